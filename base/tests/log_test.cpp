@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "base/log.hpp"
+#include "base/poll.hpp"
+
+namespace tavrendol::base {
+namespace {
+
+struct Counted {
+  int* formats;
+};
+}  // namespace
+}  // namespace tavrendol::base
+
+template <>
+struct fmt::formatter<tavrendol::base::Counted> : fmt::formatter<std::string_view> {
+  auto format(const tavrendol::base::Counted& c, format_context& ctx) const {
+    ++*c.formats;
+    return fmt::formatter<std::string_view>::format("counted", ctx);
+  }
+};
+
+namespace tavrendol::base {
+namespace {
+
+TEST(Log, NothingIsFormattedWithoutASink) {
+  int formats = 0;
+  log::info("tavrendol_base::test", "{}", Counted{&formats});
+  log::Span span(log::Level::Info, "tavrendol_base::test", "work", "{}", Counted{&formats});
+  EXPECT_EQ(formats, 0);
+}
+
+TEST(Log, CaptureSinkSeesSpansAndEventsAboveItsThreshold) {
+  log::CaptureSink sink(log::Level::Info);
+  log::ScopedSink scoped(sink);
+  {
+    log::Span span(log::Level::Info, "tavrendol_store::handle", "fold");
+    log::debug("tavrendol_store::handle", "hidden {}", 1);
+    log::warn("tavrendol_store::lock", "lock {} was not released", 7);
+  }
+  using Line = log::CaptureSink::Line;
+  std::vector<Line> expected = {
+      {log::Level::Info, "tavrendol_store::handle", "enter fold", true},
+      {log::Level::Warn, "tavrendol_store::lock", "lock 7 was not released", false},
+      {log::Level::Info, "tavrendol_store::handle", "exit fold", true},
+  };
+  EXPECT_EQ(sink.lines(), expected);
+  EXPECT_EQ(sink.events().size(), 1u);
+}
+
+TEST(Future, PollsLazilyAndOnce) {
+  int runs = 0;
+  Future<int> f([&runs]() -> Poll<int> { return ++runs; });
+  EXPECT_EQ(runs, 0);
+  Poll<int> p = f.poll();
+  ASSERT_TRUE(p.is_ready());
+  EXPECT_EQ(p.value(), 1);
+  EXPECT_TRUE(Future<int>::pending().poll().is_pending());
+  EXPECT_EQ(Future<std::string>::ready("x").poll().value(), "x");
+}
+
+}  // namespace
+}  // namespace tavrendol::base
