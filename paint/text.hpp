@@ -1,0 +1,53 @@
+#pragma once
+// Laid-out text: the interface through which the canvas, the bounds measurer
+// and export lay texts out, and the rows of placed glyphs it answers with.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "paint/font.hpp"
+
+namespace tavrendol::paint::text {
+
+// One placed entry of a row. Every char of a left-to-right text has an entry;
+// the chars of a multi-char cluster after the first k (k = the cluster's glyph
+// count) are fillers with no glyph id and zero advance.
+struct Glyph {
+  char32_t ch = 0;
+  std::optional<std::uint16_t> glyph;
+  float x = 0.0f;        // pen position from the start of the row
+  float y = 0.0f;        // baseline below the row's top: the scaled ascent
+  float advance = 0.0f;  // scaled advance, 0 for fillers
+  float ascent = 0.0f;   // the scaled ascent (same as y)
+  friend bool operator==(const Glyph&, const Glyph&) = default;
+};
+
+struct Row {
+  std::vector<Glyph> glyphs;
+  float x = 0.0f;       // always 0
+  float y = 0.0f;       // top of the row from the top of the layout
+  float height = 0.0f;  // the line height
+  bool hard_break = false;  // the row ends a line that a newline ends
+  friend bool operator==(const Row&, const Row&) = default;
+};
+
+struct Layout {
+  std::vector<Row> rows;
+  float width = 0.0f;   // widest row
+  float height = 0.0f;  // sum of row heights
+  friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+class TextLayout {
+ public:
+  virtual ~TextLayout() = default;
+  // The face the layout shapes with.
+  virtual font::FaceIndex typeface() const = 0;
+  // Lays a text out in the pixels of the font size; max_width +infinity
+  // means no wrapping.
+  virtual Layout layout(std::string_view text, const font::Font& font, float max_width) = 0;
+};
+
+}  // namespace tavrendol::paint::text
