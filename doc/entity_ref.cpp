@@ -1,0 +1,22 @@
+#include "doc/entity_ref.hpp"
+
+namespace tavrendol::doc {
+
+namespace {
+template <class K>
+std::string text_of(id::Id<K> id) {
+  return std::string(K::word) + " " + id::to_string(id);
+}
+
+
+struct TextVisitor {
+  std::string operator()(DocumentRef) const { return "document"; }
+  std::string operator()(const hash::AssetHash& h) const { return "asset " + hash::to_string(h); }
+  template <class K>
+  std::string operator()(id::Id<K> id) const { return text_of(id); }
+};
+}  // namespace
+
+std::string to_string(const EntityRef& ref) { return std::visit(TextVisitor{}, ref); }
+
+}  // namespace tavrendol::doc
