@@ -1,0 +1,113 @@
+#pragma once
+// A container's file tree held in memory: the headless driver's storage.
+// Besides the plain tree it can delay every operation by one poll (a storage
+// that is never ready at once), refuse writes to one entry, and it records
+// what was written and how often it was read.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/storage/storage.hpp"
+
+namespace tavrendol::store::storage {
+
+namespace memory {
+
+// Who decides claims: the lock file in the tree, or (for two views over one
+// shared state) the state itself.
+enum class ClaimState : std::uint8_t { LockFile, Free, Claimed };
+
+// The state that every handle of one Memory shares.
+struct Held {
+  std::string name;
+  std::map<Entry, Bytes> files;
+  // Directories are names only: creating one creates no file, and a file may
+  // be written under a directory that was never created.
+  std::set<Entry> directories;
+  std::optional<Entry> refused;
+  std::vector<Entry> write_log;
+  std::uint64_t reads = 0;
+  ClaimState claim_state = ClaimState::LockFile;
+  std::uint8_t residency = 0;
+  bool delay = false;
+};
+
+// A one-poll delay: pending the first time it is polled, ready after.
+struct Wait {
+  bool waited = false;
+  bool ready() noexcept {
+    if (waited) return true;
+    waited = true;
+    return false;
+  }
+};
+
+// The name of `path` when it lies directly inside `dir` (everything when
+// `dir` is empty): the rest after "{dir}/", which must hold no "/".
+std::optional<std::string_view> within(std::string_view dir, std::string_view path) noexcept;
+
+}  // namespace memory
+
+// A handle to shared state: copies of a Memory are views of one tree.
+class Memory final : public Storage {
+ public:
+  // A storage with no delay, no refused entry and residency zero.
+  static Memory make(std::string_view name) { return with(name, 0, false); }
+  // The name is what Name::make makes of the text, or the raw text when it
+  // makes nothing.
+  static Memory with(std::string_view name, std::uint8_t residency, bool delay);
+
+  // The common first step of write, append and truncate: refuses the refused
+  // entry (recording nothing), and otherwise logs the entry as written.
+  IoResult<void> wrote_one(const Entry& entry);
+
+  // Writes, appends and truncates of this entry fail (none: no entry is).
+  void refuse(std::optional<Entry> entry) { held_->refused = std::move(entry); }
+  const std::optional<Entry>& refused() const noexcept { return held_->refused; }
+  const std::vector<Entry>& write_log() const noexcept { return held_->write_log; }
+  std::uint64_t reads() const noexcept { return held_->reads; }
+  bool delayed() const noexcept { return held_->delay; }
+  // The tree as it stands, looked at without counting a read.
+  const std::map<Entry, Bytes>& files() const noexcept { return held_->files; }
+  const std::set<Entry>& directories() const noexcept { return held_->directories; }
+  memory::ClaimState claim_state() const noexcept { return held_->claim_state; }
+  // Leaves the lock-file state: from now on claims are settled between the
+  // views of this state (the first claim is ours, later ones find another
+  // view until it releases).
+  void share_claims_between_views() { held_->claim_state = memory::ClaimState::Free; }
+
+  Name name() const override;
+  std::string names(const Entry& entry) const override;
+  std::uint8_t residency() const override { return held_->residency; }
+  std::optional<std::filesystem::path> disk_path() const override { return std::nullopt; }
+  Op<std::optional<Bytes>> read(Entry entry) override;
+  Op<bool> exists(Entry entry) override;
+  Op<void> write(Entry entry, std::span<const std::uint8_t> bytes) override;
+  Op<void> append(Entry entry, std::span<const std::uint8_t> bytes) override;
+  Op<void> truncate(Entry entry, std::uint64_t length) override;
+  Op<std::vector<std::string>> list(Entry dir) override;
+  Op<void> remove(Entry entry) override;
+  Op<void> create_dir(Entry entry) override;
+  Op<void> rename(Name name) override;
+  Op<void> discard() override;
+  Op<Claim> claim(std::uint64_t since) override;
+  void release() noexcept override;
+
+ private:
+  explicit Memory(std::shared_ptr<memory::Held> held) : held_(std::move(held)) {}
+
+  // An operation that waits one poll when the delay flag is set, then does
+  // its work on the shared state.
+  template <class T, class F>
+  Op<T> op(F work) const;
+
+  std::shared_ptr<memory::Held> held_;
+};
+
+}  // namespace tavrendol::store::storage

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/log.hpp"
+#include "store/storage/memory.hpp"
+#include "store/storage/ready_now.hpp"
+#include "store/tests/support.hpp"
+
+namespace tavrendol::store::storage {
+namespace {
+
+using testing::bytes_of;
+using testing::drive;
+using testing::text_of;
+using testing::view_of;
+
+std::optional<std::string> read_text(Memory& m, std::string_view entry) {
+  auto bytes = ready_now(m.read(Entry(entry)));
+  EXPECT_TRUE(bytes.has_value());
+  if (!bytes || !*bytes) return std::nullopt;
+  return text_of(**bytes);
+}
+
+TEST(Memory, StartsEmptyNamedAndDirect) {
+  Memory m = Memory::make("scale.tvd");
+  EXPECT_EQ(m.name().text(), "scale.tvd");
+  EXPECT_EQ(m.names(Entry(entries::LOCK)), "lock of scale.tvd");
+  EXPECT_EQ(m.names(Entry()), " of scale.tvd");
+  EXPECT_EQ(m.residency(), 0);
+  EXPECT_FALSE(m.delayed());
+  EXPECT_EQ(m.refused(), std::nullopt);
+  EXPECT_EQ(m.claim_state(), memory::ClaimState::LockFile);
+  EXPECT_EQ(m.disk_path(), std::nullopt);
+}
+
+TEST(Memory, KeepsAnInvalidNameRawAndAValidOneTrimmed) {
+  EXPECT_EQ(Memory::make("  .x  ").name().text(), "  .x  ");
+  EXPECT_EQ(Memory::make("a/b").name().text(), "a/b");
+  EXPECT_EQ(Memory::with("  scale.tvd ", 3, false).name().text(), "scale.tvd");
+  EXPECT_EQ(Memory::with("scale.tvd", 3, false).residency(), 3);
+}
+
+TEST(Memory, WritesAppendsAndTruncates) {
+  Memory m = Memory::make("scale.tvd");
+  ASSERT_TRUE(ready_now(m.write(Entry("a"), bytes_of("first"))));
+  ASSERT_TRUE(ready_now(m.write(Entry("a"), bytes_of("second"))));  // replaces
+  EXPECT_EQ(read_text(m, "a"), "second");
+
+  ASSERT_TRUE(ready_now(m.append(Entry("b"), bytes_of("new"))));  // a missing entry starts empty
+  EXPECT_EQ(read_text(m, "b"), "new");
+  ASSERT_TRUE(ready_now(m.append(Entry("b"), bytes_of("er"))));
+  EXPECT_EQ(read_text(m, "b"), "newer");
+
+  ASSERT_TRUE(ready_now(m.truncate(Entry("b"), 3)));
+  EXPECT_EQ(read_text(m, "b"), "new");
+  ASSERT_TRUE(ready_now(m.truncate(Entry("b"), 3)));  // to its own length: unchanged
+  ASSERT_TRUE(ready_now(m.truncate(Entry("b"), 10)));  // longer than the entry: unchanged
+  EXPECT_EQ(read_text(m, "b"), "new");
+  ASSERT_TRUE(ready_now(m.truncate(Entry("missing"), 0)));  // missing: still missing
+  EXPECT_EQ(read_text(m, "missing"), std::nullopt);
+  ASSERT_TRUE(ready_now(m.truncate(Entry("b"), 0)));
+  EXPECT_EQ(read_text(m, "b"), "");
+
+  // Every call was logged, the one on a missing entry too.
+  EXPECT_EQ(m.write_log(), (std::vector<Entry>{Entry("a"), Entry("a"), Entry("b"), Entry("b"), Entry("b"),
+                                               Entry("b"), Entry("b"), Entry("missing"), Entry("b")}));
+}
+
+TEST(Memory, CountsReadsOnlyForReadExistsAndList) {
+  Memory m = Memory::make("scale.tvd");
+  ASSERT_TRUE(ready_now(m.write(Entry("a"), bytes_of("x"))));
+  ASSERT_TRUE(ready_now(m.create_dir(Entry("d"))));
+  EXPECT_EQ(m.reads(), 0u);
+  EXPECT_EQ(read_text(m, "a"), "x");
+  EXPECT_EQ(read_text(m, "nothing"), std::nullopt);  // missing is not an error
+  EXPECT_EQ(ready_now(m.exists(Entry("a"))), true);
+  EXPECT_EQ(ready_now(m.exists(Entry("d"))), false);  // directories are not files
+  EXPECT_EQ(ready_now(m.list(Entry("nowhere"))), std::vector<std::string>{});
+  EXPECT_EQ(m.reads(), 5u);
+  ASSERT_TRUE(ready_now(m.remove(Entry("a"))));
+  ASSERT_TRUE(ready_now(m.rename(*Name::make("b.tvd"))));
+  ASSERT_TRUE(ready_now(m.discard()));
+  EXPECT_EQ(m.reads(), 5u);
+  EXPECT_EQ(m.write_log(), std::vector<Entry>{Entry("a")});
+}
+
+TEST(Memory, ListsDirectoriesThenFilesDirectlyInside) {
+  Memory m = Memory::make("scale.tvd");
+  for (std::string_view dir : {"revs", "assets", "revs/x", ""}) ASSERT_TRUE(ready_now(m.create_dir(Entry(dir))));
+  for (std::string_view file :
+       {"revs/000002.json.gz", "revs/000001.json.gz", "revs/x/y", "manifest.jsonl", "lock", ".gitattributes", "revsx"})
+    ASSERT_TRUE(ready_now(m.write(Entry(file), bytes_of(""))));
+
+  EXPECT_EQ(m.directories().size(), 3u);  // the empty entry is no directory
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(ready_now(m.list(Entry("revs"))), (Names{"x", "000001.json.gz", "000002.json.gz"}));
+  EXPECT_EQ(ready_now(m.list(Entry("revs/x"))), (Names{"y"}));
+  EXPECT_EQ(ready_now(m.list(Entry())), (Names{"assets", "revs", ".gitattributes", "lock", "manifest.jsonl", "revsx"}));
+  // A directory that was never created lists what its files give.
+  ASSERT_TRUE(ready_now(m.write(Entry("loose/f"), bytes_of(""))));
+  EXPECT_EQ(ready_now(m.list(Entry("loose"))), (Names{"f"}));
+}
+
+TEST(Memory, WithinTakesOnlyNamesDirectlyInside) {
+  struct Case {
+    std::string_view dir, path;
+    std::optional<std::string_view> name;
+  };
+  const Case cases[] = {
+      {"revs", "revs/1.gz", "1.gz"}, {"revs", "revs/x/y", std::nullopt}, {"revs", "revs", std::nullopt},
+      {"revs", "revs/", ""},         {"revs", "revsx", std::nullopt},    {"revs", "rev", std::nullopt},
+      {"", "lock", "lock"},          {"", "revs/1", std::nullopt},       {"", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(memory::within(c.dir, c.path), c.name) << c.dir << " | " << c.path;
+}
+
+TEST(Memory, RemovesTheFileBeforeTheDirectoryOfOneName) {
+  Memory m = Memory::make("scale.tvd");
+  ASSERT_TRUE(ready_now(m.create_dir(Entry("both"))));
+  ASSERT_TRUE(ready_now(m.write(Entry("both"), bytes_of("x"))));
+  ASSERT_TRUE(ready_now(m.remove(Entry("both"))));
+  EXPECT_FALSE(m.files().contains(Entry("both")));
+  EXPECT_TRUE(m.directories().contains(Entry("both")));
+  ASSERT_TRUE(ready_now(m.remove(Entry("both"))));
+  EXPECT_TRUE(m.directories().empty());
+  auto third = ready_now(m.remove(Entry("both")));
+  ASSERT_FALSE(third.has_value());
+  EXPECT_EQ(third.error(), IoError(ErrorKind::NotFound));
+  EXPECT_EQ(third.error().message(), "entity not found");
+}
+
+TEST(Memory, RenameChangesTheNameFromThenOn) {
+  Memory m = Memory::make("scale.tvd");
+  ASSERT_TRUE(ready_now(m.rename(*Name::make("grid.tvd"))));
+  EXPECT_EQ(m.name().text(), "grid.tvd");
+  EXPECT_EQ(m.names(Entry("manifest.jsonl")), "manifest.jsonl of grid.tvd");
+}
+
+TEST(Memory, DiscardDropsContentsOnly) {
+  Memory m = Memory::make("scale.tvd");
+  m.refuse(Entry("lock"));
+  ASSERT_TRUE(ready_now(m.create_dir(Entry("revs"))));
+  ASSERT_TRUE(ready_now(m.write(Entry("revs/1"), bytes_of("x"))));
+  EXPECT_EQ(read_text(m, "revs/1"), "x");
+  ASSERT_TRUE(ready_now(m.discard()));
+  EXPECT_TRUE(m.files().empty());
+  EXPECT_TRUE(m.directories().empty());
+  EXPECT_EQ(m.name().text(), "scale.tvd");
+  EXPECT_EQ(m.write_log(), std::vector<Entry>{Entry("revs/1")});
+  EXPECT_EQ(m.reads(), 1u);
+  EXPECT_EQ(m.refused(), Entry("lock"));
+  EXPECT_EQ(read_text(m, "revs/1"), std::nullopt);
+}
+
+// Every write-like operation on the refused entry, and what it must leave.
+TEST(Memory, RefusedEntryFailsWritesAndChangesNothing) {
+  Memory m = Memory::make("scale.tvd");
+  ASSERT_TRUE(ready_now(m.write(Entry("manifest.jsonl"), bytes_of("row\n"))));
+  m.refuse(Entry("manifest.jsonl"));
+  const auto before = view_of(m);
+  const IoError refusal(ErrorKind::PermissionDenied, "manifest.jsonl is an entry this map refuses to write");
+
+  struct Case {
+    std::string_view what;
+    std::function<Op<void>()> op;
+  };
+  const Case cases[] = {
+      {"write", [&] { return m.write(Entry("manifest.jsonl"), bytes_of("other")); }},
+      {"append", [&] { return m.append(Entry("manifest.jsonl"), bytes_of("more")); }},
+      {"truncate", [&] { return m.truncate(Entry("manifest.jsonl"), 0); }},
+  };
+  for (const Case& c : cases) {
+    auto out = ready_now(c.op());
+    ASSERT_FALSE(out.has_value()) << c.what;
+    EXPECT_EQ(out.error(), refusal) << c.what;
+    EXPECT_EQ(view_of(m), before) << c.what;
+  }
+  // Other entries, and the operations that do not write, are unaffected.
+  ASSERT_TRUE(ready_now(m.write(Entry("manifest.jsonl.bak"), bytes_of("x"))));
+  EXPECT_EQ(read_text(m, "manifest.jsonl"), "row\n");
+  ASSERT_TRUE(ready_now(m.remove(Entry("manifest.jsonl"))));
+}
+
+// With the delay flag every operation is pending on its one poll: through
+// ready_now each fails with WouldBlock and leaves the storage as it was.
+TEST(Memory, DelayFailsEveryOperationWithoutEffect) {
+  Memory m = Memory::with("scale.tvd", 0, true);
+  ASSERT_TRUE(drive(m.create_dir(Entry("revs"))));
+  ASSERT_TRUE(drive(m.write(Entry("revs/1"), bytes_of("one"))));
+  ASSERT_TRUE(drive(m.write(Entry("lock"), bytes_of("{\"pid\":1,\"since\":2}\n"))));
+  const auto before = view_of(m);
+
+  struct Case {
+    std::string_view what;
+    std::function<IoResult<void>()> run;  // the operation through ready_now, its output dropped
+  };
+  auto drop = [](auto out) -> IoResult<void> {
+    if (out) return {};
+    return std::unexpected(out.error());
+  };
+  const Case cases[] = {
+      {"read", [&] { return drop(ready_now(m.read(Entry("revs/1")))); }},
+      {"exists", [&] { return drop(ready_now(m.exists(Entry("revs/1")))); }},
+      {"write", [&] { return ready_now(m.write(Entry("revs/2"), bytes_of("two"))); }},
+      {"append", [&] { return ready_now(m.append(Entry("revs/1"), bytes_of("more"))); }},
+      {"truncate", [&] { return ready_now(m.truncate(Entry("revs/1"), 0)); }},
+      {"list", [&] { return drop(ready_now(m.list(Entry("revs")))); }},
+      {"remove", [&] { return ready_now(m.remove(Entry("revs/1"))); }},
+      {"create_dir", [&] { return ready_now(m.create_dir(Entry("assets"))); }},
+      {"rename", [&] { return ready_now(m.rename(*Name::make("other.tvd"))); }},
+      {"discard", [&] { return ready_now(m.discard()); }},
+      {"claim", [&] { return drop(ready_now(m.claim(5))); }},
+  };
+  for (const Case& c : cases) {
+    IoResult<void> out = c.run();
+    ASSERT_FALSE(out.has_value()) << c.what;
+    EXPECT_EQ(out.error(), not_ready()) << c.what;
+    EXPECT_EQ(view_of(m), before) << c.what;
+  }
+}
+
+TEST(Memory, DelayedReleaseKeepsTheLockAndWarns) {
+  Memory m = Memory::with("scale.tvd", 0, true);
+  ASSERT_TRUE(drive(m.write(Entry("lock"), bytes_of("{\"pid\":1,\"since\":2}\n"))));
+  const auto before = view_of(m);
+  base::log::CaptureSink sink;
+  base::log::ScopedSink scoped(sink);
+  m.release();
+  EXPECT_EQ(view_of(m), before);
+  using Line = base::log::CaptureSink::Line;
+  EXPECT_EQ(sink.events(), (std::vector<Line>{{base::log::Level::Warn, "tavrendol_store::lock",
+                                               "the lock on scale.tvd was not released: this storage is read as if "
+                                               "it were ready, and it was not"}}));
+}
+
+TEST(Memory, HandlesShareOneStateAndCanSettleClaimsBetweenViews) {
+  Memory first = Memory::make("scale.tvd");
+  Memory second = first;
+  ASSERT_TRUE(ready_now(first.write(Entry("a"), bytes_of("x"))));
+  EXPECT_EQ(read_text(second, "a"), "x");
+
+  first.share_claims_between_views();
+  EXPECT_EQ(ready_now(first.claim(1)), IoResult<Claim>(claim::Ours{}));
+  EXPECT_EQ(ready_now(second.claim(2)), IoResult<Claim>(claim::ByAnotherView{}));
+  EXPECT_EQ(ready_now(first.claim(3)), IoResult<Claim>(claim::ByAnotherView{}));
+  second.release();
+  EXPECT_EQ(second.claim_state(), memory::ClaimState::Free);
+  EXPECT_EQ(ready_now(second.claim(4)), IoResult<Claim>(claim::Ours{}));
+  // No lock file is involved in claims between views.
+  EXPECT_FALSE(first.files().contains(Entry("lock")));
+  EXPECT_EQ(first.reads(), 1u);
+}
+
+}  // namespace
+}  // namespace tavrendol::store::storage

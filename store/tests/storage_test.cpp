@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "store/storage/any.hpp"
+#include "store/storage/entry.hpp"
+#include "store/storage/name.hpp"
+#include "store/storage/ready_now.hpp"
+#include "store/tests/support.hpp"
+
+namespace tavrendol::store::storage {
+namespace {
+
+TEST(Name, TrimsAndKeepsOnlySinglePathComponents) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::string_view> name;
+  };
+  const Case cases[] = {
+      {"scale.tvd", "scale.tvd"},
+      {"  scale.tvd  ", "scale.tvd"},
+      {"\u3000scale.tvd\u2029\t", "scale.tvd"},  // Unicode white space, not only ASCII
+      {"my diagram", "my diagram"},             // inner white space stays
+      {"a/", "a/"},                               // a trailing slash stays part of the name
+      {"a/.", "a/."},
+      {"a//", "a//"},
+      {"/", "/"},                                 // the root alone is one component
+      {"Ωμέγα.tvd", "Ωμέγα.tvd"},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {".hidden", std::nullopt},
+      {"  .x  ", std::nullopt},
+      {"..", std::nullopt},
+      {"a/b", std::nullopt},
+      {"/a", std::nullopt},
+      {"a/..", std::nullopt},
+      {"a/../b", std::nullopt},
+      {"\xff.tvd", std::nullopt},  // not UTF-8
+  };
+  for (const Case& c : cases) {
+    std::optional<Name> made = Name::make(c.text);
+    if (c.name) {
+      ASSERT_TRUE(made.has_value()) << c.text;
+      EXPECT_EQ(made->text(), *c.name) << c.text;
+      EXPECT_EQ(fmt::format("{}", *made), *c.name);
+    } else {
+      EXPECT_FALSE(made.has_value()) << c.text;
+    }
+  }
+}
+
+TEST(Name, CountsComponentsAsAPosixPathParser) {
+  struct Case {
+    std::string_view path;
+    std::size_t components;
+  };
+  const Case cases[] = {{"scale.tvd", 1}, {"a/", 1}, {"a/.", 1}, {"a/./", 1}, {"/", 1},  {".", 1},
+                        {"./a", 2},       {"a/b", 2}, {"/a", 2},  {"a/..", 2}, {"", 0},   {"a//b/", 2}};
+  for (const Case& c : cases) EXPECT_EQ(path_components(c.path), c.components) << c.path;
+}
+
+TEST(Entry, JoinsUnderADirectoryAndOrdersByBytes) {
+  EXPECT_EQ(Entry::under(Entry(entries::REVS), "000001.json.gz").text(), "revs/000001.json.gz");
+  EXPECT_EQ(fmt::format("[{}]", Entry()), "[]");
+  EXPECT_TRUE(Entry().empty());
+  // Byte order: uppercase before lowercase, a prefix first, non-ASCII last.
+  EXPECT_LT(Entry("Z"), Entry("a"));
+  EXPECT_LT(Entry("revs"), Entry("revs/1"));
+  EXPECT_LT(Entry("z"), Entry("\xc3\xa9"));
+  EXPECT_EQ(Entry(std::string("lock")), Entry(entries::LOCK));
+}
+
+TEST(IoError, ShowsItsMessageOrTheKindsDescription) {
+  EXPECT_EQ(IoError(ErrorKind::NotFound).message(), "entity not found");
+  EXPECT_EQ(IoError(ErrorKind::PermissionDenied, "lock is an entry this map refuses to write").message(),
+            "lock is an entry this map refuses to write");
+  EXPECT_EQ(IoError(ErrorKind::Other, "").message(), "");  // an empty message is still a message
+  EXPECT_EQ(not_ready().kind, ErrorKind::WouldBlock);
+  EXPECT_EQ(not_ready().message(), "this storage is read as if it were ready, and it was not");
+  EXPECT_EQ(NOT_READY.size(), 56u);
+}
+
+// An operation that would finish on its second poll, and records what it did.
+struct Probe {
+  int polls = 0;
+  int finished = 0;
+  int destroyed = 0;
+};
+
+Op<int> two_step(Probe& probe) {
+  struct Guard {
+    explicit Guard(Probe* probe) : p(probe) {}
+    Guard(const Guard&) = delete;
+    ~Guard() { ++p->destroyed; }
+    Probe* p;
+  };
+  return Op<int>([&probe, guard = std::make_shared<Guard>(&probe)]() -> base::Poll<IoResult<int>> {
+    if (++probe.polls == 1) return base::Poll<IoResult<int>>::pending();
+    ++probe.finished;
+    return IoResult<int>(42);
+  });
+}
+
+TEST(ReadyNow, PollsOnceAndTurnsPendingIntoWouldBlock) {
+  Probe probe;
+  IoResult<int> out = ready_now(two_step(probe));
+  ASSERT_FALSE(out.has_value());
+  EXPECT_EQ(out.error(), not_ready());
+  EXPECT_EQ(probe.polls, 1);
+  EXPECT_EQ(probe.finished, 0);  // what it would have done next never happens
+  EXPECT_EQ(probe.destroyed, 1);
+}
+
+TEST(ReadyNow, PassesReadyOutputsAndErrorsThrough) {
+  EXPECT_EQ(ready_now(Op<int>::ready(IoResult<int>(7))), IoResult<int>(7));
+  IoResult<void> failed = ready_now(Op<void>::ready(std::unexpected(IoError(ErrorKind::NotFound))));
+  EXPECT_EQ(failed, IoResult<void>(std::unexpected(IoError(ErrorKind::NotFound))));
+}
+
+// An error type of its own that has an input/output case, as the container
+// creation's does.
+struct Wrapped {
+  explicit Wrapped(IoError e) : io(std::move(e)) {}
+  IoError io;
+};
+
+TEST(ReadyNow, MapsPendingIntoAnErrorTypeWithAnIoCase) {
+  auto op = base::Future<std::expected<int, Wrapped>>::pending();
+  auto out = ready_now(std::move(op));
+  ASSERT_FALSE(out.has_value());
+  EXPECT_EQ(out.error().io, not_ready());
+}
+
+TEST(Any, ForwardsEveryOperationToItsStorage) {
+  Memory memory = Memory::make("scale.tvd");
+  Any any(memory);
+  EXPECT_EQ(any.name().text(), "scale.tvd");
+  EXPECT_EQ(any.names(Entry(entries::LOCK)), "lock of scale.tvd");
+  EXPECT_EQ(any.residency(), 0);
+  EXPECT_EQ(any.disk_path(), std::nullopt);
+  ASSERT_TRUE(ready_now(any.create_dir(Entry("revs"))));
+  ASSERT_TRUE(ready_now(any.write(Entry("revs/a"), testing::bytes_of("xy"))));
+  ASSERT_TRUE(ready_now(any.append(Entry("revs/a"), testing::bytes_of("z"))));
+  ASSERT_TRUE(ready_now(any.truncate(Entry("revs/a"), 2)));
+  EXPECT_EQ(ready_now(any.read(Entry("revs/a"))).value(), std::optional(Bytes{'x', 'y'}));
+  EXPECT_EQ(ready_now(any.exists(Entry("revs/a"))), true);
+  EXPECT_EQ(ready_now(any.list(Entry())), (std::vector<std::string>{"revs"}));
+  ASSERT_TRUE(ready_now(any.remove(Entry("revs/a"))));
+  ASSERT_TRUE(ready_now(any.rename(*Name::make("other.tvd"))));
+  EXPECT_EQ(memory.name().text(), "other.tvd");
+  EXPECT_EQ(ready_now(any.claim(9)), IoResult<Claim>(claim::Ours{}));
+  EXPECT_TRUE(memory.files().contains(Entry(entries::LOCK)));
+  any.release();
+  EXPECT_FALSE(memory.files().contains(Entry(entries::LOCK)));
+  ASSERT_TRUE(ready_now(any.discard()));
+  EXPECT_TRUE(memory.directories().empty());
+  EXPECT_EQ(memory.write_log(), (std::vector<Entry>{Entry("revs/a"), Entry("revs/a"), Entry("revs/a"), Entry("lock")}));
+}
+
+}  // namespace
+}  // namespace tavrendol::store::storage

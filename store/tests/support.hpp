@@ -1,0 +1,45 @@
+#pragma once
+// Small helpers shared by the store's tests.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "store/storage/memory.hpp"
+#include "store/storage/ready_now.hpp"
+
+namespace tavrendol::store::testing {
+
+inline std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+inline std::string text_of(const storage::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Polls until the operation finishes: for setting up a storage whose
+// operations are delayed, which the store itself never does.
+template <class T>
+T drive(base::Future<T> op) {
+  for (;;) {
+    auto p = op.poll();
+    if (p.is_ready()) return std::move(p).value();
+  }
+}
+
+// Everything a Memory shows, to check that an operation changed nothing.
+struct MemoryView {
+  std::map<storage::Entry, storage::Bytes> files;
+  std::set<storage::Entry> directories;
+  std::vector<storage::Entry> write_log;
+  std::uint64_t reads;
+  std::string name;
+  storage::memory::ClaimState claim_state;
+  friend bool operator==(const MemoryView&, const MemoryView&) = default;
+};
+
+inline MemoryView view_of(const storage::Memory& m) {
+  return {m.files(), m.directories(), m.write_log(), m.reads(), m.name().text(), m.claim_state()};
+}
+
+}  // namespace tavrendol::store::testing
