@@ -1,0 +1,147 @@
+#pragma once
+// A diagram at one revision: an immutable value. Records are shared between
+// document values by reference count, so a new value copies the maps, not the
+// records, and a record is copied only when an operation changes it.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doc/asset.hpp"
+#include "doc/block_model.hpp"
+#include "doc/commit.hpp"
+#include "doc/fold_error.hpp"
+#include "doc/hash.hpp"
+#include "doc/id.hpp"
+#include "doc/rev.hpp"
+
+namespace tavrendol::doc::document {
+
+using block_model::Area;
+using block_model::Asset;
+using block_model::Block;
+using block_model::Image;
+using block_model::Pin;
+using block_model::Route;
+using block_model::RouteLabel;
+using block_model::Text;
+using commit::Commit;
+using hash::AssetHash;
+using id::Allocator;
+using rev::DocStamp;
+using rev::Rev;
+
+// The format version of every document this system makes.
+inline constexpr std::uint32_t VERSION = 3;
+
+// Records of one kind by identifier, ascending (b9 before b10).
+template <class K, class T>
+using RecordMap = std::map<id::Id<K>, std::shared_ptr<const T>>;
+
+using BlockMap = RecordMap<id::BlockKind, Block>;
+using PinMap = RecordMap<id::PinKind, Pin>;
+using RouteMap = RecordMap<id::RouteKind, Route>;
+using RouteLabelMap = RecordMap<id::RouteLabelKind, RouteLabel>;
+using TextMap = RecordMap<id::TextKind, Text>;
+using AreaMap = RecordMap<id::AreaKind, Area>;
+using ImageMap = RecordMap<id::ImageKind, Image>;
+// Payloads by digest, in digest byte order.
+using AssetMap = std::map<AssetHash, Asset>;
+
+// The diagram's name and its top block, whose inside is the outermost scope.
+struct TitleBlock {
+  std::string name;
+  id::BlockId top;  // 0 = none
+  friend bool operator==(const TitleBlock&, const TitleBlock&) = default;
+};
+
+// What a document stores.
+struct Content {
+  TitleBlock title_block;
+  BlockMap blocks;
+  PinMap pins;
+  RouteMap routes;
+  RouteLabelMap route_labels;
+  TextMap texts;
+  AreaMap areas;
+  ImageMap images;
+  AssetMap assets;
+  std::uint32_t version = VERSION;
+
+  // Compares records by value, not by pointer.
+  friend bool operator==(const Content& a, const Content& b);
+};
+
+class Document {
+ public:
+  // The document of empty content: revision 0, an all-zero allocator, a fresh
+  // stamp.
+  Document();
+
+  // Takes the content over unchanged, unvalidated, at revision 0 with a fresh
+  // stamp and an allocator that covers the highest identifier of each kind.
+  explicit Document(Content content);
+
+  // A document that continues a history: the given content, revision and
+  // allocator under a fresh stamp (restoring an undo or redo step).
+  static Document restored(Content content, Rev rev, Allocator allocator);
+
+  const Content& content() const noexcept { return content_; }
+  Rev rev() const noexcept { return rev_; }
+  DocStamp stamp() const noexcept { return stamp_; }
+  const Allocator& allocator() const noexcept { return allocator_; }
+
+  const std::string& name() const noexcept { return content_.title_block.name; }
+  id::BlockId top() const noexcept { return content_.title_block.top; }
+  std::uint32_t version() const noexcept { return content_.version; }
+
+  const BlockMap& blocks() const noexcept { return content_.blocks; }
+  const PinMap& pins() const noexcept { return content_.pins; }
+  const RouteMap& routes() const noexcept { return content_.routes; }
+  const RouteLabelMap& route_labels() const noexcept { return content_.route_labels; }
+  const TextMap& texts() const noexcept { return content_.texts; }
+  const AreaMap& areas() const noexcept { return content_.areas; }
+  const ImageMap& images() const noexcept { return content_.images; }
+  const AssetMap& assets() const noexcept { return content_.assets; }
+
+  // Lookups answer null when the identifier names no record. The pointers
+  // live as long as this document value (or a copy) does.
+  const Block* block(id::BlockId id) const noexcept;
+  const Pin* pin(id::PinId id) const noexcept;
+  const Route* route(id::RouteId id) const noexcept;
+  const RouteLabel* route_label(id::RouteLabelId id) const noexcept;
+  const Text* text(id::TextId id) const noexcept;
+  const Area* area(id::AreaId id) const noexcept;
+  const Image* image(id::ImageId id) const noexcept;
+  const Asset* asset(const AssetHash& digest) const noexcept;
+
+  // A copy without payloads, same stamp: what the store writes into revision
+  // files, keeping the payloads as files of their own.
+  Document without_assets() const;
+
+  // The digests the records name, each once, in digest order: every non-zero
+  // block icon digest and every image digest (an all-zero one included).
+  std::vector<AssetHash> referenced_assets() const;
+
+  // The commit that, folded onto an empty document, rebuilds this one's name,
+  // top, records and assets; none when it would be empty.
+  std::optional<Commit> creating_commit(std::string label) const;
+
+  // Folds a commit: the next document, or the first thing wrong with the
+  // commit. Neither this document nor the commit changes.
+  std::expected<Document, FoldError> try_apply(const Commit& commit) const;
+
+ private:
+  Document(Content content, Rev rev, DocStamp stamp, Allocator allocator);
+
+  Content content_;
+  Rev rev_;
+  DocStamp stamp_;
+  Allocator allocator_;
+};
+
+}  // namespace tavrendol::doc::document

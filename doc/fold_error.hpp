@@ -1,0 +1,115 @@
+#pragma once
+// Why folding refused a commit: the first thing wrong, one case per check.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "doc/hash.hpp"
+#include "doc/id.hpp"
+
+namespace tavrendol::doc::document {
+
+// Assets above this many bytes are refused.
+inline constexpr std::uint64_t ASSET_LIMIT = 4194304;
+
+namespace fold_error {
+using id::AreaId;
+using id::BlockId;
+using id::ImageId;
+using id::PinId;
+using id::RouteId;
+using id::RouteLabelId;
+using id::TextId;
+using hash::AssetHash;
+
+struct InvalidBlockId { BlockId block; friend bool operator==(InvalidBlockId, InvalidBlockId) = default; };
+struct InvalidPinId { PinId pin; friend bool operator==(InvalidPinId, InvalidPinId) = default; };
+struct InvalidRouteId { RouteId route; friend bool operator==(InvalidRouteId, InvalidRouteId) = default; };
+struct InvalidRouteLabelId {
+  RouteLabelId label;
+  friend bool operator==(InvalidRouteLabelId, InvalidRouteLabelId) = default;
+};
+struct InvalidTextId { TextId text; friend bool operator==(InvalidTextId, InvalidTextId) = default; };
+struct InvalidAreaId { AreaId area; friend bool operator==(InvalidAreaId, InvalidAreaId) = default; };
+struct InvalidImageId { ImageId image; friend bool operator==(InvalidImageId, InvalidImageId) = default; };
+struct InvalidBlockParent {
+  BlockId block;
+  BlockId parent;
+  friend bool operator==(InvalidBlockParent, InvalidBlockParent) = default;
+};
+struct InvalidPinOwner {
+  PinId pin;
+  BlockId owner;
+  friend bool operator==(InvalidPinOwner, InvalidPinOwner) = default;
+};
+struct InvalidRouteOwner {
+  RouteId route;
+  BlockId owner;
+  friend bool operator==(InvalidRouteOwner, InvalidRouteOwner) = default;
+};
+struct InvalidRouteFrom {
+  RouteId route;
+  PinId pin;
+  friend bool operator==(InvalidRouteFrom, InvalidRouteFrom) = default;
+};
+struct InvalidRouteTo {
+  RouteId route;
+  PinId pin;
+  friend bool operator==(InvalidRouteTo, InvalidRouteTo) = default;
+};
+struct InvalidRouteLabelOwner {
+  RouteLabelId label;
+  RouteId owner;
+  friend bool operator==(InvalidRouteLabelOwner, InvalidRouteLabelOwner) = default;
+};
+struct InvalidTextOwner {
+  TextId text;
+  BlockId owner;
+  friend bool operator==(InvalidTextOwner, InvalidTextOwner) = default;
+};
+struct InvalidAreaOwner {
+  AreaId area;
+  BlockId owner;
+  friend bool operator==(InvalidAreaOwner, InvalidAreaOwner) = default;
+};
+struct InvalidTop { BlockId top; friend bool operator==(InvalidTop, InvalidTop) = default; };
+struct InvalidImageOwner {
+  ImageId image;
+  BlockId owner;
+  friend bool operator==(InvalidImageOwner, InvalidImageOwner) = default;
+};
+struct BlockCycle { BlockId block; friend bool operator==(BlockCycle, BlockCycle) = default; };
+struct AssetHashMismatch {
+  AssetHash asset;
+  friend bool operator==(const AssetHashMismatch&, const AssetHashMismatch&) = default;
+};
+struct AssetTooLarge {
+  AssetHash asset;
+  std::uint64_t len = 0;
+  friend bool operator==(const AssetTooLarge&, const AssetTooLarge&) = default;
+};
+}  // namespace fold_error
+
+struct FoldError {
+  // The twenty cases in their fixed order.
+  using Case = std::variant<fold_error::InvalidBlockId, fold_error::InvalidPinId, fold_error::InvalidRouteId,
+                            fold_error::InvalidRouteLabelId, fold_error::InvalidTextId, fold_error::InvalidAreaId,
+                            fold_error::InvalidImageId, fold_error::InvalidBlockParent, fold_error::InvalidPinOwner,
+                            fold_error::InvalidRouteOwner, fold_error::InvalidRouteFrom, fold_error::InvalidRouteTo,
+                            fold_error::InvalidRouteLabelOwner, fold_error::InvalidTextOwner,
+                            fold_error::InvalidAreaOwner, fold_error::InvalidTop, fold_error::InvalidImageOwner,
+                            fold_error::BlockCycle, fold_error::AssetHashMismatch, fold_error::AssetTooLarge>;
+  Case value;
+
+  // "Pin p3 owner b9 is not a block in the document", …
+  std::string message() const;
+
+  friend bool operator==(const FoldError&, const FoldError&) = default;
+};
+
+// The case name and its values: InvalidPinOwner(p3, b9); a digest in its
+// debug form.
+std::string debug_string(const FoldError& error);
+
+}  // namespace tavrendol::doc::document
