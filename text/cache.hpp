@@ -1,0 +1,63 @@
+#pragma once
+// Layouts memoised per (text, font size, maximum width): every frame lays the
+// same labels out again.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "paint/font.hpp"
+#include "paint/text.hpp"
+
+namespace tavrendol::text::cache {
+
+class LayoutCache {
+ public:
+  // Bounds memory without bookkeeping: reaching this many entries empties the
+  // cache before the next one is stored.
+  static constexpr std::size_t CAPACITY = 4096;
+
+  // A copy of the layout stored for the key, if any. The family is not part
+  // of the key; size and width are compared by bit pattern, so 0.0 and -0.0
+  // differ and a NaN width matches only the very same NaN.
+  std::optional<paint::text::Layout> get(std::string_view text, const paint::font::Font& font,
+                                         float max_width) const;
+  void put(std::string_view text, const paint::font::Font& font, float max_width, paint::text::Layout layout);
+
+  std::size_t size() const noexcept { return map_.size(); }
+
+ private:
+  struct Key {
+    std::string text;
+    std::uint32_t size_bits;
+    std::uint32_t width_bits;
+  };
+  struct KeyView {
+    std::string_view text;
+    std::uint32_t size_bits;
+    std::uint32_t width_bits;
+  };
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(const KeyView& k) const noexcept;
+    std::size_t operator()(const Key& k) const noexcept { return (*this)(KeyView{k.text, k.size_bits, k.width_bits}); }
+  };
+  struct Equal {
+    using is_transparent = void;
+    static KeyView view(const Key& k) noexcept { return {k.text, k.size_bits, k.width_bits}; }
+    static KeyView view(const KeyView& k) noexcept { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const noexcept {
+      KeyView x = view(a), y = view(b);
+      return x.size_bits == y.size_bits && x.width_bits == y.width_bits && x.text == y.text;
+    }
+  };
+  static KeyView key(std::string_view text, const paint::font::Font& font, float max_width) noexcept;
+
+  std::unordered_map<Key, paint::text::Layout, Hash, Equal> map_;
+};
+
+}  // namespace tavrendol::text::cache

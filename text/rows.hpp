@@ -1,0 +1,19 @@
+#pragma once
+// Line breaking: the placed glyphs of each line become the rows of a layout,
+// each line wrapped greedily to a maximum width.
+
+#include <vector>
+
+#include "paint/font.hpp"
+#include "paint/text.hpp"
+#include "text/metrics.hpp"
+
+namespace tavrendol::text::rows {
+
+// `lines` holds one array of placed glyphs per newline-separated line, x
+// running from 0 at the line's start. A maximum width of +infinity never
+// wraps.
+paint::text::Layout rows_of(std::vector<std::vector<paint::text::Glyph>> lines, const metrics::Metrics& metrics,
+                            const paint::font::Font& font, float max_width);
+
+}  // namespace tavrendol::text::rows

@@ -1,0 +1,54 @@
+#pragma once
+// The text layout over one compiled-in face: shaping with HarfBuzz, placing
+// the glyphs of each line, breaking lines into rows, and memoising layouts.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "paint/font.hpp"
+#include "paint/text.hpp"
+#include "text/borrow_cell.hpp"
+#include "text/cache.hpp"
+#include "text/metrics.hpp"
+
+namespace tavrendol::text::shaper {
+
+// One shaped glyph, in font units.
+struct Shape {
+  std::uint64_t cluster = 0;  // byte offset of the first char of the glyph's cluster
+  float advance = 0.0f;       // horizontal advance
+  std::uint16_t glyph = 0;
+  friend bool operator==(const Shape&, const Shape&) = default;
+};
+
+class Shaper final : public paint::text::TextLayout {
+ public:
+  // Opens the face; a face that does not parse is fatal ("embedded font is
+  // valid"). The cache starts empty.
+  explicit Shaper(paint::font::FaceIndex face);
+  ~Shaper() override;
+  Shaper(Shaper&&) noexcept;
+  Shaper& operator=(Shaper&&) noexcept;
+
+  paint::font::FaceIndex typeface() const override { return face_; }
+  paint::text::Layout layout(std::string_view text, const paint::font::Font& font, float max_width) override;
+
+  // Shapes one paragraph with guessed direction, script and language and no
+  // features; the shapes come in the shaper's output order.
+  std::vector<Shape> shape(std::string_view text) const;
+  // The glyph of each shape of the text, in order.
+  std::vector<std::uint16_t> glyph_ids(std::string_view text) const;
+
+  const metrics::Metrics& metrics() const noexcept { return metrics_; }
+
+ private:
+  struct Font;
+  paint::font::FaceIndex face_;
+  std::unique_ptr<Font> font_;
+  metrics::Metrics metrics_;
+  BorrowCell<cache::LayoutCache> cache_;
+};
+
+}  // namespace tavrendol::text::shaper

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "text/borrow_cell.hpp"
+
+namespace tavrendol::text {
+namespace {
+
+TEST(BorrowCell, SharedBorrowsMayOverlapAndReleaseOnScopeExit) {
+  BorrowCell<int> cell(1);
+  {
+    auto a = cell.borrow();
+    auto b = cell.borrow();
+    EXPECT_EQ(*a + *b, 2);
+  }
+  *cell.borrow_mut() = 5;
+  EXPECT_EQ(*cell.borrow(), 5);
+}
+
+TEST(BorrowCellDeathTest, NestedBorrowsAreFatal) {
+  BorrowCell<int> cell(1);
+  EXPECT_DEATH(
+      {
+        auto shared = cell.borrow();
+        auto exclusive = cell.borrow_mut();
+      },
+      "fatal: already borrowed");
+  EXPECT_DEATH(
+      {
+        auto exclusive = cell.borrow_mut();
+        auto shared = cell.borrow();
+      },
+      "fatal: already mutably borrowed");
+  EXPECT_DEATH(
+      {
+        auto first = cell.borrow_mut();
+        auto second = cell.borrow_mut();
+      },
+      "fatal: already borrowed");
+}
+
+}  // namespace
+}  // namespace tavrendol::text

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "text/cache.hpp"
+
+namespace tavrendol::text::cache {
+namespace {
+
+using paint::font::Font;
+using paint::text::Layout;
+
+Layout layout_of_width(float width) { return Layout{{}, width, 10.0f}; }
+
+TEST(LayoutCache, KeysCompareSizeAndWidthByBitPatternAndIgnoreTheFamily) {
+  LayoutCache cache;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float other_nan = std::bit_cast<float>(std::bit_cast<std::uint32_t>(nan) | 1u);
+  cache.put("label", Font::canvas(12.0f), 0.0f, layout_of_width(1.0f));
+  cache.put("label", Font::canvas(12.0f), nan, layout_of_width(2.0f));
+
+  Font other_family{std::make_shared<const std::string>("Other"), 12.0f};
+  EXPECT_EQ(cache.get("label", other_family, 0.0f), layout_of_width(1.0f));
+  EXPECT_EQ(cache.get("label", Font::canvas(12.0f), -0.0f), std::nullopt);
+  EXPECT_EQ(cache.get("label", Font::canvas(12.0f), nan), layout_of_width(2.0f));
+  EXPECT_EQ(cache.get("label", Font::canvas(12.0f), other_nan), std::nullopt);
+  EXPECT_EQ(cache.get("label", Font::canvas(-12.0f), 0.0f), std::nullopt);
+  EXPECT_EQ(cache.get("labe", Font::canvas(12.0f), 0.0f), std::nullopt);
+}
+
+TEST(LayoutCache, PutReplacesTheLayoutOfAnEqualKey) {
+  LayoutCache cache;
+  cache.put("x", Font::canvas(12.0f), 5.0f, layout_of_width(1.0f));
+  cache.put("x", Font::canvas(12.0f), 5.0f, layout_of_width(2.0f));
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache.get("x", Font::canvas(12.0f), 5.0f), layout_of_width(2.0f));
+}
+
+TEST(LayoutCache, ReachingCapacityEmptiesTheCacheBeforeTheNextPut) {
+  LayoutCache cache;
+  const Font font = Font::canvas(12.0f);
+  for (int i = 0; i < 4096; ++i) cache.put("t" + std::to_string(i), font, 100.0f, layout_of_width(float(i)));
+  EXPECT_EQ(cache.size(), 4096u);
+  EXPECT_EQ(cache.get("t0", font, 100.0f), layout_of_width(0.0f));
+
+  cache.put("t4096", font, 100.0f, layout_of_width(4096.0f));
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache.get("t0", font, 100.0f), std::nullopt);
+  EXPECT_EQ(cache.get("t4095", font, 100.0f), std::nullopt);
+  EXPECT_EQ(cache.get("t4096", font, 100.0f), layout_of_width(4096.0f));
+}
+
+TEST(LayoutCache, ReplacingAKeyAtCapacityStillEmptiesTheCache) {
+  LayoutCache cache;
+  const Font font = Font::canvas(12.0f);
+  for (int i = 0; i < 4096; ++i) cache.put("t" + std::to_string(i), font, 100.0f, layout_of_width(float(i)));
+  cache.put("t7", font, 100.0f, layout_of_width(-1.0f));
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache.get("t7", font, 100.0f), layout_of_width(-1.0f));
+}
+
+}  // namespace
+}  // namespace tavrendol::text::cache

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "text/shaper.hpp"
+
+namespace tavrendol::text::shaper {
+namespace {
+
+using paint::font::FaceIndex;
+using paint::font::Font;
+using paint::text::Glyph;
+using paint::text::Layout;
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+// At the size of Roboto's units per em every figure is in font units.
+const Font UNITS = Font::canvas(2048.0f);
+constexpr float LINE = 2400.0f;  // 1900 + 500 + 0
+constexpr float NOTDEF_ADVANCE = 908.0f;
+
+std::u32string chars_of(const paint::text::Row& row) {
+  std::u32string s;
+  for (const Glyph& g : row.glyphs) s.push_back(g.ch);
+  return s;
+}
+
+TEST(Shaper, ShapesInFontUnitsWithByteOffsetClusters) {
+  Shaper shaper(FaceIndex::Roboto);
+  EXPECT_EQ(shaper.typeface(), FaceIndex::Roboto);
+  std::vector<Shape> shapes = shaper.shape("a\u00F1b");
+  ASSERT_EQ(shapes.size(), 3u);
+  EXPECT_EQ(shapes[0], (Shape{0, 1114.0f, 70}));
+  EXPECT_EQ(shapes[1].cluster, 1u);
+  EXPECT_EQ(shapes[2].cluster, 3u);
+  EXPECT_EQ(shaper.glyph_ids("a\u00F1b"), (std::vector<std::uint16_t>{70, shapes[1].glyph, shapes[2].glyph}));
+  EXPECT_TRUE(shaper.shape("").empty());
+}
+
+TEST(Shaper, EveryFaceOpens) {
+  for (FaceIndex face : {FaceIndex::Roboto, FaceIndex::Forum, FaceIndex::Iosevka, FaceIndex::Excalifont}) {
+    Shaper shaper(face);
+    EXPECT_EQ(shaper.typeface(), face);
+    EXPECT_EQ(shaper.metrics(), metrics::Metrics::of(face));
+    Layout layout = shaper.layout("Hello", Font::canvas(12.0f), INF);
+    ASSERT_EQ(layout.rows.size(), 1u);
+    EXPECT_EQ(chars_of(layout.rows[0]), U"Hello");
+    EXPECT_GT(layout.width, 0.0f);
+  }
+}
+
+TEST(ShaperLayout, EmptyTextIsOneEmptyRowOfOneLineHeight) {
+  Shaper shaper(FaceIndex::Roboto);
+  Layout layout = shaper.layout("", UNITS, INF);
+  ASSERT_EQ(layout.rows.size(), 1u);
+  EXPECT_TRUE(layout.rows[0].glyphs.empty());
+  EXPECT_FALSE(layout.rows[0].hard_break);
+  EXPECT_EQ(layout.width, 0.0f);
+  EXPECT_EQ(layout.height, LINE);
+}
+
+TEST(ShaperLayout, EveryNewlineEndsARow) {
+  Shaper shaper(FaceIndex::Roboto);
+  struct Case {
+    std::string_view text;
+    std::vector<std::u32string> rows;
+    std::vector<bool> hard_breaks;
+  } cases[] = {
+      {"a\n", {U"a", U""}, {true, false}},
+      {"a\n\nb", {U"a", U"", U"b"}, {true, true, false}},
+      {"\n", {U"", U""}, {true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Layout layout = shaper.layout(c.text, UNITS, INF);
+    std::vector<std::u32string> rows;
+    std::vector<bool> hard_breaks;
+    for (const auto& row : layout.rows) {
+      rows.push_back(chars_of(row));
+      hard_breaks.push_back(row.hard_break);
+    }
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(hard_breaks, c.hard_breaks);
+    EXPECT_EQ(layout.height, LINE * float(c.rows.size()));
+  }
+}
+
+TEST(ShaperLayout, PlacesGlyphsOnTheScaledBaseline) {
+  Shaper shaper(FaceIndex::Roboto);
+  Layout layout = shaper.layout("ab", Font::canvas(20.48f), INF);
+  ASSERT_EQ(layout.rows[0].glyphs.size(), 2u);
+  const Glyph& a = layout.rows[0].glyphs[0];
+  const Glyph& b = layout.rows[0].glyphs[1];
+  const float scale = 20.48f / 2048.0f;
+  EXPECT_EQ(a, (Glyph{'a', 70, 0.0f, 1900.0f * scale, 1114.0f * scale, 1900.0f * scale}));
+  EXPECT_EQ(b.x, a.advance);
+  EXPECT_EQ(layout.width, b.x + b.advance);
+  EXPECT_EQ(layout.height, (1900.0f - -500.0f + 0.0f) * scale);
+}
+
+TEST(ShaperLayout, CombiningMarkComposedIntoOneGlyphGetsAFiller) {
+  Shaper shaper(FaceIndex::Roboto);
+  Layout layout = shaper.layout("e\u0301x", UNITS, INF);
+  const auto& glyphs = layout.rows[0].glyphs;
+  ASSERT_EQ(glyphs.size(), 3u);
+  EXPECT_EQ(glyphs[0].ch, U'e');
+  EXPECT_TRUE(glyphs[0].glyph.has_value());
+  EXPECT_EQ(glyphs[1], (Glyph{U'\u0301', std::nullopt, glyphs[0].advance, 1900.0f, 0.0f, 1900.0f}));
+  EXPECT_EQ(glyphs[2].ch, U'x');
+  EXPECT_EQ(glyphs[2].x, glyphs[0].advance);
+}
+
+TEST(ShaperLayout, InvalidUtf8BytesBecomeReplacementEntries) {
+  Shaper shaper(FaceIndex::Roboto);
+  Layout layout = shaper.layout("a\xFF" "b", UNITS, INF);
+  EXPECT_EQ(chars_of(layout.rows[0]), U"a\uFFFDb");
+}
+
+TEST(ShaperLayout, WrapsIdeographsAtTheirOwnWidth) {
+  // Roboto draws no ideographs: each one is the missing glyph, all alike wide.
+  Shaper shaper(FaceIndex::Roboto);
+  struct Case {
+    std::string_view text;
+    std::vector<std::u32string> rows;
+  } cases[] = {
+      {"\u65E5\u672C\u8A9E", {U"\u65E5\u672C", U"\u8A9E"}},
+      {"\u65E5\u672C\u3002", {U"\u65E5", U"\u672C\u3002"}},
+  };
+  for (const Case& c : cases) {
+    Layout layout = shaper.layout(c.text, UNITS, 2.0f * NOTDEF_ADVANCE);
+    std::vector<std::u32string> rows;
+    for (const auto& row : layout.rows) rows.push_back(chars_of(row));
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(layout.rows[1].glyphs[0].x, 0.0f);
+  }
+}
+
+TEST(ShaperLayout, RepeatedLayoutsAreEqualAndSizesAreKeptApart) {
+  Shaper shaper(FaceIndex::Roboto);
+  Layout first = shaper.layout("block_1_2", Font::canvas(12.0f), 50.0f);
+  Font other_family{std::make_shared<const std::string>("Mono"), 12.0f};
+  EXPECT_EQ(shaper.layout("block_1_2", other_family, 50.0f), first);
+  EXPECT_NE(shaper.layout("block_1_2", Font::canvas(24.0f), 50.0f), first);
+}
+
+}  // namespace
+}  // namespace tavrendol::text::shaper
