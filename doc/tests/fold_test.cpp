@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include "doc/document.hpp"
+#include "doc/fold_error.hpp"
+#include "records_fixture.hpp"
+
+namespace tavrendol::doc::testing {
+namespace {
+
+using document::FoldError;
+namespace fe = document::fold_error;
+
+// b1 at the top level holding b2; pins p1, p2 on b1 wired by r1 (labelled
+// x1); a text, an area and an image on b1; b1 is the top block.
+Document small_diagram() {
+  Content c;
+  c.title_block = {"small", BlockId{1}};
+  c.blocks.emplace(BlockId{1}, shared(Block{}));
+  c.blocks.emplace(BlockId{2}, shared(block_in(1)));
+  c.pins.emplace(PinId{1}, shared(pin_on(1)));
+  c.pins.emplace(PinId{2}, shared(pin_on(1)));
+  c.routes.emplace(RouteId{1}, shared(wire(1, 1, 2)));
+  c.route_labels.emplace(RouteLabelId{1}, shared(RouteLabel{RouteId{1}, {}}));
+  c.texts.emplace(TextId{1}, shared(with<Text>([](Text& t) { t.owner = BlockId{1}; })));
+  c.areas.emplace(AreaId{1}, shared(with<Area>([](Area& a) { a.owner = BlockId{1}; })));
+  c.images.emplace(ImageId{1}, shared(Image{BlockId{1}, {}, {}}));
+  return Document(std::move(c));
+}
+
+std::expected<Document, FoldError> fold(const Document& d, std::vector<OpCodes> ops) {
+  return d.try_apply(commit_of(std::move(ops)));
+}
+
+Asset big_asset(std::size_t size) { return Asset::png(Bytes(size, 0x5a)); }
+
+TEST(FoldErrors, EachCaseWithItsTextAndDebugFormLeavingTheSourceUntouched) {
+  const Asset good = svg_asset("<svg/>");
+  const Asset huge = big_asset(4194305);
+  const std::string huge_hex = hash::to_string(huge.hash());
+  const std::string good_hex = hash::to_string(good.hash());
+  const std::string good_dbg = hash::debug_string(good.hash());
+  const std::string huge_dbg = hash::debug_string(huge.hash());
+  const Asset forged{Asset::Kind::Svg, svg_asset("not that").bytes};
+
+  struct Row {
+    const char* what;
+    std::vector<OpCodes> ops;
+    FoldError error;
+    std::string message;
+    std::string debug;
+  } rows[] = {
+      {"create an existing block", {created<BlockOp>(1, Block{})}, {fe::InvalidBlockId{BlockId{1}}},
+       "invalid block id b1", "InvalidBlockId(b1)"},
+      {"update an absent pin", {updated<PinOp>(9, pin_update::Name{"x"})}, {fe::InvalidPinId{PinId{9}}},
+       "invalid pin id p9", "InvalidPinId(p9)"},
+      {"delete an absent route", {deleted<RouteOp>(9)}, {fe::InvalidRouteId{RouteId{9}}}, "invalid route id r9",
+       "InvalidRouteId(r9)"},
+      {"create an existing route label", {created<RouteLabelOp>(1, RouteLabel{RouteId{1}, {}})},
+       {fe::InvalidRouteLabelId{RouteLabelId{1}}}, "invalid route label id x1", "InvalidRouteLabelId(x1)"},
+      {"update an absent text", {updated<TextOp>(9, text_update::Text{"x"})}, {fe::InvalidTextId{TextId{9}}},
+       "invalid text id t9", "InvalidTextId(t9)"},
+      {"delete an absent area", {deleted<AreaOp>(9)}, {fe::InvalidAreaId{AreaId{9}}}, "invalid area id a9",
+       "InvalidAreaId(a9)"},
+      {"create an existing image", {created<ImageOp>(1, Image{})}, {fe::InvalidImageId{ImageId{1}}},
+       "invalid image id i1", "InvalidImageId(i1)"},
+      {"parent missing", {created<BlockOp>(5, block_in(9))}, {fe::InvalidBlockParent{BlockId{5}, BlockId{9}}},
+       "Block b5 parent b9 is not a block in the document", "InvalidBlockParent(b5, b9)"},
+      {"pin owner missing", {created<PinOp>(3, pin_on(9))}, {fe::InvalidPinOwner{PinId{3}, BlockId{9}}},
+       "Pin p3 owner b9 is not a block in the document", "InvalidPinOwner(p3, b9)"},
+      {"route owner missing", {updated<RouteOp>(1, route_update::Owner{BlockId{9}})},
+       {fe::InvalidRouteOwner{RouteId{1}, BlockId{9}}}, "Route r1 owner b9 is not a block in the document",
+       "InvalidRouteOwner(r1, b9)"},
+      {"route from 0", {created<RouteOp>(2, wire(1, 0, 1))}, {fe::InvalidRouteFrom{RouteId{2}, PinId{0}}},
+       "Route r2 from pin p0 is not a pin in the document", "InvalidRouteFrom(r2, p0)"},
+      {"route to a missing pin", {created<RouteOp>(2, wire(1, 1, 7))}, {fe::InvalidRouteTo{RouteId{2}, PinId{7}}},
+       "Route r2 to pin p7 is not a pin in the document", "InvalidRouteTo(r2, p7)"},
+      {"label owner 0", {created<RouteLabelOp>(2, RouteLabel{})},
+       {fe::InvalidRouteLabelOwner{RouteLabelId{2}, RouteId{0}}},
+       "RouteLabel x2 owner r0 is not a route in the document", "InvalidRouteLabelOwner(x2, r0)"},
+      {"text owner missing", {created<TextOp>(2, with<Text>([](Text& t) { t.owner = BlockId{9}; }))},
+       {fe::InvalidTextOwner{TextId{2}, BlockId{9}}}, "Text t2 owner b9 is not a block in the document",
+       "InvalidTextOwner(t2, b9)"},
+      {"area owner missing", {updated<AreaOp>(1, area_update::Owner{BlockId{9}})},
+       {fe::InvalidAreaOwner{AreaId{1}, BlockId{9}}}, "Area a1 owner b9 is not a block in the document",
+       "InvalidAreaOwner(a1, b9)"},
+      {"top missing", {set_top(9)}, {fe::InvalidTop{BlockId{9}}}, "top b9 is not a block in the document",
+       "InvalidTop(b9)"},
+      {"image owner missing", {created<ImageOp>(2, Image{BlockId{9}, {}, {}})},
+       {fe::InvalidImageOwner{ImageId{2}, BlockId{9}}}, "Image i2 owner b9 is not a block in the document",
+       "InvalidImageOwner(i2, b9)"},
+      {"parent cycle", {updated<BlockOp>(1, block_update::Parent{BlockId{2}})}, {fe::BlockCycle{BlockId{1}}},
+       "Block b1 is in a cycle of parent links", "BlockCycle(b1)"},
+      {"payload not matching its digest", {AssetOp{good.hash(), forged}}, {fe::AssetHashMismatch{good.hash()}},
+       "the payload filed under asset " + good_hex + " does not hash to it", "AssetHashMismatch(" + good_dbg + ")"},
+      {"payload over the limit", {add_asset(huge)}, {fe::AssetTooLarge{huge.hash(), 4194305}},
+       "asset " + huge_hex + " is 4194305 bytes, over the 4194304-byte limit",
+       "AssetTooLarge(" + huge_dbg + ", 4194305)"},
+  };
+
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Document source = small_diagram();
+    const Document before = source;
+    auto got = fold(source, row.ops);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error(), row.error);
+    EXPECT_EQ(got.error().message(), row.message);
+    EXPECT_EQ(document::debug_string(got.error()), row.debug);
+    EXPECT_EQ(source.content(), before.content());
+    EXPECT_EQ(source.allocator(), before.allocator());
+    EXPECT_EQ(source.stamp(), before.stamp());
+    EXPECT_EQ(source.rev(), before.rev());
+  }
+}
+
+TEST(Fold, MakesTheNextRevisionWithAFreshStampAndTheSameResultEachTime) {
+  Document d = small_diagram();
+  auto commit = commit_of({set_name("small")});  // changes nothing visible
+  auto a = d.try_apply(commit);
+  auto b = d.try_apply(commit);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->rev(), rev::Rev(1));
+  EXPECT_EQ(a->content(), b->content());
+  EXPECT_EQ(a->content(), d.content());
+  EXPECT_NE(a->stamp(), b->stamp());
+  EXPECT_NE(a->stamp(), d.stamp());
+  auto c = a->try_apply(commit);
+  EXPECT_EQ(c->rev(), rev::Rev(2));
+}
+
+TEST(Fold, CopiesOnlyTheRecordItChanges) {
+  Document d = small_diagram();
+  auto next = fold(d, {updated<PinOp>(1, pin_update::Name{"renamed"})});
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->pin(PinId{1})->name, "renamed");
+  EXPECT_EQ(d.pin(PinId{1})->name, "");
+  EXPECT_NE(next->pin(PinId{1}), d.pin(PinId{1}));
+  EXPECT_EQ(next->pin(PinId{2}), d.pin(PinId{2}));
+  EXPECT_EQ(next->block(BlockId{1}), d.block(BlockId{1}));
+}
+
+TEST(Fold, ExistenceFollowsTheOrderOfOperations) {
+  Document d = small_diagram();
+  auto created_then_updated =
+      fold(d, {created<BlockOp>(3, Block{}), updated<BlockOp>(3, block_update::Locked{true})});
+  ASSERT_TRUE(created_then_updated.has_value());
+  EXPECT_TRUE(created_then_updated->block(BlockId{3})->locked);
+
+  Content c;
+  c.pins.emplace(PinId{4}, shared(Pin{}));
+  auto deleted_then_updated = fold(Document(c), {deleted<PinOp>(4), updated<PinOp>(4, pin_update::Tag{"t"})});
+  ASSERT_FALSE(deleted_then_updated.has_value());
+  EXPECT_EQ(deleted_then_updated.error(), (FoldError{fe::InvalidPinId{PinId{4}}}));
+
+  // A record deleted again within the commit is not tested.
+  auto passed_over = fold(d, {created<PinOp>(5, pin_on(9)), deleted<PinOp>(5)});
+  EXPECT_TRUE(passed_over.has_value());
+}
+
+TEST(Fold, CreatedIdentifiersRaiseTheCounters) {
+  Content c;
+  c.blocks.emplace(BlockId{7}, shared(Block{}));
+  Document d(c);
+  ASSERT_EQ(d.allocator().counter<id::BlockKind>(), 7u);
+  auto next = fold(d, {created<BlockOp>(40, Block{})});
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->allocator().counter<id::BlockKind>(), 40u);
+  // Creating below the counter does not lower it.
+  auto lower = fold(*next, {created<BlockOp>(3, Block{})});
+  EXPECT_EQ(lower->allocator().counter<id::BlockKind>(), 40u);
+  // A failed fold leaves every allocator as it was.
+  auto failed = fold(d, {created<BlockOp>(50, Block{}), created<PinOp>(1, pin_on(99))});
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(d.allocator().counter<id::BlockKind>(), 7u);
+}
+
+TEST(Fold, DeletingAPinRequiresDeletingItsWires) {
+  Content c;
+  c.pins.emplace(PinId{1}, shared(Pin{}));
+  c.pins.emplace(PinId{2}, shared(Pin{}));
+  c.pins.emplace(PinId{3}, shared(Pin{}));
+  c.routes.emplace(RouteId{1}, shared(wire(0, 1, 3)));  // ends at p3
+  c.routes.emplace(RouteId{2}, shared(wire(0, 3, 2)));  // starts at p3
+  Document d(c);
+
+  // Route 1 has the lowest identifier, and its `from` was not deleted.
+  auto refused = fold(d, {deleted<PinOp>(3)});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), (FoldError{fe::InvalidRouteTo{RouteId{1}, PinId{3}}}));
+
+  auto refused_from = fold(d, {deleted<PinOp>(3), deleted<RouteOp>(1)});
+  ASSERT_FALSE(refused_from.has_value());
+  EXPECT_EQ(refused_from.error(), (FoldError{fe::InvalidRouteFrom{RouteId{2}, PinId{3}}}));
+
+  auto clean = fold(d, {deleted<RouteOp>(2), deleted<PinOp>(3), deleted<RouteOp>(1)});
+  ASSERT_TRUE(clean.has_value());
+  EXPECT_EQ(clean->routes().size(), 0u);
+  EXPECT_EQ(clean->pins().size(), 2u);
+}
+
+TEST(Fold, DeletingABlockLeavesWhatItHeldInPlace) {
+  Document d = small_diagram();
+  auto next = fold(d, {set_top(0), deleted<BlockOp>(1)});
+  ASSERT_TRUE(next.has_value()) << next.error().message();
+  EXPECT_EQ(next->block(BlockId{1}), nullptr);
+  EXPECT_EQ(next->block(BlockId{2})->parent, BlockId{1});  // dangling, untested
+  EXPECT_EQ(next->pins().size(), 2u);
+  EXPECT_EQ(next->routes().size(), 1u);
+}
+
+TEST(Fold, ZeroReferencesMeanTheOutermostLevelExceptForWireEndsAndLabels) {
+  Document d = small_diagram();
+  EXPECT_TRUE(fold(d, {created<PinOp>(3, Pin{})}).has_value());
+  EXPECT_TRUE(fold(d, {created<BlockOp>(3, Block{})}).has_value());
+  EXPECT_TRUE((fold(d, {created<TextOp>(3, Text{}), created<AreaOp>(3, Area{}), created<ImageOp>(3, Image{})})));
+  EXPECT_EQ(fold(d, {created<RouteOp>(3, wire(0, 0, 1))}).error(),
+            (FoldError{fe::InvalidRouteFrom{RouteId{3}, PinId{0}}}));
+  EXPECT_EQ(fold(d, {created<RouteLabelOp>(3, RouteLabel{})}).error(),
+            (FoldError{fe::InvalidRouteLabelOwner{RouteLabelId{3}, RouteId{0}}}));
+}
+
+TEST(Fold, BlockCyclesNameTheBlockOfTheFirstOperationThatMeetsOne) {
+  Content c;
+  c.blocks.emplace(BlockId{2}, shared(Block{}));
+  c.blocks.emplace(BlockId{3}, shared(Block{}));
+  Document d(c);
+  struct Row {
+    const char* what;
+    std::vector<OpCodes> ops;
+    std::optional<std::uint32_t> cycle;
+  } rows[] = {
+      {"two blocks as each other's parent",
+       {updated<BlockOp>(2, block_update::Parent{BlockId{3}}), updated<BlockOp>(3, block_update::Parent{BlockId{2}})},
+       2},
+      {"its own parent", {updated<BlockOp>(3, block_update::Parent{BlockId{3}})}, 3},
+      // b7 is not on the cycle, but its walk up runs into it.
+      {"a walk that runs into a cycle",
+       {created<BlockOp>(7, block_in(2)), updated<BlockOp>(2, block_update::Parent{BlockId{3}}),
+        updated<BlockOp>(3, block_update::Parent{BlockId{2}})},
+       7},
+      {"a chain leading out",
+       {created<BlockOp>(4, block_in(3)), created<BlockOp>(5, block_in(4)), created<BlockOp>(6, block_in(4)),
+        updated<BlockOp>(3, block_update::Parent{BlockId{2}})},
+       std::nullopt},
+  };
+  for (Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto got = fold(d, r.ops);
+    if (r.cycle) {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error(), (FoldError{fe::BlockCycle{BlockId{*r.cycle}}}));
+    } else {
+      EXPECT_TRUE(got.has_value());
+    }
+  }
+}
+
+TEST(Fold, EveryDocumentOperationTestsTheFinalTop) {
+  Document d = small_diagram();
+  EXPECT_EQ((fold(d, {set_top(2), deleted<BlockOp>(2)}).error()), (FoldError{fe::InvalidTop{BlockId{2}}}));
+  // Setting the top before creating the block passes.
+  auto later = fold(d, {set_top(8), created<BlockOp>(8, Block{})});
+  ASSERT_TRUE(later.has_value());
+  EXPECT_EQ(later->top(), BlockId{8});
+  // A top deleted by an earlier commit refuses a mere rename.
+  auto orphaned = fold(d, {deleted<BlockOp>(1)});
+  ASSERT_TRUE(orphaned.has_value());
+  EXPECT_EQ(fold(*orphaned, {set_name("renamed")}).error(), (FoldError{fe::InvalidTop{BlockId{1}}}));
+  EXPECT_TRUE(fold(*orphaned, {set_top(0)}).has_value());
+}
+
+TEST(Fold, AssetOperationsCheckTheirOwnPayload) {
+  const Asset good = svg_asset("<svg/>");
+  Content c;
+  c.assets.emplace(good.hash(), good);
+  Document d(c);
+  // The document's good payload under the digest does not excuse a bad one.
+  const Asset forged{Asset::Kind::Svg, svg_asset("<svg></svg>").bytes};
+  EXPECT_EQ((fold(d, {AssetOp{good.hash(), forged}}).error()), (FoldError{fe::AssetHashMismatch{good.hash()}}));
+
+  // The payload already filed stays in place.
+  const Asset same_bytes_as_png{Asset::Kind::Png, good.bytes};
+  auto kept = fold(d, {AssetOp{good.hash(), same_bytes_as_png}});
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->asset(good.hash())->kind, Asset::Kind::Svg);
+
+  const Asset at_limit = big_asset(4194304);
+  auto fits = fold(d, {add_asset(at_limit)});
+  ASSERT_TRUE(fits.has_value());
+  EXPECT_NE(fits->asset(at_limit.hash()), nullptr);
+  EXPECT_EQ(fits->asset(at_limit.hash())->bytes.get(), at_limit.bytes.get());
+}
+
+}  // namespace
+}  // namespace tavrendol::doc::testing
