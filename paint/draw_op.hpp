@@ -1,0 +1,102 @@
+#pragma once
+// The display list: what one frame draws, in screen pixels with colours
+// already resolved to packed RGBA8 (red lowest, 0 for no colour).
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "doc/hash.hpp"
+#include "geom/pos2.hpp"
+#include "geom/rect.hpp"
+#include "paint/font.hpp"
+#include "paint/renderer.hpp"
+
+namespace tavrendol::paint::draw_op {
+
+struct Rect {
+  geom::Rect rect;
+  float stroke_width = 0.0f;
+  std::uint32_t stroke_color = 0;
+  float radius = 0.0f;
+  std::uint32_t fill_color = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Segment {
+  geom::Pos2 a;
+  geom::Pos2 b;
+  float width = 0.0f;
+  std::uint32_t color = 0;
+  friend bool operator==(const Segment&, const Segment&) = default;
+};
+
+struct Polyline {
+  std::vector<geom::Pos2> points;
+  float width = 0.0f;
+  std::uint32_t color = 0;
+  friend bool operator==(const Polyline&, const Polyline&) = default;
+};
+
+struct Circle {
+  geom::Pos2 centre;
+  float stroke_width = 0.0f;
+  std::uint32_t stroke_color = 0;
+  float radius = 0.0f;
+  std::uint32_t fill_color = 0;
+  friend bool operator==(const Circle&, const Circle&) = default;
+};
+
+// Convex and closed.
+struct Polygon {
+  std::vector<geom::Pos2> points;
+  float stroke_width = 0.0f;
+  std::uint32_t stroke_color = 0;
+  std::uint32_t fill_color = 0;
+  friend bool operator==(const Polygon&, const Polygon&) = default;
+};
+
+// The rectangle is the laid-out text's box after anchoring; the kernel tests
+// it against the edit field.
+struct Text {
+  font::Font font;
+  std::string text;
+  geom::Rect rect;
+  std::uint32_t color = 0;
+  renderer::Anchor anchor;
+};
+
+struct RotatedText {
+  font::Font font;
+  std::string text;
+  geom::Pos2 pos;
+  std::uint32_t color = 0;
+  float angle = 0.0f;  // radians
+  renderer::Anchor anchor;
+};
+
+struct WrappedText {
+  font::Font font;
+  std::string text;
+  geom::Rect rect;
+  std::uint32_t color = 0;
+  float max_width = 0.0f;
+  renderer::Anchor anchor;
+};
+
+// The asset's bytes travel beside the display list, keyed by this digest.
+struct Image {
+  doc::hash::AssetHash hash;
+  geom::Rect rect;
+  friend bool operator==(const Image&, const Image&) = default;
+};
+
+}  // namespace tavrendol::paint::draw_op
+
+namespace tavrendol::paint {
+
+using DrawOp = std::variant<draw_op::Rect, draw_op::Segment, draw_op::Polyline, draw_op::Circle, draw_op::Polygon,
+                            draw_op::Text, draw_op::RotatedText, draw_op::WrappedText, draw_op::Image>;
+
+}  // namespace tavrendol::paint

@@ -1,0 +1,70 @@
+#pragma once
+// The extent of a drawing without drawing it: a renderer that only grows a
+// box, in world units. It lays text out through the frame's recording.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "geom/pos2.hpp"
+#include "geom/rect.hpp"
+#include "paint/record.hpp"
+#include "paint/renderer.hpp"
+
+namespace tavrendol::paint::extent {
+
+// An axis-aligned box that starts absent. A NaN never replaces a number in
+// it.
+class Bounds {
+ public:
+  bool present() const noexcept { return present_; }
+  // The box, or nothing while absent.
+  std::optional<geom::Rect> rect() const noexcept;
+
+  void point(float x, float y) noexcept;
+  // The box of a circle with its stroke: centre ± (radius + width / 2).
+  void disc(geom::Pos2 centre, float radius, const renderer::Stroke& stroke) noexcept;
+  // The rectangle grown on every side by half the stroke width.
+  void stroked(const geom::Rect& rect, const renderer::Stroke& stroke) noexcept;
+  void path(const std::vector<geom::Pos2>& points) noexcept;
+  // An absent box takes the rectangle unchanged.
+  void add(const geom::Rect& rect) noexcept;
+
+ private:
+  bool present_ = false;
+  geom::Pos2 min_;
+  geom::Pos2 max_;
+};
+
+class Extent final : public renderer::Renderer {
+ public:
+  explicit Extent(record::Recording& recording) noexcept : recording_(recording) {}
+
+  const Bounds& bounds() const noexcept { return bounds_; }
+
+  void rect(const geom::Rect& rect, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
+  void line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke& stroke) override;
+  void line(std::vector<geom::Pos2> points, const renderer::Stroke& stroke) override;
+  void circle(geom::Pos2 centre, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
+  void add_convex_polygon(std::vector<geom::Pos2> points, renderer::Fill fill,
+                          const renderer::Stroke& stroke) override;
+  // Answers the text's box in world units.
+  geom::Rect text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+                  renderer::Fill color) override;
+  geom::Rect text_wrapped(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+                          float max_width, renderer::Fill color) override;
+  void rotated_text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+                    renderer::Fill color, float angle) override;
+  geom::Vec2 text_size(std::string_view text, const font::Font& font) override;
+  geom::Vec2 text_size_wrapped(std::string_view text, const font::Font& font, float max_width) override;
+  void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
+
+ private:
+  geom::Rect measure(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+                     float max_width);
+
+  record::Recording& recording_;
+  Bounds bounds_;
+};
+
+}  // namespace tavrendol::paint::extent

@@ -1,0 +1,356 @@
+#include "paint/image.hpp"
+
+#include <charconv>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/utf8.hpp"
+
+namespace tavrendol::paint::image {
+namespace {
+
+constexpr std::uint8_t PNG_SIGNATURE[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+std::uint32_t read_be32(std::span<const std::uint8_t> b, std::size_t at) noexcept {
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 |
+         std::uint32_t{b[at + 3]};
+}
+
+// The length of the valid UTF-8 sequence at `i`, or 0 when the byte there
+// starts none (RFC 3629: no overlong forms, no surrogates, nothing past
+// U+10FFFF).
+std::size_t valid_sequence(std::span<const std::uint8_t> b, std::size_t i) noexcept {
+  std::uint8_t c = b[i];
+  if (c < 0x80) return 1;
+  std::size_t n;
+  std::uint8_t lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > b.size()) return 0;
+  if (b[i + 1] < lo || b[i + 1] > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k)
+    if (b[i + k] < 0x80 || b[i + k] > 0xBF) return 0;
+  return n;
+}
+
+// Each byte that starts no valid sequence becomes U+FFFD.
+std::string lossy_utf8(std::span<const std::uint8_t> b) {
+  std::string out;
+  out.reserve(b.size());
+  for (std::size_t i = 0; i < b.size();) {
+    std::size_t n = valid_sequence(b, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      i += 1;
+    } else {
+      out.append(reinterpret_cast<const char*>(b.data() + i), n);
+      i += n;
+    }
+  }
+  return out;
+}
+
+bool is_xml_space(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Resolves the predefined entities and character references of an attribute
+// value; a reference that does not resolve is kept as written.
+std::string unescape(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size();) {
+    if (raw[i] != '&') {
+      out += raw[i++];
+      continue;
+    }
+    std::size_t semi = raw.find(';', i);
+    if (semi == std::string_view::npos) {
+      out.append(raw.substr(i));
+      break;
+    }
+    std::string_view ref = raw.substr(i + 1, semi - i - 1);
+    std::optional<char32_t> ch;
+    if (ref == "lt") ch = U'<';
+    else if (ref == "gt") ch = U'>';
+    else if (ref == "amp") ch = U'&';
+    else if (ref == "apos") ch = U'\'';
+    else if (ref == "quot") ch = U'"';
+    else if (ref.size() > 1 && ref[0] == '#') {
+      std::string_view digits = ref.substr(1);
+      int base = 10;
+      if (digits[0] == 'x') {
+        digits.remove_prefix(1);
+        base = 16;
+      }
+      std::uint32_t v = 0;
+      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
+      bool scalar = v != 0 && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
+      if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty() && scalar) ch = v;
+    }
+    if (ch) {
+      base::utf8::append(out, *ch);
+    } else {
+      out.append(raw.substr(i, semi - i + 1));
+    }
+    i = semi + 1;
+  }
+  return out;
+}
+
+struct Attribute {
+  std::string_view name;
+  std::string_view raw_value;
+};
+
+// The attributes of a start tag's inside (after its name). Malformed pieces
+// are skipped, as a lenient reader would.
+std::vector<Attribute> attributes(std::string_view s) {
+  std::vector<Attribute> out;
+  std::size_t i = 0;
+  auto skip_space = [&] {
+    while (i < s.size() && is_xml_space(s[i])) ++i;
+  };
+  while (true) {
+    skip_space();
+    if (i >= s.size()) break;
+    std::size_t name_start = i;
+    while (i < s.size() && !is_xml_space(s[i]) && s[i] != '=') ++i;
+    std::string_view name = s.substr(name_start, i - name_start);
+    skip_space();
+    if (i >= s.size() || s[i] != '=' || name.empty()) {
+      if (i < s.size() && s[i] == '=') ++i;  // a value without a name
+      continue;
+    }
+    ++i;
+    skip_space();
+    if (i >= s.size()) break;
+    char quote = s[i];
+    if (quote != '"' && quote != '\'') {
+      while (i < s.size() && !is_xml_space(s[i])) ++i;
+      continue;
+    }
+    std::size_t close = s.find(quote, i + 1);
+    if (close == std::string_view::npos) break;
+    out.push_back({name, s.substr(i + 1, close - i - 1)});
+    i = close + 1;
+  }
+  return out;
+}
+
+// The index of the '>' that closes the markup starting at `from`, quoted
+// text skipped; npos when the text ends first.
+std::size_t tag_end(std::string_view text, std::size_t from) noexcept {
+  char quote = 0;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    char c = text[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Skips a declaration such as a DOCTYPE, with its internal subset.
+std::size_t declaration_end(std::string_view text, std::size_t from) noexcept {
+  char quote = 0;
+  int depth = 0;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    char c = text[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      if (depth > 0) --depth;
+    } else if (c == '>' && depth == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The inside of the first start (or empty-element) tag named `wanted`, after
+// the name: comments, CDATA, declarations, processing instructions and end
+// tags are passed over; nothing when the text ends first.
+std::optional<std::string_view> first_tag(std::string_view text, std::string_view wanted) {
+  constexpr auto npos = std::string_view::npos;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t lt = text.find('<', pos);
+    if (lt == npos) return std::nullopt;
+    std::string_view rest = text.substr(lt);
+    std::size_t end;
+    if (rest.starts_with("<!--")) {
+      end = text.find("-->", lt + 4);
+      if (end == npos) return std::nullopt;
+      pos = end + 3;
+      continue;
+    }
+    if (rest.starts_with("<![CDATA[")) {
+      end = text.find("]]>", lt + 9);
+      if (end == npos) return std::nullopt;
+      pos = end + 3;
+      continue;
+    }
+    if (rest.starts_with("<?")) {
+      end = text.find("?>", lt + 2);
+      if (end == npos) return std::nullopt;
+      pos = end + 2;
+      continue;
+    }
+    end = rest.starts_with("<!") ? declaration_end(text, lt + 2) : tag_end(text, lt + 1);
+    if (end == npos) return std::nullopt;
+    pos = end + 1;
+    if (rest.starts_with("<!") || rest.starts_with("</")) continue;
+
+    std::string_view inside = text.substr(lt + 1, end - lt - 1);
+    if (inside.ends_with('/')) inside.remove_suffix(1);
+    std::size_t name_end = 0;
+    while (name_end < inside.size() && !is_xml_space(inside[name_end]) && inside[name_end] != '/') ++name_end;
+    if (inside.substr(0, name_end) == wanted) return inside.substr(name_end);
+  }
+}
+
+std::optional<std::string> attribute(const std::vector<Attribute>& attrs, std::string_view name) {
+  for (const Attribute& a : attrs)
+    if (a.name == name) return unescape(a.raw_value);
+  return std::nullopt;
+}
+
+// The numbers of a viewBox: pieces between white space and commas, those
+// that do not read as numbers skipped.
+std::vector<float> view_box_numbers(std::string_view value) {
+  std::vector<float> numbers;
+  std::size_t start = 0;
+  auto piece = [&](std::size_t end) {
+    if (auto v = parse_f32(value.substr(start, end - start))) numbers.push_back(*v);
+  };
+  base::utf8::for_each_char(value, [&](char32_t ch, std::size_t offset) {
+    if (ch == U',' || base::utf8::is_white_space(ch)) {
+      piece(offset);
+      start = offset + base::utf8::encode(ch).size();
+    }
+  });
+  piece(value.size());
+  return numbers;
+}
+
+}  // namespace
+
+std::string_view message(SizeError error) noexcept {
+  switch (error) {
+    case SizeError::NoSvgElement: return "the SVG source has no svg element";
+    case SizeError::BadPngHeader: return "the PNG header is missing or gives no size";
+    case SizeError::NotPositive: return "the image size is not positive";
+  }
+  return "";
+}
+
+std::optional<float> parse_f32(std::string_view text) noexcept {
+  std::string_view s = text;
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  // A second sign, a hexadecimal form or nan(…) is not a number here.
+  if (s.empty() || s[0] == '+' || s[0] == '-' || s.find('(') != std::string_view::npos) return std::nullopt;
+  float v = 0.0f;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (end != s.data() + s.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond the float range: round through double as a float parse would,
+    // to infinity past the largest float's rounding threshold, to zero or a
+    // subnormal below.
+    double d = 0.0;
+    auto [dend, dec] = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
+    if (dend != s.data() + s.size()) return std::nullopt;
+    constexpr double ROUNDS_TO_INFINITY = 3.4028235677973366e38;  // FLT_MAX + half an ulp
+    if (dec == std::errc::result_out_of_range) {
+      std::size_t e = s.find_first_of("eE");
+      v = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] != '-' ? std::numeric_limits<float>::infinity()
+                                                                               : 0.0f;
+    } else if (d >= ROUNDS_TO_INFINITY) {
+      v = std::numeric_limits<float>::infinity();
+    } else if (d > static_cast<double>(std::numeric_limits<float>::max())) {
+      v = std::numeric_limits<float>::max();
+    } else {
+      v = static_cast<float>(d);
+    }
+  } else if (ec != std::errc()) {
+    return std::nullopt;
+  }
+  return negative ? -v : v;
+}
+
+std::optional<float> parse_length(std::string_view text) {
+  std::string_view t = base::utf8::trim(text);
+  if (t.ends_with('%')) return std::nullopt;
+  std::size_t n = 0;
+  while (n < t.size()) {
+    char c = t[n];
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e')) break;
+    ++n;
+  }
+  return parse_f32(t.substr(0, n));
+}
+
+SizeResult png_intrinsic_size(std::span<const std::uint8_t> b) noexcept {
+  if (b.size() < 24) return std::unexpected(SizeError::BadPngHeader);
+  for (std::size_t i = 0; i < 8; ++i)
+    if (b[i] != PNG_SIGNATURE[i]) return std::unexpected(SizeError::BadPngHeader);
+  std::uint32_t w = read_be32(b, 16);
+  std::uint32_t h = read_be32(b, 20);
+  if (w == 0 || h == 0) return std::unexpected(SizeError::BadPngHeader);
+  return geom::Vec2{static_cast<float>(w), static_cast<float>(h)};
+}
+
+SizeResult svg_intrinsic_size(std::span<const std::uint8_t> bytes) { return svg_intrinsic_size(lossy_utf8(bytes)); }
+
+SizeResult svg_intrinsic_size(std::string_view text) {
+  if (!base::utf8::is_valid(text)) {
+    return svg_intrinsic_size(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+  std::optional<std::string_view> tag = first_tag(text, "svg");
+  if (!tag) return std::unexpected(SizeError::NoSvgElement);
+  std::vector<Attribute> attrs = attributes(*tag);
+
+  geom::Vec2 size{1.0f, 1.0f};
+  std::optional<std::vector<float>> view_box;
+  if (auto value = attribute(attrs, "viewBox")) view_box = view_box_numbers(*value);
+  if (view_box && view_box->size() == 4) {
+    size = {(*view_box)[2], (*view_box)[3]};
+  } else {
+    std::optional<float> w, h;
+    if (auto value = attribute(attrs, "width")) w = parse_length(*value);
+    if (auto value = attribute(attrs, "height")) h = parse_length(*value);
+    if (w && h) size = {*w, *h};
+  }
+  // NaN is no more a size than zero is.
+  if (!(size.x > 0.0f) || !(size.y > 0.0f)) return std::unexpected(SizeError::NotPositive);
+  return size;
+}
+
+SizeResult image_intrinsic_size(const doc::block_model::Asset& asset) {
+  if (asset.kind == doc::block_model::Asset::Kind::Png) return png_intrinsic_size(asset.payload());
+  return svg_intrinsic_size(asset.payload());
+}
+
+}  // namespace tavrendol::paint::image

@@ -1,0 +1,210 @@
+#include "paint/record.hpp"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace tavrendol::paint::record {
+namespace {
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+// Padding around an edit field's text, world units.
+constexpr float FIELD_PAD_X = 5.5f;
+constexpr float FIELD_PAD_Y = 3.5f;
+// An edit field is never narrower than this, world units.
+constexpr float FIELD_MIN_WIDTH = 60.0f;
+
+float anchor_x(const geom::Rect& r, renderer::HAlign a) noexcept {
+  switch (a) {
+    case renderer::HAlign::Start: return r.min.x;
+    case renderer::HAlign::Centre: return (r.min.x + r.max.x) / 2.0f;
+    case renderer::HAlign::End: return r.max.x;
+  }
+  return r.min.x;
+}
+
+float anchor_y(const geom::Rect& r, renderer::VAlign a) noexcept {
+  switch (a) {
+    case renderer::VAlign::Top: return r.min.y;
+    case renderer::VAlign::Middle: return (r.min.y + r.max.y) / 2.0f;
+    case renderer::VAlign::Bottom: return r.max.y;
+  }
+  return r.min.y;
+}
+
+}  // namespace
+
+Recording::Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Pos2 origin, palette::Palette palette,
+                     easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer)
+    : layout_(layout),
+      zoom_(camera.zoom),
+      offset_{camera.pan.x + origin.x, camera.pan.y + origin.y},
+      palette_(palette),
+      tick_(tick),
+      easing_(std::move(easing)),
+      pointer_(pointer) {}
+
+void Recording::reserve(std::size_t n) { ops_.borrow_mut()->reserve(n); }
+
+const std::vector<DrawOp>& Recording::ops() const noexcept { return ops_.get(); }
+
+void Recording::record(DrawOp op) { ops_.borrow_mut()->push_back(std::move(op)); }
+
+void Recording::rect(const geom::Rect& rect, float radius, renderer::Fill fill, const renderer::Stroke& stroke) {
+  record(draw_op::Rect{
+      .rect = {to_screen(rect.min), to_screen(rect.max)},
+      .stroke_width = stroke.width * zoom_,
+      .stroke_color = resolve(stroke.base, stroke.opacity),
+      .radius = radius * zoom_,
+      .fill_color = resolve(fill.base, fill.opacity),
+  });
+}
+
+void Recording::line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke& stroke) {
+  record(draw_op::Segment{
+      .a = to_screen(a),
+      .b = to_screen(b),
+      .width = stroke.width * zoom_,
+      .color = resolve(stroke.base, stroke.opacity),
+  });
+}
+
+void Recording::line(std::vector<geom::Pos2> points, const renderer::Stroke& stroke) {
+  for (geom::Pos2& p : points) p = to_screen(p);
+  record(draw_op::Polyline{
+      .points = std::move(points),
+      .width = stroke.width * zoom_,
+      .color = resolve(stroke.base, stroke.opacity),
+  });
+}
+
+void Recording::circle(geom::Pos2 centre, float radius, renderer::Fill fill, const renderer::Stroke& stroke) {
+  record(draw_op::Circle{
+      .centre = to_screen(centre),
+      .stroke_width = stroke.width * zoom_,
+      .stroke_color = resolve(stroke.base, stroke.opacity),
+      .radius = radius * zoom_,
+      .fill_color = resolve(fill.base, fill.opacity),
+  });
+}
+
+void Recording::add_convex_polygon(std::vector<geom::Pos2> points, renderer::Fill fill,
+                                   const renderer::Stroke& stroke) {
+  for (geom::Pos2& p : points) p = to_screen(p);
+  record(draw_op::Polygon{
+      .points = std::move(points),
+      .stroke_width = stroke.width * zoom_,
+      .stroke_color = resolve(stroke.base, stroke.opacity),
+      .fill_color = resolve(fill.base, fill.opacity),
+  });
+}
+
+text::Layout Recording::laid_out(std::string_view text, const font::Font& font, float max_width) {
+  float width = max_width * zoom_;
+  if (!(width >= 0.0f)) width = 0.0f;  // negative or NaN
+  return layout_.layout(text, font::Font{font.family, font.size * zoom_}, width);
+}
+
+geom::Rect Recording::write(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+                            float max_width, renderer::Fill color) {
+  text::Layout layout = laid_out(text, font, max_width);
+  geom::Rect rect = renderer::anchored_box(to_screen(pos), anchor, layout.width, layout.height);
+  font::Font screen_font{font.family, font.size * zoom_};
+  std::uint32_t packed = resolve(color.base, color.opacity);
+  if (max_width >= INF) {
+    record(draw_op::Text{
+        .font = std::move(screen_font),
+        .text = std::string(text),
+        .rect = rect,
+        .color = packed,
+        .anchor = anchor,
+    });
+  } else {
+    record(draw_op::WrappedText{
+        .font = std::move(screen_font),
+        .text = std::string(text),
+        .rect = rect,
+        .color = packed,
+        .max_width = max_width * zoom_,
+        .anchor = anchor,
+    });
+  }
+  return rect;
+}
+
+geom::Rect Recording::text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+                           renderer::Fill color) {
+  return write(pos, anchor, text, font, INF, color);
+}
+
+geom::Rect Recording::text_wrapped(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text,
+                                   const font::Font& font, float max_width, renderer::Fill color) {
+  return write(pos, anchor, text, font, max_width, color);
+}
+
+void Recording::rotated_text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+                             renderer::Fill color, float angle) {
+  record(draw_op::RotatedText{
+      .font = font::Font{font.family, font.size * zoom_},
+      .text = std::string(text),
+      .pos = to_screen(pos),
+      .color = resolve(color.base, color.opacity),
+      .angle = angle,
+      .anchor = anchor,
+  });
+}
+
+geom::Vec2 Recording::text_size(std::string_view text, const font::Font& font) {
+  return text_size_wrapped(text, font, INF);
+}
+
+geom::Vec2 Recording::text_size_wrapped(std::string_view text, const font::Font& font, float max_width) {
+  text::Layout layout = laid_out(text, font, max_width);
+  return {layout.width / zoom_, layout.height / zoom_};
+}
+
+void Recording::draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) {
+  doc::hash::AssetHash hash = asset.hash();
+  images_.borrow_mut()->try_emplace(hash, asset);
+  record(draw_op::Image{.hash = hash, .rect = {to_screen(rect.min), to_screen(rect.max)}});
+}
+
+void Recording::set_edit_text(canvas::EditText edit) {
+  float limit = edit.max_width.value_or(INF);
+
+  geom::Vec2 reserved{0.0f, 0.0f};
+  if (edit.multiline) {
+    // Room for a block of text: forty digits wide (within the limit), four
+    // lines high.
+    geom::Vec2 digit = text_size_wrapped("0", edit.font, limit);
+    reserved = {std::fmin(40.0f * digit.x, limit), 4.0f * digit.y};
+  }
+  geom::Vec2 hint{0.0f, 0.0f};
+  if (edit.hint) hint = text_size_wrapped(*edit.hint, edit.font, limit);
+  geom::Vec2 text = text_size_wrapped(edit.text, edit.font, limit);
+
+  geom::Pos2 at{anchor_x(edit.rect, edit.anchor.horizontal), anchor_y(edit.rect, edit.anchor.vertical)};
+  float rect_width = edit.rect.max.x - edit.rect.min.x;
+  float w = std::fmax(std::fmax(std::fmax(hint.x, text.x), std::fmax(rect_width, FIELD_MIN_WIDTH)), reserved.x);
+  float h = std::fmax(std::fmax(std::fmax(hint.y, text.y), 0.0f), reserved.y);
+
+  geom::Rect box = renderer::anchored_box(at, edit.anchor, w, h);
+  float x = box.min.x;
+  float y = box.min.y;
+  edit.rect = geom::Rect{{x - FIELD_PAD_X, y - FIELD_PAD_Y}, {x + w + FIELD_PAD_X, y + h + FIELD_PAD_Y}};
+  edit_ = std::move(edit);
+}
+
+easing::Animated Recording::animate(std::uint64_t key, easing::Duration duration, float target) {
+  easing::Animated result = easing_->borrow_mut()->animate(tick_, key, duration, target);
+  if (result.moving) repaint_ = easing::Duration{0};
+  return result;
+}
+
+Frame Recording::finish() && {
+  return Frame{ops_.take(), images_.take(), std::move(edit_), repaint_};
+}
+
+}  // namespace tavrendol::paint::record

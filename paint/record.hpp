@@ -1,0 +1,108 @@
+#pragma once
+// The live canvas of one frame: drawing calls in world units become a
+// display list in screen pixels with resolved colours. The recording also
+// takes the frame's edit-field request and drives the session's animations.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "doc/asset.hpp"
+#include "doc/hash.hpp"
+#include "geom/pos2.hpp"
+#include "geom/rect.hpp"
+#include "paint/canvas.hpp"
+#include "paint/cell.hpp"
+#include "paint/draw_op.hpp"
+#include "paint/easing.hpp"
+#include "paint/palette.hpp"
+#include "paint/renderer.hpp"
+#include "paint/text.hpp"
+#include "paint/vantage.hpp"
+
+namespace tavrendol::paint::record {
+
+using Images = std::map<doc::hash::AssetHash, doc::block_model::Asset>;
+using SharedEasing = std::shared_ptr<cell::Cell<easing::Easing>>;
+
+// What the kernel takes out of a finished recording.
+struct Frame {
+  std::vector<DrawOp> ops;
+  Images images;  // every asset drawn, by digest
+  std::optional<canvas::EditText> edit;
+  std::optional<easing::Duration> repaint;  // zero: repaint at once
+};
+
+class Recording final : public renderer::Renderer, public canvas::Canvas, public canvas::Animator {
+ public:
+  // `origin` is the screen point that world (0, 0) maps to before panning.
+  Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Pos2 origin, palette::Palette palette,
+            easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer);
+
+  // Room for this many operations, so that appending does not reallocate.
+  void reserve(std::size_t ops);
+
+  // Renderer.
+  void rect(const geom::Rect& rect, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
+  void line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke& stroke) override;
+  void line(std::vector<geom::Pos2> points, const renderer::Stroke& stroke) override;
+  void circle(geom::Pos2 centre, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
+  void add_convex_polygon(std::vector<geom::Pos2> points, renderer::Fill fill,
+                          const renderer::Stroke& stroke) override;
+  // The text rectangles answered here are in screen pixels.
+  geom::Rect text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+                  renderer::Fill color) override;
+  geom::Rect text_wrapped(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+                          float max_width, renderer::Fill color) override;
+  void rotated_text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+                    renderer::Fill color, float angle) override;
+  geom::Vec2 text_size(std::string_view text, const font::Font& font) override;
+  geom::Vec2 text_size_wrapped(std::string_view text, const font::Font& font, float max_width) override;
+  void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
+
+  // Canvas.
+  void set_edit_text(canvas::EditText edit) override;
+
+  // Animator.
+  easing::Animated animate(std::uint64_t key, easing::Duration duration, float target) override;
+  std::optional<geom::Pos2> pointer_world() const override { return pointer_; }
+
+  // The text laid out at screen scale: font size and width times the zoom,
+  // a negative or NaN width laid out as 0.
+  text::Layout laid_out(std::string_view text, const font::Font& font, float max_width);
+
+  float zoom() const noexcept { return zoom_; }
+  geom::Pos2 to_screen(geom::Pos2 p) const noexcept { return {p.x * zoom_ + offset_.x, p.y * zoom_ + offset_.y}; }
+
+  const std::vector<DrawOp>& ops() const noexcept;
+  const std::optional<canvas::EditText>& edit() const noexcept { return edit_; }
+  const std::optional<easing::Duration>& repaint() const noexcept { return repaint_; }
+
+  // Takes the frame apart.
+  Frame finish() &&;
+
+ private:
+  void record(DrawOp op);
+  geom::Rect write(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+                   float max_width, renderer::Fill color);
+  std::uint32_t resolve(std::optional<palette::Base> base, float opacity) const noexcept {
+    return palette_.resolve(base, opacity);
+  }
+
+  text::TextLayout& layout_;
+  float zoom_;
+  geom::Vec2 offset_;  // pan + origin, the screen position of world (0, 0)
+  palette::Palette palette_;
+  easing::Tick tick_;
+  SharedEasing easing_;
+  std::optional<geom::Pos2> pointer_;
+  cell::Cell<std::vector<DrawOp>> ops_;
+  cell::Cell<Images> images_;
+  std::optional<canvas::EditText> edit_;
+  std::optional<easing::Duration> repaint_;
+};
+
+}  // namespace tavrendol::paint::record

@@ -1,0 +1,90 @@
+#pragma once
+// The drawing interface that every piece of drawing code draws through, so
+// that one drawing can be recorded for the shell, measured, or exported.
+// Everything is in world (canvas) units; colours are palette slots with an
+// opacity, resolved by whoever draws.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "doc/asset.hpp"
+#include "geom/pos2.hpp"
+#include "geom/rect.hpp"
+#include "paint/font.hpp"
+#include "paint/palette.hpp"
+
+namespace tavrendol::paint::renderer {
+
+// A colour by slot and opacity; no slot draws nothing. Texts take their
+// colour in the same form.
+struct Fill {
+  std::optional<palette::Base> base;
+  float opacity = 1.0f;
+  friend bool operator==(const Fill&, const Fill&) = default;
+};
+
+struct Stroke {
+  float width = 0.0f;
+  float opacity = 1.0f;
+  std::optional<palette::Base> base;
+  friend bool operator==(const Stroke&, const Stroke&) = default;
+};
+
+enum class HAlign : std::uint8_t { Start = 0, Centre = 1, End = 2 };
+enum class VAlign : std::uint8_t { Top = 0, Middle = 1, Bottom = 2 };
+
+// Which point of a text's laid-out box lies on the position it is drawn at.
+struct Anchor {
+  HAlign horizontal = HAlign::Start;
+  VAlign vertical = VAlign::Top;
+  friend bool operator==(const Anchor&, const Anchor&) = default;
+};
+
+// How far the box's origin lies left of (and above) the anchor point, for a
+// box of size w (or h): 0, half or all of it.
+constexpr float anchor_shift(HAlign a, float w) noexcept {
+  return a == HAlign::Start ? 0.0f : a == HAlign::Centre ? w / 2.0f : w;
+}
+constexpr float anchor_shift(VAlign a, float h) noexcept {
+  return a == VAlign::Top ? 0.0f : a == VAlign::Middle ? h / 2.0f : h;
+}
+
+// A box of size (w, h) anchored at p.
+constexpr geom::Rect anchored_box(geom::Pos2 p, Anchor anchor, float w, float h) noexcept {
+  float x = p.x - anchor_shift(anchor.horizontal, w);
+  float y = p.y - anchor_shift(anchor.vertical, h);
+  return geom::Rect{{x, y}, {x + w, y + h}};
+}
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+
+  virtual void rect(const geom::Rect& rect, float radius, Fill fill, const Stroke& stroke) = 0;
+  virtual void line_segment(geom::Pos2 a, geom::Pos2 b, const Stroke& stroke) = 0;
+  // The points are taken over.
+  virtual void line(std::vector<geom::Pos2> points, const Stroke& stroke) = 0;
+  virtual void circle(geom::Pos2 centre, float radius, Fill fill, const Stroke& stroke) = 0;
+  // The points are taken over; the polygon is convex and closed.
+  virtual void add_convex_polygon(std::vector<geom::Pos2> points, Fill fill, const Stroke& stroke) = 0;
+
+  // Lays the text out unwrapped and returns the box it occupies after
+  // anchoring.
+  virtual geom::Rect text(geom::Pos2 pos, Anchor anchor, std::string_view text, const font::Font& font,
+                          Fill color) = 0;
+  // As text, wrapped to max_width (world units).
+  virtual geom::Rect text_wrapped(geom::Pos2 pos, Anchor anchor, std::string_view text, const font::Font& font,
+                                  float max_width, Fill color) = 0;
+  virtual void rotated_text(geom::Pos2 pos, Anchor anchor, std::string_view text, const font::Font& font, Fill color,
+                            float angle) = 0;
+
+  // Measure without drawing: (width, height) in world units.
+  virtual geom::Vec2 text_size(std::string_view text, const font::Font& font) = 0;
+  virtual geom::Vec2 text_size_wrapped(std::string_view text, const font::Font& font, float max_width) = 0;
+
+  virtual void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) = 0;
+};
+
+}  // namespace tavrendol::paint::renderer

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "paint/canvas.hpp"
+#include "paint/record.hpp"
+#include "paint/tests/fake_layout.hpp"
+#include "paint/theme.hpp"
+
+namespace tavrendol::paint::record {
+namespace {
+
+using geom::Pos2;
+using geom::Rect;
+using geom::Vec2;
+using palette::Base;
+using renderer::Anchor;
+using renderer::Fill;
+using renderer::HAlign;
+using renderer::Stroke;
+using renderer::VAlign;
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+// Palette colour B0D is 82aaff: at opacity 0.5 it packs to 0x80805541.
+constexpr std::uint32_t HALF_B0D = 0x80805541;
+constexpr std::uint32_t FULL_B0D = 0xFFFFAA82;
+
+struct Fixture {
+  testing::FakeLayout layout;
+  SharedEasing easing = std::make_shared<cell::Cell<easing::Easing>>();
+  easing::Tick tick{};
+  std::optional<Pos2> pointer;
+
+  // Zoom 2, pan (10, 0), canvas origin (100, 50): world (x, y) is drawn at
+  // (2x + 110, 2y + 50).
+  Recording make(float zoom = 2.0f) {
+    return Recording(layout, vantage::Vantage{{10.0f, 0.0f}, zoom}, Pos2{100.0f, 50.0f}, theme::default_palette(),
+                     tick, easing, pointer);
+  }
+};
+
+const draw_op::Text& as_text(const DrawOp& op) { return std::get<draw_op::Text>(op); }
+
+TEST(Recording, SegmentIsMappedToTheScreenWithItsWidthScaled) {
+  Fixture f;
+  Recording r = f.make();
+  r.line_segment({0.0f, 0.0f}, {15.0f, 0.0f}, Stroke{1.0f, 0.5f, Base::B0D});
+  ASSERT_EQ(r.ops().size(), 1u);
+  EXPECT_EQ(std::get<draw_op::Segment>(r.ops()[0]),
+            (draw_op::Segment{{110.0f, 50.0f}, {140.0f, 50.0f}, 2.0f, HALF_B0D}));
+}
+
+TEST(Recording, ShapesMapCornersRadiiAndWidthsAndResolveColours) {
+  Fixture f;
+  Recording r = f.make();
+  r.rect(Rect{{0.0f, 0.0f}, {10.0f, 5.0f}}, 3.0f, Fill{Base::B0D, 1.0f}, Stroke{1.5f, 0.5f, Base::B0D});
+  r.circle({1.0f, 2.0f}, 4.0f, Fill{std::nullopt, 1.0f}, Stroke{0.0f, 1.0f, Base::B0D});
+  r.line({{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 0.0f}}, Stroke{2.0f, 1.0f, std::nullopt});
+  r.add_convex_polygon({{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}, Fill{Base::B0D, 0.5f}, Stroke{1.0f, 1.0f, Base::B0D});
+
+  const auto& ops = r.ops();
+  ASSERT_EQ(ops.size(), 4u);
+  EXPECT_EQ(std::get<draw_op::Rect>(ops[0]),
+            (draw_op::Rect{{{110.0f, 50.0f}, {130.0f, 60.0f}}, 3.0f, HALF_B0D, 6.0f, FULL_B0D}));
+  EXPECT_EQ(std::get<draw_op::Circle>(ops[1]), (draw_op::Circle{{112.0f, 54.0f}, 0.0f, FULL_B0D, 8.0f, 0u}));
+  EXPECT_EQ(std::get<draw_op::Polyline>(ops[2]),
+            (draw_op::Polyline{{{110.0f, 50.0f}, {112.0f, 52.0f}, {114.0f, 50.0f}}, 4.0f, 0u}));
+  EXPECT_EQ(std::get<draw_op::Polygon>(ops[3]),
+            (draw_op::Polygon{{{110.0f, 50.0f}, {112.0f, 50.0f}, {110.0f, 52.0f}}, 2.0f, FULL_B0D, HALF_B0D}));
+}
+
+TEST(Recording, PolylineIsMappedInPlaceWithoutACopy) {
+  Fixture f;
+  Recording r = f.make();
+  std::vector<Pos2> points{{0.0f, 0.0f}, {5.0f, 5.0f}};
+  const Pos2* storage = points.data();
+  r.line(std::move(points), Stroke{1.0f, 1.0f, Base::B00});
+  EXPECT_EQ(std::get<draw_op::Polyline>(r.ops()[0]).points.data(), storage);
+}
+
+TEST(Recording, TextIsLaidOutAtScreenScaleAndAnchored) {
+  // "abc" at font 12 and zoom 2: laid out at size 24, 36 × 30 screen pixels.
+  // The anchor point is the screen position (130, 70) of world (10, 10).
+  struct Case {
+    Anchor anchor;
+    Rect rect;
+  } cases[] = {
+      {{HAlign::Start, VAlign::Top}, {{130.0f, 70.0f}, {166.0f, 100.0f}}},
+      {{HAlign::Centre, VAlign::Middle}, {{112.0f, 55.0f}, {148.0f, 85.0f}}},
+      {{HAlign::End, VAlign::Bottom}, {{94.0f, 40.0f}, {130.0f, 70.0f}}},
+      {{HAlign::Start, VAlign::Bottom}, {{130.0f, 40.0f}, {166.0f, 70.0f}}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    Recording r = f.make();
+    Rect got = r.text({10.0f, 10.0f}, c.anchor, "abc", font::Font::canvas(12.0f), Fill{Base::B0D, 0.5f});
+    EXPECT_EQ(got, c.rect);
+    ASSERT_EQ(f.layout.calls.size(), 1u);
+    EXPECT_EQ(f.layout.calls[0].size, 24.0f);
+    EXPECT_EQ(f.layout.calls[0].max_width, INF);
+    const draw_op::Text& t = as_text(r.ops().at(0));
+    EXPECT_EQ(t.rect, c.rect);
+    EXPECT_EQ(t.text, "abc");
+    EXPECT_EQ(*t.font.family, "Canvas");
+    EXPECT_EQ(t.font.size, 24.0f);
+    EXPECT_EQ(t.color, HALF_B0D);
+    EXPECT_EQ(t.anchor, c.anchor);
+  }
+}
+
+TEST(Recording, WrappedTextRecordsItsScreenWidthUnlessUnbounded) {
+  Fixture f;
+  Recording r = f.make();
+  font::Font font = font::Font::canvas(12.0f);
+  r.text_wrapped({0.0f, 0.0f}, {}, "abcd", font, 12.0f, Fill{Base::B0D, 1.0f});
+  r.text_wrapped({0.0f, 0.0f}, {}, "abcd", font, INF, Fill{Base::B0D, 1.0f});
+  ASSERT_EQ(r.ops().size(), 2u);
+  const auto& wrapped = std::get<draw_op::WrappedText>(r.ops()[0]);
+  EXPECT_EQ(wrapped.max_width, 24.0f);
+  // Two chars of 12 px fit in 24 px: two rows of 30 px.
+  EXPECT_EQ(wrapped.rect, (Rect{{110.0f, 50.0f}, {134.0f, 110.0f}}));
+  EXPECT_TRUE(std::holds_alternative<draw_op::Text>(r.ops()[1]));
+  EXPECT_EQ(f.layout.calls[0].max_width, 24.0f);
+}
+
+TEST(Recording, NegativeOrNaNWrapWidthLaysOutAtZero) {
+  for (float width : {-5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    Fixture f;
+    Recording r = f.make();
+    Rect got = r.text_wrapped({0.0f, 0.0f}, {}, "abc", font::Font::canvas(12.0f), width, Fill{});
+    EXPECT_EQ(f.layout.calls.at(0).max_width, 0.0f);
+    // Every char on a row of its own.
+    EXPECT_EQ(got.max.y - got.min.y, 90.0f);
+    EXPECT_EQ(got.max.x - got.min.x, 12.0f);
+  }
+}
+
+TEST(Recording, TextSizeIsInWorldUnitsAtEveryZoom) {
+  for (float zoom : {0.25f, 1.0f, 2.0f, 3.0f, 4.0f}) {
+    Fixture f;
+    Recording r = f.make(zoom);
+    Vec2 size = r.text_size("abc", font::Font::canvas(12.0f));
+    EXPECT_FLOAT_EQ(size.x, 18.0f) << zoom;
+    EXPECT_FLOAT_EQ(size.y, 15.0f) << zoom;
+    Vec2 wrapped = r.text_size_wrapped("abc", font::Font::canvas(12.0f), 12.0f);
+    EXPECT_FLOAT_EQ(wrapped.x, 12.0f) << zoom;
+    EXPECT_FLOAT_EQ(wrapped.y, 30.0f) << zoom;
+    EXPECT_TRUE(r.ops().empty());
+  }
+}
+
+TEST(Recording, EmptyTextIsOneLineHighAndZeroWide) {
+  Fixture f;
+  Recording r = f.make();
+  EXPECT_EQ(r.text_size("", font::Font::canvas(12.0f)), (Vec2{0.0f, 15.0f}));
+}
+
+TEST(Recording, RotatedTextKeepsItsAngleAndScalesItsFont) {
+  Fixture f;
+  Recording r = f.make();
+  const float quarter = 1.5707964f;
+  r.rotated_text({5.0f, 5.0f}, {HAlign::Start, VAlign::Top}, "net", font::Font::canvas(12.0f), Fill{Base::B0D, 0.5f},
+                 quarter);
+  const auto& t = std::get<draw_op::RotatedText>(r.ops().at(0));
+  EXPECT_EQ(t.pos, (Pos2{120.0f, 60.0f}));
+  EXPECT_EQ(t.font.size, 24.0f);
+  EXPECT_EQ(t.text, "net");
+  EXPECT_EQ(t.color, HALF_B0D);
+  EXPECT_EQ(t.angle, quarter);
+}
+
+TEST(Recording, SameAssetTwiceKeepsOneImageAndRecordsTwoOperations) {
+  Fixture f;
+  Recording r = f.make();
+  doc::block_model::Asset a = doc::block_model::Asset::svg({'<', 's', 'v', 'g', '/', '>'});
+  doc::block_model::Asset b = doc::block_model::Asset::png({1, 2, 3});
+  r.draw_image(Rect{{0.0f, 0.0f}, {10.0f, 10.0f}}, a);
+  r.draw_image(Rect{{5.0f, 5.0f}, {6.0f, 6.0f}}, a);
+  r.draw_image(Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}, b);
+  Frame frame = std::move(r).finish();
+  ASSERT_EQ(frame.ops.size(), 3u);
+  EXPECT_EQ(frame.images.size(), 2u);
+  EXPECT_EQ(frame.images.at(a.hash()), a);
+  EXPECT_EQ(std::get<draw_op::Image>(frame.ops[1]),
+            (draw_op::Image{a.hash(), {{120.0f, 60.0f}, {122.0f, 62.0f}}}));
+}
+
+canvas::EditText request(std::string text) {
+  canvas::EditText e;
+  e.key = 7;
+  e.text = std::move(text);
+  e.font = font::Font::canvas(12.0f);
+  return e;
+}
+
+TEST(Recording, EmptyEditFieldIsSeventyOneWideAndOneLinePlusSevenHigh) {
+  Fixture f;
+  Recording r = f.make();
+  canvas::EditText e = request("");
+  e.rect = Rect{{20.0f, 30.0f}, {20.0f, 40.0f}};
+  r.set_edit_text(e);
+  ASSERT_TRUE(r.edit().has_value());
+  // The line is 15 world units high at font 12.
+  EXPECT_EQ(r.edit()->rect, (Rect{{14.5f, 26.5f}, {85.5f, 48.5f}}));
+  EXPECT_EQ(r.edit()->key, 7u);
+}
+
+TEST(Recording, EditFieldTakesTheLargestOfHintTextRectAndReservedSize) {
+  font::Font font = font::Font::canvas(12.0f);  // a char is 6 wide, a line 15 high
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::string_view> hint;
+    Rect rect;
+    Anchor anchor;
+    bool multiline;
+    std::optional<float> max_width;
+    Rect field;
+  } cases[] = {
+      {"wider rect", "", std::nullopt, {{0, 0}, {100, 20}}, {}, false, std::nullopt, {{-5.5f, -3.5f}, {105.5f, 18.5f}}},
+      {"long text", std::string(20, 'x'), std::nullopt, {{0, 0}, {0, 0}}, {}, false, std::nullopt,
+       {{-5.5f, -3.5f}, {125.5f, 18.5f}}},
+      {"long hint", "", "abcdefghijkl", {{0, 0}, {0, 0}}, {}, false, std::nullopt, {{-5.5f, -3.5f}, {77.5f, 18.5f}}},
+      // Centred on the rectangle's centre (50, 10): 60 × 15 around it.
+      {"centred", "", std::nullopt, {{40, 0}, {60, 20}}, {HAlign::Centre, VAlign::Middle}, false, std::nullopt,
+       {{14.5f, -1.0f}, {85.5f, 21.0f}}},
+      {"end bottom", "", std::nullopt, {{0, 0}, {10, 20}}, {HAlign::End, VAlign::Bottom}, false, std::nullopt,
+       {{-55.5f, 1.5f}, {15.5f, 23.5f}}},
+      // Multi-line: forty digits (240) within the limit 100, four lines (60).
+      {"multiline limited", "", std::nullopt, {{0, 0}, {0, 0}}, {}, true, 100.0f, {{-5.5f, -3.5f}, {105.5f, 63.5f}}},
+      {"multiline unbounded", "", std::nullopt, {{0, 0}, {0, 0}}, {}, true, std::nullopt,
+       {{-5.5f, -3.5f}, {245.5f, 63.5f}}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    Recording r = f.make();
+    canvas::EditText e = request(c.text);
+    e.hint = c.hint;
+    e.rect = c.rect;
+    e.anchor = c.anchor;
+    e.multiline = c.multiline;
+    e.max_width = c.max_width;
+    e.font = font;
+    r.set_edit_text(e);
+    EXPECT_EQ(r.edit()->rect, c.field) << c.name;
+  }
+}
+
+TEST(Recording, LaterEditRequestReplacesTheEarlier) {
+  Fixture f;
+  Recording r = f.make();
+  r.set_edit_text(request("first"));
+  canvas::EditText second = request("second");
+  second.key = 9;
+  r.set_edit_text(second);
+  EXPECT_EQ(r.edit()->key, 9u);
+  EXPECT_EQ(r.edit()->text, "second");
+  EXPECT_TRUE(r.ops().empty());
+}
+
+TEST(Recording, AMovingAnimationAsksForAnImmediateRepaint) {
+  using std::chrono::milliseconds;
+  Fixture f;
+  {
+    Recording r = f.make();
+    EXPECT_EQ(r.animate(1, milliseconds(100), 0.0f), (easing::Animated{false, 0.0f}));
+    EXPECT_EQ(r.repaint(), std::nullopt);
+  }
+  f.tick = easing::Tick{milliseconds(1000), milliseconds(16)};
+  Recording r = f.make();
+  EXPECT_EQ(r.animate(2, milliseconds(100), 5.0f), (easing::Animated{false, 5.0f}));  // a new key
+  EXPECT_TRUE(r.animate(1, milliseconds(100), 1.0f).moving);
+  EXPECT_FALSE(r.animate(2, milliseconds(100), 5.0f).moving);  // a later still call does not undo it
+  EXPECT_EQ(r.repaint(), easing::Duration{0});
+  EXPECT_EQ(f.easing->get().size(), 2u);  // the store outlives the recording
+}
+
+TEST(Recording, PointerIsGivenBackInWorldUnits) {
+  Fixture f;
+  EXPECT_EQ(f.make().pointer_world(), std::nullopt);
+  f.pointer = Pos2{3.0f, 4.0f};
+  EXPECT_EQ(f.make().pointer_world(), (Pos2{3.0f, 4.0f}));
+}
+
+TEST(CellDeathTest, NestedBorrowIsFatal) {
+  cell::Cell<int> c(1);
+  EXPECT_DEATH(
+      {
+        auto outer = c.borrow_mut();
+        auto inner = c.borrow_mut();
+        *inner = 2;
+      },
+      "already borrowed");
+}
+
+TEST(Cell, BorrowsInTurnAreFine) {
+  cell::Cell<int> c(1);
+  { *c.borrow_mut() += 1; }
+  { *c.borrow_mut() += 1; }
+  EXPECT_EQ(c.get(), 3);
+  EXPECT_EQ(c.take(), 3);
+  EXPECT_EQ(c.get(), 0);
+}
+
+}  // namespace
+}  // namespace tavrendol::paint::record
+
+namespace tavrendol::paint::canvas {
+namespace {
+
+using shape_id::ShapeId;
+using shape_id::ShapeKind;
+
+// Digests computed independently from the byte layout: a text is its bytes
+// and 0xFF, integers little-endian at their width, a shape id its kind as 8
+// bytes and its identifier as 4.
+TEST(HashOf, DigestsOfTheKeyShapesInUse) {
+  EXPECT_EQ(hash_of("text_box_edit"), 0x945a70dbe4b82cd3u);
+  EXPECT_EQ(hash_of("block_type_edit", std::uint32_t{7}), 0x93cc3144a60f1966u);
+  EXPECT_EQ(hash_of("pin_edit", std::uint32_t{3}, std::uint64_t{1}), 0x152b6d26921af183u);
+  EXPECT_EQ(hash_of("title_edit", ShapeId{ShapeKind::Area, 42}), 0x650a58837a1da2e1u);
+  EXPECT_EQ(hash_of("title_edit", ShapeId{ShapeKind::Block, 42}), 0x62a18b6b27a74ec4u);
+  EXPECT_EQ(hash_of("new_pin", std::uint32_t{5}, std::uint64_t{9}, std::uint32_t{2}), 0xb2173a8d848b3ff4u);
+}
+
+TEST(HashOf, WidthAndKindTellKeysApart) {
+  EXPECT_NE(hash_of("k", std::uint32_t{1}), hash_of("k", std::uint64_t{1}));
+  EXPECT_NE(hash_of("k", ShapeId{ShapeKind::Text, 1}), hash_of("k", ShapeId{ShapeKind::Image, 1}));
+  EXPECT_NE(hash_of("ab"), hash_of("a", std::string_view("b")));
+  EXPECT_EQ(hash_of("k", ShapeId{ShapeKind::Icon, 3}), hash_of("k", ShapeId{ShapeKind::Icon, 3}));
+}
+
+}  // namespace
+}  // namespace tavrendol::paint::canvas

@@ -1,0 +1,30 @@
+#pragma once
+// What deferred drawing code receives: the theme, the renderer to draw into,
+// and an opacity factor to multiply into every role opacity it takes.
+
+#include <functional>
+
+#include "paint/renderer.hpp"
+#include "paint/theme.hpp"
+
+namespace tavrendol::paint::theme::style {
+
+template <class R = renderer::Renderer>
+struct Style {
+  const Theme& theme;
+  R& renderer;
+  float opacity = 1.0f;
+
+  // The role's slot at its opacity times the factor.
+  renderer::Fill color(Role role) const noexcept {
+    renderer::Fill c = theme.color(role);
+    c.opacity *= opacity;
+    return c;
+  }
+};
+
+// Drawing held back to run once, later in the frame.
+template <class R = renderer::Renderer>
+using Deferred = std::move_only_function<void(Style<R>&)>;
+
+}  // namespace tavrendol::paint::theme::style
