@@ -1,0 +1,300 @@
+#pragma once
+// Codecs: how one C++ type is written to and read from document text.
+//
+// A codec is a class with two static functions:
+//
+//   static void write(Writer& w, const T& value);
+//   static bool read(Reader& r, T& out);   // false: the reader holds the error
+//
+// `Codec<T>` is the codec of T, specialised per type; records state theirs with
+// `Record` (record.hpp), enumerations with `UnitEnum`. Where one type is
+// written in more than one way (an optional width that refuses 0, say), a
+// field names another codec explicitly (`NonZero`, `Optional<NonZero>`, …).
+// `read` is handed a default-constructed `out`: a record's fields that the
+// text leaves out keep their defaults that way. After a failed read `out` is
+// unspecified; it is dropped with the whole read.
+//
+// A key codec turns map keys into text and back:
+//
+//   static void write_key(Writer& w, const K& key);   // the key and its ':'
+//   static bool read_key(Reader& r, std::string_view text, K& out);
+//
+// `read_key` gets the key text with its escapes resolved; it refuses a text
+// with an unplaced error (`r.fail(message)`): the map places it where reading
+// stopped.
+//
+// Codecs given here: integers of every width (expecting "u8" … "i64"), bool
+// ("a boolean"), std::string ("a string"), std::optional (null is absent),
+// std::vector ("a sequence"), std::shared_ptr<const T> (the record behind
+// it), std::map with a key codec ("a map"; a key met again replaces the
+// earlier entry), `NonZero` unsigned integers, `UnitEnum` enumerations.
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "doc/json/reader.hpp"
+#include "doc/json/writer.hpp"
+
+namespace tavrendol::doc::json {
+
+template <class T>
+struct Codec;
+
+template <class C, class T>
+concept CodecOf = requires(Writer& w, Reader& r, const T& value, T& out) {
+  C::write(w, value);
+  { C::read(r, out) } -> std::same_as<bool>;
+};
+
+template <class C, class K>
+concept KeyCodecOf = requires(Writer& w, Reader& r, const K& key, K& out, std::string_view text) {
+  C::write_key(w, key);
+  { C::read_key(r, text, out) } -> std::same_as<bool>;
+};
+
+// ---- Integers ----------------------------------------------------------------------
+
+template <class I>
+concept PlainInteger = std::same_as<I, signed char> || std::same_as<I, short> || std::same_as<I, int> ||
+                       std::same_as<I, long> || std::same_as<I, long long> || std::same_as<I, unsigned char> ||
+                       std::same_as<I, unsigned short> || std::same_as<I, unsigned int> ||
+                       std::same_as<I, unsigned long> || std::same_as<I, unsigned long long>;
+
+// "u8", "u16", "u32", "u64", "i8", "i16", "i32", "i64".
+template <PlainInteger I>
+constexpr std::string_view integer_name() noexcept {
+  constexpr bool s = std::is_signed_v<I>;
+  switch (sizeof(I)) {
+    case 1: return s ? "i8" : "u8";
+    case 2: return s ? "i16" : "u16";
+    case 4: return s ? "i32" : "u32";
+    default: return s ? "i64" : "u64";
+  }
+}
+
+template <PlainInteger I>
+struct Codec<I> {
+  static constexpr std::string_view expecting = integer_name<I>();
+  static void write(Writer& w, I value) { w.integer(value); }
+  static bool read(Reader& r, I& out) { return r.read_integer(out, expecting); }
+};
+
+// An unsigned integer that is never 0 ("a nonzero u32"): 0, a negative
+// integer or one beyond the type fails with the value error, a float with the
+// type error.
+struct NonZero {
+  template <class U>
+  static void write(Writer& w, U value) {
+    w.integer(value);
+  }
+  template <class U>
+  static bool read(Reader& r, U& out) {
+    static_assert(std::is_unsigned_v<U>);
+    static const std::string expecting = "a nonzero " + std::string(integer_name<U>());
+    Number n;
+    if (!r.read_number(n, expecting)) return false;
+    switch (n.kind) {
+      case Number::Kind::Unsigned:
+        if (n.u != 0 && n.u <= std::numeric_limits<U>::max()) {
+          out = static_cast<U>(n.u);
+          return true;
+        }
+        (void)r.invalid_value(Unexpected::unsigned_(n.u), expecting);
+        break;
+      case Number::Kind::Signed: (void)r.invalid_value(Unexpected::signed_(n.i), expecting); break;
+      case Number::Kind::Float: (void)r.invalid_type(Unexpected::float_(n.f), expecting); break;
+    }
+    r.fix_position();
+    return false;
+  }
+};
+
+// ---- Booleans and strings --------------------------------------------------------
+
+template <>
+struct Codec<bool> {
+  static void write(Writer& w, bool value) { w.boolean(value); }
+  static bool read(Reader& r, bool& out) { return r.read_bool(out); }
+};
+
+template <>
+struct Codec<std::string> {
+  static void write(Writer& w, const std::string& value) { w.string(value); }
+  static bool read(Reader& r, std::string& out) { return r.read_string(out); }
+};
+
+// ---- Wrappers ----------------------------------------------------------------------
+
+// null for absent; the value by codec C otherwise.
+template <class C>
+struct Optional {
+  template <class T>
+  static void write(Writer& w, const std::optional<T>& value) {
+    if (value) {
+      C::write(w, *value);
+    } else {
+      w.null();
+    }
+  }
+  template <class T>
+  static bool read(Reader& r, std::optional<T>& out) {
+    bool present = false;
+    T inner{};
+    if (!r.read_option(present, [&] { return C::read(r, inner); })) return false;
+    if (present) {
+      out = std::move(inner);
+    } else {
+      out.reset();
+    }
+    return true;
+  }
+};
+
+template <class T>
+struct Codec<std::optional<T>> : Optional<Codec<T>> {};
+
+// An array of values by codec C, in order.
+template <class C>
+struct Sequence {
+  template <class T>
+  static void write(Writer& w, const std::vector<T>& values) {
+    w.begin_array();
+    for (const T& v : values) {
+      w.element();
+      C::write(w, v);
+    }
+    w.end_array();
+  }
+  template <class T>
+  static bool read(Reader& r, std::vector<T>& out) {
+    out.clear();
+    return r.read_seq("a sequence", [&](SeqAccess& seq) {
+      for (;;) {
+        switch (seq.next()) {
+          case Step::End: return true;
+          case Step::Fail: return false;
+          case Step::Item: break;
+        }
+        T& v = out.emplace_back();
+        if (!C::read(r, v)) return false;
+      }
+    });
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> : Sequence<Codec<T>> {};
+
+// A shared record: written as the record, read into a new record of its own.
+template <class C>
+struct Shared {
+  template <class T>
+  static void write(Writer& w, const std::shared_ptr<const T>& value) {
+    if (value) {
+      C::write(w, *value);
+    } else {
+      C::write(w, T{});
+    }
+  }
+  template <class T>
+  static bool read(Reader& r, std::shared_ptr<const T>& out) {
+    auto made = std::make_shared<T>();
+    if (!C::read(r, *made)) return false;
+    out = std::move(made);
+    return true;
+  }
+};
+
+template <class T>
+struct Codec<std::shared_ptr<const T>> : Shared<Codec<T>> {};
+
+// An object whose keys are written and read by key codec KC and whose values
+// by codec VC, in the map's order. A key read again replaces the earlier
+// entry; a key codec's refusal is placed where reading stopped after the key.
+template <class KC, class VC>
+struct MapOf {
+  static constexpr std::string_view expecting = "a map";
+
+  template <class K, class V, class Cmp, class A>
+  static void write(Writer& w, const std::map<K, V, Cmp, A>& map) {
+    w.begin_object();
+    for (const auto& [key, value] : map) {
+      KC::write_key(w, key);
+      VC::write(w, value);
+    }
+    w.end_object();
+  }
+  template <class K, class V, class Cmp, class A>
+  static bool read(Reader& r, std::map<K, V, Cmp, A>& out) {
+    out.clear();
+    return r.read_map(expecting, [&](MapAccess& map) {
+      std::string_view text;
+      for (;;) {
+        switch (map.next_key(text)) {
+          case Step::End: return true;
+          case Step::Fail: return false;
+          case Step::Item: break;
+        }
+        K key{};
+        if (!KC::read_key(r, text, key)) return false;
+        if (!map.colon()) return false;
+        V value{};
+        if (!VC::read(r, value)) return false;
+        // Text written by this system comes in key order: append at the end.
+        out.insert_or_assign(out.end(), std::move(key), std::move(value));
+      }
+    });
+  }
+};
+
+template <class K, class V, class Cmp, class A>
+struct Codec<std::map<K, V, Cmp, A>> : MapOf<Codec<K>, Codec<V>> {};
+
+// ---- Enumerations ------------------------------------------------------------------
+
+// An enumeration whose cases carry no data, written as the name of the case
+// and read from the name or from the one-member object {"Name":null}. `Names`
+// lists the names in the order of the cases' numbers (0, 1, …); they must
+// need no escaping.
+template <class E, const auto& Names>
+struct UnitEnum {
+  static void write(Writer& w, E value) {
+    w.open_string();
+    w.raw(Names[static_cast<std::size_t>(value)]);
+    w.close_string();
+  }
+  static bool read(Reader& r, E& out) {
+    std::size_t index = 0;
+    if (!r.read_unit_enum(std::span<const std::string_view>(Names), index)) return false;
+    out = static_cast<E>(index);
+    return true;
+  }
+};
+
+// ---- Conversions -------------------------------------------------------------------
+
+// Reads a Raw value by its codec and converts it at once; a refused
+// conversion (an std::expected whose error has message()) fails with that
+// message as an unplaced custom error.
+template <class Raw, class RawCodec = Codec<Raw>, class T, class Convert>
+bool read_converted(Reader& r, T& out, Convert&& convert) {
+  Raw raw{};
+  if (!RawCodec::read(r, raw)) return false;
+  auto converted = convert(raw);
+  if (!converted) return r.fail(converted.error().message());
+  out = std::move(*converted);
+  return true;
+}
+
+}  // namespace tavrendol::doc::json

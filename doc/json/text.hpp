@@ -1,0 +1,37 @@
+#pragma once
+// One value as a whole text: the entry points of writing and reading.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "doc/json/codec.hpp"
+#include "doc/json/error.hpp"
+
+namespace tavrendol::doc::json {
+
+// Appends the compact text of `value`.
+template <class T, class C = Codec<T>>
+void write_text(std::string& out, const T& value) {
+  Writer w(out);
+  C::write(w, value);
+}
+
+template <class T, class C = Codec<T>>
+std::string to_text(const T& value) {
+  std::string out;
+  write_text<T, C>(out, value);
+  return out;
+}
+
+// Reads `text` as one value of T; only white space may follow it ("trailing
+// characters" otherwise). The text may be any bytes: strings must hold UTF-8.
+template <class T, class C = Codec<T>>
+std::expected<T, Error> read_text(std::string_view text) {
+  Reader r(text);
+  T value{};
+  if (!C::read(r, value) || !r.end()) return std::unexpected(r.error());
+  return value;
+}
+
+}  // namespace tavrendol::doc::json

@@ -1,0 +1,60 @@
+#include "doc/json/value.hpp"
+
+namespace tavrendol::doc::json {
+
+Unexpected Value::unexpected() const noexcept {
+  switch (kind) {
+    case Kind::Null: return Unexpected::null();
+    case Kind::Bool: return Unexpected::boolean(boolean);
+    case Kind::Number: return Unexpected::of(number);
+    case Kind::String: return Unexpected::string(string);
+    case Kind::Array: return Unexpected::seq();
+    case Kind::Object: return Unexpected::map();
+  }
+  return Unexpected::null();
+}
+
+bool read_value(Reader& r, Value& out) {
+  const int c = r.peek_whitespace();
+  switch (c) {
+    case -1: return r.syntax_peek(Syntax::EofWhileParsingValue);
+    case 'n': out.kind = Value::Kind::Null; return r.read_null();
+    case 't':
+    case 'f': out.kind = Value::Kind::Bool; return r.read_bool(out.boolean);
+    case '"': out.kind = Value::Kind::String; return r.read_string(out.string);
+    case '[':
+      out.kind = Value::Kind::Array;
+      return r.read_seq("any value", [&](SeqAccess& seq) {
+        for (;;) {
+          switch (seq.next()) {
+            case Step::End: return true;
+            case Step::Fail: return false;
+            case Step::Item: break;
+          }
+          if (!read_value(r, out.items.emplace_back())) return false;
+        }
+      });
+    case '{':
+      out.kind = Value::Kind::Object;
+      return r.read_map("any value", [&](MapAccess& map) {
+        std::string_view key;
+        for (;;) {
+          switch (map.next_key(key)) {
+            case Step::End: return true;
+            case Step::Fail: return false;
+            case Step::Item: break;
+          }
+          auto& member = out.members.emplace_back(std::string(key), Value{});
+          if (!map.colon() || !read_value(r, member.second)) return false;
+        }
+      });
+    default:
+      if (c == '-' || (c >= '0' && c <= '9')) {
+        out.kind = Value::Kind::Number;
+        return r.read_number(out.number, "any value");
+      }
+      return r.syntax_peek(Syntax::ExpectedSomeValue);
+  }
+}
+
+}  // namespace tavrendol::doc::json
