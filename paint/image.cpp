@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/utf8.hpp"
+#include "paint/narrow.hpp"
 
 namespace tavrendol::paint::image {
 namespace {
@@ -276,23 +277,17 @@ std::optional<float> parse_f32(std::string_view text) noexcept {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
   if (end != s.data() + s.size()) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
-    // Beyond the float range: round through double as a float parse would,
-    // to infinity past the largest float's rounding threshold, to zero or a
-    // subnormal below.
+    // Beyond the float range: through double, rounded as a float parse would.
     double d = 0.0;
     auto [dend, dec] = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
     if (dend != s.data() + s.size()) return std::nullopt;
-    constexpr double ROUNDS_TO_INFINITY = 3.4028235677973366e38;  // FLT_MAX + half an ulp
     if (dec == std::errc::result_out_of_range) {
+      // Beyond even double: the exponent's sign tells huge from tiny.
       std::size_t e = s.find_first_of("eE");
-      v = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] != '-' ? std::numeric_limits<float>::infinity()
-                                                                               : 0.0f;
-    } else if (d >= ROUNDS_TO_INFINITY) {
-      v = std::numeric_limits<float>::infinity();
-    } else if (d > static_cast<double>(std::numeric_limits<float>::max())) {
-      v = std::numeric_limits<float>::max();
+      bool huge = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] != '-';
+      v = huge ? std::numeric_limits<float>::infinity() : 0.0f;
     } else {
-      v = static_cast<float>(d);
+      v = narrow_f32(d);
     }
   } else if (ec != std::errc()) {
     return std::nullopt;

@@ -1,6 +1,13 @@
 #include "paint/theme.hpp"
 
+#include <expected>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "base/log.hpp"
+#include "doc/json/reader.hpp"
+#include "paint/narrow.hpp"
 #include "paint/theme_texts.hpp"
 
 namespace tavrendol::paint::theme {
@@ -94,6 +101,99 @@ constexpr std::array<std::string_view, ROLE_COUNT> ROLE_NAMES = {
     "EditorBorder",
     "Transparent",
 };
+
+constexpr std::string_view LOG_TARGET = "tavrendol_paint::theme";
+
+constexpr std::array<std::string_view, palette::BASE_COUNT> BASE_NAMES = {
+    "B00", "B01", "B02", "B03", "B04", "B05", "B06", "B07", "B08", "B09", "B0A", "B0B", "B0C", "B0D", "B0E", "B0F"};
+
+constexpr std::array<std::string_view, 6> FONT_SIZE_FIELDS = {"title",        "block_type", "pin",
+                                                              "pin_subtitle", "tag",        "route"};
+
+using doc::json::MapAccess;
+using doc::json::Reader;
+using doc::json::Step;
+
+struct Slot {
+  Role role;
+  std::optional<Base> base;
+};
+
+// The theme text: one object from role names to slot names or null, in the
+// order of the text.
+std::expected<std::vector<Slot>, std::string> read_theme(std::string_view text) {
+  Reader r(text);
+  std::vector<Slot> slots;
+  bool ok = r.read_map("a map of role names to palette slots", [&](MapAccess& map) {
+    while (true) {
+      std::string_view key;
+      switch (map.next_key(key)) {
+        case Step::End: return true;
+        case Step::Fail: return false;
+        case Step::Item: break;
+      }
+      std::optional<Role> role = parse_role(key);
+      if (!role) return r.unknown_variant(key, ROLE_NAMES);
+      if (!map.colon()) return false;
+      bool present = false;
+      std::optional<Base> base;
+      bool read = r.read_option(present, [&] {
+        std::string_view name;
+        if (!r.read_str(name, "a palette slot")) return false;
+        base = palette::parse_base(name);
+        return base ? true : r.unknown_variant(name, BASE_NAMES);
+      });
+      if (!read) return false;
+      slots.push_back({*role, base});
+    }
+  });
+  if (!ok || !r.end()) return std::unexpected(r.error().text());
+  return slots;
+}
+
+// A JSON number as a 32-bit float.
+float to_f32(const doc::json::Number& n) noexcept {
+  switch (n.kind) {
+    case doc::json::Number::Kind::Float: return narrow_f32(n.f);
+    case doc::json::Number::Kind::Signed: return static_cast<float>(n.i);
+    case doc::json::Number::Kind::Unsigned: return static_cast<float>(n.u);
+  }
+  return 0.0f;
+}
+
+// The font size text: an object with each of the six sizes once; other
+// members are passed over.
+std::expected<FontSizes, std::string> read_font_sizes(std::string_view text) {
+  Reader r(text);
+  std::array<std::optional<float>, FONT_SIZE_FIELDS.size()> found;
+  bool ok = r.read_map("struct FontSizes", [&](MapAccess& map) {
+    while (true) {
+      std::string_view key;
+      switch (map.next_key(key)) {
+        case Step::End: return true;
+        case Step::Fail: return false;
+        case Step::Item: break;
+      }
+      std::size_t field = 0;
+      while (field < FONT_SIZE_FIELDS.size() && FONT_SIZE_FIELDS[field] != key) ++field;
+      if (field < FONT_SIZE_FIELDS.size() && found[field]) return r.duplicate_field(FONT_SIZE_FIELDS[field]);
+      if (!map.colon()) return false;
+      if (field == FONT_SIZE_FIELDS.size()) {
+        if (!r.skip()) return false;
+        continue;
+      }
+      doc::json::Number n;
+      if (!r.read_number(n, "f32")) return false;
+      found[field] = to_f32(n);
+    }
+  });
+  if (ok) {
+    for (std::size_t i = 0; i < found.size() && ok; ++i)
+      if (!found[i]) ok = r.missing_field(FONT_SIZE_FIELDS[i]);
+  }
+  if (!ok || !r.end()) return std::unexpected(r.error().text());
+  return FontSizes{*found[0], *found[1], *found[2], *found[3], *found[4], *found[5]};
+}
 
 }  // namespace
 
@@ -220,8 +320,17 @@ Theme Theme::from_embedded() { return from_texts(THEME_JSON, FONT_SIZES_JSON); }
 
 Theme Theme::from_texts(std::string_view theme_json, std::string_view font_sizes_json) {
   Theme theme;
-  (void)theme_json;
-  (void)font_sizes_json;
+  if (auto slots = read_theme(theme_json)) {
+    for (const Slot& slot : *slots)
+      if (slot.role != Role::Transparent) theme.entry(slot.role).base = slot.base;
+  } else {
+    base::log::warn(LOG_TARGET, "theme.json parse error, using built-in defaults: {}", slots.error());
+  }
+  if (auto sizes = read_font_sizes(font_sizes_json)) {
+    theme.apply_font_sizes(*sizes);
+  } else {
+    base::log::warn(LOG_TARGET, "font_sizes.json parse error, using defaults: {}", sizes.error());
+  }
   return theme;
 }
 
