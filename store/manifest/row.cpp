@@ -8,8 +8,10 @@ Json text(std::string s) { return Json{std::move(s)}; }
 
 Json step(std::string_view name, std::uint64_t of) {
   JsonObject inner;
+  inner.reserve(1);
   inner.emplace_back("of", Json{of});
   JsonObject outer;
+  outer.reserve(1);
   outer.emplace_back(std::string(name), Json{std::move(inner)});
   return Json{std::move(outer)};
 }
@@ -34,6 +36,7 @@ void Row::set_touched(std::vector<doc::EntityRef> entities) {
 
 Json Row::to_json() const {
   JsonObject author_json;
+  author_json.reserve(2);
   author_json.emplace_back("name", text(author.name));
   author_json.emplace_back("id", author.id ? text(*author.id) : Json{nullptr});
 
@@ -42,6 +45,7 @@ Json Row::to_json() const {
   for (doc::id::BlockId b : scope) scope_json.push_back(text(doc::id::to_string(b)));
 
   JsonObject camera_json;
+  camera_json.reserve(3);
   camera_json.emplace_back("x", Json::number(static_cast<double>(camera.x)));
   camera_json.emplace_back("y", Json::number(static_cast<double>(camera.y)));
   camera_json.emplace_back("zoom", Json::number(static_cast<double>(camera.zoom)));

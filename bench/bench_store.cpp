@@ -1,0 +1,77 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "store/container/artwork.hpp"
+#include "store/container/container.hpp"
+#include "store/manifest/row.hpp"
+#include "store/storage/memory.hpp"
+#include "store/storage/ready_now.hpp"
+
+namespace {
+
+using namespace tavrendol;
+using store::manifest::Row;
+
+// The seed row of the 50 × 50 grid: 2 501 blocks touched, 64 kept.
+Row seed_row() {
+  Row row;
+  row.kind = store::manifest::row_kind::Edit{};
+  row.author = {"ann", std::nullopt};
+  row.label = "Generated";
+  row.rev = 1;
+  row.wall_time = 1700000000000;
+  row.hash = store::record::Digest::of(std::string_view("revision one"));
+  row.parent = store::record::Digest::genesis();
+  row.camera = {0.0f, 0.0f, 1.0f};
+  std::vector<doc::EntityRef> touched;
+  for (std::uint32_t i = 1; i <= 2501; ++i) touched.emplace_back(doc::id::BlockId(i));
+  row.set_touched(std::move(touched));
+  return row;
+}
+
+void BM_RowCanonicalBytes(benchmark::State& state) {
+  const Row row = seed_row();
+  for (auto _ : state) benchmark::DoNotOptimize(row.canonical_bytes());
+}
+BENCHMARK(BM_RowCanonicalBytes);
+
+void BM_RowDigest(benchmark::State& state) {
+  const Row row = seed_row();
+  for (auto _ : state) benchmark::DoNotOptimize(row.digest());
+}
+BENCHMARK(BM_RowDigest);
+
+// Creating a container over a fresh in-memory storage: layout, note, lock.
+void BM_ContainerCreation(benchmark::State& state) {
+  for (auto _ : state) {
+    auto c = store::storage::ready_now(
+        store::container::Container::creating(store::storage::Any(store::storage::Memory::make("scale.tvd")), 1));
+    benchmark::DoNotOptimize(c.has_value());
+  }
+}
+BENCHMARK(BM_ContainerCreation);
+
+// Appending a row to the manifest, as every recorded step does.
+void BM_AppendRow(benchmark::State& state) {
+  auto c = store::storage::ready_now(
+      store::container::Container::creating(store::storage::Any(store::storage::Memory::make("scale.tvd")), 1));
+  const Row row = seed_row();
+  for (auto _ : state) benchmark::DoNotOptimize(c->append_row(row).has_value());
+}
+BENCHMARK(BM_AppendRow);
+
+// Putting an asset that is already filed: the exists test alone.
+void BM_ArtworkPutKnown(benchmark::State& state) {
+  auto c = store::storage::ready_now(
+      store::container::Container::creating(store::storage::Any(store::storage::Memory::make("scale.tvd")), 1));
+  store::container::Artwork art(*c);
+  const auto asset = doc::block_model::Asset::png(std::vector<std::uint8_t>(4096, 7));
+  const auto hash = asset.hash();
+  (void)art.put(hash, asset);
+  for (auto _ : state) benchmark::DoNotOptimize(art.put(hash, asset).has_value());
+}
+BENCHMARK(BM_ArtworkPutKnown);
+
+}  // namespace
