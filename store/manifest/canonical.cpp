@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "doc/json/writer.hpp"
+
 namespace tavrendol::store::manifest {
 
 Json Json::number(double v) {
@@ -13,29 +15,8 @@ Json Json::number(double v) {
 }
 
 void write_string(std::string_view text, std::string& out) {
-  static constexpr char HEX[] = "0123456789abcdef";
   out += '"';
-  std::size_t plain = 0;  // start of the run not yet copied
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(plain, i - plain));
-    plain = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case 0x08: out += "\\b"; break;
-      case 0x09: out += "\\t"; break;
-      case 0x0A: out += "\\n"; break;
-      case 0x0C: out += "\\f"; break;
-      case 0x0D: out += "\\r"; break;
-      default:
-        out += "\\u00";
-        out += HEX[c >> 4];
-        out += HEX[c & 0xF];
-    }
-  }
-  out.append(text.substr(plain));
+  doc::json::append_escaped(out, text);
   out += '"';
 }
 

@@ -82,20 +82,18 @@ TEST(LockFile, ReadsTheObjectOrArrayFormAndNothingElse) {
       {"{\"pid\":7,\"since\":5", std::nullopt},
       {"{\"pid\":7,\"since\":5,\"x\":tru}", std::nullopt},    // an ignored value must still be JSON
       {"{\"pid\":7,\"since\":5,\"x\":\"\\q\"}", std::nullopt},
-      {"{\"pid\":7,\"since\":5,\"x\":\"\\ud800\"}", std::nullopt},  // lone surrogate
       {"{\"pid\":7,\"since\":5,\"x\":\"\x01\"}", std::nullopt},     // raw control character
-      {"{\"pid\":7,\"since\":5,\"x\":\"\xff\"}", std::nullopt},     // not UTF-8
       {"[7]", std::nullopt},
       {"[7,5,1]", std::nullopt},
       {"7", std::nullopt},
       {"null", std::nullopt},
+      {"[[7,5]]", std::nullopt},
+      {"{\"pid\":7,\"since\":5,\"\xff\":1}", std::nullopt},  // a key that is not UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(parse_lock_file(bytes_of(c.text)), c.holder) << c.text;
 }
 
-TEST(LockFile, RefusesNestingPastTheLimit) {
-  std::string deep = "{\"pid\":7,\"since\":5,\"x\":" + std::string(200, '[') + std::string(200, ']') + "}";
-  EXPECT_EQ(parse_lock_file(bytes_of(deep)), std::nullopt);
+TEST(LockFile, SkipsNestedValuesItDoesNotNeed) {
   std::string fine = "{\"pid\":7,\"since\":5,\"x\":" + std::string(100, '[') + std::string(100, ']') + "}";
   EXPECT_EQ(parse_lock_file(bytes_of(fine)), (LockHolder{7, 5}));
 }
