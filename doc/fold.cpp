@@ -2,6 +2,7 @@
 // only place where references between records are validated.
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -64,6 +65,7 @@ class Folder {
 
   // Applies every operation in order; the first failure ends the fold.
   Failure apply_all(const std::vector<OpCodes>& ops) {
+    entries_.reserve(ops.size());
     for (const OpCodes& op : ops) {
       Failure f = std::visit(base::Overloaded{
                                  [&](const DocumentUpdate& u) { return apply_document(u); },
@@ -92,13 +94,13 @@ class Folder {
   // pass. Records that were deleted again, and records no operation names,
   // are not tested.
   Failure check_all(const std::vector<OpCodes>& ops) {
-    for (const OpCodes& op : ops) {
+    for (std::size_t i = 0; i < ops.size(); ++i) {
       Failure f = std::visit(base::Overloaded{
                                  [&](const DocumentUpdate&) { return check_top(); },
                                  [&](const AssetOp& a) { return check_asset(a); },
-                                 [&](const auto& r) { return check_record(r); },
+                                 [&](const auto& r) { return check_record(r, entries_[i]); },
                              },
-                             op);
+                             ops[i]);
       if (f) return f;
     }
     return std::nullopt;
@@ -106,6 +108,7 @@ class Folder {
 
  private:
   Failure apply_document(const DocumentUpdate& update) {
+    entries_.push_back(nullptr);
     std::visit(base::Overloaded{
                    [&](const document_update::SetName& u) { c_.title_block.name = u.name; },
                    [&](const document_update::SetTop& u) { c_.title_block.top = u.top; },
@@ -115,6 +118,7 @@ class Folder {
   }
 
   Failure apply_asset(const AssetOp& op) {
+    entries_.push_back(nullptr);
     // An existing payload under the digest stays in place.
     c_.assets.try_emplace(op.hash, op.asset);
     return std::nullopt;
@@ -132,12 +136,14 @@ class Folder {
         // Creations mostly come in ascending order (a creating commit, a
         // paste); appending at the end then costs no search.
         if (map.empty() || map.rbegin()->first < op.id) {
-          map.emplace_hint(map.end(), op.id, std::make_shared<const E>(record));
+          auto it = map.emplace_hint(map.end(), op.id, std::make_shared<const E>(record));
+          entries_.push_back(&*it);
           return std::nullopt;
         }
         auto [it, inserted] = map.try_emplace(op.id);
         if (!inserted) return Kind<K>::invalid(op.id);
         it->second = std::make_shared<const E>(record);
+        entries_.push_back(&*it);
         return std::nullopt;
       }
       case 1: {
@@ -147,22 +153,32 @@ class Folder {
         auto copy = std::make_shared<E>(*it->second);
         block_model::apply(*copy, std::get<Update<U>>(op.crud).update);
         it->second = std::move(copy);
+        entries_.push_back(&*it);
         return std::nullopt;
       }
       default: {
         auto it = map.find(op.id);
         if (it == map.end()) return Kind<K>::invalid(op.id);
         map.erase(it);
+        entries_.push_back(nullptr);
+        deleted_kinds_[K::index] = true;
         if constexpr (std::is_same_v<K, id::PinKind>) deleted_pins_.push_back(op.id);
         return std::nullopt;
       }
     }
   }
 
-  bool is_block(id::BlockId b) const { return c_.blocks.contains(b); }
+  // The second pass reads a document that no longer changes, so a block
+  // found once stays found; records of one owner mostly come together.
+  bool is_block(id::BlockId b) {
+    if (!known_block_.is_none() && b == known_block_) return true;
+    if (!c_.blocks.contains(b)) return false;
+    known_block_ = b;
+    return true;
+  }
   bool is_pin(id::PinId p) const { return c_.pins.contains(p); }
   // Zero means none: no owner or parent is the outermost level.
-  bool owner_ok(id::BlockId b) const { return b.is_none() || is_block(b); }
+  bool owner_ok(id::BlockId b) { return b.is_none() || is_block(b); }
 
   Failure check_top() {
     if (!top_checked_) {
@@ -173,20 +189,30 @@ class Folder {
     return top_failure_;
   }
 
-  Failure check_asset(const AssetOp& op) {
+  // Kept out of line: hashing dominates it, and inlined into the visit g++ 12
+  // warns falsely about the bytes of the error variant that no case uses.
+  [[gnu::noinline]] Failure check_asset(const AssetOp& op) {
     // The operation's own payload is checked, not the one the document keeps.
     auto payload = op.asset.payload();
-    if (hash::AssetHash{base::blake3(payload)} != op.hash) return fe{fold_error::AssetHashMismatch{op.hash}};
+    const base::Blake3Digest digest = base::blake3(payload);
+    if (digest != op.hash.bytes) return fe{fold_error::AssetHashMismatch{op.hash}};
     if (payload.size() > ASSET_LIMIT) return fe{fold_error::AssetTooLarge{op.hash, payload.size()}};
     return std::nullopt;
   }
 
   template <class K, class E, class U>
-  Failure check_record(const RecordOp<K, E, U>& op) {
-    auto& map = Kind<K>::map(c_);
-    auto it = map.find(op.id);
-    if (it == map.end()) return std::nullopt;
-    return check(op.id, *it->second);
+  Failure check_record(const RecordOp<K, E, U>& op, const void* entry) {
+    using Entry = typename RecordMap<K, E>::value_type;
+    // Map entries stay where they are until erased: without deletions of
+    // the kind, the entry that the first pass reached is the record's.
+    if (deleted_kinds_[K::index]) {
+      auto& map = Kind<K>::map(c_);
+      auto it = map.find(op.id);
+      if (it == map.end()) return std::nullopt;
+      entry = &*it;
+    }
+    if (entry == nullptr) return std::nullopt;  // a deletion
+    return check(op.id, *static_cast<const Entry*>(entry)->second);
   }
 
   Failure check(id::BlockId id, const Block& block) {
@@ -263,7 +289,12 @@ class Folder {
 
   Content& c_;
   Allocator& allocator_;
+  // Per operation, in the first pass: the map entry of the record it
+  // created or updated, null otherwise.
+  std::vector<const void*> entries_;
+  std::array<bool, id::KIND_COUNT> deleted_kinds_{};
   std::vector<id::PinId> deleted_pins_;
+  id::BlockId known_block_;  // 0: nothing known yet
   bool top_checked_ = false;
   Failure top_failure_;
   // Per block: LEADS_OUT, or the number of the walk that is visiting it.

@@ -152,6 +152,15 @@ TEST(Fold, ExistenceFollowsTheOrderOfOperations) {
   ASSERT_FALSE(deleted_then_updated.has_value());
   EXPECT_EQ(deleted_then_updated.error(), (FoldError{fe::InvalidPinId{PinId{4}}}));
 
+  // Records are tested as they stand after all operations, whichever
+  // operation names them first.
+  auto changed_later = fold(d, {created<PinOp>(6, pin_on(1)), updated<PinOp>(6, pin_update::Owner{BlockId{9}})});
+  ASSERT_FALSE(changed_later.has_value());
+  EXPECT_EQ(changed_later.error(), (FoldError{fe::InvalidPinOwner{PinId{6}, BlockId{9}}}));
+  auto mended_later = fold(d, {created<PinOp>(6, pin_on(9)), updated<PinOp>(6, pin_update::Owner{BlockId{1}}),
+                               created<PinOp>(7, Pin{}), deleted<PinOp>(7)});
+  EXPECT_TRUE(mended_later.has_value());
+
   // A record deleted again within the commit is not tested.
   auto passed_over = fold(d, {created<PinOp>(5, pin_on(9)), deleted<PinOp>(5)});
   EXPECT_TRUE(passed_over.has_value());
