@@ -1,0 +1,53 @@
+#include "doc/repo.hpp"
+
+#include <utility>
+
+namespace tavrendol::doc::repo {
+
+std::expected<Repo, FoldError> Repo::folding(std::span<const Commit> commits) {
+  Repo repo;
+  repo.commits_.reserve(commits.size());
+  for (const Commit& c : commits) {
+    if (auto folded = repo.fold_one(c); !folded) return std::unexpected(std::move(folded.error()));
+  }
+  return repo;
+}
+
+std::expected<const Document*, FoldError> Repo::fold_one(Commit commit) {
+  auto next = head_.try_apply(commit);
+  if (!next) return std::unexpected(std::move(next.error()));
+  head_ = *std::move(next);
+  commits_.push_back(std::move(commit));
+  return &head_;
+}
+
+std::expected<Rev, FoldError> Repo::submit(Commit commit, Trail& trail) {
+  auto folded = fold_one(std::move(commit));
+  if (!folded) return std::unexpected(std::move(folded.error()));
+  Rev rev = head_.rev();
+  trail.record(rev, trail::TrailStep::Edit, rev);
+  return rev;
+}
+
+Rev Repo::restore(Trail& trail, Restoration restoration) {
+  Rev rev(head_.rev().value + 1);
+  // Identifiers minted before the step are never minted again after it, on
+  // whichever side of the step they were minted.
+  id::Allocator allocator = head_.allocator();
+  allocator.raise_to(restoration.document.allocator());
+  head_ = Document::restored(restoration.document.content(), rev, allocator);
+  commits_.push_back(Commit{(restoration.redo ? "Redo " : "Undo ") + restoration.label, {}});
+  trail.record(rev, restoration.redo ? trail::TrailStep::Redo : trail::TrailStep::Undo, restoration.named);
+  return rev;
+}
+
+std::vector<Rev> Repo::revs_after(Rev from) const {
+  std::vector<Rev> out;
+  const std::uint64_t head = head_.rev().value;
+  if (from.value >= head) return out;
+  out.reserve(head - from.value);
+  for (std::uint64_t r = from.value + 1; r <= head; ++r) out.emplace_back(r);
+  return out;
+}
+
+}  // namespace tavrendol::doc::repo
