@@ -240,9 +240,9 @@ TEST(ScaleGridDeathTest, ASideTooLargeToNumberEndsTheProcess) {
 
 TEST(ScalePinSpec, OpCreatesTheBitPinWithTheRestAtDefaults) {
   const std::string name = "in_7";
-  const PinSpec spec{PinId{8}, BlockId{1}, name, GridRect{{-9, 112}, {4, 2}}, PinSlot{PinSide::East, 7},
+  const PinSpec wanted{PinId{8}, BlockId{1}, name, GridRect{{-9, 112}, {4, 2}}, PinSlot{PinSide::East, 7},
                      PinDir::InOut};
-  const OpCodes op = spec.op();
+  const OpCodes op = wanted.op();
   EXPECT_EQ(op, created<PinOp>(8, bit(1, "in_7", {{-9, 112}, {4, 2}}, {PinSide::East, 7}, PinDir::InOut)));
   const Pin& pin = std::get<Create<Pin>>(std::get<PinOp>(op).crud).record;
   EXPECT_EQ(pin.tag, "");
