@@ -44,8 +44,8 @@ bool read_value(Reader& r, Value& out) {
             case Step::Fail: return false;
             case Step::Item: break;
           }
-          auto& member = out.members.emplace_back(std::string(key), Value{});
-          if (!map.colon() || !read_value(r, member.second)) return false;
+          out.keys.emplace_back(key);
+          if (!map.colon() || !read_value(r, out.items.emplace_back())) return false;
         }
       });
     default:

@@ -3,7 +3,6 @@
 // keep a member's value before they know what it means.
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "doc/json/reader.hpp"
@@ -17,9 +16,11 @@ struct Value {
   bool boolean = false;
   Number number;
   std::string string;
+  // The elements of an array; the member values of an object, whose keys
+  // stand at the same places in `keys`. In the order of the text, repeated
+  // keys kept.
   std::vector<Value> items;
-  // In the order of the text, repeats kept.
-  std::vector<std::pair<std::string, Value>> members;
+  std::vector<std::string> keys;
 
   // How the type and value errors name this value ("null", "integer `5`",
   // "string \"a\"", "sequence", "map", …). Valid while the value lives.

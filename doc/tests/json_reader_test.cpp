@@ -337,15 +337,15 @@ TEST(JsonRecords, RequiredFieldsAreMissingByNameOrByLength) {
 TEST(JsonValue, KeepsEveryShapeAndNamesItForErrors) {
   auto v = read_text<Value, AnyValue>(R"({"a":[null,true,-2,3,4.5,"s"],"a":{}})");
   ASSERT_TRUE(v.has_value());
-  ASSERT_EQ(v->members.size(), 2u);
-  const auto& items = v->members[0].second.items;
+  ASSERT_EQ(v->keys, (std::vector<std::string>{"a", "a"}));
+  const auto& items = v->items[0].items;
   ASSERT_EQ(items.size(), 6u);
   std::vector<std::string> names;
   for (const Value& item : items) names.push_back(item.unexpected().describe());
   const std::vector<std::string> expected{"null",       "boolean `true`",        "integer `-2`",
                                           "integer `3`", "floating point `4.5`", "string \"s\""};
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(v->members[1].second.unexpected().describe(), "map");
+  EXPECT_EQ(v->items[1].unexpected().describe(), "map");
 }
 
 }  // namespace
