@@ -1,5 +1,19 @@
 #pragma once
 // One value as a whole text: the entry points of writing and reading.
+//
+// The document text's machinery, by file:
+//   error.hpp       the read error: message, line, column
+//   writer.hpp      the compact writer and its one escape table
+//   reader.hpp      the pull reader: plain values, objects, arrays,
+//                   enumerations, skipping, errors and where they are placed
+//   unexpected.hpp  how type and value errors name what was found
+//   codec.hpp       codecs: integers, bool, strings, optional, vectors,
+//                   shared records, maps by key codec, unit enumerations
+//   record.hpp      records stated as their fields
+//   value.hpp       a value of any shape, read whole
+//   ids.hpp, values.hpp, geometry.hpp, block_model.hpp
+//                   the JSON forms of identifiers and digests, enumerations,
+//                   grid and screen values, and records
 
 #include <expected>
 #include <string>

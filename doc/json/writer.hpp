@@ -33,7 +33,7 @@ class Writer {
   void plain_key(std::string_view key);
   // Before each element of an array.
   void element() {
-    if (out_.back() != '[') out_ += ',';
+    if (!out_.empty() && out_.back() != '[') out_ += ',';
   }
 
   void string(std::string_view text);
@@ -58,7 +58,7 @@ class Writer {
 
  private:
   void separate_member() {
-    if (out_.back() != '{') out_ += ',';
+    if (!out_.empty() && out_.back() != '{') out_ += ',';
   }
   void signed_integer(std::int64_t value);
   void unsigned_integer(std::uint64_t value);
