@@ -25,9 +25,10 @@
 //
 // Codecs given here: integers of every width (expecting "u8" … "i64"), bool
 // ("a boolean"), std::string ("a string"), std::optional (null is absent),
-// std::vector ("a sequence"), std::shared_ptr<const T> (the record behind
-// it), std::map with a key codec ("a map"; a key met again replaces the
-// earlier entry), `NonZero` unsigned integers, `UnitEnum` enumerations.
+// std::vector ("a sequence"), std::pair ("a tuple of size 2"),
+// std::shared_ptr<const T> (the record behind it), std::map with a key codec
+// ("a map"; a key met again replaces the earlier entry), `NonZero` unsigned
+// integers, `UnitEnum` enumerations.
 
 #include <array>
 #include <concepts>
@@ -41,6 +42,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "doc/json/reader.hpp"
@@ -260,6 +262,44 @@ struct MapOf {
 
 template <class K, class V, class Cmp, class A>
 struct Codec<std::map<K, V, Cmp, A>> : MapOf<Codec<K>, Codec<V>> {};
+
+// A pair as the array of its two values ("a tuple of size 2"): fewer
+// elements fail with "invalid length {0 or 1}, expected a tuple of size 2",
+// more with "trailing characters".
+template <class C0, class C1>
+struct PairOf {
+  static constexpr std::string_view expecting = "a tuple of size 2";
+
+  template <class A, class B>
+  static void write(Writer& w, const std::pair<A, B>& pair) {
+    w.begin_array();
+    w.element();
+    C0::write(w, pair.first);
+    w.element();
+    C1::write(w, pair.second);
+    w.end_array();
+  }
+  template <class A, class B>
+  static bool read(Reader& r, std::pair<A, B>& out) {
+    return r.read_seq(expecting, [&](SeqAccess& seq) {
+      switch (seq.next()) {
+        case Step::Fail: return false;
+        case Step::End: return r.invalid_length(0, expecting);
+        case Step::Item: break;
+      }
+      if (!C0::read(r, out.first)) return false;
+      switch (seq.next()) {
+        case Step::Fail: return false;
+        case Step::End: return r.invalid_length(1, expecting);
+        case Step::Item: break;
+      }
+      return C1::read(r, out.second);
+    });
+  }
+};
+
+template <class A, class B>
+struct Codec<std::pair<A, B>> : PairOf<Codec<A>, Codec<B>> {};
 
 // ---- Enumerations ------------------------------------------------------------------
 

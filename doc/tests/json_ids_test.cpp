@@ -98,5 +98,19 @@ TEST(JsonDigests, MapKeysReadAsDigests) {
   EXPECT_EQ(outcome<AssetKeyed>(R"({"zz":1})"), "expected 64 hex bytes, received 2 at line 1 column 5");
 }
 
+TEST(JsonPairs, AreTwoElementArrays) {
+  using Entry = std::pair<id::PinId, Pin>;
+  auto entry = read_text<Entry>(R"(["p7",{"name":"s"}])");
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->first, id::PinId(7));
+  EXPECT_EQ(to_text(*entry), R"(["p7",{"name":"s"}])");
+  EXPECT_EQ(outcome<Entry>("[]"), "invalid length 0, expected a tuple of size 2 at line 1 column 2");
+  EXPECT_EQ(outcome<Entry>(R"(["p7"])"), "invalid length 1, expected a tuple of size 2 at line 1 column 6");
+  EXPECT_EQ(outcome<Entry>(R"(["p7",{},{}])"), "trailing characters at line 1 column 10");
+  EXPECT_EQ(outcome<Entry>(R"(["p7",{},])"), "trailing comma at line 1 column 10");
+  EXPECT_EQ(outcome<Entry>(R"(["b7",{}])"), "\"b7\" does not name a pin id at line 1 column 5");
+  EXPECT_EQ(outcome<Entry>("{}"), "invalid type: map, expected a tuple of size 2 at line 1 column 0");
+}
+
 }  // namespace
 }  // namespace tavrendol::doc::json
