@@ -1,0 +1,66 @@
+#include "store/worked/worked.hpp"
+
+#include <set>
+
+#include "base/overloaded.hpp"
+#include "doc/ops.hpp"
+#include "store/worked/step.hpp"
+
+namespace tavrendol::store::worked {
+
+using doc::id::BlockId;
+
+Worked Worked::of(const doc::document::Document& document, const doc::commit::Commit& commit) {
+  Worked worked;
+  // A seed commit creates every record of a large diagram: a set keeps the
+  // duplicate test from going quadratic.
+  std::set<doc::EntityRef> seen;
+  for (const doc::opcode::OpCodes& op : commit.ops) {
+    doc::EntityRef entity = doc::opcode::entity(op);
+    if (seen.insert(entity).second) worked.touched.push_back(std::move(entity));
+  }
+  for (const doc::EntityRef& entity : worked.touched) {
+    if (std::optional<BlockId> scope = scope_of(document, document, entity)) {
+      worked.scope = *scope;
+      break;
+    }
+  }
+  return worked;
+}
+
+std::optional<BlockId> scope_of(const doc::document::Document& after, const doc::document::Document& before,
+                                const doc::EntityRef& entity) {
+  const Step step{after, before};
+  auto owner = [](const auto* record) -> std::optional<BlockId> {
+    if (record == nullptr) return std::nullopt;
+    return record->owner;
+  };
+  return std::visit(
+      base::Overloaded{
+          [](const doc::DocumentRef&) -> std::optional<BlockId> { return std::nullopt; },
+          [](const doc::hash::AssetHash&) -> std::optional<BlockId> { return std::nullopt; },
+          [&](doc::id::BlockId id) -> std::optional<BlockId> {
+            const auto* block = step.block(id);
+            if (block == nullptr) return std::nullopt;
+            return block->parent;
+          },
+          [&](doc::id::PinId id) -> std::optional<BlockId> {
+            const auto* pin = step.pin(id);
+            if (pin == nullptr) return std::nullopt;
+            const auto* block = step.block(pin->owner);
+            return block != nullptr ? block->parent : BlockId{};
+          },
+          [&](doc::id::RouteId id) { return owner(step.route(id)); },
+          [&](doc::id::TextId id) { return owner(step.text(id)); },
+          [&](doc::id::AreaId id) { return owner(step.area(id)); },
+          [&](doc::id::ImageId id) { return owner(step.image(id)); },
+          [&](doc::id::RouteLabelId id) -> std::optional<BlockId> {
+            const auto* label = step.route_label(id);
+            if (label == nullptr) return std::nullopt;
+            return owner(step.route(label->owner));
+          },
+      },
+      entity);
+}
+
+}  // namespace tavrendol::store::worked
