@@ -48,42 +48,48 @@ bool operator==(const Content& a, const Content& b) {
 Document::Document() : Document(Content{}) {}
 
 Document::Document(Content content)
-    : content_(std::move(content)), rev_(0), stamp_(DocStamp::next()), allocator_(covering(content_)) {}
+    : content_(std::make_shared<const Content>(std::move(content))),
+      rev_(0),
+      stamp_(DocStamp::next()),
+      allocator_(covering(*content_)) {}
 
 Document::Document(Content content, Rev rev, DocStamp stamp, Allocator allocator)
+    : content_(std::make_shared<const Content>(std::move(content))), rev_(rev), stamp_(stamp), allocator_(allocator) {}
+
+Document::Document(std::shared_ptr<const Content> content, Rev rev, DocStamp stamp, Allocator allocator)
     : content_(std::move(content)), rev_(rev), stamp_(stamp), allocator_(allocator) {}
 
 Document Document::restored(Content content, Rev rev, Allocator allocator) {
   return Document(std::move(content), rev, DocStamp::next(), allocator);
 }
 
-const Block* Document::block(id::BlockId id) const noexcept { return find(content_.blocks, id); }
-const Pin* Document::pin(id::PinId id) const noexcept { return find(content_.pins, id); }
-const Route* Document::route(id::RouteId id) const noexcept { return find(content_.routes, id); }
+const Block* Document::block(id::BlockId id) const noexcept { return find(content_->blocks, id); }
+const Pin* Document::pin(id::PinId id) const noexcept { return find(content_->pins, id); }
+const Route* Document::route(id::RouteId id) const noexcept { return find(content_->routes, id); }
 const RouteLabel* Document::route_label(id::RouteLabelId id) const noexcept {
-  return find(content_.route_labels, id);
+  return find(content_->route_labels, id);
 }
-const Text* Document::text(id::TextId id) const noexcept { return find(content_.texts, id); }
-const Area* Document::area(id::AreaId id) const noexcept { return find(content_.areas, id); }
-const Image* Document::image(id::ImageId id) const noexcept { return find(content_.images, id); }
+const Text* Document::text(id::TextId id) const noexcept { return find(content_->texts, id); }
+const Area* Document::area(id::AreaId id) const noexcept { return find(content_->areas, id); }
+const Image* Document::image(id::ImageId id) const noexcept { return find(content_->images, id); }
 
 const Asset* Document::asset(const AssetHash& digest) const noexcept {
-  auto it = content_.assets.find(digest);
-  return it == content_.assets.end() ? nullptr : &it->second;
+  auto it = content_->assets.find(digest);
+  return it == content_->assets.end() ? nullptr : &it->second;
 }
 
 Document Document::without_assets() const {
-  Content stripped{content_.title_block, content_.blocks, content_.pins,  content_.routes, content_.route_labels,
-                   content_.texts,       content_.areas,  content_.images, {},              content_.version};
+  Content stripped{content_->title_block, content_->blocks, content_->pins,  content_->routes, content_->route_labels,
+                   content_->texts,       content_->areas,  content_->images, {},              content_->version};
   return Document(std::move(stripped), rev_, stamp_, allocator_);
 }
 
 std::vector<AssetHash> Document::referenced_assets() const {
   std::vector<AssetHash> out;
-  for (const auto& [id, block] : content_.blocks) {
+  for (const auto& [id, block] : content_->blocks) {
     if (!block->icon.is_none()) out.push_back(block->icon.asset);
   }
-  for (const auto& [id, image] : content_.images) out.push_back(image->asset);
+  for (const auto& [id, image] : content_->images) out.push_back(image->asset);
   std::ranges::sort(out);
   auto dup = std::ranges::unique(out);
   out.erase(dup.begin(), dup.end());

@@ -1,7 +1,8 @@
 #pragma once
 // A diagram at one revision: an immutable value. Records are shared between
 // document values by reference count, so a new value copies the maps, not the
-// records, and a record is copied only when an operation changes it.
+// records, and a record is copied only when an operation changes it. Copies of
+// one value share its content outright: copying a document costs nothing.
 
 #include <cstdint>
 #include <expected>
@@ -90,23 +91,23 @@ class Document {
   // allocator under a fresh stamp (restoring an undo or redo step).
   static Document restored(Content content, Rev rev, Allocator allocator);
 
-  const Content& content() const noexcept { return content_; }
+  const Content& content() const noexcept { return *content_; }
   Rev rev() const noexcept { return rev_; }
   DocStamp stamp() const noexcept { return stamp_; }
   const Allocator& allocator() const noexcept { return allocator_; }
 
-  const std::string& name() const noexcept { return content_.title_block.name; }
-  id::BlockId top() const noexcept { return content_.title_block.top; }
-  std::uint32_t version() const noexcept { return content_.version; }
+  const std::string& name() const noexcept { return content_->title_block.name; }
+  id::BlockId top() const noexcept { return content_->title_block.top; }
+  std::uint32_t version() const noexcept { return content_->version; }
 
-  const BlockMap& blocks() const noexcept { return content_.blocks; }
-  const PinMap& pins() const noexcept { return content_.pins; }
-  const RouteMap& routes() const noexcept { return content_.routes; }
-  const RouteLabelMap& route_labels() const noexcept { return content_.route_labels; }
-  const TextMap& texts() const noexcept { return content_.texts; }
-  const AreaMap& areas() const noexcept { return content_.areas; }
-  const ImageMap& images() const noexcept { return content_.images; }
-  const AssetMap& assets() const noexcept { return content_.assets; }
+  const BlockMap& blocks() const noexcept { return content_->blocks; }
+  const PinMap& pins() const noexcept { return content_->pins; }
+  const RouteMap& routes() const noexcept { return content_->routes; }
+  const RouteLabelMap& route_labels() const noexcept { return content_->route_labels; }
+  const TextMap& texts() const noexcept { return content_->texts; }
+  const AreaMap& areas() const noexcept { return content_->areas; }
+  const ImageMap& images() const noexcept { return content_->images; }
+  const AssetMap& assets() const noexcept { return content_->assets; }
 
   // Lookups answer null when the identifier names no record. The pointers
   // live as long as this document value (or a copy) does.
@@ -137,8 +138,9 @@ class Document {
 
  private:
   Document(Content content, Rev rev, DocStamp stamp, Allocator allocator);
+  Document(std::shared_ptr<const Content> content, Rev rev, DocStamp stamp, Allocator allocator);
 
-  Content content_;
+  std::shared_ptr<const Content> content_;
   Rev rev_;
   DocStamp stamp_;
   Allocator allocator_;

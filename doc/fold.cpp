@@ -307,12 +307,14 @@ class Folder {
 
 std::expected<Document, FoldError> Document::try_apply(const Commit& commit) const {
   // The stamp is taken whether or not the fold succeeds.
-  Document next(content_, Rev(rev_.value + 1), DocStamp::next(), allocator_);
-  Folder folder(next.content_, next.allocator_);
+  const DocStamp stamp = DocStamp::next();
+  auto content = std::make_shared<Content>(*content_);
+  Allocator allocator = allocator_;
+  Folder folder(*content, allocator);
   if (Failure f = folder.apply_all(commit.ops)) return std::unexpected(std::move(*f));
   if (Failure f = folder.check_dangling_wires()) return std::unexpected(std::move(*f));
   if (Failure f = folder.check_all(commit.ops)) return std::unexpected(std::move(*f));
-  return next;
+  return Document(std::move(content), Rev(rev_.value + 1), stamp, allocator);
 }
 
 }  // namespace tavrendol::doc::document
