@@ -1,0 +1,82 @@
+#include "store/revs/revision_file.hpp"
+
+#include <optional>
+#include <span>
+
+#include "base/log.hpp"
+#include "store/revs/gzip.hpp"
+
+namespace tavrendol::store::revs {
+
+using doc::document::Document;
+using storage::Bytes;
+using storage::ErrorKind;
+using storage::IoError;
+using storage::IoResult;
+
+namespace {
+
+constexpr std::string_view TARGET = "tavrendol_store::revs";
+constexpr std::size_t TEXT_CAPACITY = 128;
+
+// The compressed document text of the document without its assets.
+IoResult<Bytes> encode(const Document& document, const DocumentText& text) {
+  base::log::Span encode(base::log::Level::Info, TARGET, "encode");
+  // A document without payloads is already what the file holds.
+  std::optional<Document> stripped;
+  if (!document.assets().empty()) stripped = document.without_assets();
+  const Document& bare = stripped ? *stripped : document;
+
+  std::string json;
+  {
+    base::log::Span serialize(base::log::Level::Info, TARGET, "serialize");
+    json.reserve(TEXT_CAPACITY);
+    if (auto written = text.write(bare, json); !written)
+      return std::unexpected(IoError(ErrorKind::Other, std::move(written.error())));
+  }
+  base::log::Span gzip(base::log::Level::Info, TARGET, "gzip", "json={}", json.size());
+  return pack(json);
+}
+
+// The revision's copy, or the fault of not having one.
+std::expected<Bytes, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
+  IoResult<std::optional<Bytes>> got = backing.get(rev);
+  if (!got) return std::unexpected(RevFault(rev_fault::Unreadable{rev, std::move(got.error())}));
+  if (!*got) return std::unexpected(RevFault(rev_fault::NeverWritten{rev, backing.names(rev)}));
+  return std::move(**got);
+}
+
+}  // namespace
+
+IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Document& document, assets::AssetSink& sink,
+                               const DocumentText& text) {
+  for (const auto& [hash, asset] : document.assets())
+    if (IoResult<void> put = sink.put(hash, asset); !put) return std::unexpected(std::move(put.error()));
+  IoResult<Bytes> gz = encode(document, text);
+  if (!gz) return std::unexpected(std::move(gz.error()));
+  if (IoResult<void> put = backing.put(rev, *gz); !put) return std::unexpected(std::move(put.error()));
+  return record::Digest::of(*gz);
+}
+
+std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev, const DocumentText& text) {
+  if (rev == 0) return Document();
+  std::expected<Bytes, RevFault> copy = copy_of(backing, rev);
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  IoResult<Bytes> json = unpack(*copy);
+  if (!json) return std::unexpected(RevFault(rev_fault::Unreadable{rev, std::move(json.error())}));
+  std::expected<Document, doc::json::Error> document =
+      text.read(std::string_view(reinterpret_cast<const char*>(json->data()), json->size()));
+  if (!document) return std::unexpected(RevFault(rev_fault::NotADocument{rev, std::move(document.error())}));
+  // A document read is a new value at revision 0: it takes the revision it
+  // was stored as, under a fresh stamp.
+  return Document::restored(document->content(), doc::rev::Rev(rev), document->allocator());
+}
+
+std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t rev) {
+  if (rev == 0) return record::Digest::of(std::span<const std::uint8_t>());
+  std::expected<Bytes, RevFault> copy = copy_of(backing, rev);
+  if (!copy) return std::unexpected(std::move(copy.error()));
+  return record::Digest::of(*copy);
+}
+
+}  // namespace tavrendol::store::revs

@@ -1,0 +1,46 @@
+#pragma once
+// Every revision a container records is stored whole: the document text of
+// that revision without its artwork, compressed into one gzip member. The
+// artwork goes to an asset sink once per payload, and comes back from an
+// asset source checked against its digest. The digest of a revision file's
+// bytes is the revision's stamp.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "doc/document.hpp"
+#include "doc/json/error.hpp"
+#include "store/assets/source.hpp"
+#include "store/record/digest.hpp"
+#include "store/revs/backing.hpp"
+#include "store/revs/rev_fault.hpp"
+
+namespace tavrendol::store::revs {
+
+// How a document becomes text and text a document: the document model's
+// codec of the document text.
+struct DocumentText {
+  // Appends the document's compact text; the writer's error text otherwise.
+  std::expected<void, std::string> (*write)(const doc::document::Document& document, std::string& out);
+  // The document the text holds, at revision 0, or the reader's error.
+  std::expected<doc::document::Document, doc::json::Error> (*read)(std::string_view text);
+};
+
+// Puts every asset of the document into the sink (in digest order), then
+// stores the compressed text of the document without its assets as the
+// revision's copy. The digest of the stored bytes, or the first error; assets
+// already put stay.
+storage::IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const doc::document::Document& document,
+                                        assets::AssetSink& sink, const DocumentText& text);
+
+// The document of the revision as its copy holds it, without artwork and
+// with the revision number set; revision 0 is the default document and needs
+// no copy. No digest is compared.
+std::expected<doc::document::Document, RevFault> read(Backing& backing, std::uint64_t rev, const DocumentText& text);
+
+// The digest of the revision's stored copy; of no bytes for revision 0.
+std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t rev);
+
+}  // namespace tavrendol::store::revs
