@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "doc/asset.hpp"
@@ -127,6 +129,32 @@ class Document {
   // The digests the records name, each once, in digest order: every non-zero
   // block icon digest and every image digest (an all-zero one included).
   std::vector<AssetHash> referenced_assets() const;
+
+  // Inserts every asset that the records name (referenced_assets, in digest
+  // order) and the asset map lacks, each as `fetch(digest)` gives it: an
+  // std::expected<Asset, E> of the caller's choosing. The first fault ends it
+  // and is returned; digests after it are not fetched, assets inserted before
+  // it stay. The stamp stays: the store attaches assets to a document it has
+  // just read, before anyone else holds it.
+  template <class Fetch>
+  auto attach_assets(Fetch&& fetch)
+      -> std::expected<void, typename std::invoke_result_t<Fetch&, const AssetHash&>::error_type> {
+    // The content is shared with copies of this document: the first insert
+    // copies it (its maps, not its records), later ones go into that copy.
+    std::shared_ptr<Content> changed;
+    for (const AssetHash& digest : referenced_assets()) {
+      if (content_->assets.contains(digest)) continue;
+      auto fetched = fetch(digest);
+      if (!fetched) {
+        if (changed) content_ = std::move(changed);
+        return std::unexpected(std::move(fetched.error()));
+      }
+      if (!changed) changed = std::make_shared<Content>(*content_);
+      changed->assets.emplace(digest, std::move(*fetched));
+    }
+    if (changed) content_ = std::move(changed);
+    return {};
+  }
 
   // The commit that, folded onto an empty document, rebuilds this one's name,
   // top, records and assets; none when it would be empty.

@@ -1,0 +1,220 @@
+#include "doc/json/document.hpp"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "doc/json/asset.hpp"
+#include "doc/json/block_model.hpp"
+#include "doc/json/codec.hpp"
+#include "doc/json/ids.hpp"
+#include "doc/json/value.hpp"
+#include "doc/unsupported_version.hpp"
+
+namespace tavrendol::doc::json {
+
+namespace {
+
+using document::Content;
+using document::Document;
+
+template <class Map>
+void write_map(Writer& w, std::string_view key, const Map& map) {
+  if (map.empty()) return;
+  w.plain_key(key);
+  Codec<Map>::write(w, map);
+}
+
+std::expected<void, WriteError> write_assets(Writer& w, const document::AssetMap& assets) {
+  if (assets.empty()) return {};
+  w.plain_key("assets");
+  w.begin_object();
+  for (const auto& [digest, asset] : assets) {
+    Codec<hash::AssetHash>::write_key(w, digest);
+    if (auto written = write_asset(w, asset); !written) return written;
+  }
+  w.end_object();
+  return {};
+}
+
+// The top-level keys that name a field of their own.
+enum class Key : std::uint8_t {
+  Version,
+  Blocks,
+  Pins,
+  Routes,
+  RouteLabels,
+  Texts,
+  Areas,
+  Images,
+  Assets,
+  Name,
+  Top,
+  Other,
+};
+
+Key key_of(std::string_view key) noexcept {
+  if (key == "version") return Key::Version;
+  if (key == "blocks") return Key::Blocks;
+  if (key == "pins") return Key::Pins;
+  if (key == "routes") return Key::Routes;
+  if (key == "route_labels") return Key::RouteLabels;
+  if (key == "texts") return Key::Texts;
+  if (key == "areas") return Key::Areas;
+  if (key == "images") return Key::Images;
+  if (key == "assets") return Key::Assets;
+  if (key == "name") return Key::Name;
+  if (key == "top") return Key::Top;
+  return Key::Other;
+}
+
+// A "name" or "top" member, kept whole until the object has ended: only then
+// are they checked, after the version.
+struct TitleMember {
+  Key key;
+  Value value;
+};
+
+struct Top {
+  Content content;
+  bool has_version = false;
+  std::uint32_t maps_seen = 0;  // bit per Key
+  std::vector<TitleMember> title;
+};
+
+bool read_member(Reader& r, MapAccess& map, std::string_view key_text, Top& top) {
+  Content& c = top.content;
+  const Key key = key_of(key_text);
+  switch (key) {
+    case Key::Version: {
+      if (top.has_version) return r.duplicate_field("version");
+      top.has_version = true;
+      if (!map.colon() || !Codec<std::uint32_t>::read(r, c.version)) return false;
+      // Refused at once: whatever follows may be a format this build does
+      // not know, so nothing after it is looked at.
+      if (c.version > document::VERSION) return r.fail(document::UnsupportedVersion{c.version}.message());
+      return true;
+    }
+    case Key::Name:
+    case Key::Top:
+    case Key::Other: {
+      if (!map.colon()) return false;
+      if (key == Key::Other) {
+        Value ignored;
+        return read_value(r, ignored);
+      }
+      TitleMember& member = top.title.emplace_back(TitleMember{key, {}});
+      return read_value(r, member.value);
+    }
+    default: break;
+  }
+  const std::uint32_t bit = 1u << static_cast<unsigned>(key);
+  if (top.maps_seen & bit) return r.duplicate_field(key_text);
+  top.maps_seen |= bit;
+  if (!map.colon()) return false;
+  switch (key) {
+    case Key::Blocks: return Codec<document::BlockMap>::read(r, c.blocks);
+    case Key::Pins: return Codec<document::PinMap>::read(r, c.pins);
+    case Key::Routes: return Codec<document::RouteMap>::read(r, c.routes);
+    case Key::RouteLabels: return Codec<document::RouteLabelMap>::read(r, c.route_labels);
+    case Key::Texts: return Codec<document::TextMap>::read(r, c.texts);
+    case Key::Areas: return Codec<document::AreaMap>::read(r, c.areas);
+    case Key::Images: return Codec<document::ImageMap>::read(r, c.images);
+    case Key::Assets: return MapOf<Codec<hash::AssetHash>, AssetReader>::read(r, c.assets);
+    default: return false;
+  }
+}
+
+// The name and top from the kept members, in the order met. Errors are
+// placed where reading stopped: after the closing brace.
+bool read_title(Reader& r, const std::vector<TitleMember>& members, document::TitleBlock& out) {
+  bool has_name = false;
+  bool has_top = false;
+  for (const TitleMember& m : members) {
+    if (m.key == Key::Name) {
+      if (has_name) return r.duplicate_field("name");
+      has_name = true;
+      if (m.value.kind != Value::Kind::String) return r.invalid_type(m.value.unexpected(), "a string");
+      out.name = m.value.string;
+    } else {
+      if (has_top) return r.duplicate_field("top");
+      has_top = true;
+      if (m.value.kind != Value::Kind::String) {
+        return r.invalid_type(m.value.unexpected(), Codec<id::BlockId>::expecting());
+      }
+      auto number = id::parse_id_number(m.value.string, id::BlockKind::letter, id::BlockKind::word);
+      if (!number) return r.fail(number.error().message());
+      out.top = id::BlockId(*number);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<void, WriteError> write_document(std::string& out, const Document& doc) {
+  const Content& c = doc.content();
+  const std::size_t start = out.size();
+  Writer w(out);
+  w.begin_object();
+  w.plain_key("version");
+  w.integer(c.version);
+  if (!c.title_block.name.empty()) {
+    w.plain_key("name");
+    w.string(c.title_block.name);
+  }
+  if (!c.title_block.top.is_none()) {
+    w.plain_key("top");
+    Codec<id::BlockId>::write(w, c.title_block.top);
+  }
+  write_map(w, "blocks", c.blocks);
+  write_map(w, "pins", c.pins);
+  write_map(w, "routes", c.routes);
+  write_map(w, "route_labels", c.route_labels);
+  write_map(w, "texts", c.texts);
+  write_map(w, "areas", c.areas);
+  write_map(w, "images", c.images);
+  if (auto written = write_assets(w, c.assets); !written) {
+    out.resize(start);
+    return written;
+  }
+  w.end_object();
+  return {};
+}
+
+std::expected<std::string, WriteError> document_text(const Document& doc) {
+  std::string out;
+  if (auto written = write_document(out, doc); !written) return std::unexpected(written.error());
+  return out;
+}
+
+std::expected<Document, Error> read_document(std::string_view text) {
+  Reader r(text);
+  Top top;
+  const bool read = r.read_map("struct Content", [&](MapAccess& map) {
+    std::string_view key;
+    for (;;) {
+      switch (map.next_key(key)) {
+        case Step::End: return true;
+        case Step::Fail: return false;
+        case Step::Item: break;
+      }
+      if (!read_member(r, map, key, top)) return false;
+    }
+  });
+  if (!read) return std::unexpected(r.error());
+  if (!top.has_version) {
+    (void)r.missing_field("version");
+    return std::unexpected(r.error());
+  }
+  if (!read_title(r, top.title, top.content.title_block)) return std::unexpected(r.error());
+  Document doc(std::move(top.content));
+  if (!r.end()) return std::unexpected(r.error());
+  return doc;
+}
+
+std::expected<Document, Error> read_document(std::span<const std::uint8_t> bytes) {
+  return read_document(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace tavrendol::doc::json

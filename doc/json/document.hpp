@@ -1,0 +1,46 @@
+#pragma once
+// The document text: the JSON form of one Document, the content of every
+// revision file.
+//
+//   {"version":3,"name":"…","top":"b1","blocks":{"b1":{…},…},"pins":{…},
+//    "routes":{…},"route_labels":{…},"texts":{…},"areas":{…},"images":{…},
+//    "assets":{"<64 hex digits>":{"svg":"…"},…}}
+//
+// Compact, keys in that order; "name" left out when empty, "top" when none,
+// each map when empty. Map members ascend by identifier number (b9 before
+// b10) or by digest bytes. Only the stored content is written: revision,
+// stamp and allocator are made afresh on reading.
+//
+// Reading takes the keys in any order and ignores keys it does not know
+// (their values must still be well-formed JSON, and count against the
+// nesting limit). A "version" above 3 is refused at once, before anything
+// after it is read. Errors carry their place: "{message} at line {} column {}".
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "doc/document.hpp"
+#include "doc/json/error.hpp"
+#include "doc/json/write_error.hpp"
+
+namespace tavrendol::doc::json {
+
+// Appends the document text to `out`. Fails only for an SVG asset whose bytes
+// are not UTF-8; `out` is then left as it was. A document without assets
+// (Document::without_assets) always writes.
+[[nodiscard]] std::expected<void, WriteError> write_document(std::string& out, const document::Document& doc);
+
+// The document text alone.
+[[nodiscard]] std::expected<std::string, WriteError> document_text(const document::Document& doc);
+
+// Reads a whole document text into a document at revision 0 with a fresh
+// stamp and an allocator above every identifier read. Only white space may
+// follow the top-level object. The bytes may be anything: strings must hold
+// UTF-8.
+[[nodiscard]] std::expected<document::Document, Error> read_document(std::string_view text);
+[[nodiscard]] std::expected<document::Document, Error> read_document(std::span<const std::uint8_t> bytes);
+
+}  // namespace tavrendol::doc::json

@@ -1,0 +1,66 @@
+#include "doc/json/payload.hpp"
+
+#include "base/base64.hpp"
+#include "base/utf8_check.hpp"
+#include "doc/json/codec.hpp"
+
+namespace tavrendol::doc::json {
+
+namespace payload {
+
+bool Verbatim::from_string(Reader&, std::string_view text, block_model::Bytes& out) {
+  out.assign(text.begin(), text.end());
+  return true;
+}
+
+bool Base64::from_string(Reader& r, std::string_view text, block_model::Bytes& out) {
+  // Sized for the longest result; the few bytes of a short last group are
+  // cut off after.
+  out.resize(base::base64::decoded_len_estimate(text.size()));
+  auto written = base::base64::decode_into(text, out);
+  if (!written) return r.fail_here(base::base64::message(written.error()));
+  out.resize(*written);
+  return true;
+}
+
+bool read_byte_array(Reader& r, block_model::Bytes& out) {
+  out.clear();
+  return r.read_seq("a sequence", [&](SeqAccess& seq) {
+    for (;;) {
+      switch (seq.next()) {
+        case Step::End: return true;
+        case Step::Fail: return false;
+        case Step::Item: break;
+      }
+      std::uint8_t b = 0;
+      if (!Codec<std::uint8_t>::read(r, b)) return false;
+      out.push_back(b);
+    }
+  });
+}
+
+}  // namespace payload
+
+namespace svg_payload {
+
+std::expected<void, WriteError> write(Writer& w, std::span<const std::uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (auto valid = base::utf8::check(text); !valid) return std::unexpected(WriteError{valid.error()});
+  w.string(text);
+  return {};
+}
+
+}  // namespace svg_payload
+
+namespace png_payload {
+
+void write(Writer& w, std::span<const std::uint8_t> bytes) {
+  // Base64 symbols need no escaping.
+  w.open_string();
+  base::base64::encode_into(w.out(), bytes);
+  w.close_string();
+}
+
+}  // namespace png_payload
+
+}  // namespace tavrendol::doc::json

@@ -1,0 +1,89 @@
+#include "doc/json/snapshot.hpp"
+
+#include <cstdint>
+
+#include "doc/json/asset.hpp"
+#include "doc/json/block_model.hpp"
+#include "doc/json/codec.hpp"
+#include "doc/json/ids.hpp"
+
+namespace tavrendol::doc::json {
+
+namespace {
+
+using clipboard::Snapshot;
+using clipboard::SnapshotField;
+
+constexpr std::string_view EXPECTING = "struct Snapshot";
+constexpr std::string_view EXPECTING_ALL = "struct Snapshot with 8 elements";
+
+// A record list: an array of [identifier, record] pairs; an asset list: an
+// array of assets.
+bool read_field(Reader& r, SnapshotField field, Snapshot& out) {
+  switch (field) {
+    case SnapshotField::Blocks: return Codec<decltype(out.blocks)>::read(r, out.blocks);
+    case SnapshotField::Pins: return Codec<decltype(out.pins)>::read(r, out.pins);
+    case SnapshotField::Routes: return Codec<decltype(out.routes)>::read(r, out.routes);
+    case SnapshotField::Labels: return Codec<decltype(out.labels)>::read(r, out.labels);
+    case SnapshotField::Texts: return Codec<decltype(out.texts)>::read(r, out.texts);
+    case SnapshotField::Areas: return Codec<decltype(out.areas)>::read(r, out.areas);
+    case SnapshotField::Images: return Codec<decltype(out.images)>::read(r, out.images);
+    case SnapshotField::Assets: return Sequence<AssetReader>::read(r, out.assets);
+  }
+  return false;
+}
+
+bool visit_map(Reader& r, MapAccess& map, Snapshot& out) {
+  std::uint32_t seen = 0;
+  std::string_view key;
+  for (;;) {
+    switch (map.next_key(key)) {
+      case Step::End: {
+        for (std::size_t i = 0; i < clipboard::SNAPSHOT_FIELD_COUNT; ++i) {
+          if (!(seen & (1u << i))) return r.missing_field(clipboard::key_of(static_cast<SnapshotField>(i)));
+        }
+        return true;
+      }
+      case Step::Fail: return false;
+      case Step::Item: break;
+    }
+    const auto field = clipboard::snapshot_field(key);
+    if (!field) {
+      if (!map.colon() || !r.skip()) return false;
+      continue;
+    }
+    const std::uint32_t bit = 1u << static_cast<unsigned>(*field);
+    if (seen & bit) return r.duplicate_field(key);
+    seen |= bit;
+    if (!map.colon() || !read_field(r, *field, out)) return false;
+  }
+}
+
+bool visit_seq(Reader& r, SeqAccess& seq, Snapshot& out) {
+  for (std::size_t i = 0; i < clipboard::SNAPSHOT_FIELD_COUNT; ++i) {
+    switch (seq.next()) {
+      case Step::Fail: return false;
+      case Step::End: return r.invalid_length(i, EXPECTING_ALL);
+      case Step::Item: break;
+    }
+    if (!read_field(r, static_cast<SnapshotField>(i), out)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_snapshot(Reader& r, Snapshot& out) {
+  return r.read_struct(
+      EXPECTING, [&](MapAccess& map) { return visit_map(r, map, out); },
+      [&](SeqAccess& seq) { return visit_seq(r, seq, out); });
+}
+
+std::expected<Snapshot, Error> read_snapshot(std::string_view text) {
+  Reader r(text);
+  Snapshot out;
+  if (!read_snapshot(r, out) || !r.end()) return std::unexpected(r.error());
+  return out;
+}
+
+}  // namespace tavrendol::doc::json
