@@ -18,9 +18,11 @@
 #include <variant>
 
 #include "base/poll.hpp"
+#include "doc/document.hpp"
 #include "store/container/access.hpp"
 #include "store/container/create_error.hpp"
 #include "store/manifest/row.hpp"
+#include "store/revs/rev_fault.hpp"
 #include "store/storage/any.hpp"
 
 namespace tavrendol::store::container {
@@ -75,6 +77,9 @@ class Container {
   storage::IoResult<void> write(const storage::Entry& entry, std::span<const std::uint8_t> bytes);
   // The row's canonical bytes and a line feed at the end of the manifest.
   std::expected<void, AppendError> append_row(const manifest::Row& row);
+  // The document of the revision read back from its file under "revs", with
+  // its artwork attached from "assets"; the first fault otherwise.
+  std::expected<doc::document::Document, revs::RevFault> read_rev(std::uint64_t rev);
 
   const Access& access() const noexcept { return access_; }
   // For the store handle, which parts from the container after a failed write.

@@ -4,6 +4,8 @@
 #include <span>
 
 #include "base/log.hpp"
+#include "doc/json/document.hpp"
+#include "store/assets/hydrate.hpp"
 #include "store/revs/gzip.hpp"
 
 namespace tavrendol::store::revs {
@@ -20,7 +22,7 @@ constexpr std::string_view TARGET = "tavrendol_store::revs";
 constexpr std::size_t TEXT_CAPACITY = 128;
 
 // The compressed document text of the document without its assets.
-IoResult<Bytes> encode(const Document& document, const DocumentText& text) {
+IoResult<Bytes> encode(const Document& document) {
   base::log::Span encode(base::log::Level::Info, TARGET, "encode");
   // A document without payloads is already what the file holds.
   std::optional<Document> stripped;
@@ -31,8 +33,8 @@ IoResult<Bytes> encode(const Document& document, const DocumentText& text) {
   {
     base::log::Span serialize(base::log::Level::Info, TARGET, "serialize");
     json.reserve(TEXT_CAPACITY);
-    if (auto written = text.write(bare, json); !written)
-      return std::unexpected(IoError(ErrorKind::Other, std::move(written.error())));
+    if (auto written = doc::json::write_document(json, bare); !written)
+      return std::unexpected(IoError(ErrorKind::Other, written.error().message()));
   }
   base::log::Span gzip(base::log::Level::Info, TARGET, "gzip", "json={}", json.size());
   return pack(json);
@@ -48,24 +50,22 @@ std::expected<Bytes, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
 
 }  // namespace
 
-IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Document& document, assets::AssetSink& sink,
-                               const DocumentText& text) {
+IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Document& document, assets::AssetSink& sink) {
   for (const auto& [hash, asset] : document.assets())
     if (IoResult<void> put = sink.put(hash, asset); !put) return std::unexpected(std::move(put.error()));
-  IoResult<Bytes> gz = encode(document, text);
+  IoResult<Bytes> gz = encode(document);
   if (!gz) return std::unexpected(std::move(gz.error()));
   if (IoResult<void> put = backing.put(rev, *gz); !put) return std::unexpected(std::move(put.error()));
   return record::Digest::of(*gz);
 }
 
-std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev, const DocumentText& text) {
+std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev) {
   if (rev == 0) return Document();
   std::expected<Bytes, RevFault> copy = copy_of(backing, rev);
   if (!copy) return std::unexpected(std::move(copy.error()));
   IoResult<Bytes> json = unpack(*copy);
   if (!json) return std::unexpected(RevFault(rev_fault::Unreadable{rev, std::move(json.error())}));
-  std::expected<Document, doc::json::Error> document =
-      text.read(std::string_view(reinterpret_cast<const char*>(json->data()), json->size()));
+  std::expected<Document, doc::json::Error> document = doc::json::read_document(*json);
   if (!document) return std::unexpected(RevFault(rev_fault::NotADocument{rev, std::move(document.error())}));
   // A document read is a new value at revision 0: it takes the revision it
   // was stored as, under a fresh stamp.
@@ -77,6 +77,14 @@ std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t re
   std::expected<Bytes, RevFault> copy = copy_of(backing, rev);
   if (!copy) return std::unexpected(std::move(copy.error()));
   return record::Digest::of(*copy);
+}
+
+std::expected<Document, RevFault> attached(Document document, assets::AssetSource& source) {
+  auto fetched = document.attach_assets([&source](const doc::hash::AssetHash& hash) {
+    return assets::hydrate(source, hash);
+  });
+  if (!fetched) return std::unexpected(RevFault(rev_fault::ArtworkFault{std::move(fetched.error())}));
+  return document;
 }
 
 }  // namespace tavrendol::store::revs

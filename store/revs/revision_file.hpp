@@ -7,11 +7,8 @@
 
 #include <cstdint>
 #include <expected>
-#include <string>
-#include <string_view>
 
 #include "doc/document.hpp"
-#include "doc/json/error.hpp"
 #include "store/assets/source.hpp"
 #include "store/record/digest.hpp"
 #include "store/revs/backing.hpp"
@@ -19,28 +16,24 @@
 
 namespace tavrendol::store::revs {
 
-// How a document becomes text and text a document: the document model's
-// codec of the document text.
-struct DocumentText {
-  // Appends the document's compact text; the writer's error text otherwise.
-  std::expected<void, std::string> (*write)(const doc::document::Document& document, std::string& out);
-  // The document the text holds, at revision 0, or the reader's error.
-  std::expected<doc::document::Document, doc::json::Error> (*read)(std::string_view text);
-};
-
 // Puts every asset of the document into the sink (in digest order), then
 // stores the compressed text of the document without its assets as the
 // revision's copy. The digest of the stored bytes, or the first error; assets
 // already put stay.
 storage::IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const doc::document::Document& document,
-                                        assets::AssetSink& sink, const DocumentText& text);
+                                        assets::AssetSink& sink);
 
 // The document of the revision as its copy holds it, without artwork and
 // with the revision number set; revision 0 is the default document and needs
 // no copy. No digest is compared.
-std::expected<doc::document::Document, RevFault> read(Backing& backing, std::uint64_t rev, const DocumentText& text);
+std::expected<doc::document::Document, RevFault> read(Backing& backing, std::uint64_t rev);
 
 // The digest of the revision's stored copy; of no bytes for revision 0.
 std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t rev);
+
+// The document with the artwork its records place, each payload fetched from
+// the source and checked against its digest; the first fault otherwise.
+std::expected<doc::document::Document, RevFault> attached(doc::document::Document document,
+                                                          assets::AssetSource& source);
 
 }  // namespace tavrendol::store::revs

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/log.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "doc/json/document.hpp"
+#include "store/assets/asset_entry.hpp"
 #include "store/assets/held.hpp"
 #include "store/container/artwork.hpp"
 #include "store/container/container.hpp"
@@ -20,6 +24,8 @@ namespace tavrendol::store::revs {
 namespace {
 
 using doc::block_model::Asset;
+using doc::block_model::Block;
+using doc::block_model::Image;
 using doc::document::Content;
 using doc::document::Document;
 using storage::Bytes;
@@ -27,36 +33,39 @@ using storage::Entry;
 using storage::ErrorKind;
 using storage::IoError;
 using storage::IoResult;
+using storage::ready_now;
+using testing::bytes_of;
 using testing::text_of;
-
-// A stand-in for the document text in these tests: it keeps the name and
-// counts the payloads it was given, which is all they look at.
-std::expected<void, std::string> write_stand_in(const Document& d, std::string& out) {
-  out += "doc:" + std::to_string(d.assets().size()) + ":" + d.name();
-  return {};
-}
-std::expected<Document, doc::json::Error> read_stand_in(std::string_view text) {
-  if (!text.starts_with("doc:")) return std::unexpected(doc::json::Error{"expected value", 1, 1});
-  Content c;
-  c.title_block.name = std::string(text.substr(text.find(':', 4) + 1));
-  return Document(std::move(c));
-}
-const DocumentText TEXT{write_stand_in, read_stand_in};
-
-Document named(std::string name) {
-  Content c;
-  c.title_block.name = std::move(name);
-  return Document(std::move(c));
-}
 
 Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-Document with_assets(std::vector<Asset> assets) {
+const Asset SVG = Asset::svg(bytes("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"a\"/>"));
+const Asset PNG = Asset::png(bytes("\x89PNG\r\n\x1a\n b"));
+
+// A named document with two blocks and, when asked, two images whose
+// payloads it carries.
+Document sample(bool with_art) {
   Content c;
-  c.title_block.name = "art";
-  for (Asset& a : assets) c.assets.emplace(a.hash(), std::move(a));
+  c.title_block.name = "Grid";
+  c.title_block.top = doc::id::BlockId{1};
+  c.blocks[doc::id::BlockId{1}] = std::make_shared<const Block>();
+  Block inner;
+  inner.parent = doc::id::BlockId{1};
+  c.blocks[doc::id::BlockId{10}] = std::make_shared<const Block>(inner);
+  if (with_art) {
+    for (const Asset& a : {SVG, PNG}) {
+      Image image;
+      image.owner = doc::id::BlockId{1};
+      image.asset = a.hash();
+      c.images[doc::id::ImageId{static_cast<std::uint32_t>(c.images.size() + 1)}] =
+          std::make_shared<const Image>(image);
+      c.assets.emplace(a.hash(), a);
+    }
+  }
   return Document(std::move(c));
 }
+
+std::string text_of_document(const Document& d) { return *doc::json::document_text(d); }
 
 // A backing and sink that log what they are asked, in one shared order.
 struct Journal final : Backing, assets::AssetSink {
@@ -82,49 +91,63 @@ struct Journal final : Backing, assets::AssetSink {
   }
 };
 
-TEST(RevisionFile, WritesACompressedCopyAndReadsItBack) {
+TEST(RevisionFile, WritesTheCompressedDocumentTextAndReadsItBack) {
   Memory backing;
   assets::Held art;
-  const Document d = named("Grid");
-  auto digest = write(backing, 4, d, art, TEXT);
+  const Document d = sample(false);
+  auto digest = write(backing, 4, d, art);
   ASSERT_TRUE(digest.has_value());
 
   const Bytes& copy = backing.copies().at(4);
   EXPECT_EQ(Bytes(copy.begin(), copy.begin() + 10), Bytes(std::begin(GZIP_HEADER), std::end(GZIP_HEADER)));
-  EXPECT_EQ(text_of(*unpack(copy)), "doc:0:Grid");
+  EXPECT_EQ(text_of(*unpack(copy)), R"({"version":3,"name":"Grid","top":"b1","blocks":{"b1":{},"b10":{"parent":"b1"}}})");
   EXPECT_EQ(*digest, record::Digest::of(copy));
   EXPECT_EQ(stamp(backing, 4), *digest);
 
-  auto back = read(backing, 4, TEXT);
-  ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(back->name(), "Grid");
+  auto back = read(backing, 4);
+  ASSERT_TRUE(back.has_value()) << message(back.error());
+  EXPECT_EQ(back->content(), d.content());
   EXPECT_EQ(back->rev(), doc::rev::Rev(4));
   EXPECT_NE(back->stamp(), d.stamp());
+  EXPECT_EQ(back->allocator(), d.allocator());
+}
+
+TEST(RevisionFile, TheGridRoundTrips) {
+  const Document grid = doc::fixtures::scale::build_scale(5);
+  Memory backing;
+  assets::Held art;
+  ASSERT_TRUE(write(backing, 1, grid, art));
+  auto back = read(backing, 1);
+  ASSERT_TRUE(back.has_value()) << message(back.error());
+  EXPECT_EQ(back->content(), grid.content());
+  EXPECT_EQ(back->rev(), doc::rev::Rev(1));
 }
 
 TEST(RevisionFile, RevisionZeroIsTheDefaultDocumentWithoutACopy) {
   Journal journal;
-  auto d = read(journal, 0, TEXT);
+  auto d = read(journal, 0);
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->content(), Document().content());
   EXPECT_EQ(d->rev(), doc::rev::Rev(0));
   EXPECT_EQ(stamp(journal, 0), record::Digest::of(std::span<const std::uint8_t>()));
+  EXPECT_EQ(stamp(journal, 0)->to_string(), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");
   EXPECT_TRUE(journal.calls.empty());
 }
 
 TEST(RevisionFile, ARevisionNeverWrittenNamesWhereItWasLookedFor) {
   Memory session;
-  EXPECT_EQ(message(read(session, 5, TEXT).error()), "rev 5 was never written to rev 5 of this session");
+  EXPECT_EQ(message(read(session, 5).error()), "rev 5 was never written to rev 5 of this session");
   EXPECT_EQ(message(stamp(session, 5).error()), "rev 5 was never written to rev 5 of this session");
 
   storage::Memory storage = storage::Memory::make("scale.tvd");
-  auto c = storage::ready_now(container::Container::creating(storage::Any(storage), 1000));
+  auto c = ready_now(container::Container::creating(storage::Any(storage), 1000));
   ASSERT_TRUE(c.has_value());
   container::Revs revs(*c);
-  EXPECT_EQ(message(read(revs, 5, TEXT).error()), "rev 5 was never written to revs/000005.json.gz of scale.tvd");
+  EXPECT_EQ(message(read(revs, 5).error()), "rev 5 was never written to revs/000005.json.gz of scale.tvd");
+  EXPECT_EQ(message(c->read_rev(5).error()), "rev 5 was never written to revs/000005.json.gz of scale.tvd");
 }
 
-TEST(RevisionFile, AnUnreadableCopyIsUnreadable) {
+TEST(RevisionFile, ACopyThatCannotBeFetchedIsUnreadable) {
   struct Failing final : Backing {
     IoResult<void> put(std::uint64_t, std::span<const std::uint8_t>) override { return {}; }
     IoResult<std::optional<Bytes>> get(std::uint64_t) override {
@@ -132,7 +155,7 @@ TEST(RevisionFile, AnUnreadableCopyIsUnreadable) {
     }
     std::string names(std::uint64_t) const override { return "nowhere"; }
   } failing;
-  EXPECT_EQ(message(read(failing, 2, TEXT).error()), "rev 2's copy could not be read: permission denied");
+  EXPECT_EQ(message(read(failing, 2).error()), "rev 2's copy could not be read: permission denied");
   EXPECT_EQ(message(stamp(failing, 2).error()), "rev 2's copy could not be read: permission denied");
 }
 
@@ -145,7 +168,7 @@ struct Corrupt {
 TEST(RevisionFile, CorruptedCopiesGiveTheirFaultAndStayAsTheyAre) {
   Memory source;
   assets::Held art;
-  ASSERT_TRUE(write(source, 3, named("Grid with a longer name to compress"), art, TEXT));
+  ASSERT_TRUE(write(source, 3, sample(false), art));
   const Bytes good = source.copies().at(3);
   const std::size_t n = good.size();
   auto cut = [&](std::size_t k) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(k)); };
@@ -157,72 +180,64 @@ TEST(RevisionFile, CorruptedCopiesGiveTheirFaultAndStayAsTheyAre) {
   Bytes block_type = good;
   block_type[10] |= 0x06;  // a reserved deflate block type
 
-  const std::string prefix = "rev 3's copy could not be read: ";
+  const std::string unreadable = "rev 3's copy could not be read: ";
+  const std::string not_a_document = "rev 3's copy is not a document this build reads: ";
+  auto reader_error = [](std::string_view text) { return doc::json::read_document(text).error().text(); };
   const std::vector<Corrupt> cases = {
-      {"empty", {}, prefix + "unexpected end of file"},
-      {"truncated in the header", cut(6), prefix + "unexpected end of file"},
-      {"truncated in the stream", cut(n / 2), prefix + "unexpected end of file"},
-      {"truncated in the trailer", cut(n - 3), prefix + "unexpected end of file"},
-      {"a wrong gzip header", bytes("not a gzip file at all"), prefix + "invalid gzip header"},
-      {"corrupted deflate bytes", block_type, prefix + "corrupt deflate stream"},
-      {"a checksum mismatch", flipped(n - 7), prefix + "corrupt gzip stream does not have a matching checksum"},
-      {"a length mismatch", flipped(n - 2), prefix + "corrupt gzip stream does not have a matching checksum"},
-      {"a valid copy of something else", *pack("not a document"),
-       "rev 3's copy is not a document this build reads: expected value at line 1 column 1"},
+      {"empty", {}, unreadable + "unexpected end of file"},
+      {"truncated in the header", cut(6), unreadable + "unexpected end of file"},
+      {"truncated in the stream", cut(n / 2), unreadable + "unexpected end of file"},
+      {"truncated in the trailer", cut(n - 3), unreadable + "unexpected end of file"},
+      {"a wrong gzip header", bytes("not a gzip file at all"), unreadable + "invalid gzip header"},
+      {"corrupted deflate bytes", block_type, unreadable + "corrupt deflate stream"},
+      {"a checksum mismatch", flipped(n - 7), unreadable + "corrupt gzip stream does not have a matching checksum"},
+      {"a length mismatch", flipped(n - 2), unreadable + "corrupt gzip stream does not have a matching checksum"},
+      {"valid gzip of text that is no document", *pack("[1,2]"), not_a_document + reader_error("[1,2]")},
+      {"a document cut short", *pack(R"({"version":3,"blocks":{)"), not_a_document + reader_error(R"({"version":3,"blocks":{)")},
+      {"a newer format", *pack(R"({"version":4})"), not_a_document + reader_error(R"({"version":4})")},
   };
   for (const Corrupt& c : cases) {
     Memory backing;
     ASSERT_TRUE(backing.put(3, c.copy));
-    auto d = read(backing, 3, TEXT);
+    auto d = read(backing, 3);
     ASSERT_FALSE(d.has_value()) << c.name;
     EXPECT_EQ(message(d.error()), c.text) << c.name;
     // Nothing is repaired; the stamp is of the bytes as they are.
     EXPECT_EQ(backing.copies().at(3), c.copy) << c.name;
     EXPECT_EQ(stamp(backing, 3), record::Digest::of(c.copy)) << c.name;
   }
+  EXPECT_NE(reader_error(R"({"version":4})").find("document format version 4 is newer than this build reads (up to 3)"),
+            std::string::npos);
 }
 
-TEST(RevisionFile, PutsEveryAssetInDigestOrderBeforeTheCopy) {
-  const Asset a = Asset::svg(bytes("<svg id='a'/>"));
-  const Asset b = Asset::png(bytes("\x89PNG b"));
-  const auto low = std::min(a.hash(), b.hash());
-  const auto high = std::max(a.hash(), b.hash());
+TEST(RevisionFile, PutsEveryAssetInDigestOrderBeforeTheCopyWhichHoldsNone) {
+  const auto low = std::min(SVG.hash(), PNG.hash());
+  const auto high = std::max(SVG.hash(), PNG.hash());
   Journal journal;
-  auto digest = write(journal, 2, with_assets({a, b}), journal, TEXT);
-  ASSERT_TRUE(digest.has_value());
+  const Document d = sample(true);
+  ASSERT_TRUE(write(journal, 2, d, journal));
   EXPECT_EQ(journal.calls, (std::vector<std::string>{"put asset " + doc::hash::to_string(low),
                                                      "put asset " + doc::hash::to_string(high), "put rev 2"}));
-  // The text is written from the document without its payloads.
-  EXPECT_EQ(text_of(*unpack(journal.inner.copies().at(2))), "doc:0:art");
+  const std::string json = text_of(*unpack(journal.inner.copies().at(2)));
+  EXPECT_EQ(json, text_of_document(d.without_assets()));
+  EXPECT_EQ(json.find("\"assets\""), std::string::npos);
 }
 
 TEST(RevisionFile, TheFirstFailingWriteEndsIt) {
-  const Asset a = Asset::svg(bytes("<svg id='a'/>"));
-  const Asset b = Asset::png(bytes("\x89PNG b"));
   Journal assets_refused;
   assets_refused.refuse_asset = IoError(ErrorKind::PermissionDenied);
-  auto r = write(assets_refused, 2, with_assets({a, b}), assets_refused, TEXT);
+  auto r = write(assets_refused, 2, sample(true), assets_refused);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), IoError(ErrorKind::PermissionDenied));
-  EXPECT_EQ(assets_refused.calls.size(), 1u);  // one asset tried; no copy written
+  EXPECT_EQ(assets_refused.calls.size(), 1u);  // one asset tried, no copy written
 
   Journal copy_refused;
   copy_refused.refuse_put = IoError(ErrorKind::Other, "disk full");
-  r = write(copy_refused, 2, with_assets({a}), copy_refused, TEXT);
+  r = write(copy_refused, 2, sample(true), copy_refused);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(), "disk full");
+  EXPECT_EQ(copy_refused.calls.size(), 3u);  // both assets stay put
   EXPECT_TRUE(copy_refused.inner.copies().empty());
-
-  // A text that cannot be written is an Other error carrying its text.
-  const DocumentText unwritable{[](const Document&, std::string&) -> std::expected<void, std::string> {
-                                  return std::unexpected("an SVG payload is not UTF-8");
-                                },
-                                read_stand_in};
-  Journal journal;
-  r = write(journal, 2, named("x"), journal, unwritable);
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), IoError(ErrorKind::Other, "an SVG payload is not UTF-8"));
-  EXPECT_TRUE(journal.inner.copies().empty());
 }
 
 TEST(RevisionFile, EncodesInsideItsSpans) {
@@ -230,7 +245,7 @@ TEST(RevisionFile, EncodesInsideItsSpans) {
   base::log::ScopedSink scoped(sink);
   Memory backing;
   assets::Held art;
-  ASSERT_TRUE(write(backing, 1, named("Grid"), art, TEXT));
+  ASSERT_TRUE(write(backing, 1, sample(false), art));
   std::vector<std::string> spans;
   for (const auto& line : sink.lines()) {
     EXPECT_EQ(line.target, "tavrendol_store::revs");
@@ -239,6 +254,88 @@ TEST(RevisionFile, EncodesInsideItsSpans) {
   }
   EXPECT_EQ(spans, (std::vector<std::string>{"enter encode", "enter serialize", "exit serialize", "enter gzip",
                                              "exit gzip", "exit encode"}));
+}
+
+TEST(RevisionFile, AttachesTheArtworkOfTheSession) {
+  Memory backing;
+  assets::Held art;
+  const Document d = sample(true);
+  ASSERT_TRUE(write(backing, 1, d, art));
+  auto read_back = read(backing, 1);
+  ASSERT_TRUE(read_back.has_value());
+  EXPECT_TRUE(read_back->assets().empty());
+  auto whole = attached(std::move(*read_back), art);
+  ASSERT_TRUE(whole.has_value()) << message(whole.error());
+  EXPECT_EQ(whole->content(), d.content());
+
+  assets::Held empty;
+  auto missing = attached(*read(backing, 1), empty);
+  ASSERT_FALSE(missing.has_value());
+  const auto low = std::min(SVG.hash(), PNG.hash());
+  EXPECT_EQ(message(missing.error()), "the document places artwork the container no longer holds: " +
+                                          doc::hash::to_string(low) + " in this session (entity not found)");
+}
+
+container::Container create(const storage::Memory& m) {
+  auto c = ready_now(container::Container::creating(storage::Any(m), 1000));
+  EXPECT_TRUE(c.has_value());
+  return std::move(*c);
+}
+
+TEST(ContainerReadRev, ReadsTheRevisionWithItsArtworkFromTheContainer) {
+  storage::Memory storage = storage::Memory::make("scale.tvd");
+  container::Container c = create(storage);
+  container::Revs revs(c);
+  container::Artwork artwork(c);
+  const Document d = sample(true);
+  auto digest = write(revs, 1, d, artwork);
+  ASSERT_TRUE(digest.has_value());
+  EXPECT_EQ(*digest, record::Digest::of(storage.files().at(Entry("revs/000001.json.gz"))));
+  EXPECT_TRUE(storage.files().contains(assets::asset_entry(SVG.hash(), Asset::Kind::Svg)));
+  EXPECT_TRUE(storage.files().contains(assets::asset_entry(PNG.hash(), Asset::Kind::Png)));
+
+  auto back = c.read_rev(1);
+  ASSERT_TRUE(back.has_value()) << message(back.error());
+  EXPECT_EQ(back->content(), d.content());
+  EXPECT_EQ(back->rev(), doc::rev::Rev(1));
+}
+
+TEST(ContainerReadRev, ArtworkThatNoLongerHashesToItsNameIsAFault) {
+  storage::Memory storage = storage::Memory::make("scale.tvd");
+  container::Container c = create(storage);
+  container::Revs revs(c);
+  container::Artwork artwork(c);
+  ASSERT_TRUE(write(revs, 1, sample(true), artwork));
+
+  // Someone replaced the SVG payload behind the container's back.
+  const Entry svg = assets::asset_entry(SVG.hash(), Asset::Kind::Svg);
+  const Bytes replaced = bytes("<svg/>");
+  ASSERT_TRUE(ready_now(storage.write(svg, replaced)));
+  auto back = c.read_rev(1);
+  ASSERT_FALSE(back.has_value());
+  ASSERT_TRUE(std::holds_alternative<rev_fault::ArtworkFault>(back.error()));
+  EXPECT_EQ(message(back.error()), "the document places artwork addressed as " + doc::hash::to_string(SVG.hash()) +
+                                       ", but assets/" + doc::hash::to_string(SVG.hash()) +
+                                       " of scale.tvd holds bytes that hash to " +
+                                       record::Digest::of(replaced).to_string() + " — the payload has been replaced");
+  EXPECT_EQ(storage.files().at(svg), replaced);  // nothing repaired
+
+  // Removed altogether.
+  ASSERT_TRUE(ready_now(storage.remove(svg)));
+  back = c.read_rev(1);
+  ASSERT_FALSE(back.has_value());
+  EXPECT_EQ(message(back.error()), "the document places artwork the container no longer holds: assets/" +
+                                       doc::hash::to_string(SVG.hash()) + " of scale.tvd (entity not found)");
+}
+
+TEST(ContainerReadRev, ACorruptedRevisionFileComesBackAsItsFault) {
+  storage::Memory storage = storage::Memory::make("scale.tvd");
+  container::Container c = create(storage);
+  ASSERT_TRUE(ready_now(storage.write(entry(3), bytes_of("0123456789abcdef"))));
+  EXPECT_EQ(message(c.read_rev(3).error()), "rev 3's copy could not be read: invalid gzip header");
+  auto zero = c.read_rev(0);
+  ASSERT_TRUE(zero.has_value());
+  EXPECT_EQ(zero->content(), Content{});
 }
 
 }  // namespace
