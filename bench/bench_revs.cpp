@@ -1,0 +1,119 @@
+// Writing the 50 × 50 grid's revision file (document text, gzip, BLAKE3)
+// beside the floor of its parts: the document writer, one level-1 deflate of
+// its text into a gzip member, and the BLAKE3 digest of the compressed bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "base/blake3.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "doc/json/document.hpp"
+#include "store/assets/held.hpp"
+#include "store/revs/gzip.hpp"
+#include "store/revs/memory.hpp"
+#include "store/revs/revision_file.hpp"
+
+namespace {
+
+using namespace tavrendol;
+
+const doc::document::Document& grid() {
+  static const doc::document::Document g = doc::fixtures::scale::build_scale(50);
+  return g;
+}
+
+std::string grid_text() {
+  std::string json;
+  if (!doc::json::write_document(json, grid())) std::abort();
+  return json;
+}
+
+// The bare zlib call: a gzip member at level 1 into a buffer of the bound.
+std::vector<std::uint8_t> gzip_level_1(const std::string& json) {
+  z_stream zs{};
+  deflateInit2(&zs, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+  std::vector<std::uint8_t> out(deflateBound(&zs, json.size()));
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(json.data()));
+  zs.avail_in = static_cast<uInt>(json.size());
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&zs, Z_FINISH) != Z_STREAM_END) std::abort();
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+void BM_RevsWriteGrid(benchmark::State& state) {
+  const auto& d = grid();
+  store::revs::Memory backing;
+  store::assets::Held art;
+  for (auto _ : state) {
+    auto digest = store::revs::write(backing, 1, d, art);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.counters["gz_bytes"] = static_cast<double>(backing.copies().at(1).size());
+  state.counters["json_bytes"] = static_cast<double>(grid_text().size());
+}
+BENCHMARK(BM_RevsWriteGrid)->Unit(benchmark::kMillisecond);
+
+// The floor: writer + zlib level 1 + BLAKE3, nothing else.
+void BM_RevsFloorGrid(benchmark::State& state) {
+  const auto& d = grid();
+  for (auto _ : state) {
+    std::string json;
+    if (!doc::json::write_document(json, d)) std::abort();
+    std::vector<std::uint8_t> gz = gzip_level_1(json);
+    benchmark::DoNotOptimize(base::blake3(gz));
+  }
+}
+BENCHMARK(BM_RevsFloorGrid)->Unit(benchmark::kMillisecond);
+
+// The parts on their own.
+void BM_DocumentWriterGrid(benchmark::State& state) {
+  const auto& d = grid();
+  for (auto _ : state) {
+    std::string json;
+    if (!doc::json::write_document(json, d)) std::abort();
+    benchmark::DoNotOptimize(json.data());
+  }
+}
+BENCHMARK(BM_DocumentWriterGrid)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibLevel1Grid(benchmark::State& state) {
+  const std::string json = grid_text();
+  for (auto _ : state) benchmark::DoNotOptimize(gzip_level_1(json));
+}
+BENCHMARK(BM_ZlibLevel1Grid)->Unit(benchmark::kMillisecond);
+
+void BM_PackGrid(benchmark::State& state) {
+  const std::string json = grid_text();
+  for (auto _ : state) benchmark::DoNotOptimize(store::revs::pack(json));
+}
+BENCHMARK(BM_PackGrid)->Unit(benchmark::kMillisecond);
+
+void BM_Blake3GridCopy(benchmark::State& state) {
+  const std::vector<std::uint8_t> gz = gzip_level_1(grid_text());
+  for (auto _ : state) benchmark::DoNotOptimize(base::blake3(gz));
+}
+BENCHMARK(BM_Blake3GridCopy)->Unit(benchmark::kMicrosecond);
+
+// Reading it back: unpack and the document reader.
+void BM_RevsReadGrid(benchmark::State& state) {
+  store::revs::Memory backing;
+  store::assets::Held art;
+  if (!store::revs::write(backing, 1, grid(), art)) std::abort();
+  for (auto _ : state) benchmark::DoNotOptimize(store::revs::read(backing, 1));
+}
+BENCHMARK(BM_RevsReadGrid)->Unit(benchmark::kMillisecond);
+
+void BM_UnpackGrid(benchmark::State& state) {
+  const std::vector<std::uint8_t> gz = gzip_level_1(grid_text());
+  for (auto _ : state) benchmark::DoNotOptimize(store::revs::unpack(gz));
+}
+BENCHMARK(BM_UnpackGrid)->Unit(benchmark::kMillisecond);
+
+}  // namespace
