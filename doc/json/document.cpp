@@ -75,20 +75,21 @@ struct TitleMember {
   Value value;
 };
 
-struct Top {
+// What the top-level object has given so far.
+struct Fields {
   Content content;
   bool has_version = false;
   std::uint32_t maps_seen = 0;  // bit per Key
   std::vector<TitleMember> title;
 };
 
-bool read_member(Reader& r, MapAccess& map, std::string_view key_text, Top& top) {
-  Content& c = top.content;
+bool read_member(Reader& r, MapAccess& map, std::string_view key_text, Fields& fields) {
+  Content& c = fields.content;
   const Key key = key_of(key_text);
   switch (key) {
     case Key::Version: {
-      if (top.has_version) return r.duplicate_field("version");
-      top.has_version = true;
+      if (fields.has_version) return r.duplicate_field("version");
+      fields.has_version = true;
       if (!map.colon() || !Codec<std::uint32_t>::read(r, c.version)) return false;
       // Refused at once: whatever follows may be a format this build does
       // not know, so nothing after it is looked at.
@@ -103,14 +104,14 @@ bool read_member(Reader& r, MapAccess& map, std::string_view key_text, Top& top)
         Value ignored;
         return read_value(r, ignored);
       }
-      TitleMember& member = top.title.emplace_back(TitleMember{key, {}});
+      TitleMember& member = fields.title.emplace_back(TitleMember{key, {}});
       return read_value(r, member.value);
     }
     default: break;
   }
   const std::uint32_t bit = 1u << static_cast<unsigned>(key);
-  if (top.maps_seen & bit) return r.duplicate_field(key_text);
-  top.maps_seen |= bit;
+  if (fields.maps_seen & bit) return r.duplicate_field(key_text);
+  fields.maps_seen |= bit;
   if (!map.colon()) return false;
   switch (key) {
     case Key::Blocks: return Codec<document::BlockMap>::read(r, c.blocks);
@@ -190,7 +191,7 @@ std::expected<std::string, WriteError> document_text(const Document& doc) {
 
 std::expected<Document, Error> read_document(std::string_view text) {
   Reader r(text);
-  Top top;
+  Fields fields;
   const bool read = r.read_map("struct Content", [&](MapAccess& map) {
     std::string_view key;
     for (;;) {
@@ -199,16 +200,16 @@ std::expected<Document, Error> read_document(std::string_view text) {
         case Step::Fail: return false;
         case Step::Item: break;
       }
-      if (!read_member(r, map, key, top)) return false;
+      if (!read_member(r, map, key, fields)) return false;
     }
   });
   if (!read) return std::unexpected(r.error());
-  if (!top.has_version) {
+  if (!fields.has_version) {
     (void)r.missing_field("version");
     return std::unexpected(r.error());
   }
-  if (!read_title(r, top.title, top.content.title_block)) return std::unexpected(r.error());
-  Document doc(std::move(top.content));
+  if (!read_title(r, fields.title, fields.content.title_block)) return std::unexpected(r.error());
+  Document doc(std::move(fields.content));
   if (!r.end()) return std::unexpected(r.error());
   return doc;
 }

@@ -14,6 +14,11 @@
 //   ids.hpp, values.hpp, geometry.hpp, block_model.hpp
 //                   the JSON forms of identifiers and digests, enumerations,
 //                   grid and screen values, and records
+//   payload.hpp     SVG and PNG payloads: JSON strings, Base64, byte arrays
+//   asset.hpp       an asset as {"svg":…} or {"png":…}
+//   write_error.hpp the one failure of writing (SVG bytes that are not UTF-8)
+//   document.hpp    the document text: writing and reading a Document
+//   snapshot.hpp    reading the clipboard snapshot's record lists
 
 #include <expected>
 #include <string>
