@@ -44,8 +44,14 @@ std::optional<std::size_t> first_invalid(std::string_view s) noexcept {
 Decoded decode(std::string_view s, std::size_t i) noexcept {
   unsigned b0 = byte(s, i);
   if (b0 < 0x80) return {static_cast<char32_t>(b0), 1};
-  if (b0 < 0xE0) return {static_cast<char32_t>(((b0 & 0x1F) << 6) | (byte(s, i + 1) & 0x3F)), 2};
-  if (b0 < 0xF0)
+  // Anything but a complete, well-formed sequence decodes as one U+FFFD for
+  // its first byte, so that walking a text never reads past its end.
+  constexpr Decoded replacement{U'\uFFFD', 1};
+  std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+  if (b0 < 0xC2 || b0 > 0xF4 || i + len > s.size()) return replacement;
+  if (first_invalid(s.substr(i, len)).has_value()) return replacement;
+  if (len == 2) return {static_cast<char32_t>(((b0 & 0x1F) << 6) | (byte(s, i + 1) & 0x3F)), 2};
+  if (len == 3)
     return {static_cast<char32_t>(((b0 & 0x0F) << 12) | ((byte(s, i + 1) & 0x3F) << 6) | (byte(s, i + 2) & 0x3F)), 3};
   return {static_cast<char32_t>(((b0 & 0x07) << 18) | ((byte(s, i + 1) & 0x3F) << 12) |
                                 ((byte(s, i + 2) & 0x3F) << 6) | (byte(s, i + 3) & 0x3F)),
@@ -111,8 +117,9 @@ std::string_view trim(std::string_view s) noexcept {
   std::size_t end = s.size();
   while (end > begin) {
     std::size_t start = end - 1;
-    while (start > begin && cont(byte(s, start))) --start;
-    if (!is_white_space(decode(s, start).ch)) break;
+    while (start > begin && end - start < 4 && cont(byte(s, start))) --start;
+    Decoded d = decode(s, start);
+    if (start + d.length != end || !is_white_space(d.ch)) break;
     end = start;
   }
   return s.substr(begin, end - begin);

@@ -19,7 +19,8 @@ struct Decoded {
   std::size_t length;  // bytes taken, 1 to 4
 };
 
-// Decodes the char that starts at `offset` of a valid UTF-8 text.
+// Decodes the char that starts at `offset`. A byte that does not start a
+// complete, well-formed sequence decodes as U+FFFD of length 1.
 Decoded decode(std::string_view text, std::size_t offset) noexcept;
 
 // Whether `offset` is the start of a char (or the end of the text).
@@ -33,7 +34,8 @@ std::size_t char_count(std::string_view text) noexcept;
 // The Unicode White_Space property.
 bool is_white_space(char32_t ch) noexcept;
 
-// The text without leading and trailing White_Space chars.
+// The text without leading and trailing White_Space chars (invalid bytes are
+// never white space).
 std::string_view trim(std::string_view text) noexcept;
 bool is_blank(std::string_view text) noexcept;
 

@@ -80,5 +80,26 @@ TEST(Utf8, TrimUsesWhiteSpaceProperty) {
   EXPECT_FALSE(utf8::is_char_boundary(s, 2));
 }
 
+TEST(Utf8, InvalidBytesDecodeAsReplacementWithoutReadingPastTheEnd) {
+  struct Case {
+    std::string_view text;
+    char32_t ch;
+    std::size_t length;
+  } cases[] = {
+      {"\xE2\x82", U'\uFFFD', 1},      // cut short
+      {"\xF0", U'\uFFFD', 1},
+      {"\x80" "a", U'\uFFFD', 1},          // stray continuation byte
+      {"\xED\xA0\x80", U'\uFFFD', 1},  // surrogate
+      {"\xE2\x82\xAC", U'€', 3},
+  };
+  for (const Case& c : cases) {
+    utf8::Decoded d = utf8::decode(c.text, 0);
+    EXPECT_EQ(d.ch, c.ch);
+    EXPECT_EQ(d.length, c.length);
+  }
+  EXPECT_EQ(utf8::trim(" \xE2\x82 "), "\xE2\x82");
+  EXPECT_EQ(utf8::trim("\x80\u3000"), "\x80");
+}
+
 }  // namespace
 }  // namespace tavrendol::base
