@@ -59,9 +59,10 @@ Document::Document(Content content, Rev rev, DocStamp stamp, Allocator allocator
 Document::Document(std::shared_ptr<const Content> content, Rev rev, DocStamp stamp, Allocator allocator)
     : content_(std::move(content)), rev_(rev), stamp_(stamp), allocator_(allocator) {}
 
-Document Document::restored(Content content, Rev rev, Allocator allocator) {
-  return Document(std::move(content), rev, DocStamp::next(), allocator);
+Document Document::restored(const Document& from, Rev rev, Allocator allocator) {
+  return Document(from.content_, rev, DocStamp::next(), allocator);
 }
+
 
 const Block* Document::block(id::BlockId id) const noexcept { return find(content_->blocks, id); }
 const Pin* Document::pin(id::PinId id) const noexcept { return find(content_->pins, id); }

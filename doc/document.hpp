@@ -89,9 +89,10 @@ class Document {
   // stamp and an allocator that covers the highest identifier of each kind.
   explicit Document(Content content);
 
-  // A document that continues a history: the given content, revision and
-  // allocator under a fresh stamp (restoring an undo or redo step).
-  static Document restored(Content content, Rev rev, Allocator allocator);
+  // A document that continues a history: the content of `from` (shared, not
+  // copied) at the given revision and allocator under a fresh stamp
+  // (restoring an undo or redo step, reading a revision back).
+  static Document restored(const Document& from, Rev rev, Allocator allocator);
 
   const Content& content() const noexcept { return *content_; }
   Rev rev() const noexcept { return rev_; }

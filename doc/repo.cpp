@@ -35,7 +35,7 @@ Rev Repo::restore(Trail& trail, Restoration restoration) {
   // whichever side of the step they were minted.
   id::Allocator allocator = head_.allocator();
   allocator.raise_to(restoration.document.allocator());
-  head_ = Document::restored(restoration.document.content(), rev, allocator);
+  head_ = Document::restored(restoration.document, rev, allocator);
   commits_.push_back(Commit{(restoration.redo ? "Redo " : "Undo ") + restoration.label, {}});
   trail.record(rev, restoration.redo ? trail::TrailStep::Redo : trail::TrailStep::Undo, restoration.named);
   return rev;

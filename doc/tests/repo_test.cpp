@@ -123,7 +123,7 @@ TEST(RepoRestore, RevisionAlwaysAdvancesAndNoIdentifierIsMintedTwice) {
   id::Allocator a;
   a.counter<id::TextKind>() = 9;
   a.counter<id::BlockKind>() = 3;
-  ahead = Document::restored(ahead.content(), Rev(1), a);
+  ahead = Document::restored(ahead, Rev(1), a);
   Trail trail;
   EXPECT_EQ(h.repo.restore(trail, Restoration{ahead, "Anything", Rev(9), true}), Rev(3));
   EXPECT_EQ(h.repo.head().content(), h.docs[1].content());

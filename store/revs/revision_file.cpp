@@ -69,7 +69,7 @@ std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev) {
   if (!document) return std::unexpected(RevFault(rev_fault::NotADocument{rev, std::move(document.error())}));
   // A document read is a new value at revision 0: it takes the revision it
   // was stored as, under a fresh stamp.
-  return Document::restored(document->content(), doc::rev::Rev(rev), document->allocator());
+  return Document::restored(*document, doc::rev::Rev(rev), document->allocator());
 }
 
 std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t rev) {
