@@ -22,8 +22,8 @@ Sink* install(Sink* sink) noexcept { return std::exchange(detail::g_sink, sink);
 
 std::vector<std::string_view> detail::open_span_names() { return t_open_spans; }
 
-void detail::emit(Sink& sink, Level level, std::string_view target, std::string message) {
-  sink.event(Event{level, target, std::move(message), t_open_spans});
+void detail::emit(Sink& sink, Level level, std::string_view target, std::string message, std::string fields) {
+  sink.event(Event{level, target, std::move(message), std::move(fields), t_open_spans});
 }
 
 Span::Span(Level level, std::string_view target, std::string_view name, std::string fields)
@@ -42,13 +42,13 @@ Span::~Span() {
 }
 
 void CaptureSink::event(const Event& e) {
-  lines_.push_back({e.level, std::string(e.target), e.message, false});
+  lines_.push_back({e.level, std::string(e.target), e.message, false, e.fields});
 }
 void CaptureSink::enter(const SpanInfo& s) {
-  lines_.push_back({s.level, std::string(s.target), "enter " + std::string(s.name), true});
+  lines_.push_back({s.level, std::string(s.target), "enter " + std::string(s.name), true, s.fields});
 }
 void CaptureSink::exit(const SpanInfo& s) {
-  lines_.push_back({s.level, std::string(s.target), "exit " + std::string(s.name), true});
+  lines_.push_back({s.level, std::string(s.target), "exit " + std::string(s.name), true, s.fields});
 }
 std::vector<CaptureSink::Line> CaptureSink::events() const {
   std::vector<Line> out;

@@ -23,6 +23,9 @@ struct Event {
   Level level;
   std::string_view target;
   std::string message;
+  // Named values beside the message, as "name=value" pairs separated by
+  // blanks; empty when the event has none.
+  std::string fields;
   // Names of the spans open when the event was emitted, outermost first.
   std::vector<std::string_view> spans;
 };
@@ -46,7 +49,7 @@ class Sink {
 namespace detail {
 inline Sink* g_sink = nullptr;
 std::vector<std::string_view> open_span_names();
-void emit(Sink& sink, Level level, std::string_view target, std::string message);
+void emit(Sink& sink, Level level, std::string_view target, std::string message, std::string fields = {});
 }  // namespace detail
 
 // Installs a sink (nullptr removes it) and returns the previous one.
@@ -63,6 +66,16 @@ void event(Level level, std::string_view target, fmt::format_string<Args...> for
   Sink* s = detail::g_sink;
   if (s == nullptr || !s->enabled(level, target)) return;
   detail::emit(*s, level, target, fmt::format(format, std::forward<Args>(args)...));
+}
+
+// An event with a fixed message and named fields ("lock={}"), formatted only
+// when a sink takes the event.
+template <class... Args>
+void event_with_fields(Level level, std::string_view target, std::string_view message,
+                       fmt::format_string<Args...> fields, Args&&... args) {
+  Sink* s = detail::g_sink;
+  if (s == nullptr || !s->enabled(level, target)) return;
+  detail::emit(*s, level, target, std::string(message), fmt::format(fields, std::forward<Args>(args)...));
 }
 
 template <class... Args>
@@ -104,6 +117,7 @@ class CaptureSink final : public Sink {
     std::string target;
     std::string message;  // the event text, or "enter {name}" / "exit {name}"
     bool is_span = false;
+    std::string fields = {};  // an event's or span's fields, "name=value …"
     friend bool operator==(const Line&, const Line&) = default;
   };
 

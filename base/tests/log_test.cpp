@@ -34,18 +34,20 @@ TEST(Log, CaptureSinkSeesSpansAndEventsAboveItsThreshold) {
   log::CaptureSink sink(log::Level::Info);
   log::ScopedSink scoped(sink);
   {
-    log::Span span(log::Level::Info, "tavrendol_store::handle", "fold");
+    log::Span span(log::Level::Info, "tavrendol_store::handle", "fold", "ops={}", 3);
     log::debug("tavrendol_store::handle", "hidden {}", 1);
     log::warn("tavrendol_store::lock", "lock {} was not released", 7);
+    log::event_with_fields(log::Level::Info, "tavrendol_store::lock", "breaking", "lock={}", "lock of x");
   }
   using Line = log::CaptureSink::Line;
   std::vector<Line> expected = {
-      {log::Level::Info, "tavrendol_store::handle", "enter fold", true},
-      {log::Level::Warn, "tavrendol_store::lock", "lock 7 was not released", false},
-      {log::Level::Info, "tavrendol_store::handle", "exit fold", true},
+      {log::Level::Info, "tavrendol_store::handle", "enter fold", true, "ops=3"},
+      {log::Level::Warn, "tavrendol_store::lock", "lock 7 was not released", false, ""},
+      {log::Level::Info, "tavrendol_store::lock", "breaking", false, "lock=lock of x"},
+      {log::Level::Info, "tavrendol_store::handle", "exit fold", true, "ops=3"},
   };
   EXPECT_EQ(sink.lines(), expected);
-  EXPECT_EQ(sink.events().size(), 1u);
+  EXPECT_EQ(sink.events().size(), 2u);
 }
 
 TEST(Future, PollsLazilyAndOnce) {

@@ -49,8 +49,9 @@ storage::Op<Claim> claim_probing(storage::Storage& storage, std::uint64_t since,
       if (read.value() && *read.value()) {
         std::optional<LockHolder> found = parse_lock_file(**read.value());
         if (found && !s.gone(found->pid)) return IoResult<Claim>(storage::claim::ByProcess{found->pid, found->since});
-        base::log::info(TARGET, "breaking a stale lock: the process that held it is gone lock={}",
-                  s.storage.names(Entry(LOCK_ENTRY)));
+        base::log::event_with_fields(base::log::Level::Info, TARGET,
+                                     "breaking a stale lock: the process that held it is gone", "lock={}",
+                                     s.storage.names(Entry(LOCK_ENTRY)));
       }
       s.text = lock_file_text(LockHolder{current_pid(), s.since});
       auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(s.text.data()), s.text.size());

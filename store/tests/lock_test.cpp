@@ -31,7 +31,7 @@ using Line = base::log::CaptureSink::Line;
 constexpr std::uint32_t NO_SUCH_PID = std::numeric_limits<std::uint32_t>::max();
 
 const Line BROKEN{base::log::Level::Info, "tavrendol_store::lock",
-                  "breaking a stale lock: the process that held it is gone lock=lock of scale.tvd"};
+                  "breaking a stale lock: the process that held it is gone", false, "lock=lock of scale.tvd"};
 
 std::string ours(std::uint64_t since) { return lock_file_text({current_pid(), since}); }
 
