@@ -70,6 +70,9 @@ class Memory final : public Storage {
   // Writes, appends and truncates of this entry fail (none: no entry is).
   void refuse(std::optional<Entry> entry) { held_->refused = std::move(entry); }
   const std::optional<Entry>& refused() const noexcept { return held_->refused; }
+  // From now on every asynchronous operation is pending on its first poll
+  // (or, turned off, ready at once): a storage that stops answering in time.
+  void set_delay(bool delay) noexcept { held_->delay = delay; }
   const std::vector<Entry>& write_log() const noexcept { return held_->write_log; }
   std::uint64_t reads() const noexcept { return held_->reads; }
   bool delayed() const noexcept { return held_->delay; }

@@ -1,0 +1,25 @@
+#pragma once
+// The restore half of an undo or redo over a container: the content of the
+// revision that the step brings back is read from its revision file, not
+// kept in memory, and becomes the head as a new revision.
+
+#include <expected>
+#include <string>
+
+#include "doc/repo.hpp"
+#include "doc/rev.hpp"
+#include "doc/trail.hpp"
+#include "store/container/container.hpp"
+#include "store/refusal.hpp"
+
+namespace tavrendol::store::facade {
+
+// Reads `previous` back with its artwork and restores it through the
+// repository as the step that names `named`, labelled "Undo {label}" or
+// "Redo {label}". An unreadable revision is Unreachable (at `previous`) and
+// changes nothing.
+std::expected<doc::rev::Rev, Refusal> stepped(container::Container& container, doc::repo::Repo& repo,
+                                              doc::trail::Trail& trail, doc::rev::Rev previous, std::string label,
+                                              doc::rev::Rev named, bool forward);
+
+}  // namespace tavrendol::store::facade
