@@ -1,0 +1,253 @@
+// The headless driver's road through the store: the 50 × 50 grid's creating
+// commit seeded into an in-memory container, edited, undone, redone and read
+// back, and what happens when the storage stops taking writes.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "doc/tests/records_fixture.hpp"
+#include "store/facade/doc.hpp"
+#include "store/handle/store.hpp"
+#include "store/history/wall_time.hpp"
+#include "store/revs/gzip.hpp"
+#include "store/storage/ready_now.hpp"
+#include "store/tests/handle_support.hpp"
+
+namespace tavrendol::store::handle {
+namespace {
+
+using doc::EntityRef;
+using doc::commit::Commit;
+using doc::document::Document;
+using doc::id::BlockId;
+using doc::rev::Rev;
+using facade::Doc;
+using manifest::Row;
+using storage::Any;
+using storage::Entry;
+using storage::ErrorKind;
+using storage::IoError;
+using storage::Memory;
+using testing::ann;
+using testing::entries;
+using testing::file;
+using testing::manifest_lines;
+using testing::plain_context;
+using testing::view_of;
+
+constexpr std::size_t SIDE = 50;
+
+// The grid as the driver builds it, and its creating commit labelled as the
+// driver labels it.
+const Document& grid() {
+  static const Document g = doc::fixtures::scale::build_scale(SIDE);
+  return g;
+}
+
+Commit generated() { return *grid().creating_commit("Generated"); }
+
+Store seed_grid(const Memory& m) {
+  auto store = Store::seeded(Any(m), Clock::system(), {generated()}, ann());
+  if (!store) ADD_FAILURE() << debug_string(store.error());
+  return std::move(*store);
+}
+
+Commit lock_adder() {
+  return Commit{"Lock adder",
+                {doc::testing::updated<doc::opcode::BlockOp>(2, doc::block_model::block_update::Locked{true})}};
+}
+
+TEST(SeedGrid, SeedingWritesTheLayoutOneRevisionFileAndOneRow) {
+  Memory m = Memory::make("scale.tvd");
+  const std::uint64_t before = history::now();
+  Store store = seed_grid(m);
+  const std::uint64_t after = history::now();
+
+  std::vector<Entry> files;
+  for (const auto& [entry, bytes] : m.files()) files.push_back(entry);
+  EXPECT_EQ(files, entries({".gitattributes", "lock", "manifest.jsonl", "revs/000001.json.gz"}));
+  EXPECT_EQ(m.directories(), (std::set<Entry>{Entry("assets"), Entry("revs")}));
+  EXPECT_EQ(m.write_log(),
+            entries({".gitattributes", "manifest.jsonl", "lock", "revs/000001.json.gz", "manifest.jsonl"}));
+
+  const std::string revision = *file(m, "revs/000001.json.gz");
+  ASSERT_GE(revision.size(), 10u);
+  EXPECT_TRUE(std::equal(revision.begin(), revision.begin() + 10, std::begin(revs::GZIP_HEADER),
+                         [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+
+  const std::string manifest = *file(m, "manifest.jsonl");
+  ASSERT_EQ(manifest_lines(m).size(), 1u);
+  EXPECT_EQ(manifest.back(), '\n');
+
+  ASSERT_EQ(store.rows().size(), 1u);
+  const Row& row = store.rows()[0];
+  EXPECT_EQ(manifest, row.canonical_bytes() + "\n");
+  EXPECT_EQ(row.kind, manifest::RowKind(manifest::row_kind::Edit{}));
+  EXPECT_EQ(row.label, "Generated");
+  EXPECT_EQ(row.rev, 1u);
+  EXPECT_TRUE(row.scope.empty());
+  EXPECT_EQ(row.parent, record::Digest::genesis());
+  EXPECT_EQ(row.camera, (record::Camera{0.0f, 0.0f, 1.0f}));
+  EXPECT_EQ(row.hash, record::Digest::of(revision));
+  EXPECT_GE(row.wall_time, before);
+  EXPECT_LE(row.wall_time, after);
+  // 2 501 blocks come first in the commit: the row lists b1 … b64 of them.
+  ASSERT_EQ(row.touched.size(), 64u);
+  for (std::uint32_t i = 0; i < 64; ++i) EXPECT_EQ(row.touched[i], EntityRef(BlockId{i + 1}));
+  EXPECT_TRUE(row.truncated);
+
+  const std::string shape = "{\"author\":{\"id\":null,\"name\":\"ann\"},\"camera\":{\"x\":0.0,\"y\":0.0,\"zoom\":1.0},"
+                            "\"hash\":\"" + row.hash.to_string() +
+                            "\",\"kind\":\"edit\",\"label\":\"Generated\",\"parent\":\"" +
+                            record::Digest::genesis().to_string() +
+                            "\",\"rev\":1,\"scope\":[],\"touched\":[\"block b1\",\"block b2\",";
+  EXPECT_EQ(manifest.substr(0, shape.size()), shape);
+  EXPECT_NE(manifest.find("\"block b64\"],\"truncated\":true,\"wall_time\":"), std::string::npos);
+
+  EXPECT_EQ(store.repo().head().content(), grid().content());
+  EXPECT_EQ(store.trail().top, Rev(1));
+  EXPECT_TRUE(store.trail().undo.empty());
+  EXPECT_EQ(store.head(), row.digest());
+
+  const Doc doc = Doc::attached(std::move(store));
+  EXPECT_EQ(doc.container_name(), "scale.tvd");
+}
+
+TEST(SeedGrid, EditUndoAndRedoMakeRevisionsTwoToFourAndEveryRevisionReadsBack) {
+  Memory m = Memory::make("scale.tvd");
+  Doc doc = Doc::attached(seed_grid(m));
+  ASSERT_EQ(doc.submit(lock_adder(), plain_context()), Rev(2));
+  const Document locked = doc.head();
+  ASSERT_EQ(doc.step(Rev(2), false, plain_context()), Rev(3));
+  ASSERT_EQ(doc.step(Rev(3), true, plain_context()), Rev(4));
+
+  EXPECT_EQ(doc.label_at(Rev(1)), "Generated");
+  EXPECT_EQ(doc.label_at(Rev(2)), "Lock adder");
+  EXPECT_EQ(doc.label_at(Rev(3)), "Undo Lock adder");
+  EXPECT_EQ(doc.label_at(Rev(4)), "Redo Undo Lock adder");
+
+  const std::vector<std::string> lines = manifest_lines(m);
+  ASSERT_EQ(lines.size(), 4u);
+  const auto rows = doc.store()->rows();
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(lines[i], rows[i].canonical_bytes());
+    EXPECT_EQ(rows[i].parent, i == 0 ? record::Digest::genesis() : record::Digest::of(lines[i - 1]));
+    const std::string copy = *file(m, fmt::format("revs/{:06}.json.gz", i + 1));
+    EXPECT_EQ(rows[i].hash, record::Digest::of(copy));
+  }
+  EXPECT_EQ(rows[2].kind, manifest::RowKind(manifest::row_kind::Undo{2}));
+  EXPECT_EQ(rows[3].kind, manifest::RowKind(manifest::row_kind::Redo{3}));
+
+  // Reading back: the seeded grid, the edit, and the steps that restore them.
+  const Document* expected[] = {&grid(), &locked, &grid(), &locked};
+  for (std::uint64_t rev = 1; rev <= 4; ++rev) {
+    auto read = doc.document_at(Rev(rev));
+    ASSERT_TRUE(read.has_value()) << read.error().message();
+    EXPECT_EQ(read->rev(), Rev(rev));
+    EXPECT_TRUE(read->content() == expected[rev - 1]->content()) << rev;
+  }
+}
+
+// A storage that refuses one entry: the write fails at the revision file or
+// at the row, the store parts from its container, and what was written
+// before stays as it was.
+TEST(SeedGrid, ARefusedEntryTurnsTheStoreReadOnlyAndLosesNothingWritten) {
+  struct Case {
+    std::string refused;
+    bool second_file_written;
+  };
+  const Case cases[] = {{"revs/000002.json.gz", false}, {"manifest.jsonl", true}};
+  for (const Case& c : cases) {
+    Memory m = Memory::make("scale.tvd");
+    Doc doc = Doc::attached(seed_grid(m));
+    const auto seeded = m.files();
+    m.refuse(Entry(c.refused));
+
+    auto written = doc.submit(lock_adder(), plain_context());
+    ASSERT_FALSE(written.has_value()) << c.refused;
+    const std::string why = c.refused + " is an entry this map refuses to write";
+    EXPECT_EQ(written.error(), Refusal{refusal::Append{IoError(ErrorKind::Other, why)}});
+    EXPECT_EQ(written.error().message(), "the row could not be appended: " + why);
+    EXPECT_EQ(doc.store()->container().access(),
+              container::Access(container::access::ReadOnly{
+                  container::reason::AppendFailed{IoError(ErrorKind::PermissionDenied, why)}}));
+
+    // The lock is gone, revision 1 and its row are untouched.
+    auto now = m.files();
+    EXPECT_FALSE(now.contains(Entry("lock"))) << c.refused;
+    EXPECT_EQ(now.contains(Entry("revs/000002.json.gz")), c.second_file_written) << c.refused;
+    now.erase(Entry("revs/000002.json.gz"));
+    auto kept = seeded;
+    kept.erase(Entry("lock"));
+    EXPECT_EQ(now, kept) << c.refused;
+
+    // The session moved on to rev 2, which has no row.
+    EXPECT_EQ(doc.head().rev(), Rev(2));
+    EXPECT_EQ(doc.trail().top, Rev(2));
+    EXPECT_EQ(doc.store()->rows().size(), 1u);
+
+    m.refuse(std::nullopt);
+    const auto frozen = view_of(m);
+    EXPECT_EQ(doc.submit(lock_adder(), plain_context()).error().message(), "this diagram is open read-only");
+    EXPECT_EQ(doc.step(Rev(2), false, plain_context()).error().message(), "this diagram is open read-only");
+    EXPECT_EQ(view_of(m), frozen);
+    auto first = doc.document_at(Rev(1));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(first->content() == grid().content());
+  }
+}
+
+// A storage that stops answering on the first poll: nothing it was asked
+// reaches it, not even the release of the lock, which is logged.
+TEST(SeedGrid, ADelayedStorageTurnsTheStoreReadOnlyAndLosesNothingWritten) {
+  Memory m = Memory::make("scale.tvd");
+  base::log::CaptureSink sink(base::log::Level::Warn);
+  base::log::ScopedSink installed(sink);
+  {
+    Doc doc = Doc::attached(seed_grid(m));
+    const auto seeded = view_of(m);
+    m.set_delay(true);
+
+    auto written = doc.submit(lock_adder(), plain_context());
+    ASSERT_FALSE(written.has_value());
+    const std::string why(storage::NOT_READY);
+    EXPECT_EQ(written.error(), Refusal{refusal::Append{IoError(ErrorKind::Other, why)}});
+    EXPECT_EQ(written.error().message(),
+              "the row could not be appended: this storage is read as if it were ready, and it was not");
+    EXPECT_EQ(doc.store()->container().access(),
+              container::Access(container::access::ReadOnly{
+                  container::reason::AppendFailed{IoError(ErrorKind::WouldBlock, why)}}));
+    EXPECT_EQ(sink.events(), (std::vector<base::log::CaptureSink::Line>{
+                                 {base::log::Level::Warn, "tavrendol_store::lock",
+                                  "the lock on scale.tvd was not released: " + why, false, ""}}));
+    EXPECT_EQ(view_of(m), seeded);  // the lock file included
+    EXPECT_EQ(doc.head().rev(), Rev(2));
+
+    EXPECT_EQ(doc.submit(lock_adder(), plain_context()).error().message(), "this diagram is open read-only");
+    EXPECT_EQ(doc.document_at(Rev(1)).error().message(),
+              "the document at rev 1 could not be read back: rev 1's copy could not be read: " + why);
+    m.set_delay(false);
+    auto first = doc.document_at(Rev(1));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(first->content() == grid().content());
+  }
+  // Destroying the read-only store does not try the release again.
+  EXPECT_EQ(sink.events().size(), 1u);
+}
+
+TEST(SeedGrid, SeedingOverADelayedStorageFailsBeforeWritingAnything) {
+  Memory m = Memory::with("scale.tvd", 0, true);
+  const auto fresh = view_of(m);
+  auto store = Store::seeded(Any(m), Clock::system(), {generated()}, ann());
+  ASSERT_FALSE(store.has_value());
+  EXPECT_EQ(store.error(), SeedFailure(seed_failure::Create{container::CreateError(storage::not_ready())}));
+  EXPECT_EQ(view_of(m), fresh);
+}
+
+}  // namespace
+}  // namespace tavrendol::store::handle
