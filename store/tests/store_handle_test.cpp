@@ -149,8 +149,8 @@ TEST(StoreSeedFailure, DebugFormsNameTheCaseAndTheSeed) {
 TEST(HandleNamed, ListsEachEntityOnceInFirstOccurrenceOrderUpToTheLimit) {
   using doc::block_model::block_update::Locked;
   const Commit commit{"Mixed",
-                      {updated<BlockOp>(2, Locked{true}), created<PinOp>(9, pin_on(2)), updated<BlockOp>(2, Locked{false}),
-                       set_name("n"), set_top(2), created<BlockOp>(3, block_in(0))}};
+                      {updated<BlockOp>(2, Locked{true}), created<PinOp>(9, pin_on(2)),
+                       updated<BlockOp>(2, Locked{false}), set_name("n"), set_top(2), created<BlockOp>(3, block_in(0))}};
   const std::vector<EntityRef> all{BlockId{2}, PinId{9}, doc::DocumentRef{}, BlockId{3}};
   EXPECT_EQ(named(commit), all);
   EXPECT_EQ(named(commit, 2), (std::vector<EntityRef>{BlockId{2}, PinId{9}}));
@@ -327,7 +327,9 @@ TEST(StoreWrite, UndoAndRedoRestoreEarlierContentUnderTheNamedRowsLabel) {
   // Every revision has its file, every row links to the one before.
   for (std::uint64_t r = 1; r <= 4; ++r) {
     EXPECT_EQ(store.rows()[r - 1].hash.to_string(), digest_of_file(m, fmt::format("revs/{:06}.json.gz", r)));
-    if (r > 1) EXPECT_EQ(store.rows()[r - 1].parent, store.rows()[r - 2].digest());
+    if (r > 1) {
+      EXPECT_EQ(store.rows()[r - 1].parent, store.rows()[r - 2].digest());
+    }
   }
   EXPECT_EQ(store.head(), store.rows()[3].digest());
   EXPECT_EQ(manifest_lines(m).size(), 4u);
