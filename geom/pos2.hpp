@@ -28,7 +28,7 @@ std::string to_string(Pos2 p, std::optional<int> precision = std::nullopt);
 std::string to_string(Vec2 v, std::optional<int> precision = std::nullopt);
 
 namespace detail {
-// Parses an optional ".N" precision from a format spec; constexpr because fmt
+// Parses an optional ".N" precision from the format string; constexpr because fmt
 // checks format strings at compile time.
 constexpr fmt::format_parse_context::iterator parse_precision(fmt::format_parse_context& ctx,
                                                               std::optional<int>& precision) {
