@@ -6,28 +6,19 @@
 
 namespace tavrendol::text::shaper {
 
-namespace {
-
 constexpr char32_t REPLACEMENT = U'\uFFFD';
-
-// The char that starts at `offset`, or U+FFFD taking one byte where no valid
-// char starts. Never reads past the text, whatever its bytes.
-base::utf8::Decoded char_at(std::string_view text, std::size_t offset) noexcept {
-  if (base::utf8::first_invalid(text.substr(offset, 4)) == std::size_t{0}) return {REPLACEMENT, 1};
-  return base::utf8::decode(text, offset);
-}
-
-}  // namespace
 
 void Placing::pad(std::uint64_t end) {
   if (!cluster || end < *cluster) return;
   const std::uint64_t size = text.size();
   std::uint64_t at = std::min(*cluster, size);
   const std::uint64_t stop = std::min(end, size);
+  // Invalid bytes, and a char that runs past `end`, decode as U+FFFD, one
+  // byte each.
+  const std::string_view part = text.substr(0, static_cast<std::size_t>(stop));
   std::size_t skip = cluster_glyphs;
   while (at < stop) {
-    std::string_view part = text.substr(0, static_cast<std::size_t>(stop));
-    base::utf8::Decoded d = char_at(part, static_cast<std::size_t>(at));
+    const base::utf8::Decoded d = base::utf8::decode(part, static_cast<std::size_t>(at));
     at += d.length;
     if (skip > 0) {
       --skip;
@@ -50,7 +41,7 @@ std::vector<paint::text::Glyph> place(std::span<const Shape> shapes, std::string
     }
     char32_t ch = REPLACEMENT;
     if (shape.cluster < text.size() && base::utf8::is_char_boundary(text, static_cast<std::size_t>(shape.cluster)))
-      ch = char_at(text, static_cast<std::size_t>(shape.cluster)).ch;
+      ch = base::utf8::decode(text, static_cast<std::size_t>(shape.cluster)).ch;
     const float advance = shape.advance * scale;
     p.glyphs.push_back(paint::text::Glyph{ch, shape.glyph, p.pen, p.ascent, advance, p.ascent});
     p.pen += advance;

@@ -54,6 +54,8 @@ TEST(Place, GivesEveryCharAnEntry) {
        {glyph('a', 1, 0, 2), glyph(U'\uFFFD', 2, 2, 2)}},
       {"a cluster beyond the text is U+FFFD", "a", {{0, 1.0f, 1}, {9, 1.0f, 2}},
        {glyph('a', 1, 0, 2), glyph(U'\uFFFD', 2, 2, 2)}},
+      {"a filler stops at the next cluster, even inside a char", "a\u00E9", {{0, 1.0f, 1}, {2, 1.0f, 2}},
+       {glyph('a', 1, 0, 2), filler(U'\uFFFD', 2), glyph(U'\uFFFD', 2, 2, 2)}},
       {"invalid bytes are U+FFFD, one per byte", "a\xFF\xFE", {{0, 1.0f, 1}},
        {glyph('a', 1, 0, 2), filler(U'\uFFFD', 2), filler(U'\uFFFD', 2)}},
   };
