@@ -7,20 +7,15 @@
 namespace tavrendol::paint::palette {
 namespace {
 
-constexpr std::array<std::string_view, BASE_COUNT> NAMES = {"B00", "B01", "B02", "B03", "B04", "B05", "B06", "B07",
-                                                            "B08", "B09", "B0A", "B0B", "B0C", "B0D", "B0E", "B0F"};
-
 // Clamp to the byte range, then truncate toward zero. Written as max then min
 // so that NaN falls to 0 through the saturating cast.
 std::uint8_t clamp_byte(float v) noexcept { return base::sat_u8(std::min(std::max(0.0f, v), 255.0f)); }
 
 }  // namespace
 
-std::string_view base_name(Base base) noexcept { return NAMES[static_cast<std::size_t>(base)]; }
-
 std::optional<Base> parse_base(std::string_view text) noexcept {
-  for (std::size_t i = 0; i < NAMES.size(); ++i)
-    if (text == NAMES[i]) return static_cast<Base>(i);
+  for (std::size_t i = 0; i < BASE_NAMES.size(); ++i)
+    if (text == BASE_NAMES[i]) return static_cast<Base>(i);
   return std::nullopt;
 }
 

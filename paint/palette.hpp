@@ -13,8 +13,11 @@ namespace tavrendol::paint::palette {
 enum class Base : std::uint8_t { B00, B01, B02, B03, B04, B05, B06, B07, B08, B09, B0A, B0B, B0C, B0D, B0E, B0F };
 inline constexpr int BASE_COUNT = 16;
 
-// "B00" to "B0F".
-std::string_view base_name(Base base) noexcept;
+// The slots' text forms, "B00" to "B0F", indexed by slot.
+inline constexpr std::array<std::string_view, BASE_COUNT> BASE_NAMES = {
+    "B00", "B01", "B02", "B03", "B04", "B05", "B06", "B07", "B08", "B09", "B0A", "B0B", "B0C", "B0D", "B0E", "B0F"};
+
+constexpr std::string_view base_name(Base base) noexcept { return BASE_NAMES[static_cast<std::size_t>(base)]; }
 // The exact text form, upper-case hexadecimal digit only.
 std::optional<Base> parse_base(std::string_view text) noexcept;
 

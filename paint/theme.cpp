@@ -104,9 +104,6 @@ constexpr std::array<std::string_view, ROLE_COUNT> ROLE_NAMES = {
 
 constexpr std::string_view LOG_TARGET = "tavrendol_paint::theme";
 
-constexpr std::array<std::string_view, palette::BASE_COUNT> BASE_NAMES = {
-    "B00", "B01", "B02", "B03", "B04", "B05", "B06", "B07", "B08", "B09", "B0A", "B0B", "B0C", "B0D", "B0E", "B0F"};
-
 constexpr std::array<std::string_view, 6> FONT_SIZE_FIELDS = {"title",        "block_type", "pin",
                                                               "pin_subtitle", "tag",        "route"};
 
@@ -141,7 +138,7 @@ std::expected<std::vector<Slot>, std::string> read_theme(std::string_view text) 
         std::string_view name;
         if (!r.read_str(name, "a palette slot")) return false;
         base = palette::parse_base(name);
-        return base ? true : r.unknown_variant(name, BASE_NAMES);
+        return base ? true : r.unknown_variant(name, palette::BASE_NAMES);
       });
       if (!read) return false;
       slots.push_back({*role, base});
