@@ -18,47 +18,15 @@ std::uint32_t read_be32(std::span<const std::uint8_t> b, std::size_t at) noexcep
          std::uint32_t{b[at + 3]};
 }
 
-// The length of the valid UTF-8 sequence at `i`, or 0 when the byte there
-// starts none (RFC 3629: no overlong forms, no surrogates, nothing past
-// U+10FFFF).
-std::size_t valid_sequence(std::span<const std::uint8_t> b, std::size_t i) noexcept {
-  std::uint8_t c = b[i];
-  if (c < 0x80) return 1;
-  std::size_t n;
-  std::uint8_t lo = 0x80, hi = 0xBF;  // bounds of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > b.size()) return 0;
-  if (b[i + 1] < lo || b[i + 1] > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if (b[i + k] < 0x80 || b[i + k] > 0xBF) return 0;
-  return n;
-}
-
 // Each byte that starts no valid sequence becomes U+FFFD.
 std::string lossy_utf8(std::span<const std::uint8_t> b) {
+  std::string_view bytes(reinterpret_cast<const char*>(b.data()), b.size());
   std::string out;
-  out.reserve(b.size());
-  for (std::size_t i = 0; i < b.size();) {
-    std::size_t n = valid_sequence(b, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      i += 1;
-    } else {
-      out.append(reinterpret_cast<const char*>(b.data() + i), n);
-      i += n;
-    }
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    base::utf8::Decoded d = base::utf8::decode(bytes, i);
+    base::utf8::append(out, d.ch);
+    i += d.length;
   }
   return out;
 }
