@@ -1,11 +1,9 @@
 #pragma once
-// The text-edit field as the shell receives it, and what the shell answers
-// for it.
+// The text-edit field as the shell receives it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "geom/rect.hpp"
 #include "paint/canvas.hpp"
@@ -37,23 +35,5 @@ struct EditField {
   // borders included: the shell draws the field over it.
   bool covers(const DrawOp& op) const noexcept;
 };
-
-// The shell's answer for an edit field.
-namespace text_outcome {
-struct Commit {
-  std::string text;
-  friend bool operator==(const Commit&, const Commit&) = default;
-};
-struct Cancel {
-  friend bool operator==(const Cancel&, const Cancel&) = default;
-};
-// The edited text; the user asked for the next field.
-struct Advance {
-  std::string text;
-  friend bool operator==(const Advance&, const Advance&) = default;
-};
-}  // namespace text_outcome
-
-using TextOutcome = std::variant<text_outcome::Commit, text_outcome::Cancel, text_outcome::Advance>;
 
 }  // namespace tavrendol::paint::edit
