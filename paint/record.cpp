@@ -101,21 +101,25 @@ void Recording::add_convex_polygon(std::vector<geom::Pos2> points, renderer::Fil
   });
 }
 
-text::Layout Recording::laid_out(std::string_view text, const font::Font& font, float max_width) {
+float Recording::screen_width(float max_width) const noexcept {
   float width = max_width * zoom_;
-  if (!(width >= 0.0f)) width = 0.0f;  // negative or NaN
-  return layout_.layout(text, font::Font{font.family, font.size * zoom_}, width);
+  return width >= 0.0f ? width : 0.0f;  // negative or NaN: 0
+}
+
+text::Layout Recording::laid_out(std::string_view text, const font::Font& font, float max_width) {
+  return layout_.layout(text, screen_font(font), screen_width(max_width));
 }
 
 geom::Rect Recording::write(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
                             float max_width, renderer::Fill color) {
-  text::Layout layout = laid_out(text, font, max_width);
+  // One screen font serves the layout and the operation.
+  font::Font screen = screen_font(font);
+  text::Layout layout = layout_.layout(text, screen, screen_width(max_width));
   geom::Rect rect = renderer::anchored_box(to_screen(pos), anchor, layout.width, layout.height);
-  font::Font screen_font{font.family, font.size * zoom_};
   std::uint32_t packed = resolve(color.base, color.opacity);
   if (max_width >= INF) {
     record(draw_op::Text{
-        .font = std::move(screen_font),
+        .font = std::move(screen),
         .text = std::string(text),
         .rect = rect,
         .color = packed,
@@ -123,7 +127,7 @@ geom::Rect Recording::write(geom::Pos2 pos, renderer::Anchor anchor, std::string
     });
   } else {
     record(draw_op::WrappedText{
-        .font = std::move(screen_font),
+        .font = std::move(screen),
         .text = std::string(text),
         .rect = rect,
         .color = packed,
@@ -147,7 +151,7 @@ geom::Rect Recording::text_wrapped(geom::Pos2 pos, renderer::Anchor anchor, std:
 void Recording::rotated_text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
                              renderer::Fill color, float angle) {
   record(draw_op::RotatedText{
-      .font = font::Font{font.family, font.size * zoom_},
+      .font = screen_font(font),
       .text = std::string(text),
       .pos = to_screen(pos),
       .color = resolve(color.base, color.opacity),

@@ -88,6 +88,8 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   void record(DrawOp op);
   geom::Rect write(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
                    float max_width, renderer::Fill color);
+  font::Font screen_font(const font::Font& font) const { return font::Font{font.family, font.size * zoom_}; }
+  float screen_width(float max_width) const noexcept;
   std::uint32_t resolve(std::optional<palette::Base> base, float opacity) const noexcept {
     return palette_.resolve(base, opacity);
   }
