@@ -129,6 +129,9 @@ TEST(ImageSize, SvgAssetBytesNeedNotBeUtf8) {
   // The first tag's name is not svg once its bad byte reads as U+FFFD.
   EXPECT_EQ(image_intrinsic_size(Asset::svg(b)), (geom::Vec2{5.0f, 6.0f}));
   EXPECT_EQ(image_intrinsic_size(Asset::svg(bytes("\x80<svg width='3' height='4'/>"))), (geom::Vec2{3.0f, 4.0f}));
+  // A sequence cut short by the end of the payload is read no further.
+  EXPECT_EQ(image_intrinsic_size(Asset::svg(bytes("<svg width='3' height='4'/>\xF0\x9F\x98"))),
+            (geom::Vec2{3.0f, 4.0f}));
   EXPECT_EQ(image_intrinsic_size(Asset::svg(png_header(3, 4))).error(), SizeError::NoSvgElement);
 }
 
