@@ -113,6 +113,45 @@ TEST(FoldErrors, EachCaseWithItsTextAndDebugFormLeavingTheSourceUntouched) {
   }
 }
 
+// The first pass ends at the first operation that cannot apply; the wires
+// left dangling are looked for next; then every named record is tested in
+// operation order, each record's own tests in their fixed order.
+TEST(Fold, ChecksRunInTheirFixedOrder) {
+  const Asset huge = big_asset(4194305);
+  const Asset forged_huge{Asset::Kind::Png, big_asset(4194306).bytes};
+  auto text_on = [](std::uint32_t owner) { return with<Text>([&](Text& t) { t.owner = BlockId{owner}; }); };
+  struct Row {
+    const char* what;
+    std::vector<OpCodes> ops;
+    FoldError error;
+  } rows[] = {
+      {"an operation that cannot apply before a dangling wire",
+       {deleted<PinOp>(2), updated<TextOp>(9, text_update::Text{"x"})},
+       {fe::InvalidTextId{TextId{9}}}},
+      {"a dangling wire before any reference", {created<PinOp>(5, pin_on(9)), deleted<PinOp>(2)},
+       {fe::InvalidRouteTo{RouteId{1}, PinId{2}}}},
+      {"references in operation order: a text before the top", {created<TextOp>(5, text_on(9)), set_top(9)},
+       {fe::InvalidTextOwner{TextId{5}, BlockId{9}}}},
+      {"references in operation order: the top before a text", {set_top(9), created<TextOp>(5, text_on(9))},
+       {fe::InvalidTop{BlockId{9}}}},
+      {"a route's owner before its ends", {created<RouteOp>(5, wire(9, 0, 0))},
+       {fe::InvalidRouteOwner{RouteId{5}, BlockId{9}}}},
+      {"a route's start before its end", {created<RouteOp>(5, wire(1, 0, 0))},
+       {fe::InvalidRouteFrom{RouteId{5}, PinId{0}}}},
+      {"a payload's digest before its size", {AssetOp{huge.hash(), forged_huge}}, {fe::AssetHashMismatch{huge.hash()}}},
+      // The deletion names a record that exists again by the end, so it is
+      // tested, ahead of the pin.
+      {"a record deleted and created again",
+       {deleted<TextOp>(1), created<PinOp>(5, pin_on(9)), created<TextOp>(1, text_on(9))},
+       {fe::InvalidTextOwner{TextId{1}, BlockId{9}}}},
+  };
+  for (Row& row : rows) {
+    auto got = fold(small_diagram(), row.ops);
+    ASSERT_FALSE(got.has_value()) << row.what;
+    EXPECT_EQ(got.error(), row.error) << row.what << ": " << got.error().message();
+  }
+}
+
 TEST(Fold, MakesTheNextRevisionWithAFreshStampAndTheSameResultEachTime) {
   Document d = small_diagram();
   auto commit = commit_of({set_name("small")});  // changes nothing visible
