@@ -80,6 +80,8 @@ const Asset* Document::asset(const AssetHash& digest) const noexcept {
 }
 
 Document Document::without_assets() const {
+  // Nothing to strip: the copy shares the content, as every copy does.
+  if (content_->assets.empty()) return *this;
   Content stripped{content_->title_block, content_->blocks, content_->pins,  content_->routes, content_->route_labels,
                    content_->texts,       content_->areas,  content_->images, {},              content_->version};
   return Document(std::move(stripped), rev_, stamp_, allocator_);

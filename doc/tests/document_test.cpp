@@ -66,6 +66,11 @@ TEST(DocumentValue, WithoutAssetsDropsOnlyThePayloads) {
   EXPECT_EQ(bare.name(), "n");
   EXPECT_EQ(bare.block(BlockId{3}), d.block(BlockId{3}));
   EXPECT_EQ(d.assets().size(), 2u);
+
+  // A document without payloads has nothing to strip: its content is shared,
+  // not copied map by map.
+  EXPECT_EQ(&bare.without_assets().content(), &bare.content());
+  EXPECT_EQ(bare.without_assets().stamp(), d.stamp());
 }
 
 TEST(DocumentValue, ReferencedAssetsSkipIconlessBlocksAndKeepEveryImageDigestOnce) {
