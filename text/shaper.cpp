@@ -36,6 +36,10 @@ std::vector<Shape> Shaper::shape(std::string_view text) const {
   hb_buffer_add_utf8(buffer.get(), text.data(), length, 0, length);
   hb_buffer_set_flags(buffer.get(), static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
   hb_buffer_guess_segment_properties(buffer.get());
+  // The guess takes the language from the process's locale, which would make
+  // a text's glyphs differ between users (a Turkish locale drops the fi
+  // ligature); no language is what the content alone gives.
+  hb_buffer_set_language(buffer.get(), HB_LANGUAGE_INVALID);
   hb_shape(font_->font.get(), buffer.get(), nullptr, 0);
 
   unsigned count = 0;

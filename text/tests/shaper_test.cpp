@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -143,6 +145,24 @@ TEST(ShaperLayout, RepeatedLayoutsAreEqualAndSizesAreKeptApart) {
   Font other_family{std::make_shared<const std::string>("Mono"), 12.0f};
   EXPECT_EQ(shaper.layout("block_1_2", other_family, 50.0f), first);
   EXPECT_NE(shaper.layout("block_1_2", Font::canvas(24.0f), 50.0f), first);
+}
+
+// Roboto's Turkish language system drops the fi ligature; HarfBuzz would
+// take that language from a Turkish process locale if the shaper let it.
+TEST(ShaperDeathTest, ShapingDoesNotDependOnTheProcessLocale) {
+  if (std::setlocale(LC_CTYPE, "tr_TR.UTF-8") == nullptr) GTEST_SKIP() << "no Turkish locale here";
+  std::setlocale(LC_CTYPE, "C");
+  // A fresh process: HarfBuzz reads the locale once, on its first use.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::setlocale(LC_CTYPE, "tr_TR.UTF-8");
+        Shaper shaper(FaceIndex::Roboto);
+        std::exit(shaper.shape("fi").size() == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
