@@ -1,5 +1,6 @@
 #pragma once
-// The entities a commit works on, as a manifest row lists them.
+// The entities a commit works on, as a manifest row and a worked record list
+// them.
 
 #include <cstddef>
 #include <limits>

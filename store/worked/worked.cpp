@@ -1,9 +1,7 @@
 #include "store/worked/worked.hpp"
 
-#include <set>
-
 #include "base/overloaded.hpp"
-#include "doc/ops.hpp"
+#include "store/handle/named.hpp"
 #include "store/worked/step.hpp"
 
 namespace tavrendol::store::worked {
@@ -11,14 +9,7 @@ namespace tavrendol::store::worked {
 using doc::id::BlockId;
 
 Worked Worked::of(const doc::document::Document& document, const doc::commit::Commit& commit) {
-  Worked worked;
-  // A seed commit creates every record of a large diagram: a set keeps the
-  // duplicate test from going quadratic.
-  std::set<doc::EntityRef> seen;
-  for (const doc::opcode::OpCodes& op : commit.ops) {
-    doc::EntityRef entity = doc::opcode::entity(op);
-    if (seen.insert(entity).second) worked.touched.push_back(std::move(entity));
-  }
+  Worked worked{.touched = handle::named(commit), .scope = BlockId{}};
   for (const doc::EntityRef& entity : worked.touched) {
     if (std::optional<BlockId> scope = scope_of(document, document, entity)) {
       worked.scope = *scope;
