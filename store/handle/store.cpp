@@ -91,11 +91,7 @@ std::expected<Rev, Refusal> Store::write(Change change, const WriteContext& cont
 
   Row row = row_for(std::move(produced->kind), std::move(produced->label), std::move(produced->touched), context,
                     produced->rev, wall_time, *hash);
-  if (auto appended = container_.append_row(row); !appended) {
-    if (auto* io = std::get_if<storage::IoError>(&appended.error())) return unexpected(parted_from(std::move(*io)));
-    return unexpected(refused(refusal::ReadOnly{}));
-  }
-  head_ = row.digest();
+  if (auto chained = chain(row); !chained) return unexpected(std::move(chained.error()));
   rows_.push_back(std::move(row));
   return produced->rev;
 }
@@ -130,12 +126,17 @@ std::expected<void, Refusal> Store::tag(Rev rev, std::string_view text, bool rem
   manifest::RowKind kind =
       remove ? manifest::RowKind(manifest::row_kind::Untag{}) : manifest::RowKind(manifest::row_kind::Tag{});
   Row row = row_for(std::move(kind), std::string(text), {}, context, rev, wall_time, hash);
+  if (auto chained = chain(row); !chained) return chained;
+  tags_.apply(rev.value, text, remove);
+  return {};
+}
+
+std::expected<void, Refusal> Store::chain(const Row& row) {
   if (auto appended = container_.append_row(row); !appended) {
     if (auto* io = std::get_if<storage::IoError>(&appended.error())) return unexpected(parted_from(std::move(*io)));
     return unexpected(refused(refusal::ReadOnly{}));
   }
   head_ = row.digest();
-  tags_.apply(rev.value, text, remove);
   return {};
 }
 

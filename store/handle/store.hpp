@@ -92,6 +92,10 @@ class Store {
   // The undo or redo half of write: the named step taken off the trail and
   // its earlier content restored as the next revision.
   std::expected<Produced, Refusal> step(doc::rev::Rev rev, bool forward);
+  // Appends the row to the manifest and makes it the chain head. A storage
+  // failure parts the store from its container; a container no longer held
+  // refuses as read-only.
+  std::expected<void, Refusal> chain(const manifest::Row& row);
   // Gives the container up after a failed write: the lock is released and
   // the access becomes read-only for the error. The refusal carries the
   // error's text.
