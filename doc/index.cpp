@@ -1,14 +1,15 @@
 #include "doc/index.hpp"
 
+#include <algorithm>
+
 namespace tavrendol::doc::document {
 
 namespace {
 
 template <class Map, class Set>
-void add_to_owner(std::unordered_map<id::BlockId, BlockIndex>& blocks, const Map& records, Set BlockIndex::*set) {
+void add_to_owner(IdMap<id::BlockId, BlockIndex>& blocks, const Map& records, Set BlockIndex::*set) {
   for (const auto& [rid, record] : records) {
-    auto owner = blocks.find(record->owner);
-    if (owner != blocks.end()) (owner->second.*set).insert(rid);
+    if (BlockIndex* owner = blocks.find(record->owner)) (owner->*set).insert(rid);
   }
 }
 
@@ -16,27 +17,32 @@ void add_to_owner(std::unordered_map<id::BlockId, BlockIndex>& blocks, const Map
 
 DocIndex DocIndex::of(const Document& doc) {
   DocIndex index;
+  // Keys arrive in ascending order, the outermost level's 0 first.
   index.blocks.reserve(doc.blocks().size() + 1);
-  for (const auto& [bid, block] : doc.blocks()) index.blocks.try_emplace(bid);
-  index.blocks.try_emplace(id::BlockId{});
+  index.blocks[id::BlockId{}];
+  for (const auto& [bid, block] : doc.blocks()) index.blocks[bid];
   index.route_labels.reserve(doc.routes().size());
-  for (const auto& [rid, route] : doc.routes()) index.route_labels.try_emplace(rid);
+  for (const auto& [rid, route] : doc.routes()) index.route_labels[rid];
 
   for (const auto& [bid, block] : doc.blocks()) {
-    auto parent = index.blocks.find(block->parent);
-    if (parent != index.blocks.end()) parent->second.blocks.insert(bid);
+    if (BlockIndex* parent = index.blocks.find(block->parent)) parent->blocks.insert(bid);
   }
   add_to_owner(index.blocks, doc.pins(), &BlockIndex::pins);
-  index.pin_routes.reserve(doc.pins().size());
+
+  // Wire ends come in route order, not pin order: gather them, then group by
+  // pin. The stable sort keeps each pin's routes ascending.
+  std::vector<std::pair<id::PinId, id::RouteId>> ends;
+  ends.reserve(2 * doc.routes().size());
   for (const auto& [rid, route] : doc.routes()) {
-    auto owner = index.blocks.find(route->owner);
-    if (owner != index.blocks.end()) owner->second.routes.insert(rid);
-    index.pin_routes[route->from].insert(rid);
-    index.pin_routes[route->to].insert(rid);
+    if (BlockIndex* owner = index.blocks.find(route->owner)) owner->routes.insert(rid);
+    ends.emplace_back(route->from, rid);
+    if (route->to != route->from) ends.emplace_back(route->to, rid);
   }
+  std::ranges::stable_sort(ends, {}, &std::pair<id::PinId, id::RouteId>::first);
+  for (const auto& [pin, rid] : ends) index.pin_routes[pin].insert(rid);
+
   for (const auto& [xid, label] : doc.route_labels()) {
-    auto route = index.route_labels.find(label->owner);
-    if (route != index.route_labels.end()) route->second.insert(xid);
+    if (auto* labels = index.route_labels.find(label->owner)) labels->insert(xid);
   }
   add_to_owner(index.blocks, doc.texts(), &BlockIndex::texts);
   add_to_owner(index.blocks, doc.areas(), &BlockIndex::areas);
@@ -50,10 +56,7 @@ DocIndex::View DocIndex::view(const Document& doc) {
   return View{doc, *this};
 }
 
-const BlockIndex* DocIndex::scope(id::BlockId block) const {
-  auto it = blocks.find(block);
-  return it == blocks.end() ? nullptr : &it->second;
-}
+const BlockIndex* DocIndex::scope(id::BlockId block) const { return blocks.find(block); }
 
 bool DocIndex::holds_block(id::BlockId block) const { return !block.is_none() && blocks.contains(block); }
 

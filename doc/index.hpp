@@ -3,14 +3,14 @@
 // sit on each wire, which wires end at each pin. Cached by stamp; rebuilt
 // only when asked to view a different document value.
 //
-// The maps and sets are hash containers: readers that need an order sort.
+// The maps and sets are flat vectors kept in ascending identifier order, so
+// building costs a few allocations per scope rather than one per entry.
 
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "doc/document.hpp"
 #include "doc/id.hpp"
+#include "doc/id_set.hpp"
 #include "doc/rev.hpp"
 
 namespace tavrendol::doc::document {
@@ -18,23 +18,23 @@ namespace tavrendol::doc::document {
 // What one block (or, under the zero identifier, the outermost level) holds
 // directly.
 struct BlockIndex {
-  std::unordered_set<id::PinId> pins;
-  std::unordered_set<id::RouteId> routes;
-  std::unordered_set<id::TextId> texts;
-  std::unordered_set<id::AreaId> areas;
-  std::unordered_set<id::ImageId> images;
-  std::unordered_set<id::BlockId> blocks;
+  IdSet<id::PinId> pins;
+  IdSet<id::RouteId> routes;
+  IdSet<id::TextId> texts;
+  IdSet<id::AreaId> areas;
+  IdSet<id::ImageId> images;
+  IdSet<id::BlockId> blocks;
 };
 
 struct DocIndex {
   // The stamp of the indexed document; none in a new index.
   std::optional<DocStamp> stamp;
   // One entry per block, and one under 0 for the outermost level.
-  std::unordered_map<id::BlockId, BlockIndex> blocks;
+  IdMap<id::BlockId, BlockIndex> blocks;
   // One entry per route, possibly empty.
-  std::unordered_map<id::RouteId, std::unordered_set<id::RouteLabelId>> route_labels;
+  IdMap<id::RouteId, IdSet<id::RouteLabelId>> route_labels;
   // An entry for every pin that is an end of at least one route.
-  std::unordered_map<id::PinId, std::unordered_set<id::RouteId>> pin_routes;
+  IdMap<id::PinId, IdSet<id::RouteId>> pin_routes;
 
   // Builds the index of a document in one pass. Dangling references are left
   // out.

@@ -12,7 +12,7 @@ using document::BlockIndex;
 using document::DocIndex;
 
 template <class Id>
-std::vector<std::uint32_t> sorted(const std::unordered_set<Id>& set) {
+std::vector<std::uint32_t> sorted(const IdSet<Id>& set) {
   std::vector<std::uint32_t> out;
   for (Id id : set) out.push_back(id.value);
   std::sort(out.begin(), out.end());
