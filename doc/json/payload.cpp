@@ -2,7 +2,6 @@
 
 #include "base/base64.hpp"
 #include "base/utf8_check.hpp"
-#include "doc/json/codec.hpp"
 
 namespace tavrendol::doc::json {
 
@@ -21,22 +20,6 @@ bool Base64::from_string(Reader& r, std::string_view text, block_model::Bytes& o
   if (!written) return r.fail_here(base::base64::message(written.error()));
   out.resize(*written);
   return true;
-}
-
-bool read_byte_array(Reader& r, block_model::Bytes& out) {
-  out.clear();
-  return r.read_seq("a sequence", [&](SeqAccess& seq) {
-    for (;;) {
-      switch (seq.next()) {
-        case Step::End: return true;
-        case Step::Fail: return false;
-        case Step::Item: break;
-      }
-      std::uint8_t b = 0;
-      if (!Codec<std::uint8_t>::read(r, b)) return false;
-      out.push_back(b);
-    }
-  });
 }
 
 }  // namespace payload

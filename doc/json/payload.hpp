@@ -19,9 +19,8 @@
 #include <string_view>
 
 #include "doc/asset.hpp"
-#include "doc/json/reader.hpp"
+#include "doc/json/codec.hpp"
 #include "doc/json/write_error.hpp"
-#include "doc/json/writer.hpp"
 
 namespace tavrendol::doc::json {
 
@@ -39,9 +38,6 @@ struct Base64 {
   [[nodiscard]] static bool from_string(Reader& r, std::string_view text, block_model::Bytes& out);
 };
 
-// The array form: each element an integer from 0 to 255.
-[[nodiscard]] bool read_byte_array(Reader& r, block_model::Bytes& out);
-
 // A payload from a string (as Expectation reads it) or an array of bytes.
 template <class Expectation>
 [[nodiscard]] bool read(Reader& r, block_model::Bytes& out) {
@@ -50,7 +46,8 @@ template <class Expectation>
     std::string_view text;
     return r.read_str(text, Expectation::expecting) && Expectation::from_string(r, text, out);
   }
-  if (c == '[') return read_byte_array(r, out);
+  // The array form: each element an integer from 0 to 255.
+  if (c == '[') return Sequence<Codec<std::uint8_t>>::read(r, out);
   if (c < 0) return r.syntax_peek(Syntax::EofWhileParsingValue);
   return r.peek_invalid_type(Expectation::expecting);
 }
