@@ -143,9 +143,8 @@ bool read_title(Reader& r, const std::vector<TitleMember>& members, document::Ti
       if (m.value.kind != Value::Kind::String) {
         return r.invalid_type(m.value.unexpected(), Codec<id::BlockId>::expecting());
       }
-      auto number = id::parse_id_number(m.value.string, id::BlockKind::letter, id::BlockKind::word);
-      if (!number) return r.fail(number.error().message());
-      out.top = id::BlockId(*number);
+      // Read as a map key is: a refusal is placed where reading stopped.
+      if (!Codec<id::BlockId>::read_key(r, m.value.string, out.top)) return false;
     }
   }
   return true;
