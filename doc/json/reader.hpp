@@ -255,7 +255,6 @@ class MapAccess {
   // read). After Item, call `colon()` and then read the value (or skip it).
   [[nodiscard]] Step next_key(std::string_view& key);
   [[nodiscard]] bool colon() { return r_.object_colon(); }
-  Reader& reader() noexcept { return r_; }
 
  private:
   [[nodiscard]] Step has_next_key();
@@ -269,7 +268,6 @@ class SeqAccess {
   explicit SeqAccess(Reader& reader) noexcept : r_(reader) {}
   // Moves to the next element: Item when one stands next (read it then).
   [[nodiscard]] Step next();
-  Reader& reader() noexcept { return r_; }
 
  private:
   Reader& r_;

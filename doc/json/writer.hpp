@@ -40,7 +40,6 @@ class Writer {
   // The opening quote; then raw text that needs no escaping; then the closing quote.
   void open_string() { out_ += '"'; }
   void raw(std::string_view text) { out_.append(text); }
-  void raw(char c) { out_ += c; }
   void close_string() { out_ += '"'; }
 
   template <std::integral I>
