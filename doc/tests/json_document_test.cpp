@@ -195,6 +195,10 @@ TEST(DocumentText, RefusesMalformedTextsWithMessageAndPlace) {
       {R"({"version":3,"assets":{"ab":{"svg":""}}})", "expected 64 hex bytes, received 2 at line 1 column 27"},
       {R"({"version":3,"assets":{"ab00000000000000000000000000000000000000000000000000000000000001":{"png":"/w="}}})",
        "Invalid padding at line 1 column 102"},
+      // A bare case name has no payload; the refusal passes out of the map,
+      // whose closing brace is taken first.
+      {R"({"version":3,"assets":{"ab00000000000000000000000000000000000000000000000000000000000001":"svg"} })",
+       "invalid type: unit variant, expected newtype variant at line 1 column 96"},
       // Unknown keys must still hold well-formed JSON.
       {R"({"version":3,"extra":[1,}]})", "expected value at line 1 column 25"},
       {R"({"version":3,"extra":tru})", "expected ident at line 1 column 25"},

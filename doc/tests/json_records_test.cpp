@@ -126,6 +126,8 @@ TEST(JsonRecords, KeysInAnyOrderReadTheSameRecord) {
             R"({"owner":"b1","name":"n","from":"p1","to":"p2"})");
   EXPECT_EQ(rewritten<Text>(R"({"width":3,"role":"Accent1","pos":[1,2],"text":"t","owner":"b1"})"),
             R"({"owner":"b1","text":"t","pos":{"x":1,"y":2},"role":"Accent1","width":3})");
+  // An accent given as a one-member object is written back as its name.
+  EXPECT_EQ(rewritten<Route>(R"({"role":{"Accent4":null}})"), R"({"role":"Accent4"})");
 }
 
 TEST(JsonRecords, UnknownKeysAreSkippedAndNotWrittenBack) {
