@@ -14,29 +14,41 @@ namespace tavrendol::doc::block_model {
 using Bytes = std::vector<std::uint8_t>;
 using SharedBytes = std::shared_ptr<const Bytes>;
 
-struct Asset {
+// The digest is computed once, when the asset is made, and travels with every
+// copy: drawing and filing name assets by digest every frame.
+class Asset {
+ public:
   enum class Kind : std::uint8_t {
     Svg,
     Png,
   };
-  Kind kind = Kind::Svg;
-  // Copying an asset copies this pointer, never the bytes. Never null in an
-  // asset made by svg() or png(); a null pointer reads as no bytes.
-  SharedBytes bytes;
+
+  // An SVG payload of no bytes.
+  Asset();
+  // Takes the bytes over (a null pointer reads as no bytes).
+  Asset(Kind kind, SharedBytes bytes);
 
   static Asset svg(Bytes payload);
   static Asset png(Bytes payload);
 
+  Kind kind() const noexcept { return kind_; }
+  // Copying an asset copies this pointer, never the bytes.
+  const SharedBytes& bytes() const noexcept { return bytes_; }
   std::span<const std::uint8_t> payload() const noexcept {
-    if (!bytes) return {};
-    return {bytes->data(), bytes->size()};
+    if (!bytes_) return {};
+    return {bytes_->data(), bytes_->size()};
   }
 
   // The BLAKE3 digest of the payload; the kind does not enter it.
-  hash::AssetHash hash() const;
+  const hash::AssetHash& hash() const noexcept { return digest_; }
 
   // Equal kind and equal bytes (not merely the same pointer).
   friend bool operator==(const Asset& a, const Asset& b) noexcept;
+
+ private:
+  Kind kind_ = Kind::Svg;
+  SharedBytes bytes_;
+  hash::AssetHash digest_;
 };
 
 }  // namespace tavrendol::doc::block_model

@@ -312,7 +312,7 @@ SizeResult svg_intrinsic_size(std::string_view text) {
 }
 
 SizeResult image_intrinsic_size(const doc::block_model::Asset& asset) {
-  if (asset.kind == doc::block_model::Asset::Kind::Png) return png_intrinsic_size(asset.payload());
+  if (asset.kind() == doc::block_model::Asset::Kind::Png) return png_intrinsic_size(asset.payload());
   return svg_intrinsic_size(asset.payload());
 }
 

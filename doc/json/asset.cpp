@@ -14,8 +14,8 @@ using block_model::Bytes;
 std::expected<void, WriteError> write_asset(Writer& w, const Asset& asset) {
   const std::size_t start = w.out().size();
   w.begin_object();
-  w.plain_key(ASSET_NAMES[static_cast<std::size_t>(asset.kind)]);
-  switch (asset.kind) {
+  w.plain_key(ASSET_NAMES[static_cast<std::size_t>(asset.kind())]);
+  switch (asset.kind()) {
     case Asset::Kind::Svg:
       if (auto written = svg_payload::write(w, asset.payload()); !written) {
         w.out().resize(start);

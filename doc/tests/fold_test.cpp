@@ -40,7 +40,7 @@ TEST(FoldErrors, EachCaseWithItsTextAndDebugFormLeavingTheSourceUntouched) {
   const std::string good_hex = hash::to_string(good.hash());
   const std::string good_dbg = hash::debug_string(good.hash());
   const std::string huge_dbg = hash::debug_string(huge.hash());
-  const Asset forged{Asset::Kind::Svg, svg_asset("not that").bytes};
+  const Asset forged{Asset::Kind::Svg, svg_asset("not that").bytes()};
 
   struct Row {
     const char* what;
@@ -118,7 +118,7 @@ TEST(FoldErrors, EachCaseWithItsTextAndDebugFormLeavingTheSourceUntouched) {
 // operation order, each record's own tests in their fixed order.
 TEST(Fold, ChecksRunInTheirFixedOrder) {
   const Asset huge = big_asset(4194305);
-  const Asset forged_huge{Asset::Kind::Png, big_asset(4194306).bytes};
+  const Asset forged_huge{Asset::Kind::Png, big_asset(4194306).bytes()};
   auto text_on = [](std::uint32_t owner) { return with<Text>([&](Text& t) { t.owner = BlockId{owner}; }); };
   struct Row {
     const char* what;
@@ -323,20 +323,20 @@ TEST(Fold, AssetOperationsCheckTheirOwnPayload) {
   c.assets.emplace(good.hash(), good);
   Document d(c);
   // The document's good payload under the digest does not excuse a bad one.
-  const Asset forged{Asset::Kind::Svg, svg_asset("<svg></svg>").bytes};
+  const Asset forged{Asset::Kind::Svg, svg_asset("<svg></svg>").bytes()};
   EXPECT_EQ((fold(d, {AssetOp{good.hash(), forged}}).error()), (FoldError{fe::AssetHashMismatch{good.hash()}}));
 
   // The payload already filed stays in place.
-  const Asset same_bytes_as_png{Asset::Kind::Png, good.bytes};
+  const Asset same_bytes_as_png{Asset::Kind::Png, good.bytes()};
   auto kept = fold(d, {AssetOp{good.hash(), same_bytes_as_png}});
   ASSERT_TRUE(kept.has_value());
-  EXPECT_EQ(kept->asset(good.hash())->kind, Asset::Kind::Svg);
+  EXPECT_EQ(kept->asset(good.hash())->kind(), Asset::Kind::Svg);
 
   const Asset at_limit = big_asset(4194304);
   auto fits = fold(d, {add_asset(at_limit)});
   ASSERT_TRUE(fits.has_value());
   EXPECT_NE(fits->asset(at_limit.hash()), nullptr);
-  EXPECT_EQ(fits->asset(at_limit.hash())->bytes.get(), at_limit.bytes.get());
+  EXPECT_EQ(fits->asset(at_limit.hash())->bytes().get(), at_limit.bytes().get());
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(AssetDigest, TheKindDoesNotEnterTheDigestButEqualityComparesIt) {
   // BLAKE3 of the empty input.
   EXPECT_EQ(hash::to_string(Asset::png({}).hash()), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");
   Asset copy = svg;
-  EXPECT_EQ(copy.bytes.get(), svg.bytes.get());
+  EXPECT_EQ(copy.bytes().get(), svg.bytes().get());
 }
 
 }  // namespace

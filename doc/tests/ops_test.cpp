@@ -110,7 +110,7 @@ TEST(CreatingCommit, ListsAssetsRecordsKindByKindThenNameAndTop) {
   std::vector<OpCodes> want{add_asset(low), add_asset(high), created<BlockOp>(4, Block{}), set_top(4)};
   EXPECT_EQ(full->ops, want);
   // The payload is shared, not copied.
-  EXPECT_EQ(std::get<AssetOp>(full->ops[0]).asset.bytes.get(), low.bytes.get());
+  EXPECT_EQ(std::get<AssetOp>(full->ops[0]).asset.bytes().get(), low.bytes().get());
 }
 
 TEST(CreatingCommit, FoldedOntoAnEmptyDocumentRebuildsIt) {

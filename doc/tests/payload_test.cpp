@@ -33,7 +33,7 @@ std::string outcome(std::string_view text) {
   auto got = read(text);
   if (!got) return got.error().text();
   const auto p = got->payload();
-  return std::string(got->kind == Asset::Kind::Svg ? "svg:" : "png:") + std::string(p.begin(), p.end());
+  return std::string(got->kind() == Asset::Kind::Svg ? "svg:" : "png:") + std::string(p.begin(), p.end());
 }
 
 TEST(AssetPayload, PlainSvgSourceIsWrittenUnchangedAndReadsBackToTheSameDigest) {

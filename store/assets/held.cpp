@@ -8,7 +8,7 @@ storage::IoResult<Found> Held::find(const AssetHash& hash) {
   auto it = assets_.find(hash);
   if (it == assets_.end()) return std::unexpected(storage::IoError(storage::ErrorKind::NotFound));
   auto payload = it->second.payload();
-  return Found{it->second.kind, storage::Bytes(payload.begin(), payload.end())};
+  return Found{it->second.kind(), storage::Bytes(payload.begin(), payload.end())};
 }
 
 storage::IoResult<void> Held::put(const AssetHash& hash, const Asset& asset) {

@@ -21,7 +21,7 @@ storage::IoResult<assets::Found> Artwork::find(const assets::AssetHash& hash) {
 }
 
 storage::IoResult<void> Artwork::put(const assets::AssetHash& hash, const Asset& asset) {
-  const storage::Entry entry = assets::asset_entry(hash, asset.kind);
+  const storage::Entry entry = assets::asset_entry(hash, asset.kind());
   if (const auto& mirror = container_.kept()) {
     if (mirror->files.contains(entry)) return {};
     return container_.write(entry, asset.payload());

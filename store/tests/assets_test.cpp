@@ -55,7 +55,7 @@ TEST(Artwork, PutsAPayloadOnceUnderItsHash) {
   ASSERT_TRUE(art.put(SVG.hash(), SVG));
   ASSERT_TRUE(art.put(SVG.hash(), SVG));  // finds the file: an exists, no write
   const Entry entry = asset_entry(SVG.hash(), Asset::Kind::Svg);
-  EXPECT_EQ(text_of(m.files().at(entry)), text_of(*SVG.bytes));
+  EXPECT_EQ(text_of(m.files().at(entry)), text_of(*SVG.bytes()));
   auto log = log_before;
   log.push_back(entry);
   EXPECT_EQ(m.write_log(), log);
@@ -69,10 +69,10 @@ TEST(Artwork, FindsTheSvgFormFirstThenThePng) {
   ASSERT_TRUE(art.put(PNG.hash(), PNG));
   auto found = art.find(PNG.hash());
   ASSERT_TRUE(found.has_value());
-  EXPECT_EQ(*found, (Found{Asset::Kind::Png, *PNG.bytes}));
+  EXPECT_EQ(*found, (Found{Asset::Kind::Png, *PNG.bytes()}));
 
   // The same bytes put once as each kind: the SVG form is the one found.
-  ASSERT_TRUE(art.put(PNG.hash(), Asset::svg(*PNG.bytes)));
+  ASSERT_TRUE(art.put(PNG.hash(), Asset::svg(*PNG.bytes())));
   EXPECT_EQ(art.find(PNG.hash())->kind, Asset::Kind::Svg);
 
   auto missing = art.find(SVG.hash());
@@ -140,8 +140,8 @@ TEST(HeldAssets, KeepTheFirstPayloadOfAHash) {
   ASSERT_TRUE(held.put(h, SVG));
   ASSERT_TRUE(held.put(h, PNG));  // differs, and is ignored
   EXPECT_EQ(held.assets().size(), 1u);
-  EXPECT_EQ(held.assets().at(h).bytes, SVG.bytes);  // shared, not copied
-  EXPECT_EQ(held.find(h), (storage::IoResult<Found>(Found{Asset::Kind::Svg, *SVG.bytes})));
+  EXPECT_EQ(held.assets().at(h).bytes(), SVG.bytes());  // shared, not copied
+  EXPECT_EQ(held.find(h), (storage::IoResult<Found>(Found{Asset::Kind::Svg, *SVG.bytes()})));
   EXPECT_EQ(held.names(h), doc::hash::to_string(h) + " in this session");
   EXPECT_EQ(held.find(PNG.hash()), (storage::IoResult<Found>(std::unexpected(IoError(ErrorKind::NotFound)))));
   auto missing = hydrate(held, PNG.hash());

@@ -147,10 +147,22 @@ TEST(ShaperLayout, RepeatedLayoutsAreEqualAndSizesAreKeptApart) {
   EXPECT_NE(shaper.layout("block_1_2", Font::canvas(24.0f), 50.0f), first);
 }
 
+// Makes the Turkish locale available to setlocale: the installed one, or one
+// compiled from the system's locale sources into a folder of the test's own.
+bool turkish_locale_available() {
+  if (std::setlocale(LC_CTYPE, "tr_TR.UTF-8") != nullptr) return true;
+  const std::string dir = ::testing::TempDir() + "tavrendol-locales";
+  const std::string command = "mkdir -p '" + dir + "' && localedef -i tr_TR -f UTF-8 '" + dir +
+                              "/tr_TR.UTF-8' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  ::setenv("LOCPATH", dir.c_str(), 1);
+  return std::setlocale(LC_CTYPE, "tr_TR.UTF-8") != nullptr;
+}
+
 // Roboto's Turkish language system drops the fi ligature; HarfBuzz would
 // take that language from a Turkish process locale if the shaper let it.
 TEST(ShaperDeathTest, ShapingDoesNotDependOnTheProcessLocale) {
-  if (std::setlocale(LC_CTYPE, "tr_TR.UTF-8") == nullptr) GTEST_SKIP() << "no Turkish locale here";
+  if (!turkish_locale_available()) GTEST_SKIP() << "no Turkish locale here";
   std::setlocale(LC_CTYPE, "C");
   // A fresh process: HarfBuzz reads the locale once, on its first use.
   const std::string style = GTEST_FLAG_GET(death_test_style);
