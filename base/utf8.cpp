@@ -1,5 +1,7 @@
 #include "base/utf8.hpp"
 
+#include "base/utf8_check.hpp"
+
 namespace tavrendol::base::utf8 {
 
 namespace {
@@ -8,37 +10,9 @@ inline bool cont(unsigned b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
 std::optional<std::size_t> first_invalid(std::string_view s) noexcept {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    unsigned b0 = byte(s, i);
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    unsigned lo = 0x80, hi = 0xBF;  // bounds of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;  // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    } else {
-      return i;
-    }
-    if (i + 1 >= n) return i;
-    unsigned b1 = byte(s, i + 1);
-    if (b1 < lo || b1 > hi) return i;
-    for (std::size_t k = 2; k < len; ++k)
-      if (i + k >= n || !cont(byte(s, i + k))) return i;
-    i += len;
-  }
-  return std::nullopt;
+  auto checked = check(s);
+  if (checked) return std::nullopt;
+  return checked.error().valid_up_to;
 }
 
 Decoded decode(std::string_view s, std::size_t i) noexcept {
