@@ -36,7 +36,7 @@ void placed(const json::Error& e, std::string_view input) {
 bool holds_unwritable_svg(const document::Document& doc) {
   for (const auto& [digest, asset] : doc.assets()) {
     const auto p = asset.payload();
-    if (asset.kind == block_model::Asset::Kind::Svg &&
+    if (asset.kind() == block_model::Asset::Kind::Svg &&
         !base::utf8::check(std::string_view(reinterpret_cast<const char*>(p.data()), p.size())))
       return true;
   }
