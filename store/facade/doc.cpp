@@ -16,8 +16,6 @@ using std::unexpected;
 
 namespace {
 
-record::Digest digest_of_nothing() { return record::Digest::of(std::span<const std::uint8_t>()); }
-
 // The revision an undo or redo row names, or none for an edit.
 const std::uint64_t* step_target(const manifest::RowKind& kind) noexcept {
   if (const auto* undo = std::get_if<manifest::row_kind::Undo>(&kind)) return &undo->of;
@@ -130,13 +128,13 @@ stamp::Stamp Doc::stamp_at(Rev rev) const {
       base::Overloaded{
           [&](const form::Attached& a) {
             auto rows = a.store->rows();
-            if (rev.value == 0 || rev.value > rows.size()) return digest_of_nothing();
+            if (rev.value == 0 || rev.value > rows.size()) return record::Digest::of_nothing();
             return rows[rev.value - 1].hash;
           },
           [&](const form::Shelved& s) {
             // Reading a copy leaves the shelf as it was.
             auto stamped = revs::stamp(s.shelf->revs, rev.value);
-            return stamped ? *stamped : digest_of_nothing();
+            return stamped ? *stamped : record::Digest::of_nothing();
           },
       },
       form_);

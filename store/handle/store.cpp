@@ -122,7 +122,7 @@ std::expected<void, Refusal> Store::tag(Rev rev, std::string_view text, bool rem
   const std::uint64_t wall_time = clock_.tick();
   // A tag stands for no revision file of its own: it carries the newest one's.
   const record::Digest hash =
-      rows_.empty() ? record::Digest::of(std::span<const std::uint8_t>()) : rows_.back().hash;
+      rows_.empty() ? record::Digest::of_nothing() : rows_.back().hash;
   manifest::RowKind kind =
       remove ? manifest::RowKind(manifest::row_kind::Untag{}) : manifest::RowKind(manifest::row_kind::Tag{});
   Row row = row_for(std::move(kind), std::string(text), {}, context, rev, wall_time, hash);

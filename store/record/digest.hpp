@@ -21,6 +21,8 @@ struct Digest {
 
   static Digest of(std::span<const std::uint8_t> data);
   static Digest of(std::string_view data);
+  // The digest of no bytes: the stamp of revision 0 and of an empty history.
+  static Digest of_nothing() { return of(std::span<const std::uint8_t>()); }
   static Digest genesis();
 
   // 64 lowercase hexadecimal digits, first byte first.

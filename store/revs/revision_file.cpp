@@ -73,7 +73,7 @@ std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev) {
 }
 
 std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t rev) {
-  if (rev == 0) return record::Digest::of(std::span<const std::uint8_t>());
+  if (rev == 0) return record::Digest::of_nothing();
   std::expected<Bytes, RevFault> copy = copy_of(backing, rev);
   if (!copy) return std::unexpected(std::move(copy.error()));
   return record::Digest::of(*copy);
