@@ -122,13 +122,7 @@ std::expected<std::vector<Slot>, std::string> read_theme(std::string_view text) 
   Reader r(text);
   std::vector<Slot> slots;
   bool ok = r.read_map("a map of role names to palette slots", [&](MapAccess& map) {
-    while (true) {
-      std::string_view key;
-      switch (map.next_key(key)) {
-        case Step::End: return true;
-        case Step::Fail: return false;
-        case Step::Item: break;
-      }
+    return map.each_key([&](std::string_view key) {
       std::optional<Role> role = parse_role(key);
       if (!role) return r.unknown_variant(key, ROLE_NAMES);
       if (!map.colon()) return false;
@@ -142,7 +136,8 @@ std::expected<std::vector<Slot>, std::string> read_theme(std::string_view text) 
       });
       if (!read) return false;
       slots.push_back({*role, base});
-    }
+      return true;
+    });
   });
   if (!ok || !r.end()) return std::unexpected(r.error().text());
   return slots;
@@ -164,25 +159,17 @@ std::expected<FontSizes, std::string> read_font_sizes(std::string_view text) {
   Reader r(text);
   std::array<std::optional<float>, FONT_SIZE_FIELDS.size()> found;
   bool ok = r.read_map("struct FontSizes", [&](MapAccess& map) {
-    while (true) {
-      std::string_view key;
-      switch (map.next_key(key)) {
-        case Step::End: return true;
-        case Step::Fail: return false;
-        case Step::Item: break;
-      }
+    return map.each_key([&](std::string_view key) {
       std::size_t field = 0;
       while (field < FONT_SIZE_FIELDS.size() && FONT_SIZE_FIELDS[field] != key) ++field;
       if (field < FONT_SIZE_FIELDS.size() && found[field]) return r.duplicate_field(FONT_SIZE_FIELDS[field]);
       if (!map.colon()) return false;
-      if (field == FONT_SIZE_FIELDS.size()) {
-        if (!r.skip()) return false;
-        continue;
-      }
+      if (field == FONT_SIZE_FIELDS.size()) return r.skip();
       doc::json::Number n;
       if (!r.read_number(n, "f32")) return false;
       found[field] = to_f32(n);
-    }
+      return true;
+    });
   });
   if (ok) {
     for (std::size_t i = 0; i < found.size() && ok; ++i)

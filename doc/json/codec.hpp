@@ -241,13 +241,7 @@ struct MapOf {
   static bool read(Reader& r, std::map<K, V, Cmp, A>& out) {
     out.clear();
     return r.read_map(expecting, [&](MapAccess& map) {
-      std::string_view text;
-      for (;;) {
-        switch (map.next_key(text)) {
-          case Step::End: return true;
-          case Step::Fail: return false;
-          case Step::Item: break;
-        }
+      return map.each_key([&](std::string_view text) {
         K key{};
         if (!KC::read_key(r, text, key)) return false;
         if (!map.colon()) return false;
@@ -255,7 +249,8 @@ struct MapOf {
         if (!VC::read(r, value)) return false;
         // Text written by this system comes in key order: append at the end.
         out.insert_or_assign(out.end(), std::move(key), std::move(value));
-      }
+        return true;
+      });
     });
   }
 };

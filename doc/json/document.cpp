@@ -192,15 +192,7 @@ std::expected<Document, Error> read_document(std::string_view text) {
   Reader r(text);
   Fields fields;
   const bool read = r.read_map("struct Content", [&](MapAccess& map) {
-    std::string_view key;
-    for (;;) {
-      switch (map.next_key(key)) {
-        case Step::End: return true;
-        case Step::Fail: return false;
-        case Step::Item: break;
-      }
-      if (!read_member(r, map, key, fields)) return false;
-    }
+    return map.each_key([&](std::string_view key) { return read_member(r, map, key, fields); });
   });
   if (!read) return std::unexpected(r.error());
   if (!fields.has_version) {

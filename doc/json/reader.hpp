@@ -256,6 +256,22 @@ class MapAccess {
   [[nodiscard]] Step next_key(std::string_view& key);
   [[nodiscard]] bool colon() { return r_.object_colon(); }
 
+  // Calls on_key(key) for each member in turn, up to the closing bracket.
+  // True when the members ran out; false as soon as reading fails or on_key
+  // answers false.
+  template <class F>
+  [[nodiscard]] bool each_key(F&& on_key) {
+    std::string_view key;
+    for (;;) {
+      switch (next_key(key)) {
+        case Step::End: return true;
+        case Step::Fail: return false;
+        case Step::Item: break;
+      }
+      if (!on_key(key)) return false;
+    }
+  }
+
  private:
   [[nodiscard]] Step has_next_key();
   Reader& r_;

@@ -108,23 +108,15 @@ struct Record {
   static bool visit_map(Reader& r, MapAccess& map, T& out) {
     static_assert(count() <= 64);
     std::uint64_t seen = 0;
-    std::string_view key;
-    for (;;) {
-      switch (map.next_key(key)) {
-        case Step::End: return missing(r, seen, indices());
-        case Step::Fail: return false;
-        case Step::Item: break;
-      }
+    const bool members = map.each_key([&](std::string_view key) {
       const int index = find(key, indices());
-      if (index < 0) {
-        if (!map.colon() || !r.skip()) return false;
-        continue;
-      }
+      if (index < 0) return map.colon() && r.skip();
       const std::uint64_t bit = std::uint64_t{1} << index;
       if (seen & bit) return r.duplicate_field(name_at(index, indices()));
       seen |= bit;
-      if (!map.colon() || !read_at(index, r, out, indices())) return false;
-    }
+      return map.colon() && read_at(index, r, out, indices());
+    });
+    return members && missing(r, seen, indices());
   }
 
   // The elements of an array whose '[' has been taken; the caller checks ']'.

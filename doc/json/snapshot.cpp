@@ -35,28 +35,19 @@ bool read_field(Reader& r, SnapshotField field, Snapshot& out) {
 
 bool visit_map(Reader& r, MapAccess& map, Snapshot& out) {
   std::uint32_t seen = 0;
-  std::string_view key;
-  for (;;) {
-    switch (map.next_key(key)) {
-      case Step::End: {
-        for (std::size_t i = 0; i < clipboard::SNAPSHOT_FIELD_COUNT; ++i) {
-          if (!(seen & (1u << i))) return r.missing_field(clipboard::key_of(static_cast<SnapshotField>(i)));
-        }
-        return true;
-      }
-      case Step::Fail: return false;
-      case Step::Item: break;
-    }
+  const bool members = map.each_key([&](std::string_view key) {
     const auto field = clipboard::snapshot_field(key);
-    if (!field) {
-      if (!map.colon() || !r.skip()) return false;
-      continue;
-    }
+    if (!field) return map.colon() && r.skip();
     const std::uint32_t bit = 1u << static_cast<unsigned>(*field);
     if (seen & bit) return r.duplicate_field(key);
     seen |= bit;
-    if (!map.colon() || !read_field(r, *field, out)) return false;
+    return map.colon() && read_field(r, *field, out);
+  });
+  if (!members) return false;
+  for (std::size_t i = 0; i < clipboard::SNAPSHOT_FIELD_COUNT; ++i) {
+    if (!(seen & (1u << i))) return r.missing_field(clipboard::key_of(static_cast<SnapshotField>(i)));
   }
+  return true;
 }
 
 bool visit_seq(Reader& r, SeqAccess& seq, Snapshot& out) {

@@ -37,16 +37,10 @@ bool read_value(Reader& r, Value& out) {
     case '{':
       out.kind = Value::Kind::Object;
       return r.read_map("any value", [&](MapAccess& map) {
-        std::string_view key;
-        for (;;) {
-          switch (map.next_key(key)) {
-            case Step::End: return true;
-            case Step::Fail: return false;
-            case Step::Item: break;
-          }
+        return map.each_key([&](std::string_view key) {
           out.keys.emplace_back(key);
-          if (!map.colon() || !read_value(r, out.items.emplace_back())) return false;
-        }
+          return map.colon() && read_value(r, out.items.emplace_back());
+        });
       });
     default:
       if (c == '-' || (c >= '0' && c <= '9')) {
