@@ -16,11 +16,9 @@
 #include "geom/rect.hpp"
 #include "paint/canvas.hpp"
 #include "paint/easing.hpp"
-#include "paint/theme/style.hpp"
+#include "editor/model/style.hpp"
 
 namespace tavrendol::editor::render::selection {
-
-using Style = paint::theme::style::Style<>;
 
 // A corner index, 0 to 3.
 using Corner = std::uint8_t;

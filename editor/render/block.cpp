@@ -1,0 +1,50 @@
+#include "editor/render/block.hpp"
+
+#include <fmt/format.h>
+
+#include "editor/render/ink.hpp"
+#include "geom/grid.hpp"
+
+namespace tavrendol::editor::render::block {
+
+using paint::theme::Role;
+
+void draw_block_frame(const geom::Rect& rect, const layout::LabelView& title, bool unlocked, bool has_children,
+                      Role stroke, const Style& style) {
+  ink::Stroke line = ink::stroke(style, stroke, FRAME_WIDTH);
+  style.renderer.rect(rect, CORNER_RADIUS, ink::fill(style, unlocked ? Role::ShapeFill : Role::LockedShapeFill),
+                      line);
+  // The double frame marks a block that can be opened.
+  if (has_children) style.renderer.rect(inset(rect, INNER_FRAME_INSET), CORNER_RADIUS, ink::no_fill(style), line);
+  draw_block_title(rect, title, unlocked, style);
+}
+
+void draw_block_title(const geom::Rect& rect, const layout::LabelView& title, bool unlocked, const Style& style) {
+  if (title.hidden) return;
+  geom::Vec2 size = style.renderer.text_size(title.text, style.theme.title);
+  layout::Placement at = layout::clamped_block_title_position(rect, title, size.x);
+  style.renderer.text(at.pos, at.anchor, title.text, style.theme.title,
+                      ink::fill(style, unlocked ? Role::ShapeTitle : Role::LockedShapeTitle));
+}
+
+void draw_block_type(const geom::Rect& rect, const layout::LabelView& type_label, bool unlocked, const Style& style) {
+  if (type_label.hidden || type_label.text.empty()) return;
+  geom::Vec2 size = style.renderer.text_size(type_label.text, style.theme.block_type);
+  layout::Placement at = layout::clamped_block_type_position(rect, type_label, size.x);
+  style.renderer.text(at.pos, at.anchor, type_label.text, style.theme.block_type,
+                      ink::fill(style, unlocked ? Role::ShapeType : Role::LockedShapeType));
+}
+
+void draw_block_type_placeholder(const geom::Rect& rect, const layout::LabelView& type_label, const Style& style) {
+  if (type_label.hidden || !type_label.text.empty()) return;
+  layout::Placement at = layout::block_type_position(rect, type_label);
+  style.renderer.text(at.pos, at.anchor, ADD_TYPE, style.theme.block_type,
+                      ink::fill(style, Role::PinLabelPlaceholder));
+}
+
+std::string size_label(const geom::Rect& rect) {
+  geom::GridRect grid = geom::grid::bridge::grid_rect(rect.min.x, rect.min.y, rect.max.x, rect.max.y);
+  return fmt::format("{} × {}", grid.size.w, grid.size.h);
+}
+
+}  // namespace tavrendol::editor::render::block
