@@ -6,8 +6,20 @@
 #include "geom/grid.hpp"
 
 namespace tavrendol::editor::render::block {
+namespace {
 
 using paint::theme::Role;
+
+// The width a label is kept within the block by. A label at offset 0 stays
+// where it is whatever its width (0 lies in every clamp range), so only a
+// moved label is measured: most blocks are drawn without laying their
+// labels out twice.
+float clamp_width(const layout::LabelView& label, const paint::font::Font& font, const Style& style) {
+  if (label.offset == 0.0f) return 0.0f;
+  return style.renderer.text_size(label.text, font).x;
+}
+
+}  // namespace
 
 void draw_block_frame(const geom::Rect& rect, const layout::LabelView& title, bool unlocked, bool has_children,
                       Role stroke, const Style& style) {
@@ -21,16 +33,16 @@ void draw_block_frame(const geom::Rect& rect, const layout::LabelView& title, bo
 
 void draw_block_title(const geom::Rect& rect, const layout::LabelView& title, bool unlocked, const Style& style) {
   if (title.hidden) return;
-  geom::Vec2 size = style.renderer.text_size(title.text, style.theme.title);
-  layout::Placement at = layout::clamped_block_title_position(rect, title, size.x);
+  layout::Placement at =
+      layout::clamped_block_title_position(rect, title, clamp_width(title, style.theme.title, style));
   style.renderer.text(at.pos, at.anchor, title.text, style.theme.title,
                       ink::fill(style, unlocked ? Role::ShapeTitle : Role::LockedShapeTitle));
 }
 
 void draw_block_type(const geom::Rect& rect, const layout::LabelView& type_label, bool unlocked, const Style& style) {
   if (type_label.hidden || type_label.text.empty()) return;
-  geom::Vec2 size = style.renderer.text_size(type_label.text, style.theme.block_type);
-  layout::Placement at = layout::clamped_block_type_position(rect, type_label, size.x);
+  layout::Placement at =
+      layout::clamped_block_type_position(rect, type_label, clamp_width(type_label, style.theme.block_type, style));
   style.renderer.text(at.pos, at.anchor, type_label.text, style.theme.block_type,
                       ink::fill(style, unlocked ? Role::ShapeType : Role::LockedShapeType));
 }
