@@ -42,6 +42,19 @@ void push_each(const std::vector<Id>& ids, doc::commit::CommitBuilder& builder) 
 
 }  // namespace
 
+std::optional<Item> item_of(paint::shape_id::ShapeId shape) noexcept {
+  using paint::shape_id::ShapeKind;
+  switch (shape.kind) {
+    case ShapeKind::Block: return Item{ItemKind::Block, shape.id};
+    case ShapeKind::Port: return Item{ItemKind::Pin, shape.id};
+    case ShapeKind::Text: return Item{ItemKind::Text, shape.id};
+    case ShapeKind::Area: return Item{ItemKind::Area, shape.id};
+    case ShapeKind::Image: return Item{ItemKind::Image, shape.id};
+    case ShapeKind::Icon: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 Closure Closure::of(const View& view, std::span<const Item> items) {
   const doc::document::Document& document = view.document;
   const doc::document::DocIndex& index = view.index;

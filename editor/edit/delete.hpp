@@ -10,6 +10,7 @@
 // selection and its subtree, not the size of the diagram.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "doc/document.hpp"
 #include "doc/id.hpp"
 #include "doc/index.hpp"
+#include "paint/shape_id.hpp"
 
 namespace tavrendol::editor::edit::delete_ {
 
@@ -42,6 +44,10 @@ struct Item {
   std::uint32_t id = 0;
   friend constexpr bool operator==(Item, Item) = default;
 };
+
+// The item of a shape; none for a block icon, which the delete edit clears
+// from its block instead.
+std::optional<Item> item_of(paint::shape_id::ShapeId shape) noexcept;
 
 struct Closure {
   // Parents before children: ascending (depth, id).

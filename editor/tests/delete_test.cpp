@@ -174,6 +174,20 @@ TEST(DeletableItems, DropsMissingPinsAndPinsOfLockedBlocks) {
                                {ItemKind::Block, 99}}));
 }
 
+TEST(ItemOf, NamesAPortByItsPinAndLeavesIconsOut) {
+  using paint::shape_id::ShapeId;
+  using paint::shape_id::ShapeKind;
+  struct Case {
+    ShapeKind kind;
+    std::optional<Item> item;
+  };
+  for (Case c : {Case{ShapeKind::Block, Item{ItemKind::Block, 7}}, Case{ShapeKind::Port, Item{ItemKind::Pin, 7}},
+                 Case{ShapeKind::Text, Item{ItemKind::Text, 7}}, Case{ShapeKind::Area, Item{ItemKind::Area, 7}},
+                 Case{ShapeKind::Image, Item{ItemKind::Image, 7}}, Case{ShapeKind::Icon, std::nullopt}}) {
+    EXPECT_EQ(del::item_of(ShapeId{c.kind, 7}), c.item);
+  }
+}
+
 TEST(CopyRoutes, CopiesHeldWiresInListOrder) {
   Viewed v = nested();
   const std::vector<RouteId> ids = {RouteId{3}, RouteId{9}, RouteId{1}};
