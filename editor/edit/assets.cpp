@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/overloaded.hpp"
-#include "geom/grid.hpp"
+#include "editor/model/units.hpp"
 
 namespace tavrendol::editor::edit::assets {
 
@@ -60,10 +60,10 @@ void set_icon(const doc::document::Document& document, doc::id::BlockId id, cons
   if (block == nullptr) return;
 
   const auto& r = block->rect;
-  const float x0 = static_cast<float>(r.top_left.x) * geom::grid::GRID_UNIT;
-  const float y0 = static_cast<float>(r.top_left.y) * geom::grid::GRID_UNIT;
-  const float x1 = x0 + static_cast<float>(r.size.w) * geom::grid::GRID_UNIT;
-  const float y1 = y0 + static_cast<float>(r.size.h) * geom::grid::GRID_UNIT;
+  const float x0 = units::to_canvas(r.top_left.x);
+  const float y0 = units::to_canvas(r.top_left.y);
+  const float x1 = x0 + units::to_canvas(r.size.w);
+  const float y1 = y0 + units::to_canvas(r.size.h);
   const float side = std::fmin(x1 - x0, y1 - y0) * 0.6f;
   const float half = side * 0.5f;
   const float cx = (x1 + x0) * 0.5f;

@@ -8,6 +8,7 @@
 #include "base/overloaded.hpp"
 #include "base/sat.hpp"
 #include "base/utf8.hpp"
+#include "editor/model/units.hpp"
 #include "geom/grid.hpp"
 
 namespace tavrendol::editor::edit::create {
@@ -34,10 +35,10 @@ std::int32_t clamp_i32(std::int64_t v) noexcept {
 // Pin rows lie 45 canvas units apart with 30 above the first and below the
 // last: a height of 3k + 4 grid units holds exactly k + 1 rows.
 std::uint32_t snapped_height(std::uint32_t grid_height) noexcept {
-  float h = static_cast<float>(grid_height) * geom::grid::GRID_UNIT;
+  float h = units::to_canvas(grid_height);
   float k = std::round((h - 60.0f) / 45.0f);
   k = std::fmax(k, 0.0f);
-  return base::sat_u32(std::round((45.0f * k + 60.0f) / geom::grid::GRID_UNIT));
+  return base::sat_u32(std::round((45.0f * k + 60.0f) / units::GRID));
 }
 
 std::optional<std::uint32_t> parse_u32(std::string_view digits) {
@@ -184,7 +185,7 @@ void port(const View& view, std::optional<BlockId> scope, PinId new_pin, geom::P
   // The block grows only as far as the new slot needs, two grid units (a
   // little under one row) at a time.
   std::uint32_t height = block->rect.size.h;
-  while (std::int64_t{geom::grid::max_pin_slot(static_cast<float>(height) * geom::grid::GRID_UNIT)} <
+  while (std::int64_t{geom::grid::max_pin_slot(units::to_canvas(height))} <
          std::int64_t{slot.offset})
     height += 2;
   if (height != block->rect.size.h) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/overloaded.hpp"
+
 namespace tavrendol::editor::edit::delete_ {
 
 namespace {
@@ -53,6 +55,27 @@ std::optional<Item> item_of(paint::shape_id::ShapeId shape) noexcept {
     case ShapeKind::Icon: return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::vector<Item> items_of(const shape::Deletable& selection) {
+  std::vector<Item> items;
+  std::visit(base::Overloaded{
+                 [&](const shape::deletable::Shape& one) {
+                   if (auto item = item_of(one.shape)) items.push_back(*item);
+                 },
+                 [&](const shape::deletable::Route& route) { items.push_back({ItemKind::Route, route.route.value}); },
+                 [&](const shape::deletable::Shapes& many) {
+                   items.reserve(many.shapes.size());
+                   for (const auto& s : many.shapes)
+                     if (auto item = item_of(s)) items.push_back(*item);
+                 },
+                 [&](const shape::deletable::Pins& pins) {
+                   items.reserve(pins.pins.size());
+                   for (PinId pin : pins.pins) items.push_back({ItemKind::Pin, pin.value});
+                 },
+             },
+             selection.value);
+  return items;
 }
 
 Closure Closure::of(const View& view, std::span<const Item> items) {

@@ -20,6 +20,7 @@
 #include "doc/document.hpp"
 #include "doc/id.hpp"
 #include "doc/index.hpp"
+#include "editor/model/deletable.hpp"
 #include "paint/shape_id.hpp"
 
 namespace tavrendol::editor::edit::delete_ {
@@ -48,6 +49,10 @@ struct Item {
 // The item of a shape; none for a block icon, which the delete edit clears
 // from its block instead.
 std::optional<Item> item_of(paint::shape_id::ShapeId shape) noexcept;
+
+// The items of a selection in its order: a route selection gives the route,
+// a pin selection its pins, shapes their items without block icons.
+std::vector<Item> items_of(const shape::Deletable& selection);
 
 struct Closure {
   // Parents before children: ascending (depth, id).

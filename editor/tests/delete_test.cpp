@@ -188,6 +188,28 @@ TEST(ItemOf, NamesAPortByItsPinAndLeavesIconsOut) {
   }
 }
 
+TEST(ItemsOf, MapsEachSelectionInItsOrder) {
+  using namespace shape;
+  struct Case {
+    const char* what;
+    Deletable selection;
+    std::vector<Item> items;
+  };
+  const std::vector<Case> cases = {
+      {"one shape", {deletable::Shape{{ShapeKind::Port, 3}}}, {{ItemKind::Pin, 3}}},
+      {"one icon", {deletable::Shape{{ShapeKind::Icon, 3}}}, {}},
+      {"one route", {deletable::Route{RouteId{4}}}, {{ItemKind::Route, 4}}},
+      {"shapes without icons",
+       {deletable::Shapes{{{ShapeKind::Image, 2}, {ShapeKind::Icon, 1}, {ShapeKind::Block, 1}}}},
+       {{ItemKind::Image, 2}, {ItemKind::Block, 1}}},
+      {"pins", {deletable::Pins{{PinId{5}, PinId{2}}}}, {{ItemKind::Pin, 5}, {ItemKind::Pin, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(del::items_of(c.selection), c.items);
+  }
+}
+
 TEST(CopyRoutes, CopiesHeldWiresInListOrder) {
   Viewed v = nested();
   const std::vector<RouteId> ids = {RouteId{3}, RouteId{9}, RouteId{1}};
