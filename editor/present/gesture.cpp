@@ -1,0 +1,85 @@
+#include "editor/present/gesture.hpp"
+
+#include <fmt/format.h>
+
+#include "base/debug.hpp"
+#include "doc/fold_error.hpp"
+
+namespace tavrendol::editor::gesture {
+
+namespace log = base::log;
+
+Gesture Gesture::open(edit::describe::Label label, bool read_only) {
+  Gesture g;
+  g.label = std::move(label);
+  g.read_only = read_only;
+  return g;
+}
+
+DocIndex::View Gesture::view(const Document& head, const DocIndex& head_index) const {
+  if (staged && staged->index.stamp == staged->document.stamp()) return {staged->document, staged->index};
+  return {head, head_index};
+}
+
+bool Gesture::withheld(std::string_view edit_name) const {
+  if (!read_only) return false;
+  log::event_with_fields(log::Level::Debug, EDIT_TARGET, "withheld: the session is read-only", "edit={}", edit_name);
+  return true;
+}
+
+void Gesture::conclude(const Document& head, std::string_view edit_name, std::size_t before) {
+  // Built whatever the log level: whether anything was appended decides
+  // between authoring and declining.
+  std::vector<std::string> narrations;
+  narrations.reserve(builder.ops.size() - before);
+  for (std::size_t i = before; i < builder.ops.size(); ++i) narrations.push_back(doc::opcode::narrate(builder.ops[i]));
+
+  if (narrations.empty()) {
+    log::event_with_fields(log::Level::Debug, EDIT_TARGET, "declined", "edit={}", edit_name);
+    return;
+  }
+  if (log::enabled(log::Level::Debug, EDIT_TARGET)) {
+    std::string ops = "[";
+    for (std::size_t i = 0; i < narrations.size(); ++i) {
+      if (i > 0) ops += ", ";
+      ops += base::debug_string(narrations[i]);
+    }
+    ops += ']';
+    log::event_with_fields(log::Level::Debug, EDIT_TARGET, "authored", "edit={} ops={}", edit_name, ops);
+  }
+  restage(head);
+}
+
+void Gesture::restage(const Document& head) {
+  log::Span span(log::Level::Info, TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
+  // Always from the head and every operation: the prediction is never
+  // patched, so it cannot drift from what the store will fold.
+  const Commit commit{std::string(), builder.ops};
+  auto predicted = head.try_apply(commit);
+  if (!predicted) {
+    log::error(TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
+    return;
+  }
+  DocIndex index;
+  {
+    log::Span indexing(log::Level::Info, TARGET, "doc_index");
+    index = DocIndex::of(*predicted);
+  }
+  staged = std::make_unique<const Staged>(Staged{std::move(index), std::move(*predicted)});
+}
+
+Allocator Gesture::raised_ids(const Document& head) const {
+  Allocator raised = ids;
+  raised.raise_to(staged ? staged->document.allocator() : head.allocator());
+  return raised;
+}
+
+std::optional<Commit> Gesture::seal(std::string label_text) {
+  Gesture taken = std::move(*this);
+  *this = Gesture::open(edit::describe::Label::verb("Idle"), taken.read_only);
+  auto commit = std::move(taken.builder).seal();
+  if (!commit) return std::nullopt;
+  return std::move(*commit).relabelled(std::move(label_text));
+}
+
+}  // namespace tavrendol::editor::gesture
