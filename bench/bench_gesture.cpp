@@ -3,16 +3,20 @@
 // which refolds the gesture onto the head and indexes the prediction, beside
 // folding and indexing the same commit directly. The difference is the
 // gesture's own bookkeeping (narration, the view, the prediction's upkeep).
+// And the router's scratch copy of a presentation holding 7 550 route courses,
+// beside a deep copy of the same courses.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "doc/commit.hpp"
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
 #include "editor/present/gesture.hpp"
+#include "editor/present/presentation.hpp"
 
 namespace {
 
@@ -58,5 +62,58 @@ void BM_FoldAndIndexMoveOneBlock(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FoldAndIndexMoveOneBlock)->Unit(benchmark::kMillisecond);
+
+constexpr std::uint32_t ROUTES = 7550;
+
+// A course of three edges, as a wire between two adders has.
+editor::presentation::RouteGeometry course(std::uint32_t i) {
+  const auto x = static_cast<std::int32_t>(i % 800);
+  editor::presentation::RouteGeometry g;
+  g.start = {x, x + 1};
+  g.end = {x + 6, x + 4};
+  g.edges.push({{x, x + 1}, {x + 3, x + 1}});
+  g.edges.push({{x + 3, x + 1}, {x + 3, x + 4}});
+  g.edges.push({{x + 3, x + 4}, {x + 6, x + 4}});
+  return g;
+}
+
+void BM_PresentationScratch(benchmark::State& state) {
+  const Document& head = grid();
+  const DocIndex index = DocIndex::of(head);
+  editor::presentation::Presentation p;
+  for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(doc::id::RouteId{i}, course(i));
+  for (auto _ : state) {
+    editor::presentation::Presentation scratch = p.scratch({head, index});
+    benchmark::DoNotOptimize(scratch);
+  }
+  state.counters["routes"] = ROUTES;
+}
+BENCHMARK(BM_PresentationScratch)->Unit(benchmark::kMicrosecond);
+
+// The scratch copy's first write: its own table of the shared courses.
+void BM_PresentationScratchFirstWrite(benchmark::State& state) {
+  const Document& head = grid();
+  const DocIndex index = DocIndex::of(head);
+  editor::presentation::Presentation p;
+  for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(doc::id::RouteId{i}, course(i));
+  const auto rewritten = std::make_shared<const editor::presentation::RouteGeometry>(course(0));
+  for (auto _ : state) {
+    editor::presentation::Presentation scratch = p.scratch({head, index});
+    scratch.route_geometry.set(doc::id::RouteId{1}, rewritten);
+    benchmark::DoNotOptimize(scratch);
+  }
+}
+BENCHMARK(BM_PresentationScratchFirstWrite)->Unit(benchmark::kMicrosecond);
+
+// Every course copied: what a scratch copy would cost without sharing.
+void BM_DeepCopyCourses(benchmark::State& state) {
+  std::unordered_map<doc::id::RouteId, editor::presentation::RouteGeometry> courses;
+  for (std::uint32_t i = 1; i <= ROUTES; ++i) courses.emplace(doc::id::RouteId{i}, course(i));
+  for (auto _ : state) {
+    auto copy = courses;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_DeepCopyCourses)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/debug.hpp"
 #include "doc/fold_error.hpp"
+#include "editor/drawing/services.hpp"
 
 namespace tavrendol::editor::gesture {
 
@@ -80,6 +81,52 @@ std::optional<Commit> Gesture::seal(std::string label_text) {
   auto commit = std::move(taken.builder).seal();
   if (!commit) return std::nullopt;
   return std::move(*commit).relabelled(std::move(label_text));
+}
+
+namespace {
+
+// The block's canvas rectangle, from grid units.
+geom::Rect canvas_rect(const doc::geometry::GridRect& r) {
+  const float x = static_cast<float>(r.top_left.x) * 15.0f;
+  const float y = static_cast<float>(r.top_left.y) * 15.0f;
+  return {{x, y}, {x + static_cast<float>(r.size.w) * 15.0f, y + static_cast<float>(r.size.h) * 15.0f}};
+}
+
+}  // namespace
+
+std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope,
+                           presentation::Presentation& presentation, Gesture& gesture) {
+  log::Span span(log::Level::Info, TARGET, "seal");
+  if (gesture.builder.ops.empty()) return std::nullopt;
+
+  // Worded before the rider step: the wires it settles never change the
+  // label, and the operations are read against the document before them.
+  std::string label_text = gesture.label.describing(index.view(head), gesture.builder.ops);
+
+  const DocIndex::View head_view = index.view(head);
+  const std::vector<doc::opcode::OpCodes> written = gesture.builder.ops;
+  // Where the touched blocks stood before the gesture, once per operation;
+  // blocks the gesture created were nowhere.
+  std::vector<geom::Rect> before;
+  for (const auto& op : written) {
+    const auto* block_op = std::get_if<doc::opcode::BlockOp>(&op);
+    if (block_op == nullptr) continue;
+    if (const auto* block = head.block(block_op->id)) before.push_back(canvas_rect(block->rect));
+  }
+
+  std::optional<geom::Rect> rider_region;
+  constexpr std::string_view RIDER = "solve_rider";
+  if (!gesture.withheld(RIDER)) {
+    log::Span author(log::Level::Info, TARGET, "author", "label={}", RIDER);
+    const std::size_t count = gesture.builder.ops.size();
+    rider_region = widget::routing::ride(gesture.view(head, head_view.index), scope, presentation,
+                                         widget::routing::WrittenGesture{written, before}, gesture.builder);
+    gesture.conclude(head, RIDER, count);
+  }
+
+  auto commit = gesture.seal(std::move(label_text));
+  if (!commit) return std::nullopt;
+  return Sealed{std::move(*commit), rider_region};
 }
 
 }  // namespace tavrendol::editor::gesture

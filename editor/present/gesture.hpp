@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,8 @@
 #include "doc/id.hpp"
 #include "doc/index.hpp"
 #include "editor/edit/describe.hpp"
+#include "editor/present/presentation.hpp"
+#include "geom/rect.hpp"
 
 namespace tavrendol::editor::gesture {
 
@@ -108,5 +111,19 @@ struct Gesture {
   bool withheld(std::string_view edit_name) const;
   void conclude(const Document& head, std::string_view edit_name, std::size_t before);
 };
+
+// A sealed gesture: its commit, and the canvas area of the wires that the
+// router settled while sealing (none when that step was withheld).
+struct Sealed {
+  Commit commit;
+  std::optional<geom::Rect> rider_region;
+};
+
+// Ends a gesture: words the history label against the head, lets the router
+// settle the wires riding on the blocks the gesture touched (appending their
+// route edits), and seals. None, with the gesture untouched, when it holds no
+// operation. The session's index is brought to the head if it is not.
+std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope,
+                           presentation::Presentation& presentation, Gesture& gesture);
 
 }  // namespace tavrendol::editor::gesture

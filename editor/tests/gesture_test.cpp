@@ -183,3 +183,77 @@ TEST(GestureSeal, EmptiesToIdleKeepingReadOnly) {
 
 }  // namespace
 }  // namespace tavrendol::editor::gesture
+
+namespace tavrendol::editor::gesture {
+namespace {
+
+// b1 at (2, 3) sized 4 × 5, the top block.
+Document placed_head() {
+  Content c;
+  c.title_block = {"d", BlockId{1}};
+  Block b;
+  b.rect = {{2, 3}, {4, 5}};
+  b.title.name = "Adder";
+  c.blocks.emplace(BlockId{1}, std::make_shared<const Block>(b));
+  return Document(std::move(c));
+}
+
+OpCodes moved(std::uint32_t id, std::int32_t x) {
+  return BlockOp{BlockId{id}, Update<doc::block_model::BlockUpdate>{
+                                  doc::block_model::block_update::Rect{{{x, 3}, {4, 5}}}}};
+}
+
+// The gesture's own spans and events, in order.
+std::vector<std::string> gesture_lines(const log::CaptureSink& sink) {
+  std::vector<std::string> out;
+  for (const Line& l : sink.lines()) {
+    if (l.target != TARGET && l.target != EDIT_TARGET) continue;
+    if (l.message.starts_with("exit ")) continue;
+    out.push_back(l.fields.empty() ? l.message : l.message + " " + l.fields);
+  }
+  return out;
+}
+
+TEST(GestureSealing, NoOperationsGiveNoneAndLeaveTheGestureAlone) {
+  Fixture f;
+  presentation::Presentation p;
+  Gesture g = Gesture::open(Label::verb("move"), false);
+  g.mint<BlockKind>(f.head);
+  DocIndex index = f.index;
+  EXPECT_FALSE(seal(f.head, index, {}, p, g).has_value());
+  EXPECT_EQ(g.label, Label::verb("move"));
+  EXPECT_EQ(g.ids.counter<BlockKind>(), 2u);
+  EXPECT_EQ(messages(f.sink.lines()), (std::vector<std::string>{"enter seal", "exit seal"}));
+
+  Gesture read_only = Gesture::open(Label::verb("move"), true);
+  read_only.author(f.head, f.index, "move_shape", [](const DocIndex::View&, CommitBuilder& b) { b.push(moved(1, 0)); });
+  EXPECT_FALSE(seal(f.head, index, {}, p, read_only).has_value());
+  EXPECT_TRUE(read_only.read_only);
+}
+
+TEST(GestureSealing, LabelWordedAgainstTheHeadThenTheRiderStepThenIdle) {
+  log::CaptureSink sink(log::Level::Debug);
+  log::ScopedSink scoped(sink);
+  const Document head = placed_head();
+  DocIndex index;  // stale: sealing brings it to the head
+  presentation::Presentation p;
+  Gesture g = Gesture::open(Label::verb("move"), false);
+  g.author(head, DocIndex::of(head), "move_shape",
+           [](const DocIndex::View&, CommitBuilder& b) { b.push(moved(1, 10)); });
+  sink.clear();
+  auto sealed = seal(head, index, {}, p, g);
+  ASSERT_TRUE(sealed);
+  EXPECT_EQ(sealed->commit.label, "Move block “Adder”");
+  EXPECT_EQ(sealed->commit.ops.front(), moved(1, 10));
+  EXPECT_EQ(index.stamp, head.stamp());
+  const std::vector<std::string> lines = gesture_lines(sink);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "enter seal");
+  EXPECT_EQ(lines[1], "enter author label=solve_rider");
+  EXPECT_EQ(g.label, Label::verb("Idle"));
+  EXPECT_EQ(g.ids, Allocator{});
+  EXPECT_TRUE(g.builder.ops.empty());
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::gesture
