@@ -1,5 +1,7 @@
 #include "editor/present/gesture.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/debug.hpp"
@@ -31,6 +33,9 @@ bool Gesture::withheld(std::string_view edit_name) const {
 void Gesture::conclude(const Document& head, std::string_view edit_name, std::size_t before) {
   // Built whatever the log level: whether anything was appended decides
   // between authoring and declining.
+  // Edit functions only append; one that dropped operations is read as
+  // having appended nothing rather than walking past the end.
+  before = std::min(before, builder.ops.size());
   std::vector<std::string> narrations;
   narrations.reserve(builder.ops.size() - before);
   for (std::size_t i = before; i < builder.ops.size(); ++i) narrations.push_back(doc::opcode::narrate(builder.ops[i]));
