@@ -7,6 +7,7 @@
 
 #include "editor/render/selection.hpp"
 #include "editor/tests/call_log.hpp"
+#include "paint/extent.hpp"
 #include "paint/record.hpp"
 
 namespace tavrendol::editor::render::selection {
@@ -136,6 +137,23 @@ TEST(SelectionFrame, APointerNearACornerEasesItsHandleToFullSize) {
     ASSERT_EQ(c.log.calls.size(), 4u);
     EXPECT_EQ(std::get<CircleCall>(c.log.calls[1]), resting_dot(c, {150.0f, 0.0f}));
   }
+}
+
+// One drawing, two real renderers: the recording animates its handles (at
+// rest here, with no pointer), the bounds measurer counts them full size.
+TEST(SelectionFrame, RecordingAnimatesTheBoundsMeasurerDoesNot) {
+  LiveCanvas live;
+  paint::theme::Theme theme;
+  paint::record::Recording recording(live.layout, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, Pos2{},
+                                     theme.palette, paint::easing::Tick{}, live.easing, std::nullopt);
+  draw_selection_frame(BOX, std::nullopt, Style{theme, recording, 1.0f});
+  ASSERT_EQ(recording.ops().size(), 4u);
+  for (const paint::DrawOp& op : recording.ops()) EXPECT_FLOAT_EQ(std::get<paint::draw_op::Circle>(op).radius, REST);
+
+  paint::extent::Extent extent(recording);
+  draw_selection_frame(BOX, std::nullopt, Style{theme, extent, 1.0f});
+  // Radius 6.75 and half the 0.5 stroke beyond every corner.
+  EXPECT_EQ(extent.bounds().rect(), (Rect{{-7.0f, -7.0f}, {157.0f, 97.0f}}));
 }
 
 // The hover key follows the corner's grid point: a rectangle nudged within
