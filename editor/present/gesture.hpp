@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,15 +73,21 @@ struct Gesture {
   // call; see the contract above.
   DocIndex::View view(const Document& head, const DocIndex& head_index) const;
 
-  // Authors one named edit: runs `edit(view, builder)`, which may only append
-  // operations, then refolds when it appended any. Withheld under read_only;
-  // declined when nothing was appended.
+  // Authors one named edit: runs `edit(view, builder)` (or
+  // `edit(document, builder)` for an edit that reads only the document),
+  // which may only append operations, then refolds when it appended any.
+  // Withheld under read_only; declined when nothing was appended.
   template <class Edit>
   void author(const Document& head, const DocIndex& head_index, std::string_view edit_name, Edit&& edit) {
     if (withheld(edit_name)) return;
     base::log::Span span(base::log::Level::Info, TARGET, "author", "label={}", edit_name);
     const std::size_t before = builder.ops.size();
-    std::forward<Edit>(edit)(view(head, head_index), builder);
+    const DocIndex::View seen = view(head, head_index);
+    if constexpr (std::is_invocable_v<Edit, const Document&, CommitBuilder&>) {
+      std::forward<Edit>(edit)(seen.document, builder);
+    } else {
+      std::forward<Edit>(edit)(seen, builder);
+    }
     conclude(head, edit_name, before);
   }
 

@@ -142,6 +142,29 @@ TEST(GestureAuthor, RefusedFoldKeepsThePreviousPredictionAndTheOperations) {
   EXPECT_EQ(commit->ops, (std::vector<OpCodes>{create_block(2), orphan_pin(1)}));
 }
 
+TEST(GestureAuthor, QuietLogsDecideNothing) {
+  // No sink, and a sink that takes nothing below errors: the edit is still
+  // authored and refolded.
+  for (bool with_sink : {false, true}) {
+    const Document head = head_doc();
+    const DocIndex index = DocIndex::of(head);
+    log::CaptureSink quiet(log::Level::Error);
+    std::optional<log::ScopedSink> scoped;
+    log::Sink* previous = log::install(nullptr);
+    if (with_sink) scoped.emplace(quiet);
+    Gesture g = Gesture::open(Label::verb("add"), false);
+    g.author(head, index, "add_block", [](const Document& d, CommitBuilder& b) {
+      EXPECT_EQ(d.block(BlockId{2}), nullptr);
+      b.push(create_block(2));
+    });
+    scoped.reset();
+    log::install(previous);
+    ASSERT_NE(g.staged, nullptr) << with_sink;
+    EXPECT_NE(g.view(head, index).document.block(BlockId{2}), nullptr) << with_sink;
+    EXPECT_TRUE(quiet.lines().empty());
+  }
+}
+
 TEST(GestureAuthor, RefusedFirstFoldLeavesNoPrediction) {
   Fixture f;
   Gesture g = Gesture::open(Label::verb("add"), false);
