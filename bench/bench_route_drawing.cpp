@@ -72,7 +72,7 @@ GridPoint anchor_of(const doc::document::Document& d, const doc::block_model::Pi
     std::int32_t x = faces_right ? r.top_left.x + static_cast<std::int32_t>(r.size.w) + 1 : r.top_left.x - 1;
     return {x, r.top_left.y + 1};
   }
-  const geom::GridRect& r = d.blocks().at(pin.owner)->rect;
+  const geom::GridRect& r = d.block(pin.owner)->rect;
   std::int32_t y = r.top_left.y + 2 + 3 * static_cast<std::int32_t>(pin.slot.offset);
   if (pin.slot.side == doc::values::PinSide::West) return {r.top_left.x - 1, y};
   return {r.top_left.x + static_cast<std::int32_t>(r.size.w) + 1, y};
@@ -91,8 +91,8 @@ struct Scene {
     const doc::document::Document d = doc::fixtures::scale::build_scale(50);
     for (const auto& [id, route] : d.routes()) {
       if (route->owner != SCOPE) continue;
-      GridPoint a = anchor_of(d, *d.pins().at(route->from));
-      GridPoint b = anchor_of(d, *d.pins().at(route->to));
+      GridPoint a = anchor_of(d, *d.pin(route->from));
+      GridPoint b = anchor_of(d, *d.pin(route->to));
       GridPoint corner{b.x, a.y};
       RouteGeometry g;
       g.start = a;
