@@ -89,7 +89,11 @@ struct Scene {
 
   Scene() {
     const doc::document::Document d = doc::fixtures::scale::build_scale(50);
-    for (const auto& [id, route] : d.routes()) {
+    // The grid numbers its routes 1, 2, … in wiring order.
+    for (std::uint32_t k = 1;; ++k) {
+      const std::shared_ptr<const doc::block_model::Route>* found = d.routes().get(doc::id::RouteId{k});
+      if (found == nullptr) break;
+      const std::shared_ptr<const doc::block_model::Route>& route = *found;
       if (route->owner != SCOPE) continue;
       GridPoint a = anchor_of(d, *d.pin(route->from));
       GridPoint b = anchor_of(d, *d.pin(route->to));
