@@ -125,8 +125,8 @@ std::optional<float> RouteGeometry::hovered_edge_distance(geom::Pos2 p) const no
 std::optional<std::pair<EdgeId, EdgeId>> RouteGeometry::hovered_corner(geom::Pos2 p) const noexcept {
   // The windows of two consecutive edges, walked in place.
   for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
-    const auto& [id0, e0] = edges[i];
-    const auto& [id1, e1] = edges[i + 1];
+    const auto& [id0, e0] = edges.entry(i);
+    const auto& [id1, e1] = edges.entry(i + 1);
     if (within_hover(units::to_canvas(e0.to), p) && e0.is_horizontal() != e1.is_horizontal()) {
       return std::pair{id0, id1};
     }

@@ -79,7 +79,8 @@ class IdMap {
   bool empty() const noexcept { return entries_.empty(); }
   const_iterator begin() const noexcept { return entries_.begin(); }
   const_iterator end() const noexcept { return entries_.end(); }
-  const Entry& operator[](std::size_t i) const noexcept { return entries_[i]; }
+  // The entry at a position in insertion order (not a key lookup).
+  const Entry& entry(std::size_t position) const noexcept { return entries_[position]; }
 
   friend bool operator==(const IdMap& a, const IdMap& b) { return a.entries_ == b.entries_; }
 
