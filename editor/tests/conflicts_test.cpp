@@ -9,7 +9,7 @@
 #include "edit_fixture.hpp"
 #include "editor/edit/conflicts.hpp"
 
-namespace tavrendol::editor::testing {
+namespace tavrendol::editor::edit_testing {
 namespace {
 
 namespace geometry = edit::geometry;
@@ -170,4 +170,4 @@ TEST(Artwork, IsTheIconWhenItsDigestIsNotAllZero) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::testing
+}  // namespace tavrendol::editor::edit_testing

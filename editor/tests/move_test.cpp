@@ -8,9 +8,10 @@
 #include "editor/edit/move.hpp"
 #include "editor/tests/records.hpp"
 
-namespace tavrendol::editor::testing {
+namespace tavrendol::editor::edit_testing {
 namespace {
 
+using testing::px;
 namespace geometry = edit::geometry;
 using geometry::MoveDelta;
 using shape::ShapeId;
@@ -278,4 +279,4 @@ TEST(MoveGroup, WiresBetweenMovedPinsMoveAlongAndWiresToOneLoseTheirApproach) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::testing
+}  // namespace tavrendol::editor::edit_testing

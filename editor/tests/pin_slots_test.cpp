@@ -7,7 +7,7 @@
 #include "edit_fixture.hpp"
 #include "editor/edit/pin_slots.hpp"
 
-namespace tavrendol::editor::testing {
+namespace tavrendol::editor::edit_testing {
 namespace {
 
 namespace geometry = edit::geometry;
@@ -189,4 +189,4 @@ TEST(FlipVertical, MirrorsAboutTheLastRowAndSendsPinsBelowItToRowZero) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::testing
+}  // namespace tavrendol::editor::edit_testing

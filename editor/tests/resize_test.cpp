@@ -7,9 +7,10 @@
 #include "editor/edit/resize.hpp"
 #include "editor/tests/records.hpp"
 
-namespace tavrendol::editor::testing {
+namespace tavrendol::editor::edit_testing {
 namespace {
 
+using testing::px;
 namespace geometry = edit::geometry;
 namespace target = geometry::resize_target;
 using geom::Rect;
@@ -128,4 +129,4 @@ TEST(Resize, StoresEachKindInItsOwnForm) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::testing
+}  // namespace tavrendol::editor::edit_testing

@@ -9,9 +9,10 @@
 #include "editor/edit/route_riders.hpp"
 #include "editor/tests/records.hpp"
 
-namespace tavrendol::editor::testing {
+namespace tavrendol::editor::edit_testing {
 namespace {
 
+using testing::px;
 namespace geometry = edit::geometry;
 using geometry::RouteCourse;
 using geometry::RouteEdit;
@@ -201,4 +202,4 @@ TEST(CommitRouteEdit, StoresChangedWaypointsThenEachLabelThatMoves) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::testing
+}  // namespace tavrendol::editor::edit_testing
