@@ -21,8 +21,8 @@ using namespace tavrendol::doc::opcode;
 
 // The generated grid's commit with two bends on every wire, standing in for
 // the corners that settling gives the driver's creating commit.
-commit::Commit grid_commit() {
-  commit::Commit c = fixtures::scale::scale_commit(50);
+commit::Commit grid_commit(std::size_t n = 50) {
+  commit::Commit c = fixtures::scale::scale_commit(n);
   for (OpCodes& op : c.ops) {
     auto* route = std::get_if<RouteOp>(&op);
     if (route == nullptr) continue;
@@ -48,7 +48,7 @@ void BM_FoldCreatingCommit(benchmark::State& state) {
   }
   state.counters["ops"] = static_cast<double>(c.ops.size());
 }
-BENCHMARK(BM_FoldCreatingCommit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldCreatingCommit)->Unit(benchmark::kMicrosecond);
 
 // The same maps built straight from the operations: no existence tests, no
 // reference checks, no allocator upkeep.
@@ -77,33 +77,79 @@ void BM_DirectBuild(benchmark::State& state) {
     benchmark::DoNotOptimize(doc);
   }
 }
-BENCHMARK(BM_DirectBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectBuild)->Unit(benchmark::kMicrosecond);
 
-// A drag of ten blocks: ten rectangle updates folded onto the whole grid.
+const document::Document& grid_of(std::size_t n) {
+  static const document::Document fifty = *document::Document().try_apply(the_commit());
+  static const document::Document ten = *document::Document().try_apply(grid_commit(10));
+  return n == 10 ? ten : fifty;
+}
+
+// A drag of ten blocks: ten rectangle updates.
+const commit::Commit& move_commit() {
+  static const commit::Commit gesture = [] {
+    commit::CommitBuilder b("Move");
+    for (std::uint32_t i = 0; i < 10; ++i) {
+      b.push(BlockOp{id::BlockId{2 + i}, Update<block_model::BlockUpdate>{block_model::block_update::Rect{
+                                             {{static_cast<std::int32_t>(i), 1}, {8, 8}}}}});
+    }
+    return *std::move(b).seal();
+  }();
+  return gesture;
+}
+
+// The move folded onto the 50 × 50 grid and onto the 10 × 10 grid: the cost
+// should follow the edit, not the diagram.
 void BM_FoldGestureOntoGrid(benchmark::State& state) {
-  const document::Document grid = *document::Document().try_apply(the_commit());
-  commit::CommitBuilder b("Move");
-  for (std::uint32_t i = 0; i < 10; ++i) {
-    b.push(BlockOp{id::BlockId{2 + i}, Update<block_model::BlockUpdate>{block_model::block_update::Rect{
-                                           {{static_cast<std::int32_t>(i), 1}, {8, 8}}}}});
-  }
-  const commit::Commit gesture = *std::move(b).seal();
+  const document::Document& grid = grid_of(static_cast<std::size_t>(state.range(0)));
+  const commit::Commit& gesture = move_commit();
   for (auto _ : state) {
     auto doc = grid.try_apply(gesture);
     if (!doc) state.SkipWithError(doc.error().message().c_str());
     benchmark::DoNotOptimize(doc);
   }
 }
-BENCHMARK(BM_FoldGestureOntoGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldGestureOntoGrid)->Arg(50)->Arg(10)->Unit(benchmark::kMicrosecond);
 
-// The index that a gesture builds of every predicted document.
+// A full build of the grid's index, as for a document of unknown origin.
 void BM_IndexGrid(benchmark::State& state) {
-  const document::Document grid = *document::Document().try_apply(the_commit());
+  const document::Document& grid = grid_of(50);
   for (auto _ : state) {
     document::DocIndex index = document::DocIndex::of(grid);
     benchmark::DoNotOptimize(index);
   }
 }
-BENCHMARK(BM_IndexGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexGrid)->Unit(benchmark::kMicrosecond);
+
+// The index of the moved grid derived from the grid's index, as a gesture
+// indexes every predicted document.
+void BM_IndexAfterGesture(benchmark::State& state) {
+  const document::Document& grid = grid_of(50);
+  const document::DocIndex before = document::DocIndex::of(grid);
+  const document::Document moved = *grid.try_apply(move_commit());
+  for (auto _ : state) {
+    document::DocIndex index = document::DocIndex::following(before, moved);
+    benchmark::DoNotOptimize(index);
+  }
+}
+BENCHMARK(BM_IndexAfterGesture)->Unit(benchmark::kMicrosecond);
+
+// The same after a commit that moves records between scopes: ten pins handed
+// to another block and ten new blocks.
+void BM_IndexAfterRehoming(benchmark::State& state) {
+  const document::Document& grid = grid_of(50);
+  const document::DocIndex before = document::DocIndex::of(grid);
+  commit::CommitBuilder b("Rehome");
+  for (std::uint32_t i = 0; i < 10; ++i) {
+    b.push(PinOp{id::PinId{1 + 4 * i}, Update<block_model::PinUpdate>{block_model::pin_update::Owner{id::BlockId{3}}}});
+    b.push(BlockOp{id::BlockId{10000 + i}, Create<block_model::Block>{block_model::Block{}}});
+  }
+  const document::Document changed = *grid.try_apply(*std::move(b).seal());
+  for (auto _ : state) {
+    document::DocIndex index = document::DocIndex::following(before, changed);
+    benchmark::DoNotOptimize(index);
+  }
+}
+BENCHMARK(BM_IndexAfterRehoming)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,77 +1,82 @@
-// Writing and reading the records of the 50 × 50 grid (2 501 blocks, 10 100
-// pins, 7 550 wires) as document text, beside nlohmann-json's dump and parse
-// of the same text. The records sit in three maps keyed by identifier, as in
-// the document text.
+// Writing and reading the 50 × 50 grid (2 501 blocks, 10 100 pins, 7 550
+// wires) as document text into typed records, beside RapidJSON's DOM parse and
+// writer and nlohmann-json's parse and dump of the same text.
 
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <string>
-#include <tuple>
 
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
-#include "doc/json/block_model.hpp"
-#include "doc/json/record.hpp"
-#include "doc/json/text.hpp"
+#include "doc/json/document.hpp"
+#include "doc/json/reader.hpp"
 
 namespace {
 
 using namespace tavrendol::doc;
 
-struct Records {
-  document::BlockMap blocks;
-  document::PinMap pins;
-  document::RouteMap routes;
-};
-
-struct RecordsCodec : json::Record<Records, RecordsCodec> {
-  static constexpr std::string_view expecting = "struct Records";
-  static constexpr json::Form form = json::Form::ObjectOnly;
-  static constexpr auto fields = std::tuple{
-      json::field("blocks", &Records::blocks),
-      json::field("pins", &Records::pins),
-      json::field("routes", &Records::routes),
-  };
-};
-
-const Records& grid() {
-  static const Records records = [] {
-    const document::Document doc = fixtures::scale::build_scale(50);
-    const document::Content& c = doc.content();
-    return Records{c.blocks, c.pins, c.routes};
-  }();
-  return records;
+const document::Document& grid() {
+  static const document::Document doc = fixtures::scale::build_scale(50);
+  return doc;
 }
 
 const std::string& grid_text() {
-  static const std::string text = json::to_text<Records, RecordsCodec>(grid());
+  static const std::string text = *json::document_text(grid());
   return text;
 }
 
-void BM_WriteGridRecords(benchmark::State& state) {
-  const Records& records = grid();
+void BM_WriteGridText(benchmark::State& state) {
+  const document::Document& doc = grid();
   std::string out;
   for (auto _ : state) {
     out.clear();
-    json::write_text<Records, RecordsCodec>(out, records);
+    if (!json::write_document(out, doc)) state.SkipWithError("write failed");
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * grid_text().size()));
 }
-BENCHMARK(BM_WriteGridRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteGridText)->Unit(benchmark::kMillisecond);
 
-void BM_ReadGridRecords(benchmark::State& state) {
+void BM_ReadGridText(benchmark::State& state) {
   const std::string& text = grid_text();
   for (auto _ : state) {
-    auto records = json::read_text<Records, RecordsCodec>(text);
-    if (!records) state.SkipWithError(records.error().text().c_str());
-    benchmark::DoNotOptimize(records);
+    auto doc = json::read_document(text);
+    if (!doc) state.SkipWithError(doc.error().text().c_str());
+    benchmark::DoNotOptimize(doc);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ReadGridRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGridText)->Unit(benchmark::kMillisecond);
+
+void BM_RapidjsonParseGridText(benchmark::State& state) {
+  const std::string& text = grid_text();
+  for (auto _ : state) {
+    rapidjson::Document value;
+    value.Parse(text.data(), text.size());
+    if (value.HasParseError()) state.SkipWithError("rapidjson parse failed");
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RapidjsonParseGridText)->Unit(benchmark::kMillisecond);
+
+void BM_RapidjsonWriteGridText(benchmark::State& state) {
+  rapidjson::Document value;
+  value.Parse(grid_text().data(), grid_text().size());
+  for (auto _ : state) {
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    value.Accept(writer);
+    benchmark::DoNotOptimize(out.GetString());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * grid_text().size()));
+}
+BENCHMARK(BM_RapidjsonWriteGridText)->Unit(benchmark::kMillisecond);
 
 void BM_NlohmannDumpGridText(benchmark::State& state) {
   const nlohmann::json value = nlohmann::json::parse(grid_text());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -20,6 +21,16 @@ using fe = FoldError;
 
 using Failure = std::optional<FoldError>;
 
+// The record an operation made (created or updated), typed by kind; none for
+// deletions and for document and asset operations.
+template <class Kinds>
+struct MadeOf;
+template <class... K>
+struct MadeOf<std::tuple<K...>> {
+  using type = std::variant<std::monostate, const kind::Record<K>*...>;
+};
+using Made = MadeOf<kind::All>::type;
+
 class Folder {
  public:
   Folder(Content& content, Allocator& allocator, Lineage& lineage)
@@ -27,6 +38,7 @@ class Folder {
 
   // Applies every operation in order; the first failure ends the fold.
   Failure apply_all(const std::vector<OpCodes>& ops) {
+    made_.reserve(ops.size());
     for (const OpCodes& op : ops) {
       Failure f = std::visit(base::Overloaded{
                                  [&](const DocumentUpdate& u) { return apply_document(u); },
@@ -55,13 +67,13 @@ class Folder {
   // pass. Records that were deleted again, and records no operation names,
   // are not tested.
   Failure check_all(const std::vector<OpCodes>& ops) {
-    for (const OpCodes& op : ops) {
+    for (std::size_t i = 0; i < ops.size(); ++i) {
       Failure f = std::visit(base::Overloaded{
                                  [&](const DocumentUpdate&) { return check_top(); },
                                  [&](const AssetOp& a) { return check_asset(a); },
-                                 [&](const auto& r) { return check_record(r); },
+                                 [&](const auto& r) { return check_record(r, made_[i]); },
                              },
-                             op);
+                             ops[i]);
       if (f) return f;
     }
     return std::nullopt;
@@ -69,6 +81,7 @@ class Folder {
 
  private:
   Failure apply_document(const DocumentUpdate& update) {
+    made_.emplace_back();
     std::visit(base::Overloaded{
                    [&](const document_update::SetName& u) { c_.title_block.name = u.name; },
                    [&](const document_update::SetTop& u) { c_.title_block.top = u.top; },
@@ -78,6 +91,7 @@ class Folder {
   }
 
   Failure apply_asset(const AssetOp& op) {
+    made_.emplace_back();
     // An existing payload under the digest stays in place.
     c_.assets.try_emplace(op.hash, op.asset);
     return std::nullopt;
@@ -92,9 +106,10 @@ class Folder {
     auto& map = c_.records<K>();
     return std::visit(base::Overloaded{
                           [&](const Create<E>& create) -> Failure {
-                            if (!map.try_emplace(op.id, std::make_shared<const E>(create.record))) {
-                              return kind::invalid(op.id);
-                            }
+                            auto record = std::make_shared<const E>(create.record);
+                            const E* made = record.get();
+                            if (!map.try_emplace(op.id, std::move(record))) return kind::invalid(op.id);
+                            made_.emplace_back(made);
                             return std::nullopt;
                           },
                           [&](const Update<U>& update) -> Failure {
@@ -103,11 +118,15 @@ class Folder {
                             // Copy on write: the record may be shared with other documents.
                             auto copy = std::make_shared<E>(**slot);
                             block_model::apply(*copy, update.update);
+                            made_.emplace_back(static_cast<const E*>(copy.get()));
                             *slot = std::move(copy);
+                            revisited_[K::index] = true;
                             return std::nullopt;
                           },
                           [&](const Delete&) -> Failure {
                             if (map.erase(op.id) == 0) return kind::invalid(op.id);
+                            made_.emplace_back();
+                            revisited_[K::index] = true;
                             if constexpr (std::is_same_v<K, id::PinKind>) deleted_pins_.push_back(op.id);
                             return std::nullopt;
                           },
@@ -148,7 +167,11 @@ class Folder {
   }
 
   template <class K, class E, class U>
-  Failure check_record(const RecordOp<K, E, U>& op) {
+  Failure check_record(const RecordOp<K, E, U>& op, const Made& made) {
+    // A kind that the commit only created: each operation's record is the
+    // one it made. Otherwise a later update may have replaced it, or a
+    // deletion removed it: look it up.
+    if (!revisited_[K::index]) return check(op.id, *std::get<const E*>(made));
     const auto* record = c_.records<K>().get(op.id);
     if (record == nullptr) return std::nullopt;  // deleted again
     return check(op.id, **record);
@@ -227,6 +250,10 @@ class Folder {
   Content& c_;
   Allocator& allocator_;
   Lineage& lineage_;
+  // Per operation, in the first pass.
+  std::vector<Made> made_;
+  // Per kind: whether an operation updated or deleted a record of it.
+  std::array<bool, id::KIND_COUNT> revisited_{};
   std::vector<id::PinId> deleted_pins_;
   id::BlockId known_block_;  // 0: nothing known yet
   bool top_checked_ = false;

@@ -75,6 +75,10 @@ class IdMap {
   }
   // Removes the key; answers whether it was there.
   bool erase(Id id) { return map_.erase(id) != 0; }
+  // Replaces the contents with entries ascending by key, each key once.
+  void assign_sorted(std::vector<Entry>&& entries) {
+    map_.assign_sorted(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+  }
 
   std::size_t size() const noexcept { return map_.size(); }
   bool empty() const noexcept { return map_.empty(); }

@@ -126,40 +126,83 @@ void vanish(IdMap<Id, V>& indexed, IdMap<Id, V>& orphans, Id id, Empty is_empty)
 
 }  // namespace
 
-DocIndex DocIndex::of(const Document& doc) {
-  DocIndex index;
-  // Keys arrive in ascending order, the outermost level's 0 first.
-  index.blocks[id::BlockId{}];
-  doc.blocks().for_each([&](id::BlockId bid, const auto&) { index.blocks[bid]; });
-  doc.routes().for_each([&](id::RouteId rid, const auto&) { index.route_labels[rid]; });
+namespace {
 
-  doc.blocks().for_each([&](id::BlockId bid, const auto& block) { list(index, bid, *block); });
-  doc.pins().for_each([&](id::PinId pid, const auto& pin) { list(index, pid, *pin); });
+// A sorted vector standing in for a map while an index is built in one pass:
+// records come in identifier order, so almost every insertion appends.
+template <class Id, class V>
+class Building {
+ public:
+  using Entry = std::pair<Id, V>;
+  void reserve(std::size_t n) { entries_.reserve(n); }
+  V& operator[](Id id) {
+    if (entries_.empty() || entries_.back().first < id) return entries_.emplace_back(id, V{}).second;
+    auto it = std::ranges::lower_bound(entries_, id, {}, &Entry::first);
+    if (it == entries_.end() || it->first != id) it = entries_.emplace(it, id, V{});
+    return it->second;
+  }
+  V* find(Id id) {
+    auto it = std::ranges::lower_bound(entries_, id, {}, &Entry::first);
+    return it != entries_.end() && it->first == id ? &it->second : nullptr;
+  }
+  std::vector<Entry>&& take() { return std::move(entries_); }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+DocIndex DocIndex::of(const Document& doc) {
+  Building<id::BlockId, BlockIndex> blocks;
+  Building<id::BlockId, BlockIndex> orphans;
+  Building<id::RouteId, IdSet<id::RouteLabelId>> route_labels;
+  Building<id::RouteId, IdSet<id::RouteLabelId>> orphan_labels;
+  Building<id::PinId, IdSet<id::RouteId>> pin_routes;
+  auto holder = [&](id::BlockId owner) -> BlockIndex& {
+    if (BlockIndex* scope = blocks.find(owner)) return *scope;
+    return orphans[owner];
+  };
+
+  // Keys arrive in ascending order, the outermost level's 0 first.
+  blocks.reserve(doc.blocks().size() + 1);
+  blocks[id::BlockId{}];
+  doc.blocks().for_each([&](id::BlockId bid, const auto&) { blocks[bid]; });
+  route_labels.reserve(doc.routes().size());
+  doc.routes().for_each([&](id::RouteId rid, const auto&) { route_labels[rid]; });
+
+  doc.blocks().for_each([&](id::BlockId bid, const auto& block) { holder(block->parent).blocks.insert(bid); });
+  doc.pins().for_each([&](id::PinId pid, const auto& pin) { holder(pin->owner).pins.insert(pid); });
 
   // Wire ends come in route order, not pin order: gather them, then group by
   // pin. The stable sort keeps each pin's routes ascending.
   std::vector<std::pair<id::PinId, id::RouteId>> ends;
   ends.reserve(2 * doc.routes().size());
   doc.routes().for_each([&](id::RouteId rid, const auto& route) {
-    (holder(index, route->owner).routes).insert(rid);
+    holder(route->owner).routes.insert(rid);
     ends.emplace_back(route->from, rid);
     if (route->to != route->from) ends.emplace_back(route->to, rid);
   });
   std::ranges::stable_sort(ends, {}, &std::pair<id::PinId, id::RouteId>::first);
-  IdSet<id::RouteId>* run = nullptr;
-  id::PinId run_pin;
-  for (const auto& [pin, rid] : ends) {
-    if (run == nullptr || pin != run_pin) {
-      run = &index.pin_routes[pin];
-      run_pin = pin;
-    }
-    run->insert(rid);
-  }
+  for (const auto& [pin, rid] : ends) pin_routes[pin].insert(rid);
 
-  doc.route_labels().for_each([&](id::RouteLabelId xid, const auto& label) { list(index, xid, *label); });
-  doc.texts().for_each([&](id::TextId tid, const auto& text) { list(index, tid, *text); });
-  doc.areas().for_each([&](id::AreaId aid, const auto& area) { list(index, aid, *area); });
-  doc.images().for_each([&](id::ImageId iid, const auto& image) { list(index, iid, *image); });
+  doc.route_labels().for_each([&](id::RouteLabelId xid, const auto& label) {
+    if (auto* labels = route_labels.find(label->owner)) {
+      labels->insert(xid);
+    } else {
+      orphan_labels[label->owner].insert(xid);
+    }
+  });
+  doc.texts().for_each([&](id::TextId tid, const auto& text) { holder(text->owner).texts.insert(tid); });
+  doc.areas().for_each([&](id::AreaId aid, const auto& area) { holder(area->owner).areas.insert(aid); });
+  doc.images().for_each([&](id::ImageId iid, const auto& image) { holder(image->owner).images.insert(iid); });
+
+  DocIndex index;
+  index.blocks.assign_sorted(blocks.take());
+  index.orphans.assign_sorted(orphans.take());
+  index.route_labels.assign_sorted(route_labels.take());
+  index.orphan_labels.assign_sorted(orphan_labels.take());
+  index.pin_routes.assign_sorted(pin_routes.take());
   index.stamp = doc.stamp();
   return index;
 }

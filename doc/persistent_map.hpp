@@ -19,12 +19,13 @@
 #include <cstdint>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "base/fatal.hpp"
 
 namespace tavrendol::doc {
 
-template <class K, class V, std::size_t Cap = 32>
+template <class K, class V, std::size_t Cap = 16>
 class PersistentMap {
   static_assert(Cap >= 4 && Cap <= 255);
 
@@ -57,6 +58,10 @@ class PersistentMap {
   static constexpr std::size_t MAX_DEPTH = 16;
 
  public:
+// g++ 12 cannot see that an iterator's path is never longer than its array
+// and warns about the steps it writes; the depth is bounded where trees grow.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
   class const_iterator {
    public:
     using iterator_category = std::bidirectional_iterator_tag;
@@ -72,6 +77,7 @@ class PersistentMap {
     pointer operator->() const { return &**this; }
 
     const_iterator& operator++() {
+      if (depth_ == 0) return *this;  // the empty map's end stays put
       Step& last = path_[depth_ - 1];
       if (++last.pos < last.node->count) return *this;
       for (std::size_t d = depth_ - 1; d-- > 0;) {
@@ -89,6 +95,7 @@ class PersistentMap {
       return old;
     }
     const_iterator& operator--() {
+      if (depth_ == 0) return *this;
       Step& last = path_[depth_ - 1];
       if (last.pos > 0) {
         --last.pos;
@@ -129,6 +136,7 @@ class PersistentMap {
     std::array<Step, MAX_DEPTH> path_{};
     std::uint8_t depth_ = 0;  // 0: the empty map's only position
   };
+#pragma GCC diagnostic pop
   using iterator = const_iterator;
   using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
@@ -263,6 +271,42 @@ class PersistentMap {
     if (!contains(key)) return nullptr;
     bool inserted = false;
     return put(key, inserted, [] { return V(); });
+  }
+
+  // Replaces the contents with the given entries, which must ascend by key
+  // without repeats; builds full nodes bottom up, without searching.
+  template <class It>
+  void assign_sorted(It first, It last) {
+    clear();
+    std::vector<Node*> level;
+    std::vector<K> least_keys;
+    Leaf* leaf = nullptr;
+    for (; first != last; ++first) {
+      if (leaf == nullptr || leaf->count == Cap) {
+        leaf = new Leaf;
+        level.push_back(leaf);
+        least_keys.push_back(first->first);
+      }
+      leaf->entries[leaf->count++] = std::move(*first);
+      ++size_;
+    }
+    while (level.size() > 1) {
+      std::vector<Node*> up;
+      std::vector<K> up_keys;
+      Branch* b = nullptr;
+      for (std::size_t i = 0; i < level.size(); ++i) {
+        if (b == nullptr || b->count == Cap) {
+          b = new Branch;
+          up.push_back(b);
+          up_keys.push_back(least_keys[i]);
+        }
+        b->keys[b->count] = least_keys[i];
+        b->kids[b->count++] = level[i];
+      }
+      level = std::move(up);
+      least_keys = std::move(up_keys);
+    }
+    root_ = level.empty() ? nullptr : level[0];
   }
 
   // Removes the key; answers how many entries went (0 or 1).
