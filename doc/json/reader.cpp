@@ -602,7 +602,7 @@ bool Reader::parse_escape() {
 }
 
 bool Reader::parse_unicode_escape() {
-  std::uint16_t n1;
+  std::uint16_t n1 = 0;
   if (!decode_hex_escape(n1)) return false;
   if (n1 >= 0xDC00 && n1 <= 0xDFFF) return syntax(Syntax::LoneLeadingSurrogateInHexEscape);
   if (n1 < 0xD800 || n1 > 0xDBFF) {
