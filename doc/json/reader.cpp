@@ -746,6 +746,8 @@ bool Reader::skip() {
         break;
       case '[':
       case '{':
+        // A skipped value counts against the nesting limit like any other.
+        if (!enter()) return false;
         if (enclosing != 0) frames_.push_back(enclosing);
         enclosing = 0;
         advance();
@@ -783,6 +785,7 @@ bool Reader::skip() {
         break;
       }
       advance();
+      leave();
       if (frames_.empty()) return true;
       frame = frames_.back();
       frames_.pop_back();
