@@ -2,6 +2,7 @@
 // The identity of one shape on the canvas: which kind of record it presents
 // and that record's identifier. Widget identities hash it.
 
+#include <compare>
 #include <cstdint>
 
 #include "base/siphash.hpp"
@@ -13,7 +14,8 @@ enum class ShapeKind : std::uint8_t { Block = 0, Port = 1, Text = 2, Area = 3, I
 struct ShapeId {
   ShapeKind kind = ShapeKind::Block;
   std::uint32_t id = 0;
-  friend bool operator==(const ShapeId&, const ShapeId&) = default;
+  // Ordered by kind, then identifier.
+  friend auto operator<=>(const ShapeId&, const ShapeId&) = default;
 };
 
 // The kind's index as 8 little-endian bytes, then the identifier as 4.

@@ -1,0 +1,206 @@
+// What a frame of the headless driver's 50 × 50 grid reads of shape and route
+// geometry, each beside the same work done straight on the records or on a
+// plain vector of edges: every adder pin's wire anchor (10 000), and the
+// polyline and the distance along the course of 7 550 L-shaped courses.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "doc/document.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "doc/index.hpp"
+#include "editor/model/block_shape.hpp"
+#include "editor/model/measure.hpp"
+#include "editor/model/route_geometry.hpp"
+#include "editor/model/units.hpp"
+
+namespace {
+
+using namespace tavrendol;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::BlockId;
+using doc::values::PinSide;
+using editor::presentation::route::RouteEdge;
+using editor::presentation::route::RouteGeometry;
+using editor::shape::block::BlockShape;
+using geom::GridPoint;
+using geom::Pos2;
+
+struct Grid {
+  Document doc = doc::fixtures::scale::build_scale(50);
+  DocIndex index = DocIndex::of(doc);
+  std::vector<BlockId> adders;
+
+  Grid() {
+    for (BlockId id : index.scope(doc.top())->blocks) adders.push_back(id);
+  }
+};
+
+const Grid& grid() {
+  static const Grid g;
+  return g;
+}
+
+// Anchors straight from the records: the stored rectangle, the pin's side
+// and slot.
+void BM_PinAnchorsFromRecords(benchmark::State& state) {
+  const Grid& g = grid();
+  std::size_t anchors = 0;
+  for (auto _ : state) {
+    float sum = 0.0f;
+    anchors = 0;
+    for (BlockId id : g.adders) {
+      const doc::block_model::Block* block = g.doc.block(id);
+      const geom::Rect r = editor::units::to_canvas(block->rect);
+      for (doc::id::PinId pid : g.index.scope(id)->pins) {
+        const doc::block_model::Pin* pin = g.doc.pin(pid);
+        if (pin == nullptr) continue;
+        const float x = pin->slot.side == PinSide::East ? r.max.x + 15.0f : r.min.x - 15.0f;
+        const float y = editor::shape::block::pin_line(r.min.y, pin->slot.offset);
+        sum += x + y;
+        ++anchors;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["anchors"] = static_cast<double>(anchors);
+}
+BENCHMARK(BM_PinAnchorsFromRecords)->Unit(benchmark::kMicrosecond);
+
+// The same anchors as the scene and the router read them: a BlockShape made
+// per block (its pin list and child flag as the drawing fills them), then
+// anchor_point_with_rect on its own rectangle.
+void BM_PinAnchorsThroughBlockShape(benchmark::State& state) {
+  const Grid& g = grid();
+  std::size_t anchors = 0;
+  for (auto _ : state) {
+    float sum = 0.0f;
+    anchors = 0;
+    for (BlockId id : g.adders) {
+      const doc::document::BlockIndex* scope = g.index.scope(id);
+      BlockShape shape{g.doc.block(id), {}, false};
+      shape.pins.reserve(scope->pins.size());
+      for (doc::id::PinId pid : scope->pins) {
+        if (const doc::block_model::Pin* pin = g.doc.pin(pid)) shape.pins.push_back({pid, pin});
+      }
+      for (BlockId child : scope->blocks) {
+        if (g.doc.block(child) != nullptr) {
+          shape.has_children = true;
+          break;
+        }
+      }
+      const geom::Rect r = shape.rect();
+      for (const editor::shape::block::BlockPin& entry : shape.pins) {
+        const std::optional<Pos2> a = shape.anchor_point_with_rect(r, entry.id);
+        sum += a->x + a->y;
+        ++anchors;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["anchors"] = static_cast<double>(anchors);
+}
+BENCHMARK(BM_PinAnchorsThroughBlockShape)->Unit(benchmark::kMicrosecond);
+
+// A pin's anchor in grid units: one outside its owner's edge, on its row.
+GridPoint anchor_of(const Document& doc, doc::id::PinId id) {
+  const doc::block_model::Pin* pin = doc.pin(id);
+  const doc::block_model::Block* owner = doc.block(pin->owner);
+  const geom::GridRect& r = owner->rect;
+  const std::int32_t x = pin->slot.side == PinSide::East ? r.top_left.x + static_cast<std::int32_t>(r.size.w) + 1
+                                                         : r.top_left.x - 1;
+  return {x, r.top_left.y + 2 + 3 * static_cast<std::int32_t>(pin->slot.offset)};
+}
+
+// The same course on a plain vector of edges, queried by the same loops.
+struct PlainCourse {
+  GridPoint start;
+  GridPoint end;
+  std::vector<RouteEdge> edges;
+
+  std::vector<Pos2> points() const {
+    std::vector<Pos2> out;
+    out.reserve(edges.size() + 1);
+    out.push_back(editor::units::to_canvas(start));
+    for (const RouteEdge& e : edges) out.push_back(editor::units::to_canvas(e.to));
+    return out;
+  }
+  doc::geometry::FracVal distance_along(Pos2 p) const {
+    if (edges.empty()) return {};
+    float best = std::numeric_limits<float>::infinity();
+    float result = 0.0f;
+    float sum = 0.0f;
+    for (const RouteEdge& e : edges) {
+      const editor::widget::edge::EdgeDistance d = editor::widget::edge::distance(e, p);
+      if (d.distance < best) {
+        result = d.along + sum;
+        best = d.distance;
+      }
+      sum = sum + e.length();
+    }
+    return doc::geometry::FracVal::from_canvas(static_cast<double>(result));
+  }
+};
+
+struct Courses {
+  std::vector<RouteGeometry> geometries;
+  std::vector<PlainCourse> plain;
+  std::vector<Pos2> probes;  // a point beside each course's second edge
+
+  Courses() {
+    const Grid& g = grid();
+    for (const auto& [id, route] : g.doc.routes()) {
+      const GridPoint a = anchor_of(g.doc, route->from);
+      const GridPoint b = anchor_of(g.doc, route->to);
+      const GridPoint corner{b.x, a.y};
+      RouteGeometry geometry;
+      geometry.start = a;
+      geometry.end = b;
+      geometry.edges.push(RouteEdge{a, corner});
+      geometry.edges.push(RouteEdge{corner, b});
+      geometries.push_back(geometry);
+      plain.push_back(PlainCourse{a, b, {RouteEdge{a, corner}, RouteEdge{corner, b}}});
+      probes.push_back({editor::units::to_canvas(b.x) + 3.0f, editor::units::to_canvas(a.y + b.y) / 2.0f});
+    }
+  }
+};
+
+const Courses& courses() {
+  static const Courses c;
+  return c;
+}
+
+void BM_CoursesOverEdgeVector(benchmark::State& state) {
+  const Courses& c = courses();
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < c.plain.size(); ++i) {
+      const std::vector<Pos2> points = c.plain[i].points();
+      sum += static_cast<std::int64_t>(points.size()) + c.plain[i].distance_along(c.probes[i]).raw;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["courses"] = static_cast<double>(c.plain.size());
+}
+BENCHMARK(BM_CoursesOverEdgeVector)->Unit(benchmark::kMicrosecond);
+
+void BM_CoursesOverRouteGeometry(benchmark::State& state) {
+  const Courses& c = courses();
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < c.geometries.size(); ++i) {
+      const std::vector<Pos2> points = c.geometries[i].points();
+      sum += static_cast<std::int64_t>(points.size()) + c.geometries[i].distance_along(c.probes[i]).raw;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["courses"] = static_cast<double>(c.geometries.size());
+}
+BENCHMARK(BM_CoursesOverRouteGeometry)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

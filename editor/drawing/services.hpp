@@ -1,0 +1,93 @@
+#pragma once
+// The few calls that run upward between the editor's tiers: the presentation
+// asks the drawing to present a document or rebuild a scope, sealing a
+// gesture asks the router to settle the riding wires, the drawing and route
+// drawing ask the router for crossings, label placements and label anchors.
+// Headers of a tier include only their own tier or lower ones; the .cpp files
+// of any tier may include this header and call these functions, which are
+// defined by the tier that owns them (named beside each group).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "doc/commit.hpp"
+#include "doc/id.hpp"
+#include "doc/index.hpp"
+#include "doc/ops.hpp"
+#include "editor/model/route_geometry.hpp"
+#include "editor/model/route_reach.hpp"
+#include "editor/model/wire.hpp"
+#include "geom/pos2.hpp"
+#include "geom/rect.hpp"
+
+namespace tavrendol::editor {
+
+namespace presentation {
+// The cached display state of a document (editor/present/).
+struct Presentation;
+}  // namespace presentation
+
+// The pair (document, index of that document) that every read and edit sees.
+using View = doc::document::DocIndex::View;
+
+// A scope path: the opened blocks, outermost first; empty at the top level.
+using ScopePath = std::span<const doc::id::BlockId>;
+
+// Owned by the drawing (editor/drawing/).
+namespace widget::drawing {
+
+// Rebuilds the route geometry of every scope of the document (with All), after
+// dropping the geometry of routes the document no longer holds.
+void present_document(View view, presentation::Presentation& presentation);
+
+// Rebuilds the route geometry of the routes of one scope that `reach`
+// selects, after dropping the geometry of vanished routes.
+void reconstruct_scope(View view, presentation::Presentation& presentation, ScopePath scope,
+                       const presentation::RouteReach& reach);
+
+}  // namespace widget::drawing
+
+// Owned by the routing widgets (editor/widget/).
+namespace widget::routing {
+
+// What a gesture wrote: its operations, and the canvas rectangles that the
+// blocks they touch occupied before the gesture.
+struct WrittenGesture {
+  std::span<const doc::opcode::OpCodes> ops;
+  std::span<const geom::Rect> before;
+};
+
+// Settles the wires that ride on what the gesture wrote (or, with nothing
+// written, every anchored route of the scope) on a scratch copy of the
+// presentation, appending their route edits to `builder`. Answers the canvas
+// area whose wires changed, none when nothing written was given.
+std::optional<geom::Rect> ride(View view, ScopePath scope, const presentation::Presentation& presentation,
+                               std::optional<WrittenGesture> written, doc::commit::CommitBuilder& builder);
+
+}  // namespace widget::routing
+
+// Owned by the routing widgets (editor/widget/).
+namespace widget::auto_route {
+
+using RouteCourse = std::pair<doc::id::RouteId, std::shared_ptr<const presentation::route::RouteGeometry>>;
+
+// One list of crossings per route given, in the same order; empty for a
+// route that crosses nothing.
+std::vector<std::vector<presentation::route::Crossing>> route_hops(std::span<const RouteCourse> routes);
+
+// The route's labels that exist in the document, ascending, each with its
+// stored position.
+std::vector<LabelPlacement> route_labels(View view, doc::id::RouteId route);
+
+// One canvas point per placement, in order: its position mapped onto the
+// course.
+std::vector<geom::Pos2> text_anchors(std::span<const LabelPlacement> placements,
+                                     const presentation::route::RouteGeometry& geometry);
+
+}  // namespace widget::auto_route
+
+}  // namespace tavrendol::editor

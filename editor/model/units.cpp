@@ -1,0 +1,19 @@
+#include "editor/model/units.hpp"
+
+#include <cmath>
+
+#include "base/sat.hpp"
+
+namespace tavrendol::editor::units {
+
+std::int32_t to_grid(float canvas) noexcept { return base::sat_i32(std::round(canvas / GRID)); }
+
+float snap(float canvas) noexcept { return std::round(canvas / GRID) * GRID; }
+
+geom::Rect to_rect(const doc::geometry::ScreenRect& r) noexcept {
+  const float x = r.top_left.x.to_canvas();
+  const float y = r.top_left.y.to_canvas();
+  return {{x, y}, {x + r.size.w.to_canvas(), y + r.size.h.to_canvas()}};
+}
+
+}  // namespace tavrendol::editor::units

@@ -1,0 +1,48 @@
+#pragma once
+// The inputs of one routing job's lattice: the obstacles with their moats,
+// the caller's channel seeds and the endpoints, and the region outside which
+// nothing is seeded. A builder is filled once and consumed by build_closed.
+//
+// Every obstacle is ringed by five concentric rectangles of channels, two to
+// six steps off its sides; the innermost ring is dearer, so wires keep a
+// little distance from blocks. Seeds are never merged: the two seeds on one
+// side of a ring give two identical channels whose costs add, and the rings
+// of neighbouring blocks add up the same way.
+
+#include <cstdint>
+#include <vector>
+
+#include "router/block.hpp"
+#include "router/closed_router.hpp"
+#include "router/cost.hpp"
+#include "router/point.hpp"
+#include "router/router_ng.hpp"
+
+namespace tavrendol::router {
+
+struct RouterNGBuilder {
+  std::vector<Block> blocks;
+  std::vector<ChannelSeed> seeds;
+  std::vector<Point> endpoints;
+  Region region;
+
+  explicit RouterNGBuilder(Region region) : region(region) {}
+
+  // An obstacle from two opposite corners in canvas units, converted to the
+  // lattice and sorted. Added with its five moat rings only when it meets
+  // the region; otherwise it leaves no trace.
+  void add_block(float x0, float y0, float x1, float y1);
+
+  // The eight seeds of moat ring `ring` (0 … 4) around the lattice rectangle
+  // with corners (a, b) and (c, d), at 2 + ring steps off its sides. A seed
+  // whose coordinate would leave the 32-bit range lies outside every region
+  // and is left out.
+  void add_routing_moat(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t ring,
+                        Cost cost);
+
+  // Seeds every channel in order, then a horizontal and a vertical cost-0
+  // channel through every endpoint, and rebuilds the graph.
+  ClosedRouter build_closed() &&;
+};
+
+}  // namespace tavrendol::router

@@ -1,0 +1,101 @@
+#pragma once
+// A built lattice router whose channels are fixed: it answers leg searches
+// and accumulates the costs of the wires placed on it during one routing job.
+//
+// A leg search finds the cheapest orthogonal path between two lattice nodes:
+// one step costs 1.0 plus the weight of the run it is on, a quarter turn
+// 25.0 and doubling back 2500.0 (see router/cost.hpp). When the lattice
+// cannot connect the two points the search falls back to an L-shaped leg, so
+// routing never fails; callers report the fallback flag upward.
+//
+// Searching is A* ordered by cost plus a lower bound of the rest: along each
+// axis, the cheapest way any run of the lattice crosses every column or row
+// between a node and the goal. The bound never exceeds the true rest, so the
+// cost found is the least cost, as plain Dijkstra would find it; which of
+// several equally cheap paths is returned is not part of the contract.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "router/cost.hpp"
+#include "router/debug_mark.hpp"
+#include "router/heading.hpp"
+#include "router/point.hpp"
+#include "router/router_ng.hpp"
+
+namespace tavrendol::router {
+
+namespace detail {
+
+// The buffers of the leg search, kept between searches so that a search
+// allocates nothing once they have grown; and the per-axis lower bounds.
+struct LegSearch {
+  struct Queued {
+    Cost key;  // cost so far plus the lower bound of the rest
+    std::uint64_t order;
+    Cost cost;
+    std::uint32_t state;
+  };
+  std::vector<std::uint32_t> seen;    // generation in which a state got a cost
+  std::vector<std::uint32_t> closed;  // generation in which a state was expanded
+  std::vector<Cost> best;
+  std::vector<std::uint32_t> parent;
+  std::vector<Queued> queue;
+  std::uint32_t generation = 0;
+
+  bool bounds_ready = false;
+  std::vector<std::uint32_t> column_of;  // per node: index of its x among the distinct xs
+  std::vector<std::uint32_t> row_of;     // per node: index of its y among the distinct ys
+  std::vector<Cost> across_columns;      // cheapest cost from the first distinct x to each
+  std::vector<Cost> across_rows;
+};
+
+}  // namespace detail
+
+class ClosedRouter {
+ public:
+  explicit ClosedRouter(RouterNG ng) : ng_(std::move(ng)) {}
+
+  // The cheapest leg from `from` to `to`. The heading is the direction in
+  // which the wire arrives at `from` (none where it starts there); it only
+  // prices the first move. Never fails: without a lattice path the result is
+  // the L-shaped fallback, along the row of `from`, then the column of `to`.
+  RoutedLeg route_leg(Point from, Point to, std::optional<Heading> heading);
+
+  // Whether the straight segment runs through any block.
+  bool is_wire_blocked(Point from, Point to) const noexcept;
+  // Whether the straight segment runs alongside a block side within one step.
+  bool wire_hugs_block(Point from, Point to) const noexcept;
+
+  // Adds `amount` to every lattice edge along the straight segment, walking
+  // from the node of `from` towards `to`; ignores segments whose ends are
+  // not nodes and stops where the lattice ends.
+  void add_wire_cost(Point from, Point to, Cost amount);
+  // add_wire_cost for each consecutive pair of points.
+  void bump_leg(std::span<const Point> points, Cost amount);
+
+  std::vector<RouterDebugMark> debug_marks() const { return ng_.debug_marks(); }
+
+  const RouterNG& ng() const noexcept { return ng_; }
+
+ private:
+  void prepare_bounds();
+  Cost rest_bound(std::uint32_t node, std::uint32_t goal) const noexcept;
+
+  RouterNG ng_;
+  detail::LegSearch search_;
+};
+
+// The L-shaped substitute for a leg: [from, (to.x, from.y), to], its heading
+// the direction of the column part (else of the row part, else the given
+// one). Repeated points are kept.
+RoutedLeg fallback_leg(Point from, Point to, std::optional<Heading> heading);
+
+// A straight two-point leg when the two points are distinct, share a row or
+// a column, and the segment neither crosses nor hugs a block (even where no
+// channel runs); otherwise ClosedRouter::route_leg.
+RoutedLeg route_leg_preferring_straight(ClosedRouter& router, Point from, Point to, std::optional<Heading> heading);
+
+}  // namespace tavrendol::router

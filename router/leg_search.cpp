@@ -1,0 +1,305 @@
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "router/closed_router.hpp"
+
+namespace tavrendol::router {
+
+namespace {
+
+constexpr std::uint32_t NONE = 0xFFFFFFFFu;
+constexpr std::uint32_t HEADINGS = 5;  // no heading, then the four
+
+std::uint32_t heading_code(std::optional<Heading> h) noexcept {
+  return h ? 1 + static_cast<std::uint32_t>(*h) : 0;
+}
+std::optional<Heading> heading_of_code(std::uint32_t code) noexcept {
+  if (code == 0) return std::nullopt;
+  return static_cast<Heading>(code - 1);
+}
+
+// A weight as the search prices it. Weights only grow in this system's use;
+// a negative one (from a negative wire amount or seed cost) counts as zero,
+// so that no move is cheaper than its length and the search stays finite.
+std::int64_t priced_weight(Cost w) noexcept { return std::max<std::int64_t>(w.raw, 0); }
+
+// L × v computed in 64-bit floating point, then saturated.
+std::int64_t times_length(std::int64_t length, std::int64_t v) noexcept {
+  return base::sat_i64(static_cast<double>(length) * static_cast<double>(v));
+}
+
+// The larger weight of the node's two edges along one axis when it has both,
+// else 0: what doubling back across that axis adds.
+std::int64_t crossing_weight(const Lattice& g, std::uint32_t node, Heading a, Heading b) noexcept {
+  const std::uint32_t ea = g.edge_towards(node, a);
+  const std::uint32_t eb = g.edge_towards(node, b);
+  if (ea == NO_EDGE || eb == NO_EDGE) return 0;
+  return std::max(priced_weight(g.edges[ea].weight), priced_weight(g.edges[eb].weight));
+}
+
+}  // namespace
+
+const char* heading_name(Heading h) noexcept {
+  switch (h) {
+    case Heading::North: return "North";
+    case Heading::South: return "South";
+    case Heading::East: return "East";
+    case Heading::West: return "West";
+  }
+  return "?";
+}
+
+std::size_t RouterNG::successors(SearchState state, std::span<Move, 4> out) const noexcept {
+  const Lattice& g = lattice_;
+  const Point p = g.nodes[state.node];
+  std::size_t count = 0;
+  for (Heading h : EDGE_ORDER) {
+    const std::uint32_t edge = g.edge_towards(state.node, h);
+    if (edge == NO_EDGE) continue;
+    const std::uint32_t other = g.other_end(edge, state.node);
+    const Point q = g.nodes[other];
+    const Heading d = heading_of_move(p, q);
+    const std::int64_t length = std::llabs(std::int64_t{q.x} - p.x) + std::llabs(std::int64_t{q.y} - p.y);
+    Cost step{times_length(length, costs::STEP.raw)};
+    step = saturating_add(step, Cost{times_length(length, priced_weight(g.edges[edge].weight))});
+    if (state.heading && d != *state.heading) {
+      if (d == opposite(*state.heading)) {
+        step = saturating_add(step, costs::REVERSAL);
+        // Doubling back across a node where runs cross: the reversal also
+        // pays the dearer of the crossing runs' weights.
+        const bool vertical = *state.heading == Heading::North || *state.heading == Heading::South;
+        step = saturating_add(step, Cost{vertical ? crossing_weight(g, state.node, Heading::East, Heading::West)
+                                                  : crossing_weight(g, state.node, Heading::North, Heading::South)});
+      } else {
+        step = saturating_add(step, costs::TURN);
+      }
+    }
+    out[count++] = Move{SearchState{other, d}, step};
+  }
+  return count;
+}
+
+std::vector<Move> RouterNG::successors(SearchState state) const {
+  std::array<Move, 4> buffer;
+  const std::size_t n = successors(state, std::span<Move, 4>(buffer));
+  return std::vector<Move>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// ---------------------------------------------------------------------------
+// Lower bounds. Along x, a path from a node to the goal crosses every gap
+// between consecutive distinct node columns in between, each on some
+// horizontal edge; the cheapest edge over a gap bounds that gap's share.
+// Likewise along y. A weight is counted only while L × w is exact in double
+// precision, so the bound never exceeds what the moves are priced at.
+
+namespace {
+
+constexpr std::int64_t EXACT_IN_DOUBLE = std::int64_t{1} << 53;
+
+void axis_bounds(const Lattice& g, bool horizontal, std::vector<std::uint32_t>& index_of, std::vector<Cost>& across) {
+  std::vector<std::int32_t> coords(g.nodes.size());
+  for (std::size_t n = 0; n < g.nodes.size(); ++n) coords[n] = horizontal ? g.nodes[n].x : g.nodes[n].y;
+  std::vector<std::int32_t> distinct = coords;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  index_of.resize(g.nodes.size());
+  for (std::size_t n = 0; n < g.nodes.size(); ++n) {
+    index_of[n] = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), coords[n]) -
+                                             distinct.begin());
+  }
+  const std::size_t gaps = distinct.empty() ? 0 : distinct.size() - 1;
+  constexpr std::int64_t UNCOVERED = std::numeric_limits<std::int64_t>::max();
+  std::vector<std::int64_t> cheapest(gaps, UNCOVERED);
+  for (const Edge& e : g.edges) {
+    const Point a = g.nodes[e.a];
+    const Point b = g.nodes[e.b];
+    if ((a.y == b.y) != horizontal) continue;
+    const std::int64_t length = horizontal ? std::int64_t{b.x} - a.x : std::int64_t{b.y} - a.y;
+    std::int64_t w = priced_weight(e.weight);
+    if (w != 0 && w >= EXACT_IN_DOUBLE / length) w = 0;
+    for (std::uint32_t k = index_of[e.a]; k < index_of[e.b]; ++k) cheapest[k] = std::min(cheapest[k], w);
+  }
+  across.assign(distinct.size(), Cost{});
+  for (std::size_t k = 0; k < gaps; ++k) {
+    const std::int64_t gap = std::int64_t{distinct[k + 1]} - distinct[k];
+    const std::int64_t w = cheapest[k] == UNCOVERED ? 0 : cheapest[k];
+    // gap × 2^24 < 2^57 and gap × w < 2^53: both exact.
+    const Cost share{gap * costs::STEP.raw + gap * w};
+    across[k + 1] = saturating_add(across[k], share);
+  }
+}
+
+std::int64_t distance(Cost a, Cost b) noexcept {
+  return a.raw >= b.raw ? a.raw - b.raw : b.raw - a.raw;
+}
+
+}  // namespace
+
+void ClosedRouter::prepare_bounds() {
+  if (search_.bounds_ready) return;
+  const Lattice& g = ng_.lattice_;
+  axis_bounds(g, true, search_.column_of, search_.across_columns);
+  axis_bounds(g, false, search_.row_of, search_.across_rows);
+  const std::size_t states = g.nodes.size() * HEADINGS;
+  search_.seen.assign(states, 0);
+  search_.closed.assign(states, 0);
+  search_.best.resize(states);
+  search_.parent.resize(states);
+  search_.generation = 0;
+  search_.bounds_ready = true;
+}
+
+Cost ClosedRouter::rest_bound(std::uint32_t node, std::uint32_t goal) const noexcept {
+  const Cost x{distance(search_.across_columns[search_.column_of[node]],
+                        search_.across_columns[search_.column_of[goal]])};
+  const Cost y{distance(search_.across_rows[search_.row_of[node]], search_.across_rows[search_.row_of[goal]])};
+  return saturating_add(x, y);
+}
+
+// ---------------------------------------------------------------------------
+
+RoutedLeg fallback_leg(Point from, Point to, std::optional<Heading> heading) {
+  RoutedLeg leg;
+  leg.points = {from, Point{to.x, from.y}, to};
+  leg.fallback = true;
+  if (from.y < to.y) {
+    leg.heading = Heading::South;
+  } else if (to.y < from.y) {
+    leg.heading = Heading::North;
+  } else if (from.x < to.x) {
+    leg.heading = Heading::East;
+  } else if (to.x < from.x) {
+    leg.heading = Heading::West;
+  } else {
+    leg.heading = heading;
+  }
+  return leg;
+}
+
+RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> heading) {
+  if (ng_.dirty()) {
+    ng_.update();
+    search_.bounds_ready = false;
+  }
+  const Lattice& g = ng_.lattice_;
+  const std::optional<std::uint32_t> start = g.node_at(from);
+  const std::optional<std::uint32_t> goal = g.node_at(to);
+  if (!start || !goal) return fallback_leg(from, to, heading);
+  prepare_bounds();
+
+  detail::LegSearch& s = search_;
+  if (++s.generation == 0) {
+    std::fill(s.seen.begin(), s.seen.end(), 0);
+    std::fill(s.closed.begin(), s.closed.end(), 0);
+    s.generation = 1;
+  }
+  const std::uint32_t gen = s.generation;
+  auto later = [](const detail::LegSearch::Queued& a, const detail::LegSearch::Queued& b) {
+    return a.key != b.key ? a.key > b.key : a.order > b.order;
+  };
+  std::uint64_t order = 0;
+  s.queue.clear();
+  const std::uint32_t first = *start * HEADINGS + heading_code(heading);
+  s.seen[first] = gen;
+  s.best[first] = Cost{};
+  s.parent[first] = NONE;
+  s.queue.push_back({rest_bound(*start, *goal), order++, Cost{}, first});
+
+  std::uint32_t reached = NONE;
+  std::array<Move, 4> moves;
+  while (!s.queue.empty()) {
+    std::pop_heap(s.queue.begin(), s.queue.end(), later);
+    const detail::LegSearch::Queued top = s.queue.back();
+    s.queue.pop_back();
+    if (s.closed[top.state] == gen || top.cost != s.best[top.state]) continue;
+    s.closed[top.state] = gen;
+    const std::uint32_t node = top.state / HEADINGS;
+    if (node == *goal) {
+      reached = top.state;
+      break;
+    }
+    const std::size_t n = ng_.successors(SearchState{node, heading_of_code(top.state % HEADINGS)},
+                                         std::span<Move, 4>(moves));
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t next = moves[i].to.node * HEADINGS + heading_code(moves[i].to.heading);
+      if (s.closed[next] == gen) continue;
+      const Cost cost = saturating_add(top.cost, moves[i].cost);
+      if (s.seen[next] == gen && !(cost < s.best[next])) continue;
+      s.seen[next] = gen;
+      s.best[next] = cost;
+      s.parent[next] = top.state;
+      s.queue.push_back({saturating_add(cost, rest_bound(moves[i].to.node, *goal)), order++, cost, next});
+      std::push_heap(s.queue.begin(), s.queue.end(), later);
+    }
+  }
+  if (reached == NONE) return fallback_leg(from, to, heading);
+
+  RoutedLeg leg;
+  for (std::uint32_t state = reached; state != NONE; state = s.parent[state]) {
+    leg.points.push_back(g.nodes[state / HEADINGS]);
+  }
+  std::reverse(leg.points.begin(), leg.points.end());
+  leg.heading = heading_of_code(reached % HEADINGS);
+  return leg;
+}
+
+bool ClosedRouter::is_wire_blocked(Point from, Point to) const noexcept {
+  const bool horizontal = from.y == to.y;
+  // A block that can stop the segment lies on its line, so the widened
+  // lines of the axis index list it.
+  const auto candidates = horizontal ? ng_.index_.rows.at(from.y) : ng_.index_.cols.at(from.x);
+  for (std::uint32_t i : candidates) {
+    if (ng_.blocks_[i].blocks(from, to)) return true;
+  }
+  return false;
+}
+
+bool ClosedRouter::wire_hugs_block(Point from, Point to) const noexcept {
+  std::span<const std::uint32_t> candidates;
+  if (from.x == to.x) {
+    candidates = ng_.index_.cols.at(from.x);
+  } else if (from.y == to.y) {
+    candidates = ng_.index_.rows.at(from.y);
+  } else {
+    return false;
+  }
+  for (std::uint32_t i : candidates) {
+    if (ng_.blocks_[i].hugs_wire(from, to, 1)) return true;
+  }
+  return false;
+}
+
+void ClosedRouter::add_wire_cost(Point from, Point to, Cost amount) {
+  if (from == to) return;
+  const Heading towards = heading_of_move(from, to);
+  Lattice& g = ng_.lattice_;
+  const std::optional<std::uint32_t> start = g.node_at(from);
+  const std::optional<std::uint32_t> end = g.node_at(to);
+  if (!start || !end) return;
+  std::uint32_t node = *start;
+  for (std::size_t steps = 0; steps < g.nodes.size(); ++steps) {
+    const std::uint32_t edge = g.edge_towards(node, towards);
+    if (edge == NO_EDGE) break;
+    g.edges[edge].weight = saturating_add(g.edges[edge].weight, amount);
+    node = g.other_end(edge, node);
+    if (node == *end) break;
+  }
+  // Lighter edges could undercut the search's lower bounds.
+  if (amount.raw < 0) search_.bounds_ready = false;
+}
+
+void ClosedRouter::bump_leg(std::span<const Point> points, Cost amount) {
+  for (std::size_t i = 1; i < points.size(); ++i) add_wire_cost(points[i - 1], points[i], amount);
+}
+
+RoutedLeg route_leg_preferring_straight(ClosedRouter& router, Point from, Point to,
+                                        std::optional<Heading> heading) {
+  const bool straight = (from.x == to.x) != (from.y == to.y);
+  if (straight && !router.is_wire_blocked(from, to) && !router.wire_hugs_block(from, to)) {
+    return RoutedLeg{{from, to}, false, heading_of_move(from, to)};
+  }
+  return router.route_leg(from, to, heading);
+}
+
+}  // namespace tavrendol::router

@@ -1,0 +1,155 @@
+#pragma once
+// The lattice router: the obstacles of one routing job, the channels seeded
+// around them, and the graph that a rebuild makes of those channels.
+//
+// A channel is a straight run along a row or a column, extended from its seed
+// until it meets a block or the region's edge. Overlapping channels on one
+// line are cut into disjoint pieces that carry the sum of their costs; where
+// a row piece and a column piece meet, both are split and a node is made.
+// The graph's nodes are the ends of all pieces, indexed in ascending (x, y)
+// order; its edges are the pieces, each node having at most one edge in each
+// of the four directions.
+//
+// Seeding marks the router dirty; `update` rebuilds the graph from the
+// channel tables when it is dirty. Wire costs added after a rebuild change
+// edge weights only and last for the router's life.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "router/axis_index.hpp"
+#include "router/block.hpp"
+#include "router/cost.hpp"
+#include "router/debug_mark.hpp"
+#include "router/heading.hpp"
+#include "router/point.hpp"
+
+namespace tavrendol::router {
+
+// A request for a channel: along column x through row y when vertical,
+// along row y through column x otherwise.
+struct ChannelSeed {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  Cost cost;
+  bool vertical = false;
+  friend constexpr bool operator==(const ChannelSeed&, const ChannelSeed&) = default;
+};
+
+// A cost over the closed interval lo … hi of one line: a channel as seeded,
+// or a piece after normalising.
+struct ChannelSpan {
+  Cost cost;
+  std::int32_t lo = 0;
+  std::int32_t hi = 0;
+  friend constexpr bool operator==(const ChannelSpan&, const ChannelSpan&) = default;
+};
+
+// The channels of one axis, by line (rows for the horizontal table, columns
+// for the vertical one). After a rebuild `lines` lists every line with
+// pieces in ascending order and `pieces` holds them line after line, sorted
+// and disjoint; channels seeded since wait in `added`.
+struct ChannelTable {
+  struct Added {
+    std::int32_t line = 0;
+    ChannelSpan span;
+  };
+  std::vector<std::int32_t> lines;
+  std::vector<std::uint32_t> offsets;  // pieces of lines[k]: [offsets[k], offsets[k + 1])
+  std::vector<ChannelSpan> pieces;
+  std::vector<Added> added;
+
+  // The pieces of one line as of the last rebuild.
+  std::span<const ChannelSpan> on(std::int32_t line) const noexcept;
+};
+
+// What a built router keeps of its builder's inputs.
+struct Requests {
+  std::vector<ChannelSeed> seeds;
+  std::vector<Point> endpoints;
+};
+
+inline constexpr std::uint32_t NO_EDGE = 0xFFFFFFFFu;
+
+// An undirected edge: a piece between two nodes, `a` the west or north end.
+struct Edge {
+  std::uint32_t a = 0;
+  std::uint32_t b = 0;
+  Cost weight;
+};
+
+// The graph of a rebuilt router. Edges are numbered horizontal pieces first
+// (rows ascending, pieces in order), then vertical ones; `links` holds each
+// node's edge in every direction, indexed by Heading, or NO_EDGE.
+struct Lattice {
+  std::vector<Point> nodes;
+  std::vector<std::array<std::uint32_t, 4>> links;
+  std::vector<Edge> edges;
+
+  // The node at a point, by binary search over the ascending nodes.
+  std::optional<std::uint32_t> node_at(Point p) const noexcept;
+  // The edge leaving `node` towards `h`, or NO_EDGE.
+  std::uint32_t edge_towards(std::uint32_t node, Heading h) const noexcept {
+    return links[node][static_cast<std::size_t>(h)];
+  }
+  std::uint32_t other_end(std::uint32_t edge, std::uint32_t node) const noexcept {
+    return edges[edge].a == node ? edges[edge].b : edges[edge].a;
+  }
+};
+
+// The order in which a node's edges are visited, by edge number: the row's
+// piece ending at the node, the one starting there, then the column's.
+inline constexpr std::array<Heading, 4> EDGE_ORDER{Heading::West, Heading::East, Heading::North, Heading::South};
+
+class ClosedRouter;
+
+class RouterNG {
+ public:
+  // A dirty router with empty tables and an empty graph.
+  RouterNG(std::vector<Block> blocks, Region region, Requests requests);
+
+  // One channel through (x, y), or nothing when the seed lies outside the
+  // region, beside or on a block, or would be empty. A vertical channel
+  // stops on a block's top or bottom row; a horizontal one stops on the
+  // column one step outside the block's side, where pin anchors lie.
+  void seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost);
+  void seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost);
+
+  // Rebuilds the graph from the channel tables when dirty; otherwise nothing.
+  void update();
+
+  // The moves out of a state with their costs, in edge order. Contract: the
+  // router is clean and the state's node exists.
+  std::vector<Move> successors(SearchState state) const;
+  // The same into a caller's buffer, returning how many were written.
+  std::size_t successors(SearchState state, std::span<Move, 4> out) const noexcept;
+
+  // Fatal when dirty: "Cannot generate debug marks when the graph is dirty".
+  std::vector<RouterDebugMark> debug_marks() const;
+
+  const std::vector<Block>& blocks() const noexcept { return blocks_; }
+  Region region() const noexcept { return region_; }
+  const BlockAxisIndex& index() const noexcept { return index_; }
+  const Requests& requests() const noexcept { return requests_; }
+  const ChannelTable& horizontal() const noexcept { return horizontal_; }
+  const ChannelTable& vertical() const noexcept { return vertical_; }
+  const Lattice& lattice() const noexcept { return lattice_; }
+  bool dirty() const noexcept { return dirty_; }
+
+ private:
+  friend class ClosedRouter;
+
+  std::vector<Block> blocks_;
+  Region region_;
+  BlockAxisIndex index_;
+  Requests requests_;
+  ChannelTable horizontal_;
+  ChannelTable vertical_;
+  Lattice lattice_;
+  bool dirty_ = true;
+};
+
+}  // namespace tavrendol::router

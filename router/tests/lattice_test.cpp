@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "router/router.hpp"
+
+namespace tavrendol::router {
+namespace {
+
+constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+constexpr Region WIDE{-100, 100, -100, 100};
+
+ClosedRouter build(RouterNGBuilder b) { return std::move(b).build_closed(); }
+
+// Every piece of one line, as (cost, lo, hi).
+std::vector<ChannelSpan> pieces(const ChannelTable& t, std::int32_t line) {
+  auto s = t.on(line);
+  return {s.begin(), s.end()};
+}
+
+TEST(Costs, RawValuesAreTruncatedFixedPoint) {
+  struct Case {
+    const char* name;
+    Cost cost;
+    std::int64_t raw;
+    double units;
+  };
+  const Case cases[] = {
+      {"step", costs::STEP, 16777216, 1.0},
+      {"moat ring 0", costs::MOAT_RING_0, 3355443, 0.2},
+      {"moat rings 1 to 4", costs::MOAT_OUTER_RING, 1677721, 0.1},
+      {"seed", costs::SEED, 0, 0.0},
+      {"wire", costs::WIRE, 167772160, 10.0},
+      {"turn", costs::TURN, 419430400, 25.0},
+      {"reversal", costs::REVERSAL, 41943040000, 2500.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.cost.raw, c.raw) << c.name;
+    EXPECT_EQ(Cost::from_units(c.units), c.cost) << c.name;
+  }
+  EXPECT_EQ(Cost::from_units(std::nan("")).raw, 0);
+  EXPECT_EQ(Cost::from_units(1e300).raw, std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(saturating_add(Cost{std::numeric_limits<std::int64_t>::max()}, costs::STEP).raw,
+            std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(RouterNGBuilder, ConvertsCanvasCornersToSortedLatticeBlocks) {
+  struct Case {
+    const char* name;
+    float x0, y0, x1, y1;
+    Block block;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {"plain", 0.0f, 0.0f, 150.0f, 150.0f, {0, 0, 10, 10}},
+      {"reversed corners", 150.0f, 150.0f, 0.0f, 0.0f, {0, 0, 10, 10}},
+      {"halves round away from zero", -7.5f, 7.5f, 7.4f, 22.4f, {-1, 1, 0, 1}},
+      {"NaN is zero", nan, nan, 30.0f, 30.0f, {0, 0, 2, 2}},
+      {"huge values saturate", -1e30f, 0.0f, 1e30f, 15.0f, {MIN, 0, MAX, 1}},
+  };
+  for (const Case& c : cases) {
+    RouterNGBuilder b(Region{MIN, MAX, MIN, MAX});
+    b.add_block(c.x0, c.y0, c.x1, c.y1);
+    ASSERT_EQ(b.blocks.size(), 1u) << c.name;
+    EXPECT_EQ(b.blocks[0], c.block) << c.name;
+  }
+}
+
+TEST(RouterNGBuilder, SkipsBlocksThatMissTheRegion) {
+  struct Case {
+    const char* name;
+    float x0, y0, x1, y1;
+    bool kept;
+  };
+  // Region 0 … 20 on both axes; 15 canvas units a step.
+  const Case cases[] = {
+      {"inside", 30.0f, 30.0f, 60.0f, 60.0f, true},
+      {"right of it", 315.0f, 30.0f, 400.0f, 60.0f, false},
+      {"touching its right edge", 300.0f, 30.0f, 400.0f, 60.0f, true},
+      {"above it", 30.0f, -100.0f, 60.0f, -15.0f, false},
+      {"around it", -1000.0f, -1000.0f, 1000.0f, 1000.0f, true},
+  };
+  for (const Case& c : cases) {
+    RouterNGBuilder b(Region{0, 20, 0, 20});
+    b.add_block(c.x0, c.y0, c.x1, c.y1);
+    EXPECT_EQ(b.blocks.size(), c.kept ? 1u : 0u) << c.name;
+    EXPECT_EQ(b.seeds.size(), c.kept ? 40u : 0u) << c.name;
+  }
+}
+
+TEST(RouterNGBuilder, RingsABlockWithFiveMoatsOfEightSeedsInOrder) {
+  RouterNGBuilder b(WIDE);
+  b.add_block(0.0f, 0.0f, 150.0f, 150.0f);
+  ASSERT_EQ(b.seeds.size(), 40u);
+  for (std::int32_t ring = 0; ring < 5; ++ring) {
+    const std::int32_t d = 2 + ring;
+    const Cost c = ring == 0 ? costs::MOAT_RING_0 : costs::MOAT_OUTER_RING;
+    const std::vector<ChannelSeed> expected = {
+        {-d, 0, c, true},  {-d, 10, c, true}, {10 + d, 0, c, true},  {10 + d, 10, c, true},
+        {0, -d, c, false}, {10, -d, c, false}, {0, 10 + d, c, false}, {10, 10 + d, c, false},
+    };
+    const std::vector<ChannelSeed> got(b.seeds.begin() + 8 * ring, b.seeds.begin() + 8 * ring + 8);
+    EXPECT_EQ(got, expected) << "ring " << ring;
+  }
+}
+
+TEST(RouterNGBuilder, LeavesOutRingSeedsBeyondThe32BitRange) {
+  RouterNGBuilder b(Region{0, MAX, 0, MAX});
+  b.add_block(1e30f, 0.0f, 1e30f, 150.0f);  // a block on the last column
+  ASSERT_EQ(b.blocks.size(), 1u);
+  // The two column seeds right of the block fall beyond the bound, ring by ring.
+  EXPECT_EQ(b.seeds.size(), 30u);
+  std::size_t columns = 0;
+  for (const ChannelSeed& s : b.seeds) {
+    if (!s.vertical) continue;
+    ++columns;
+    EXPECT_LE(s.x, MAX - 2);  // left of the block
+  }
+  EXPECT_EQ(columns, 10u);
+  const ClosedRouter r = build(std::move(b));
+  EXPECT_FALSE(r.ng().dirty());
+}
+
+TEST(RouterNGBuilder, ABlockAsLargeAsTheLatticeIndexesWithoutListingEveryLine) {
+  RouterNGBuilder b(WHOLE_SCOPE_REGION);
+  b.add_block(-1e30f, -1e30f, 1e30f, 1e30f);
+  b.endpoints.push_back({5, 5});
+  ClosedRouter r = build(std::move(b));
+  EXPECT_LE(r.ng().index().rows.indices.size(), 1u);
+  EXPECT_TRUE(r.ng().lattice().nodes.empty());
+  EXPECT_TRUE(r.route_leg({5, 5}, {9, 9}, std::nullopt).fallback);
+}
+
+TEST(Lattice, ALoneBlocksRingLinesCarryTwoSeedsEachOverTheWholeRegion) {
+  RouterNGBuilder b(WIDE);
+  b.add_block(0.0f, 0.0f, 150.0f, 150.0f);
+  const ClosedRouter r = build(std::move(b));
+  const RouterNG& ng = r.ng();
+  struct Line {
+    std::int32_t at;
+    std::int64_t raw;
+  };
+  // Columns and rows left/above and right/below of the block, ring by ring.
+  const Line lines[] = {{-2, 6710886}, {-3, 3355442}, {-4, 3355442}, {-5, 3355442}, {-6, 3355442},
+                        {12, 6710886}, {13, 3355442}, {14, 3355442}, {15, 3355442}, {16, 3355442}};
+  for (const Line& l : lines) {
+    for (const ChannelTable* table : {&ng.vertical(), &ng.horizontal()}) {
+      const auto ps = pieces(*table, l.at);
+      ASSERT_FALSE(ps.empty()) << l.at;
+      EXPECT_EQ(ps.front().lo, -100) << l.at;
+      EXPECT_EQ(ps.back().hi, 100) << l.at;
+      for (const ChannelSpan& p : ps) EXPECT_EQ(p.cost.raw, l.raw) << l.at;
+      // Split at each of the ten crossing lines, never joined.
+      EXPECT_EQ(ps.size(), 11u) << l.at;
+    }
+  }
+  EXPECT_EQ(ng.vertical().lines.size(), 10u);
+  EXPECT_EQ(ng.horizontal().lines.size(), 10u);
+  EXPECT_EQ(ng.lattice().nodes.size(), 10u * 10u + 4u * 10u);
+}
+
+TEST(Lattice, NeighboursFourStepsApartShareTheirInnermostRing) {
+  RouterNGBuilder b(WIDE);
+  b.add_block(0.0f, 0.0f, 150.0f, 150.0f);
+  b.add_block(210.0f, 0.0f, 360.0f, 150.0f);  // left side at 14, four steps right of 10
+  const ClosedRouter r = build(std::move(b));
+  const auto ps = pieces(r.ng().vertical(), 12);
+  ASSERT_FALSE(ps.empty());
+  for (const ChannelSpan& p : ps) EXPECT_EQ(p.cost.raw, 13421772);
+  EXPECT_EQ(ps.front().lo, -100);
+  EXPECT_EQ(ps.back().hi, 100);
+}
+
+// A builder with a bare obstacle (no moat) in region -20 … 20.
+RouterNGBuilder bare_block() {
+  RouterNGBuilder b(Region{-20, 20, -20, 20});
+  b.blocks.push_back({0, 0, 10, 10});
+  return b;
+}
+
+TEST(Lattice, ChannelsStopAtBlocksVerticalOnTheirRowsHorizontalOneStepOutside) {
+  struct Case {
+    const char* name;
+    ChannelSeed seed;
+    std::vector<ChannelSpan> expected;  // on the seed's line
+  };
+  const Cost c = costs::MOAT_RING_0;
+  const Case cases[] = {
+      {"column beside the block, within its rows", {-1, 5, c, true}, {}},
+      {"column on the block's widened edge", {11, 5, c, true}, {}},
+      {"column two steps right runs through", {12, 5, c, true}, {{c, -20, 20}}},
+      {"column above the block ends on its top row", {5, -5, c, true}, {{c, -20, 0}}},
+      {"column below the block starts on its bottom row", {5, 15, c, true}, {{c, 10, 20}}},
+      {"row two steps left ends one step left", {-2, 5, c, false}, {{c, -20, -1}}},
+      {"row two steps right starts one step right", {12, 5, c, false}, {{c, 11, 20}}},
+      {"row at the anchor column", {-1, 5, c, false}, {}},
+      {"row one above the block over its span", {5, -1, c, false}, {}},
+      {"row two above runs through", {5, -2, c, false}, {{c, -20, 20}}},
+      {"outside the region", {30, 5, c, false}, {}},
+  };
+  for (const Case& k : cases) {
+    RouterNGBuilder b = bare_block();
+    b.seeds.push_back(k.seed);
+    const ClosedRouter r = build(std::move(b));
+    const ChannelTable& t = k.seed.vertical ? r.ng().vertical() : r.ng().horizontal();
+    EXPECT_EQ(pieces(t, k.seed.vertical ? k.seed.x : k.seed.y), k.expected) << k.name;
+    // Every piece end is a node.
+    for (const ChannelSpan& p : k.expected) {
+      const Point lo = k.seed.vertical ? Point{k.seed.x, p.lo} : Point{p.lo, k.seed.y};
+      const Point hi = k.seed.vertical ? Point{k.seed.x, p.hi} : Point{p.hi, k.seed.y};
+      EXPECT_TRUE(r.ng().lattice().node_at(lo)) << k.name;
+      EXPECT_TRUE(r.ng().lattice().node_at(hi)) << k.name;
+    }
+  }
+}
+
+TEST(Lattice, EndpointsBecomeNodesOnlyWhereChannelsMeetThem) {
+  {
+    RouterNGBuilder b = bare_block();
+    b.endpoints.push_back({-10, -10});  // open space
+    const ClosedRouter r = build(std::move(b));
+    EXPECT_TRUE(r.ng().lattice().node_at({-10, -10}));
+  }
+  {
+    RouterNGBuilder b = bare_block();
+    b.endpoints.push_back({-1, 5});  // a pin anchor beside the left side
+    const ClosedRouter r = build(std::move(b));
+    EXPECT_TRUE(r.ng().lattice().nodes.empty());
+  }
+  {
+    RouterNGBuilder b = bare_block();
+    b.endpoints.push_back({-1, 5});
+    b.seeds.push_back({-2, 5, costs::SEED, false});  // the pin's channel
+    const ClosedRouter r = build(std::move(b));
+    EXPECT_TRUE(r.ng().lattice().node_at({-1, 5}));
+  }
+  {
+    RouterNGBuilder b(Region{-5, 5, 0, 0});  // one row: columns have no length
+    b.endpoints.push_back({0, 0});
+    const ClosedRouter r = build(std::move(b));
+    EXPECT_TRUE(r.ng().vertical().lines.empty());
+    EXPECT_EQ(pieces(r.ng().horizontal(), 0), (std::vector<ChannelSpan>{{costs::SEED, -5, 5}}));
+  }
+}
+
+TEST(Lattice, AnEndpointSplitsItsRowAndColumnIntoFourEdgesInPointOrder) {
+  RouterNGBuilder b(Region{-10, 10, -10, 10});
+  b.endpoints.push_back({0, 0});
+  ClosedRouter r = build(std::move(b));
+  const Lattice& g = r.ng().lattice();
+  const std::vector<Point> nodes = {{-10, 0}, {0, -10}, {0, 0}, {0, 10}, {10, 0}};
+  EXPECT_EQ(g.nodes, nodes);
+  ASSERT_EQ(g.edges.size(), 4u);
+  // Horizontal pieces first, then vertical; each joined to the centre.
+  const std::pair<Point, Point> ends[] = {{{-10, 0}, {0, 0}}, {{0, 0}, {10, 0}}, {{0, -10}, {0, 0}}, {{0, 0}, {0, 10}}};
+  for (std::size_t e = 0; e < 4; ++e) {
+    EXPECT_EQ(g.nodes[g.edges[e].a], ends[e].first) << e;
+    EXPECT_EQ(g.nodes[g.edges[e].b], ends[e].second) << e;
+  }
+  for (Heading h : {Heading::North, Heading::South, Heading::East, Heading::West}) {
+    EXPECT_NE(g.edge_towards(2, h), NO_EDGE) << heading_name(h);
+  }
+}
+
+TEST(Lattice, RebuildRunsInSpansWithTheirCounts) {
+  base::log::CaptureSink sink;
+  base::log::ScopedSink scoped(sink);
+  RouterNGBuilder b(Region{-10, 10, -10, 10});
+  b.endpoints.push_back({0, 0});
+  ClosedRouter r = build(std::move(b));
+  std::vector<std::string> lines;
+  for (const auto& l : sink.lines()) {
+    EXPECT_EQ(l.level, base::log::Level::Info);
+    EXPECT_EQ(l.target, "tavrendol_router");
+    lines.push_back(l.fields.empty() ? l.message : l.message + " " + l.fields);
+  }
+  const std::vector<std::string> expected = {
+      "enter router_rebuild",
+      "enter normalize h=1 v=1",
+      "exit normalize h=1 v=1",
+      "enter intersections",
+      "exit intersections",
+      "enter resegment nodes=1",
+      "exit resegment nodes=1",
+      "enter endpoints",
+      "exit endpoints",
+      "enter rebuild_graph nodes=5",
+      "enter add_nodes",
+      "exit add_nodes",
+      "enter add_edges edges=4",
+      "exit add_edges edges=4",
+      "exit rebuild_graph nodes=5",
+      "exit router_rebuild",
+  };
+  EXPECT_EQ(lines, expected);
+
+  // A clean router does not rebuild: the search finds it up to date.
+  sink.clear();
+  const std::vector<Point> before = r.ng().lattice().nodes;
+  r.route_leg({-10, 0}, {10, 0}, std::nullopt);
+  EXPECT_TRUE(sink.lines().empty());
+  EXPECT_EQ(r.ng().lattice().nodes, before);
+}
+
+TEST(Lattice, DebugMarksDotEveryNodeAndLabelEveryEdgeFromBothEnds) {
+  RouterNGBuilder b(Region{-10, 10, -10, 10});
+  b.seeds.push_back({0, 0, Cost::from_units(0.5), false});
+  b.endpoints.push_back({0, 0});
+  const ClosedRouter r = build(std::move(b));
+  const std::vector<RouterDebugMark> marks = r.debug_marks();
+  // Node (-10, 0) first: its only edge runs east to (0, 0) and weighs 0.5.
+  ASSERT_GE(marks.size(), 3u);
+  EXPECT_EQ(marks[0], RouterDebugMark(debug_mark::Dot{{-150.0f, 0.0f}, 3.0f}));
+  EXPECT_EQ(marks[1], RouterDebugMark(debug_mark::Line{{-146.0f, 0.0f}, {-4.0f, 0.0f}}));
+  EXPECT_EQ(marks[2], RouterDebugMark(debug_mark::Number{0.5f, {-75.0f, 0.0f}}));
+  // Five dots, and a line and a number per edge end.
+  EXPECT_EQ(marks.size(), 5u + 2u * 2u * 4u);
+}
+
+TEST(LatticeDeathTest, DebugMarksOfADirtyRouterAreFatal) {
+  RouterNG ng({}, Region{-10, 10, -10, 10}, {});
+  ng.seed_vert_channel(0, 0, costs::SEED);
+  EXPECT_DEATH(ng.debug_marks(), "Cannot generate debug marks when the graph is dirty");
+}
+
+}  // namespace
+}  // namespace tavrendol::router

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "router/router.hpp"
+
+namespace tavrendol::router {
+namespace {
+
+using std::nullopt;
+using Points = std::vector<Point>;
+
+ClosedRouter build(RouterNGBuilder b) { return std::move(b).build_closed(); }
+
+ClosedRouter endpoints_only(Region region, Points endpoints) {
+  RouterNGBuilder b(region);
+  b.endpoints = std::move(endpoints);
+  return build(std::move(b));
+}
+
+Cost units(double v) { return Cost::from_units(v); }
+
+// What the search charges for a path: the moves from node to node, each
+// priced from the state the path has reached.
+std::optional<Cost> path_cost(const ClosedRouter& r, const Points& points, std::optional<Heading> heading) {
+  const Lattice& g = r.ng().lattice();
+  auto node = g.node_at(points.front());
+  if (!node) return nullopt;
+  SearchState state{*node, heading};
+  Cost total;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    auto next = g.node_at(points[i]);
+    if (!next) return nullopt;
+    bool found = false;
+    for (const Move& m : r.ng().successors(state)) {
+      if (m.to.node != *next) continue;
+      total = saturating_add(total, m.cost);
+      state = m.to;
+      found = true;
+      break;
+    }
+    if (!found) return nullopt;
+  }
+  return total;
+}
+
+// The least cost by plain Dijkstra over every state, none when unreachable.
+std::optional<Cost> least_cost(const ClosedRouter& r, Point from, Point to, std::optional<Heading> heading) {
+  const Lattice& g = r.ng().lattice();
+  auto start = g.node_at(from);
+  auto goal = g.node_at(to);
+  if (!start || !goal) return nullopt;
+  auto index = [](SearchState s) { return s.node * 5 + (s.heading ? 1 + static_cast<std::uint32_t>(*s.heading) : 0); };
+  std::vector<std::optional<Cost>> best(g.nodes.size() * 5);
+  using Entry = std::pair<std::int64_t, std::pair<std::uint32_t, int>>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+  auto code = [](std::optional<Heading> h) { return h ? static_cast<int>(*h) : -1; };
+  const SearchState first{*start, heading};
+  best[index(first)] = Cost{};
+  queue.push({0, {first.node, code(heading)}});
+  while (!queue.empty()) {
+    auto [cost, key] = queue.top();
+    queue.pop();
+    const SearchState s{key.first, key.second < 0 ? nullopt : std::optional(static_cast<Heading>(key.second))};
+    if (best[index(s)]->raw != cost) continue;
+    if (s.node == *goal) return Cost{cost};
+    for (const Move& m : r.ng().successors(s)) {
+      const Cost c = saturating_add(Cost{cost}, m.cost);
+      auto& b = best[index(m.to)];
+      if (b && !(c < *b)) continue;
+      b = c;
+      queue.push({c.raw, {m.to.node, code(m.to.heading)}});
+    }
+  }
+  return nullopt;
+}
+
+TEST(LegSearch, FallsBackToAnLAlongTheRowOfFromThenTheColumnOfTo) {
+  struct Case {
+    const char* name;
+    Point from;
+    Point to;
+    std::optional<Heading> heading;
+    Points points;
+    std::optional<Heading> last;
+  };
+  const Case cases[] = {
+      {"down and right", {0, 0}, {3, 5}, nullopt, {{0, 0}, {3, 0}, {3, 5}}, Heading::South},
+      {"up and left", {3, 5}, {0, 0}, Heading::East, {{3, 5}, {0, 5}, {0, 0}}, Heading::North},
+      {"same row, east", {0, 0}, {4, 0}, nullopt, {{0, 0}, {4, 0}, {4, 0}}, Heading::East},
+      {"same row, west", {4, 0}, {0, 0}, Heading::South, {{4, 0}, {0, 0}, {0, 0}}, Heading::West},
+      {"same column", {0, 0}, {0, 5}, nullopt, {{0, 0}, {0, 0}, {0, 5}}, Heading::South},
+      {"same point keeps the heading", {2, 2}, {2, 2}, Heading::West, {{2, 2}, {2, 2}, {2, 2}}, Heading::West},
+      {"same point without heading", {2, 2}, {2, 2}, nullopt, {{2, 2}, {2, 2}, {2, 2}}, nullopt},
+  };
+  // A lattice without nodes, and one whose nodes miss `from`.
+  ClosedRouter empty = endpoints_only(Region{-10, 10, -10, 10}, {});
+  ClosedRouter elsewhere = endpoints_only(Region{-10, 10, -10, 10}, {{7, 7}});
+  for (const Case& c : cases) {
+    const RoutedLeg expected{c.points, true, c.last};
+    EXPECT_EQ(empty.route_leg(c.from, c.to, c.heading), expected) << c.name;
+    EXPECT_EQ(elsewhere.route_leg(c.from, c.to, c.heading), expected) << c.name;
+    EXPECT_EQ(fallback_leg(c.from, c.to, c.heading), expected) << c.name;
+  }
+}
+
+TEST(LegSearch, FromEqualToOnANodeIsOnePointWithTheGivenHeading) {
+  ClosedRouter r = endpoints_only(Region{-10, 10, -10, 10}, {{0, 0}});
+  for (std::optional<Heading> h : {std::optional<Heading>{}, std::optional(Heading::East), std::optional(Heading::North)}) {
+    EXPECT_EQ(r.route_leg({0, 0}, {0, 0}, h), (RoutedLeg{{{0, 0}}, false, h}));
+  }
+}
+
+TEST(LegSearch, MovesPayLengthWeightTurnsAndReversals) {
+  // One node with four edges of length 10: the row weighs 0, the column 3.0.
+  RouterNGBuilder b(Region{-10, 10, -10, 10});
+  b.endpoints.push_back({0, 0});
+  b.seeds.push_back({0, 0, units(3.0), true});
+  const ClosedRouter r = build(std::move(b));
+  const std::uint32_t centre = *r.ng().lattice().node_at({0, 0});
+  const std::uint32_t west = *r.ng().lattice().node_at({-10, 0});
+  const std::uint32_t east = *r.ng().lattice().node_at({10, 0});
+  const std::uint32_t north = *r.ng().lattice().node_at({0, -10});
+  const std::uint32_t south = *r.ng().lattice().node_at({0, 10});
+  struct Case {
+    const char* name;
+    std::optional<Heading> heading;
+    double west, east, north, south;  // cost of each move, in units
+  };
+  const Case cases[] = {
+      // 10 steps: 10.0 along the row, 10 × (1 + 3) = 40.0 along the column.
+      {"no heading: no penalty", nullopt, 10.0, 10.0, 40.0, 40.0},
+      // Doubling back west also pays the crossing column's weight, 3.0.
+      {"heading east", Heading::East, 10.0 + 2500.0 + 3.0, 10.0, 40.0 + 25.0, 40.0 + 25.0},
+      // Doubling back south pays the crossing row's weight, 0.
+      {"heading north", Heading::North, 10.0 + 25.0, 10.0 + 25.0, 40.0, 40.0 + 2500.0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Move> expected = {
+        {{west, Heading::West}, units(c.west)},
+        {{east, Heading::East}, units(c.east)},
+        {{north, Heading::North}, units(c.north)},
+        {{south, Heading::South}, units(c.south)},
+    };
+    EXPECT_EQ(r.ng().successors(SearchState{centre, c.heading}), expected) << c.name;
+  }
+}
+
+TEST(LegSearch, ADeadEndIsLeftByDoublingBackOnce) {
+  ClosedRouter r = endpoints_only(Region{-10, 10, -10, 10}, {{0, 0}});
+  const RoutedLeg leg = r.route_leg({10, 0}, {-10, 0}, Heading::East);
+  EXPECT_FALSE(leg.fallback);
+  EXPECT_EQ(leg.heading, Heading::West);
+  EXPECT_EQ(path_cost(r, leg.points, Heading::East), units(20.0 + 2500.0));
+}
+
+TEST(LegSearch, ABlockedPairThatTheLatticeCannotJoinFallsBackToTheStraightLine) {
+  RouterNGBuilder b(Region{-20, 20, -20, 20});
+  b.blocks.push_back({4, -2, 6, 2});  // bare, without a moat
+  b.endpoints = {{0, 0}, {10, 0}};
+  ClosedRouter r = build(std::move(b));
+  EXPECT_TRUE(r.is_wire_blocked({0, 0}, {10, 0}));
+  EXPECT_EQ(route_leg_preferring_straight(r, {0, 0}, {10, 0}, nullopt),
+            (RoutedLeg{{{0, 0}, {10, 0}, {10, 0}}, true, Heading::East}));
+}
+
+TEST(LegSearch, StraightLegsAreTakenOnlyWhenClearOfBlocksAndTheirSides) {
+  RouterNGBuilder b(Region{-20, 20, -20, 20});
+  b.add_block(60.0f, 15.0f, 90.0f, 75.0f);  // lattice (4, 1) … (6, 5)
+  b.endpoints = {{0, 0}, {10, 0}, {0, -3}, {10, -3}, {0, 8}};
+  ClosedRouter r = build(std::move(b));
+  struct Case {
+    const char* name;
+    Point from;
+    Point to;
+    bool straight;
+  };
+  const Case cases[] = {
+      {"clear row", {0, -3}, {10, -3}, true},
+      {"clear row, westward", {10, -3}, {0, -3}, true},
+      {"clear column without a channel", {-15, -15}, {-15, 15}, true},
+      {"row one step above the block", {0, 0}, {10, 0}, false},
+      {"through the block", {0, 3}, {10, 3}, false},
+      {"diagonal", {0, 0}, {10, -3}, false},
+      {"same point", {0, 8}, {0, 8}, false},
+  };
+  for (const Case& c : cases) {
+    const RoutedLeg leg = route_leg_preferring_straight(r, c.from, c.to, nullopt);
+    EXPECT_EQ(leg.points.front(), c.from) << c.name;
+    EXPECT_EQ(leg.points.back(), c.to) << c.name;
+    if (c.straight) {
+      EXPECT_EQ(leg, (RoutedLeg{{c.from, c.to}, false, heading_of_move(c.from, c.to)})) << c.name;
+    } else {
+      EXPECT_EQ(leg, r.route_leg(c.from, c.to, nullopt)) << c.name;
+    }
+  }
+  // The hugging pair has a way round the block on the lattice.
+  EXPECT_TRUE(r.wire_hugs_block({0, 0}, {10, 0}));
+  EXPECT_FALSE(r.route_leg({0, 0}, {10, 0}, nullopt).fallback);
+}
+
+TEST(WireCost, AddsTheAmountToTheEdgesAlongTheSegmentOnly) {
+  // Row 0 is cut at x = 0, 2, 5, 9 and 12: edges [-20, 0], [0, 2], [2, 5],
+  // [5, 9], [9, 12], [12, 20].
+  struct Case {
+    const char* name;
+    Point from;
+    Point to;
+    std::vector<double> row;  // the six weights afterwards
+  };
+  const Case cases[] = {
+      {"three edges eastward", {0, 0}, {9, 0}, {0, 1, 1, 1, 0, 0}},
+      {"the same three westward", {9, 0}, {0, 0}, {0, 1, 1, 1, 0, 0}},
+      {"no segment", {5, 0}, {5, 0}, {0, 0, 0, 0, 0, 0}},
+      {"from is not a node", {1, 0}, {9, 0}, {0, 0, 0, 0, 0, 0}},
+      {"to off the row walks to the lattice's end", {0, 0}, {9, 20}, {0, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    ClosedRouter r = endpoints_only(Region{-20, 20, -20, 20}, {{0, 0}, {2, 0}, {5, 0}, {9, 0}, {12, 0}});
+    r.add_wire_cost(c.from, c.to, units(1.0));
+    std::vector<double> row;
+    const Lattice& g = r.ng().lattice();
+    for (const Edge& e : g.edges) {
+      if (g.nodes[e.a].y == 0 && g.nodes[e.b].y == 0) {
+        row.push_back(static_cast<double>(e.weight.raw) / 16777216.0);
+      } else {
+        EXPECT_EQ(e.weight.raw, 0) << c.name;
+      }
+    }
+    EXPECT_EQ(row, c.row) << c.name;
+  }
+}
+
+TEST(WireCost, ABumpedLegCostsTenMorePerStepInTheNextSearch) {
+  ClosedRouter r = endpoints_only(Region{-20, 20, -20, 20}, {{0, 0}, {2, 0}, {5, 0}, {9, 0}, {12, 0}});
+  const RoutedLeg before = r.route_leg({0, 0}, {9, 0}, nullopt);
+  EXPECT_EQ(path_cost(r, before.points, nullopt), units(9.0));
+  r.bump_leg(before.points, costs::WIRE);
+  EXPECT_EQ(path_cost(r, before.points, nullopt), units(9.0 * 11.0));
+  // Fewer than two points bump nothing.
+  r.bump_leg(std::vector<Point>{{0, 0}}, costs::WIRE);
+  EXPECT_EQ(path_cost(r, before.points, nullopt), units(9.0 * 11.0));
+}
+
+// Random small lattices: the search's cost is the least cost that plain
+// Dijkstra finds over the same moves, wire costs included, and it falls
+// back exactly where Dijkstra finds no path.
+TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
+  std::mt19937 rng(17);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
+  int searched = 0;
+  int unreachable = 0;
+  for (int round = 0; round < 60; ++round) {
+    RouterNGBuilder b(Region{-30, 30, -30, 30});
+    // Every third lattice is cut in two by a bare wall.
+    if (round % 3 == 0) b.blocks.push_back({pick(-5, 5), -30, pick(5, 8), 30});
+    for (int i = pick(0, 5); i > 0; --i) {
+      const int x = pick(-25, 20);
+      const int y = pick(-25, 20);
+      if (round % 3 == 0) {
+        b.blocks.push_back({x, y, x + pick(0, 6), y + pick(0, 6)});  // bare: leaves pockets
+      } else {
+        b.add_block(15.0f * x, 15.0f * y, 15.0f * (x + pick(0, 6)), 15.0f * (y + pick(0, 6)));
+      }
+    }
+    for (int i = pick(0, 4); i > 0; --i) {
+      b.seeds.push_back({pick(-30, 30), pick(-30, 30), units(0.1 * pick(0, 30)), pick(0, 1) == 1});
+    }
+    Points ends;
+    for (int i = pick(2, 8); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
+    b.endpoints = ends;
+    ClosedRouter r = build(std::move(b));
+    for (int leg = 0; leg < 12; ++leg) {
+      const Point from = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+      const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+      const std::optional<Heading> h = headings[pick(0, 4)];
+      const RoutedLeg got = r.route_leg(from, to, h);
+      const std::optional<Cost> least = least_cost(r, from, to, h);
+      if (!r.ng().lattice().node_at(from) || !r.ng().lattice().node_at(to)) {
+        EXPECT_TRUE(got.fallback);
+        continue;
+      }
+      ASSERT_EQ(got.fallback, !least.has_value()) << "round " << round << " leg " << leg;
+      if (got.fallback) {
+        ++unreachable;
+        continue;
+      }
+      ++searched;
+      EXPECT_EQ(got.points.front(), from);
+      EXPECT_EQ(got.points.back(), to);
+      EXPECT_EQ(path_cost(r, got.points, h), least) << "round " << round << " leg " << leg;
+      if (leg % 2 == 0) r.bump_leg(got.points, costs::WIRE);
+    }
+  }
+  // The rounds exercise both outcomes.
+  EXPECT_GT(searched, 100);
+  EXPECT_GT(unreachable, 0);
+}
+
+}  // namespace
+}  // namespace tavrendol::router
