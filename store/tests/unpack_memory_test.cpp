@@ -40,21 +40,36 @@ void counted(void* p, bool allocated) {
 }  // namespace
 
 // Kept out of line: inlined, the compiler pairs malloc with a delete
-// expression and warns of a mismatch that is not there.
-[[gnu::noinline]] void* operator new(std::size_t size) {
+// expression and warns of a mismatch that is not there. Every plain form is
+// replaced, so that no allocation bypasses the count or is freed by another
+// allocator than the one that made it.
+namespace {
+void* counted_new(std::size_t size) noexcept {
   void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
   counted(p, true);
   return p;
 }
-[[gnu::noinline]] void operator delete(void* p) noexcept {
+void counted_delete(void* p) noexcept {
   counted(p, false);
   std::free(p);
 }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  counted(p, false);
-  std::free(p);
+}  // namespace
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (void* p = counted_new(size)) return p;
+  throw std::bad_alloc();
 }
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+  if (void* p = counted_new(size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_new(size); }
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_new(size); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { counted_delete(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { counted_delete(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
 
 namespace tavrendol::store::revs {
 namespace {
