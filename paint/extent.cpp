@@ -97,6 +97,10 @@ geom::Vec2 Extent::text_size_wrapped(std::string_view text, const font::Font& fo
   return recording_.text_size_wrapped(text, font, max_width);
 }
 
+std::optional<text::Layout> Extent::text_rows(std::string_view text, const font::Font& font, float max_width) {
+  return recording_.text_rows(text, font, max_width);
+}
+
 void Extent::draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) {
   if (image::image_intrinsic_size(asset)) bounds_.add(rect);
 }

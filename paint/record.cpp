@@ -110,6 +110,25 @@ text::Layout Recording::laid_out(std::string_view text, const font::Font& font, 
   return layout_.layout(text, screen_font(font), screen_width(max_width));
 }
 
+std::optional<text::Layout> Recording::text_rows(std::string_view text, const font::Font& font, float max_width) {
+  text::Layout layout = laid_out(text, font, max_width);
+  float z = zoom_;
+  layout.width /= z;
+  layout.height /= z;
+  for (text::Row& row : layout.rows) {
+    row.x /= z;
+    row.y /= z;
+    row.height /= z;
+    for (text::Glyph& g : row.glyphs) {
+      g.x /= z;
+      g.y /= z;
+      g.advance /= z;
+      g.ascent /= z;
+    }
+  }
+  return layout;
+}
+
 geom::Rect Recording::write(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
                             float max_width, renderer::Fill color) {
   // One screen font serves the layout and the operation.

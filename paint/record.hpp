@@ -62,6 +62,9 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   geom::Vec2 text_size(std::string_view text, const font::Font& font) override;
   geom::Vec2 text_size_wrapped(std::string_view text, const font::Font& font, float max_width) override;
   void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
+  canvas::Animator* animator() noexcept override { return this; }
+  // laid_out with every measure divided by the zoom.
+  std::optional<text::Layout> text_rows(std::string_view text, const font::Font& font, float max_width) override;
 
   // Canvas.
   void set_edit_text(canvas::EditText edit) override;

@@ -2,7 +2,9 @@
 // The drawing interface that every piece of drawing code draws through, so
 // that one drawing can be recorded for the shell, measured, or exported.
 // Everything is in world (canvas) units; colours are palette slots with an
-// opacity, resolved by whoever draws.
+// opacity, resolved by whoever draws. Beside drawing, a renderer may offer two
+// capabilities that only some renderers have; drawing code asks for them and
+// does without when they are absent.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +16,11 @@
 #include "geom/rect.hpp"
 #include "paint/font.hpp"
 #include "paint/palette.hpp"
+#include "paint/text.hpp"
+
+namespace tavrendol::paint::canvas {
+class Animator;
+}  // namespace tavrendol::paint::canvas
 
 namespace tavrendol::paint::renderer {
 
@@ -85,6 +92,21 @@ class Renderer {
   virtual geom::Vec2 text_size_wrapped(std::string_view text, const font::Font& font, float max_width) = 0;
 
   virtual void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) = 0;
+
+  // The live canvas's keyed animations and the pointer over it. Only the
+  // recording of a frame animates; measuring and export draw every animated
+  // thing at rest.
+  virtual canvas::Animator* animator() noexcept { return nullptr; }
+
+  // The text laid out into rows of glyphs, every measure (sizes, row and
+  // glyph positions, advances) in world units; none from a renderer that has
+  // no row layout of its own. max_width +infinity means no wrapping.
+  virtual std::optional<text::Layout> text_rows(std::string_view text, const font::Font& font, float max_width) {
+    (void)text;
+    (void)font;
+    (void)max_width;
+    return std::nullopt;
+  }
 };
 
 }  // namespace tavrendol::paint::renderer

@@ -13,6 +13,7 @@ packages=(
   fonts-roboto-unhinted fonts-oldstandard fonts-jetbrains-mono fonts-comic-neue
   clang-16 libclang-rt-16-dev
   nlohmann-json3-dev
+  unicode-data
 )
 
 LOCK_WAIT=${LOCK_WAIT:-300}

@@ -133,6 +133,20 @@ TEST(Extent, SizesAreForwardedToTheRecording) {
   EXPECT_EQ(f.extent.text_size_wrapped("abc", font::Font::canvas(12.0f), 6.0f), (geom::Vec2{6.0f, 45.0f}));
 }
 
+// The measurer lays rows out through its recording, in world units, and never
+// animates: hover effects are measured at rest.
+TEST(Extent, RowsComeFromTheRecordingAndThereIsNoAnimator) {
+  Fixture f;
+  renderer::Renderer& any = f.extent;
+  EXPECT_EQ(any.animator(), nullptr);
+  std::optional<text::Layout> rows = any.text_rows("abc", font::Font::canvas(12.0f), 12.0f);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows, f.recording.text_rows("abc", font::Font::canvas(12.0f), 12.0f));
+  EXPECT_EQ(rows->rows.size(), 2u);
+  EXPECT_FLOAT_EQ(rows->width, 12.0f);
+  EXPECT_FALSE(f.extent.bounds().present());
+}
+
 TEST(Bounds, NaNNeverReplacesANumber) {
   Bounds b;
   b.point(NaN, 1.0f);

@@ -152,6 +152,34 @@ TEST(Recording, TextSizeIsInWorldUnitsAtEveryZoom) {
   }
 }
 
+// Drawing code reads rows and glyphs in world units, whatever the zoom the
+// recording lays them out at.
+TEST(Recording, TextRowsAreInWorldUnitsAtEveryZoom) {
+  for (float zoom : {0.5f, 1.0f, 2.0f, 4.0f}) {
+    Fixture f;
+    Recording r = f.make(zoom);
+    renderer::Renderer& any = r;
+    std::optional<text::Layout> rows = any.text_rows("ab\ncde", font::Font::canvas(12.0f), 12.0f);
+    ASSERT_TRUE(rows) << zoom;
+    EXPECT_FLOAT_EQ(f.layout.calls.back().size, 12.0f * zoom);
+    EXPECT_FLOAT_EQ(f.layout.calls.back().max_width, 12.0f * zoom);
+    EXPECT_FLOAT_EQ(rows->width, 12.0f) << zoom;
+    EXPECT_FLOAT_EQ(rows->height, 45.0f) << zoom;
+    ASSERT_EQ(rows->rows.size(), 3u) << zoom;
+    EXPECT_TRUE(rows->rows[0].hard_break);
+    EXPECT_FALSE(rows->rows[1].hard_break);
+    EXPECT_FLOAT_EQ(rows->rows[1].y, 15.0f);
+    EXPECT_FLOAT_EQ(rows->rows[1].height, 15.0f);
+    ASSERT_EQ(rows->rows[1].glyphs.size(), 2u);
+    EXPECT_FLOAT_EQ(rows->rows[1].glyphs[1].x, 6.0f);
+    EXPECT_FLOAT_EQ(rows->rows[1].glyphs[1].advance, 6.0f);
+    EXPECT_FLOAT_EQ(rows->rows[1].glyphs[1].y, 12.0f);
+    EXPECT_FLOAT_EQ(rows->rows[1].glyphs[1].ascent, 12.0f);
+    EXPECT_EQ(rows->rows[2].glyphs[0].ch, U'e');
+    EXPECT_TRUE(r.ops().empty());
+  }
+}
+
 TEST(Recording, EmptyTextIsOneLineHighAndZeroWide) {
   Fixture f;
   Recording r = f.make();
@@ -276,6 +304,15 @@ TEST(Recording, AMovingAnimationAsksForAnImmediateRepaint) {
   EXPECT_FALSE(r.animate(2, milliseconds(100), 5.0f).moving);  // a later still call does not undo it
   EXPECT_EQ(r.repaint(), easing::Duration{0});
   EXPECT_EQ(f.easing->get().size(), 2u);  // the store outlives the recording
+}
+
+TEST(Recording, OffersItselfAsTheAnimator) {
+  Fixture f;
+  f.pointer = Pos2{3.0f, 4.0f};
+  Recording r = f.make();
+  renderer::Renderer& any = r;
+  ASSERT_EQ(any.animator(), static_cast<canvas::Animator*>(&r));
+  EXPECT_EQ(any.animator()->pointer_world(), (Pos2{3.0f, 4.0f}));
 }
 
 TEST(Recording, PointerIsGivenBackInWorldUnits) {

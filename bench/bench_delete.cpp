@@ -1,0 +1,36 @@
+// Deleting one adder: the closure of the selection and its delete operations.
+// The cost must follow the selection, not the diagram: the same adder
+// selection on the 5 × 5 and the 50 × 50 grids, side by side.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "doc/commit.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "doc/index.hpp"
+#include "editor/edit/delete.hpp"
+
+namespace {
+
+using namespace tavrendol;
+namespace del = editor::edit::delete_;
+
+void BM_DeleteOneAdder(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const doc::document::Document document = doc::fixtures::scale::build_scale(n);
+  doc::document::DocIndex index = doc::document::DocIndex::of(document);
+  const doc::document::DocIndex::View view = index.view(document);
+  // The adder in the middle of the grid: fully wired on every side.
+  const auto adder = static_cast<std::uint32_t>((n / 2) * n + n / 2 + 2);
+  const std::vector<del::Item> items = {{del::ItemKind::Block, adder}};
+  for (auto _ : state) {
+    doc::commit::CommitBuilder builder("");
+    del::Closure closure = del::Closure::of(view, items);
+    closure.push_deletes(builder);
+    benchmark::DoNotOptimize(builder.ops.data());
+  }
+}
+BENCHMARK(BM_DeleteOneAdder)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The shapes of one frame of the headless driver's grid: scope [b1] of
+// build_scale(50) holds 2 500 adders with 10 000 pins and 100 ports. Drawing
+// them through the shapes' render functions into a recording is measured
+// beside replaying the very calls they make into a fresh recording, so that
+// the difference is what the shapes themselves cost.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "doc/document.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "doc/index.hpp"
+#include "editor/model/block_shape.hpp"
+#include "editor/model/port_shape.hpp"
+#include "editor/model/render_mode.hpp"
+#include "editor/model/style.hpp"
+#include "editor/render/block_render.hpp"
+#include "editor/render/port_render.hpp"
+#include "paint/record.hpp"
+#include "paint/theme.hpp"
+#include "text/shaper.hpp"
+
+namespace {
+
+using namespace tavrendol;
+using geom::Pos2;
+using geom::Rect;
+using paint::renderer::Anchor;
+using paint::renderer::Fill;
+using paint::renderer::Stroke;
+
+// The accents of a scope whose routes carry none: every lookup misses.
+struct NoAccents {
+  std::optional<std::uint8_t> pin(doc::id::PinId) const { return std::nullopt; }
+};
+
+// What the shapes drew, call by call, to be replayed as it was.
+struct RectCall {
+  Rect rect;
+  float radius;
+  Fill fill;
+  Stroke stroke;
+};
+struct SegmentCall {
+  Pos2 a, b;
+  Stroke stroke;
+};
+struct LineCall {
+  std::vector<Pos2> points;
+  Stroke stroke;
+};
+struct CircleCall {
+  Pos2 centre;
+  float radius;
+  Fill fill;
+  Stroke stroke;
+};
+struct PolygonCall {
+  std::vector<Pos2> points;
+  Fill fill;
+  Stroke stroke;
+};
+struct TextCall {
+  Pos2 pos;
+  Anchor anchor;
+  std::string text;
+  const paint::font::Font* font;
+  Fill color;
+};
+using Call = std::variant<RectCall, SegmentCall, LineCall, CircleCall, PolygonCall, TextCall>;
+
+// Forwards every call to the recording and keeps a copy of it.
+class Capture final : public paint::renderer::Renderer {
+ public:
+  Capture(paint::record::Recording& into, const paint::theme::Theme& theme) : into_(into), theme_(theme) {}
+  std::vector<Call> calls;
+
+  void rect(const Rect& r, float radius, Fill fill, const Stroke& stroke) override {
+    calls.push_back(RectCall{r, radius, fill, stroke});
+    into_.rect(r, radius, fill, stroke);
+  }
+  void line_segment(Pos2 a, Pos2 b, const Stroke& stroke) override {
+    calls.push_back(SegmentCall{a, b, stroke});
+    into_.line_segment(a, b, stroke);
+  }
+  void line(std::vector<Pos2> points, const Stroke& stroke) override {
+    calls.push_back(LineCall{points, stroke});
+    into_.line(std::move(points), stroke);
+  }
+  void circle(Pos2 c, float radius, Fill fill, const Stroke& stroke) override {
+    calls.push_back(CircleCall{c, radius, fill, stroke});
+    into_.circle(c, radius, fill, stroke);
+  }
+  void add_convex_polygon(std::vector<Pos2> points, Fill fill, const Stroke& stroke) override {
+    calls.push_back(PolygonCall{points, fill, stroke});
+    into_.add_convex_polygon(std::move(points), fill, stroke);
+  }
+  Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
+    calls.push_back(TextCall{pos, anchor, std::string(text), font_of(font), color});
+    return into_.text(pos, anchor, text, font, color);
+  }
+  Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, float max_width,
+                    Fill color) override {
+    return into_.text_wrapped(pos, anchor, text, font, max_width, color);
+  }
+  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color,
+                    float angle) override {
+    into_.rotated_text(pos, anchor, text, font, color, angle);
+  }
+  geom::Vec2 text_size(std::string_view text, const paint::font::Font& font) override {
+    return into_.text_size(text, font);
+  }
+  geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override {
+    return into_.text_size_wrapped(text, font, max_width);
+  }
+  void draw_image(const Rect& r, const doc::block_model::Asset& asset) override { into_.draw_image(r, asset); }
+
+ private:
+  // The theme's own font of the same size, so that a replay hands the
+  // recording the font the shapes did.
+  const paint::font::Font* font_of(const paint::font::Font& font) const {
+    for (const paint::font::Font* f : {&theme_.title, &theme_.block_type, &theme_.pin, &theme_.pin_subtitle,
+                                       &theme_.tag, &theme_.route}) {
+      if (f->size == font.size) return f;
+    }
+    return &theme_.title;
+  }
+
+  paint::record::Recording& into_;
+  const paint::theme::Theme& theme_;
+};
+
+struct Frame {
+  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
+  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+  doc::document::Document doc = doc::fixtures::scale::build_scale(50);
+  doc::document::DocIndex index = doc::document::DocIndex::of(doc);
+  std::vector<editor::shape::block::BlockShape> blocks;
+  std::vector<editor::shape::port::PortShape> ports;
+  std::vector<Call> calls;
+  std::size_t ops = 0;
+
+  Frame() {
+    const doc::id::BlockId scope(1);
+    const doc::document::BlockIndex& inside = *index.scope(scope);
+    for (doc::id::BlockId child : inside.blocks) {
+      editor::shape::block::BlockShape shape{doc.block(child), {}, false};
+      if (const doc::document::BlockIndex* own = index.scope(child)) {
+        for (doc::id::PinId pin : own->pins) shape.pins.push_back({pin, doc.pin(pin)});
+        for (doc::id::BlockId grandchild : own->blocks) shape.has_children |= doc.block(grandchild) != nullptr;
+      }
+      blocks.push_back(std::move(shape));
+    }
+    for (doc::id::PinId pin : inside.pins) ports.push_back({doc.pin(pin), pin});
+
+    // Warm the shaper's cache as earlier frames would have, and keep the
+    // calls of the frame.
+    paint::record::Recording warm = recording();
+    Capture capture(warm, theme);
+    draw(capture);
+    calls = std::move(capture.calls);
+    ops = warm.ops().size();
+  }
+
+  paint::record::Recording recording() {
+    return paint::record::Recording(shaper, paint::vantage::Vantage{{12.0f, -30.0f}, 1.5f}, Pos2{0.0f, 40.0f},
+                                    theme.palette, paint::easing::Tick{}, easing, std::nullopt);
+  }
+
+  void draw(paint::renderer::Renderer& r) {
+    const editor::Style style{theme, r, 1.0f};
+    const editor::state::RenderMode normal = editor::state::render_mode::Normal{};
+    NoAccents accents;
+    for (const auto& b : blocks) editor::shape::block::render_ng(b, normal, style);
+    for (const auto& b : blocks) editor::shape::block::render_pins_ng(b, accents, normal, style);
+    for (const auto& p : ports) editor::shape::port::render_ng(p, accents, normal, style);
+  }
+
+  void replay(paint::record::Recording& r) const {
+    for (const Call& call : calls) {
+      std::visit(
+          [&](const auto& c) {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, RectCall>) {
+              r.rect(c.rect, c.radius, c.fill, c.stroke);
+            } else if constexpr (std::is_same_v<T, SegmentCall>) {
+              r.line_segment(c.a, c.b, c.stroke);
+            } else if constexpr (std::is_same_v<T, LineCall>) {
+              r.line(c.points, c.stroke);
+            } else if constexpr (std::is_same_v<T, CircleCall>) {
+              r.circle(c.centre, c.radius, c.fill, c.stroke);
+            } else if constexpr (std::is_same_v<T, PolygonCall>) {
+              r.add_convex_polygon(c.points, c.fill, c.stroke);
+            } else {
+              r.text(c.pos, c.anchor, c.text, *c.font, c.color);
+            }
+          },
+          call);
+    }
+  }
+};
+
+Frame& frame() {
+  static Frame f;
+  return f;
+}
+
+// Every block body, every block's pins and every port of the scope, drawn
+// by the shapes into a fresh recording.
+void BM_RenderScopeShapes(benchmark::State& state) {
+  Frame& f = frame();
+  for (auto _ : state) {
+    paint::record::Recording r = f.recording();
+    r.reserve(f.ops);
+    f.draw(r);
+    benchmark::DoNotOptimize(r.ops().data());
+  }
+  state.counters["calls"] = static_cast<double>(f.calls.size());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.calls.size()));
+}
+BENCHMARK(BM_RenderScopeShapes)->Unit(benchmark::kMillisecond);
+
+// The same calls, captured once, replayed into a fresh recording: the floor
+// that the shapes are held to.
+void BM_ReplayScopeCalls(benchmark::State& state) {
+  Frame& f = frame();
+  for (auto _ : state) {
+    paint::record::Recording r = f.recording();
+    r.reserve(f.ops);
+    f.replay(r);
+    benchmark::DoNotOptimize(r.ops().data());
+  }
+  state.counters["calls"] = static_cast<double>(f.calls.size());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(f.calls.size()));
+}
+BENCHMARK(BM_ReplayScopeCalls)->Unit(benchmark::kMillisecond);
+
+}  // namespace

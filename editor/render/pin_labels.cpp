@@ -1,0 +1,38 @@
+#include "editor/render/pin_labels.hpp"
+
+#include "editor/model/measure.hpp"
+#include "editor/render/ink.hpp"
+
+namespace tavrendol::editor::render::text {
+
+using paint::renderer::Anchor;
+using paint::renderer::VAlign;
+using paint::theme::Role;
+
+void draw_pin_labels(paint::renderer::HAlign h, std::string_view name, std::string_view type_name,
+                     const Style& style, float x, float y) {
+  std::string_view name_line = first_line(name);
+  std::string_view type_line = first_line(type_name);
+  Anchor anchor{h, VAlign::Middle};
+  if (!name_line.empty()) {
+    style.renderer.text({x, y}, anchor, name_line, style.theme.pin, ink::fill(style, Role::PinText));
+  }
+  if (!type_line.empty()) {
+    style.renderer.text({x, y + TYPE_LINE_BELOW}, anchor, type_line, style.theme.pin_subtitle,
+                        ink::fill(style, Role::PinText));
+  }
+}
+
+void draw_label_placeholders(paint::renderer::HAlign h, std::string_view name, std::string_view type_name,
+                             const Style& style, float x, float y) {
+  Anchor anchor{h, VAlign::Middle};
+  if (first_line(name).empty()) {
+    style.renderer.text({x, y}, anchor, ADD_NAME, style.theme.pin, ink::fill(style, Role::PinLabelPlaceholder));
+  }
+  if (first_line(type_name).empty()) {
+    style.renderer.text({x, y + TYPE_LINE_BELOW}, anchor, ADD_TYPE, style.theme.pin_subtitle,
+                        ink::fill(style, Role::PinLabelPlaceholder));
+  }
+}
+
+}  // namespace tavrendol::editor::render::text

@@ -1,0 +1,98 @@
+#include "editor/render/port_render.hpp"
+
+#include <variant>
+
+#include "base/overloaded.hpp"
+#include "editor/model/block_shape.hpp"
+#include "editor/model/units.hpp"
+#include "editor/render/ink.hpp"
+#include "editor/render/pin.hpp"
+#include "editor/render/pin_labels.hpp"
+#include "editor/render/port.hpp"
+#include "editor/render/selection.hpp"
+
+namespace tavrendol::editor::shape::port {
+namespace {
+
+namespace rm = state::render_mode;
+namespace draw = render::port;
+using paint::renderer::Anchor;
+using paint::renderer::HAlign;
+using paint::renderer::VAlign;
+using paint::theme::Role;
+
+// Stroke widths of a port as stored and of its snapped preview.
+constexpr float OUTLINE_WIDTH = 1.0f;
+constexpr float DRAG_ACTIVE_WIDTH = 2.0f;
+
+geom::Rect snapped(const geom::Rect& r) noexcept {
+  return {{units::snap(r.min.x), units::snap(r.min.y)}, {units::snap(r.max.x), units::snap(r.max.y)}};
+}
+
+struct Port {
+  const PortShape& port;
+  const Style& style;
+  const doc::block_model::Pin& pin = *port.pin;
+  geom::Rect r = port.rect();
+  bool right = port.faces_right();
+  Role stroke = stroke_role(port);
+
+  void whole(Role stem) const {
+    draw::draw_port(r, right, pin.name, pin.type_name, OUTLINE_WIDTH, pin.tag, pin.tag_hidden, pin.dir,
+                    Role::ShapeFill, stroke, style, stem);
+  }
+
+  // The raw outline where the pointer has it, the snapped one where it would
+  // land, and the labels on the snapped one.
+  void preview(const geom::Rect& raw, const geom::Rect& c) const {
+    draw::draw_port_outline(raw, right, Role::Transparent, Role::DragPreviewStroke, style, OUTLINE_WIDTH);
+    draw::draw_port_outline(c, right, Role::DragActiveFill, Role::DragActiveStroke, style, DRAG_ACTIVE_WIDTH);
+    geom::Pos2 labels = draw::label_point(c, right);
+    render::text::draw_pin_labels(HAlign::Centre, pin.name, pin.type_name, style, labels.x, labels.y);
+  }
+
+  void placeholders() const {
+    geom::Pos2 labels = draw::label_point(r, right);
+    render::text::draw_label_placeholders(HAlign::Centre, pin.name, pin.type_name, style, labels.x, labels.y);
+    if (pin.tag_hidden || !pin.tag.empty()) return;
+    float cy = (r.min.y + r.max.y) / 2.0f - render::pin::TAG_RISE;
+    geom::Pos2 at = right ? geom::Pos2{r.max.x + render::pin::TAG_OUTSET, cy}
+                          : geom::Pos2{r.min.x - render::pin::TAG_OUTSET, cy};
+    style.renderer.text(at, Anchor{right ? HAlign::Start : HAlign::End, VAlign::Middle}, render::pin::ADD_TAG,
+                        style.theme.tag, render::ink::fill(style, Role::PinLabelPlaceholder));
+  }
+};
+
+}  // namespace
+
+Role stroke_role(const PortShape& port) noexcept {
+  return render::ink::record_accent(static_cast<std::uint8_t>(port.pin->port_accent), Role::ShapeStroke);
+}
+
+void render_ng(const PortShape& port, render::pin_accents::PinAccents accents, const state::RenderMode& mode,
+               const Style& style) {
+  Port p{port, style};
+  Role stem = render::ink::accent(accents.pin(port.id)).value_or(Role::PinStem);
+  std::visit(base::Overloaded{
+                 [&](const rm::Selected& m) {
+                   p.whole(stem);
+                   if (!m.withheld) p.placeholders();
+                   render::selection::draw_selection_frame(p.r, std::nullopt, style);
+                 },
+                 [&](const rm::Moved& m) {
+                   geom::Rect raw{{p.r.min.x + m.delta.x, p.r.min.y + m.delta.y},
+                                  {p.r.max.x + m.delta.x, p.r.max.y + m.delta.y}};
+                   p.preview(raw, snapped(raw));
+                 },
+                 [&](const rm::Resizing& m) {
+                   geom::Rect raw = block::resized_rect(p.r, m.corner, m.delta);
+                   geom::Rect c = snapped(raw);
+                   p.preview(raw, c);
+                   render::selection::draw_selection_frame(c, m.corner, style);
+                 },
+                 [&](const auto&) { p.whole(stem); },
+             },
+             mode);
+}
+
+}  // namespace tavrendol::editor::shape::port

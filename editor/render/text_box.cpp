@@ -1,0 +1,104 @@
+#include "editor/render/text_box.hpp"
+
+#include <cmath>
+
+#include "base/sat.hpp"
+#include "editor/render/ink.hpp"
+
+namespace tavrendol::editor::render::text_box {
+namespace {
+
+using paint::renderer::Anchor;
+using paint::renderer::HAlign;
+using paint::renderer::VAlign;
+using paint::theme::Role;
+
+// 132 columns of "0", never negative (nor NaN).
+float widest_wrap(const Style& style) {
+  float limit = MAX_COLUMNS * style.renderer.text_size(REFERENCE_GLYPH, style.theme.title).x;
+  return limit >= 0.0f ? limit : 0.0f;
+}
+
+// The byte length of the first `count` characters of a valid UTF-8 text, the
+// whole text when it has fewer.
+std::size_t prefix_bytes(std::string_view text, std::size_t count) noexcept {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A character starts at every byte that is not a continuation byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (seen == count) return i;
+      ++seen;
+    }
+  }
+  return text.size();
+}
+
+std::uint32_t at_least_one(float grid) noexcept {
+  std::uint32_t n = base::sat_u32(grid);
+  return n < 1 ? 1 : n;
+}
+
+}  // namespace
+
+float wrap_width(const Style& style, BoxWidth width) {
+  float limit = widest_wrap(style);
+  if (!width.is_set()) return limit;
+  float g = std::fmax(0.0f, static_cast<float>(width.grid) * 15.0f - MARGIN);
+  return std::fmin(g, limit);
+}
+
+ShownText ShownText::lay_out(const Style& style, std::string_view text, BoxWidth width) {
+  ShownText shown{.whole = text, .shortened = std::nullopt, .size = {}, .width = wrap_width(style, width)};
+  const paint::font::Font& font = style.theme.title;
+  std::optional<paint::text::Layout> layout = style.renderer.text_rows(text, font, shown.width);
+  if (!layout) {
+    // A renderer without rows of its own cannot cut the text short; it
+    // measures it whole.
+    shown.size = style.renderer.text_size_wrapped(text, font, shown.width);
+    return shown;
+  }
+  float ellipsis = style.renderer.text_size(ELLIPSIS, font).x;
+  if (!(ellipsis >= 0.0f)) ellipsis = 0.0f;
+  float limit = std::fmax(0.0f, shown.width - ellipsis);
+  shown.shortened = elided(text, layout->rows, limit);
+  shown.size = shown.shortened ? style.renderer.text_size_wrapped(*shown.shortened, font, shown.width)
+                               : geom::Vec2{layout->width, layout->height};
+  return shown;
+}
+
+std::optional<std::string> elided(std::string_view text, const std::vector<paint::text::Row>& rows, float limit) {
+  if (rows.size() <= MAX_ROWS) return std::nullopt;
+  // Counted from the rows alone: a glyph per character, plus the line break
+  // a row consumed.
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 1 < MAX_ROWS; ++i) count += rows[i].glyphs.size() + (rows[i].hard_break ? 1 : 0);
+  for (const paint::text::Glyph& g : rows[MAX_ROWS - 1].glyphs) {
+    if (!(g.x + g.advance <= limit)) break;
+    ++count;
+  }
+  std::string out(text.substr(0, prefix_bytes(text, count)));
+  out += ELLIPSIS;
+  return out;
+}
+
+geom::GridSize measure_box_size(const Style& style, std::string_view text, BoxWidth width) {
+  ShownText shown = ShownText::lay_out(style, text, width);
+  std::uint32_t columns = 0;
+  if (!width.is_set()) {
+    columns = at_least_one(std::ceil((shown.size.x + MARGIN) / 15.0f));
+  } else {
+    std::uint32_t widest = at_least_one(std::ceil((std::fmax(0.0f, widest_wrap(style)) + MARGIN) / 15.0f));
+    columns = width.grid < widest ? width.grid : widest;
+  }
+  std::uint32_t rows = at_least_one(std::ceil((shown.size.y + MARGIN) / 15.0f));
+  return geom::GridSize{columns, rows};
+}
+
+void draw_text(std::string_view text, BoxWidth width, const Style& style, geom::Pos2 origin) {
+  if (text.empty()) return;
+  ShownText shown = ShownText::lay_out(style, text, width);
+  style.renderer.text_wrapped({origin.x + TEXT_INSET, origin.y + TEXT_INSET}, Anchor{HAlign::Start, VAlign::Top},
+                              shown.text(), style.theme.title, shown.width, ink::fill(style, Role::PinText));
+}
+
+}  // namespace tavrendol::editor::render::text_box

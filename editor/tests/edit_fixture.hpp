@@ -1,0 +1,123 @@
+#pragma once
+// Documents for the edit tests, built the way the editor sees them: by
+// folding commits onto the empty document, then indexing the result.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "doc/commit.hpp"
+#include "doc/document.hpp"
+#include "doc/index.hpp"
+
+namespace tavrendol::editor::testing {
+
+using namespace doc::block_model;
+using namespace doc::opcode;
+using doc::commit::CommitBuilder;
+using doc::document::Content;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::AreaId;
+using doc::id::BlockId;
+using doc::id::ImageId;
+using doc::id::PinId;
+using doc::id::RouteId;
+using doc::id::RouteLabelId;
+using doc::id::TextId;
+using doc::values::LabelSide;
+using doc::values::PinDir;
+using doc::values::PinSide;
+using doc::values::Role;
+
+template <class T, class F>
+T with(F&& set) {
+  T record;
+  set(record);
+  return record;
+}
+
+inline Block block_at(std::uint32_t parent, std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
+  return with<Block>([&](Block& b) {
+    b.parent = BlockId{parent};
+    b.rect = GridRect{{x, y}, {w, h}};
+  });
+}
+inline Block titled(std::uint32_t parent, std::string title) {
+  return with<Block>([&](Block& b) {
+    b.parent = BlockId{parent};
+    b.rect = GridRect{{0, 0}, {4, 4}};
+    b.title.name = std::move(title);
+  });
+}
+inline Pin pin_named(std::uint32_t owner, std::string name, PinSlot slot = {}, GridRect rect = {}) {
+  return with<Pin>([&](Pin& p) {
+    p.owner = BlockId{owner};
+    p.name = std::move(name);
+    p.slot = slot;
+    p.rect = rect;
+  });
+}
+inline Route wire(std::uint32_t owner, std::uint32_t from, std::uint32_t to) {
+  return with<Route>([&](Route& r) {
+    r.owner = BlockId{owner};
+    r.from = PinId{from};
+    r.to = PinId{to};
+  });
+}
+inline Asset svg_asset(std::string text) { return Asset::svg(Bytes(text.begin(), text.end())); }
+
+template <class Op>
+OpCodes created(std::uint32_t id, typename Op::Record record) {
+  return Op{doc::id::Id<typename Op::Kind>{id}, Create<typename Op::Record>{std::move(record)}};
+}
+template <class Op>
+OpCodes updated(std::uint32_t id, typename Op::RecordUpdate update) {
+  return Op{doc::id::Id<typename Op::Kind>{id}, Update<typename Op::RecordUpdate>{std::move(update)}};
+}
+template <class Op>
+OpCodes deleted(std::uint32_t id) {
+  return Op{doc::id::Id<typename Op::Kind>{id}, Delete{}};
+}
+
+// The document that folding `ops` onto the empty document gives, with its
+// index. Fails the test when the fold refuses.
+struct Viewed {
+  Document document;
+  DocIndex index;
+
+  explicit Viewed(Document doc) : document(std::move(doc)), index(DocIndex::of(document)) {}
+  DocIndex::View view() const { return DocIndex::View{document, index}; }
+};
+
+inline Document folded(std::vector<OpCodes> ops) {
+  auto doc = Document().try_apply(doc::commit::Commit{"fixture", std::move(ops)});
+  if (!doc) {
+    ADD_FAILURE() << "the fixture does not fold: " << doc.error().message();
+    return Document();
+  }
+  return std::move(*doc);
+}
+inline Viewed viewed(std::vector<OpCodes> ops) { return Viewed(folded(std::move(ops))); }
+
+// One line per pushed operation ("pin p3 delete"), for order tests.
+inline std::vector<std::string> narrated(const CommitBuilder& builder) {
+  std::vector<std::string> out;
+  for (const OpCodes& op : builder.ops) out.push_back(narrate(op));
+  return out;
+}
+
+// Folds what the builder holds onto the document, as the gesture would.
+inline Document refolded(const Document& doc, const CommitBuilder& builder) {
+  auto next = doc.try_apply(doc::commit::Commit{"edit", builder.ops});
+  if (!next) {
+    ADD_FAILURE() << "the edit does not fold: " << next.error().message();
+    return doc;
+  }
+  return std::move(*next);
+}
+
+}  // namespace tavrendol::editor::testing
