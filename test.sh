@@ -14,6 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 started=$SECONDS
 ./scripts/setup.sh
+python3 scripts/check_layering.py
 
 jobs=$(nproc)
 failed=0
