@@ -1,9 +1,11 @@
 #include "base/debug.hpp"
 
-#include <array>
-#include <charconv>
 
 namespace tavrendol::base {
+
+namespace {
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
+}  // namespace
 
 std::string debug_string(std::string_view text) {
   std::string out;
@@ -12,7 +14,6 @@ std::string debug_string(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '\0': out += "\\0"; continue;
       case '\t': out += "\\t"; continue;
       case '\r': out += "\\r"; continue;
       case '\n': out += "\\n"; continue;
@@ -31,12 +32,11 @@ std::string debug_string(std::string_view text) {
       }
     }
     if (c < 0x20 || c == 0x7F || c1) {
-      std::array<char, 8> hex{};
-      auto [end, ec] = std::to_chars(hex.data(), hex.data() + hex.size(), code, 16);
-      (void)ec;
+      // At most 0x9f: one or two digits.
       out += "\\u{";
-      out.append(hex.data(), end);
-      out += '}';
+      if (code >= 0x10) out.push_back(HEX_DIGITS[code >> 4]);
+      out.push_back(HEX_DIGITS[code & 0xF]);
+      out.push_back('}');
       if (c1) ++i;
       continue;
     }
@@ -80,11 +80,10 @@ std::string debug_string(std::chrono::nanoseconds duration) {
 }
 
 std::string to_hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
   std::string out(bytes.size() * 2, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out[2 * i] = digits[bytes[i] >> 4];
-    out[2 * i + 1] = digits[bytes[i] & 0xF];
+    out[2 * i] = HEX_DIGITS[bytes[i] >> 4];
+    out[2 * i + 1] = HEX_DIGITS[bytes[i] & 0xF];
   }
   return out;
 }

@@ -11,8 +11,8 @@
 
 namespace tavrendol::base {
 
-// A string in double quotes with \0, \t, \r, \n, \\, \" and the other control
-// characters (as \u{hex}) escaped: "a\"b".
+// A string in double quotes with \t, \r, \n, \\ and \" escaped, and every other
+// control character, NUL included, as \u{hex}: "a\"b", "b\u{0}".
 std::string debug_string(std::string_view text);
 
 // A duration with the largest unit of s, ms, µs and ns in which it is at

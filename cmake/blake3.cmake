@@ -2,10 +2,15 @@
 # They are found at configure time and compiled here; nothing is copied into
 # the tree.
 file(GLOB blake3_candidates LIST_DIRECTORIES true /usr/share/cargo/registry/blake3-*/c)
+if(NOT blake3_candidates)
+  message(FATAL_ERROR "BLAKE3 C sources not found under /usr/share/cargo/registry "
+                      "(install librust-blake3-dev; scripts/setup.sh does)")
+endif()
 list(SORT blake3_candidates COMPARE NATURAL ORDER DESCENDING)
 list(GET blake3_candidates 0 BLAKE3_C_DIR)
 if(NOT EXISTS "${BLAKE3_C_DIR}/blake3.h")
-  message(FATAL_ERROR "BLAKE3 C sources not found (install librust-blake3-dev)")
+  message(FATAL_ERROR "BLAKE3 C sources not found: ${BLAKE3_C_DIR} has no blake3.h "
+                      "(reinstall librust-blake3-dev)")
 endif()
 message(STATUS "BLAKE3 sources: ${BLAKE3_C_DIR}")
 

@@ -33,7 +33,12 @@ std::string to_string(Pos2 p, std::optional<int> precision) { return pair_form(p
 std::string to_string(Vec2 v, std::optional<int> precision) { return pair_form(v.x, v.y, precision); }
 
 std::string to_string(const Rect& r, std::optional<int> precision) {
-  return "[" + to_string(r.min, precision) + " - " + to_string(r.max, precision) + "]";
+  std::string out = "[";
+  out += to_string(r.min, precision);
+  out += " - ";
+  out += to_string(r.max, precision);
+  out += ']';
+  return out;
 }
 
 }  // namespace tavrendol::geom

@@ -1,12 +1,13 @@
 #include "paint/image.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "base/utf8.hpp"
-#include "paint/narrow.hpp"
 
 namespace tavrendol::paint::image {
 namespace {
@@ -118,24 +119,10 @@ std::vector<Attribute> attributes(std::string_view s) {
 }
 
 // The index of the '>' that closes the markup starting at `from`, quoted
-// text skipped; npos when the text ends first.
-std::size_t tag_end(std::string_view text, std::size_t from) noexcept {
-  char quote = 0;
-  for (std::size_t i = from; i < text.size(); ++i) {
-    char c = text[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// Skips a declaration such as a DOCTYPE, with its internal subset.
-std::size_t declaration_end(std::string_view text, std::size_t from) noexcept {
+// text skipped; npos when the text ends first. A declaration such as a
+// DOCTYPE (`bracketed`) may hold an internal subset in square brackets,
+// inside which '>' does not close it.
+std::size_t markup_end(std::string_view text, std::size_t from, bool bracketed) noexcept {
   char quote = 0;
   int depth = 0;
   for (std::size_t i = from; i < text.size(); ++i) {
@@ -144,9 +131,9 @@ std::size_t declaration_end(std::string_view text, std::size_t from) noexcept {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
-    } else if (c == '[') {
+    } else if (bracketed && c == '[') {
       ++depth;
-    } else if (c == ']') {
+    } else if (bracketed && c == ']') {
       if (depth > 0) --depth;
     } else if (c == '>' && depth == 0) {
       return i;
@@ -184,7 +171,7 @@ std::optional<std::string_view> first_tag(std::string_view text, std::string_vie
       pos = end + 2;
       continue;
     }
-    end = rest.starts_with("<!") ? declaration_end(text, lt + 2) : tag_end(text, lt + 1);
+    end = rest.starts_with("<!") ? markup_end(text, lt + 2, true) : markup_end(text, lt + 1, false);
     if (end == npos) return std::nullopt;
     pos = end + 1;
     if (rest.starts_with("<!") || rest.starts_with("</")) continue;
@@ -221,6 +208,45 @@ std::vector<float> view_box_numbers(std::string_view value) {
   return numbers;
 }
 
+// Whether a decimal number (digits, an optional fraction, an optional
+// exponent; no sign) is at least 1 in magnitude: the power of ten of its first
+// significant digit, counted with the exponent, is not negative. Exponents of
+// any length count: "1e-400" is below 1 and "0.001e400" above, whatever the
+// sign of the exponent alone says.
+bool at_least_one(std::string_view s) noexcept {
+  std::size_t e = s.find_first_of("eE");
+  std::string_view mantissa = s.substr(0, e);
+  std::string_view fraction;
+  if (std::size_t dot = mantissa.find('.'); dot != std::string_view::npos) {
+    fraction = mantissa.substr(dot + 1);
+    mantissa = mantissa.substr(0, dot);
+  }
+  // The power of ten of the first significant digit, before the exponent.
+  std::int64_t power;
+  if (std::size_t first = mantissa.find_first_not_of('0'); first != std::string_view::npos) {
+    power = static_cast<std::int64_t>(mantissa.size() - first) - 1;
+  } else if (std::size_t f = fraction.find_first_not_of('0'); f != std::string_view::npos) {
+    power = -static_cast<std::int64_t>(f) - 1;
+  } else {
+    return false;  // zero
+  }
+  if (e == std::string_view::npos) return power >= 0;
+  std::string_view exponent = s.substr(e + 1);
+  bool exponent_negative = false;
+  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+    exponent_negative = exponent[0] == '-';
+    exponent.remove_prefix(1);
+  }
+  // Texts are far shorter than this bound, so a saturated exponent still
+  // outweighs any digit count.
+  constexpr std::int64_t BOUND = std::int64_t{1} << 40;
+  std::int64_t magnitude = 0;
+  for (char c : exponent) {
+    magnitude = std::min(BOUND, magnitude * 10 + (c - '0'));
+  }
+  return power + (exponent_negative ? -magnitude : magnitude) >= 0;
+}
+
 }  // namespace
 
 std::string_view message(SizeError error) noexcept {
@@ -245,18 +271,9 @@ std::optional<float> parse_f32(std::string_view text) noexcept {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
   if (end != s.data() + s.size()) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
-    // Beyond the float range: through double, rounded as a float parse would.
-    double d = 0.0;
-    auto [dend, dec] = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
-    if (dend != s.data() + s.size()) return std::nullopt;
-    if (dec == std::errc::result_out_of_range) {
-      // Beyond even double: the exponent's sign tells huge from tiny.
-      std::size_t e = s.find_first_of("eE");
-      bool huge = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] != '-';
-      v = huge ? std::numeric_limits<float>::infinity() : 0.0f;
-    } else {
-      v = narrow_f32(d);
-    }
+    // The number is beyond the float range on one side or the other:
+    // overflow reads as infinity, underflow as zero.
+    v = at_least_one(s) ? std::numeric_limits<float>::infinity() : 0.0f;
   } else if (ec != std::errc()) {
     return std::nullopt;
   }

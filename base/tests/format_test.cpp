@@ -30,6 +30,7 @@ TEST(DebugString, QuotesAndEscapes) {
   EXPECT_EQ(debug_string(std::string_view("plain")), "\"plain\"");
   EXPECT_EQ(debug_string(std::string_view("a\"b\\c\nd\te\r")), "\"a\\\"b\\\\c\\nd\\te\\r\"");
   EXPECT_EQ(debug_string(std::string_view("\x01\x7f")), "\"\\u{1}\\u{7f}\"");
+  EXPECT_EQ(debug_string(std::string_view("b\0", 2)), "\"b\\u{0}\"");
   EXPECT_EQ(debug_string(std::string_view("×'µ")), "\"×'µ\"");
 }
 

@@ -602,7 +602,7 @@ bool Reader::parse_escape() {
 }
 
 bool Reader::parse_unicode_escape() {
-  std::uint16_t n1;
+  std::uint16_t n1 = 0;
   if (!decode_hex_escape(n1)) return false;
   if (n1 >= 0xDC00 && n1 <= 0xDFFF) return syntax(Syntax::LoneLeadingSurrogateInHexEscape);
   if (n1 < 0xD800 || n1 > 0xDBFF) {
@@ -746,6 +746,8 @@ bool Reader::skip() {
         break;
       case '[':
       case '{':
+        // A skipped value counts against the nesting limit like any other.
+        if (!enter()) return false;
         if (enclosing != 0) frames_.push_back(enclosing);
         enclosing = 0;
         advance();
@@ -783,6 +785,7 @@ bool Reader::skip() {
         break;
       }
       advance();
+      leave();
       if (frames_.empty()) return true;
       frame = frames_.back();
       frames_.pop_back();

@@ -25,7 +25,7 @@
 //
 // Nesting: at most 127 arrays and objects (and braced enumeration values) may
 // be open inside one another; opening one more fails with "recursion limit
-// exceeded". Skipped values are not counted.
+// exceeded". Skipped values count like any other.
 //
 // Strings: `read_str` gives a view of the text, without copying when the
 // string holds no escape; the view lives until the next read. Text inside
@@ -142,8 +142,8 @@ class Reader {
   [[nodiscard]] bool read_string(std::string& out, std::string_view expecting = "a string");
   // null.
   [[nodiscard]] bool read_null(std::string_view expecting = "unit");
-  // Skips one value whole, whatever it is (well-formed JSON required;
-  // nesting not counted).
+  // Skips one value whole, whatever it is (well-formed JSON required; its
+  // arrays and objects count against the nesting limit).
   [[nodiscard]] bool skip();
   // Fails with the type error naming the value that stands next (reading it
   // when it is a plain value), placed after it; "expected value" when no value

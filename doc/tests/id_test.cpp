@@ -38,6 +38,11 @@ TEST(IdText, KindsDoNotMixAndMessagesEscape) {
   EXPECT_EQ(id::parse<id::PinKind>("b12x").error().message(), "\"b12x\" does not name a pin id");
   EXPECT_EQ(id::parse<id::RouteLabelKind>("x\"\t").error().message(),
             "\"x\\\"\\t\" does not name a route-label id");
+  // Control characters other than tab, carriage return and line feed show
+  // as their code in braces, NUL included.
+  EXPECT_EQ(id::parse<id::BlockKind>(std::string_view("b\0", 2)).error().message(),
+            "\"b\\u{0}\" does not name a block id");
+  EXPECT_EQ(id::parse<id::BlockKind>("b\x1b\x7f").error().message(), "\"b\\u{1b}\\u{7f}\" does not name a block id");
   EXPECT_EQ(id::to_string(BlockId(12)), "b12");
   EXPECT_EQ(id::to_string(PinId(0)), "p0");
 }

@@ -6,6 +6,7 @@
 
 #include "doc/fixtures/scale.hpp"
 #include "doc/json/document.hpp"
+#include "doc/json/snapshot.hpp"
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::json {
@@ -219,6 +220,33 @@ TEST(DocumentText, NestingOfUnknownValuesCountsFromTheDocumentsOwnObject) {
             "recursion limit exceeded at line 1 column 147");
   EXPECT_EQ(outcome(R"({"name":)" + nested_arrays(127) + R"(,"version":3})"),
             "recursion limit exceeded at line 1 column 135");
+}
+
+TEST(DocumentText, SkippedValuesInsideRecordsAndSnapshotsCountAgainstTheNestingLimit) {
+  struct Row {
+    std::string text;
+    std::string error;
+  };
+  auto snapshot_outcome = [](std::string_view text) {
+    auto got = read_snapshot(text);
+    return got ? std::string("ok") : got.error().text();
+  };
+  // Document, "blocks", the block: three levels before the skipped value.
+  const std::string in_block = R"({"version":3,"blocks":{"b1":{"zz":)";
+  const std::vector<Row> document_rows = {
+      {in_block + nested_arrays(124) + "}}}", "ok"},
+      {in_block + nested_arrays(125) + "}}}", "recursion limit exceeded at line 1 column 159"},
+      {in_block + nested_arrays(200) + "}}}", "recursion limit exceeded at line 1 column 159"},
+  };
+  for (const Row& row : document_rows) EXPECT_EQ(outcome(row.text), row.error) << row.text.substr(0, 40);
+  // The snapshot's own object is the first level; with 126 arrays the read
+  // gets as far as the missing lists.
+  const std::vector<Row> snapshot_rows = {
+      {R"({"zz":)" + nested_arrays(126) + "}", "missing field `blocks` at line 1 column 259"},
+      {R"({"zz":)" + nested_arrays(127) + "}", "recursion limit exceeded at line 1 column 133"},
+      {R"({"zz":)" + nested_arrays(200) + "}", "recursion limit exceeded at line 1 column 133"},
+  };
+  for (const Row& row : snapshot_rows) EXPECT_EQ(snapshot_outcome(row.text), row.error) << row.text.substr(0, 40);
 }
 
 TEST(DocumentText, ReadsFromBytes) {

@@ -164,11 +164,17 @@ TEST(JsonNesting, OneHundredAndTwentySevenLevelsReadAndOneMoreFails) {
   EXPECT_EQ(any(nested(128, '[', "", ']')), "recursion limit exceeded at line 1 column 128");
   EXPECT_EQ(any(nested(127, '{', "1", '}')), "ok");
   EXPECT_EQ(any(nested(128, '{', "1", '}')), "recursion limit exceeded at line 1 column 636");
-  // Skipped values are not counted.
-  std::string deep_unknown = "{\"z\":" + nested(500, '[', "", ']') + ",\"x\":4}";
-  auto p = read_text<geometry::GridPoint>(deep_unknown);
+  // Skipped values count like any other: the point's object is the first
+  // level, so 126 arrays under an unknown key read and 127 do not.
+  auto deep_unknown = [&](int depth) { return "{\"z\":" + nested(depth, '[', "", ']') + ",\"x\":4}"; };
+  auto p = read_text<geometry::GridPoint>(deep_unknown(126));
   ASSERT_TRUE(p.has_value()) << p.error().text();
   EXPECT_EQ(p->x, 4);
+  for (int depth : {127, 200, 500}) {
+    auto refused = read_text<geometry::GridPoint>(deep_unknown(depth));
+    ASSERT_FALSE(refused.has_value()) << depth;
+    EXPECT_EQ(refused.error().text(), "recursion limit exceeded at line 1 column 132") << depth;
+  }
 }
 
 TEST(JsonNesting, ABracedEnumerationCountsAsALevel) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <locale.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -164,6 +169,42 @@ TEST(ParseF32, WholeTextOnly) {
   EXPECT_EQ(parse_f32("3.4028235e38"), std::numeric_limits<float>::max());
   EXPECT_EQ(parse_f32("3.40282350e38"), std::numeric_limits<float>::max());
   EXPECT_EQ(parse_f32("3.4028236e38"), INF);
+}
+
+// strtof in the C locale, the reference for what a 32-bit float parse gives.
+float c_strtof(const std::string& text) {
+  static locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return strtof_l(text.c_str(), nullptr, c_locale);
+}
+
+TEST(ParseF32, NumbersBeyondTheFloatRangeAgreeWithStrtof) {
+  const std::string zeros(400, '0');
+  const std::vector<std::string> texts = {
+      // Overflow is infinity, whatever the exponent's sign alone says.
+      "1" + zeros, "1" + zeros + ".5", "1e390", "1e99999999999999999999999", "0.0001e400", "0." + zeros + "1e800",
+      "-1e390", "3.4028236e38", "3.5e38", "1e39",
+      // Underflow is zero, likewise.
+      "1e-396", "-1e-396", "10000e-400", "0." + zeros + "1", "1" + zeros + "e-800", "1e-99999999999999999999999",
+      "7e-46", "1e-46",
+      // The edges of the range, and subnormals, which are no underflow.
+      "3.4028235e38", "1.17549435e-38", "1e-40", "1.4e-45", "1e-45", "7.1e-46",
+      // Zero with any exponent.
+      "0e999999", "0.000e-99999999999999999999", "-0e400",
+  };
+  for (const std::string& text : texts) {
+    std::optional<float> got = parse_f32(text);
+    ASSERT_TRUE(got.has_value()) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*got), std::bit_cast<std::uint32_t>(c_strtof(text)))
+        << text.substr(0, 60) << ": " << *got << " vs " << c_strtof(text);
+  }
+  // The same through a length and an SVG size: such a width is infinite,
+  // not "not positive", and a tiny one is zero, which is.
+  EXPECT_EQ(parse_length("1e390px"), INF);
+  EXPECT_EQ(parse_length("1e-396"), 0.0f);
+  EXPECT_EQ(svg_intrinsic_size(std::string_view("<svg width=\"1" + zeros + "\" height=\"2\"/>")),
+            SizeResult(geom::Vec2{INF, 2.0f}));
+  EXPECT_EQ(svg_intrinsic_size(std::string_view("<svg width=\"1e-396\" height=\"2\"/>")),
+            SizeResult(std::unexpected(SizeError::NotPositive)));
 }
 
 }  // namespace

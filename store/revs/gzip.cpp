@@ -3,7 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -26,11 +29,20 @@ constexpr int OS_UNNAMED = 255;
 // zlib counts its buffers in 32-bit lengths.
 constexpr std::size_t ZLIB_CHUNK = UINT_MAX;
 
-// Decompressed text is read out in steps of at least this size.
+// Output grows in steps of at least this size, and a stream that is only
+// counted is inflated through a scratch buffer of this size.
 constexpr std::size_t READ_STEP = 32 * 1024;
-// Deflate cannot shrink its input by more than this factor (a run of one
-// byte), so a length claimed beyond it is not believed for sizing.
-constexpr std::size_t MAX_DEFLATE_RATIO = 1032;
+// Document text at level 1 shrinks about tenfold. A copy's trailer may claim
+// any length, so the first buffer is never larger than this many times the
+// compressed bytes: a lying trailer costs little before the stream fails.
+constexpr std::size_t PLAUSIBLE_RATIO = 16;
+// Past this share of the limit the text is no longer grown in one buffer
+// (whose every step holds the old and the new buffer at once): the rest of
+// the stream is first counted, then inflated into one buffer of exactly its
+// size. So reading never holds much more than the limit, however large the
+// text or however its trailer lies.
+constexpr std::size_t HELD_SHARE = 16;
+constexpr std::size_t HELD_FLOOR = 1024 * 1024;
 
 // Header flags (RFC 1952).
 constexpr std::uint8_t FHCRC = 0x02;
@@ -97,6 +109,114 @@ IoResult<std::size_t> header_length(std::span<const std::uint8_t> in) {
   return at;
 }
 
+// The bytes zlib reads next.
+struct Input {
+  const std::uint8_t* next;
+  std::size_t left;
+};
+
+// What pump() answers when the output offers no more room.
+constexpr int OUTPUT_FULL = 1000;
+
+// The one loop that drives zlib, for deflate and inflate alike: it hands over
+// the input and the output's room in pieces zlib can count, and moves both on
+// by what zlib used. `out.room()` gives where to write next (empty: stop with
+// OUTPUT_FULL); `out.took(n)` is told how much was written there. `step` is
+// one deflate or inflate call, told whether the input it gets is the last.
+// Returns zlib's code of the first call that did not answer Z_OK.
+template <class Output, class Step>
+int pump(z_stream& zs, Input& in, Output& out, Step step) {
+  for (;;) {
+    const std::span<std::uint8_t> room = out.room();
+    if (room.empty()) return OUTPUT_FULL;
+    const std::size_t in_now = std::min(in.left, ZLIB_CHUNK);
+    const std::size_t out_now = std::min(room.size(), ZLIB_CHUNK);
+    zs.next_in = const_cast<Bytef*>(in.next);  // zlib's input is never written
+    zs.avail_in = static_cast<uInt>(in_now);
+    zs.next_out = room.data();
+    zs.avail_out = static_cast<uInt>(out_now);
+    const int rc = step(zs, in_now == in.left);
+    in.next += in_now - zs.avail_in;
+    in.left -= in_now - zs.avail_in;
+    out.took(out_now - zs.avail_out);
+    if (rc != Z_OK) return rc;
+  }
+}
+
+int deflate_step(z_stream& zs, bool last) {
+  const int rc = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+  // No progress in one call is no error: the next call goes on.
+  return rc == Z_BUF_ERROR ? Z_OK : rc;
+}
+int inflate_step(z_stream& zs, bool) { return inflate(&zs, Z_NO_FLUSH); }
+
+// A buffer that grows as output arrives: by half its size (at least a read
+// step) and never past `cap`, where it reports itself full. A length `fit`
+// that the stream is expected to reach is landed on exactly instead of
+// overshot.
+struct Growing {
+  Bytes bytes;
+  std::size_t produced = 0;
+  std::size_t cap;
+  std::size_t fit;
+
+  std::span<std::uint8_t> room() {
+    if (produced == bytes.size()) {
+      if (bytes.size() >= cap) return {};
+      std::size_t next = produced + std::max(READ_STEP, produced / 2);
+      if (fit > produced && fit <= next) next = fit;
+      next = std::min(next, cap);
+      // Exactly this much: resize alone may take twice the old size.
+      bytes.reserve(next);
+      bytes.resize(next);
+    }
+    return std::span(bytes).subspan(produced);
+  }
+  void took(std::size_t n) { produced += n; }
+};
+
+// Output that is only counted and checksummed, through one scratch buffer,
+// until it passes `stop` bytes.
+struct Counting {
+  std::array<std::uint8_t, READ_STEP> scratch;
+  std::size_t counted;
+  std::size_t stop;
+  uLong crc;
+
+  std::span<std::uint8_t> room() {
+    if (counted > stop) return {};
+    return scratch;
+  }
+  void took(std::size_t n) {
+    crc = crc32_z(crc, scratch.data(), n);
+    counted += n;
+  }
+};
+
+// Output into a buffer of known size, from a given place.
+struct Fixed {
+  std::span<std::uint8_t> rest;
+  std::span<std::uint8_t> room() { return rest; }
+  void took(std::size_t n) { rest = rest.subspan(n); }
+};
+
+// The error of an inflate call that stopped short of the stream's end.
+IoError inflate_failure(int rc, const z_stream& zs, const Input& in) {
+  // There was room to write, so no progress means the input ran out
+  // mid-stream.
+  if (rc == Z_BUF_ERROR) return in.left == 0 ? ended_early() : corrupt_deflate();
+  if (rc == Z_MEM_ERROR) return zlib_failure(rc, zs);
+  return corrupt_deflate();
+}
+
+// The trailer after the deflate stream: CRC-32 and length of the text.
+IoResult<void> check_trailer(const Input& in, uLong crc, std::size_t length) {
+  if (in.left < 8) return std::unexpected(ended_early());
+  if (little_endian32(in.next) != crc || little_endian32(in.next + 4) != static_cast<std::uint32_t>(length))
+    return std::unexpected(checksum_mismatch());
+  return {};
+}
+
 }  // namespace
 
 IoResult<Bytes> pack(std::string_view json) {
@@ -112,27 +232,12 @@ IoResult<Bytes> pack(std::string_view json) {
   if (rc != Z_OK) return std::unexpected(zlib_failure(rc, zs));
 
   // The bound holds the whole member, so one call usually finishes it.
-  Bytes out(deflateBound(&zs, json.size()));
-  const auto* next = reinterpret_cast<const Bytef*>(json.data());
-  std::size_t left = json.size();
-  std::size_t produced = 0;
-  for (;;) {
-    if (produced == out.size()) out.resize(out.size() + std::max(READ_STEP, out.size() / 2));
-    const std::size_t in_now = std::min(left, ZLIB_CHUNK);
-    const std::size_t out_now = std::min(out.size() - produced, ZLIB_CHUNK);
-    zs.next_in = const_cast<Bytef*>(next);  // zlib's input is never written
-    zs.avail_in = static_cast<uInt>(in_now);
-    zs.next_out = out.data() + produced;
-    zs.avail_out = static_cast<uInt>(out_now);
-    rc = deflate(&zs, in_now == left ? Z_FINISH : Z_NO_FLUSH);
-    next += in_now - zs.avail_in;
-    left -= in_now - zs.avail_in;
-    produced += out_now - zs.avail_out;
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) return std::unexpected(zlib_failure(rc, zs));
-  }
-  out.resize(produced);
-  return out;
+  Growing out{Bytes(deflateBound(&zs, json.size())), 0, SIZE_MAX, 0};
+  Input in{reinterpret_cast<const std::uint8_t*>(json.data()), json.size()};
+  rc = pump(zs, in, out, deflate_step);
+  if (rc != Z_STREAM_END) return std::unexpected(zlib_failure(rc, zs));
+  out.bytes.resize(out.produced);
+  return std::move(out.bytes);
 }
 
 IoResult<Bytes> unpack(std::span<const std::uint8_t> in, std::size_t limit) {
@@ -143,52 +248,63 @@ IoResult<Bytes> unpack(std::span<const std::uint8_t> in, std::size_t limit) {
   z_stream& zs = i.zs;
   int rc = inflateInit2(&zs, RAW_WINDOW_BITS);
   if (rc != Z_OK) return std::unexpected(zlib_failure(rc, zs));
+  Input input{in.data() + *start, in.size() - *start};
 
-  const std::uint8_t* next = in.data() + *start;
-  std::size_t left = in.size() - *start;
-
-  // The trailer's length (when the copy is whole) sizes the output at once;
-  // a length deflate could not reach from this input is not believed.
-  std::size_t first = READ_STEP;
-  if (left >= 8) {
-    const std::size_t claimed = little_endian32(in.data() + in.size() - 4);
-    if (claimed / MAX_DEFLATE_RATIO <= left) first = std::max(first, claimed + 1);
-  }
   // One byte past the limit tells an output that is too large.
-  Bytes out(std::min(first, limit + 1));
-  std::size_t produced = 0;
-  for (;;) {
-    if (produced == out.size()) {
-      if (produced > limit) return std::unexpected(too_large(limit));
-      out.resize(std::min(produced + std::max(READ_STEP, produced / 2), limit + 1));
-    }
-    const std::size_t in_now = std::min(left, ZLIB_CHUNK);
-    const std::size_t out_now = std::min(out.size() - produced, ZLIB_CHUNK);
-    zs.next_in = const_cast<Bytef*>(next);  // zlib's input is never written
-    zs.avail_in = static_cast<uInt>(in_now);
-    zs.next_out = out.data() + produced;
-    zs.avail_out = static_cast<uInt>(out_now);
-    rc = inflate(&zs, Z_NO_FLUSH);
-    next += in_now - zs.avail_in;
-    left -= in_now - zs.avail_in;
-    produced += out_now - zs.avail_out;
-    if (rc == Z_STREAM_END) break;
-    if (rc == Z_OK) continue;
-    // There was room to write, so no progress means the input ran out
-    // mid-stream.
-    if (rc == Z_BUF_ERROR) return std::unexpected(left == 0 ? ended_early() : corrupt_deflate());
-    if (rc == Z_MEM_ERROR) return std::unexpected(zlib_failure(rc, zs));
-    return std::unexpected(corrupt_deflate());
+  const std::size_t over = limit == SIZE_MAX ? limit : limit + 1;
+  const std::size_t held_cap = std::min(over, std::max(HELD_FLOOR, limit / HELD_SHARE));
+  // The trailer's length (when the copy is whole) is where the text is
+  // expected to end; it sizes the first buffer only as far as it is
+  // plausible for input of this size.
+  std::size_t fit = 0;
+  std::size_t first = READ_STEP;
+  if (input.left >= 8) {
+    fit = std::size_t{little_endian32(in.data() + in.size() - 4)} + 1;
+    const std::size_t plausible = input.left > SIZE_MAX / PLAUSIBLE_RATIO ? SIZE_MAX : input.left * PLAUSIBLE_RATIO;
+    first = std::max(first, std::min(fit, plausible));
   }
-  if (produced > limit) return std::unexpected(too_large(limit));
-  out.resize(produced);
+  Growing out{Bytes(std::min(first, held_cap)), 0, held_cap, fit};
+  rc = pump(zs, input, out, inflate_step);
+  if (rc == Z_STREAM_END) {
+    if (out.produced > limit) return std::unexpected(too_large(limit));
+    out.bytes.resize(out.produced);
+    const uLong crc = crc32_z(0, out.bytes.data(), out.bytes.size());
+    if (IoResult<void> trailer = check_trailer(input, crc, out.produced); !trailer)
+      return std::unexpected(std::move(trailer.error()));
+    return std::move(out.bytes);
+  }
+  if (rc != OUTPUT_FULL) return std::unexpected(inflate_failure(rc, zs, input));
+  if (out.produced > limit) return std::unexpected(too_large(limit));
 
-  if (left < 8) return std::unexpected(ended_early());
-  const std::uint32_t crc = little_endian32(next);
-  const std::uint32_t length = little_endian32(next + 4);
-  if (crc != crc32_z(0, out.data(), out.size()) || length != static_cast<std::uint32_t>(produced))
-    return std::unexpected(checksum_mismatch());
-  return out;
+  // The text goes on past what one growing buffer may hold. Keep the
+  // stream's state as it stands, count the rest (which also finds every
+  // fault, in the order a single pass would), then inflate the rest again
+  // into a buffer of exactly the text's size.
+  Inflating resumed;
+  if (rc = inflateCopy(&resumed.zs, &zs); rc != Z_OK) return std::unexpected(zlib_failure(rc, zs));
+  Input resumed_input = input;
+  auto counting = std::make_unique<Counting>();
+  counting->counted = out.produced;
+  counting->stop = limit;
+  counting->crc = crc32_z(0, out.bytes.data(), out.produced);
+  rc = pump(zs, input, *counting, inflate_step);
+  if (rc == OUTPUT_FULL || (rc == Z_STREAM_END && counting->counted > limit))
+    return std::unexpected(too_large(limit));
+  if (rc != Z_STREAM_END) return std::unexpected(inflate_failure(rc, zs, input));
+  if (IoResult<void> trailer = check_trailer(input, counting->crc, counting->counted); !trailer)
+    return std::unexpected(std::move(trailer.error()));
+
+  // One spare byte, so that the stream's end is always reached with room to
+  // spare, as in the count.
+  Bytes whole(counting->counted + 1);
+  std::copy_n(out.bytes.begin(), out.produced, whole.begin());
+  Fixed rest{std::span(whole).subspan(out.produced)};
+  out.bytes = Bytes();
+  rc = pump(resumed.zs, resumed_input, rest, inflate_step);
+  // The same stream from the same state: it ends where the count did.
+  if (rc != Z_STREAM_END || rest.rest.size() != 1) return std::unexpected(corrupt_deflate());
+  whole.pop_back();
+  return whole;
 }
 
 }  // namespace tavrendol::store::revs

@@ -142,10 +142,11 @@ Op<Claim> Memory::claim(std::uint64_t since) {
   // while it runs, so the handle and the claim live together at a fixed place.
   struct State {
     Memory self;
+    std::uint64_t view;  // the claiming view (self is a copy, a view of its own)
     memory::Wait wait;
     std::optional<Op<Claim>> by_lock_file;
   };
-  auto state = std::make_unique<State>(State{*this, {}, std::nullopt});
+  auto state = std::make_unique<State>(State{*this, view_, {}, std::nullopt});
   return Op<Claim>([state = std::move(state), since]() mutable -> base::Poll<IoResult<Claim>> {
     memory::Held& h = *state->self.held_;
     if (!state->by_lock_file) {
@@ -153,6 +154,7 @@ Op<Claim> Memory::claim(std::uint64_t since) {
       switch (h.claim_state) {
         case memory::ClaimState::Free:
           h.claim_state = memory::ClaimState::Claimed;
+          h.holder = state->view;
           return IoResult<Claim>(claim::Ours{});
         case memory::ClaimState::Claimed:
           return IoResult<Claim>(claim::ByAnotherView{});
@@ -170,7 +172,9 @@ void Memory::release() noexcept {
     lock::release(*this);
     return;
   }
-  held_->claim_state = memory::ClaimState::Free;
+  // Only the view that holds the claim gives it up.
+  if (held_->claim_state == memory::ClaimState::Claimed && held_->holder == view_)
+    held_->claim_state = memory::ClaimState::Free;
 }
 
 }  // namespace tavrendol::store::storage

@@ -34,6 +34,10 @@ struct Held {
   std::vector<Entry> write_log;
   std::uint64_t reads = 0;
   ClaimState claim_state = ClaimState::LockFile;
+  // In the Claimed state, the view that holds the claim.
+  std::uint64_t holder = 0;
+  // Views made of this state so far; each handle is numbered from it.
+  std::uint64_t views = 0;
   std::uint8_t residency = 0;
   bool delay = false;
 };
@@ -54,9 +58,24 @@ std::optional<std::string_view> within(std::string_view dir, std::string_view pa
 
 }  // namespace memory
 
-// A handle to shared state: copies of a Memory are views of one tree.
+// A handle to shared state: copies of a Memory are views of one tree. Each
+// copy is a view of its own, which matters only when claims are settled
+// between views: the view that claimed is the one that releases. A moved
+// handle stays the same view.
 class Memory final : public Storage {
  public:
+  Memory(const Memory& other) : held_(other.held_), view_(++held_->views) {}
+  Memory& operator=(const Memory& other) {
+    if (this != &other) {
+      held_ = other.held_;
+      view_ = ++held_->views;
+    }
+    return *this;
+  }
+  Memory(Memory&&) noexcept = default;
+  Memory& operator=(Memory&&) noexcept = default;
+  ~Memory() override = default;
+
   // A storage with no delay, no refused entry and residency zero.
   static Memory make(std::string_view name) { return with(name, 0, false); }
   // The name is what Name::make makes of the text, or the raw text when it
@@ -82,7 +101,8 @@ class Memory final : public Storage {
   memory::ClaimState claim_state() const noexcept { return held_->claim_state; }
   // Leaves the lock-file state: from now on claims are settled between the
   // views of this state (the first claim is ours, later ones find another
-  // view until it releases).
+  // view until the view that claimed releases; a release by any other view
+  // changes nothing).
   void share_claims_between_views() { held_->claim_state = memory::ClaimState::Free; }
 
   Name name() const override;
@@ -103,7 +123,7 @@ class Memory final : public Storage {
   void release() noexcept override;
 
  private:
-  explicit Memory(std::shared_ptr<memory::Held> held) : held_(std::move(held)) {}
+  explicit Memory(std::shared_ptr<memory::Held> held) : held_(std::move(held)), view_(++held_->views) {}
 
   // An operation that waits one poll when the delay flag is set, then does
   // its work on the shared state.
@@ -111,6 +131,7 @@ class Memory final : public Storage {
   Op<T> op(F work) const;
 
   std::shared_ptr<memory::Held> held_;
+  std::uint64_t view_;
 };
 
 }  // namespace tavrendol::store::storage

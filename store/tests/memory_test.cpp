@@ -246,12 +246,25 @@ TEST(Memory, HandlesShareOneStateAndCanSettleClaimsBetweenViews) {
   EXPECT_EQ(ready_now(first.claim(1)), IoResult<Claim>(claim::Ours{}));
   EXPECT_EQ(ready_now(second.claim(2)), IoResult<Claim>(claim::ByAnotherView{}));
   EXPECT_EQ(ready_now(first.claim(3)), IoResult<Claim>(claim::ByAnotherView{}));
+  // Only the holder releases: the view that was refused, or a new copy of
+  // the holder, gives up nothing.
+  second.release();
+  EXPECT_EQ(second.claim_state(), memory::ClaimState::Claimed);
+  Memory copy_of_first = first;
+  copy_of_first.release();
+  EXPECT_EQ(ready_now(second.claim(4)), IoResult<Claim>(claim::ByAnotherView{}));
+  // A moved handle is the same view.
+  Memory moved_first = std::move(first);
+  moved_first.release();
+  EXPECT_EQ(second.claim_state(), memory::ClaimState::Free);
+  EXPECT_EQ(ready_now(second.claim(5)), IoResult<Claim>(claim::Ours{}));
+  moved_first.release();
+  EXPECT_EQ(second.claim_state(), memory::ClaimState::Claimed);
   second.release();
   EXPECT_EQ(second.claim_state(), memory::ClaimState::Free);
-  EXPECT_EQ(ready_now(second.claim(4)), IoResult<Claim>(claim::Ours{}));
   // No lock file is involved in claims between views.
-  EXPECT_FALSE(first.files().contains(Entry("lock")));
-  EXPECT_EQ(first.reads(), 1u);
+  EXPECT_FALSE(second.files().contains(Entry("lock")));
+  EXPECT_EQ(second.reads(), 1u);
 }
 
 }  // namespace
