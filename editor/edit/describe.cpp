@@ -1,0 +1,278 @@
+#include "editor/edit/describe.hpp"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/overloaded.hpp"
+#include "base/upper_case.hpp"
+#include "base/utf8.hpp"
+
+namespace tavrendol::editor::edit::describe {
+
+namespace {
+
+using namespace doc::opcode;
+using doc::block_model::LabelUpdate;
+using doc::document::Document;
+namespace bm = doc::block_model;
+
+// Entity kinds in the order their plural words are listed; asset operations
+// name no entity.
+enum class Kind : std::uint8_t { Document, Block, Pin, Route, Text, Area, Image, RouteLabel };
+
+constexpr std::array<std::string_view, 8> PLURAL = {"documents", "blocks",     "pins",   "routes",
+                                                    "text boxes", "areas",     "images", "route labels"};
+
+struct Key {
+  Kind kind;
+  std::uint32_t id;
+  friend bool operator==(Key, Key) = default;
+};
+
+std::optional<Key> key_of(const OpCodes& op) {
+  return std::visit(base::Overloaded{
+                        [](const DocumentUpdate&) -> std::optional<Key> { return Key{Kind::Document, 0}; },
+                        [](const BlockOp& o) -> std::optional<Key> { return Key{Kind::Block, o.id.value}; },
+                        [](const PinOp& o) -> std::optional<Key> { return Key{Kind::Pin, o.id.value}; },
+                        [](const RouteOp& o) -> std::optional<Key> { return Key{Kind::Route, o.id.value}; },
+                        [](const TextOp& o) -> std::optional<Key> { return Key{Kind::Text, o.id.value}; },
+                        [](const AreaOp& o) -> std::optional<Key> { return Key{Kind::Area, o.id.value}; },
+                        [](const ImageOp& o) -> std::optional<Key> { return Key{Kind::Image, o.id.value}; },
+                        [](const RouteLabelOp& o) -> std::optional<Key> { return Key{Kind::RouteLabel, o.id.value}; },
+                        [](const AssetOp&) -> std::optional<Key> { return std::nullopt; },
+                    },
+                    op);
+}
+
+// A name change: the word shown, the old name as the document held it (none
+// when the record is missing) and the new name as the operation carries it.
+struct Rename {
+  std::string_view word;
+  std::optional<std::string_view> old_name;
+  std::string_view new_name;
+};
+
+template <class U>
+const U* update_of(const auto& record_op) {
+  const auto* update = std::get_if<Update<typename std::remove_cvref_t<decltype(record_op)>::RecordUpdate>>(
+      &record_op.crud);
+  return update == nullptr ? nullptr : std::get_if<U>(&update->update);
+}
+
+// The new name of a caption update that changes the caption's name.
+const std::string* caption_name(const LabelUpdate& update) {
+  const auto* name = std::get_if<bm::label_update::Name>(&update);
+  return name == nullptr ? nullptr : &name->value;
+}
+
+std::optional<std::string_view> field_or_none(const auto* record, auto field) {
+  if (record == nullptr) return std::nullopt;
+  return std::string_view(field(*record));
+}
+
+std::optional<Rename> rename_of(const Document& doc, const OpCodes& op) {
+  if (const auto* d = std::get_if<DocumentUpdate>(&op)) {
+    if (const auto* set = std::get_if<doc::opcode::document_update::SetName>(d))
+      return Rename{"diagram", std::string_view(doc.name()), set->name};
+    return std::nullopt;
+  }
+  if (const auto* b = std::get_if<BlockOp>(&op)) {
+    const bm::Block* block = doc.block(b->id);
+    if (const auto* t = update_of<bm::block_update::Title>(*b))
+      if (const std::string* name = caption_name(t->value))
+        return Rename{"block", field_or_none(block, [](const bm::Block& r) -> auto& { return r.title.name; }), *name};
+    if (const auto* t = update_of<bm::block_update::TypeLabel>(*b))
+      if (const std::string* name = caption_name(t->value))
+        return Rename{"block type", field_or_none(block, [](const bm::Block& r) -> auto& { return r.type_label.name; }),
+                      *name};
+    return std::nullopt;
+  }
+  if (const auto* p = std::get_if<PinOp>(&op)) {
+    const bm::Pin* pin = doc.pin(p->id);
+    if (const auto* u = update_of<bm::pin_update::Name>(*p))
+      return Rename{"pin", field_or_none(pin, [](const bm::Pin& r) -> auto& { return r.name; }), u->value};
+    if (const auto* u = update_of<bm::pin_update::TypeName>(*p))
+      return Rename{"pin type", field_or_none(pin, [](const bm::Pin& r) -> auto& { return r.type_name; }), u->value};
+    if (const auto* u = update_of<bm::pin_update::Tag>(*p))
+      return Rename{"pin tag", field_or_none(pin, [](const bm::Pin& r) -> auto& { return r.tag; }), u->value};
+    return std::nullopt;
+  }
+  if (const auto* r = std::get_if<RouteOp>(&op)) {
+    if (const auto* u = update_of<bm::route_update::Name>(*r))
+      return Rename{"route", field_or_none(doc.route(r->id), [](const bm::Route& x) -> auto& { return x.name; }),
+                    u->value};
+    return std::nullopt;
+  }
+  if (const auto* a = std::get_if<AreaOp>(&op)) {
+    if (const auto* t = update_of<bm::area_update::Title>(*a))
+      if (const std::string* name = caption_name(t->value))
+        return Rename{"area", field_or_none(doc.area(a->id), [](const bm::Area& x) -> auto& { return x.title.name; }),
+                      *name};
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Longer contents are cut to this many characters, the last being "…".
+constexpr std::size_t EXCERPT_CHARS = 40;
+
+// The content's words joined by single spaces, cut to an excerpt.
+std::string excerpt(std::string_view content) {
+  std::string joined;
+  joined.reserve(content.size());
+  std::size_t chars = 0;
+  bool in_word = false;
+  // Where the text would end if it were cut after EXCERPT_CHARS - 1 chars.
+  std::size_t cut = std::string::npos;
+  base::utf8::for_each_char(content, [&](char32_t ch, std::size_t offset) {
+    const std::size_t length = base::utf8::decode(content, offset).length;
+    if (base::utf8::is_white_space(ch)) {
+      in_word = false;
+      return;
+    }
+    if (!in_word && !joined.empty()) {
+      if (chars == EXCERPT_CHARS - 1) cut = joined.size();
+      joined += ' ';
+      ++chars;
+    }
+    in_word = true;
+    if (chars == EXCERPT_CHARS - 1) cut = joined.size();
+    joined.append(content.substr(offset, length));
+    ++chars;
+  });
+  if (chars <= EXCERPT_CHARS) return joined;
+  joined.resize(cut);
+  // The joined text has single spaces only, so at most one is left at the end.
+  if (!joined.empty() && joined.back() == ' ') joined.pop_back();
+  joined += "…";
+  return joined;
+}
+
+struct Phrase {
+  std::string text;
+  // A rename of something that had no name: the verb becomes "Name".
+  bool names_anew = false;
+};
+
+Phrase phrase_of(const Document& doc, const OpCodes& op) {
+  if (auto rename = rename_of(doc, op)) {
+    if (auto new_name = nonblank(rename->new_name)) {
+      if (auto old_name = nonblank(rename->old_name))
+        return {fmt::format("{} to “{}”", called(rename->word, old_name), *new_name)};
+      return {called(rename->word, new_name), true};
+    }
+  }
+  return std::visit(
+      base::Overloaded{
+          [&](const DocumentUpdate&) -> Phrase { return {"the diagram"}; },
+          [&](const BlockOp& o) -> Phrase {
+            if (const auto* c = std::get_if<Create<bm::Block>>(&o.crud)) return {called("block", c->record.title.name)};
+            const bm::Block* b = doc.block(o.id);
+            return {called("block", b ? std::optional<std::string_view>(b->title.name) : std::nullopt)};
+          },
+          [&](const PinOp& o) -> Phrase {
+            if (const auto* c = std::get_if<Create<bm::Pin>>(&o.crud)) return {called("pin", c->record.name)};
+            const bm::Pin* p = doc.pin(o.id);
+            return {called("pin", p ? std::optional<std::string_view>(p->name) : std::nullopt)};
+          },
+          [&](const RouteOp& o) -> Phrase {
+            // A new route is told by its ends; its name is not shown.
+            if (const auto* c = std::get_if<Create<bm::Route>>(&o.crud))
+              return {fmt::format("route {}", between(doc, c->record.from, c->record.to))};
+            const bm::Route* r = doc.route(o.id);
+            if (r == nullptr) return {called("route", std::nullopt)};
+            return {fmt::format("{} {}", called("route", r->name), between(doc, r->from, r->to))};
+          },
+          [&](const TextOp& o) -> Phrase {
+            if (const auto* c = std::get_if<Create<bm::Text>>(&o.crud)) return {called("text", c->record.text)};
+            if (const auto* u = update_of<bm::text_update::Text>(o)) {
+              std::string cut = excerpt(u->value);
+              if (cut.empty()) return {"text"};
+              return {fmt::format("text to “{}”", cut)};
+            }
+            const bm::Text* t = doc.text(o.id);
+            return {called("text", t ? std::optional<std::string_view>(t->text) : std::nullopt)};
+          },
+          [&](const AreaOp& o) -> Phrase {
+            if (const auto* c = std::get_if<Create<bm::Area>>(&o.crud)) return {called("area", c->record.title.name)};
+            const bm::Area* a = doc.area(o.id);
+            return {called("area", a ? std::optional<std::string_view>(a->title.name) : std::nullopt)};
+          },
+          [&](const ImageOp&) -> Phrase { return {"image"}; },
+          [&](const RouteLabelOp&) -> Phrase { return {"route label"}; },
+          [&](const AssetOp&) -> Phrase { return {"the drawing"}; },
+      },
+      op);
+}
+
+// One end of a route: "{block}:{pin}".
+std::string end_of(const Document& doc, doc::id::PinId pin_id) {
+  const bm::Pin* pin = doc.pin(pin_id);
+  if (pin == nullptr) return "untitled block:untitled pin";
+  const bm::Block* owner = doc.block(pin->owner);
+  return fmt::format("{}:{}", bare("block", owner ? std::optional<std::string_view>(owner->title.name) : std::nullopt),
+                     bare("pin", pin->name));
+}
+
+}  // namespace
+
+std::optional<std::string_view> nonblank(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  std::string_view trimmed = base::utf8::trim(*text);
+  if (trimmed.empty()) return std::nullopt;
+  return trimmed;
+}
+
+std::string bare(std::string_view word, std::optional<std::string_view> name) {
+  if (auto n = nonblank(name)) return std::string(*n);
+  return fmt::format("untitled {}", word);
+}
+
+std::string called(std::string_view word, std::optional<std::string_view> name) {
+  if (auto n = nonblank(name)) return fmt::format("{} “{}”", word, *n);
+  return fmt::format("untitled {}", word);
+}
+
+std::string between(const Document& document, doc::id::PinId from, doc::id::PinId to) {
+  return fmt::format("from {} to {}", end_of(document, from), end_of(document, to));
+}
+
+std::string Label::describing(const doc::document::DocIndex::View& view, std::span<const OpCodes> ops) const {
+  if (const auto* text = std::get_if<std::string>(&form)) return *text;
+  std::string_view verb = std::get<Verb>(form).word;
+
+  // Distinct entities in order of first appearance, each with the first
+  // operation that named it; a gesture names few, so a linear search does.
+  struct Entity {
+    Key key;
+    const OpCodes* first;
+  };
+  std::vector<Entity> entities;
+  for (const OpCodes& op : ops) {
+    std::optional<Key> key = key_of(op);
+    if (!key) continue;
+    bool seen = false;
+    for (const Entity& e : entities) seen = seen || e.key == *key;
+    if (!seen) entities.push_back({*key, &op});
+  }
+
+  std::string phrase;
+  if (entities.empty()) {
+    phrase = "the drawing";
+  } else if (entities.size() > 1) {
+    bool one_kind = true;
+    for (const Entity& e : entities) one_kind = one_kind && e.key.kind == entities.front().key.kind;
+    phrase = fmt::format("{} {}", entities.size(),
+                         one_kind ? PLURAL[static_cast<std::size_t>(entities.front().key.kind)] : "shapes");
+  } else {
+    Phrase one = phrase_of(view.document, *entities.front().first);
+    if (one.names_anew) verb = "Name";
+    phrase = std::move(one.text);
+  }
+  return base::upper_case::first_to_upper(fmt::format("{} {}", verb, phrase));
+}
+
+}  // namespace tavrendol::editor::edit::describe

@@ -1,0 +1,70 @@
+#pragma once
+// The title block printed on every page of a PDF export: what the diagram is,
+// which revision, where in the diagram the page stands and where the revision
+// comes from, as a grid of labelled cells. The export lays the grid out; this
+// decides what the cells say.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "store/stamp/provenance.hpp"
+
+namespace tavrendol::editor::title_block {
+
+using store::stamp::Provenance;
+
+// A cell's value: a text, or the segments of a block path.
+struct Value {
+  struct Text {
+    std::string text;
+    friend bool operator==(const Text&, const Text&) = default;
+  };
+  struct Path {
+    std::vector<std::string> segments;
+    friend bool operator==(const Path&, const Path&) = default;
+  };
+  std::variant<Text, Path> value;
+
+  // A text as it is; a path's segments joined with "/".
+  std::string text() const;
+
+  friend bool operator==(const Value&, const Value&) = default;
+};
+
+struct Cell {
+  Value value;
+  std::string_view label;  // "Diagram:", "Rev:", …
+  // Drawn in the quieter colour: every cell but the diagram's name.
+  bool muted = true;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct Grid {
+  std::vector<Cell> identity;  // "Diagram:", "Author:"
+  std::vector<Cell> version;   // "Rev:" and, with a date, "Date:"
+  std::vector<Cell> origin;    // "Path:" and, with a provenance, "From:"
+
+  // Rows of the head (identity beside version): the longer of the two.
+  std::size_t head_rows() const;
+};
+
+struct TitleBlock {
+  std::string name;
+  std::string author;
+  std::optional<std::string> date;
+  std::optional<Provenance> provenance;
+  std::uint64_t rev = 0;
+
+  // The cells for a page at the given path segments ("Root" when there are
+  // none).
+  Grid grid(const std::vector<std::string>& segments) const;
+
+  friend bool operator==(const TitleBlock&, const TitleBlock&) = default;
+};
+
+}  // namespace tavrendol::editor::title_block

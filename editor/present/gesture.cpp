@@ -1,0 +1,137 @@
+#include "editor/present/gesture.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "base/debug.hpp"
+#include "doc/fold_error.hpp"
+#include "editor/drawing/services.hpp"
+
+namespace tavrendol::editor::gesture {
+
+namespace log = base::log;
+
+Gesture Gesture::open(edit::describe::Label label, bool read_only) {
+  Gesture g;
+  g.label = std::move(label);
+  g.read_only = read_only;
+  return g;
+}
+
+DocIndex::View Gesture::view(const Document& head, const DocIndex& head_index) const {
+  if (staged && staged->index.stamp == staged->document.stamp()) return {staged->document, staged->index};
+  return {head, head_index};
+}
+
+bool Gesture::withheld(std::string_view edit_name) const {
+  if (!read_only) return false;
+  log::event_with_fields(log::Level::Debug, EDIT_TARGET, "withheld: the session is read-only", "edit={}", edit_name);
+  return true;
+}
+
+void Gesture::conclude(const Document& head, std::string_view edit_name, std::size_t before) {
+  // Built whatever the log level: whether anything was appended decides
+  // between authoring and declining.
+  // Edit functions only append; one that dropped operations is read as
+  // having appended nothing rather than walking past the end.
+  before = std::min(before, builder.ops.size());
+  std::vector<std::string> narrations;
+  narrations.reserve(builder.ops.size() - before);
+  for (std::size_t i = before; i < builder.ops.size(); ++i) narrations.push_back(doc::opcode::narrate(builder.ops[i]));
+
+  if (narrations.empty()) {
+    log::event_with_fields(log::Level::Debug, EDIT_TARGET, "declined", "edit={}", edit_name);
+    return;
+  }
+  if (log::enabled(log::Level::Debug, EDIT_TARGET)) {
+    std::string ops = "[";
+    for (std::size_t i = 0; i < narrations.size(); ++i) {
+      if (i > 0) ops += ", ";
+      ops += base::debug_string(narrations[i]);
+    }
+    ops += ']';
+    log::event_with_fields(log::Level::Debug, EDIT_TARGET, "authored", "edit={} ops={}", edit_name, ops);
+  }
+  restage(head);
+}
+
+void Gesture::restage(const Document& head) {
+  log::Span span(log::Level::Info, TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
+  // Always from the head and every operation: the prediction is never
+  // patched, so it cannot drift from what the store will fold.
+  const Commit commit{std::string(), builder.ops};
+  auto predicted = head.try_apply(commit);
+  if (!predicted) {
+    log::error(TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
+    return;
+  }
+  DocIndex index;
+  {
+    log::Span indexing(log::Level::Info, TARGET, "doc_index");
+    index = DocIndex::of(*predicted);
+  }
+  staged = std::make_unique<const Staged>(Staged{std::move(index), std::move(*predicted)});
+}
+
+Allocator Gesture::raised_ids(const Document& head) const {
+  Allocator raised = ids;
+  raised.raise_to(staged ? staged->document.allocator() : head.allocator());
+  return raised;
+}
+
+std::optional<Commit> Gesture::seal(std::string label_text) {
+  Gesture taken = std::move(*this);
+  *this = Gesture::open(edit::describe::Label::verb("Idle"), taken.read_only);
+  auto commit = std::move(taken.builder).seal();
+  if (!commit) return std::nullopt;
+  return std::move(*commit).relabelled(std::move(label_text));
+}
+
+namespace {
+
+// The block's canvas rectangle, from grid units.
+geom::Rect canvas_rect(const doc::geometry::GridRect& r) {
+  const float x = static_cast<float>(r.top_left.x) * 15.0f;
+  const float y = static_cast<float>(r.top_left.y) * 15.0f;
+  return {{x, y}, {x + static_cast<float>(r.size.w) * 15.0f, y + static_cast<float>(r.size.h) * 15.0f}};
+}
+
+}  // namespace
+
+std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope,
+                           presentation::Presentation& presentation, Gesture& gesture) {
+  log::Span span(log::Level::Info, TARGET, "seal");
+  if (gesture.builder.ops.empty()) return std::nullopt;
+
+  // Worded before the rider step: the wires it settles never change the
+  // label, and the operations are read against the document before them.
+  std::string label_text = gesture.label.describing(index.view(head), gesture.builder.ops);
+
+  const DocIndex::View head_view = index.view(head);
+  const std::vector<doc::opcode::OpCodes> written = gesture.builder.ops;
+  // Where the touched blocks stood before the gesture, once per operation;
+  // blocks the gesture created were nowhere.
+  std::vector<geom::Rect> before;
+  for (const auto& op : written) {
+    const auto* block_op = std::get_if<doc::opcode::BlockOp>(&op);
+    if (block_op == nullptr) continue;
+    if (const auto* block = head.block(block_op->id)) before.push_back(canvas_rect(block->rect));
+  }
+
+  std::optional<geom::Rect> rider_region;
+  constexpr std::string_view RIDER = "solve_rider";
+  if (!gesture.withheld(RIDER)) {
+    log::Span author(log::Level::Info, TARGET, "author", "label={}", RIDER);
+    const std::size_t count = gesture.builder.ops.size();
+    rider_region = widget::routing::ride(gesture.view(head, head_view.index), scope, presentation,
+                                         widget::routing::WrittenGesture{written, before}, gesture.builder);
+    gesture.conclude(head, RIDER, count);
+  }
+
+  auto commit = gesture.seal(std::move(label_text));
+  if (!commit) return std::nullopt;
+  return Sealed{std::move(*commit), rider_region};
+}
+
+}  // namespace tavrendol::editor::gesture

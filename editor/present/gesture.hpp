@@ -1,0 +1,136 @@
+#pragma once
+// The open edit of a session: the operations one user action has authored so
+// far, the document as it will look once they are folded (the prediction),
+// the identifier counters new records take their identifiers from, and the
+// read-only flag the action runs under.
+//
+// Every change goes through `Gesture::author`: an edit function reads the
+// view and appends operations to the builder; the gesture then folds all of
+// its operations onto the head again, so that later reads and later edits of
+// the same gesture see the earlier ones. The prediction is always refolded
+// from the head, never patched. Nothing reaches the store until the gesture
+// is sealed.
+//
+// Contract for readers: a view taken from the gesture (its document, its
+// index and every record read through them) is invalid after the next
+// `author`, `restage` or `seal`. The prediction lives on the heap and is
+// replaced whole, so a reference held across one of those is a use after
+// free that the sanitizer build reports.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/log.hpp"
+#include "doc/commit.hpp"
+#include "doc/document.hpp"
+#include "doc/id.hpp"
+#include "doc/index.hpp"
+#include "editor/edit/describe.hpp"
+#include "editor/present/presentation.hpp"
+#include "geom/rect.hpp"
+
+namespace tavrendol::editor::gesture {
+
+using doc::commit::Commit;
+using doc::commit::CommitBuilder;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::Allocator;
+
+inline constexpr std::string_view TARGET = "tavrendol_editor::gesture";
+// The authoring events go to a target of their own.
+inline constexpr std::string_view EDIT_TARGET = "edit";
+
+// The prediction: the head with every authored operation folded in, and the
+// index of that document.
+struct Staged {
+  DocIndex index;
+  Document document;
+};
+
+struct Gesture {
+  // None until an edit first appends operations and the fold succeeds.
+  std::unique_ptr<const Staged> staged;
+  // Its own label stays empty: sealing labels the commit.
+  CommitBuilder builder{std::string()};
+  edit::describe::Label label = edit::describe::Label::verb("Idle");
+  Allocator ids;
+  bool read_only = false;
+
+  // An empty gesture under the given name.
+  static Gesture open(edit::describe::Label label, bool read_only);
+
+  // What reads and edits see: the prediction when its index was built for
+  // its document, else the head and the head's index. Chosen afresh at every
+  // call; see the contract above.
+  DocIndex::View view(const Document& head, const DocIndex& head_index) const;
+
+  // Authors one named edit: runs `edit(view, builder)` (or
+  // `edit(document, builder)` for an edit that reads only the document),
+  // which may only append operations, then refolds when it appended any.
+  // Withheld under read_only; declined when nothing was appended.
+  template <class Edit>
+  void author(const Document& head, const DocIndex& head_index, std::string_view edit_name, Edit&& edit) {
+    if (withheld(edit_name)) return;
+    base::log::Span span(base::log::Level::Info, TARGET, "author", "label={}", edit_name);
+    const std::size_t before = builder.ops.size();
+    const DocIndex::View seen = view(head, head_index);
+    if constexpr (std::is_invocable_v<Edit, const Document&, CommitBuilder&>) {
+      std::forward<Edit>(edit)(seen.document, builder);
+    } else {
+      std::forward<Edit>(edit)(seen, builder);
+    }
+    conclude(head, edit_name, before);
+  }
+
+  // Folds the head with all operations into a new prediction. A refused fold
+  // keeps the previous prediction and the operations.
+  void restage(const Document& head);
+
+  // The counters raised, kind by kind, to the prediction's allocator (or the
+  // head's without a prediction). The gesture is not changed.
+  Allocator raised_ids(const Document& head) const;
+
+  // Takes the next identifier of kind K: raises `ids` in place, then counts
+  // one up. Not undone when the edit is later withheld or declined.
+  template <class K>
+  doc::id::Id<K> mint(const Document& head) {
+    ids = raised_ids(head);
+    return ids.next<K>();
+  }
+
+  // Takes the gesture's contents, leaving an empty gesture named "Idle" with
+  // the same read_only flag; the commit of the operations under the given
+  // label, or none when there are none.
+  std::optional<Commit> seal(std::string label_text);
+
+  // The authoring steps around the edit function, shared with sealing's rider
+  // step. `withheld` logs and answers whether the gesture is read-only;
+  // `conclude` narrates what was appended since `before` and refolds.
+  bool withheld(std::string_view edit_name) const;
+  void conclude(const Document& head, std::string_view edit_name, std::size_t before);
+};
+
+// A sealed gesture: its commit, and the canvas area of the wires that the
+// router settled while sealing (none when that step was withheld).
+struct Sealed {
+  Commit commit;
+  std::optional<geom::Rect> rider_region;
+};
+
+// Ends a gesture: words the history label against the head, lets the router
+// settle the wires riding on the blocks the gesture touched (appending their
+// route edits), and seals. None, with the gesture untouched, when it holds no
+// operation. The session's index is brought to the head if it is not.
+std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope,
+                           presentation::Presentation& presentation, Gesture& gesture);
+
+}  // namespace tavrendol::editor::gesture

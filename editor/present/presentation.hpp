@@ -1,0 +1,194 @@
+#pragma once
+// The editor's cache of display state derived from one document value and
+// too costly to derive on every read: the course of every route, the accent
+// each pin shows in each scope, the measured sizes of text boxes, and which
+// routes a tool preview has overwritten.
+//
+// Validity goes by the document's stamp alone, never its revision: every
+// fold makes a new stamp, so a prediction and the head its commit later
+// becomes are different documents. Every drawing refreshes accents and then
+// routes before it reads, so the first drawing for a document value pays and
+// later ones cost nothing. After a commit only the routes inside the changed
+// area are rebuilt, after a preview only the previewed routes.
+//
+// Sections: pin accents; text extents; route geometries (shared until
+// written); the presentation; shape accents.
+//
+// Contract for readers: a geometry found here is invalid after the next
+// refresh or rebuild, which may replace it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "doc/block_model.hpp"
+#include "doc/document.hpp"
+#include "doc/id.hpp"
+#include "doc/id_set.hpp"
+#include "doc/index.hpp"
+#include "doc/rev.hpp"
+#include "doc/values.hpp"
+#include "editor/model/route_geometry.hpp"
+#include "editor/model/route_reach.hpp"
+#include "geom/grid_rect.hpp"
+#include "geom/rect.hpp"
+
+namespace tavrendol::editor::presentation {
+
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::BlockId;
+using doc::id::PinId;
+using doc::id::RouteId;
+using doc::id::TextId;
+using doc::rev::DocStamp;
+using route::RouteGeometry;
+
+inline constexpr std::string_view TARGET = "tavrendol_editor::presentation";
+
+// Accent index 0..7 of a role: Accent1..Accent8 give 0..7, Accent0 none.
+std::optional<std::uint8_t> accent_index(doc::values::Role role) noexcept;
+
+// ---------------------------------------------------------------------------
+// Pin accents: (scope, pin) → the accent of the routes ending there, seen
+// from that scope. The scope is none for routes owned by the outermost
+// level.
+class PinAccents {
+ public:
+  // Recomputes from every route of the document, ascending: the route with
+  // the highest identifier decides a pin, also when it has no accent.
+  void recompute(const Document& document);
+
+  // The stored accent (which may itself be none); null without an entry.
+  const std::optional<std::uint8_t>* find(std::optional<BlockId> scope, PinId pin) const;
+  void insert(std::optional<BlockId> scope, PinId pin, std::optional<std::uint8_t> accent);
+  void clear() { map_.clear(); }
+  std::size_t size() const noexcept { return map_.size(); }
+
+ private:
+  static std::uint64_t key(std::optional<BlockId> scope, PinId pin) noexcept;
+  std::unordered_map<std::uint64_t, std::optional<std::uint8_t>> map_;
+};
+
+// ---------------------------------------------------------------------------
+// Measured text box sizes, each valid while the box's text and width are the
+// ones it was measured with.
+class TextExtents {
+ public:
+  struct Entry {
+    std::string text;
+    std::uint32_t width = 0;  // the record's width; 0 = none
+    geom::GridSize size;      // grid units
+  };
+
+  // Remembers the size measured for the record's current text and width.
+  void set(TextId id, const doc::block_model::Text& record, geom::GridSize size);
+  // The size, when it was measured for the record's current text and width.
+  std::optional<geom::GridSize> valid_for(TextId id, const doc::block_model::Text& record) const;
+
+  void clear() { map_.clear(); }
+  bool empty() const noexcept { return map_.empty(); }
+
+ private:
+  std::unordered_map<TextId, Entry> map_;
+};
+
+// ---------------------------------------------------------------------------
+// Route courses by route. A copy shares the table and every course with its
+// source until one of them writes (which copies the table's pointers, never
+// the courses), so the router's scratch copies cost almost nothing.
+class RouteGeometries {
+ public:
+  using Shared = std::shared_ptr<const RouteGeometry>;
+
+  // Null when the route has no course.
+  const RouteGeometry* find(RouteId id) const;
+  // The course as a shared reference (crossing search takes these).
+  Shared shared(RouteId id) const;
+  bool contains(RouteId id) const { return find(id) != nullptr; }
+
+  void set(RouteId id, RouteGeometry geometry);
+  void set(RouteId id, Shared geometry);
+  // Whether there was a course.
+  bool erase(RouteId id);
+  // Drops the courses of routes that `keep(id)` rejects.
+  template <class Keep>
+  void retain(Keep&& keep) {
+    if (!table_) return;
+    bool any = false;
+    for (const auto& [id, _] : *table_) any = any || !keep(id);
+    if (!any) return;
+    Table& t = writable();
+    std::erase_if(t, [&](const auto& entry) { return !keep(entry.first); });
+  }
+  void clear() { table_.reset(); }
+
+  std::size_t size() const noexcept { return table_ ? table_->size() : 0; }
+  bool empty() const noexcept { return size() == 0; }
+
+  // Calls f(RouteId, const RouteGeometry&) for every course, in no
+  // particular order: nothing may depend on it.
+  template <class F>
+  void for_each(F&& f) const {
+    if (!table_) return;
+    for (const auto& [id, geometry] : *table_) f(id, *geometry);
+  }
+
+ private:
+  using Table = std::unordered_map<RouteId, Shared>;
+  Table& writable();
+  std::shared_ptr<Table> table_;
+};
+
+// ---------------------------------------------------------------------------
+struct Presentation {
+  // The document the accents were computed for.
+  std::optional<DocStamp> accents_stamp;
+  PinAccents pin_accents;
+  // The document whose routes were last presented.
+  std::optional<DocStamp> routes_stamp;
+  // The scope path in which route previews were last shown.
+  std::optional<std::vector<BlockId>> kept_scope;
+  TextExtents text_extents;
+  RouteGeometries route_geometry;
+  // Routes whose course a preview replaced since the last refresh.
+  doc::IdSet<RouteId> previewed;
+
+  // Brings the pin accents up to the document's stamp.
+  void refresh_accents(const DocIndex::View& view);
+
+  // Brings the route courses up to the document's stamp: the whole document
+  // for another document, the previewed routes for the same one.
+  void refresh_routes(const DocIndex::View& view);
+
+  // A preview wrote the courses of these routes in this scope. An empty list
+  // still makes the scope the kept one.
+  void routes_previewed(RouteId id, std::span<const BlockId> scope);
+  void routes_previewed(std::span<const RouteId> ids, std::span<const BlockId> scope);
+
+  // After a commit: takes the new head as presented and rebuilds the routes
+  // of the scope near the changed area (and the previews, when they were
+  // shown in this scope).
+  void reconstruct_within(const DocIndex::View& view, std::span<const BlockId> scope, geom::Rect rect);
+
+  // A presentation for trial routing: this one's courses (shared, not
+  // copied), current for the document; nothing else.
+  Presentation scratch(const DocIndex::View& view) const;
+};
+
+// ---------------------------------------------------------------------------
+// The accents of one scope, for drawing pins and ports.
+struct ShapeAccents {
+  std::optional<BlockId> scope;
+  const Presentation* presentation = nullptr;
+
+  // The pin's accent seen from the scope; none without an entry.
+  std::optional<std::uint8_t> pin(PinId pin) const;
+};
+
+}  // namespace tavrendol::editor::presentation
