@@ -106,15 +106,17 @@ TEST(ComputeCrossings, MatchesAnAllPairsSearchOnARandomTangle) {
     return static_cast<std::int32_t>((seed >> 8) % mod);
   };
   const std::size_t routes = 12;
+  // Rows seven apart, so that the active rows spread over several words of
+  // the sweep's row set.
   for (int i = 0; i < 150; ++i) {
-    const std::int32_t a = next(20);
-    const std::int32_t b = a + 1 + next(8);
-    WireSegment s{static_cast<std::size_t>(next(routes)), next(20), a, b};
+    const std::int32_t a = 7 * next(20);
+    const std::int32_t b = a + 7 * (1 + next(8));
+    WireSegment s{static_cast<std::size_t>(next(routes)), 7 * next(20), a, b};
     (i % 2 == 0 ? horizontal : vertical).push_back(s);
   }
   Hops expected(routes);
-  for (std::int32_t x = -1; x <= 30; ++x) {
-    for (std::int32_t y = -1; y <= 30; ++y) {
+  for (std::int32_t x = -7; x <= 7 * 30; x += 7) {
+    for (std::int32_t y = -7; y <= 7 * 30; y += 7) {
       CrossingSite site;
       for (const WireSegment& h : horizontal) {
         for (const WireSegment& v : vertical) {
