@@ -55,7 +55,7 @@ BENCHMARK(BM_FoldCreatingCommit)->Unit(benchmark::kMillisecond);
 template <class Map, class Op>
 void insert(Map& map, const Op& op) {
   const auto& record = std::get<Create<typename Op::Record>>(op.crud).record;
-  map.emplace_hint(map.end(), op.id, std::make_shared<const typename Op::Record>(record));
+  map.emplace(op.id, std::make_shared<const typename Op::Record>(record));
 }
 
 void BM_DirectBuild(benchmark::State& state) {

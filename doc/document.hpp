@@ -1,15 +1,18 @@
 #pragma once
 // A diagram at one revision: an immutable value. Records are shared between
-// document values by reference count, so a new value copies the maps, not the
-// records, and a record is copied only when an operation changes it. Copies of
-// one value share its content outright: copying a document costs nothing.
+// document values by reference count, and each kind's map is persistent: a new
+// value shares every map node it does not change, so folding k operations
+// copies O(k log n) nodes and a record only when an operation changes it.
+// Copies of one value share its content outright: copying a document costs
+// nothing.
 
+#include <array>
 #include <cstdint>
 #include <expected>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -20,6 +23,8 @@
 #include "doc/fold_error.hpp"
 #include "doc/hash.hpp"
 #include "doc/id.hpp"
+#include "doc/kind.hpp"
+#include "doc/persistent_map.hpp"
 #include "doc/rev.hpp"
 
 namespace tavrendol::doc::document {
@@ -43,7 +48,7 @@ inline constexpr std::uint32_t VERSION = 3;
 
 // Records of one kind by identifier, ascending (b9 before b10).
 template <class K, class T>
-using RecordMap = std::map<id::Id<K>, std::shared_ptr<const T>>;
+using RecordMap = PersistentMap<id::Id<K>, std::shared_ptr<const T>>;
 
 using BlockMap = RecordMap<id::BlockKind, Block>;
 using PinMap = RecordMap<id::PinKind, Pin>;
@@ -53,7 +58,7 @@ using TextMap = RecordMap<id::TextKind, Text>;
 using AreaMap = RecordMap<id::AreaKind, Area>;
 using ImageMap = RecordMap<id::ImageKind, Image>;
 // Payloads by digest, in digest byte order.
-using AssetMap = std::map<AssetHash, Asset>;
+using AssetMap = PersistentMap<AssetHash, Asset, 16>;
 
 // The diagram's name and its top block, whose inside is the outermost scope.
 struct TitleBlock {
@@ -75,8 +80,40 @@ struct Content {
   AssetMap assets;
   std::uint32_t version = VERSION;
 
+  // The map of kind K.
+  template <class K>
+  kind::Map<K>& records() noexcept;
+  template <class K>
+  const kind::Map<K>& records() const noexcept {
+    return const_cast<Content&>(*this).records<K>();
+  }
+
   // Compares records by value, not by pointer.
   friend bool operator==(const Content& a, const Content& b);
+};
+
+namespace detail {
+// The record maps of Content in kind order.
+inline constexpr auto CONTENT_MAPS = std::tuple{&Content::blocks,       &Content::pins,  &Content::routes,
+                                                &Content::route_labels, &Content::texts, &Content::areas,
+                                                &Content::images};
+}  // namespace detail
+
+template <class K>
+kind::Map<K>& Content::records() noexcept {
+  return this->*std::get<K::index>(detail::CONTENT_MAPS);
+}
+
+class Document;
+
+// How a folded document came about: the document it was folded from (its
+// stamp and content) and the identifiers that the commit's operations named,
+// per kind, in operation order. Derived views (the document index) use it to
+// change only what the commit touched.
+struct Lineage {
+  DocStamp from;
+  std::shared_ptr<const Content> before;
+  std::array<std::vector<std::uint32_t>, id::KIND_COUNT> touched;
 };
 
 class Document {
@@ -98,6 +135,8 @@ class Document {
   Rev rev() const noexcept { return rev_; }
   DocStamp stamp() const noexcept { return stamp_; }
   const Allocator& allocator() const noexcept { return allocator_; }
+  // Null unless this value (or the value it copies) was made by folding.
+  const Lineage* lineage() const noexcept { return lineage_.get(); }
 
   const std::string& name() const noexcept { return content_->title_block.name; }
   id::BlockId top() const noexcept { return content_->title_block.top; }
@@ -111,6 +150,11 @@ class Document {
   const AreaMap& areas() const noexcept { return content_->areas; }
   const ImageMap& images() const noexcept { return content_->images; }
   const AssetMap& assets() const noexcept { return content_->assets; }
+  // The map of kind K, as blocks() … images() answer it.
+  template <class K>
+  const kind::Map<K>& records() const noexcept {
+    return content_->records<K>();
+  }
 
   // Lookups answer null when the identifier names no record. The pointers
   // live as long as this document value (or a copy) does.
@@ -122,6 +166,12 @@ class Document {
   const Area* area(id::AreaId id) const noexcept;
   const Image* image(id::ImageId id) const noexcept;
   const Asset* asset(const AssetHash& digest) const noexcept;
+  // The record of any kind, as the lookups above.
+  template <class K>
+  const kind::Record<K>* record(id::Id<K> id) const noexcept {
+    const auto* found = content_->records<K>().get(id);
+    return found == nullptr ? nullptr : found->get();
+  }
 
   // A copy without payloads, same stamp: what the store writes into revision
   // files, keeping the payloads as files of their own.
@@ -170,6 +220,7 @@ class Document {
   Document(std::shared_ptr<const Content> content, Rev rev, DocStamp stamp, Allocator allocator);
 
   std::shared_ptr<const Content> content_;
+  std::shared_ptr<const Lineage> lineage_;
   Rev rev_;
   DocStamp stamp_;
   Allocator allocator_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "base/blake3.hpp"
@@ -17,55 +18,15 @@ namespace {
 using namespace opcode;
 using fe = FoldError;
 
-// Per kind: its map in the content and its identifier error.
-template <class K>
-struct Kind;
-
-template <>
-struct Kind<id::BlockKind> {
-  static BlockMap& map(Content& c) { return c.blocks; }
-  static FoldError invalid(id::BlockId id) { return {fold_error::InvalidBlockId{id}}; }
-};
-template <>
-struct Kind<id::PinKind> {
-  static PinMap& map(Content& c) { return c.pins; }
-  static FoldError invalid(id::PinId id) { return {fold_error::InvalidPinId{id}}; }
-};
-template <>
-struct Kind<id::RouteKind> {
-  static RouteMap& map(Content& c) { return c.routes; }
-  static FoldError invalid(id::RouteId id) { return {fold_error::InvalidRouteId{id}}; }
-};
-template <>
-struct Kind<id::RouteLabelKind> {
-  static RouteLabelMap& map(Content& c) { return c.route_labels; }
-  static FoldError invalid(id::RouteLabelId id) { return {fold_error::InvalidRouteLabelId{id}}; }
-};
-template <>
-struct Kind<id::TextKind> {
-  static TextMap& map(Content& c) { return c.texts; }
-  static FoldError invalid(id::TextId id) { return {fold_error::InvalidTextId{id}}; }
-};
-template <>
-struct Kind<id::AreaKind> {
-  static AreaMap& map(Content& c) { return c.areas; }
-  static FoldError invalid(id::AreaId id) { return {fold_error::InvalidAreaId{id}}; }
-};
-template <>
-struct Kind<id::ImageKind> {
-  static ImageMap& map(Content& c) { return c.images; }
-  static FoldError invalid(id::ImageId id) { return {fold_error::InvalidImageId{id}}; }
-};
-
 using Failure = std::optional<FoldError>;
 
 class Folder {
  public:
-  Folder(Content& content, Allocator& allocator) : c_(content), allocator_(allocator) {}
+  Folder(Content& content, Allocator& allocator, Lineage& lineage)
+      : c_(content), allocator_(allocator), lineage_(lineage) {}
 
   // Applies every operation in order; the first failure ends the fold.
   Failure apply_all(const std::vector<OpCodes>& ops) {
-    entries_.reserve(ops.size());
     for (const OpCodes& op : ops) {
       Failure f = std::visit(base::Overloaded{
                                  [&](const DocumentUpdate& u) { return apply_document(u); },
@@ -94,13 +55,13 @@ class Folder {
   // pass. Records that were deleted again, and records no operation names,
   // are not tested.
   Failure check_all(const std::vector<OpCodes>& ops) {
-    for (std::size_t i = 0; i < ops.size(); ++i) {
+    for (const OpCodes& op : ops) {
       Failure f = std::visit(base::Overloaded{
                                  [&](const DocumentUpdate&) { return check_top(); },
                                  [&](const AssetOp& a) { return check_asset(a); },
-                                 [&](const auto& r) { return check_record(r, entries_[i]); },
+                                 [&](const auto& r) { return check_record(r); },
                              },
-                             ops[i]);
+                             op);
       if (f) return f;
     }
     return std::nullopt;
@@ -108,7 +69,6 @@ class Folder {
 
  private:
   Failure apply_document(const DocumentUpdate& update) {
-    entries_.push_back(nullptr);
     std::visit(base::Overloaded{
                    [&](const document_update::SetName& u) { c_.title_block.name = u.name; },
                    [&](const document_update::SetTop& u) { c_.title_block.top = u.top; },
@@ -118,7 +78,6 @@ class Folder {
   }
 
   Failure apply_asset(const AssetOp& op) {
-    entries_.push_back(nullptr);
     // An existing payload under the digest stays in place.
     c_.assets.try_emplace(op.hash, op.asset);
     return std::nullopt;
@@ -129,43 +88,31 @@ class Folder {
     // The counter covers the identifier before anything is tested, for every
     // kind of operation.
     allocator_.cover(op.id);
-    auto& map = Kind<K>::map(c_);
-    switch (op.crud.index()) {
-      case 0: {
-        const E& record = std::get<Create<E>>(op.crud).record;
-        // Creations mostly come in ascending order (a creating commit, a
-        // paste); appending at the end then costs no search.
-        if (map.empty() || map.rbegin()->first < op.id) {
-          auto it = map.emplace_hint(map.end(), op.id, std::make_shared<const E>(record));
-          entries_.push_back(&*it);
-          return std::nullopt;
-        }
-        auto [it, inserted] = map.try_emplace(op.id);
-        if (!inserted) return Kind<K>::invalid(op.id);
-        it->second = std::make_shared<const E>(record);
-        entries_.push_back(&*it);
-        return std::nullopt;
-      }
-      case 1: {
-        auto it = map.find(op.id);
-        if (it == map.end()) return Kind<K>::invalid(op.id);
-        // Copy on write: the record may be shared with other documents.
-        auto copy = std::make_shared<E>(*it->second);
-        block_model::apply(*copy, std::get<Update<U>>(op.crud).update);
-        it->second = std::move(copy);
-        entries_.push_back(&*it);
-        return std::nullopt;
-      }
-      default: {
-        auto it = map.find(op.id);
-        if (it == map.end()) return Kind<K>::invalid(op.id);
-        map.erase(it);
-        entries_.push_back(nullptr);
-        deleted_kinds_[K::index] = true;
-        if constexpr (std::is_same_v<K, id::PinKind>) deleted_pins_.push_back(op.id);
-        return std::nullopt;
-      }
-    }
+    lineage_.touched[K::index].push_back(op.id.value);
+    auto& map = c_.records<K>();
+    return std::visit(base::Overloaded{
+                          [&](const Create<E>& create) -> Failure {
+                            if (!map.try_emplace(op.id, std::make_shared<const E>(create.record))) {
+                              return kind::invalid(op.id);
+                            }
+                            return std::nullopt;
+                          },
+                          [&](const Update<U>& update) -> Failure {
+                            std::shared_ptr<const E>* slot = map.edit(op.id);
+                            if (slot == nullptr) return kind::invalid(op.id);
+                            // Copy on write: the record may be shared with other documents.
+                            auto copy = std::make_shared<E>(**slot);
+                            block_model::apply(*copy, update.update);
+                            *slot = std::move(copy);
+                            return std::nullopt;
+                          },
+                          [&](const Delete&) -> Failure {
+                            if (map.erase(op.id) == 0) return kind::invalid(op.id);
+                            if constexpr (std::is_same_v<K, id::PinKind>) deleted_pins_.push_back(op.id);
+                            return std::nullopt;
+                          },
+                      },
+                      op.crud);
   }
 
   // The second pass reads a document that no longer changes, so a block
@@ -201,18 +148,10 @@ class Folder {
   }
 
   template <class K, class E, class U>
-  Failure check_record(const RecordOp<K, E, U>& op, const void* entry) {
-    using Entry = typename RecordMap<K, E>::value_type;
-    // Map entries stay where they are until erased: without deletions of
-    // the kind, the entry that the first pass reached is the record's.
-    if (deleted_kinds_[K::index]) {
-      auto& map = Kind<K>::map(c_);
-      auto it = map.find(op.id);
-      if (it == map.end()) return std::nullopt;
-      entry = &*it;
-    }
-    if (entry == nullptr) return std::nullopt;  // a deletion
-    return check(op.id, *static_cast<const Entry*>(entry)->second);
+  Failure check_record(const RecordOp<K, E, U>& op) {
+    const auto* record = c_.records<K>().get(op.id);
+    if (record == nullptr) return std::nullopt;  // deleted again
+    return check(op.id, **record);
   }
 
   Failure check(id::BlockId id, const Block& block) {
@@ -223,11 +162,9 @@ class Folder {
   // Walks up the parent links from the block. Meeting a block twice is a
   // cycle; reaching no parent, a missing block or a block already known to
   // lead out ends the walk. Every block of a walk that ends well leads out
-  // too, so each block is walked through once per fold.
+  // too, so each block is walked through once per fold, and a fold visits
+  // only the ancestors of the blocks it names.
   Failure check_ancestry(id::BlockId start, const Block& block) {
-    // Marks are only ever made for blocks of the document, so with room for
-    // all of them the map never rehashes and the remembered path stays valid.
-    if (marks_.empty()) marks_.reserve(c_.blocks.size());
     ++walk_;
     path_.clear();
     id::BlockId cur = start;
@@ -239,15 +176,15 @@ class Folder {
         if (mark->second == walk_) return fe{fold_error::BlockCycle{start}};
         mark->second = walk_;
       }
-      path_.push_back(mark);
+      path_.push_back(cur.value);
       id::BlockId parent = rec->parent;
       if (parent.is_none()) break;
-      auto up = c_.blocks.find(parent);
-      if (up == c_.blocks.end()) break;
+      const auto* up = c_.blocks.get(parent);
+      if (up == nullptr) break;
       cur = parent;
-      rec = up->second.get();
+      rec = up->get();
     }
-    for (auto m : path_) m->second = LEADS_OUT;
+    for (std::uint32_t b : path_) marks_[b] = LEADS_OUT;
     return std::nullopt;
   }
 
@@ -289,17 +226,14 @@ class Folder {
 
   Content& c_;
   Allocator& allocator_;
-  // Per operation, in the first pass: the map entry of the record it
-  // created or updated, null otherwise.
-  std::vector<const void*> entries_;
-  std::array<bool, id::KIND_COUNT> deleted_kinds_{};
+  Lineage& lineage_;
   std::vector<id::PinId> deleted_pins_;
   id::BlockId known_block_;  // 0: nothing known yet
   bool top_checked_ = false;
   Failure top_failure_;
   // Per block: LEADS_OUT, or the number of the walk that is visiting it.
   std::unordered_map<std::uint32_t, std::uint32_t> marks_;
-  std::vector<std::unordered_map<std::uint32_t, std::uint32_t>::iterator> path_;
+  std::vector<std::uint32_t> path_;
   std::uint32_t walk_ = LEADS_OUT;
 };
 
@@ -308,13 +242,18 @@ class Folder {
 std::expected<Document, FoldError> Document::try_apply(const Commit& commit) const {
   // The stamp is taken whether or not the fold succeeds.
   const DocStamp stamp = DocStamp::next();
+  // The maps are persistent: this copy shares every node, and the
+  // operations copy only the paths they change.
   auto content = std::make_shared<Content>(*content_);
   Allocator allocator = allocator_;
-  Folder folder(*content, allocator);
+  auto lineage = std::make_shared<Lineage>(Lineage{stamp_, content_, {}});
+  Folder folder(*content, allocator, *lineage);
   if (Failure f = folder.apply_all(commit.ops)) return std::unexpected(std::move(*f));
   if (Failure f = folder.check_dangling_wires()) return std::unexpected(std::move(*f));
   if (Failure f = folder.check_all(commit.ops)) return std::unexpected(std::move(*f));
-  return Document(std::move(content), Rev(rev_.value + 1), stamp, allocator);
+  Document next(std::move(content), Rev(rev_.value + 1), stamp, allocator);
+  next.lineage_ = std::move(lineage);
+  return next;
 }
 
 }  // namespace tavrendol::doc::document

@@ -1,9 +1,10 @@
 #pragma once
-// Flat, sorted containers keyed by identifier. The document index is rebuilt
-// for every document value a session or gesture reads, so it is built from
-// contiguous vectors rather than hash nodes: records are visited in
-// identifier order, which makes almost every insertion an append, and
-// iteration comes out in ascending order for free.
+// Containers keyed by identifier for the document index. A set is a flat
+// sorted vector: records are visited in identifier order, which makes almost
+// every insertion an append, and iteration comes out ascending for free. A
+// map is persistent, so that the index of a folded document can be derived
+// from its source's index by changing only the entries the commit touched,
+// sharing all the others.
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "base/fatal.hpp"
 #include "doc/id.hpp"
+#include "doc/persistent_map.hpp"
 
 namespace tavrendol::doc {
 
@@ -28,6 +30,11 @@ class IdSet {
     auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
     if (*it != id) ids_.insert(it, id);
   }
+  // Removes the identifier if present.
+  void erase(Id id) {
+    auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+    if (it != ids_.end() && *it == id) ids_.erase(it);
+  }
   bool contains(Id id) const { return std::binary_search(ids_.begin(), ids_.end(), id); }
 
   std::size_t size() const noexcept { return ids_.size(); }
@@ -43,49 +50,45 @@ class IdSet {
 
 template <class Id, class V>
 class IdMap {
- public:
-  using Entry = std::pair<Id, V>;
-  using iterator = typename std::vector<Entry>::iterator;
-  using const_iterator = typename std::vector<Entry>::const_iterator;
+  using Map = PersistentMap<Id, V, 16>;
 
-  void reserve(std::size_t n) { entries_.reserve(n); }
+ public:
+  using Entry = typename Map::value_type;
+  using const_iterator = typename Map::const_iterator;
+  using iterator = const_iterator;
+
+  // Kept for callers that size a map before filling it; nodes grow as needed.
+  void reserve(std::size_t) {}
 
   // The entry of the key, made with a default value when missing.
-  V& operator[](Id id) {
-    if (entries_.empty() || entries_.back().first < id) return entries_.emplace_back(id, V{}).second;
-    auto it = lower(id);
-    if (it == entries_.end() || it->first != id) it = entries_.emplace(it, id, V{});
-    return it->second;
-  }
+  V& operator[](Id id) { return map_[id]; }
 
-  const V* find(Id id) const {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
-                               [](const Entry& e, Id key) { return e.first < key; });
-    return it != entries_.end() && it->first == id ? &it->second : nullptr;
-  }
-  V* find(Id id) { return const_cast<V*>(std::as_const(*this).find(id)); }
-  bool contains(Id id) const { return find(id) != nullptr; }
+  const V* find(Id id) const { return map_.get(id); }
+  // The value for changing in place, or null; only its path is copied.
+  V* find(Id id) { return map_.edit(id); }
+  bool contains(Id id) const { return map_.contains(id); }
   // The value of a key that must be present.
   const V& at(Id id) const {
     const V* v = find(id);
     if (v == nullptr) base::fatal("an identifier map was asked for a key it does not hold");
     return *v;
   }
+  // Removes the key; answers whether it was there.
+  bool erase(Id id) { return map_.erase(id) != 0; }
 
-  std::size_t size() const noexcept { return entries_.size(); }
-  bool empty() const noexcept { return entries_.empty(); }
-  iterator begin() noexcept { return entries_.begin(); }
-  iterator end() noexcept { return entries_.end(); }
-  const_iterator begin() const noexcept { return entries_.begin(); }
-  const_iterator end() const noexcept { return entries_.end(); }
-
- private:
-  iterator lower(Id id) {
-    return std::lower_bound(entries_.begin(), entries_.end(), id,
-                            [](const Entry& e, Id key) { return e.first < key; });
+  std::size_t size() const noexcept { return map_.size(); }
+  bool empty() const noexcept { return map_.empty(); }
+  const_iterator begin() const noexcept { return map_.begin(); }
+  const_iterator end() const noexcept { return map_.end(); }
+  template <class F>
+  void for_each(F&& f) const {
+    map_.for_each(std::forward<F>(f));
   }
 
-  std::vector<Entry> entries_;  // ascending by key
+  friend bool operator==(const IdMap&, const IdMap&) = default;
+
+ private:
+  Map map_;
 };
 
 }  // namespace tavrendol::doc

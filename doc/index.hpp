@@ -1,10 +1,12 @@
 #pragma once
 // The reverse view of one document value: what each block holds, which labels
-// sit on each wire, which wires end at each pin. Cached by stamp; rebuilt
-// only when asked to view a different document value.
+// sit on each wire, which wires end at each pin. Cached by stamp. Asked to
+// view a document folded from the one it indexes, it is derived from itself
+// and the commit (only the touched entries change, and the maps share every
+// other entry with the old index); any other document value is indexed anew.
 //
-// The maps and sets are flat vectors kept in ascending identifier order, so
-// building costs a few allocations per scope rather than one per entry.
+// The sets are flat vectors kept in ascending identifier order; the maps are
+// persistent, so copying an index costs nothing.
 
 #include <optional>
 
@@ -24,6 +26,8 @@ struct BlockIndex {
   IdSet<id::AreaId> areas;
   IdSet<id::ImageId> images;
   IdSet<id::BlockId> blocks;
+
+  friend bool operator==(const BlockIndex&, const BlockIndex&) = default;
 };
 
 struct DocIndex {
@@ -35,10 +39,19 @@ struct DocIndex {
   IdMap<id::RouteId, IdSet<id::RouteLabelId>> route_labels;
   // An entry for every pin that is an end of at least one route.
   IdMap<id::PinId, IdSet<id::RouteId>> pin_routes;
+  // What records name a block or a route that is missing: not part of any
+  // scope, but kept so that creating the block or route again (or deriving
+  // the index of a commit that does) finds them without a search.
+  IdMap<id::BlockId, BlockIndex> orphans;
+  IdMap<id::RouteId, IdSet<id::RouteLabelId>> orphan_labels;
 
   // Builds the index of a document in one pass. Dangling references are left
-  // out.
+  // out of the scopes.
   static DocIndex of(const Document& doc);
+
+  // The index of `doc`: derived from `before` when `doc` was folded from the
+  // document `before` indexes, else built anew. Equal to `of(doc)` either way.
+  static DocIndex following(const DocIndex& before, const Document& doc);
 
   struct View {
     const Document& document;
@@ -54,6 +67,12 @@ struct DocIndex {
 
   // Whether the block exists in the indexed document; false for 0.
   bool holds_block(id::BlockId block) const;
+
+  friend bool operator==(const DocIndex&, const DocIndex&) = default;
+
+ private:
+  // Turns this index of the lineage's source into the index of `doc`.
+  void advance(const Lineage& lineage, const Document& doc);
 };
 
 }  // namespace tavrendol::doc::document

@@ -26,8 +26,8 @@
 // Codecs given here: integers of every width (expecting "u8" … "i64"), bool
 // ("a boolean"), std::string ("a string"), std::optional (null is absent),
 // std::vector ("a sequence"), std::pair ("a tuple of size 2"),
-// std::shared_ptr<const T> (the record behind it), std::map with a key codec
-// ("a map"; a key met again replaces the earlier entry), `NonZero` unsigned
+// std::shared_ptr<const T> (the record behind it), std::map and PersistentMap
+// with a key codec ("a map"; a key met again replaces the earlier entry), `NonZero` unsigned
 // integers, `UnitEnum` enumerations.
 
 #include <array>
@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "doc/json/reader.hpp"
+#include "doc/persistent_map.hpp"
 #include "doc/json/writer.hpp"
 
 namespace tavrendol::doc::json {
@@ -226,10 +227,20 @@ struct Codec<std::shared_ptr<const T>> : Shared<Codec<T>> {};
 // entry; a key codec's refusal is placed where reading stopped after the key.
 template <class KC, class VC>
 struct MapOf {
+  // Text written by this system comes in key order: append at the end.
+  template <class K, class V, class Cmp, class A>
+  static void insert(std::map<K, V, Cmp, A>& out, K&& key, V&& value) {
+    out.insert_or_assign(out.end(), std::move(key), std::move(value));
+  }
+  template <class K, class V, std::size_t Cap>
+  static void insert(PersistentMap<K, V, Cap>& out, K&& key, V&& value) {
+    out.insert_or_assign(key, std::move(value));
+  }
+
   static constexpr std::string_view expecting = "a map";
 
-  template <class K, class V, class Cmp, class A>
-  static void write(Writer& w, const std::map<K, V, Cmp, A>& map) {
+  template <class Map>
+  static void write(Writer& w, const Map& map) {
     w.begin_object();
     for (const auto& [key, value] : map) {
       KC::write_key(w, key);
@@ -237,8 +248,10 @@ struct MapOf {
     }
     w.end_object();
   }
-  template <class K, class V, class Cmp, class A>
-  static bool read(Reader& r, std::map<K, V, Cmp, A>& out) {
+  template <class Map>
+  static bool read(Reader& r, Map& out) {
+    using K = typename Map::key_type;
+    using V = typename Map::mapped_type;
     out.clear();
     return r.read_map(expecting, [&](MapAccess& map) {
       return map.each_key([&](std::string_view text) {
@@ -247,8 +260,7 @@ struct MapOf {
         if (!map.colon()) return false;
         V value{};
         if (!VC::read(r, value)) return false;
-        // Text written by this system comes in key order: append at the end.
-        out.insert_or_assign(out.end(), std::move(key), std::move(value));
+        insert(out, std::move(key), std::move(value));
         return true;
       });
     });
@@ -257,6 +269,8 @@ struct MapOf {
 
 template <class K, class V, class Cmp, class A>
 struct Codec<std::map<K, V, Cmp, A>> : MapOf<Codec<K>, Codec<V>> {};
+template <class K, class V, std::size_t Cap>
+struct Codec<PersistentMap<K, V, Cap>> : MapOf<Codec<K>, Codec<V>> {};
 
 // A pair as the array of its two values ("a tuple of size 2"): fewer
 // elements fail with "invalid length {0 or 1}, expected a tuple of size 2",

@@ -38,30 +38,31 @@ std::expected<void, WriteError> write_assets(Writer& w, const document::AssetMap
 }
 
 // The top-level keys that name a field of their own.
+// The seven record maps' keys take one value each, in kind order.
 enum class Key : std::uint8_t {
   Version,
-  Blocks,
-  Pins,
-  Routes,
-  RouteLabels,
-  Texts,
-  Areas,
-  Images,
-  Assets,
+  Records,
+  Assets = Records + id::KIND_COUNT,
   Name,
   Top,
   Other,
 };
 
+// The record maps' keys follow "version", in kind order.
+template <class K>
+constexpr Key key_of_kind() noexcept {
+  return static_cast<Key>(static_cast<unsigned>(Key::Records) + K::index);
+}
+
 Key key_of(std::string_view key) noexcept {
   if (key == "version") return Key::Version;
-  if (key == "blocks") return Key::Blocks;
-  if (key == "pins") return Key::Pins;
-  if (key == "routes") return Key::Routes;
-  if (key == "route_labels") return Key::RouteLabels;
-  if (key == "texts") return Key::Texts;
-  if (key == "areas") return Key::Areas;
-  if (key == "images") return Key::Images;
+  Key found = Key::Other;
+  kind::all_kinds([&]<class K>() {
+    if (key != kind::Table<K>::key) return true;
+    found = key_of_kind<K>();
+    return false;
+  });
+  if (found != Key::Other) return found;
   if (key == "assets") return Key::Assets;
   if (key == "name") return Key::Name;
   if (key == "top") return Key::Top;
@@ -113,17 +114,14 @@ bool read_member(Reader& r, MapAccess& map, std::string_view key_text, Fields& f
   if (fields.maps_seen & bit) return r.duplicate_field(key_text);
   fields.maps_seen |= bit;
   if (!map.colon()) return false;
-  switch (key) {
-    case Key::Blocks: return Codec<document::BlockMap>::read(r, c.blocks);
-    case Key::Pins: return Codec<document::PinMap>::read(r, c.pins);
-    case Key::Routes: return Codec<document::RouteMap>::read(r, c.routes);
-    case Key::RouteLabels: return Codec<document::RouteLabelMap>::read(r, c.route_labels);
-    case Key::Texts: return Codec<document::TextMap>::read(r, c.texts);
-    case Key::Areas: return Codec<document::AreaMap>::read(r, c.areas);
-    case Key::Images: return Codec<document::ImageMap>::read(r, c.images);
-    case Key::Assets: return MapOf<Codec<hash::AssetHash>, AssetReader>::read(r, c.assets);
-    default: return false;
-  }
+  if (key == Key::Assets) return MapOf<Codec<hash::AssetHash>, AssetReader>::read(r, c.assets);
+  bool read = false;
+  kind::all_kinds([&]<class K>() {
+    if (key != key_of_kind<K>()) return true;
+    read = Codec<kind::Map<K>>::read(r, c.records<K>());
+    return false;
+  });
+  return read;
 }
 
 // The name and top from the kept members, in the order met. Errors are
@@ -167,13 +165,7 @@ std::expected<void, WriteError> write_document(std::string& out, const Document&
     w.plain_key("top");
     Codec<id::BlockId>::write(w, c.title_block.top);
   }
-  write_map(w, "blocks", c.blocks);
-  write_map(w, "pins", c.pins);
-  write_map(w, "routes", c.routes);
-  write_map(w, "route_labels", c.route_labels);
-  write_map(w, "texts", c.texts);
-  write_map(w, "areas", c.areas);
-  write_map(w, "images", c.images);
+  kind::for_each_kind([&]<class K>() { write_map(w, kind::Table<K>::key, c.records<K>()); });
   if (auto written = write_assets(w, c.assets); !written) {
     out.resize(start);
     return written;

@@ -127,11 +127,19 @@ TEST(DocIndexView, BuildsOnceAndRebuildsOnlyForAnotherStamp) {
   index.view(copy);
   EXPECT_TRUE(index.blocks.contains(BlockId{77}));
 
-  auto successor = d.try_apply(commit_of({set_name("next")}));
+  // A document that was not folded from the indexed one is indexed anew.
+  Document unrelated(d.content());
+  index.view(unrelated);
+  EXPECT_EQ(index.stamp, unrelated.stamp());
+  EXPECT_FALSE(index.blocks.contains(BlockId{77}));
+
+  // A folded successor's index is derived from this one, and is what a
+  // fresh build gives.
+  auto successor = unrelated.try_apply(commit_of({deleted<BlockOp>(1), created<PinOp>(9, pin_on(3))}));
   ASSERT_TRUE(successor.has_value());
   index.view(*successor);
   EXPECT_EQ(index.stamp, successor->stamp());
-  EXPECT_FALSE(index.blocks.contains(BlockId{77}));
+  EXPECT_EQ(index, DocIndex::of(*successor));
 }
 
 }  // namespace

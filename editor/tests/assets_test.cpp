@@ -10,7 +10,7 @@
 #include "editor/edit/assets.hpp"
 #include "editor/edit/lower.hpp"
 
-namespace tavrendol::editor::testing {
+namespace tavrendol::editor::edit_testing {
 namespace {
 
 namespace assets = edit::assets;
@@ -128,4 +128,4 @@ TEST(AssetWithinLimit, AcceptsUpToFourMebibytesAndLogsTheRefusal) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::testing
+}  // namespace tavrendol::editor::edit_testing

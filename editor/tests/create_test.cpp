@@ -7,7 +7,7 @@
 #include "edit_fixture.hpp"
 #include "editor/edit/create.hpp"
 
-namespace tavrendol::editor::testing {
+namespace tavrendol::editor::edit_testing {
 namespace {
 
 namespace create = edit::create;
@@ -306,4 +306,4 @@ TEST(Route, BuildsItsPinEvenForAMissingOwner) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::testing
+}  // namespace tavrendol::editor::edit_testing

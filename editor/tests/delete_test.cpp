@@ -6,7 +6,7 @@
 #include "edit_fixture.hpp"
 #include "editor/edit/delete.hpp"
 
-namespace tavrendol::editor::testing {
+namespace tavrendol::editor::edit_testing {
 namespace {
 
 namespace del = edit::delete_;
@@ -222,4 +222,4 @@ TEST(CopyRoutes, CopiesHeldWiresInListOrder) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::testing
+}  // namespace tavrendol::editor::edit_testing

@@ -13,7 +13,7 @@
 #include "doc/document.hpp"
 #include "doc/index.hpp"
 
-namespace tavrendol::editor::testing {
+namespace tavrendol::editor::edit_testing {
 
 using namespace doc::block_model;
 using namespace doc::opcode;
@@ -120,4 +120,4 @@ inline Document refolded(const Document& doc, const CommitBuilder& builder) {
   return std::move(*next);
 }
 
-}  // namespace tavrendol::editor::testing
+}  // namespace tavrendol::editor::edit_testing

@@ -7,7 +7,7 @@
 #include "edit_fixture.hpp"
 #include "editor/edit/naming.hpp"
 
-namespace tavrendol::editor::testing {
+namespace tavrendol::editor::edit_testing {
 namespace {
 
 namespace naming = edit::naming;
@@ -208,4 +208,4 @@ TEST(PlaceLabel, UpdatesTheOffsetThenTheSide) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::testing
+}  // namespace tavrendol::editor::edit_testing

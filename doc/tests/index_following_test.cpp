@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "doc/fixtures/scale.hpp"
+#include "doc/index.hpp"
+#include "records_fixture.hpp"
+
+namespace tavrendol::doc::testing {
+namespace {
+
+using document::DocIndex;
+
+// Random commits over a small grid: creations (some reusing the numbers of
+// deleted records, so that records left naming a missing block or route find
+// it again), updates that move records between owners, and deletions (a
+// pin's wires go with it; a block's contents stay, dangling).
+class Commits {
+ public:
+  explicit Commits(std::uint32_t seed) : rng_(seed) {}
+
+  commit::Commit next(const Document& d, const DocIndex& index) {
+    std::vector<OpCodes> ops;
+    const int n = 1 + static_cast<int>(rng_() % 5);
+    for (int i = 0; i < n; ++i) push_one(d, index, ops);
+    return commit_of(std::move(ops));
+  }
+
+ private:
+  template <class K>
+  std::uint32_t any(const kind::Map<K>& map) {
+    if (map.empty()) return 0;
+    auto it = map.begin();
+    std::advance(it, rng_() % map.size());
+    return it->first.value;
+  }
+  // A number for a creation: fresh, or now and then one near the counter
+  // that may have been deleted before.
+  template <class K>
+  std::uint32_t fresh(const Document& d) {
+    const std::uint32_t top = d.allocator().counter<K>();
+    if (top > 0 && rng_() % 3 == 0) {
+      const std::uint32_t back = 1 + rng_() % top;
+      if (d.records<K>().get(id::Id<K>{back}) == nullptr) return back;
+    }
+    return top + 1 + rng_() % 3;
+  }
+  // An owner: an existing block, the outermost level, or a missing block.
+  BlockId owner(const Document& d) {
+    switch (rng_() % 6) {
+      case 0: return BlockId{};
+      case 1: return BlockId{d.allocator().counter<id::BlockKind>() + 1 + static_cast<std::uint32_t>(rng_() % 2)};
+      default: return BlockId{any(d.blocks())};
+    }
+  }
+
+  void push_one(const Document& d, const DocIndex& index, std::vector<OpCodes>& ops) {
+    switch (rng_() % 14) {
+      case 0: ops.push_back(created<BlockOp>(fresh<id::BlockKind>(d), block_in(owner(d).value))); break;
+      case 1: ops.push_back(created<PinOp>(fresh<id::PinKind>(d), pin_on(owner(d).value))); break;
+      case 2: {
+        const std::uint32_t from = any(d.pins());
+        const std::uint32_t to = rng_() % 4 == 0 ? from : any(d.pins());
+        ops.push_back(created<RouteOp>(fresh<id::RouteKind>(d), wire(owner(d).value, from, to)));
+        break;
+      }
+      case 3: {
+        RouteLabel label{RouteId{any(d.routes())}, {}};
+        ops.push_back(created<RouteLabelOp>(fresh<id::RouteLabelKind>(d), label));
+        break;
+      }
+      case 4: {
+        Text t;
+        t.owner = owner(d);
+        ops.push_back(created<TextOp>(fresh<id::TextKind>(d), t));
+        break;
+      }
+      case 5: ops.push_back(created<ImageOp>(fresh<id::ImageKind>(d), Image{owner(d), {}, {}})); break;
+      case 6:
+        ops.push_back(updated<BlockOp>(any(d.blocks()), block_update::Parent{owner(d)}));
+        break;
+      case 7: ops.push_back(updated<PinOp>(any(d.pins()), pin_update::Owner{owner(d)})); break;
+      case 8: ops.push_back(updated<RouteOp>(any(d.routes()), route_update::Owner{owner(d)})); break;
+      case 9: {
+        const std::uint32_t x = any(d.route_labels());
+        if (x != 0) ops.push_back(updated<RouteLabelOp>(x, route_label_update::Owner{RouteId{any(d.routes())}}));
+        break;
+      }
+      case 10: {
+        // A name change: the index must not move anything.
+        ops.push_back(updated<BlockOp>(any(d.blocks()), block_update::Locked{true}));
+        break;
+      }
+      case 11: ops.push_back(deleted<BlockOp>(any(d.blocks()))); break;
+      case 12: {
+        const PinId p{any(d.pins())};
+        if (const auto* routes = index.pin_routes.find(p)) {
+          for (RouteId r : *routes) ops.push_back(deleted<RouteOp>(r.value));
+        }
+        ops.push_back(deleted<PinOp>(p.value));
+        break;
+      }
+      default: ops.push_back(deleted<RouteOp>(any(d.routes()))); break;
+    }
+  }
+
+  std::mt19937 rng_;
+};
+
+// Whatever the commit, the index derived from the source's index equals the
+// index built afresh, whether it is derived into a new value or in place by
+// a view; refused commits leave the source and its index as they were.
+TEST(DocIndexFollowing, EqualsAFreshBuildAfterEveryRandomCommit) {
+  for (std::size_t grid : {std::size_t{2}, std::size_t{3}}) {
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(::testing::Message() << "grid " << grid << " seed " << seed);
+      Document d = *Document().try_apply(fixtures::scale::scale_commit(grid));
+      DocIndex index = DocIndex::of(d);
+      DocIndex viewed = index;
+      Commits commits(seed);
+      int folded = 0;
+      for (int step = 0; step < 150; ++step) {
+        const commit::Commit c = commits.next(d, index);
+        auto next = d.try_apply(c);
+        if (!next) continue;
+        ++folded;
+        DocIndex derived = DocIndex::following(index, *next);
+        ASSERT_EQ(derived, DocIndex::of(*next)) << "step " << step;
+        viewed.view(*next);
+        ASSERT_EQ(viewed, derived) << "step " << step;
+        // The source's index is a value: deriving did not change it.
+        ASSERT_EQ(index, DocIndex::of(d)) << "step " << step;
+        d = *std::move(next);
+        index = std::move(derived);
+      }
+      EXPECT_GT(folded, 50);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrendol::doc::testing
