@@ -2,7 +2,8 @@
 // The few calls that run upward between the editor's tiers: the presentation
 // asks the drawing to present a document or rebuild a scope, sealing a
 // gesture asks the router to settle the riding wires, the drawing and route
-// drawing ask the router for crossings, label placements and label anchors.
+// drawing ask the router for crossings, label placements and label anchors,
+// and the drawing asks the scene's spatial index what lies in a rectangle.
 // Headers of a tier include only their own tier or lower ones; the .cpp files
 // of any tier may include this header and call these functions, which are
 // defined by the tier that owns them (named beside each group).
@@ -20,6 +21,7 @@
 #include "doc/ops.hpp"
 #include "editor/model/route_geometry.hpp"
 #include "editor/model/route_reach.hpp"
+#include "editor/model/spatial_entry.hpp"
 #include "editor/model/wire.hpp"
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
@@ -89,5 +91,17 @@ std::vector<geom::Pos2> text_anchors(std::span<const LabelPlacement> placements,
                                      const presentation::route::RouteGeometry& geometry);
 
 }  // namespace widget::auto_route
+
+// Owned by the scene (editor/widget/).
+namespace widget::spatial {
+
+// The index of one scope's shapes and routes by their canvas boxes.
+struct SpatialIndex;
+
+// The entries whose boxes meet the rectangle, touching edges included, in
+// the index's own order; nothing from an empty index.
+std::vector<Entry> in_rect(const SpatialIndex& index, const geom::Rect& rect);
+
+}  // namespace widget::spatial
 
 }  // namespace tavrendol::editor

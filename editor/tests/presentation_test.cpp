@@ -161,7 +161,8 @@ TEST(PresentationPreview, TakenBackForTheSameDocumentDroppedForAnother) {
   sink.clear();
   const Doc other{Document::restored(d.document, d.document.rev(), d.document.allocator())};
   p.refresh_routes(other.view());
-  EXPECT_EQ(spans_entered(sink), (std::vector<std::string>{"present_document"}));
+  // The drawings that present the document bring the accents along.
+  EXPECT_EQ(spans_entered(sink), (std::vector<std::string>{"present_document", "pin_accents"}));
   EXPECT_TRUE(p.previewed.empty());
   EXPECT_EQ(p.kept_scope, std::nullopt);
 }
@@ -184,14 +185,25 @@ TEST(PresentationWithin, KeptScopeJoinsTheRebuildOtherScopesKeepThePreview) {
   const std::vector<BlockId> kept{BlockId{1}, BlockId{4}}, other{BlockId{1}};
   const geom::Rect area{{0.0f, 0.0f}, {30.0f, 45.0f}};
 
+  log::CaptureSink sink;
+  log::ScopedSink scoped(sink);
   Presentation p;
   p.routes_previewed(RouteId{1}, kept);
-  p.reconstruct_within(d.view(), other, area);
-  EXPECT_EQ(p.routes_stamp, d.document.stamp());
-  EXPECT_EQ(p.kept_scope, kept);
-  EXPECT_EQ(p.previewed.size(), 1u);
-
   p.reconstruct_within(d.view(), kept, area);
+  EXPECT_EQ(p.routes_stamp, d.document.stamp());
+  EXPECT_EQ(p.kept_scope, std::nullopt);
+  EXPECT_TRUE(p.previewed.empty());
+  // The kept scope's previews joined the rebuild: nothing was left to take
+  // back when the scope rebuild refreshed.
+  EXPECT_EQ(spans_entered(sink), (std::vector<std::string>{"reconstruct_within", "pin_accents"}));
+
+  // Another scope leaves the preview to reconstruct_within, but the scope
+  // rebuild refreshes the presentation for the document first, and that
+  // takes the previews back in their own scope.
+  p.routes_previewed(RouteId{1}, kept);
+  sink.clear();
+  p.reconstruct_within(d.view(), other, area);
+  EXPECT_EQ(spans_entered(sink), (std::vector<std::string>{"reconstruct_within", "take_previews_back routes=1"}));
   EXPECT_EQ(p.kept_scope, std::nullopt);
   EXPECT_TRUE(p.previewed.empty());
 }

@@ -1,14 +1,12 @@
-// Reads what the stand-ins of the drawing's document presentation and of
-// riding wires were asked; goes together with editor/drawing/stand_in.* and
-// editor/widget/ride_stand_in.cpp when the real definitions land (their own
-// tests then cover what the rebuilt routes look like).
+// Reads what the stand-in of riding wires was asked; goes together with
+// editor/widget/ride_stand_in.cpp when the real definition lands (its own
+// tests then cover what the settled routes look like).
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "editor/drawing/stand_in.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
 
@@ -16,48 +14,11 @@ namespace tavrendol::editor {
 namespace {
 
 using doc::block_model::Block;
-using doc::block_model::Route;
 using doc::document::Content;
 using doc::document::DocIndex;
 using doc::document::Document;
 using doc::id::BlockId;
-using doc::id::RouteId;
 using presentation::Presentation;
-using presentation::RouteReach;
-using widget::drawing::stand_in::Rebuild;
-using widget::drawing::stand_in::rebuilds;
-namespace reach = presentation::route_reach;
-
-doc::IdSet<RouteId> ids(std::vector<std::uint32_t> v) {
-  doc::IdSet<RouteId> out;
-  for (auto id : v) out.insert(RouteId{id});
-  return out;
-}
-
-TEST(PresentationRebuilds, ReachAndScopeHandedToTheScopeRebuild) {
-  const Document d;
-  const DocIndex index = DocIndex::of(d);
-  const DocIndex::View view{d, index};
-  const std::vector<BlockId> kept{BlockId{1}, BlockId{4}}, other{BlockId{2}};
-  const geom::Rect area{{0.0f, 0.0f}, {15.0f, 30.0f}};
-  Presentation p;
-  rebuilds().clear();
-
-  p.refresh_routes(view);
-  p.routes_previewed(RouteId{3}, kept);
-  p.refresh_routes(view);  // taken back in the kept scope
-  p.routes_previewed(RouteId{3}, kept);
-  p.reconstruct_within(view, other, area);
-  p.reconstruct_within(view, kept, area);
-
-  EXPECT_EQ(rebuilds(), (std::vector<Rebuild>{
-                            {std::nullopt, RouteReach{reach::All{}}},
-                            {kept, RouteReach{reach::Only{ids({3})}}},
-                            {other, RouteReach{reach::Near{area, ids({})}}},
-                            {kept, RouteReach{reach::Near{area, ids({3})}}},
-                        }));
-  rebuilds().clear();
-}
 
 TEST(GestureRiderRegion, TouchedRectanglesFromTheHead) {
   // b1 at (2, 3) 4 × 5 and b2 at (10, 0) 1 × 1; the gesture moves b1 twice,

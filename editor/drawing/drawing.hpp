@@ -1,0 +1,358 @@
+#pragma once
+// The drawing: the short-lived facade through which the tools, the kernel,
+// the scene painter, the hit tests, the router and export read the diagram,
+// and through which every named edit is authored. It borrows, for one frame
+// or one dispatch, the head document and its index, the scope path on view,
+// the session's presentation and open gesture (both exclusively), and
+// optionally the scope's spatial index; it owns only its preview shapes.
+//
+// Every read goes through the view: the gesture's prediction when the index
+// built for it carries the prediction's stamp, else the head. The choice is
+// made again at every read, never cached, so a read after an edit of the
+// same gesture sees that edit. Building a drawing first brings the
+// presentation's accents and route courses up to the document it will read.
+//
+// A record "belongs to the current scope" by its owner (pins, texts, areas,
+// images) or, for blocks and icons, by the child-block set of the scope's
+// index entry; a block's own parent field is never consulted.
+//
+// Sections: construction; scope and accents; record lookups; layers;
+// candidates; locks; previews and labels; route queries (route_queries.cpp);
+// presenting (present.cpp); the router's rebuild of a scope's routes.
+// Named edits are added beside these in files of their own, by theme.
+//
+// Contract: everything handed out (records, shapes, layers' references) reads
+// the view at the time of the call and is invalid after the next edit
+// authored through the gesture or the next refresh of the presentation.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "doc/block_model.hpp"
+#include "doc/document.hpp"
+#include "doc/fold_error.hpp"
+#include "doc/id.hpp"
+#include "doc/index.hpp"
+#include "editor/drawing/services.hpp"
+#include "editor/model/deletable.hpp"
+#include "editor/model/route_geometry.hpp"
+#include "editor/model/route_reach.hpp"
+#include "editor/model/shape_ref.hpp"
+#include "editor/model/spatial_entry.hpp"
+#include "editor/model/style.hpp"
+#include "editor/model/wire.hpp"
+#include "editor/present/gesture.hpp"
+#include "editor/present/presentation.hpp"
+#include "geom/rect.hpp"
+
+namespace tavrendol::editor::widget::drawing {
+
+using doc::block_model::Area;
+using doc::block_model::Asset;
+using doc::block_model::Block;
+using doc::block_model::Icon;
+using doc::block_model::Image;
+using doc::block_model::Pin;
+using doc::block_model::Text;
+using doc::document::BlockIndex;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::BlockId;
+using doc::id::PinId;
+using doc::id::RouteId;
+using doc::id::TextId;
+using gesture::Gesture;
+using presentation::Presentation;
+using presentation::RouteReach;
+using presentation::route::Crossing;
+using presentation::route::RouteGeometry;
+using shape::ShapeId;
+using shape::ShapeKind;
+using shape::ShapeRef;
+using shape::block::BlockPin;
+using shape::block::BlockShape;
+using widget::auto_route::Wire;
+
+inline constexpr std::string_view TARGET = "tavrendol_editor::widget::drawing";
+
+using View = DocIndex::View;
+
+// A shape that a tool preview shows at another rectangle than its stored
+// one (canvas units).
+struct PreviewShape {
+  ShapeId shape;
+  geom::Rect rect;
+  friend constexpr bool operator==(const PreviewShape&, const PreviewShape&) = default;
+};
+
+// The crossings of each route that crosses anything; a route that crosses
+// nothing has no entry. Its iteration order is never observed.
+struct Hops {
+  std::unordered_map<RouteId, std::vector<Crossing>> map;
+
+  // The route's crossings; empty without an entry.
+  std::span<const Crossing> of(RouteId route) const;
+};
+
+// What route drawing takes for one route: its course and its crossings.
+struct Course {
+  std::shared_ptr<const RouteGeometry> geometry;
+  std::vector<Crossing> crossings;
+};
+
+class Drawing {
+ public:
+  // A drawing without spatial index. The index must be the head's; the
+  // presentation is brought up to the view first.
+  static Drawing make(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
+                      Presentation& presentation, Gesture& gesture);
+  // With the scope's spatial index, built for this scope and document.
+  static Drawing make_indexed(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
+                              const spatial::SpatialIndex& spatial, Presentation& presentation, Gesture& gesture);
+
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+  Drawing(Drawing&& other) noexcept;
+  Drawing& operator=(Drawing&&) = delete;
+  ~Drawing();
+
+  // --- the borrowed state ----------------------------------------------------
+  // The view: the gesture's current prediction, else the head; chosen afresh.
+  View view() const { return gesture_->view(*doc_, *index_); }
+  const Document& head() const noexcept { return *doc_; }
+  const DocIndex& head_index() const noexcept { return *index_; }
+  std::span<const BlockId> scope_path() const noexcept { return scope_path_; }
+  Presentation& presentation() noexcept { return *presentation_; }
+  const Presentation& presentation() const noexcept { return *presentation_; }
+  Gesture& gesture() noexcept { return *gesture_; }
+  const Gesture& gesture() const noexcept { return *gesture_; }
+  const spatial::SpatialIndex* spatial() const noexcept { return spatial_; }
+  std::span<const PreviewShape> previews() const noexcept { return previews_; }
+
+  // --- scope and accents -----------------------------------------------------
+  std::optional<BlockId> current_scope() const noexcept;
+  // The current scope's block is locked; false at the top level or when the
+  // block is missing.
+  bool current_locked() const;
+  presentation::ShapeAccents shape_accents() const noexcept;
+
+  // --- record lookups (none when missing or outside the current scope) -------
+  const Block* block(BlockId id) const;
+  const Text* text_box(TextId id) const;
+  // The block's icon, when the block belongs here and has one.
+  const Icon* icon(BlockId id) const;
+  // No scope test.
+  const Asset* asset(const doc::hash::AssetHash& digest) const;
+  // The pins the index lists for the block (none = top level), ascending;
+  // empty when the index has no entry for it.
+  std::vector<BlockPin> block_pins(std::optional<BlockId> block) const;
+  std::optional<ShapeRef> shape(ShapeId id) const;
+  std::optional<BlockShape> block_shape(BlockId id) const;
+  // The block's shape without any scope test.
+  BlockShape shape_of_block(BlockId id, const Block& block) const;
+  // The shape that shows the pin here: the port of a pin of the current
+  // scope, else the block that owns it (block 0 for a top-level pin seen
+  // from inside a block, which no lookup resolves).
+  std::optional<ShapeId> pin_shape(PinId pin) const;
+  std::optional<std::pair<ShapeRef, const Pin*>> pin_on_shape(PinId pin) const;
+
+  // --- layers ----------------------------------------------------------------
+  // Each calls f(ShapeId, const ShapeRef&) in ascending identifier; the
+  // reference lives for the call only.
+  template <class F>
+  void blocks_layer(F&& f) const {
+    const View v = view();
+    const BlockIndex* entry = scope_entry(v);
+    if (entry == nullptr) return;
+    std::vector<BlockPin> pins;  // one buffer for every block's pins
+    for (BlockId id : entry->blocks) {
+      const Block* b = v.document.block(id);
+      if (b == nullptr) continue;
+      ShapeRef ref{block_shape_in(v, id, *b, std::move(pins))};
+      f(ShapeId{ShapeKind::Block, id.value}, std::as_const(ref));
+      pins = std::move(std::get<BlockShape>(ref.value).pins);
+    }
+  }
+  template <class F>
+  void ports_layer(F&& f) const {
+    const View v = view();
+    std::vector<BlockPin> pins;
+    pins_into(v, current_scope(), pins);
+    for (const BlockPin& entry : pins) {
+      const ShapeRef ref{shape::port::PortShape{entry.pin, entry.id}};
+      f(ShapeId{ShapeKind::Port, entry.id.value}, ref);
+    }
+  }
+  template <class F>
+  void texts_layer(F&& f) const {
+    const View v = view();
+    const BlockIndex* entry = scope_entry(v);
+    if (entry == nullptr) return;
+    for (TextId id : entry->texts) {
+      const Text* t = v.document.text(id);
+      if (t == nullptr) continue;
+      const ShapeRef ref{shape::text_box::TextShape{t, presentation_->text_extents.valid_for(id, *t)}};
+      f(ShapeId{ShapeKind::Text, id.value}, ref);
+    }
+  }
+  template <class F>
+  void images_layer(F&& f) const {
+    const View v = view();
+    const BlockIndex* entry = scope_entry(v);
+    if (entry == nullptr) return;
+    for (doc::id::ImageId id : entry->images) {
+      const Image* image = v.document.image(id);
+      if (image == nullptr) continue;
+      const ShapeRef ref{shape::image::Artwork::of_image(v.document, *image)};
+      f(ShapeId{ShapeKind::Image, id.value}, ref);
+    }
+  }
+  template <class F>
+  void areas(F&& f) const {
+    const View v = view();
+    const BlockIndex* entry = scope_entry(v);
+    if (entry == nullptr) return;
+    for (doc::id::AreaId id : entry->areas) {
+      const Area* area = v.document.area(id);
+      if (area == nullptr) continue;
+      const ShapeRef ref{area};
+      f(ShapeId{ShapeKind::Area, id.value}, ref);
+    }
+  }
+  template <class F>
+  void icons(F&& f) const {
+    const View v = view();
+    const BlockIndex* entry = scope_entry(v);
+    if (entry == nullptr) return;
+    for (BlockId id : entry->blocks) {
+      const Block* b = v.document.block(id);
+      if (b == nullptr || b->icon.is_none()) continue;
+      const ShapeRef ref{shape::image::Artwork::of_icon(v.document, *b)};
+      f(ShapeId{ShapeKind::Icon, id.value}, ref);
+    }
+  }
+  // f(BlockId, const Block&) for the blocks that blocks_layer maps.
+  template <class F>
+  void current_blocks(F&& f) const {
+    const View v = view();
+    const BlockIndex* entry = scope_entry(v);
+    if (entry == nullptr) return;
+    for (BlockId id : entry->blocks) {
+      if (const Block* b = v.document.block(id)) f(id, *b);
+    }
+  }
+  // Blocks, ports, texts, images, in that order; no areas, no icons.
+  template <class F>
+  void shapes(F&& f) const {
+    blocks_layer(f);
+    ports_layer(f);
+    texts_layer(f);
+    images_layer(f);
+  }
+  // The same, as a list.
+  std::vector<std::pair<ShapeId, ShapeRef>> shapes() const;
+  // The text boxes of the current scope, ascending.
+  std::vector<std::pair<TextId, const Text*>> scope_texts() const;
+
+  // --- candidates (canvas rectangles) ----------------------------------------
+  // The shapes in the rectangle in draw order (blocks, ports, texts, images,
+  // each ascending); every shape of the scope without a spatial index.
+  std::vector<std::pair<ShapeId, ShapeRef>> shape_candidates(const geom::Rect& rect) const;
+  // Topmost first.
+  std::vector<std::pair<ShapeId, ShapeRef>> hit_candidates(const geom::Rect& rect) const;
+  // The packed targets (spatial::target) in the rectangle, previews at their
+  // preview places included; none without a spatial index.
+  std::optional<std::unordered_set<std::uint64_t>> visible_ids(const geom::Rect& rect) const;
+
+  // --- locks and permissions -------------------------------------------------
+  bool pin_owner_locked(PinId pin) const;
+  bool shape_owner_locked(ShapeId shape) const;
+  // Whether an edit of the shape would be withheld.
+  bool authoring_of(ShapeId shape) const;
+  // The block when it exists and is not locked.
+  std::optional<BlockId> unlocked_scope(BlockId block) const;
+  // A port's pin's tag_hidden flag; none for other kinds or a port not found.
+  std::optional<bool> shape_tag_hidden(ShapeId shape) const;
+
+  // --- previews and labels ---------------------------------------------------
+  // Replaces the previews; a block's icon follows its block's preview.
+  void preview_shapes(std::span<const PreviewShape> previews);
+  // The width for a pin label: half the longer of the two texts in
+  // characters (the given ones, else the pin's own), at least 5.
+  std::uint32_t label_fit(PinId pin, std::optional<std::string_view> name,
+                          std::optional<std::string_view> type_name) const;
+
+  // --- route queries ---------------------------------------------------------
+  // The routes of the current scope, ascending.
+  std::vector<RouteId> scope_route_ids() const;
+  std::optional<Wire> auto_route(RouteId route) const;
+  std::vector<std::pair<RouteId, Wire>> auto_routes() const;
+  // The routes near the rectangle, ascending; every route of the scope
+  // without a spatial index.
+  std::vector<std::pair<RouteId, Wire>> route_candidates(const geom::Rect& rect) const;
+  std::shared_ptr<const RouteGeometry> route_geometry(RouteId route) const;
+  std::optional<Course> course(RouteId route, std::vector<Crossing> crossings) const;
+  Hops hops(std::span<const RouteId> routes) const;
+  // The route's crossings with the routes near it.
+  std::vector<Crossing> hops_of(RouteId route) const;
+  // Where the routes' edges run through the shapes (a preview's rectangle
+  // before the stored one), in the order routes, edges, shapes.
+  std::vector<geom::Rect> wire_conflicts(std::span<const RouteId> routes, std::span<const ShapeId> shapes) const;
+
+  // --- presenting ------------------------------------------------------------
+  // Measures the text boxes of the scope whose cached size is stale.
+  void refresh_text_extents(const Style& style);
+
+  // --- the router's rebuild of this scope's routes ---------------------------
+  void reconstruct_routes_reaching(const RouteReach& reach);
+  bool route_reaches(RouteId route, const RouteReach& reach) const;
+
+ private:
+  Drawing(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
+          const spatial::SpatialIndex* spatial, Presentation& presentation, Gesture& gesture);
+
+  // The index entry of the current scope in the view; null without one.
+  const BlockIndex* scope_entry(const View& v) const;
+  // Whether a record owned by `owner` belongs to the current scope (the
+  // scope entry's existence is tested separately).
+  bool owned_here(BlockId owner) const noexcept;
+  void pins_into(const View& v, std::optional<BlockId> block, std::vector<BlockPin>& out) const;
+  BlockShape block_shape_in(const View& v, BlockId id, const Block& block, std::vector<BlockPin> pins) const;
+  std::optional<ShapeRef> shape_in(const View& v, ShapeId id) const;
+
+  std::vector<PreviewShape> previews_;
+  const Document* doc_;
+  const DocIndex* index_;
+  std::span<const BlockId> scope_path_;
+  Presentation* presentation_;
+  Gesture* gesture_;
+  const spatial::SpatialIndex* spatial_;
+};
+
+// `present_document` and `reconstruct_scope` are declared with the other
+// upward calls in services.hpp and defined in present.cpp.
+
+// Settles the corners of every wire of a document that was never committed:
+// up to eight rounds of "Settled every wire's corners", each presenting the
+// document and letting the router settle each scope; the first refused
+// round's fold error.
+std::expected<Document, doc::document::FoldError> settle_corners(Document document);
+
+}  // namespace tavrendol::editor::widget::drawing
+
+namespace tavrendol::editor::gesture {
+
+// The drawing a session reads and edits through while the gesture is open:
+// the session's index is brought to the head first.
+widget::drawing::Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+                                 presentation::Presentation& presentation, Gesture& gesture);
+
+}  // namespace tavrendol::editor::gesture

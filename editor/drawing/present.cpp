@@ -1,0 +1,97 @@
+// Filling the presentation from a document: every scope's route courses
+// (present_document), some routes of one scope (reconstruct_scope), the
+// corners of a generated diagram settled before its first commit
+// (settle_corners), and the measured sizes of the scope's text boxes.
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "doc/commit.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/drawing/services.hpp"
+#include "editor/render/text_box.hpp"
+
+namespace tavrendol::editor::widget::drawing {
+
+namespace {
+
+// The label of every settling commit.
+constexpr std::string_view SETTLED = "Settled every wire's corners";
+
+// Courses of routes the document no longer holds go; the others stay, also
+// when their route moved to another scope.
+void drop_vanished(View view, Presentation& presentation) {
+  presentation.route_geometry.retain([&](RouteId id) { return view.document.route(id) != nullptr; });
+}
+
+// Calls f(scope path) for every index entry that owns routes, in the
+// index's order: the one-block path of the entry, empty for the top level.
+template <class F>
+void for_each_routed_scope(const DocIndex& index, F&& f) {
+  for (const auto& [id, entry] : index.blocks) {
+    if (entry.routes.empty()) continue;
+    const std::array<BlockId, 1> path{id};
+    f(id.is_none() ? std::span<const BlockId>() : std::span<const BlockId>(path));
+  }
+}
+
+}  // namespace
+
+void present_document(View view, Presentation& presentation) {
+  drop_vanished(view, presentation);
+  // No prediction: these drawings read exactly the view given.
+  Gesture reset;
+  for_each_routed_scope(view.index, [&](std::span<const BlockId> scope) {
+    Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
+    drawing.reconstruct_routes_reaching(presentation::route_reach::All{});
+  });
+}
+
+void reconstruct_scope(View view, Presentation& presentation, std::span<const BlockId> scope,
+                       const RouteReach& reach) {
+  drop_vanished(view, presentation);
+  Gesture reset;
+  presentation.refresh_accents(view);
+  presentation.refresh_routes(view);
+  Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
+  drawing.reconstruct_routes_reaching(reach);
+}
+
+std::expected<Document, doc::document::FoldError> settle_corners(Document document) {
+  for (int round = 0; round < 8; ++round) {
+    std::optional<doc::commit::Commit> commit;
+    {
+      const DocIndex index = DocIndex::of(document);
+      const View view{document, index};
+      Presentation presentation;
+      present_document(view, presentation);
+      doc::commit::CommitBuilder builder{std::string(SETTLED)};
+      for_each_routed_scope(index, [&](std::span<const BlockId> scope) {
+        routing::ride(view, scope, presentation, std::nullopt, builder);
+      });
+      commit = std::move(builder).seal();
+    }
+    if (!commit) return document;  // settled
+    auto next = document.try_apply(*commit);
+    if (!next) return std::unexpected(std::move(next.error()));
+    document = std::move(*next);
+  }
+  return document;
+}
+
+void Drawing::refresh_text_extents(const Style& style) {
+  // Copied first: measuring must not read records through a view that the
+  // cache it writes into could outlive.
+  std::vector<std::pair<TextId, Text>> stale;
+  for (const auto& [id, text] : scope_texts()) {
+    if (!presentation_->text_extents.valid_for(id, *text)) stale.emplace_back(id, *text);
+  }
+  for (const auto& [id, text] : stale) {
+    const geom::GridSize size =
+        render::text_box::measure_box_size(style, text.text, render::text_box::BoxWidth::of(text));
+    presentation_->text_extents.set(id, text, size);
+  }
+}
+
+}  // namespace tavrendol::editor::widget::drawing

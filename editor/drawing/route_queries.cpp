@@ -1,0 +1,181 @@
+// The drawing's queries on routes: which routes the scope holds, a route
+// with its label placements, the routes near a rectangle, cached courses,
+// crossings, and where wires run through shapes.
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "base/log.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/drawing/services.hpp"
+#include "editor/model/units.hpp"
+#include "editor/render/bounds_stand_in.hpp"
+#include "router/axis_index.hpp"
+#include "router/block.hpp"
+
+namespace tavrendol::editor::widget::drawing {
+
+namespace log = base::log;
+
+std::span<const Crossing> Hops::of(RouteId route) const {
+  auto it = map.find(route);
+  if (it == map.end()) return {};
+  return it->second;
+}
+
+std::vector<RouteId> Drawing::scope_route_ids() const {
+  log::Span span(log::Level::Info, TARGET, "scope_route_ids");
+  std::vector<RouteId> out;
+  const View v = view();
+  const BlockIndex* entry = scope_entry(v);
+  if (entry == nullptr) return out;
+  out.reserve(entry->routes.size());
+  // The index's sets are ascending already.
+  for (RouteId id : entry->routes) {
+    if (v.document.route(id) != nullptr) out.push_back(id);
+  }
+  return out;
+}
+
+std::optional<Wire> Drawing::auto_route(RouteId route) const {
+  const View v = view();
+  const auto& routes = v.document.routes();
+  auto it = routes.find(route);
+  if (it == routes.end()) return std::nullopt;
+  if (scope_entry(v) == nullptr || !owned_here(it->second->owner)) return std::nullopt;
+  return Wire{auto_route::route_labels(v, route), it->second};
+}
+
+std::vector<std::pair<RouteId, Wire>> Drawing::auto_routes() const {
+  std::vector<std::pair<RouteId, Wire>> out;
+  const std::vector<RouteId> ids = scope_route_ids();
+  out.reserve(ids.size());
+  for (RouteId id : ids) {
+    if (auto wire = auto_route(id)) out.emplace_back(id, std::move(*wire));
+  }
+  return out;
+}
+
+std::vector<std::pair<RouteId, Wire>> Drawing::route_candidates(const geom::Rect& rect) const {
+  const std::vector<RouteId> ids = scope_route_ids();
+  std::vector<std::pair<RouteId, Wire>> out;
+  if (spatial_ == nullptr) {
+    out.reserve(ids.size());
+    for (RouteId id : ids) {
+      if (auto wire = auto_route(id)) out.emplace_back(id, std::move(*wire));
+    }
+    return out;
+  }
+  for (const spatial::Entry& e : spatial::in_rect(*spatial_, rect)) {
+    if (e.kind != spatial::ROUTE_KIND) continue;
+    if (auto wire = auto_route(RouteId{e.id})) out.emplace_back(RouteId{e.id}, std::move(*wire));
+  }
+  // By position in the scope's list, found by halving (the list is
+  // ascending); an id the list lacks goes after all others.
+  auto position = [&](RouteId id) {
+    auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    return it != ids.end() && *it == id ? static_cast<std::size_t>(it - ids.begin()) : ids.size();
+  };
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const auto& a, const auto& b) { return position(a.first) < position(b.first); });
+  return out;
+}
+
+std::shared_ptr<const RouteGeometry> Drawing::route_geometry(RouteId route) const {
+  return presentation_->route_geometry.shared(route);
+}
+
+std::optional<Course> Drawing::course(RouteId route, std::vector<Crossing> crossings) const {
+  auto geometry = presentation_->route_geometry.shared(route);
+  if (!geometry) return std::nullopt;
+  return Course{std::move(geometry), std::move(crossings)};
+}
+
+Hops Drawing::hops(std::span<const RouteId> routes) const {
+  log::Span span(log::Level::Info, TARGET, "hops", "routes={}", routes.size());
+  std::vector<auto_route::RouteCourse> courses;
+  courses.reserve(routes.size());
+  for (RouteId id : routes) {
+    if (auto geometry = presentation_->route_geometry.shared(id)) courses.emplace_back(id, std::move(geometry));
+  }
+  std::vector<std::vector<Crossing>> found = auto_route::route_hops(courses);
+  Hops out;
+  for (std::size_t i = 0; i < courses.size() && i < found.size(); ++i) {
+    if (found[i].empty()) continue;
+    out.map.insert_or_assign(courses[i].first, std::move(found[i]));
+  }
+  return out;
+}
+
+std::vector<Crossing> Drawing::hops_of(RouteId route) const {
+  const auto wire = auto_route(route);
+  const RouteGeometry* geometry = presentation_->route_geometry.find(route);
+  if (!wire || geometry == nullptr) return {};
+  const geom::Rect bounds = render::bounds::route_bounds(*wire, *geometry);
+  std::vector<RouteId> near;
+  for (const auto& [id, _] : route_candidates(bounds)) near.push_back(id);
+  const Hops found = hops(near);
+  const auto crossings = found.of(route);
+  return {crossings.begin(), crossings.end()};
+}
+
+std::vector<geom::Rect> Drawing::wire_conflicts(std::span<const RouteId> routes,
+                                                std::span<const ShapeId> shapes) const {
+  std::vector<geom::Rect> out;
+  // The obstacles in grid units, numbered in the order given.
+  std::vector<router::Block> obstacles;
+  obstacles.reserve(shapes.size());
+  const View v = view();
+  for (ShapeId id : shapes) {
+    std::optional<geom::Rect> rect;
+    auto preview = std::find_if(previews_.begin(), previews_.end(),
+                                [&](const PreviewShape& p) { return p.shape == id; });
+    if (preview != previews_.end()) {
+      rect = preview->rect;
+    } else if (auto found = shape_in(v, id)) {
+      rect = found->gui_rect();
+    }
+    if (!rect) continue;
+    obstacles.push_back(router::Block{units::to_grid(rect->min.x), units::to_grid(rect->min.y),
+                                      units::to_grid(rect->max.x), units::to_grid(rect->max.y)});
+  }
+  if (obstacles.empty()) return out;
+  // The router's line index lists each obstacle one line wider on each side
+  // than it reaches; the exact test below drops those extra lines, and the
+  // lists keep obstacle order.
+  const router::BlockAxisIndex lines = router::BlockAxisIndex::build(obstacles);
+
+  auto conflict = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    out.push_back(geom::Rect{{static_cast<float>(std::min(x0, x1)) * 15.0f - 7.5f,
+                              static_cast<float>(std::min(y0, y1)) * 15.0f - 7.5f},
+                             {static_cast<float>(std::max(x0, x1)) * 15.0f + 7.5f,
+                              static_cast<float>(std::max(y0, y1)) * 15.0f + 7.5f}});
+  };
+
+  for (RouteId route : routes) {
+    const RouteGeometry* geometry = presentation_->route_geometry.find(route);
+    if (geometry == nullptr) continue;
+    for (const auto& [_, edge] : geometry->edges) {
+      if (edge.from.y == edge.to.y) {
+        const std::int32_t y = edge.from.y;
+        const std::int32_t lo = std::min(edge.from.x, edge.to.x), hi = std::max(edge.from.x, edge.to.x);
+        for (std::uint32_t k : lines.rows.at(y)) {
+          const router::Block& o = obstacles[k];
+          if (o.y0 <= y && y <= o.y1 && o.x0 < hi && lo < o.x1) conflict(std::max(lo, o.x0), y, std::min(hi, o.x1), y);
+        }
+      } else if (edge.from.x == edge.to.x) {
+        const std::int32_t x = edge.from.x;
+        const std::int32_t lo = std::min(edge.from.y, edge.to.y), hi = std::max(edge.from.y, edge.to.y);
+        for (std::uint32_t k : lines.cols.at(x)) {
+          const router::Block& o = obstacles[k];
+          if (o.x0 <= x && x <= o.x1 && o.y0 < hi && lo < o.y1) conflict(x, std::max(lo, o.y0), x, std::min(hi, o.y1));
+        }
+      }
+      // A diagonal edge runs through nothing.
+    }
+  }
+  return out;
+}
+
+}  // namespace tavrendol::editor::widget::drawing

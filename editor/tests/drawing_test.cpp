@@ -1,0 +1,571 @@
+// The drawing facade: the view rule, scope membership, layers, candidates,
+// locks, previews, label widths, route queries, and presenting documents.
+
+#include "editor/drawing/drawing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/tests/fake_renderer.hpp"
+#include "editor/widget/spatial_stand_in.hpp"
+
+namespace tavrendol::editor::widget::drawing {
+namespace {
+
+using doc::block_model::Route;
+using doc::block_model::RouteLabel;
+using doc::document::Content;
+using doc::id::AreaId;
+using doc::id::ImageId;
+using doc::id::RouteLabelId;
+using doc::values::PinSide;
+using geom::GridPoint;
+using geom::Rect;
+using presentation::route::RouteEdge;
+namespace log = base::log;
+
+template <class T>
+std::shared_ptr<const T> shared(T v) {
+  return std::make_shared<const T>(std::move(v));
+}
+
+constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
+constexpr ShapeId port_id(std::uint32_t id) { return {ShapeKind::Port, id}; }
+constexpr ShapeId text_id(std::uint32_t id) { return {ShapeKind::Text, id}; }
+constexpr ShapeId area_id(std::uint32_t id) { return {ShapeKind::Area, id}; }
+constexpr ShapeId image_id(std::uint32_t id) { return {ShapeKind::Image, id}; }
+constexpr ShapeId icon_id(std::uint32_t id) { return {ShapeKind::Icon, id}; }
+
+// b1 at the top level holds b5 (which holds b7 and has an icon) and the
+// locked b6. Pins: p1 on b1 (a port inside b1), p3 on b5, p4 at the top
+// level, p8 on b6, p9 on b7. Inside b1: texts t1, t2, area a1, image i1,
+// routes r1 (p1 → p3, one label) and r2 (p3 → p8). Inside b5: r3 (p3 → p9).
+// t9 lies at the top level.
+Content sample() {
+  Content c;
+  auto block = [&](std::uint32_t parent, GridPoint at, std::uint32_t w, std::uint32_t h) {
+    Block b;
+    b.parent = BlockId{parent};
+    b.rect = {at, {w, h}};
+    return b;
+  };
+  c.blocks.emplace(BlockId{1}, shared(block(0, {0, 0}, 60, 60)));
+  Block b5 = block(1, {2, 2}, 6, 6);
+  b5.icon.asset.bytes[0] = 7;
+  b5.icon.rect = {{doc::geometry::FracVal::from_canvas(40.0), doc::geometry::FracVal::from_canvas(40.0)},
+                  {doc::geometry::FracVal::from_canvas(20.0), doc::geometry::FracVal::from_canvas(20.0)}};
+  c.blocks.emplace(BlockId{5}, shared(b5));
+  Block b6 = block(1, {20, 2}, 6, 6);
+  b6.locked = true;
+  c.blocks.emplace(BlockId{6}, shared(b6));
+  c.blocks.emplace(BlockId{7}, shared(block(5, {1, 1}, 4, 4)));
+  auto pin = [&](std::uint32_t id, std::uint32_t owner, PinSide side, std::string name, std::string type) {
+    Pin p;
+    p.owner = BlockId{owner};
+    p.slot = {side, 0};
+    p.rect = {{40, 10}, {4, 2}};
+    p.name = std::move(name);
+    p.type_name = std::move(type);
+    p.tag_hidden = id == 1;
+    c.pins.emplace(PinId{id}, shared(p));
+  };
+  pin(1, 1, PinSide::West, "in", "");
+  pin(3, 5, PinSide::West, "x", "");
+  pin(4, 0, PinSide::East, "a", "abc");
+  pin(8, 6, PinSide::West, "y", "");
+  pin(9, 7, PinSide::West, "z", "");
+  auto text = [&](std::uint32_t id, std::uint32_t owner, GridPoint at) {
+    Text t;
+    t.owner = BlockId{owner};
+    t.text = "note " + std::to_string(id);
+    t.pos = at;
+    c.texts.emplace(TextId{id}, shared(t));
+  };
+  text(1, 1, {10, 30});
+  text(2, 1, {12, 40});
+  text(9, 0, {0, 0});
+  Area a;
+  a.owner = BlockId{1};
+  a.rect = {{30, 30}, {5, 5}};
+  c.areas.emplace(AreaId{1}, shared(a));
+  Image i;
+  i.owner = BlockId{1};
+  c.images.emplace(ImageId{1}, shared(i));
+  auto route = [&](std::uint32_t id, std::uint32_t owner, std::uint32_t from, std::uint32_t to) {
+    Route r;
+    r.owner = BlockId{owner};
+    r.from = PinId{from};
+    r.to = PinId{to};
+    c.routes.emplace(RouteId{id}, shared(r));
+  };
+  route(1, 1, 1, 3);
+  route(2, 1, 3, 8);
+  route(3, 5, 3, 9);
+  c.route_labels.emplace(RouteLabelId{4}, shared(RouteLabel{RouteId{1}, doc::geometry::FracVal{1 << 24}}));
+  return c;
+}
+
+// A head, its index, a presentation and a gesture: what a session holds.
+struct Session {
+  Document head;
+  DocIndex index = DocIndex::of(head);
+  Presentation presentation;
+  Gesture gesture;
+
+  explicit Session(Content c = sample()) : head(std::move(c)) {}
+  Drawing at(std::vector<BlockId> path) {
+    paths.push_back(std::move(path));
+    return Drawing::make(head, index, paths.back(), presentation, gesture);
+  }
+  Drawing indexed(std::vector<BlockId> path, const spatial::SpatialIndex& spatial) {
+    paths.push_back(std::move(path));
+    return Drawing::make_indexed(head, index, paths.back(), spatial, presentation, gesture);
+  }
+  std::vector<std::vector<BlockId>> paths = std::vector<std::vector<BlockId>>(0);
+};
+
+std::vector<ShapeId> ids_of(const std::vector<std::pair<ShapeId, ShapeRef>>& shapes) {
+  std::vector<ShapeId> out;
+  for (const auto& [id, _] : shapes) out.push_back(id);
+  return out;
+}
+
+template <class Layer>
+std::vector<ShapeId> walked(const Layer& layer) {
+  std::vector<ShapeId> out;
+  layer([&](ShapeId id, const ShapeRef&) { out.push_back(id); });
+  return out;
+}
+
+// --- the view ---------------------------------------------------------------------------
+
+TEST(DrawingView, AStalePredictionIsIgnoredAndACurrentOneRead) {
+  Session s;
+  // The prediction moves b5; one index carries another document's stamp.
+  Content moved = sample();
+  Block b5 = *moved.blocks.at(BlockId{5});
+  b5.rect.top_left = {30, 30};
+  moved.blocks.insert_or_assign(BlockId{5}, shared(b5));
+  const Document predicted(std::move(moved));
+
+  struct Case {
+    const char* name;
+    bool current_index;
+    std::int32_t seen_x;
+  };
+  for (const Case& c : {Case{"stale index reads the head", false, 2}, Case{"current index reads it", true, 30}}) {
+    SCOPED_TRACE(c.name);
+    s.gesture.staged = std::make_unique<const gesture::Staged>(
+        gesture::Staged{c.current_index ? DocIndex::of(predicted) : DocIndex::of(Document()), predicted});
+    Drawing d = s.at({BlockId{1}});
+    ASSERT_NE(d.block(BlockId{5}), nullptr);
+    EXPECT_EQ(d.block(BlockId{5})->rect.top_left.x, c.seen_x);
+    // The presentation was brought up to the document that is read.
+    EXPECT_EQ(s.presentation.routes_stamp, d.view().document.stamp());
+    EXPECT_EQ(s.presentation.accents_stamp, d.view().document.stamp());
+  }
+}
+
+TEST(DrawingView, GestureDrawingBringsTheSessionIndexToTheHead) {
+  Session s;
+  DocIndex stale;  // built for nothing
+  const std::vector<BlockId> path{BlockId{1}};
+  {
+    Drawing d = gesture::drawing(s.head, stale, path, s.presentation, s.gesture);
+    std::vector<BlockId> blocks;
+    d.current_blocks([&](BlockId id, const Block&) { blocks.push_back(id); });
+    EXPECT_EQ(blocks, (std::vector<BlockId>{BlockId{5}, BlockId{6}}));
+  }
+  EXPECT_EQ(stale.stamp, s.head.stamp());
+}
+
+// --- scope membership and lookups ----------------------------------------------------------
+
+TEST(DrawingLookups, ShapesBelongByOwnerOrByTheChildBlockSet) {
+  Session s;
+  struct Case {
+    std::vector<BlockId> path;
+    ShapeId shape;
+    bool found;
+  };
+  const std::vector<Case> cases{
+      {{BlockId{1}}, block_id(5), true},
+      {{BlockId{1}}, block_id(7), false},  // a grandchild
+      {{}, block_id(1), true},
+      {{BlockId{1}}, port_id(1), true},
+      {{BlockId{1}}, port_id(3), false},  // a child block's pin: reached through its block
+      {{BlockId{1}, BlockId{5}}, port_id(3), true},
+      {{}, port_id(4), true},
+      {{BlockId{1}}, port_id(4), false},
+      {{BlockId{1}}, text_id(1), true},
+      {{}, text_id(1), false},
+      {{BlockId{1}}, area_id(1), true},
+      {{BlockId{1}}, image_id(1), true},
+      {{BlockId{1}}, icon_id(5), true},
+      {{BlockId{1}}, icon_id(6), false},  // no icon
+      {{BlockId{1}, BlockId{5}}, block_id(7), true},
+      {{BlockId{9}}, block_id(5), false},  // no such scope
+  };
+  for (const Case& c : cases) {
+    Drawing d = s.at(c.path);
+    EXPECT_EQ(d.shape(c.shape).has_value(), c.found)
+        << "kind " << static_cast<int>(c.shape.kind) << " id " << c.shape.id << " at depth " << c.path.size();
+  }
+}
+
+TEST(DrawingLookups, BlockShapesCarryPinsAndChildren) {
+  Session s;
+  Drawing d = s.at({BlockId{1}});
+  const auto b5 = d.block_shape(BlockId{5});
+  ASSERT_TRUE(b5);
+  ASSERT_EQ(b5->pins.size(), 1u);
+  EXPECT_EQ(b5->pins[0].id, PinId{3});
+  EXPECT_TRUE(b5->has_children);
+  EXPECT_FALSE(d.block_shape(BlockId{6})->has_children);
+  EXPECT_EQ(d.icon(BlockId{6}), nullptr);
+  EXPECT_NE(d.icon(BlockId{5}), nullptr);
+
+  std::vector<PinId> top;
+  for (const auto& p : d.block_pins(std::nullopt)) top.push_back(p.id);
+  EXPECT_EQ(top, std::vector<PinId>{PinId{4}});
+  EXPECT_TRUE(d.block_pins(BlockId{42}).empty());
+}
+
+TEST(DrawingLookups, PinShapeIsThePortHereElseTheOwningBlock) {
+  Session s;
+  struct Case {
+    const char* name;
+    std::vector<BlockId> path;
+    std::uint32_t pin;
+    std::optional<ShapeId> shape;
+  };
+  const std::vector<Case> cases{
+      {"b5's pin with b5 open", {BlockId{1}, BlockId{5}}, 3, port_id(3)},
+      {"b5's pin one level up", {BlockId{1}}, 3, block_id(5)},
+      {"a top-level pin at the top level", {}, 4, port_id(4)},
+      {"a top-level pin with b5 open", {BlockId{1}, BlockId{5}}, 4, block_id(0)},
+      {"a missing pin", {}, 77, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawing d = s.at(c.path);
+    EXPECT_EQ(d.pin_shape(PinId{c.pin}), c.shape);
+  }
+  Drawing d = s.at({BlockId{1}, BlockId{5}});
+  EXPECT_FALSE(d.pin_on_shape(PinId{4}));  // block 0 resolves to nothing
+  const auto on = d.pin_on_shape(PinId{3});
+  ASSERT_TRUE(on);
+  EXPECT_EQ(on->second->name, "x");
+}
+
+// --- layers and candidates ------------------------------------------------------------------
+
+TEST(DrawingLayers, EachLayerAscendingAndShapesWithoutAreasOrIcons) {
+  Session s;
+  Drawing d = s.at({BlockId{1}});
+  EXPECT_EQ(walked([&](auto f) { d.blocks_layer(f); }), (std::vector<ShapeId>{block_id(5), block_id(6)}));
+  EXPECT_EQ(walked([&](auto f) { d.icons(f); }), (std::vector<ShapeId>{icon_id(5)}));
+  EXPECT_EQ(walked([&](auto f) { d.areas(f); }), (std::vector<ShapeId>{area_id(1)}));
+  EXPECT_EQ(ids_of(d.shapes()),
+            (std::vector<ShapeId>{block_id(5), block_id(6), port_id(1), text_id(1), text_id(2), image_id(1)}));
+  // Without an index, every shape whatever the rectangle; topmost first for hits.
+  const Rect far{{1e6f, 1e6f}, {1e6f, 1e6f}};
+  EXPECT_EQ(ids_of(d.shape_candidates(far)), ids_of(d.shapes()));
+  auto hits = ids_of(d.hit_candidates(far));
+  std::reverse(hits.begin(), hits.end());
+  EXPECT_EQ(hits, ids_of(d.shapes()));
+}
+
+TEST(DrawingLayers, IndexedCandidatesInDrawOrderWithoutAreasIconsOrRoutes) {
+  Session s;
+  const Rect box{{0.0f, 0.0f}, {10.0f, 10.0f}};
+  auto entry = [&](ShapeKind kind, std::uint32_t id) {
+    return spatial::Entry{static_cast<std::uint32_t>(kind), id, box.min, box.max};
+  };
+  // The index answers in its own order; one entry lies elsewhere.
+  spatial::SpatialIndex index{{
+      entry(ShapeKind::Image, 1),
+      spatial::Entry{spatial::ROUTE_KIND, 1, box.min, box.max},
+      entry(ShapeKind::Area, 1),
+      entry(ShapeKind::Text, 2),
+      entry(ShapeKind::Icon, 5),
+      entry(ShapeKind::Port, 1),
+      entry(ShapeKind::Block, 6),
+      entry(ShapeKind::Block, 5),
+      spatial::Entry{static_cast<std::uint32_t>(ShapeKind::Text), 1, {500.0f, 500.0f}, {510.0f, 510.0f}},
+  }};
+  Drawing d = s.indexed({BlockId{1}}, index);
+  EXPECT_EQ(ids_of(d.shape_candidates(box)),
+            (std::vector<ShapeId>{block_id(5), block_id(6), port_id(1), text_id(2), image_id(1)}));
+  EXPECT_EQ(ids_of(d.hit_candidates(box)),
+            (std::vector<ShapeId>{image_id(1), text_id(2), port_id(1), block_id(6), block_id(5)}));
+}
+
+TEST(DrawingLayers, VisibleIdsFollowPreviewsAndNeedAnIndex) {
+  Session s;
+  {
+    Drawing d = s.at({BlockId{1}});
+    EXPECT_EQ(d.visible_ids({{0, 0}, {1, 1}}), std::nullopt);
+  }
+  // b5 is stored near the origin, far from the view; its preview sits inside.
+  spatial::SpatialIndex index{{spatial::Entry{0, 6, {300.0f, 0.0f}, {390.0f, 90.0f}}}};
+  Drawing d = s.indexed({BlockId{1}}, index);
+  const Rect view{{1000.0f, 1000.0f}, {2000.0f, 2000.0f}};
+  EXPECT_EQ(d.visible_ids(view), std::unordered_set<std::uint64_t>{});
+  const PreviewShape preview{block_id(5), {{1100.0f, 1100.0f}, {1190.0f, 1190.0f}}};
+  d.preview_shapes(std::span(&preview, 1));
+  EXPECT_EQ(d.visible_ids(view),
+            (std::unordered_set<std::uint64_t>{spatial::target(block_id(5)), spatial::target(icon_id(5))}));
+  // Packed with the kind low and the identifier high.
+  EXPECT_EQ(spatial::target(icon_id(5)), (std::uint64_t{5} << 32) | 5u);
+}
+
+// --- locks, previews, labels ------------------------------------------------------------------
+
+TEST(DrawingLocks, LockedOwnersAndReadOnlyGestures) {
+  Session s;
+  Drawing top = s.at({});
+  EXPECT_EQ(top.unlocked_scope(BlockId{6}), std::nullopt);   // locked
+  EXPECT_EQ(top.unlocked_scope(BlockId{42}), std::nullopt);  // missing
+  EXPECT_EQ(top.unlocked_scope(BlockId{5}), BlockId{5});
+  EXPECT_TRUE(top.pin_owner_locked(PinId{8}));
+  EXPECT_FALSE(top.pin_owner_locked(PinId{4}));  // a top-level pin
+  EXPECT_FALSE(top.current_locked());
+}
+
+TEST(DrawingLocks, PortsFollowTheScopeBlock) {
+  Content c = sample();
+  Block b1 = *c.blocks.at(BlockId{1});
+  b1.locked = true;
+  c.blocks.insert_or_assign(BlockId{1}, shared(b1));
+  Session s(std::move(c));
+  Drawing d = s.at({BlockId{1}});
+  EXPECT_TRUE(d.current_locked());
+  EXPECT_TRUE(d.shape_owner_locked(port_id(1)));
+  EXPECT_FALSE(d.shape_owner_locked(block_id(5)));
+  EXPECT_TRUE(d.shape_owner_locked(block_id(6)));
+  EXPECT_FALSE(d.shape_owner_locked(text_id(1)));
+  EXPECT_FALSE(d.authoring_of(block_id(5)));
+  EXPECT_EQ(d.shape_tag_hidden(port_id(1)), true);
+  EXPECT_EQ(d.shape_tag_hidden(block_id(5)), std::nullopt);
+  d.gesture().read_only = true;
+  EXPECT_TRUE(d.authoring_of(block_id(5)));
+}
+
+TEST(DrawingPreviews, ABlocksIconFollowsItsPreview) {
+  Session s;
+  Drawing d = s.at({BlockId{1}});
+  const std::vector<PreviewShape> shown{{block_id(5), {{1, 2}, {3, 4}}}, {block_id(6), {{5, 6}, {7, 8}}}};
+  d.preview_shapes(shown);
+  EXPECT_EQ(std::vector<PreviewShape>(d.previews().begin(), d.previews().end()),
+            (std::vector<PreviewShape>{shown[0], {icon_id(5), {{1, 2}, {3, 4}}}, shown[1]}));
+  d.preview_shapes({});
+  EXPECT_TRUE(d.previews().empty());
+}
+
+TEST(DrawingLabels, LabelFitIsHalfTheLongerTextAtLeastFive) {
+  Session s;
+  Drawing d = s.at({});
+  struct Case {
+    std::uint32_t pin;
+    std::optional<std::string_view> name, type;
+    std::uint32_t fit;
+  };
+  const std::vector<Case> cases{
+      {4, std::nullopt, std::nullopt, 5},               // "a" and "abc"
+      {4, std::nullopt, "fourteen chars", 7},           // the given type wins
+      {77, std::nullopt, std::nullopt, 5},              // no pin, no texts
+      {77, "ÄÖÜäöüßÄÖÜäöüß", std::nullopt, 7},          // characters, not bytes
+      {4, "a name of twenty-one", std::nullopt, 10},
+  };
+  for (const Case& c : cases) EXPECT_EQ(d.label_fit(PinId{c.pin}, c.name, c.type), c.fit) << c.pin;
+}
+
+// --- route queries ------------------------------------------------------------------------
+
+TEST(DrawingRoutes, ScopeRoutesAndWiresBelongByOwner) {
+  Session s;
+  log::CaptureSink sink;
+  log::ScopedSink installed(sink);
+  {
+    Drawing top = s.at({});
+    EXPECT_TRUE(top.scope_route_ids().empty());
+    EXPECT_EQ(top.auto_route(RouteId{3}), std::nullopt);  // owned by b5
+  }
+  {
+    Drawing inner = s.at({BlockId{1}, BlockId{5}});
+    const auto wire = inner.auto_route(RouteId{3});
+    ASSERT_TRUE(wire);
+    EXPECT_EQ(wire->route.get(), s.head.route(RouteId{3}));
+  }
+  {
+    Drawing b1 = s.at({BlockId{1}});
+    EXPECT_EQ(b1.scope_route_ids(), (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
+    const auto r1 = b1.auto_route(RouteId{1});
+    ASSERT_TRUE(r1);
+    ASSERT_EQ(r1->labels.size(), 1u);
+    EXPECT_EQ(r1->labels[0].label, RouteLabelId{4});
+  }
+
+  // A scope with no index entry still opens its span.
+  sink.clear();
+  Drawing gone = s.at({BlockId{99}});
+  EXPECT_TRUE(gone.scope_route_ids().empty());
+  const auto spans = std::count_if(sink.lines().begin(), sink.lines().end(), [](const auto& l) {
+    return l.is_span && l.message == "enter scope_route_ids" && l.target == TARGET;
+  });
+  EXPECT_EQ(spans, 1);
+}
+
+TEST(DrawingRoutes, RouteCandidatesAscendWhateverTheIndexOrder) {
+  Session s;
+  const Rect box{{0, 0}, {10, 10}};
+  spatial::SpatialIndex index{{spatial::Entry{6, 3, box.min, box.max}, spatial::Entry{6, 2, box.min, box.max},
+                               spatial::Entry{6, 1, box.min, box.max}}};
+  auto ids = [](const std::vector<std::pair<RouteId, Wire>>& wires) {
+    std::vector<RouteId> out;
+    for (const auto& [id, _] : wires) out.push_back(id);
+    return out;
+  };
+  {
+    Drawing plain = s.at({BlockId{1}});
+    EXPECT_EQ(ids(plain.route_candidates({{1e6f, 1e6f}, {1e6f, 1e6f}})),
+              (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
+    EXPECT_EQ(ids(plain.auto_routes()), (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
+  }
+  Drawing indexed = s.indexed({BlockId{1}}, index);
+  // r3 belongs to b5, not here.
+  EXPECT_EQ(ids(indexed.route_candidates(box)), (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
+}
+
+TEST(DrawingRoutes, HopsSkipRoutesWithoutCrossingsOrGeometry) {
+  Session s;
+  log::CaptureSink sink;
+  log::ScopedSink installed(sink);
+  Drawing d = s.at({BlockId{1}});
+  sink.clear();
+  const std::vector<RouteId> asked{RouteId{1}, RouteId{2}};
+  const Hops hops = d.hops(asked);
+  EXPECT_TRUE(hops.of(RouteId{1}).empty());
+  const auto span = std::find_if(sink.lines().begin(), sink.lines().end(),
+                                 [](const auto& l) { return l.is_span && l.message == "enter hops"; });
+  ASSERT_NE(span, sink.lines().end());
+  EXPECT_EQ(span->fields, "routes=2");
+  // A route without geometry yet has no hops and no course.
+  d.presentation().route_geometry.erase(RouteId{2});
+  EXPECT_TRUE(d.hops_of(RouteId{2}).empty());
+  EXPECT_EQ(d.course(RouteId{2}, {}), std::nullopt);
+  EXPECT_TRUE(d.course(RouteId{1}, {}).has_value());
+}
+
+// A course along the given grid points.
+presentation::route::RouteGeometry course_through(std::vector<GridPoint> points) {
+  presentation::route::RouteGeometry g;
+  g.start = points.front();
+  g.end = points.back();
+  for (std::size_t i = 1; i < points.size(); ++i) g.edges.push(RouteEdge{points[i - 1], points[i]});
+  return g;
+}
+
+TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {
+  // b5 covers grid x 5 … 8 and y 3 … 6 once moved there.
+  Content c = sample();
+  Block b5 = *c.blocks.at(BlockId{5});
+  b5.rect = {{5, 3}, {3, 3}};
+  c.blocks.insert_or_assign(BlockId{5}, shared(b5));
+  Session s(std::move(c));
+  struct Case {
+    const char* name;
+    std::vector<GridPoint> points;
+    std::vector<Rect> conflicts;
+  };
+  const std::vector<Case> cases{
+      {"across on row 4", {{2, 4}, {10, 4}}, {{{67.5f, 52.5f}, {127.5f, 67.5f}}}},
+      {"ending at its side", {{2, 4}, {5, 4}}, {}},
+      {"along its top edge", {{0, 3}, {6, 3}}, {{{67.5f, 37.5f}, {97.5f, 52.5f}}}},
+      {"above it", {{0, 2}, {20, 2}}, {}},
+      {"down column 6", {{6, 0}, {6, 20}}, {{{82.5f, 37.5f}, {97.5f, 97.5f}}}},
+      {"diagonal", {{0, 0}, {20, 20}}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Drawing d = s.at({BlockId{1}});
+    d.presentation().route_geometry.set(RouteId{1}, course_through(k.points));
+    EXPECT_EQ(d.wire_conflicts(std::vector<RouteId>{RouteId{1}}, std::vector<ShapeId>{block_id(5)}), k.conflicts);
+  }
+  // A dragged shape is an obstacle at its preview, not where it is stored;
+  // a shape that is not found is none.
+  Drawing d = s.at({BlockId{1}});
+  d.presentation().route_geometry.set(RouteId{1}, course_through({{2, 4}, {10, 4}}));
+  const PreviewShape moved{block_id(5), {{150.0f, 0.0f}, {195.0f, 45.0f}}};
+  d.preview_shapes(std::span(&moved, 1));
+  const std::vector<ShapeId> obstacles{block_id(5), block_id(42)};
+  EXPECT_TRUE(d.wire_conflicts(std::vector<RouteId>{RouteId{1}, RouteId{77}}, obstacles).empty());
+  d.presentation().route_geometry.set(RouteId{1}, course_through({{12, 0}, {12, 10}}));
+  EXPECT_EQ(d.wire_conflicts(std::vector<RouteId>{RouteId{1}}, obstacles),
+            (std::vector<Rect>{{{172.5f, -7.5f}, {187.5f, 52.5f}}}));
+}
+
+// --- presenting -------------------------------------------------------------------------------
+
+TEST(DrawingPresent, PresentingDropsVanishedRoutesAndRebuildsRoutedScopes) {
+  Session s;
+  s.presentation.route_geometry.set(RouteId{99}, course_through({{0, 0}, {1, 0}}));
+  {
+    Drawing d = s.at({});
+    (void)d;
+  }
+  std::vector<RouteId> presented;
+  s.presentation.route_geometry.for_each([&](RouteId id, const auto&) { presented.push_back(id); });
+  std::sort(presented.begin(), presented.end());
+  EXPECT_EQ(presented, (std::vector<RouteId>{RouteId{1}, RouteId{2}, RouteId{3}}));
+
+  // A scope rebuild covers only what its reach selects.
+  const DocIndex::View view{s.head, s.index};
+  const auto r1_before = s.presentation.route_geometry.shared(RouteId{1});
+  const auto r2_before = s.presentation.route_geometry.shared(RouteId{2});
+  doc::IdSet<RouteId> only;
+  only.insert(RouteId{2});
+  const std::vector<BlockId> scope{BlockId{1}};
+  reconstruct_scope(view, s.presentation, scope, presentation::route_reach::Only{only});
+  EXPECT_EQ(s.presentation.route_geometry.shared(RouteId{1}), r1_before);
+  EXPECT_NE(s.presentation.route_geometry.shared(RouteId{2}), r2_before);
+  EXPECT_EQ(*s.presentation.route_geometry.shared(RouteId{2}), *r2_before);
+}
+
+TEST(DrawingPresent, SettlingASettledDocumentKeepsItsStamp) {
+  const Document d{sample()};
+  const auto settled = settle_corners(d);
+  ASSERT_TRUE(settled);
+  EXPECT_EQ(settled->stamp(), d.stamp());
+  EXPECT_EQ(settled->rev(), d.rev());
+}
+
+TEST(DrawingPresent, TextExtentsMeasureOnlyStaleBoxes) {
+  testing::StyleFixture fixture;
+  Session s;
+  const Text* t1 = s.head.text(TextId{1});
+  s.presentation.text_extents.set(TextId{1}, *t1, {99, 99});  // taken as measured
+  Drawing d = s.at({BlockId{1}});
+  d.refresh_text_extents(fixture.style);
+  EXPECT_EQ(s.presentation.text_extents.valid_for(TextId{1}, *t1), (geom::GridSize{99, 99}));
+  const auto t2 = s.presentation.text_extents.valid_for(TextId{2}, *s.head.text(TextId{2}));
+  ASSERT_TRUE(t2);
+  EXPECT_NE(*t2, (geom::GridSize{99, 99}));
+  // Another scope's boxes are left alone.
+  EXPECT_EQ(s.presentation.text_extents.valid_for(TextId{9}, *s.head.text(TextId{9})), std::nullopt);
+  // The text layer hands the measured size on.
+  std::optional<geom::GridSize> seen;
+  d.texts_layer([&](ShapeId id, const ShapeRef& ref) {
+    if (id == text_id(1)) seen = std::get<shape::text_box::TextShape>(ref.value).size;
+  });
+  EXPECT_EQ(seen, (geom::GridSize{99, 99}));
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::widget::drawing
