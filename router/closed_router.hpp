@@ -38,10 +38,14 @@ struct LegSearch {
     Cost cost;
     std::uint32_t state;
   };
-  std::vector<std::uint32_t> seen;    // generation in which a state got a cost
-  std::vector<std::uint32_t> closed;  // generation in which a state was expanded
-  std::vector<Cost> best;
-  std::vector<std::uint32_t> parent;
+  // Everything the search keeps of one state, together: one cache line
+  // touched per state reached.
+  struct StateSlot {
+    std::uint32_t seen = 0;  // generation in which the state got a cost
+    std::uint32_t parent = 0;
+    Cost best;
+  };
+  std::vector<StateSlot> states;
   std::vector<Queued> queue;
   std::uint32_t generation = 0;
 

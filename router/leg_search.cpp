@@ -141,11 +141,7 @@ void ClosedRouter::prepare_bounds() {
   const Lattice& g = ng_.lattice_;
   axis_bounds(g, true, search_.column_of, search_.across_columns);
   axis_bounds(g, false, search_.row_of, search_.across_rows);
-  const std::size_t states = g.nodes.size() * HEADINGS;
-  search_.seen.assign(states, 0);
-  search_.closed.assign(states, 0);
-  search_.best.resize(states);
-  search_.parent.resize(states);
+  search_.states.assign(g.nodes.size() * HEADINGS, detail::LegSearch::StateSlot{});
   search_.generation = 0;
   search_.bounds_ready = true;
 }
@@ -190,8 +186,7 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
 
   detail::LegSearch& s = search_;
   if (++s.generation == 0) {
-    std::fill(s.seen.begin(), s.seen.end(), 0);
-    std::fill(s.closed.begin(), s.closed.end(), 0);
+    std::fill(s.states.begin(), s.states.end(), detail::LegSearch::StateSlot{});
     s.generation = 1;
   }
   const std::uint32_t gen = s.generation;
@@ -201,19 +196,19 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   std::uint64_t order = 0;
   s.queue.clear();
   const std::uint32_t first = *start * HEADINGS + heading_code(heading);
-  s.seen[first] = gen;
-  s.best[first] = Cost{};
-  s.parent[first] = NONE;
+  s.states[first] = {gen, NONE, Cost{}};
   s.queue.push_back({rest_bound(*start, *goal), order++, Cost{}, first});
 
+  // The bound is consistent (no move costs less than the bound drops along
+  // it), so a state taken from the queue at its best cost is final and the
+  // first goal state taken is the cheapest.
   std::uint32_t reached = NONE;
   std::array<Move, 4> moves;
   while (!s.queue.empty()) {
     std::pop_heap(s.queue.begin(), s.queue.end(), later);
     const detail::LegSearch::Queued top = s.queue.back();
     s.queue.pop_back();
-    if (s.closed[top.state] == gen || top.cost != s.best[top.state]) continue;
-    s.closed[top.state] = gen;
+    if (top.cost != s.states[top.state].best) continue;  // superseded
     const std::uint32_t node = top.state / HEADINGS;
     if (node == *goal) {
       reached = top.state;
@@ -223,12 +218,10 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
                                          std::span<Move, 4>(moves));
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t next = moves[i].to.node * HEADINGS + heading_code(moves[i].to.heading);
-      if (s.closed[next] == gen) continue;
       const Cost cost = saturating_add(top.cost, moves[i].cost);
-      if (s.seen[next] == gen && !(cost < s.best[next])) continue;
-      s.seen[next] = gen;
-      s.best[next] = cost;
-      s.parent[next] = top.state;
+      detail::LegSearch::StateSlot& slot = s.states[next];
+      if (slot.seen == gen && !(cost < slot.best)) continue;
+      slot = {gen, top.state, cost};
       s.queue.push_back({saturating_add(cost, rest_bound(moves[i].to.node, *goal)), order++, cost, next});
       std::push_heap(s.queue.begin(), s.queue.end(), later);
     }
@@ -236,7 +229,7 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   if (reached == NONE) return fallback_leg(from, to, heading);
 
   RoutedLeg leg;
-  for (std::uint32_t state = reached; state != NONE; state = s.parent[state]) {
+  for (std::uint32_t state = reached; state != NONE; state = s.states[state].parent) {
     leg.points.push_back(g.nodes[state / HEADINGS]);
   }
   std::reverse(leg.points.begin(), leg.points.end());

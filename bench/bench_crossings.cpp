@@ -1,0 +1,179 @@
+// The crossings that every frame of the headless driver's 50 × 50 grid asks
+// for: route_hops over the courses of all 7 550 wires, beside an all-pairs
+// test of every horizontal segment against every vertical one that finds the
+// same crossings and hands them out by the same rule.
+//
+// Two sets of courses: the search-free rebuilds between the wires' anchors
+// (one elbow per wire, as a drag draws them), which line up on the anchor
+// columns and touch without crossing; and the courses the router lays
+// through the whole scope's lattice, wire after wire, which do cross.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/fatal.hpp"
+#include "doc/document.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "doc/index.hpp"
+#include "editor/drawing/services.hpp"
+#include "editor/model/block_shape.hpp"
+#include "editor/widget/crossings.hpp"
+#include "editor/widget/auto_route.hpp"
+#include "editor/widget/reconstruct.hpp"
+#include "editor/widget/waypoint_router.hpp"
+#include "router/router.hpp"
+
+namespace {
+
+using namespace tavrendol;
+using doc::document::DocIndex;
+using doc::document::Document;
+using editor::presentation::route::Crossing;
+using editor::presentation::route::RouteGeometry;
+using editor::widget::auto_route::CrossingSite;
+using editor::widget::auto_route::RouteCourse;
+using editor::widget::auto_route::WireSegment;
+using Hops = std::vector<std::vector<Crossing>>;
+
+// A pin's anchor on the lattice: beside its block's side for an adder pin,
+// the middle of its rectangle for a port of the scope.
+router::Point anchor_of(const Document& doc, const DocIndex& index, doc::id::PinId id) {
+  const doc::block_model::Pin* pin = doc.pin(id);
+  if (pin->owner == doc.top()) {
+    const geom::GridRect& r = pin->rect;
+    return {r.top_left.x + static_cast<std::int32_t>(r.size.w / 2), r.top_left.y + static_cast<std::int32_t>(r.size.h / 2)};
+  }
+  editor::shape::block::BlockShape shape{doc.block(pin->owner), {}, false};
+  for (doc::id::PinId pid : index.scope(pin->owner)->pins) {
+    if (const doc::block_model::Pin* p = doc.pin(pid)) shape.pins.push_back({pid, p});
+  }
+  const std::optional<geom::Pos2> a = shape.anchor_point_with_rect(shape.rect(), id);
+  return {router::to_lattice(a->x), router::to_lattice(a->y)};
+}
+
+struct Grid {
+  std::vector<RouteCourse> direct;
+  std::vector<RouteCourse> routed;
+
+  Grid() {
+    const Document doc = doc::fixtures::scale::build_scale(50);
+    const DocIndex index = DocIndex::of(doc);
+    std::vector<editor::widget::reconstruct::Endpoints> ends;
+    router::RouterNGBuilder builder(router::WHOLE_SCOPE_REGION);
+    for (doc::id::BlockId id : index.scope(doc.top())->blocks) {
+      const geom::GridRect& r = doc.block(id)->rect;
+      builder.add_block(static_cast<float>(r.top_left.x) * 15.0f, static_cast<float>(r.top_left.y) * 15.0f,
+                        static_cast<float>(r.top_left.x + static_cast<std::int32_t>(r.size.w)) * 15.0f,
+                        static_cast<float>(r.top_left.y + static_cast<std::int32_t>(r.size.h)) * 15.0f);
+    }
+    for (const auto& [id, route] : doc.routes()) {
+      ends.push_back({anchor_of(doc, index, route->from), anchor_of(doc, index, route->to)});
+      builder.endpoints.push_back(ends.back().from);
+      builder.endpoints.push_back(ends.back().to);
+    }
+    router::ClosedRouter lattice = std::move(builder).build_closed();
+    std::size_t k = 0;
+    for (const auto& [id, route] : doc.routes()) {
+      auto geometry = std::make_shared<RouteGeometry>();
+      editor::widget::reconstruct::reconstruct_corners_direct({}, *geometry, ends[k]);
+      direct.emplace_back(id, std::move(geometry));
+      const editor::widget::waypoint_router::RouteRequest request{{}, {}, ends[k].from, ends[k].to, false};
+      routed.emplace_back(id, std::make_shared<RouteGeometry>(
+                                  editor::widget::auto_route::geometry_from_points(request.route(lattice).points)));
+      ++k;
+    }
+  }
+};
+const Grid& grid() {
+  static const Grid g;
+  return g;
+}
+
+// Every horizontal segment against every vertical one, then the same rule at
+// every site.
+Hops all_pairs(const std::vector<RouteCourse>& routes) {
+  std::vector<WireSegment> horizontal;
+  std::vector<WireSegment> vertical;
+  for (std::size_t k = 0; k < routes.size(); ++k) {
+    for (const auto& [id, e] : routes[k].second->edges) {
+      if (e.from.y == e.to.y && e.from.x != e.to.x) {
+        horizontal.push_back({k, e.from.y, std::min(e.from.x, e.to.x), std::max(e.from.x, e.to.x)});
+      } else if (e.from.x == e.to.x && e.from.y != e.to.y) {
+        vertical.push_back({k, e.from.x, std::min(e.from.y, e.to.y), std::max(e.from.y, e.to.y)});
+      }
+    }
+  }
+  struct Hit {
+    std::int32_t x, y;
+    std::size_t h, v;
+  };
+  std::vector<Hit> hits;
+  for (const WireSegment& v : vertical) {
+    for (const WireSegment& h : horizontal) {
+      if (h.route != v.route && h.lo < v.line && v.line < h.hi && v.lo < h.line && h.line < v.hi) {
+        hits.push_back({v.line, h.line, h.route, v.route});
+      }
+    }
+  }
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  Hops hops(routes.size());
+  CrossingSite site;
+  for (std::size_t i = 0; i < hits.size();) {
+    site.horizontal.clear();
+    site.vertical.clear();
+    std::size_t j = i;
+    for (; j < hits.size() && hits[j].x == hits[i].x && hits[j].y == hits[i].y; ++j) {
+      site.horizontal.push_back(hits[j].h);
+      site.vertical.push_back(hits[j].v);
+    }
+    for (auto* set : {&site.horizontal, &site.vertical}) {
+      std::sort(set->begin(), set->end());
+      set->erase(std::unique(set->begin(), set->end()), set->end());
+    }
+    editor::widget::auto_route::assign_hops(hits[i].x, hits[i].y, site, hops);
+    i = j;
+  }
+  return hops;
+}
+
+std::size_t count(const Hops& hops) {
+  std::size_t n = 0;
+  for (const auto& list : hops) n += list.size();
+  return n;
+}
+
+const std::vector<RouteCourse>& courses_of(const benchmark::State& state) {
+  return state.range(0) == 0 ? grid().direct : grid().routed;
+}
+
+void BM_RouteHopsSweep(benchmark::State& state) {
+  const std::vector<RouteCourse>& courses = courses_of(state);
+  const Hops expected = all_pairs(courses);
+  if (editor::widget::auto_route::route_hops(courses) != expected) base::fatal("the sweep and all pairs disagree");
+  for (auto _ : state) {
+    Hops hops = editor::widget::auto_route::route_hops(courses);
+    benchmark::DoNotOptimize(hops.data());
+  }
+  state.SetLabel(state.range(0) == 0 ? "direct" : "routed");
+  state.counters["routes"] = static_cast<double>(courses.size());
+  state.counters["hops"] = static_cast<double>(count(expected));
+}
+BENCHMARK(BM_RouteHopsSweep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RouteHopsAllPairs(benchmark::State& state) {
+  const std::vector<RouteCourse>& courses = courses_of(state);
+  for (auto _ : state) {
+    Hops hops = all_pairs(courses);
+    benchmark::DoNotOptimize(hops.data());
+  }
+  state.SetLabel(state.range(0) == 0 ? "direct" : "routed");
+  state.counters["routes"] = static_cast<double>(courses.size());
+}
+BENCHMARK(BM_RouteHopsAllPairs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

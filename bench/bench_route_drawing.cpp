@@ -1,0 +1,284 @@
+// Drawing every wire of the headless driver's 50 × 50 grid, as the scene's
+// routes pass does in every frame, against replaying the very same drawing
+// calls into a fresh recording; and the estimated bounds of every wire, as
+// the spatial index builds them, against a plain box over their points.
+//
+// The courses are L-shaped, from each wire's start anchor along its row and
+// then down its end's column, and each wire jumps once, in the middle of its
+// horizontal leg when that leg is long enough.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "doc/document.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "editor/model/route_geometry.hpp"
+#include "editor/model/style.hpp"
+#include "editor/model/wire.hpp"
+#include "editor/render/bounds.hpp"
+#include "editor/render/path.hpp"
+#include "editor/render/route.hpp"
+#include "paint/record.hpp"
+#include "paint/theme.hpp"
+#include "text/shaper.hpp"
+
+// Every allocation of the program is counted, so that a benchmark can report
+// what drawing one route allocates.
+namespace {
+std::size_t allocations = 0;
+}
+
+// Kept out of line: inlined, the compiler pairs malloc with a delete
+// expression and warns of a mismatch that is not there.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace doc = tavrendol::doc;
+namespace editor = tavrendol::editor;
+namespace geom = tavrendol::geom;
+namespace paint = tavrendol::paint;
+using editor::presentation::route::Crossing;
+using editor::presentation::route::RouteGeometry;
+using editor::render::route::LabelFilter;
+using editor::render::route::RouteMode;
+using editor::widget::auto_route::Wire;
+using geom::GridPoint;
+using geom::Pos2;
+
+constexpr doc::id::BlockId SCOPE{1};
+
+// Where a wire attaches to a pin, in grid units: the outer end of a block
+// pin's stub, or the outer end of a port's.
+GridPoint anchor_of(const doc::document::Document& d, const doc::block_model::Pin& pin) {
+  if (pin.owner == SCOPE) {
+    const geom::GridRect& r = pin.rect;
+    bool faces_right = static_cast<int>(pin.slot.side) == static_cast<int>(pin.flip_lr);
+    std::int32_t x = faces_right ? r.top_left.x + static_cast<std::int32_t>(r.size.w) + 1 : r.top_left.x - 1;
+    return {x, r.top_left.y + 1};
+  }
+  const geom::GridRect& r = d.block(pin.owner)->rect;
+  std::int32_t y = r.top_left.y + 2 + 3 * static_cast<std::int32_t>(pin.slot.offset);
+  if (pin.slot.side == doc::values::PinSide::West) return {r.top_left.x - 1, y};
+  return {r.top_left.x + static_cast<std::int32_t>(r.size.w) + 1, y};
+}
+
+struct Scene {
+  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  tavrendol::text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
+  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+  std::vector<Wire> wires;
+  std::vector<RouteGeometry> geometries;
+  std::vector<std::vector<Crossing>> crossings;
+  std::vector<std::vector<Pos2>> points;  // each course's points, for the plain box
+
+  Scene() {
+    const doc::document::Document d = doc::fixtures::scale::build_scale(50);
+    // The grid numbers its routes 1, 2, … in wiring order.
+    for (std::uint32_t k = 1;; ++k) {
+      const std::shared_ptr<const doc::block_model::Route>* found = d.routes().get(doc::id::RouteId{k});
+      if (found == nullptr) break;
+      const std::shared_ptr<const doc::block_model::Route>& route = *found;
+      if (route->owner != SCOPE) continue;
+      GridPoint a = anchor_of(d, *d.pin(route->from));
+      GridPoint b = anchor_of(d, *d.pin(route->to));
+      GridPoint corner{b.x, a.y};
+      RouteGeometry g;
+      g.start = a;
+      g.end = b;
+      if (corner != a) g.edges.push({a, corner});
+      if (corner != b) g.edges.push({corner, b});
+      geometries.push_back(std::move(g));
+      wires.push_back(Wire{.labels = {}, .route = route});
+      std::vector<Crossing> hops;
+      std::int32_t run = corner.x - a.x;
+      if (std::abs(run) >= 4) hops.push_back(Crossing{.at = {a.x + run / 2, a.y}, .vertical = false});
+      crossings.push_back(std::move(hops));
+      points.push_back(geometries.back().points());
+    }
+  }
+
+  paint::record::Recording frame() {
+    return paint::record::Recording(shaper, paint::vantage::Vantage{{12.0f, -30.0f}, 1.5f}, Pos2{0.0f, 40.0f},
+                                    theme.palette, paint::easing::Tick{}, easing, std::nullopt);
+  }
+};
+
+Scene& scene() {
+  static Scene s;
+  return s;
+}
+
+void draw_all(Scene& s, paint::renderer::Renderer& r) {
+  editor::Style style{s.theme, r, 1.0f};
+  for (std::size_t i = 0; i < s.wires.size(); ++i) {
+    editor::render::route::render_route(style, s.wires[i], s.geometries[i], s.crossings[i],
+                                        RouteMode{editor::render::route::route_mode::Normal{}},
+                                        LabelFilter{editor::render::route::label_filter::All{}});
+  }
+}
+
+// What render_route asks of a renderer, kept so that it can be replayed.
+struct LineCall {
+  std::vector<Pos2> points;
+  paint::renderer::Stroke stroke;
+};
+
+class Capture final : public paint::renderer::Renderer {
+ public:
+  std::vector<LineCall> lines;
+  std::size_t others = 0;
+
+  void rect(const geom::Rect&, float, paint::renderer::Fill, const paint::renderer::Stroke&) override { ++others; }
+  void line_segment(Pos2, Pos2, const paint::renderer::Stroke&) override { ++others; }
+  void line(std::vector<Pos2> points, const paint::renderer::Stroke& stroke) override {
+    lines.push_back({std::move(points), stroke});
+  }
+  void circle(Pos2, float, paint::renderer::Fill, const paint::renderer::Stroke&) override { ++others; }
+  void add_convex_polygon(std::vector<Pos2>, paint::renderer::Fill, const paint::renderer::Stroke&) override {
+    ++others;
+  }
+  geom::Rect text(Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&,
+                  paint::renderer::Fill) override {
+    ++others;
+    return {};
+  }
+  geom::Rect text_wrapped(Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&, float,
+                          paint::renderer::Fill) override {
+    ++others;
+    return {};
+  }
+  void rotated_text(Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&,
+                    paint::renderer::Fill, float) override {
+    ++others;
+  }
+  geom::Vec2 text_size(std::string_view, const paint::font::Font&) override { return {}; }
+  geom::Vec2 text_size_wrapped(std::string_view, const paint::font::Font&, float) override { return {}; }
+  void draw_image(const geom::Rect&, const doc::block_model::Asset&) override { ++others; }
+};
+
+// render_route of every wire of the scope into a fresh recording.
+void BM_RenderRoutes(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    paint::record::Recording r = s.frame();
+    r.reserve(s.wires.size());
+    draw_all(s, r);
+    benchmark::DoNotOptimize(r.ops().data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.wires.size()));
+}
+BENCHMARK(BM_RenderRoutes)->Unit(benchmark::kMillisecond);
+
+// The same calls, captured once, replayed into a fresh recording: each
+// polyline's points are copied into the list the recording takes over.
+void BM_ReplayRouteCalls(benchmark::State& state) {
+  Scene& s = scene();
+  Capture captured;
+  draw_all(s, captured);
+  if (captured.others != 0) state.SkipWithError("the routes pass drew more than polylines");
+  for (auto _ : state) {
+    paint::record::Recording r = s.frame();
+    r.reserve(captured.lines.size());
+    for (const LineCall& call : captured.lines) r.line(call.points, call.stroke);
+    benchmark::DoNotOptimize(r.ops().data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.wires.size()));
+}
+BENCHMARK(BM_ReplayRouteCalls)->Unit(benchmark::kMillisecond);
+
+// Allocations of the routes pass per route, once the display list has its
+// room and the scratch buffers have grown.
+void BM_RenderRouteAllocations(benchmark::State& state) {
+  Scene& s = scene();
+  double per_route = 0.0;
+  for (auto _ : state) {
+    paint::record::Recording warm = s.frame();
+    warm.reserve(s.wires.size());
+    draw_all(s, warm);
+    paint::record::Recording r = s.frame();
+    r.reserve(s.wires.size());
+    std::size_t before = allocations;
+    draw_all(s, r);
+    per_route = static_cast<double>(allocations - before) / static_cast<double>(s.wires.size());
+  }
+  state.counters["allocations_per_route"] = per_route;
+}
+BENCHMARK(BM_RenderRouteAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// route_bounds of every wire of the scope.
+void BM_RouteBounds(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < s.wires.size(); ++i) {
+      geom::Rect r = editor::render::bounds::route_bounds(s.wires[i], s.geometries[i]);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.wires.size()));
+}
+BENCHMARK(BM_RouteBounds)->Unit(benchmark::kMicrosecond);
+
+// A plain box over each wire's points, grown by the margin.
+void BM_PlainPointBox(benchmark::State& state) {
+  Scene& s = scene();
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  for (auto _ : state) {
+    for (const std::vector<Pos2>& pts : s.points) {
+      geom::Rect r{{INF, INF}, {-INF, -INF}};
+      for (Pos2 p : pts) {
+        r.min.x = std::fmin(r.min.x, p.x);
+        r.min.y = std::fmin(r.min.y, p.y);
+        r.max.x = std::fmax(r.max.x, p.x);
+        r.max.y = std::fmax(r.max.y, p.y);
+      }
+      r = {{r.min.x - 30.0f, r.min.y - 30.0f}, {r.max.x + 30.0f, r.max.y + 30.0f}};
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.points.size()));
+}
+BENCHMARK(BM_PlainPointBox)->Unit(benchmark::kMicrosecond);
+
+// The breakdown of the routes pass: building each wire's drawn polyline
+// alone, against copying its course's points into a fresh list.
+void BM_PolylineWithHops(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < s.points.size(); ++i) {
+      std::vector<Pos2> drawn = editor::render::path::polyline_with_hops(s.points[i], s.crossings[i]);
+      benchmark::DoNotOptimize(drawn.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.points.size()));
+}
+BENCHMARK(BM_PolylineWithHops)->Unit(benchmark::kMillisecond);
+
+void BM_CopyCoursePoints(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    for (const std::vector<Pos2>& pts : s.points) {
+      std::vector<Pos2> copy(pts);
+      benchmark::DoNotOptimize(copy.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.points.size()));
+}
+BENCHMARK(BM_CopyCoursePoints)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,364 @@
+// Routing the headless driver's grid: every wire of the n × n scale diagram
+// on one whole-scope lattice (adders and ports as blocks, a channel beside
+// every pin, the wire anchors as endpoints), in route id order, each leg
+// straight where clear and searched otherwise, then added back at 10.0 per
+// step. Beside it, the same job with brute-force Dijkstra over the dense grid
+// of every lattice point in the container, at the same costs.
+//
+// The rectangles and anchors are read from the generated document the way
+// the editor places them: adder pins one step outside the side at
+// y0 + 30 + 45·slot, ports at their stub's outer end.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "doc/document.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "router/router.hpp"
+
+namespace {
+
+using namespace tavrendol;
+using router::ClosedRouter;
+using router::Cost;
+using router::Heading;
+using router::Point;
+using router::RoutedLeg;
+
+struct CanvasRect {
+  float x0, y0, x1, y1;
+};
+
+struct Anchor {
+  float x, y;
+};
+
+// One routing shape: its rectangle and the anchors of its pins.
+struct Shape {
+  CanvasRect rect;
+  std::vector<Anchor> pins;
+};
+
+struct Scene {
+  std::vector<Shape> shapes;
+  std::vector<Point> endpoints;
+  std::vector<std::pair<Point, Point>> wires;
+  // The container, in lattice steps: the dense grid's extent.
+  router::Region container;
+};
+
+CanvasRect canvas(const geom::GridRect& r) {
+  const float x0 = 15.0f * static_cast<float>(r.top_left.x);
+  const float y0 = 15.0f * static_cast<float>(r.top_left.y);
+  return {x0, y0, x0 + 15.0f * static_cast<float>(r.size.w), y0 + 15.0f * static_cast<float>(r.size.h)};
+}
+
+Point lattice(Anchor a) { return {router::to_lattice(a.x), router::to_lattice(a.y)}; }
+
+Scene scene_of(std::size_t n) {
+  const doc::document::Document d = doc::fixtures::scale::build_scale(n);
+  const doc::id::BlockId container{1};
+  Scene scene;
+  std::map<std::uint32_t, Anchor> anchors;  // pin id → anchor
+
+  std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, const doc::block_model::Pin*>>> pins_of;
+  for (const auto& [id, pin] : d.pins()) pins_of[pin->owner.value].push_back({id.value, pin.get()});
+
+  for (const auto& [id, block] : d.blocks()) {
+    if (block->parent != container) continue;
+    Shape shape{canvas(block->rect), {}};
+    for (const auto& [pin_id, pin] : pins_of[id.value]) {
+      const bool west = pin->slot.side == doc::values::PinSide::West;
+      const Anchor a{west ? shape.rect.x0 - 15.0f : shape.rect.x1 + 15.0f,
+                     shape.rect.y0 + 30.0f + 45.0f * static_cast<float>(pin->slot.offset)};
+      anchors[pin_id] = a;
+      shape.pins.push_back(a);
+    }
+    scene.shapes.push_back(std::move(shape));
+  }
+  for (const auto& [pin_id, pin] : pins_of[container.value]) {
+    Shape shape{canvas(pin->rect), {}};
+    const bool west = pin->slot.side == doc::values::PinSide::West;
+    const bool outer_right = west != pin->flip_lr;
+    const Anchor a{outer_right ? shape.rect.x1 + 15.0f : shape.rect.x0 - 15.0f, shape.rect.y0 + 15.0f};
+    anchors[pin_id] = a;
+    shape.pins.push_back(a);
+    scene.shapes.push_back(std::move(shape));
+  }
+  for (const auto& [id, route] : d.routes()) {
+    const Point from = lattice(anchors.at(route->from.value));
+    const Point to = lattice(anchors.at(route->to.value));
+    scene.endpoints.push_back(from);
+    scene.endpoints.push_back(to);
+    scene.wires.push_back({from, to});
+  }
+  const CanvasRect c = canvas(d.blocks().at(container)->rect);
+  scene.container = {router::to_lattice(c.x0), router::to_lattice(c.x1), router::to_lattice(c.y0),
+                     router::to_lattice(c.y1)};
+  return scene;
+}
+
+const Scene& scene(std::size_t n) {
+  static std::map<std::size_t, Scene> scenes;
+  auto it = scenes.find(n);
+  if (it == scenes.end()) it = scenes.emplace(n, scene_of(n)).first;
+  return it->second;
+}
+
+ClosedRouter build(const Scene& s) {
+  router::RouterNGBuilder b(router::WHOLE_SCOPE_REGION);
+  for (const Shape& shape : s.shapes) {
+    b.add_block(shape.rect.x0, shape.rect.y0, shape.rect.x1, shape.rect.y1);
+    const float middle = (shape.rect.x0 + shape.rect.x1) * 0.5f;
+    for (const Anchor& a : shape.pins) {
+      const float x = a.x < middle ? a.x - 15.0f : a.x + 15.0f;
+      b.seeds.push_back({router::to_lattice(x), router::to_lattice(a.y), router::costs::SEED, false});
+    }
+  }
+  b.endpoints = s.endpoints;
+  return std::move(b).build_closed();
+}
+
+std::size_t route_all(ClosedRouter& r, const Scene& s) {
+  std::size_t fallbacks = 0;
+  for (const auto& [from, to] : s.wires) {
+    const RoutedLeg leg = router::route_leg_preferring_straight(r, from, to, std::nullopt);
+    fallbacks += leg.fallback;
+    r.bump_leg(leg.points, router::costs::WIRE);
+  }
+  return fallbacks;
+}
+
+void per_wire(benchmark::State& state, const Scene& s) {
+  state.counters["wires"] = static_cast<double>(s.wires.size());
+  state.counters["s_per_wire"] = benchmark::Counter(static_cast<double>(s.wires.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+void BM_RouteJob(benchmark::State& state) {
+  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+  std::size_t fallbacks = 0;
+  for (auto _ : state) {
+    ClosedRouter r = build(s);
+    fallbacks = route_all(r, s);
+    benchmark::DoNotOptimize(r);
+  }
+  per_wire(state, s);
+  state.counters["fallbacks"] = static_cast<double>(fallbacks);
+}
+BENCHMARK(BM_RouteJob)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_RouteBuild(benchmark::State& state) {
+  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    ClosedRouter r = build(s);
+    benchmark::DoNotOptimize(r);
+  }
+  const ClosedRouter r = build(s);
+  state.counters["nodes"] = static_cast<double>(r.ng().lattice().nodes.size());
+  state.counters["edges"] = static_cast<double>(r.ng().lattice().edges.size());
+  state.counters["seeds"] = static_cast<double>(r.ng().requests().seeds.size());
+}
+BENCHMARK(BM_RouteBuild)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The searches alone: every iteration starts from a copy of the same built
+// router, made outside the timing.
+void BM_RouteSearch(benchmark::State& state) {
+  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+  ClosedRouter built = build(s);
+  built.route_leg(s.wires.front().first, s.wires.front().first, std::nullopt);  // search buffers sized
+  for (auto _ : state) {
+    state.PauseTiming();
+    ClosedRouter r = built;
+    state.ResumeTiming();
+    route_all(r, s);
+    benchmark::DoNotOptimize(r);
+  }
+  per_wire(state, s);
+}
+BENCHMARK(BM_RouteSearch)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The baseline: Dijkstra over states (point, heading) of the dense grid of
+// every lattice point of the container, unit steps, the lattice's weights on
+// the steps its channels cover and 0 elsewhere, steps through blocks left
+// out, the same turn and reversal penalties, wires added back per step. The
+// straight-leg shortcut is kept, so only the search differs.
+
+class DenseGrid {
+ public:
+  DenseGrid(const ClosedRouter& r, router::Region box)
+      : x0_(box.x0), y0_(box.y0), w_(box.x1 - box.x0 + 1), h_(box.y1 - box.y0 + 1) {
+    const std::size_t points = static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_);
+    east_.assign(points, 0);
+    south_.assign(points, 0);
+    east_open_.assign(points, 1);
+    south_open_.assign(points, 1);
+    const router::Lattice& g = r.ng().lattice();
+    for (const router::Edge& e : g.edges) {
+      const Point a = g.nodes[e.a];
+      const Point b = g.nodes[e.b];
+      // Channels run to the region's edge, far beyond the container.
+      if (a.y == b.y) {
+        if (a.y < y0_ || a.y >= y0_ + h_) continue;
+        for (std::int32_t x = std::max(a.x, x0_); x < std::min(b.x, x0_ + w_); ++x) east_[at({x, a.y})] = e.weight.raw;
+      } else {
+        if (a.x < x0_ || a.x >= x0_ + w_) continue;
+        for (std::int32_t y = std::max(a.y, y0_); y < std::min(b.y, y0_ + h_); ++y) south_[at({a.x, y})] = e.weight.raw;
+      }
+    }
+    for (const router::Block& b : r.ng().blocks()) {
+      for (std::int32_t y = std::max(b.y0, y0_); y <= std::min(b.y1, y0_ + h_ - 1); ++y) {
+        for (std::int32_t x = std::max(b.x0, x0_); x <= std::min(b.x1, x0_ + w_ - 1); ++x) {
+          if (x < b.x1) east_open_[at({x, y})] = 0;
+          if (y < b.y1) south_open_[at({x, y})] = 0;
+        }
+      }
+    }
+    for (std::int32_t x = 0; x < w_; ++x) south_open_[at({x0_ + x, y0_ + h_ - 1})] = 0;
+    for (std::int32_t y = 0; y < h_; ++y) east_open_[at({x0_ + w_ - 1, y0_ + y})] = 0;
+    seen_.assign(points * 5, 0);
+    best_.assign(points * 5, 0);
+    parent_.assign(points * 5, 0);
+  }
+
+  RoutedLeg route(Point from, Point to) {
+    if (!inside(from) || !inside(to)) return router::fallback_leg(from, to, std::nullopt);
+    ++gen_;
+    queue_.clear();
+    std::uint64_t order = 0;
+    const std::uint32_t first = static_cast<std::uint32_t>(at(from) * 5);
+    seen_[first] = gen_;
+    best_[first] = 0;
+    parent_[first] = NONE;
+    queue_.push_back({0, order++, first});
+    auto later = [](const Queued& a, const Queued& b) { return a.cost != b.cost ? a.cost > b.cost : a.order > b.order; };
+    const std::size_t goal = at(to);
+    std::uint32_t reached = NONE;
+    while (!queue_.empty()) {
+      std::pop_heap(queue_.begin(), queue_.end(), later);
+      const Queued top = queue_.back();
+      queue_.pop_back();
+      if (top.cost != best_[top.state]) continue;
+      const std::size_t p = top.state / 5;
+      if (p == goal) {
+        reached = top.state;
+        break;
+      }
+      const std::uint32_t code = top.state % 5;
+      struct Step {
+        Heading d;
+        std::size_t q;
+        std::int64_t w;
+        bool open;
+      };
+      const Step steps[4] = {
+          {Heading::West, p - 1, p % w_ ? east_[p - 1] : 0, p % w_ != 0 && east_open_[p - 1]},
+          {Heading::East, p + 1, east_[p], east_open_[p] != 0},
+          {Heading::North, p - w_, p >= static_cast<std::size_t>(w_) ? south_[p - w_] : 0,
+           p >= static_cast<std::size_t>(w_) && south_open_[p - w_]},
+          {Heading::South, p + w_, south_[p], south_open_[p] != 0},
+      };
+      auto weight_of = [&](int i) { return steps[i].open ? std::max<std::int64_t>(steps[i].w, 0) : -1; };
+      for (int i = 0; i < 4; ++i) {
+        if (!steps[i].open) continue;
+        std::int64_t cost = router::costs::STEP.raw + std::max<std::int64_t>(steps[i].w, 0);
+        if (code != 0) {
+          const Heading h = static_cast<Heading>(code - 1);
+          if (steps[i].d == router::opposite(h)) {
+            const bool vertical = h == Heading::North || h == Heading::South;
+            const std::int64_t a = weight_of(vertical ? 0 : 2);
+            const std::int64_t b = weight_of(vertical ? 1 : 3);
+            cost += router::costs::REVERSAL.raw + (a >= 0 && b >= 0 ? std::max(a, b) : 0);
+          } else if (steps[i].d != h) {
+            cost += router::costs::TURN.raw;
+          }
+        }
+        const std::uint32_t next = static_cast<std::uint32_t>(steps[i].q * 5 + 1 + static_cast<std::uint32_t>(steps[i].d));
+        const std::int64_t total = top.cost + cost;
+        if (seen_[next] == gen_ && total >= best_[next]) continue;
+        seen_[next] = gen_;
+        best_[next] = total;
+        parent_[next] = top.state;
+        queue_.push_back({total, order++, next});
+        std::push_heap(queue_.begin(), queue_.end(), later);
+      }
+    }
+    if (reached == NONE) return router::fallback_leg(from, to, std::nullopt);
+    RoutedLeg leg;
+    for (std::uint32_t s = reached; s != NONE; s = parent_[s]) leg.points.push_back(point(s / 5));
+    std::reverse(leg.points.begin(), leg.points.end());
+    leg.heading = static_cast<Heading>(reached % 5 - 1);
+    return leg;
+  }
+
+  void bump(const std::vector<Point>& points, Cost amount) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      Point a = points[i - 1];
+      Point b = points[i];
+      if (a.y == b.y) {
+        for (std::int32_t x = std::min(a.x, b.x); x < std::max(a.x, b.x); ++x) {
+          if (inside({x, a.y})) east_[at({x, a.y})] += amount.raw;
+        }
+      } else if (a.x == b.x) {
+        for (std::int32_t y = std::min(a.y, b.y); y < std::max(a.y, b.y); ++y) {
+          if (inside({a.x, y})) south_[at({a.x, y})] += amount.raw;
+        }
+      }
+    }
+  }
+
+  bool blocked(Point from, Point to, const ClosedRouter& r) const { return r.is_wire_blocked(from, to); }
+
+ private:
+  static constexpr std::uint32_t NONE = 0xFFFFFFFFu;
+  struct Queued {
+    std::int64_t cost;
+    std::uint64_t order;
+    std::uint32_t state;
+  };
+  bool inside(Point p) const { return p.x >= x0_ && p.y >= y0_ && p.x < x0_ + w_ && p.y < y0_ + h_; }
+  std::size_t at(Point p) const {
+    return static_cast<std::size_t>(p.y - y0_) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(p.x - x0_);
+  }
+  Point point(std::size_t i) const {
+    return {x0_ + static_cast<std::int32_t>(i % static_cast<std::size_t>(w_)),
+            y0_ + static_cast<std::int32_t>(i / static_cast<std::size_t>(w_))};
+  }
+
+  std::int32_t x0_, y0_, w_, h_;
+  std::vector<std::int64_t> east_, south_;  // weight of the step to the right of / below each point
+  std::vector<std::uint8_t> east_open_, south_open_;
+  std::vector<std::uint32_t> seen_;
+  std::vector<std::int64_t> best_;
+  std::vector<std::uint32_t> parent_;
+  std::vector<Queued> queue_;
+  std::uint32_t gen_ = 0;
+};
+
+void BM_DenseGridBaseline(benchmark::State& state) {
+  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    ClosedRouter r = build(s);
+    DenseGrid grid(r, s.container);
+    for (const auto& [from, to] : s.wires) {
+      const bool straight = (from.x == to.x) != (from.y == to.y);
+      RoutedLeg leg = straight && !r.is_wire_blocked(from, to) && !r.wire_hugs_block(from, to)
+                          ? RoutedLeg{{from, to}, false, router::heading_of_move(from, to)}
+                          : grid.route(from, to);
+      grid.bump(leg.points, router::costs::WIRE);
+      benchmark::DoNotOptimize(leg);
+    }
+  }
+  per_wire(state, s);
+}
+BENCHMARK(BM_DenseGridBaseline)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

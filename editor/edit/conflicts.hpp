@@ -1,0 +1,57 @@
+#pragma once
+// Overlaps: whether a move would push a block or port onto another one of
+// its scope, which blocks and ports of a scope already overlap (the scene
+// hatches them every frame), and the two small reads the scene painter needs
+// for that and for icons.
+//
+// Only blocks and ports take part: text boxes, areas, images and icons may
+// lie over anything. Overlap is of half-open grid rectangles, so shapes that
+// only share an edge do not overlap.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "doc/block_model.hpp"
+#include "doc/document.hpp"
+#include "doc/index.hpp"
+#include "editor/model/deletable.hpp"
+#include "geom/grid_rect.hpp"
+
+namespace tavrendol::editor::edit::geometry {
+
+using View = doc::document::DocIndex::View;
+using shape::ShapeId;
+
+// The overlaps a move of `shapes` by (dx, dy) pixels (rounded to the grid)
+// would make with the blocks and ports of the moved shapes' scopes, in no
+// particular order; empty when the move may go ahead.
+//
+// With exactly one shape and `group` false, every overlap of the moved
+// rectangle counts, including one that already stood before the move.
+// Otherwise the moved shapes never conflict with one another, and an overlap
+// with a standing shape that the moved one already had is exempt.
+std::vector<geom::GridRect> move_conflicts(View view, std::span<const ShapeId> shapes, bool group, float dx,
+                                           float dy);
+
+// The overlap of every overlapping pair (i, j), i < j, in that order: for i
+// from first to last, for j after it. Far faster than comparing every pair
+// for the few overlaps a real diagram has, with the same result.
+std::vector<geom::GridRect> standing_conflicts(std::span<const geom::GridRect> rects);
+
+// Where a block or port stands: its scope (a block's parent, a pin's owner;
+// 0 at the outermost level) and its grid rectangle.
+struct Placement {
+  std::uint32_t owner = 0;
+  geom::GridRect rect;
+  friend constexpr bool operator==(const Placement&, const Placement&) = default;
+};
+
+// None for other kinds and missing records.
+std::optional<Placement> placement(const doc::document::Document& document, ShapeId shape);
+
+// The icon, when it names a picture (an all-zero digest means none).
+std::optional<doc::block_model::Icon> artwork(const doc::block_model::Icon& icon);
+
+}  // namespace tavrendol::editor::edit::geometry

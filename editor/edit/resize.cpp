@@ -1,0 +1,127 @@
+#include "editor/edit/resize.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/overloaded.hpp"
+#include "base/sat.hpp"
+#include "doc/ops.hpp"
+#include "doc/updates.hpp"
+#include "editor/edit/move.hpp"
+#include "editor/edit/pin_slots.hpp"
+#include "editor/model/block_shape.hpp"
+#include "editor/model/units.hpp"
+#include "geom/grid.hpp"
+
+namespace tavrendol::editor::edit::geometry {
+
+namespace {
+
+namespace bm = doc::block_model;
+namespace op = doc::opcode;
+using doc::geometry::PinSlot;
+using doc::geometry::ScreenRect;
+using geom::GridRect;
+
+// A length in whole grid units: rounded, never below 0.
+std::uint32_t grid_length(float canvas) noexcept { return base::sat_u32(std::round(canvas / units::GRID)); }
+
+GridRect grid_rect_of(const geom::Rect& r) noexcept {
+  return geom::grid::bridge::grid_rect(r.min.x, r.min.y, r.max.x, r.max.y);
+}
+
+void resize_block(View view, doc::id::BlockId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const bm::Block* block = view.document.block(id);
+  if (block == nullptr) return;
+  const GridRect next = grid_rect_of(requested);
+
+  const auto pins = owned_pins_ordered(view.document, view.index, id);
+  if (!pins.empty()) {
+    std::uint32_t lo = pins.front().second->slot.offset;
+    std::uint32_t hi = lo;
+    for (const auto& [pin_id, pin] : pins) {
+      lo = std::min(lo, pin->slot.offset);
+      hi = std::max(hi, pin->slot.offset);
+    }
+    const auto last = static_cast<std::uint32_t>(geom::grid::max_pin_slot(units::to_canvas(next.size.h)));
+    const std::uint32_t excess = hi > last ? hi - last : 0;
+    const std::uint32_t shift = std::min(lo, excess);
+    if (shift > 0) {
+      for (const auto& [pin_id, pin] : pins) {
+        const PinSlot slot{pin->slot.side, pin->slot.offset - shift};
+        builder.push(op::PinOp{pin_id, op::Update<bm::PinUpdate>{bm::pin_update::Slot{slot}}});
+      }
+    }
+  }
+
+  if (next != block->rect) {
+    builder.push(op::BlockOp{id, op::Update<bm::BlockUpdate>{bm::block_update::Rect{next}}});
+  }
+
+  if (block->icon.is_none()) return;
+  const geom::Rect icon = shape::block::icon_rect_after_resize(units::to_rect(block->icon.rect),
+                                                               units::to_canvas(block->rect), units::to_canvas(next));
+  const ScreenRect stored = to_screen_rect(icon);
+  if (stored == block->icon.rect) return;
+  builder.push(op::BlockOp{id, op::Update<bm::BlockUpdate>{bm::block_update::Icon{{block->icon.asset, stored}}}});
+}
+
+void resize_port(View view, doc::id::PinId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const bm::Pin* pin = view.document.pin(id);
+  if (pin == nullptr) return;
+  const GridRect next{{units::to_grid(requested.min.x), pin->rect.top_left.y},
+                      {grid_length(requested.max.x - requested.min.x), 2}};
+  if (next == pin->rect) return;
+  builder.push(op::PinOp{id, op::Update<bm::PinUpdate>{bm::pin_update::Rect{next}}});
+}
+
+void resize_area(View view, doc::id::AreaId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const bm::Area* area = view.document.area(id);
+  if (area == nullptr) return;
+  const GridRect next = grid_rect_of(requested);
+  if (next == area->rect) return;
+  builder.push(op::AreaOp{id, op::Update<bm::AreaUpdate>{bm::area_update::Rect{next}}});
+}
+
+void resize_image(View view, doc::id::ImageId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const bm::Image* image = view.document.image(id);
+  if (image == nullptr) return;
+  const ScreenRect next = to_screen_rect(requested);
+  if (next == image->rect) return;
+  builder.push(op::ImageOp{id, op::Update<bm::ImageUpdate>{bm::image_update::Rect{next}}});
+}
+
+void resize_icon(View view, doc::id::BlockId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const bm::Block* block = view.document.block(id);
+  if (block == nullptr || block->icon.is_none()) return;
+  const ScreenRect next = to_screen_rect(fit_inside(requested, units::to_canvas(block->rect)));
+  if (next == block->icon.rect) return;
+  builder.push(op::BlockOp{id, op::Update<bm::BlockUpdate>{bm::block_update::Icon{{block->icon.asset, next}}}});
+}
+
+void resize_text(View view, doc::id::TextId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const bm::Text* text = view.document.text(id);
+  if (text == nullptr) return;
+  const geom::GridPoint pos{units::to_grid(requested.min.x), units::to_grid(requested.min.y)};
+  if (pos != text->pos) builder.push(op::TextOp{id, op::Update<bm::TextUpdate>{bm::text_update::Pos{pos}}});
+  const std::uint32_t width = std::max<std::uint32_t>(grid_length(requested.max.x - requested.min.x), 1);
+  if (text->width != width) {
+    builder.push(op::TextOp{id, op::Update<bm::TextUpdate>{bm::text_update::Width{width}}});
+  }
+}
+
+}  // namespace
+
+void resize(View view, const ResizeTarget& target, const geom::Rect& requested, CommitBuilder& builder) {
+  std::visit(base::Overloaded{
+                 [&](resize_target::Block t) { resize_block(view, t.block, requested, builder); },
+                 [&](resize_target::Port t) { resize_port(view, t.pin, requested, builder); },
+                 [&](resize_target::Area t) { resize_area(view, t.area, requested, builder); },
+                 [&](resize_target::Image t) { resize_image(view, t.image, requested, builder); },
+                 [&](resize_target::Icon t) { resize_icon(view, t.block, requested, builder); },
+                 [&](resize_target::Text t) { resize_text(view, t.text, requested, builder); },
+             },
+             target);
+}
+
+}  // namespace tavrendol::editor::edit::geometry

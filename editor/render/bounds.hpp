@@ -1,0 +1,38 @@
+#pragma once
+// Estimated bounds of routes and shapes with their labels, as the spatial
+// index stores them and the drawing's candidate queries search them. They
+// are estimates from character counts, not measured text: cheap enough to
+// compute for every route and shape of a scope whenever the index is built,
+// and generous by a fixed margin so that a hit or a repaint near an edge is
+// never missed.
+
+#include "editor/model/route_geometry.hpp"
+#include "editor/model/shape_ref.hpp"
+#include "editor/model/wire.hpp"
+#include "geom/rect.hpp"
+
+namespace tavrendol::editor::render::bounds {
+
+// Around every route and shape, px.
+inline constexpr float MARGIN = 30.0f;
+// A route label: its height above and below the wire, and its width on each
+// side per character of the route's name (the route font's 12 px × 0.75 per
+// character, half on each side).
+inline constexpr float ROUTE_LABEL_HEIGHT = 12.0f;
+inline constexpr float ROUTE_LABEL_CHAR = 12.0f * 0.75f * 0.5f;
+// A title: room above and below the shape, width per character.
+inline constexpr float TITLE_HEIGHT = 15.0f;
+inline constexpr float TITLE_CHAR = 15.0f * 0.75f;
+// A block's type label: room above the body, width per character.
+inline constexpr float TYPE_HEIGHT = 12.75f;
+inline constexpr float TYPE_CHAR = 12.75f * 0.75f;
+
+// The box of the route's points, widened for its labels when it has any,
+// then by the margin. A geometry without points gives an inverted box.
+geom::Rect route_bounds(const widget::auto_route::Wire& wire, const presentation::route::RouteGeometry& geometry);
+
+// The shape's pixel rectangle widened for a visible title (blocks and
+// areas) and type label (blocks), then by the margin.
+geom::Rect shape_bounds_at(const shape::ShapeRef& shape, const geom::Rect& rect);
+
+}  // namespace tavrendol::editor::render::bounds

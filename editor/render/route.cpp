@@ -1,0 +1,138 @@
+#include "editor/render/route.hpp"
+
+#include <numbers>
+#include <string_view>
+
+#include "editor/drawing/services.hpp"
+#include "editor/model/units.hpp"
+#include "editor/render/path.hpp"
+#include "paint/renderer.hpp"
+
+namespace tavrendol::editor::render::route {
+namespace {
+
+using doc::block_model::Route;
+using geom::Pos2;
+using paint::renderer::Anchor;
+using paint::renderer::HAlign;
+using paint::renderer::Stroke;
+using paint::renderer::VAlign;
+
+Stroke stroke_of(const Style& style, Role role, float width) noexcept {
+  paint::renderer::Fill c = style.color(role);
+  return Stroke{.width = width, .opacity = c.opacity, .base = c.base};
+}
+
+bool skipped(const LabelFilter& filter, doc::id::RouteLabelId label) noexcept {
+  if (const auto* but = std::get_if<label_filter::AllBut>(&filter)) return but->label == label;
+  return false;
+}
+
+// The routes pass draws every route of the scope in every frame: the course's
+// points go through one buffer per thread.
+thread_local std::vector<Pos2> points_scratch;
+
+}  // namespace
+
+StrokeRoles stroke_roles(doc::values::Role accent) noexcept {
+  auto k = static_cast<int>(accent);
+  if (k == 0 || k > 8) return {Role::RouteNormal, Role::RouteHighlighted};
+  auto role = static_cast<Role>(static_cast<int>(Role::Accent0) + k - 1);
+  return {role, role};
+}
+
+Role route_text_color(const Route& route, const RouteMode& mode) noexcept {
+  StrokeRoles roles = stroke_roles(route.role);
+  return std::holds_alternative<route_mode::Highlighted>(mode) ? roles.highlighted : roles.normal;
+}
+
+void render_route_label_at(const Style& style, const Route& route, const presentation::route::CoursePoint& placement,
+                           Role text_role) {
+  Pos2 at = placement.point;
+  bool unnamed = route.name.empty();
+  std::string_view text = unnamed ? LABEL_PLACEHOLDER : std::string_view(route.name);
+  paint::renderer::Fill color = style.color(unnamed ? Role::PinLabelPlaceholder : text_role);
+  const paint::font::Font& font = style.theme.route;
+  if (placement.vertical) {
+    // Turned a quarter clockwise, the text's top faces the wire: the anchor
+    // sits a text height plus the gap to the right, half the text above.
+    geom::Vec2 size = style.renderer.text_size(text, font);
+    Pos2 pos{at.x + size.y + LABEL_GAP, at.y - size.x / 2.0f};
+    style.renderer.rotated_text(pos, Anchor{HAlign::Start, VAlign::Top}, text, font, color,
+                                std::numbers::pi_v<float> / 2.0f);
+  } else {
+    style.renderer.text(Pos2{at.x, at.y - LABEL_GAP}, Anchor{HAlign::Centre, VAlign::Bottom}, text, font, color);
+  }
+}
+
+void render_text_anchors(const Style& style, std::span<const Pos2> anchors) {
+  paint::renderer::Fill fill = style.color(Role::WaypointFill);
+  Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
+  for (Pos2 p : anchors) {
+    style.renderer.add_convex_polygon({{p.x, p.y - ANCHOR_DIAMOND},
+                                       {p.x + ANCHOR_DIAMOND, p.y},
+                                       {p.x, p.y + ANCHOR_DIAMOND},
+                                       {p.x - ANCHOR_DIAMOND, p.y}},
+                                      fill, stroke);
+  }
+}
+
+void render_waypoint_handles(const Style& style, std::span<const doc::geometry::Waypoint> handles) {
+  paint::renderer::Fill unlocked = style.color(Role::WaypointFill);
+  paint::renderer::Fill locked = style.color(Role::ControlHandleFill);
+  Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
+  for (const doc::geometry::Waypoint& w : handles) {
+    if (w.locked) {
+      style.renderer.circle(units::to_canvas(w.pos), UNLOCKED_DOT_RADIUS, locked, stroke);
+    } else {
+      style.renderer.circle(units::to_canvas(w.pos), LOCKED_DOT_RADIUS, unlocked, stroke);
+    }
+  }
+}
+
+void render_route(const Style& style, const widget::auto_route::Wire& wire,
+                  const presentation::route::RouteGeometry& geometry,
+                  std::span<const presentation::route::Crossing> crossings, const RouteMode& mode,
+                  const LabelFilter& filter) {
+  const Route& route = *wire.route;
+  StrokeRoles roles = stroke_roles(route.role);
+
+  std::vector<Pos2>& points = points_scratch;
+  geometry.points_into(points);
+  std::vector<Pos2> drawn = path::polyline_with_hops(points, crossings);
+
+  bool selected = std::holds_alternative<route_mode::Selected>(mode);
+  if (selected || std::holds_alternative<route_mode::Editing>(mode)) {
+    path::stroke_polyline(style, Role::RouteSelected, drawn, SELECTED_UNDERLAY_WIDTH);
+    path::stroke_polyline(style, roles.normal, std::move(drawn), STROKE_WIDTH);
+  } else if (std::holds_alternative<route_mode::Highlighted>(mode)) {
+    path::stroke_polyline(style, roles.highlighted, std::move(drawn), HIGHLIGHTED_WIDTH);
+  } else {
+    path::stroke_polyline(style, roles.normal, std::move(drawn), STROKE_WIDTH);
+  }
+
+  if (!std::holds_alternative<label_filter::NoLabels>(filter)) {
+    Role text_role = route_text_color(route, mode);
+    for (const auto& [label, pos] : wire.labels) {
+      if (skipped(filter, label)) continue;
+      render_route_label_at(style, route, geometry.map_linear_distance_to_position(pos), text_role);
+    }
+  }
+
+  if (selected && !std::get<route_mode::Selected>(mode).read_only) {
+    paint::renderer::Fill locked = style.color(Role::WaypointFill);
+    paint::renderer::Fill unlocked = style.color(Role::ControlHandleFill);
+    Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
+    for (const doc::geometry::Waypoint& w : route.waypoints) {
+      if (w.locked) {
+        style.renderer.circle(units::to_canvas(w.pos), LOCKED_DOT_RADIUS, locked, stroke);
+      } else {
+        style.renderer.circle(units::to_canvas(w.pos), UNLOCKED_DOT_RADIUS, unlocked, stroke);
+      }
+    }
+    // Every placement keeps its diamond, the filtered one too.
+    render_text_anchors(style, widget::auto_route::text_anchors(wire.labels, geometry));
+  }
+}
+
+}  // namespace tavrendol::editor::render::route

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "doc/document.hpp"
+#include "doc/index.hpp"
+#include "editor/drawing/services.hpp"
+#include "editor/tests/routing_fixture.hpp"
+#include "editor/widget/auto_route.hpp"
+
+namespace tavrendol::editor::widget::auto_route {
+namespace {
+
+using doc::geometry::FracVal;
+using doc::geometry::Waypoint;
+using doc::id::RouteId;
+using doc::id::RouteLabelId;
+using geom::GridPoint;
+using presentation::route::RouteEdge;
+using router::Point;
+using waypoint_router::LegTag;
+namespace tag = waypoint_router::leg_tag;
+using Edges = std::vector<RouteEdge>;
+
+Edges edges_in(const RouteGeometry& g) {
+  Edges out;
+  for (const auto& [id, e] : g.edges) out.push_back(e);
+  return out;
+}
+
+std::vector<presentation::route::EdgeId> ids_in(const RouteGeometry& g) {
+  std::vector<presentation::route::EdgeId> out;
+  for (const auto& [id, e] : g.edges) out.push_back(id);
+  return out;
+}
+
+TEST(GeometryFromPoints, MergesRunsWithinALegAndBreaksAtWaypoints) {
+  const LegTag first = tag::FromStart{1};
+  const LegTag last = tag::ToEnd{1};
+  const LegTag direct = tag::Direct{};
+  const struct {
+    const char* name;
+    std::vector<LegPoint> points;
+    Edges edges;
+  } cases[] = {
+      {"collinear legs meeting at a waypoint give two edges",
+       {{first, {0, 0}}, {first, {4, 0}}, {last, {4, 0}}, {last, {9, 0}}},
+       {{{0, 0}, {4, 0}}, {{4, 0}, {9, 0}}}},
+      {"a searched leg's straight steps merge",
+       {{direct, {0, 0}}, {direct, {2, 0}}, {direct, {5, 0}}, {direct, {5, 3}}, {direct, {5, 7}}},
+       {{{0, 0}, {5, 0}}, {{5, 0}, {5, 7}}}},
+      {"a fallback whose middle is its end leaves a zero-length edge",
+       {{direct, {0, 0}}, {direct, {5, 0}}, {direct, {5, 0}}},
+       {{{0, 0}, {5, 0}}, {{5, 0}, {5, 0}}}},
+      {"a one-point leg between two legs makes no edge",
+       {{first, {0, 0}}, {first, {3, 0}}, {tag::Between{1, 2}, {3, 0}}, {tag::ToEnd{2}, {3, 0}}, {tag::ToEnd{2}, {3, 5}}},
+       {{{0, 0}, {3, 0}}, {{3, 0}, {3, 5}}}},
+      {"one point", {{direct, {2, 3}}}, {}},
+  };
+  for (const auto& c : cases) {
+    const RouteGeometry g = geometry_from_points(c.points);
+    EXPECT_EQ(edges_in(g), c.edges) << c.name;
+    EXPECT_EQ(g.start, reconstruct::to_grid(c.points.front().at)) << c.name;
+    EXPECT_EQ(g.end, reconstruct::to_grid(c.points.back().at)) << c.name;
+    std::vector<presentation::route::EdgeId> numbered;
+    for (std::size_t i = 1; i <= c.edges.size(); ++i) numbered.push_back(i);
+    EXPECT_EQ(ids_in(g), numbered) << c.name;
+  }
+  const RouteGeometry empty = geometry_from_points({});
+  EXPECT_TRUE(empty.edges.empty());
+  EXPECT_EQ(empty.start, (GridPoint{0, 0}));
+  EXPECT_EQ(empty.end, (GridPoint{0, 0}));
+}
+
+TEST(ReroutePreviewClosed, MovesEveryWaypointAndChargesTheCourseTwice) {
+  router::ClosedRouter r = testing::lattice({{0, 0}, {3, 0}, {6, 4}});
+  const auto before = testing::weight_between(r, {0, 0}, {3, 0});
+  RouteGeometry g;
+  const bool fallback = reroute_preview_closed(std::vector<Waypoint>{{{2, 0}, false}}, g, {{0, 0}, {6, 4}}, {1, 0}, r);
+  EXPECT_FALSE(fallback);
+  EXPECT_EQ(edges_in(g), (Edges{{{0, 0}, {3, 0}}, {{3, 0}, {6, 0}}, {{6, 0}, {6, 4}}}));
+  EXPECT_EQ(g.start, (GridPoint{0, 0}));
+  EXPECT_EQ(g.end, (GridPoint{6, 4}));
+  // Once for the leg, once for the edge.
+  EXPECT_EQ(testing::weight_between(r, {0, 0}, {3, 0})->raw, before->raw + 2 * testing::wire_units(10.0).raw);
+}
+
+TEST(ReroutePreviewClosed, ReportsAFallbackAndSaturatesTheOffset) {
+  router::ClosedRouter r = testing::lattice({{0, 0}, {6, 4}});
+  RouteGeometry g;
+  const std::int32_t max = std::numeric_limits<std::int32_t>::max();
+  EXPECT_TRUE(reroute_preview_closed(std::vector<Waypoint>{{{max - 1, 0}, false}}, g, {{0, 0}, {6, 4}}, {5, 0}, r));
+  ASSERT_FALSE(g.edges.empty());
+  EXPECT_EQ(g.edges.entry(0).second, (RouteEdge{{0, 0}, {max, 0}}));
+}
+
+TEST(ReroutePreviewExcluding, LeavesOutDroppedBuriedAndRepeatedWaypoints) {
+  // Any of the left-out waypoints would make a leg fall back: (2,3) and
+  // (9,9) are off every straight line, and a repeat of (5,0), which is no
+  // lattice node, would make a fallback leg of one point thrice.
+  router::ClosedRouter r = testing::lattice({{0, 0}, {5, 6}}, {{8, 8, 10, 10}});
+  const std::vector<Waypoint> waypoints{{{2, 3}, false}, {{5, 0}, true}, {{5, 0}, false}, {{9, 9}, false}};
+  const std::vector<std::size_t> dropped{0};
+  RouteGeometry g;
+  EXPECT_FALSE(reroute_preview_excluding(waypoints, g, {{0, 0}, {5, 6}}, dropped, r));
+  EXPECT_EQ(edges_in(g), (Edges{{{0, 0}, {5, 0}}, {{5, 0}, {5, 6}}}));
+
+  // Without the exclusions the same course falls back.
+  router::ClosedRouter again = testing::lattice({{0, 0}, {5, 6}}, {{8, 8, 10, 10}});
+  EXPECT_TRUE(reroute_preview_closed(waypoints, g, {{0, 0}, {5, 6}}, {0, 0}, again));
+}
+
+TEST(HitWaypoint, TakesTheFirstWithinTheRadiusNotTheNearest) {
+  // Canvas (0, 0) and (15, 0).
+  const std::vector<Waypoint> two{{{0, 0}, false}, {{1, 0}, false}};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    float x, y, radius;
+    std::optional<std::size_t> hit;
+  } cases[] = {
+      {"both within: the first, though the second is nearer", 9.0f, 0.0f, 10.0f, 0u},
+      {"on the radius counts", 10.0f, 0.0f, 10.0f, 0u},
+      {"only the second within", 14.0f, 0.0f, 10.0f, 1u},
+      {"none within", 100.0f, 100.0f, 10.0f, std::nullopt},
+      {"a NaN pointer hits nothing", nan, 0.0f, 10.0f, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hit_waypoint(two, c.x, c.y, c.radius), c.hit) << c.name;
+  EXPECT_EQ(hit_waypoint({}, 0.0f, 0.0f, 10.0f), std::nullopt);
+}
+
+TEST(RouteLabels, ListsTheRoutesExistingLabelsAscendingWithTheirPositions) {
+  using doc::block_model::Route;
+  using doc::block_model::RouteLabel;
+  doc::document::Content c;
+  c.routes.emplace(RouteId{1}, std::make_shared<const Route>());
+  c.routes.emplace(RouteId{2}, std::make_shared<const Route>());
+  c.route_labels.emplace(RouteLabelId{3}, std::make_shared<const RouteLabel>(RouteLabel{RouteId{1}, FracVal{30}}));
+  c.route_labels.emplace(RouteLabelId{1}, std::make_shared<const RouteLabel>(RouteLabel{RouteId{1}, FracVal{10}}));
+  const doc::document::Document doc(c);
+  const doc::document::DocIndex index = doc::document::DocIndex::of(doc);
+  const View view{doc, index};
+  EXPECT_EQ(route_labels(view, RouteId{1}),
+            (std::vector<LabelPlacement>{{RouteLabelId{1}, FracVal{10}}, {RouteLabelId{3}, FracVal{30}}}));
+  EXPECT_TRUE(route_labels(view, RouteId{2}).empty());
+  EXPECT_TRUE(route_labels(view, RouteId{9}).empty());
+
+  // A label the index lists but the document no longer holds is skipped.
+  c.route_labels.erase(RouteLabelId{3});
+  const doc::document::Document without(c);
+  EXPECT_EQ(route_labels(View{without, index}, RouteId{1}),
+            (std::vector<LabelPlacement>{{RouteLabelId{1}, FracVal{10}}}));
+}
+
+TEST(TextAnchors, MapEachPlacementOntoTheCourse) {
+  RouteGeometry g;
+  g.edges.push(RouteEdge{{0, 0}, {4, 0}});
+  g.edges.push(RouteEdge{{4, 0}, {4, 3}});
+  g.start = {0, 0};
+  g.end = {4, 3};
+  const std::vector<LabelPlacement> placements{{RouteLabelId{1}, FracVal::from_canvas(30.0)},
+                                               {RouteLabelId{2}, FracVal::from_canvas(75.0)},
+                                               {RouteLabelId{3}, FracVal::from_canvas(1000.0)}};
+  EXPECT_EQ(text_anchors(placements, g), (std::vector<geom::Pos2>{{30.0f, 0.0f}, {60.0f, 15.0f}, {60.0f, 45.0f}}));
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::widget::auto_route

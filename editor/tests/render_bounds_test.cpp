@@ -1,0 +1,136 @@
+// Estimated bounds of routes and shapes with room for their labels.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/model/shape_ref.hpp"
+#include "editor/render/bounds.hpp"
+
+namespace tavrendol::editor::render::bounds {
+namespace {
+
+using doc::block_model::Label;
+using doc::block_model::Route;
+using geom::Rect;
+using presentation::route::RouteGeometry;
+using widget::auto_route::LabelPlacement;
+using widget::auto_route::Wire;
+
+RouteGeometry course(geom::GridPoint start, const std::vector<geom::GridPoint>& corners) {
+  RouteGeometry g;
+  g.start = start;
+  g.end = start;
+  for (geom::GridPoint p : corners) {
+    g.edges.push({g.end, p});
+    g.end = p;
+  }
+  return g;
+}
+
+Wire wire(std::string name, std::size_t labels) {
+  Route r;
+  r.name = std::move(name);
+  Wire w{.labels = {}, .route = std::make_shared<const Route>(std::move(r))};
+  for (std::size_t i = 0; i < labels; ++i)
+    w.labels.push_back({doc::id::RouteLabelId{static_cast<std::uint32_t>(i + 1)}, {}});
+  return w;
+}
+
+TEST(RouteBounds, PointBoxWithLabelRoomAndMargin) {
+  // (0, 0) → (150, 0) → (150, 150) px.
+  const RouteGeometry l_shape = course({0, 0}, {{10, 0}, {10, 10}});
+  struct Case {
+    std::string name;
+    Wire wire;
+    RouteGeometry geometry;
+    Rect bounds;
+  };
+  const std::vector<Case> cases = {
+      {"no labels: the margin only", wire("abc", 0), l_shape, {{-30, -30}, {180, 180}}},
+      {"labels: 4.5 per name character each side, 12 up and down",
+       wire("abc", 1),
+       l_shape,
+       {{-43.5f, -42}, {193.5f, 192}}},
+      {"several labels widen once", wire("abc", 3), l_shape, {{-43.5f, -42}, {193.5f, 192}}},
+      {"characters, not bytes", wire("µ×—", 1), l_shape, {{-43.5f, -42}, {193.5f, 192}}},
+      {"an unnamed route's labels still get their height", wire("", 2), l_shape, {{-30, -42}, {180, 192}}},
+      {"a course of no edges is its start point", wire("abc", 0), course({2, -3}, {}), {{0, -75}, {60, -15}}},
+      {"a course that doubles back",
+       wire("abc", 0),
+       course({4, 4}, {{-2, 4}, {-2, 8}, {6, 8}}),
+       {{-60, 30}, {120, 150}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(route_bounds(c.wire, c.geometry), c.bounds) << c.name;
+}
+
+Label caption(std::string name, bool hidden = false) {
+  Label l;
+  l.name = std::move(name);
+  l.hidden = hidden;
+  return l;
+}
+
+TEST(ShapeBounds, RoomForTitlesAndTypeLabels) {
+  const Rect body{{0, 0}, {60, 90}};
+  struct Case {
+    std::string name;
+    Label title;
+    Label type;
+    Rect bounds;
+  };
+  const std::vector<Case> cases = {
+      {"long title: widened evenly, 15 above and below",
+       caption("abcdefghij"),
+       caption("", true),
+       {{-56.25f, -45}, {116.25f, 135}}},
+      {"short title: only the height", caption("ab"), caption("", true), {{-30, -45}, {90, 135}}},
+      {"hidden title and type: the margin only",
+       caption("abcdefghij", true),
+       caption("abcdefghij", true),
+       {{-30, -30}, {90, 120}}},
+      {"an empty type label makes no room", caption("", true), caption(""), {{-30, -30}, {90, 120}}},
+      {"long type label: widened to the right, 12.75 above",
+       caption("", true),
+       caption("abcdefghij"),
+       {{-30, -42.75f}, {125.625f, 120}}},
+      {"type label measured against the width the title made",
+       caption("abcdefghij"),
+       caption("abcdefghij"),
+       {{-56.25f, -57.75f}, {116.25f, 135}}},
+      {"title characters, not bytes", caption("µ×—µ×—µ×—µ"), caption("", true), {{-56.25f, -45}, {116.25f, 135}}},
+  };
+  for (const Case& c : cases) {
+    doc::block_model::Block block;
+    block.title = c.title;
+    block.type_label = c.type;
+    shape::ShapeRef ref{shape::BlockShape{.block = &block, .pins = {}, .has_children = false}};
+    EXPECT_EQ(shape_bounds_at(ref, body), c.bounds) << c.name;
+  }
+}
+
+TEST(ShapeBounds, OnlyBlocksAndAreasHaveCaptions) {
+  const Rect body{{0, 0}, {60, 90}};
+  const Rect margin_only{{-30, -30}, {90, 120}};
+  doc::block_model::Area area;
+  area.title = caption("abcdefghij");
+  doc::block_model::Area hidden_area;
+  hidden_area.title = caption("abcdefghij", true);
+  doc::block_model::Pin pin;
+  pin.name = "abcdefghijklmnop";
+  doc::block_model::Text text;
+  text.text = "abcdefghijklmnop";
+
+  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{&area}, body), (Rect{{-56.25f, -45}, {116.25f, 135}}));
+  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{&hidden_area}, body), margin_only);
+  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::PortShape{.pin = &pin, .id = doc::id::PinId{4}}}, body),
+            margin_only);
+  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::TextShape{.text = &text, .size = std::nullopt}}, body),
+            margin_only);
+  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::Artwork{.rect = body, .asset = nullptr}}, body), margin_only);
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::render::bounds

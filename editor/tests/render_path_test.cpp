@@ -1,0 +1,244 @@
+// Chamfered wire paths and the jumps spliced into them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "capture_renderer.hpp"
+#include "editor/render/path.hpp"
+#include "paint/theme.hpp"
+
+namespace tavrendol::editor::render::path {
+namespace {
+
+using geom::Pos2;
+using paint::theme::Role;
+using testing::CaptureRenderer;
+using testing::capture::Line;
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+Piece line(Pos2 a, Pos2 b) { return {PieceKind::Line, a, b}; }
+Piece chamfer(Pos2 a, Pos2 b) { return {PieceKind::Chamfer, a, b}; }
+
+std::string show(const std::vector<Pos2>& points) {
+  std::string s;
+  for (Pos2 p : points) s += geom::to_string(p, 2) + " ";
+  return s;
+}
+
+// Compares point lists where a NaN coordinate matches a NaN.
+bool same(const std::vector<Pos2>& a, const std::vector<Pos2>& b) {
+  if (a.size() != b.size()) return false;
+  auto eq = [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!eq(a[i].x, b[i].x) || !eq(a[i].y, b[i].y)) return false;
+  return true;
+}
+
+TEST(ChamferedPath, PiecesByCornerKind) {
+  struct Case {
+    std::string name;
+    std::vector<Pos2> points;
+    std::vector<Piece> pieces;
+  };
+  const std::vector<Case> cases = {
+      {"no points: one piece at the origin", {}, {line({0, 0}, {0, 0})}},
+      {"one point", {{30, 45}}, {line({30, 45}, {30, 45})}},
+      {"two points: one straight piece", {{0, 0}, {150, 0}}, {line({0, 0}, {150, 0})}},
+      {"right angle cut back along both legs",
+       {{0, 0}, {150, 0}, {150, 150}},
+       {line({0, 0}, {146.25f, 0}), chamfer({146.25f, 0}, {150, 3.75f}), line({150, 3.75f}, {150, 150})}},
+      {"collinear vertex kept as a plain joint",
+       {{0, 0}, {75, 0}, {150, 0}},
+       {line({0, 0}, {75, 0}), line({75, 0}, {150, 0})}},
+      {"folded-back vertex kept as a plain joint",
+       {{0, 0}, {150, 0}, {75, 0}},
+       {line({0, 0}, {150, 0}), line({150, 0}, {75, 0})}},
+      {"a leg shorter than the cut is still cut by the full amount",
+       {{0, 0}, {2, 0}, {2, 60}},
+       {line({0, 0}, {-1.75f, 0}), chamfer({-1.75f, 0}, {2, 3.75f}), line({2, 3.75f}, {2, 60})}},
+      {"a repeated point has no direction, which counts as a right angle",
+       {{0, 0}, {0, 0}, {0, 90}},
+       {line({0, 0}, {0, 0}), chamfer({0, 0}, {0, 3.75f}), line({0, 3.75f}, {0, 90})}},
+      {"a diagonal bend is not a right angle",
+       {{0, 0}, {60, 0}, {120, 60}},
+       {line({0, 0}, {60, 0}), line({60, 0}, {120, 60})}},
+      {"two corners of a step, each cut from the given points",
+       {{0, 0}, {60, 0}, {60, 45}, {120, 45}},
+       {line({0, 0}, {56.25f, 0}), chamfer({56.25f, 0}, {60, 3.75f}), line({60, 3.75f}, {60, 41.25f}),
+        chamfer({60, 41.25f}, {63.75f, 45}), line({63.75f, 45}, {120, 45})}},
+  };
+  for (const Case& c : cases) {
+    RenderedPath path = render_path_with_chamfered_corners(c.points);
+    EXPECT_EQ(path.pieces, c.pieces) << c.name;
+  }
+}
+
+TEST(ChamferedPath, ReusedOutputHoldsOnlyTheNewPath) {
+  RenderedPath path = render_path_with_chamfered_corners(std::vector<Pos2>{{0, 0}, {150, 0}, {150, 150}});
+  chamfer_into(std::vector<Pos2>{{0, 0}, {30, 0}}, path);
+  EXPECT_EQ(path.pieces, (std::vector<Piece>{line({0, 0}, {30, 0})}));
+}
+
+TEST(ChamferedPath, FlatteningDropsOnlyAnExactRepeatOfTheLastPoint) {
+  struct Case {
+    std::string name;
+    std::vector<Pos2> points;
+    std::vector<Pos2> flat;
+  };
+  const std::vector<Case> cases = {
+      {"L-shape: four drawn points",
+       {{0, 0}, {150, 0}, {150, 150}},
+       {{0, 0}, {146.25f, 0}, {150, 3.75f}, {150, 150}}},
+      {"two points", {{0, 0}, {0, 90}}, {{0, 0}, {0, 90}}},
+      {"no points: the origin twice", {}, {{0, 0}, {0, 0}}},
+      // The two cuts of a 7.5 px leg meet: the zero-length line between them
+      // adds no point.
+      {"chamfers that meet share their point",
+       {{0, 0}, {100, 0}, {100, 7.5f}, {0, 7.5f}},
+       {{0, 0}, {96.25f, 0}, {100, 3.75f}, {100, 3.75f}, {96.25f, 7.5f}, {0, 7.5f}}},
+      {"a NaN start never equals the point before it",
+       {{0, 0}, {NaN, 0}, {150, 0}},
+       {{0, 0}, {NaN, 0}, {NaN, 0}, {150, 0}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Pos2> flat;
+    flatten_into(render_path_with_chamfered_corners(c.points), flat);
+    EXPECT_TRUE(same(flat, c.flat)) << c.name << ": " << show(flat);
+  }
+}
+
+TEST(SpliceHops, JumpsOnAxisAlignedSegments) {
+  const std::vector<Pos2> l_shape = {{0, 0}, {146.25f, 0}, {150, 3.75f}, {150, 150}};
+  struct Case {
+    std::string name;
+    std::vector<Pos2> points;
+    std::vector<Crossing> crossings;
+    std::vector<Pos2> out;
+  };
+  const std::vector<Case> cases = {
+      {"horizontal jump rises",
+       l_shape,
+       {{.at = {5, 0}, .vertical = false}},
+       {{0, 0}, {70.5f, 0}, {73.5f, -3}, {76.5f, -3}, {79.5f, 0}, {146.25f, 0}, {150, 3.75f}, {150, 150}}},
+      {"flag set: not on the horizontal segment", l_shape, {{.at = {5, 0}, .vertical = true}}, l_shape},
+      {"vertical jump bulges to the right",
+       l_shape,
+       {{.at = {10, 5}, .vertical = true}},
+       {{0, 0}, {146.25f, 0}, {150, 3.75f}, {150, 70.5f}, {153, 73.5f}, {153, 76.5f}, {150, 79.5f}, {150, 150}}},
+      {"upward vertical segment still bulges to the right",
+       {{0, 150}, {0, 0}},
+       {{.at = {0, 5}, .vertical = true}},
+       {{0, 150}, {0, 79.5f}, {3, 76.5f}, {3, 73.5f}, {0, 70.5f}, {0, 0}}},
+      {"leftward horizontal segment still rises",
+       {{150, 0}, {0, 0}},
+       {{.at = {5, 0}, .vertical = false}},
+       {{150, 0}, {79.5f, 0}, {76.5f, -3}, {73.5f, -3}, {70.5f, 0}, {0, 0}}},
+      {"two crossings in order of distance whatever their order",
+       {{0, 0}, {150, 0}},
+       {{.at = {7, 0}, .vertical = false}, {.at = {3, 0}, .vertical = false}},
+       {{0, 0}, {40.5f, 0}, {43.5f, -3}, {46.5f, -3}, {49.5f, 0}, {100.5f, 0}, {103.5f, -3}, {106.5f, -3},
+        {109.5f, 0}, {150, 0}}},
+      {"duplicate crossings both jump",
+       {{0, 0}, {150, 0}},
+       {{.at = {5, 0}, .vertical = false}, {.at = {5, 0}, .vertical = false}},
+       {{0, 0}, {70.5f, 0}, {73.5f, -3}, {76.5f, -3}, {79.5f, 0}, {70.5f, 0}, {73.5f, -3}, {76.5f, -3},
+        {79.5f, 0}, {150, 0}}},
+      {"4 px from the segment's start: no jump", {{11, 0}, {150, 0}}, {{.at = {1, 0}}}, {{11, 0}, {150, 0}}},
+      {"exactly 4.5 px from the start: a jump",
+       {{10.5f, 0}, {150, 0}},
+       {{.at = {1, 0}}},
+       {{10.5f, 0}, {10.5f, 0}, {13.5f, -3}, {16.5f, -3}, {19.5f, 0}, {150, 0}}},
+      {"exactly 4.5 px before the end: a jump",
+       {{0, 0}, {19.5f, 0}},
+       {{.at = {1, 0}}},
+       {{0, 0}, {10.5f, 0}, {13.5f, -3}, {16.5f, -3}, {19.5f, 0}, {19.5f, 0}}},
+      {"within 8.25 px of a chamfered corner: no jump", l_shape, {{.at = {10, 0}}}, l_shape},
+      {"off the segment's line: skipped", {{0, 0}, {150, 0}}, {{.at = {5, 1}}}, {{0, 0}, {150, 0}}},
+      {"diagonal segment: never a jump",
+       {{0, 0}, {150, 150}},
+       {{.at = {5, 5}, .vertical = false}, {.at = {5, 5}, .vertical = true}},
+       {{0, 0}, {150, 150}}},
+      {"a segment too short for either axis: no jump",
+       {{75, 0}, {75.05f, 0.05f}},
+       {{.at = {5, 0}, .vertical = false}, {.at = {5, 0}, .vertical = true}},
+       {{75, 0}, {75.05f, 0.05f}}},
+      {"no points", {}, {{.at = {5, 0}}}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Pos2> out = splice_hops(c.points, c.crossings);
+    EXPECT_TRUE(same(out, c.out)) << c.name << ": " << show(out);
+  }
+}
+
+// The routes pass builds its polyline in one pass; it must be exactly what
+// flattening the chamfered pieces and splicing the jumps give.
+TEST(PolylineWithHops, SameAsFlatteningThenSplicing) {
+  const std::vector<Crossing> crossings = {{.at = {5, 0}, .vertical = false}, {.at = {10, 5}, .vertical = true},
+                                           {.at = {3, 0}, .vertical = false}, {.at = {4, 8}, .vertical = false}};
+  const std::vector<std::vector<Pos2>> courses = {
+      {},
+      {{75, 0}},
+      {{0, 0}, {150, 0}},
+      {{0, 0}, {150, 0}, {150, 150}},
+      {{0, 0}, {75, 0}, {150, 0}, {150, 120}, {0, 120}},
+      {{0, 0}, {100, 0}, {100, 7.5f}, {0, 7.5f}},
+      {{0, 0}, {150, 0}, {60, 0}, {60, 150}},
+      {{0, 0}, {NaN, 0}, {150, 0}, {150, 90}},
+      {{0, 0}, {60, 0}, {120, 60}, {120, 150}},
+  };
+  for (const std::vector<Pos2>& course : courses) {
+    for (std::size_t n = 0; n <= crossings.size(); ++n) {
+      std::span<const Crossing> some(crossings.data(), n);
+      std::vector<Pos2> flat;
+      flatten_into(render_path_with_chamfered_corners(course), flat);
+      std::vector<Pos2> expected = n == 0 ? flat : splice_hops(flat, some);
+      std::vector<Pos2> fused = polyline_with_hops(course, some);
+      EXPECT_TRUE(same(fused, expected)) << show(course) << "with " << n << " crossings: " << show(fused);
+    }
+  }
+}
+
+TEST(RenderWithHops, OnePolylineInTheRoleColourAtAClampedWidth) {
+  paint::theme::Theme theme;
+  theme.entry(Role::RouteNormal) = {0.8f, paint::palette::Base::B0D};
+  RenderedPath path = render_path_with_chamfered_corners(std::vector<Pos2>{{0, 0}, {150, 0}, {150, 150}});
+  const std::vector<Crossing> hop = {{.at = {5, 0}, .vertical = false}};
+  struct Case {
+    std::string name;
+    std::vector<Crossing> crossings;
+    float width;
+    float factor;
+    std::vector<Pos2> points;
+    float drawn_width;
+  };
+  const std::vector<Case> cases = {
+      {"no crossings", {}, 1.7f, 1.0f, {{0, 0}, {146.25f, 0}, {150, 3.75f}, {150, 150}}, 1.7f},
+      {"a crossing splices a jump",
+       hop,
+       2.3f,
+       0.5f,
+       {{0, 0}, {70.5f, 0}, {73.5f, -3}, {76.5f, -3}, {79.5f, 0}, {146.25f, 0}, {150, 3.75f}, {150, 150}},
+       2.3f},
+      {"negative width strokes at 0", {}, -1.0f, 1.0f, {{0, 0}, {146.25f, 0}, {150, 3.75f}, {150, 150}}, 0.0f},
+      {"NaN width strokes at 0", {}, NaN, 1.0f, {{0, 0}, {146.25f, 0}, {150, 3.75f}, {150, 150}}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    CaptureRenderer r;
+    Style style{theme, r, c.factor};
+    path.render_with_hops(style, Role::RouteNormal, c.crossings, c.width);
+    ASSERT_EQ(r.calls.size(), 1u) << c.name;
+    const Line& drawn = std::get<Line>(r.calls[0]);
+    EXPECT_TRUE(same(drawn.points, c.points)) << c.name << ": " << show(drawn.points);
+    EXPECT_EQ(drawn.stroke.width, c.drawn_width) << c.name;
+    EXPECT_EQ(drawn.stroke.base, paint::palette::Base::B0D) << c.name;
+    EXPECT_FLOAT_EQ(drawn.stroke.opacity, 0.8f * c.factor) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::render::path

@@ -1,0 +1,134 @@
+#include "editor/widget/auto_route.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "editor/drawing/services.hpp"
+#include "editor/model/units.hpp"
+
+namespace tavrendol::editor::widget::auto_route {
+
+namespace {
+
+using doc::geometry::Waypoint;
+using presentation::route::RouteEdge;
+using router::Point;
+using waypoint_router::RouteRequest;
+
+bool vertical_run(Point from, Point to) noexcept {
+  return std::llabs(std::int64_t{to.x} - from.x) <= std::llabs(std::int64_t{to.y} - from.y);
+}
+
+std::int32_t shifted(std::int32_t v, std::int32_t by) noexcept {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} + by, INT32_MIN, INT32_MAX));
+}
+
+// Routes the request, writes the course into the geometry and places every
+// new edge on the router on top of the legs the request placed.
+bool route_into(const RouteRequest& request, RouteGeometry& geometry, Endpoints ends, router::ClosedRouter& router) {
+  const waypoint_router::RoutedCourse course = request.route(router);
+  geometry = geometry_from_points(course.points);
+  geometry.start = reconstruct::to_grid(ends.from);
+  geometry.end = reconstruct::to_grid(ends.to);
+  for (const auto& [id, edge] : geometry.edges) {
+    router.add_wire_cost(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to), router::costs::WIRE);
+  }
+  return course.fallback;
+}
+
+RouteRequest request_between(Endpoints ends) {
+  RouteRequest request;
+  request.start = ends.from;
+  request.end = ends.to;
+  request.no_bump = false;
+  return request;
+}
+
+}  // namespace
+
+RouteGeometry geometry_from_points(std::span<const LegPoint> points) {
+  RouteGeometry geometry;
+  if (points.empty()) return geometry;
+  geometry.start = reconstruct::to_grid(points.front().at);
+  geometry.end = reconstruct::to_grid(points.back().at);
+
+  // The run being grown: its tag, start and current end.
+  const LegPoint* run_tag = nullptr;
+  Point run_from;
+  Point run_to;
+  auto emit = [&] { geometry.edges.push(RouteEdge{reconstruct::to_grid(run_from), reconstruct::to_grid(run_to)}); };
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const LegPoint& a = points[i];
+    const LegPoint& b = points[i + 1];
+    // Where two legs meet the point is listed under both: no segment.
+    if (!(a.leg == b.leg)) continue;
+    if (run_tag != nullptr && run_tag->leg == a.leg && vertical_run(run_from, run_to) == vertical_run(a.at, b.at)) {
+      run_to = b.at;
+      continue;
+    }
+    if (run_tag != nullptr) emit();
+    run_tag = &a;
+    run_from = a.at;
+    run_to = b.at;
+  }
+  if (run_tag != nullptr) emit();
+  return geometry;
+}
+
+bool reroute_preview_closed(std::span<const Waypoint> waypoints, RouteGeometry& geometry, Endpoints ends,
+                            GridOffset offset, router::ClosedRouter& router) {
+  RouteRequest request = request_between(ends);
+  request.waypoints.reserve(waypoints.size());
+  for (std::size_t i = 0; i < waypoints.size(); ++i) {
+    request.waypoints.push_back(i);
+    request.positions.emplace(i, Point{shifted(waypoints[i].pos.x, offset.dx), shifted(waypoints[i].pos.y, offset.dy)});
+  }
+  return route_into(request, geometry, ends, router);
+}
+
+bool reroute_preview_excluding(std::span<const Waypoint> waypoints, RouteGeometry& geometry, Endpoints ends,
+                               std::span<const std::size_t> dropped, router::ClosedRouter& router) {
+  const std::vector<router::Block>& blocks = router.ng().blocks();
+  auto buried = [&](Point p) {
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [&](const router::Block& b) { return b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1; });
+  };
+  RouteRequest request = request_between(ends);
+  std::vector<Point> kept;
+  for (std::size_t i = 0; i < waypoints.size(); ++i) {
+    const Point p = reconstruct::to_point(waypoints[i].pos);
+    if (std::find(dropped.begin(), dropped.end(), i) != dropped.end()) continue;
+    if (buried(p)) continue;
+    if (std::find(kept.begin(), kept.end(), p) != kept.end()) continue;
+    kept.push_back(p);
+    request.waypoints.push_back(i);
+    request.positions.emplace(i, p);
+  }
+  return route_into(request, geometry, ends, router);
+}
+
+std::optional<std::size_t> hit_waypoint(std::span<const Waypoint> waypoints, float x, float y, float radius) {
+  for (std::size_t i = 0; i < waypoints.size(); ++i) {
+    const geom::Pos2 w = units::to_canvas(waypoints[i].pos);
+    if (std::hypot(w.x - x, w.y - y) <= radius) return i;
+  }
+  return std::nullopt;
+}
+
+std::vector<LabelPlacement> route_labels(View view, doc::id::RouteId route) {
+  std::vector<LabelPlacement> placements;
+  const doc::IdSet<doc::id::RouteLabelId>* labels = view.index.route_labels.find(route);
+  if (labels == nullptr) return placements;
+  placements.reserve(labels->size());
+  // The index keeps its sets ascending.
+  for (doc::id::RouteLabelId id : *labels) {
+    if (const doc::block_model::RouteLabel* label = view.document.route_label(id)) {
+      placements.push_back(LabelPlacement{id, label->pos});
+    }
+  }
+  return placements;
+}
+
+}  // namespace tavrendol::editor::widget::auto_route

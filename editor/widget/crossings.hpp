@@ -1,0 +1,58 @@
+#pragma once
+// Where wires cross, so that one of the two can be drawn with a hop over the
+// other.
+//
+// Every axis-parallel edge of every course becomes a segment; one sweep over
+// the segments' ends and the vertical segments' columns, with the horizontal
+// segments active at each moment kept by row, finds every point where a
+// vertical segment passes strictly through the inside of a horizontal one of
+// another route. Touching ends, T-junctions and corners are no crossings, and
+// a route never crosses itself.
+//
+// Who hops: between one horizontal and one vertical wire, the one listed
+// later; where bundles meet (more than one wire on either side), every
+// vertical wire. `route_hops` (declared with the drawing's services) runs the
+// whole search over a scope's courses.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "editor/model/route_geometry.hpp"
+
+namespace tavrendol::editor::widget::auto_route {
+
+// One axis-parallel edge of a course: `line` is the row of a horizontal
+// segment or the column of a vertical one, lo < hi along it. `route` is the
+// course's position in the caller's list.
+struct WireSegment {
+  std::size_t route = 0;
+  std::int32_t line = 0;
+  std::int32_t lo = 0;
+  std::int32_t hi = 0;
+  friend constexpr bool operator==(const WireSegment&, const WireSegment&) = default;
+};
+
+// The routes that meet at one crossing point: the positions of those passing
+// it horizontally and of those passing it vertically, each ascending without
+// repeats.
+struct CrossingSite {
+  std::vector<std::size_t> horizontal;
+  std::vector<std::size_t> vertical;
+  friend bool operator==(const CrossingSite&, const CrossingSite&) = default;
+};
+
+// One list of hops per route (`route_count` lists), each in ascending (x, y)
+// order of its crossing points.
+std::vector<std::vector<presentation::route::Crossing>> compute_crossings(std::span<const WireSegment> horizontal,
+                                                                          std::span<const WireSegment> vertical,
+                                                                          std::size_t route_count);
+
+// Who hops at a site: the single horizontal wire (flag clear) when exactly one
+// wire passes each way and the horizontal one is listed later; otherwise
+// every vertical wire (flag set). Appended to each hopping route's list.
+void assign_hops(std::int32_t x, std::int32_t y, const CrossingSite& site,
+                 std::vector<std::vector<presentation::route::Crossing>>& hops);
+
+}  // namespace tavrendol::editor::widget::auto_route

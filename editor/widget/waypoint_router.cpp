@@ -1,0 +1,93 @@
+#include "editor/widget/waypoint_router.hpp"
+
+#include "base/fatal.hpp"
+
+namespace tavrendol::editor::widget::waypoint_router {
+
+namespace {
+
+using router::ClosedRouter;
+using router::Heading;
+using router::Point;
+using router::RoutedLeg;
+
+// Callers fill the map from the same list they pass the keys in, so a miss is
+// a broken caller, not bad input.
+Point position_of(const std::map<WaypointKey, Point>& positions, WaypointKey key) {
+  const auto it = positions.find(key);
+  if (it == positions.end()) base::fatal("no entry found for key");
+  return it->second;
+}
+
+void append(std::vector<LegPoint>& out, const RoutedLeg& leg, const LegTag& tag) {
+  for (const Point& p : leg.points) out.push_back(LegPoint{tag, p});
+}
+
+// Routes one leg of a course and files its points under its tag; the heading
+// carries into the next leg.
+struct LegWalker {
+  ClosedRouter& router;
+  std::vector<LegPoint>& points;
+  bool bump;
+  std::optional<Heading> heading;
+  bool fallback = false;
+
+  void leg(Point from, Point to, const LegTag& tag) {
+    const RoutedLeg routed = router::route_leg_preferring_straight(router, from, to, heading);
+    if (bump) router.bump_leg(routed.points, router::costs::WIRE);
+    append(points, routed, tag);
+    heading = routed.heading;
+    fallback = fallback || routed.fallback;
+  }
+};
+
+}  // namespace
+
+RoutedCourse RouteRequest::route(ClosedRouter& router) const {
+  RoutedCourse course;
+  LegWalker walk{router, course.points, !no_bump, std::nullopt};
+  if (waypoints.empty()) {
+    walk.leg(start, end, leg_tag::Direct{});
+  } else {
+    Point at = position_of(positions, waypoints.front());
+    walk.leg(start, at, leg_tag::FromStart{waypoints.front()});
+    for (std::size_t i = 1; i < waypoints.size(); ++i) {
+      const Point next = position_of(positions, waypoints[i]);
+      walk.leg(at, next, leg_tag::Between{waypoints[i - 1], waypoints[i]});
+      at = next;
+    }
+    walk.leg(at, end, leg_tag::ToEnd{waypoints.back()});
+  }
+  course.fallback = walk.fallback;
+  return course;
+}
+
+FixedLegs route_fixed_legs(ClosedRouter& router, const std::map<WaypointKey, Point>& positions, Point start,
+                           std::span<const WaypointKey> waypoints) {
+  FixedLegs fixed;
+  fixed.end = start;
+  if (waypoints.empty()) return fixed;
+  LegWalker walk{router, fixed.points, false, std::nullopt};
+  Point at = position_of(positions, waypoints.front());
+  walk.leg(start, at, leg_tag::FromStart{waypoints.front()});
+  for (std::size_t i = 1; i < waypoints.size(); ++i) {
+    const Point next = position_of(positions, waypoints[i]);
+    walk.leg(at, next, leg_tag::Between{waypoints[i - 1], waypoints[i]});
+    at = next;
+  }
+  fixed.last = waypoints.back();
+  fixed.end = at;
+  fixed.heading = walk.heading;
+  return fixed;
+}
+
+std::vector<LegPoint> route_to_head(ClosedRouter& router, const FixedLegs& fixed, Point head) {
+  std::vector<LegPoint> points = fixed.points;
+  const RoutedLeg leg = router::route_leg_preferring_straight(router, fixed.end, head, fixed.heading);
+  points.reserve(points.size() + leg.points.size());
+  const LegTag tag = fixed.last ? LegTag{leg_tag::ToEnd{*fixed.last}} : LegTag{leg_tag::Direct{}};
+  append(points, leg, tag);
+  return points;
+}
+
+}  // namespace tavrendol::editor::widget::waypoint_router
