@@ -9,7 +9,7 @@
 #include "base/fatal.hpp"
 #include "base/utf8.hpp"
 #include "editor/drawing/services.hpp"
-#include "editor/render/bounds_stand_in.hpp"
+#include "editor/render/bounds.hpp"
 
 namespace tavrendol::editor::widget::drawing {
 
