@@ -98,7 +98,7 @@ Scene scene_of(std::size_t n) {
     scene.endpoints.push_back(to);
     scene.wires.push_back({from, to});
   }
-  const CanvasRect c = canvas(d.blocks().at(container)->rect);
+  const CanvasRect c = canvas(d.block(container)->rect);
   scene.container = {router::to_lattice(c.x0), router::to_lattice(c.x1), router::to_lattice(c.y0),
                      router::to_lattice(c.y1)};
   return scene;

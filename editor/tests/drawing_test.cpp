@@ -148,7 +148,7 @@ TEST(DrawingView, AStalePredictionIsIgnoredAndACurrentOneRead) {
   Session s;
   // The prediction moves b5; one index carries another document's stamp.
   Content moved = sample();
-  Block b5 = *moved.blocks.at(BlockId{5});
+  Block b5 = **moved.blocks.get(BlockId{5});
   b5.rect.top_left = {30, 30};
   moved.blocks.insert_or_assign(BlockId{5}, shared(b5));
   const Document predicted(std::move(moved));
@@ -340,7 +340,7 @@ TEST(DrawingLocks, LockedOwnersAndReadOnlyGestures) {
 
 TEST(DrawingLocks, PortsFollowTheScopeBlock) {
   Content c = sample();
-  Block b1 = *c.blocks.at(BlockId{1});
+  Block b1 = **c.blocks.get(BlockId{1});
   b1.locked = true;
   c.blocks.insert_or_assign(BlockId{1}, shared(b1));
   Session s(std::move(c));
@@ -475,7 +475,7 @@ presentation::route::RouteGeometry course_through(std::vector<GridPoint> points)
 TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {
   // b5 covers grid x 5 … 8 and y 3 … 6 once moved there.
   Content c = sample();
-  Block b5 = *c.blocks.at(BlockId{5});
+  Block b5 = **c.blocks.get(BlockId{5});
   b5.rect = {{5, 3}, {3, 3}};
   c.blocks.insert_or_assign(BlockId{5}, shared(b5));
   Session s(std::move(c));
