@@ -120,7 +120,7 @@ elif ((${#targets[@]})); then
   logged build/fuzz/build.log env CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRENDOL_FUZZ=ON
   logged build/fuzz/build.log cmake --build build/fuzz -j "$jobs" --target "${targets[@]}"
-  summary+=("fuzzing (${fuzz_budget}s shared by ${#targets[@]} targets, $(elapsed "$stage" "$SECONDS") with the build):")
+  fuzz_lines=()
   artifacts=build/fuzz/artifacts
   mkdir -p "$artifacts"
   for name in "${targets[@]}"; do
@@ -132,14 +132,16 @@ elif ((${#targets[@]})); then
     if build/fuzz/fuzz/"$name" -max_total_time="$each" -print_final_stats=1 -artifact_prefix="$artifacts/$name-" \
       "$corpus" >"$log" 2>&1; then
       runs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')
-      summary+=("  $name: ${runs:-?} runs in ${each}s")
+      fuzz_lines+=("  $name: ${runs:-?} runs in ${each}s")
     else
       failed=1
       tail -n 50 "$log"
       echo "test.sh: $name failed; its log is $log and the input that broke it is under $artifacts/"
-      summary+=("  $name: FAILED (log $log, input under $artifacts/)")
+      fuzz_lines+=("  $name: FAILED (log $log, input under $artifacts/)")
     fi
   done
+  summary+=("fuzzing (${fuzz_budget}s shared by ${#targets[@]} targets, $(elapsed "$stage" "$SECONDS") with the build):")
+  summary+=("${fuzz_lines[@]}")
 fi
 
 # ---- Summary ----------------------------------------------------------------
