@@ -10,7 +10,7 @@
 #include "editor/drawing/drawing.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
-#include "editor/render/bounds_stand_in.hpp"
+#include "editor/render/bounds.hpp"
 #include "router/axis_index.hpp"
 #include "router/block.hpp"
 
