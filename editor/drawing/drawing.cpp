@@ -9,6 +9,7 @@
 #include "base/fatal.hpp"
 #include "base/utf8.hpp"
 #include "editor/drawing/services.hpp"
+#include "editor/edit/pin_slots.hpp"
 #include "editor/render/bounds.hpp"
 
 namespace tavrendol::editor::widget::drawing {
@@ -343,6 +344,10 @@ std::optional<bool> Drawing::shape_tag_hidden(ShapeId shape) const {
   const auto found = this->shape(shape);
   if (!found) return std::nullopt;
   return std::get<shape::port::PortShape>(found->value).pin->tag_hidden;
+}
+
+bool Drawing::can_relocate_pins(std::span<const std::pair<PinId, doc::geometry::PinSlot>> moves) const {
+  return edit::geometry::relocation_fits(view(), moves);
 }
 
 // --- previews and labels --------------------------------------------------------------

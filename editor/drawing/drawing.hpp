@@ -39,6 +39,7 @@
 #include "doc/block_model.hpp"
 #include "doc/document.hpp"
 #include "doc/fold_error.hpp"
+#include "doc/geometry.hpp"
 #include "doc/id.hpp"
 #include "doc/index.hpp"
 #include "editor/drawing/services.hpp"
@@ -281,6 +282,8 @@ class Drawing {
   std::optional<BlockId> unlocked_scope(BlockId block) const;
   // A port's pin's tag_hidden flag; none for other kinds or a port not found.
   std::optional<bool> shape_tag_hidden(ShapeId shape) const;
+  // Whether every pin may take its target slot at once.
+  bool can_relocate_pins(std::span<const std::pair<PinId, doc::geometry::PinSlot>> moves) const;
 
   // --- previews and labels ---------------------------------------------------
   // Replaces the previews; a block's icon follows its block's preview.

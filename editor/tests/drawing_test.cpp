@@ -148,7 +148,7 @@ TEST(DrawingView, AStalePredictionIsIgnoredAndACurrentOneRead) {
   Session s;
   // The prediction moves b5; one index carries another document's stamp.
   Content moved = sample();
-  Block b5 = **moved.blocks.get(BlockId{5});
+  Block b5 = *moved.blocks.find(BlockId{5})->second;
   b5.rect.top_left = {30, 30};
   moved.blocks.insert_or_assign(BlockId{5}, shared(b5));
   const Document predicted(std::move(moved));
@@ -336,11 +336,16 @@ TEST(DrawingLocks, LockedOwnersAndReadOnlyGestures) {
   EXPECT_TRUE(top.pin_owner_locked(PinId{8}));
   EXPECT_FALSE(top.pin_owner_locked(PinId{4}));  // a top-level pin
   EXPECT_FALSE(top.current_locked());
+  // b5 holds row 0 only on its west side: p3 may move east but not down.
+  const std::vector<std::pair<PinId, doc::geometry::PinSlot>> east{{PinId{3}, {PinSide::East, 0}}};
+  const std::vector<std::pair<PinId, doc::geometry::PinSlot>> low{{PinId{3}, {PinSide::West, 9}}};
+  EXPECT_TRUE(top.can_relocate_pins(east));
+  EXPECT_FALSE(top.can_relocate_pins(low));
 }
 
 TEST(DrawingLocks, PortsFollowTheScopeBlock) {
   Content c = sample();
-  Block b1 = **c.blocks.get(BlockId{1});
+  Block b1 = *c.blocks.find(BlockId{1})->second;
   b1.locked = true;
   c.blocks.insert_or_assign(BlockId{1}, shared(b1));
   Session s(std::move(c));
@@ -475,7 +480,7 @@ presentation::route::RouteGeometry course_through(std::vector<GridPoint> points)
 TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {
   // b5 covers grid x 5 … 8 and y 3 … 6 once moved there.
   Content c = sample();
-  Block b5 = **c.blocks.get(BlockId{5});
+  Block b5 = *c.blocks.find(BlockId{5})->second;
   b5.rect = {{5, 3}, {3, 3}};
   c.blocks.insert_or_assign(BlockId{5}, shared(b5));
   Session s(std::move(c));

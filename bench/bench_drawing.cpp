@@ -1,0 +1,132 @@
+// One frame of the drawing over scope [b1] of the driver's grid
+// (build_scale(50): 2 500 adders, 10 100 pins, 7 550 wires): building an
+// indexed drawing on a current presentation and walking its layers, beside
+// walking the document's maps for the same records; and the wire conflicts
+// of every route against every block and port of the scope, beside testing
+// every edge against every shape.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "doc/fixtures/scale.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/model/units.hpp"
+#include "editor/widget/spatial_stand_in.hpp"
+
+namespace {
+
+using namespace tavrendol;
+using namespace tavrendol::editor;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::BlockId;
+
+struct Frame {
+  Document head = doc::fixtures::scale::build_scale(50);
+  DocIndex index = DocIndex::of(head);
+  presentation::Presentation presentation;
+  gesture::Gesture gesture;
+  widget::spatial::SpatialIndex spatial;
+  std::vector<BlockId> scope{BlockId{1}};
+
+  Frame() { widget::drawing::Drawing::make(head, index, scope, presentation, gesture); }
+};
+
+Frame& frame() {
+  static Frame f;
+  return f;
+}
+
+void BM_DrawingLayers(benchmark::State& state) {
+  Frame& f = frame();
+  for (auto _ : state) {
+    auto d = widget::drawing::Drawing::make_indexed(f.head, f.index, f.scope, f.spatial, f.presentation, f.gesture);
+    std::size_t n = 0;
+    d.shapes([&](shape::ShapeId, const shape::ShapeRef& ref) { n += ref.value.index(); });
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_DrawingLayers)->Unit(benchmark::kMicrosecond);
+
+void BM_DocumentMapsDirectly(benchmark::State& state) {
+  Frame& f = frame();
+  for (auto _ : state) {
+    std::size_t n = 0;
+    const auto* entry = f.index.scope(BlockId{1});
+    for (BlockId id : entry->blocks) {
+      const auto* b = f.head.block(id);
+      if (b == nullptr) continue;
+      if (const auto* inner = f.index.scope(id)) {
+        for (auto pin : inner->pins) n += f.head.pin(pin) != nullptr;
+      }
+      ++n;
+    }
+    for (auto pin : entry->pins) n += f.head.pin(pin) != nullptr;
+    for (auto text : entry->texts) n += f.head.text(text) != nullptr;
+    for (auto image : entry->images) n += f.head.image(image) != nullptr;
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_DocumentMapsDirectly)->Unit(benchmark::kMicrosecond);
+
+struct Conflicts {
+  std::vector<doc::id::RouteId> routes;
+  std::vector<shape::ShapeId> shapes;
+};
+
+Conflicts conflicts_input() {
+  Frame& f = frame();
+  auto d = widget::drawing::Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
+  Conflicts c;
+  c.routes = d.scope_route_ids();
+  d.blocks_layer([&](shape::ShapeId id, const shape::ShapeRef&) { c.shapes.push_back(id); });
+  d.ports_layer([&](shape::ShapeId id, const shape::ShapeRef&) { c.shapes.push_back(id); });
+  return c;
+}
+
+void BM_WireConflicts(benchmark::State& state) {
+  Frame& f = frame();
+  const Conflicts c = conflicts_input();
+  auto d = widget::drawing::Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
+  for (auto _ : state) benchmark::DoNotOptimize(d.wire_conflicts(c.routes, c.shapes));
+  state.counters["routes"] = static_cast<double>(c.routes.size());
+  state.counters["shapes"] = static_cast<double>(c.shapes.size());
+}
+BENCHMARK(BM_WireConflicts)->Unit(benchmark::kMicrosecond);
+
+// Every edge against every shape, with the same test.
+void BM_WireConflictsEveryPair(benchmark::State& state) {
+  Frame& f = frame();
+  const Conflicts c = conflicts_input();
+  auto d = widget::drawing::Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
+  struct Box { std::int32_t x0, y0, x1, y1; };
+  std::vector<Box> boxes;
+  for (auto id : c.shapes) {
+    const geom::Rect r = d.shape(id)->gui_rect();
+    boxes.push_back({units::to_grid(r.min.x), units::to_grid(r.min.y), units::to_grid(r.max.x), units::to_grid(r.max.y)});
+  }
+  for (auto _ : state) {
+    std::vector<geom::Rect> out;
+    for (auto route : c.routes) {
+      const auto* g = f.presentation.route_geometry.find(route);
+      if (g == nullptr) continue;
+      for (const auto& [_, e] : g->edges) {
+        for (const Box& o : boxes) {
+          if (e.from.y == e.to.y) {
+            const auto lo = std::min(e.from.x, e.to.x), hi = std::max(e.from.x, e.to.x);
+            if (o.y0 <= e.from.y && e.from.y <= o.y1 && o.x0 < hi && lo < o.x1) out.push_back({});
+          } else if (e.from.x == e.to.x) {
+            const auto lo = std::min(e.from.y, e.to.y), hi = std::max(e.from.y, e.to.y);
+            if (o.x0 <= e.from.x && e.from.x <= o.x1 && o.y0 < hi && lo < o.y1) out.push_back({});
+          }
+        }
+      }
+    }
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_WireConflictsEveryPair)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
