@@ -284,10 +284,20 @@ std::vector<std::pair<ShapeId, ShapeRef>> Drawing::shape_candidates(const geom::
     const ShapeId id{kind, e.id};
     if (auto found = shape_in(v, id)) out.emplace_back(id, std::move(*found));
   }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+  // Sorted through an order of positions: g++ 12 misreads the pin vectors
+  // of ShapeRefs moved about by std::sort as uninitialised.
+  std::vector<std::uint32_t> order(out.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&out](std::uint32_t i, std::uint32_t j) {
+    const auto& a = out[i];
+    const auto& b = out[j];
     const int ra = draw_rank(a.first.kind), rb = draw_rank(b.first.kind);
     return ra != rb ? ra < rb : a.first.id < b.first.id;
   });
+  std::vector<std::pair<ShapeId, ShapeRef>> sorted;
+  sorted.reserve(out.size());
+  for (std::uint32_t i : order) sorted.push_back(std::move(out[i]));
+  out = std::move(sorted);
   return out;
 }
 
