@@ -196,7 +196,7 @@ void port(const View& view, std::optional<BlockId> scope, PinId new_pin, geom::P
   }
 }
 
-void route(const View& view, const RouteSpec& spec, doc::commit::CommitBuilder& builder) {
+void route(const View& view, const NewRoute& new_route, doc::commit::CommitBuilder& builder) {
   const PinId to = std::visit(base::Overloaded{
                                   [](PinId existing) { return existing; },
                                   [&](const NewFarPin& far) {
@@ -205,13 +205,13 @@ void route(const View& view, const RouteSpec& spec, doc::commit::CommitBuilder& 
                                     return far.id;
                                   },
                               },
-                              spec.to);
+                              new_route.to);
   Route wire;
-  wire.owner = spec.owner.value_or(BlockId{});
-  wire.waypoints = spec.waypoints;
-  wire.from = spec.from;
+  wire.owner = new_route.owner.value_or(BlockId{});
+  wire.waypoints = new_route.waypoints;
+  wire.from = new_route.from;
   wire.to = to;
-  builder.push(OpCodes{doc::opcode::RouteOp{spec.id, Create<Route>{std::move(wire)}}});
+  builder.push(OpCodes{doc::opcode::RouteOp{new_route.id, Create<Route>{std::move(wire)}}});
 }
 
 }  // namespace tavrendol::editor::edit::create

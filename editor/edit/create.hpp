@@ -74,7 +74,7 @@ struct NewFarPin {
 };
 using FarEnd = std::variant<doc::id::PinId, NewFarPin>;
 
-struct RouteSpec {
+struct NewRoute {
   doc::id::RouteId id;
   std::vector<doc::geometry::Waypoint> waypoints;
   std::optional<doc::id::BlockId> owner;
@@ -83,6 +83,6 @@ struct RouteSpec {
 };
 
 // Pushes the far-end pin's creation when it is new, then the wire's.
-void route(const View& view, const RouteSpec& spec, doc::commit::CommitBuilder& builder);
+void route(const View& view, const NewRoute& new_route, doc::commit::CommitBuilder& builder);
 
 }  // namespace tavrendol::editor::edit::create

@@ -15,9 +15,6 @@ namespace {
 
 using doc::values::PinSide;
 
-// A stub reaches this far out of the block's edge; its outer end is the
-// wire's anchor.
-constexpr float STUB = 15.0f;
 // Two pins share a row when their rows are closer than half a row pitch.
 constexpr float ROW_TOLERANCE = 22.5f;
 // A resized block's height is 60 + 45·n: n + 1 full rows.
@@ -122,7 +119,7 @@ std::optional<geom::Pos2> BlockShape::anchor_point_with_rect(const geom::Rect& a
   const std::uint32_t shift = resize_pin_shift(at.max.y - at.min.y);
   const std::uint32_t slot = p->slot.offset > shift ? p->slot.offset - shift : 0;
   const float y = pin_line(at.min.y, slot);
-  const float x = p->slot.side == PinSide::East ? at.max.x + STUB : at.min.x - STUB;
+  const float x = p->slot.side == PinSide::East ? at.max.x + PIN_STUB_LENGTH : at.min.x - PIN_STUB_LENGTH;
   return geom::Pos2{x, y};
 }
 

@@ -30,6 +30,10 @@
 
 namespace tavrendol::editor::shape::block {
 
+// How far a pin's stub reaches out of its shape's edge; the outer end is
+// where a wire is anchored.
+inline constexpr float PIN_STUB_LENGTH = 15.0f;
+
 // One pin of a block: its identifier and its record, borrowed from the
 // document the shape was made from.
 struct BlockPin {

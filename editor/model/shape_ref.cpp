@@ -12,7 +12,6 @@ using doc::values::PinSide;
 
 constexpr float TAG_GAP = 3.75f;
 constexpr float TAG_RISE = 9.45f;
-constexpr float STUB = 15.0f;
 constexpr float STUB_HALF_HEIGHT = 5.0f;
 
 // Where a pin meets its shape: its line, and whether its stub and tag are on
@@ -88,8 +87,8 @@ std::optional<geom::Rect> ShapeRef::pin_stub_rect(doc::id::PinId pin) const noex
   const std::optional<PinPlace> place = pin_place(*this, pin);
   if (!place) return std::nullopt;
   const geom::Rect r = gui_rect();
-  const float x0 = place->right ? r.max.x : r.min.x - STUB;
-  const float x1 = place->right ? r.max.x + STUB : r.min.x;
+  const float x0 = place->right ? r.max.x : r.min.x - block::PIN_STUB_LENGTH;
+  const float x1 = place->right ? r.max.x + block::PIN_STUB_LENGTH : r.min.x;
   return geom::Rect{{x0, place->y - STUB_HALF_HEIGHT}, {x1, place->y + STUB_HALF_HEIGHT}};
 }
 

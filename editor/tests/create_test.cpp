@@ -267,7 +267,7 @@ TEST(Route, CreatesTheFarEndPinFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CommitBuilder builder("");
-    create::route(v.view(), create::RouteSpec{RouteId{5}, course, std::nullopt, PinId{1}, c.to}, builder);
+    create::route(v.view(), create::NewRoute{RouteId{5}, course, std::nullopt, PinId{1}, c.to}, builder);
     EXPECT_EQ(narrated(builder), c.ops);
     const auto& op = std::get<RouteOp>(builder.ops.back());
     const Route& r = std::get<Create<Route>>(op.crud).record;
@@ -281,7 +281,7 @@ TEST(Route, CreatesTheFarEndPinFirst) {
   }
   // The new far-end pin is the next port of its owner, laid out by default.
   CommitBuilder builder("");
-  create::route(v.view(), create::RouteSpec{RouteId{5}, {}, BlockId{1}, PinId{1},
+  create::route(v.view(), create::NewRoute{RouteId{5}, {}, BlockId{1}, PinId{1},
                                             create::NewFarPin{BlockId{1}, 0, PinSide::East, PinId{9}}},
                 builder);
   ASSERT_EQ(builder.ops.size(), 2u);
@@ -294,7 +294,7 @@ TEST(Route, BuildsItsPinEvenForAMissingOwner) {
   Viewed v = viewed({created<PinOp>(1, pin_named(0, "A"))});
   CommitBuilder builder("");
   create::route(v.view(),
-                create::RouteSpec{RouteId{1}, {}, std::nullopt, PinId{1},
+                create::NewRoute{RouteId{1}, {}, std::nullopt, PinId{1},
                                   create::NewFarPin{BlockId{8}, 2, PinSide::West, PinId{2}}},
                 builder);
   ASSERT_EQ(builder.ops.size(), 2u);
