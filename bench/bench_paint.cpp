@@ -12,21 +12,9 @@
 #include "paint/theme.hpp"
 #include "text/shaper.hpp"
 
-// Every allocation of the program is counted, so that a benchmark can report
-// what one drawing call allocates.
-namespace {
-std::size_t allocations = 0;
-}
+#include "bench/allocation_count.hpp"
 
-// Kept out of line: inlined, the compiler pairs malloc with a delete
-// expression and warns of a mismatch that is not there.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using bench_support::allocations;
 
 namespace {
 
