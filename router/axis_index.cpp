@@ -4,17 +4,12 @@
 
 namespace tavrendol::router {
 
-namespace {
-
-struct Widened {
-  std::int64_t lo;
-  std::int64_t end;  // one past the last line
-};
-
-AxisRuns runs_of(std::span<const Widened> spans) {
+// Count, then fill in item order, so that every list stays ascending.
+AxisRuns AxisRuns::of(std::span<const AxisSpan> spans) {
   AxisRuns runs;
   runs.bounds.reserve(2 * spans.size());
-  for (const Widened& s : spans) {
+  for (const AxisSpan& s : spans) {
+    if (s.lo >= s.end) continue;
     runs.bounds.push_back(s.lo);
     runs.bounds.push_back(s.end);
   }
@@ -25,9 +20,9 @@ AxisRuns runs_of(std::span<const Widened> spans) {
   auto run_of = [&](std::int64_t v) {
     return static_cast<std::size_t>(std::lower_bound(runs.bounds.begin(), runs.bounds.end(), v) - runs.bounds.begin());
   };
-  // Count, then fill in block order, so that every list stays ascending.
   std::vector<std::uint32_t> counts(runs.bounds.size(), 0);
-  for (const Widened& s : spans) {
+  for (const AxisSpan& s : spans) {
+    if (s.lo >= s.end) continue;
     for (std::size_t k = run_of(s.lo), last = run_of(s.end); k < last; ++k) ++counts[k];
   }
   runs.offsets.resize(runs.bounds.size());
@@ -39,12 +34,11 @@ AxisRuns runs_of(std::span<const Widened> spans) {
   runs.indices.resize(total);
   std::vector<std::uint32_t> fill(runs.offsets);
   for (std::uint32_t i = 0; i < spans.size(); ++i) {
+    if (spans[i].lo >= spans[i].end) continue;
     for (std::size_t k = run_of(spans[i].lo), last = run_of(spans[i].end); k < last; ++k) runs.indices[fill[k]++] = i;
   }
   return runs;
 }
-
-}  // namespace
 
 std::span<const std::uint32_t> AxisRuns::at(std::int32_t v) const noexcept {
   if (bounds.empty() || v < bounds.front() || v >= bounds.back()) return {};
@@ -55,15 +49,15 @@ std::span<const std::uint32_t> AxisRuns::at(std::int32_t v) const noexcept {
 }
 
 BlockAxisIndex BlockAxisIndex::build(std::span<const Block> blocks) {
-  std::vector<Widened> rows;
-  std::vector<Widened> cols;
+  std::vector<AxisSpan> rows;
+  std::vector<AxisSpan> cols;
   rows.reserve(blocks.size());
   cols.reserve(blocks.size());
   for (const Block& b : blocks) {
     rows.push_back({std::int64_t{b.y0} - 1, std::int64_t{b.y1} + 2});
     cols.push_back({std::int64_t{b.x0} - 1, std::int64_t{b.x1} + 2});
   }
-  return BlockAxisIndex{runs_of(rows), runs_of(cols)};
+  return BlockAxisIndex{AxisRuns::of(rows), AxisRuns::of(cols)};
 }
 
 }  // namespace tavrendol::router

@@ -16,6 +16,12 @@ namespace tavrendol::router {
 
 // The lines of one axis, cut into runs [bounds[k], bounds[k + 1]) that each
 // list the same blocks: indices[offsets[k] … offsets[k + 1]).
+// The lines lo … end − 1 of one axis that an item covers; lo ≥ end covers none.
+struct AxisSpan {
+  std::int64_t lo;
+  std::int64_t end;
+};
+
 struct AxisRuns {
   std::vector<std::int64_t> bounds;
   std::vector<std::uint32_t> offsets;
@@ -23,6 +29,9 @@ struct AxisRuns {
 
   // The indices (in the router's block list) of the blocks on line v.
   std::span<const std::uint32_t> at(std::int32_t v) const noexcept;
+
+  // The runs of the given spans; item i of the lists is spans[i].
+  static AxisRuns of(std::span<const AxisSpan> spans);
 };
 
 struct BlockAxisIndex {

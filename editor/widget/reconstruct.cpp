@@ -12,49 +12,7 @@ using presentation::route::RouteEdge;
 using router::Block;
 using router::Point;
 
-struct Span {
-  std::int64_t lo;
-  std::int64_t end;  // one past the last line; lo ≥ end lists the block nowhere
-};
-
-// The lines of one axis cut into runs that list the same blocks, in block
-// order.
-router::AxisRuns runs_of(std::span<const Span> spans) {
-  router::AxisRuns runs;
-  runs.bounds.reserve(2 * spans.size());
-  for (const Span& s : spans) {
-    if (s.lo >= s.end) continue;
-    runs.bounds.push_back(s.lo);
-    runs.bounds.push_back(s.end);
-  }
-  std::sort(runs.bounds.begin(), runs.bounds.end());
-  runs.bounds.erase(std::unique(runs.bounds.begin(), runs.bounds.end()), runs.bounds.end());
-  if (runs.bounds.empty()) return runs;
-
-  auto run_of = [&](std::int64_t v) {
-    return static_cast<std::size_t>(std::lower_bound(runs.bounds.begin(), runs.bounds.end(), v) - runs.bounds.begin());
-  };
-  std::vector<std::uint32_t> counts(runs.bounds.size(), 0);
-  for (const Span& s : spans) {
-    if (s.lo >= s.end) continue;
-    for (std::size_t k = run_of(s.lo), last = run_of(s.end); k < last; ++k) ++counts[k];
-  }
-  runs.offsets.resize(runs.bounds.size());
-  std::uint32_t total = 0;
-  for (std::size_t k = 0; k < counts.size(); ++k) {
-    runs.offsets[k] = total;
-    total += counts[k];
-  }
-  runs.indices.resize(total);
-  std::vector<std::uint32_t> fill(runs.offsets);
-  for (std::uint32_t i = 0; i < spans.size(); ++i) {
-    if (spans[i].lo >= spans[i].end) continue;
-    for (std::size_t k = run_of(spans[i].lo), last = run_of(spans[i].end); k < last; ++k) {
-      runs.indices[fill[k]++] = i;
-    }
-  }
-  return runs;
-}
+using router::AxisSpan;
 
 // The blocks on a line given in 64 bits; none off the 32-bit range.
 std::span<const std::uint32_t> on_line(const router::AxisRuns& runs, std::int64_t line) noexcept {
@@ -104,8 +62,8 @@ bool aligned(Point a, Point b) noexcept { return a.x == b.x || a.y == b.y; }
 }  // namespace
 
 Obstacles Obstacles::of(std::vector<Block> blocks) {
-  std::vector<Span> rows;
-  std::vector<Span> cols;
+  std::vector<AxisSpan> rows;
+  std::vector<AxisSpan> cols;
   rows.reserve(blocks.size());
   cols.reserve(blocks.size());
   for (const Block& b : blocks) {
@@ -113,8 +71,8 @@ Obstacles Obstacles::of(std::vector<Block> blocks) {
     cols.push_back({b.x0, std::int64_t{b.x1} + 1});
   }
   Obstacles o;
-  o.rows = runs_of(rows);
-  o.cols = runs_of(cols);
+  o.rows = router::AxisRuns::of(rows);
+  o.cols = router::AxisRuns::of(cols);
   o.blocks = std::move(blocks);
   return o;
 }
