@@ -13,6 +13,7 @@ packages=(
   fonts-roboto-unhinted fonts-oldstandard fonts-jetbrains-mono fonts-comic-neue
   clang-16 libclang-rt-16-dev
   nlohmann-json3-dev rapidjson-dev
+  qpdf poppler-utils librsvg2-bin
   unicode-data
 )
 
