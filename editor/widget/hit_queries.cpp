@@ -1,0 +1,293 @@
+// The hit queries of the scope on view: pin places and anchors, the point
+// queries over ports, route labels, routes and shapes, and the rubber band's
+// pins.
+
+#include "editor/widget/hit_queries.hpp"
+
+#include <cmath>
+
+#include "editor/model/block_shape.hpp"
+#include "editor/model/measure.hpp"
+#include "editor/model/port_shape.hpp"
+#include "editor/render/route.hpp"
+
+namespace tavrendol::editor::widget::drawing {
+
+namespace {
+
+using doc::values::PinSide;
+using hit_detail::grown;
+using hit_detail::holds;
+using hit_detail::point_rect;
+using hit_detail::usable;
+
+// How far past a pin's stub a wire end still snaps to it, and the stub's
+// half height.
+constexpr float ANCHOR_REACH = 13.5f;
+constexpr float STUB_HALF_HEIGHT = 5.0f;
+// Within this of a title anchor the pointer grabs the title.
+constexpr float TITLE_GRAB = 12.0f;
+// Half the width of an area's frame band.
+constexpr float AREA_BAND = 3.75f;
+// A port's wire meets it this far below its top.
+constexpr float PORT_ANCHOR_DROP = 15.0f;
+
+float distance(geom::Pos2 a, geom::Pos2 b) noexcept {
+  const float dx = a.x - b.x;
+  const float dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+bool meets(const geom::Rect& a, const geom::Rect& b) noexcept {
+  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+// The rectangle spanned by two corners in any order.
+geom::Rect normalised(const geom::Rect& r) noexcept {
+  return {{std::fmin(r.min.x, r.max.x), std::fmin(r.min.y, r.max.y)},
+          {std::fmax(r.min.x, r.max.x), std::fmax(r.min.y, r.max.y)}};
+}
+
+bool title_grabbed(const shape::ShapeRef& shape, geom::Pos2 p) noexcept {
+  const std::optional<geom::Pos2> at = shape.title_anchor();
+  return at && distance(*at, p) < TITLE_GRAB;
+}
+
+// The pin hit when the point lies within reach of its anchor or of its stub.
+std::optional<PinId> first_anchor_hit(const shape::ShapeRef& shape, geom::Pos2 p) {
+  const geom::Rect rect = shape.gui_rect();
+  std::optional<PinId> hit;
+  shape.with_pins([&](PinId id, const doc::block_model::Pin& pin) {
+    if (hit) return;
+    if (const std::optional<geom::Pos2> at = pin_anchor(shape, rect, id); at && distance(*at, p) < ANCHOR_REACH) {
+      hit = id;
+      return;
+    }
+    const std::optional<PinPlace> place = pin_place(shape, rect, pin);
+    if (!place) return;
+    const float reach = STUB_HALF_HEIGHT + ANCHOR_REACH;
+    const geom::Rect box{{place->stub_x0 - ANCHOR_REACH, place->row - reach},
+                         {place->stub_x1 + ANCHOR_REACH, place->row + reach}};
+    if (holds(box, p)) hit = id;
+  });
+  return hit;
+}
+
+}  // namespace
+
+namespace hit_detail {
+
+bool usable(geom::Pos2 p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+}  // namespace hit_detail
+
+// --- pin places and anchors ------------------------------------------------------
+
+std::optional<PinPlace> pin_place(const shape::ShapeRef& shape, const geom::Rect& rect,
+                                  const doc::block_model::Pin& pin) noexcept {
+  if (std::holds_alternative<shape::BlockShape>(shape.value)) {
+    const bool east = pin.slot.side == PinSide::East;
+    const float row = shape::block::pin_line(rect.min.y, pin.slot.offset);
+    if (east) return PinPlace{row, rect.max.x, rect.max.x + shape::block::PIN_STUB_LENGTH, true};
+    return PinPlace{row, rect.min.x - shape::block::PIN_STUB_LENGTH, rect.min.x, false};
+  }
+  if (std::holds_alternative<shape::PortShape>(shape.value)) {
+    const float row = (rect.min.y + rect.max.y) / 2.0f;
+    if (shape::port::faces_right(pin)) {
+      return PinPlace{row, rect.max.x, rect.max.x + shape::block::PIN_STUB_LENGTH, true};
+    }
+    return PinPlace{row, rect.min.x - shape::block::PIN_STUB_LENGTH, rect.min.x, false};
+  }
+  return std::nullopt;
+}
+
+std::optional<geom::Pos2> pin_anchor(const shape::ShapeRef& shape, const geom::Rect& rect, PinId pin) noexcept {
+  if (const auto* block = std::get_if<shape::BlockShape>(&shape.value)) {
+    return block->anchor_point_with_rect(rect, pin);
+  }
+  if (const auto* port = std::get_if<shape::PortShape>(&shape.value)) {
+    if (port->id != pin) return std::nullopt;
+    const float x = port->faces_right() ? rect.max.x + shape::block::PIN_STUB_LENGTH
+                                        : rect.min.x - shape::block::PIN_STUB_LENGTH;
+    return geom::Pos2{x, rect.min.y + PORT_ANCHOR_DROP};
+  }
+  return std::nullopt;
+}
+
+std::optional<geom::Pos2> anchor(const Drawing& drawing, PinId pin) {
+  const auto found = drawing.pin_on_shape(pin);
+  if (!found) return std::nullopt;
+  const shape::ShapeRef& shape = found->first;
+  return pin_anchor(shape, shape.gui_rect(), pin);
+}
+
+std::vector<AnchorTarget> anchor_targets(const Drawing& drawing) {
+  std::vector<AnchorTarget> out;
+  auto collect = [&](ShapeId, const shape::ShapeRef& shape) {
+    const geom::Rect rect = shape.gui_rect();
+    shape.with_pins([&](PinId id, const doc::block_model::Pin&) {
+      if (const std::optional<geom::Pos2> at = pin_anchor(shape, rect, id)) out.push_back(AnchorTarget{id, *at});
+    });
+  };
+  // Text boxes and images show no pins.
+  drawing.blocks_layer(collect);
+  drawing.ports_layer(collect);
+  return out;
+}
+
+std::optional<PinId> anchor_at_pos(const Drawing& drawing, geom::Pos2 p) {
+  if (!usable(p)) return std::nullopt;
+  for (const auto& [id, shape] : drawing.hit_candidates(point_rect(p))) {
+    if (const auto hit = first_anchor_hit(shape, p)) return hit;
+  }
+  return std::nullopt;
+}
+
+// --- point queries -------------------------------------------------------------------
+
+std::optional<PinId> port_at_pos(const Drawing& drawing, geom::Pos2 p) {
+  if (!usable(p)) return std::nullopt;
+  std::optional<PinId> hit;
+  drawing.ports_layer([&](ShapeId id, const shape::ShapeRef& shape) {
+    if (holds(shape.gui_rect(), p)) hit = PinId{id.id};
+  });
+  return hit;
+}
+
+std::optional<RouteLabelHit> route_label_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 p) {
+  if (!usable(p)) return std::nullopt;
+  return hit_detail::route_label_at(drawing, drawing.route_candidates(point_rect(p)), style, p);
+}
+
+std::optional<RouteId> route_at_pos(const Drawing& drawing, geom::Pos2 p) {
+  if (!usable(p)) return std::nullopt;
+  return hit_detail::route_at(drawing, drawing.route_candidates(point_rect(p)), p);
+}
+
+std::optional<BlockId> icon_at_pos(const Drawing& drawing, geom::Pos2 p) {
+  if (!usable(p)) return std::nullopt;
+  std::optional<BlockId> hit;
+  drawing.icons([&](ShapeId id, const shape::ShapeRef& shape) {
+    if (holds(shape.gui_rect(), p)) hit = BlockId{id.id};
+  });
+  return hit;
+}
+
+std::optional<doc::id::AreaId> area_at_pos(const Drawing& drawing, geom::Pos2 p) {
+  if (!usable(p)) return std::nullopt;
+  std::optional<doc::id::AreaId> hit;
+  drawing.areas([&](ShapeId id, const shape::ShapeRef& shape) {
+    const geom::Rect r = shape.gui_rect();
+    // A shrunk rectangle that turns inside out holds nothing: a thin area is
+    // all band.
+    const bool band = holds(grown(r, AREA_BAND), p) && !holds(grown(r, -AREA_BAND), p);
+    if (band || title_grabbed(shape, p)) hit = doc::id::AreaId{id.id};
+  });
+  return hit;
+}
+
+std::optional<ShapeId> shape_at_pos(const Drawing& drawing, geom::Pos2 p) {
+  if (!usable(p)) return std::nullopt;
+  return hit_detail::shape_at(drawing, drawing.hit_candidates(point_rect(p)), p);
+}
+
+std::optional<ShapeId> title_anchor_at_pos(const Drawing& drawing, geom::Pos2 p) {
+  if (!usable(p)) return std::nullopt;
+  std::optional<ShapeId> hit;
+  drawing.areas([&](ShapeId id, const shape::ShapeRef& shape) {
+    if (!hit && title_grabbed(shape, p)) hit = id;
+  });
+  if (hit) return hit;
+  for (const auto& [id, shape] : drawing.hit_candidates(point_rect(p))) {
+    if (title_grabbed(shape, p)) return id;
+  }
+  return std::nullopt;
+}
+
+namespace hit_detail {
+
+std::optional<ShapeId> shape_at(const Drawing& drawing, std::span<const std::pair<ShapeId, shape::ShapeRef>> topmost,
+                                 geom::Pos2 p) {
+  if (const auto icon = icon_at_pos(drawing, p)) return ShapeId{ShapeKind::Icon, icon->value};
+  if (const auto area = area_at_pos(drawing, p)) return ShapeId{ShapeKind::Area, area->value};
+  std::optional<ShapeId> image;
+  drawing.images_layer([&](ShapeId id, const shape::ShapeRef& shape) {
+    if (holds(shape.gui_rect(), p)) image = id;
+  });
+  if (image) return image;
+  for (const auto& [id, shape] : topmost) {
+    if (id.kind == ShapeKind::Image) continue;
+    if (holds(shape.gui_rect(), p)) return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<RouteLabelHit> route_label_at(const Drawing& drawing, std::span<const std::pair<RouteId, Wire>> routes,
+                                            const Style& style, geom::Pos2 p) {
+  for (const auto& [route, wire] : routes) {
+    if (wire.labels.empty()) continue;
+    const std::shared_ptr<const RouteGeometry> geometry = drawing.route_geometry(route);
+    if (!geometry) continue;
+    const std::string_view text = wire.route->name.empty() ? render::route::LABEL_PLACEHOLDER
+                                                           : std::string_view(wire.route->name);
+    const geom::Vec2 size = style.renderer.text_size(text, style.theme.route);
+    const float w = size.x;
+    const float h = size.y;
+    for (const auto& placement : wire.labels) {
+      const presentation::route::CoursePoint at = geometry->map_linear_distance_to_position(placement.pos);
+      geom::Pos2 centre;
+      geom::Vec2 half;
+      if (at.vertical) {
+        centre = {at.point.x + h / 2.0f + render::route::LABEL_GAP, at.point.y};
+        half = {h / 2.0f, w / 2.0f};
+      } else {
+        centre = {at.point.x, at.point.y - render::route::LABEL_GAP - h / 2.0f};
+        half = {w / 2.0f, h / 2.0f};
+      }
+      const geom::Rect box{{centre.x - half.x, centre.y - half.y}, {centre.x + half.x, centre.y + half.y}};
+      if (holds(box, p)) return RouteLabelHit{route, placement.label};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<RouteId> route_at(const Drawing& drawing, std::span<const std::pair<RouteId, Wire>> routes,
+                                geom::Pos2 p) {
+  std::optional<RouteId> best;
+  float best_distance = 0.0f;
+  for (const auto& [route, wire] : routes) {
+    const std::shared_ptr<const RouteGeometry> geometry = drawing.route_geometry(route);
+    if (!geometry) continue;
+    const std::optional<float> d = geometry->hovered_edge_distance(p);
+    if (!d) continue;
+    // Strictly nearer only: of equal distances the earlier route stays.
+    if (!best || *d < best_distance) {
+      best = route;
+      best_distance = *d;
+    }
+  }
+  return best;
+}
+
+}  // namespace hit_detail
+
+// --- rectangle queries ---------------------------------------------------------------
+
+std::vector<PinId> pins_in_rect(const Drawing& drawing, const geom::Rect& rect) {
+  std::vector<PinId> out;
+  const geom::Rect band = normalised(rect);
+  for (const auto& [id, shape] : drawing.shape_candidates(band)) {
+    if (id.kind != ShapeKind::Block) continue;
+    const geom::Rect r = shape.gui_rect();
+    shape.with_pins([&](PinId pin, const doc::block_model::Pin& record) {
+      const std::optional<PinPlace> place = pin_place(shape, r, record);
+      if (!place) return;
+      const geom::Rect stub{{place->stub_x0, place->row - STUB_HALF_HEIGHT},
+                            {place->stub_x1, place->row + STUB_HALF_HEIGHT}};
+      if (meets(stub, band)) out.push_back(pin);
+    });
+  }
+  return out;
+}
+
+}  // namespace tavrendol::editor::widget::drawing
