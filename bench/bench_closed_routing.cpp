@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <map>
 #include <string>
 #include <string_view>
@@ -123,8 +123,16 @@ void BM_SettlePresented(benchmark::State& state) {
 }
 BENCHMARK(BM_SettlePresented)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// Times the routing spans: the time inside each span name, split by whether
-// a whole-scope pass is open around it.
+// This thread's processor time in seconds: the machine is shared, so wall
+// time would count the other programs too.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Times the routing spans: the processor time inside each span name, split
+// by whether a whole-scope pass is open around it.
 class SpanClock final : public base::log::Sink {
  public:
   bool enabled(base::log::Level, std::string_view target) const override {
@@ -132,13 +140,13 @@ class SpanClock final : public base::log::Sink {
   }
   void event(const base::log::Event&) override {}
   void enter(const base::log::SpanInfo& s) override {
-    open_.push_back({std::string(s.name), std::chrono::steady_clock::now()});
+    open_.push_back({std::string(s.name), thread_seconds()});
     if (s.name == "heal_whole_scope") ++whole_;
   }
   void exit(const base::log::SpanInfo& s) override {
     const auto [name, start] = open_.back();
     open_.pop_back();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = thread_seconds() - start;
     if (s.name == "heal_whole_scope") --whole_;
     totals_[(whole_ > 0 ? "whole/" : "") + name] += seconds;
   }
@@ -149,7 +157,7 @@ class SpanClock final : public base::log::Sink {
   void clear() { totals_.clear(); }
 
  private:
-  std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> open_;
+  std::vector<std::pair<std::string, double>> open_;
   std::map<std::string, double> totals_;
   int whole_ = 0;
 };
