@@ -9,6 +9,7 @@
 #include "export/svg/glyphs.hpp"
 #include "export/svg/renderer.hpp"
 #include "export/tests/svg_fakes.hpp"
+#include "export/tests/svg_rsvg.hpp"
 #include "text/outline.hpp"
 #include "text/shaper.hpp"
 
@@ -241,6 +242,18 @@ TEST(SvgGlyphs, RealLayoutDrawsOnePathPerInkedGlyph) {
   const Element root = testing::parse_svg(std::move(renderer).finish().svg);
   EXPECT_EQ(root.children.size(), 11u);  // the space draws nothing
   for (const Element& path : root.children) EXPECT_FALSE(path.attributes.at("d").empty());
+}
+
+TEST(SvgGlyphs, AViewerRendersShapesAndRotatedOutlines) {
+  if (!testing::have_rsvg()) GTEST_SKIP() << "rsvg-convert is not installed";
+  text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+  SvgRenderer renderer(test_palette(), shaper);
+  const paint::font::Font font = paint::font::Font::canvas(14.0f);
+  renderer.rect(Rect{{0.0f, 0.0f}, {120.0f, 60.0f}}, 4.0f, Fill{Base::B01, 1.0f}, {1.0f, 1.0f, Base::B00});
+  renderer.text({60.0f, 30.0f}, {HAlign::Centre, VAlign::Middle}, "Adder", font, Fill{Base::B00, 1.0f});
+  renderer.rotated_text({0.0f, 60.0f}, {}, "carry", font, Fill{Base::B00, 0.5f}, 1.5707964f);
+  renderer.line({{0.0f, 80.0f}, {60.0f, 80.0f}, {60.0f, 120.0f}}, {1.5f, 1.0f, Base::B00});
+  EXPECT_TRUE(testing::is_png(testing::rasterise(std::move(renderer).finish().svg, 64)));
 }
 
 TEST(GlyphPath, ScalesFlipsAndPlacesEachCommand) {
