@@ -306,6 +306,7 @@ void BM_SvgRendererFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(svg.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.counters["svg_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SvgRendererFrame)->Unit(benchmark::kMillisecond);
 

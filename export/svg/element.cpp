@@ -72,7 +72,7 @@ std::string& ElementWriter::raw(std::string_view name) {
   return values_;
 }
 
-void ElementWriter::write_start(std::string& out) {
+void ElementWriter::write_attributes(std::string& out) {
   finish_raw();
   // A handful of attributes per element: insertion sort, stable, so a name
   // given twice keeps its order.
@@ -82,8 +82,6 @@ void ElementWriter::write_start(std::string& out) {
     for (; j > 0 && a.name < attributes_[j - 1].name; --j) attributes_[j] = attributes_[j - 1];
     attributes_[j] = a;
   }
-  out += '<';
-  out += element_;
   for (const Attribute& a : attributes_) {
     out += ' ';
     out += a.name;
@@ -94,12 +92,16 @@ void ElementWriter::write_start(std::string& out) {
 }
 
 void ElementWriter::write_empty(std::string& out) {
-  write_start(out);
+  out += '<';
+  out += element_;
+  write_attributes(out);
   out += "/>";
 }
 
 void ElementWriter::write_open(std::string& out) {
-  write_start(out);
+  out += '<';
+  out += element_;
+  write_attributes(out);
   out += '>';
 }
 

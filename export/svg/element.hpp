@@ -40,6 +40,9 @@ class ElementWriter {
   // after a line feed, and then close(out, name).
   void write_open(std::string& out);
   static void close(std::string& out, std::string_view name);
+  // Only the attributes, each as ` name="value"`, sorted; for a caller that
+  // writes the element's start around them.
+  void write_attributes(std::string& out);
 
  private:
   struct Attribute {
@@ -49,7 +52,6 @@ class ElementWriter {
   };
   void start(std::string_view name);
   void finish_raw();
-  void write_start(std::string& out);
 
   std::string_view element_;
   std::vector<Attribute> attributes_;

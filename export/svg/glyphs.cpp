@@ -113,8 +113,12 @@ geom::Rect SvgRenderer::draw_glyphs(const paint::text::Layout& layout, Anchor an
   if (layout.rows.empty()) return box;
 
   const float units_per_em = outlines_.metrics().units_per_em;
-  glyph_paths_.clear();
-  bool drawn = false;
+  // Every path of the text has the same fill; its attributes sort after "d".
+  writer_.begin("path");
+  fill_attributes(color);
+  scratch_.clear();
+  writer_.write_attributes(scratch_);
+  const std::size_t start = text_.size();
   // A line runs up to and including the next row that a line break ends;
   // each line is identified on its own.
   for (std::size_t first = 0; first < layout.rows.size();) {
@@ -134,21 +138,20 @@ geom::Rect SvgRenderer::draw_glyphs(const paint::text::Layout& layout, Anchor an
       const std::shared_ptr<const text::outline::Path> outline = outlines_.outline(*ids[i]);
       // A space has no contours and draws nothing.
       if (!outline || outline->empty()) continue;
-      writer_.begin("path");
-      append_glyph_path(writer_.raw("d"), *outline, units_per_em, font, line_[i].origin);
-      fill_attributes(color);
-      glyph_paths_ += '\n';
-      writer_.write_empty(glyph_paths_);
-      drawn = true;
+      // Path data is numbers, commas, spaces and command letters: nothing to
+      // escape.
+      text_ += "\n<path d=\"";
+      append_glyph_path(text_, *outline, units_per_em, font, line_[i].origin);
+      text_ += '"';
+      text_ += scratch_;
+      text_ += "/>";
     }
   }
-  if (!drawn) return box;
+  if (text_.size() == start) return box;
 
   // -0 is exactly 0 as well; NaN is not, and is written as it is.
   const bool rotated = !(angle == 0.0f);
-  if (!rotated) {
-    children_ += glyph_paths_;
-  } else {
+  if (rotated) {
     writer_.begin("g");
     std::string& transform = writer_.raw("transform");
     transform += "rotate(";
@@ -158,15 +161,16 @@ geom::Rect SvgRenderer::draw_glyphs(const paint::text::Layout& layout, Anchor an
     transform += ' ';
     append_number(transform, pos.y);
     transform += ')';
-    children_ += '\n';
-    writer_.write_open(children_);
-    children_ += glyph_paths_;
-    ElementWriter::close(children_, "g");
+    scratch_.assign(1, '\n');
+    writer_.write_open(scratch_);
+    text_.insert(start, scratch_);
+    ElementWriter::close(text_, "g");
     bounds_.point(pos.x, pos.y);
   }
   // The unrotated box: a rotated text's true extent is left to the margin.
   bounds_.point(box.min.x, box.min.y);
   bounds_.point(box.max.x, box.max.y);
+  end_child();
   return box;
 }
 

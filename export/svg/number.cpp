@@ -6,19 +6,13 @@
 
 namespace tavrendol::export_::svg {
 
-void append_number(std::string& out, float value) {
-  if (std::isnan(value)) {
-    out += "NaN";
-    return;
-  }
-  if (std::isinf(value)) {
-    out += value < 0.0f ? "-inf" : "inf";
-    return;
-  }
-  // The scientific form carries the shortest round-trip digits for every
-  // magnitude; the plain form would print the exact binary value of large
-  // floats (1e20f as 100000002004087734272). Its digits are moved into place
-  // here instead.
+namespace {
+
+// Any finite float: the scientific form carries the shortest round-trip
+// digits for every magnitude, where the plain form would print the exact
+// binary value of large floats (1e20f as 100000002004087734272). Its digits
+// are moved into place here instead.
+void append_positional(std::string& out, float value) {
   char sci[32];
   char* const end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
   const char* p = sci;
@@ -60,6 +54,30 @@ void append_number(std::string& out, float value) {
     w += n - point;
   }
   out.append(buf, static_cast<std::size_t>(w - buf));
+}
+
+}  // namespace
+
+void append_number(std::string& out, float value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0.0f ? "-inf" : "inf";
+    return;
+  }
+  // Below 2^24 the plain shortest form is positional unless an exponent is
+  // shorter (small fractions such as 1e-05); that form is taken as it is.
+  char plain[32];
+  if (std::fabs(value) < 16777216.0f) {
+    char* const end = std::to_chars(plain, plain + sizeof plain, value).ptr;
+    if (std::memchr(plain, 'e', static_cast<std::size_t>(end - plain)) == nullptr) {
+      out.append(plain, static_cast<std::size_t>(end - plain));
+      return;
+    }
+  }
+  append_positional(out, value);
 }
 
 std::string number(float value) {

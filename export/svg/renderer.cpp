@@ -1,6 +1,9 @@
 #include "export/svg/renderer.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "base/base64.hpp"
@@ -54,10 +57,23 @@ std::string_view media_type(doc::block_model::Asset::Kind kind) {
   return "image/svg+xml";
 }
 
+// A text of many megabytes is written once from end to end: backed by huge
+// pages it takes a few hundred page faults less per megabyte.
+void advise_huge_pages(std::string& text) {
+  constexpr std::uintptr_t HUGE = std::uintptr_t{1} << 21;
+  if (text.capacity() < 2 * HUGE) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+  const std::uintptr_t first = (begin + HUGE - 1) & ~(HUGE - 1);
+  const std::uintptr_t last = (begin + text.capacity()) & ~(HUGE - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 SvgRenderer::SvgRenderer(const paint::palette::Palette& palette, paint::text::TextLayout& layout)
-    : outlines_(layout.typeface()), layout_(layout), palette_(palette) {}
+    : outlines_(layout.typeface()), layout_(layout), palette_(palette) {
+  text_.reserve(PIECE);
+}
 
 SvgRenderer::~SvgRenderer() = default;
 
@@ -83,8 +99,16 @@ void SvgRenderer::stroke_attributes(const Stroke& stroke) {
 }
 
 void SvgRenderer::append_element() {
-  children_ += '\n';
-  writer_.write_empty(children_);
+  text_ += '\n';
+  writer_.write_empty(text_);
+  end_child();
+}
+
+void SvgRenderer::end_child() {
+  if (text_.size() < PIECE - PIECE / 8) return;
+  pieces_.push_back(std::move(text_));
+  text_ = std::string();
+  text_.reserve(PIECE);
 }
 
 void SvgRenderer::rect(const geom::Rect& rect, float radius, Fill fill, const Stroke& stroke) {
@@ -184,13 +208,17 @@ Finished SvgRenderer::finish() && {
   writer_.number("height", h);
 
   Finished out{.svg = {}, .extent = framed};
-  if (children_.empty()) {
+  if (pieces_.empty() && text_.empty()) {
     writer_.write_empty(out.svg);
     return out;
   }
-  out.svg.reserve(children_.size() + 256);
+  std::size_t size = text_.size() + 512;
+  for (const std::string& piece : pieces_) size += piece.size();
+  out.svg.reserve(size);
+  advise_huge_pages(out.svg);
   writer_.write_open(out.svg);
-  out.svg += children_;
+  for (const std::string& piece : pieces_) out.svg += piece;
+  out.svg += text_;
   ElementWriter::close(out.svg, "svg");
   return out;
 }

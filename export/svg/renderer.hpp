@@ -97,6 +97,8 @@ class SvgRenderer final : public paint::renderer::Renderer {
   void stroke_attributes(const paint::renderer::Stroke& stroke);
   // Writes the element begun in writer_ as the next child of the root.
   void append_element();
+  // Called between children: sets a full piece of the text aside.
+  void end_child();
 
   text::outline::Outlines outlines_;
   // Shaping again is rare (layouts carry their glyphs): opened on first use.
@@ -105,11 +107,17 @@ class SvgRenderer final : public paint::renderer::Renderer {
   paint::palette::Palette palette_;
   paint::extent::Bounds bounds_;
   bool warned_ = false;
-  // The root's children as text, each after its line feed.
-  std::string children_;
+  // The root's children as text, each after its line feed: full pieces set
+  // aside, then the piece being written. Pieces of a fixed size come from
+  // (and go back to) the allocator's heap, so a large export touches fresh
+  // memory once, for the finished text, instead of at every doubling of one
+  // growing string.
+  static constexpr std::size_t PIECE = std::size_t{1} << 16;
+  std::vector<std::string> pieces_;
+  std::string text_;
   ElementWriter writer_;
   // Scratch of the text calls.
-  std::string glyph_paths_;
+  std::string scratch_;
   std::vector<PlacedGlyph> line_;
 };
 

@@ -8,6 +8,7 @@
 #include "base/base64.hpp"
 #include "export/svg/element.hpp"
 #include "export/svg/renderer.hpp"
+#include "text/shaper.hpp"
 #include "export/tests/svg_fakes.hpp"
 
 namespace tavrendol::export_::svg {
@@ -174,6 +175,35 @@ TEST(SvgRenderer, ChildrenComeInCallOrderAndTheTextParses) {
   EXPECT_EQ(root.children[1].attributes.at("y2"), "-inf");
   EXPECT_EQ(root.children[2].name, "rect");
   EXPECT_TRUE(out.svg.ends_with("/>\n</svg>")) << out.svg;
+}
+
+TEST(SvgRenderer, ALargeDrawingKeepsEveryChildInOrder) {
+  // Far more text than one piece of the renderer's buffer holds, with
+  // rotated texts across the pieces' seams.
+  text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+  SvgRenderer renderer(test_palette(), shaper);
+  constexpr int COUNT = 3000;
+  for (int i = 0; i < COUNT; ++i) {
+    const float x = static_cast<float>(i);
+    if (i % 3 == 0) {
+      renderer.rotated_text({x, 0.0f}, {}, "Wg", paint::font::Font::canvas(10.0f), Fill{Base::B00, 1.0f}, 0.5f);
+    } else {
+      renderer.circle({x, 0.0f}, 1.0f, Fill{Base::B00, 1.0f}, Stroke{});
+    }
+  }
+  const Finished out = std::move(renderer).finish();
+  ASSERT_GT(out.svg.size(), std::size_t{1} << 18);
+  const testing::Element root = testing::parse_svg(out.svg);
+  ASSERT_EQ(root.children.size(), static_cast<std::size_t>(COUNT));
+  for (int i = 0; i < COUNT; ++i) {
+    const testing::Element& child = root.children[static_cast<std::size_t>(i)];
+    if (i % 3 == 0) {
+      EXPECT_EQ(child.attributes.at("transform"), "rotate(28.64789 " + std::to_string(i) + " 0)");
+      EXPECT_EQ(child.children.size(), 2u);
+    } else {
+      EXPECT_EQ(child.attributes.at("cx"), std::to_string(i));
+    }
+  }
 }
 
 TEST(ElementWriter, SortsAttributesByByteOrderAndEscapesValues) {
