@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tavrendol::export_::svg {
@@ -71,6 +72,13 @@ void append_number(std::string& out, float value) {
   // shorter (small fractions such as 1e-05); that form is taken as it is.
   char plain[32];
   if (std::fabs(value) < 16777216.0f) {
+    // Whole numbers, most canvas coordinates, need no shortest-digit search.
+    const auto whole = static_cast<std::int32_t>(value);
+    if (static_cast<float>(whole) == value && !(whole == 0 && std::signbit(value))) {
+      char* const end = std::to_chars(plain, plain + sizeof plain, whole).ptr;
+      out.append(plain, static_cast<std::size_t>(end - plain));
+      return;
+    }
     char* const end = std::to_chars(plain, plain + sizeof plain, value).ptr;
     if (std::memchr(plain, 'e', static_cast<std::size_t>(end - plain)) == nullptr) {
       out.append(plain, static_cast<std::size_t>(end - plain));
