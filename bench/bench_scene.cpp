@@ -183,17 +183,48 @@ void BM_ReplayWholeGrid(benchmark::State& state) {
     const auto d = g.drawing();
     widget::scene::DrawingPasses(d).draw(Style{g.theme, captured, 1.0f});
   }
-  std::size_t ops = 0;
+  std::size_t ops = 0, before = 0, allocated = 0;
   for (auto _ : state) {
     paint::record::Recording r = g.whole();
+    before = allocations;
     replay(captured.calls, r);
+    allocated = allocations - before;
     ops = r.ops().size();
     benchmark::DoNotOptimize(r.ops().data());
   }
   state.counters["ops"] = static_cast<double>(ops);
+  state.counters["allocations"] = static_cast<double>(allocated);
   state.counters["calls"] = static_cast<double>(captured.calls.size());
 }
 BENCHMARK(BM_ReplayWholeGrid)->Unit(benchmark::kMillisecond);
+
+// The painter's own work: the same paint into a renderer that keeps nothing.
+class Discard final : public paint::renderer::Renderer {
+ public:
+  void rect(const geom::Rect&, float, Fill, const Stroke&) override {}
+  void line_segment(Pos2, Pos2, const Stroke&) override {}
+  void line(std::vector<Pos2>, const Stroke&) override {}
+  void circle(Pos2, float, Fill, const Stroke&) override {}
+  void add_convex_polygon(std::vector<Pos2>, Fill, const Stroke&) override {}
+  geom::Rect text(Pos2 p, Anchor, std::string_view, const paint::font::Font&, Fill) override { return {p, p}; }
+  geom::Rect text_wrapped(Pos2 p, Anchor, std::string_view, const paint::font::Font&, float, Fill) override {
+    return {p, p};
+  }
+  void rotated_text(Pos2, Anchor, std::string_view, const paint::font::Font&, Fill, float) override {}
+  geom::Vec2 text_size(std::string_view, const paint::font::Font&) override { return {}; }
+  geom::Vec2 text_size_wrapped(std::string_view, const paint::font::Font&, float) override { return {}; }
+  void draw_image(const geom::Rect&, const doc::block_model::Asset&) override {}
+};
+
+void BM_SceneWholeGridDiscarded(benchmark::State& state) {
+  Grid& g = grid();
+  Discard discard;
+  for (auto _ : state) {
+    const auto d = g.drawing();
+    widget::scene::DrawingPasses(d).draw(Style{g.theme, discard, 1.0f});
+  }
+}
+BENCHMARK(BM_SceneWholeGridDiscarded)->Unit(benchmark::kMillisecond);
 
 void BM_SceneCulled800x600(benchmark::State& state) {
   Grid& g = grid();

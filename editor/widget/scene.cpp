@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "base/log.hpp"
 #include "editor/edit/conflicts.hpp"
+#include "editor/model/artwork.hpp"
 #include "editor/model/spatial_entry.hpp"
 #include "editor/render/ink.hpp"
 #include "editor/render/shape_render.hpp"
@@ -38,13 +40,14 @@ class Culling {
     if (!visible_) return;
     for (std::uint64_t t : *visible_) {
       const std::uint32_t kind = spatial::target_kind(t);
-      if (kind < KINDS) ids_[kind].push_back(spatial::target_id(t));
+      if (kind <= spatial::ROUTE_KIND) ids_[kind].push_back(spatial::target_id(t));
     }
     for (auto& ids : ids_) std::sort(ids.begin(), ids.end());
   }
 
   bool everything() const noexcept { return !visible_; }
-  bool visible(std::uint64_t target) const { return !visible_ || visible_->contains(target); }
+  // The visible routes' identifiers, ascending; empty without a visible set.
+  std::span<const std::uint32_t> routes() const noexcept { return ids_[spatial::ROUTE_KIND]; }
 
   // Calls f(ShapeId, const ShapeRef&) for each visible shape of the kind,
   // in layer order; `walk(f)` walks the whole layer.
@@ -61,9 +64,58 @@ class Culling {
   }
 
  private:
-  static constexpr std::uint32_t KINDS = 6;
   std::optional<std::unordered_set<std::uint64_t>> visible_;
-  std::vector<std::uint32_t> ids_[KINDS];
+  // By kind: the six shape kinds, then routes.
+  std::vector<std::uint32_t> ids_[spatial::ROUTE_KIND + 1];
+};
+
+// The visible blocks of the layer with their shapes, gathered once: the
+// bodies pass, the pins pass, the icons and the conflict list all walk them,
+// and a block's pins cost a lookup each. The pins of every block sit in one
+// list, so gathering allocates nothing per block.
+class BlockLayer {
+ public:
+  BlockLayer(const Drawing& d, const Culling& cull) {
+    cull.each(d, ShapeKind::Block, [&](auto& f) { d.blocks_layer(f); }, [this](ShapeId id, const ShapeRef& ref) {
+      const auto& b = std::get<shape::BlockShape>(ref.value);
+      const auto first = static_cast<std::uint32_t>(pins_.size());
+      pins_.insert(pins_.end(), b.pins.begin(), b.pins.end());
+      items_.push_back(Item{id, b.block, first, static_cast<std::uint32_t>(pins_.size()), b.has_children});
+    });
+  }
+
+  // Calls f(ShapeId, const ShapeRef&) for each block in layer order; the
+  // shape is rebuilt in one scratch value and lives for the call only.
+  template <class F>
+  void each(F&& f) const {
+    ShapeRef scratch{shape::BlockShape{}};
+    for (const Item& item : items_) {
+      auto& b = std::get<shape::BlockShape>(scratch.value);
+      b.block = item.block;
+      b.has_children = item.has_children;
+      b.pins.assign(pins_.begin() + item.first, pins_.begin() + item.last);
+      f(item.id, std::as_const(scratch));
+    }
+  }
+
+  // f(BlockId, const Block&) for each block in layer order.
+  template <class F>
+  void each_record(F&& f) const {
+    for (const Item& item : items_) f(BlockId{item.id.id}, *item.block);
+  }
+
+  std::size_t size() const noexcept { return items_.size(); }
+
+ private:
+  struct Item {
+    ShapeId id;
+    const doc::block_model::Block* block;
+    std::uint32_t first;
+    std::uint32_t last;
+    bool has_children;
+  };
+  std::vector<Item> items_;
+  std::vector<shape::block::BlockPin> pins_;
 };
 
 // The spans of the passes. Their names must outlive them: literals only.
@@ -120,12 +172,23 @@ void DrawingPasses::draw(const Style& style) && {
   // The visible set, once per paint; none without a viewport or an index.
   const Culling cull(viewport ? d.visible_ids(*viewport) : std::nullopt);
 
-  // The route list, filtered in place once; the routes pass and the wire
-  // conflicts both use it.
-  std::vector<RouteId> routes = d.scope_route_ids();
-  if (!cull.everything()) {
-    std::erase_if(routes, [&](RouteId r) { return !cull.visible(spatial::target(r)); });
+  // The route list, once; the routes pass and the wire conflicts both use
+  // it. With a visible set it is the scope's routes that are visible, in
+  // their order, found from the visible set rather than by walking every
+  // route of the scope.
+  std::vector<RouteId> routes;
+  if (cull.everything()) {
+    routes = d.scope_route_ids();
+  } else {
+    const auto view = d.view();
+    if (const auto* entry = view.index.scope(d.current_scope().value_or(BlockId{}))) {
+      for (std::uint32_t id : cull.routes()) {
+        const RouteId route{id};
+        if (entry->routes.contains(route) && view.document.route(route) != nullptr) routes.push_back(route);
+      }
+    }
   }
+  const BlockLayer blocks(d, cull);
 
   const presentation::ShapeAccents accents = d.shape_accents();
   // Visibility is settled before: one hook call, one render.
@@ -144,20 +207,28 @@ void DrawingPasses::draw(const Style& style) && {
     if (blocks_) {
       std::exchange(blocks_, nullptr)(style);
     } else {
-      cull.each(d, ShapeKind::Block, [&](auto& f) { d.blocks_layer(f); }, render);
+      blocks.each(render);
     }
   }
   {
     const auto span = pass_span("pass_icons");
     // Culled by the icon's own bounds, not its block's.
-    cull.each(d, ShapeKind::Icon, [&](auto& f) { d.icons(f); }, render);
+    const auto every_icon = [&](auto& f) {
+      const auto view = d.view();
+      blocks.each_record([&](BlockId id, const doc::block_model::Block& block) {
+        if (!edit::geometry::artwork(block.icon)) return;
+        const ShapeRef ref{shape::image::Artwork::of_icon(view.document, block)};
+        f(ShapeId{ShapeKind::Icon, id.value}, ref);
+      });
+    };
+    cull.each(d, ShapeKind::Icon, every_icon, render);
   }
   {
     const auto span = pass_span("pass_block_pins");
     if (pins_) {
       std::exchange(pins_, nullptr)(style);
     } else {
-      cull.each(d, ShapeKind::Block, [&](auto& f) { d.blocks_layer(f); }, [&](ShapeId id, const ShapeRef& ref) {
+      blocks.each([&](ShapeId id, const ShapeRef& ref) {
         const RenderMode mode = shape_mode_(id);
         shape::render_pins_ng(ref, accents, mode, style);
       });
@@ -195,9 +266,12 @@ void DrawingPasses::draw(const Style& style) && {
     const auto span = pass_span("pass_standing_conflicts");
     // The visible blocks, then the visible ports, in layer order.
     std::vector<ShapeId> listed;
-    auto list = [&listed](ShapeId id, const ShapeRef&) { listed.push_back(id); };
-    cull.each(d, ShapeKind::Block, [&](auto& f) { d.blocks_layer(f); }, list);
-    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); }, list);
+    listed.reserve(blocks.size());
+    blocks.each_record([&listed](BlockId id, const doc::block_model::Block&) {
+      listed.push_back(ShapeId{ShapeKind::Block, id.value});
+    });
+    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); },
+              [&listed](ShapeId id, const ShapeRef&) { listed.push_back(id); });
 
     const auto view = d.view();
     std::vector<geom::GridRect> placed;

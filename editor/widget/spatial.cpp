@@ -7,6 +7,14 @@
 #include <cmath>
 #include <limits>
 
+// Boost 1.74's geometry headers include a header that Boost itself has since
+// deprecated; the notice is about Boost, not about this code.
+#define BOOST_ALLOW_DEPRECATED_HEADERS
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
+
 #include "base/log.hpp"
 #include "editor/edit/conflicts.hpp"
 #include "editor/model/artwork.hpp"
@@ -16,6 +24,17 @@
 namespace tavrendol::editor::widget::spatial {
 
 namespace log = base::log;
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+using Point = bg::model::point<float, 2, bg::cs::cartesian>;
+using Box = bg::model::box<Point>;
+// The box and the packed target (kind low, identifier high).
+using Value = std::pair<Box, std::uint64_t>;
+
+struct SpatialIndex::Tree {
+  bgi::rtree<Value, bgi::quadratic<16>> rtree;
+};
 
 namespace {
 
@@ -55,7 +74,22 @@ SpatialIndex::SpatialIndex(std::span<const Entry> entries) {
   }
   // The range constructor packs the tree in one pass, far faster than
   // inserting one by one, and gives better-shaped nodes.
-  tree_ = Tree(values.begin(), values.end());
+  auto tree = std::make_shared<Tree>();
+  tree->rtree = decltype(tree->rtree)(values.begin(), values.end());
+  tree_ = std::move(tree);
+}
+
+std::size_t SpatialIndex::size() const noexcept { return tree_ ? tree_->rtree.size() : 0; }
+
+void SpatialIndex::query(const geom::Rect& rect, std::vector<Entry>& out) const {
+  const auto box = query_box(rect);
+  if (!box || !tree_ || tree_->rtree.empty()) return;
+  const Box q{Point{box->min.x, box->min.y}, Point{box->max.x, box->max.y}};
+  tree_->rtree.query(bgi::intersects(q), boost::make_function_output_iterator([&out](const Value& v) {
+                       out.push_back(Entry{target_kind(v.second), target_id(v.second),
+                                           {v.first.min_corner().get<0>(), v.first.min_corner().get<1>()},
+                                           {v.first.max_corner().get<0>(), v.first.max_corner().get<1>()}});
+                     }));
 }
 
 SpatialIndex SpatialIndex::from_drawing(const drawing::Drawing& drawing) {
@@ -84,7 +118,7 @@ SpatialIndex SpatialIndex::from_drawing(const drawing::Drawing& drawing) {
 }
 
 void in_rect_into(const SpatialIndex& index, const geom::Rect& rect, std::vector<Entry>& out) {
-  index.visit(rect, [&out](const Entry& e) { out.push_back(e); });
+  index.query(rect, out);
 }
 
 std::vector<Entry> in_rect(const SpatialIndex& index, const geom::Rect& rect) {

@@ -17,15 +17,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
 #include <vector>
-
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/index/rtree.hpp>
-#include <boost/iterator/function_output_iterator.hpp>
 
 #include "doc/document.hpp"
 #include "doc/id.hpp"
@@ -46,12 +42,6 @@ inline constexpr std::string_view TARGET = "tavrendol_editor::widget::spatial";
 std::optional<geom::Rect> query_box(const geom::Rect& rect) noexcept;
 
 struct SpatialIndex {
-  using Point = boost::geometry::model::point<float, 2, boost::geometry::cs::cartesian>;
-  using Box = boost::geometry::model::box<Point>;
-  // The box and the packed target (kind low, identifier high).
-  using Value = std::pair<Box, std::uint64_t>;
-  using Tree = boost::geometry::index::rtree<Value, boost::geometry::index::quadratic<16>>;
-
   // The empty index.
   SpatialIndex() = default;
   // Bulk-loads the entries (their corners taken per axis, so either order
@@ -64,27 +54,18 @@ struct SpatialIndex {
   // widened for its captions, and the routes that have a course.
   static SpatialIndex from_drawing(const drawing::Drawing& drawing);
 
-  std::size_t size() const noexcept { return tree_.size(); }
-  bool empty() const noexcept { return tree_.empty(); }
+  std::size_t size() const noexcept;
+  bool empty() const noexcept { return size() == 0; }
 
-  // Calls f(const Entry&) for every entry whose box meets the rectangle
-  // (corners in any order; touching counts), in the tree's order.
-  template <class F>
-  void visit(const geom::Rect& rect, F&& f) const {
-    const auto box = query_box(rect);
-    if (!box || tree_.empty()) return;
-    const Box query{Point{box->min.x, box->min.y}, Point{box->max.x, box->max.y}};
-    tree_.query(boost::geometry::index::intersects(query),
-                boost::make_function_output_iterator([&f](const Value& v) { f(entry_of(v)); }));
-  }
-
-  static Entry entry_of(const Value& v) noexcept {
-    return Entry{target_kind(v.second), target_id(v.second), {v.first.min_corner().get<0>(), v.first.min_corner().get<1>()},
-                 {v.first.max_corner().get<0>(), v.first.max_corner().get<1>()}};
-  }
+  // Appends to `out` the entries whose boxes meet the rectangle (corners in
+  // any order; touching counts), in the tree's order.
+  void query(const geom::Rect& rect, std::vector<Entry>& out) const;
 
  private:
-  Tree tree_;
+  // The R-tree, kept out of this header; never changed once built, so
+  // copies of an index share it.
+  struct Tree;
+  std::shared_ptr<const Tree> tree_;
 };
 
 // Appends to `out` the entries whose boxes meet the rectangle, in the
