@@ -71,7 +71,7 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   // The canvas's corners (0, 0) and (width, height) in world units:
   // (corner − pan) ÷ zoom. None when built without a canvas rectangle.
   std::optional<geom::Rect> viewport() const noexcept override;
-  // laid_out with every measure divided by the zoom.
+  // The screen-scale layout with every measure divided by the zoom.
   std::optional<text::Layout> text_rows(std::string_view text, const font::Font& font, float max_width) override;
 
   // Canvas.
@@ -83,7 +83,9 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
 
   // The text laid out at screen scale: font size and width times the zoom,
   // a negative or NaN width laid out as 0.
-  text::Layout laid_out(std::string_view text, const font::Font& font, float max_width);
+  text::SharedLayout laid_out(std::string_view text, const font::Font& font, float max_width);
+  // The size of that layout alone, without taking a share of it.
+  text::LayoutSize laid_out_size(std::string_view text, const font::Font& font, float max_width);
 
   float zoom() const noexcept { return zoom_; }
   geom::Pos2 to_screen(geom::Pos2 p) const noexcept { return {p.x * zoom_ + offset_.x, p.y * zoom_ + offset_.y}; }

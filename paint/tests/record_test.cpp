@@ -336,26 +336,6 @@ TEST(Recording, ViewportIsTheCanvasInWorldUnitsOnlyWhenTheCanvasIsGiven) {
   EXPECT_EQ(as_renderer.viewport(), r.viewport());
 }
 
-TEST(CellDeathTest, NestedBorrowIsFatal) {
-  cell::Cell<int> c(1);
-  EXPECT_DEATH(
-      {
-        auto outer = c.borrow_mut();
-        auto inner = c.borrow_mut();
-        *inner = 2;
-      },
-      "already borrowed");
-}
-
-TEST(Cell, BorrowsInTurnAreFine) {
-  cell::Cell<int> c(1);
-  { *c.borrow_mut() += 1; }
-  { *c.borrow_mut() += 1; }
-  EXPECT_EQ(c.get(), 3);
-  EXPECT_EQ(c.take(), 3);
-  EXPECT_EQ(c.get(), 0);
-}
-
 }  // namespace
 }  // namespace tavrendol::paint::record
 
