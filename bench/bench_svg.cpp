@@ -97,27 +97,27 @@ class PugiRenderer final : public paint::renderer::Renderer {
     bounds_.path(points);
   }
   Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
-    return glyphs(layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, 0.0f);
+    return glyphs(*layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, 0.0f);
   }
   Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, float max_width,
                     Fill color) override {
-    return glyphs(layout_.layout(text, font, max_width), anchor, font, color, pos, 0.0f);
+    return glyphs(*layout_.layout(text, font, max_width), anchor, font, color, pos, 0.0f);
   }
   void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color,
                     float angle) override {
-    glyphs(layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, angle);
+    glyphs(*layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, angle);
   }
   geom::Vec2 text_size(std::string_view text, const paint::font::Font& font) override {
-    const paint::text::Layout l = layout_.layout(text, font, UNWRAPPED);
+    const paint::text::LayoutSize l = layout_.size(text, font, UNWRAPPED);
     return {l.width, l.height};
   }
   geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override {
-    const paint::text::Layout l = layout_.layout(text, font, max_width);
+    const paint::text::LayoutSize l = layout_.size(text, font, max_width);
     return {l.width, l.height};
   }
   std::optional<paint::text::Layout> text_rows(std::string_view text, const paint::font::Font& font,
                                                float max_width) override {
-    return layout_.layout(text, font, max_width);
+    return *layout_.layout(text, font, max_width);
   }
   void draw_image(const Rect& r, const doc::block_model::Asset& asset) override {
     pugi::xml_node n = root_.append_child("image");

@@ -79,32 +79,32 @@ std::string glyph_path(const text::outline::Path& commands, float units_per_em, 
 
 geom::Rect SvgRenderer::text(geom::Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font,
                              Fill color) {
-  return draw_glyphs(layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, 0.0f);
+  return draw_glyphs(*layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, 0.0f);
 }
 
 geom::Rect SvgRenderer::text_wrapped(geom::Pos2 pos, Anchor anchor, std::string_view text,
                                      const paint::font::Font& font, float max_width, Fill color) {
-  return draw_glyphs(layout_.layout(text, font, max_width), anchor, font, color, pos, 0.0f);
+  return draw_glyphs(*layout_.layout(text, font, max_width), anchor, font, color, pos, 0.0f);
 }
 
 void SvgRenderer::rotated_text(geom::Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font,
                                Fill color, float angle) {
-  draw_glyphs(layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, angle);
+  draw_glyphs(*layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, angle);
 }
 
 geom::Vec2 SvgRenderer::text_size(std::string_view text, const paint::font::Font& font) {
-  const paint::text::Layout layout = layout_.layout(text, font, UNWRAPPED);
+  const paint::text::LayoutSize layout = layout_.size(text, font, UNWRAPPED);
   return {layout.width, layout.height};
 }
 
 geom::Vec2 SvgRenderer::text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) {
-  const paint::text::Layout layout = layout_.layout(text, font, max_width);
+  const paint::text::LayoutSize layout = layout_.size(text, font, max_width);
   return {layout.width, layout.height};
 }
 
 std::optional<paint::text::Layout> SvgRenderer::text_rows(std::string_view text, const paint::font::Font& font,
                                                           float max_width) {
-  return layout_.layout(text, font, max_width);
+  return *layout_.layout(text, font, max_width);
 }
 
 geom::Rect SvgRenderer::draw_glyphs(const paint::text::Layout& layout, Anchor anchor, const paint::font::Font& font,

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,9 @@ namespace tavrendol::export_::svg::testing {
 class ScriptedLayout final : public paint::text::TextLayout {
  public:
   paint::font::FaceIndex typeface() const override { return paint::font::FaceIndex::Roboto; }
-  paint::text::Layout layout(std::string_view, const paint::font::Font&, float max_width) override {
+  paint::text::SharedLayout layout(std::string_view, const paint::font::Font&, float max_width) override {
     widths.push_back(max_width);
-    return answer;
+    return std::make_shared<const paint::text::Layout>(answer);
   }
   paint::text::Layout answer;
   std::vector<float> widths;
