@@ -10,9 +10,14 @@
 //
 // Searching is A* ordered by cost plus a lower bound of the rest: along each
 // axis, the cheapest way any run of the lattice crosses every column or row
-// between a node and the goal. The bound never exceeds the true rest, so the
-// cost found is the least cost, as plain Dijkstra would find it; which of
-// several equally cheap paths is returned is not part of the contract.
+// between a node and the goal, plus the quarter turns that any way from the
+// state's heading to the goal must take. Once a search grows large, the
+// router also measures the least cost from a few landmark nodes at the rim
+// of the lattice to every node; the difference of two such costs bounds the
+// rest as well, and stays a bound while wires make runs dearer. The bound
+// never exceeds the true rest, so the cost found is the least cost, as plain
+// Dijkstra would find it; which of several equally cheap paths is returned
+// is not part of the contract.
 
 #include <cstdint>
 #include <optional>
@@ -54,6 +59,13 @@ struct LegSearch {
   std::vector<std::uint32_t> row_of;     // per node: index of its y among the distinct ys
   std::vector<Cost> across_columns;      // cheapest cost from the first distinct x to each
   std::vector<Cost> across_rows;
+
+  // Per landmark, the least cost of the steps (no turns) from it to every
+  // node when they were measured; UNREACHED where it cannot get.
+  std::vector<std::vector<std::int64_t>> landmark_costs;
+  bool landmarks_ready = false;
+  // Wires placed since the landmarks were measured.
+  std::uint64_t wires_since_landmarks = 0;
 };
 
 }  // namespace detail
@@ -82,11 +94,22 @@ class ClosedRouter {
 
   std::vector<RouterDebugMark> debug_marks() const { return ng_.debug_marks(); }
 
+  // Measures the landmark costs now, from the lattice as it is. Searches
+  // measure them on their own once one grows large; this is for callers
+  // (and tests) that want them from the start. Rebuilds the graph first
+  // when it is dirty.
+  void prepare_landmarks();
+
   const RouterNG& ng() const noexcept { return ng_; }
 
  private:
   void prepare_bounds();
   Cost rest_bound(std::uint32_t node, std::uint32_t goal) const noexcept;
+  // A* over the lattice; none when the goal cannot be reached. Gives up
+  // early (answering `restart`) when the search grows past `budget` states
+  // taken from the queue.
+  std::optional<std::uint32_t> search(std::uint32_t start, std::uint32_t goal, std::optional<Heading> heading,
+                                      std::uint64_t budget, bool& restart);
 
   RouterNG ng_;
   detail::LegSearch search_;

@@ -136,6 +136,112 @@ std::int64_t distance(Cost a, Cost b) noexcept {
 
 }  // namespace
 
+namespace {
+
+// Landmarks: the least step cost from a landmark L to every node. For any
+// nodes n and g, the rest from n to g costs at least |d(L, g) − d(L, n)|; and
+// since wires only make runs dearer, costs measured earlier still bound.
+
+constexpr std::int64_t UNREACHED = std::numeric_limits<std::int64_t>::max();
+// States a search takes from its queue before the router measures its
+// landmarks (afresh, when many wires were placed since) and starts again.
+constexpr std::uint64_t LANDMARK_TRIGGER = 20000;
+constexpr std::uint64_t STALE_AFTER_WIRES = 4096;
+constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
+
+// What a move along the edge costs before any turn, as successors price it.
+std::int64_t step_cost(const Lattice& g, std::uint32_t edge) noexcept {
+  const Point p = g.nodes[g.edges[edge].a];
+  const Point q = g.nodes[g.edges[edge].b];
+  const std::int64_t length = std::llabs(std::int64_t{q.x} - p.x) + std::llabs(std::int64_t{q.y} - p.y);
+  return saturating_add(Cost{times_length(length, costs::STEP.raw)},
+                        Cost{times_length(length, priced_weight(g.edges[edge].weight))})
+      .raw;
+}
+
+std::vector<std::int64_t> costs_from(const Lattice& g, std::uint32_t source) {
+  std::vector<std::int64_t> best(g.nodes.size(), UNREACHED);
+  using Entry = std::pair<std::int64_t, std::uint32_t>;
+  std::vector<Entry> heap;
+  auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
+  best[source] = 0;
+  heap.push_back({0, source});
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const auto [cost, node] = heap.back();
+    heap.pop_back();
+    if (cost != best[node]) continue;
+    for (Heading h : EDGE_ORDER) {
+      const std::uint32_t edge = g.edge_towards(node, h);
+      if (edge == NO_EDGE) continue;
+      const std::uint32_t other = g.other_end(edge, node);
+      const std::int64_t next = saturating_add(Cost{cost}, Cost{step_cost(g, edge)}).raw;
+      if (next >= best[other]) continue;
+      best[other] = next;
+      heap.push_back({next, other});
+      std::push_heap(heap.begin(), heap.end(), later);
+    }
+  }
+  return best;
+}
+
+// The nodes nearest the four corners and the four side middles of the box
+// of the lattice's nodes; the ends of runs on the region's rim are left out,
+// as they lie far beyond anything routed.
+std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
+  auto inner = [&](Point p) { return p.x != region.x0 && p.x != region.x1 && p.y != region.y0 && p.y != region.y1; };
+  std::int64_t x0 = UNREACHED, y0 = UNREACHED, x1 = -UNREACHED, y1 = -UNREACHED;
+  for (const Point& p : g.nodes) {
+    if (!inner(p)) continue;
+    x0 = std::min<std::int64_t>(x0, p.x);
+    y0 = std::min<std::int64_t>(y0, p.y);
+    x1 = std::max<std::int64_t>(x1, p.x);
+    y1 = std::max<std::int64_t>(y1, p.y);
+  }
+  std::vector<std::uint32_t> out;
+  if (x0 > x1) return out;
+  const std::int64_t mx = x0 + (x1 - x0) / 2;
+  const std::int64_t my = y0 + (y1 - y0) / 2;
+  const std::pair<std::int64_t, std::int64_t> targets[] = {{x0, y0}, {x1, y1}, {x1, y0}, {x0, y1},
+                                                           {mx, y0}, {mx, y1}, {x0, my}, {x1, my}};
+  for (const auto& [tx, ty] : targets) {
+    std::uint32_t best = NONE;
+    std::int64_t best_distance = UNREACHED;
+    for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+      if (!inner(g.nodes[n])) continue;
+      const std::int64_t d = std::llabs(g.nodes[n].x - tx) + std::llabs(g.nodes[n].y - ty);
+      if (d < best_distance) {
+        best_distance = d;
+        best = n;
+      }
+    }
+    if (best != NONE && std::find(out.begin(), out.end(), best) == out.end()) out.push_back(best);
+  }
+  return out;
+}
+
+// The fewest quarter turns, priced at 25.0 each, that any way from p,
+// moving along `code`, to q takes: doubling back counts as two, which is
+// cheaper than its real price.
+std::int64_t turn_bound(Point p, std::uint32_t code, Point q) noexcept {
+  const std::int64_t dx = std::int64_t{q.x} - p.x;
+  const std::int64_t dy = std::int64_t{q.y} - p.y;
+  if (dx == 0 && dy == 0) return 0;
+  if (code == 0) return dx != 0 && dy != 0 ? costs::TURN.raw : 0;
+  std::int64_t along = 0;
+  std::int64_t across = 0;
+  switch (static_cast<Heading>(code - 1)) {
+    case Heading::East: along = dx, across = dy; break;
+    case Heading::West: along = -dx, across = dy; break;
+    case Heading::South: along = dy, across = dx; break;
+    case Heading::North: along = -dy, across = dx; break;
+  }
+  if (across == 0) return along > 0 ? 0 : 2 * costs::TURN.raw;
+  return along >= 0 ? costs::TURN.raw : 2 * costs::TURN.raw;
+}
+
+}  // namespace
+
 void ClosedRouter::prepare_bounds() {
   if (search_.bounds_ready) return;
   const Lattice& g = ng_.lattice_;
@@ -143,14 +249,38 @@ void ClosedRouter::prepare_bounds() {
   axis_bounds(g, false, search_.row_of, search_.across_rows);
   search_.states.assign(g.nodes.size() * HEADINGS, detail::LegSearch::StateSlot{});
   search_.generation = 0;
+  search_.landmark_costs.clear();
+  search_.landmarks_ready = false;
   search_.bounds_ready = true;
+}
+
+void ClosedRouter::prepare_landmarks() {
+  if (ng_.dirty()) {
+    ng_.update();
+    search_.bounds_ready = false;
+  }
+  prepare_bounds();
+  const Lattice& g = ng_.lattice_;
+  search_.landmark_costs.clear();
+  for (std::uint32_t landmark : pick_landmarks(g, ng_.region())) {
+    search_.landmark_costs.push_back(costs_from(g, landmark));
+  }
+  search_.landmarks_ready = true;
+  search_.wires_since_landmarks = 0;
 }
 
 Cost ClosedRouter::rest_bound(std::uint32_t node, std::uint32_t goal) const noexcept {
   const Cost x{distance(search_.across_columns[search_.column_of[node]],
                         search_.across_columns[search_.column_of[goal]])};
   const Cost y{distance(search_.across_rows[search_.row_of[node]], search_.across_rows[search_.row_of[goal]])};
-  return saturating_add(x, y);
+  std::int64_t best = saturating_add(x, y).raw;
+  for (const std::vector<std::int64_t>& costs : search_.landmark_costs) {
+    const std::int64_t a = costs[node];
+    const std::int64_t b = costs[goal];
+    if (a == UNREACHED || b == UNREACHED) continue;
+    best = std::max(best, a >= b ? a - b : b - a);
+  }
+  return Cost{best};
 }
 
 // ---------------------------------------------------------------------------
@@ -184,6 +314,32 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   if (!start || !goal) return fallback_leg(from, to, heading);
   prepare_bounds();
 
+  // A search that grows large runs again on fresh landmarks.
+  const bool may_measure =
+      !search_.landmarks_ready || search_.wires_since_landmarks >= STALE_AFTER_WIRES;
+  bool restart = false;
+  std::optional<std::uint32_t> reached =
+      search(*start, *goal, heading, may_measure ? LANDMARK_TRIGGER : UNLIMITED, restart);
+  if (restart) {
+    prepare_landmarks();
+    reached = search(*start, *goal, heading, UNLIMITED, restart);
+  }
+  if (!reached) return fallback_leg(from, to, heading);
+
+  RoutedLeg leg;
+  for (std::uint32_t state = *reached; state != NONE; state = search_.states[state].parent) {
+    leg.points.push_back(g.nodes[state / HEADINGS]);
+  }
+  std::reverse(leg.points.begin(), leg.points.end());
+  leg.heading = heading_of_code(*reached % HEADINGS);
+  return leg;
+}
+
+std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint32_t goal,
+                                                  std::optional<Heading> heading, std::uint64_t budget,
+                                                  bool& restart) {
+  restart = false;
+  const Lattice& g = ng_.lattice_;
   detail::LegSearch& s = search_;
   if (++s.generation == 0) {
     std::fill(s.states.begin(), s.states.end(), detail::LegSearch::StateSlot{});
@@ -193,16 +349,20 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   auto later = [](const detail::LegSearch::Queued& a, const detail::LegSearch::Queued& b) {
     return a.key != b.key ? a.key > b.key : a.order > b.order;
   };
+  const Point goal_at = g.nodes[goal];
+  auto bound = [&](std::uint32_t node, std::uint32_t code) {
+    return saturating_add(rest_bound(node, goal), Cost{turn_bound(g.nodes[node], code, goal_at)});
+  };
   std::uint64_t order = 0;
   s.queue.clear();
-  const std::uint32_t first = *start * HEADINGS + heading_code(heading);
+  const std::uint32_t first = start * HEADINGS + heading_code(heading);
   s.states[first] = {gen, NONE, Cost{}};
-  s.queue.push_back({rest_bound(*start, *goal), order++, Cost{}, first});
+  s.queue.push_back({bound(start, heading_code(heading)), order++, Cost{}, first});
 
   // The bound is consistent (no move costs less than the bound drops along
   // it), so a state taken from the queue at its best cost is final and the
   // first goal state taken is the cheapest.
-  std::uint32_t reached = NONE;
+  std::uint64_t taken = 0;
   std::array<Move, 4> moves;
   while (!s.queue.empty()) {
     std::pop_heap(s.queue.begin(), s.queue.end(), later);
@@ -210,31 +370,25 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
     s.queue.pop_back();
     if (top.cost != s.states[top.state].best) continue;  // superseded
     const std::uint32_t node = top.state / HEADINGS;
-    if (node == *goal) {
-      reached = top.state;
-      break;
+    if (node == goal) return top.state;
+    if (++taken > budget) {
+      restart = true;
+      return std::nullopt;
     }
     const std::size_t n = ng_.successors(SearchState{node, heading_of_code(top.state % HEADINGS)},
                                          std::span<Move, 4>(moves));
     for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t next = moves[i].to.node * HEADINGS + heading_code(moves[i].to.heading);
+      const std::uint32_t code = heading_code(moves[i].to.heading);
+      const std::uint32_t next = moves[i].to.node * HEADINGS + code;
       const Cost cost = saturating_add(top.cost, moves[i].cost);
       detail::LegSearch::StateSlot& slot = s.states[next];
       if (slot.seen == gen && !(cost < slot.best)) continue;
       slot = {gen, top.state, cost};
-      s.queue.push_back({saturating_add(cost, rest_bound(moves[i].to.node, *goal)), order++, cost, next});
+      s.queue.push_back({saturating_add(cost, bound(moves[i].to.node, code)), order++, cost, next});
       std::push_heap(s.queue.begin(), s.queue.end(), later);
     }
   }
-  if (reached == NONE) return fallback_leg(from, to, heading);
-
-  RoutedLeg leg;
-  for (std::uint32_t state = reached; state != NONE; state = s.states[state].parent) {
-    leg.points.push_back(g.nodes[state / HEADINGS]);
-  }
-  std::reverse(leg.points.begin(), leg.points.end());
-  leg.heading = heading_of_code(reached % HEADINGS);
-  return leg;
+  return std::nullopt;
 }
 
 bool ClosedRouter::is_wire_blocked(Point from, Point to) const noexcept {
@@ -280,6 +434,7 @@ void ClosedRouter::add_wire_cost(Point from, Point to, Cost amount) {
   }
   // Lighter edges could undercut the search's lower bounds.
   if (amount.raw < 0) search_.bounds_ready = false;
+  ++search_.wires_since_landmarks;
 }
 
 void ClosedRouter::bump_leg(std::span<const Point> points, Cost amount) {

@@ -28,10 +28,6 @@ bool entered(const log::CaptureSink& sink, const std::string& name, const std::s
     return line.is_span && line.message == "enter " + name && line.fields == fields;
   });
 }
-bool entered(const log::CaptureSink& sink, const std::string& name) {
-  return std::any_of(sink.lines().begin(), sink.lines().end(),
-                     [&](const auto& line) { return line.is_span && line.message == "enter " + name; });
-}
 
 TEST(Healing, RegionIsTheBoxOfThePointsWithTwelveStepsOfMargin) {
   struct Case {

@@ -248,7 +248,9 @@ TEST(WireCost, ABumpedLegCostsTenMorePerStepInTheNextSearch) {
 
 // Random small lattices: the search's cost is the least cost that plain
 // Dijkstra finds over the same moves, wire costs included, and it falls
-// back exactly where Dijkstra finds no path.
+// back exactly where Dijkstra finds no path. Every other lattice measures
+// its landmarks first, so that their bounds (then made stale by the wires
+// placed) take part.
 TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
   std::mt19937 rng(17);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -275,6 +277,7 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
     for (int i = pick(2, 8); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
     b.endpoints = ends;
     ClosedRouter r = build(std::move(b));
+    if (round % 2 == 1) r.prepare_landmarks();
     for (int leg = 0; leg < 12; ++leg) {
       const Point from = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
       const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
