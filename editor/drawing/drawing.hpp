@@ -150,6 +150,8 @@ class Drawing {
   const Gesture& gesture() const noexcept { return *gesture_; }
   const spatial::SpatialIndex* spatial() const noexcept { return spatial_; }
   std::span<const PreviewShape> previews() const noexcept { return previews_; }
+  // The routes whose courses the last route preview re-solved.
+  std::span<const RouteId> preview_route_ids() const noexcept { return preview_routes_; }
 
   // --- scope and accents -----------------------------------------------------
   std::optional<BlockId> current_scope() const noexcept;
@@ -301,6 +303,8 @@ class Drawing {
   // --- previews and labels ---------------------------------------------------
   // Replaces the previews; a block's icon follows its block's preview.
   void preview_shapes(std::span<const PreviewShape> previews);
+  // Replaces the routes that a route preview re-solved.
+  void preview_routes(std::vector<RouteId> routes) { preview_routes_ = std::move(routes); }
   // The width for a pin label: half the longer of the two texts in
   // characters (the given ones, else the pin's own), at least 5.
   std::uint32_t label_fit(PinId pin, std::optional<std::string_view> name,
@@ -327,7 +331,9 @@ class Drawing {
   // Measures the text boxes of the scope whose cached size is stale.
   void refresh_text_extents(const Style& style);
 
-  // --- the router's rebuild of this scope's routes ---------------------------
+  // --- the router's rebuild of this scope's routes (closed routing) ----------
+  // Rebuilds the courses of the scope's routes that `reach` takes: straight
+  // where that is clear, healed on a lattice otherwise.
   void reconstruct_routes_reaching(const RouteReach& reach);
   bool route_reaches(RouteId route, const RouteReach& reach) const;
 
@@ -441,6 +447,7 @@ class Drawing {
   std::optional<ShapeRef> shape_in(const View& v, ShapeId id) const;
 
   std::vector<PreviewShape> previews_;
+  std::vector<RouteId> preview_routes_;
   const Document* doc_;
   const DocIndex* index_;
   std::span<const BlockId> scope_path_;

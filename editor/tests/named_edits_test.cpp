@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -240,6 +241,64 @@ TEST(CreateEdits, RouteLabelAlongThePresentedCourse) {
     EXPECT_EQ(d.add_route_label(RouteId{1}, {0, 0}), std::nullopt);
     EXPECT_TRUE(sink.lines().empty());
     EXPECT_EQ(s.gesture.ids.counter<doc::id::RouteLabelKind>(), 0u);
+  }
+}
+
+// --- every method reaches its own edit under its own name ---------------------------------
+
+TEST(NamedEdits, EachMethodAuthorsItsEditUnderItsName) {
+  // The sample, with text t1 and area a1 at the top level.
+  Content content = sample().content();
+  Text t1;
+  t1.text = "note";
+  content.texts.emplace(TextId{1}, std::make_shared<const Text>(t1));
+  Area a1;
+  a1.rect = {{0, 20}, {5, 5}};
+  content.areas.emplace(AreaId{1}, std::make_shared<const Area>(a1));
+  const Document doc(std::move(content));
+
+  const PinId p1[] = {PinId{1}};
+  struct Case {
+    const char* name;
+    std::function<void(Drawing&)> run;
+    std::vector<std::string> ops;
+  };
+  const std::vector<Case> cases = {
+      {"add_image",
+       [](Drawing& d) { d.add_image(edit::assets::placement::Corners{{0, 0}, {30, 30}}, svg_asset("<svg/>")); },
+       {"asset " + doc::hash::to_string(svg_asset("<svg/>").hash()) + " create", "image i1 create"}},
+      {"set_icon", [](Drawing& d) { d.set_icon(BlockId{1}, svg_asset("<svg/>")); },
+       {"asset " + doc::hash::to_string(svg_asset("<svg/>").hash()) + " create", "block b1 update"}},
+      {"apply_resize", [](Drawing& d) { d.apply_resize(ShapeKind::Area, 1, {{0, 300}, {150, 450}}); },
+       {"area a1 update"}},
+      {"apply_resize", [](Drawing& d) { d.apply_resize(ShapeKind::Text, 1, {{30, 0}, {300, 15}}); },
+       {"text t1 update", "text t1 update"}},
+      {"nudge_pins", [&p1](Drawing& d) { d.nudge_pins(p1, 1); }, {"pin p1 update"}},
+      {"move_pin_snapped", [](Drawing& d) { d.move_pin_snapped(PinId{1}, 2, PinSide::East); }, {"pin p1 update"}},
+      {"flip_shape_pins", [](Drawing& d) { d.flip_shape_pins(ShapeKind::Block, 1); },
+       {"pin p1 update", "pin p1 update", "pin p2 update", "pin p2 update"}},
+      {"flip_block_vertical", [](Drawing& d) { d.flip_block_vertical(BlockId{1}); },
+       {"pin p1 update", "pin p2 update"}},
+      {"set_type_label_text", [](Drawing& d) { d.set_type_label_text(BlockId{1}, "adder"); }, {"block b1 update"}},
+      {"set_title_text", [](Drawing& d) { d.set_title_text(ShapeKind::Area, 1, "zone"); }, {"area a1 update"}},
+      {"set_text_box_content", [](Drawing& d) { d.set_text_box_content(TextId{1}, "memo"); }, {"text t1 update"}},
+      {"rename_pin", [](Drawing& d) { d.rename_pin(PinId{1}, "x", 0); }, {"pin p1 update"}},
+      {"retype_pin", [](Drawing& d) { d.retype_pin(PinId{1}, "bit", 0); }, {"pin p1 update"}},
+      {"set_pin_tag", [](Drawing& d) { d.set_pin_tag(PinId{1}, "T"); }, {"pin p1 update"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(doc);
+    Drawing d = s.drawing();
+    log::CaptureSink sink(log::Level::Info);
+    {
+      log::ScopedSink installed(sink);
+      c.run(d);
+    }
+    ASSERT_FALSE(sink.lines().empty());
+    EXPECT_EQ(sink.lines().front().message, "enter author");
+    EXPECT_EQ(sink.lines().front().fields, std::string("label=") + c.name);
+    EXPECT_EQ(s.ops(), c.ops);
   }
 }
 
