@@ -62,7 +62,33 @@ bool visit_seq(Reader& r, SeqAccess& seq, Snapshot& out) {
   return true;
 }
 
+template <class List>
+void write_records(Writer& w, SnapshotField field, const List& list) {
+  w.plain_key(clipboard::key_of(field));
+  Codec<List>::write(w, list);
+}
+
 }  // namespace
+
+std::expected<void, WriteError> write_snapshot(Writer& w, const Snapshot& snapshot) {
+  w.begin_object();
+  write_records(w, SnapshotField::Blocks, snapshot.blocks);
+  write_records(w, SnapshotField::Pins, snapshot.pins);
+  write_records(w, SnapshotField::Routes, snapshot.routes);
+  write_records(w, SnapshotField::Labels, snapshot.labels);
+  write_records(w, SnapshotField::Texts, snapshot.texts);
+  write_records(w, SnapshotField::Areas, snapshot.areas);
+  write_records(w, SnapshotField::Images, snapshot.images);
+  w.plain_key(clipboard::key_of(SnapshotField::Assets));
+  w.begin_array();
+  for (const block_model::Asset& asset : snapshot.assets) {
+    w.element();
+    if (auto written = write_asset(w, asset); !written) return written;
+  }
+  w.end_array();
+  w.end_object();
+  return {};
+}
 
 bool read_snapshot(Reader& r, Snapshot& out) {
   return r.read_struct(

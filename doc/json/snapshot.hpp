@@ -1,5 +1,5 @@
 #pragma once
-// Reading the clipboard snapshot: an object of eight lists, all required,
+// The clipboard snapshot's text: an object of eight lists, all required,
 // {"blocks":[["b1",{…}],…],"pins":[…],"routes":[…],"labels":[…],"texts":[…],
 // "areas":[…],"images":[…],"assets":[{"svg":"…"},…]}, or the array of the
 // eight lists in that order.
@@ -9,15 +9,25 @@
 // included; nothing is checked between them. The asset list holds asset
 // objects and no digests. Keys are matched by snapshot_field; other keys are
 // skipped with their values; a key met twice fails at once.
+//
+// Writing gives the object form with all eight keys in that order, empty
+// lists as [], every record by the document's record writer and every asset
+// by its asset writer.
 
 #include <expected>
 #include <string_view>
 
 #include "doc/json/error.hpp"
 #include "doc/json/reader.hpp"
+#include "doc/json/write_error.hpp"
+#include "doc/json/writer.hpp"
 #include "doc/snapshot.hpp"
 
 namespace tavrendol::doc::json {
+
+// Appends the snapshot. Fails only for an SVG payload that is not UTF-8;
+// what was appended is then left unfinished, for the caller to drop.
+[[nodiscard]] std::expected<void, WriteError> write_snapshot(Writer& w, const clipboard::Snapshot& snapshot);
 
 // The snapshot value at the reader's place.
 [[nodiscard]] bool read_snapshot(Reader& r, clipboard::Snapshot& out);

@@ -18,7 +18,7 @@
 //   asset.hpp       an asset as {"svg":…} or {"png":…}
 //   write_error.hpp the one failure of writing (SVG bytes that are not UTF-8)
 //   document.hpp    the document text: writing and reading a Document
-//   snapshot.hpp    reading the clipboard snapshot's record lists
+//   snapshot.hpp    writing and reading the clipboard snapshot's record lists
 
 #include <expected>
 #include <string>

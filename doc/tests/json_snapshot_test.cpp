@@ -109,5 +109,42 @@ TEST(SnapshotText, RefusesMalformedSnapshotsWithMessageAndPlace) {
   for (const Row& row : rows) EXPECT_EQ(outcome(row.text), row.error) << "input: " << row.text;
 }
 
+std::string written(const Snapshot& snapshot) {
+  std::string out;
+  Writer w(out);
+  if (!write_snapshot(w, snapshot)) return "refused";
+  return out;
+}
+
+TEST(SnapshotText, WritesAllEightKeysInFieldOrderAndReadsBackEqual) {
+  EXPECT_EQ(written(Snapshot{}), "{" + std::string(EMPTY_LISTS) + "}");
+
+  Snapshot s;
+  s.blocks = {{BlockId{12}, {}}, {BlockId{3}, with<Block>([](Block& b) {
+                                                  b.parent = BlockId{12};
+                                                  b.rect = GridRect{{1, -2}, {4, 10}};
+                                                })}};
+  s.pins = {{PinId{3}, pin_on(12)}};
+  s.routes = {{RouteId{1}, wire(12, 3, 3)}};
+  s.labels = {{RouteLabelId{2}, {}}};
+  s.texts = {{TextId{4}, {}}};
+  s.areas = {{AreaId{5}, {}}};
+  s.images = {{ImageId{6}, {}}};
+  s.assets = {Asset::svg({'<', 's', '/', '>'}), Asset::png({0xFF, 0})};
+  const std::string text = written(s);
+  EXPECT_TRUE(text.starts_with(R"({"blocks":[["b12",{}],["b3",{"parent":"b12","rect":)")) << text;
+  EXPECT_TRUE(text.ends_with(R"("assets":[{"svg":"<s/>"},{"png":"/wA="}]})")) << text;
+  auto back = read_snapshot(text);
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_EQ(*back, s);
+  EXPECT_EQ(written(*back), text);
+}
+
+TEST(SnapshotText, WritingRefusesAnSvgPayloadThatIsNotUtf8) {
+  Snapshot s;
+  s.assets = {Asset::png({0xFF}), Asset::svg({'<', 0xFF, '>'})};
+  EXPECT_EQ(written(s), "refused");
+}
+
 }  // namespace
 }  // namespace tavrendol::doc::json

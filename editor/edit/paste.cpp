@@ -1,0 +1,428 @@
+#include "editor/edit/paste.hpp"
+
+#include <vector>
+
+#include "base/log.hpp"
+#include "doc/ops.hpp"
+#include "geom/grid.hpp"
+#include "editor/model/units.hpp"
+
+namespace tavrendol::editor::edit::clipboard {
+
+namespace {
+
+using doc::block_model::Area;
+using doc::block_model::Block;
+using doc::block_model::Icon;
+using doc::block_model::Image;
+using doc::block_model::Pin;
+using doc::block_model::Route;
+using doc::block_model::RouteLabel;
+using doc::block_model::Text;
+using doc::commit::CommitBuilder;
+using doc::document::Document;
+using doc::geometry::FracVal;
+using doc::geometry::PinSlot;
+using doc::geometry::ScreenRect;
+using doc::id::Allocator;
+using doc::id::BlockId;
+using doc::id::PinId;
+using doc::opcode::Create;
+using doc::opcode::OpCodes;
+using paint::shape_id::ShapeKind;
+
+// Grid positions wrap rather than saturate: a shift far out of the document
+// still folds into a value, and the fold's range checks decide about it.
+std::int32_t wrapped(std::int32_t a, std::int32_t b) noexcept {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+geom::GridPoint shifted(geom::GridPoint p, GridOffset offset) noexcept {
+  return {wrapped(p.x, offset.dx), wrapped(p.y, offset.dy)};
+}
+
+geom::GridRect shifted(geom::GridRect r, GridOffset offset) noexcept {
+  r.top_left = shifted(r.top_left, offset);
+  return r;
+}
+
+FracVal stored(float canvas) noexcept { return FracVal::from_canvas(static_cast<double>(canvas)); }
+
+// A fixed-point rectangle moved in canvas units, every step in single
+// precision as drawing sees it; the size is carried through the new corner
+// so that it rounds exactly as the far edge does. A zero shift still
+// rounds the rectangle to single precision.
+ScreenRect shifted(const ScreenRect& r, GridOffset offset) noexcept {
+  const float left = r.top_left.x.to_canvas();
+  const float top = r.top_left.y.to_canvas();
+  const float right = left + r.size.w.to_canvas();
+  const float bottom = top + r.size.h.to_canvas();
+  const float new_left = left + static_cast<float>(offset.dx) * units::GRID;
+  const float new_top = top + static_cast<float>(offset.dy) * units::GRID;
+  const float new_width = ((right - left) + new_left) - new_left;
+  const float new_height = ((bottom - top) + new_top) - new_top;
+  return ScreenRect{{stored(new_left), stored(new_top)}, {stored(new_width), stored(new_height)}};
+}
+
+template <class Op>
+void push_create(CommitBuilder& builder, doc::id::Id<typename Op::Kind> id, typename Op::Record record) {
+  builder.push(OpCodes{Op{id, Create<typename Op::Record>{std::move(record)}}});
+}
+
+// The next free slot of the target, now taken and the last one handed out.
+PinSlot take_slot(Boundary& boundary) {
+  const PinSlot slot = create::first_free_slot(boundary.taken).value_or(PinSlot{});
+  boundary.taken.emplace(slot.offset, slot.side);
+  boundary.last_slot = slot;
+  return slot;
+}
+
+// Grows the target two grid units at a time until the last slot handed out
+// fits, with one update of its rectangle.
+void grow_target(const Boundary& boundary, CommitBuilder& builder) {
+  if (!boundary.target_record || !boundary.last_slot || !boundary.target) return;
+  const geom::GridRect& rect = boundary.target_record->rect;
+  std::uint32_t height = rect.size.h;
+  while (std::int64_t{geom::grid::max_pin_slot(units::to_canvas(height))} < std::int64_t{boundary.last_slot->offset})
+    height += 2;
+  if (height == rect.size.h) return;
+  geom::GridRect grown = rect;
+  grown.size.h = height;
+  builder.push(OpCodes{doc::opcode::BlockOp{
+      *boundary.target,
+      doc::opcode::Update<doc::block_model::BlockUpdate>{doc::block_model::block_update::Rect{grown}}}});
+}
+
+// Whether any identifier of the snapshot still names a record of its kind.
+bool any_present(const Document& document, const Snapshot& snapshot) {
+  const auto present = [&](const auto& list) {
+    for (const auto& entry : list)
+      if (document.record(entry.first) != nullptr) return true;
+    return false;
+  };
+  return present(snapshot.blocks) || present(snapshot.pins) || present(snapshot.routes) ||
+         present(snapshot.labels) || present(snapshot.texts) || present(snapshot.areas) ||
+         present(snapshot.images);
+}
+
+// Snapshot identifier → landed identifier, for one kind. Open addressing
+// over flat arrays: a paste of thousands of records looks up every parent,
+// owner and wire end, and a node per entry would cost more than the lookups.
+class IdMap {
+ public:
+  void reserve(std::size_t count) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * count) capacity *= 2;
+    if (capacity > keys_.size()) rehash(capacity);
+  }
+
+  // The record landed again (a repeat read from text): the later one counts.
+  void insert_or_assign(std::uint32_t key, std::uint32_t value) {
+    if (2 * (size_ + 1) > keys_.size()) rehash(keys_.empty() ? 16 : 2 * keys_.size());
+    const std::size_t at = probe(key);
+    if (!used_[at]) {
+      used_[at] = 1;
+      keys_[at] = key;
+      ++size_;
+    }
+    values_[at] = value;
+  }
+
+  std::optional<std::uint32_t> find(std::uint32_t key) const {
+    if (size_ == 0) return std::nullopt;
+    const std::size_t at = probe(key);
+    if (!used_[at]) return std::nullopt;
+    return values_[at];
+  }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+
+ private:
+  // The slot holding the key, or the empty slot where it would go.
+  std::size_t probe(std::uint32_t key) const {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (used_[at] && keys_[at] != key) at = (at + 1) & mask;
+    return at;
+  }
+
+  void rehash(std::size_t capacity) {
+    std::vector<std::uint32_t> keys(capacity);
+    std::vector<std::uint32_t> values(capacity);
+    std::vector<std::uint8_t> used(capacity);
+    keys.swap(keys_);
+    values.swap(values_);
+    used.swap(used_);
+    size_ = 0;
+    for (std::size_t i = 0; i < used.size(); ++i)
+      if (used[i]) insert_or_assign(keys[i], values[i]);
+  }
+
+  std::vector<std::uint32_t> keys_;
+  std::vector<std::uint32_t> values_;
+  std::vector<std::uint8_t> used_;
+  std::size_t size_ = 0;
+};
+
+// One insertion, its passes in the order the fold needs them: assets,
+// blocks, pins, the target's growth, routes, route labels, texts, areas,
+// images.
+class Insertion {
+ public:
+  Insertion(const Document& document, std::optional<BlockId> target, GridOffset offset, const Snapshot& snapshot,
+            Allocator* allocator, Boundary& boundary, CommitBuilder& builder)
+      : document_(document),
+        target_(target.value_or(BlockId{})),
+        offset_(offset),
+        snapshot_(snapshot),
+        allocator_(allocator),
+        boundary_(boundary),
+        builder_(builder) {}
+
+  std::vector<ShapeId> run() && {
+    const Snapshot& s = snapshot_;
+    builder_.ops.reserve(builder_.ops.size() + s.assets.size() + s.blocks.size() + s.pins.size() + 1 +
+                         s.routes.size() + s.labels.size() + s.texts.size() + s.areas.size() + s.images.size());
+    assets();
+    blocks();
+    pins();
+    grow_target(boundary_, builder_);
+    routes();
+    report();
+    labels();
+    texts();
+    areas();
+    images();
+    return std::move(roots_);
+  }
+
+ private:
+  template <class K>
+  doc::id::Id<K> land(doc::id::Id<K> id) {
+    return allocator_ != nullptr ? allocator_->next<K>() : id;
+  }
+
+  // The pasted parent of a record, when its owner block landed.
+  std::optional<BlockId> landed_block(BlockId owner) const {
+    const std::optional<std::uint32_t> found = block_map_.find(owner.value);
+    if (!found) return std::nullopt;
+    return BlockId{*found};
+  }
+
+  void assets() {
+    for (const doc::block_model::Asset& asset : snapshot_.assets) {
+      const doc::hash::AssetHash& digest = asset.hash();
+      if (document_.asset(digest) == nullptr) builder_.push(OpCodes{doc::opcode::AssetOp{digest, asset}});
+    }
+  }
+
+  void blocks() {
+    block_map_.reserve(snapshot_.blocks.size());
+    for (const auto& [id, source] : snapshot_.blocks) {
+      Block block = source;
+      const std::optional<BlockId> parent = landed_block(source.parent);
+      if (parent) {
+        block.parent = *parent;
+        block.icon.rect = shifted(source.icon.rect, GridOffset{});
+      } else {
+        block.parent = target_;
+        block.rect = shifted(source.rect, offset_);
+        block.icon.rect = shifted(source.icon.rect, offset_);
+      }
+      if (source.icon.is_none()) block.icon = Icon{};
+      const BlockId landed = land(id);
+      block_map_.insert_or_assign(id.value, landed.value);
+      if (!parent) roots_.push_back(ShapeId{ShapeKind::Block, landed.value});
+      push_create<doc::opcode::BlockOp>(builder_, landed, std::move(block));
+    }
+  }
+
+  void pins() {
+    pin_map_.reserve(snapshot_.pins.size());
+    for (const auto& [id, source] : snapshot_.pins) {
+      Pin pin = source;
+      const std::optional<BlockId> owner = landed_block(source.owner);
+      if (owner) {
+        pin.owner = *owner;
+      } else {
+        if (allocator_ != nullptr) {
+          // A fresh pin needs a free slot on a block that can take it.
+          if (!boundary_.target_record) continue;
+          pin.slot = take_slot(boundary_);
+        }
+        pin.owner = target_;
+        pin.rect = shifted(source.rect, offset_);
+      }
+      const PinId landed = land(id);
+      pin_map_.insert_or_assign(id.value, landed.value);
+      if (!owner) roots_.push_back(ShapeId{ShapeKind::Port, landed.value});
+      push_create<doc::opcode::PinOp>(builder_, landed, std::move(pin));
+    }
+  }
+
+  // A wire's end: the pasted pin, or with kept identifiers the pin that
+  // stayed behind in the document.
+  std::optional<PinId> landed_end(PinId end) const {
+    if (const std::optional<std::uint32_t> found = pin_map_.find(end.value)) return PinId{*found};
+    if (allocator_ == nullptr && document_.pin(end) != nullptr) return end;
+    return std::nullopt;
+  }
+
+  void routes() {
+    route_map_.reserve(snapshot_.routes.size());
+    for (const auto& [id, source] : snapshot_.routes) {
+      const std::optional<PinId> from = landed_end(source.from);
+      if (!from) continue;
+      const std::optional<PinId> to = landed_end(source.to);
+      if (!to) continue;
+      Route route = source;
+      route.from = *from;
+      route.to = *to;
+      if (const std::optional<BlockId> owner = landed_block(source.owner)) {
+        route.owner = *owner;
+      } else {
+        route.owner = target_;
+        for (doc::geometry::Waypoint& waypoint : route.waypoints) waypoint.pos = shifted(waypoint.pos, offset_);
+      }
+      const doc::id::RouteId landed = land(id);
+      route_map_.insert_or_assign(id.value, landed.value);
+      push_create<doc::opcode::RouteOp>(builder_, landed, std::move(route));
+    }
+  }
+
+  void report() const {
+    if (pin_map_.size() >= snapshot_.pins.size() && route_map_.size() >= snapshot_.routes.size()) return;
+    base::log::warn(TARGET,
+                    "paste landed {} of {} pins and {} of {} wires: the rest name a boundary or an endpoint that "
+                    "did not travel with them",
+                    pin_map_.size(), snapshot_.pins.size(), route_map_.size(), snapshot_.routes.size());
+  }
+
+  void labels() {
+    if (route_map_.empty()) return;
+    for (const auto& [id, source] : snapshot_.labels) {
+      const std::optional<std::uint32_t> owner = route_map_.find(source.owner.value);
+      if (!owner) continue;
+      RouteLabel label = source;
+      label.owner = doc::id::RouteId{*owner};
+      push_create<doc::opcode::RouteLabelOp>(builder_, land(id), std::move(label));
+    }
+  }
+
+  void texts() {
+    for (const auto& [id, source] : snapshot_.texts) {
+      Text text = source;
+      const std::optional<BlockId> owner = landed_block(source.owner);
+      if (owner) {
+        text.owner = *owner;
+      } else {
+        text.owner = target_;
+        text.pos = shifted(source.pos, offset_);
+      }
+      const doc::id::TextId landed = land(id);
+      if (!owner) roots_.push_back(ShapeId{ShapeKind::Text, landed.value});
+      push_create<doc::opcode::TextOp>(builder_, landed, std::move(text));
+    }
+  }
+
+  void areas() {
+    for (const auto& [id, source] : snapshot_.areas) {
+      Area area = source;
+      const std::optional<BlockId> owner = landed_block(source.owner);
+      if (owner) {
+        area.owner = *owner;
+      } else {
+        area.owner = target_;
+        area.rect = shifted(source.rect, offset_);
+      }
+      const doc::id::AreaId landed = land(id);
+      if (!owner) roots_.push_back(ShapeId{ShapeKind::Area, landed.value});
+      push_create<doc::opcode::AreaOp>(builder_, landed, std::move(area));
+    }
+  }
+
+  void images() {
+    for (const auto& [id, source] : snapshot_.images) {
+      Image image = source;
+      const std::optional<BlockId> owner = landed_block(source.owner);
+      if (owner) {
+        image.owner = *owner;
+        image.rect = shifted(source.rect, GridOffset{});
+      } else {
+        image.owner = target_;
+        image.rect = shifted(source.rect, offset_);
+      }
+      const doc::id::ImageId landed = land(id);
+      if (!owner) roots_.push_back(ShapeId{ShapeKind::Image, landed.value});
+      push_create<doc::opcode::ImageOp>(builder_, landed, std::move(image));
+    }
+  }
+
+  const Document& document_;
+  BlockId target_;
+  GridOffset offset_;
+  const Snapshot& snapshot_;
+  Allocator* allocator_;
+  Boundary& boundary_;
+  CommitBuilder& builder_;
+  IdMap block_map_;
+  IdMap pin_map_;
+  IdMap route_map_;
+  std::vector<ShapeId> roots_;
+};
+
+}  // namespace
+
+Boundary Boundary::of(const Document& document, const doc::document::DocIndex& index,
+                      std::optional<BlockId> target) {
+  Boundary out;
+  out.target = target;
+  const BlockId block = target.value_or(BlockId{});
+  if (!block.is_none()) {
+    if (const Block* record = document.block(block); record != nullptr && !record->locked) out.target_record = *record;
+  }
+  if (const doc::document::BlockIndex* scope = index.scope(block)) {
+    for (const PinId id : scope->pins) {
+      if (const Pin* pin = document.pin(id)) out.taken.emplace(pin->slot.offset, pin->slot.side);
+    }
+  }
+  return out;
+}
+
+std::vector<ShapeId> insert(const Document& document, std::optional<BlockId> target, GridOffset offset,
+                            const Snapshot& snapshot, Allocator* allocator, Boundary& boundary,
+                            CommitBuilder& builder) {
+  return Insertion(document, target, offset, snapshot, allocator, boundary, builder).run();
+}
+
+std::vector<ShapeId> paste(const View& view, const PasteRequest& request, Allocator& allocator,
+                           CommitBuilder& builder) {
+  const Snapshot& snapshot = request.clipboard.snapshot;
+  const auto* cut = std::get_if<origin::Cut>(&request.clipboard.origin);
+  const bool keep_ids = cut != nullptr && cut->from == request.key && !any_present(view.document, snapshot);
+  Boundary boundary = Boundary::of(view.document, view.index, request.target);
+  return insert(view.document, request.target, request.offset, snapshot, keep_ids ? nullptr : &allocator, boundary,
+                builder);
+}
+
+std::vector<PinId> paste_pins(const View& view, std::optional<BlockId> target,
+                              std::span<const std::pair<PinId, Pin>> pins, Allocator& allocator,
+                              CommitBuilder& builder) {
+  Boundary boundary = Boundary::of(view.document, view.index, target);
+  if (!boundary.target_record) return {};
+  std::vector<PinId> landed;
+  landed.reserve(pins.size());
+  for (const auto& [id, source] : pins) {
+    Pin pin = source;
+    pin.owner = *target;
+    pin.slot = take_slot(boundary);
+    const PinId fresh = allocator.next<doc::id::PinKind>();
+    landed.push_back(fresh);
+    push_create<doc::opcode::PinOp>(builder, fresh, std::move(pin));
+  }
+  grow_target(boundary, builder);
+  return landed;
+}
+
+}  // namespace tavrendol::editor::edit::clipboard

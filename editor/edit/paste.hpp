@@ -1,0 +1,88 @@
+#pragma once
+// Pasting a clipboard back into a diagram: the shapes of a V2 clipboard into
+// a scope block at an offset, or the pins of a PinsV2 clipboard onto one
+// block.
+//
+// A cut pasted back into the document it was cut from, while none of its
+// records is there any more, comes back under its own identifiers (an undo
+// of the cut by other means); every other paste mints fresh ones. The roots
+// of the paste (records whose parent or owner did not travel with them) go
+// under the target block, shifted by the offset; everything else keeps its
+// place inside its pasted parent.
+//
+// A clipboard read from text may hold anything, so paste never trusts it:
+// records whose owner or ends did not land are dropped (dropped pins and
+// wires are reported as one warning), and whatever inconsistency is left is
+// for the fold of the gesture's commit to refuse. Paste itself never fails.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "doc/block_model.hpp"
+#include "doc/commit.hpp"
+#include "doc/document.hpp"
+#include "doc/geometry.hpp"
+#include "doc/id.hpp"
+#include "doc/index.hpp"
+#include "editor/edit/clipboard.hpp"
+#include "editor/edit/create.hpp"
+#include "paint/shape_id.hpp"
+
+namespace tavrendol::editor::edit::clipboard {
+
+using paint::shape_id::ShapeId;
+
+// A shift in whole grid units.
+struct GridOffset {
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+  friend constexpr bool operator==(GridOffset, GridOffset) = default;
+};
+
+struct PasteRequest {
+  // The scope block that receives the roots; none for the top level.
+  std::optional<doc::id::BlockId> target;
+  GridOffset offset;
+  const Clipboard& clipboard;
+  // The document key of the document pasted into.
+  std::uint64_t key = 0;
+};
+
+// What a paste needs to know about the block it pastes into.
+struct Boundary {
+  std::optional<doc::id::BlockId> target;
+  // The target's record when the document holds it and it is not locked.
+  std::optional<doc::block_model::Block> target_record;
+  // The slots held by the target's pins, and those this paste has handed out.
+  create::TakenSlots taken;
+  // The slot handed out last; the target grows until it fits.
+  std::optional<doc::geometry::PinSlot> last_slot;
+
+  static Boundary of(const doc::document::Document& document, const doc::document::DocIndex& index,
+                     std::optional<doc::id::BlockId> target);
+};
+
+// Pastes the request's snapshot, minting from `allocator` unless the cut
+// comes back under its own identifiers. The pasted roots: blocks, ports,
+// texts, areas, images, each group in snapshot order.
+std::vector<ShapeId> paste(const View& view, const PasteRequest& request, doc::id::Allocator& allocator,
+                           doc::commit::CommitBuilder& builder);
+
+// Pushes the creates of a snapshot's records: with an allocator each landed
+// record takes a fresh identifier in processing order, without one it keeps
+// its own.
+std::vector<ShapeId> insert(const doc::document::Document& document, std::optional<doc::id::BlockId> target,
+                            GridOffset offset, const Snapshot& snapshot, doc::id::Allocator* allocator,
+                            Boundary& boundary, doc::commit::CommitBuilder& builder);
+
+// Pushes copies of the pins onto the target block, each in the next free
+// slot under a fresh identifier, growing the block until the last one fits.
+// Nothing without an unlocked target block. The new identifiers, in order.
+std::vector<doc::id::PinId> paste_pins(const View& view, std::optional<doc::id::BlockId> target,
+                                       std::span<const std::pair<doc::id::PinId, doc::block_model::Pin>> pins,
+                                       doc::id::Allocator& allocator, doc::commit::CommitBuilder& builder);
+
+}  // namespace tavrendol::editor::edit::clipboard

@@ -1,0 +1,248 @@
+// Copy, cut and paste through the drawing: what each authors through the
+// gesture, under which edit name, and what it hands back to the kernel.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/tests/edit_fixture.hpp"
+#include "editor/widget/clipboard.hpp"
+
+namespace tavrendol::editor::widget::clipboard {
+namespace {
+
+using namespace edit_testing;
+namespace cb = edit::clipboard;
+namespace log = base::log;
+using doc::geometry::PinSlot;
+using drawing::Gesture;
+using drawing::Presentation;
+using edit::delete_::Closure;
+using edit::delete_::Item;
+using edit::delete_::ItemKind;
+using geom::Pos2;
+using paint::shape_id::ShapeKind;
+
+constexpr std::uint64_t KEY = 42;
+
+// A session's state around one drawing.
+struct Session {
+  Document head;
+  DocIndex index;
+  Presentation presentation;
+  Gesture gesture;
+  std::vector<BlockId> path;
+
+  explicit Session(Document doc, bool read_only = false, std::vector<BlockId> scope = {})
+      : head(std::move(doc)),
+        index(DocIndex::of(head)),
+        gesture(Gesture::open(edit::describe::Label::verb("Edit"), read_only)),
+        path(std::move(scope)) {}
+
+  Drawing drawing() { return Drawing::make(head, index, path, presentation, gesture); }
+  std::vector<std::string> ops() const { return narrated(gesture.builder); }
+  const Document& predicted() const { return gesture.staged ? gesture.staged->document : head; }
+};
+
+// b1 at (10, 4) with an icon, holding b2 and p1 (West 0); b3 locked with p2
+// (West 0), wired from p1 by r1; b4, an unlocked block holding West 0 and
+// East 0 (p3, p4) and the text t1 at (12, 30) inside.
+Document sample() {
+  const Asset art = svg_asset("<svg/>");
+  Block source = block_at(0, 10, 4, 6, 8);
+  source.icon = Icon{art.hash(), {}};
+  Block locked = block_at(0, 30, 0, 6, 8);
+  locked.locked = true;
+  return folded({
+      AssetOp{art.hash(), art},
+      created<BlockOp>(1, source),
+      created<BlockOp>(2, block_at(1, 1, 1, 2, 2)),
+      created<BlockOp>(3, locked),
+      created<BlockOp>(4, block_at(0, 50, 0, 6, 8)),
+      created<PinOp>(1, pin_named(1, "a", PinSlot{PinSide::West, 0})),
+      created<PinOp>(2, pin_named(3, "b", PinSlot{PinSide::West, 0})),
+      created<PinOp>(3, pin_named(4, "c", PinSlot{PinSide::West, 0})),
+      created<PinOp>(4, pin_named(4, "d", PinSlot{PinSide::East, 0})),
+      created<RouteOp>(1, wire(0, 1, 2)),
+      created<TextOp>(1, with<Text>([](Text& t) {
+                        t.owner = BlockId{4};
+                        t.pos = {12, 30};
+                      })),
+  });
+}
+
+cb::Snapshot closure_snapshot(const Document& document, std::vector<Item> items) {
+  const DocIndex index = DocIndex::of(document);
+  return cb::snapshot_of(document, Closure::of(DocIndex::View{document, index}, items));
+}
+
+TEST(ClipboardActions, CopiesReadTheViewAndAuthorNothingEvenReadOnly) {
+  for (bool read_only : {false, true}) {
+    Session s(sample(), read_only);
+    Drawing d = s.drawing();
+    const std::vector<ShapeId> block = {{ShapeKind::Block, 1}};
+    const std::optional<Clipboard> copy = copy_selection(d, block);
+    ASSERT_TRUE(copy) << read_only;
+    EXPECT_EQ(*copy, Clipboard::v2(closure_snapshot(s.head, {{ItemKind::Block, 1}}), cb::origin::Copy{}));
+    EXPECT_EQ(copy->snapshot.blocks.size(), 2u);
+
+    const std::vector<ShapeId> icons = {{ShapeKind::Icon, 1}};
+    EXPECT_EQ(copy_selection(d, icons), std::nullopt);
+    const std::vector<PinId> gone = {PinId{99}};
+    EXPECT_EQ(copy_pins(d, gone), std::nullopt);
+
+    // Pins of a locked block are copied.
+    const std::vector<PinId> locked = {PinId{2}};
+    const std::optional<Clipboard> pins = copy_pins(d, locked);
+    ASSERT_TRUE(pins);
+    EXPECT_EQ(pins->kind, Clipboard::Case::PinsV2);
+    ASSERT_EQ(pins->snapshot.pins.size(), 1u);
+    EXPECT_EQ(pins->snapshot.pins[0].first, PinId{2});
+    EXPECT_TRUE(s.ops().empty());
+  }
+}
+
+TEST(ClipboardActions, ACutIsTheNamedEditOfTheClosuresDeletes) {
+  Session s(sample());
+  log::CaptureSink sink(log::Level::Debug);
+  log::ScopedSink scoped(sink);
+  Drawing d = s.drawing();
+  const std::vector<ShapeId> block = {{ShapeKind::Block, 1}};
+  const std::optional<Clipboard> cut = cut_selection(d, block, KEY);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(*cut, Clipboard::v2(closure_snapshot(s.head, {{ItemKind::Block, 1}}), cb::origin::Cut{KEY}));
+  EXPECT_EQ(s.ops(), (std::vector<std::string>{"route r1 delete", "pin p1 delete", "block b2 delete",
+                                               "block b1 delete"}));
+  EXPECT_EQ(s.predicted().block(BlockId{1}), nullptr);
+  bool named = false;
+  for (const auto& line : sink.lines())
+    named = named || (line.message == "authored" && line.fields.starts_with("edit=cut_selection"));
+  EXPECT_TRUE(named);
+}
+
+TEST(ClipboardActions, CutPinsLeavesLockedBlocksAndRewrapsThePins) {
+  Session s(sample());
+  Drawing d = s.drawing();
+  const std::vector<PinId> locked = {PinId{2}};
+  EXPECT_EQ(cut_pins(d, locked, KEY), std::nullopt);
+  EXPECT_TRUE(s.ops().empty());
+
+  const std::vector<PinId> free = {PinId{3}, PinId{2}};
+  const std::optional<Clipboard> cut = cut_pins(d, free, KEY);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->kind, Clipboard::Case::PinsV2);
+  EXPECT_EQ(cut->origin, cb::Origin{cb::origin::Cut{KEY}});
+  ASSERT_EQ(cut->snapshot.pins.size(), 1u);
+  EXPECT_EQ(cut->snapshot.pins[0].first, PinId{3});
+  EXPECT_EQ(s.ops(), (std::vector<std::string>{"pin p3 delete"}));
+}
+
+TEST(ClipboardActions, ReadOnlySessionsWithholdCutsAndPastes) {
+  Session s(sample(), true);
+  Drawing d = s.drawing();
+  const std::vector<ShapeId> block = {{ShapeKind::Block, 1}};
+  EXPECT_EQ(cut_selection(d, block, KEY), std::nullopt);
+  const std::vector<PinId> pins = {PinId{3}};
+  EXPECT_EQ(cut_pins(d, pins, KEY), std::nullopt);
+  const Clipboard copy = *copy_selection(d, block);
+  EXPECT_TRUE(paste_snapshot(d, copy, KEY, std::nullopt).empty());
+  EXPECT_TRUE(paste_pins(d, copy.snapshot, BlockId{4}).empty());
+  EXPECT_TRUE(s.ops().empty());
+}
+
+TEST(ClipboardActions, PasteMeasuresItsOffsetFromTheRootsToThePastePoint) {
+  cb::Snapshot roots;
+  roots.blocks = {{BlockId{1}, block_at(0, 10, 4, 6, 8)}};
+  roots.texts = {{TextId{1}, with<Text>([](Text& t) { t.pos = {11, 9}; })}};
+  // A cut wire between pins that stayed: it comes back under its own id.
+  cb::Snapshot wires;
+  wires.routes = {{RouteId{7}, with<Route>([](Route& r) {
+                     r.from = PinId{3};
+                     r.to = PinId{4};
+                     r.waypoints = {{{5, 5}, false}};
+                   })}};
+  struct Case {
+    const char* what;
+    cb::Snapshot snapshot;
+    cb::Origin origin;
+    std::optional<Pos2> point;
+    GridPoint landed;  // the first record's corner or waypoint
+  };
+  const std::vector<Case> cases = {
+      {"at a point", roots, cb::origin::Copy{}, Pos2{97.4f, 30.0f}, {6, 2}},
+      {"without a point", roots, cb::origin::Copy{}, std::nullopt, {12, 6}},
+      {"no roots to measure from", wires, cb::origin::Cut{KEY}, Pos2{500.0f, 500.0f}, {7, 7}},
+  };
+  for (const Case& c : cases) {
+    Session s(sample());
+    Drawing d = s.drawing();
+    const std::vector<ShapeId> pasted = paste_snapshot(d, Clipboard::v2(c.snapshot, c.origin), KEY, c.point);
+    const Document& after = s.predicted();
+    if (!c.snapshot.blocks.empty()) {
+      EXPECT_EQ(pasted, (std::vector<ShapeId>{{ShapeKind::Block, 5}, {ShapeKind::Text, 2}})) << c.what;
+      EXPECT_EQ(after.block(BlockId{5})->rect.top_left, c.landed) << c.what;
+    } else {
+      EXPECT_TRUE(pasted.empty()) << c.what;
+      ASSERT_NE(after.route(RouteId{7}), nullptr) << c.what;
+      EXPECT_EQ(after.route(RouteId{7})->waypoints[0].pos, c.landed) << c.what;
+    }
+  }
+}
+
+TEST(ClipboardActions, PasteTargetsTheCurrentScopeAndMintsFromACopyOfTheCounters) {
+  const cb::Snapshot port = [] {
+    cb::Snapshot s;
+    s.pins = {{PinId{9}, pin_named(77, "lone", PinSlot{PinSide::East, 4}, GridRect{{1, 1}, {2, 2}})}};
+    return s;
+  }();
+  // At the top level a fresh root port has nowhere to go.
+  {
+    Session s(sample());
+    Drawing d = s.drawing();
+    EXPECT_TRUE(paste_snapshot(d, Clipboard::v2(port, cb::origin::Copy{}), KEY, std::nullopt).empty());
+    EXPECT_TRUE(s.ops().empty());
+  }
+  // Inside b4 it takes the first free slot of b4.
+  Session s(sample(), false, {BlockId{4}});
+  const doc::id::Allocator before = s.gesture.ids;
+  Drawing d = s.drawing();
+  EXPECT_EQ(paste_snapshot(d, Clipboard::v2(port, cb::origin::Copy{}), KEY, std::nullopt),
+            (std::vector<ShapeId>{{ShapeKind::Port, 5}}));
+  EXPECT_EQ(s.gesture.ids, before);
+  EXPECT_EQ(s.predicted().pin(PinId{5})->owner, BlockId{4});
+  EXPECT_EQ(s.predicted().pin(PinId{5})->slot, (PinSlot{PinSide::West, 1}));
+
+  // A second paste sees the first through the prediction.
+  EXPECT_EQ(paste_pins(d, port, BlockId{4}), (std::vector<PinId>{PinId{6}}));
+  EXPECT_EQ(s.predicted().pin(PinId{6})->slot, (PinSlot{PinSide::East, 1}));
+  EXPECT_TRUE(paste_pins(d, port, BlockId{3}).empty());
+  EXPECT_TRUE(paste_pins(d, port, std::nullopt).empty());
+  EXPECT_EQ(s.ops(), (std::vector<std::string>{"pin p5 create", "pin p6 create"}));
+}
+
+TEST(ClipboardActions, ACutPastedBackRestoresItsIdsOnce) {
+  Session cutting(sample());
+  const std::vector<ShapeId> block = {{ShapeKind::Block, 1}};
+  const Clipboard cut = [&] {
+    Drawing d = cutting.drawing();
+    return *cut_selection(d, block, KEY);
+  }();
+  // The cut, sealed and submitted, is the head of the next gesture.
+  Session s(cutting.predicted());
+  Drawing d = s.drawing();
+  EXPECT_EQ(paste_snapshot(d, cut, KEY, std::nullopt), (std::vector<ShapeId>{{ShapeKind::Block, 1}}));
+  ASSERT_NE(s.predicted().block(BlockId{1}), nullptr);
+  EXPECT_EQ(s.predicted().block(BlockId{1})->rect.top_left, (GridPoint{12, 6}));
+  EXPECT_EQ(s.predicted().route(RouteId{1})->to, PinId{2});
+  // Pasted again, it is a copy.
+  EXPECT_EQ(paste_snapshot(d, cut, KEY, std::nullopt), (std::vector<ShapeId>{{ShapeKind::Block, 5}}));
+  EXPECT_NE(s.predicted().block(BlockId{5}), nullptr);
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::widget::clipboard
