@@ -112,6 +112,9 @@ class Painter {
 std::expected<void, Error> draw_render_tree(PdfSurface& surface, const RenderTree& tree, float width, float height) {
   const bool good = std::isfinite(width) && std::isfinite(height) && width > 0.0f && height > 0.0f;
   if (!good) return std::unexpected(Error{error::DegenerateSize{width, height}});
+  // About a dozen bytes per point and a few per verb and item: reserving
+  // costs nothing until written, and the stream is not copied as it grows.
+  surface.reserve(tree.points.size() * 12 + tree.verbs.size() * 3 + tree.items.size() * 16);
   Painter painter(surface);
   const bool stretched = width != tree.width || height != tree.height;
   if (stretched) surface.push_transform(Transform::scale(width / tree.width, height / tree.height));

@@ -276,12 +276,17 @@ class Serialiser {
     return std::nullopt;
   }
 
+  // A stream object: its dictionary, written with room for the length that
+  // is known only once the data is compressed into place after it.
   std::expected<std::string, Error> stream(std::string_view data, std::string_view extra) const {
-    auto packed = format::deflate(data, level_);
-    if (!packed) return std::unexpected(Error{error::Deflate{packed.error()}});
-    std::string s = fmt::format("<< /Length {} /Filter /FlateDecode{} >>\nstream\n", packed->size(), extra);
-    s.reserve(s.size() + packed->size() + 11);
-    s += *packed;
+    std::string s = "<< /Length ";
+    const std::size_t length_at = s.size();
+    s += fmt::format("{:20} /Filter /FlateDecode{} >>\nstream\n", "", extra);
+    const std::size_t data_at = s.size();
+    if (auto done = format::deflate_into(s, data, level_); !done)
+      return std::unexpected(Error{error::Deflate{done.error()}});
+    const std::string length = std::to_string(s.size() - data_at);
+    s.replace(length_at, length.size(), length);
     s += "\nendstream";
     return s;
   }

@@ -9,20 +9,51 @@
 
 namespace tavrendol::export_::pdf::format {
 
-void append_number(std::string& out, float value) {
+char* write_number(char* out, float value) {
   if (!std::isfinite(value) || value == 0.0f) {
-    out.push_back('0');
-    return;
+    *out++ = '0';
+    return out;
   }
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  if (ec != std::errc()) {
-    // Only magnitudes near the float limit need more than 64 characters;
-    // nothing the engine draws comes close, and 0 keeps the file readable.
-    out.push_back('0');
-    return;
+  const double magnitude = std::fabs(static_cast<double>(value));
+  if (magnitude >= 0.01 && magnitude < 1e9) {
+    // Decimals down to a ten-thousandth of a unit, fewer where the float
+    // itself holds no more: integer arithmetic gives the digits.
+    const int decimals = magnitude < 100.0 ? 4 : magnitude < 10000.0 ? 3 : 2;
+    constexpr std::int64_t TENS[] = {1, 10, 100, 1000, 10000};
+    const std::int64_t unit = TENS[decimals];
+    const std::int64_t scaled = static_cast<std::int64_t>(std::round(magnitude * static_cast<double>(unit)));
+    const std::int64_t whole = scaled / unit;
+    std::int64_t frac = scaled % unit;
+    if (value < 0.0f) *out++ = '-';
+    out = std::to_chars(out, out + 24, whole).ptr;
+    if (frac != 0) {
+      int length = decimals;
+      while (frac % 10 == 0) {
+        frac /= 10;
+        --length;
+      }
+      *out++ = '.';
+      for (int k = length - 1; k >= 0; --k) {
+        out[k] = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+      }
+      out += length;
+    }
+    return out;
   }
-  out.append(buf, end);
+  char* end = std::to_chars(out, out + MAX_NUMBER_LENGTH, value, std::chars_format::fixed).ptr;
+  if (end == out) {
+    // Only magnitudes near the float limit need more room; nothing the
+    // engine draws comes close, and 0 keeps the file readable.
+    *out++ = '0';
+    return out;
+  }
+  return end;
+}
+
+void append_number(std::string& out, float value) {
+  char buf[MAX_NUMBER_LENGTH];
+  out.append(buf, write_number(buf, value));
 }
 
 std::string number_text(float value) {
@@ -115,13 +146,24 @@ void append_hex_string(std::string& out, std::span<const std::uint8_t> bytes) {
   out.push_back('>');
 }
 
-std::expected<std::string, int> deflate(std::string_view bytes, int level) {
-  uLongf bound = compressBound(static_cast<uLong>(bytes.size()));
-  std::string out(bound, '\0');
-  int code = compress2(reinterpret_cast<Bytef*>(out.data()), &bound, reinterpret_cast<const Bytef*>(bytes.data()),
-                       static_cast<uLong>(bytes.size()), level);
+std::expected<void, int> deflate_into(std::string& out, std::string_view bytes, int level) {
+  const uLong bound = compressBound(static_cast<uLong>(bytes.size()));
+  const std::size_t at = out.size();
+  int code = Z_OK;
+  // The output space is written by zlib alone: no need to clear it first.
+  out.resize_and_overwrite(at + bound, [&](char* p, std::size_t) {
+    uLongf length = bound;
+    code = compress2(reinterpret_cast<Bytef*>(p + at), &length, reinterpret_cast<const Bytef*>(bytes.data()),
+                     static_cast<uLong>(bytes.size()), level);
+    return code == Z_OK ? at + length : at;
+  });
   if (code != Z_OK) return std::unexpected(code);
-  out.resize(bound);
+  return {};
+}
+
+std::expected<std::string, int> deflate(std::string_view bytes, int level) {
+  std::string out;
+  if (auto done = deflate_into(out, bytes, level); !done) return std::unexpected(done.error());
   return out;
 }
 

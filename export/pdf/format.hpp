@@ -14,8 +14,13 @@
 
 namespace tavrendol::export_::pdf::format {
 
-// The shortest decimal that reads back as the same 32-bit float, in plain
-// positional form; not-a-number and infinities as 0, -0 as 0.
+// A plain positional decimal: from 0.01 up to a billion rounded to four
+// decimals below 100, three below 10 000 and two above (about what a float
+// holds there), the shortest form that reads back as the same float
+// otherwise; not-a-number and infinities as 0, -0 as 0.
+inline constexpr std::size_t MAX_NUMBER_LENGTH = 64;
+// Writes at most MAX_NUMBER_LENGTH characters and returns their end.
+char* write_number(char* out, float value);
 void append_number(std::string& out, float value);
 std::string number_text(float value);
 void append_int(std::string& out, std::int64_t value);
@@ -38,5 +43,7 @@ void append_hex_string(std::string& out, std::span<const std::uint8_t> bytes);
 
 // zlib-framed deflate of the bytes at the given level; the zlib code on failure.
 std::expected<std::string, int> deflate(std::string_view bytes, int level);
+// The same, appended to `out` (left as it was on failure).
+std::expected<void, int> deflate_into(std::string& out, std::string_view bytes, int level);
 
 }  // namespace tavrendol::export_::pdf::format

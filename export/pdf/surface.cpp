@@ -17,11 +17,17 @@ PdfSurface::PdfSurface(float width, float height) : width_(width), height_(heigh
 void PdfSurface::number(float v) { format::append_number(content_, v); }
 
 void PdfSurface::numbers(std::initializer_list<float> vs) {
+  // One append for the whole operand list.
+  char buf[6 * (format::MAX_NUMBER_LENGTH + 1)];
+  char* p = buf;
   for (float v : vs) {
-    number(v);
-    content_.push_back(' ');
+    p = format::write_number(p, v);
+    *p++ = ' ';
   }
+  content_.append(buf, p);
 }
+
+void PdfSurface::reserve(std::size_t bytes) { content_.reserve(content_.size() + bytes); }
 
 void PdfSurface::set_fill(Rgb c) {
   if (c == state_.fill) return;

@@ -79,6 +79,9 @@ class PdfSurface {
   void finish();
 
   const std::string& content() const noexcept { return content_; }
+  // Room for that many more bytes of content, so that a large drawing does
+  // not copy the stream as it grows.
+  void reserve(std::size_t bytes);
 
   // The resources the content names, each index giving the name's number
   // (/G0 …, /F0 …, /I0 …).
@@ -99,6 +102,7 @@ class PdfSurface {
     LineJoin join = LineJoin::Miter;
   };
   void number(float v);
+  // At most six numbers, each followed by a blank.
   void numbers(std::initializer_list<float> vs);
   void opacity(bool stroking, float alpha);
 

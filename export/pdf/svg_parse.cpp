@@ -99,6 +99,10 @@ class Reader {
 
     tree_.width = *w;
     tree_.height = *h;
+    // Path data is most of a large SVG; a point takes well over four bytes of
+    // text. Reserved memory is only touched as it fills.
+    tree_.points.reserve(text.size() / 8);
+    tree_.verbs.reserve(text.size() / 8);
     AspectRatio aspect;
     if (auto ar = syn::aspect_ratio(a.aspect); ar && !a.aspect.empty()) aspect = *ar;
     ctx.matrix = vb ? fit_box((*vb)[0], (*vb)[1], (*vb)[2], (*vb)[3], aspect, 0.0f, 0.0f, *w, *h) : Transform{};

@@ -30,8 +30,11 @@ TEST(PdfFormat, NumbersArePlainDecimalsAndNeverNonFinite) {
     float value;
     const char* text;
   };
-  const Case cases[] = {{15.0f, "15"},     {-7.5f, "-7.5"},  {0.1f, "0.1"}, {1e-5f, "0.00001"},
-                        {1234567.9f, "1234567.9"}, {-0.0f, "0"}, {NaN, "0"},   {INF, "0"}, {-INF, "0"}};
+  const Case cases[] = {
+      {15.0f, "15"},         {-7.5f, "-7.5"},        {0.1f, "0.1"},  {2.0f / 3.0f, "0.6667"},
+      {0.00999f, "0.00999"}, {-4e-5f, "-0.00004"},   {1e9f, "1000000000"}, {1234567.9f, "1234567.88"}, {123.456789f, "123.457"},
+      {-0.0f, "0"},          {NaN, "0"},             {INF, "0"},     {-INF, "0"},
+  };
   for (const Case& c : cases) EXPECT_EQ(format::number_text(c.value), c.text) << c.value;
 }
 
