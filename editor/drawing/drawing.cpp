@@ -71,6 +71,7 @@ Drawing::Drawing(const Document& doc, const DocIndex& index, std::span<const Blo
 
 Drawing::Drawing(Drawing&& other) noexcept
     : previews_(std::move(other.previews_)),
+      preview_routes_(std::move(other.preview_routes_)),
       doc_(other.doc_),
       index_(other.index_),
       scope_path_(other.scope_path_),
@@ -316,6 +317,12 @@ std::optional<std::unordered_set<std::uint64_t>> Drawing::visible_ids(const geom
     const auto found = shape_in(v, preview.shape);
     if (!found) continue;
     if (meet(render::bounds::shape_bounds_at(*found, preview.rect), rect)) out.insert(spatial::target(preview.shape));
+  }
+  for (RouteId id : preview_routes_) {
+    const RouteGeometry* geometry = presentation_->route_geometry.find(id);
+    if (geometry == nullptr) continue;
+    const auto wire = auto_route(id);
+    if (wire && meet(render::bounds::route_bounds(*wire, *geometry), rect)) out.insert(spatial::target(id));
   }
   return out;
 }

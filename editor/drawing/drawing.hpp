@@ -19,7 +19,10 @@
 // Sections: construction; scope and accents; record lookups; layers;
 // candidates; locks; previews and labels; route queries (route_queries.cpp);
 // presenting (present.cpp); the router's rebuild of a scope's routes.
-// Named edits are added beside these in files of their own, by theme.
+// Named edits: the frame every one of them is authored through; creating
+// records (create_edits.cpp); words, accents and captions (word_edits.cpp);
+// pins (pin_edits.cpp); blocks, shapes and deleting (shape_edits.cpp);
+// moving and trimming wire approaches (widget/movement.cpp).
 //
 // Contract: everything handed out (records, shapes, layers' references) reads
 // the view at the time of the call and is invalid after the next edit
@@ -43,6 +46,8 @@
 #include "doc/id.hpp"
 #include "doc/index.hpp"
 #include "editor/drawing/services.hpp"
+#include "editor/edit/assets.hpp"
+#include "editor/edit/create.hpp"
 #include "editor/model/deletable.hpp"
 #include "editor/model/route_geometry.hpp"
 #include "editor/model/route_reach.hpp"
@@ -50,8 +55,11 @@
 #include "editor/model/spatial_entry.hpp"
 #include "editor/model/style.hpp"
 #include "editor/model/wire.hpp"
+#include "editor/present/edit_names.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
+#include "geom/grid_rect.hpp"
+#include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
 namespace tavrendol::editor::widget::drawing {
@@ -70,6 +78,7 @@ using doc::id::BlockId;
 using doc::id::PinId;
 using doc::id::RouteId;
 using doc::id::TextId;
+using gesture::EditName;
 using gesture::Gesture;
 using presentation::Presentation;
 using presentation::RouteReach;
@@ -102,6 +111,10 @@ struct Hops {
   // The route's crossings; empty without an entry.
   std::span<const Crossing> of(RouteId route) const;
 };
+
+// The records whose accent `set_role` sets, in the order the tools number
+// them. They meet the naming edits' accent targets by kind.
+enum class RoleTarget : std::uint8_t { Block, Pin, Route, Area, Text };
 
 // What route drawing takes for one route: its course and its crossings.
 struct Course {
@@ -137,6 +150,8 @@ class Drawing {
   const Gesture& gesture() const noexcept { return *gesture_; }
   const spatial::SpatialIndex* spatial() const noexcept { return spatial_; }
   std::span<const PreviewShape> previews() const noexcept { return previews_; }
+  // The routes whose courses the last route preview re-solved.
+  std::span<const RouteId> preview_route_ids() const noexcept { return preview_routes_; }
 
   // --- scope and accents -----------------------------------------------------
   std::optional<BlockId> current_scope() const noexcept;
@@ -288,6 +303,8 @@ class Drawing {
   // --- previews and labels ---------------------------------------------------
   // Replaces the previews; a block's icon follows its block's preview.
   void preview_shapes(std::span<const PreviewShape> previews);
+  // Replaces the routes that a route preview re-solved.
+  void preview_routes(std::vector<RouteId> routes) { preview_routes_ = std::move(routes); }
   // The width for a pin label: half the longer of the two texts in
   // characters (the given ones, else the pin's own), at least 5.
   std::uint32_t label_fit(PinId pin, std::optional<std::string_view> name,
@@ -314,9 +331,107 @@ class Drawing {
   // Measures the text boxes of the scope whose cached size is stale.
   void refresh_text_extents(const Style& style);
 
-  // --- the router's rebuild of this scope's routes ---------------------------
+  // --- the router's rebuild of this scope's routes (closed routing) ----------
+  // Rebuilds the courses of the scope's routes that `reach` takes: straight
+  // where that is clear, healed on a lattice otherwise.
   void reconstruct_routes_reaching(const RouteReach& reach);
   bool route_reaches(RouteId route, const RouteReach& reach) const;
+
+  // --- the frame of every named edit -----------------------------------------
+  // A named edit builds its arguments, mints the identifiers of new records
+  // with `mint` first, then authors one step with `author`. A minted
+  // identifier stays used even when the step is withheld or declined, so a
+  // method that mints answers its identifier either way.
+
+  // The next identifier of kind K, taken from the gesture's counters after
+  // raising them to the prediction's (or the head's) allocator.
+  template <class K>
+  doc::id::Id<K> mint() {
+    return gesture_->mint<K>(*doc_);
+  }
+  // Authors `step(view, builder)` (or `step(document, builder)`) through the
+  // gesture under the edit's name, against this drawing's head.
+  template <class Step>
+  void author(EditName edit, Step&& step) {
+    gesture_->author(*doc_, *index_, gesture::edit_name(edit), std::forward<Step>(step));
+  }
+
+  // --- creating records (create_edits.cpp) -----------------------------------
+  // New records are owned by the current scope, read before authoring.
+  BlockId add_block(geom::Pos2 corner0, geom::Pos2 corner1);
+  BlockId add_rect_box(geom::Pos2 corner0, geom::Pos2 corner1);
+  TextId add_text_box(geom::Pos2 point);
+  ShapeId add_area(geom::Pos2 corner0, geom::Pos2 corner1);
+  ShapeId add_image(const edit::assets::Placement& placement, const Asset& asset);
+  // The far end's new pin, when there is one, was minted by the caller.
+  RouteId add_route(PinId from, edit::create::FarEnd to, std::vector<doc::geometry::Waypoint> waypoints);
+  // None, without minting, for a block the view lacks or that is locked.
+  std::optional<PinId> add_named_pin(BlockId block, float offset, doc::values::PinSide side);
+  PinId add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1);
+  // None, without minting, for a route with no presented course.
+  std::optional<doc::id::RouteLabelId> add_route_label(RouteId route, geom::Pos2 point);
+
+  // --- words, accents and captions (word_edits.cpp) --------------------------
+  void place_route_label(doc::id::RouteLabelId label, doc::geometry::FracVal pos);
+  // The minimum widths are the caller's, from `label_fit` of the new text.
+  void rename_pin(PinId pin, std::string_view name, std::uint32_t min_width);
+  void retype_pin(PinId pin, std::string_view type_name, std::uint32_t min_width);
+  void set_pin_tag(PinId pin, std::string_view tag);
+  void set_type_label_text(BlockId block, std::string_view text);
+  // Blocks and areas only.
+  void set_title_text(ShapeKind kind, std::uint32_t id, std::string_view text);
+  void set_text_box_content(TextId text, std::string_view content);
+  // A blank name deletes the label and clears the name of the label's route.
+  void set_route_name(RouteId route, doc::id::RouteLabelId label, std::string_view name);
+  void set_role(RoleTarget target, std::uint32_t id, std::optional<std::uint8_t> requested);
+  // Blocks and areas only.
+  void place_title(ShapeKind kind, std::uint32_t id, std::optional<doc::values::LabelSide> side, float offset);
+  void place_type_label(BlockId block, float offset, std::optional<doc::values::LabelSide> side);
+
+  // --- pins (pin_edits.cpp) --------------------------------------------------
+  void nudge_pins(std::span<const PinId> pins, std::int32_t delta);
+  // Answers whether the relocation fits, also when nothing is authored.
+  bool relocate_pins(std::span<const std::pair<PinId, doc::geometry::PinSlot>> moves);
+  void move_pin_snapped(PinId pin, std::uint32_t offset, doc::values::PinSide side);
+  void set_pins_kind(std::span<const PinId> pins, doc::values::PinDir dir);
+  // Input, then Output, then InOut, then Input again.
+  void cycle_pin_kind(PinId pin);
+  // No lock is consulted by either.
+  void set_pins_tag_hidden(std::span<const PinId> pins, bool hidden);
+  void set_shape_tag_hidden(ShapeKind kind, std::uint32_t id, bool hidden);
+  // Blocks and ports only.
+  void flip_shape_pins(ShapeKind kind, std::uint32_t id);
+  void flip_block_vertical(BlockId block);
+
+  // --- blocks, shapes and deleting (shape_edits.cpp) -------------------------
+  // Toggles only while the block's lock equals the state the command was
+  // offered for, so a repeated command does not toggle twice.
+  void set_block_locked(BlockId block, bool offered);
+  void apply_resize(ShapeKind kind, std::uint32_t id, const geom::Rect& requested);
+  void set_icon(BlockId block, const Asset& asset);
+  // Icons are cleared from their blocks one step each, then the rest goes.
+  void delete_(const shape::Deletable& selection);
+
+  // --- moving (widget/movement.cpp) ------------------------------------------
+  void move_shape(ShapeId shape, float dx, float dy);
+  // The whole group moves, or nothing does.
+  void move_shapes(std::span<const ShapeId> shapes, float dx, float dy);
+  // The overlaps that a move by (dx, dy) would be refused for: single mode
+  // (group false) for one shape, group mode for a multi-selection, as the
+  // edit that follows uses.
+  std::vector<geom::GridRect> conflicts(std::span<const ShapeId> shapes, bool group, float dx, float dy) const;
+  // The delta, for an icon of a child block of the scope on view, corrected
+  // so that the icon stays inside its block; any other shape's unchanged.
+  geom::Vec2 constrain_move(ShapeId shape, float dx, float dy) const;
+  // The given pins and every pin of the given blocks.
+  std::unordered_set<PinId> riding_pins(const std::unordered_set<BlockId>& blocks,
+                                        const std::unordered_set<PinId>& pins) const;
+  // Routes of the scope on view with exactly one end among the pins lose
+  // their approach at that end.
+  void trim_approaches(const std::unordered_set<PinId>& pins);
+  void trim_anchor_approach(PinId pin);
+  // `trim_approaches` of the pins riding on the shapes' blocks and ports.
+  void trim_partial_route_approaches(std::span<const ShapeId> shapes);
 
  private:
   Drawing(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
@@ -332,6 +447,7 @@ class Drawing {
   std::optional<ShapeRef> shape_in(const View& v, ShapeId id) const;
 
   std::vector<PreviewShape> previews_;
+  std::vector<RouteId> preview_routes_;
   const Document* doc_;
   const DocIndex* index_;
   std::span<const BlockId> scope_path_;
@@ -339,6 +455,11 @@ class Drawing {
   Gesture* gesture_;
   const spatial::SpatialIndex* spatial_;
 };
+
+// The guard of the edits of a pin's words and direction: the document holds
+// the pin, and its block, when the document holds that block, is not
+// locked. A pin whose block is missing passes: the fold decides about it.
+bool pin_guard(const Document& document, PinId pin);
 
 // `present_document` and `reconstruct_scope` are declared with the other
 // upward calls in services.hpp and defined in present.cpp.

@@ -7,6 +7,7 @@
 #include "base/debug.hpp"
 #include "doc/fold_error.hpp"
 #include "editor/drawing/services.hpp"
+#include "editor/present/edit_names.hpp"
 
 namespace tavrendol::editor::gesture {
 
@@ -120,7 +121,7 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
   }
 
   std::optional<geom::Rect> rider_region;
-  constexpr std::string_view RIDER = "solve_rider";
+  constexpr std::string_view RIDER = edit_name(EditName::SolveRider);
   if (!gesture.withheld(RIDER)) {
     log::Span author(log::Level::Info, TARGET, "author", "label={}", RIDER);
     const std::size_t count = gesture.builder.ops.size();

@@ -1,0 +1,145 @@
+// The named edits that bring new records into the diagram. Each mints the
+// identifier of its record before authoring, so the caller gets it back
+// even when the session is read-only or the edit is declined, and takes the
+// scope it was called in as the record's owner.
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "base/log.hpp"
+#include "base/sat.hpp"
+#include "doc/ops.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/edit/assets.hpp"
+#include "editor/edit/create.hpp"
+#include "editor/model/units.hpp"
+
+namespace tavrendol::editor::widget::drawing {
+
+namespace {
+
+namespace log = base::log;
+using doc::commit::CommitBuilder;
+using doc::id::AreaId;
+using doc::id::ImageId;
+using doc::id::RouteLabelId;
+using doc::opcode::AreaOp;
+using doc::opcode::BlockOp;
+using doc::opcode::Create;
+using doc::opcode::PinOp;
+using doc::opcode::RouteLabelOp;
+using doc::opcode::TextOp;
+
+// Canvas corners in whole grid units: each coordinate rounded, top-left at
+// the smaller ones.
+geom::GridRect grid_rect(geom::Pos2 corner0, geom::Pos2 corner1) noexcept {
+  return geom::GridRect::from_two_pos(units::to_grid(corner0.x), units::to_grid(corner0.y), units::to_grid(corner1.x),
+                                      units::to_grid(corner1.y));
+}
+
+// A pin's row from a vertical offset in canvas units: the nearest row, none
+// above the first.
+std::uint32_t slot_offset(float offset) noexcept { return base::sat_u32(std::round(offset / 45.0f)); }
+
+}  // namespace
+
+BlockId Drawing::add_block(geom::Pos2 corner0, geom::Pos2 corner1) {
+  const std::optional<BlockId> owner = current_scope();
+  const BlockId id = mint<doc::id::BlockKind>();
+  author(EditName::AddBlock, [&](const Document& document, CommitBuilder& builder) {
+    builder.push(BlockOp{id, Create<Block>{edit::create::block_value(document, owner, corner0, corner1)}});
+  });
+  return id;
+}
+
+// The rectangle tool's box is an ordinary block.
+BlockId Drawing::add_rect_box(geom::Pos2 corner0, geom::Pos2 corner1) { return add_block(corner0, corner1); }
+
+TextId Drawing::add_text_box(geom::Pos2 point) {
+  Text text;
+  text.owner = current_scope().value_or(BlockId{});
+  text.pos = {units::to_grid(point.x), units::to_grid(point.y)};
+  text.role = doc::values::Role::Accent0;
+  const TextId id = mint<doc::id::TextKind>();
+  author(EditName::AddTextBox,
+         [&](const Document&, CommitBuilder& builder) { builder.push(TextOp{id, Create<Text>{text}}); });
+  return id;
+}
+
+ShapeId Drawing::add_area(geom::Pos2 corner0, geom::Pos2 corner1) {
+  Area area;
+  area.owner = current_scope().value_or(BlockId{});
+  area.rect = grid_rect(corner0, corner1);
+  area.role = doc::values::Role::Accent0;
+  area.title.name = "Untitled";
+  area.title.side = doc::values::LabelSide::Top;
+  const AreaId id = mint<doc::id::AreaKind>();
+  author(EditName::AddArea,
+         [&](const Document&, CommitBuilder& builder) { builder.push(AreaOp{id, Create<Area>{area}}); });
+  return ShapeId{ShapeKind::Area, id.value};
+}
+
+ShapeId Drawing::add_image(const edit::assets::Placement& placement, const Asset& asset) {
+  const std::optional<BlockId> owner = current_scope();
+  const ImageId id = mint<doc::id::ImageKind>();
+  author(EditName::AddImage, [&](const Document& document, CommitBuilder& builder) {
+    edit::assets::image(document, owner, placement, id, asset, builder);
+  });
+  return ShapeId{ShapeKind::Image, id.value};
+}
+
+RouteId Drawing::add_route(PinId from, edit::create::FarEnd to, std::vector<doc::geometry::Waypoint> waypoints) {
+  const std::optional<BlockId> owner = current_scope();
+  const RouteId id = mint<doc::id::RouteKind>();
+  const edit::create::NewRoute route{id, std::move(waypoints), owner, from, std::move(to)};
+  author(EditName::AddRoute,
+         [&](const View& view, CommitBuilder& builder) { edit::create::route(view, route, builder); });
+  return id;
+}
+
+std::optional<PinId> Drawing::add_named_pin(BlockId block, float offset, doc::values::PinSide side) {
+  const auto usable = [block](const Document& document) {
+    const Block* b = document.block(block);
+    return b != nullptr && !b->locked;
+  };
+  if (!usable(view().document)) {
+    // Said here, before anything is minted: the gesture never sees this edit.
+    log::event_with_fields(log::Level::Debug, gesture::EDIT_TARGET, "declined", "edit={}",
+                           gesture::edit_name(EditName::AddNamedPin));
+    return std::nullopt;
+  }
+  const PinId id = mint<doc::id::PinKind>();
+  author(EditName::AddNamedPin, [&](const View& view, CommitBuilder& builder) {
+    if (!usable(view.document)) return;
+    builder.push(PinOp{id, Create<Pin>{edit::create::pin_init(view, block, slot_offset(offset), side)}});
+  });
+  return id;
+}
+
+PinId Drawing::add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1) {
+  const std::optional<BlockId> scope = current_scope();
+  const PinId id = mint<doc::id::PinKind>();
+  author(EditName::AddPortAutoNamed, [&](const View& view, CommitBuilder& builder) {
+    if (scope) {
+      const Block* b = view.document.block(*scope);
+      if (b == nullptr || b->locked) return;
+    }
+    edit::create::port(view, scope, id, corner0, corner1, builder);
+  });
+  return id;
+}
+
+std::optional<doc::id::RouteLabelId> Drawing::add_route_label(RouteId route, geom::Pos2 point) {
+  const std::shared_ptr<const RouteGeometry> geometry = route_geometry(route);
+  if (!geometry) return std::nullopt;
+  const doc::geometry::FracVal pos = geometry->distance_along(point);
+  const RouteLabelId id = mint<doc::id::RouteLabelKind>();
+  author(EditName::AddRouteLabel, [&](const Document& document, CommitBuilder& builder) {
+    if (document.route(route) == nullptr) return;
+    builder.push(RouteLabelOp{id, Create<doc::block_model::RouteLabel>{doc::block_model::RouteLabel{route, pos}}});
+  });
+  return id;
+}
+
+}  // namespace tavrendol::editor::widget::drawing

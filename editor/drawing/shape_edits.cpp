@@ -1,0 +1,87 @@
+// The named edits of whole blocks and shapes: locking a block's pins,
+// resizing any shape, giving a block its icon, and deleting a selection.
+
+#include <vector>
+
+#include "doc/ops.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/edit/assets.hpp"
+#include "editor/edit/delete.hpp"
+#include "editor/edit/resize.hpp"
+
+namespace tavrendol::editor::widget::drawing {
+
+namespace {
+
+using doc::commit::CommitBuilder;
+using doc::opcode::BlockOp;
+using doc::opcode::Update;
+using edit::geometry::ResizeTarget;
+namespace block_update = doc::block_model::block_update;
+namespace resize_target = edit::geometry::resize_target;
+
+ResizeTarget resize_target_of(ShapeKind kind, std::uint32_t id) noexcept {
+  switch (kind) {
+    case ShapeKind::Block: return resize_target::Block{BlockId{id}};
+    case ShapeKind::Port: return resize_target::Port{PinId{id}};
+    case ShapeKind::Text: return resize_target::Text{TextId{id}};
+    case ShapeKind::Area: return resize_target::Area{doc::id::AreaId{id}};
+    case ShapeKind::Image: return resize_target::Image{doc::id::ImageId{id}};
+    case ShapeKind::Icon: return resize_target::Icon{BlockId{id}};
+  }
+  return resize_target::Block{BlockId{id}};
+}
+
+// The blocks whose icons a selection names, in its order.
+std::vector<BlockId> selected_icons(const shape::Deletable& selection) {
+  std::vector<BlockId> out;
+  const auto take = [&out](ShapeId shape) {
+    if (shape.kind == ShapeKind::Icon) out.push_back(BlockId{shape.id});
+  };
+  if (const auto* one = std::get_if<shape::deletable::Shape>(&selection.value)) take(one->shape);
+  if (const auto* several = std::get_if<shape::deletable::Shapes>(&selection.value)) {
+    for (ShapeId shape : several->shapes) take(shape);
+  }
+  return out;
+}
+
+}  // namespace
+
+void Drawing::set_block_locked(BlockId block, bool offered) {
+  author(EditName::SetBlockLocked, [&](const Document& document, CommitBuilder& builder) {
+    const Block* b = document.block(block);
+    if (b == nullptr || b->locked != offered) return;
+    builder.push(BlockOp{block, Update<doc::block_model::BlockUpdate>{block_update::Locked{!offered}}});
+  });
+}
+
+void Drawing::apply_resize(ShapeKind kind, std::uint32_t id, const geom::Rect& requested) {
+  const ResizeTarget target = resize_target_of(kind, id);
+  author(EditName::ApplyResize, [&](const View& view, CommitBuilder& builder) {
+    edit::geometry::resize(view, target, requested, builder);
+  });
+}
+
+void Drawing::set_icon(BlockId block, const Asset& asset) {
+  author(EditName::SetIcon, [&](const Document& document, CommitBuilder& builder) {
+    edit::assets::set_icon(document, block, asset, builder);
+  });
+}
+
+void Drawing::delete_(const shape::Deletable& selection) {
+  // An icon is no record of its own: deleting it takes it off its block, in
+  // a step of its own before the records go.
+  for (BlockId icon_block : selected_icons(selection)) {
+    author(EditName::ShapeTargets, [&](const Document& document, CommitBuilder& builder) {
+      const Block* b = document.block(icon_block);
+      if (b == nullptr || b->icon == Icon{}) return;
+      builder.push(BlockOp{icon_block, Update<doc::block_model::BlockUpdate>{block_update::Icon{Icon{}}}});
+    });
+  }
+  const std::vector<edit::delete_::Item> items = edit::delete_::items_of(selection);
+  author(EditName::Delete, [&](const View& view, CommitBuilder& builder) {
+    edit::delete_::selection(view, items, builder);
+  });
+}
+
+}  // namespace tavrendol::editor::widget::drawing

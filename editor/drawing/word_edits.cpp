@@ -1,0 +1,141 @@
+// The named edits of words, accents and captions: wire labels and names,
+// pin names, types and tags, titles, type labels, text box contents and the
+// accent of any record. Pin words are guarded by their block's lock; the
+// other records' own edits decide for themselves.
+
+#include <optional>
+#include <string_view>
+
+#include "base/utf8.hpp"
+#include "doc/ops.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/edit/naming.hpp"
+
+namespace tavrendol::editor::widget::drawing {
+
+namespace {
+
+using doc::commit::CommitBuilder;
+using doc::id::RouteLabelId;
+using doc::opcode::Delete;
+using doc::opcode::RouteLabelOp;
+using doc::opcode::RouteOp;
+using doc::opcode::Update;
+using edit::naming::AccentTarget;
+using edit::naming::CaptionTarget;
+using edit::naming::TitleTarget;
+
+AccentTarget accent_target(RoleTarget target) noexcept {
+  switch (target) {
+    case RoleTarget::Block: return AccentTarget::Block;
+    case RoleTarget::Pin: return AccentTarget::Pin;
+    case RoleTarget::Route: return AccentTarget::Route;
+    case RoleTarget::Area: return AccentTarget::Area;
+    case RoleTarget::Text: return AccentTarget::Text;
+  }
+  return AccentTarget::Block;
+}
+
+}  // namespace
+
+void Drawing::place_route_label(RouteLabelId label, doc::geometry::FracVal pos) {
+  author(EditName::PlaceRouteLabel, [&](const Document& document, CommitBuilder& builder) {
+    const doc::block_model::RouteLabel* found = document.route_label(label);
+    if (found == nullptr || found->pos == pos) return;
+    builder.push(RouteLabelOp{label, Update<doc::block_model::RouteLabelUpdate>{
+                                         doc::block_model::route_label_update::Pos{pos}}});
+  });
+}
+
+void Drawing::rename_pin(PinId pin, std::string_view name, std::uint32_t min_width) {
+  author(EditName::RenamePin, [&](const Document& document, CommitBuilder& builder) {
+    if (pin_guard(document, pin)) edit::naming::rename_pin(document, pin, name, min_width, builder);
+  });
+}
+
+void Drawing::retype_pin(PinId pin, std::string_view type_name, std::uint32_t min_width) {
+  author(EditName::RetypePin, [&](const Document& document, CommitBuilder& builder) {
+    if (pin_guard(document, pin)) edit::naming::retype_pin(document, pin, type_name, min_width, builder);
+  });
+}
+
+void Drawing::set_pin_tag(PinId pin, std::string_view tag) {
+  author(EditName::SetPinTag, [&](const Document& document, CommitBuilder& builder) {
+    if (pin_guard(document, pin)) edit::naming::set_tag(document, pin, tag, builder);
+  });
+}
+
+void Drawing::set_type_label_text(BlockId block, std::string_view text) {
+  author(EditName::SetTypeLabelText, [&](const Document& document, CommitBuilder& builder) {
+    edit::naming::rename_type(document, block, text, builder);
+  });
+}
+
+void Drawing::set_title_text(ShapeKind kind, std::uint32_t id, std::string_view text) {
+  TitleTarget target;
+  switch (kind) {
+    case ShapeKind::Block: target = TitleTarget::Block; break;
+    case ShapeKind::Area: target = TitleTarget::Area; break;
+    default: return;
+  }
+  author(EditName::SetTitleText, [&](const Document& document, CommitBuilder& builder) {
+    edit::naming::rename_title(document, target, id, text, builder);
+  });
+}
+
+void Drawing::set_text_box_content(TextId text, std::string_view content) {
+  author(EditName::SetTextBoxContent, [&](const Document& document, CommitBuilder& builder) {
+    edit::naming::edit_text(document, text, content, builder);
+  });
+}
+
+void Drawing::set_route_name(RouteId route, RouteLabelId label, std::string_view name) {
+  if (!base::utf8::is_blank(name)) {
+    author(EditName::SetRouteName, [&](const Document& document, CommitBuilder& builder) {
+      edit::naming::rename_route(document, route, name, builder);
+    });
+    return;
+  }
+  // Clearing: the label goes, and the route it labels (which need not be
+  // the one passed in) loses its name.
+  author(EditName::SetRouteName, [&](const Document& document, CommitBuilder& builder) {
+    const doc::block_model::RouteLabel* found = document.route_label(label);
+    if (found == nullptr) return;
+    const RouteId owner = found->owner;
+    builder.push(RouteLabelOp{label, Delete{}});
+    const doc::block_model::Route* labelled = document.route(owner);
+    if (labelled == nullptr || labelled->name.empty()) return;
+    builder.push(RouteOp{owner, Update<doc::block_model::RouteUpdate>{doc::block_model::route_update::Name{}}});
+  });
+}
+
+void Drawing::set_role(RoleTarget target, std::uint32_t id, std::optional<std::uint8_t> requested) {
+  const AccentTarget accent = accent_target(target);
+  const std::optional<std::uint32_t> wanted =
+      requested ? std::optional<std::uint32_t>(*requested) : std::optional<std::uint32_t>();
+  author(EditName::SetRole, [&](const Document& document, CommitBuilder& builder) {
+    edit::naming::set_accent(document, accent, id, wanted, builder);
+  });
+}
+
+void Drawing::place_title(ShapeKind kind, std::uint32_t id, std::optional<doc::values::LabelSide> side, float offset) {
+  CaptionTarget target;
+  switch (kind) {
+    case ShapeKind::Block: target = CaptionTarget::BlockTitle; break;
+    case ShapeKind::Area: target = CaptionTarget::AreaTitle; break;
+    default: return;
+  }
+  author(EditName::PlaceTitle, [&](const Document& document, CommitBuilder& builder) {
+    const auto fixed = doc::geometry::FracVal::from_canvas(static_cast<double>(offset));
+    edit::naming::place_label(document, target, id, fixed, side, builder);
+  });
+}
+
+void Drawing::place_type_label(BlockId block, float offset, std::optional<doc::values::LabelSide> side) {
+  author(EditName::PlaceTypeLabel, [&](const Document& document, CommitBuilder& builder) {
+    const auto fixed = doc::geometry::FracVal::from_canvas(static_cast<double>(offset));
+    edit::naming::place_label(document, CaptionTarget::BlockTypeLabel, block.value, fixed, side, builder);
+  });
+}
+
+}  // namespace tavrendol::editor::widget::drawing

@@ -1,0 +1,185 @@
+// Healing: the region around the wires to heal, the seeds and channels of
+// its lattice, the surcharge of other wires, and the two passes.
+
+#include "editor/widget/healing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/tests/routing_fixture.hpp"
+#include "editor/tests/routing_scene.hpp"
+
+namespace tavrendol::editor::widget::routing {
+namespace {
+
+using doc::values::PinSide;
+using router::Point;
+using testing::course;
+using testing::RoutingScene;
+using testing::RoutingSession;
+namespace log = base::log;
+
+bool entered(const log::CaptureSink& sink, const std::string& name, const std::string& fields) {
+  return std::any_of(sink.lines().begin(), sink.lines().end(), [&](const auto& line) {
+    return line.is_span && line.message == "enter " + name && line.fields == fields;
+  });
+}
+bool entered(const log::CaptureSink& sink, const std::string& name) {
+  return std::any_of(sink.lines().begin(), sink.lines().end(),
+                     [&](const auto& line) { return line.is_span && line.message == "enter " + name; });
+}
+
+TEST(Healing, RegionIsTheBoxOfThePointsWithTwelveStepsOfMargin) {
+  struct Case {
+    const char* name;
+    std::vector<Point> points;
+    geom::Rect region;
+  };
+  const Case cases[] = {
+      {"no point", {}, {{-180, -180}, {180, 180}}},
+      {"one point", {{2, -1}}, {{-150, -195}, {210, 165}}},
+      {"several", {{2, -1}, {-4, 10}, {0, 0}}, {{-240, -195}, {210, 330}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(healing_region(c.points), c.region) << c.name;
+  EXPECT_EQ(debug_string(HealScope{heal_scope::Within{healing_region({})}}),
+            "Within([[-180.0 -180.0] - [180.0 180.0]])");
+  EXPECT_EQ(debug_string(HealScope{heal_scope::WholeScope{}}), "WholeScope");
+}
+
+TEST(Healing, SeedsInsideTheRegionIncludingItsEdgeDuplicatesKept) {
+  RoutingScene sc;
+  sc.block(2, 0, 0, 4, 5).pin(21, 2, PinSide::East, 0);
+  sc.route(1, 21, 21, {{{10, 0}, false}, {{10, 12}, false}, {{13, 0}, false}, {{10, 0}, false}});
+  sc.route(2, 21, 21, {{{-5, -5}, false}});
+  RoutingSession s(sc);
+  Drawing d = s.drawing();
+  ClosedContext context;
+  context.route_ids = {RouteId{1}, RouteId{2}};
+  context.anchors = {AnchorEntry{{75, 30}, RouteId{1}, {150, 0}}};
+  context.drops[RouteId{2}] = Drop{{0}, false};
+  context.translations[RouteId{1}] = {0, 0};
+  // Lattice bounds x −2 … 12, y −2 … 12.
+  const HealScope within{heal_scope::Within{{{-30, -30}, {180, 180}}}};
+  EXPECT_EQ(seeds_within(d, context, within),
+            (std::vector<Point>{{5, 2}, {10, 0}, {10, 0}, {10, 12}, {10, 0}}));
+  context.translations[RouteId{1}] = {1, 0};
+  EXPECT_EQ(seeds_within(d, context, within), (std::vector<Point>{{5, 2}, {10, 0}, {11, 0}, {11, 12}, {11, 0}}));
+}
+
+TEST(Healing, PinsSeedAChannelTwoStepsOutOfTheirBlock) {
+  RoutingScene sc;
+  sc.block(2, 0, 0, 4, 5).pin(21, 2, PinSide::East, 0).pin(22, 2, PinSide::West, 1);
+  sc.pin(7, 0, PinSide::West, 0, {{10, 10}, {4, 2}});
+  RoutingSession s(sc);
+  Drawing d = s.drawing();
+  const router::ClosedRouter r = build_router_within(d, heal_scope::WholeScope{}, {}, std::vector<Point>{{40, 40}});
+  const auto& seeds = r.ng().requests().seeds;
+  auto seeded = [&](std::int32_t x, std::int32_t y) {
+    return std::find(seeds.begin(), seeds.end(), router::ChannelSeed{x, y, router::costs::SEED, false}) != seeds.end();
+  };
+  EXPECT_TRUE(seeded(6, 2));   // east pin: right edge 4, anchor 5, channel 6
+  EXPECT_TRUE(seeded(-2, 5));  // west pin on row 1: y 75
+  EXPECT_TRUE(seeded(16, 11)); // port facing right: anchor one step right, channel two
+  EXPECT_EQ(r.ng().requests().endpoints, (std::vector<Point>{{40, 40}}));
+
+  // A slot override moves the pin's channel.
+  Overrides o;
+  o.slots.push_back({PinId{21}, 2, PinSide::West});
+  const router::ClosedRouter moved = build_router_within(d, heal_scope::WholeScope{}, o, {});
+  const auto& moved_seeds = moved.ng().requests().seeds;
+  EXPECT_NE(std::find(moved_seeds.begin(), moved_seeds.end(), router::ChannelSeed{-2, 8, router::costs::SEED, false}),
+            moved_seeds.end());
+}
+
+TEST(Healing, HealedRoutesDoNotPayForTheirOwnOldCourse) {
+  RoutingScene sc;
+  sc.block(2, 0, 0, 4, 5).pin(21, 2, PinSide::East, 0);
+  sc.route(1, 21, 21).route(2, 21, 21).route(3, 21, 21);
+  RoutingSession s(sc);
+  Drawing d = s.drawing();
+  d.presentation().route_geometry.set(RouteId{1}, course({{10, 20}, {20, 20}}));
+  d.presentation().route_geometry.set(RouteId{2}, course({{10, 30}, {20, 30}}));
+  d.presentation().route_geometry.erase(RouteId{3});
+  ClosedContext context;
+  context.route_ids = {RouteId{1}, RouteId{2}, RouteId{3}};
+  context.anchors = {AnchorEntry{{150, 300}, RouteId{1}, {300, 300}}, AnchorEntry{{150, 450}, RouteId{2}, {300, 450}}};
+  doc::IdSet<RouteId> healing;
+  healing.insert(RouteId{1});
+  const router::ClosedRouter r = healing_lattice(d, heal_scope::WholeScope{}, context, healing);
+  const auto own = testing::weight_between(r, {10, 20}, {20, 20});
+  const auto other = testing::weight_between(r, {10, 30}, {20, 30});
+  ASSERT_TRUE(own && other);
+  EXPECT_EQ(other->raw - own->raw, router::costs::WIRE.raw);
+}
+
+// p21's anchor lies inside b5, which no lattice reaches.
+RoutingScene buried_anchor() {
+  RoutingScene sc;
+  sc.block(2, 0, 0, 4, 5).block(3, 20, 6, 4, 5).block(5, 4, 0, 4, 4);
+  sc.pin(21, 2, PinSide::East, 0).pin(31, 3, PinSide::West, 0);
+  sc.route(1, 21, 31);
+  return sc;
+}
+
+TEST(Healing, OnlyWhatFallsBackRegionallyIsHealedOnTheWholeScope) {
+  RoutingScene ok;
+  ok.block(2, 0, 0, 4, 5).block(3, 20, 6, 4, 5).pin(21, 2, PinSide::East, 0).pin(31, 3, PinSide::West, 0);
+  ok.route(1, 21, 31);
+  struct Case {
+    const char* name;
+    RoutingScene scene;
+    bool whole_scope;
+  };
+  const Case cases[] = {{"healed in the region", ok, false}, {"falling back", buried_anchor(), true}};
+  for (const Case& c : cases) {
+    RoutingSession s(c.scene);
+    log::CaptureSink sink;
+    std::vector<RouteWaypoints> settled;
+    {
+      log::ScopedSink scoped(sink);
+      Drawing d = s.drawing();
+      settled = route_update_closed(d, std::vector<RouteId>{RouteId{1}}, {}, {}, nullptr);
+    }
+    EXPECT_TRUE(entered(sink, "route_deferred", "deferred=1")) << c.name;
+    EXPECT_TRUE(entered(sink, "closed_build", "seeds=2 region=Within([[-105.0 -150.0] - [465.0 300.0]])")) << c.name;
+    EXPECT_EQ(entered(sink, "heal_whole_scope", "wires=1"), c.whole_scope) << c.name;
+    EXPECT_EQ(entered(sink, "closed_build", "seeds=2 region=WholeScope"), c.whole_scope) << c.name;
+    // Healed or not, the route gets its waypoints.
+    ASSERT_EQ(settled.size(), 1u) << c.name;
+    EXPECT_EQ(settled[0].first, RouteId{1}) << c.name;
+    EXPECT_TRUE(s.presentation.route_geometry.contains(RouteId{1})) << c.name;
+  }
+}
+
+TEST(Healing, BoundOfTheDisturbedAnchoredRoutes) {
+  RoutingSession s(buried_anchor());
+  Drawing d = s.drawing();
+  EXPECT_EQ(healing_bound(d, Foreground{}), std::nullopt);
+  Foreground fg;
+  fg.disturbed.insert(RouteId{1});
+  const auto bound = healing_bound(d, fg);
+  ASSERT_TRUE(bound);
+  EXPECT_EQ(bound->first, (geom::Rect{{-105, -150}, {465, 300}}));
+  EXPECT_FALSE(bound->second.empty());
+}
+
+TEST(Healing, ScratchRouterWeighsEveryCourse) {
+  RoutingScene sc;
+  sc.block(2, 0, 0, 4, 5).pin(21, 2, PinSide::East, 0);
+  sc.route(1, 21, 21, {{{10, 20}, false}, {{20, 20}, false}});
+  RoutingSession s(sc);
+  Drawing d = s.drawing();
+  d.presentation().route_geometry.set(RouteId{1}, course({{10, 20}, {20, 20}}));
+  const router::ClosedRouter r = scratch_closed_router(d, std::vector<Point>{{10, 30}, {20, 30}});
+  const auto wired = testing::weight_between(r, {10, 20}, {20, 20});
+  const auto free = testing::weight_between(r, {10, 30}, {20, 30});
+  ASSERT_TRUE(wired && free);
+  EXPECT_EQ(wired->raw - free->raw, router::costs::WIRE.raw);
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::widget::routing

@@ -1,0 +1,235 @@
+// Moving shapes through the drawing: the moved set and grid delta of a
+// drag, holding an icon inside its block, moves refused for overlaps, and
+// trimming the approaches of wires whose pins moved.
+
+#include "editor/widget/movement.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/edit/move.hpp"
+#include "editor/tests/edit_fixture.hpp"
+
+namespace tavrendol::editor::widget {
+namespace {
+
+using namespace edit_testing;
+using doc::geometry::FracVal;
+using doc::geometry::PinSlot;
+using doc::geometry::Waypoint;
+using drawing::Drawing;
+using shape::ShapeId;
+using shape::ShapeKind;
+namespace log = base::log;
+
+constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
+constexpr ShapeId port_id(std::uint32_t id) { return {ShapeKind::Port, id}; }
+
+struct Session {
+  Document head;
+  DocIndex index;
+  presentation::Presentation presentation;
+  gesture::Gesture gesture;
+  std::vector<BlockId> path;
+
+  explicit Session(Document doc, std::vector<BlockId> scope = {})
+      : head(std::move(doc)),
+        index(DocIndex::of(head)),
+        gesture(gesture::Gesture::open(edit::describe::Label::verb("Move"), false)),
+        path(std::move(scope)) {}
+
+  Drawing drawing() { return Drawing::make(head, index, path, presentation, gesture); }
+  std::vector<std::string> ops() const { return narrated(gesture.builder); }
+  const Document& predicted() const { return gesture.staged ? gesture.staged->document : head; }
+};
+
+std::vector<Waypoint> points(std::vector<GridPoint> at) {
+  std::vector<Waypoint> out;
+  for (GridPoint p : at) out.push_back(Waypoint{p, false});
+  return out;
+}
+
+// b1 at (0, 0) and b2 at (20, 0), both 10 × 10, at the top level; p1 (West)
+// and p2 (East) on b1, p3 (West) on b2. r1 runs p1 → p2 round b1, r2 runs
+// p2 → p3 between the blocks; both have four bends.
+Document wired() {
+  Route r1 = wire(0, 1, 2);
+  r1.waypoints = points({{-2, 2}, {-2, -3}, {12, -3}, {12, 2}});
+  Route r2 = wire(0, 2, 3);
+  r2.waypoints = points({{12, 2}, {14, 2}, {14, 5}, {18, 5}});
+  return folded({
+      created<BlockOp>(1, block_at(0, 0, 0, 10, 10)),
+      created<BlockOp>(2, block_at(0, 20, 0, 10, 10)),
+      created<PinOp>(1, pin_named(1, "a", PinSlot{PinSide::West, 0})),
+      created<PinOp>(2, pin_named(1, "b", PinSlot{PinSide::East, 0})),
+      created<PinOp>(3, pin_named(2, "c", PinSlot{PinSide::West, 0})),
+      created<RouteOp>(1, r1),
+      created<RouteOp>(2, r2),
+  });
+}
+
+TEST(MovedSetAndDelta, BlocksAndPortsMoveOnTheRoundedGrid) {
+  struct Case {
+    const char* name;
+    std::vector<ShapeId> shapes;
+    float dx, dy;
+    std::size_t blocks, pins;
+    std::int32_t gx, gy;
+  };
+  for (const Case& c : {
+           Case{"a block and a port", {block_id(4), port_id(9)}, 22.0f, -8.0f, 1, 1, 1, -1},
+           Case{"texts and images add nothing", {{ShapeKind::Text, 1}, {ShapeKind::Image, 2}}, 7.4f, 0.0f, 0, 0, 0, 0},
+           Case{"halves away from zero", {{ShapeKind::Icon, 1}, {ShapeKind::Area, 1}}, 7.5f, -22.5f, 0, 0, 1, -2},
+       }) {
+    SCOPED_TRACE(c.name);
+    const movement::MovedSet moved = movement::moved_set_and_delta(c.shapes, c.dx, c.dy);
+    EXPECT_EQ(moved.blocks.size(), c.blocks);
+    EXPECT_EQ(moved.pins.size(), c.pins);
+    EXPECT_EQ(moved.dx, c.gx);
+    EXPECT_EQ(moved.dy, c.gy);
+  }
+}
+
+TEST(ConstrainMove, AnIconIsHeldInsideItsBlock) {
+  // b5 at (10, 10), 10 × 10: pixels (150, 150) to (300, 300).
+  auto with_icon = [](float x, float w) {
+    Block b = block_at(0, 10, 10, 10, 10);
+    b.icon.asset.bytes[0] = 1;
+    b.icon.rect = {{FracVal::from_canvas(x), FracVal::from_canvas(160)},
+                   {FracVal::from_canvas(w), FracVal::from_canvas(40)}};
+    return b;
+  };
+  struct Case {
+    const char* name;
+    Block block;
+    ShapeId shape;
+    std::vector<BlockId> scope;
+    float dx;
+    float expected;
+  };
+  const ShapeId icon{ShapeKind::Icon, 5};
+  for (const Case& c : {
+           Case{"10 px from the edge, dragged 100", with_icon(250, 40), icon, {}, 100.0f, 10.0f},
+           Case{"wider than its block: centred", with_icon(100, 200), icon, {}, 37.0f, 25.0f},
+           Case{"a block is never held", with_icon(250, 40), block_id(5), {}, 900.0f, 900.0f},
+           Case{"a block of another scope", with_icon(250, 40), icon, {BlockId{1}}, 100.0f, 100.0f},
+       }) {
+    SCOPED_TRACE(c.name);
+    Session s(folded({created<BlockOp>(1, block_at(0, 40, 40, 4, 4)), created<BlockOp>(5, c.block)}), c.scope);
+    Drawing d = s.drawing();
+    const geom::Vec2 got = d.constrain_move(c.shape, c.dx, 3.0f);
+    EXPECT_EQ(got.x, c.expected);
+    EXPECT_EQ(got.y, 3.0f);
+  }
+}
+
+TEST(ConstrainMove, MovingByTheAnswerLandsWhereTheFitPutsTheIcon) {
+  Block b = block_at(0, 10, 10, 10, 10);
+  b.icon.asset.bytes[0] = 1;
+  b.icon.rect = {{FracVal::from_canvas(250.3), FracVal::from_canvas(161.7)},
+                 {FracVal::from_canvas(40), FracVal::from_canvas(40)}};
+  Session s(folded({created<BlockOp>(5, b)}));
+  Drawing d = s.drawing();
+  const ShapeId icon{ShapeKind::Icon, 5};
+  const geom::Vec2 delta = d.constrain_move(icon, 133.3f, -71.1f);
+  d.move_shape(icon, delta.x, delta.y);
+  const Icon moved = s.predicted().block(BlockId{5})->icon;
+  Session direct(folded({created<BlockOp>(5, b)}));
+  CommitBuilder builder{""};
+  edit::geometry::translate(direct.head, ShapeKind::Icon, 5, {{}, {133.3f, -71.1f}}, builder);
+  EXPECT_EQ(moved, refolded(direct.head, builder).block(BlockId{5})->icon);
+}
+
+TEST(MoveShape, AuthoredInsideItsSpanAndRefusedOntoASibling) {
+  Session s(wired());
+  Drawing d = s.drawing();
+  log::CaptureSink sink(log::Level::Info);
+  {
+    log::ScopedSink installed(sink);
+    d.move_shape(block_id(1), 0.0f, 31.0f);
+  }
+  ASSERT_GE(sink.lines().size(), 2u);
+  EXPECT_EQ(sink.lines().front(), (log::CaptureSink::Line{log::Level::Info, std::string(movement::TARGET),
+                                                            "enter emit_move", true, ""}));
+  EXPECT_EQ(sink.lines().back().message, "exit emit_move");
+  EXPECT_EQ(s.predicted().block(BlockId{1})->rect.top_left, (GridPoint{0, 2}));
+
+  // Onto b2: the drag preview shows the overlap, the move is declined.
+  Session onto(wired());
+  Drawing o = onto.drawing();
+  const ShapeId one[] = {block_id(1)};
+  EXPECT_EQ(o.conflicts(one, false, 300.0f, 0.0f), (std::vector<GridRect>{{{20, 0}, {10, 10}}}));
+  o.move_shape(block_id(1), 300.0f, 0.0f);
+  EXPECT_TRUE(onto.ops().empty());
+}
+
+TEST(MoveShapes, TheWholeGroupOrNothing) {
+  Document doc = folded({
+      created<BlockOp>(1, block_at(0, 0, 0, 10, 10)),
+      created<BlockOp>(2, block_at(0, 20, 0, 10, 10)),
+      created<BlockOp>(3, block_at(0, 40, 0, 10, 10)),
+  });
+  struct Case {
+    const char* name;
+    std::vector<ShapeId> group;
+    std::vector<std::string> ops;
+  };
+  for (const Case& c : {
+           Case{"b2 would land on b3, which stays", {block_id(1), block_id(2)}, {}},
+           Case{"b3 moves along", {block_id(1), block_id(2), block_id(3)},
+                {"block b1 update", "block b2 update", "block b3 update"}},
+       }) {
+    SCOPED_TRACE(c.name);
+    Session s(doc);
+    Drawing d = s.drawing();
+    d.move_shapes(c.group, 300.0f, 0.0f);
+    EXPECT_EQ(s.ops(), c.ops);
+  }
+}
+
+TEST(TrimApproaches, APartialMoveTrimsOnlyRoutesLeavingTheShape) {
+  Session s(wired());
+  Drawing d = s.drawing();
+  log::CaptureSink sink(log::Level::Info);
+  {
+    log::ScopedSink installed(sink);
+    const ShapeId moved[] = {block_id(1)};
+    d.trim_partial_route_approaches(moved);
+  }
+  // r1 joins two pins of b1 and keeps its bends; r2 loses the two at p2.
+  EXPECT_EQ(s.ops(), (std::vector<std::string>{"route r2 update"}));
+  EXPECT_EQ(s.predicted().route(RouteId{2})->waypoints, points({{14, 5}, {18, 5}}));
+  EXPECT_EQ(sink.lines().front().message, "enter trim_partial_route_approaches");
+  EXPECT_EQ(sink.lines().back().message, "exit trim_partial_route_approaches");
+}
+
+TEST(TrimApproaches, ALockedBendAtThePinIsKept) {
+  Document doc = wired();
+  Content c = doc.content();
+  Route r2 = **c.routes.get(RouteId{2});
+  r2.waypoints.back().locked = true;
+  c.routes.insert_or_assign(RouteId{2}, std::make_shared<const Route>(r2));
+  Session s{Document(std::move(c))};
+  Drawing d = s.drawing();
+  log::CaptureSink sink(log::Level::Debug);
+  log::ScopedSink installed(sink);
+  d.trim_anchor_approach(PinId{3});
+  EXPECT_TRUE(s.ops().empty());
+  EXPECT_EQ(sink.events().back().message, "declined");
+}
+
+TEST(RidingPins, TheGivenPinsAndEveryPinOfTheGivenBlocks) {
+  Session s(wired());
+  Drawing d = s.drawing();
+  EXPECT_EQ(d.riding_pins({BlockId{1}}, {PinId{3}}), (std::unordered_set<PinId>{PinId{1}, PinId{2}, PinId{3}}));
+  EXPECT_EQ(d.riding_pins({BlockId{9}}, {}), (std::unordered_set<PinId>{}));
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::widget

@@ -1,0 +1,96 @@
+#pragma once
+// Small diagrams for the routing widgets' tests: blocks, pins and routes
+// placed by grid coordinates straight into a document's content (so that a
+// test can also hold records no edit would make, such as a route whose pin
+// is gone), and a session that holds what a drawing borrows.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "doc/document.hpp"
+#include "doc/index.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/model/route_geometry.hpp"
+
+namespace tavrendol::editor::testing {
+
+using doc::block_model::Block;
+using doc::block_model::Pin;
+using doc::block_model::Route;
+using doc::document::Content;
+using doc::geometry::Waypoint;
+using doc::id::BlockId;
+using doc::id::PinId;
+using doc::id::RouteId;
+using doc::values::PinSide;
+
+struct RoutingScene {
+  Content content;
+
+  template <class T>
+  static std::shared_ptr<const T> shared(T v) {
+    return std::make_shared<const T>(std::move(v));
+  }
+
+  RoutingScene& block(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h,
+                      std::uint32_t parent = 0) {
+    Block b;
+    b.parent = BlockId{parent};
+    b.rect = {{x, y}, {w, h}};
+    content.blocks.insert_or_assign(BlockId{id}, shared(b));
+    return *this;
+  }
+  RoutingScene& pin(std::uint32_t id, std::uint32_t owner, PinSide side, std::uint32_t slot,
+                    geom::GridRect rect = {{0, 0}, {4, 2}}, bool flipped = false) {
+    Pin p;
+    p.owner = BlockId{owner};
+    p.slot = {side, slot};
+    p.rect = rect;
+    p.flip_lr = flipped;
+    content.pins.insert_or_assign(PinId{id}, shared(p));
+    return *this;
+  }
+  RoutingScene& route(std::uint32_t id, std::uint32_t from, std::uint32_t to, std::vector<Waypoint> waypoints = {},
+                      std::uint32_t owner = 0) {
+    Route r;
+    r.owner = BlockId{owner};
+    r.from = PinId{from};
+    r.to = PinId{to};
+    r.waypoints = std::move(waypoints);
+    content.routes.insert_or_assign(RouteId{id}, shared(r));
+    return *this;
+  }
+};
+
+// A head, its index, a presentation and an empty gesture. `drawing()`
+// presents the head on first use; one drawing at a time.
+struct RoutingSession {
+  doc::document::Document head;
+  doc::document::DocIndex index;
+  presentation::Presentation presentation;
+  gesture::Gesture gesture;
+  std::vector<BlockId> path;
+
+  explicit RoutingSession(const RoutingScene& scene, std::vector<BlockId> scope = {})
+      : head(scene.content), index(doc::document::DocIndex::of(head)), path(std::move(scope)) {}
+  explicit RoutingSession(doc::document::Document document, std::vector<BlockId> scope = {})
+      : head(std::move(document)), index(doc::document::DocIndex::of(head)), path(std::move(scope)) {}
+
+  widget::drawing::Drawing drawing() {
+    return widget::drawing::Drawing::make(head, index, path, presentation, gesture);
+  }
+};
+
+// A course through the grid points, one edge per consecutive pair.
+inline presentation::route::RouteGeometry course(std::vector<geom::GridPoint> points) {
+  presentation::route::RouteGeometry g;
+  if (points.empty()) return g;
+  g.start = points.front();
+  g.end = points.back();
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) g.edges.push({points[i], points[i + 1]});
+  return g;
+}
+
+}  // namespace tavrendol::editor::testing

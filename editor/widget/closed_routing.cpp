@@ -1,0 +1,375 @@
+#include "editor/widget/closed_routing.hpp"
+
+#include <algorithm>
+#include <map>
+#include <variant>
+
+#include "base/log.hpp"
+#include "base/overloaded.hpp"
+#include "editor/edit/route_riders.hpp"
+#include "editor/model/units.hpp"
+#include "editor/widget/healing.hpp"
+#include "router/router.hpp"
+
+namespace tavrendol::editor::widget::routing {
+
+namespace {
+
+namespace log = base::log;
+using presentation::RouteReach;
+using presentation::route::RouteGeometry;
+using router::Point;
+using shape::ShapeKind;
+
+Point lattice(geom::Pos2 p) noexcept { return {router::to_lattice(p.x), router::to_lattice(p.y)}; }
+Endpoints lattice_ends(const AnchorEntry& a) noexcept { return {lattice(a.from), lattice(a.to)}; }
+
+bool same(geom::Pos2 a, geom::Pos2 b) noexcept { return a.x == b.x && a.y == b.y; }
+
+// The course still starts and ends exactly at the anchors and runs through
+// no block.
+bool intact(const RouteGeometry* g, const AnchorEntry& a, const Obstacles& obstacles,
+            std::span<const RouteId> ripup) {
+  if (g == nullptr) return false;
+  if (!same(units::to_canvas(g->start), a.from) || !same(units::to_canvas(g->end), a.to)) return false;
+  for (const auto& [_, edge] : g->edges) {
+    if (obstacles.blocked(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to))) return false;
+  }
+  return std::find(ripup.begin(), ripup.end(), a.route) == ripup.end();
+}
+
+// The waypoints without the ascending ordinals.
+std::vector<Waypoint> without(std::span<const Waypoint> waypoints, std::span<const std::size_t> ordinals) {
+  std::vector<Waypoint> out;
+  out.reserve(waypoints.size());
+  for (std::size_t i = 0; i < waypoints.size(); ++i) {
+    if (!std::binary_search(ordinals.begin(), ordinals.end(), i)) out.push_back(waypoints[i]);
+  }
+  return out;
+}
+
+// A copy of the route's course to rebuild in place, empty when it has none.
+RouteGeometry course_copy(const Drawing& drawing, RouteId id) {
+  const RouteGeometry* found = drawing.presentation().route_geometry.find(id);
+  return found != nullptr ? *found : RouteGeometry{};
+}
+
+// The routes that both end pins ride move whole; the others lose the
+// approach at their riding end and the waypoints where the rest of the
+// course doubles back.
+void rider_maps(const Drawing& drawing, const Riders& riders, std::span<const RouteId> ids,
+                std::span<const AnchorEntry> anchors, ClosedContext& context) {
+  const auto& document = drawing.view().document;
+  for (RouteId id : ids) {
+    const auto* route = document.route(id);
+    if (route != nullptr && riders.rides(route->from) && riders.rides(route->to)) {
+      context.translations.emplace(id, riders.delta);
+    }
+  }
+  for (const AnchorEntry& a : anchors) {
+    const auto* route = document.route(a.route);
+    if (route == nullptr) continue;
+    const bool from_rides = riders.rides(route->from);
+    const bool to_rides = riders.rides(route->to);
+    if (from_rides && to_rides) continue;
+    std::vector<std::size_t> ordinals;
+    if (from_rides != to_rides) ordinals = edit::geometry::trimmed_ordinals(route->waypoints, to_rides);
+    std::vector<Waypoint> rest;
+    std::vector<std::size_t> full;  // ordinal in the whole list of each kept waypoint
+    for (std::size_t i = 0; i < route->waypoints.size(); ++i) {
+      if (std::binary_search(ordinals.begin(), ordinals.end(), i)) continue;
+      rest.push_back(route->waypoints[i]);
+      full.push_back(i);
+    }
+    const Endpoints ends = lattice_ends(a);
+    const std::vector<std::size_t> back =
+        edit::geometry::backtracking_ordinals(rest, reconstruct::to_grid(ends.from), reconstruct::to_grid(ends.to));
+    for (std::size_t k : back) ordinals.push_back(full[k]);
+    if (ordinals.empty()) continue;
+    std::sort(ordinals.begin(), ordinals.end());
+    ordinals.erase(std::unique(ordinals.begin(), ordinals.end()), ordinals.end());
+    context.drops.emplace(a.route, Drop{std::move(ordinals), !back.empty()});
+  }
+}
+
+void preview(Drawing& drawing, const ClosedContext& context, const std::vector<bool>& intact_entries) {
+  const auto& document = drawing.view().document;
+  std::vector<PreviewItem> work;
+  for (std::size_t i = 0; i < context.anchors.size(); ++i) {
+    const AnchorEntry& a = context.anchors[i];
+    const auto* route = document.route(a.route);
+    if (route == nullptr) continue;
+    const auto drop = context.drops.find(a.route);
+    const bool backtracks = drop != context.drops.end() && drop->second.backtracks;
+    if (!backtracks && intact_entries[i]) continue;
+    std::optional<GridOffset> translate;
+    if (auto t = context.translations.find(a.route); t != context.translations.end()) translate = t->second;
+    work.emplace_back(a.route, Rerouting{route->waypoints, lattice_ends(a), translate});
+  }
+  std::vector<RouteId> ids;
+  if (!work.empty()) {
+    const geom::Rect region = healing_region(region_points(drawing, context, work));
+    log::Span span(log::Level::Info, TARGET, "closed_route_loop", "routes={}", work.size());
+    ids.reserve(work.size());
+    for (const PreviewItem& item : work) ids.push_back(item.first);
+    heal(std::move(work), region, [&](const HealScope& scope, std::span<const PreviewItem> items) {
+      return heal_preview(drawing, context, scope, items);
+    });
+  }
+  drawing.presentation().routes_previewed(ids, drawing.scope_path());
+  drawing.preview_routes(std::move(ids));
+}
+
+std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
+                                   const std::vector<bool>& intact_entries) {
+  const auto& document = drawing.view().document;
+  auto& geometries = drawing.presentation().route_geometry;
+  std::vector<RouteWaypoints> result;
+  std::vector<Deferred> deferred;
+  {
+    log::Span span(log::Level::Info, TARGET, "closed_route_loop");
+    result.reserve(context.anchors.size());
+    for (std::size_t i = 0; i < context.anchors.size(); ++i) {
+      const AnchorEntry& a = context.anchors[i];
+      const auto* route = document.route(a.route);
+      if (route == nullptr) continue;
+      RouteGeometry geometry = course_copy(drawing, a.route);
+      const Endpoints ends = lattice_ends(a);
+      std::vector<std::size_t> ordinals = edit::geometry::backtracking_ordinals(
+          route->waypoints, reconstruct::to_grid(ends.from), reconstruct::to_grid(ends.to));
+      if (ordinals.empty() && intact_entries[i]) {
+        result.emplace_back(a.route, reconstruct::promote_corners_to_waypoints(route->waypoints, geometry));
+        geometries.set(a.route, std::move(geometry));
+        continue;
+      }
+      std::sort(ordinals.begin(), ordinals.end());
+      std::vector<Waypoint> kept = without(route->waypoints, ordinals);
+      auto rebuilt = reconstruct::reconstruct_legs(kept, geometry, ends, obstacles, false, nullptr);
+      geometries.set(a.route, std::move(geometry));
+      if (!rebuilt) {
+        deferred.push_back(Deferred{a.route, ends, std::move(kept)});
+        continue;
+      }
+      result.emplace_back(a.route, std::move(rebuilt->waypoints));
+    }
+  }
+  if (!deferred.empty()) {
+    log::Span span(log::Level::Info, TARGET, "closed_route_deferred", "deferred={}", deferred.size());
+    const geom::Rect region = healing_region(region_points(deferred));
+    std::map<RouteId, std::vector<Waypoint>> healed;
+    heal(std::move(deferred), region, [&](const HealScope& scope, std::span<const Deferred> items) {
+      return heal_settle(drawing, context, obstacles, scope, items, healed);
+    });
+    for (auto& [id, waypoints] : healed) result.emplace_back(id, std::move(waypoints));
+  }
+  return result;
+}
+
+}  // namespace
+
+const geom::Rect* Overrides::rect_of(ShapeId shape) const noexcept {
+  for (const auto& [id, rect] : rects) {
+    if (id == shape) return &rect;
+  }
+  return nullptr;
+}
+
+const SlotOverride* Overrides::slot_of(PinId pin) const noexcept {
+  for (const SlotOverride& s : slots) {
+    if (s.pin == pin) return &s;
+  }
+  return nullptr;
+}
+
+geom::Pos2 slot_anchor(const geom::Rect& rect, doc::values::PinSide side, std::uint32_t slot,
+                       std::uint32_t first) noexcept {
+  const std::uint32_t row = slot > first ? slot - first : 0;
+  const float x = side == doc::values::PinSide::East ? rect.max.x + shape::block::PIN_STUB_LENGTH
+                                                     : rect.min.x - shape::block::PIN_STUB_LENGTH;
+  return {x, rect.min.y + 30.0f + 45.0f * static_cast<float>(row)};
+}
+
+geom::Pos2 port_anchor(const geom::Rect& rect, const doc::block_model::Pin& pin) noexcept {
+  const float x = shape::port::faces_right(pin) ? rect.max.x + shape::block::PIN_STUB_LENGTH
+                                                : rect.min.x - shape::block::PIN_STUB_LENGTH;
+  return {x, rect.min.y + 15.0f};
+}
+
+std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, PinId pin, const Overrides& overrides) {
+  const auto id = drawing.pin_shape(pin);
+  if (!id) return std::nullopt;
+  const auto shape = drawing.shape(*id);
+  if (!shape) return std::nullopt;
+  const geom::Rect* given = overrides.rect_of(*id);
+  const geom::Rect rect = given != nullptr ? *given : shape->gui_rect();
+  if (const auto* block = std::get_if<shape::BlockShape>(&shape->value)) {
+    if (const SlotOverride* slot = overrides.slot_of(pin)) {
+      return slot_anchor(rect, slot->side, slot->slot, block->resize_pin_shift(rect.max.y - rect.min.y));
+    }
+    return block->anchor_point_with_rect(rect, pin);
+  }
+  if (const auto* port = std::get_if<shape::PortShape>(&shape->value)) {
+    if (port->id != pin) return std::nullopt;
+    return port_anchor(rect, *port->pin);
+  }
+  return std::nullopt;
+}
+
+std::optional<Endpoints> route_ends(const Drawing& drawing, RouteId id) {
+  const auto* route = drawing.view().document.route(id);
+  if (route == nullptr) return std::nullopt;
+  const Overrides none;
+  const auto from = anchor_pos_overridden(drawing, route->from, none);
+  if (!from) return std::nullopt;
+  const auto to = anchor_pos_overridden(drawing, route->to, none);
+  if (!to) return std::nullopt;
+  return Endpoints{lattice(*from), lattice(*to)};
+}
+
+std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const Drawing& drawing) {
+  log::Span span(log::Level::Info, TARGET, "routing_shapes");
+  std::vector<std::pair<ShapeId, ShapeRef>> out;
+  drawing.current_blocks([&](doc::id::BlockId id, const doc::block_model::Block& block) {
+    out.emplace_back(ShapeId{ShapeKind::Block, id.value}, ShapeRef{drawing.shape_of_block(id, block)});
+  });
+  for (const shape::block::BlockPin& pin : drawing.block_pins(drawing.current_scope())) {
+    out.emplace_back(ShapeId{ShapeKind::Port, pin.id.value}, ShapeRef{shape::PortShape{pin.pin, pin.id}});
+  }
+  return out;
+}
+
+Obstacles routing_obstacles(std::span<const std::pair<ShapeId, ShapeRef>> shapes, const Overrides& overrides) {
+  std::vector<router::Block> blocks;
+  blocks.reserve(shapes.size());
+  for (const auto& [id, shape] : shapes) {
+    const geom::Rect* given = overrides.rect_of(id);
+    const geom::Rect r = given != nullptr ? *given : shape.gui_rect();
+    blocks.push_back(router::Block{router::to_lattice(r.min.x), router::to_lattice(r.min.y),
+                                   router::to_lattice(r.max.x), router::to_lattice(r.max.y)});
+  }
+  return Obstacles::of(std::move(blocks));
+}
+
+std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<const RouteId> ripup,
+                                                const Overrides& overrides, const Riders& riders,
+                                                const Foreground* foreground) {
+  std::vector<RouteId> ids = drawing.scope_route_ids();
+  log::Span span(log::Level::Info, TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), ripup.size());
+
+  ClosedContext context;
+  context.overrides = overrides;
+  {
+    log::Span anchors_span(log::Level::Info, TARGET, "closed_anchors");
+    const auto& document = drawing.view().document;
+    for (RouteId id : ids) {
+      if (foreground != nullptr && !foreground->disturbed.contains(id)) continue;
+      const auto* route = document.route(id);
+      if (route == nullptr) continue;
+      const auto from = anchor_pos_overridden(drawing, route->from, overrides);
+      if (!from) continue;
+      const auto to = anchor_pos_overridden(drawing, route->to, overrides);
+      if (!to) continue;
+      context.anchors.push_back(AnchorEntry{*from, id, *to});
+    }
+  }
+  if (riders.rides) rider_maps(drawing, riders, ids, context.anchors, context);
+
+  const std::vector<std::pair<ShapeId, ShapeRef>> shapes = routing_shapes(drawing);
+  const Obstacles obstacles = routing_obstacles(shapes, overrides);
+
+  std::vector<bool> intact_entries(context.anchors.size());
+  for (std::size_t i = 0; i < context.anchors.size(); ++i) {
+    const AnchorEntry& a = context.anchors[i];
+    intact_entries[i] = intact(drawing.presentation().route_geometry.find(a.route), a, obstacles, ripup);
+  }
+  context.route_ids = std::move(ids);
+
+  if (riders.rides) {
+    preview(drawing, context, intact_entries);
+    return {};
+  }
+  return settle(drawing, context, obstacles, intact_entries);
+}
+
+}  // namespace tavrendol::editor::widget::routing
+
+namespace tavrendol::editor::widget::drawing {
+
+namespace log = base::log;
+using routing::Deferred;
+using routing::Endpoints;
+
+bool Drawing::route_reaches(RouteId route, const RouteReach& reach) const {
+  return std::visit(
+      base::Overloaded{
+          [](const presentation::route_reach::All&) { return true; },
+          [&](const presentation::route_reach::Only& only) { return only.routes.contains(route); },
+          [&](const presentation::route_reach::Near& near) {
+            if (near.routes.contains(route)) return true;
+            const RouteGeometry* g = presentation_->route_geometry.find(route);
+            if (g == nullptr) return true;
+            auto inside = [&](geom::GridPoint p) {
+              const geom::Pos2 c = units::to_canvas(p);
+              return near.rect.min.x <= c.x && c.x <= near.rect.max.x && near.rect.min.y <= c.y &&
+                     c.y <= near.rect.max.y;
+            };
+            if (inside(g->start) || inside(g->end)) return true;
+            for (const auto& [_, edge] : g->edges) {
+              if (inside(edge.from) || inside(edge.to)) return true;
+            }
+            return false;
+          },
+      },
+      reach);
+}
+
+void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
+  std::vector<RouteId> reaching;
+  for (RouteId id : scope_route_ids()) {
+    if (route_reaches(id, reach)) reaching.push_back(id);
+  }
+  if (reaching.empty()) return;
+
+  std::vector<std::pair<RouteId, Endpoints>> anchored;
+  {
+    log::Span span(log::Level::Info, routing::TARGET, "anchors", "routes={}", reaching.size());
+    anchored.reserve(reaching.size());
+    for (RouteId id : reaching) {
+      if (const auto ends = routing::route_ends(*this, id)) anchored.emplace_back(id, *ends);
+    }
+  }
+  routing::Obstacles obstacles;
+  {
+    log::Span span(log::Level::Info, routing::TARGET, "obstacles");
+    obstacles = routing::routing_obstacles(routing::routing_shapes(*this), routing::Overrides{});
+  }
+  const auto& document = view().document;
+  std::vector<Deferred> deferred;
+  {
+    log::Span span(log::Level::Info, routing::TARGET, "straighten", "routes={}", anchored.size());
+    for (const auto& [id, ends] : anchored) {
+      const auto* route = document.route(id);
+      const RouteGeometry* found = presentation_->route_geometry.find(id);
+      RouteGeometry geometry = found != nullptr ? *found : RouteGeometry{};
+      const auto rebuilt = reconstruct::reconstruct_legs(route->waypoints, geometry, ends, obstacles, true, nullptr);
+      presentation_->route_geometry.set(id, std::move(geometry));
+      if (!rebuilt) deferred.push_back(Deferred{id, ends, route->waypoints});
+    }
+  }
+  if (deferred.empty()) return;
+  log::Span span(log::Level::Info, routing::TARGET, "route_deferred", "deferred={}", deferred.size());
+  routing::ClosedContext context;
+  context.route_ids = std::move(reaching);
+  context.anchors.reserve(anchored.size());
+  for (const auto& [id, ends] : anchored) {
+    context.anchors.push_back(routing::AnchorEntry{units::to_canvas(reconstruct::to_grid(ends.from)), id,
+                                                   units::to_canvas(reconstruct::to_grid(ends.to))});
+  }
+  const geom::Rect region = routing::healing_region(routing::region_points(deferred));
+  routing::heal(std::move(deferred), region,
+                [&](const routing::HealScope& scope, std::span<const Deferred> items) {
+                  return routing::heal_reconstruct(*this, context, obstacles, scope, items);
+                });
+}
+
+}  // namespace tavrendol::editor::widget::drawing

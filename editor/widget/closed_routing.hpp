@@ -1,0 +1,161 @@
+#pragma once
+// Closed routing: deciding, for the scope on view, which wires must be
+// re-solved after shapes moved, were resized or had pins relocated, and
+// re-solving them against the scope's blocks.
+//
+// `route_update_closed` runs in two modes. With a rider predicate (a drag
+// preview) it re-solves the disturbed wires straight into the presentation,
+// marks them previewed and answers nothing. Without one (settling a sealed
+// gesture) it rebuilds each wire from its stored waypoints and answers the
+// new waypoints of every wire it handled; the caller commits them.
+// `Drawing::reconstruct_routes_reaching` rebuilds the cached courses of the
+// routes that reach an area, for the presentation refresh.
+//
+// A wire whose cached course still starts and ends exactly at its anchors
+// and runs through no block is intact: settling keeps its course, previews
+// leave it alone. Wires with a leg that cannot be laid straight are
+// deferred and healed on a lattice (editor/widget/healing.hpp).
+//
+// Units: shapes and anchors in canvas units (15 per grid step), waypoints
+// and router points on the lattice (one step per grid step). Missing
+// routes, pins and shapes drop a wire silently; nothing here fails.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "doc/geometry.hpp"
+#include "doc/id.hpp"
+#include "doc/values.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/model/shape_ref.hpp"
+#include "editor/widget/auto_route.hpp"
+#include "editor/widget/foreground.hpp"
+#include "editor/widget/reconstruct.hpp"
+#include "geom/pos2.hpp"
+#include "geom/rect.hpp"
+
+namespace tavrendol::editor::widget::routing {
+
+using doc::geometry::Waypoint;
+using doc::id::PinId;
+using doc::id::RouteId;
+using drawing::Drawing;
+using foreground::Foreground;
+using reconstruct::Endpoints;
+using reconstruct::Obstacles;
+using shape::ShapeId;
+using shape::ShapeRef;
+using GridOffset = auto_route::GridOffset;
+
+inline constexpr std::string_view TARGET = "tavrendol_editor::widget::routing";
+
+// A pin taken to sit at another slot and side of its block than its record
+// says.
+struct SlotOverride {
+  PinId pin;
+  std::uint32_t slot = 0;
+  doc::values::PinSide side = doc::values::PinSide::West;
+};
+
+// What a gesture in progress has changed but not yet written. Both lists
+// are searched in order, first match winning; both are empty outside
+// previews.
+struct Overrides {
+  std::vector<std::pair<ShapeId, geom::Rect>> rects;
+  std::vector<SlotOverride> slots;
+
+  const geom::Rect* rect_of(ShapeId shape) const noexcept;
+  const SlotOverride* slot_of(PinId pin) const noexcept;
+};
+
+// How the pins of a gesture in progress move.
+struct Riders {
+  // True for a pin that moves with the gesture. Set only by previews: its
+  // presence selects the preview mode of route_update_closed.
+  std::function<bool(PinId)> rides;
+  // The shift of a route whose two end pins both ride.
+  GridOffset delta;
+};
+
+// Where one route's two pins anchor it, canvas units.
+struct AnchorEntry {
+  geom::Pos2 from;
+  RouteId route;
+  geom::Pos2 to;
+};
+
+// One route to re-solve in a preview.
+struct Rerouting {
+  std::vector<Waypoint> waypoints;
+  Endpoints ends;
+  // Present exactly when both end pins ride.
+  std::optional<GridOffset> translate;
+};
+using PreviewItem = std::pair<RouteId, Rerouting>;
+
+// A route with a leg that only a lattice search can lay.
+struct Deferred {
+  RouteId route;
+  Endpoints ends;
+  std::vector<Waypoint> waypoints;
+};
+
+// The waypoint ordinals a preview leaves out of a route, ascending, and
+// whether some of them were left out because the course doubled back there.
+struct Drop {
+  std::vector<std::size_t> ordinals;
+  bool backtracks = false;
+};
+
+// What healing needs of one call, built once.
+struct ClosedContext {
+  Overrides overrides;
+  // Ascending: the routes whose courses weigh on the lattice and whose
+  // waypoints seed it.
+  std::vector<RouteId> route_ids;
+  std::vector<AnchorEntry> anchors;
+  std::unordered_map<RouteId, Drop> drops;
+  std::unordered_map<RouteId, GridOffset> translations;
+};
+
+using RouteWaypoints = std::pair<RouteId, std::vector<Waypoint>>;
+
+// Where a wire attaches to the pin, with the overrides applied: on the
+// pin's port when it is a pin of the scope (a pin without owner only at the
+// top level), else on its owner block. None for a missing pin or shape.
+std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, PinId pin, const Overrides& overrides);
+
+// The route's two anchors on the lattice, without overrides; none when the
+// route or either anchor is missing.
+std::optional<Endpoints> route_ends(const Drawing& drawing, RouteId route);
+
+// The obstacles and anchor carriers of the scope: its child blocks
+// (ascending), then the scope's own pins as ports (ascending).
+std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const Drawing& drawing);
+
+// The routing shapes' rectangles (the override first) on the lattice.
+Obstacles routing_obstacles(std::span<const std::pair<ShapeId, ShapeRef>> shapes, const Overrides& overrides);
+
+// The row of a pin at `slot` of a block at `rect` whose pins start at row
+// `first`, and its anchor one stub length out on `side`.
+geom::Pos2 slot_anchor(const geom::Rect& rect, doc::values::PinSide side, std::uint32_t slot,
+                       std::uint32_t first) noexcept;
+
+// The wire anchor of a pin shown as a port at `rect`.
+geom::Pos2 port_anchor(const geom::Rect& rect, const doc::block_model::Pin& pin) noexcept;
+
+// Re-solves the scope's wires (only the foreground's disturbed ones when a
+// foreground is given). Routes in `ripup` count as not intact. Settle mode
+// answers the rebuilt routes' waypoints in ascending route id, then the
+// healed ones in ascending route id; preview mode answers nothing.
+std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<const RouteId> ripup,
+                                                const Overrides& overrides, const Riders& riders,
+                                                const Foreground* foreground);
+
+}  // namespace tavrendol::editor::widget::routing

@@ -1,0 +1,144 @@
+#include "editor/widget/foreground.hpp"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/log.hpp"
+#include "base/overloaded.hpp"
+#include "editor/model/units.hpp"
+#include "editor/widget/reconstruct.hpp"
+#include "router/router.hpp"
+
+namespace tavrendol::editor::widget::foreground {
+
+namespace {
+
+namespace log = base::log;
+using presentation::route::RouteGeometry;
+
+// Taken corner value by corner value, never reordered: a rectangle given
+// upside down stays so, and its tests answer accordingly.
+router::Block lattice_rect(float x0, float y0, float x1, float y1) noexcept {
+  return router::Block{router::to_lattice(x0), router::to_lattice(y0), router::to_lattice(x1), router::to_lattice(y1)};
+}
+
+bool disturbs(const router::Block& r, const RouteGeometry* geometry) noexcept {
+  if (geometry == nullptr) return false;
+  for (const auto& [_, edge] : geometry->edges) {
+    const router::Point from = reconstruct::to_point(edge.from);
+    const router::Point to = reconstruct::to_point(edge.to);
+    if (r.edge_crossing(from, to) || r.hugs_wire(from, to, NEAR_STEPS)) return true;
+  }
+  return false;
+}
+
+// Every scope route not yet disturbed that the rectangle disturbs joins.
+void add_disturbed(std::set<RouteId>& disturbed, const router::Block& r, std::span<const RouteId> routes,
+                   const Drawing& drawing) {
+  for (RouteId id : routes) {
+    if (disturbed.contains(id)) continue;
+    if (disturbs(r, drawing.presentation().route_geometry.find(id))) disturbed.insert(id);
+  }
+}
+
+// A box that grows by points and ignores NaN coordinates.
+struct Box {
+  float x0 = std::numeric_limits<float>::infinity();
+  float y0 = std::numeric_limits<float>::infinity();
+  float x1 = -std::numeric_limits<float>::infinity();
+  float y1 = -std::numeric_limits<float>::infinity();
+  bool any = false;
+
+  void add(float x, float y) noexcept {
+    any = true;
+    x0 = std::fminf(x0, x);
+    y0 = std::fminf(y0, y);
+    x1 = std::fmaxf(x1, x);
+    y1 = std::fmaxf(y1, y);
+  }
+};
+
+}  // namespace
+
+Foreground Foreground::raising(std::span<const ShapeId> shapes, const Drawing& drawing) {
+  return derive(std::set<ShapeId>(shapes.begin(), shapes.end()), {}, drawing);
+}
+
+Foreground Foreground::derive(std::set<ShapeId> raised, std::set<RouteId> disturbed, const Drawing& drawing) {
+  log::Span span(log::Level::Info, TARGET, "foreground");
+  Foreground fg{std::move(raised), std::move(disturbed)};
+  const std::vector<RouteId> routes = drawing.scope_route_ids();
+  for (RouteId id : routes) {
+    if (fg.anchored_to_a_raised_shape(id, drawing)) fg.disturbed.insert(id);
+  }
+  for (const ShapeId& id : fg.raised) {
+    const auto shape = drawing.shape(id);
+    if (!shape) continue;
+    const geom::Rect r = shape->gui_rect();
+    add_disturbed(fg.disturbed, lattice_rect(r.min.x, r.min.y, r.max.x, r.max.y), routes, drawing);
+  }
+  return fg;
+}
+
+Foreground Foreground::written(std::span<const doc::opcode::OpCodes> ops, const Drawing& drawing) {
+  std::set<ShapeId> raised;
+  std::set<RouteId> disturbed;
+  for (const doc::opcode::OpCodes& op : ops) {
+    std::visit(base::Overloaded{
+                   [&](const doc::opcode::BlockOp& b) { raised.insert(ShapeId{shape::ShapeKind::Block, b.id.value}); },
+                   [&](const doc::opcode::PinOp& p) {
+                     if (const auto shape = drawing.pin_shape(p.id)) raised.insert(*shape);
+                   },
+                   [&](const doc::opcode::RouteOp& r) { disturbed.insert(r.id); },
+                   [](const auto&) {},
+               },
+               op);
+  }
+  return derive(std::move(raised), std::move(disturbed), drawing);
+}
+
+bool Foreground::anchored_to_a_raised_shape(RouteId route, const Drawing& drawing) const {
+  const auto* record = drawing.view().document.route(route);
+  if (record == nullptr) return false;
+  for (doc::id::PinId pin : {record->from, record->to}) {
+    const auto shape = drawing.pin_shape(pin);
+    if (shape && raised.contains(*shape)) return true;
+  }
+  return false;
+}
+
+void Foreground::also_disturbed_by(float x0, float y0, float x1, float y1, const Drawing& drawing) {
+  add_disturbed(disturbed, lattice_rect(x0, y0, x1, y1), drawing.scope_route_ids(), drawing);
+}
+
+geom::Rect Foreground::extent(const Drawing& drawing) const {
+  Box box;
+  for (const ShapeId& id : raised) {
+    const auto shape = drawing.shape(id);
+    if (!shape) continue;
+    const geom::Rect r = shape->gui_rect();
+    box.add(r.min.x, r.min.y);
+    box.add(r.max.x, r.max.y);
+  }
+  for (RouteId id : disturbed) {
+    const RouteGeometry* g = drawing.presentation().route_geometry.find(id);
+    if (g == nullptr) continue;
+    auto add = [&](geom::GridPoint p) { box.add(units::to_canvas(p.x), units::to_canvas(p.y)); };
+    add(g->start);
+    add(g->end);
+    for (const auto& [_, edge] : g->edges) {
+      add(edge.from);
+      add(edge.to);
+    }
+  }
+  if (!box.any) return geom::Rect{{-NEAR_CANVAS, -NEAR_CANVAS}, {NEAR_CANVAS, NEAR_CANVAS}};
+  // An axis on which every value was NaN has no extent of its own.
+  if (box.x0 > box.x1) box.x0 = box.x1 = 0.0f;
+  if (box.y0 > box.y1) box.y0 = box.y1 = 0.0f;
+  return geom::Rect{{box.x0 - NEAR_CANVAS, box.y0 - NEAR_CANVAS}, {box.x1 + NEAR_CANVAS, box.y1 + NEAR_CANVAS}};
+}
+
+}  // namespace tavrendol::editor::widget::foreground

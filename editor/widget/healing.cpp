@@ -1,0 +1,298 @@
+#include "editor/widget/healing.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "base/fatal.hpp"
+#include "base/overloaded.hpp"
+#include "editor/model/units.hpp"
+#include "editor/widget/auto_route.hpp"
+
+namespace tavrendol::editor::widget::routing {
+
+namespace {
+
+namespace log = base::log;
+using presentation::route::RouteGeometry;
+using router::Point;
+
+// Twelve grid steps.
+constexpr float REGION_MARGIN = 180.0f;
+
+Point lattice(geom::Pos2 p) noexcept { return {router::to_lattice(p.x), router::to_lattice(p.y)}; }
+
+std::int32_t shifted(std::int32_t v, std::int32_t by) noexcept {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::int64_t{v} + by, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()));
+}
+
+GridOffset translation_of(const ClosedContext& context, RouteId id) {
+  const auto it = context.translations.find(id);
+  return it != context.translations.end() ? it->second : GridOffset{};
+}
+
+std::span<const std::size_t> dropped_of(const ClosedContext& context, RouteId id) {
+  const auto it = context.drops.find(id);
+  if (it == context.drops.end()) return {};
+  return it->second.ordinals;
+}
+
+RouteGeometry course_copy(const Drawing& drawing, RouteId id) {
+  const RouteGeometry* found = drawing.presentation().route_geometry.find(id);
+  return found != nullptr ? *found : RouteGeometry{};
+}
+
+template <class Item, class RouteOf>
+doc::IdSet<RouteId> healing_set(std::span<const Item> items, RouteOf&& route_of) {
+  doc::IdSet<RouteId> set;
+  for (const Item& item : items) set.insert(route_of(item));
+  return set;
+}
+
+// The shared part of the settle and reconstruct bodies.
+std::vector<Deferred> heal_deferred(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
+                                    const HealScope& scope, std::span<const Deferred> items, bool tolerate_crossings,
+                                    std::map<RouteId, std::vector<Waypoint>>* results) {
+  router::ClosedRouter router =
+      healing_lattice(drawing, scope, context, healing_set(items, [](const Deferred& d) { return d.route; }));
+  std::vector<Deferred> leftover;
+  for (const Deferred& item : items) {
+    RouteGeometry geometry = course_copy(drawing, item.route);
+    auto rebuilt =
+        reconstruct::reconstruct_legs(item.waypoints, geometry, item.ends, obstacles, tolerate_crossings, &router);
+    if (!rebuilt) base::unreachable("a lattice was given");
+    drawing.presentation().route_geometry.set(item.route, std::move(geometry));
+    if (results != nullptr) results->insert_or_assign(item.route, std::move(rebuilt->waypoints));
+    if (rebuilt->fallback) leftover.push_back(item);
+  }
+  return leftover;
+}
+
+}  // namespace
+
+std::string debug_string(const HealScope& scope) {
+  return std::visit(base::Overloaded{
+                        [](const heal_scope::WholeScope&) { return std::string("WholeScope"); },
+                        [](const heal_scope::Within& w) { return "Within(" + geom::to_string(w.rect) + ")"; },
+                    },
+                    scope);
+}
+
+router::Region lattice_bounds(const HealScope& scope) noexcept {
+  if (const auto* within = std::get_if<heal_scope::Within>(&scope)) {
+    const std::int32_t ax = router::to_lattice(within->rect.min.x);
+    const std::int32_t bx = router::to_lattice(within->rect.max.x);
+    const std::int32_t ay = router::to_lattice(within->rect.min.y);
+    const std::int32_t by = router::to_lattice(within->rect.max.y);
+    return router::Region{std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by)};
+  }
+  return router::WHOLE_SCOPE_REGION;
+}
+
+geom::Rect healing_region(std::span<const Point> points) {
+  if (points.empty()) return geom::Rect{{-REGION_MARGIN, -REGION_MARGIN}, {REGION_MARGIN, REGION_MARGIN}};
+  float x0 = std::numeric_limits<float>::infinity();
+  float y0 = x0;
+  float x1 = -x0;
+  float y1 = -x0;
+  for (const Point& p : points) {
+    const float x = units::to_canvas(p.x);
+    const float y = units::to_canvas(p.y);
+    x0 = std::fminf(x0, x);
+    y0 = std::fminf(y0, y);
+    x1 = std::fmaxf(x1, x);
+    y1 = std::fmaxf(y1, y);
+  }
+  return geom::Rect{{x0 - REGION_MARGIN, y0 - REGION_MARGIN}, {x1 + REGION_MARGIN, y1 + REGION_MARGIN}};
+}
+
+std::vector<Point> region_points(std::span<const Deferred> items) {
+  std::vector<Point> points;
+  for (const Deferred& item : items) {
+    points.push_back(item.ends.from);
+    points.push_back(item.ends.to);
+    for (const Waypoint& w : item.waypoints) points.push_back(reconstruct::to_point(w.pos));
+  }
+  return points;
+}
+
+std::vector<Point> region_points(const Drawing&, const ClosedContext& context, std::span<const PreviewItem> items) {
+  std::vector<Point> points;
+  for (const auto& [id, item] : items) {
+    points.push_back(item.ends.from);
+    points.push_back(item.ends.to);
+    const std::span<const std::size_t> dropped = dropped_of(context, id);
+    const GridOffset by = translation_of(context, id);
+    for (std::size_t i = 0; i < item.waypoints.size(); ++i) {
+      if (std::find(dropped.begin(), dropped.end(), i) != dropped.end()) continue;
+      points.push_back({shifted(item.waypoints[i].pos.x, by.dx), shifted(item.waypoints[i].pos.y, by.dy)});
+    }
+  }
+  return points;
+}
+
+std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& context, const HealScope& scope) {
+  const router::Region bounds = lattice_bounds(scope);
+  std::vector<Point> seeds;
+  auto keep = [&](Point p) {
+    if (bounds.contains(p.x, p.y)) seeds.push_back(p);
+  };
+  seeds.reserve(2 * context.anchors.size());
+  for (const AnchorEntry& a : context.anchors) {
+    keep(lattice(a.from));
+    keep(lattice(a.to));
+  }
+  const auto& document = drawing.view().document;
+  for (RouteId id : context.route_ids) {
+    const auto* route = document.route(id);
+    if (route == nullptr) continue;
+    const std::span<const std::size_t> dropped = dropped_of(context, id);
+    const GridOffset by = translation_of(context, id);
+    for (std::size_t i = 0; i < route->waypoints.size(); ++i) {
+      if (std::find(dropped.begin(), dropped.end(), i) != dropped.end()) continue;
+      keep({shifted(route->waypoints[i].pos.x, by.dx), shifted(route->waypoints[i].pos.y, by.dy)});
+    }
+  }
+  return seeds;
+}
+
+router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope& scope, const Overrides& overrides,
+                                         std::span<const Point> extra) {
+  router::RouterNGBuilder builder(lattice_bounds(scope));
+  for (const auto& [id, shape] : routing_shapes(drawing)) {
+    const geom::Rect* given = overrides.rect_of(id);
+    const geom::Rect rect = given != nullptr ? *given : shape.gui_rect();
+    builder.add_block(rect.min.x, rect.min.y, rect.max.x, rect.max.y);
+    // The channel runs one more step out than the anchor, past the stub.
+    const float middle = (rect.min.x + rect.max.x) * 0.5f;
+    auto seed = [&](geom::Pos2 anchor) {
+      const float x = anchor.x < middle ? anchor.x - units::GRID : anchor.x + units::GRID;
+      builder.seeds.push_back(
+          router::ChannelSeed{router::to_lattice(x), router::to_lattice(anchor.y), router::costs::SEED, false});
+    };
+    if (const auto* block = std::get_if<shape::BlockShape>(&shape.value)) {
+      const std::uint32_t first = block->resize_pin_shift(rect.max.y - rect.min.y);
+      for (const shape::block::BlockPin& pin : block->pins) {
+        doc::values::PinSide side = pin.pin->slot.side;
+        std::uint32_t slot = pin.pin->slot.offset;
+        if (const SlotOverride* o = overrides.slot_of(pin.id)) {
+          side = o->side;
+          slot = o->slot;
+        }
+        seed(slot_anchor(rect, side, slot, first));
+      }
+    } else if (const auto* port = std::get_if<shape::PortShape>(&shape.value)) {
+      seed(port_anchor(rect, *port->pin));
+    }
+  }
+  builder.endpoints.insert(builder.endpoints.end(), extra.begin(), extra.end());
+  return std::move(builder).build_closed();
+}
+
+router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& scope, const ClosedContext& context,
+                                     const doc::IdSet<RouteId>& healing) {
+  const std::vector<Point> seeds = seeds_within(drawing, context, scope);
+  router::ClosedRouter router = [&] {
+    log::Span span(log::Level::Info, TARGET, "closed_build", "seeds={} region={}", seeds.size(),
+                   debug_string(scope));
+    return build_router_within(drawing, scope, context.overrides, seeds);
+  }();
+  const auto& geometries = drawing.presentation().route_geometry;
+  for (RouteId id : context.route_ids) {
+    if (healing.contains(id)) continue;
+    const RouteGeometry* g = geometries.find(id);
+    if (g == nullptr) continue;
+    for (const auto& [_, edge] : g->edges) {
+      router.add_wire_cost(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to), router::costs::WIRE);
+    }
+  }
+  return router;
+}
+
+router::ClosedRouter scratch_closed_router(const Drawing& drawing, std::span<const Point> extra) {
+  const std::vector<RouteId> ids = drawing.scope_route_ids();
+  const auto& document = drawing.view().document;
+  const Overrides none;
+  std::vector<Point> seeds;
+  for (RouteId id : ids) {
+    const auto* route = document.route(id);
+    if (route == nullptr) continue;
+    if (const auto from = anchor_pos_overridden(drawing, route->from, none)) seeds.push_back(lattice(*from));
+    if (const auto to = anchor_pos_overridden(drawing, route->to, none)) seeds.push_back(lattice(*to));
+    for (const Waypoint& w : route->waypoints) seeds.push_back(reconstruct::to_point(w.pos));
+  }
+  seeds.insert(seeds.end(), extra.begin(), extra.end());
+  router::ClosedRouter router = build_router_within(drawing, heal_scope::WholeScope{}, none, seeds);
+  const auto& geometries = drawing.presentation().route_geometry;
+  for (RouteId id : ids) {
+    const RouteGeometry* g = geometries.find(id);
+    if (g == nullptr) continue;
+    for (const auto& [_, edge] : g->edges) {
+      router.add_wire_cost(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to), router::costs::WIRE);
+    }
+  }
+  return router;
+}
+
+std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> healing_bound(
+    const Drawing& drawing, const Foreground& foreground) {
+  const std::vector<RouteId> ids = drawing.scope_route_ids();
+  ClosedContext context;
+  doc::IdSet<RouteId> healing;
+  std::vector<Point> points;
+  const auto& document = drawing.view().document;
+  for (RouteId id : ids) {
+    if (!foreground.disturbed.contains(id)) continue;
+    const auto ends = route_ends(drawing, id);
+    if (!ends) continue;
+    healing.insert(id);
+    context.anchors.push_back(AnchorEntry{units::to_canvas(reconstruct::to_grid(ends->from)), id,
+                                          units::to_canvas(reconstruct::to_grid(ends->to))});
+    points.push_back(ends->from);
+    points.push_back(ends->to);
+    if (const auto* route = document.route(id)) {
+      for (const Waypoint& w : route->waypoints) points.push_back(reconstruct::to_point(w.pos));
+    }
+  }
+  if (context.anchors.empty()) return std::nullopt;
+  context.route_ids = ids;
+  const geom::Rect region = healing_region(points);
+  const router::ClosedRouter router = healing_lattice(drawing, heal_scope::Within{region}, context, healing);
+  return std::pair{region, router.debug_marks()};
+}
+
+std::vector<Deferred> heal_settle(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
+                                  const HealScope& scope, std::span<const Deferred> items,
+                                  std::map<RouteId, std::vector<Waypoint>>& results) {
+  return heal_deferred(drawing, context, obstacles, scope, items, false, &results);
+}
+
+std::vector<Deferred> heal_reconstruct(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
+                                       const HealScope& scope, std::span<const Deferred> items) {
+  return heal_deferred(drawing, context, obstacles, scope, items, true, nullptr);
+}
+
+std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& context, const HealScope& scope,
+                                      std::span<const PreviewItem> items) {
+  router::ClosedRouter router =
+      healing_lattice(drawing, scope, context, healing_set(items, [](const PreviewItem& p) { return p.first; }));
+  std::vector<PreviewItem> leftover;
+  for (const PreviewItem& item : items) {
+    const auto& [id, rerouting] = item;
+    RouteGeometry geometry = course_copy(drawing, id);
+    const bool fell_back =
+        rerouting.translate
+            ? auto_route::reroute_preview_closed(rerouting.waypoints, geometry, rerouting.ends, *rerouting.translate,
+                                                 router)
+            : auto_route::reroute_preview_excluding(rerouting.waypoints, geometry, rerouting.ends,
+                                                    dropped_of(context, id), router);
+    drawing.presentation().route_geometry.set(id, std::move(geometry));
+    if (fell_back) leftover.push_back(item);
+  }
+  return leftover;
+}
+
+}  // namespace tavrendol::editor::widget::routing

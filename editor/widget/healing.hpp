@@ -1,0 +1,120 @@
+#pragma once
+// Healing: re-solving the wires whose legs cannot all be laid straight, and
+// the wires a drag disturbs, on a lattice built for the occasion. The lattice
+// holds the scope's blocks, a channel beside every pin and through every
+// anchor and waypoint that matters, and a surcharge of 10.0 per step on the
+// courses of every other wire, so that healed wires keep off them. A wire
+// never pays for its own old course.
+//
+// Healing runs twice at most: first on a lattice limited to the region
+// around the wires to heal (their ends and waypoints, twelve grid steps of
+// margin), then on the whole scope for the wires that still fell back to an
+// L-shaped course there. What falls back on the whole scope keeps its L.
+//
+// Also here: the whole-scope lattice on which the route tool lays a new
+// wire among the existing ones, and the regional lattice's diagnostics.
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/log.hpp"
+#include "doc/id_set.hpp"
+#include "editor/widget/closed_routing.hpp"
+#include "geom/rect.hpp"
+#include "router/router.hpp"
+
+namespace tavrendol::editor::widget::routing {
+
+namespace heal_scope {
+// The whole scope: lattice bounds ±2^27 on both axes.
+struct WholeScope {
+  friend constexpr bool operator==(WholeScope, WholeScope) = default;
+};
+// A canvas rectangle.
+struct Within {
+  geom::Rect rect;
+  friend constexpr bool operator==(const Within&, const Within&) = default;
+};
+}  // namespace heal_scope
+
+// Where a lattice is built, the two cases in their fixed order.
+using HealScope = std::variant<heal_scope::WholeScope, heal_scope::Within>;
+
+// "WholeScope", or "Within(" + the rectangle's text form + ")".
+std::string debug_string(const HealScope& scope);
+
+// The inclusive lattice bounds: for a rectangle its corners on the lattice,
+// each axis ordered low to high.
+router::Region lattice_bounds(const HealScope& scope) noexcept;
+
+// The canvas box of the points (× 15), NaN never replacing a bound, grown by
+// 180 on every side; (−180, −180) to (180, 180) without points.
+geom::Rect healing_region(std::span<const router::Point> points);
+
+// The points a region is taken over: each item's two ends, then its
+// waypoints.
+std::vector<router::Point> region_points(std::span<const Deferred> items);
+// For previews: the ends, then the stored waypoints without the dropped
+// ones, shifted by the route's translation.
+std::vector<router::Point> region_points(const Drawing& drawing, const ClosedContext& context,
+                                         std::span<const PreviewItem> items);
+
+// The lattice points to seed as endpoints: every anchor of the context,
+// then every kept waypoint (shifted by its route's translation) of the
+// context's routes; only those inside the scope's bounds. Duplicates stay.
+std::vector<router::Point> seeds_within(const Drawing& drawing, const ClosedContext& context, const HealScope& scope);
+
+// A lattice over the routing shapes (the overrides' rectangles first), with
+// a cost-0 channel two steps out of every pin and the extra endpoints.
+router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope& scope, const Overrides& overrides,
+                                         std::span<const router::Point> extra);
+
+// The lattice of a healing pass: seeded from the context, every context
+// route outside `healing` that has a course weighing 10.0 per step on it.
+router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& scope, const ClosedContext& context,
+                                     const doc::IdSet<RouteId>& healing);
+
+// The whole-scope lattice on which a new wire is laid among the existing
+// ones: every route's anchors and waypoints, then the extra endpoints,
+// seeded; every course weighing on it.
+router::ClosedRouter scratch_closed_router(const Drawing& drawing, std::span<const router::Point> extra);
+
+// The region and lattice marks of the regional lattice that healing the
+// foreground's disturbed routes would build; none when none of them is
+// anchored.
+std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> healing_bound(const Drawing& drawing,
+                                                                                          const Foreground& foreground);
+
+// The bodies: each builds one lattice for the scope, handles its items in
+// order, and answers those that still fell back.
+//
+// Settling: rebuilds without tolerating crossings; the new waypoints go into
+// `results` (a later entry for a route replaces an earlier one).
+std::vector<Deferred> heal_settle(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
+                                  const HealScope& scope, std::span<const Deferred> items,
+                                  std::map<RouteId, std::vector<Waypoint>>& results);
+// Presenting: tolerates crossings; only the course stays.
+std::vector<Deferred> heal_reconstruct(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
+                                       const HealScope& scope, std::span<const Deferred> items);
+// Previewing: a translated route is shifted whole, any other re-solved
+// without its dropped waypoints.
+std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& context, const HealScope& scope,
+                                      std::span<const PreviewItem> items);
+
+// The two passes: `body(scope, items)` in the region, then, when anything
+// fell back, on the whole scope for those, inside the span
+// "heal_whole_scope"; what falls back there keeps its fallback course.
+template <class Item, class Body>
+void heal(std::vector<Item> items, const geom::Rect& region, Body&& body) {
+  const std::vector<Item> leftover = body(HealScope{heal_scope::Within{region}}, std::span<const Item>(items));
+  if (leftover.empty()) return;
+  base::log::Span span(base::log::Level::Info, TARGET, "heal_whole_scope", "wires={}", leftover.size());
+  body(HealScope{heal_scope::WholeScope{}}, std::span<const Item>(leftover));
+}
+
+}  // namespace tavrendol::editor::widget::routing

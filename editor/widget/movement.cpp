@@ -1,0 +1,106 @@
+// The drawing's movement: moving shapes, the overlaps a drag would be
+// refused for, holding an icon inside its block, and trimming the approaches
+// of wires whose pins moved.
+
+#include "editor/widget/movement.hpp"
+
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/edit/geometry.hpp"
+#include "editor/model/units.hpp"
+
+namespace tavrendol::editor::widget {
+
+namespace movement {
+
+MovedSet moved_set_and_delta(std::span<const shape::ShapeId> shapes, float dx, float dy) {
+  MovedSet out;
+  for (const shape::ShapeId& s : shapes) {
+    switch (s.kind) {
+      case shape::ShapeKind::Block: out.blocks.insert(doc::id::BlockId{s.id}); break;
+      case shape::ShapeKind::Port: out.pins.insert(doc::id::PinId{s.id}); break;
+      default: break;
+    }
+  }
+  // Snapped to whole grid steps first, as a drag shows it.
+  out.dx = units::to_grid(units::snap(dx));
+  out.dy = units::to_grid(units::snap(dy));
+  return out;
+}
+
+}  // namespace movement
+
+namespace drawing {
+
+namespace log = base::log;
+using doc::commit::CommitBuilder;
+
+void Drawing::move_shape(ShapeId shape, float dx, float dy) {
+  log::Span span(log::Level::Info, movement::TARGET, "emit_move");
+  author(EditName::MoveShape, [&](const View& view, CommitBuilder& builder) {
+    edit::geometry::move_shape(view, shape, builder, dx, dy);
+  });
+}
+
+void Drawing::move_shapes(std::span<const ShapeId> shapes, float dx, float dy) {
+  const std::vector<ShapeId> group(shapes.begin(), shapes.end());
+  author(EditName::MoveShapes, [&](const View& view, CommitBuilder& builder) {
+    edit::geometry::move_group(view, group, builder, dx, dy);
+  });
+}
+
+std::vector<geom::GridRect> Drawing::conflicts(std::span<const ShapeId> shapes, bool group, float dx, float dy) const {
+  return edit::geometry::move_conflicts(view(), shapes, group, dx, dy);
+}
+
+geom::Vec2 Drawing::constrain_move(ShapeId shape, float dx, float dy) const {
+  const geom::Vec2 unchanged{dx, dy};
+  if (shape.kind != ShapeKind::Icon) return unchanged;
+  const BlockId block_id{shape.id};
+  const Icon* found = icon(block_id);
+  if (found == nullptr) return unchanged;
+  const View v = view();
+  const BlockIndex* entry = v.index.scope(current_scope().value_or(BlockId{}));
+  if (entry == nullptr || !entry->blocks.contains(block_id)) return unchanged;
+  const Block* block = v.document.block(block_id);
+  if (block == nullptr) return unchanged;
+
+  const geom::Rect before = units::to_rect(found->rect);
+  const geom::Rect moved = edit::geometry::moved_px(before, unchanged);
+  const geom::Rect fitted = edit::geometry::fit_inside(moved, units::to_canvas(block->rect));
+  // The fitted minimum is old minimum + delta + shift; measured from the
+  // old minimum in single precision, so that moving by the answer lands
+  // exactly where the fit would put the icon.
+  return {fitted.min.x - before.min.x, fitted.min.y - before.min.y};
+}
+
+std::unordered_set<PinId> Drawing::riding_pins(const std::unordered_set<BlockId>& blocks,
+                                               const std::unordered_set<PinId>& pins) const {
+  std::unordered_set<PinId> out = pins;
+  for (BlockId block : blocks) {
+    for (const BlockPin& pin : block_pins(block)) out.insert(pin.id);
+  }
+  return out;
+}
+
+void Drawing::trim_approaches(const std::unordered_set<PinId>& pins) {
+  const std::vector<PinId> moved(pins.begin(), pins.end());
+  const BlockId scopes[] = {current_scope().value_or(BlockId{})};
+  author(EditName::TrimApproaches, [&](const View& view, CommitBuilder& builder) {
+    edit::geometry::push_route_riders(view, moved, scopes, 0, 0, builder);
+  });
+}
+
+void Drawing::trim_anchor_approach(PinId pin) { trim_approaches(std::unordered_set<PinId>{pin}); }
+
+void Drawing::trim_partial_route_approaches(std::span<const ShapeId> shapes) {
+  log::Span span(log::Level::Info, movement::TARGET, "trim_partial_route_approaches");
+  const movement::MovedSet moved = movement::moved_set_and_delta(shapes, 0.0f, 0.0f);
+  trim_approaches(riding_pins(moved.blocks, moved.pins));
+}
+
+}  // namespace drawing
+
+}  // namespace tavrendol::editor::widget
