@@ -233,27 +233,40 @@ const std::string& grid_svg() {
 }
 
 // The page as the PDF export makes it: background, the drawing scaled into
-// the margins, Flate, serialisation. Returns the bytes and, for the floor,
-// the page's content stream.
-std::vector<std::uint8_t> page_of(const std::string& svg, std::string* content = nullptr) {
+// the margins, Flate, serialisation.
+void draw_page(PdfSurface& surface, const RenderTree& tree, float scale) {
+  surface.set_fill(Rgb{1, 1, 1});
+  surface.rect(0, 0, surface.width(), surface.height());
+  surface.fill();
+  surface.push_transform(Transform{scale, 0, 0, scale, 36, 36});
+  if (!draw_render_tree(surface, tree, tree.width, tree.height)) std::abort();
+  surface.pop_transform();
+}
+
+float scale_of(const RenderTree& tree) { return std::min(0.75f, 14328.0f / tree.width); }
+float width_of(const RenderTree& tree) { return 72.0f + scale_of(tree) * tree.width; }
+float height_of(const RenderTree& tree) { return 108.0f + 67.0f + scale_of(tree) * tree.height; }
+
+std::vector<std::uint8_t> page_of(const std::string& svg) {
   auto tree = parse_svg(svg);
   if (!tree) std::abort();
-  const float scale = std::min(0.75f, 14328.0f / tree->width);
-  const float w = 72.0f + scale * tree->width, h = 108.0f + 67.0f + scale * tree->height;
   PdfDocument doc;
-  PdfPage page = *doc.start_page(w, h);
-  page.surface.set_fill(Rgb{1, 1, 1});
-  page.surface.rect(0, 0, w, h);
-  page.surface.fill();
-  page.surface.push_transform(Transform{scale, 0, 0, scale, 36, 36});
-  if (!draw_render_tree(page.surface, *tree, tree->width, tree->height)) std::abort();
-  page.surface.pop_transform();
-  if (content) *content = page.surface.content();
+  PdfPage page = *doc.start_page(width_of(*tree), height_of(*tree));
+  draw_page(page.surface, *tree, scale_of(*tree));
   doc.finish_page(std::move(page));
   doc.set_metadata(Metadata{"scale_50x50", "tavrendol-export", "scale_50x50", {}, std::nullopt});
   auto bytes = doc.serialise();
   if (!bytes) std::abort();
   return std::move(*bytes);
+}
+
+// The page's whole content stream as text, for the floor to compress.
+std::string content_of(const std::string& svg) {
+  const RenderTree tree = *parse_svg(svg);
+  PdfSurface surface(width_of(tree), height_of(tree));
+  draw_page(surface, tree, scale_of(tree));
+  surface.finish();
+  return surface.content();
 }
 
 void BM_PdfPageFromSvg(benchmark::State& state) {
@@ -309,8 +322,7 @@ BENCHMARK(BM_StageSerialise)->Unit(benchmark::kMillisecond);
 
 void BM_FloorParseAndDeflate(benchmark::State& state) {
   const std::string& svg = grid_svg();
-  std::string content;
-  page_of(svg, &content);
+  const std::string content = content_of(svg);
   std::string packed(compressBound(static_cast<uLong>(content.size())), '\0');
   for (auto _ : state) {
     pugi::xml_document doc;

@@ -20,7 +20,7 @@ std::expected<Link, Error> make_link(float x0, float y0, float x1, float y1, std
 std::expected<PdfPage, Error> PdfDocument::start_page(float width, float height) const {
   const bool good = std::isfinite(width) && std::isfinite(height) && width > 0.0f && height > 0.0f;
   if (!good) return std::unexpected(Error{error::DegeneratePage{width, height}});
-  return PdfPage{PdfSurface(width, height), {}};
+  return PdfPage{PdfSurface(width, height, settings_.deflate_level), {}};
 }
 
 void PdfDocument::finish_page(PdfPage page) {
@@ -257,9 +257,16 @@ class Serialiser {
     }
     bodies_[me] = d + " >>";
 
-    auto packed = stream(s.content(), "");
-    if (!packed) return packed.error();
-    bodies_[contents] = std::move(*packed);
+    if (s.compresses()) {
+      if (s.deflate_error() != 0) return Error{error::Deflate{s.deflate_error()}};
+      bodies_[contents] = fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n", s.compressed().size());
+      bodies_[contents] += s.compressed();
+      bodies_[contents] += "\nendstream";
+    } else {
+      auto packed = stream(s.content(), "");
+      if (!packed) return packed.error();
+      bodies_[contents] = std::move(*packed);
+    }
 
     for (std::size_t k = 0; k < p.links.size(); ++k) {
       const Link& l = p.links[k];

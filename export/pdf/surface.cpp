@@ -1,5 +1,7 @@
 #include "export/pdf/surface.hpp"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,47 @@
 
 namespace tavrendol::export_::pdf {
 
-PdfSurface::PdfSurface(float width, float height) : width_(width), height_(height) {
-  content_.reserve(4096);
+// zlib's stream refers back to itself: it lives on the heap so that the
+// surface can move.
+struct PdfSurface::Deflater {
+  z_stream z{};
+  int error = Z_OK;
+  explicit Deflater(int level) {
+    if (deflateInit(&z, level) != Z_OK) error = Z_STREAM_ERROR;
+  }
+  ~Deflater() { deflateEnd(&z); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // Compresses the input into `out`, to the end when finishing.
+  void run(std::string_view in, std::string& out, bool finish) {
+    if (error != Z_OK) return;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    for (;;) {
+      const std::size_t room = std::max<std::size_t>(deflateBound(&z, z.avail_in), 4096);
+      const std::size_t at = out.size();
+      int code = Z_OK;
+      out.resize_and_overwrite(at + room, [&](char* p, std::size_t) {
+        z.next_out = reinterpret_cast<Bytef*>(p + at);
+        z.avail_out = static_cast<uInt>(room);
+        code = deflate(&z, finish ? Z_FINISH : Z_NO_FLUSH);
+        return at + room - z.avail_out;
+      });
+      if (code == Z_STREAM_END) return;
+      if (code != Z_OK && code != Z_BUF_ERROR) {
+        error = code;
+        return;
+      }
+      if (!finish && z.avail_in == 0) return;
+    }
+  }
+};
+
+PdfSurface::PdfSurface(float width, float height, std::optional<int> deflate_level)
+    : width_(width), height_(height) {
+  if (deflate_level) deflater_ = std::make_unique<Deflater>(*deflate_level);
+  content_.reserve(deflater_ ? FLUSH_AT + 4096 : 4096);
   content_ += "1 0 0 -1 0 ";
   number(height);
   content_ += " cm\n";
@@ -16,7 +57,20 @@ PdfSurface::PdfSurface(float width, float height) : width_(width), height_(heigh
 
 void PdfSurface::number(float v) { format::append_number(content_, v); }
 
+PdfSurface::~PdfSurface() = default;
+PdfSurface::PdfSurface(PdfSurface&&) noexcept = default;
+PdfSurface& PdfSurface::operator=(PdfSurface&&) noexcept = default;
+
+void PdfSurface::flush(bool finish) {
+  if (!deflater_) return;
+  deflater_->run(content_, packed_, finish);
+  content_.clear();
+}
+
+int PdfSurface::deflate_error() const noexcept { return deflater_ ? deflater_->error : 0; }
+
 void PdfSurface::numbers(std::initializer_list<float> vs) {
+  if (deflater_ && content_.size() >= FLUSH_AT) flush(false);
   // One append for the whole operand list.
   char buf[6 * (format::MAX_NUMBER_LENGTH + 1)];
   char* p = buf;
@@ -27,7 +81,9 @@ void PdfSurface::numbers(std::initializer_list<float> vs) {
   content_.append(buf, p);
 }
 
-void PdfSurface::reserve(std::size_t bytes) { content_.reserve(content_.size() + bytes); }
+void PdfSurface::reserve(std::size_t bytes) {
+  if (!deflater_) content_.reserve(content_.size() + bytes);
+}
 
 void PdfSurface::set_fill(Rgb c) {
   if (c == state_.fill) return;
@@ -134,10 +190,12 @@ void PdfSurface::pop_transform() {
 
 void PdfSurface::text(const PdfFontRef& font, float size, float x, float y, std::string_view text) {
   if (!font || text.empty()) return;
+  std::string shown;
+  font->append_shown(shown, text);
+  if (shown.empty()) return;
   auto it = std::find(fonts_.begin(), fonts_.end(), font);
   const std::size_t index = static_cast<std::size_t>(it - fonts_.begin());
   if (it == fonts_.end()) fonts_.push_back(font);
-  const std::size_t before = content_.size();
   content_ += "BT /F";
   format::append_int(content_, static_cast<std::int64_t>(index));
   content_.push_back(' ');
@@ -147,12 +205,7 @@ void PdfSurface::text(const PdfFontRef& font, float size, float x, float y, std:
   content_ += " Tf 1 0 0 -1 ";
   numbers({x, y});
   content_ += "Tm ";
-  const std::size_t shown = content_.size();
-  font->append_shown(content_, text);
-  if (content_.size() == shown) {
-    content_.resize(before);
-    return;
-  }
+  content_ += shown;
   content_ += "ET\n";
 }
 
@@ -172,6 +225,10 @@ void PdfSurface::image(const std::shared_ptr<const RasterImage>& image, float x,
 
 void PdfSurface::finish() {
   while (!saved_.empty()) pop_transform();
+  if (deflater_ && !finished_) {
+    flush(true);
+    finished_ = true;
+  }
 }
 
 }  // namespace tavrendol::export_::pdf

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,13 @@ struct Rgb {
 class PdfSurface {
  public:
   // A page's surface; the flip to top-left coordinates is written at once.
-  PdfSurface(float width, float height);
+  // Without a zlib level it keeps the whole content as text (see `content`);
+  // with one it compresses the content as it is drawn, so that a large page
+  // never holds its whole stream as text.
+  PdfSurface(float width, float height, std::optional<int> deflate_level = std::nullopt);
+  ~PdfSurface();
+  PdfSurface(PdfSurface&&) noexcept;
+  PdfSurface& operator=(PdfSurface&&) noexcept;
 
   float width() const noexcept { return width_; }
   float height() const noexcept { return height_; }
@@ -75,10 +82,18 @@ class PdfSurface {
   // The image stretched over the rectangle (x, y, width, height).
   void image(const std::shared_ptr<const RasterImage>& image, float x, float y, float width, float height);
 
-  // Closes every transform still pushed. Drawing after it starts anew.
+  // Closes every transform still pushed and, on a compressing surface, ends
+  // the compressed stream; nothing may be drawn after it.
   void finish();
 
+  // The content as text: all of it, or what a compressing surface has not
+  // compressed yet.
   const std::string& content() const noexcept { return content_; }
+  bool compresses() const noexcept { return deflater_ != nullptr; }
+  // The zlib stream of a finished compressing surface.
+  const std::string& compressed() const noexcept { return packed_; }
+  // zlib's error code when compressing failed, else 0.
+  int deflate_error() const noexcept;
   // Room for that many more bytes of content, so that a large drawing does
   // not copy the stream as it grows.
   void reserve(std::size_t bytes);
@@ -101,6 +116,9 @@ class PdfSurface {
     LineCap cap = LineCap::Butt;
     LineJoin join = LineJoin::Miter;
   };
+  struct Deflater;
+  static constexpr std::size_t FLUSH_AT = 256 * 1024;
+  void flush(bool finish);
   void number(float v);
   // At most six numbers, each followed by a blank.
   void numbers(std::initializer_list<float> vs);
@@ -108,6 +126,9 @@ class PdfSurface {
 
   float width_, height_;
   std::string content_;
+  std::unique_ptr<Deflater> deflater_;
+  std::string packed_;
+  bool finished_ = false;
   State state_;
   std::vector<State> saved_;
   std::vector<Opacity> opacities_;

@@ -309,6 +309,39 @@ TEST_F(RealReaders, PdftoppmPaintsTopLeftShapesInTheTopLeftPixels) {
   EXPECT_EQ(pixel(path(), 3, 150, 100), (std::array<int, 3>{0, 255, 0}));
 }
 
+TEST(PdfDocument, LargePagesAreCompressedAsTheyAreDrawn) {
+  // Far more content than the surface holds as text before compressing.
+  auto draw = [](PdfSurface& s) {
+    for (int i = 0; i < 40000; ++i) {
+      s.set_fill(Rgb{static_cast<float>(i % 7) / 7.0f, 0.5f, 0.25f});
+      s.rect(static_cast<float>(i % 200), static_cast<float>(i / 200), 0.5f, 0.5f);
+      s.fill();
+    }
+  };
+  PdfSurface text(300, 300);
+  draw(text);
+  text.finish();
+  ASSERT_GT(text.content().size(), 1000000u);
+
+  PdfDocument doc;
+  PdfPage page = *doc.start_page(300, 300);
+  draw(page.surface);
+  doc.finish_page(std::move(page));
+  TempFile pdf(".pdf");
+  pdf.write(*doc.serialise());
+  EXPECT_EQ(run("qpdf --check " + pdf.path().string()).status, 0);
+  // The page's content, decompressed by qpdf, is exactly the text.
+  const testing::Run pages = run("qpdf --show-pages " + pdf.path().string());
+  // "page 1: 4 0 R\n  content:\n    5 0 R\n"
+  const std::size_t at = pages.output.find("content:");
+  ASSERT_NE(at, std::string::npos) << pages.output;
+  const std::size_t from = pages.output.find_first_not_of(" \n", at + 8);
+  const std::string object = pages.output.substr(from, pages.output.find(' ', from) - from);
+  const testing::Run stream =
+      run("qpdf --show-object=" + object + " --filtered-stream-data " + pdf.path().string());
+  EXPECT_EQ(stream.output, text.content());
+}
+
 TEST(PdfDocument, EqualInputGivesEqualBytes) {
   const std::vector<std::uint8_t> a = fixture_pdf(), b = fixture_pdf();
   EXPECT_EQ(a, b);
