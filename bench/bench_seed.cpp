@@ -20,7 +20,7 @@
 #include "store/manifest/row.hpp"
 #include "store/record/digest.hpp"
 #include "store/revs/gzip.hpp"
-#include "store/storage/memory.hpp"
+#include "store/memory/memory.hpp"
 #include "store/storage/ready_now.hpp"
 
 namespace {

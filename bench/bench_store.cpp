@@ -6,7 +6,7 @@
 #include "store/container/artwork.hpp"
 #include "store/container/container.hpp"
 #include "store/manifest/row.hpp"
-#include "store/storage/memory.hpp"
+#include "store/memory/memory.hpp"
 #include "store/storage/ready_now.hpp"
 
 namespace {

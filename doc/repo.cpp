@@ -29,6 +29,12 @@ std::expected<Rev, FoldError> Repo::submit(Commit commit, Trail& trail) {
   return rev;
 }
 
+std::string Repo::step_label(bool redo, std::string_view label) {
+  std::string out = redo ? "Redo " : "Undo ";
+  out += label;
+  return out;
+}
+
 Rev Repo::restore(Trail& trail, Restoration restoration) {
   Rev rev(head_.rev().value + 1);
   // Identifiers minted before the step are never minted again after it, on
@@ -36,7 +42,7 @@ Rev Repo::restore(Trail& trail, Restoration restoration) {
   id::Allocator allocator = head_.allocator();
   allocator.raise_to(restoration.document.allocator());
   head_ = Document::restored(restoration.document, rev, allocator);
-  commits_.push_back(Commit{(restoration.redo ? "Redo " : "Undo ") + restoration.label, {}});
+  commits_.push_back(Commit{step_label(restoration.redo, restoration.label), {}});
   trail.record(rev, restoration.redo ? trail::TrailStep::Redo : trail::TrailStep::Undo, restoration.named);
   return rev;
 }

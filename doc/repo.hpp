@@ -7,6 +7,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "doc/commit.hpp"
@@ -58,6 +59,8 @@ class Repo {
   // on the trail. Whether the step may be taken is the trail owner's question,
   // asked before.
   Rev restore(Trail& trail, Restoration restoration);
+  // The label of such a step: "Undo {label}" or "Redo {label}".
+  static std::string step_label(bool redo, std::string_view label);
 
   // The revisions after `from` up to the head's, ascending.
   std::vector<Rev> revs_after(Rev from) const;

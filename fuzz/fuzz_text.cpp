@@ -64,15 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Font font = Font::canvas(font_size);
   Shaper& cached = shaper(face);
-  const Layout first = cached.layout(text, font, max_width);
-  const Layout again = cached.layout(text, font, max_width);
+  const Layout first = *cached.layout(text, font, max_width);
+  const Layout again = *cached.layout(text, font, max_width);
   if (!(first == again) && !std::isnan(max_width)) broken("the cache answers another layout", text);
   // Opening a face costs far more than a layout: one input in 32 (chosen by
   // its second byte, so that a failure repeats) is also laid out by a shaper
   // with an empty cache.
   if ((data[1] & 0xF8) == 0) {
     Shaper fresh(static_cast<FaceIndex>(face));
-    const Layout made = fresh.layout(text, font, max_width);
+    const Layout made = *fresh.layout(text, font, max_width);
     if (!(made == first) && !std::isnan(max_width)) broken("a fresh shaper lays the text out otherwise", text);
   }
   check(first, text, max_width);

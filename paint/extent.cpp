@@ -61,7 +61,7 @@ void Extent::add_convex_polygon(std::vector<geom::Pos2> points, renderer::Fill, 
 
 geom::Rect Extent::measure(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
                            float max_width) {
-  text::Layout layout = recording_.laid_out(text, font, max_width);
+  const text::LayoutSize layout = recording_.laid_out_size(text, font, max_width);
   float zoom = recording_.zoom();
   float w = layout.width / zoom;
   float h = layout.height / zoom;

@@ -106,12 +106,17 @@ float Recording::screen_width(float max_width) const noexcept {
   return width >= 0.0f ? width : 0.0f;  // negative or NaN: 0
 }
 
-text::Layout Recording::laid_out(std::string_view text, const font::Font& font, float max_width) {
+text::SharedLayout Recording::laid_out(std::string_view text, const font::Font& font, float max_width) {
   return layout_.layout(text, screen_font(font), screen_width(max_width));
 }
 
+text::LayoutSize Recording::laid_out_size(std::string_view text, const font::Font& font, float max_width) {
+  return layout_.size(text, screen_font(font), screen_width(max_width));
+}
+
 std::optional<text::Layout> Recording::text_rows(std::string_view text, const font::Font& font, float max_width) {
-  text::Layout layout = laid_out(text, font, max_width);
+  // A copy: its measures are rescaled to world units.
+  text::Layout layout = *laid_out(text, font, max_width);
   float z = zoom_;
   layout.width /= z;
   layout.height /= z;
@@ -133,7 +138,7 @@ geom::Rect Recording::write(geom::Pos2 pos, renderer::Anchor anchor, std::string
                             float max_width, renderer::Fill color) {
   // One screen font serves the layout and the operation.
   font::Font screen = screen_font(font);
-  text::Layout layout = layout_.layout(text, screen, screen_width(max_width));
+  const text::LayoutSize layout = layout_.size(text, screen, screen_width(max_width));
   geom::Rect rect = renderer::anchored_box(to_screen(pos), anchor, layout.width, layout.height);
   std::uint32_t packed = resolve(color.base, color.opacity);
   if (max_width >= INF) {
@@ -184,7 +189,7 @@ geom::Vec2 Recording::text_size(std::string_view text, const font::Font& font) {
 }
 
 geom::Vec2 Recording::text_size_wrapped(std::string_view text, const font::Font& font, float max_width) {
-  text::Layout layout = laid_out(text, font, max_width);
+  const text::LayoutSize layout = laid_out_size(text, font, max_width);
   return {layout.width / zoom_, layout.height / zoom_};
 }
 

@@ -63,7 +63,7 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   geom::Vec2 text_size_wrapped(std::string_view text, const font::Font& font, float max_width) override;
   void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
   canvas::Animator* animator() noexcept override { return this; }
-  // laid_out with every measure divided by the zoom.
+  // The screen-scale layout with every measure divided by the zoom.
   std::optional<text::Layout> text_rows(std::string_view text, const font::Font& font, float max_width) override;
 
   // Canvas.
@@ -75,7 +75,9 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
 
   // The text laid out at screen scale: font size and width times the zoom,
   // a negative or NaN width laid out as 0.
-  text::Layout laid_out(std::string_view text, const font::Font& font, float max_width);
+  text::SharedLayout laid_out(std::string_view text, const font::Font& font, float max_width);
+  // The size of that layout alone, without taking a share of it.
+  text::LayoutSize laid_out_size(std::string_view text, const font::Font& font, float max_width);
 
   float zoom() const noexcept { return zoom_; }
   geom::Pos2 to_screen(geom::Pos2 p) const noexcept { return {p.x * zoom_ + offset_.x, p.y * zoom_ + offset_.y}; }

@@ -3,6 +3,7 @@
 // and export lay texts out, and the rows of placed glyphs it answers with.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -40,14 +41,30 @@ struct Layout {
   friend bool operator==(const Layout&, const Layout&) = default;
 };
 
+// A layout never changes once made, so it is handed out shared: a cache gives
+// every caller the same one instead of a copy of its rows.
+using SharedLayout = std::shared_ptr<const Layout>;
+
+// The width and height of a layout, for callers that only place its box.
+struct LayoutSize {
+  float width = 0.0f;
+  float height = 0.0f;
+  friend bool operator==(const LayoutSize&, const LayoutSize&) = default;
+};
+
 class TextLayout {
  public:
   virtual ~TextLayout() = default;
   // The face the layout shapes with.
   virtual font::FaceIndex typeface() const = 0;
   // Lays a text out in the pixels of the font size; max_width +infinity
-  // means no wrapping.
-  virtual Layout layout(std::string_view text, const font::Font& font, float max_width) = 0;
+  // means no wrapping. Never null.
+  virtual SharedLayout layout(std::string_view text, const font::Font& font, float max_width) = 0;
+  // The size of that layout.
+  virtual LayoutSize size(std::string_view text, const font::Font& font, float max_width) {
+    const SharedLayout laid = layout(text, font, max_width);
+    return {laid->width, laid->height};
+  }
 };
 
 }  // namespace tavrendol::paint::text

@@ -16,15 +16,14 @@ LayoutCache::KeyView LayoutCache::key(std::string_view text, const paint::font::
   return KeyView{text, std::bit_cast<std::uint32_t>(font.size), std::bit_cast<std::uint32_t>(max_width)};
 }
 
-std::optional<paint::text::Layout> LayoutCache::get(std::string_view text, const paint::font::Font& font,
-                                                    float max_width) const {
+const paint::text::SharedLayout* LayoutCache::get(std::string_view text, const paint::font::Font& font,
+                                                  float max_width) const {
   auto it = map_.find(key(text, font, max_width));
-  if (it == map_.end()) return std::nullopt;
-  return it->second;
+  return it == map_.end() ? nullptr : &it->second;
 }
 
 void LayoutCache::put(std::string_view text, const paint::font::Font& font, float max_width,
-                      paint::text::Layout layout) {
+                      paint::text::SharedLayout layout) {
   if (map_.size() >= CAPACITY) map_.clear();
   KeyView k = key(text, font, max_width);
   auto it = map_.find(k);

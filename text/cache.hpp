@@ -20,12 +20,18 @@ class LayoutCache {
   // cache before the next one is stored.
   static constexpr std::size_t CAPACITY = 4096;
 
-  // A copy of the layout stored for the key, if any. The family is not part
-  // of the key; size and width are compared by bit pattern, so 0.0 and -0.0
-  // differ and a NaN width matches only the very same NaN.
-  std::optional<paint::text::Layout> get(std::string_view text, const paint::font::Font& font,
-                                         float max_width) const;
-  void put(std::string_view text, const paint::font::Font& font, float max_width, paint::text::Layout layout);
+  // The layout stored for the key, or null; valid until the next `put`. The
+  // family is not part of the key; size and width are compared by bit
+  // pattern, so 0.0 and -0.0 differ and a NaN width matches only the very
+  // same NaN.
+  const paint::text::SharedLayout* get(std::string_view text, const paint::font::Font& font,
+                                       float max_width) const;
+  // The same, as the layout itself.
+  const paint::text::Layout* find(std::string_view text, const paint::font::Font& font, float max_width) const {
+    const paint::text::SharedLayout* hit = get(text, font, max_width);
+    return hit != nullptr ? hit->get() : nullptr;
+  }
+  void put(std::string_view text, const paint::font::Font& font, float max_width, paint::text::SharedLayout layout);
 
   std::size_t size() const noexcept { return map_.size(); }
 
@@ -57,7 +63,7 @@ class LayoutCache {
   };
   static KeyView key(std::string_view text, const paint::font::Font& font, float max_width) noexcept;
 
-  std::unordered_map<Key, paint::text::Layout, Hash, Equal> map_;
+  std::unordered_map<Key, paint::text::SharedLayout, Hash, Equal> map_;
 };
 
 }  // namespace tavrendol::text::cache

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "paint/font.hpp"
-#include "text/borrow_cell.hpp"
+#include "base/borrow_cell.hpp"
 #include "text/metrics.hpp"
 
 namespace tavrendol::text::outline {
@@ -75,7 +75,7 @@ class Outlines {
   struct Font;
   std::unique_ptr<Font> font_;
   metrics::Metrics metrics_;
-  mutable BorrowCell<std::unordered_map<std::uint16_t, std::shared_ptr<const Path>>> cache_;
+  mutable base::BorrowCell<std::unordered_map<std::uint16_t, std::shared_ptr<const Path>>> cache_;
 };
 
 }  // namespace tavrendol::text::outline

@@ -61,10 +61,19 @@ std::vector<std::uint16_t> Shaper::glyph_ids(std::string_view text) const {
   return ids;
 }
 
-paint::text::Layout Shaper::layout(std::string_view text, const paint::font::Font& font, float max_width) {
+paint::text::LayoutSize Shaper::size(std::string_view text, const paint::font::Font& font, float max_width) {
   {
     auto cache = cache_.borrow();
-    if (auto hit = cache->get(text, font, max_width)) return std::move(*hit);
+    if (const paint::text::Layout* hit = cache->find(text, font, max_width)) return {hit->width, hit->height};
+  }
+  const paint::text::SharedLayout laid = layout(text, font, max_width);
+  return {laid->width, laid->height};
+}
+
+paint::text::SharedLayout Shaper::layout(std::string_view text, const paint::font::Font& font, float max_width) {
+  {
+    auto cache = cache_.borrow();
+    if (const paint::text::SharedLayout* hit = cache->get(text, font, max_width)) return *hit;
   }
   std::vector<std::vector<paint::text::Glyph>> lines;
   for (std::size_t start = 0;;) {
@@ -74,7 +83,7 @@ paint::text::Layout Shaper::layout(std::string_view text, const paint::font::Fon
     if (newline == std::string_view::npos) break;
     start = newline + 1;
   }
-  paint::text::Layout layout = rows::rows_of(std::move(lines), metrics_, font, max_width);
+  auto layout = std::make_shared<const paint::text::Layout>(rows::rows_of(std::move(lines), metrics_, font, max_width));
   cache_.borrow_mut()->put(text, font, max_width, layout);
   return layout;
 }

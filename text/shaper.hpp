@@ -9,7 +9,7 @@
 
 #include "paint/font.hpp"
 #include "paint/text.hpp"
-#include "text/borrow_cell.hpp"
+#include "base/borrow_cell.hpp"
 #include "text/cache.hpp"
 #include "text/metrics.hpp"
 
@@ -33,7 +33,9 @@ class Shaper final : public paint::text::TextLayout {
   Shaper& operator=(Shaper&&) noexcept;
 
   paint::font::FaceIndex typeface() const override { return face_; }
-  paint::text::Layout layout(std::string_view text, const paint::font::Font& font, float max_width) override;
+  paint::text::SharedLayout layout(std::string_view text, const paint::font::Font& font, float max_width) override;
+  // Answered from the cache without touching the layout's count when it is there.
+  paint::text::LayoutSize size(std::string_view text, const paint::font::Font& font, float max_width) override;
 
   // Shapes one paragraph with guessed direction, script and language and no
   // features; the shapes come in the shaper's output order.
@@ -48,7 +50,7 @@ class Shaper final : public paint::text::TextLayout {
   paint::font::FaceIndex face_;
   std::unique_ptr<Font> font_;
   metrics::Metrics metrics_;
-  BorrowCell<cache::LayoutCache> cache_;
+  base::BorrowCell<cache::LayoutCache> cache_;
 };
 
 }  // namespace tavrendol::text::shaper

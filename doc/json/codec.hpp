@@ -30,7 +30,9 @@
 // with a key codec ("a map"; a key met again replaces the earlier entry), `NonZero` unsigned
 // integers, `UnitEnum` enumerations.
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -232,10 +234,6 @@ struct MapOf {
   static void insert(std::map<K, V, Cmp, A>& out, K&& key, V&& value) {
     out.insert_or_assign(out.end(), std::move(key), std::move(value));
   }
-  template <class K, class V, std::size_t Cap>
-  static void insert(PersistentMap<K, V, Cap>& out, K&& key, V&& value) {
-    out.insert_or_assign(key, std::move(value));
-  }
 
   static constexpr std::string_view expecting = "a map";
 
@@ -248,6 +246,44 @@ struct MapOf {
     }
     w.end_object();
   }
+  // A persistent map is bulk-loaded: entries are gathered, put in key order
+  // when the text was not (a repeated key keeps its last value, as inserting
+  // one by one would), and the tree is built once.
+  template <class K, class V, std::size_t Cap>
+  static bool read(Reader& r, PersistentMap<K, V, Cap>& out) {
+    out.clear();
+    std::vector<std::pair<K, V>> entries;
+    bool ascending = true;
+    const bool ok = r.read_map(expecting, [&](MapAccess& map) {
+      return map.each_key([&](std::string_view text) {
+        K key{};
+        if (!KC::read_key(r, text, key)) return false;
+        if (!map.colon()) return false;
+        V value{};
+        if (!VC::read(r, value)) return false;
+        if (!entries.empty() && !(entries.back().first < key)) ascending = false;
+        entries.emplace_back(std::move(key), std::move(value));
+        return true;
+      });
+    });
+    if (!ok) return false;
+    if (!ascending) {
+      std::stable_sort(entries.begin(), entries.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      // Of each run of equal keys the last one stays.
+      auto kept = entries.begin();
+      for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const auto next = std::next(it);
+        if (next != entries.end() && !(it->first < next->first)) continue;
+        if (kept != it) *kept = std::move(*it);
+        ++kept;
+      }
+      entries.erase(kept, entries.end());
+    }
+    out.assign_sorted(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    return true;
+  }
+
   template <class Map>
   static bool read(Reader& r, Map& out) {
     using K = typename Map::key_type;

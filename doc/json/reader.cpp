@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -195,7 +197,7 @@ void Reader::fix_position() noexcept {
 
 // ---- Cursor --------------------------------------------------------------------
 
-int Reader::peek_whitespace() noexcept {
+int Reader::skip_whitespace() noexcept {
   const std::size_t n = text_.size();
   while (pos_ < n) {
     unsigned char c = static_cast<unsigned char>(text_[pos_]);
@@ -213,7 +215,7 @@ bool Reader::enter() {
   return true;
 }
 
-bool Reader::object_colon() {
+bool Reader::object_colon_slow() {
   int c = peek_whitespace();
   if (c == ':') {
     advance();
@@ -363,7 +365,7 @@ bool Reader::variant_name(std::span<const std::string_view> names, std::size_t& 
   std::string_view s;
   if (!read_str(s, "variant identifier")) return false;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == s) {
+    if (detail::same_name(names[i], s)) {
       index = i;
       return true;
     }
@@ -539,13 +541,14 @@ bool Reader::f64_from_parts(bool positive, std::uint64_t significand, int expone
 
 // ---- Strings -----------------------------------------------------------------------
 
-bool Reader::parse_str(std::string_view& out) {
+bool Reader::parse_str_slow(std::string_view& out) {
   scratch_.clear();
   const std::size_t n = text_.size();
   std::size_t start = pos_;
   bool non_ascii = false;
   for (;;) {
     std::uint8_t cls = 0;
+    pos_ = detail::skip_plain_words(text_, pos_);
     while (pos_ < n) {
       cls = STRING_CLASS[static_cast<unsigned char>(text_[pos_])];
       if (cls == 0) {
@@ -825,14 +828,14 @@ Step MapAccess::has_next_key() {
   return (void)r_.syntax_peek(Syntax::EofWhileParsingValue), Step::Fail;
 }
 
-Step MapAccess::next_key(std::string_view& key) {
+Step MapAccess::next_key_slow(std::string_view& key) {
   Step s = has_next_key();
   if (s != Step::Item) return s;
   r_.advance();  // the opening quote
   return r_.parse_str(key) ? Step::Item : Step::Fail;
 }
 
-Step SeqAccess::next() {
+Step SeqAccess::next_slow() {
   int c = r_.peek_whitespace();
   if (c == ']') return Step::End;
   if (c == ',' && !first_) {

@@ -31,8 +31,10 @@
 // string holds no escape; the view lives until the next read. Text inside
 // strings must be UTF-8.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
@@ -80,6 +82,42 @@ enum class Step : std::uint8_t {
 
 class MapAccess;
 class SeqAccess;
+
+namespace detail {
+
+// The first position at or after `pos` whose byte is a quote, a backslash, a
+// control byte or not ASCII, looking at eight bytes at a time while eight
+// remain; stops earlier (at most seven bytes short of the end) otherwise.
+// Equality of the short names of fields and cases, compared inline: a call
+// to memcmp costs more than these few bytes.
+inline bool same_name(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+static_assert(std::endian::native == std::endian::little, "the word scan reads the lowest byte first");
+
+inline std::size_t skip_plain_words(std::string_view text, std::size_t pos) noexcept {
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+  while (pos + 8 <= text.size()) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + pos, 8);
+    const std::uint64_t quote = w ^ (ONES * '"');
+    const std::uint64_t backslash = w ^ (ONES * '\\');
+    // Each term marks its lowest matching byte exactly (borrows only ever
+    // spoil the bytes above it), which is the only one used.
+    const std::uint64_t special =
+        (((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | ((w - ONES * 0x20) & ~w) | w) & HIGHS;
+    if (special != 0) return pos + static_cast<std::size_t>(std::countr_zero(special) / 8);
+    pos += 8;
+  }
+  return pos;
+}
+
+}  // namespace detail
 
 class Reader {
  public:
@@ -190,7 +228,13 @@ class Reader {
   // ---- Low level -------------------------------------------------------------
 
   // Skips white space; the next byte, or -1 at the end of the text.
-  int peek_whitespace() noexcept;
+  int peek_whitespace() noexcept {
+    if (pos_ < text_.size()) {
+      const auto c = static_cast<unsigned char>(text_[pos_]);
+      if (c > ' ') return c;
+    }
+    return skip_whitespace();
+  }
   // Takes the byte that stands next.
   void advance() noexcept { ++pos_; }
   // Counts an opened array or object against the nesting limit; false (with
@@ -198,14 +242,33 @@ class Reader {
   [[nodiscard]] bool enter();
   void leave() noexcept { ++remaining_depth_; }
   // The ':' after a key ("expected `:`", "EOF while parsing an object").
-  [[nodiscard]] bool object_colon();
+  [[nodiscard]] bool object_colon() {
+    if (pos_ < text_.size() && text_[pos_] == ':') {
+      ++pos_;
+      return true;
+    }
+    return object_colon_slow();
+  }
   // The string whose opening quote has been taken, as a view (see read_str).
-  [[nodiscard]] bool parse_str(std::string_view& out);
+  [[nodiscard]] bool parse_str(std::string_view& out) {
+    // Most strings of document text are short keys and identifiers without
+    // escapes: find their closing quote a word at a time, inline.
+    const std::size_t end = detail::skip_plain_words(text_, pos_);
+    if (end < text_.size() && text_[end] == '"') {
+      out = text_.substr(pos_, end - pos_);
+      pos_ = end + 1;
+      return true;
+    }
+    return parse_str_slow(out);
+  }
 
  private:
   friend class MapAccess;
   friend class SeqAccess;
 
+  [[nodiscard]] bool parse_str_slow(std::string_view& out);
+  int skip_whitespace() noexcept;
+  [[nodiscard]] bool object_colon_slow();
   [[nodiscard]] bool parse_ident(const char* rest);
   [[nodiscard]] bool parse_integer(bool positive, Number& out);
   [[nodiscard]] bool parse_number(bool positive, std::uint64_t significand, Number& out);
@@ -253,7 +316,21 @@ class MapAccess {
   explicit MapAccess(Reader& reader) noexcept : r_(reader) {}
   // Moves to the next member and reads its key (a view valid until the next
   // read). After Item, call `colon()` and then read the value (or skip it).
-  [[nodiscard]] Step next_key(std::string_view& key);
+  [[nodiscard]] Step next_key(std::string_view& key) {
+    // Compact text: the key's quote right after the brace or the comma.
+    const std::string_view t = r_.text_;
+    const std::size_t p = r_.pos_;
+    if (p + 1 < t.size()) {
+      if (t[p] == '}') return Step::End;
+      const std::size_t quote = first_ ? p : p + 1;
+      if ((first_ || t[p] == ',') && t[quote] == '"') {
+        first_ = false;
+        r_.pos_ = quote + 1;
+        return r_.parse_str(key) ? Step::Item : Step::Fail;
+      }
+    }
+    return next_key_slow(key);
+  }
   [[nodiscard]] bool colon() { return r_.object_colon(); }
 
   // Calls on_key(key) for each member in turn, up to the closing bracket.
@@ -274,6 +351,7 @@ class MapAccess {
 
  private:
   [[nodiscard]] Step has_next_key();
+  [[nodiscard]] Step next_key_slow(std::string_view& key);
   Reader& r_;
   bool first_ = true;
 };
@@ -283,9 +361,28 @@ class SeqAccess {
  public:
   explicit SeqAccess(Reader& reader) noexcept : r_(reader) {}
   // Moves to the next element: Item when one stands next (read it then).
-  [[nodiscard]] Step next();
+  [[nodiscard]] Step next() {
+    // Compact text: an element right after the bracket or the comma.
+    const std::string_view t = r_.text_;
+    const std::size_t p = r_.pos_;
+    if (p + 1 < t.size()) {
+      const char c = t[p];
+      if (c == ']') return Step::End;
+      const auto after = static_cast<unsigned char>(t[p + 1]);
+      if (first_ && static_cast<unsigned char>(c) > ' ') {
+        first_ = false;
+        return Step::Item;
+      }
+      if (!first_ && c == ',' && after > ' ' && after != ']') {
+        r_.pos_ = p + 1;
+        return Step::Item;
+      }
+    }
+    return next_slow();
+  }
 
  private:
+  [[nodiscard]] Step next_slow();
   Reader& r_;
   bool first_ = true;
 };

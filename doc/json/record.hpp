@@ -150,7 +150,7 @@ struct Record {
   template <std::size_t... I>
   static int find(std::string_view key, std::index_sequence<I...>) {
     int found = -1;
-    (void)((std::get<I>(Desc::fields).name == key ? (found = static_cast<int>(I), true) : false) || ...);
+    (void)((detail::same_name(std::get<I>(Desc::fields).name, key) ? (found = static_cast<int>(I), true) : false) || ...);
     return found;
   }
 

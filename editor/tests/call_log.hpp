@@ -144,7 +144,7 @@ class CallLog final : public paint::renderer::Renderer {
     return text_size_wrapped(text, font, INF);
   }
   geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override {
-    paint::text::Layout l = layout.layout(text, font, max_width > 0.0f ? max_width : 0.0f);
+    const paint::text::LayoutSize l = layout.size(text, font, max_width > 0.0f ? max_width : 0.0f);
     return {l.width, l.height};
   }
   void draw_image(const Rect& rect, const doc::block_model::Asset& asset) override {
@@ -154,7 +154,7 @@ class CallLog final : public paint::renderer::Renderer {
   std::optional<paint::text::Layout> text_rows(std::string_view text, const paint::font::Font& font,
                                                float max_width) override {
     if (!rows) return std::nullopt;
-    return layout.layout(text, font, max_width > 0.0f ? max_width : 0.0f);
+    return *layout.layout(text, font, max_width > 0.0f ? max_width : 0.0f);
   }
 
   template <class T>

@@ -4,6 +4,7 @@
 // between chars.
 
 #include <cmath>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,7 @@ class FakeLayout final : public text::TextLayout {
 
   font::FaceIndex typeface() const override { return font::FaceIndex::Roboto; }
 
-  text::Layout layout(std::string_view s, const font::Font& font, float max_width) override {
+  text::SharedLayout layout(std::string_view s, const font::Font& font, float max_width) override {
     calls.push_back({font.size, max_width});
     float advance = font.size / 2.0f;
     float line = font.size * 1.25f;
@@ -50,7 +51,7 @@ class FakeLayout final : public text::TextLayout {
       row.glyphs.push_back(text::Glyph{ch, std::uint16_t{1}, x, line * 0.8f, advance, line * 0.8f});
     });
     end_row(false);
-    return out;
+    return std::make_shared<const text::Layout>(std::move(out));
   }
 
   std::vector<Call> calls;

@@ -322,26 +322,6 @@ TEST(Recording, PointerIsGivenBackInWorldUnits) {
   EXPECT_EQ(f.make().pointer_world(), (Pos2{3.0f, 4.0f}));
 }
 
-TEST(CellDeathTest, NestedBorrowIsFatal) {
-  cell::Cell<int> c(1);
-  EXPECT_DEATH(
-      {
-        auto outer = c.borrow_mut();
-        auto inner = c.borrow_mut();
-        *inner = 2;
-      },
-      "already borrowed");
-}
-
-TEST(Cell, BorrowsInTurnAreFine) {
-  cell::Cell<int> c(1);
-  { *c.borrow_mut() += 1; }
-  { *c.borrow_mut() += 1; }
-  EXPECT_EQ(c.get(), 3);
-  EXPECT_EQ(c.take(), 3);
-  EXPECT_EQ(c.get(), 0);
-}
-
 }  // namespace
 }  // namespace tavrendol::paint::record
 

@@ -6,7 +6,7 @@
 #include "base/overloaded.hpp"
 #include "store/container/artwork.hpp"
 #include "store/container/revs.hpp"
-#include "store/facade/stepped.hpp"
+#include "store/handle/stepped.hpp"
 #include "store/handle/named.hpp"
 #include "store/revs/revision_file.hpp"
 #include "store/storage/ready_now.hpp"
@@ -106,9 +106,9 @@ std::expected<Store::Produced, Refusal> Store::step(Rev rev, bool forward) {
   const Row& named_row = rows_[rev.value - 1];
   std::string label = named_row.label;
   std::vector<doc::EntityRef> touched = named_row.touched;
-  std::string step_label = (forward ? "Redo " : "Undo ") + label;
+  std::string step_label = doc::repo::Repo::step_label(forward, label);
 
-  auto restored = facade::stepped(container_, repo_, trail_, entry->previous, std::move(label), rev, forward);
+  auto restored = stepped(container_, repo_, trail_, entry->previous, std::move(label), rev, forward);
   if (!restored) return unexpected(std::move(restored.error()));
   manifest::RowKind kind = forward ? manifest::RowKind(manifest::row_kind::Redo{rev.value})
                                    : manifest::RowKind(manifest::row_kind::Undo{rev.value});

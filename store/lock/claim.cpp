@@ -18,7 +18,7 @@ using storage::Claim;
 using storage::Entry;
 using storage::IoResult;
 
-bool holder(std::uint32_t pid) {
+bool process_gone(std::uint32_t pid) {
   std::string path = fmt::format("/proc/{}", pid);
   struct stat status {};
   return ::stat(path.c_str(), &status) != 0;

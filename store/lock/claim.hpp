@@ -16,7 +16,7 @@ inline constexpr std::string_view LOCK_ENTRY = storage::entries::LOCK;
 
 // True when the process is gone: its entry under /proc cannot be examined,
 // for whatever reason.
-bool holder(std::uint32_t pid);
+bool process_gone(std::uint32_t pid);
 
 // This process's identifier.
 std::uint32_t current_pid() noexcept;

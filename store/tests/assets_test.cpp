@@ -8,7 +8,7 @@
 #include "store/assets/hydrate.hpp"
 #include "store/container/artwork.hpp"
 #include "store/container/container.hpp"
-#include "store/storage/memory.hpp"
+#include "store/memory/memory.hpp"
 #include "store/storage/ready_now.hpp"
 #include "store/tests/support.hpp"
 
@@ -24,16 +24,15 @@ using storage::ErrorKind;
 using storage::IoError;
 using storage::Memory;
 using storage::ready_now;
+using testing::bytes;
 using testing::bytes_of;
 using testing::text_of;
-
-Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 const Asset SVG = Asset::svg(bytes("<svg xmlns=\"http://www.w3.org/2000/svg\"/>"));
 const Asset PNG = Asset::png(bytes("\x89PNG\r\n\x1a\n"));
 
 Container create(const Memory& m) {
-  auto c = ready_now(Container::creating(Any(m), 1000));
+  auto c = testing::create_container(m);
   EXPECT_TRUE(c.has_value());
   return std::move(*c);
 }

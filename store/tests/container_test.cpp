@@ -8,7 +8,7 @@
 #include "store/container/gitattributes.hpp"
 #include "store/lock/claim.hpp"
 #include "store/lock/lock_file.hpp"
-#include "store/storage/memory.hpp"
+#include "store/memory/memory.hpp"
 #include "store/storage/ready_now.hpp"
 #include "store/tests/support.hpp"
 
@@ -23,18 +23,11 @@ using storage::IoError;
 using storage::Memory;
 using storage::ready_now;
 using testing::bytes_of;
+using testing::create_container;
+using testing::file;
 using testing::text_of;
 using testing::view_of;
 
-std::expected<Container, CreateError> create(const Memory& m, std::uint64_t since = 1000) {
-  return ready_now(Container::creating(Any(m), since));
-}
-
-std::optional<std::string> file(const Memory& m, std::string_view entry) {
-  auto it = m.files().find(Entry(entry));
-  if (it == m.files().end()) return std::nullopt;
-  return text_of(it->second);
-}
 
 manifest::Row row_of(std::uint64_t rev) {
   manifest::Row row;
@@ -59,7 +52,7 @@ TEST(GitattributesNote, IsTwelveLinesOf551Bytes) {
 
 TEST(Container, CreationLaysOutTheTreeAndHoldsTheLock) {
   Memory m = Memory::make("scale.tvd");
-  auto created = create(m, 1700000000000);
+  auto created = create_container(m, 1700000000000);
   ASSERT_TRUE(created.has_value()) << created.error().name();
   const Container& c = *created;
   EXPECT_EQ(c.access(), Access(access::Held{}));
@@ -76,10 +69,10 @@ TEST(Container, CreationLaysOutTheTreeAndHoldsTheLock) {
 
 TEST(Container, SecondCreationFindsTheManifestAndChangesNothing) {
   Memory m = Memory::make("scale.tvd");
-  auto first = create(m);
+  auto first = create_container(m);
   ASSERT_TRUE(first.has_value());
   const auto before = view_of(m);
-  auto second = create(m);
+  auto second = create_container(m);
   ASSERT_FALSE(second.has_value());
   EXPECT_EQ(second.error(), CreateError(create_error::Exists{" of scale.tvd"}));
   EXPECT_EQ(second.error().name(), "Exists");
@@ -93,7 +86,7 @@ TEST(Container, ALiveForeignLockMakesItReadOnlyButStillLaysOut) {
   const std::string foreign = lock::lock_file_text({lock::current_pid(), 5});
   ASSERT_TRUE(ready_now(m.write(Entry("lock"), bytes_of(foreign))));
   {
-    auto created = create(m);
+    auto created = create_container(m);
     ASSERT_TRUE(created.has_value());
     const auto* ro = std::get_if<access::ReadOnly>(&created->access());
     ASSERT_NE(ro, nullptr);
@@ -115,7 +108,7 @@ TEST(Container, DestroyingAHeldContainerReleasesTheLockOnce) {
   base::log::CaptureSink sink;
   base::log::ScopedSink scoped(sink);
   {
-    auto created = create(m);
+    auto created = create_container(m);
     ASSERT_TRUE(created.has_value());
     Container moved = std::move(*created);  // only the container moved to releases
     EXPECT_TRUE(m.files().contains(Entry("lock")));
@@ -126,7 +119,7 @@ TEST(Container, DestroyingAHeldContainerReleasesTheLockOnce) {
 
 TEST(Container, AppendsRowsAsCanonicalLines) {
   Memory m = Memory::make("scale.tvd");
-  auto c = create(m);
+  auto c = create_container(m);
   ASSERT_TRUE(c.has_value());
   manifest::Row first = row_of(1);
   manifest::Row second = row_of(2);
@@ -144,7 +137,7 @@ TEST(Container, AppendsRowsAsCanonicalLines) {
 
 TEST(Container, ReadsAndWritesTheStorageDirectlyWithoutAMirror) {
   Memory m = Memory::make("scale.tvd");
-  auto c = create(m);
+  auto c = create_container(m);
   ASSERT_TRUE(c.has_value());
   ASSERT_TRUE(c->write(Entry("revs/000001.json.gz"), bytes_of("gz")));
   EXPECT_EQ(file(m, "revs/000001.json.gz"), "gz");
@@ -180,7 +173,7 @@ TEST(Container, CreationStopsAtTheFirstFailingStep) {
   for (const Case& c : cases) {
     Memory m = Memory::make("scale.tvd");
     m.refuse(c.refused);
-    auto created = create(m);
+    auto created = create_container(m);
     ASSERT_FALSE(created.has_value()) << c.what;
     EXPECT_EQ(created.error(), CreateError(c.error)) << c.what;
     EXPECT_EQ(created.error().name(), "Io");
@@ -193,7 +186,7 @@ TEST(Container, CreationStopsAtTheFirstFailingStep) {
 TEST(Container, CreationOverAStorageThatIsNeverReadyFailsAtOnce) {
   Memory m = Memory::with("scale.tvd", 0, true);
   const auto before = view_of(m);
-  auto created = create(m);
+  auto created = create_container(m);
   ASSERT_FALSE(created.has_value());
   EXPECT_EQ(created.error(), CreateError(storage::not_ready()));
   EXPECT_EQ(view_of(m), before);
@@ -206,7 +199,7 @@ TEST(Container, AMirrorTakesTheWritesOfAStorageItMayNotWriteDirectly) {
   ASSERT_TRUE(ready_now(m.write(Entry("revs/000001.json.gz"), bytes_of("one"))));
   ASSERT_TRUE(ready_now(m.write(Entry("revs/x/y"), bytes_of("deep"))));
   ASSERT_TRUE(ready_now(m.write(Entry("assets/a.png"), bytes_of("png"))));
-  auto c = create(m);
+  auto c = create_container(m);
   ASSERT_TRUE(c.has_value());
   ASSERT_TRUE(c->kept().has_value());
   EXPECT_EQ(c->kept()->files, (std::map<Entry, Bytes>{{Entry("assets/a.png"), Bytes{'p', 'n', 'g'}},

@@ -14,7 +14,7 @@
 #include "store/handle/write_context.hpp"
 #include "store/record/camera.hpp"
 #include "store/record/identity.hpp"
-#include "store/storage/memory.hpp"
+#include "store/memory/memory.hpp"
 #include "store/tests/support.hpp"
 
 namespace tavrendol::store::testing {
@@ -27,13 +27,6 @@ inline const record::Identity& ann() {
 // The seeds' circumstances: no scope, the camera at the origin, zoom 1.
 inline handle::WriteContext plain_context(const record::Identity& who = ann()) {
   return handle::WriteContext{.author = who, .scope = {}, .scope_names = {}, .camera = {0.0f, 0.0f, 1.0f}};
-}
-
-// The file's bytes as text, or none.
-inline std::optional<std::string> file(const storage::Memory& m, std::string_view entry) {
-  auto it = m.files().find(storage::Entry(entry));
-  if (it == m.files().end()) return std::nullopt;
-  return text_of(it->second);
 }
 
 // The manifest's lines without their line feeds.

@@ -7,7 +7,7 @@
 #include "base/log.hpp"
 #include "store/lock/claim.hpp"
 #include "store/lock/lock_file.hpp"
-#include "store/storage/memory.hpp"
+#include "store/memory/memory.hpp"
 #include "store/storage/ready_now.hpp"
 #include "store/tests/support.hpp"
 
@@ -98,9 +98,9 @@ TEST(LockFile, SkipsNestedValuesItDoesNotNeed) {
   EXPECT_EQ(parse_lock_file(bytes_of(fine)), (LockHolder{7, 5}));
 }
 
-TEST(Lock, HolderIsGoneOnlyWithoutAProcEntry) {
-  EXPECT_FALSE(holder(current_pid()));
-  EXPECT_TRUE(holder(NO_SUCH_PID));
+TEST(Lock, ProcessIsGoneOnlyWithoutAProcEntry) {
+  EXPECT_FALSE(process_gone(current_pid()));
+  EXPECT_TRUE(process_gone(NO_SUCH_PID));
 }
 
 // Claims through the in-memory storage, whose claim in the lock-file state is
@@ -186,7 +186,7 @@ TEST(Lock, ClaimIsPendingWhileTheStorageIs) {
   // A read that finishes on its second poll: the claim waits for it, and its
   // write of the lock file likewise.
   Memory m = Memory::with("scale.tvd", 0, true);
-  Op<Claim> claim = claim_probing(m, 3, holder);
+  Op<Claim> claim = claim_probing(m, 3, process_gone);
   EXPECT_TRUE(claim.poll().is_pending());  // the read
   EXPECT_EQ(m.reads(), 0u);
   EXPECT_TRUE(claim.poll().is_pending());  // the read done, the write waits

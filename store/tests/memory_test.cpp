@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/log.hpp"
-#include "store/storage/memory.hpp"
+#include "store/memory/memory.hpp"
 #include "store/storage/ready_now.hpp"
 #include "store/tests/support.hpp"
 

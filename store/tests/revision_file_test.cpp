@@ -16,7 +16,7 @@
 #include "store/revs/gzip.hpp"
 #include "store/revs/memory.hpp"
 #include "store/revs/revision_file.hpp"
-#include "store/storage/memory.hpp"
+#include "store/memory/memory.hpp"
 #include "store/storage/ready_now.hpp"
 #include "store/tests/support.hpp"
 
@@ -34,10 +34,9 @@ using storage::ErrorKind;
 using storage::IoError;
 using storage::IoResult;
 using storage::ready_now;
+using testing::bytes;
 using testing::bytes_of;
 using testing::text_of;
-
-Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 const Asset SVG = Asset::svg(bytes("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"a\"/>"));
 const Asset PNG = Asset::png(bytes("\x89PNG\r\n\x1a\n b"));

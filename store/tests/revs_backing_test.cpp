@@ -8,7 +8,7 @@
 #include "store/revs/entry.hpp"
 #include "store/revs/memory.hpp"
 #include "store/revs/rev_fault.hpp"
-#include "store/storage/memory.hpp"
+#include "store/memory/memory.hpp"
 #include "store/storage/ready_now.hpp"
 #include "store/tests/support.hpp"
 

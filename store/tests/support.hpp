@@ -2,11 +2,14 @@
 // Small helpers shared by the store's tests.
 
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "store/storage/memory.hpp"
+#include "store/container/container.hpp"
+#include "store/memory/memory.hpp"
 #include "store/storage/ready_now.hpp"
 
 namespace tavrendol::store::testing {
@@ -16,6 +19,21 @@ inline std::span<const std::uint8_t> bytes_of(std::string_view text) {
 }
 
 inline std::string text_of(const storage::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+inline storage::Bytes bytes(std::string_view text) { return storage::Bytes(text.begin(), text.end()); }
+
+// The file's bytes as text, or none.
+inline std::optional<std::string> file(const storage::Memory& m, std::string_view entry) {
+  auto it = m.files().find(storage::Entry(entry));
+  if (it == m.files().end()) return std::nullopt;
+  return text_of(it->second);
+}
+
+// A new container on the storage, created at `since`.
+inline std::expected<container::Container, container::CreateError> create_container(const storage::Memory& m,
+                                                                                   std::uint64_t since = 1000) {
+  return storage::ready_now(container::Container::creating(storage::Any(m), since));
+}
 
 // Polls until the operation finishes: for setting up a storage whose
 // operations are delayed, which the store itself never does.

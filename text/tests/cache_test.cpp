@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "text/cache.hpp"
@@ -13,7 +15,13 @@ namespace {
 using paint::font::Font;
 using paint::text::Layout;
 
-Layout layout_of_width(float width) { return Layout{{}, width, 10.0f}; }
+paint::text::SharedLayout layout_of_width(float width) { return std::make_shared<const Layout>(Layout{{}, width, 10.0f}); }
+
+// The width of the layout stored for the key, none when nothing is.
+std::optional<float> width_of(const paint::text::SharedLayout* hit) {
+  if (hit == nullptr) return std::nullopt;
+  return (*hit)->width;
+}
 
 TEST(LayoutCache, KeysCompareSizeAndWidthByBitPatternAndIgnoreTheFamily) {
   LayoutCache cache;
@@ -23,12 +31,12 @@ TEST(LayoutCache, KeysCompareSizeAndWidthByBitPatternAndIgnoreTheFamily) {
   cache.put("label", Font::canvas(12.0f), nan, layout_of_width(2.0f));
 
   Font other_family{std::make_shared<const std::string>("Other"), 12.0f};
-  EXPECT_EQ(cache.get("label", other_family, 0.0f), layout_of_width(1.0f));
-  EXPECT_EQ(cache.get("label", Font::canvas(12.0f), -0.0f), std::nullopt);
-  EXPECT_EQ(cache.get("label", Font::canvas(12.0f), nan), layout_of_width(2.0f));
-  EXPECT_EQ(cache.get("label", Font::canvas(12.0f), other_nan), std::nullopt);
-  EXPECT_EQ(cache.get("label", Font::canvas(-12.0f), 0.0f), std::nullopt);
-  EXPECT_EQ(cache.get("labe", Font::canvas(12.0f), 0.0f), std::nullopt);
+  EXPECT_EQ(width_of(cache.get("label", other_family, 0.0f)), 1.0f);
+  EXPECT_EQ(cache.get("label", Font::canvas(12.0f), -0.0f), nullptr);
+  EXPECT_EQ(width_of(cache.get("label", Font::canvas(12.0f), nan)), 2.0f);
+  EXPECT_EQ(cache.get("label", Font::canvas(12.0f), other_nan), nullptr);
+  EXPECT_EQ(cache.get("label", Font::canvas(-12.0f), 0.0f), nullptr);
+  EXPECT_EQ(cache.get("labe", Font::canvas(12.0f), 0.0f), nullptr);
 }
 
 TEST(LayoutCache, PutReplacesTheLayoutOfAnEqualKey) {
@@ -36,7 +44,7 @@ TEST(LayoutCache, PutReplacesTheLayoutOfAnEqualKey) {
   cache.put("x", Font::canvas(12.0f), 5.0f, layout_of_width(1.0f));
   cache.put("x", Font::canvas(12.0f), 5.0f, layout_of_width(2.0f));
   EXPECT_EQ(cache.size(), 1u);
-  EXPECT_EQ(cache.get("x", Font::canvas(12.0f), 5.0f), layout_of_width(2.0f));
+  EXPECT_EQ(width_of(cache.get("x", Font::canvas(12.0f), 5.0f)), 2.0f);
 }
 
 TEST(LayoutCache, ReachingCapacityEmptiesTheCacheBeforeTheNextPut) {
@@ -44,13 +52,13 @@ TEST(LayoutCache, ReachingCapacityEmptiesTheCacheBeforeTheNextPut) {
   const Font font = Font::canvas(12.0f);
   for (int i = 0; i < 4096; ++i) cache.put("t" + std::to_string(i), font, 100.0f, layout_of_width(float(i)));
   EXPECT_EQ(cache.size(), 4096u);
-  EXPECT_EQ(cache.get("t0", font, 100.0f), layout_of_width(0.0f));
+  EXPECT_EQ(width_of(cache.get("t0", font, 100.0f)), 0.0f);
 
   cache.put("t4096", font, 100.0f, layout_of_width(4096.0f));
   EXPECT_EQ(cache.size(), 1u);
-  EXPECT_EQ(cache.get("t0", font, 100.0f), std::nullopt);
-  EXPECT_EQ(cache.get("t4095", font, 100.0f), std::nullopt);
-  EXPECT_EQ(cache.get("t4096", font, 100.0f), layout_of_width(4096.0f));
+  EXPECT_EQ(cache.get("t0", font, 100.0f), nullptr);
+  EXPECT_EQ(cache.get("t4095", font, 100.0f), nullptr);
+  EXPECT_EQ(width_of(cache.get("t4096", font, 100.0f)), 4096.0f);
 }
 
 TEST(LayoutCache, ReplacingAKeyAtCapacityStillEmptiesTheCache) {
@@ -59,7 +67,7 @@ TEST(LayoutCache, ReplacingAKeyAtCapacityStillEmptiesTheCache) {
   for (int i = 0; i < 4096; ++i) cache.put("t" + std::to_string(i), font, 100.0f, layout_of_width(float(i)));
   cache.put("t7", font, 100.0f, layout_of_width(-1.0f));
   EXPECT_EQ(cache.size(), 1u);
-  EXPECT_EQ(cache.get("t7", font, 100.0f), layout_of_width(-1.0f));
+  EXPECT_EQ(width_of(cache.get("t7", font, 100.0f)), -1.0f);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(Shaper, EveryFaceOpens) {
     Shaper shaper(face);
     EXPECT_EQ(shaper.typeface(), face);
     EXPECT_EQ(shaper.metrics(), metrics::Metrics::of(face));
-    Layout layout = shaper.layout("Hello", Font::canvas(12.0f), INF);
+    Layout layout = *shaper.layout("Hello", Font::canvas(12.0f), INF);
     ASSERT_EQ(layout.rows.size(), 1u);
     EXPECT_EQ(chars_of(layout.rows[0]), U"Hello");
     EXPECT_GT(layout.width, 0.0f);
@@ -55,7 +55,7 @@ TEST(Shaper, EveryFaceOpens) {
 
 TEST(ShaperLayout, EmptyTextIsOneEmptyRowOfOneLineHeight) {
   Shaper shaper(FaceIndex::Roboto);
-  Layout layout = shaper.layout("", UNITS, INF);
+  Layout layout = *shaper.layout("", UNITS, INF);
   ASSERT_EQ(layout.rows.size(), 1u);
   EXPECT_TRUE(layout.rows[0].glyphs.empty());
   EXPECT_FALSE(layout.rows[0].hard_break);
@@ -76,7 +76,7 @@ TEST(ShaperLayout, EveryNewlineEndsARow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Layout layout = shaper.layout(c.text, UNITS, INF);
+    Layout layout = *shaper.layout(c.text, UNITS, INF);
     std::vector<std::u32string> rows;
     std::vector<bool> hard_breaks;
     for (const auto& row : layout.rows) {
@@ -91,7 +91,7 @@ TEST(ShaperLayout, EveryNewlineEndsARow) {
 
 TEST(ShaperLayout, PlacesGlyphsOnTheScaledBaseline) {
   Shaper shaper(FaceIndex::Roboto);
-  Layout layout = shaper.layout("ab", Font::canvas(20.48f), INF);
+  Layout layout = *shaper.layout("ab", Font::canvas(20.48f), INF);
   ASSERT_EQ(layout.rows[0].glyphs.size(), 2u);
   const Glyph& a = layout.rows[0].glyphs[0];
   const Glyph& b = layout.rows[0].glyphs[1];
@@ -104,7 +104,7 @@ TEST(ShaperLayout, PlacesGlyphsOnTheScaledBaseline) {
 
 TEST(ShaperLayout, CombiningMarkComposedIntoOneGlyphGetsAFiller) {
   Shaper shaper(FaceIndex::Roboto);
-  Layout layout = shaper.layout("e\u0301x", UNITS, INF);
+  Layout layout = *shaper.layout("e\u0301x", UNITS, INF);
   const auto& glyphs = layout.rows[0].glyphs;
   ASSERT_EQ(glyphs.size(), 3u);
   EXPECT_EQ(glyphs[0].ch, U'e');
@@ -116,7 +116,7 @@ TEST(ShaperLayout, CombiningMarkComposedIntoOneGlyphGetsAFiller) {
 
 TEST(ShaperLayout, InvalidUtf8BytesBecomeReplacementEntries) {
   Shaper shaper(FaceIndex::Roboto);
-  Layout layout = shaper.layout("a\xFF" "b", UNITS, INF);
+  Layout layout = *shaper.layout("a\xFF" "b", UNITS, INF);
   EXPECT_EQ(chars_of(layout.rows[0]), U"a\uFFFDb");
 }
 
@@ -131,7 +131,7 @@ TEST(ShaperLayout, WrapsIdeographsAtTheirOwnWidth) {
       {"\u65E5\u672C\u3002", {U"\u65E5", U"\u672C\u3002"}},
   };
   for (const Case& c : cases) {
-    Layout layout = shaper.layout(c.text, UNITS, 2.0f * NOTDEF_ADVANCE);
+    Layout layout = *shaper.layout(c.text, UNITS, 2.0f * NOTDEF_ADVANCE);
     std::vector<std::u32string> rows;
     for (const auto& row : layout.rows) rows.push_back(chars_of(row));
     EXPECT_EQ(rows, c.rows);
@@ -141,10 +141,21 @@ TEST(ShaperLayout, WrapsIdeographsAtTheirOwnWidth) {
 
 TEST(ShaperLayout, RepeatedLayoutsAreEqualAndSizesAreKeptApart) {
   Shaper shaper(FaceIndex::Roboto);
-  Layout first = shaper.layout("block_1_2", Font::canvas(12.0f), 50.0f);
+  Layout first = *shaper.layout("block_1_2", Font::canvas(12.0f), 50.0f);
   Font other_family{std::make_shared<const std::string>("Mono"), 12.0f};
-  EXPECT_EQ(shaper.layout("block_1_2", other_family, 50.0f), first);
-  EXPECT_NE(shaper.layout("block_1_2", Font::canvas(24.0f), 50.0f), first);
+  EXPECT_EQ(*shaper.layout("block_1_2", other_family, 50.0f), first);
+  EXPECT_NE(*shaper.layout("block_1_2", Font::canvas(24.0f), 50.0f), first);
+}
+
+TEST(ShaperLayout, RepeatsShareOneLayoutAndTheSizeQueryAgreesWithIt) {
+  Shaper shaper(FaceIndex::Roboto);
+  const Font font = Font::canvas(12.0f);
+  // Asked first, the size lays the text out and keeps it for the layout.
+  const paint::text::LayoutSize size = shaper.size("Adder", font, INF);
+  const paint::text::SharedLayout first = shaper.layout("Adder", font, INF);
+  EXPECT_EQ(shaper.layout("Adder", font, INF).get(), first.get());
+  EXPECT_EQ(size, (paint::text::LayoutSize{first->width, first->height}));
+  EXPECT_EQ(shaper.size("Adder", font, INF), size);
 }
 
 // Makes the Turkish locale available to setlocale: the installed one, or one

@@ -1,4 +1,4 @@
-#include "store/storage/memory.hpp"
+#include "store/memory/memory.hpp"
 
 #include <fmt/format.h>
 
@@ -159,7 +159,7 @@ Op<Claim> Memory::claim(std::uint64_t since) {
         case memory::ClaimState::Claimed:
           return IoResult<Claim>(claim::ByAnotherView{});
         case memory::ClaimState::LockFile:
-          state->by_lock_file.emplace(lock::claim_probing(state->self, since, lock::holder));
+          state->by_lock_file.emplace(lock::claim_probing(state->self, since, lock::process_gone));
           break;
       }
     }

@@ -1,6 +1,6 @@
-#include "store/facade/stepped.hpp"
+#include "store/handle/stepped.hpp"
 
-namespace tavrendol::store::facade {
+namespace tavrendol::store::handle {
 
 std::expected<doc::rev::Rev, Refusal> stepped(container::Container& container, doc::repo::Repo& repo,
                                               doc::trail::Trail& trail, doc::rev::Rev previous, std::string label,
@@ -11,4 +11,4 @@ std::expected<doc::rev::Rev, Refusal> stepped(container::Container& container, d
   return repo.restore(trail, doc::repo::Restoration{std::move(*document), std::move(label), named, forward});
 }
 
-}  // namespace tavrendol::store::facade
+}  // namespace tavrendol::store::handle

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "text/borrow_cell.hpp"
+#include "base/borrow_cell.hpp"
 
-namespace tavrendol::text {
+namespace tavrendol::base {
 namespace {
 
 TEST(BorrowCell, SharedBorrowsMayOverlapAndReleaseOnScopeExit) {
@@ -38,5 +38,14 @@ TEST(BorrowCellDeathTest, NestedBorrowsAreFatal) {
       "fatal: already borrowed");
 }
 
+TEST(BorrowCell, TakeLeavesADefaultValueAndGetLooksBetweenBorrows) {
+  BorrowCell<int> cell(3);
+  { *cell.borrow_mut() += 1; }
+  EXPECT_EQ(cell.get(), 4);
+  EXPECT_FALSE(cell.is_borrowed());
+  EXPECT_EQ(cell.take(), 4);
+  EXPECT_EQ(cell.get(), 0);
+}
+
 }  // namespace
-}  // namespace tavrendol::text
+}  // namespace tavrendol::base

@@ -12,7 +12,7 @@
 #include "store/container/container.hpp"
 #include "store/refusal.hpp"
 
-namespace tavrendol::store::facade {
+namespace tavrendol::store::handle {
 
 // Reads `previous` back with its artwork and restores it through the
 // repository as the step that names `named`, labelled "Undo {label}" or
@@ -22,4 +22,4 @@ std::expected<doc::rev::Rev, Refusal> stepped(container::Container& container, d
                                               doc::trail::Trail& trail, doc::rev::Rev previous, std::string label,
                                               doc::rev::Rev named, bool forward);
 
-}  // namespace tavrendol::store::facade
+}  // namespace tavrendol::store::handle

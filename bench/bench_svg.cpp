@@ -1,0 +1,390 @@
+// SVG export: the renderer's text against the same drawing calls building a
+// pugixml tree and saving it, and the number formatter against std::to_chars
+// on the same floats. Throughput is the SVG text written (or the number
+// bytes), in bytes per second.
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "base/base64.hpp"
+#include "export/svg/glyphs.hpp"
+#include "export/svg/number.hpp"
+#include "export/svg/renderer.hpp"
+#include "paint/theme.hpp"
+#include "text/outline.hpp"
+#include "text/shaper.hpp"
+
+#include "bench/allocation_count.hpp"
+
+namespace {
+
+using namespace tavrendol;
+using geom::Pos2;
+using geom::Rect;
+using paint::renderer::Anchor;
+using paint::renderer::Fill;
+using paint::renderer::Stroke;
+using paint::theme::Role;
+
+constexpr float UNWRAPPED = std::numeric_limits<float>::infinity();
+
+// ---------------------------------------------------------------------------
+// The same SVG through pugixml: every call becomes a node with the same
+// attributes, numbers in the same form, and the document is saved raw.
+
+class PugiRenderer final : public paint::renderer::Renderer {
+ public:
+  PugiRenderer(const paint::palette::Palette& palette, paint::text::TextLayout& layout)
+      : palette_(palette), layout_(layout), outlines_(layout.typeface()) {
+    root_ = doc_.append_child("svg");
+    root_.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
+  }
+
+  void rect(const Rect& r, float radius, Fill fill, const Stroke& stroke) override {
+    pugi::xml_node n = root_.append_child("rect");
+    paint(n, fill);
+    set(n, "height", r.max.y - r.min.y);
+    set(n, "rx", radius);
+    stroke_of(n, stroke);
+    set(n, "width", r.max.x - r.min.x);
+    set(n, "x", r.min.x);
+    set(n, "y", r.min.y);
+    bounds_.stroked(r, stroke);
+  }
+  void line_segment(Pos2 a, Pos2 b, const Stroke& stroke) override {
+    pugi::xml_node n = root_.append_child("line");
+    n.append_attribute("stroke-linecap") = "round";
+    stroke_of(n, stroke);
+    set(n, "x1", a.x);
+    set(n, "x2", b.x);
+    set(n, "y1", a.y);
+    set(n, "y2", b.y);
+    bounds_.point(a.x, a.y);
+    bounds_.point(b.x, b.y);
+  }
+  void line(std::vector<Pos2> points, const Stroke& stroke) override {
+    pugi::xml_node n = root_.append_child("polyline");
+    n.append_attribute("fill") = "none";
+    n.append_attribute("points") = points_text(points).c_str();
+    n.append_attribute("stroke-linecap") = "round";
+    n.append_attribute("stroke-linejoin") = "round";
+    stroke_of(n, stroke);
+    bounds_.path(points);
+  }
+  void circle(Pos2 c, float radius, Fill fill, const Stroke& stroke) override {
+    pugi::xml_node n = root_.append_child("circle");
+    set(n, "cx", c.x);
+    set(n, "cy", c.y);
+    paint(n, fill);
+    set(n, "r", radius);
+    stroke_of(n, stroke);
+    bounds_.disc(c, radius, stroke);
+  }
+  void add_convex_polygon(std::vector<Pos2> points, Fill fill, const Stroke& stroke) override {
+    pugi::xml_node n = root_.append_child("polygon");
+    paint(n, fill);
+    n.append_attribute("points") = points_text(points).c_str();
+    stroke_of(n, stroke);
+    bounds_.path(points);
+  }
+  Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
+    return glyphs(*layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, 0.0f);
+  }
+  Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, float max_width,
+                    Fill color) override {
+    return glyphs(*layout_.layout(text, font, max_width), anchor, font, color, pos, 0.0f);
+  }
+  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color,
+                    float angle) override {
+    glyphs(*layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, angle);
+  }
+  geom::Vec2 text_size(std::string_view text, const paint::font::Font& font) override {
+    const paint::text::LayoutSize l = layout_.size(text, font, UNWRAPPED);
+    return {l.width, l.height};
+  }
+  geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override {
+    const paint::text::LayoutSize l = layout_.size(text, font, max_width);
+    return {l.width, l.height};
+  }
+  std::optional<paint::text::Layout> text_rows(std::string_view text, const paint::font::Font& font,
+                                               float max_width) override {
+    return *layout_.layout(text, font, max_width);
+  }
+  void draw_image(const Rect& r, const doc::block_model::Asset& asset) override {
+    pugi::xml_node n = root_.append_child("image");
+    set(n, "height", r.max.y - r.min.y);
+    std::string href = asset.kind() == doc::block_model::Asset::Kind::Png ? "data:image/png;base64,"
+                                                                           : "data:image/svg+xml;base64,";
+    base::base64::encode_into(href, asset.payload());
+    n.append_attribute("href") = href.c_str();
+    n.append_attribute("preserveAspectRatio") = "xMidYMid meet";
+    set(n, "width", r.max.x - r.min.x);
+    set(n, "x", r.min.x);
+    set(n, "y", r.min.y);
+    bounds_.point(r.min.x, r.min.y);
+    bounds_.point(r.max.x, r.max.y);
+  }
+
+  std::string finish() {
+    Rect f{{0.0f, 0.0f}, {1.0f, 1.0f}};
+    if (auto d = bounds_.rect()) f = Rect{{d->min.x - 15.0f, d->min.y - 15.0f}, {d->max.x + 15.0f, d->max.y + 15.0f}};
+    const float w = f.max.x - f.min.x, h = f.max.y - f.min.y;
+    std::string view_box;
+    for (float v : {f.min.x, f.min.y, w, h}) {
+      if (!view_box.empty()) view_box += ' ';
+      export_::svg::append_number(view_box, v);
+    }
+    root_.prepend_attribute("width") = number(w);
+    root_.prepend_attribute("viewBox") = view_box.c_str();
+    root_.prepend_attribute("height") = number(h);
+    struct Writer final : pugi::xml_writer {
+      std::string out;
+      void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
+    } writer;
+    doc_.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
+    return std::move(writer.out);
+  }
+
+ private:
+  const char* number(float v) {
+    scratch_.clear();
+    export_::svg::append_number(scratch_, v);
+    return scratch_.c_str();
+  }
+  void set(pugi::xml_node n, const char* name, float v) { n.append_attribute(name) = number(v); }
+  std::string points_text(const std::vector<Pos2>& points) {
+    std::string s;
+    for (Pos2 p : points) {
+      if (!s.empty()) s += ' ';
+      export_::svg::append_number(s, p.x);
+      s += ' ';
+      export_::svg::append_number(s, p.y);
+    }
+    return s;
+  }
+  struct Rgba {
+    std::uint8_t r, g, b, a;
+  };
+  Rgba colour(std::optional<paint::palette::Base> base, float opacity) const {
+    const std::uint32_t c = palette_.resolve(base, opacity);
+    Rgba k{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16),
+           static_cast<std::uint8_t>(c >> 24)};
+    if (k.a != 0 && k.a != 255) {
+      const float f = 255.0f / static_cast<float>(k.a);
+      auto un = [f](std::uint8_t v) { return static_cast<std::uint8_t>(std::min(255.0f, static_cast<float>(v) * f + 0.5f)); };
+      k = Rgba{un(k.r), un(k.g), un(k.b), k.a};
+    }
+    return k;
+  }
+  static std::string hex(Rgba c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
+    return buf;
+  }
+  void paint(pugi::xml_node n, Fill fill) {
+    const Rgba c = colour(fill.base, fill.opacity);
+    if (c.a == 0) {
+      n.append_attribute("fill") = "none";
+      return;
+    }
+    n.append_attribute("fill") = hex(c).c_str();
+    if (c.a != 255) set(n, "fill-opacity", static_cast<float>(c.a) / 255.0f);
+  }
+  void stroke_of(pugi::xml_node n, const Stroke& s) {
+    if (s.width == 0.0f) return;
+    const Rgba c = colour(s.base, s.opacity);
+    if (c.a == 0) return;
+    n.append_attribute("stroke") = hex(c).c_str();
+    if (c.a != 255) set(n, "stroke-opacity", static_cast<float>(c.a) / 255.0f);
+    set(n, "stroke-width", s.width);
+  }
+  Rect glyphs(const paint::text::Layout& layout, Anchor anchor, const paint::font::Font& font, Fill color, Pos2 pos,
+              float angle) {
+    const Rect box = paint::renderer::anchored_box(pos, anchor, layout.width, layout.height);
+    pugi::xml_node parent = root_;
+    bool any = false;
+    std::string d;
+    for (const paint::text::Row& row : layout.rows) {
+      for (const paint::text::Glyph& g : row.glyphs) {
+        if (!g.glyph) continue;
+        auto outline = outlines_.outline(*g.glyph);
+        if (outline->empty()) continue;
+        if (!any && angle != 0.0f) {
+          parent = root_.append_child("g");
+          std::string t = "rotate(";
+          export_::svg::append_number(t, angle * 57.29578f);
+          t += ' ';
+          export_::svg::append_number(t, pos.x);
+          t += ' ';
+          export_::svg::append_number(t, pos.y);
+          t += ')';
+          parent.append_attribute("transform") = t.c_str();
+        }
+        any = true;
+        d.clear();
+        export_::svg::append_glyph_path(d, *outline, outlines_.metrics().units_per_em, font,
+                                        {g.x + row.x + box.min.x, g.y + row.y + box.min.y});
+        pugi::xml_node n = parent.append_child("path");
+        n.append_attribute("d") = d.c_str();
+        paint(n, color);
+      }
+    }
+    if (any) {
+      if (angle != 0.0f) bounds_.point(pos.x, pos.y);
+      bounds_.point(box.min.x, box.min.y);
+      bounds_.point(box.max.x, box.max.y);
+    }
+    return box;
+  }
+
+  paint::palette::Palette palette_;
+  paint::text::TextLayout& layout_;
+  text::outline::Outlines outlines_;
+  pugi::xml_document doc_;
+  pugi::xml_node root_;
+  paint::extent::Bounds bounds_;
+  std::string scratch_;
+};
+
+// ---------------------------------------------------------------------------
+// A synthetic frame in the mix of a diagram: mostly wire segments and block
+// outlines, pins, polylines and a short label in every fifth call.
+
+struct Setup {
+  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
+  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  std::vector<std::string> labels;
+  Setup() {
+    for (int i = 0; i < 1000; ++i) labels.push_back("sum_" + std::to_string(i % 50) + "_" + std::to_string(i / 50));
+  }
+};
+
+Setup& setup() {
+  static Setup s;
+  return s;
+}
+
+constexpr int CALLS = 20'000;
+
+void draw_frame(paint::renderer::Renderer& r, const Setup& s) {
+  const paint::theme::Theme& t = s.theme;
+  const Fill fill = t.color(Role::ShapeFill);
+  const Fill ink = t.color(Role::RouteNormal);
+  const Stroke stroke{1.0f, ink.opacity, ink.base};
+  for (int i = 0; i < CALLS; ++i) {
+    const float x = static_cast<float>(i % 500) * 15.0f + 0.5f;
+    const float y = static_cast<float>(i / 500) * 15.0f - 7.5f;
+    switch (i % 10) {
+      case 0: case 1: case 2: case 3: r.line_segment({x, y}, {x + 15.0f, y}, stroke); break;
+      case 4: case 5: r.rect(Rect{{x, y}, {x + 90.0f, y + 120.0f}}, 4.0f, fill, stroke); break;
+      case 6: r.circle({x, y}, 3.0f, fill, stroke); break;
+      case 7: r.line({{x, y}, {x + 15.0f, y}, {x + 15.0f, y + 30.0f}}, stroke); break;
+      default:
+        r.text({x, y}, {}, s.labels[static_cast<std::size_t>(i) % s.labels.size()], t.pin, t.color(Role::PinText));
+        break;
+    }
+  }
+}
+
+void BM_SvgRendererFrame(benchmark::State& state) {
+  Setup& s = setup();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    export_::svg::SvgRenderer r(s.theme.palette, s.shaper);
+    draw_frame(r, s);
+    std::string svg = std::move(r).finish().svg;
+    bytes += svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.counters["svg_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SvgRendererFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlFrame(benchmark::State& state) {
+  Setup& s = setup();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    PugiRenderer r(s.theme.palette, s.shaper);
+    draw_frame(r, s);
+    std::string svg = r.finish();
+    bytes += svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_PugixmlFrame)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The formatter against std::to_chars: canvas coordinates (grid multiples,
+// halves, a few arbitrary fractions) and floats of every magnitude.
+
+std::vector<float> coordinates() {
+  std::mt19937 rng(7);
+  std::vector<float> v;
+  for (int i = 0; i < 100'000; ++i) {
+    switch (i % 4) {
+      case 0: v.push_back(static_cast<float>(static_cast<int>(rng() % 4000) - 1000) * 15.0f); break;
+      case 1: v.push_back(static_cast<float>(static_cast<int>(rng() % 8000)) * 0.5f); break;
+      case 2: v.push_back(std::uniform_real_distribution<float>(-2000.0f, 2000.0f)(rng)); break;
+      default: v.push_back(static_cast<float>(rng() % 256) / 255.0f); break;
+    }
+  }
+  return v;
+}
+
+std::vector<float> any_floats() {
+  std::mt19937 rng(11);
+  std::vector<float> v;
+  while (v.size() < 100'000) {
+    const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    if (std::isfinite(f)) v.push_back(f);
+  }
+  return v;
+}
+
+template <bool Ours>
+void format_all(benchmark::State& state, const std::vector<float>& values) {
+  std::string out;
+  out.reserve(values.size() * 64);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    out.clear();
+    for (float v : values) {
+      if constexpr (Ours) {
+        export_::svg::append_number(out, v);
+      } else {
+        char buf[64];
+        const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        out.append(buf, static_cast<std::size_t>(end - buf));
+      }
+      out += ' ';
+    }
+    bytes += out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.counters["ns/number"] = benchmark::Counter(static_cast<double>(values.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+void BM_FormatCoordinates(benchmark::State& state) { format_all<true>(state, coordinates()); }
+void BM_ToCharsCoordinates(benchmark::State& state) { format_all<false>(state, coordinates()); }
+void BM_FormatAnyFloat(benchmark::State& state) { format_all<true>(state, any_floats()); }
+void BM_ToCharsAnyFloat(benchmark::State& state) { format_all<false>(state, any_floats()); }
+BENCHMARK(BM_FormatCoordinates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToCharsCoordinates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormatAnyFloat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToCharsAnyFloat)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

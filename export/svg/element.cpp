@@ -1,0 +1,114 @@
+#include "export/svg/element.hpp"
+
+#include "export/svg/number.hpp"
+
+namespace tavrendol::export_::svg {
+
+void append_escaped(std::string& out, std::string_view text) {
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string_view entity;
+    switch (text[i]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      default: continue;
+    }
+    out.append(text, done, i - done);
+    out += entity;
+    done = i + 1;
+  }
+  out.append(text, done);
+}
+
+void ElementWriter::begin(std::string_view name) {
+  element_ = name;
+  attributes_.clear();
+  values_.clear();
+  raw_open_ = false;
+}
+
+void ElementWriter::finish_raw() {
+  if (!raw_open_) return;
+  attributes_.back().end = values_.size();
+  raw_open_ = false;
+}
+
+void ElementWriter::start(std::string_view name) {
+  finish_raw();
+  const std::size_t at = values_.size();
+  attributes_.push_back(Attribute{name, at, at});
+}
+
+void ElementWriter::text(std::string_view name, std::string_view value) {
+  start(name);
+  append_escaped(values_, value);
+  attributes_.back().end = values_.size();
+}
+
+void ElementWriter::number(std::string_view name, float value) {
+  start(name);
+  append_number(values_, value);
+  attributes_.back().end = values_.size();
+}
+
+void ElementWriter::points(std::string_view name, std::span<const geom::Pos2> points) {
+  start(name);
+  bool first = true;
+  for (geom::Pos2 p : points) {
+    if (!first) values_ += ' ';
+    first = false;
+    append_number(values_, p.x);
+    values_ += ' ';
+    append_number(values_, p.y);
+  }
+  attributes_.back().end = values_.size();
+}
+
+std::string& ElementWriter::raw(std::string_view name) {
+  start(name);
+  raw_open_ = true;
+  return values_;
+}
+
+void ElementWriter::write_attributes(std::string& out) {
+  finish_raw();
+  // A handful of attributes per element: insertion sort, stable, so a name
+  // given twice keeps its order.
+  for (std::size_t i = 1; i < attributes_.size(); ++i) {
+    Attribute a = attributes_[i];
+    std::size_t j = i;
+    for (; j > 0 && a.name < attributes_[j - 1].name; --j) attributes_[j] = attributes_[j - 1];
+    attributes_[j] = a;
+  }
+  for (const Attribute& a : attributes_) {
+    out += ' ';
+    out += a.name;
+    out += "=\"";
+    out.append(values_, a.begin, a.end - a.begin);
+    out += '"';
+  }
+}
+
+void ElementWriter::write_empty(std::string& out) {
+  out += '<';
+  out += element_;
+  write_attributes(out);
+  out += "/>";
+}
+
+void ElementWriter::write_open(std::string& out) {
+  out += '<';
+  out += element_;
+  write_attributes(out);
+  out += '>';
+}
+
+void ElementWriter::close(std::string& out, std::string_view name) {
+  out += "\n</";
+  out += name;
+  out += '>';
+}
+
+}  // namespace tavrendol::export_::svg

@@ -1,0 +1,89 @@
+#include "export/svg/number.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace tavrendol::export_::svg {
+
+namespace {
+
+// Any finite float: the scientific form carries the shortest round-trip
+// digits for every magnitude, where the plain form would print the exact
+// binary value of large floats (1e20f as 100000002004087734272). Its digits
+// are moved into place here instead.
+void append_positional(std::string& out, float value) {
+  char sci[32];
+  char* const end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+  const char* p = sci;
+  char buf[MAX_NUMBER_LEN];
+  char* w = buf;
+  if (*p == '-') *w++ = *p++;
+  char digits[12];
+  int n = 0;
+  digits[n++] = *p++;
+  if (*p == '.') {
+    ++p;
+    while (*p != 'e') digits[n++] = *p++;
+  }
+  ++p;  // 'e'
+  const bool negative_exponent = *p++ == '-';
+  int exponent = 0;
+  while (p != end) exponent = exponent * 10 + (*p++ - '0');
+  if (negative_exponent) exponent = -exponent;
+
+  // The decimal point falls after `point` of the digits.
+  const int point = exponent + 1;
+  if (point <= 0) {
+    *w++ = '0';
+    *w++ = '.';
+    std::memset(w, '0', static_cast<std::size_t>(-point));
+    w += -point;
+    std::memcpy(w, digits, static_cast<std::size_t>(n));
+    w += n;
+  } else if (point >= n) {
+    std::memcpy(w, digits, static_cast<std::size_t>(n));
+    w += n;
+    std::memset(w, '0', static_cast<std::size_t>(point - n));
+    w += point - n;
+  } else {
+    std::memcpy(w, digits, static_cast<std::size_t>(point));
+    w += point;
+    *w++ = '.';
+    std::memcpy(w, digits + point, static_cast<std::size_t>(n - point));
+    w += n - point;
+  }
+  out.append(buf, static_cast<std::size_t>(w - buf));
+}
+
+}  // namespace
+
+void append_number(std::string& out, float value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0.0f ? "-inf" : "inf";
+    return;
+  }
+  // Below 2^24 the plain shortest form is positional unless an exponent is
+  // shorter (small fractions such as 1e-05); that form is taken as it is.
+  char plain[32];
+  if (std::fabs(value) < 16777216.0f) {
+    char* const end = std::to_chars(plain, plain + sizeof plain, value).ptr;
+    if (std::memchr(plain, 'e', static_cast<std::size_t>(end - plain)) == nullptr) {
+      out.append(plain, static_cast<std::size_t>(end - plain));
+      return;
+    }
+  }
+  append_positional(out, value);
+}
+
+std::string number(float value) {
+  std::string out;
+  append_number(out, value);
+  return out;
+}
+
+}  // namespace tavrendol::export_::svg

@@ -1,0 +1,226 @@
+#include "export/svg/renderer.hpp"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "base/base64.hpp"
+#include "base/sat.hpp"
+#include "export/svg/number.hpp"
+
+namespace tavrendol::export_::svg {
+namespace {
+
+using paint::renderer::Fill;
+using paint::renderer::Stroke;
+
+struct Colour {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+// The slot's premultiplied colour with every channel, alpha too, scaled by
+// the opacity; all zero for no slot.
+Colour scaled(const paint::palette::Palette& palette, std::optional<paint::palette::Base> base, float opacity) {
+  const std::uint32_t c = palette.resolve(base, opacity);
+  return Colour{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16),
+                static_cast<std::uint8_t>(c >> 24)};
+}
+
+std::uint8_t unpremultiplied(std::uint8_t channel, float factor) {
+  return base::sat_u8(std::min(std::max(0.0f, static_cast<float>(channel) * factor + 0.5f), 255.0f));
+}
+
+// SVG colours are straight, with the alpha apart: a translucent colour is
+// divided by its alpha.
+Colour straight(Colour c) {
+  if (c.a == 255 || c.a == 0) return c;
+  const float factor = 255.0f / static_cast<float>(c.a);
+  return Colour{unpremultiplied(c.r, factor), unpremultiplied(c.g, factor), unpremultiplied(c.b, factor), c.a};
+}
+
+void append_hex(std::string& out, Colour c) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  const char text[7] = {'#', DIGITS[c.r >> 4], DIGITS[c.r & 15], DIGITS[c.g >> 4],
+                        DIGITS[c.g & 15], DIGITS[c.b >> 4], DIGITS[c.b & 15]};
+  out.append(text, sizeof text);
+}
+
+float opacity_of(Colour c) { return static_cast<float>(c.a) / 255.0f; }
+
+std::string_view media_type(doc::block_model::Asset::Kind kind) {
+  switch (kind) {
+    case doc::block_model::Asset::Kind::Svg: return "image/svg+xml";
+    case doc::block_model::Asset::Kind::Png: return "image/png";
+  }
+  return "image/svg+xml";
+}
+
+// A text of many megabytes is written once from end to end: backed by huge
+// pages it takes a few hundred page faults less per megabyte.
+void advise_huge_pages(std::string& text) {
+  constexpr std::uintptr_t HUGE = std::uintptr_t{1} << 21;
+  if (text.capacity() < 2 * HUGE) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+  const std::uintptr_t first = (begin + HUGE - 1) & ~(HUGE - 1);
+  const std::uintptr_t last = (begin + text.capacity()) & ~(HUGE - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+SvgRenderer::SvgRenderer(const paint::palette::Palette& palette, paint::text::TextLayout& layout)
+    : outlines_(layout.typeface()), layout_(layout), palette_(palette) {
+  text_.reserve(PIECE);
+}
+
+SvgRenderer::~SvgRenderer() = default;
+
+void SvgRenderer::fill_attributes(Fill fill) {
+  const Colour c = scaled(palette_, fill.base, fill.opacity);
+  if (c.a == 0) {
+    writer_.text("fill", "none");
+    return;
+  }
+  append_hex(writer_.raw("fill"), straight(c));
+  if (c.a != 255) writer_.number("fill-opacity", opacity_of(c));
+}
+
+void SvgRenderer::stroke_attributes(const Stroke& stroke) {
+  // A stroke of no width or no colour is left out altogether, not written
+  // as "none"; a NaN width is written as it is.
+  if (stroke.width == 0.0f) return;
+  const Colour c = scaled(palette_, stroke.base, stroke.opacity);
+  if (c.a == 0) return;
+  append_hex(writer_.raw("stroke"), straight(c));
+  writer_.number("stroke-width", stroke.width);
+  if (c.a != 255) writer_.number("stroke-opacity", opacity_of(c));
+}
+
+void SvgRenderer::append_element() {
+  text_ += '\n';
+  writer_.write_empty(text_);
+  end_child();
+}
+
+void SvgRenderer::end_child() {
+  if (text_.size() < PIECE - PIECE / 8) return;
+  pieces_.push_back(std::move(text_));
+  text_ = std::string();
+  text_.reserve(PIECE);
+}
+
+void SvgRenderer::rect(const geom::Rect& rect, float radius, Fill fill, const Stroke& stroke) {
+  writer_.begin("rect");
+  writer_.number("x", rect.min.x);
+  writer_.number("y", rect.min.y);
+  writer_.number("width", rect.max.x - rect.min.x);
+  writer_.number("height", rect.max.y - rect.min.y);
+  writer_.number("rx", radius);
+  fill_attributes(fill);
+  stroke_attributes(stroke);
+  append_element();
+  bounds_.stroked(rect, stroke);
+}
+
+void SvgRenderer::circle(geom::Pos2 centre, float radius, Fill fill, const Stroke& stroke) {
+  writer_.begin("circle");
+  writer_.number("cx", centre.x);
+  writer_.number("cy", centre.y);
+  writer_.number("r", radius);
+  fill_attributes(fill);
+  stroke_attributes(stroke);
+  append_element();
+  bounds_.disc(centre, radius, stroke);
+}
+
+void SvgRenderer::line_segment(geom::Pos2 a, geom::Pos2 b, const Stroke& stroke) {
+  writer_.begin("line");
+  writer_.number("x1", a.x);
+  writer_.number("y1", a.y);
+  writer_.number("x2", b.x);
+  writer_.number("y2", b.y);
+  writer_.text("stroke-linecap", "round");
+  stroke_attributes(stroke);
+  append_element();
+  bounds_.point(a.x, a.y);
+  bounds_.point(b.x, b.y);
+}
+
+void SvgRenderer::line(std::vector<geom::Pos2> points, const Stroke& stroke) {
+  writer_.begin("polyline");
+  writer_.points("points", points);
+  writer_.text("fill", "none");
+  writer_.text("stroke-linecap", "round");
+  writer_.text("stroke-linejoin", "round");
+  stroke_attributes(stroke);
+  append_element();
+  bounds_.path(points);
+}
+
+void SvgRenderer::add_convex_polygon(std::vector<geom::Pos2> points, Fill fill, const Stroke& stroke) {
+  writer_.begin("polygon");
+  writer_.points("points", points);
+  fill_attributes(fill);
+  stroke_attributes(stroke);
+  append_element();
+  bounds_.path(points);
+}
+
+void SvgRenderer::draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) {
+  writer_.begin("image");
+  writer_.number("x", rect.min.x);
+  writer_.number("y", rect.min.y);
+  writer_.number("width", rect.max.x - rect.min.x);
+  writer_.number("height", rect.max.y - rect.min.y);
+  writer_.text("preserveAspectRatio", "xMidYMid meet");
+  // The Base64 alphabet and the media types need no escaping.
+  std::string& href = writer_.raw("href");
+  href += "data:";
+  href += media_type(asset.kind());
+  href += ";base64,";
+  base::base64::encode_into(href, asset.payload());
+  append_element();
+  bounds_.point(rect.min.x, rect.min.y);
+  bounds_.point(rect.max.x, rect.max.y);
+}
+
+Finished SvgRenderer::finish() && {
+  const std::optional<geom::Rect> drawn = bounds_.rect();
+  const geom::Rect framed = drawn ? geom::Rect{{drawn->min.x - FRAME_MARGIN, drawn->min.y - FRAME_MARGIN},
+                                               {drawn->max.x + FRAME_MARGIN, drawn->max.y + FRAME_MARGIN}}
+                                  : geom::Rect{{0.0f, 0.0f}, {1.0f, 1.0f}};
+  const float w = framed.max.x - framed.min.x;
+  const float h = framed.max.y - framed.min.y;
+
+  writer_.begin("svg");
+  writer_.text("xmlns", SVG_NAMESPACE);
+  std::string& view_box = writer_.raw("viewBox");
+  append_number(view_box, framed.min.x);
+  view_box += ' ';
+  append_number(view_box, framed.min.y);
+  view_box += ' ';
+  append_number(view_box, w);
+  view_box += ' ';
+  append_number(view_box, h);
+  writer_.number("width", w);
+  writer_.number("height", h);
+
+  Finished out{.svg = {}, .extent = framed};
+  if (pieces_.empty() && text_.empty()) {
+    writer_.write_empty(out.svg);
+    return out;
+  }
+  std::size_t size = text_.size() + 512;
+  for (const std::string& piece : pieces_) size += piece.size();
+  out.svg.reserve(size);
+  advise_huge_pages(out.svg);
+  writer_.write_open(out.svg);
+  for (const std::string& piece : pieces_) out.svg += piece;
+  out.svg += text_;
+  ElementWriter::close(out.svg, "svg");
+  return out;
+}
+
+}  // namespace tavrendol::export_::svg

@@ -1,0 +1,124 @@
+#pragma once
+// The export renderer: every drawing call appends one SVG element, in call
+// order, with the coordinates as given (canvas units, no transform). Texts
+// become one filled outline path per glyph (see glyphs.hpp), so the picture
+// needs none of the compiled-in fonts where it is opened. The renderer keeps
+// the box of everything drawn; finishing frames the picture with a viewBox
+// 15 canvas units larger than that box on every side.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/svg/element.hpp"
+#include "geom/pos2.hpp"
+#include "geom/rect.hpp"
+#include "paint/extent.hpp"
+#include "paint/palette.hpp"
+#include "paint/renderer.hpp"
+#include "paint/text.hpp"
+#include "text/outline.hpp"
+#include "text/shaper.hpp"
+
+namespace tavrendol::export_::svg {
+
+inline constexpr std::string_view SVG_NAMESPACE = "http://www.w3.org/2000/svg";
+// How far the viewBox reaches beyond the drawing on every side.
+inline constexpr float FRAME_MARGIN = 15.0f;
+inline constexpr std::string_view LOG_TARGET = "tavrendol_export::svg";
+
+// The SVG text and the box its viewBox frames.
+struct Finished {
+  std::string svg;
+  geom::Rect extent;
+};
+
+// An outline glyph of a laid-out line, at its absolute origin.
+struct PlacedGlyph {
+  char32_t ch = 0;
+  std::optional<std::uint16_t> glyph;
+  geom::Pos2 origin;
+  float advance = 0.0f;
+};
+
+class SvgRenderer final : public paint::renderer::Renderer {
+ public:
+  // Opens the layout's face for outlines; the palette is copied. The layout
+  // must outlive the renderer.
+  SvgRenderer(const paint::palette::Palette& palette, paint::text::TextLayout& layout);
+  ~SvgRenderer() override;
+
+  void rect(const geom::Rect& rect, float radius, paint::renderer::Fill fill,
+            const paint::renderer::Stroke& stroke) override;
+  void line_segment(geom::Pos2 a, geom::Pos2 b, const paint::renderer::Stroke& stroke) override;
+  void line(std::vector<geom::Pos2> points, const paint::renderer::Stroke& stroke) override;
+  void circle(geom::Pos2 centre, float radius, paint::renderer::Fill fill,
+              const paint::renderer::Stroke& stroke) override;
+  void add_convex_polygon(std::vector<geom::Pos2> points, paint::renderer::Fill fill,
+                          const paint::renderer::Stroke& stroke) override;
+
+  geom::Rect text(geom::Pos2 pos, paint::renderer::Anchor anchor, std::string_view text,
+                  const paint::font::Font& font, paint::renderer::Fill color) override;
+  geom::Rect text_wrapped(geom::Pos2 pos, paint::renderer::Anchor anchor, std::string_view text,
+                          const paint::font::Font& font, float max_width, paint::renderer::Fill color) override;
+  void rotated_text(geom::Pos2 pos, paint::renderer::Anchor anchor, std::string_view text,
+                    const paint::font::Font& font, paint::renderer::Fill color, float angle) override;
+  // Measuring draws nothing and leaves the extent alone.
+  geom::Vec2 text_size(std::string_view text, const paint::font::Font& font) override;
+  geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override;
+  // The layout the text calls draw, so that callers cut texts short exactly
+  // where the picture would.
+  std::optional<paint::text::Layout> text_rows(std::string_view text, const paint::font::Font& font,
+                                               float max_width) override;
+
+  // Embeds the asset's bytes unchecked as a data URL over the given box.
+  void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
+
+  // The drawn box so far, absent before the first drawing call.
+  std::optional<geom::Rect> extent() const noexcept { return bounds_.rect(); }
+
+  // The whole SVG text; the renderer is spent.
+  Finished finish() &&;
+
+  // Lays the glyphs of a layout out as paths, anchored at pos and rotated
+  // about pos by angle (radians) unless it is exactly 0. Answers the anchored,
+  // unrotated box, also when nothing is drawn.
+  geom::Rect draw_glyphs(const paint::text::Layout& layout, paint::renderer::Anchor anchor,
+                         const paint::font::Font& font, paint::renderer::Fill color, geom::Pos2 pos, float angle);
+  // The glyph of each glyph of one line: the layout's own when any carries
+  // one, else those of shaping the line again, else the character map's.
+  std::vector<std::optional<std::uint16_t>> identify(std::span<const PlacedGlyph> line);
+
+ private:
+  void fill_attributes(paint::renderer::Fill fill);
+  void stroke_attributes(const paint::renderer::Stroke& stroke);
+  // Writes the element begun in writer_ as the next child of the root.
+  void append_element();
+  // Called between children: sets a full piece of the text aside.
+  void end_child();
+
+  text::outline::Outlines outlines_;
+  // Shaping again is rare (layouts carry their glyphs): opened on first use.
+  std::optional<text::shaper::Shaper> shaper_;
+  paint::text::TextLayout& layout_;
+  paint::palette::Palette palette_;
+  paint::extent::Bounds bounds_;
+  bool warned_ = false;
+  // The root's children as text, each after its line feed: full pieces set
+  // aside, then the piece being written. Pieces of a fixed size come from
+  // (and go back to) the allocator's heap, so a large export touches fresh
+  // memory once, for the finished text, instead of at every doubling of one
+  // growing string.
+  static constexpr std::size_t PIECE = std::size_t{1} << 16;
+  std::vector<std::string> pieces_;
+  std::string text_;
+  ElementWriter writer_;
+  // Scratch of the text calls.
+  std::string scratch_;
+  std::vector<PlacedGlyph> line_;
+};
+
+}  // namespace tavrendol::export_::svg

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "export/svg/number.hpp"
+
+namespace tavrendol::export_::svg {
+namespace {
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+TEST(SvgNumber, ShortestPositionalForm) {
+  struct Case {
+    float value;
+    const char* text;
+  } cases[] = {
+      {15.0f, "15"},
+      {-7.5f, "-7.5"},
+      {0.1f, "0.1"},
+      {1234567.9f, "1234567.9"},
+      {0.5019608f, "0.5019608"},
+      {0.0f, "0"},
+      {-0.0f, "-0"},
+      {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+      {-std::numeric_limits<float>::quiet_NaN(), "NaN"},
+      {INF, "inf"},
+      {-INF, "-inf"},
+      // Beyond 2^24 the digits are the shortest ones padded with zeros, not
+      // the float's exact binary value.
+      {1e20f, "100000000000000000000"},
+      {16777216.0f, "16777216"},
+      {3e10f, "30000000000"},
+      {std::numeric_limits<float>::max(), "340282350000000000000000000000000000000"},
+      {1e-7f, "0.0000001"},
+      {-0.00125f, "-0.00125"},
+      {std::numeric_limits<float>::denorm_min(), "0.000000000000000000000000000000000000000000001"},
+      {100.0f, "100"},
+      {1.5f, "1.5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(number(c.value), c.text) << c.text;
+}
+
+TEST(SvgNumber, EveryFiniteFloatReadsBackExactlyWithoutExponent) {
+  // A stride prime to every power of two walks all exponents and many
+  // mantissas.
+  for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 40503) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    if (!std::isfinite(value)) continue;
+    const std::string text = number(value);
+    ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+    ASSERT_LE(text.size(), MAX_NUMBER_LEN);
+    float back = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
+    ASSERT_EQ(error, std::errc{}) << text;
+    ASSERT_EQ(end, text.data() + text.size()) << text;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(back), bits) << text;
+    // No more significant digits than the shortest scientific form.
+    char sci[32];
+    const char* sci_end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    std::size_t digits = 0;
+    for (const char* p = sci; p != sci_end && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
+    std::size_t written = 0;
+    bool leading = true;
+    for (char ch : text) {
+      if (ch < '0' || ch > '9') continue;
+      if (leading && ch == '0') continue;
+      leading = false;
+      ++written;
+    }
+    const std::size_t trailing = text.find('.') == std::string::npos ? text.size() - text.find_last_not_of('0') - 1 : 0;
+    if (value != 0.0f) {
+      ASSERT_EQ(written - trailing, digits) << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrendol::export_::svg
