@@ -1,0 +1,18 @@
+#pragma once
+// Drawing a render tree onto a PDF surface: paths with their paint, PNG
+// images with their soft masks, and SVG images as vectors.
+
+#include <expected>
+
+#include "export/pdf/error.hpp"
+#include "export/pdf/render_tree.hpp"
+#include "export/pdf/surface.hpp"
+
+namespace tavrendol::export_::pdf {
+
+// Draws the tree into the rectangle (0, 0)–(width, height) of the surface's
+// current coordinates, stretched from the tree's own size. Refused when the
+// size is empty or not finite; nothing is drawn then.
+std::expected<void, Error> draw_render_tree(PdfSurface& surface, const RenderTree& tree, float width, float height);
+
+}  // namespace tavrendol::export_::pdf

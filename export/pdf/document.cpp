@@ -1,0 +1,360 @@
+#include "export/pdf/document.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <map>
+
+#include "base/blake3.hpp"
+#include "base/utf8.hpp"
+#include "export/pdf/format.hpp"
+
+namespace tavrendol::export_::pdf {
+
+std::expected<Link, Error> make_link(float x0, float y0, float x1, float y1, std::uint32_t page, std::string name) {
+  const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+  if (!finite || !(x0 < x1) || !(y0 < y1)) return std::unexpected(Error{error::DegenerateRect{x0, y0, x1, y1}});
+  return Link{x0, y0, x1, y1, page, std::move(name)};
+}
+
+std::expected<PdfPage, Error> PdfDocument::start_page(float width, float height) const {
+  const bool good = std::isfinite(width) && std::isfinite(height) && width > 0.0f && height > 0.0f;
+  if (!good) return std::unexpected(Error{error::DegeneratePage{width, height}});
+  return PdfPage{PdfSurface(width, height, settings_.deflate_level), {}};
+}
+
+void PdfDocument::finish_page(PdfPage page) {
+  page.surface.finish();
+  pages_.push_back(std::move(page));
+}
+
+namespace {
+
+void append_xml_text(std::string& out, std::string_view text) {
+  base::utf8::for_each_char(text, [&](char32_t ch, std::size_t) {
+    switch (ch) {
+      case '&': out += "&amp;"; return;
+      case '<': out += "&lt;"; return;
+      case '>': out += "&gt;"; return;
+      case '"': out += "&quot;"; return;
+      default: break;
+    }
+    // Characters XML 1.0 cannot hold at all are left out.
+    if ((ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || ch == 0xFFFE || ch == 0xFFFF) return;
+    base::utf8::append(out, ch);
+  });
+}
+
+std::string xmp_packet(const Metadata& m) {
+  std::string x =
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+      "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+      "<dc:format>application/pdf</dc:format>\n";
+  x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">";
+  append_xml_text(x, m.title);
+  x += "</rdf:li></rdf:Alt></dc:title>\n";
+  if (!m.authors.empty()) {
+    x += "<dc:creator><rdf:Seq>";
+    for (const std::string& a : m.authors) {
+      x += "<rdf:li>";
+      append_xml_text(x, a);
+      x += "</rdf:li>";
+    }
+    x += "</rdf:Seq></dc:creator>\n";
+  }
+  if (m.description) {
+    x += "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">";
+    append_xml_text(x, *m.description);
+    x += "</rdf:li></rdf:Alt></dc:description>\n";
+  }
+  x += "<dc:identifier>";
+  append_xml_text(x, m.identifier);
+  x += "</dc:identifier>\n<xmp:CreatorTool>";
+  append_xml_text(x, m.creator);
+  x += "</xmp:CreatorTool>\n</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
+  return x;
+}
+
+std::string text_string(std::string_view utf8) {
+  std::string s;
+  format::append_text_string(s, utf8);
+  return s;
+}
+
+class Serialiser {
+ public:
+  Serialiser(const std::vector<PdfPage>& pages, const std::optional<OutlineNode>& outline, const Metadata& metadata,
+             Settings settings)
+      : pages_(pages), outline_(outline), metadata_(metadata), level_(settings.deflate_level) {}
+
+  std::expected<std::vector<std::uint8_t>, Error> run() {
+    if (auto bad = check_destinations()) return std::unexpected(*bad);
+    number_objects();
+    bodies_.resize(next_);
+
+    std::string kids;
+    for (std::size_t i = 0; i < pages_.size(); ++i) kids += fmt::format("{}{} 0 R", i ? " " : "", page_obj_[i]);
+    bodies_[1] = fmt::format("<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R{} >>",
+                             outline_ ? " /Outlines 5 0 R /PageMode /UseOutlines" : "");
+    bodies_[2] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages_.size());
+    info();
+    const std::string xmp = xmp_packet(metadata_);
+    bodies_[4] = fmt::format("<< /Type /Metadata /Subtype /XML /Length {} >>\nstream\n{}\nendstream", xmp.size(), xmp);
+    if (outline_) outline();
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+      if (auto bad = page(i)) return std::unexpected(*bad);
+    for (const auto& [image, first] : image_obj_)
+      if (auto bad = image_objects(*image, first)) return std::unexpected(*bad);
+    for (const auto& [font, first] : font_obj_) {
+      auto objects = font->objects(first, level_);
+      if (!objects) return std::unexpected(objects.error());
+      for (std::uint32_t k = 0; k < 5; ++k) bodies_[first + k] = std::move((*objects)[k]);
+    }
+    return write();
+  }
+
+ private:
+  std::optional<Error> check_destinations() const {
+    auto check = [&](std::uint32_t page) -> std::optional<Error> {
+      if (page >= pages_.size()) return Error{error::NoSuchPage{page, pages_.size()}};
+      return std::nullopt;
+    };
+    for (const PdfPage& p : pages_)
+      for (const Link& l : p.links)
+        if (auto bad = check(l.page)) return bad;
+    std::optional<Error> bad;
+    auto walk = [&](auto& self, const OutlineNode& n) -> void {
+      if (!bad) bad = check(n.page);
+      for (const OutlineNode& c : n.children) self(self, c);
+    };
+    if (outline_) walk(walk, *outline_);
+    return bad;
+  }
+
+  // 1 catalog, 2 page tree, 3 info, 4 XMP, then the outline, the pages with
+  // their contents and annotations, the images and the fonts, each in the
+  // order of first use.
+  void number_objects() {
+    next_ = 5;
+    if (outline_) {
+      next_ = 6;
+      auto walk = [&](auto& self, const OutlineNode& n) -> void {
+        outline_obj_.push_back(next_++);
+        for (const OutlineNode& c : n.children) self(self, c);
+      };
+      walk(walk, *outline_);
+    }
+    for (const PdfPage& p : pages_) {
+      page_obj_.push_back(next_);
+      next_ += 2 + static_cast<std::uint32_t>(p.links.size());
+      for (const auto& image : p.surface.images()) {
+        if (image_obj_.contains(image.get())) continue;
+        image_obj_.emplace(image.get(), next_);
+        next_ += image->alpha.empty() ? 1 : 2;
+      }
+      for (const PdfFontRef& font : p.surface.fonts()) {
+        if (font_obj_.contains(font.get())) continue;
+        font_obj_.emplace(font.get(), next_);
+        next_ += 5;
+      }
+    }
+  }
+
+  void info() {
+    std::string d = "<< /Title " + text_string(metadata_.title);
+    if (!metadata_.authors.empty()) {
+      std::string joined;
+      for (std::size_t i = 0; i < metadata_.authors.size(); ++i) joined += (i ? ", " : "") + metadata_.authors[i];
+      d += " /Author " + text_string(joined);
+    }
+    if (metadata_.description) d += " /Subject " + text_string(*metadata_.description);
+    d += " /Creator " + text_string(metadata_.creator) + " >>";
+    bodies_[3] = std::move(d);
+  }
+
+  std::string destination(std::uint32_t page) const {
+    std::string d = fmt::format("[{} 0 R /XYZ 0 ", page_obj_[page]);
+    format::append_number(d, pages_[page].surface.height());
+    return d + " null]";
+  }
+
+  void outline() {
+    std::size_t index = 0;
+    // Returns the node's object number and the count of its descendants.
+    auto item = [&](auto& self, const OutlineNode& n, std::uint32_t parent, std::uint32_t prev,
+                    std::uint32_t next) -> std::size_t {
+      const std::uint32_t me = outline_obj_[index++];
+      std::vector<std::uint32_t> kids;
+      std::vector<const OutlineNode*> nodes;
+      std::size_t count = 0;
+      // Children's numbers follow in preorder: compute them before writing.
+      std::size_t probe = index;
+      for (const OutlineNode& c : n.children) {
+        kids.push_back(outline_obj_[probe]);
+        nodes.push_back(&c);
+        auto size = [&](auto& s2, const OutlineNode& x) -> std::size_t {
+          std::size_t k = 1;
+          for (const OutlineNode& y : x.children) k += s2(s2, y);
+          return k;
+        };
+        probe += size(size, c);
+      }
+      for (std::size_t k = 0; k < nodes.size(); ++k)
+        count += 1 + self(self, *nodes[k], me, k ? kids[k - 1] : 0, k + 1 < kids.size() ? kids[k + 1] : 0);
+      std::string d = "<< /Title " + text_string(n.title) + fmt::format(" /Parent {} 0 R", parent);
+      if (prev) d += fmt::format(" /Prev {} 0 R", prev);
+      if (next) d += fmt::format(" /Next {} 0 R", next);
+      if (!kids.empty()) d += fmt::format(" /First {} 0 R /Last {} 0 R /Count {}", kids.front(), kids.back(), count);
+      d += " /Dest " + destination(n.page) + " >>";
+      bodies_[me] = std::move(d);
+      return count;
+    };
+    const std::uint32_t top = outline_obj_.front();
+    const std::size_t below = item(item, *outline_, 5, 0, 0);
+    bodies_[5] = fmt::format("<< /Type /Outlines /First {0} 0 R /Last {0} 0 R /Count {1} >>", top, below + 1);
+  }
+
+  std::optional<Error> page(std::size_t i) {
+    const PdfPage& p = pages_[i];
+    const PdfSurface& s = p.surface;
+    const std::uint32_t me = page_obj_[i], contents = me + 1;
+    std::string resources = "<<";
+    if (!s.opacities().empty()) {
+      resources += " /ExtGState <<";
+      for (std::size_t k = 0; k < s.opacities().size(); ++k) {
+        resources += fmt::format(" /G{} << /Type /ExtGState /{} ", k, s.opacities()[k].stroking ? "CA" : "ca");
+        format::append_number(resources, s.opacities()[k].alpha);
+        resources += " >>";
+      }
+      resources += " >>";
+    }
+    if (!s.fonts().empty()) {
+      resources += " /Font <<";
+      for (std::size_t k = 0; k < s.fonts().size(); ++k)
+        resources += fmt::format(" /F{} {} 0 R", k, font_obj_.at(s.fonts()[k].get()));
+      resources += " >>";
+    }
+    if (!s.images().empty()) {
+      resources += " /XObject <<";
+      for (std::size_t k = 0; k < s.images().size(); ++k)
+        resources += fmt::format(" /I{} {} 0 R", k, image_obj_.at(s.images()[k].get()));
+      resources += " >>";
+    }
+    resources += " >>";
+
+    std::string d = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    format::append_number(d, s.width());
+    d.push_back(' ');
+    format::append_number(d, s.height());
+    d += fmt::format("] /Resources {} /Contents {} 0 R", resources, contents);
+    if (!p.links.empty()) {
+      d += " /Annots [";
+      for (std::size_t k = 0; k < p.links.size(); ++k) d += fmt::format("{}{} 0 R", k ? " " : "", contents + 1 + k);
+      d += "]";
+    }
+    bodies_[me] = d + " >>";
+
+    if (s.compresses()) {
+      if (s.deflate_error() != 0) return Error{error::Deflate{s.deflate_error()}};
+      bodies_[contents] = fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n", s.compressed().size());
+      bodies_[contents] += s.compressed();
+      bodies_[contents] += "\nendstream";
+    } else {
+      auto packed = stream(s.content(), "");
+      if (!packed) return packed.error();
+      bodies_[contents] = std::move(*packed);
+    }
+
+    for (std::size_t k = 0; k < p.links.size(); ++k) {
+      const Link& l = p.links[k];
+      // Page space has y up: the rectangle's top-left y becomes the upper edge.
+      std::string a = "<< /Type /Annot /Subtype /Link /Rect [";
+      for (float v : {l.x0, s.height() - l.y1, l.x1, s.height() - l.y0}) {
+        format::append_number(a, v);
+        a.push_back(' ');
+      }
+      a.back() = ']';
+      a += " /Border [0 0 0] /F 4 /Contents " + text_string(l.name) + " /Dest " + destination(l.page) + " >>";
+      bodies_[contents + 1 + k] = std::move(a);
+    }
+    return std::nullopt;
+  }
+
+  // A stream object: its dictionary, written with room for the length that
+  // is known only once the data is compressed into place after it.
+  std::expected<std::string, Error> stream(std::string_view data, std::string_view extra) const {
+    std::string s = "<< /Length ";
+    const std::size_t length_at = s.size();
+    s += fmt::format("{:20} /Filter /FlateDecode{} >>\nstream\n", "", extra);
+    const std::size_t data_at = s.size();
+    if (auto done = format::deflate_into(s, data, level_); !done)
+      return std::unexpected(Error{error::Deflate{done.error()}});
+    const std::string length = std::to_string(s.size() - data_at);
+    s.replace(length_at, length.size(), length);
+    s += "\nendstream";
+    return s;
+  }
+
+  std::optional<Error> image_objects(const RasterImage& image, std::uint32_t first) {
+    const std::string head = fmt::format(" /Type /XObject /Subtype /Image /Width {} /Height {} /BitsPerComponent 8",
+                                         image.width, image.height);
+    const bool masked = !image.alpha.empty();
+    auto rgb = stream(std::string_view(reinterpret_cast<const char*>(image.rgb.data()), image.rgb.size()),
+                      head + " /ColorSpace /DeviceRGB" + (masked ? fmt::format(" /SMask {} 0 R", first + 1) : ""));
+    if (!rgb) return rgb.error();
+    bodies_[first] = std::move(*rgb);
+    if (masked) {
+      auto alpha = stream(std::string_view(reinterpret_cast<const char*>(image.alpha.data()), image.alpha.size()),
+                          head + " /ColorSpace /DeviceGray");
+      if (!alpha) return alpha.error();
+      bodies_[first + 1] = std::move(*alpha);
+    }
+    return std::nullopt;
+  }
+
+  std::vector<std::uint8_t> write() const {
+    std::size_t total = 64;
+    for (const std::string& b : bodies_) total += b.size() + 32;
+    std::string out;
+    out.reserve(total + 20 * bodies_.size() + 256);
+    out += "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<std::size_t> offsets(bodies_.size(), 0);
+    for (std::uint32_t n = 1; n < bodies_.size(); ++n) {
+      offsets[n] = out.size();
+      out += fmt::format("{} 0 obj\n", n);
+      out += bodies_[n];
+      out += "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += fmt::format("xref\n0 {}\n0000000000 65535 f \n", bodies_.size());
+    for (std::uint32_t n = 1; n < bodies_.size(); ++n) out += fmt::format("{:010} 00000 n \n", offsets[n]);
+    const base::Blake3Digest id = base::blake3(metadata_.identifier);
+    std::string hex;
+    format::append_hex_string(hex, id);
+    out += fmt::format("trailer\n<< /Size {} /Root 1 0 R /Info 3 0 R /ID [{} {}] >>\nstartxref\n{}\n%%EOF\n",
+                       bodies_.size(), hex, hex, xref);
+    return std::vector<std::uint8_t>(out.begin(), out.end());
+  }
+
+  const std::vector<PdfPage>& pages_;
+  const std::optional<OutlineNode>& outline_;
+  const Metadata& metadata_;
+  int level_;
+  std::uint32_t next_ = 0;
+  std::vector<std::uint32_t> outline_obj_;
+  std::vector<std::uint32_t> page_obj_;
+  std::map<const RasterImage*, std::uint32_t> image_obj_;
+  std::map<const PdfFont*, std::uint32_t> font_obj_;
+  std::vector<std::string> bodies_;
+};
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, Error> PdfDocument::serialise() const {
+  return Serialiser(pages_, outline_, metadata_, settings_).run();
+}
+
+}  // namespace tavrendol::export_::pdf

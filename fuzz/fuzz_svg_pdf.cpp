@@ -1,0 +1,40 @@
+// Reads arbitrary bytes as an SVG text, draws what parses onto a PDF page
+// through the bridge (nested SVG and PNG images in data URLs included) and
+// serialises the document. Nothing may crash; a tree that parses must draw,
+// and the document must serialise.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "export/pdf/bridge.hpp"
+#include "export/pdf/document.hpp"
+#include "export/pdf/svg_parse.hpp"
+
+namespace {
+
+[[noreturn]] void broken(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tavrendol::export_::pdf;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto tree = parse_svg(text);
+  if (!tree) {
+    if (tree.error().message().empty()) broken("a refusal without a message");
+    return 0;
+  }
+  if (!(tree->width > 0.0f) || !(tree->height > 0.0f)) broken("a tree without a positive size");
+  PdfDocument doc(Settings{1});
+  auto page = doc.start_page(200.0f, 100.0f);
+  if (!page) broken("a plain page size was refused");
+  if (!draw_render_tree(page->surface, *tree, tree->width, tree->height)) broken("a parsed tree was not drawn");
+  doc.finish_page(std::move(*page));
+  if (!doc.serialise()) broken("the document did not serialise");
+  return 0;
+}
