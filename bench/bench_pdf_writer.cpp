@@ -76,9 +76,9 @@ class GridSvg {
 
  private:
   void text(float x, float y, std::string_view s, float size, const char* fill) {
-    const paint::text::Layout layout = shaper_.layout(s, paint::font::Font::canvas(size), INFINITY);
+    const paint::text::SharedLayout layout = shaper_.layout(s, paint::font::Font::canvas(size), INFINITY);
     const float scale = size / outlines_.metrics().units_per_em;
-    for (const paint::text::Row& row : layout.rows) {
+    for (const paint::text::Row& row : layout->rows) {
       for (const paint::text::Glyph& g : row.glyphs) {
         if (!g.glyph) continue;
         const auto outline = outlines_.outline(*g.glyph);
