@@ -10,6 +10,7 @@
 
 #include "base/log.hpp"
 #include "editor/drawing/drawing.hpp"
+#include "editor/tests/drawing_session.hpp"
 #include "editor/tests/edit_fixture.hpp"
 #include "editor/widget/clipboard.hpp"
 
@@ -29,25 +30,6 @@ using geom::Pos2;
 using paint::shape_id::ShapeKind;
 
 constexpr std::uint64_t KEY = 42;
-
-// A session's state around one drawing.
-struct Session {
-  Document head;
-  DocIndex index;
-  Presentation presentation;
-  Gesture gesture;
-  std::vector<BlockId> path;
-
-  explicit Session(Document doc, bool read_only = false, std::vector<BlockId> scope = {})
-      : head(std::move(doc)),
-        index(DocIndex::of(head)),
-        gesture(Gesture::open(edit::describe::Label::verb("Edit"), read_only)),
-        path(std::move(scope)) {}
-
-  Drawing drawing() { return Drawing::make(head, index, path, presentation, gesture); }
-  std::vector<std::string> ops() const { return narrated(gesture.builder); }
-  const Document& predicted() const { return gesture.staged ? gesture.staged->document : head; }
-};
 
 // b1 at (10, 4) with an icon, holding b2 and p1 (West 0); b3 locked with p2
 // (West 0), wired from p1 by r1; b4, an unlocked block holding West 0 and

@@ -14,6 +14,7 @@
 #include "base/log.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/present/edit_names.hpp"
+#include "editor/tests/drawing_session.hpp"
 #include "editor/tests/edit_fixture.hpp"
 
 namespace tavrendol::editor::widget::drawing {
@@ -26,26 +27,6 @@ using doc::geometry::Waypoint;
 using geom::Pos2;
 namespace log = base::log;
 namespace pin_update = doc::block_model::pin_update;
-
-// A session's state around one drawing: the head, its index, the
-// presentation and the open gesture.
-struct Session {
-  Document head;
-  DocIndex index;
-  Presentation presentation;
-  Gesture gesture;
-  std::vector<BlockId> path;
-
-  explicit Session(Document doc, bool read_only = false, std::vector<BlockId> scope = {})
-      : head(std::move(doc)),
-        index(DocIndex::of(head)),
-        gesture(Gesture::open(edit::describe::Label::verb("Edit"), read_only)),
-        path(std::move(scope)) {}
-
-  Drawing drawing() { return Drawing::make(head, index, path, presentation, gesture); }
-  std::vector<std::string> ops() const { return narrated(gesture.builder); }
-  const Document& predicted() const { return gesture.staged ? gesture.staged->document : head; }
-};
 
 // b1 at (0, 0) 10 × 10 with p1 (West 0, Input) and p2 (East 0, Output); the
 // locked b2 at (20, 0) 10 × 10 with p3 (West 0). r1 runs p1 → p3 and is
