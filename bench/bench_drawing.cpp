@@ -13,7 +13,7 @@
 #include "doc/fixtures/scale.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/model/units.hpp"
-#include "editor/widget/spatial_stand_in.hpp"
+#include "editor/widget/spatial.hpp"
 
 namespace {
 

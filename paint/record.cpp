@@ -40,11 +40,24 @@ Recording::Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Po
                      easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer)
     : layout_(layout),
       zoom_(camera.zoom),
+      pan_(camera.pan),
       offset_{camera.pan.x + origin.x, camera.pan.y + origin.y},
       palette_(palette),
       tick_(tick),
       easing_(std::move(easing)),
       pointer_(pointer) {}
+
+Recording::Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Rect canvas, palette::Palette palette,
+                     easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer)
+    : Recording(layout, camera, canvas.min, palette, tick, std::move(easing), pointer) {
+  canvas_size_ = geom::Vec2{canvas.max.x - canvas.min.x, canvas.max.y - canvas.min.y};
+}
+
+std::optional<geom::Rect> Recording::viewport() const noexcept {
+  if (!canvas_size_) return std::nullopt;
+  return geom::Rect{{(0.0f - pan_.x) / zoom_, (0.0f - pan_.y) / zoom_},
+                    {(canvas_size_->x - pan_.x) / zoom_, (canvas_size_->y - pan_.y) / zoom_}};
+}
 
 void Recording::reserve(std::size_t n) { ops_.borrow_mut()->reserve(n); }
 

@@ -42,6 +42,11 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Pos2 origin, palette::Palette palette,
             easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer);
 
+  // The same on a canvas rectangle of the screen: its top-left corner is the
+  // origin, and its size gives the recording a viewport.
+  Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Rect canvas, palette::Palette palette,
+            easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer);
+
   // Room for this many operations, so that appending does not reallocate.
   void reserve(std::size_t ops);
 
@@ -63,6 +68,9 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   geom::Vec2 text_size_wrapped(std::string_view text, const font::Font& font, float max_width) override;
   void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
   canvas::Animator* animator() noexcept override { return this; }
+  // The canvas's corners (0, 0) and (width, height) in world units:
+  // (corner − pan) ÷ zoom. None when built without a canvas rectangle.
+  std::optional<geom::Rect> viewport() const noexcept override;
   // The screen-scale layout with every measure divided by the zoom.
   std::optional<text::Layout> text_rows(std::string_view text, const font::Font& font, float max_width) override;
 
@@ -101,7 +109,9 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
 
   text::TextLayout& layout_;
   float zoom_;
+  geom::Vec2 pan_;
   geom::Vec2 offset_;  // pan + origin, the screen position of world (0, 0)
+  std::optional<geom::Vec2> canvas_size_;
   palette::Palette palette_;
   easing::Tick tick_;
   SharedEasing easing_;

@@ -2,9 +2,9 @@
 // The drawing interface that every piece of drawing code draws through, so
 // that one drawing can be recorded for the shell, measured, or exported.
 // Everything is in world (canvas) units; colours are palette slots with an
-// opacity, resolved by whoever draws. Beside drawing, a renderer may offer two
-// capabilities that only some renderers have; drawing code asks for them and
-// does without when they are absent.
+// opacity, resolved by whoever draws. Beside drawing, a renderer may offer
+// capabilities that only some renderers have (animation, a viewport, row
+// layout); drawing code asks for them and does without when they are absent.
 
 #include <cstdint>
 #include <optional>
@@ -97,6 +97,10 @@ class Renderer {
   // recording of a frame animates; measuring and export draw every animated
   // thing at rest.
   virtual canvas::Animator* animator() noexcept { return nullptr; }
+
+  // The world rectangle on view: what the scene culls its shapes and wires
+  // to. None from a renderer that takes everything (measuring, export).
+  virtual std::optional<geom::Rect> viewport() const noexcept { return std::nullopt; }
 
   // The text laid out into rows of glyphs, every measure (sizes, row and
   // glyph positions, advances) in world units; none from a renderer that has

@@ -127,12 +127,19 @@ std::vector<geom::Rect> Drawing::wire_conflicts(std::span<const RouteId> routes,
   std::vector<router::Block> obstacles;
   obstacles.reserve(shapes.size());
   const View v = view();
+  const BlockIndex* entry = scope_entry(v);
   for (ShapeId id : shapes) {
     std::optional<geom::Rect> rect;
     auto preview = std::find_if(previews_.begin(), previews_.end(),
                                 [&](const PreviewShape& p) { return p.shape == id; });
     if (preview != previews_.end()) {
       rect = preview->rect;
+    } else if (id.kind == ShapeKind::Block) {
+      // A block's rectangle is its record's: no need for its pins, which
+      // cost a lookup each, for every block of the scope in every frame.
+      const Block* b = entry != nullptr && entry->blocks.contains(BlockId{id.id}) ? v.document.block(BlockId{id.id})
+                                                                                  : nullptr;
+      if (b != nullptr) rect = units::to_canvas(b->rect);
     } else if (auto found = shape_in(v, id)) {
       rect = found->gui_rect();
     }

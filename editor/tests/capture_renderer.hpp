@@ -4,6 +4,7 @@
 // Texts measure with round numbers: every char advances half the font size
 // and a line is 1.25 font sizes high.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -81,6 +82,8 @@ using Call = std::variant<Rect, Segment, Line, Circle, Polygon, Text, RotatedTex
 class CaptureRenderer final : public paint::renderer::Renderer {
  public:
   std::vector<capture::Call> calls;
+  // The world rectangle on view; none takes everything, as export does.
+  std::optional<geom::Rect> view;
 
   template <class T>
   std::vector<T> of() const {
@@ -133,6 +136,7 @@ class CaptureRenderer final : public paint::renderer::Renderer {
   void draw_image(const geom::Rect& rect, const doc::block_model::Asset&) override {
     calls.push_back(capture::Image{rect});
   }
+  std::optional<geom::Rect> viewport() const noexcept override { return view; }
 };
 
 }  // namespace tavrendol::editor::testing

@@ -12,7 +12,7 @@
 
 #include "base/log.hpp"
 #include "editor/tests/fake_renderer.hpp"
-#include "editor/widget/spatial_stand_in.hpp"
+#include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget::drawing {
 namespace {

@@ -322,6 +322,20 @@ TEST(Recording, PointerIsGivenBackInWorldUnits) {
   EXPECT_EQ(f.make().pointer_world(), (Pos2{3.0f, 4.0f}));
 }
 
+TEST(Recording, ViewportIsTheCanvasInWorldUnitsOnlyWhenTheCanvasIsGiven) {
+  Fixture f;
+  EXPECT_EQ(f.make().viewport(), std::nullopt);
+  // Zoom 2, pan (10, 0), an 800 × 600 canvas whose top-left lies at (100, 50)
+  // on screen: the origin cancels out of the world rectangle.
+  Recording r(f.layout, vantage::Vantage{{10.0f, 0.0f}, 2.0f}, Rect{{100.0f, 50.0f}, {900.0f, 650.0f}},
+              theme::default_palette(), f.tick, f.easing, f.pointer);
+  EXPECT_EQ(r.viewport(), (Rect{{-5.0f, 0.0f}, {395.0f, 300.0f}}));
+  r.line_segment({0.0f, 0.0f}, {15.0f, 0.0f}, Stroke{1.0f, 0.5f, Base::B0D});
+  EXPECT_EQ(std::get<draw_op::Segment>(r.ops()[0]).a, (Pos2{110.0f, 50.0f}));
+  const renderer::Renderer& as_renderer = r;
+  EXPECT_EQ(as_renderer.viewport(), r.viewport());
+}
+
 }  // namespace
 }  // namespace tavrendol::paint::record
 

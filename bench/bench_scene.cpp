@@ -1,0 +1,245 @@
+// The scene painter over scope [b1] of the headless driver's grid
+// (build_scale(50): 2 500 adders, 10 100 pins, 7 550 wires, presented): the
+// whole scope painted into a fresh recording, beside replaying the very same
+// renderer calls, captured once, into a fresh recording (what the recording
+// costs alone); and the frame of an 800 × 600 canvas in the middle of the
+// grid, culled through the spatial index.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "doc/fixtures/scale.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/widget/scene.hpp"
+#include "editor/widget/spatial.hpp"
+#include "paint/record.hpp"
+#include "paint/theme.hpp"
+#include "text/shaper.hpp"
+
+#include "bench/allocation_count.hpp"
+
+using bench_support::allocations;
+
+namespace {
+
+using namespace tavrendol;
+using namespace tavrendol::editor;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::BlockId;
+using geom::Pos2;
+using paint::renderer::Anchor;
+using paint::renderer::Fill;
+using paint::renderer::Stroke;
+
+struct Grid {
+  Document head = doc::fixtures::scale::build_scale(50);
+  DocIndex index = DocIndex::of(head);
+  presentation::Presentation presentation;
+  gesture::Gesture gesture;
+  widget::spatial::CachedIndex cache;
+  std::vector<BlockId> scope{BlockId{1}};
+  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
+  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+
+  Grid() { cache.get(index, head, scope, presentation); }
+
+  widget::drawing::Drawing drawing() {
+    return widget::drawing::Drawing::make_indexed(head, index, scope, *cache.index, presentation, gesture);
+  }
+  // The whole scope: no canvas rectangle, no viewport.
+  paint::record::Recording whole() {
+    return paint::record::Recording(shaper, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, Pos2{0.0f, 0.0f},
+                                    theme.palette, paint::easing::Tick{}, easing, std::nullopt);
+  }
+  // An 800 × 600 canvas looking at (5600, 5700) … (6400, 6300) at zoom 1.
+  paint::record::Recording culled() {
+    return paint::record::Recording(shaper, paint::vantage::Vantage{{-5600.0f, -5700.0f}, 1.0f},
+                                    geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}, theme.palette,
+                                    paint::easing::Tick{}, easing, std::nullopt);
+  }
+};
+
+Grid& grid() {
+  static Grid g;
+  return g;
+}
+
+// Every renderer call, kept so that it can be replayed.
+namespace call {
+struct Rect { geom::Rect rect; float radius; Fill fill; Stroke stroke; };
+struct Segment { Pos2 a, b; Stroke stroke; };
+struct Line { std::vector<Pos2> points; Stroke stroke; };
+struct Circle { Pos2 centre; float radius; Fill fill; Stroke stroke; };
+struct Polygon { std::vector<Pos2> points; Fill fill; Stroke stroke; };
+struct Text { Pos2 pos; Anchor anchor; std::string text; paint::font::Font font; float max_width; bool wrapped; Fill color; };
+struct Rotated { Pos2 pos; Anchor anchor; std::string text; paint::font::Font font; Fill color; float angle; };
+struct Measure { std::string text; paint::font::Font font; float max_width; bool wrapped; };
+struct Image { geom::Rect rect; const doc::block_model::Asset* asset; };
+using Call = std::variant<Rect, Segment, Line, Circle, Polygon, Text, Rotated, Measure, Image>;
+}  // namespace call
+
+class Capture final : public paint::renderer::Renderer {
+ public:
+  explicit Capture(paint::record::Recording& measurer) : measurer_(measurer) {}
+  std::vector<call::Call> calls;
+
+  void rect(const geom::Rect& r, float radius, Fill fill, const Stroke& stroke) override {
+    calls.push_back(call::Rect{r, radius, fill, stroke});
+  }
+  void line_segment(Pos2 a, Pos2 b, const Stroke& stroke) override { calls.push_back(call::Segment{a, b, stroke}); }
+  void line(std::vector<Pos2> points, const Stroke& stroke) override {
+    calls.push_back(call::Line{std::move(points), stroke});
+  }
+  void circle(Pos2 centre, float radius, Fill fill, const Stroke& stroke) override {
+    calls.push_back(call::Circle{centre, radius, fill, stroke});
+  }
+  void add_convex_polygon(std::vector<Pos2> points, Fill fill, const Stroke& stroke) override {
+    calls.push_back(call::Polygon{std::move(points), fill, stroke});
+  }
+  geom::Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
+    calls.push_back(call::Text{pos, anchor, std::string(text), font, 0.0f, false, color});
+    return measurer_.text(pos, anchor, text, font, color);
+  }
+  geom::Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font,
+                          float max_width, Fill color) override {
+    calls.push_back(call::Text{pos, anchor, std::string(text), font, max_width, true, color});
+    return measurer_.text_wrapped(pos, anchor, text, font, max_width, color);
+  }
+  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color,
+                    float angle) override {
+    calls.push_back(call::Rotated{pos, anchor, std::string(text), font, color, angle});
+  }
+  geom::Vec2 text_size(std::string_view text, const paint::font::Font& font) override {
+    calls.push_back(call::Measure{std::string(text), font, 0.0f, false});
+    return measurer_.text_size(text, font);
+  }
+  geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override {
+    calls.push_back(call::Measure{std::string(text), font, max_width, true});
+    return measurer_.text_size_wrapped(text, font, max_width);
+  }
+  void draw_image(const geom::Rect& r, const doc::block_model::Asset& asset) override {
+    calls.push_back(call::Image{r, &asset});
+  }
+
+ private:
+  paint::record::Recording& measurer_;
+};
+
+void replay(const std::vector<call::Call>& calls, paint::record::Recording& r) {
+  for (const call::Call& c : calls) {
+    std::visit(
+        [&r](const auto& k) {
+          using K = std::decay_t<decltype(k)>;
+          if constexpr (std::is_same_v<K, call::Rect>) r.rect(k.rect, k.radius, k.fill, k.stroke);
+          else if constexpr (std::is_same_v<K, call::Segment>) r.line_segment(k.a, k.b, k.stroke);
+          else if constexpr (std::is_same_v<K, call::Line>) r.line(k.points, k.stroke);
+          else if constexpr (std::is_same_v<K, call::Circle>) r.circle(k.centre, k.radius, k.fill, k.stroke);
+          else if constexpr (std::is_same_v<K, call::Polygon>) r.add_convex_polygon(k.points, k.fill, k.stroke);
+          else if constexpr (std::is_same_v<K, call::Text>) {
+            if (k.wrapped) r.text_wrapped(k.pos, k.anchor, k.text, k.font, k.max_width, k.color);
+            else r.text(k.pos, k.anchor, k.text, k.font, k.color);
+          } else if constexpr (std::is_same_v<K, call::Rotated>) r.rotated_text(k.pos, k.anchor, k.text, k.font, k.color, k.angle);
+          else if constexpr (std::is_same_v<K, call::Measure>) {
+            if (k.wrapped) benchmark::DoNotOptimize(r.text_size_wrapped(k.text, k.font, k.max_width));
+            else benchmark::DoNotOptimize(r.text_size(k.text, k.font));
+          } else if constexpr (std::is_same_v<K, call::Image>) r.draw_image(k.rect, *k.asset);
+        },
+        c);
+  }
+}
+
+void paint_into(Grid& g, paint::record::Recording& r) {
+  const auto d = g.drawing();
+  widget::scene::DrawingPasses(d).draw(Style{g.theme, r, 1.0f});
+}
+
+void BM_SceneWholeGrid(benchmark::State& state) {
+  Grid& g = grid();
+  std::size_t ops = 0, before = 0, allocated = 0;
+  for (auto _ : state) {
+    paint::record::Recording r = g.whole();
+    before = allocations;
+    paint_into(g, r);
+    allocated = allocations - before;
+    ops = r.ops().size();
+    benchmark::DoNotOptimize(r.ops().data());
+  }
+  state.counters["ops"] = static_cast<double>(ops);
+  state.counters["allocations"] = static_cast<double>(allocated);
+}
+BENCHMARK(BM_SceneWholeGrid)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayWholeGrid(benchmark::State& state) {
+  Grid& g = grid();
+  paint::record::Recording measurer = g.whole();
+  Capture captured(measurer);
+  {
+    const auto d = g.drawing();
+    widget::scene::DrawingPasses(d).draw(Style{g.theme, captured, 1.0f});
+  }
+  std::size_t ops = 0, before = 0, allocated = 0;
+  for (auto _ : state) {
+    paint::record::Recording r = g.whole();
+    before = allocations;
+    replay(captured.calls, r);
+    allocated = allocations - before;
+    ops = r.ops().size();
+    benchmark::DoNotOptimize(r.ops().data());
+  }
+  state.counters["ops"] = static_cast<double>(ops);
+  state.counters["allocations"] = static_cast<double>(allocated);
+  state.counters["calls"] = static_cast<double>(captured.calls.size());
+}
+BENCHMARK(BM_ReplayWholeGrid)->Unit(benchmark::kMillisecond);
+
+// The painter's own work: the same paint into a renderer that keeps nothing.
+class Discard final : public paint::renderer::Renderer {
+ public:
+  void rect(const geom::Rect&, float, Fill, const Stroke&) override {}
+  void line_segment(Pos2, Pos2, const Stroke&) override {}
+  void line(std::vector<Pos2>, const Stroke&) override {}
+  void circle(Pos2, float, Fill, const Stroke&) override {}
+  void add_convex_polygon(std::vector<Pos2>, Fill, const Stroke&) override {}
+  geom::Rect text(Pos2 p, Anchor, std::string_view, const paint::font::Font&, Fill) override { return {p, p}; }
+  geom::Rect text_wrapped(Pos2 p, Anchor, std::string_view, const paint::font::Font&, float, Fill) override {
+    return {p, p};
+  }
+  void rotated_text(Pos2, Anchor, std::string_view, const paint::font::Font&, Fill, float) override {}
+  geom::Vec2 text_size(std::string_view, const paint::font::Font&) override { return {}; }
+  geom::Vec2 text_size_wrapped(std::string_view, const paint::font::Font&, float) override { return {}; }
+  void draw_image(const geom::Rect&, const doc::block_model::Asset&) override {}
+};
+
+void BM_SceneWholeGridDiscarded(benchmark::State& state) {
+  Grid& g = grid();
+  Discard discard;
+  for (auto _ : state) {
+    const auto d = g.drawing();
+    widget::scene::DrawingPasses(d).draw(Style{g.theme, discard, 1.0f});
+  }
+}
+BENCHMARK(BM_SceneWholeGridDiscarded)->Unit(benchmark::kMillisecond);
+
+void BM_SceneCulled800x600(benchmark::State& state) {
+  Grid& g = grid();
+  std::size_t ops = 0, before = 0, allocated = 0;
+  for (auto _ : state) {
+    paint::record::Recording r = g.culled();
+    before = allocations;
+    paint_into(g, r);
+    allocated = allocations - before;
+    ops = r.ops().size();
+    benchmark::DoNotOptimize(r.ops().data());
+  }
+  state.counters["ops"] = static_cast<double>(ops);
+  state.counters["allocations"] = static_cast<double>(allocated);
+}
+BENCHMARK(BM_SceneCulled800x600)->Unit(benchmark::kMillisecond);
+
+}  // namespace

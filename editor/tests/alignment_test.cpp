@@ -1,0 +1,321 @@
+// Alignment guides: matching and merging of features, the features of each
+// shape kind, drag and resize guides and their snapping, and pin rows.
+
+#include "editor/widget/alignment.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "editor/tests/records.hpp"
+
+namespace tavrendol::editor::widget::alignment {
+namespace {
+
+using doc::block_model::Area;
+using doc::block_model::Block;
+using doc::block_model::Image;
+using doc::block_model::Pin;
+using doc::block_model::Text;
+using doc::document::Content;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::AreaId;
+using doc::id::BlockId;
+using doc::id::ImageId;
+using doc::id::PinId;
+using doc::id::TextId;
+using doc::values::PinSide;
+using geom::Pos2;
+using geom::Rect;
+using shape::ShapeId;
+using shape::ShapeKind;
+using testing::grid_rect;
+using testing::px;
+
+template <class T>
+std::shared_ptr<const T> shared(T v) {
+  return std::make_shared<const T>(std::move(v));
+}
+
+constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
+constexpr ShapeId text_id(std::uint32_t id) { return {ShapeKind::Text, id}; }
+constexpr ShapeId image_id(std::uint32_t id) { return {ShapeKind::Image, id}; }
+
+AlignmentGuide v_edge(float x, float lo, float hi) { return {x, lo, hi, EDGE, VERTICAL}; }
+AlignmentGuide h_edge(float y, float lo, float hi) { return {y, lo, hi, EDGE, HORIZONTAL}; }
+
+// --- matching -----------------------------------------------------------------------------------
+
+TEST(AlignmentMatch, SameAxisAndKindWithinAStrictHalfUnit) {
+  struct Case {
+    const char* what;
+    std::vector<AlignmentGuide> moving, others;
+    std::vector<GuideSegment> expected;
+  };
+  const Case cases[] = {
+      {"0.4 apart: at the moving feature, spanning both",
+       {v_edge(90.4f, 100.0f, 190.0f)},
+       {v_edge(90.0f, 0.0f, 90.0f)},
+       {{{90.4f, 0.0f}, {90.4f, 190.0f}}}},
+      {"0.5 apart: none", {v_edge(90.5f, 100.0f, 190.0f)}, {v_edge(90.0f, 0.0f, 90.0f)}, {}},
+      {"horizontal", {h_edge(10.0f, 5.0f, 6.0f)}, {h_edge(10.2f, -4.0f, 0.0f)}, {{{-4.0f, 10.0f}, {6.0f, 10.0f}}}},
+      {"an edge never meets a centre", {v_edge(0.0f, 0.0f, 1.0f)}, {{0.0f, 0.0f, 1.0f, CENTRE, VERTICAL}}, {}},
+      {"a vertical never meets a horizontal", {v_edge(0.0f, 0.0f, 1.0f)}, {h_edge(0.0f, 0.0f, 1.0f)}, {}},
+      {"no moving features", {}, {v_edge(0.0f, 0.0f, 1.0f)}, {}},
+      {"no other features", {v_edge(0.0f, 0.0f, 1.0f)}, {}, {}},
+      {"NaN never matches", {v_edge(std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f)}, {v_edge(0.0f, 0.0f, 1.0f)}, {}},
+      // Both others match the one moving edge: one guide, widened.
+      {"two others merge into one guide",
+       {v_edge(0.0f, 10.0f, 20.0f)},
+       {v_edge(0.3f, 40.0f, 50.0f), v_edge(-0.3f, -50.0f, -40.0f)},
+       {{{0.0f, -50.0f}, {0.0f, 50.0f}}}},
+      // Merging looks at the axis only: a centre line match joins the edge
+      // guide found first, 0.2 away.
+      {"guides of two kinds merge by axis",
+       {v_edge(0.0f, 0.0f, 10.0f), {0.2f, 0.0f, 10.0f, CENTRE, VERTICAL}},
+       {v_edge(0.0f, 20.0f, 30.0f), {0.2f, -30.0f, -20.0f, CENTRE, VERTICAL}},
+       {{{0.0f, -30.0f}, {0.0f, 30.0f}}}},
+      {"apart guides in order of creation",
+       {h_edge(50.0f, 0.0f, 10.0f), v_edge(5.0f, 0.0f, 10.0f)},
+       {v_edge(5.0f, 0.0f, 1.0f), h_edge(50.0f, 20.0f, 30.0f)},
+       {{{0.0f, 50.0f}, {30.0f, 50.0f}}, {{5.0f, 0.0f}, {5.0f, 10.0f}}}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(match_guides(k.moving, k.others), k.expected) << k.what;
+}
+
+// --- a scope ------------------------------------------------------------------------------------
+
+// b1 (0, 0)–(90, 90) with pins p1 (west, slot 0) and p2 (east, slot 1);
+// b2 (150, 210)–(240, 300) with p3 (east, slot 0); b3 (300, 0)–(390, 90);
+// the top-level port p4 at (600, 600)–(660, 630) facing right; text t1 at
+// (450, 450); area a1 (900, 30)–(975, 105); images i1 (1200, 30)–(1260, 60)
+// and i2 (50, 1000)–(60, 1010).
+Content sample() {
+  Content c;
+  c.blocks.emplace(BlockId{1}, shared(testing::block_at(grid_rect(0, 0, 6, 6))));
+  c.blocks.emplace(BlockId{2}, shared(testing::block_at(grid_rect(10, 14, 6, 6))));
+  c.blocks.emplace(BlockId{3}, shared(testing::block_at(grid_rect(20, 0, 6, 6))));
+  auto pin = [&](std::uint32_t id, std::uint32_t owner, PinSide side, std::uint32_t slot) {
+    Pin p = testing::pin_on(side, slot);
+    p.owner = BlockId{owner};
+    c.pins.emplace(PinId{id}, shared(p));
+  };
+  pin(1, 1, PinSide::West, 0);
+  pin(2, 1, PinSide::East, 1);
+  pin(3, 2, PinSide::East, 0);
+  Pin p4 = testing::pin_on(PinSide::East, 0);
+  p4.flip_lr = true;
+  p4.rect = grid_rect(40, 40, 4, 2);
+  c.pins.emplace(PinId{4}, shared(p4));
+  Text t1;
+  t1.text = "note";
+  t1.pos = {30, 30};
+  c.texts.emplace(TextId{1}, shared(t1));
+  Area a1;
+  a1.rect = grid_rect(60, 2, 5, 5);
+  c.areas.emplace(AreaId{1}, shared(a1));
+  Image i1;
+  i1.rect = {{px(1200.0), px(30.0)}, {px(60.0), px(30.0)}};
+  c.images.emplace(ImageId{1}, shared(i1));
+  Image i2;
+  i2.rect = {{px(50.0), px(1000.0)}, {px(10.0), px(10.0)}};
+  c.images.emplace(ImageId{2}, shared(i2));
+  return c;
+}
+
+struct Scope {
+  Document head{sample()};
+  DocIndex index = DocIndex::of(head);
+  presentation::Presentation presentation;
+  gesture::Gesture gesture;
+  std::vector<BlockId> top;
+  drawing::Drawing d = drawing::Drawing::make(head, index, top, presentation, gesture);
+};
+
+TEST(AlignmentFeatures, EachKindInItsOrder) {
+  Scope s;
+  struct Case {
+    const char* what;
+    ShapeId shape;
+    std::vector<AlignmentGuide> expected;
+  };
+  const Case cases[] = {
+      {"a block: edges, centres, pin rows in pin order",
+       block_id(1),
+       {v_edge(10.0f, 20.0f, 110.0f), v_edge(100.0f, 20.0f, 110.0f), h_edge(20.0f, 10.0f, 100.0f),
+        h_edge(110.0f, 10.0f, 100.0f), {55.0f, 20.0f, 110.0f, CENTRE, VERTICAL},
+        {65.0f, 10.0f, 100.0f, CENTRE, HORIZONTAL},
+        // p1: row 0 + 30 on the west, stub middle 7.5 outside.
+        {50.0f, 2.5f, 2.5f, PIN_ROW, HORIZONTAL},
+        // p2: row 30 + 45 on the east.
+        {95.0f, 107.5f, 107.5f, PIN_ROW, HORIZONTAL}}},
+      {"a port: its row on the side it faces, then its side edges",
+       {ShapeKind::Port, 4},
+       {{635.0f, 677.5f, 677.5f, PIN_ROW, HORIZONTAL}, v_edge(610.0f, 620.0f, 650.0f),
+        v_edge(670.0f, 620.0f, 650.0f)}},
+      {"a text box: its top-left corner as two points",
+       text_id(1),
+       {v_edge(460.0f, 470.0f, 470.0f), h_edge(470.0f, 460.0f, 460.0f)}},
+      {"an area: edges and centres",
+       {ShapeKind::Area, 1},
+       {v_edge(910.0f, 50.0f, 125.0f), v_edge(985.0f, 50.0f, 125.0f), h_edge(50.0f, 910.0f, 985.0f),
+        h_edge(125.0f, 910.0f, 985.0f), {947.5f, 50.0f, 125.0f, CENTRE, VERTICAL},
+        {87.5f, 910.0f, 985.0f, CENTRE, HORIZONTAL}}},
+      {"an image: its centre as two points",
+       image_id(1),
+       {{1240.0f, 65.0f, 65.0f, CENTRE, VERTICAL}, {65.0f, 1240.0f, 1240.0f, CENTRE, HORIZONTAL}}},
+  };
+  for (const Case& k : cases) {
+    std::vector<AlignmentGuide> out;
+    const auto found = s.d.shape(k.shape);
+    ASSERT_TRUE(found) << k.what;
+    shape_candidates(k.shape.kind, *found, out, 10.0f, 20.0f);
+    EXPECT_EQ(out, k.expected) << k.what;
+  }
+  // A port facing left has its stub middle 7.5 left of its rectangle.
+  Pin left = testing::pin_on(PinSide::East, 0);
+  left.rect = grid_rect(0, 0, 4, 2);
+  std::vector<AlignmentGuide> out;
+  shape_candidates(ShapeKind::Port, shape::ShapeRef{shape::PortShape{&left, PinId{9}}}, out, 0.0f, 0.0f);
+  EXPECT_EQ(out.front(), (AlignmentGuide{15.0f, -7.5f, -7.5f, PIN_ROW, HORIZONTAL}));
+}
+
+bool has(const std::vector<GuideSegment>& v, GuideSegment s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+TEST(AlignmentDrag, EdgesMatchAcrossSidesStrictlyWithinHalfAUnit) {
+  Scope s;
+  const ShapeId b2 = block_id(2);
+  // b2's left edge (150) dragged to 90.4, beside b1's right edge (90).
+  const auto near = shape_drag_guides(s.d, std::span(&b2, 1), -59.6f, 0.0f);
+  ASSERT_EQ(near.size(), 1u);
+  EXPECT_FLOAT_EQ(near[0].from.x, 90.4f);
+  EXPECT_EQ(near[0].from.y, 0.0f);
+  EXPECT_EQ(near[0].to.y, 300.0f);
+  EXPECT_TRUE(shape_drag_guides(s.d, std::span(&b2, 1), -59.5f, 0.0f).empty());
+}
+
+TEST(AlignmentDrag, TopsOnOneLineGiveOneGuideAcrossAllThree) {
+  Scope s;
+  const ShapeId b2 = block_id(2);
+  // b2 lifted so that its top lies on the line of b1's and b3's tops.
+  const auto guides = shape_drag_guides(s.d, std::span(&b2, 1), 0.0f, -210.0f);
+  EXPECT_TRUE(has(guides, {{0.0f, 0.0f}, {390.0f, 0.0f}}));
+  EXPECT_EQ(std::count_if(guides.begin(), guides.end(), [](const GuideSegment& g) { return g.from.y == 0.0f; }), 1);
+  // The bottoms, the centre lines and the image's centre (y 45) as well.
+  EXPECT_TRUE(has(guides, {{0.0f, 90.0f}, {390.0f, 90.0f}}));
+  EXPECT_TRUE(has(guides, {{0.0f, 45.0f}, {1230.0f, 45.0f}}));
+}
+
+TEST(AlignmentDrag, CentresMatchCentresAndCornersMatchEdges) {
+  Scope s;
+  const ShapeId i1 = image_id(1), t1 = text_id(1);
+  // The image's centre (1230, 45) moved onto b1's vertical centre line (45):
+  // a guide; onto b1's right edge (90): none.
+  EXPECT_EQ(shape_drag_guides(s.d, std::span(&i1, 1), -1185.0f, 1000.0f),
+            (std::vector<GuideSegment>{{{45.0f, 0.0f}, {45.0f, 1045.0f}}}));
+  EXPECT_TRUE(shape_drag_guides(s.d, std::span(&i1, 1), -1140.0f, 1000.0f).empty());
+  // The text box's corner (450, 450) moved onto b3's left edge (300): a
+  // guide; onto b1's centre line (45): none.
+  EXPECT_EQ(shape_drag_guides(s.d, std::span(&t1, 1), -150.0f, 1000.0f),
+            (std::vector<GuideSegment>{{{300.0f, 0.0f}, {300.0f, 1450.0f}}}));
+  EXPECT_TRUE(shape_drag_guides(s.d, std::span(&t1, 1), -405.0f, 1000.0f).empty());
+  // A shape that is not in the scope moves nothing.
+  const ShapeId missing = block_id(99);
+  EXPECT_TRUE(shape_drag_guides(s.d, std::span(&missing, 1), 0.0f, 0.0f).empty());
+}
+
+TEST(AlignmentDrag, SnapPullsEachAxisOnItsOwnUpToSixUnits) {
+  Scope s;
+  struct Case {
+    const char* what;
+    ShapeId shape;
+    float dx, dy;
+    geom::Vec2 expected;
+  };
+  // The text box's corner (450, 450) against the edges at x 0, 90, 150,
+  // 240, 300, 390, 600, 660, 900, 975 and y 0, 30, 90, 105, 210, 300. The
+  // image's centre (1230, 45) against the centres at x 45, 55 (i2), 195,
+  // 345, 937.5.
+  const Case cases[] = {
+      {"4 from b3's left edge on x, far on y", text_id(1), -154.0f, 1000.0f, {-150.0f, 1000.0f}},
+      {"exactly 6 on x snaps", text_id(1), -156.0f, 1000.0f, {-150.0f, 1000.0f}},
+      {"6.5 on x does not", text_id(1), -156.5f, 1000.0f, {-156.5f, 1000.0f}},
+      {"both axes on their own", text_id(1), -154.0f, -452.0f, {-150.0f, -450.0f}},
+      {"a tie keeps the first candidate in feature order (b1 before i2)",
+       image_id(1),
+       -1180.0f,
+       3000.0f,
+       {-1185.0f, 3000.0f}},
+      {"a strictly nearer one replaces it", image_id(1), -1179.5f, 3000.0f, {-1175.0f, 3000.0f}},
+      {"centres never snap to edges", image_id(1), -1137.0f, 3000.0f, {-1137.0f, 3000.0f}},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(snap_drag_offset(s.d, std::span(&k.shape, 1), k.dx, k.dy), k.expected) << k.what;
+  }
+}
+
+TEST(AlignmentResize, GuidesAndCornerSnapsLeaveTheResizedShapeOut) {
+  Scope s;
+  // b1 resized so that its right edge lies 0.25 from b2's left edge (150);
+  // its own old right edge (90) takes no part.
+  const auto guides = resize_guides(s.d, ShapeKind::Block, 1, {{0.0f, 0.0f}, {150.25f, 90.0f}});
+  EXPECT_TRUE(has(guides, {{150.25f, 0.0f}, {150.25f, 300.0f}}));
+  EXPECT_TRUE(resize_guides(s.d, ShapeKind::Block, 1, {{1.0f, 500.0f}, {89.0f, 530.0f}}).empty());
+  // A text box has no resize guides, wherever it goes.
+  EXPECT_TRUE(resize_guides(s.d, ShapeKind::Text, 1, {{0.0f, 0.0f}, {90.0f, 90.0f}}).empty());
+  // A port matches with its side edges only, an image with its edges.
+  EXPECT_EQ(resize_guides(s.d, ShapeKind::Port, 4, {{300.0f, 1000.0f}, {330.0f, 1010.0f}}),
+            (std::vector<GuideSegment>{{{300.0f, 0.0f}, {300.0f, 1010.0f}}}));
+  EXPECT_EQ(resize_guides(s.d, ShapeKind::Image, 1, {{2000.0f, 210.0f}, {2010.0f, 3000.0f}}),
+            (std::vector<GuideSegment>{{{150.0f, 210.0f}, {2010.0f, 210.0f}}}));
+
+  struct Case {
+    const char* what;
+    ShapeKind kind;
+    std::uint32_t id;
+    Pos2 corner, expected;
+  };
+  const Case cases[] = {
+      {"onto b2's left edge and b1's bottom", ShapeKind::Block, 3, {146.0f, 94.0f}, {150.0f, 90.0f}},
+      {"its own edges do not pull", ShapeKind::Block, 1, {92.0f, 2000.0f}, {92.0f, 2000.0f}},
+      // b1's centre line (45) is no edge: nothing within reach.
+      {"centres never pull a corner", ShapeKind::Area, 1, {47.0f, 2000.0f}, {47.0f, 2000.0f}},
+      {"out of reach", ShapeKind::Area, 1, {1500.0f, 2000.0f}, {1500.0f, 2000.0f}},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(snap_resize_corner(s.d, k.kind, k.id, k.corner.x, k.corner.y), k.expected) << k.what;
+  }
+}
+
+TEST(AlignmentPins, DraggedPinRowsMeetOtherPinRows) {
+  Scope s;
+  // The rows: p1 30 (stub middle x −7.5), p2 75 (97.5), p3 240 (247.5), the
+  // port p4 615 (667.5).
+  struct Case {
+    const char* what;
+    std::vector<PinDragRequest> requests;
+    std::vector<PinId> left_out;
+    std::vector<GuideSegment> expected;
+  };
+  const Case cases[] = {
+      {"onto nothing", {{PinId{3}, 1, PinSide::West}}, {}, {}},
+      {"p1 to slot 1 on the east meets p2's row",
+       {{PinId{1}, 1, PinSide::East}},
+       {},
+       {{{97.5f, 75.0f}, {97.5f, 75.0f}}}},
+      {"p1 to slot 1 on the west, p2 beside it",
+       {{PinId{1}, 1, PinSide::West}},
+       {},
+       {{{-7.5f, 75.0f}, {97.5f, 75.0f}}}},
+      {"p2 left out", {{PinId{1}, 1, PinSide::West}}, {PinId{2}}, {}},
+      {"a missing pin", {{PinId{77}, 1, PinSide::West}}, {}, {}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(pin_drag_guides(s.d, k.requests, k.left_out), k.expected) << k.what;
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::widget::alignment

@@ -1,0 +1,414 @@
+// The scene painter: conflict hatching, the order of passes and hooks,
+// culling to the viewport through the spatial index, route hooks and the
+// emphasised route, and the pass replacements.
+
+#include "editor/widget/scene.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/tests/capture_renderer.hpp"
+#include "editor/tests/records.hpp"
+#include "editor/widget/spatial.hpp"
+
+namespace tavrendol::editor::widget::scene {
+namespace {
+
+using doc::block_model::Area;
+using doc::block_model::Block;
+using doc::block_model::Image;
+using doc::block_model::Pin;
+using doc::block_model::Route;
+using doc::block_model::RouteLabel;
+using doc::block_model::Text;
+using doc::document::Content;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::AreaId;
+using doc::id::BlockId;
+using doc::id::ImageId;
+using doc::id::PinId;
+using doc::id::RouteId;
+using doc::id::RouteLabelId;
+using doc::id::TextId;
+using doc::values::PinSide;
+using geom::Pos2;
+using geom::Rect;
+using paint::palette::Base;
+using paint::theme::Role;
+using shape::ShapeId;
+using shape::ShapeKind;
+using testing::CaptureRenderer;
+using testing::grid_rect;
+using testing::px;
+namespace capture = testing::capture;
+namespace log = base::log;
+
+template <class T>
+std::shared_ptr<const T> shared(T v) {
+  return std::make_shared<const T>(std::move(v));
+}
+
+constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
+constexpr ShapeId port_id(std::uint32_t id) { return {ShapeKind::Port, id}; }
+constexpr ShapeId text_id(std::uint32_t id) { return {ShapeKind::Text, id}; }
+constexpr ShapeId area_id(std::uint32_t id) { return {ShapeKind::Area, id}; }
+constexpr ShapeId image_id(std::uint32_t id) { return {ShapeKind::Image, id}; }
+constexpr ShapeId icon_id(std::uint32_t id) { return {ShapeKind::Icon, id}; }
+
+// A theme whose conflict hatching has a slot of its own.
+paint::theme::Theme hatch_theme() {
+  paint::theme::Theme t;
+  t.entry(Role::StandingConflict) = {1.0f, Base::B07};
+  return t;
+}
+
+const capture::Stroke HATCH{1.5f, 1.0f, Base::B07};
+
+std::vector<capture::Segment> hatching(const CaptureRenderer& r) {
+  std::vector<capture::Segment> out;
+  for (const capture::Segment& s : r.of<capture::Segment>())
+    if (s.stroke == HATCH) out.push_back(s);
+  return out;
+}
+
+// --- hatching -----------------------------------------------------------------------------------
+
+TEST(SceneHatch, DiagonalsSevenAndAHalfApartClippedToTheRectangle) {
+  const paint::theme::Theme theme = hatch_theme();
+  struct Case {
+    const char* what;
+    Pos2 origin;
+    float w, h;
+    std::optional<Rect> clip;
+    std::vector<capture::Segment> expected;
+  };
+  const std::vector<capture::Segment> square = {
+      {{0.0f, 7.5f}, {7.5f, 15.0f}, HATCH}, {{0.0f, 0.0f}, {15.0f, 15.0f}, HATCH}, {{7.5f, 0.0f}, {15.0f, 7.5f}, HATCH}};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"a 15 × 15 square: d = −7.5, 0, 7.5", {0.0f, 0.0f}, 15.0f, 15.0f, std::nullopt, square},
+      {"moved with its origin",
+       {30.0f, -15.0f},
+       15.0f,
+       15.0f,
+       std::nullopt,
+       {{{30.0f, -7.5f}, {37.5f, 0.0f}, HATCH},
+        {{30.0f, -15.0f}, {45.0f, 0.0f}, HATCH},
+        {{37.5f, -15.0f}, {45.0f, -7.5f}, HATCH}}},
+      {"wide and flat",
+       {0.0f, 0.0f},
+       22.5f,
+       7.5f,
+       std::nullopt,
+       {{{0.0f, 0.0f}, {7.5f, 7.5f}, HATCH}, {{7.5f, 0.0f}, {15.0f, 7.5f}, HATCH}, {{15.0f, 0.0f}, {22.5f, 7.5f}, HATCH}}},
+      {"zero width", {0.0f, 0.0f}, 0.0f, 15.0f, std::nullopt, {}},
+      {"zero height", {0.0f, 0.0f}, 15.0f, 0.0f, std::nullopt, {}},
+      {"negative width", {0.0f, 0.0f}, -15.0f, 15.0f, std::nullopt, {}},
+      {"NaN height", {0.0f, 0.0f}, 15.0f, nan, std::nullopt, {}},
+      {"a clip that holds it", {0.0f, 0.0f}, 15.0f, 15.0f, Rect{{-100.0f, -100.0f}, {100.0f, 100.0f}}, square},
+      {"a clip far away", {0.0f, 0.0f}, 15.0f, 15.0f, Rect{{500.0f, -600.0f}, {600.0f, -500.0f}}, {}},
+      {"a clip far along the diagonals", {0.0f, 0.0f}, 15.0f, 15.0f, Rect{{500.0f, 500.0f}, {600.0f, 600.0f}}, {}},
+      {"a clip beside the lowest diagonal's end", {0.0f, 0.0f}, 15.0f, 15.0f, Rect{{-20.0f, 14.0f}, {1.0f, 20.0f}}, {}},
+      {"a clip that only the lowest diagonal reaches",
+       {0.0f, 0.0f},
+       15.0f,
+       15.0f,
+       Rect{{-20.0f, 14.0f}, {7.0f, 20.0f}},
+       {square[0]}},
+  };
+  for (const Case& k : cases) {
+    CaptureRenderer r;
+    const Style style{theme, r, 1.0f};
+    hatch(style, k.origin, k.w, k.h, k.clip);
+    EXPECT_EQ(r.of<capture::Segment>(), k.expected) << k.what;
+  }
+}
+
+TEST(SceneHatch, AClipOnAHugeRectangleDrawsOnlyWhatCanReachIt) {
+  const paint::theme::Theme theme = hatch_theme();
+  CaptureRenderer clipped, whole;
+  const Rect clip{{1000.0f, 1000.0f}, {1100.0f, 1060.0f}};
+  hatch(Style{theme, clipped, 1.0f}, {0.0f, 0.0f}, 3000.0f, 3000.0f, clip);
+  hatch(Style{theme, whole, 1.0f}, {0.0f, 0.0f}, 3000.0f, 3000.0f);
+  const auto kept = clipped.of<capture::Segment>();
+  const auto all = whole.of<capture::Segment>();
+  EXPECT_EQ(all.size(), 799u);
+  // Every diagonal that crosses the clip, and a few beside it, drawn whole.
+  EXPECT_LT(kept.size(), 30u);
+  auto crosses = [&](const capture::Segment& s) {
+    const float c = s.a.x - s.a.y;  // x − y along the diagonal
+    return c >= clip.min.x - clip.max.y && c <= clip.max.x - clip.min.y;
+  };
+  for (const auto& s : all) {
+    if (crosses(s)) {
+      EXPECT_NE(std::find(kept.begin(), kept.end(), s), kept.end());
+    }
+  }
+  for (const auto& s : kept) EXPECT_NE(std::find(all.begin(), all.end(), s), all.end());
+}
+
+// --- painting a scope ---------------------------------------------------------------------------
+
+// At the top level: b1 at (0, 0) 6 × 6 with an icon far to the right at
+// (1500, 0), b2 at (20, 0), b3 at (4, 4) overlapping b1 by a 2 × 2 square;
+// p1 on b1's east side wired to p2 on b2's west side by r1 "bus" with label
+// l5; the top-level pin p3 shown as a port; text t1; area a1; image i1.
+Content sample() {
+  Content c;
+  Block b1 = testing::block_at(grid_rect(0, 0, 6, 6));
+  b1.icon.asset.bytes[0] = 7;
+  b1.icon.rect = {{px(1500.0), px(0.0)}, {px(30.0), px(30.0)}};
+  c.blocks.emplace(BlockId{1}, shared(b1));
+  c.blocks.emplace(BlockId{2}, shared(testing::block_at(grid_rect(20, 0, 6, 6))));
+  c.blocks.emplace(BlockId{3}, shared(testing::block_at(grid_rect(4, 4, 6, 6))));
+  Pin p1 = testing::pin_on(PinSide::East, 0, "out");
+  p1.owner = BlockId{1};
+  c.pins.emplace(PinId{1}, shared(p1));
+  Pin p2 = testing::pin_on(PinSide::West, 0, "in");
+  p2.owner = BlockId{2};
+  c.pins.emplace(PinId{2}, shared(p2));
+  Pin p3 = testing::pin_on(PinSide::West, 0, "port");
+  p3.rect = grid_rect(0, 40, 4, 2);
+  c.pins.emplace(PinId{3}, shared(p3));
+  Route r1;
+  r1.name = "bus";
+  r1.from = PinId{1};
+  r1.to = PinId{2};
+  c.routes.emplace(RouteId{1}, shared(r1));
+  c.route_labels.emplace(RouteLabelId{5}, shared(RouteLabel{RouteId{1}, px(60.0)}));
+  Text t1;
+  t1.text = "note";
+  t1.pos = {0, 60};
+  c.texts.emplace(TextId{1}, shared(t1));
+  Area a1;
+  a1.rect = grid_rect(60, 60, 5, 5);
+  c.areas.emplace(AreaId{1}, shared(a1));
+  Image i1;
+  i1.rect = {{px(0.0), px(1500.0)}, {px(40.0), px(40.0)}};
+  c.images.emplace(ImageId{1}, shared(i1));
+  return c;
+}
+
+struct Session {
+  Document head{sample()};
+  DocIndex index = DocIndex::of(head);
+  presentation::Presentation presentation;
+  gesture::Gesture gesture;
+  spatial::CachedIndex cache;
+  std::vector<BlockId> top;
+  paint::theme::Theme theme = hatch_theme();
+
+  drawing::Drawing plain() { return drawing::Drawing::make(head, index, top, presentation, gesture); }
+  drawing::Drawing indexed() {
+    const spatial::SpatialIndex& spatial = cache.get(index, head, top, presentation);
+    return drawing::Drawing::make_indexed(head, index, top, spatial, presentation, gesture);
+  }
+};
+
+// Paints with hooks that note every shape and route they are asked about.
+struct Asked {
+  std::vector<ShapeId> shapes;
+  std::vector<RouteId> routes;
+
+  DrawingPasses passes(const drawing::Drawing& d) {
+    return DrawingPasses(d)
+        .shape_mode([this](ShapeId id) -> RenderMode {
+          shapes.push_back(id);
+          return state::render_mode::Normal{};
+        })
+        .route_mode([this](RouteId id) -> RouteMode {
+          routes.push_back(id);
+          return render::route::route_mode::Normal{};
+        });
+  }
+};
+
+TEST(ScenePasses, EveryShapeOnceInPassOrderWithoutAViewport) {
+  Session s;
+  // With and without an index: a renderer without a viewport takes all.
+  for (bool with_index : {false, true}) {
+    Asked asked;
+    CaptureRenderer r;
+    {
+      const drawing::Drawing d = with_index ? s.indexed() : s.plain();
+      asked.passes(d).draw(Style{s.theme, r, 1.0f});
+    }
+    EXPECT_EQ(asked.shapes, (std::vector<ShapeId>{image_id(1), area_id(1),                            // images, areas
+                                                  block_id(1), block_id(2), block_id(3),              // bodies
+                                                  icon_id(1),                                         // icons
+                                                  block_id(1), block_id(2), block_id(3),              // pins
+                                                  port_id(3), text_id(1)}))
+        << with_index;
+    EXPECT_EQ(asked.routes, std::vector<RouteId>{RouteId{1}});
+    // b1 and b3 overlap in a 30 × 30 square at (60, 60): the d = −22.5 …
+    // 22.5 diagonals.
+    const auto hatched = hatching(r);
+    ASSERT_EQ(hatched.size(), 7u);
+    EXPECT_EQ(hatched[3], (capture::Segment{{60.0f, 60.0f}, {90.0f, 90.0f}, HATCH}));
+  }
+}
+
+TEST(ScenePasses, ViewportCullsShapesBeforeTheirHooksThroughTheIndex) {
+  Session s;
+  struct Case {
+    const char* what;
+    Rect view;
+    std::vector<ShapeId> shapes;
+    std::vector<RouteId> routes;
+    std::size_t hatch_segments;
+  };
+  const Case cases[] = {
+      // b1 and b3 and the wire's start; b2 lies at x = 300.
+      {"the top-left corner",
+       {{0.0f, 0.0f}, {100.0f, 100.0f}},
+       {block_id(1), block_id(3), block_id(1), block_id(3)},
+       {RouteId{1}},
+       7},
+      // Only b3 of the overlapping pair: b1's rectangle takes no part.
+      {"below b1", {{100.0f, 140.0f}, {140.0f, 160.0f}}, {block_id(3), block_id(3)}, {}, 0},
+      // The icon is culled by its own bounds, far from its block.
+      {"around b1's icon", {{1490.0f, 10.0f}, {1500.0f, 20.0f}}, {icon_id(1)}, {}, 0},
+      {"the image, the port and the text",
+       {{0.0f, 600.0f}, {10.0f, 1500.0f}},
+       {image_id(1), port_id(3), text_id(1)},
+       {},
+       0},
+      {"empty canvas", {{5000.0f, 5000.0f}, {5800.0f, 5600.0f}}, {}, {}, 0},
+  };
+  for (const Case& k : cases) {
+    Asked asked;
+    CaptureRenderer r;
+    r.view = k.view;
+    {
+      const drawing::Drawing d = s.indexed();
+      asked.passes(d).draw(Style{s.theme, r, 1.0f});
+    }
+    EXPECT_EQ(asked.shapes, k.shapes) << k.what;
+    EXPECT_EQ(asked.routes, k.routes) << k.what;
+    EXPECT_EQ(hatching(r).size(), k.hatch_segments) << k.what;
+  }
+  // Without an index the same viewport culls nothing.
+  Asked asked;
+  CaptureRenderer r;
+  r.view = cases[4].view;
+  {
+    const drawing::Drawing d = s.plain();
+    asked.passes(d).draw(Style{s.theme, r, 1.0f});
+  }
+  EXPECT_EQ(asked.shapes.size(), 11u);
+  EXPECT_EQ(asked.routes, std::vector<RouteId>{RouteId{1}});
+}
+
+std::size_t bus_labels(const CaptureRenderer& r) {
+  std::size_t n = 0;
+  for (const auto& t : r.of<capture::Text>()) n += t.text == "bus";
+  for (const auto& t : r.of<capture::RotatedText>()) n += t.text == "bus";
+  return n;
+}
+
+TEST(ScenePasses, EmphasisedRouteFiltersOnlyItsOwnLabels) {
+  Session s;
+  using namespace render::route;
+  struct Case {
+    const char* what;
+    std::optional<EmphasisedRoute> emphasised;
+    std::size_t labels;
+  };
+  const Case cases[] = {
+      {"none", std::nullopt, 1},
+      {"r1 without labels", EmphasisedRoute{RouteId{1}, label_filter::NoLabels{}}, 0},
+      {"r1 without l5", EmphasisedRoute{RouteId{1}, label_filter::AllBut{RouteLabelId{5}}}, 0},
+      {"r1 without another label", EmphasisedRoute{RouteId{1}, label_filter::AllBut{RouteLabelId{6}}}, 1},
+      {"a route not in the scope", EmphasisedRoute{RouteId{9}, label_filter::NoLabels{}}, 1},
+  };
+  for (const Case& k : cases) {
+    CaptureRenderer r;
+    {
+      const drawing::Drawing d = s.plain();
+      DrawingPasses passes(d);
+      passes.emphasised_route = k.emphasised;
+      std::move(passes).draw(Style{s.theme, r, 1.0f});
+    }
+    EXPECT_EQ(bus_labels(r), k.labels) << k.what;
+  }
+}
+
+TEST(ScenePasses, ReplacementsRunOnceInPlaceOfTheirPasses) {
+  Session s;
+  Asked asked;
+  CaptureRenderer r;
+  std::vector<std::string> ran;
+  log::CaptureSink sink;
+  {
+    log::ScopedSink scoped(sink);
+    const drawing::Drawing d = s.plain();
+    auto passes = asked.passes(d)
+                      .blocks([&](const Style&) { ran.push_back("blocks"); })
+                      .pins([&](const Style&) { ran.push_back("pins"); })
+                      .routes([&](const Style&) { ran.push_back("dropped"); })
+                      .routes([&](const Style&) { ran.push_back("routes"); })
+                      .overlay([&](const Style&) { ran.push_back("overlay"); });
+    passes.emphasised_route = EmphasisedRoute{RouteId{1}, render::route::label_filter::NoLabels{}};
+    std::move(passes).draw(Style{s.theme, r, 1.0f});
+  }
+  EXPECT_EQ(ran, (std::vector<std::string>{"blocks", "pins", "routes", "overlay"}));
+  // No block reaches the hook; no route is drawn or asked about.
+  EXPECT_EQ(asked.shapes, (std::vector<ShapeId>{image_id(1), area_id(1), icon_id(1), port_id(3), text_id(1)}));
+  EXPECT_TRUE(asked.routes.empty());
+  EXPECT_EQ(bus_labels(r), 0u);
+  // Standing conflicts still hatch: they do not depend on the replaced passes.
+  EXPECT_EQ(hatching(r).size(), 7u);
+
+  std::vector<std::string> spans;
+  for (const auto& l : sink.lines())
+    if (l.is_span && l.target == TARGET) spans.push_back(l.message);
+  EXPECT_EQ(spans, (std::vector<std::string>{
+                       "enter scene",
+                       "enter pass_images", "exit pass_images",
+                       "enter pass_areas", "exit pass_areas",
+                       "enter pass_block_bodies", "exit pass_block_bodies",
+                       "enter pass_icons", "exit pass_icons",
+                       "enter pass_block_pins", "exit pass_block_pins",
+                       "enter pass_ports", "exit pass_ports",
+                       "enter pass_routes", "exit pass_routes",
+                       "enter pass_texts", "exit pass_texts",
+                       "enter pass_standing_conflicts", "exit pass_standing_conflicts",
+                       "exit scene",
+                   }));
+}
+
+TEST(ScenePasses, ModesFromTheHookReachTheShapes) {
+  Session s;
+  CaptureRenderer plain_r, hidden_r;
+  {
+    const drawing::Drawing d = s.plain();
+    DrawingPasses(d).draw(Style{s.theme, plain_r, 1.0f});
+  }
+  {
+    const drawing::Drawing d = s.plain();
+    DrawingPasses(d)
+        .shape_mode([](ShapeId id) -> RenderMode {
+          if (id == text_id(1)) return state::render_mode::Hidden{};
+          return state::render_mode::Normal{};
+        })
+        .draw(Style{s.theme, hidden_r, 1.0f});
+  }
+  auto notes = [](const CaptureRenderer& r) {
+    return std::count_if(r.calls.begin(), r.calls.end(), [](const capture::Call& c) {
+      const auto* t = std::get_if<capture::Text>(&c);
+      return t != nullptr && t->text == "note";
+    });
+  };
+  EXPECT_EQ(notes(plain_r), 1);
+  EXPECT_EQ(notes(hidden_r), 0) << "a hidden text box draws nothing";
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::widget::scene

@@ -1,0 +1,284 @@
+// The spatial index: rectangle queries (touching, swapped corners, NaN), what
+// a drawing's scope puts into it, and the session cache's reuse and rebuilds.
+
+#include "editor/widget/spatial.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/render/bounds.hpp"
+#include "editor/tests/records.hpp"
+
+namespace tavrendol::editor::widget::spatial {
+namespace {
+
+using doc::block_model::Area;
+using doc::block_model::Block;
+using doc::block_model::Image;
+using doc::block_model::Pin;
+using doc::block_model::Route;
+using doc::block_model::Text;
+using doc::document::Content;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::AreaId;
+using doc::id::BlockId;
+using doc::id::ImageId;
+using doc::id::PinId;
+using doc::id::RouteId;
+using doc::id::TextId;
+using doc::values::PinSide;
+using geom::Rect;
+using shape::ShapeKind;
+using testing::grid_rect;
+using testing::px;
+namespace log = base::log;
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+template <class T>
+std::shared_ptr<const T> shared(T v) {
+  return std::make_shared<const T>(std::move(v));
+}
+
+constexpr std::uint32_t kind(ShapeKind k) { return static_cast<std::uint32_t>(k); }
+
+// Results sorted by (kind, id), since the tree answers in its own order.
+std::vector<Entry> sorted(std::vector<Entry> v) {
+  std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return target(a) < target(b); });
+  return v;
+}
+
+std::vector<std::uint64_t> targets(std::vector<Entry> v) {
+  std::vector<std::uint64_t> out;
+  for (const Entry& e : v) out.push_back(target(e));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::uint64_t> sorted(std::vector<std::uint64_t> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// --- queries ------------------------------------------------------------------------------------
+
+TEST(SpatialQuery, RectanglesMeetInclusivelyWhateverTheCornerOrder) {
+  const Entry a{0, 1, {0.0f, 0.0f}, {10.0f, 10.0f}};
+  const Entry b{1, 2, {20.0f, 0.0f}, {30.0f, 10.0f}};
+  const Entry c{ROUTE_KIND, 3, {0.0f, 20.0f}, {30.0f, 25.0f}};
+  const SpatialIndex index(std::vector<Entry>{a, b, c});
+  EXPECT_EQ(index.size(), 3u);
+  struct Case {
+    const char* what;
+    Rect query;
+    std::vector<Entry> expected;
+  };
+  const Case cases[] = {
+      {"touching a's right edge", {{10.0f, 5.0f}, {15.0f, 6.0f}}, {a}},
+      {"a point on a shared corner line", {{10.0f, 10.0f}, {10.0f, 10.0f}}, {a}},
+      {"between a and b", {{10.5f, 0.0f}, {19.5f, 19.5f}}, {}},
+      {"touching b's corner and c's top", {{15.0f, 10.0f}, {20.0f, 20.0f}}, {b, c}},
+      {"corners swapped", {{20.0f, 20.0f}, {15.0f, 10.0f}}, {b, c}},
+      {"x corners only swapped", {{20.0f, 10.0f}, {15.0f, 20.0f}}, {b, c}},
+      {"everything", {{-1e30f, -1e30f}, {1e30f, 1e30f}}, {a, b, c}},
+      {"infinite query", {{-INF, -INF}, {INF, INF}}, {a, b, c}},
+      {"a NaN corner meets nothing", {{NaN, 0.0f}, {100.0f, 100.0f}}, {}},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(sorted(in_rect(index, k.query)), sorted(k.expected)) << k.what;
+  }
+}
+
+TEST(SpatialQuery, EmptyIndexNaNEntriesAndInfiniteEntries) {
+  const SpatialIndex empty;
+  EXPECT_TRUE(in_rect(empty, {{-INF, -INF}, {INF, INF}}).empty());
+  EXPECT_TRUE(in_rect(SpatialIndex(std::vector<Entry>{}), {{0, 0}, {1, 1}}).empty());
+
+  // A NaN entry is left out; an infinite one is kept at the largest float;
+  // swapped entry corners are taken per axis.
+  const SpatialIndex index(std::vector<Entry>{
+      Entry{0, 1, {NaN, 0.0f}, {10.0f, 10.0f}},
+      Entry{0, 2, {0.0f, 0.0f}, {INF, 10.0f}},
+      Entry{0, 3, {10.0f, 10.0f}, {0.0f, 0.0f}},
+  });
+  EXPECT_EQ(index.size(), 2u);
+  const float big = std::numeric_limits<float>::max();
+  EXPECT_EQ(sorted(in_rect(index, {{5.0f, 5.0f}, {6.0f, 6.0f}})),
+            (std::vector<Entry>{Entry{0, 2, {0.0f, 0.0f}, {big, 10.0f}}, Entry{0, 3, {0.0f, 0.0f}, {10.0f, 10.0f}}}));
+  EXPECT_EQ(targets(in_rect(index, {{1e38f, 5.0f}, {1e38f, 5.0f}})), (std::vector<std::uint64_t>{target(0, 2)}));
+}
+
+TEST(SpatialQuery, ManyEntriesAgreeWithAScan) {
+  std::vector<Entry> entries;
+  for (std::uint32_t i = 0; i < 2000; ++i) {
+    const float x = static_cast<float>((i * 37) % 613), y = static_cast<float>((i * 91) % 577);
+    entries.push_back(Entry{i % 7, i, {x, y}, {x + static_cast<float>(i % 13), y + static_cast<float>(i % 5)}});
+  }
+  const SpatialIndex index(entries);
+  const Rect queries[] = {{{100, 100}, {100, 100}}, {{0, 0}, {50, 600}}, {{300, 200}, {310, 260}}, {{-5, -5}, {0, 0}}};
+  for (const Rect& q : queries) {
+    std::vector<Entry> scan;
+    for (const Entry& e : entries) {
+      if (e.max.x >= q.min.x && q.max.x >= e.min.x && e.max.y >= q.min.y && q.max.y >= e.min.y) scan.push_back(e);
+    }
+    EXPECT_EQ(sorted(in_rect(index, q)), sorted(scan));
+  }
+}
+
+// --- building from a drawing --------------------------------------------------------------------
+
+// At the top level: b1 (with an icon that names an asset) and b2 (with an
+// all-zero icon digest), p1 on b1's east side wired to p2 on b2's west side
+// by r1, the top-level pin p3 (a port), text t1, area a1, image i1. Inside
+// b1: block b4 and text t2.
+Content sample() {
+  Content c;
+  Block b1 = testing::block_at(grid_rect(0, 0, 6, 6));
+  b1.icon.asset.bytes[0] = 7;
+  b1.icon.rect = {{px(15.0), px(15.0)}, {px(30.0), px(30.0)}};
+  c.blocks.emplace(BlockId{1}, shared(b1));
+  Block b2 = testing::block_at(grid_rect(20, 0, 6, 6));
+  b2.title.name = "adder";
+  c.blocks.emplace(BlockId{2}, shared(b2));
+  Block b4 = testing::block_at(grid_rect(2, 2, 4, 4));
+  b4.parent = BlockId{1};
+  c.blocks.emplace(BlockId{4}, shared(b4));
+  Pin p1 = testing::pin_on(PinSide::East, 0, "out");
+  p1.owner = BlockId{1};
+  c.pins.emplace(PinId{1}, shared(p1));
+  Pin p2 = testing::pin_on(PinSide::West, 0, "in");
+  p2.owner = BlockId{2};
+  c.pins.emplace(PinId{2}, shared(p2));
+  Pin p3 = testing::pin_on(PinSide::West, 0, "port");
+  p3.rect = grid_rect(0, 20, 4, 2);
+  c.pins.emplace(PinId{3}, shared(p3));
+  Route r1;
+  r1.from = PinId{1};
+  r1.to = PinId{2};
+  c.routes.emplace(RouteId{1}, shared(r1));
+  Text t1;
+  t1.text = "note";
+  t1.pos = {0, 30};
+  c.texts.emplace(TextId{1}, shared(t1));
+  Text t2 = t1;
+  t2.owner = BlockId{1};
+  c.texts.emplace(TextId{2}, shared(t2));
+  Area a1;
+  a1.rect = grid_rect(30, 30, 5, 5);
+  c.areas.emplace(AreaId{1}, shared(a1));
+  Image i1;
+  i1.rect = {{px(600.0), px(0.0)}, {px(40.0), px(40.0)}};
+  c.images.emplace(ImageId{1}, shared(i1));
+  return c;
+}
+
+struct Session {
+  Document head{sample()};
+  DocIndex index = DocIndex::of(head);
+  presentation::Presentation presentation;
+  gesture::Gesture gesture;
+};
+
+std::vector<Entry> every(const SpatialIndex& index) { return sorted(in_rect(index, {{-INF, -INF}, {INF, INF}})); }
+
+TEST(SpatialBuild, ShapesAreasIconsAndRoutesOfTheScope) {
+  Session s;
+  const std::vector<BlockId> top;
+  std::vector<Entry> expected;
+  std::vector<Entry> entries;
+  {
+    const auto d = drawing::Drawing::make(s.head, s.index, top, s.presentation, s.gesture);
+    const SpatialIndex index = SpatialIndex::from_drawing(d);
+    entries = every(index);
+    // Each box is the shape's rectangle widened for its captions.
+    d.shapes([&](shape::ShapeId id, const shape::ShapeRef& ref) {
+      const Rect r = render::bounds::shape_bounds_at(ref, ref.gui_rect());
+      expected.push_back(Entry{kind(id.kind), id.id, r.min, r.max});
+    });
+    d.areas([&](shape::ShapeId id, const shape::ShapeRef& ref) {
+      const Rect r = render::bounds::shape_bounds_at(ref, ref.gui_rect());
+      expected.push_back(Entry{kind(id.kind), id.id, r.min, r.max});
+    });
+    const shape::ShapeRef icon{shape::image::Artwork{{{15.0f, 15.0f}, {45.0f, 45.0f}}, nullptr}};
+    const Rect ir = render::bounds::shape_bounds_at(icon, icon.gui_rect());
+    expected.push_back(Entry{kind(ShapeKind::Icon), 1, ir.min, ir.max});
+    const auto* geometry = s.presentation.route_geometry.find(RouteId{1});
+    ASSERT_NE(geometry, nullptr);
+    const Rect rr = render::bounds::route_bounds(*d.auto_route(RouteId{1}), *geometry);
+    expected.push_back(Entry{ROUTE_KIND, 1, rr.min, rr.max});
+  }
+  EXPECT_EQ(entries, sorted(expected));
+  // b1 gives its body and its icon under one id; b2's zero digest names no
+  // icon; nothing from inside b1.
+  EXPECT_EQ(targets(entries),
+            sorted({target(kind(ShapeKind::Block), 1), target(kind(ShapeKind::Port), 3),
+                    target(kind(ShapeKind::Text), 1), target(kind(ShapeKind::Area), 1),
+                    target(kind(ShapeKind::Image), 1), target(kind(ShapeKind::Icon), 1), target(ROUTE_KIND, 1),
+                    target(kind(ShapeKind::Block), 2)}));
+}
+
+TEST(SpatialBuild, RoutesWithoutCourseAndEmptyScopesIndexNothing) {
+  Session s;
+  const std::vector<BlockId> inner{BlockId{4}};
+  const auto d = drawing::Drawing::make(s.head, s.index, inner, s.presentation, s.gesture);
+  const SpatialIndex index = SpatialIndex::from_drawing(d);
+  EXPECT_TRUE(index.empty());
+  EXPECT_TRUE(in_rect(index, {{-INF, -INF}, {INF, INF}}).empty());
+}
+
+// --- the cache ----------------------------------------------------------------------------------
+
+struct SpanCount {
+  log::CaptureSink sink;
+  log::ScopedSink scoped{sink};
+  int builds() const {
+    int n = 0;
+    for (const auto& l : sink.lines()) n += l.is_span && l.message == "enter spatial_index" && l.target == TARGET;
+    return n;
+  }
+};
+
+TEST(SpatialCache, ReusedUntilTheScopeOrTheDocumentValueChanges) {
+  Session s;
+  SpanCount spans;
+  CachedIndex cache;
+  const std::vector<BlockId> top, into_b1{BlockId{1}};
+
+  const SpatialIndex* first = &cache.get(s.index, s.head, top, s.presentation);
+  EXPECT_EQ(spans.builds(), 1);
+  EXPECT_EQ(&cache.get(s.index, s.head, top, s.presentation), first);
+  EXPECT_EQ(spans.builds(), 1) << "a second frame over the same document and scope";
+  EXPECT_EQ(cache.scope, std::nullopt);
+  EXPECT_EQ(cache.stamp, s.head.stamp());
+
+  // Opening b1 and going back up rebuild twice.
+  const SpatialIndex& inside = cache.get(s.index, s.head, into_b1, s.presentation);
+  EXPECT_EQ(spans.builds(), 2);
+  EXPECT_EQ(cache.scope, std::optional<BlockId>(BlockId{1}));
+  EXPECT_EQ(targets(in_rect(inside, {{-INF, -INF}, {INF, INF}})),
+            sorted({target(kind(ShapeKind::Block), 4), target(kind(ShapeKind::Text), 2),
+                    target(kind(ShapeKind::Port), 1)}));
+  cache.get(s.index, s.head, top, s.presentation);
+  EXPECT_EQ(spans.builds(), 3);
+
+  // The same content as a new document value: rebuilt, though nothing moved.
+  const Document again{sample()};
+  const std::vector<Entry> before = every(*cache.index);
+  const SpatialIndex& after = cache.get(s.index, again, top, s.presentation);
+  EXPECT_EQ(spans.builds(), 4);
+  EXPECT_EQ(cache.stamp, again.stamp());
+  EXPECT_EQ(s.index.stamp, std::optional(again.stamp())) << "the session's index follows the document";
+  EXPECT_EQ(every(after), before);
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::widget::spatial

@@ -1,0 +1,110 @@
+#pragma once
+// Alignment guides: while shapes are dragged, a shape is resized or pins are
+// dragged, the tools show thin lines where an edge, a centre line or a pin
+// row of the moving thing lines up with the same kind of feature of another
+// shape of the scope, and some of them pull the moving thing onto such a
+// line when it comes within a few units. This module extracts the features,
+// matches and merges them into guide segments, and computes the snap
+// corrections; it draws nothing.
+//
+// Features match only features of the same axis and kind: an edge lines up
+// with any other edge (a left edge with a right one too), a centre only with
+// a centre, a pin row only with a pin row. The tools call these every frame
+// of a drag over every shape of the scope, without the spatial index: a
+// plain double loop over a few moving features is cheap.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "doc/id.hpp"
+#include "doc/values.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/model/shape_ref.hpp"
+#include "geom/pos2.hpp"
+#include "geom/rect.hpp"
+
+namespace tavrendol::editor::widget::alignment {
+
+inline constexpr std::string_view TARGET = "tavrendol_editor::widget::alignment";
+
+// Features closer than this match; guides closer than this merge.
+inline constexpr float MATCH_TOLERANCE = 0.5f;
+inline constexpr float MERGE_TOLERANCE = 0.5f;
+// A snap pulls by at most this much on each axis.
+inline constexpr float SNAP_REACH = 6.0f;
+
+// Feature kinds and axes.
+inline constexpr std::uint8_t EDGE = 0;
+inline constexpr std::uint8_t CENTRE = 1;
+inline constexpr std::uint8_t PIN_ROW = 2;
+inline constexpr std::uint8_t VERTICAL = 0;    // a line at some x
+inline constexpr std::uint8_t HORIZONTAL = 1;  // a line at some y
+
+// One alignment feature: a line at `position` (the x of a vertical line, the
+// y of a horizontal one) spanning low .. high along it. A feature of zero
+// length stands for a point.
+struct AlignmentGuide {
+  float position = 0.0f;
+  float low = 0.0f;
+  float high = 0.0f;
+  std::uint8_t kind = EDGE;
+  std::uint8_t axis = VERTICAL;
+  friend constexpr bool operator==(const AlignmentGuide&, const AlignmentGuide&) = default;
+};
+
+// What the tools draw: one guide line from end to end, canvas units.
+struct GuideSegment {
+  geom::Pos2 from;
+  geom::Pos2 to;
+  friend constexpr bool operator==(const GuideSegment&, const GuideSegment&) = default;
+};
+
+// A pin being dragged to another slot, on the given side of its shape.
+struct PinDragRequest {
+  doc::id::PinId pin;
+  std::uint32_t slot = 0;
+  doc::values::PinSide side = doc::values::PinSide::West;
+};
+
+// Appends the rectangle's edges: vertical at x0 and x1 spanning y0 .. y1,
+// then horizontal at y0 and y1 spanning x0 .. x1.
+void push_rect_edges(float x0, float y0, float x1, float y1, std::vector<AlignmentGuide>& out);
+
+// Appends the features of one shape moved by (dx, dy): a block's edges,
+// centre lines and pin rows; a port's pin row and side edges; a text box's
+// top-left corner; an area's edges and centre lines; a picture's centre.
+void shape_candidates(shape::ShapeKind kind, const shape::ShapeRef& shape, std::vector<AlignmentGuide>& out,
+                      float dx, float dy);
+
+// The guide segments where moving features meet other features, in the
+// order the guides were first found.
+std::vector<GuideSegment> match_guides(std::span<const AlignmentGuide> moving,
+                                       std::span<const AlignmentGuide> others);
+
+// The guides of the dragged shapes moved by (dx, dy) against the rest of
+// the scope (INFO span "shape_drag_guides").
+std::vector<GuideSegment> shape_drag_guides(const drawing::Drawing& drawing, std::span<const shape::ShapeId> dragged,
+                                            float dx, float dy);
+
+// The drag offset pulled, on each axis on its own, onto the nearest matching
+// feature within the snap reach; an axis without one is left as it was.
+geom::Vec2 snap_drag_offset(const drawing::Drawing& drawing, std::span<const shape::ShapeId> dragged, float dx,
+                            float dy);
+
+// The guides of a shape resized to `rect` against the rest of the scope.
+std::vector<GuideSegment> resize_guides(const drawing::Drawing& drawing, shape::ShapeKind kind, std::uint32_t id,
+                                        const geom::Rect& rect);
+
+// The dragged corner pulled onto the nearest edge of another shape within
+// the snap reach, on each axis on its own.
+geom::Pos2 snap_resize_corner(const drawing::Drawing& drawing, shape::ShapeKind kind, std::uint32_t id, float x,
+                              float y);
+
+// The guides of pins dragged to new slots against the pin rows of every
+// block and port of the scope but the pins left out.
+std::vector<GuideSegment> pin_drag_guides(const drawing::Drawing& drawing, std::span<const PinDragRequest> requests,
+                                          std::span<const doc::id::PinId> left_out);
+
+}  // namespace tavrendol::editor::widget::alignment

@@ -1,0 +1,332 @@
+// The scene painter's passes, in their fixed order, and conflict hatching.
+
+#include "editor/widget/scene.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/edit/conflicts.hpp"
+#include "editor/model/artwork.hpp"
+#include "editor/model/spatial_entry.hpp"
+#include "editor/render/ink.hpp"
+#include "editor/render/shape_render.hpp"
+
+namespace tavrendol::editor::widget::scene {
+
+namespace log = base::log;
+using doc::id::BlockId;
+using doc::id::RouteId;
+using drawing::Drawing;
+using shape::ShapeId;
+using shape::ShapeKind;
+using shape::ShapeRef;
+
+namespace {
+
+// What the viewport lets through. Without a visible set every shape counts
+// as visible and each pass walks its layer. With one, each pass walks the
+// visible identifiers of its kind in ascending order instead (the order of
+// the layers), so a culled frame costs in proportion to what is on view, not
+// to the scope.
+class Culling {
+ public:
+  explicit Culling(std::optional<std::unordered_set<std::uint64_t>> visible) : visible_(std::move(visible)) {
+    if (!visible_) return;
+    for (std::uint64_t t : *visible_) {
+      const std::uint32_t kind = spatial::target_kind(t);
+      if (kind <= spatial::ROUTE_KIND) ids_[kind].push_back(spatial::target_id(t));
+    }
+    for (auto& ids : ids_) std::sort(ids.begin(), ids.end());
+  }
+
+  bool everything() const noexcept { return !visible_; }
+  // The visible routes' identifiers, ascending; empty without a visible set.
+  std::span<const std::uint32_t> routes() const noexcept { return ids_[spatial::ROUTE_KIND]; }
+
+  // Calls f(ShapeId, const ShapeRef&) for each visible shape of the kind,
+  // in layer order; `walk(f)` walks the whole layer.
+  template <class Walk, class F>
+  void each(const Drawing& d, ShapeKind kind, Walk&& walk, F&& f) const {
+    if (!visible_) {
+      walk(f);
+      return;
+    }
+    for (std::uint32_t id : ids_[static_cast<std::uint32_t>(kind)]) {
+      const ShapeId shape{kind, id};
+      if (const auto found = d.shape(shape)) f(shape, *found);
+    }
+  }
+
+ private:
+  std::optional<std::unordered_set<std::uint64_t>> visible_;
+  // By kind: the six shape kinds, then routes.
+  std::vector<std::uint32_t> ids_[spatial::ROUTE_KIND + 1];
+};
+
+// The visible blocks of the layer with their shapes, gathered once: the
+// bodies pass, the pins pass, the icons and the conflict list all walk them,
+// and a block's pins cost a lookup each. The pins of every block sit in one
+// list, so gathering allocates nothing per block.
+class BlockLayer {
+ public:
+  BlockLayer(const Drawing& d, const Culling& cull) {
+    cull.each(d, ShapeKind::Block, [&](auto& f) { d.blocks_layer(f); }, [this](ShapeId id, const ShapeRef& ref) {
+      const auto& b = std::get<shape::BlockShape>(ref.value);
+      const auto first = static_cast<std::uint32_t>(pins_.size());
+      pins_.insert(pins_.end(), b.pins.begin(), b.pins.end());
+      items_.push_back(Item{id, b.block, first, static_cast<std::uint32_t>(pins_.size()), b.has_children});
+    });
+  }
+
+  // Calls f(ShapeId, const ShapeRef&) for each block in layer order; the
+  // shape is rebuilt in one scratch value and lives for the call only.
+  template <class F>
+  void each(F&& f) const {
+    ShapeRef scratch{shape::BlockShape{}};
+    for (const Item& item : items_) {
+      auto& b = std::get<shape::BlockShape>(scratch.value);
+      b.block = item.block;
+      b.has_children = item.has_children;
+      b.pins.assign(pins_.begin() + item.first, pins_.begin() + item.last);
+      f(item.id, std::as_const(scratch));
+    }
+  }
+
+  // f(BlockId, const Block&) for each block in layer order.
+  template <class F>
+  void each_record(F&& f) const {
+    for (const Item& item : items_) f(BlockId{item.id.id}, *item.block);
+  }
+
+  std::size_t size() const noexcept { return items_.size(); }
+
+ private:
+  struct Item {
+    ShapeId id;
+    const doc::block_model::Block* block;
+    std::uint32_t first;
+    std::uint32_t last;
+    bool has_children;
+  };
+  std::vector<Item> items_;
+  std::vector<shape::block::BlockPin> pins_;
+};
+
+// The spans of the passes. Their names must outlive them: literals only.
+log::Span pass_span(std::string_view name) { return log::Span(log::Level::Info, TARGET, name); }
+
+}  // namespace
+
+DrawingPasses::DrawingPasses(const Drawing& drawing)
+    : drawing_(&drawing),
+      shape_mode_([](ShapeId) -> RenderMode { return state::render_mode::Normal{}; }),
+      route_mode_([](RouteId) -> RouteMode { return render::route::route_mode::Normal{}; }) {}
+
+DrawingPasses DrawingPasses::shape_mode(ShapeHook hook) && {
+  shape_mode_ = nullptr;
+  shape_mode_ = std::move(hook);
+  return std::move(*this);
+}
+
+DrawingPasses DrawingPasses::route_mode(RouteHook hook) && {
+  route_mode_ = nullptr;
+  route_mode_ = std::move(hook);
+  return std::move(*this);
+}
+
+DrawingPasses DrawingPasses::blocks(PassHook hook) && {
+  blocks_ = nullptr;
+  blocks_ = std::move(hook);
+  return std::move(*this);
+}
+
+DrawingPasses DrawingPasses::pins(PassHook hook) && {
+  pins_ = nullptr;
+  pins_ = std::move(hook);
+  return std::move(*this);
+}
+
+DrawingPasses DrawingPasses::routes(PassHook hook) && {
+  routes_ = nullptr;
+  routes_ = std::move(hook);
+  return std::move(*this);
+}
+
+DrawingPasses DrawingPasses::overlay(PassHook hook) && {
+  overlay_ = nullptr;
+  overlay_ = std::move(hook);
+  return std::move(*this);
+}
+
+void DrawingPasses::draw(const Style& style) && {
+  log::Span scene(log::Level::Info, TARGET, "scene");
+  const Drawing& d = *drawing_;
+  const std::optional<geom::Rect> viewport = style.renderer.viewport();
+
+  // The visible set, once per paint; none without a viewport or an index.
+  const Culling cull(viewport ? d.visible_ids(*viewport) : std::nullopt);
+
+  // The route list, once; the routes pass and the wire conflicts both use
+  // it. With a visible set it is the scope's routes that are visible, in
+  // their order, found from the visible set rather than by walking every
+  // route of the scope.
+  std::vector<RouteId> routes;
+  if (cull.everything()) {
+    routes = d.scope_route_ids();
+  } else {
+    const auto view = d.view();
+    if (const auto* entry = view.index.scope(d.current_scope().value_or(BlockId{}))) {
+      for (std::uint32_t id : cull.routes()) {
+        const RouteId route{id};
+        if (entry->routes.contains(route) && view.document.route(route) != nullptr) routes.push_back(route);
+      }
+    }
+  }
+  const BlockLayer blocks(d, cull);
+
+  const presentation::ShapeAccents accents = d.shape_accents();
+  // Visibility is settled before: one hook call, one render.
+  auto render = [&](ShapeId id, const ShapeRef& ref) { shape::render_ng(ref, accents, shape_mode_(id), style); };
+
+  {
+    const auto span = pass_span("pass_images");
+    cull.each(d, ShapeKind::Image, [&](auto& f) { d.images_layer(f); }, render);
+  }
+  {
+    const auto span = pass_span("pass_areas");
+    cull.each(d, ShapeKind::Area, [&](auto& f) { d.areas(f); }, render);
+  }
+  {
+    const auto span = pass_span("pass_block_bodies");
+    if (blocks_) {
+      std::exchange(blocks_, nullptr)(style);
+    } else {
+      blocks.each(render);
+    }
+  }
+  {
+    const auto span = pass_span("pass_icons");
+    // Culled by the icon's own bounds, not its block's.
+    const auto every_icon = [&](auto& f) {
+      const auto view = d.view();
+      blocks.each_record([&](BlockId id, const doc::block_model::Block& block) {
+        if (!edit::geometry::artwork(block.icon)) return;
+        const ShapeRef ref{shape::image::Artwork::of_icon(view.document, block)};
+        f(ShapeId{ShapeKind::Icon, id.value}, ref);
+      });
+    };
+    cull.each(d, ShapeKind::Icon, every_icon, render);
+  }
+  {
+    const auto span = pass_span("pass_block_pins");
+    if (pins_) {
+      std::exchange(pins_, nullptr)(style);
+    } else {
+      blocks.each([&](ShapeId id, const ShapeRef& ref) {
+        const RenderMode mode = shape_mode_(id);
+        shape::render_pins_ng(ref, accents, mode, style);
+      });
+    }
+  }
+  {
+    const auto span = pass_span("pass_ports");
+    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); }, render);
+  }
+  {
+    const auto span = pass_span("pass_routes");
+    if (routes_) {
+      std::exchange(routes_, nullptr)(style);
+    } else {
+      const drawing::Hops hops = d.hops(routes);
+      for (RouteId route : routes) {
+        const auto wire = d.auto_route(route);
+        if (!wire) continue;
+        const auto crossings = hops.of(route);
+        const auto course = d.course(route, {crossings.begin(), crossings.end()});
+        if (!course) continue;
+        const RouteMode mode = route_mode_(route);
+        const LabelFilter labels = emphasised_route && emphasised_route->route == route
+                                       ? emphasised_route->labels
+                                       : LabelFilter{render::route::label_filter::All{}};
+        render::route::render_route(style, *wire, *course->geometry, course->crossings, mode, labels);
+      }
+    }
+  }
+  {
+    const auto span = pass_span("pass_texts");
+    cull.each(d, ShapeKind::Text, [&](auto& f) { d.texts_layer(f); }, render);
+  }
+  {
+    const auto span = pass_span("pass_standing_conflicts");
+    // The visible blocks, then the visible ports, in layer order.
+    std::vector<ShapeId> listed;
+    listed.reserve(blocks.size());
+    blocks.each_record([&listed](BlockId id, const doc::block_model::Block&) {
+      listed.push_back(ShapeId{ShapeKind::Block, id.value});
+    });
+    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); },
+              [&listed](ShapeId id, const ShapeRef&) { listed.push_back(id); });
+
+    const auto view = d.view();
+    std::vector<geom::GridRect> placed;
+    placed.reserve(listed.size());
+    for (ShapeId id : listed) {
+      if (const auto placement = edit::geometry::placement(view.document, id)) placed.push_back(placement->rect);
+    }
+    for (const geom::GridRect& r : edit::geometry::standing_conflicts(placed)) {
+      hatch(style, {static_cast<float>(r.top_left.x) * 15.0f, static_cast<float>(r.top_left.y) * 15.0f},
+            static_cast<float>(r.size.w) * 15.0f, static_cast<float>(r.size.h) * 15.0f, viewport);
+    }
+    for (const geom::Rect& r : d.wire_conflicts(routes, listed)) {
+      hatch(style, r.min, r.max.x - r.min.x, r.max.y - r.min.y, viewport);
+    }
+  }
+  if (overlay_) std::exchange(overlay_, nullptr)(style);
+
+  shape_mode_ = nullptr;
+  route_mode_ = nullptr;
+  blocks_ = nullptr;
+  pins_ = nullptr;
+  routes_ = nullptr;
+}
+
+void hatch(const Style& style, geom::Pos2 origin, float w, float h, const std::optional<geom::Rect>& clip) {
+  // Also refuses NaN; an unbounded rectangle has no end of diagonals.
+  if (!(w > 0.0f && h > 0.0f) || !std::isfinite(w) || !std::isfinite(h)) return;
+  const float x = origin.x, y = origin.y;
+  // d = −h + 7.5·k; k = 0 (d = −h) never yields a segment.
+  std::int64_t first = 1;
+  std::int64_t last = INT64_MAX;
+  if (clip) {
+    // The diagonals are clipped to the rectangle, so one reaches the clip
+    // only where it crosses the overlap of the two. The diagonal of d runs
+    // along x − y = x0 − y0 + d: it crosses that box when the value lies
+    // between the box's extreme corners. One unit of slack keeps rounding
+    // from dropping a diagonal that grazes the box.
+    const double bx0 = std::fmax(clip->min.x, x), bx1 = std::fmin(clip->max.x, static_cast<double>(x) + w);
+    const double by0 = std::fmax(clip->min.y, y), by1 = std::fmin(clip->max.y, static_cast<double>(y) + h);
+    if (!(bx0 <= bx1 && by0 <= by1)) return;
+    const double lo = bx0 - by1 - x + y - 1.0;
+    const double hi = bx1 - by0 - x + y + 1.0;
+    const double k_lo = std::ceil((lo + h) / HATCH_STEP);
+    const double k_hi = std::floor((hi + h) / HATCH_STEP);
+    if (k_lo > 1.0) first = k_lo < 9e18 ? static_cast<std::int64_t>(k_lo) : INT64_MAX;
+    if (k_hi < 9e18) last = k_hi < 0.0 ? 0 : static_cast<std::int64_t>(k_hi);
+  }
+  const paint::renderer::Stroke stroke = render::ink::stroke(style, render::ink::Role::StandingConflict, HATCH_WIDTH);
+  for (std::int64_t k = first; k <= last; ++k) {
+    const float d = -h + HATCH_STEP * static_cast<float>(k);
+    if (!(d < w)) break;
+    const float t0 = std::fmax(0.0f, -d);
+    const float t1 = std::fmin(h, w - d);
+    if (t1 > t0) style.renderer.line_segment({x + d + t0, y + t0}, {x + d + t1, y + t1}, stroke);
+  }
+}
+
+}  // namespace tavrendol::editor::widget::scene
