@@ -58,9 +58,9 @@ std::vector<std::pair<RouteId, Wire>> Drawing::auto_routes() const {
 }
 
 std::vector<std::pair<RouteId, Wire>> Drawing::route_candidates(const geom::Rect& rect) const {
-  const std::vector<RouteId> ids = scope_route_ids();
   std::vector<std::pair<RouteId, Wire>> out;
   if (spatial_ == nullptr) {
+    const std::vector<RouteId> ids = scope_route_ids();
     out.reserve(ids.size());
     for (RouteId id : ids) {
       if (auto wire = auto_route(id)) out.emplace_back(id, std::move(*wire));
@@ -71,14 +71,10 @@ std::vector<std::pair<RouteId, Wire>> Drawing::route_candidates(const geom::Rect
     if (e.kind != spatial::ROUTE_KIND) continue;
     if (auto wire = auto_route(RouteId{e.id})) out.emplace_back(RouteId{e.id}, std::move(*wire));
   }
-  // By position in the scope's list, found by halving (the list is
-  // ascending); an id the list lacks goes after all others.
-  auto position = [&](RouteId id) {
-    auto it = std::lower_bound(ids.begin(), ids.end(), id);
-    return it != ids.end() && *it == id ? static_cast<std::size_t>(it - ids.begin()) : ids.size();
-  };
-  std::stable_sort(out.begin(), out.end(),
-                   [&](const auto& a, const auto& b) { return position(a.first) < position(b.first); });
+  // Only routes of the scope have a view, and the scope's list is
+  // ascending: its order is the order of identifiers, found without
+  // listing the whole scope for a point query.
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return out;
 }
 

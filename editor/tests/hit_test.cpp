@@ -17,6 +17,7 @@
 #include "editor/tests/fake_renderer.hpp"
 #include "editor/widget/hit_queries.hpp"
 #include "editor/widget/hit_resolution.hpp"
+#include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget::drawing {
 namespace {
@@ -296,6 +297,39 @@ TEST(ResolveAtPos, PinPartTestsOnTheirOwn) {
   // A port's tag and stub lie on the side its flip flag faces: p6 faces
   // right, its stub at x 90 … 105 on its middle row.
   EXPECT_EQ(pin_stub_at_pos(d, {100, 615}), (PinPartHit{PinId{6}, 0, PinSide::West}));
+}
+
+
+TEST(ResolveAtPos, TheSpatialIndexFindsWhatTheWholeScopeDoes) {
+  // Every point of a fine grid over the scene resolves alike through the
+  // index and through every shape and route of the scope. Below b5 and b6
+  // the pins of slot 4 stand outside their too-short blocks and outside the
+  // blocks' indexed bounds: only a scan finds those, so that corner is left
+  // out.
+  Session s;
+  spatial::SpatialIndex index;
+  std::vector<HitTarget> plain;
+  std::vector<Pos2> points;
+  for (float y = -45.0f; y < 1250.0f; y += 6.5f) {
+    for (float x = -45.0f; x < 1200.0f; x += 6.5f) {
+      if (x > 850.0f && y > 180.0f && y < 300.0f) continue;
+      points.push_back({x, y});
+    }
+  }
+  {
+    Drawing d = s.drawing();
+    index = spatial::SpatialIndex::from_drawing(d);
+    for (Pos2 p : points) plain.push_back(resolve_at_pos(d, s.style(), p));
+  }
+  Drawing d = Drawing::make_indexed(s.head, s.index, s.path, index, s.presentation, s.gesture);
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const HitTarget got = resolve_at_pos(d, s.style(), points[i]);
+    EXPECT_EQ(got, plain[i]) << points[i].x << " " << points[i].y << ": " << debug_string(got) << " against "
+                             << debug_string(plain[i]);
+    found += !std::holds_alternative<ht::Nothing>(got.value);
+  }
+  EXPECT_GT(found, points.size() / 20);
 }
 
 // --- the hit queries -------------------------------------------------------------------

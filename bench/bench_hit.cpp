@@ -1,0 +1,131 @@
+// Resolving what lies under the pointer in scope [b1] of the driver's grid
+// (build_scale(50): 2 500 adders, 10 100 pins, 7 550 wires), at four points
+// around the middle adder: its title, a pin name, a wire between adders and
+// empty canvas. Each point is resolved through the scope's spatial index and
+// by the same drawing without one (every shape and route a candidate), side
+// by side; texts are measured by a live canvas recording.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc/fixtures/scale.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/widget/hit_resolution.hpp"
+#include "editor/widget/spatial.hpp"
+#include "paint/record.hpp"
+#include "paint/theme.hpp"
+#include "text/shaper.hpp"
+
+#include "bench/allocation_count.hpp"
+
+namespace {
+
+using namespace tavrendol;
+using namespace tavrendol::editor;
+using bench_support::allocations;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::BlockId;
+using geom::Pos2;
+using widget::drawing::Drawing;
+using widget::drawing::HitTarget;
+
+// The adder in row 25, column 25 stands at [6000, 6120] × [6000, 6120]; its
+// title hangs below it, "b0" is its first west pin (row y 6030), its sum
+// leaves east on that row towards the next adder at x 6240; right of its
+// bottom-right corner no wire passes.
+struct Probe {
+  const char* name;
+  Pos2 at;
+};
+constexpr Probe PROBES[] = {
+    {"title", {6060.0f, 6127.0f}},
+    {"pin_name", {6012.0f, 6030.0f}},
+    {"wire", {6190.0f, 6030.0f}},
+    {"empty", {6200.0f, 6120.0f}},
+};
+
+struct Frame {
+  Document head = doc::fixtures::scale::build_scale(50);
+  DocIndex index = DocIndex::of(head);
+  presentation::Presentation presentation;
+  gesture::Gesture gesture;
+  std::vector<BlockId> scope{BlockId{1}};
+  widget::spatial::SpatialIndex spatial;
+  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
+  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+
+  Frame() {
+    Drawing d = Drawing::make(head, index, scope, presentation, gesture);
+    spatial = widget::spatial::SpatialIndex::from_drawing(d);
+  }
+
+  paint::record::Recording recording() {
+    return paint::record::Recording(shaper, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, Pos2{0.0f, 0.0f},
+                                    theme.palette, paint::easing::Tick{}, easing, std::nullopt);
+  }
+};
+
+Frame& frame() {
+  static Frame f;
+  return f;
+}
+
+// Both drawings must find the same thing, or the comparison means nothing.
+void check_agreement() {
+  static bool checked = false;
+  if (checked) return;
+  checked = true;
+  Frame& f = frame();
+  paint::record::Recording r = f.recording();
+  const Style style{f.theme, r, 1.0f};
+  for (const Probe& p : PROBES) {
+    HitTarget indexed;
+    HitTarget plain;
+    {
+      Drawing d = Drawing::make_indexed(f.head, f.index, f.scope, f.spatial, f.presentation, f.gesture);
+      indexed = widget::drawing::resolve_at_pos(d, style, p.at);
+    }
+    {
+      Drawing d = Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
+      plain = widget::drawing::resolve_at_pos(d, style, p.at);
+    }
+    if (!(indexed == plain)) {
+      std::fprintf(stderr, "%s: %s with the index, %s without\n", p.name, debug_string(indexed).c_str(),
+                   debug_string(plain).c_str());
+      std::abort();
+    }
+    std::fprintf(stderr, "%s resolves to %s\n", p.name, debug_string(indexed).c_str());
+  }
+}
+
+void resolve(benchmark::State& state, bool indexed) {
+  check_agreement();
+  Frame& f = frame();
+  const Probe& probe = PROBES[state.range(0)];
+  paint::record::Recording r = f.recording();
+  const Style style{f.theme, r, 1.0f};
+  Drawing d = indexed ? Drawing::make_indexed(f.head, f.index, f.scope, f.spatial, f.presentation, f.gesture)
+                      : Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
+  const std::size_t before = allocations;
+  std::size_t rounds = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(widget::drawing::resolve_at_pos(d, style, probe.at));
+    ++rounds;
+  }
+  state.SetLabel(probe.name);
+  if (rounds > 0) state.counters["allocs"] = static_cast<double>(allocations - before) / static_cast<double>(rounds);
+}
+
+void BM_ResolveIndexed(benchmark::State& state) { resolve(state, true); }
+BENCHMARK(BM_ResolveIndexed)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+void BM_ResolveWithoutIndex(benchmark::State& state) { resolve(state, false); }
+BENCHMARK(BM_ResolveWithoutIndex)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,363 @@
+// Painting a whole scope through the display entry points, and the pass
+// replacements and overlays the move tools install, checked call by call
+// against a capturing renderer.
+
+#include "editor/widget/display.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/render/pin.hpp"
+#include "editor/render/pin_extent.hpp"
+#include "editor/render/route.hpp"
+#include "editor/render/shape_render.hpp"
+#include "editor/tests/capture_renderer.hpp"
+#include "editor/widget/scene.hpp"
+
+namespace tavrendol::editor::widget::display {
+namespace {
+
+using doc::block_model::Block;
+using doc::block_model::Pin;
+using doc::block_model::Route;
+using doc::block_model::RouteLabel;
+using doc::block_model::Text;
+using doc::document::Content;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::geometry::FracVal;
+using doc::id::BlockId;
+using doc::id::PinId;
+using doc::id::RouteId;
+using doc::id::RouteLabelId;
+using doc::id::TextId;
+using doc::values::PinSide;
+using drawing::Drawing;
+using geom::GridPoint;
+using geom::Pos2;
+using presentation::route::RouteEdge;
+using shape::ShapeId;
+using shape::ShapeKind;
+using testing::CaptureRenderer;
+namespace capture = testing::capture;
+namespace log = base::log;
+
+template <class T>
+std::shared_ptr<const T> shared(T v) {
+  return std::make_shared<const T>(std::move(v));
+}
+
+presentation::route::RouteGeometry course_through(std::vector<GridPoint> points) {
+  presentation::route::RouteGeometry g;
+  g.start = points.front();
+  g.end = points.back();
+  for (std::size_t i = 1; i < points.size(); ++i) g.edges.push(RouteEdge{points[i - 1], points[i]});
+  return g;
+}
+
+// The top level: b1 [0,120]×[0,90] with p1 (West, slot 0, "a") and p2
+// (East, slot 1, "b", tag "t"); b2 [300,420]×[0,90] with p3 (West, slot 0);
+// a text box t1; r1 "wire one" from p2 to p3 with one label, r2 from p1 to
+// p3, crossing r1.
+Content scene() {
+  Content c;
+  auto block = [&](std::uint32_t id, GridPoint at) {
+    Block b;
+    b.rect = {at, {8, 6}};
+    b.title.name = "block " + std::to_string(id);
+    c.blocks.emplace(BlockId{id}, shared(b));
+  };
+  block(1, {0, 0});
+  block(2, {20, 0});
+  auto pin = [&](std::uint32_t id, std::uint32_t owner, PinSide side, std::uint32_t slot, std::string name) {
+    Pin p;
+    p.owner = BlockId{owner};
+    p.slot = {side, slot};
+    p.name = std::move(name);
+    if (id == 2) p.tag = "t";
+    c.pins.emplace(PinId{id}, shared(p));
+  };
+  pin(1, 1, PinSide::West, 0, "a");
+  pin(2, 1, PinSide::East, 1, "b");
+  pin(3, 2, PinSide::West, 0, "c");
+  Text t;
+  t.text = "note";
+  t.pos = {0, 20};
+  c.texts.emplace(TextId{1}, shared(t));
+  auto route = [&](std::uint32_t id, std::uint32_t from, std::uint32_t to, std::string name) {
+    Route r;
+    r.from = PinId{from};
+    r.to = PinId{to};
+    r.name = std::move(name);
+    c.routes.emplace(RouteId{id}, shared(r));
+  };
+  route(1, 2, 3, "wire one");
+  route(2, 1, 3, "");
+  c.route_labels.emplace(RouteLabelId{1}, shared(RouteLabel{RouteId{1}, FracVal::from_canvas(30.0)}));
+  return c;
+}
+
+struct Session {
+  Document head{scene()};
+  DocIndex index = DocIndex::of(head);
+  presentation::Presentation presentation;
+  gesture::Gesture gesture;
+  std::vector<BlockId> path;
+  paint::theme::Theme theme;
+
+  // r1 along y 750 (x 0 … 300), r2 down x 150 (y 675 … 825).
+  Drawing drawing() {
+    Drawing d = Drawing::make(head, index, path, presentation, gesture);
+    d.presentation().route_geometry.set(RouteId{1}, course_through({{0, 50}, {20, 50}}));
+    d.presentation().route_geometry.set(RouteId{2}, course_through({{10, 45}, {10, 55}}));
+    return d;
+  }
+
+  template <class F>
+  std::vector<capture::Call> captured(F&& paint) {
+    CaptureRenderer r;
+    const Style style{theme, r, 1.0f};
+    paint(style);
+    return std::move(r.calls);
+  }
+};
+
+constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
+constexpr ShapeId text_id(std::uint32_t id) { return {ShapeKind::Text, id}; }
+constexpr ShapeId port_id(std::uint32_t id) { return {ShapeKind::Port, id}; }
+
+// --- entry points -------------------------------------------------------------------
+
+TEST(DisplayEntryPoints, OnlyATextBoxHonoursHiding) {
+  Session s;
+  Drawing d = s.drawing();
+  const auto plain = s.captured([&](const Style& st) { render(d, st); });
+  ASSERT_FALSE(plain.empty());
+  struct Case {
+    const char* name;
+    ShapeId shape;
+    bool unchanged;
+  };
+  for (const Case& k : {Case{"a block is still drawn", block_id(1), true},
+                        Case{"a shape that is not there", block_id(99), true},
+                        Case{"a port is still drawn", port_id(1), true},
+                        Case{"the text box is left out", text_id(1), false}}) {
+    const auto hidden = s.captured([&](const Style& st) { render_hidden(d, st, k.shape); });
+    EXPECT_EQ(hidden == plain, k.unchanged) << k.name;
+    if (!k.unchanged) EXPECT_LT(hidden.size(), plain.size()) << k.name;
+  }
+}
+
+TEST(DisplayEntryPoints, SelectedShapeGetsItsFrame) {
+  Session s;
+  Drawing d = s.drawing();
+  const auto plain = s.captured([&](const Style& st) { render(d, st); });
+  const auto selected = s.captured([&](const Style& st) { render_selected(d, st, block_id(1), false); });
+  const auto withheld = s.captured([&](const Style& st) { render_selected(d, st, block_id(1), true); });
+  const auto missing = s.captured([&](const Style& st) { render_selected(d, st, block_id(99), false); });
+  EXPECT_NE(selected, plain);
+  EXPECT_NE(selected, withheld);
+  EXPECT_EQ(missing, plain);
+  // Selected and not withheld, a block offers "+tag" beside its untagged pin.
+  auto texts_of = [](const std::vector<capture::Call>& calls) {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (const auto* t = std::get_if<capture::Text>(&c)) out.push_back(t->text);
+    return out;
+  };
+  const auto shown = texts_of(selected);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), render::pin::ADD_TAG), shown.end());
+  const auto withheld_texts = texts_of(withheld);
+  EXPECT_EQ(std::find(withheld_texts.begin(), withheld_texts.end(), render::pin::ADD_TAG), withheld_texts.end());
+}
+
+TEST(DisplayEntryPoints, RenderAloneOpensItsSpan) {
+  Session s;
+  Drawing d = s.drawing();
+  log::CaptureSink sink;
+  {
+    log::ScopedSink installed(sink);
+    s.captured([&](const Style& st) { render(d, st); });
+  }
+  ASSERT_FALSE(sink.lines().empty());
+  EXPECT_EQ(sink.lines().front(), (log::CaptureSink::Line{log::Level::Info, std::string(TARGET), "enter render", true}));
+  EXPECT_EQ(sink.lines().back(), (log::CaptureSink::Line{log::Level::Info, std::string(TARGET), "exit render", true}));
+  sink.clear();
+  {
+    log::ScopedSink installed(sink);
+    s.captured([&](const Style& st) { render_hidden(d, st, text_id(1)); });
+  }
+  for (const auto& line : sink.lines()) EXPECT_NE(line.message, "enter render");
+}
+
+TEST(DisplayEntryPoints, SnappingToTheGrid) {
+  struct Case {
+    Pos2 in;
+    Pos2 out;
+  };
+  for (const Case& k : {Case{{7.5f, -7.5f}, {15, -15}}, Case{{7.4f, 22.6f}, {0, 30}}, Case{{0, 0}, {0, 0}},
+                        Case{{-22.5f, 44.9f}, {-30, 45}}}) {
+    EXPECT_EQ(snap_to_grid(k.in), k.out) << k.in.x << " " << k.in.y;
+  }
+}
+
+// --- pass replacements ----------------------------------------------------------------
+
+TEST(DisplayReplacements, PinDragRoutesWithAndWithoutATarget) {
+  Session s;
+  Drawing d = s.drawing();
+  const auto r1 = *d.auto_route(RouteId{1});
+  const auto r2 = *d.auto_route(RouteId{2});
+  const auto g1 = d.route_geometry(RouteId{1});
+  const auto g2 = d.route_geometry(RouteId{2});
+  const render::route::RouteMode plain = render::route::route_mode::Normal{};
+  const render::route::LabelFilter all = render::route::label_filter::All{};
+
+  // Without a target the route ending at p1 goes, and r1 crosses nothing.
+  const auto alone = s.captured([&](const Style& st) {
+    render::route::render_route(st, r1, *g1, {}, plain, all);
+  });
+  EXPECT_EQ(s.captured([&](const Style& st) { draw_pin_drag_routes(d, st, PinId{1}, false); }), alone);
+
+  // With one, both routes with their crossings of each other.
+  const std::vector<RouteId> both{RouteId{1}, RouteId{2}};
+  const drawing::Hops hops = d.hops(both);
+  ASSERT_FALSE(hops.of(RouteId{1}).empty() && hops.of(RouteId{2}).empty());
+  const auto crossing = s.captured([&](const Style& st) {
+    render::route::render_route(st, r1, *g1, hops.of(RouteId{1}), plain, all);
+    render::route::render_route(st, r2, *g2, hops.of(RouteId{2}), plain, all);
+  });
+  EXPECT_EQ(s.captured([&](const Style& st) { draw_pin_drag_routes(d, st, PinId{1}, true); }), crossing);
+  // A pin no route ends at keeps every route either way.
+  EXPECT_EQ(s.captured([&](const Style& st) { draw_pin_drag_routes(d, st, PinId{9}, false); }), crossing);
+}
+
+TEST(DisplayReplacements, PinDragRoutesIgnoreTheEmphasisedRoute) {
+  // Installed as the routes pass, the replacement keeps r1's label although
+  // r1 is emphasised with no labels.
+  Session s;
+  Drawing d = s.drawing();
+  auto painted = [&](bool replaced) {
+    return s.captured([&](const Style& st) {
+      auto passes = scene::DrawingPasses(d);
+      if (replaced) {
+        passes = std::move(passes).routes([&d](const Style& inner) { draw_pin_drag_routes(d, inner, PinId{1}, true); });
+      }
+      passes.emphasised_route = scene::EmphasisedRoute{RouteId{1}, render::route::label_filter::NoLabels{}};
+      std::move(passes).draw(st);
+    });
+  };
+  auto labels_of = [](const std::vector<capture::Call>& calls) {
+    int n = 0;
+    for (const auto& c : calls) {
+      if (const auto* t = std::get_if<capture::Text>(&c); t && t->text == "wire one") ++n;
+      if (const auto* t = std::get_if<capture::RotatedText>(&c); t && t->text == "wire one") ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(labels_of(painted(false)), 0);
+  EXPECT_EQ(labels_of(painted(true)), 1);
+}
+
+TEST(DisplayReplacements, BlockBodiesAndPinsBesideMovedOnes) {
+  Session s;
+  Drawing d = s.drawing();
+  const presentation::ShapeAccents accents = d.shape_accents();
+  const auto b1 = *d.shape(block_id(1));
+  const auto b2 = *d.shape(block_id(2));
+  EXPECT_EQ(s.captured([&](const Style& st) { draw_block_bodies(d, st); }), s.captured([&](const Style& st) {
+    shape::render_ng(b1, accents, state::render_mode::Normal{}, st);
+    shape::render_ng(b2, accents, state::render_mode::Normal{}, st);
+  }));
+
+  // b1 holds the moved p1: its pins one by one, p1 at half opacity; b2 as
+  // usual.
+  const Pin& p1 = *d.pin_on_shape(PinId{1})->second;
+  const Pin& p2 = *d.pin_on_shape(PinId{2})->second;
+  const geom::Rect r1 = b1.gui_rect();
+  const std::vector<PinId> moved{PinId{1}};
+  EXPECT_EQ(s.captured([&](const Style& st) { draw_pins_beside_moved(d, st, moved); }),
+            s.captured([&](const Style& st) {
+              render::pin::draw_pin(r1, p1, 0.0f, std::nullopt, accents.pin(PinId{1}), faded(st));
+              render::pin::draw_pin(r1, p2, 0.0f, std::nullopt, accents.pin(PinId{2}), st);
+              shape::render_pins_ng(b2, accents, state::render_mode::Normal{}, st);
+            }));
+  // Nothing moved: every block as usual.
+  EXPECT_EQ(s.captured([&](const Style& st) { draw_pins_beside_moved(d, st, {}); }),
+            s.captured([&](const Style& st) {
+              shape::render_pins_ng(b1, accents, state::render_mode::Normal{}, st);
+              shape::render_pins_ng(b2, accents, state::render_mode::Normal{}, st);
+            }));
+}
+
+// --- overlays ---------------------------------------------------------------------------
+
+TEST(DisplayOverlays, RefusedPinMovesStillShowThePinsAtTheirTargets) {
+  Session s;
+  Drawing d = s.drawing();
+  const presentation::ShapeAccents accents = d.shape_accents();
+  const Pin& p1 = *d.pin_on_shape(PinId{1})->second;
+  const Pin& p2 = *d.pin_on_shape(PinId{2})->second;
+  const geom::Rect rect = d.shape(block_id(1))->gui_rect();
+  // p1 to slot 1 on the east side, p2 to slot 0 on the west; p7 is nowhere.
+  const std::vector<alignment::PinDragRequest> moves{
+      {PinId{1}, 1, PinSide::East}, {PinId{2}, 0, PinSide::West}, {PinId{7}, 0, PinSide::West}};
+
+  const auto pins = s.captured([&](const Style& st) {
+    render::pin::draw_pin(rect, p1, 45.0f, PinSide::East, accents.pin(PinId{1}), st);
+    render::pin::draw_pin(rect, p2, -45.0f, PinSide::West, accents.pin(PinId{2}), st);
+  });
+  for (const bool refused : {false, true}) {
+    const auto calls = s.captured([&](const Style& st) { draw_pin_moves(d, st, moves, refused); });
+    ASSERT_EQ(calls.size(), pins.size() + 1) << refused;
+    EXPECT_TRUE(std::equal(pins.begin(), pins.end(), calls.begin())) << refused;
+
+    CaptureRenderer measure;
+    const Style st{s.theme, measure, 1.0f};
+    const geom::Rect e1 = render::hit_test::PinExtent{"a", "", "", rect, 1, true}.bbox(st);
+    const geom::Rect e2 = render::hit_test::PinExtent{"b", "", "t", rect, 0, false}.bbox(st);
+    const geom::Rect frame{{std::min(e1.min.x, e2.min.x) - 2, std::min(e1.min.y, e2.min.y) - 2},
+                           {std::max(e1.max.x, e2.max.x) + 2, std::max(e1.max.y, e2.max.y) + 2}};
+    const paint::theme::Role role = refused ? paint::theme::Role::PinStem : paint::theme::Role::SelectionFrame;
+    const paint::renderer::Fill ink = st.color(role);
+    EXPECT_EQ(calls.back(), capture::Call(capture::Rect{frame, 2.0f, st.color(paint::theme::Role::Transparent),
+                                                        paint::renderer::Stroke{1.5f, ink.opacity, ink.base}}))
+        << refused;
+  }
+  // No moved pin in the scope: no frame either.
+  const std::vector<alignment::PinDragRequest> nowhere{{PinId{7}, 0, PinSide::West}};
+  EXPECT_TRUE(s.captured([&](const Style& st) { draw_pin_moves(d, st, nowhere, true); }).empty());
+}
+
+TEST(DisplayOverlays, GuidesAndTheDraggedLabel) {
+  Session s;
+  Drawing d = s.drawing();
+  const std::vector<alignment::GuideSegment> guides{{{0, 0}, {0, 100}}, {{-5, 40}, {80, 40}}};
+  const auto calls = s.captured([&](const Style& st) { draw_guides(st, guides, alignment::GuideSegment{{1, 1}, {2, 2}}); });
+  const paint::renderer::Fill ink = paint::theme::Theme{}.color(paint::theme::Role::AlignmentGuide);
+  const paint::renderer::Stroke stroke{1.0f, ink.opacity, ink.base};
+  EXPECT_EQ(calls, (std::vector<capture::Call>{capture::Segment{{0, 0}, {0, 100}, stroke},
+                                               capture::Segment{{-5, 40}, {80, 40}, stroke},
+                                               capture::Segment{{1, 1}, {2, 2}, stroke}}));
+
+  // r1 runs along y 750: its label at 45 along stands over (45, 750).
+  const auto label = s.captured([&](const Style& st) { draw_dragged_label(d, st, RouteId{1}, FracVal::from_canvas(45.0)); });
+  const auto expected = s.captured([&](const Style& st) {
+    const Route& r1 = *d.auto_route(RouteId{1})->route;
+    render::route::render_route_label_at(st, r1, {{45, 750}, false},
+                                         render::route::route_text_color(r1, render::route::route_mode::Highlighted{}));
+  });
+  EXPECT_EQ(label, expected);
+  ASSERT_EQ(label.size(), 1u);
+  EXPECT_EQ(std::get<capture::Text>(label[0]).text, "wire one");
+  EXPECT_TRUE(s.captured([&](const Style& st) { draw_dragged_label(d, st, RouteId{77}, FracVal::from_canvas(45.0)); }).empty());
+  d.presentation().route_geometry.erase(RouteId{1});
+  EXPECT_TRUE(s.captured([&](const Style& st) { draw_dragged_label(d, st, RouteId{1}, FracVal::from_canvas(45.0)); }).empty());
+}
+
+}  // namespace
+}  // namespace tavrendol::editor::widget::display

@@ -1,0 +1,167 @@
+// The scope's display entry points and the pass replacements and overlays
+// that the move tools paint through.
+
+#include "editor/widget/display.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/model/units.hpp"
+#include "editor/render/ink.hpp"
+#include "editor/render/pin.hpp"
+#include "editor/render/pin_extent.hpp"
+#include "editor/render/route.hpp"
+#include "editor/render/shape_render.hpp"
+#include "editor/widget/scene.hpp"
+
+namespace tavrendol::editor::widget::display {
+
+namespace {
+
+namespace log = base::log;
+using drawing::Drawing;
+using paint::theme::Role;
+using shape::ShapeId;
+using shape::ShapeRef;
+
+// fmin and fmax keep the number when one side is NaN.
+geom::Rect unite(const geom::Rect& a, const geom::Rect& b) noexcept {
+  return {{std::fmin(a.min.x, b.min.x), std::fmin(a.min.y, b.min.y)},
+          {std::fmax(a.max.x, b.max.x), std::fmax(a.max.y, b.max.y)}};
+}
+
+}  // namespace
+
+// --- grid snapping -------------------------------------------------------------------
+
+geom::Pos2 snap_to_grid(geom::Pos2 p) noexcept { return {units::snap(p.x), units::snap(p.y)}; }
+
+// --- entry points --------------------------------------------------------------------
+
+void render(const Drawing& drawing, const Style& style) {
+  log::Span span(log::Level::Info, TARGET, "render");
+  scene::DrawingPasses(drawing).draw(style);
+}
+
+void render_hidden(const Drawing& drawing, const Style& style, ShapeId shape) {
+  scene::DrawingPasses(drawing)
+      .shape_mode([shape](ShapeId asked) -> state::RenderMode {
+        if (asked == shape) return state::render_mode::Hidden{};
+        return state::render_mode::Normal{};
+      })
+      .draw(style);
+}
+
+void render_selected(const Drawing& drawing, const Style& style, ShapeId shape, bool withheld) {
+  scene::DrawingPasses(drawing)
+      .shape_mode([shape, withheld](ShapeId asked) -> state::RenderMode {
+        if (asked == shape) return state::render_mode::Selected{withheld};
+        return state::render_mode::Normal{};
+      })
+      .draw(style);
+}
+
+// --- pass replacements -----------------------------------------------------------------
+
+void draw_pin_drag_routes(const Drawing& drawing, const Style& style, doc::id::PinId pin, bool has_target) {
+  std::vector<std::pair<doc::id::RouteId, drawing::Wire>> routes = drawing.auto_routes();
+  if (!has_target) {
+    std::erase_if(routes, [pin](const auto& entry) {
+      return entry.second.route->from == pin || entry.second.route->to == pin;
+    });
+  }
+  std::vector<doc::id::RouteId> kept;
+  kept.reserve(routes.size());
+  for (const auto& [id, _] : routes) kept.push_back(id);
+  const drawing::Hops hops = drawing.hops(kept);
+  for (const auto& [id, wire] : routes) {
+    const auto crossings = hops.of(id);
+    const auto course = drawing.course(id, {crossings.begin(), crossings.end()});
+    if (!course) continue;
+    render::route::render_route(style, wire, *course->geometry, course->crossings,
+                                render::route::route_mode::Normal{}, render::route::label_filter::All{});
+  }
+}
+
+void draw_block_bodies(const Drawing& drawing, const Style& style) {
+  const presentation::ShapeAccents accents = drawing.shape_accents();
+  drawing.blocks_layer([&](ShapeId, const ShapeRef& shape) {
+    shape::render_ng(shape, accents, state::render_mode::Normal{}, style);
+  });
+}
+
+void draw_pins_beside_moved(const Drawing& drawing, const Style& style, std::span<const doc::id::PinId> moved) {
+  const presentation::ShapeAccents accents = drawing.shape_accents();
+  const Style half = faded(style);
+  auto is_moved = [&](doc::id::PinId pin) { return std::find(moved.begin(), moved.end(), pin) != moved.end(); };
+  drawing.blocks_layer([&](ShapeId, const ShapeRef& shape) {
+    const auto& block = std::get<shape::BlockShape>(shape.value);
+    const bool holds_moved =
+        std::any_of(block.pins.begin(), block.pins.end(), [&](const auto& entry) { return is_moved(entry.id); });
+    if (!holds_moved) {
+      shape::render_pins_ng(shape, accents, state::render_mode::Normal{}, style);
+      return;
+    }
+    const geom::Rect rect = block.rect();
+    for (const shape::block::BlockPin& entry : block.pins) {
+      render::pin::draw_pin(rect, *entry.pin, 0.0f, std::nullopt, accents.pin(entry.id),
+                            is_moved(entry.id) ? half : style);
+    }
+  });
+}
+
+// --- overlays --------------------------------------------------------------------------
+
+void draw_pin_moves(const Drawing& drawing, const Style& style, std::span<const alignment::PinDragRequest> moves,
+                    bool refused) {
+  const presentation::ShapeAccents accents = drawing.shape_accents();
+  std::optional<geom::Rect> frame;
+  for (const alignment::PinDragRequest& move : moves) {
+    const auto found = drawing.pin_on_shape(move.pin);
+    if (!found) continue;
+    const auto* block = std::get_if<shape::BlockShape>(&found->first.value);
+    if (block == nullptr) continue;
+    const doc::block_model::Pin& pin = *found->second;
+    const geom::Rect rect = block->rect();
+    const float dy =
+        (static_cast<float>(move.slot) - static_cast<float>(pin.slot.offset)) * shape::block::PIN_ROW_PITCH;
+    render::pin::draw_pin(rect, pin, dy, move.side, accents.pin(move.pin), style);
+    // The tag is measured as it is drawn: a hidden one takes no room.
+    const render::hit_test::PinExtent extent{pin.name,
+                                             pin.type_name,
+                                             pin.tag_hidden ? std::string_view() : std::string_view(pin.tag),
+                                             rect,
+                                             move.slot,
+                                             move.side == doc::values::PinSide::East};
+    const geom::Rect box = extent.bbox(style);
+    frame = frame ? unite(*frame, box) : box;
+  }
+  if (!frame) return;
+  const geom::Rect around{{frame->min.x - PIN_FRAME_MARGIN, frame->min.y - PIN_FRAME_MARGIN},
+                          {frame->max.x + PIN_FRAME_MARGIN, frame->max.y + PIN_FRAME_MARGIN}};
+  style.renderer.rect(around, PIN_FRAME_RADIUS, render::ink::no_fill(style),
+                      render::ink::stroke(style, refused ? Role::PinStem : Role::SelectionFrame, PIN_FRAME_WIDTH));
+}
+
+void draw_guides(const Style& style, std::span<const alignment::GuideSegment> guides,
+                 std::optional<alignment::GuideSegment> further) {
+  const paint::renderer::Stroke stroke = render::ink::stroke(style, Role::AlignmentGuide, GUIDE_WIDTH);
+  for (const alignment::GuideSegment& g : guides) style.renderer.line_segment(g.from, g.to, stroke);
+  if (further) style.renderer.line_segment(further->from, further->to, stroke);
+}
+
+void draw_dragged_label(const Drawing& drawing, const Style& style, doc::id::RouteId route,
+                        doc::geometry::FracVal position) {
+  const auto wire = drawing.auto_route(route);
+  if (!wire) return;
+  const auto geometry = drawing.route_geometry(route);
+  if (!geometry) return;
+  const render::route::RouteMode highlighted = render::route::route_mode::Highlighted{};
+  render::route::render_route_label_at(style, *wire->route, geometry->map_linear_distance_to_position(position),
+                                       render::route::route_text_color(*wire->route, highlighted));
+}
+
+}  // namespace tavrendol::editor::widget::display

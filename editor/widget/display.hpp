@@ -1,0 +1,91 @@
+#pragma once
+// Painting a whole scope, and the drawings that tools hand the scene painter
+// as hooks. Three entry points paint the scope: the plain scene, the scene
+// with one shape hidden (the text box under the edit field), and the scene
+// with one shape selected. The other functions here are what the move
+// tools install in place of a pass or as an overlay: the routes while a pin
+// is dragged, the block bodies and pins while several pins move, the moved
+// pins at their targets with their frame, the alignment guides, and a route
+// label being dragged along its route. Tools wrap them in hooks; the
+// one-line answers of shape and route hooks stay with the tools.
+//
+// Nothing here is culled: the replacements draw every block and route of the
+// scope, whatever the viewport.
+//
+// Sections: grid snapping; entry points; pass replacements; overlays.
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "doc/geometry.hpp"
+#include "doc/id.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/model/style.hpp"
+#include "editor/widget/alignment.hpp"
+#include "geom/pos2.hpp"
+
+namespace tavrendol::editor::widget::display {
+
+inline constexpr std::string_view TARGET = "tavrendol_editor::widget::display";
+
+// The frame around pins being moved: this far outside their extents, with
+// this corner radius and stroke width.
+inline constexpr float PIN_FRAME_MARGIN = 2.0f;
+inline constexpr float PIN_FRAME_RADIUS = 2.0f;
+inline constexpr float PIN_FRAME_WIDTH = 1.5f;
+// The stroke of an alignment guide.
+inline constexpr float GUIDE_WIDTH = 1.0f;
+
+// --- grid snapping -----------------------------------------------------------------
+
+// Each coordinate to the nearest multiple of 15 (halves away from zero).
+geom::Pos2 snap_to_grid(geom::Pos2 p) noexcept;
+
+// --- entry points ------------------------------------------------------------------
+
+// The plain scene, inside the span "render".
+void render(const drawing::Drawing& drawing, const Style& style);
+
+// The scene with `shape` drawn hidden: only a text box leaves itself out.
+void render_hidden(const drawing::Drawing& drawing, const Style& style, shape::ShapeId shape);
+
+// The scene with `shape` selected; `withheld` when edits to it are refused.
+void render_selected(const drawing::Drawing& drawing, const Style& style, shape::ShapeId shape, bool withheld);
+
+// --- pass replacements ---------------------------------------------------------------
+
+// The routes while a pin is dragged: every route of the scope plainly with
+// all its labels and its crossings among the routes drawn. Without a target
+// slot the routes ending at the dragged pin are left out, since their
+// previews no longer reach it.
+void draw_pin_drag_routes(const drawing::Drawing& drawing, const Style& style, doc::id::PinId pin, bool has_target);
+
+// Every block body of the scope, plainly.
+void draw_block_bodies(const drawing::Drawing& drawing, const Style& style);
+
+// Every block's pins; a block holding a moved pin draws its pins one by one,
+// the moved ones at half opacity where they stand now.
+void draw_pins_beside_moved(const drawing::Drawing& drawing, const Style& style,
+                            std::span<const doc::id::PinId> moved);
+
+// --- overlays ----------------------------------------------------------------------
+
+// Each moved pin shown on a block of the scope drawn at its target slot and
+// side, in its accent; then, when any was drawn, one frame around all of
+// their extents, in the selection colour, or the pin stem colour when the
+// move is refused.
+void draw_pin_moves(const drawing::Drawing& drawing, const Style& style,
+                    std::span<const alignment::PinDragRequest> moves, bool refused);
+
+// Every guide segment, then the further one when given.
+void draw_guides(const Style& style, std::span<const alignment::GuideSegment> guides,
+                 std::optional<alignment::GuideSegment> further = std::nullopt);
+
+// The route's label at `position` along its course, in the label colour of
+// a highlighted route; nothing when the route is not in the scope or has no
+// course.
+void draw_dragged_label(const drawing::Drawing& drawing, const Style& style, doc::id::RouteId route,
+                        doc::geometry::FracVal position);
+
+}  // namespace tavrendol::editor::widget::display
