@@ -1,13 +1,17 @@
 // Presents and settles any document that reads: every scope with routes is
 // presented, settled and previewed with half of its pins riding, and the
-// document's corners are settled. Nothing may crash, whatever the
-// coordinates, slots and references the document holds.
+// document's corners are settled; every scope is exported as SVG, which must
+// parse as XML. Nothing may crash, whatever the coordinates, slots and
+// references the document holds.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <string>
 #include <vector>
+
+#include <pugixml.hpp>
 
 #include "doc/index.hpp"
 #include "doc/json/document.hpp"
@@ -16,6 +20,9 @@
 #include "editor/present/presentation.hpp"
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/foreground.hpp"
+#include "export/svg/level.hpp"
+#include "paint/theme.hpp"
+#include "text/shaper.hpp"
 
 namespace {
 
@@ -49,6 +56,16 @@ void settle_scope(const doc::document::Document& document, const DocIndex& index
   routing::route_update_closed(drawing, {}, overrides, riders, nullptr);
 }
 
+// Whatever numbers and texts the scope holds, its SVG stays well-formed.
+void export_scope(const doc::document::Document& document, const DocIndex& index,
+                  editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
+  static text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+  static const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  const std::string svg = export_::svg::render_svg(theme, shaper, document, index, scope, presentation);
+  pugi::xml_document xml;
+  if (!xml.load_buffer(svg.data(), svg.size())) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (entry.routes.empty()) continue;
     const BlockId path[1]{id};
     settle_scope(*document, index, presentation,
+                 id.is_none() ? std::span<const BlockId>() : std::span<const BlockId>(path));
+  }
+  for (const auto& [id, entry] : index.blocks) {
+    const BlockId path[1]{id};
+    export_scope(*document, index, presentation,
                  id.is_none() ? std::span<const BlockId>() : std::span<const BlockId>(path));
   }
   (void)editor::widget::drawing::settle_corners(*document);
