@@ -3,27 +3,25 @@
 // floor of the same work: pugixml's parse of that SVG plus zlib's deflate of
 // the page's content stream at the same level.
 //
-// The SVG is generated here from the grid's geometry in the form the SVG
-// export writes (block rectangles, pin stubs, right-angled wires as
-// polylines, every text as one filled outline path per glyph), with the
-// fixture's own names and positions.
+// The SVG is the export's own, of the grid's top level.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <pugixml.hpp>
 
-#include <charconv>
 #include <string>
-#include <unordered_map>
-#include <variant>
 
 #include "bench/allocation_count.hpp"
 #include "export/pdf/bridge.hpp"
 #include "export/pdf/document.hpp"
 #include "export/pdf/svg_parse.hpp"
+#include "export/svg/level.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "doc/index.hpp"
+#include "editor/present/presentation.hpp"
+#include "paint/theme.hpp"
 #include "paint/font.hpp"
-#include "text/outline.hpp"
 #include "text/shaper.hpp"
 
 namespace {
@@ -31,204 +29,18 @@ namespace {
 using namespace tavrendol;
 using namespace tavrendol::export_::pdf;
 
-constexpr int N = 50;
-constexpr float UNIT = 15.0f;  // canvas units per grid step
-
-void num(std::string& out, float v) {
-  char buf[48];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  (void)ec;
-  out.append(buf, end);
-}
-
-class GridSvg {
- public:
-  GridSvg() : shaper_(paint::font::FaceIndex::Roboto), outlines_(paint::font::FaceIndex::Roboto) {}
-
-  std::string build() {
-    const float side = (16.0f * N + 16.0f) * UNIT;
-    out_ = "<svg height=\"";
-    num(out_, side + 30.0f);
-    out_ += "\" viewBox=\"";
-    for (float v : {-12.0f * UNIT - 15.0f, -12.0f * UNIT - 15.0f, side + 30.0f}) {
-      num(out_, v);
-      out_ += ' ';
-    }
-    num(out_, side + 30.0f);
-    out_ += "\" width=\"";
-    num(out_, side + 30.0f);
-    out_ += "\" xmlns=\"http://www.w3.org/2000/svg\">";
-    out_ += "\n<rect fill=\"#fafafa\" height=\"";
-    num(out_, side);
-    out_ += "\" rx=\"4\" stroke=\"#5a5a5a\" stroke-width=\"1.5\" width=\"";
-    num(out_, side);
-    out_ += "\" x=\"-180\" y=\"-180\"/>";
-    for (int r = 0; r < N; ++r)
-      for (int c = 0; c < N; ++c) block(r, c);
-    for (int k = 0; k < N; ++k) {
-      container_pin(-9.0f, 16.0f * k, "in_" + std::to_string(k));
-      container_pin(16.0f * N - 3.0f, 16.0f * k, "out_" + std::to_string(k));
-    }
-    wires();
-    out_ += "\n</svg>";
-    return std::move(out_);
-  }
-
- private:
-  void text(float x, float y, std::string_view s, float size, const char* fill) {
-    const paint::text::SharedLayout layout = shaper_.layout(s, paint::font::Font::canvas(size), INFINITY);
-    const float scale = size / outlines_.metrics().units_per_em;
-    for (const paint::text::Row& row : layout->rows) {
-      for (const paint::text::Glyph& g : row.glyphs) {
-        if (!g.glyph) continue;
-        const auto outline = outlines_.outline(*g.glyph);
-        if (outline->empty()) continue;
-        const float gx = x + g.x + row.x, gy = y + g.y + row.y;
-        out_ += "\n<path d=\"";
-        bool first = true;
-        auto pt = [&](float px, float py) {
-          num(out_, px * scale + gx);
-          out_ += ',';
-          num(out_, gy - py * scale);
-        };
-        for (const text::outline::PathCmd& cmd : *outline) {
-          if (!first) out_ += ' ';
-          first = false;
-          std::visit(
-              [&](const auto& c) {
-                using T = std::decay_t<decltype(c)>;
-                if constexpr (std::is_same_v<T, text::outline::Move>) {
-                  out_ += 'M';
-                  pt(c.x, c.y);
-                } else if constexpr (std::is_same_v<T, text::outline::Line>) {
-                  out_ += 'L';
-                  pt(c.x, c.y);
-                } else if constexpr (std::is_same_v<T, text::outline::Quad>) {
-                  out_ += 'Q';
-                  pt(c.x1, c.y1);
-                  out_ += ' ';
-                  pt(c.x, c.y);
-                } else if constexpr (std::is_same_v<T, text::outline::Curve>) {
-                  out_ += 'C';
-                  pt(c.x1, c.y1);
-                  out_ += ' ';
-                  pt(c.x2, c.y2);
-                  out_ += ' ';
-                  pt(c.x, c.y);
-                } else {
-                  out_ += 'z';
-                }
-              },
-              cmd);
-        }
-        out_ += "\" fill=\"";
-        out_ += fill;
-        out_ += "\"/>";
-      }
-    }
-  }
-
-  void rect(float x, float y, float w, float h, const char* fill, const char* stroke, float width) {
-    out_ += "\n<rect fill=\"";
-    out_ += fill;
-    out_ += "\" height=\"";
-    num(out_, h);
-    out_ += "\" rx=\"3\" stroke=\"";
-    out_ += stroke;
-    out_ += "\" stroke-width=\"";
-    num(out_, width);
-    out_ += "\" width=\"";
-    num(out_, w);
-    out_ += "\" x=\"";
-    num(out_, x);
-    out_ += "\" y=\"";
-    num(out_, y);
-    out_ += "\"/>";
-  }
-
-  void line(float x1, float y1, float x2, float y2) {
-    out_ += "\n<line stroke=\"#404040\" stroke-linecap=\"round\" stroke-width=\"1.5\" x1=\"";
-    num(out_, x1);
-    out_ += "\" x2=\"";
-    num(out_, x2);
-    out_ += "\" y1=\"";
-    num(out_, y1);
-    out_ += "\" y2=\"";
-    num(out_, y2);
-    out_ += "\"/>";
-  }
-
-  void block(int r, int c) {
-    const float x = 16.0f * c * UNIT, y = 16.0f * r * UNIT, s = 8.0f * UNIT;
-    rect(x, y, s, s, "#ffffff", "#303030", 1.5f);
-    text(x + 40.0f, y - 16.0f, "Add", 11.0f, "#606060");
-    text(x + 20.0f, y + s + 4.0f, "block_" + std::to_string(r) + "_" + std::to_string(c), 15.0f, "#202020");
-    const char* names[] = {"b0", "b1", "s", "c"};
-    for (int j = 0; j < 4; ++j) {
-      const bool west = j < 2;
-      const float py = y + 2.0f * UNIT + 3.0f * UNIT * static_cast<float>(j % 2);
-      const float px = west ? x : x + s;
-      line(px, py, west ? px - UNIT : px + UNIT, py);
-      text(west ? px + 4.0f : px - 14.0f, py - 7.0f, names[j], 11.0f, "#404040");
-    }
-  }
-
-  void container_pin(float gx, float gy, const std::string& name) {
-    rect(gx * UNIT, gy * UNIT, 4.0f * UNIT, 2.0f * UNIT, "#eeeeee", "#303030", 1.0f);
-    text(gx * UNIT + 6.0f, gy * UNIT + 6.0f, name, 11.0f, "#404040");
-  }
-
-  // Right-angled wires between the pins, 7 550 as in the fixture.
-  void wires() {
-    auto wire = [&](float x1, float y1, float x2, float y2) {
-      const float mid = (x1 + x2) / 2.0f;
-      out_ += "\n<polyline fill=\"none\" points=\"";
-      for (float v : {x1, y1, mid, y1, mid, y2, x2}) {
-        num(out_, v);
-        out_ += ' ';
-      }
-      num(out_, y2);
-      out_ += "\" stroke=\"#1060c0\" stroke-linecap=\"round\" stroke-linejoin=\"round\" stroke-width=\"2\"/>";
-    };
-    auto pin = [&](int r, int c, int j) {
-      const float x = 16.0f * c * UNIT + (j < 2 ? -UNIT : 9.0f * UNIT);
-      const float y = 16.0f * r * UNIT + 2.0f * UNIT + 3.0f * UNIT * static_cast<float>(j % 2);
-      return std::pair{x, y};
-    };
-    for (int k = 0; k < N; ++k) {
-      const float ix = -5.0f * UNIT, iy = 16.0f * k * UNIT + UNIT;
-      auto [ax, ay] = pin(k, 0, 0);
-      wire(ix, iy, ax, ay);
-      auto [bx, by] = pin((k + 1) % N, 0, 1);
-      wire(ix, iy, bx, by);
-    }
-    for (int r = 0; r < N; ++r)
-      for (int c = 0; c + 1 < N; ++c) {
-        auto [sx, sy] = pin(r, c, 2);
-        auto [ax, ay] = pin(r, c + 1, 0);
-        auto [bx, by] = pin(r, c + 1, 1);
-        wire(sx, sy, ax, ay);
-        wire(sx, sy, bx, by);
-      }
-    for (int r = 0; r < N; ++r) {
-      auto [sx, sy] = pin(r, N - 1, 2);
-      wire(sx, sy, (16.0f * N - 3.0f) * UNIT, 16.0f * r * UNIT + UNIT);
-    }
-    for (int r = 0; r < N; ++r)
-      for (int c = 0; c < N; ++c) {
-        auto [cx, cy] = pin(r, c, 3);
-        auto [bx, by] = pin((r + 1) % N, c, 1);
-        wire(cx, cy, bx, by);
-      }
-  }
-
-  text::shaper::Shaper shaper_;
-  text::outline::Outlines outlines_;
-  std::string out_;
-};
-
+// The SVG export of the driver's grid (build_scale(50), scope [b1]: 2 500
+// adders, 7 550 wires), made once.
 const std::string& grid_svg() {
-  static const std::string svg = GridSvg().build();
+  static const std::string svg = [] {
+    text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+    const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+    const doc::document::Document head = doc::fixtures::scale::build_scale(50);
+    const doc::document::DocIndex index = doc::document::DocIndex::of(head);
+    editor::presentation::Presentation presentation;
+    const doc::id::BlockId scope[1]{doc::id::BlockId{1}};
+    return export_::svg::render_svg(theme, shaper, head, index, scope, presentation);
+  }();
   return svg;
 }
 

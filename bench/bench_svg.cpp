@@ -1,5 +1,5 @@
 // SVG export: the renderer's text against the same drawing calls building a
-// pugixml tree and saving it, and the number formatter against std::to_chars
+// pugixml tree and saving it (a synthetic frame, and the driver's grid), and the number formatter against std::to_chars
 // on the same floats. Throughput is the SVG text written (or the number
 // bytes), in bytes per second.
 
@@ -16,7 +16,13 @@
 #include <pugixml.hpp>
 
 #include "base/base64.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/model/style.hpp"
+#include "editor/present/gesture.hpp"
+#include "editor/widget/display.hpp"
 #include "export/svg/glyphs.hpp"
+#include "export/svg/level.hpp"
 #include "export/svg/number.hpp"
 #include "export/svg/renderer.hpp"
 #include "paint/theme.hpp"
@@ -323,6 +329,59 @@ void BM_PugixmlFrame(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_PugixmlFrame)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The driver's grid (build_scale(50), scope [b1]: 2 500 adders, 7 550
+// wires): render_svg against the same scene painted into the pugixml tree.
+
+struct Grid {
+  doc::document::Document head = doc::fixtures::scale::build_scale(50);
+  doc::document::DocIndex index = doc::document::DocIndex::of(head);
+  editor::presentation::Presentation presentation;
+  std::vector<doc::id::BlockId> scope{doc::id::BlockId{1}};
+  Grid() {
+    // The presentation is filled once, as a session's would be.
+    (void)export_::svg::render_svg(setup().theme, setup().shaper, head, index, scope, presentation);
+  }
+};
+
+Grid& grid() {
+  static Grid g;
+  return g;
+}
+
+void BM_RenderSvgGrid(benchmark::State& state) {
+  Setup& s = setup();
+  Grid& g = grid();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string svg = export_::svg::render_svg(s.theme, s.shaper, g.head, g.index, g.scope, g.presentation);
+    bytes += svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.counters["svg_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RenderSvgGrid)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlGrid(benchmark::State& state) {
+  Setup& s = setup();
+  Grid& g = grid();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    editor::gesture::Gesture gesture;
+    auto drawing = editor::widget::drawing::Drawing::make(g.head, g.index, g.scope, g.presentation, gesture);
+    PugiRenderer r(s.theme.palette, s.shaper);
+    const editor::Style style{s.theme, r, 1.0f};
+    drawing.refresh_text_extents(style);
+    editor::widget::display::render(drawing, style);
+    std::string svg = r.finish();
+    bytes += svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_PugixmlGrid)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // The formatter against std::to_chars: canvas coordinates (grid multiples,

@@ -1,15 +1,21 @@
 // Presents and settles any document that reads: every scope with routes is
 // presented, settled and previewed with half of its pins riding, points on
 // and around its shapes are resolved with and without the scope's spatial
-// index, and the document's corners are settled. Nothing may crash, whatever
-// the coordinates, slots and references the document holds.
+// index, and the document's corners are settled; every scope is indexed,
+// queried, painted through a viewport and exported as SVG, which must parse
+// as XML. Nothing may crash, whatever the coordinates, slots and references
+// the document holds.
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <string>
 #include <vector>
+
+#include <pugixml.hpp>
 
 #include "doc/index.hpp"
 #include "doc/json/document.hpp"
@@ -20,9 +26,12 @@
 #include "editor/widget/foreground.hpp"
 #include "editor/widget/hit_queries.hpp"
 #include "editor/widget/hit_resolution.hpp"
+#include "editor/widget/scene.hpp"
 #include "editor/widget/spatial.hpp"
+#include "export/svg/level.hpp"
 #include "paint/renderer.hpp"
 #include "paint/theme.hpp"
+#include "text/shaper.hpp"
 
 namespace {
 
@@ -57,9 +66,11 @@ void settle_scope(const doc::document::Document& document, const DocIndex& index
 }
 
 // Measures a text as 0.5 × the font size per byte by 1.25 × the size and
-// draws nothing: the resolver only measures.
+// draws nothing: the resolver only measures; a viewport makes the painter
+// cull through the index.
 class Measure final : public paint::renderer::Renderer {
  public:
+  explicit Measure(std::optional<geom::Rect> view = std::nullopt) : view_(view) {}
   void rect(const geom::Rect&, float, paint::renderer::Fill, const paint::renderer::Stroke&) override {}
   void line_segment(geom::Pos2, geom::Pos2, const paint::renderer::Stroke&) override {}
   void line(std::vector<geom::Pos2>, const paint::renderer::Stroke&) override {}
@@ -83,6 +94,10 @@ class Measure final : public paint::renderer::Renderer {
     return text_size(text, font);
   }
   void draw_image(const geom::Rect&, const doc::block_model::Asset&) override {}
+  std::optional<geom::Rect> viewport() const noexcept override { return view_; }
+
+ private:
+  std::optional<geom::Rect> view_;
 };
 
 // A few points on and around every shape of the scope, and some that are
@@ -128,6 +143,40 @@ void resolve_scope(const doc::document::Document& document, const DocIndex& inde
   ask(drawing);
 }
 
+// Indexes the scope, asks the index about a few rectangles and paints the
+// scope through two viewports: one around the origin, one around the first
+// shape the index holds.
+void index_and_paint(const doc::document::Document& document, DocIndex& index,
+                     editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
+  namespace spatial = editor::widget::spatial;
+  spatial::CachedIndex cache;
+  const spatial::SpatialIndex& found = cache.get(index, document, scope, presentation);
+  std::vector<spatial::Entry> entries = spatial::in_rect(found, {{-1e30f, -1e30f}, {1e30f, 1e30f}});
+  (void)spatial::in_rect(found, {{100.0f, 100.0f}, {-100.0f, -100.0f}});
+  std::vector<geom::Rect> views{{{-400.0f, -300.0f}, {400.0f, 300.0f}}};
+  if (!entries.empty()) {
+    const geom::Pos2 at = entries.front().min;
+    views.push_back({at, {at.x + 800.0f, at.y + 600.0f}});
+  }
+  const paint::theme::Theme theme;
+  editor::gesture::Gesture gesture;
+  for (const geom::Rect& view : views) {
+    Drawing drawing = Drawing::make_indexed(document, index, scope, found, presentation, gesture);
+    Measure renderer(view);
+    editor::widget::scene::DrawingPasses(drawing).draw(editor::Style{theme, renderer, 1.0f});
+  }
+}
+
+// Whatever numbers and texts the scope holds, its SVG stays well-formed.
+void export_scope(const doc::document::Document& document, const DocIndex& index,
+                  editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
+  static text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+  static const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  const std::string svg = export_::svg::render_svg(theme, shaper, document, index, scope, presentation);
+  pugi::xml_document xml;
+  if (!xml.load_buffer(svg.data(), svg.size())) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -135,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto document = doc::json::read_document(input);
   if (!document) return 0;
   if (document->blocks().size() + document->pins().size() + document->routes().size() > MAX_RECORDS) return 0;
-  const DocIndex index = DocIndex::of(*document);
+  DocIndex index = DocIndex::of(*document);
   editor::presentation::Presentation presentation;
   for (const auto& [id, entry] : index.blocks) {
     if (entry.routes.empty()) continue;
@@ -143,6 +192,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const BlockId> scope = id.is_none() ? std::span<const BlockId>() : std::span<const BlockId>(path);
     settle_scope(*document, index, presentation, scope);
     resolve_scope(*document, index, presentation, scope);
+  }
+  // Apart from the walk above: the cache may bring the index up to the
+  // document it is given.
+  std::vector<BlockId> scopes;
+  for (const auto& [id, entry] : index.blocks) scopes.push_back(id);
+  for (BlockId id : scopes) {
+    const BlockId path[1]{id};
+    const auto scope = id.is_none() ? std::span<const BlockId>() : std::span<const BlockId>(path);
+    index_and_paint(*document, index, presentation, scope);
+    export_scope(*document, index, presentation, scope);
   }
   (void)editor::widget::drawing::settle_corners(*document);
   return 0;

@@ -1,0 +1,42 @@
+#include "export/svg/level.hpp"
+
+#include <utility>
+
+#include "editor/drawing/drawing.hpp"
+#include "editor/model/style.hpp"
+#include "editor/present/gesture.hpp"
+#include "editor/widget/display.hpp"
+#include "export/svg/renderer.hpp"
+
+namespace tavrendol::export_::svg {
+
+RenderedLevel render_level(const paint::theme::Theme& theme, paint::text::TextLayout& layout,
+                           const doc::document::Document& document, const doc::document::DocIndex& index,
+                           std::span<const doc::id::BlockId> scope_path,
+                           editor::presentation::Presentation& presentation) {
+  // An empty gesture: the drawing is only read, never authored through.
+  editor::gesture::Gesture gesture;
+  editor::widget::drawing::Drawing drawing =
+      editor::widget::drawing::Drawing::make(document, index, scope_path, presentation, gesture);
+  SvgRenderer renderer(theme.palette, layout);
+  const editor::Style style{theme, renderer, 1.0f};
+  drawing.refresh_text_extents(style);
+  editor::widget::display::render(drawing, style);
+
+  RenderedLevel level;
+  drawing.blocks_layer([&](editor::shape::ShapeId id, const editor::shape::ShapeRef& shape) {
+    level.blocks.emplace_back(shape.gui_rect(), doc::id::BlockId{id.id});
+  });
+  Finished finished = std::move(renderer).finish();
+  level.svg = std::move(finished.svg);
+  level.extent = finished.extent;
+  return level;
+}
+
+std::string render_svg(const paint::theme::Theme& theme, paint::text::TextLayout& layout,
+                       const doc::document::Document& document, const doc::document::DocIndex& index,
+                       std::span<const doc::id::BlockId> scope_path, editor::presentation::Presentation& presentation) {
+  return render_level(theme, layout, document, index, scope_path, presentation).svg;
+}
+
+}  // namespace tavrendol::export_::svg

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc/document.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "doc/index.hpp"
+#include "editor/present/presentation.hpp"
+#include "export/svg/level.hpp"
+#include "export/tests/svg_fakes.hpp"
+#include "export/tests/svg_rsvg.hpp"
+#include "paint/theme.hpp"
+#include "text/shaper.hpp"
+
+namespace tavrendol::export_::svg {
+namespace {
+
+using doc::block_model::Block;
+using doc::block_model::Text;
+using doc::document::Content;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::BlockId;
+using doc::id::TextId;
+using geom::Rect;
+
+template <class T>
+std::shared_ptr<const T> shared(T v) {
+  return std::make_shared<const T>(std::move(v));
+}
+
+// Top level: blocks b3 and b1 (given in that order), b3 holding b4, and the
+// text box t2. b4 holds nothing.
+Content sample(std::string note = "hello note") {
+  Content c;
+  auto block = [&](std::uint32_t id, std::uint32_t parent, geom::GridPoint at) {
+    Block b;
+    b.parent = BlockId{parent};
+    b.rect = {at, {6, 6}};
+    c.blocks.emplace(BlockId{id}, shared(b));
+  };
+  block(3, 0, {20, 2});
+  block(1, 0, {2, 2});
+  block(4, 3, {1, 1});
+  Text t;
+  t.text = std::move(note);
+  t.pos = {2, 12};
+  c.texts.emplace(TextId{2}, shared(t));
+  return c;
+}
+
+struct Level {
+  Document head;
+  DocIndex index = DocIndex::of(head);
+  editor::presentation::Presentation presentation;
+  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
+  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+
+  explicit Level(Content c = sample()) : head(std::move(c)) {}
+  RenderedLevel render(std::vector<BlockId> path) {
+    return render_level(theme, shaper, head, index, path, presentation);
+  }
+};
+
+TEST(SvgLevel, AScopeWithoutRecordsIsTheEmptyPicture) {
+  Level level;
+  const RenderedLevel out = level.render({BlockId{3}, BlockId{4}});
+  EXPECT_EQ(out.svg, R"(<svg height="1" viewBox="0 0 1 1" width="1" xmlns="http://www.w3.org/2000/svg"/>)");
+  EXPECT_EQ(out.extent, (Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}));
+  EXPECT_TRUE(out.blocks.empty());
+}
+
+TEST(SvgLevel, ChildBlocksComeInAscendingIdentifierWithTheirRectangles) {
+  Level level;
+  const RenderedLevel out = level.render({});
+  ASSERT_EQ(out.blocks.size(), 2u);
+  EXPECT_EQ(out.blocks[0].second, BlockId{1});
+  EXPECT_EQ(out.blocks[1].second, BlockId{3});
+  EXPECT_EQ(out.blocks[0].first, (Rect{{30.0f, 30.0f}, {120.0f, 120.0f}}));
+  EXPECT_EQ(out.blocks[1].first, (Rect{{300.0f, 30.0f}, {390.0f, 120.0f}}));
+  // The picture frames both blocks with room to spare.
+  EXPECT_LE(out.extent.min.x, 30.0f - 15.0f);
+  EXPECT_GE(out.extent.max.x, 390.0f + 15.0f);
+  const testing::Element root = testing::parse_svg(out.svg);
+  EXPECT_FALSE(root.children.empty());
+  // Inside b3 only b4 is a child block.
+  const RenderedLevel inner = level.render({BlockId{3}});
+  ASSERT_EQ(inner.blocks.size(), 1u);
+  EXPECT_EQ(inner.blocks[0].second, BlockId{4});
+}
+
+TEST(SvgLevel, OnlyStaleTextBoxesAreMeasuredIntoThePresentation) {
+  Level level;
+  const Text& note = *level.head.text(TextId{2});
+  // A size that no measurement would give, cached for the current text.
+  level.presentation.text_extents.set(TextId{2}, note, geom::GridSize{40, 9});
+  level.render({});
+  EXPECT_EQ(level.presentation.text_extents.valid_for(TextId{2}, note), (geom::GridSize{40, 9}));
+
+  // After an edit of the text the cached size no longer holds.
+  Level edited(sample("a much longer note than before"));
+  edited.presentation.text_extents.set(TextId{2}, note, geom::GridSize{40, 9});
+  edited.render({});
+  const Text& changed = *edited.head.text(TextId{2});
+  const std::optional<geom::GridSize> measured = edited.presentation.text_extents.valid_for(TextId{2}, changed);
+  ASSERT_TRUE(measured.has_value());
+  EXPECT_NE(*measured, (geom::GridSize{40, 9}));
+}
+
+TEST(SvgLevel, TheSameScopeGivesTheSameText) {
+  Level level;
+  const RenderedLevel first = level.render({});
+  const RenderedLevel second = level.render({});
+  EXPECT_EQ(first.svg, second.svg);
+  EXPECT_EQ(first.extent, second.extent);
+  EXPECT_EQ(render_svg(level.theme, level.shaper, level.head, level.index, {}, level.presentation), first.svg);
+}
+
+TEST(SvgLevel, TheGridParsesAndAViewerRendersIt) {
+  Document head = doc::fixtures::scale::build_scale(50);
+  const DocIndex index = DocIndex::of(head);
+  editor::presentation::Presentation presentation;
+  text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+  const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  const std::vector<BlockId> scope{BlockId{1}};
+  const RenderedLevel out = render_level(theme, shaper, head, index, scope, presentation);
+  EXPECT_EQ(out.blocks.size(), 2500u);
+  const testing::Element root = testing::parse_svg(out.svg);
+  EXPECT_GT(root.children.size(), 2500u);
+  if (!testing::have_rsvg()) GTEST_SKIP() << "rsvg-convert is not installed";
+  EXPECT_TRUE(testing::is_png(testing::rasterise(out.svg, 400)));
+}
+
+}  // namespace
+}  // namespace tavrendol::export_::svg
