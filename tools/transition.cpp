@@ -69,6 +69,9 @@ std::string_view label(const Action& action) noexcept {
   }
 }
 
+Transition::Transition(Tool tool) : value(std::in_place_index<0>, std::move(tool)) {}
+Transition::Transition(Action action) : value(std::in_place_index<1>, std::move(action)) {}
+
 std::string_view Transition::label() const noexcept {
   return std::visit(base::Overloaded{
                         [](const Tool&) { return SWITCH_TOOL; },

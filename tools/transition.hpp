@@ -16,10 +16,12 @@ struct Transition {
   using Case = std::variant<Tool, Action>;
   Case value;
 
+  Transition(Tool tool);      // NOLINT: a tool is a transition
+  Transition(Action action);  // NOLINT: an action is a transition
+  // Each case of either converts.
   template <class C>
-    requires(std::is_constructible_v<Tool, C &&> || std::is_constructible_v<Action, C &&>) &&
-            (!std::is_same_v<std::remove_cvref_t<C>, Transition>)
-  Transition(C&& c) : value(to_case(std::forward<C>(c))) {}  // NOLINT: a tool or an action is a transition
+    requires(std::is_constructible_v<Tool::Case, C &&> || std::is_constructible_v<Action::Case, C &&>)
+  Transition(C&& c) : Transition(wrap(std::forward<C>(c))) {}  // NOLINT
 
   const Tool* tool() const noexcept { return std::get_if<Tool>(&value); }
   const Action* action() const noexcept { return std::get_if<Action>(&value); }
@@ -30,11 +32,11 @@ struct Transition {
 
  private:
   template <class C>
-  static Case to_case(C&& c) {
-    if constexpr (std::is_constructible_v<Tool, C&&>) {
-      return Case{std::in_place_index<0>, Tool(std::forward<C>(c))};
+  static auto wrap(C&& c) {
+    if constexpr (std::is_constructible_v<Tool::Case, C&&>) {
+      return Tool(std::forward<C>(c));
     } else {
-      return Case{std::in_place_index<1>, Action(std::forward<C>(c))};
+      return Action(std::forward<C>(c));
     }
   }
 };

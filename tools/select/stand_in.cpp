@@ -31,8 +31,9 @@ std::optional<Deletable> selection(const MultiPinSelect& tool) {
   return Deletable{editor::shape::deletable::Pins{tool.pins}};
 }
 std::optional<Deletable> selection(const ResizeBlock& tool) {
-  if (!tool.selected) return std::nullopt;
-  return Deletable{editor::shape::deletable::Shape{*tool.selected}};
+  std::optional<Deletable> held;
+  if (tool.selected) held.emplace(Deletable{editor::shape::deletable::Shape{*tool.selected}});
+  return held;
 }
 
 }  // namespace tavrendol::tools::select
