@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "base/overloaded.hpp"
+#include "editor/widget/rip_up.hpp"
 #include "tools/create/block_edit.hpp"
 #include "tools/create/stamp.hpp"
-#include "tools/rip_up.hpp"
 
 namespace tavrendol::tools::commands {
 
@@ -129,11 +129,11 @@ ScriptedApply apply_action(Action action, Drawing& drawing) {
             return stay();
           },
           [&](a::Reroute& r) {
-            rip_up::reroute(drawing, r.route);
+            editor::widget::routing::reroute(drawing, r.route);
             return stay();
           },
           [&](a::RerouteBlock& r) {
-            rip_up::reroute_block(drawing, r.block);
+            editor::widget::routing::reroute_block(drawing, r.block);
             return stay();
           },
           [&](auto&) { return ScriptedApply{scripted::HandBack{std::move(action)}}; },
