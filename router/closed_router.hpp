@@ -64,8 +64,13 @@ struct LegSearch {
   // node when they were measured; UNREACHED where it cannot get.
   std::vector<std::vector<std::int64_t>> landmark_costs;
   bool landmarks_ready = false;
-  // Wires placed since the landmarks were measured.
-  std::uint64_t wires_since_landmarks = 0;
+  // The landmarks one search asks, those that bound its start best, each
+  // with its cost to the search's goal.
+  struct Active {
+    const std::int64_t* costs;
+    std::int64_t to_goal;
+  };
+  std::vector<Active> active;
 };
 
 }  // namespace detail
@@ -104,6 +109,8 @@ class ClosedRouter {
 
  private:
   void prepare_bounds();
+  // Picks the landmarks whose bounds are highest between start and goal.
+  void choose_landmarks(std::uint32_t start, std::uint32_t goal);
   Cost rest_bound(std::uint32_t node, std::uint32_t goal) const noexcept;
   // A* over the lattice; none when the goal cannot be reached. Gives up
   // early (answering `restart`) when the search grows past `budget` states

@@ -141,28 +141,40 @@ namespace {
 // Landmarks: the least step cost from a landmark L to every node. For any
 // nodes n and g, the rest from n to g costs at least |d(L, g) − d(L, n)|; and
 // since wires only make runs dearer, costs measured earlier still bound.
+//
+// The landmarks stand around the rim of the routed area, where the bound is
+// tightest for the long legs that cross it; a search asks only the few that
+// bound its own start best.
 
 constexpr std::int64_t UNREACHED = std::numeric_limits<std::int64_t>::max();
 // States a search takes from its queue before the router measures its
-// landmarks (afresh, when many wires were placed since) and starts again.
+// landmarks and starts again.
 constexpr std::uint64_t LANDMARK_TRIGGER = 20000;
-constexpr std::uint64_t STALE_AFTER_WIRES = 4096;
 constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
+// Landmarks per side of the rim besides the corners, and how many of them
+// one search asks.
+constexpr int LANDMARKS_PER_SIDE = 1;
+constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
-// What a move along the edge costs before any turn, as successors price it.
-std::int64_t step_cost(const Lattice& g, std::uint32_t edge) noexcept {
-  const Point p = g.nodes[g.edges[edge].a];
-  const Point q = g.nodes[g.edges[edge].b];
-  const std::int64_t length = std::llabs(std::int64_t{q.x} - p.x) + std::llabs(std::int64_t{q.y} - p.y);
-  return saturating_add(Cost{times_length(length, costs::STEP.raw)},
-                        Cost{times_length(length, priced_weight(g.edges[edge].weight))})
-      .raw;
+// What a move along each edge costs before any turn, as successors price it.
+std::vector<std::int64_t> step_costs(const Lattice& g) {
+  std::vector<std::int64_t> out(g.edges.size());
+  for (std::size_t e = 0; e < g.edges.size(); ++e) {
+    const Point p = g.nodes[g.edges[e].a];
+    const Point q = g.nodes[g.edges[e].b];
+    const std::int64_t length = std::llabs(std::int64_t{q.x} - p.x) + std::llabs(std::int64_t{q.y} - p.y);
+    out[e] = saturating_add(Cost{times_length(length, costs::STEP.raw)},
+                            Cost{times_length(length, priced_weight(g.edges[e].weight))})
+                 .raw;
+  }
+  return out;
 }
 
-std::vector<std::int64_t> costs_from(const Lattice& g, std::uint32_t source) {
+std::vector<std::int64_t> costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source) {
   std::vector<std::int64_t> best(g.nodes.size(), UNREACHED);
   using Entry = std::pair<std::int64_t, std::uint32_t>;
   std::vector<Entry> heap;
+  heap.reserve(g.nodes.size());
   auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
   best[source] = 0;
   heap.push_back({0, source});
@@ -175,7 +187,7 @@ std::vector<std::int64_t> costs_from(const Lattice& g, std::uint32_t source) {
       const std::uint32_t edge = g.edge_towards(node, h);
       if (edge == NO_EDGE) continue;
       const std::uint32_t other = g.other_end(edge, node);
-      const std::int64_t next = saturating_add(Cost{cost}, Cost{step_cost(g, edge)}).raw;
+      const std::int64_t next = saturating_add(Cost{cost}, Cost{step[edge]}).raw;
       if (next >= best[other]) continue;
       best[other] = next;
       heap.push_back({next, other});
@@ -185,9 +197,9 @@ std::vector<std::int64_t> costs_from(const Lattice& g, std::uint32_t source) {
   return best;
 }
 
-// The nodes nearest the four corners and the four side middles of the box
-// of the lattice's nodes; the ends of runs on the region's rim are left out,
-// as they lie far beyond anything routed.
+// The nodes nearest the corners of the box of the lattice's nodes and
+// nearest evenly spaced points along its sides; the ends of runs on the
+// region's rim are left out, as they lie far beyond anything routed.
 std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
   auto inner = [&](Point p) { return p.x != region.x0 && p.x != region.x1 && p.y != region.y0 && p.y != region.y1; };
   std::int64_t x0 = UNREACHED, y0 = UNREACHED, x1 = -UNREACHED, y1 = -UNREACHED;
@@ -200,10 +212,12 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
   }
   std::vector<std::uint32_t> out;
   if (x0 > x1) return out;
-  const std::int64_t mx = x0 + (x1 - x0) / 2;
-  const std::int64_t my = y0 + (y1 - y0) / 2;
-  const std::pair<std::int64_t, std::int64_t> targets[] = {{x0, y0}, {x1, y1}, {x1, y0}, {x0, y1},
-                                                           {mx, y0}, {mx, y1}, {x0, my}, {x1, my}};
+  std::vector<std::pair<std::int64_t, std::int64_t>> targets{{x0, y0}, {x1, y1}, {x1, y0}, {x0, y1}};
+  for (int k = 1; k <= LANDMARKS_PER_SIDE; ++k) {
+    const std::int64_t mx = x0 + (x1 - x0) * k / (LANDMARKS_PER_SIDE + 1);
+    const std::int64_t my = y0 + (y1 - y0) * k / (LANDMARKS_PER_SIDE + 1);
+    targets.insert(targets.end(), {{mx, y0}, {mx, y1}, {x0, my}, {x1, my}});
+  }
   for (const auto& [tx, ty] : targets) {
     std::uint32_t best = NONE;
     std::int64_t best_distance = UNREACHED;
@@ -250,6 +264,7 @@ void ClosedRouter::prepare_bounds() {
   search_.states.assign(g.nodes.size() * HEADINGS, detail::LegSearch::StateSlot{});
   search_.generation = 0;
   search_.landmark_costs.clear();
+  search_.active.clear();
   search_.landmarks_ready = false;
   search_.bounds_ready = true;
 }
@@ -262,11 +277,31 @@ void ClosedRouter::prepare_landmarks() {
   prepare_bounds();
   const Lattice& g = ng_.lattice_;
   search_.landmark_costs.clear();
+  search_.active.clear();
+  const std::vector<std::int64_t> step = step_costs(g);
   for (std::uint32_t landmark : pick_landmarks(g, ng_.region())) {
-    search_.landmark_costs.push_back(costs_from(g, landmark));
+    search_.landmark_costs.push_back(costs_from(g, step, landmark));
   }
   search_.landmarks_ready = true;
-  search_.wires_since_landmarks = 0;
+}
+
+void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
+  search_.active.clear();
+  std::vector<std::pair<std::int64_t, std::size_t>> ranked;
+  for (std::size_t l = 0; l < search_.landmark_costs.size(); ++l) {
+    const std::vector<std::int64_t>& costs = search_.landmark_costs[l];
+    const std::int64_t a = costs[start];
+    const std::int64_t b = costs[goal];
+    if (a == UNREACHED || b == UNREACHED) continue;
+    ranked.push_back({a >= b ? a - b : b - a, l});
+  }
+  const std::size_t keep = std::min(ranked.size(), ACTIVE_LANDMARKS);
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end(),
+                    [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
+  for (std::size_t i = 0; i < keep; ++i) {
+    const std::vector<std::int64_t>& costs = search_.landmark_costs[ranked[i].second];
+    search_.active.push_back({costs.data(), costs[goal]});
+  }
 }
 
 Cost ClosedRouter::rest_bound(std::uint32_t node, std::uint32_t goal) const noexcept {
@@ -274,11 +309,10 @@ Cost ClosedRouter::rest_bound(std::uint32_t node, std::uint32_t goal) const noex
                         search_.across_columns[search_.column_of[goal]])};
   const Cost y{distance(search_.across_rows[search_.row_of[node]], search_.across_rows[search_.row_of[goal]])};
   std::int64_t best = saturating_add(x, y).raw;
-  for (const std::vector<std::int64_t>& costs : search_.landmark_costs) {
-    const std::int64_t a = costs[node];
-    const std::int64_t b = costs[goal];
-    if (a == UNREACHED || b == UNREACHED) continue;
-    best = std::max(best, a >= b ? a - b : b - a);
+  for (const detail::LegSearch::Active& landmark : search_.active) {
+    const std::int64_t a = landmark.costs[node];
+    if (a == UNREACHED) continue;
+    best = std::max(best, a >= landmark.to_goal ? a - landmark.to_goal : landmark.to_goal - a);
   }
   return Cost{best};
 }
@@ -314,14 +348,15 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   if (!start || !goal) return fallback_leg(from, to, heading);
   prepare_bounds();
 
-  // A search that grows large runs again on fresh landmarks.
-  const bool may_measure =
-      !search_.landmarks_ready || search_.wires_since_landmarks >= STALE_AFTER_WIRES;
+  // The first search that grows large measures the landmarks and runs
+  // again with them. Wires placed later only make their bounds looser.
   bool restart = false;
+  if (search_.landmarks_ready) choose_landmarks(*start, *goal);
   std::optional<std::uint32_t> reached =
-      search(*start, *goal, heading, may_measure ? LANDMARK_TRIGGER : UNLIMITED, restart);
+      search(*start, *goal, heading, search_.landmarks_ready ? UNLIMITED : LANDMARK_TRIGGER, restart);
   if (restart) {
     prepare_landmarks();
+    choose_landmarks(*start, *goal);
     reached = search(*start, *goal, heading, UNLIMITED, restart);
   }
   if (!reached) return fallback_leg(from, to, heading);
@@ -434,7 +469,6 @@ void ClosedRouter::add_wire_cost(Point from, Point to, Cost amount) {
   }
   // Lighter edges could undercut the search's lower bounds.
   if (amount.raw < 0) search_.bounds_ready = false;
-  ++search_.wires_since_landmarks;
 }
 
 void ClosedRouter::bump_leg(std::span<const Point> points, Cost amount) {

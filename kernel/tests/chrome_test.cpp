@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doc/index.hpp"
+#include "kernel/chrome/ground.hpp"
+#include "kernel/chrome/history.hpp"
+#include "kernel/chrome/nav_tree.hpp"
+#include "kernel/chrome/notices.hpp"
+#include "kernel/chrome/reading.hpp"
+#include "kernel/chrome/storage.hpp"
+#include "kernel/chrome/top_bar.hpp"
+#include "kernel/tests/doc_fixture.hpp"
+#include "store/history/wall_time.hpp"
+#include "store/storage/ready_now.hpp"
+
+namespace tavrendol::kernel::chrome {
+namespace {
+
+using doc::document::DocIndex;
+using doc::id::BlockId;
+using doc::id::PinId;
+using doc::testing::set_top;
+using editor::path::BlockPath;
+using editor::shape::Deletable;
+using editor::shape::ShapeId;
+using editor::shape::ShapeKind;
+using store::facade::Doc;
+using store::storage::Memory;
+using namespace testing;
+namespace deletable = editor::shape::deletable;
+
+// Top (b1) holds CPU (b2); CPU holds " Adder " of type ALU (b3, accent 2),
+// an untitled b7 inside b3, an area and a text box.
+std::vector<Commit> cpu_commits() {
+  doc::block_model::Area zone;
+  zone.owner = BlockId{2};
+  zone.title.name = " Zone ";
+  doc::block_model::Text note;
+  note.owner = BlockId{2};
+  note.text = "note";
+  return {commit("Build", {created<BlockOp>(1, titled(0, "Top")), created<BlockOp>(2, titled(1, "CPU")),
+                           created<BlockOp>(3, titled(2, "  Adder \t", " ALU ", 3)),
+                           created<BlockOp>(7, titled(3, "", "")), created<AreaOp>(5, zone),
+                           created<TextOp>(4, note), set_top(1)})};
+}
+
+Commit add_block(std::uint32_t id, std::string label = "Add") {
+  return commit(std::move(label), {created<BlockOp>(id, titled(0, "x"))});
+}
+
+// ---------------------------------------------------------------- storage
+
+TEST(Storage, TitleStateAndNoticeFollowTheContainer) {
+  Memory writable = Memory::make("a.tvd");
+  Memory refusing = Memory::make("a.tvd");
+  Doc in_memory = shelved({add_block(1)});
+  Doc open = attached(writable, {add_block(1)});
+  Doc refused = parted(refusing, {add_block(1)});
+
+  struct Case {
+    const Doc* doc;
+    std::string title;
+    StorageState state;
+    bool not_writing;
+    std::size_t standing_notices;
+  };
+  const Case cases[] = {
+      {&in_memory, "TavRendol [nothing persisted]", StorageState::InMemory, true, 0},
+      {&open, "a.tvd - TavRendol", StorageState::Writable, false, 0},
+      {&refused, "a.tvd - TavRendol [read-only]", StorageState::ReadOnly, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(window_title(*c.doc), c.title);
+    EXPECT_EQ(storage_state(*c.doc, false), c.state);
+    // An old revision on view shows in the state byte, never in the title.
+    EXPECT_EQ(storage_state(*c.doc, true), StorageState::Viewing);
+    EXPECT_EQ(not_writing(*c.doc), c.not_writing);
+    EXPECT_TRUE(read_only(*c.doc, true));
+    EXPECT_EQ(read_only(*c.doc, false), c.state == StorageState::ReadOnly);
+    EXPECT_EQ(notices(Notices{}, *c.doc).size(), c.standing_notices);
+  }
+  EXPECT_EQ(static_cast<int>(StorageState::InMemory), 4);
+
+  const std::vector<Notice> shown = notices(Notices{{"first", "second"}}, refused);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], (Notice{NoticeKind::Session, "first"}));
+  EXPECT_EQ(shown[1], (Notice{NoticeKind::Session, "second"}));
+  EXPECT_EQ(shown[2].kind, NoticeKind::ReadOnly);
+  EXPECT_EQ(shown[2].text, "Read-only — " + store::container::message(*read_only_reason(refused)));
+}
+
+TEST(Storage, ATitleFollowsARenamedContainer) {
+  Memory m = Memory::make("a.tvd");
+  Doc d = attached(m, {add_block(1)});
+  ASSERT_TRUE(store::storage::ready_now(m.rename(*store::storage::Name::make("b.tvd"))).has_value());
+  EXPECT_EQ(window_title(d), "b.tvd - TavRendol");
+}
+
+TEST(Notices, AcknowledgingRemovesOneAndKeepsTheOrder) {
+  struct Case {
+    std::uint64_t index;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {0, {"b", "c"}},
+      {1, {"a", "c"}},
+      {2, {"a", "b"}},
+      {3, {"a", "b", "c"}},
+      {5, {"a", "b", "c"}},
+      {std::numeric_limits<std::uint64_t>::max(), {"a", "b", "c"}},
+  };
+  for (const Case& c : cases) {
+    Notices n{{"a", "b", "c"}};
+    n.acknowledge(c.index);
+    EXPECT_EQ(n.texts, c.left) << c.index;
+  }
+  Notices two{{"a", "b"}};
+  two.acknowledge(5);
+  EXPECT_EQ(two.texts, (std::vector<std::string>{"a", "b"}));
+}
+
+// ---------------------------------------------------------------- names
+
+TEST(BlockLabel, TrimsTheTitleAndAddsTheType) {
+  Doc d = shelved(cpu_commits());
+  DocIndex index;
+  const DocIndex::View view = index.view(d.head());
+  struct Case {
+    std::uint32_t block;
+    std::string label;
+  };
+  const Case cases[] = {
+      {3, "Adder/ALU"},
+      {7, "b7"},
+      {2, "CPU"},
+      {99, "b99"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(block_label(view, BlockId{c.block}), c.label);
+}
+
+TEST(BlockLabel, AnUntitledBlockWithATypeShowsItsIdentifierAndType) {
+  Doc d = shelved({commit("Build", {created<BlockOp>(12, titled(0, " \u00A0", "ALU"))})});
+  DocIndex index;
+  EXPECT_EQ(block_label(index.view(d.head()), BlockId{12}), "b12/ALU");
+}
+
+TEST(SelectionText, NamesOneBlockOrAreaOfTheScopeAndCountsTheRest) {
+  Doc d = shelved(cpu_commits());
+  DocIndex index;
+  const DocIndex::View view = index.view(d.head());
+  const BlockPath inside_cpu{{BlockId{1}, BlockId{2}}};
+  const BlockPath top_level{{BlockId{1}}};
+  auto shape = [](ShapeKind kind, std::uint32_t id) { return Deletable{deletable::Shape{ShapeId{kind, id}}}; };
+  auto shapes = [](std::vector<ShapeId> ids) { return Deletable{deletable::Shapes{std::move(ids)}}; };
+
+  struct Case {
+    const char* what;
+    const BlockPath* path;
+    std::optional<Deletable> selection;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      // The title as stored: not trimmed.
+      {"one block", &inside_cpu, shape(ShapeKind::Block, 3), "Top / CPU /   Adder \t"},
+      {"one block in a list", &inside_cpu, shapes({ShapeId{ShapeKind::Block, 3}}), "Top / CPU /   Adder \t"},
+      {"one area", &inside_cpu, shape(ShapeKind::Area, 5), "Top / CPU /  Zone "},
+      {"one text box", &inside_cpu, shape(ShapeKind::Text, 4), "1 selected"},
+      {"a block of another scope", &top_level, shape(ShapeKind::Block, 3), "1 selected"},
+      {"a missing block", &inside_cpu, shape(ShapeKind::Block, 42), "1 selected"},
+      {"a route", &inside_cpu, Deletable{deletable::Route{doc::id::RouteId{1}}}, "1 selected"},
+      {"three pins", &inside_cpu, Deletable{deletable::Pins{{PinId{1}, PinId{2}, PinId{3}}}}, "3 selected"},
+      {"two shapes", &inside_cpu, shapes({ShapeId{ShapeKind::Block, 3}, ShapeId{ShapeKind::Text, 4}}),
+       "2 selected"},
+      {"no shapes", &inside_cpu, shapes({}), std::nullopt},
+      {"no pins", &inside_cpu, Deletable{deletable::Pins{}}, std::nullopt},
+      {"nothing", &inside_cpu, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(selection_text(view, *c.path, c.selection), c.text) << c.what;
+
+  // Blocks at the top level of a document without a top block.
+  Doc flat = shelved({commit("Build", {created<BlockOp>(1, titled(0, "Adder"))})});
+  DocIndex flat_index;
+  EXPECT_EQ(selection_text(flat_index.view(flat.head()), BlockPath{}, shape(ShapeKind::Block, 1)), "Adder");
+}
+
+// ---------------------------------------------------------------- tree
+
+TEST(NavTree, MirrorsTheNestingBelowTheTopBlock) {
+  Doc d = shelved(cpu_commits());
+  DocIndex index;
+  const DocIndex::View view = index.view(d.head());
+  const NavTree tree = NavTree::of(view, BlockPath{{BlockId{1}, BlockId{2}}}, {BlockId{3}});
+
+  EXPECT_EQ(tree.root, BlockId{1});
+  EXPECT_EQ(tree.root_name, "Top");
+  EXPECT_EQ(tree.path, (std::vector<BlockId>{BlockId{1}, BlockId{2}}));
+  EXPECT_EQ(tree.selected, (std::vector<BlockId>{BlockId{3}}));
+  ASSERT_EQ(tree.roots.size(), 1u);
+  const NavNode& cpu = tree.roots[0];
+  EXPECT_EQ(cpu.block, BlockId{2});
+  EXPECT_EQ(cpu.name, "CPU");
+  EXPECT_EQ(cpu.accent, std::nullopt);
+  ASSERT_EQ(cpu.children.size(), 1u);
+  const NavNode& adder = cpu.children[0];
+  EXPECT_EQ(adder.name, "Adder");
+  EXPECT_EQ(adder.label, "Adder/ALU");
+  EXPECT_EQ(adder.accent, 2);
+  ASSERT_EQ(adder.children.size(), 1u);
+  EXPECT_EQ(adder.children[0].name, "b7");
+  EXPECT_TRUE(adder.children[0].children.empty());
+}
+
+TEST(NavTree, WithoutATopBlockTheOutermostBlocksAreTheRoots) {
+  Doc d = shelved({commit("Build", {created<BlockOp>(10, titled(0, "ten")), created<BlockOp>(9, titled(0, "nine")),
+                                    created<BlockOp>(11, titled(9, "inner"))})});
+  DocIndex index;
+  const NavTree tree = NavTree::of(index.view(d.head()), BlockPath{}, {});
+  EXPECT_EQ(tree.root, BlockId{});
+  EXPECT_EQ(tree.root_name, std::nullopt);
+  ASSERT_EQ(tree.roots.size(), 2u);
+  EXPECT_EQ(tree.roots[0].block, BlockId{9});
+  EXPECT_EQ(tree.roots[1].block, BlockId{10});
+  ASSERT_EQ(tree.roots[0].children.size(), 1u);
+  EXPECT_EQ(tree.roots[0].children[0].name, "inner");
+}
+
+TEST(NavTree, MarksOnlyTheSelectedBlockShapesInOrder) {
+  struct Case {
+    std::optional<Deletable> selection;
+    std::vector<BlockId> blocks;
+  };
+  const Case cases[] = {
+      {std::nullopt, {}},
+      {Deletable{deletable::Shape{ShapeId{ShapeKind::Block, 4}}}, {BlockId{4}}},
+      {Deletable{deletable::Shapes{{ShapeId{ShapeKind::Block, 9}, ShapeId{ShapeKind::Port, 2},
+                                    ShapeId{ShapeKind::Block, 3}, ShapeId{ShapeKind::Icon, 5}}}},
+       {BlockId{9}, BlockId{3}}},
+      {Deletable{deletable::Pins{{PinId{4}}}}, {}},
+      {Deletable{deletable::Route{doc::id::RouteId{4}}}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(selected_blocks(c.selection), c.blocks);
+}
+
+// ---------------------------------------------------------------- history
+
+TEST(Landed, NamesTheNewHeadAndTheLabelOfTheNewestStep) {
+  std::vector<Commit> eleven;
+  for (std::uint32_t i = 1; i <= 11; ++i) eleven.push_back(add_block(i));
+  Doc moved = shelved(eleven);
+  ASSERT_TRUE(moved.submit(add_block(12, "Move"), plain_context()).has_value());
+  ASSERT_EQ(moved.head().rev().value, 12u);
+
+  std::vector<Commit> twelve = eleven;
+  twelve.push_back(add_block(12, "Move"));
+  Doc no_trail = shelved(twelve);
+  ASSERT_TRUE(no_trail.trail().undo.empty());
+
+  EXPECT_EQ(landed(moved, 12), std::nullopt);
+  EXPECT_EQ(landed(moved, 11), "Move — rev 12");
+  EXPECT_EQ(landed(no_trail, 11), "Rev 12");
+}
+
+TEST(HistoryRows, OneRowPerRevisionWithItsTags) {
+  Doc d = shelved({add_block(1, "One")});
+  ASSERT_TRUE(d.submit(add_block(2, "Two"), plain_context()).has_value());
+  d.shelf_tags()->apply(2, "final", false);
+  const auto rows = history_rows(d);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].rev, 2u);
+  EXPECT_EQ(rows[1].label, "Two");
+  EXPECT_EQ(rows[1].tags, (std::vector<std::string>{"final"}));
+}
+
+// ---------------------------------------------------------------- top bar and reading
+
+TEST(TopBar, AgesTheViewedRevisionByItsRow) {
+  Memory m = Memory::make("a.tvd");
+  Doc d = attached(m, {add_block(1), add_block(2)});
+  const auto rows = history_rows(d);
+  const std::uint64_t written = rows[0].written->wall_time;
+
+  TopBar viewing = top_bar(d, TopBarInput{.viewed = 1, .rows = rows, .now = written + 3 * 60'000, .name = "a.tvd"});
+  EXPECT_EQ(viewing.age, "3 minutes ago");
+  EXPECT_EQ(viewing.head, 2u);
+  EXPECT_EQ(viewing.storage, StorageState::Viewing);
+  EXPECT_FALSE(viewing.not_writing);
+
+  EXPECT_EQ(top_bar(d, TopBarInput{.viewed = 9, .rows = rows, .now = written}).age, "");
+  const TopBar at_head = top_bar(d, TopBarInput{.viewed = std::nullopt, .rows = rows, .now = written + 1});
+  EXPECT_EQ(at_head.age, "");
+  EXPECT_EQ(at_head.storage, StorageState::Writable);
+  EXPECT_EQ(situation_of(at_head.undo), 3);
+}
+
+TEST(Reading, DatesOnlyContainerRevisionsThatHaveARow) {
+  Memory m = Memory::make("a.tvd");
+  Doc stored = attached(m, {add_block(1), add_block(2)});
+  Doc in_memory = shelved({add_block(1), add_block(2)});
+  DocIndex index;
+  const DocIndex::View view = index.view(stored.head());
+  const BlockPath path;
+  const std::optional<Deletable> none;
+  auto read = [&](const Doc& d, std::uint64_t rev) {
+    return reading(d, ReadingInput{.author = "ann", .rev = rev, .view = view, .path = path, .selection = none});
+  };
+  const std::string first = store::history::written_at(stored.store()->rows()[0].wall_time);
+  ASSERT_FALSE(first.empty());
+
+  EXPECT_EQ(read(stored, 1).written, first);
+  EXPECT_FALSE(read(stored, 2).written.empty());
+  EXPECT_EQ(read(stored, 0).written, "");
+  EXPECT_EQ(read(stored, 3).written, "");
+  EXPECT_EQ(read(in_memory, 1).written, "");
+  EXPECT_EQ(read(stored, 1).rev, 1u);
+  EXPECT_EQ(read(stored, 1).author, "ann");
+}
+
+TEST(Reading, ShowsTheDisplayedToolsInstructionAndTheZoom) {
+  Doc d = shelved({add_block(1)});
+  DocIndex index;
+  const DocIndex::View view = index.view(d.head());
+  const BlockPath path;
+  const std::optional<Deletable> none;
+  ReadingInput input{.author = "ann", .rev = 1, .view = view, .path = path, .selection = none, .tool_kind = 15,
+                     .hover = geom::Pos2{22.4f, -7.5f}, .zoom = 2.5f};
+  const Reading r = reading(d, input);
+  EXPECT_EQ(r.instruction, "Click a pin or port, then the one to route it to");
+  EXPECT_EQ(r.zoom, 2.5f);
+  EXPECT_EQ(r.pointer_cell, (std::pair{1, -1}));
+  EXPECT_EQ(r.selection, std::nullopt);
+  input.tool_kind = 22;
+  EXPECT_EQ(reading(d, input).instruction, std::nullopt);
+}
+
+TEST(Reading, PointerCellRoundsHalfAwayAndSaturates) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::optional<geom::Pos2> hover;
+    std::optional<std::pair<std::int32_t, std::int32_t>> cell;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt},
+      {geom::Pos2{7.5f, -7.5f}, std::pair{1, -1}},
+      {geom::Pos2{7.4f, 22.49f}, std::pair{0, 1}},
+      {geom::Pos2{1e20f, -1e20f}, std::pair{2147483647, -2147483647 - 1}},
+      {geom::Pos2{nan, 0.0f}, std::nullopt},
+      {geom::Pos2{0.0f, inf}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pointer_cell(c.hover), c.cell);
+}
+
+// ---------------------------------------------------------------- ground
+
+TEST(Ground, ResolvesBackgroundAndGridInThePaletteGiven) {
+  const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  const Ground live = ground(theme, theme.palette);
+  EXPECT_EQ(live.background, theme.resolve(paint::theme::Role::CanvasBackground));
+  EXPECT_EQ(live.grid, theme.resolve(paint::theme::Role::GridLine));
+
+  const Ground toned = ground(theme, theme.palette.toned(true));
+  paint::theme::Theme grey = theme;
+  grey.palette = theme.palette.toned(true);
+  EXPECT_EQ(toned.background, grey.resolve(paint::theme::Role::CanvasBackground));
+
+  // A role without a slot is transparent.
+  paint::theme::Theme bare = theme;
+  bare.entry(paint::theme::Role::GridLine).base = std::nullopt;
+  EXPECT_EQ(ground(bare, bare.palette).grid, 0u);
+}
+
+}  // namespace
+}  // namespace tavrendol::kernel::chrome
