@@ -3,10 +3,11 @@
 // test of every horizontal segment against every vertical one that finds the
 // same crossings and hands them out by the same rule.
 //
-// Two sets of courses: the search-free rebuilds between the wires' anchors
+// Three sets of courses: the search-free rebuilds between the wires' anchors
 // (one elbow per wire, as a drag draws them), which line up on the anchor
-// columns and touch without crossing; and the courses the router lays
-// through the whole scope's lattice, wire after wire, which do cross.
+// columns and touch without crossing; the courses the router lays through
+// the whole scope's lattice, wire after wire; and the settled courses the
+// presentation keeps for scope [b1], what every frame draws.
 
 #include <benchmark/benchmark.h>
 
@@ -20,11 +21,13 @@
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
+#include "editor/drawing/drawing.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/model/block_shape.hpp"
 #include "editor/widget/crossings.hpp"
 #include "editor/widget/auto_route.hpp"
 #include "editor/widget/reconstruct.hpp"
+#include "editor/widget/spatial.hpp"
 #include "editor/widget/waypoint_router.hpp"
 #include "router/router.hpp"
 
@@ -59,10 +62,11 @@ router::Point anchor_of(const Document& doc, const DocIndex& index, doc::id::Pin
 struct Grid {
   std::vector<RouteCourse> direct;
   std::vector<RouteCourse> routed;
+  std::vector<RouteCourse> settled;
 
   Grid() {
     const Document doc = doc::fixtures::scale::build_scale(50);
-    const DocIndex index = DocIndex::of(doc);
+    DocIndex index = DocIndex::of(doc);
     std::vector<editor::widget::reconstruct::Endpoints> ends;
     router::RouterNGBuilder builder(router::WHOLE_SCOPE_REGION);
     for (doc::id::BlockId id : index.scope(doc.top())->blocks) {
@@ -86,6 +90,21 @@ struct Grid {
       routed.emplace_back(id, std::make_shared<RouteGeometry>(
                                   editor::widget::auto_route::geometry_from_points(request.route(lattice).points)));
       ++k;
+    }
+    present(doc, index);
+  }
+
+  // The presentation's courses of the scope, in the scope's route order.
+  void present(const Document& doc, DocIndex& index) {
+    editor::presentation::Presentation presentation;
+    editor::gesture::Gesture gesture;
+    editor::widget::spatial::CachedIndex cache;
+    const std::vector<doc::id::BlockId> scope{doc.top()};
+    cache.get(index, doc, scope, presentation);
+    const auto drawing =
+        editor::widget::drawing::Drawing::make_indexed(doc, index, scope, *cache.index, presentation, gesture);
+    for (doc::id::RouteId route : drawing.scope_route_ids()) {
+      if (const auto course = drawing.course(route, {})) settled.emplace_back(route, course->geometry);
     }
   }
 };
@@ -148,8 +167,14 @@ std::size_t count(const Hops& hops) {
 }
 
 const std::vector<RouteCourse>& courses_of(const benchmark::State& state) {
-  return state.range(0) == 0 ? grid().direct : grid().routed;
+  switch (state.range(0)) {
+    case 0: return grid().direct;
+    case 1: return grid().routed;
+    default: return grid().settled;
+  }
 }
+
+constexpr const char* LABELS[] = {"direct", "routed", "settled"};
 
 void BM_RouteHopsSweep(benchmark::State& state) {
   const std::vector<RouteCourse>& courses = courses_of(state);
@@ -159,11 +184,11 @@ void BM_RouteHopsSweep(benchmark::State& state) {
     Hops hops = editor::widget::auto_route::route_hops(courses);
     benchmark::DoNotOptimize(hops.data());
   }
-  state.SetLabel(state.range(0) == 0 ? "direct" : "routed");
+  state.SetLabel(LABELS[state.range(0)]);
   state.counters["routes"] = static_cast<double>(courses.size());
   state.counters["hops"] = static_cast<double>(count(expected));
 }
-BENCHMARK(BM_RouteHopsSweep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteHopsSweep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_RouteHopsAllPairs(benchmark::State& state) {
   const std::vector<RouteCourse>& courses = courses_of(state);
@@ -171,9 +196,9 @@ void BM_RouteHopsAllPairs(benchmark::State& state) {
     Hops hops = all_pairs(courses);
     benchmark::DoNotOptimize(hops.data());
   }
-  state.SetLabel(state.range(0) == 0 ? "direct" : "routed");
+  state.SetLabel(LABELS[state.range(0)]);
   state.counters["routes"] = static_cast<double>(courses.size());
 }
-BENCHMARK(BM_RouteHopsAllPairs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteHopsAllPairs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

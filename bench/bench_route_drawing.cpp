@@ -3,9 +3,12 @@
 // calls into a fresh recording; and the estimated bounds of every wire, as
 // the spatial index builds them, against a plain box over their points.
 //
-// The courses are L-shaped, from each wire's start anchor along its row and
-// then down its end's column, and each wire jumps once, in the middle of its
-// horizontal leg when that leg is long enough.
+// Two sets of courses (the benchmarks' argument): 0, the presented courses
+// of scope [b1] with the crossings the drawing's hop query finds, exactly
+// what the scene's routes pass draws; 1, L-shaped courses from each wire's
+// start anchor along its row and then down its end's column, where every
+// wire jumps once, in the middle of its horizontal leg when that leg is long
+// enough (a harder frame: the presented grid has few crossings).
 
 #include <benchmark/benchmark.h>
 
@@ -21,12 +24,14 @@
 
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
+#include "editor/drawing/drawing.hpp"
 #include "editor/model/route_geometry.hpp"
 #include "editor/model/style.hpp"
 #include "editor/model/wire.hpp"
 #include "editor/render/bounds.hpp"
 #include "editor/render/path.hpp"
 #include "editor/render/route.hpp"
+#include "editor/widget/spatial.hpp"
 #include "paint/record.hpp"
 #include "paint/theme.hpp"
 #include "text/shaper.hpp"
@@ -75,8 +80,42 @@ struct Scene {
   std::vector<std::vector<Crossing>> crossings;
   std::vector<std::vector<Pos2>> points;  // each course's points, for the plain box
 
-  Scene() {
+  explicit Scene(bool presented) {
     const doc::document::Document d = doc::fixtures::scale::build_scale(50);
+    if (presented) {
+      present(d);
+    } else {
+      l_shapes(d);
+    }
+    for (const RouteGeometry& g : geometries) points.push_back(g.points());
+  }
+
+  // What the scene's routes pass draws: the presentation's courses and the
+  // drawing's hops, route by route in the scope's order.
+  void present(const doc::document::Document& d) {
+    doc::document::DocIndex index = doc::document::DocIndex::of(d);
+    editor::presentation::Presentation presentation;
+    editor::gesture::Gesture gesture;
+    editor::widget::spatial::CachedIndex cache;
+    const std::vector<doc::id::BlockId> scope{SCOPE};
+    cache.get(index, d, scope, presentation);
+    const auto drawing =
+        editor::widget::drawing::Drawing::make_indexed(d, index, scope, *cache.index, presentation, gesture);
+    const std::vector<doc::id::RouteId> routes = drawing.scope_route_ids();
+    const editor::widget::drawing::Hops hops = drawing.hops(routes);
+    for (doc::id::RouteId route : routes) {
+      const std::optional<Wire> wire = drawing.auto_route(route);
+      if (!wire) continue;
+      const auto hops_of = hops.of(route);
+      const auto course = drawing.course(route, {hops_of.begin(), hops_of.end()});
+      if (!course) continue;
+      wires.push_back(*wire);
+      geometries.push_back(*course->geometry);
+      crossings.push_back(course->crossings);
+    }
+  }
+
+  void l_shapes(const doc::document::Document& d) {
     // The grid numbers its routes 1, 2, … in wiring order.
     for (std::uint32_t k = 1;; ++k) {
       const std::shared_ptr<const doc::block_model::Route>* found = d.routes().get(doc::id::RouteId{k});
@@ -97,7 +136,6 @@ struct Scene {
       std::int32_t run = corner.x - a.x;
       if (std::abs(run) >= 4) hops.push_back(Crossing{.at = {a.x + run / 2, a.y}, .vertical = false});
       crossings.push_back(std::move(hops));
-      points.push_back(geometries.back().points());
     }
   }
 
@@ -107,9 +145,13 @@ struct Scene {
   }
 };
 
-Scene& scene() {
-  static Scene s;
-  return s;
+Scene& scene(const benchmark::State& state) {
+  if (state.range(0) == 0) {
+    static Scene presented(true);
+    return presented;
+  }
+  static Scene l_shaped(false);
+  return l_shaped;
 }
 
 void draw_all(Scene& s, paint::renderer::Renderer& r) {
@@ -162,7 +204,7 @@ class Capture final : public paint::renderer::Renderer {
 
 // render_route of every wire of the scope into a fresh recording.
 void BM_RenderRoutes(benchmark::State& state) {
-  Scene& s = scene();
+  Scene& s = scene(state);
   for (auto _ : state) {
     paint::record::Recording r = s.frame();
     r.reserve(s.wires.size());
@@ -170,13 +212,22 @@ void BM_RenderRoutes(benchmark::State& state) {
     benchmark::DoNotOptimize(r.ops().data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.wires.size()));
+  std::size_t hops = 0;
+  std::size_t points = 0;
+  for (std::size_t i = 0; i < s.wires.size(); ++i) {
+    hops += s.crossings[i].size();
+    points += s.points[i].size();
+  }
+  state.counters["routes"] = static_cast<double>(s.wires.size());
+  state.counters["hops"] = static_cast<double>(hops);
+  state.counters["course_points"] = static_cast<double>(points);
 }
-BENCHMARK(BM_RenderRoutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRoutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same calls, captured once, replayed into a fresh recording: each
 // polyline's points are copied into the list the recording takes over.
 void BM_ReplayRouteCalls(benchmark::State& state) {
-  Scene& s = scene();
+  Scene& s = scene(state);
   Capture captured;
   draw_all(s, captured);
   if (captured.others != 0) state.SkipWithError("the routes pass drew more than polylines");
@@ -188,12 +239,12 @@ void BM_ReplayRouteCalls(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.wires.size()));
 }
-BENCHMARK(BM_ReplayRouteCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayRouteCalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Allocations of the routes pass per route, once the display list has its
 // room and the scratch buffers have grown.
 void BM_RenderRouteAllocations(benchmark::State& state) {
-  Scene& s = scene();
+  Scene& s = scene(state);
   double per_route = 0.0;
   for (auto _ : state) {
     paint::record::Recording warm = s.frame();
@@ -207,11 +258,11 @@ void BM_RenderRouteAllocations(benchmark::State& state) {
   }
   state.counters["allocations_per_route"] = per_route;
 }
-BENCHMARK(BM_RenderRouteAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRouteAllocations)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // route_bounds of every wire of the scope.
 void BM_RouteBounds(benchmark::State& state) {
-  Scene& s = scene();
+  Scene& s = scene(state);
   for (auto _ : state) {
     for (std::size_t i = 0; i < s.wires.size(); ++i) {
       geom::Rect r = editor::render::bounds::route_bounds(s.wires[i], s.geometries[i]);
@@ -220,11 +271,11 @@ void BM_RouteBounds(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.wires.size()));
 }
-BENCHMARK(BM_RouteBounds)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RouteBounds)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A plain box over each wire's points, grown by the margin.
 void BM_PlainPointBox(benchmark::State& state) {
-  Scene& s = scene();
+  Scene& s = scene(state);
   constexpr float INF = std::numeric_limits<float>::infinity();
   for (auto _ : state) {
     for (const std::vector<Pos2>& pts : s.points) {
@@ -241,12 +292,12 @@ void BM_PlainPointBox(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.points.size()));
 }
-BENCHMARK(BM_PlainPointBox)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainPointBox)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The breakdown of the routes pass: building each wire's drawn polyline
 // alone, against copying its course's points into a fresh list.
 void BM_PolylineWithHops(benchmark::State& state) {
-  Scene& s = scene();
+  Scene& s = scene(state);
   for (auto _ : state) {
     for (std::size_t i = 0; i < s.points.size(); ++i) {
       std::vector<Pos2> drawn = editor::render::path::polyline_with_hops(s.points[i], s.crossings[i]);
@@ -255,10 +306,10 @@ void BM_PolylineWithHops(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.points.size()));
 }
-BENCHMARK(BM_PolylineWithHops)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolylineWithHops)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CopyCoursePoints(benchmark::State& state) {
-  Scene& s = scene();
+  Scene& s = scene(state);
   for (auto _ : state) {
     for (const std::vector<Pos2>& pts : s.points) {
       std::vector<Pos2> copy(pts);
@@ -267,6 +318,6 @@ void BM_CopyCoursePoints(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.points.size()));
 }
-BENCHMARK(BM_CopyCoursePoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyCoursePoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

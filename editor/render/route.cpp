@@ -97,8 +97,22 @@ void render_route(const Style& style, const widget::auto_route::Wire& wire,
   const Route& route = *wire.route;
   StrokeRoles roles = stroke_roles(route.role);
 
-  std::vector<Pos2>& points = points_scratch;
-  geometry.points_into(points);
+  // A course of a handful of edges, nearly every one, is read onto the stack.
+  constexpr std::size_t LOCAL_POINTS = 32;
+  union Local {
+    Local() {}
+    Pos2 points[LOCAL_POINTS];
+  } local;
+  std::span<const Pos2> points;
+  if (geometry.edges.size() < LOCAL_POINTS) {
+    std::size_t n = 0;
+    local.points[n++] = units::to_canvas(geometry.start);
+    for (const auto& [id, e] : geometry.edges) local.points[n++] = units::to_canvas(e.to);
+    points = {local.points, n};
+  } else {
+    geometry.points_into(points_scratch);
+    points = points_scratch;
+  }
   std::vector<Pos2> drawn = path::polyline_with_hops(points, crossings);
 
   bool selected = std::holds_alternative<route_mode::Selected>(mode);

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "capture_renderer.hpp"
+#include "editor/model/units.hpp"
 #include "editor/render/path.hpp"
 #include "paint/theme.hpp"
 
@@ -200,6 +206,62 @@ TEST(PolylineWithHops, SameAsFlatteningThenSplicing) {
       std::vector<Pos2> fused = polyline_with_hops(course, some);
       EXPECT_TRUE(same(fused, expected)) << show(course) << "with " << n << " crossings: " << show(fused);
     }
+  }
+}
+
+// Courses on grid lines take a faster road to the same arithmetic: every
+// coordinate must carry the same bits as flattening and splicing give,
+// whatever the number of crossings, their order, the legs' directions, legs
+// that run on or fold back over one line, and coordinates so large that the
+// chamfer is lost in rounding.
+TEST(PolylineWithHops, GridCoursesBitForBitAsFlatteningThenSplicing) {
+  std::mt19937 rng(20261212);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto bits = [](const std::vector<Pos2>& a, const std::vector<Pos2>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (std::bit_cast<std::uint32_t>(a[i].x) != std::bit_cast<std::uint32_t>(b[i].x) ||
+          std::bit_cast<std::uint32_t>(a[i].y) != std::bit_cast<std::uint32_t>(b[i].y)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  constexpr std::int32_t OFFSETS[] = {0, -3, 1 << 20, 2147483000};
+  for (int round = 0; round < 3000; ++round) {
+    const std::int32_t offset = OFFSETS[round % 4];
+    std::vector<geom::GridPoint> grid{{offset + pick(-6, 6), pick(-6, 6)}};
+    for (int legs = pick(1, 7); legs > 0; --legs) {
+      geom::GridPoint p = grid.back();
+      while (p == grid.back()) {
+        if (pick(0, 1) == 0) {
+          p.x = grid.back().x + pick(-8, 8);
+        } else {
+          p.y = grid.back().y + pick(-8, 8);
+        }
+      }
+      grid.push_back(p);
+    }
+    // Mostly on the course's own lines, now and then off them; sometimes
+    // more than a wire usually crosses.
+    std::vector<Crossing> crossings;
+    for (int n = pick(0, round % 5 == 0 ? 40 : 4); n > 0; --n) {
+      const std::size_t leg = static_cast<std::size_t>(pick(0, static_cast<int>(grid.size()) - 2));
+      const geom::GridPoint a = grid[leg];
+      const geom::GridPoint b = grid[leg + 1];
+      geom::GridPoint at = a.x == b.x ? geom::GridPoint{a.x, std::min(a.y, b.y) + pick(0, std::abs(b.y - a.y))}
+                                      : geom::GridPoint{std::min(a.x, b.x) + pick(0, std::abs(b.x - a.x)), a.y};
+      if (pick(0, 9) == 0) at = {offset + pick(-6, 6), pick(-6, 6)};
+      crossings.push_back({.at = at, .vertical = pick(0, 3) == 0 ? a.y == b.y : a.x == b.x});
+    }
+    std::vector<Pos2> course;
+    for (geom::GridPoint g : grid) course.push_back(units::to_canvas(g));
+    std::vector<Pos2> flat;
+    flatten_into(render_path_with_chamfered_corners(course), flat);
+    const std::vector<Pos2> expected = crossings.empty() ? flat : splice_hops(flat, crossings);
+    const std::vector<Pos2> fused = polyline_with_hops(course, crossings);
+    ASSERT_TRUE(bits(fused, expected)) << "round " << round << ": " << show(course) << "with " << crossings.size()
+                                       << " crossings: " << show(fused) << " expected " << show(expected);
   }
 }
 
