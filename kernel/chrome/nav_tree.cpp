@@ -1,7 +1,5 @@
 #include "kernel/chrome/nav_tree.hpp"
 
-#include <fmt/format.h>
-
 #include "base/utf8.hpp"
 #include "editor/model/content_path.hpp"
 #include "kernel/chrome/scope_path.hpp"
@@ -19,23 +17,43 @@ std::optional<std::uint8_t> accent_of(const doc::block_model::Block& block) noex
   return static_cast<std::uint8_t>(role - 1);
 }
 
-// Builds the subtree of every child of `parent`. A parent chain that runs in
-// a circle cannot reach here: the index lists a block under one parent only
-// and folding keeps parent links acyclic, yet the depth is bounded all the
-// same so that a damaged document cannot exhaust the stack.
+struct Names {
+  std::string name;
+  std::string label;
+};
+
+// The block's name (`content_path::name_of`) and its label from one lookup.
+Names names_of(const doc::block_model::Block* record, BlockId block) {
+  std::string_view title = record != nullptr ? base::utf8::trim(record->title.name) : std::string_view();
+  Names names{title.empty() ? doc::id::to_string(block) : std::string(title), {}};
+  std::string_view type = record != nullptr ? base::utf8::trim(record->type_label.name) : std::string_view();
+  if (type.empty()) {
+    names.label = names.name;
+  } else {
+    names.label.reserve(names.name.size() + 1 + type.size());
+    names.label.append(names.name).append("/").append(type);
+  }
+  return names;
+}
+
+// Builds the subtree of every child of `parent`. Folding keeps parent links
+// acyclic and the index lists a block under one parent only, yet the depth
+// is bounded all the same so that a damaged document cannot exhaust the
+// stack.
 std::vector<NavNode> children_of(const DocIndex::View& view, std::optional<BlockId> parent, std::size_t depth) {
   std::vector<NavNode> nodes;
   if (depth > view.document.blocks().size()) return nodes;
   std::vector<BlockId> ids = editor::path::child_blocks(view, parent);
   nodes.reserve(ids.size());
   for (BlockId id : ids) {
-    NavNode node;
-    node.name = editor::content_path::name_of(view, id);
-    node.label = block_label(view, id);
+    const doc::block_model::Block* record = view.document.block(id);
+    Names names = names_of(record, id);
+    NavNode& node = nodes.emplace_back();
+    node.name = std::move(names.name);
+    node.label = std::move(names.label);
     node.block = id;
-    if (const auto* block = view.document.block(id)) node.accent = accent_of(*block);
+    if (record != nullptr) node.accent = accent_of(*record);
     node.children = children_of(view, id, depth + 1);
-    nodes.push_back(std::move(node));
   }
   return nodes;
 }
@@ -71,14 +89,7 @@ std::vector<BlockId> selected_blocks(const std::optional<editor::shape::Deletabl
 }
 
 std::string block_label(const DocIndex::View& view, BlockId block) {
-  const auto* record = view.document.block(block);
-  std::string_view title = record != nullptr ? base::utf8::trim(record->title.name) : std::string_view();
-  std::string label = title.empty() ? doc::id::to_string(block) : std::string(title);
-  if (record != nullptr) {
-    std::string_view type = base::utf8::trim(record->type_label.name);
-    if (!type.empty()) return fmt::format("{}/{}", label, type);
-  }
-  return label;
+  return names_of(view.document.block(block), block).label;
 }
 
 }  // namespace tavrendol::kernel::chrome
