@@ -1,7 +1,8 @@
 #pragma once
 // The select tool: the session's initial tool, which picks what the pointer
 // lands on and starts the matching selection, move or route.
-// Until the tool is built, its frame paints the scope and asks for nothing.
+// Until the rest of the tool is built, its frame paints the scope, sets the
+// plain pointer and asks for nothing.
 
 #include <optional>
 #include <vector>

@@ -15,7 +15,6 @@ std::optional<Transition> paint_only(const Frame& frame) {
 
 }  // namespace
 
-std::optional<Transition> widget(SelectTool&, const Frame& frame) { return paint_only(frame); }
 std::optional<Transition> widget(MultiSelect&, const Frame& frame) { return paint_only(frame); }
 std::optional<Transition> widget(SelectPin&, const Frame& frame) { return paint_only(frame); }
 std::optional<Transition> widget(MultiPinSelect&, const Frame& frame) { return paint_only(frame); }

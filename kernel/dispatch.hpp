@@ -1,0 +1,39 @@
+#pragma once
+// Carrying out what a frame asked for: each act that is not a shell request,
+// and the transition the active tool returned. A dispatch names a gesture
+// after the request, lets the tools' applier apply whatever edits the
+// drawing or picks a tool inside it, seals it into at most one commit, and
+// then performs itself the session-level requests the applier hands back:
+// diagnostics toggles, notices, the camera, the palette and the rest.
+//
+// Handed-back requests whose session side is not built yet (clipboard,
+// navigation, history walking, export, tags, nudges, images) are accepted
+// and change nothing. Effects and acts the applier keeps for itself never
+// reach here from valid input; they are fatal.
+
+#include <string_view>
+#include <utility>
+
+#include "kernel/session.hpp"
+#include "paint/text.hpp"
+#include "tools/transition.hpp"
+
+namespace tavrendol::kernel {
+
+// An action is dispatched as the transition that carries it.
+void dispatch(session::Session& session, tools::Transition transition, paint::text::TextLayout& text);
+
+// Runs one edit over the session's drawing in a gesture of its own, named
+// `name`, sealed and submitted at once; the edit's result.
+template <class Edit>
+auto commit_gesture(session::Session& session, std::string_view name, Edit&& edit) {
+  session.begin_gesture(name);
+  auto result = [&] {
+    session::Drawing drawing = session.drawing();
+    return std::forward<Edit>(edit)(drawing);
+  }();
+  session.end_gesture();
+  return result;
+}
+
+}  // namespace tavrendol::kernel

@@ -1,0 +1,45 @@
+#pragma once
+// What the headless driver runs the engine on: the settled grid fixture, a
+// generated n × n grid of adders with every wire's corners settled, kept as
+// the one commit that creates it, and the batch builder that gives every
+// synthetic frame its clock tick and its 800 × 600 canvas.
+//
+// The fixture's failures are fatal: the driver has no one to report them to,
+// and a grid that does not settle or seed is a fault of the engine.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "doc/commit.hpp"
+#include "kernel/event.hpp"
+#include "kernel/session.hpp"
+
+namespace tavrendol::kernel::driving {
+
+// The step every synthetic tick reports: one frame at 60 Hz, rounded.
+inline constexpr Duration FRAME_STEP = std::chrono::milliseconds{16};
+
+class SettledGrid {
+ public:
+  // The grid of size n, its wires' corners settled, as one "Generated"
+  // commit onto the empty document. Fatal when the grid does not settle
+  // ("the grid settles") or comes out empty ("a grid to create").
+  explicit SettledGrid(std::size_t n);
+
+  // A session over a fresh in-memory container "scale.tvd" whose first
+  // revision is the grid, authored by the environment's user. Fatal when
+  // the container cannot be seeded ("the container").
+  session::Session session() const;
+
+  const doc::commit::Commit& commit() const noexcept { return commit_; }
+
+ private:
+  doc::commit::Commit commit_;
+};
+
+// One frame's events at `now_ms` milliseconds on the shell's clock: a tick of
+// 16 ms, the canvas (0, 0, 800, 600), then `extra` in its order.
+std::vector<Event> batch(std::uint64_t now_ms, std::vector<Event> extra = {});
+
+}  // namespace tavrendol::kernel::driving

@@ -1,0 +1,303 @@
+#include "kernel/frame.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "base/log.hpp"
+#include "base/overloaded.hpp"
+#include "editor/widget/foreground.hpp"
+#include "editor/widget/healing.hpp"
+#include "editor/widget/scene.hpp"
+#include "editor/widget/spatial.hpp"
+#include "kernel/dispatch.hpp"
+#include "kernel/observe.hpp"
+#include "paint/edit.hpp"
+#include "paint/extent.hpp"
+#include "paint/theme.hpp"
+#include "tools/selection_bounds.hpp"
+#include "tools/tool_frame.hpp"
+
+namespace tavrendol::kernel {
+
+namespace log = base::log;
+using base::log::Level;
+using editor::Style;
+using editor::widget::drawing::Drawing;
+using paint::renderer::Fill;
+using paint::renderer::Stroke;
+using paint::theme::Role;
+
+namespace {
+
+// The side of the square that marks where a route was picked.
+constexpr float ROUTE_MARK_SIDE = 15.0f;
+// How far the diagnostics outline stands off a raised shape.
+constexpr float RAISED_MARGIN = 9.0f;
+
+geom::Rect to_screen(const session::Session& session, const geom::Rect& world) {
+  const paint::vantage::Vantage& v = session.camera.current;
+  const geom::Pos2 o = session.camera.canvas_origin();
+  const float dx = o.x + v.pan.x;
+  const float dy = o.y + v.pan.y;
+  return geom::Rect{{world.min.x * v.zoom + dx, world.min.y * v.zoom + dy},
+                    {world.max.x * v.zoom + dx, world.max.y * v.zoom + dy}};
+}
+
+Stroke stroke_in(const Style& style, Role role, float width) {
+  const Fill c = style.color(role);
+  return Stroke{width, c.opacity, c.base};
+}
+
+// The outline only: no fill, square corners.
+void outline(const Style& style, const geom::Rect& r, float width) {
+  style.renderer.rect(r, 0.0f, Fill{std::nullopt, 0.0f}, stroke_in(style, Role::DebugMark, width));
+}
+
+// What the router diagnostics show over the canvas: the raised shapes of
+// the selection, the courses they disturb and the lattice healing them
+// would build.
+void diagnostics_overlay(const session::Session& session, const Drawing& drawing, const Style& style) {
+  std::vector<editor::shape::ShapeId> shapes;
+  if (std::optional<editor::shape::Deletable> selected = session.tool.selection()) {
+    if (std::optional<std::vector<editor::shape::ShapeId>> held = selected->shapes()) shapes = std::move(*held);
+  }
+  const auto foreground = editor::widget::foreground::Foreground::raising(shapes, drawing);
+  for (const editor::shape::ShapeId id : foreground.raised) {
+    const std::optional<editor::shape::ShapeRef> shape = drawing.shape(id);
+    if (!shape) continue;
+    const geom::Rect r = shape->gui_rect();
+    outline(style,
+            geom::Rect{{r.min.x - RAISED_MARGIN, r.min.y - RAISED_MARGIN},
+                       {r.max.x + RAISED_MARGIN, r.max.y + RAISED_MARGIN}},
+            1.5f);
+  }
+  const Stroke course = stroke_in(style, Role::DebugMark, 3.0f);
+  for (const doc::id::RouteId route : foreground.disturbed) {
+    const auto geometry = drawing.route_geometry(route);
+    if (!geometry) continue;
+    const std::vector<geom::Pos2> points = geometry->points();
+    for (std::size_t i = 1; i < points.size(); ++i) style.renderer.line_segment(points[i - 1], points[i], course);
+  }
+  if (auto bound = editor::widget::routing::healing_bound(drawing, foreground)) {
+    draw_debug_marks(style, bound->second);
+    outline(style, bound->first, 1.5f);
+  }
+}
+
+std::optional<geom::Rect> selection_world_rect(const session::Session& session, const Drawing& drawing,
+                                               const Style& style) {
+  if (const auto* edit = std::get_if<tools::route::EditRoute>(&session.tool.value);
+      edit != nullptr && edit->route && !edit->dragging) {
+    const float h = ROUTE_MARK_SIDE / 2.0f;
+    return geom::Rect{{edit->mark.x - h, edit->mark.y - h}, {edit->mark.x + h, edit->mark.y + h}};
+  }
+  const std::optional<editor::shape::Deletable> selected = session.tool.selection();
+  if (!selected) return std::nullopt;
+  return tools::selection_bounds::selection_world_bounds(*selected, drawing, style);
+}
+
+// The spotlight's ring of a walked change, before the tool draws.
+// TODO(spotlight): call Spotlighter::ring directly once the spotlight lands;
+// until then the session holds one that is always off and draws nothing.
+template <class Spot>
+void ring(Spot& spot, const std::optional<doc::id::BlockId>& shown, const paint::theme::Theme& theme,
+          paint::record::Recording& recording) {
+  using FrameStyle = paint::theme::style::Style<paint::record::Recording>;
+  if constexpr (requires { spot.ring(shown, std::declval<const FrameStyle&>()); }) {
+    spot.ring(shown, FrameStyle{theme, recording, 1.0f});
+  }
+}
+
+}  // namespace
+
+paint::record::Recording frame_recording(const session::Session& session, paint::text::TextLayout& text) {
+  const camera::Camera& cam = session.camera;
+  std::optional<geom::Pos2> pointer;
+  if (session.pointer) {
+    const geom::Pos2 o = cam.canvas_origin();
+    const float zoom = cam.current.zoom;
+    pointer = geom::Pos2{(session.pointer->x - o.x - cam.current.pan.x) / zoom,
+                         (session.pointer->y - o.y - cam.current.pan.y) / zoom};
+  }
+  return paint::record::Recording(text, cam.current, cam.canvas, session.palette(), session.clock,
+                                  session.animations, pointer);
+}
+
+Framed canvas_frame(session::Session& session, const paint::interaction::Interaction& interaction,
+                    paint::record::Recording& recording) {
+  session.begin_gesture(session.tool.verb());
+
+  using paint::interaction::PointerKind;
+  if (interaction.kind == PointerKind::Hover) session.last_hover = interaction.pos();
+  if (interaction.kind == PointerKind::Click) session.last_click = interaction.pos();
+
+  Framed framed;
+  {
+    const doc::document::Document& document = session.on_view();
+    const editor::widget::spatial::SpatialIndex& spatial =
+        session.spatial.get(session.index, document, session.path.ids, session.presentation);
+    Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
+                                            session.presentation, session.gesture);
+    const Style style{session.theme, recording, 1.0f};
+    ring(session.spotlight, session.path.scope(), session.theme, recording);
+
+    {
+      log::Span span(Level::Info, FRAME_TARGET, "tool_widget");
+      drawing.refresh_text_extents(style);
+      const paint::interaction::Interaction offered =
+          tools::offered_gestures(interaction, session.gesture.read_only);
+      framed.transition =
+          tools::run_frame(session.tool, tools::Frame{drawing, offered, recording, style});
+    }
+
+    if (!framed.transition && interaction.cancel && !std::holds_alternative<tools::select::SelectTool>(session.tool.value))
+      framed.transition = tools::Transition{tools::select::SelectTool{}};
+
+    if (session.router_diagnostics) diagnostics_overlay(session, drawing, style);
+
+    if (std::optional<geom::Rect> world = selection_world_rect(session, drawing, style))
+      framed.selection_rect = to_screen(session, *world);
+  }
+  session.end_gesture();
+  return framed;
+}
+
+std::optional<geom::Rect> content_bounds(session::Session& session, paint::record::Recording& recording) {
+  const doc::document::Document& document = session.on_view();
+  const editor::widget::spatial::SpatialIndex& spatial =
+      session.spatial.get(session.index, document, session.path.ids, session.presentation);
+  Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
+                                          session.presentation, session.gesture);
+  paint::extent::Extent extent(recording);
+  editor::widget::scene::DrawingPasses(drawing).draw(Style{session.theme, extent, 1.0f});
+  return extent.bounds().rect();
+}
+
+void draw_debug_marks(const Style& style, std::span<const router::RouterDebugMark> marks) {
+  const Fill fill = style.color(Role::DebugMark);
+  const Stroke thin{0.5f, fill.opacity, fill.base};
+  const Stroke none{0.0f, 0.0f, std::nullopt};
+  const paint::font::Font font = paint::font::Font::canvas(6.0f);
+  const paint::renderer::Anchor centred{paint::renderer::HAlign::Centre, paint::renderer::VAlign::Middle};
+  for (const router::RouterDebugMark& mark : marks) {
+    std::visit(base::Overloaded{
+                   [&](const router::debug_mark::Line& m) { style.renderer.line_segment(m.from, m.to, thin); },
+                   [&](const router::debug_mark::Dot& m) { style.renderer.circle(m.centre, m.radius, fill, none); },
+                   [&](const router::debug_mark::Number& m) {
+                     // Shortest text that reads back as the same float.
+                     char buf[32];
+                     const auto end = std::to_chars(buf, buf + sizeof buf, m.value).ptr;
+                     style.renderer.text(m.at, centred, std::string_view(buf, end), font, fill);
+                   },
+               },
+               mark);
+  }
+}
+
+View kernel(session::Session& session, std::vector<Event> events, paint::text::TextLayout& text) {
+  const paint::interaction::Interaction interaction = observe(session, events);
+  session.account_for_rename();
+
+  std::optional<tools::history::State> before;
+  std::uint64_t head_before = 0;
+  {
+    log::Span span(Level::Info, TARGET, "state");
+    before = session.state();
+    head_before = session.head().rev().value;
+  }
+  std::optional<tools::commands::CommandSet> commands;
+  {
+    log::Span span(Level::Info, TARGET, "commands");
+    commands = session.available_commands(session.current_lock());
+  }
+
+  if (std::exchange(session.fit_pending, false)) {
+    paint::record::Recording measuring = frame_recording(session, text);
+    if (std::optional<geom::Rect> bounds = content_bounds(session, measuring)) session.fit_content(*bounds);
+  }
+
+  paint::record::Recording recording = frame_recording(session, text);
+  Framed framed;
+  {
+    log::Span span(Level::Info, TARGET, "canvas_frame");
+    framed = canvas_frame(session, interaction, recording);
+  }
+
+  paint::record::Frame frame = std::move(recording).finish();
+  session.hand_out_assets(std::move(frame.images));
+  session.asked_repaint(frame.repaint);
+
+  View view;
+  if (!frame.edit) {
+    session.edit_field = std::nullopt;
+  } else {
+    session.edit_field = frame.edit->key;
+    const paint::edit::EditField field = paint::edit::EditField::of(*frame.edit, to_screen(session, frame.edit->rect));
+    std::erase_if(frame.ops, [&](const paint::DrawOp& op) { return field.covers(op); });
+    view.edit_field = field;
+  }
+
+  bool dispatched = false;
+  std::vector<tools::Effect> effects;
+  for (tools::Act& act : acts(std::move(events), *commands)) {
+    if (tools::Effect* effect = std::get_if<tools::Effect>(&act.value)) {
+      effects.push_back(std::move(*effect));
+      continue;
+    }
+    log::Span span(Level::Info, TARGET, "dispatch");
+    dispatch(session, tools::Transition{std::move(std::get<tools::Action>(act.value))}, text);
+    dispatched = true;
+  }
+  const bool transitioned = framed.transition.has_value();
+  if (framed.transition) dispatch(session, std::move(*framed.transition), text);
+  if (std::optional<tools::Effect> rename = session.owed_rename()) effects.push_back(std::move(*rename));
+
+  if (transitioned || dispatched || session.head().rev().value != head_before)
+    session.asked_repaint(Duration::zero());
+
+  {
+    log::Span span(Level::Info, TARGET, "record_history");
+    session.record_history(*before, session.clock.instant);
+  }
+  {
+    log::Span span(Level::Info, TARGET, "commands");
+    commands = session.available_commands(session.current_lock());
+  }
+
+  {
+    log::Span span(Level::Info, TARGET, "view");
+    view.history_rows = session.history_rows();
+    {
+      log::Span nav(Level::Info, TARGET, "nav_tree");
+      view.nav_tree = session.nav_tree();
+    }
+    view.ground = session.ground();
+    view.read_only = session.read_only();
+    view.selection_count = session.selection_count();
+    view.tool = session.displayed_tool();
+    view.top_bar = session.top_bar(view.history_rows);
+    view.reading = session.reading();
+    view.overlay = session.overlay(framed.selection_rect, *commands);
+    view.notices = session.notice_list();
+    view.landed = session.landed_note(head_before);
+    view.title = session.window_title();
+  }
+
+  view.commands = std::move(*commands);
+  view.ops = std::move(frame.ops);
+  view.handoffs = std::exchange(session.handoffs, {});
+  view.effects = std::move(effects);
+  view.repaint = std::exchange(session.repaint, std::nullopt);
+  view.canvas = session.camera.canvas;
+  view.selection_rect = framed.selection_rect;
+  view.camera = session.camera.current;
+  view.frame_rate = session.frame_rate;
+  view.pointer_hint = frame.pointer_hint;
+  return view;
+}
+
+}  // namespace tavrendol::kernel
