@@ -57,7 +57,10 @@ void dispatch(session::Session& session, tools::Transition transition, paint::te
     return tools::commands::apply_transition(std::move(transition), drawing);
   }();
   session.end_gesture();
+  carry_out(session, std::move(result), label);
+}
 
+void carry_out(session::Session& session, tools::ScriptedApply result, std::string_view label) {
   std::visit(base::Overloaded{
                  [&](tools::Tool& tool) { session.tool = std::move(tool); },
                  [](tools::scripted::Stay&) {},

@@ -16,12 +16,18 @@
 
 #include "kernel/session.hpp"
 #include "paint/text.hpp"
+#include "tools/scripted_apply.hpp"
 #include "tools/transition.hpp"
 
 namespace tavrendol::kernel {
 
 // An action is dispatched as the transition that carries it.
 void dispatch(session::Session& session, tools::Transition transition, paint::text::TextLayout& text);
+
+// What the dispatcher does with the applier's answer, after the gesture it
+// was applied in has ended; `label` names that gesture. A handed-back
+// action the applier keeps for itself, or an effect, is fatal.
+void carry_out(session::Session& session, tools::ScriptedApply result, std::string_view label);
 
 // Runs one edit over the session's drawing in a gesture of its own, named
 // `name`, sealed and submitted at once; the edit's result.

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/widget/display.hpp"
+#include "kernel/dispatch.hpp"
+#include "kernel/driving.hpp"
+#include "kernel/frame.hpp"
+#include "paint/palette.hpp"
+#include "text/shaper.hpp"
+#include "tools/action.hpp"
+
+namespace tavrendol::kernel {
+namespace {
+
+using namespace std::chrono_literals;
+using driving::batch;
+using driving::SettledGrid;
+using editor::shape::ShapeId;
+using editor::shape::ShapeKind;
+using session::Session;
+
+// A small grid: the container b1 and four adders b2 … b5, settled.
+const SettledGrid& grid() {
+  static const SettledGrid fixture(2);
+  return fixture;
+}
+
+text::shaper::Shaper& shaper() {
+  static text::shaper::Shaper layout(paint::font::FaceIndex::Roboto);
+  return layout;
+}
+
+// Runs frames 16 ms apart on the driver's canvas.
+struct Frames {
+  Session session = grid().session();
+  std::uint64_t now = 0;
+
+  View frame(std::vector<Event> extra = {}) {
+    now += 16;
+    return kernel(session, batch(now, std::move(extra)), shaper());
+  }
+  View act(tools::Action action) {
+    std::vector<Event> extra;
+    extra.emplace_back(event::Action{std::move(action)});
+    return frame(std::move(extra));
+  }
+  // The key of the command on offer under that label.
+  tools::commands::CommandKey key_of(std::string_view label) {
+    const tools::commands::CommandSet set = session.available_commands(session.current_lock());
+    for (const auto& c : set.commands)
+      if (c.text() == label) return c.key;
+    ADD_FAILURE() << "no command " << label;
+    return {};
+  }
+  bool offers(const View& view, std::string_view label) const {
+    for (const auto& c : view.commands.commands)
+      if (c.text() == label) return true;
+    return false;
+  }
+};
+
+// The plain scene of the session's document, drawn as the frame draws it.
+std::vector<paint::DrawOp> plain_scene(Session& s) {
+  paint::record::Recording recording = frame_recording(s, shaper());
+  const auto& spatial = s.spatial.get(s.index, s.on_view(), s.path.ids, s.presentation);
+  auto drawing = session::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
+  editor::widget::display::render(drawing, editor::Style{s.theme, recording, 1.0f});
+  return std::move(recording).finish().ops;
+}
+
+// Operations compared field by field; a text's font by family and size.
+bool same_font(const paint::font::Font& a, const paint::font::Font& b) {
+  return a.size == b.size && (a.family == b.family || (a.family && b.family && *a.family == *b.family));
+}
+bool same_op(const paint::DrawOp& a, const paint::DrawOp& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* t = std::get_if<paint::draw_op::Text>(&a)) {
+    const auto& u = std::get<paint::draw_op::Text>(b);
+    return same_font(t->font, u.font) && t->text == u.text && t->rect == u.rect && t->color == u.color &&
+           t->anchor == u.anchor;
+  }
+  if (const auto* t = std::get_if<paint::draw_op::RotatedText>(&a)) {
+    const auto& u = std::get<paint::draw_op::RotatedText>(b);
+    return same_font(t->font, u.font) && t->text == u.text && t->pos == u.pos && t->color == u.color &&
+           t->angle == u.angle && t->anchor == u.anchor;
+  }
+  if (const auto* t = std::get_if<paint::draw_op::WrappedText>(&a)) {
+    const auto& u = std::get<paint::draw_op::WrappedText>(b);
+    return same_font(t->font, u.font) && t->text == u.text && t->rect == u.rect && t->color == u.color &&
+           t->max_width == u.max_width && t->anchor == u.anchor;
+  }
+  return std::visit(
+      [&](const auto& x) -> bool {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (requires { x == x; }) {
+          return x == std::get<T>(b);
+        } else {
+          return false;
+        }
+      },
+      a);
+}
+bool same_ops(const std::vector<paint::DrawOp>& a, const std::vector<paint::DrawOp>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_op);
+}
+
+// ---------------------------------------------------------------- the frame
+
+TEST(KernelFrame, AnIdleFrameAsksForNothingAndShowsTheScene) {
+  Frames run;
+  run.frame();
+  const View view = run.frame();
+  EXPECT_EQ(view.repaint, std::nullopt);
+  EXPECT_TRUE(view.effects.empty());
+  EXPECT_TRUE(view.handoffs.empty());
+  EXPECT_FALSE(view.ops.empty());
+  EXPECT_TRUE(same_ops(view.ops, plain_scene(run.session)));
+  EXPECT_EQ(view.title, "scale.tvd - TavRendol");
+  EXPECT_EQ(view.canvas, (geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}));
+  EXPECT_EQ(view.tool, tools::ToolKind::Select);
+  EXPECT_EQ(view.pointer_hint, tools::pointer_hint::PLAIN);
+  EXPECT_EQ(view.selection_count, 0u);
+  EXPECT_EQ(view.selection_rect, std::nullopt);
+  EXPECT_EQ(view.edit_field, std::nullopt);
+  EXPECT_FALSE(view.read_only);
+}
+
+TEST(KernelFrame, FitContentFitsTheCameraAtTheStartOfTheNextFrame) {
+  Frames run;
+  run.frame();
+  const paint::vantage::Vantage unfitted = run.session.camera.current;
+  const View asked = run.act(tools::action::FitContent{});
+  EXPECT_EQ(asked.repaint, std::optional(0ns));
+  EXPECT_EQ(asked.camera, unfitted);
+  EXPECT_TRUE(run.session.fit_pending);
+
+  const View fitted = run.frame();
+  EXPECT_FALSE(run.session.fit_pending);
+  EXPECT_NE(fitted.camera, unfitted);
+  EXPECT_TRUE(same_ops(fitted.ops, plain_scene(run.session)));  // drawn with the fitted camera
+  EXPECT_EQ(run.frame().camera, fitted.camera);
+}
+
+TEST(KernelFrame, TwoFitsInOneFrameFitOnce) {
+  Frames run;
+  run.frame();
+  std::vector<Event> two;
+  two.emplace_back(event::Action{tools::action::FitContent{}});
+  two.emplace_back(event::Action{tools::action::FitContent{}});
+  run.frame(std::move(two));
+  EXPECT_TRUE(run.session.fit_pending);
+  const View fitted = run.frame();
+  EXPECT_FALSE(run.session.fit_pending);
+  EXPECT_EQ(run.frame().camera, fitted.camera);
+}
+
+TEST(KernelFrame, ACommandKeyRunsOnceAndIsOfferedAgainInTheView) {
+  Frames run;
+  run.frame();
+  const tools::commands::CommandKey key = run.key_of("Diagnostics: frame rate");
+  std::vector<Event> twice;
+  twice.emplace_back(event::Command{key});
+  twice.emplace_back(event::Command{key});
+  const View view = run.frame(std::move(twice));
+  // The set offered the command once, so the second key found nothing.
+  EXPECT_TRUE(run.session.frame_rate);
+  EXPECT_TRUE(view.frame_rate);
+  EXPECT_TRUE(run.offers(view, "Diagnostics: frame rate"));
+  EXPECT_EQ(view.repaint, std::optional(0ns));
+}
+
+TEST(KernelFrame, AKeyNothingOffersIsDropped) {
+  Frames run;
+  run.frame();
+  std::vector<Event> unknown;
+  unknown.emplace_back(event::Command{tools::commands::CommandKey{0xFFFF}});
+  const View view = run.frame(std::move(unknown));
+  EXPECT_EQ(view.repaint, std::nullopt);
+  EXPECT_TRUE(view.effects.empty());
+}
+
+TEST(KernelFrame, AnEffectFromACommandKeyGoesToTheShell) {
+  Frames run;
+  run.frame();
+  std::vector<Event> search;
+  search.emplace_back(event::Command{run.key_of("Search")});
+  const View view = run.frame(std::move(search));
+  ASSERT_EQ(view.effects.size(), 1u);
+  EXPECT_EQ(tools::name(view.effects[0]), "Search");
+  // Handing an effect out is no dispatch: nothing asks for another frame.
+  EXPECT_EQ(view.repaint, std::nullopt);
+}
+
+TEST(KernelFrame, CancelReturnsToTheSelectToolOnlyFromAnotherTool) {
+  struct Case {
+    const char* name;
+    tools::Tool tool;
+    bool cancel;
+    tools::ToolKind after;
+  };
+  const Case cases[] = {
+      {"select, cancelled", tools::Tool{tools::select::SelectTool{}}, true, tools::ToolKind::Select},
+      {"add port, cancelled", tools::Tool{tools::AddPort{}}, true, tools::ToolKind::Select},
+      {"add port, not cancelled", tools::Tool{tools::AddPort{}}, false, tools::ToolKind::AddPort},
+  };
+  for (const Case& c : cases) {
+    Frames run;
+    run.frame();
+    run.session.tool = c.tool;
+    std::vector<Event> keys;
+    keys.emplace_back(event::Modifiers{c.cancel, false, false});
+    const View view = run.frame(std::move(keys));
+    EXPECT_EQ(run.session.tool.kind(), c.after) << c.name;
+    // A switch is a transition, which asks for the next frame at once.
+    EXPECT_EQ(view.repaint.has_value(), c.tool.kind() != c.after) << c.name;
+  }
+}
+
+TEST(KernelFrame, ASelectionIsCountedAndFramedOnScreen) {
+  Frames run;
+  run.frame();
+  run.session.tool = tools::Tool{tools::select::ResizeBlock::selecting(ShapeId{ShapeKind::Block, 2})};
+  const View view = run.frame();
+  EXPECT_EQ(view.selection_count, 1u);
+  ASSERT_TRUE(view.selection_rect.has_value());
+  EXPECT_EQ(*view.selection_rect, (geom::Rect{{0.0f, 0.0f}, {120.0f, 120.0f}}));
+}
+
+TEST(KernelFrame, RouterDiagnosticsOutlineTheRaisedShapes) {
+  Frames run;
+  run.frame();
+  run.session.tool = tools::Tool{tools::select::ResizeBlock::selecting(ShapeId{ShapeKind::Block, 2})};
+  const View plain = run.frame();
+  run.act(tools::action::RouterDiagnostics{});
+  EXPECT_TRUE(run.session.router_diagnostics);
+  const View marked = run.frame();
+  ASSERT_GT(marked.ops.size(), plain.ops.size());
+  // The raised block's outline, 9 off its sides, follows the scene.
+  const std::vector<paint::DrawOp> extra(marked.ops.begin() + static_cast<std::ptrdiff_t>(plain.ops.size()),
+                                         marked.ops.end());
+  bool outlined = false;
+  for (const paint::DrawOp& op : extra)
+    if (const auto* r = std::get_if<paint::draw_op::Rect>(&op))
+      outlined |= r->rect == geom::Rect{{-9.0f, -9.0f}, {129.0f, 129.0f}} && r->stroke_width == 1.5f;
+  EXPECT_TRUE(outlined);
+}
+
+// ---------------------------------------------------------------- dispatch
+
+TEST(Dispatch, ToggleTwiceInOneFrameLeavesTheToggleAsItWas) {
+  Frames run;
+  run.frame();
+  std::vector<Event> twice;
+  twice.emplace_back(event::Action{tools::action::FrameRateDiagnostics{}});
+  twice.emplace_back(event::Action{tools::action::FrameRateDiagnostics{}});
+  const View view = run.frame(std::move(twice));
+  EXPECT_FALSE(view.frame_rate);
+  EXPECT_EQ(view.repaint, std::optional(0ns));
+}
+
+TEST(Dispatch, HandedBackRequestsChangeTheSession) {
+  Frames run;
+  run.frame();
+
+  run.session.notices.push("one");
+  run.session.notices.push("two");
+  run.act(tools::action::Acknowledge{0});
+  EXPECT_EQ(run.session.notices.texts, std::vector<std::string>{"two"});
+
+  const paint::vantage::Vantage before = run.session.camera.current;
+  run.act(tools::action::FitToRect{geom::Rect{{0.0f, 0.0f}, {60.0f, 60.0f}}});
+  EXPECT_NE(run.session.camera.current, before);
+
+  paint::palette::Palette light = run.session.theme.palette;
+  light.dark = !light.dark;
+  const View painted = run.act(tools::action::PaintIn{light});
+  EXPECT_EQ(run.session.theme.palette.dark, light.dark);
+  EXPECT_EQ(painted.repaint, std::optional(0ns));
+}
+
+TEST(Dispatch, ASwitchMakesTheToolActive) {
+  Frames run;
+  run.frame();
+  dispatch(run.session, tools::Transition{tools::Tool{tools::AddPort{}}}, shaper());
+  EXPECT_EQ(run.session.tool.kind(), tools::ToolKind::AddPort);
+}
+
+TEST(Dispatch, CommitGestureRecordsOneRevisionOfItsEdit) {
+  Frames run;
+  run.frame();
+  const std::uint64_t head = run.session.head().rev().value;
+  const bool authored = commit_gesture(run.session, "Retype", [](session::Drawing& d) {
+    d.set_type_label_text(doc::id::BlockId{2}, "Sum");
+    return true;
+  });
+  EXPECT_TRUE(authored);
+  EXPECT_EQ(run.session.head().rev().value, head + 1);
+  EXPECT_EQ(run.session.head().blocks().get(doc::id::BlockId{2})->get()->type_label.name, "Sum");
+
+  // An edit that authors nothing records nothing.
+  const int answer = commit_gesture(run.session, "Retype", [](session::Drawing&) { return 7; });
+  EXPECT_EQ(answer, 7);
+  EXPECT_EQ(run.session.head().rev().value, head + 1);
+}
+
+TEST(DispatchDeathTest, WhatTheToolsApplyOrTheShellPerformsIsFatalHere) {
+  Frames run;
+  EXPECT_DEATH(carry_out(run.session, tools::ScriptedApply{tools::scripted::HandBack{tools::action::SwitchTool{}}},
+                         "switch tool"),
+               "internal error: entered unreachable code: switch tool is not the dispatcher's to apply");
+  EXPECT_DEATH(carry_out(run.session, tools::ScriptedApply{tools::Effect{tools::effect::Search{}}}, "search"),
+               "internal error: entered unreachable code: the shell performs Search itself");
+}
+
+// ---------------------------------------------------------------- diagnostics marks
+
+TEST(DebugMarks, EachMarkIsDrawnInItsForm) {
+  Frames run;
+  paint::record::Recording recording = frame_recording(run.session, shaper());
+  const router::RouterDebugMark marks[] = {
+      router::debug_mark::Line{{0.0f, 0.0f}, {30.0f, 0.0f}},
+      router::debug_mark::Dot{{15.0f, 15.0f}, 2.0f},
+      router::debug_mark::Number{2.5f, {45.0f, 45.0f}},
+  };
+  draw_debug_marks(editor::Style{run.session.theme, recording, 1.0f}, marks);
+  const std::vector<paint::DrawOp> ops = std::move(recording).finish().ops;
+  ASSERT_EQ(ops.size(), 3u);
+  const auto* line = std::get_if<paint::draw_op::Segment>(&ops[0]);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->width, 0.5f);
+  const auto* dot = std::get_if<paint::draw_op::Circle>(&ops[1]);
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->radius, 2.0f);
+  EXPECT_EQ(dot->stroke_width, 0.0f);
+  const auto* number = std::get_if<paint::draw_op::Text>(&ops[2]);
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->text, "2.5");
+}
+
+}  // namespace
+}  // namespace tavrendol::kernel
