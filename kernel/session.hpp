@@ -144,6 +144,9 @@ struct Session {
   // Fit the camera to the content at the start of the next frame.
   bool fit_pending = false;
   tools::history::Cause cause = tools::history::Cause::CameraMove;
+  // The last navigation tree, whose nodes the next one shares while the
+  // document on view is the same value.
+  chrome::NavTree nav_cache;
 
   // --- opening -----------------------------------------------------------------
   // Every field but the two given at its default; `opening` makes a session
