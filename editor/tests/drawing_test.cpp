@@ -544,11 +544,12 @@ TEST(DrawingPresent, PresentingDropsVanishedRoutesAndRebuildsRoutedScopes) {
 }
 
 TEST(DrawingPresent, SettlingASettledDocumentKeepsItsStamp) {
-  const Document d{sample()};
-  const auto settled = settle_corners(d);
-  ASSERT_TRUE(settled);
-  EXPECT_EQ(settled->stamp(), d.stamp());
-  EXPECT_EQ(settled->rev(), d.rev());
+  const auto once = settle_corners(Document{sample()});
+  ASSERT_TRUE(once);
+  const auto twice = settle_corners(*once);
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice->stamp(), once->stamp());
+  EXPECT_EQ(twice->rev(), once->rev());
 }
 
 TEST(DrawingPresent, TextExtentsMeasureOnlyStaleBoxes) {

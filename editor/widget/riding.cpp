@@ -1,0 +1,158 @@
+// The drag previews and the settling of riding wires when a gesture is
+// sealed.
+
+#include "editor/widget/riding.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/edit/route_riders.hpp"
+#include "editor/present/gesture.hpp"
+#include "editor/present/presentation.hpp"
+#include "editor/widget/closed_routing.hpp"
+#include "editor/widget/foreground.hpp"
+#include "editor/widget/movement.hpp"
+
+namespace tavrendol::editor::widget::routing {
+
+namespace {
+
+namespace log = base::log;
+using drawing::PreviewShape;
+using shape::ShapeKind;
+
+bool moves_wires(ShapeId shape) noexcept { return shape.kind == ShapeKind::Block || shape.kind == ShapeKind::Port; }
+
+// The shape that shows the pin here, for a pin the view holds.
+std::optional<ShapeId> raised_by_pin(const Drawing& drawing, PinId pin) {
+  if (drawing.view().document.pin(pin) == nullptr) return std::nullopt;
+  return drawing.pin_shape(pin);
+}
+
+// The smallest box holding both.
+geom::Rect united(const geom::Rect& a, const geom::Rect& b) noexcept {
+  return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
+          {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+}
+
+// The overrides and foreground are built; what is left is the same for
+// every preview: re-solve into the presentation and forget the answer.
+void reroute_previewed(Drawing& drawing, const Overrides& overrides, Riders riders, const Foreground& fg) {
+  (void)route_update_closed(drawing, {}, overrides, riders, &fg);
+}
+
+}  // namespace
+
+void preview_drag(Drawing& drawing, std::span<const DragMove> moves) {
+  std::vector<PreviewShape> previews;
+  previews.reserve(moves.size());
+  for (const DragMove& m : moves) {
+    const auto shape = drawing.shape(m.shape);
+    if (!shape) continue;
+    const geom::Rect r = shape->gui_rect();
+    previews.push_back(
+        {m.shape, {{r.min.x + m.offset.x, r.min.y + m.offset.y}, {r.max.x + m.offset.x, r.max.y + m.offset.y}}});
+  }
+  drawing.preview_shapes(previews);
+  if (std::none_of(moves.begin(), moves.end(), [](const DragMove& m) { return moves_wires(m.shape); })) {
+    drawing.preview_routes({});
+    return;
+  }
+
+  std::vector<ShapeId> ids;
+  ids.reserve(moves.size());
+  for (const DragMove& m : moves) ids.push_back(m.shape);
+  const movement::MovedSet moved = movement::moved_set_and_delta(ids, moves.front().offset.x, moves.front().offset.y);
+  std::unordered_set<PinId> riding = drawing.riding_pins(moved.blocks, moved.pins);
+
+  Foreground fg = Foreground::derive(std::set<ShapeId>(ids.begin(), ids.end()), {}, drawing);
+  for (const PreviewShape& p : previews) fg.also_disturbed_by(p.rect.min.x, p.rect.min.y, p.rect.max.x, p.rect.max.y, drawing);
+
+  Overrides overrides;
+  overrides.rects.reserve(previews.size());
+  for (const PreviewShape& p : previews) overrides.rects.emplace_back(p.shape, p.rect);
+  reroute_previewed(drawing, overrides,
+                    Riders{[riding = std::move(riding)](PinId pin) { return riding.contains(pin); },
+                           GridOffset{moved.dx, moved.dy}},
+                    fg);
+}
+
+void preview_resize(Drawing& drawing, std::span<const ResizeEntry> entries) {
+  std::vector<PreviewShape> previews;
+  previews.reserve(entries.size());
+  for (const ResizeEntry& e : entries) previews.push_back({e.shape, e.rect});
+  drawing.preview_shapes(previews);
+  if (std::none_of(entries.begin(), entries.end(), [](const ResizeEntry& e) { return moves_wires(e.shape); })) {
+    drawing.preview_routes({});
+    return;
+  }
+
+  std::set<ShapeId> raised;
+  for (const ResizeEntry& e : entries) raised.insert(e.shape);
+  Foreground fg = Foreground::derive(std::move(raised), {}, drawing);
+  for (const ResizeEntry& e : entries) fg.also_disturbed_by(e.rect.min.x, e.rect.min.y, e.rect.max.x, e.rect.max.y, drawing);
+
+  Overrides overrides;
+  overrides.rects.reserve(entries.size());
+  for (const ResizeEntry& e : entries) overrides.rects.emplace_back(e.shape, e.rect);
+  reroute_previewed(drawing, overrides, Riders{[](PinId) { return false; }, {}}, fg);
+}
+
+void preview_pin_drag(Drawing& drawing, PinId pin, std::uint32_t slot, doc::values::PinSide side) {
+  std::set<ShapeId> raised;
+  if (const auto shape = raised_by_pin(drawing, pin)) raised.insert(*shape);
+  const Foreground fg = Foreground::derive(std::move(raised), {}, drawing);
+  Overrides overrides;
+  overrides.slots.push_back(SlotOverride{pin, slot, side});
+  reroute_previewed(drawing, overrides, Riders{[pin](PinId p) { return p == pin; }, {}}, fg);
+}
+
+void preview_pin_drags(Drawing& drawing, std::span<const PinRelocation> relocations) {
+  std::set<ShapeId> raised;
+  Overrides overrides;
+  overrides.slots.reserve(relocations.size());
+  for (const PinRelocation& r : relocations) {
+    overrides.slots.push_back(SlotOverride{r.pin, r.slot, r.side});
+    if (const auto shape = raised_by_pin(drawing, r.pin)) raised.insert(*shape);
+  }
+  const Foreground fg = Foreground::derive(std::move(raised), {}, drawing);
+  reroute_previewed(drawing, overrides, Riders{[](PinId) { return false; }, {}}, fg);
+}
+
+std::optional<geom::Rect> ride(View view, ScopePath scope, const presentation::Presentation& presentation,
+                               std::optional<WrittenGesture> written, doc::commit::CommitBuilder& builder) {
+  log::Span span(log::Level::Info, TARGET, "ride");
+  presentation::Presentation scratch;
+  {
+    log::Span copying(log::Level::Info, TARGET, "rider_scratch");
+    scratch = presentation.scratch(view);
+  }
+  // Its own empty gesture: every read sees exactly the document given.
+  gesture::Gesture own;
+  Drawing drawing = Drawing::make(view.document, view.index, scope, scratch, own);
+
+  std::optional<geom::Rect> answer;
+  std::vector<RouteWaypoints> settled;
+  if (written) {
+    Foreground fg = Foreground::written(written->ops, drawing);
+    // Wires that ran past a block's old place may now run straight.
+    for (const geom::Rect& r : written->before) fg.also_disturbed_by(r.min.x, r.min.y, r.max.x, r.max.y, drawing);
+    const geom::Rect before = fg.extent(drawing);
+    settled = route_update_closed(drawing, {}, {}, {}, &fg);
+    answer = united(before, fg.extent(drawing));
+  } else {
+    settled = route_update_closed(drawing, {}, {}, {}, nullptr);
+  }
+
+  for (auto& [route, waypoints] : settled) {
+    edit::geometry::commit_route_edit(view, edit::geometry::RouteEdit{route, std::move(waypoints), {}}, builder);
+  }
+  return answer;
+}
+
+}  // namespace tavrendol::editor::widget::routing
