@@ -2,7 +2,8 @@
 // settled and seeded into a container on in-memory storage, opened at the
 // container block): everything a frame builds after dispatch, from the
 // history rows to the window title, with the navigation tree of 2 500 nodes;
-// the navigation tree alone, for its share; and the floor: copying the 2 500
+// the navigation tree built afresh, as the first frame on a new document
+// value builds it; and the floor: copying the 2 500
 // block names and labels, made beforehand, into one flat vector.
 
 #include <benchmark/benchmark.h>
@@ -47,7 +48,8 @@ Session& session() {
   return s;
 }
 
-// Step 16 of the kernel frame, in its order.
+// Step 16 of the kernel frame, in its order, on a frame that left the
+// document as it was (the navigation tree shares the previous frame's nodes).
 void BM_ViewModels(benchmark::State& state) {
   Session& s = session();
   const tools::commands::CommandSet offered;
@@ -70,7 +72,7 @@ void BM_ViewModels(benchmark::State& state) {
     auto landed = s.landed_note(head_before);
     auto title = s.window_title();
     allocated = allocations - before;
-    nodes = tree.roots.size();
+    nodes = tree.nodes().size();
     benchmark::DoNotOptimize(rows);
     benchmark::DoNotOptimize(tree);
     benchmark::DoNotOptimize(ground);
@@ -89,19 +91,20 @@ void BM_ViewModels(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewModels)->Unit(benchmark::kMicrosecond);
 
-void BM_NavTree(benchmark::State& state) {
+// The tree built afresh, as the first frame on a document value builds it.
+void BM_NavTreeBuilt(benchmark::State& state) {
   Session& s = session();
   std::size_t before = 0;
   std::size_t allocated = 0;
   for (auto _ : state) {
     before = allocations;
-    auto tree = s.nav_tree();
+    auto tree = kernel::chrome::NavTree::of(s.view(), s.path, {});
     allocated = allocations - before;
     benchmark::DoNotOptimize(tree);
   }
   state.counters["allocations"] = static_cast<double>(allocated);
 }
-BENCHMARK(BM_NavTree)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavTreeBuilt)->Unit(benchmark::kMicrosecond);
 
 // The floor: the names and labels the tree shows, already made, copied into
 // one flat vector.
@@ -109,8 +112,8 @@ void BM_FlatNamesFloor(benchmark::State& state) {
   Session& s = session();
   std::vector<std::pair<std::string, std::string>> made;
   {
-    const auto view = s.view();
-    for (const auto& node : kernel::chrome::NavTree::of(view, s.path, {}).roots)
+    const kernel::chrome::NavTree tree = kernel::chrome::NavTree::of(s.view(), s.path, {});
+    for (const auto& node : tree.nodes())
       made.emplace_back(node.name, node.label);
   }
   std::size_t before = 0;
@@ -129,3 +132,4 @@ void BM_FlatNamesFloor(benchmark::State& state) {
 BENCHMARK(BM_FlatNamesFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+

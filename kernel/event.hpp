@@ -16,7 +16,7 @@
 
 #include "geom/rect.hpp"
 #include "kernel/clock.hpp"
-#include "kernel/stand_ins.hpp"
+#include "kernel/pointer.hpp"
 #include "paint/interaction.hpp"
 #include "tools/action.hpp"
 #include "tools/command.hpp"

@@ -297,7 +297,8 @@ tools::commands::CommandSet Session::available_commands(bool lock) {
 std::vector<store::history::Row> Session::history_rows() const { return chrome::history_rows(doc); }
 
 chrome::NavTree Session::nav_tree() {
-  return chrome::NavTree::of(view(), path, chrome::selected_blocks(tool.selection()));
+  nav_cache = chrome::NavTree::following(nav_cache, view(), path, chrome::selected_blocks(tool.selection()));
+  return nav_cache;
 }
 
 chrome::Ground Session::ground() const { return chrome::ground(theme, palette()); }

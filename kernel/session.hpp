@@ -47,7 +47,7 @@
 #include "kernel/chrome/top_bar.hpp"
 #include "kernel/event.hpp"
 #include "kernel/handoff.hpp"
-#include "kernel/stand_ins.hpp"
+#include "kernel/pointer.hpp"
 #include "paint/easing.hpp"
 #include "paint/interaction.hpp"
 #include "paint/palette.hpp"
@@ -59,6 +59,7 @@
 #include "tools/command.hpp"
 #include "tools/effect.hpp"
 #include "tools/history/undo_stack.hpp"
+#include "tools/spotlight.hpp"
 #include "tools/tool.hpp"
 #include "tools/tool_kind.hpp"
 
@@ -144,6 +145,9 @@ struct Session {
   // Fit the camera to the content at the start of the next frame.
   bool fit_pending = false;
   tools::history::Cause cause = tools::history::Cause::CameraMove;
+  // The last navigation tree, whose nodes the next one shares while the
+  // document on view is the same value.
+  chrome::NavTree nav_cache;
 
   // --- opening -----------------------------------------------------------------
   // Every field but the two given at its default; `opening` makes a session

@@ -36,23 +36,24 @@ Names names_of(const doc::block_model::Block* record, BlockId block) {
   return names;
 }
 
-// Builds the subtree of every child of `parent`. Folding keeps parent links
-// acyclic and the index lists a block under one parent only, yet the depth
-// is bounded all the same so that a damaged document cannot exhaust the
-// stack.
-std::vector<NavNode> children_of(const DocIndex::View& view, std::optional<BlockId> parent, std::size_t depth) {
+// Builds the subtree of every child of `parent` (0: the outermost level)
+// that the document holds, ascending. Folding keeps parent links acyclic and
+// the index lists a block under one parent only, yet the depth is bounded all
+// the same so that a damaged document cannot exhaust the stack.
+std::vector<NavNode> children_of(const DocIndex::View& view, BlockId parent, std::size_t depth) {
   std::vector<NavNode> nodes;
-  if (depth > view.document.blocks().size()) return nodes;
-  std::vector<BlockId> ids = editor::path::child_blocks(view, parent);
-  nodes.reserve(ids.size());
-  for (BlockId id : ids) {
+  const doc::document::BlockIndex* entry = view.index.scope(parent);
+  if (entry == nullptr || entry->blocks.size() == 0 || depth > view.document.blocks().size()) return nodes;
+  nodes.reserve(entry->blocks.size());
+  for (BlockId id : entry->blocks) {
     const doc::block_model::Block* record = view.document.block(id);
+    if (record == nullptr) continue;
     Names names = names_of(record, id);
     NavNode& node = nodes.emplace_back();
     node.name = std::move(names.name);
     node.label = std::move(names.label);
     node.block = id;
-    if (record != nullptr) node.accent = accent_of(*record);
+    node.accent = accent_of(*record);
     node.children = children_of(view, id, depth + 1);
   }
   return nodes;
@@ -64,18 +65,45 @@ ScopePath ScopePath::of(const DocIndex::View& view, const editor::path::BlockPat
   return ScopePath{path.ids, editor::content_path::segments(view, path)};
 }
 
-NavTree NavTree::of(const DocIndex::View& view, const editor::path::BlockPath& path, std::vector<BlockId> selected) {
-  NavTree tree;
-  const BlockId top = view.document.top();
-  const bool has_top = !top.is_none() && view.document.block(top) != nullptr;
-  if (has_top) {
-    tree.root = top;
-    tree.root_name = editor::content_path::name_of(view, top);
+struct NavTreeAccess {
+  static NavTree built(const DocIndex::View& view, const NavTree* previous, const editor::path::BlockPath& path,
+                       std::vector<BlockId> selected) {
+    NavTree tree;
+    const BlockId top = view.document.top();
+    const bool has_top = !top.is_none() && view.document.block(top) != nullptr;
+    if (has_top) {
+      tree.root = top;
+      tree.root_name = editor::content_path::name_of(view, top);
+    }
+    tree.stamp_ = view.document.stamp();
+    if (previous != nullptr && previous->stamp_ == tree.stamp_ && previous->roots) {
+      tree.roots = previous->roots;
+    } else {
+      tree.roots = std::make_shared<const std::vector<NavNode>>(children_of(view, has_top ? top : BlockId{}, 0));
+    }
+    tree.path = path.ids;
+    tree.selected = std::move(selected);
+    return tree;
   }
-  tree.roots = children_of(view, has_top ? std::optional<BlockId>(top) : std::nullopt, 0);
-  tree.path = path.ids;
-  tree.selected = std::move(selected);
-  return tree;
+};
+
+NavTree NavTree::of(const DocIndex::View& view, const editor::path::BlockPath& path, std::vector<BlockId> selected) {
+  return NavTreeAccess::built(view, nullptr, path, std::move(selected));
+}
+
+NavTree NavTree::following(const NavTree& previous, const DocIndex::View& view, const editor::path::BlockPath& path,
+                           std::vector<BlockId> selected) {
+  return NavTreeAccess::built(view, &previous, path, std::move(selected));
+}
+
+const std::vector<NavNode>& NavTree::nodes() const noexcept {
+  static const std::vector<NavNode> none;
+  return roots ? *roots : none;
+}
+
+bool operator==(const NavTree& a, const NavTree& b) {
+  return a.nodes() == b.nodes() && a.path == b.path && a.selected == b.selected && a.root_name == b.root_name &&
+         a.root == b.root;
 }
 
 std::vector<BlockId> selected_blocks(const std::optional<editor::shape::Deletable>& selection) {
