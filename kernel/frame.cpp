@@ -19,6 +19,7 @@
 #include "paint/extent.hpp"
 #include "paint/theme.hpp"
 #include "tools/selection_bounds.hpp"
+#include "tools/spotlight.hpp"
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::kernel {
@@ -100,18 +101,6 @@ std::optional<geom::Rect> selection_world_rect(const session::Session& session, 
   return tools::selection_bounds::selection_world_bounds(*selected, drawing, style);
 }
 
-// The spotlight's ring of a walked change, before the tool draws.
-// TODO(spotlight): call Spotlighter::ring directly once the spotlight lands;
-// until then the session holds one that is always off and draws nothing.
-template <class Spot>
-void ring(Spot& spot, const std::optional<doc::id::BlockId>& shown, const paint::theme::Theme& theme,
-          paint::record::Recording& recording) {
-  using FrameStyle = paint::theme::style::Style<paint::record::Recording>;
-  if constexpr (requires { spot.ring(shown, std::declval<const FrameStyle&>()); }) {
-    spot.ring(shown, FrameStyle{theme, recording, 1.0f});
-  }
-}
-
 }  // namespace
 
 paint::record::Recording frame_recording(const session::Session& session, paint::text::TextLayout& text) {
@@ -143,7 +132,8 @@ Framed canvas_frame(session::Session& session, const paint::interaction::Interac
     Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
                                             session.presentation, session.gesture);
     const Style style{session.theme, recording, 1.0f};
-    ring(session.spotlight, session.path.scope(), session.theme, recording);
+    // The ring of a walked change lies under what the tool draws.
+    session.spotlight.ring(session.path.scope(), tools::spotlight::FrameStyle{session.theme, recording, 1.0f});
 
     {
       log::Span span(Level::Info, FRAME_TARGET, "tool_widget");
