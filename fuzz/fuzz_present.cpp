@@ -5,8 +5,9 @@
 // and around its shapes are resolved with and without the scope's spatial
 // index, and the document's corners are settled; every scope is indexed,
 // queried, painted through a viewport and exported as SVG, which must parse
-// as XML. Nothing may crash, whatever the coordinates, slots and references
-// the document holds.
+// as XML; a small document is exported whole as PDF, which gives a file or
+// one of the export's refusals. Nothing may crash, whatever the
+// coordinates, slots and references the document holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,7 @@
 #include "editor/widget/route_edit.hpp"
 #include "editor/widget/scene.hpp"
 #include "editor/widget/spatial.hpp"
+#include "export/pdf/export.hpp"
 #include "export/svg/level.hpp"
 #include "paint/renderer.hpp"
 #include "paint/theme.hpp"
@@ -49,6 +51,8 @@ namespace routing = editor::widget::routing;
 
 // Keeps each run short: the lattice grows with the shapes and wires.
 constexpr std::size_t MAX_RECORDS = 400;
+// Each PDF page renders its scope again and embeds the font whole.
+constexpr std::size_t MAX_PDF_BLOCKS = 48;
 
 void settle_scope(const doc::document::Document& document, const DocIndex& index,
                   editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
@@ -241,6 +245,25 @@ void export_scope(const doc::document::Document& document, const DocIndex& index
   if (!xml.load_buffer(svg.data(), svg.size())) __builtin_trap();
 }
 
+// Every page of the document: a file that starts and ends as a PDF does, or
+// a refusal that says why.
+void export_pdf(const doc::document::Document& document) {
+  static text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+  static const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  DocIndex index = DocIndex::of(document);
+  const editor::title_block::TitleBlock title_block{document.name(), "fuzz", std::string("today"),
+                                                    store::stamp::Provenance{"fuzz.tvd", "fuzz", {"a"}, 2}, 2};
+  const std::uint8_t scheme = static_cast<std::uint8_t>(document.blocks().size() % 8);
+  const auto pdf = export_::pdf::export_pdf(
+      export_::pdf::PdfRequest{title_block, title_block.provenance, index.view(document), theme, shaper, scheme});
+  if (pdf) {
+    const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
+    if (!bytes.starts_with("%PDF-") || !bytes.ends_with("%%EOF\n")) __builtin_trap();
+  } else if (pdf.error().message().empty()) {
+    __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -269,5 +292,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     export_scope(*document, index, presentation, scope);
   }
   (void)editor::widget::drawing::settle_corners(*document);
+  if (document->blocks().size() <= MAX_PDF_BLOCKS) export_pdf(*document);
   return 0;
 }

@@ -148,7 +148,9 @@ TEST(DisplayEntryPoints, OnlyATextBoxHonoursHiding) {
                         Case{"the text box is left out", text_id(1), false}}) {
     const auto hidden = s.captured([&](const Style& st) { render_hidden(d, st, k.shape); });
     EXPECT_EQ(hidden == plain, k.unchanged) << k.name;
-    if (!k.unchanged) EXPECT_LT(hidden.size(), plain.size()) << k.name;
+    if (!k.unchanged) {
+      EXPECT_LT(hidden.size(), plain.size()) << k.name;
+    }
   }
 }
 
