@@ -240,12 +240,12 @@ void Recording::set_edit_text(canvas::EditText edit) {
 
 easing::Animated Recording::animate(std::uint64_t key, easing::Duration duration, float target) {
   easing::Animated result = easing_->borrow_mut()->animate(tick_, key, duration, target);
-  if (result.moving) repaint_ = easing::Duration{0};
+  if (result.moving) request_repaint(easing::Duration{0});
   return result;
 }
 
 Frame Recording::finish() && {
-  return Frame{ops_.take(), images_.take(), std::move(edit_), repaint_};
+  return Frame{ops_.take(), images_.take(), std::move(edit_), repaint_, pointer_hint_};
 }
 
 }  // namespace tavrendol::paint::record

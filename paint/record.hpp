@@ -1,7 +1,9 @@
 #pragma once
 // The live canvas of one frame: drawing calls in world units become a
 // display list in screen pixels with resolved colours. The recording also
-// takes the frame's edit-field request and drives the session's animations.
+// takes the frame's edit-field request, the pointer shape the frame's tool
+// asks for and the frame's repaint request, and drives the session's
+// animations.
 
 #include <cstdint>
 #include <map>
@@ -28,12 +30,17 @@ namespace tavrendol::paint::record {
 using Images = std::map<doc::hash::AssetHash, doc::block_model::Asset>;
 using SharedEasing = std::shared_ptr<cell::Cell<easing::Easing>>;
 
+// The pointer shape every frame starts with; the shell decides what it looks
+// like, as it does for every hint value.
+inline constexpr std::uint8_t POINTER_DEFAULT = 7;
+
 // What the kernel takes out of a finished recording.
 struct Frame {
   std::vector<DrawOp> ops;
   Images images;  // every asset drawn, by digest
   std::optional<canvas::EditText> edit;
   std::optional<easing::Duration> repaint;  // zero: repaint at once
+  std::uint8_t pointer_hint = POINTER_DEFAULT;
 };
 
 class Recording final : public renderer::Renderer, public canvas::Canvas, public canvas::Animator {
@@ -93,6 +100,13 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   const std::vector<DrawOp>& ops() const noexcept;
   const std::optional<canvas::EditText>& edit() const noexcept { return edit_; }
   const std::optional<easing::Duration>& repaint() const noexcept { return repaint_; }
+  // Asks for another frame after `delay`; the earlier of two requests wins,
+  // so no caller can postpone a frame that another one needs sooner.
+  void request_repaint(easing::Duration delay) noexcept {
+    if (!repaint_ || delay < *repaint_) repaint_ = delay;
+  }
+  std::uint8_t pointer_hint() const noexcept { return pointer_hint_; }
+  void set_pointer_hint(std::uint8_t hint) noexcept { pointer_hint_ = hint; }
 
   // Takes the frame apart.
   Frame finish() &&;
@@ -120,6 +134,7 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   cell::Cell<Images> images_;
   std::optional<canvas::EditText> edit_;
   std::optional<easing::Duration> repaint_;
+  std::uint8_t pointer_hint_ = POINTER_DEFAULT;
 };
 
 }  // namespace tavrendol::paint::record

@@ -336,6 +336,29 @@ TEST(Recording, ViewportIsTheCanvasInWorldUnitsOnlyWhenTheCanvasIsGiven) {
   EXPECT_EQ(as_renderer.viewport(), r.viewport());
 }
 
+TEST(Recording, TheEarlierRepaintRequestWinsAndTheHintTravelsOut) {
+  using std::chrono::milliseconds;
+  Fixture f;
+  Recording r = f.make();
+  EXPECT_EQ(r.pointer_hint(), record::POINTER_DEFAULT);
+  EXPECT_EQ(r.pointer_hint(), 7u);
+  struct Case {
+    milliseconds asked;
+    milliseconds held;
+  };
+  // Each request in turn; the held delay never grows.
+  for (const Case& c : {Case{milliseconds(500), milliseconds(500)}, Case{milliseconds(900), milliseconds(500)},
+                        Case{milliseconds(16), milliseconds(16)}, Case{milliseconds(16), milliseconds(16)},
+                        Case{milliseconds(0), milliseconds(0)}, Case{milliseconds(40), milliseconds(0)}}) {
+    r.request_repaint(c.asked);
+    EXPECT_EQ(r.repaint(), easing::Duration{c.held}) << c.asked.count();
+  }
+  r.set_pointer_hint(3);
+  record::Frame frame = std::move(r).finish();
+  EXPECT_EQ(frame.pointer_hint, 3u);
+  EXPECT_EQ(frame.repaint, easing::Duration{0});
+}
+
 }  // namespace
 }  // namespace tavrendol::paint::record
 

@@ -1,0 +1,90 @@
+#pragma once
+// The commands on offer each frame (menus, toolbars and the command search
+// are the shell's), and turning a command key the shell sends back into the
+// act to run. A command set lives for one frame: the kernel computes one
+// before the frame's acts, which its key events consume, and one after, for
+// the view.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "doc/rev.hpp"
+#include "tools/act.hpp"
+#include "tools/frame.hpp"
+#include "tools/tool.hpp"
+
+namespace tavrendol::tools::commands {
+
+// A command's key: the variant code in the low byte, an argument in the high
+// byte. The low byte is the variant plus 2, except for the accent choice
+// (variant 20), whose low byte is 0 for no accent and 1 for an accent, the
+// high byte then naming the accent.
+struct CommandKey {
+  std::uint16_t value = 0;
+
+  constexpr std::uint8_t low() const noexcept { return static_cast<std::uint8_t>(value & 0xFF); }
+  constexpr std::uint8_t argument() const noexcept { return static_cast<std::uint8_t>(value >> 8); }
+  // 0 to 38 for every key a command carries; a shell's key may decode past 38.
+  constexpr std::uint8_t variant() const noexcept {
+    return low() < 2 ? ACCENT_CHOICE : static_cast<std::uint8_t>(low() - 2);
+  }
+
+  static constexpr std::uint8_t ACCENT_CHOICE = 20;
+  friend constexpr bool operator==(CommandKey, CommandKey) = default;
+};
+
+// A label: the fixed texts of the list are never copied.
+using Label = std::variant<std::string_view, std::string>;
+
+struct Command {
+  Label label;
+  Act act;
+  CommandKey key;
+  bool first = true;   // presentation flags, for the shell
+  bool second = false;
+  bool disabled = false;
+
+  std::string_view text() const noexcept {
+    if (const auto* fixed = std::get_if<std::string_view>(&label)) return *fixed;
+    return std::get<std::string>(label);
+  }
+};
+
+// What the commands on offer depend on.
+struct CommandContext {
+  std::optional<doc::rev::Rev> viewed_rev;  // present while an old revision is on view
+  const Tool& tool;
+  const Drawing& drawing;
+  // The kind of step an undo or redo would take: 0 a document edit, 1 a
+  // rename of the document only, 2 a view change only, 3 nothing to step.
+  std::uint8_t undo = 3;
+  std::uint8_t redo = 3;
+  // The current scope block's pins may change (the block is not locked).
+  bool pins_unlocked = true;
+  bool read_only = false;  // the store can no longer write the container
+};
+
+struct CommandSet {
+  std::optional<doc::rev::Rev> viewed_rev;
+  std::vector<Command> commands;
+  std::uint8_t undo = 3;
+  std::uint8_t redo = 3;
+  bool read_only = false;
+
+  // Every command on offer, in the fixed order.
+  static CommandSet available(const CommandContext& context);
+
+  // Appends one command; the first presentation flag and the disabled flag
+  // follow from the key and this set's state.
+  void offer(CommandKey key, Label label, Act act, bool second = false);
+
+  // The act of the first enabled command the key matches, removed from the
+  // list (the others keep their order); none when nothing matches.
+  std::optional<Act> take(CommandKey key);
+};
+
+}  // namespace tavrendol::tools::commands

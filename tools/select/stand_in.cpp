@@ -1,0 +1,39 @@
+// Stand-in frames of the selection tools, until they are built: each paints the scope
+// and asks for nothing. Delete this file with the commit that builds them.
+
+#include "editor/widget/display.hpp"
+#include "tools/transition.hpp"
+
+namespace tavrendol::tools::select {
+
+namespace {
+
+std::optional<Transition> paint_only(const Frame& frame) {
+  editor::widget::display::render(frame.drawing, frame.style);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Transition> widget(SelectTool&, const Frame& frame) { return paint_only(frame); }
+std::optional<Transition> widget(MultiSelect&, const Frame& frame) { return paint_only(frame); }
+std::optional<Transition> widget(SelectPin&, const Frame& frame) { return paint_only(frame); }
+std::optional<Transition> widget(MultiPinSelect&, const Frame& frame) { return paint_only(frame); }
+std::optional<Transition> widget(ResizeBlock&, const Frame& frame) { return paint_only(frame); }
+void preview(MultiSelect&, const Frame&) {}
+void preview(ResizeBlock&, const Frame&) {}
+
+std::optional<Deletable> selection(const MultiSelect& tool) {
+  return Deletable{editor::shape::deletable::Shapes{tool.selected}};
+}
+std::optional<Deletable> selection(const SelectPin& tool) { return Deletable{editor::shape::deletable::Pins{{tool.pin}}}; }
+std::optional<Deletable> selection(const MultiPinSelect& tool) {
+  return Deletable{editor::shape::deletable::Pins{tool.pins}};
+}
+std::optional<Deletable> selection(const ResizeBlock& tool) {
+  std::optional<Deletable> held;
+  if (tool.selected) held.emplace(Deletable{editor::shape::deletable::Shape{*tool.selected}});
+  return held;
+}
+
+}  // namespace tavrendol::tools::select

@@ -1,0 +1,32 @@
+#pragma once
+// The world rectangle a selection occupies, which the kernel hands the shell
+// each frame and the pin selections frame. Whatever is not in the current
+// scope is skipped; nothing found is none.
+
+#include <optional>
+#include <span>
+
+#include "doc/id.hpp"
+#include "editor/model/deletable.hpp"
+#include "editor/model/style.hpp"
+#include "geom/rect.hpp"
+#include "tools/frame.hpp"
+
+namespace tavrendol::tools::selection_bounds {
+
+// A route's points are grown by this much on every side.
+inline constexpr float ROUTE_MARGIN = 7.5f;
+
+// The smaller minimum and the larger maximum; a NaN never wins against a
+// number.
+geom::Rect unite(const geom::Rect& a, const geom::Rect& b) noexcept;
+
+// `measure` measures the pins' label texts.
+std::optional<geom::Rect> selection_world_bounds(const editor::shape::Deletable& selection, const Drawing& drawing,
+                                                 const Style& measure);
+std::optional<geom::Rect> shapes_bounds(const Drawing& drawing, std::span<const editor::shape::ShapeId> shapes);
+std::optional<geom::Rect> route_bounds(const Drawing& drawing, doc::id::RouteId route);
+std::optional<geom::Rect> pins_bounds(const Drawing& drawing, const Style& measure,
+                                      std::span<const doc::id::PinId> pins);
+
+}  // namespace tavrendol::tools::selection_bounds

@@ -1,0 +1,72 @@
+#pragma once
+// A small diagram and a frame around it for the tools' tests.
+//
+// Top level: block b1 (unlocked) with pins p1, p2 and an inner block b5;
+// block b3 (locked) with pin p4 (its tag hidden); top-level ports p6 and p7
+// (both tags shown); a text box t1; a route r1 from p1 to p6.
+// Opened at b3, p4 shows as a port of a locked scope block.
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "editor/tests/drawing_session.hpp"
+#include "paint/tests/fake_layout.hpp"
+#include "paint/theme.hpp"
+#include "tools/frame.hpp"
+
+namespace tavrendol::tools::testing {
+
+using namespace editor::edit_testing;
+using editor::edit_testing::Session;
+using editor::shape::Deletable;
+using editor::shape::ShapeId;
+using editor::shape::ShapeKind;
+
+inline Document sample_document() {
+  return folded({
+      created<BlockOp>(1, block_at(0, 0, 0, 8, 7)),
+      created<BlockOp>(3, with<Block>([](Block& b) {
+                         b.rect = GridRect{{20, 0}, {8, 7}};
+                         b.locked = true;
+                       })),
+      created<BlockOp>(5, block_at(1, 1, 1, 4, 4)),
+      created<PinOp>(1, pin_named(1, "a", PinSlot{PinSide::West, 0})),
+      created<PinOp>(2, pin_named(1, "b", PinSlot{PinSide::East, 0})),
+      created<PinOp>(4, with<Pin>([](Pin& p) {
+                       p.owner = BlockId{3};
+                       p.name = "c";
+                       p.tag = "t";
+                       p.tag_hidden = true;
+                       p.rect = GridRect{{0, 0}, {8, 2}};
+                     })),
+      created<PinOp>(6, pin_named(0, "in", PinSlot{PinSide::West, 0}, GridRect{{0, 10}, {8, 2}})),
+      created<PinOp>(7, pin_named(0, "out", PinSlot{PinSide::East, 1}, GridRect{{20, 10}, {8, 2}})),
+      created<TextOp>(1, with<Text>([](Text& t) {
+                        t.text = "note";
+                        t.pos = GridPoint{0, 20};
+                      })),
+      created<RouteOp>(1, wire(0, 1, 6)),
+  });
+}
+
+// The session, a recording that maps world units to the screen one to one,
+// and the style that draws into it.
+struct Bench {
+  Session session;
+  paint::testing::FakeLayout layout;
+  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  paint::record::Recording recording{layout,
+                                     paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f},
+                                     geom::Pos2{0.0f, 0.0f},
+                                     paint::theme::default_palette(),
+                                     paint::easing::Tick{},
+                                     std::make_shared<paint::cell::Cell<paint::easing::Easing>>(),
+                                     std::nullopt};
+  Style style{theme, recording, 1.0f};
+
+  explicit Bench(bool read_only = false, std::vector<BlockId> scope = {})
+      : session(sample_document(), read_only, std::move(scope)) {}
+};
+
+}  // namespace tavrendol::tools::testing

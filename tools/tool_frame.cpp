@@ -1,0 +1,87 @@
+#include "tools/tool_frame.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include "base/log.hpp"
+#include "base/sat.hpp"
+#include "editor/render/port.hpp"
+#include "editor/widget/display.hpp"
+#include "paint/theme.hpp"
+
+namespace tavrendol::tools {
+
+namespace log = base::log;
+using editor::shape::ShapeKind;
+using paint::theme::Role;
+
+namespace {
+
+template <class S>
+void preview_of(S& state, const Frame& frame) {
+  if constexpr (requires { preview(state, frame); }) {
+    preview(state, frame);
+  }
+}
+
+// A grid coordinate of a canvas one: ÷ 15, halves away from zero,
+// saturated (NaN gives 0).
+std::int32_t grid_of(float canvas) noexcept { return base::sat_i32(std::round(canvas / 15.0f)); }
+
+}  // namespace
+
+std::optional<Transition> run_frame(Tool& tool, const Frame& frame) {
+  const std::string_view kind = name(tool.kind());
+  {
+    log::Span span(log::Level::Info, TOOL_TARGET, "preview", "label={}", kind);
+    std::visit([&](auto& state) { preview_of(state, frame); }, tool.value);
+  }
+  log::Span span(log::Level::Info, TOOL_TARGET, "widget", "label={}", kind);
+  return std::visit([&](auto& state) { return widget(state, frame); }, tool.value);
+}
+
+std::optional<Transition> widget(AddPort&, const Frame& frame) {
+  editor::widget::display::render(frame.drawing, frame.style);
+  frame.recording.set_pointer_hint(pointer_hint::CREATE);
+  const Interaction& in = frame.interaction;
+  switch (in.kind) {
+    case PointerKind::Click:
+      return Transition{action::Stamp{static_cast<std::uint8_t>(ToolKind::AddPort), in.pos()}};
+    case PointerKind::Hover: {
+      if (frame.drawing.current_locked()) return std::nullopt;
+      const float x = 15.0f * static_cast<float>(grid_of(in.x));
+      const float y = 15.0f * static_cast<float>(grid_of(in.y));
+      const geom::Rect outline{{x, y}, {x + PORT_OUTLINE_WIDTH, y + PORT_OUTLINE_HEIGHT}};
+      editor::render::port::draw_port_outline(outline, true, Role::Transparent, Role::NewPinPreviewStroke,
+                                              frame.style, 1.0f);
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Transition> widget(AddText&, const Frame& frame) {
+  editor::widget::display::render(frame.drawing, frame.style);
+  frame.recording.set_pointer_hint(pointer_hint::CREATE_TEXT);
+  const Interaction& in = frame.interaction;
+  if (in.kind != PointerKind::Click) return std::nullopt;
+  return Transition{action::Stamp{static_cast<std::uint8_t>(ToolKind::AddText), in.pos()}};
+}
+
+Interaction offered_gestures(const Interaction& interaction, bool read_only) {
+  Interaction offered = interaction;
+  if (read_only) {
+    offered.press = std::nullopt;
+    offered.delete_ = false;
+  }
+  return offered;
+}
+
+Tool select_tool_for_anchor(const Drawing& drawing, doc::id::PinId pin) {
+  const std::optional<ShapeId> shape = drawing.pin_shape(pin);
+  if (shape && shape->kind == ShapeKind::Port) return Tool{select::ResizeBlock::selecting(*shape)};
+  return Tool{select::SelectPin::selecting(pin)};
+}
+
+}  // namespace tavrendol::tools
