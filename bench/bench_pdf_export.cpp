@@ -113,7 +113,7 @@ void BM_StageBridge(benchmark::State& state) {
   const RenderTree tree = *parse_svg(grid_level().svg);
   const PageLayout layout = PageLayout::of(grid_level().extent, 67.0f);
   for (auto _ : state) {
-    PdfDocument document;
+    PdfDocument document{EXPORT_SETTINGS};
     PdfPage page = *document.start_page(layout.width, layout.height);
     page.surface.push_transform(Transform{layout.scale, 0, 0, layout.scale, layout.origin.x, layout.origin.y});
     if (!draw_render_tree(page.surface, tree, tree.width, tree.height)) std::abort();
@@ -127,7 +127,7 @@ BENCHMARK(BM_StageBridge)->Unit(benchmark::kMillisecond);
 void BM_StageSerialise(benchmark::State& state) {
   const RenderTree tree = *parse_svg(grid_level().svg);
   const PageLayout layout = PageLayout::of(grid_level().extent, 67.0f);
-  PdfDocument document;
+  PdfDocument document{EXPORT_SETTINGS};
   PdfPage page = *document.start_page(layout.width, layout.height);
   if (!draw_render_tree(page.surface, tree, tree.width, tree.height)) std::abort();
   document.finish_page(std::move(page));

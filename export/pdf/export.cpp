@@ -64,7 +64,7 @@ struct Pages {
   std::optional<PdfFontRef> font;  // none: the writer refused the face
   TitleBlockSizes sizes;
   Measuring measuring;
-  PdfDocument document;
+  PdfDocument document{EXPORT_SETTINGS};
   // The page of each path planned so far; a later page with the same path
   // replaces the earlier, so lookups find the nearest earlier one.
   std::map<std::vector<BlockId>, std::uint32_t> page_of_path;

@@ -92,6 +92,11 @@ inline constexpr float SMALLEST_PAGE_HEIGHT = 216.0f;
 inline constexpr float PAGE_MARGIN = 36.0f;
 inline constexpr char CREATOR[] = "tavrendol-export";
 
+// The writer's settings for exported files. zlib's fastest level: a large
+// diagram's page streams run to tens of megabytes, which level 6 takes three
+// times as long to compress for files a third smaller.
+inline constexpr Settings EXPORT_SETTINGS{1};
+
 // Why an export produced no PDF: the one-line text the caller logs.
 struct ExportError {
   std::string text;
