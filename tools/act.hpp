@@ -21,10 +21,15 @@ struct Act {
   using Case = std::variant<Action, Effect>;
   Case value;
 
+  // Built in place from an action, an effect or any of their cases: a
+  // command list makes dozens of these per frame.
   template <class C>
-    requires(std::is_constructible_v<Action, C &&> || std::is_constructible_v<Effect, C &&>) &&
-            (!std::is_same_v<std::remove_cvref_t<C>, Act>)
-  Act(C&& c) : value(to_case(std::forward<C>(c))) {}  // NOLINT: an action or an effect is an act
+    requires std::is_constructible_v<Action, C &&> && (!std::is_same_v<std::remove_cvref_t<C>, Act>)
+  Act(C&& c) : value(std::in_place_index<0>, std::forward<C>(c)) {}  // NOLINT: an action is an act
+  template <class C>
+    requires std::is_constructible_v<Effect, C &&> && (!std::is_constructible_v<Action, C &&>) &&
+             (!std::is_same_v<std::remove_cvref_t<C>, Act>)
+  Act(C&& c) : value(std::in_place_index<1>, std::forward<C>(c)) {}  // NOLINT: an effect is an act
 
   // The action's operation, or 39 for an effect.
   std::uint8_t op() const noexcept {
@@ -35,16 +40,6 @@ struct Act {
   const Effect* effect() const noexcept { return std::get_if<Effect>(&value); }
 
   friend bool operator==(const Act&, const Act&) = default;
-
- private:
-  template <class C>
-  static Case to_case(C&& c) {
-    if constexpr (std::is_constructible_v<Action, C&&>) {
-      return Case{std::in_place_index<0>, Action(std::forward<C>(c))};
-    } else {
-      return Case{std::in_place_index<1>, Effect(std::forward<C>(c))};
-    }
-  }
 };
 
 // 0-39 for an act, 40 for none.

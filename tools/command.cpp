@@ -150,8 +150,9 @@ class Offer {
   }
 
  private:
-  void offer(CommandKey k, std::string_view label, Act act, bool second = false) {
-    set_.offer(k, label, std::move(act), second);
+  template <class C>
+  void offer(CommandKey k, std::string_view label, C&& act, bool second = false) {
+    set_.offer_fixed(k, label, std::forward<C>(act), second);
   }
 
   void leading(const CommandContext& context) {
@@ -349,10 +350,15 @@ CommandSet CommandSet::available(const CommandContext& context) {
   return set;
 }
 
-void CommandSet::offer(CommandKey key, Label label, Act act, bool second) {
+bool CommandSet::first_flag(CommandKey key) noexcept { return shown_first(key.variant()); }
+
+bool CommandSet::disables(CommandKey key) const noexcept {
   const bool restricted = viewed_rev.has_value() || read_only;
-  const bool disabled = restricted && !never_disabled(key, undo, redo);
-  commands.push_back(Command{std::move(label), std::move(act), key, shown_first(key.variant()), second, disabled});
+  return restricted && !never_disabled(key, undo, redo);
+}
+
+void CommandSet::offer(CommandKey key, Label label, Act act, bool second) {
+  commands.push_back(Command{std::move(label), std::move(act), key, first_flag(key), second, disables(key)});
 }
 
 std::optional<Act> CommandSet::take(CommandKey key) {

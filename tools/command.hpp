@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -81,6 +83,19 @@ struct CommandSet {
   // Appends one command; the first presentation flag and the disabled flag
   // follow from the key and this set's state.
   void offer(CommandKey key, Label label, Act act, bool second = false);
+  // The same for a fixed label, the act built in place from an action's or
+  // an effect's case.
+  template <class C>
+    requires std::is_constructible_v<Act, C&&>
+  void offer_fixed(CommandKey key, std::string_view label, C&& act, bool second = false) {
+    commands.emplace_back(Label{std::in_place_index<0>, label}, std::forward<C>(act), key, first_flag(key), second,
+                          disables(key));
+  }
+
+  // The flags `offer` computes: whether the shell shows the command first,
+  // and whether this set disables it.
+  static bool first_flag(CommandKey key) noexcept;
+  bool disables(CommandKey key) const noexcept;
 
   // The act of the first enabled command the key matches, removed from the
   // list (the others keep their order); none when nothing matches.

@@ -15,8 +15,8 @@ namespace {
 using namespace tools::testing;
 
 struct Context {
-  Tool tool;
-  std::optional<doc::rev::Rev> viewed;
+  Tool tool{};
+  std::optional<doc::rev::Rev> viewed{};
   std::uint8_t undo = 3;
   std::uint8_t redo = 3;
   bool read_only = false;
