@@ -95,6 +95,8 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   text::LayoutSize laid_out_size(std::string_view text, const font::Font& font, float max_width);
 
   float zoom() const noexcept { return zoom_; }
+  // The frame's clock: its time and the step from the previous frame.
+  const easing::Tick& tick() const noexcept { return tick_; }
   geom::Pos2 to_screen(geom::Pos2 p) const noexcept { return {p.x * zoom_ + offset_.x, p.y * zoom_ + offset_.y}; }
 
   const std::vector<DrawOp>& ops() const noexcept;
