@@ -201,8 +201,8 @@ TEST(NavTree, MirrorsTheNestingBelowTheTopBlock) {
   EXPECT_EQ(tree.root_name, "Top");
   EXPECT_EQ(tree.path, (std::vector<BlockId>{BlockId{1}, BlockId{2}}));
   EXPECT_EQ(tree.selected, (std::vector<BlockId>{BlockId{3}}));
-  ASSERT_EQ(tree.roots.size(), 1u);
-  const NavNode& cpu = tree.roots[0];
+  ASSERT_EQ(tree.nodes().size(), 1u);
+  const NavNode& cpu = tree.nodes()[0];
   EXPECT_EQ(cpu.block, BlockId{2});
   EXPECT_EQ(cpu.name, "CPU");
   EXPECT_EQ(cpu.accent, std::nullopt);
@@ -223,11 +223,30 @@ TEST(NavTree, WithoutATopBlockTheOutermostBlocksAreTheRoots) {
   const NavTree tree = NavTree::of(index.view(d.head()), BlockPath{}, {});
   EXPECT_EQ(tree.root, BlockId{});
   EXPECT_EQ(tree.root_name, std::nullopt);
-  ASSERT_EQ(tree.roots.size(), 2u);
-  EXPECT_EQ(tree.roots[0].block, BlockId{9});
-  EXPECT_EQ(tree.roots[1].block, BlockId{10});
-  ASSERT_EQ(tree.roots[0].children.size(), 1u);
-  EXPECT_EQ(tree.roots[0].children[0].name, "inner");
+  ASSERT_EQ(tree.nodes().size(), 2u);
+  EXPECT_EQ(tree.nodes()[0].block, BlockId{9});
+  EXPECT_EQ(tree.nodes()[1].block, BlockId{10});
+  ASSERT_EQ(tree.nodes()[0].children.size(), 1u);
+  EXPECT_EQ(tree.nodes()[0].children[0].name, "inner");
+}
+
+TEST(NavTree, SharesItsNodesWhileTheDocumentStaysTheSame) {
+  Doc d = shelved(cpu_commits());
+  DocIndex index;
+  const NavTree first = NavTree::of(index.view(d.head()), BlockPath{}, {});
+  const NavTree again = NavTree::following(first, index.view(d.head()), BlockPath{{BlockId{1}}}, {BlockId{2}});
+  EXPECT_EQ(again.roots, first.roots);
+  EXPECT_EQ(again.path, (std::vector<BlockId>{BlockId{1}}));
+  EXPECT_EQ(again.selected, (std::vector<BlockId>{BlockId{2}}));
+
+  namespace bm = doc::block_model;
+  const Commit rename = commit(
+      "Rename", {doc::testing::updated<BlockOp>(2, bm::block_update::Title{bm::label_update::Name{"GPU"}})});
+  ASSERT_TRUE(d.submit(rename, plain_context()).has_value());
+  const NavTree changed = NavTree::following(again, index.view(d.head()), BlockPath{}, {});
+  EXPECT_NE(changed.roots, again.roots);
+  EXPECT_EQ(changed.nodes()[0].name, "GPU");
+  EXPECT_EQ(NavTree::following(NavTree{}, index.view(d.head()), BlockPath{}, {}), changed);
 }
 
 TEST(NavTree, MarksOnlyTheSelectedBlockShapesInOrder) {

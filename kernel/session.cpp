@@ -1,0 +1,364 @@
+#include "kernel/session.hpp"
+
+#include <cmath>
+
+#include "base/log.hpp"
+#include "base/overloaded.hpp"
+#include "kernel/chrome/history.hpp"
+#include "kernel/chrome/storage.hpp"
+#include "kernel/shell_text.hpp"
+#include "store/history/wall_time.hpp"
+
+namespace tavrendol::kernel::session {
+
+using base::log::Level;
+using doc::document::Document;
+using paint::vantage::Vantage;
+using tools::history::Cause;
+
+namespace {
+
+// The inset rectangle before the shell sends one: empty, so that placements
+// centre in the canvas.
+constexpr geom::Rect NO_INSET{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+
+float clamped_zoom(float zoom) noexcept {
+  if (std::isnan(zoom)) return camera::MIN_PLACED_ZOOM;
+  return std::clamp(zoom, camera::MIN_PLACED_ZOOM, camera::MAX_PLACED_ZOOM);
+}
+
+}  // namespace
+
+Session::Session(store::facade::Doc doc_, store::record::Identity author_)
+    : doc(std::move(doc_)), author(std::move(author_)) {
+  camera.current = Vantage{{0.0f, 0.0f}, 1.0f};
+  camera.target = camera.current;
+  camera.canvas = geom::Rect{{0.0f, 0.0f}, {0.0f, 0.0f}};
+  camera.inset = NO_INSET;
+  camera.move_noted = true;
+  animations = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+  seen_head = doc.head().rev();
+  naming = naming::Seen{doc.container_name()};
+}
+
+Session Session::opening(store::facade::Doc doc, store::record::Identity author) {
+  Session s(std::move(doc), std::move(author));
+  s.theme = paint::theme::Theme::from_embedded();
+  s.path = editor::path::BlockPath::opening(s.doc.head());
+  State opened;
+  opened.path = s.path.ids;
+  opened.name = s.doc.container_name();
+  opened.rev = s.doc.trail().top;
+  opened.camera = s.camera.current;
+  opened.cause = Cause::CameraMove;
+  s.undo = tools::history::UndoStack::reconstructed(s.doc.trail(), opened);
+  s.naming = naming::Seen{s.doc.container_name()};
+  return s;
+}
+
+// ------------------------------------------------------------------ which document
+
+bool Session::read_only() const noexcept { return chrome::read_only(doc, viewed.has_value()); }
+
+Drawing Session::drawing() {
+  const Document& document = on_view();
+  index.view(document);
+  return Drawing::make(document, index, path.ids, presentation, gesture);
+}
+
+chrome::ScopePath Session::standing() { return chrome::ScopePath::of(view(), path); }
+
+std::optional<std::string> Session::pending_name() const {
+  return std::visit(base::Overloaded{
+                        [](const naming::Seen& seen) { return seen.name; },
+                        [](const naming::Owed& owed) { return std::optional<std::string>(owed.name); },
+                    },
+                    naming);
+}
+
+State Session::state() const {
+  State s;
+  s.path = path.ids;
+  s.name = pending_name();
+  if (std::optional<editor::shape::Deletable> selected = tool.selection()) {
+    tools::history::Selection selection{std::move(*selected), std::nullopt};
+    if (const auto* edit = std::get_if<tools::route::EditRoute>(&tool.value); edit && edit->route && !edit->dragging)
+      selection.route_mark = edit->mark;
+    s.selection = std::move(selection);
+  }
+  s.rev = doc.trail().top;
+  s.camera = camera.current;
+  s.cause = cause;
+  return s;
+}
+
+// ------------------------------------------------------------------ gestures
+
+void Session::begin_gesture(std::string_view name) {
+  gesture = editor::gesture::Gesture::open(editor::edit::describe::Label::verb(name), read_only());
+}
+
+void Session::end_gesture() {
+  base::log::Span span(Level::Info, TARGET, "end_gesture");
+  std::optional<editor::gesture::Sealed> sealed =
+      editor::gesture::seal(on_view(), index, path.ids, presentation, gesture);
+  if (!sealed) return;
+  submit(std::move(sealed->commit));
+  if (!sealed->rider_region) return;
+  {
+    base::log::Span rebuilding(Level::Info, TARGET, "doc_index");
+    index.view(on_view());
+  }
+  presentation.reconstruct_within(index.view(on_view()), path.ids, *sealed->rider_region);
+}
+
+store::record::Camera Session::centre() const noexcept {
+  const Vantage& v = camera.current;
+  const float w = camera.canvas.max.x - camera.canvas.min.x;
+  const float h = camera.canvas.max.y - camera.canvas.min.y;
+  return store::record::Camera{(w / 2.0f - v.pan.x) / v.zoom, (h / 2.0f - v.pan.y) / v.zoom, v.zoom};
+}
+
+void Session::submit(doc::commit::Commit commit) {
+  base::log::Span span(Level::Info, TARGET, "submit");
+  if (read_only()) {
+    base::log::debug(TARGET, "a read-only session sealed a gesture; it is not recorded");
+    return;
+  }
+  const chrome::ScopePath scope = standing();
+  const store::handle::WriteContext context{
+      .author = author, .scope = scope.ids, .scope_names = scope.names, .camera = centre()};
+  auto written = doc.submit(std::move(commit), context);
+  if (written) return;
+  // The store is left as it was, or read-only when it could not write; the
+  // next frame shows either.
+  if (const auto* fold = std::get_if<store::refusal::Fold>(&written.error().value)) {
+    base::log::error(TARGET, "the document refused a gesture built on its own head: {}", fold->error.message());
+  } else {
+    base::log::warn(TARGET, "the edit was not recorded: {}", written.error().message());
+  }
+}
+
+// ------------------------------------------------------------------ clock, camera and text
+
+void Session::ticks(const event::Tick& tick) {
+  std::optional<Duration> elapsed;
+  if (tick.now >= clock.instant) elapsed = tick.now - clock.instant;
+  clock = paint::easing::Tick{tick.now, tick.step}.after(clock);
+  if (!camera.animating) return;
+
+  float f = CAPPED_EASING_FACTOR;
+  if (!elapsed || *elapsed <= EASING_CAP) {
+    const float dt = elapsed ? paint::easing::secs_f32(*elapsed) : 0.0f;
+    f = 1.0f - std::exp(-EASING_RATE * dt);
+  }
+  const Vantage& target = camera.target;
+  Vantage& current = camera.current;
+  const float zoom = current.zoom + (target.zoom - current.zoom) * f;
+  const geom::Vec2 pan{current.pan.x + (target.pan.x - current.pan.x) * f,
+                       current.pan.y + (target.pan.y - current.pan.y) * f};
+  current.zoom = clamped_zoom(zoom);
+  current.pan = pan;
+  const float off = std::hypot(pan.x - target.pan.x, pan.y - target.pan.y);
+  if (std::fabs(zoom - target.zoom) < 0.001f && off < 0.5f) {
+    current = target;
+    camera.animating = false;
+  } else {
+    asked_repaint(Duration{0});
+  }
+}
+
+void Session::text(event::Text answer) {
+  if (!edit_field || *edit_field != answer.field) return;
+  std::visit(base::Overloaded{
+                 [](paint::interaction::text_outcome::Commit& c) { c.text = repaired(std::move(c.text)); },
+                 [](paint::interaction::text_outcome::Advance& a) { a.text = repaired(std::move(a.text)); },
+                 [](paint::interaction::text_outcome::Cancel&) {},
+             },
+             answer.outcome.value);
+  pending_text = std::move(answer.outcome);
+}
+
+// ------------------------------------------------------------------ undo recording and naming
+
+void Session::record_history(const State& before, Duration now) {
+  const bool new_revisions = doc.head().rev() > seen_head;
+  seen_head = std::max(seen_head, doc.head().rev());
+  if (landed) {
+    // The state a history step landed on is an undo point at once.
+    landed = false;
+    undo.landed(state());
+    return;
+  }
+  if (!camera.move_noted) {
+    cause = Cause::CameraMove;
+    camera.move_noted = true;
+  }
+  if (new_revisions) cause = Cause::Edit;
+  const State after = state();
+  if (new_revisions) {
+    undo.edited(now, before, after);
+  } else {
+    undo.feed(now, after);
+  }
+}
+
+void Session::account_for_rename() {
+  std::optional<std::string> current = doc.container_name();
+  const Naming old = std::exchange(naming, naming::Seen{current});
+  if (const auto* owed = std::get_if<naming::Owed>(&old)) {
+    // The shell did not carry the rename out: where the session stands is
+    // an undo point under the name the container kept.
+    if (current != owed->name) undo.landed(state());
+    return;
+  }
+  const std::optional<std::string>& previous = std::get<naming::Seen>(old).name;
+  if (!previous || !current || *previous == *current) return;
+  State before = state();
+  before.name = previous;
+  cause = Cause::Rename;
+  const State after = state();
+  undo.edited(clock.instant, before, after);
+}
+
+std::optional<tools::Effect> Session::owed_rename() const {
+  const auto* owed = std::get_if<naming::Owed>(&naming);
+  if (owed == nullptr || doc.container_name() == owed->name) return std::nullopt;
+  return tools::Effect{tools::effect::RenameDocument{owed->name}};
+}
+
+// ------------------------------------------------------------------ title, palette, repaint, assets
+
+std::string Session::window_title() const { return chrome::window_title(doc); }
+
+paint::palette::Palette Session::palette() const { return theme.palette.toned(viewed.has_value()); }
+
+void Session::paint_in(const paint::palette::Palette& palette) {
+  theme.palette = palette;
+  asked_repaint(Duration{0});
+}
+
+void Session::asked_repaint(std::optional<Duration> delay) {
+  if (!delay) return;
+  if (!repaint || *delay < *repaint) repaint = delay;
+}
+
+void Session::hand_out_assets(paint::record::Images images) {
+  for (auto& [digest, asset] : images) {
+    if (!handed_out.insert(digest).second) continue;
+    handoffs.push_back(Handoff{handoff::Asset{digest, std::move(asset)}});
+  }
+}
+
+// ------------------------------------------------------------------ commands
+
+bool Session::current_lock() { return !drawing().current_locked(); }
+
+Consequences Session::consequences() {
+  const State current = state();
+  const doc::trail::Trail& trail = doc.trail();
+  auto consequence = [&](bool redo) -> std::optional<chrome::Consequence> {
+    std::optional<State> target = undo.peek(redo, current);
+    if (!target) return std::nullopt;
+    if (target->rev != current.rev) {
+      const auto& stack = redo ? trail.redo : trail.undo;
+      std::string label;
+      if (!stack.empty())
+        if (std::optional<std::string_view> recorded = doc.label_at(stack.back().rev)) label = *recorded;
+      return chrome::Consequence{std::move(label), 0};
+    }
+    if (target->name != current.name) {
+      if (!target->name || !current.name) return std::nullopt;
+      const std::string& from = redo ? *current.name : *target->name;
+      const std::string& to = redo ? *target->name : *current.name;
+      return chrome::Consequence{tools::history::Rename::label(from, to), 1};
+    }
+    return chrome::Consequence{std::string(tools::history::label(target->cause)), 2};
+  };
+  return Consequences{consequence(false), consequence(true)};
+}
+
+tools::commands::CommandSet Session::available_commands(bool lock) {
+  const Consequences steps = consequences();
+  Drawing d = drawing();
+  return tools::commands::CommandSet::available(tools::commands::CommandContext{
+      .viewed_rev = viewed_rev(),
+      .tool = tool,
+      .drawing = d,
+      .undo = chrome::situation_of(steps.undo),
+      .redo = chrome::situation_of(steps.redo),
+      .pins_unlocked = lock,
+      .read_only = chrome::container_read_only(doc),
+  });
+}
+
+// ------------------------------------------------------------------ view models
+
+std::vector<store::history::Row> Session::history_rows() const { return chrome::history_rows(doc); }
+
+chrome::NavTree Session::nav_tree() {
+  nav_cache = chrome::NavTree::following(nav_cache, view(), path, chrome::selected_blocks(tool.selection()));
+  return nav_cache;
+}
+
+chrome::Ground Session::ground() const { return chrome::ground(theme, palette()); }
+
+tools::ToolKind displayed_kind(tools::ToolKind kind) noexcept {
+  using tools::ToolKind;
+  switch (kind) {
+    case ToolKind::NewBlock:
+    case ToolKind::NewArea:
+    case ToolKind::AddPin:
+    case ToolKind::AddPort:
+    case ToolKind::AddText:
+    case ToolKind::Route:
+      return kind;
+    default:
+      return ToolKind::Select;
+  }
+}
+
+tools::ToolKind Session::displayed_tool() const noexcept { return displayed_kind(tool.kind()); }
+
+chrome::TopBar Session::top_bar(std::span<const store::history::Row> rows) {
+  Consequences steps = consequences();
+  return chrome::top_bar(doc, chrome::TopBarInput{
+                                  .viewed = viewed ? std::optional(viewed->rev.value) : std::nullopt,
+                                  .rows = rows,
+                                  .now = store::history::now(),
+                                  .name = pending_name().value_or(std::string()),
+                                  .path = standing(),
+                                  .undo = std::move(steps.undo),
+                                  .redo = std::move(steps.redo),
+                              });
+}
+
+chrome::Reading Session::reading() {
+  const std::optional<editor::shape::Deletable> selection = tool.selection();
+  return chrome::reading(doc, chrome::ReadingInput{
+                                  .author = author.name,
+                                  .rev = rev_on_view(),
+                                  .view = view(),
+                                  .path = path,
+                                  .selection = selection,
+                                  .tool_kind = static_cast<std::uint8_t>(displayed_tool()),
+                                  .hover = last_hover,
+                                  .zoom = camera.current.zoom,
+                              });
+}
+
+std::uint64_t Session::selection_count() const { return chrome::selection_count(tool.selection()); }
+
+std::optional<chrome::Overlay> Session::overlay(const std::optional<geom::Rect>& rect,
+                                                const tools::commands::CommandSet& commands) {
+  if (!rect || !tool.selection()) return std::nullopt;
+  return chrome::Overlay::of(drawing(), theme, *rect, selection_count(), commands);
+}
+
+std::vector<chrome::Notice> Session::notice_list() const { return chrome::notices(notices, doc); }
+
+std::optional<std::string> Session::landed_note(std::uint64_t head_before) const {
+  return chrome::landed(doc, head_before);
+}
+
+}  // namespace tavrendol::kernel::session

@@ -1,0 +1,253 @@
+#pragma once
+// The editing session of one open document: the document facade and its
+// caches, the open gesture, the undo history, the theme, the active tool,
+// the opened block path, the camera, the pointer resolver, the clock, the
+// repaint request, the notices and what waits to be handed to the shell. The
+// caller owns the session and passes it to every frame.
+//
+// Sections: the session's state; which document a frame works on and when
+// the session is read-only; the gesture life cycle (begin, end, submit); the
+// clock and the camera's easing; the per-frame undo recording and the
+// bookkeeping of the container's name; the window title, palette, repaint
+// request and asset handoffs; the commands on offer; the panels' view
+// models.
+//
+// Storage refusals never leave the session: they are logged where they
+// happen, and a store that can no longer write leaves the session read-only.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "doc/commit.hpp"
+#include "doc/document.hpp"
+#include "doc/hash.hpp"
+#include "doc/index.hpp"
+#include "doc/rev.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/model/path.hpp"
+#include "editor/present/gesture.hpp"
+#include "editor/present/presentation.hpp"
+#include "editor/widget/spatial.hpp"
+#include "geom/pos2.hpp"
+#include "geom/rect.hpp"
+#include "kernel/camera.hpp"
+#include "kernel/chrome/ground.hpp"
+#include "kernel/chrome/nav_tree.hpp"
+#include "kernel/chrome/notices.hpp"
+#include "kernel/chrome/overlay.hpp"
+#include "kernel/chrome/reading.hpp"
+#include "kernel/chrome/scope_path.hpp"
+#include "kernel/chrome/top_bar.hpp"
+#include "kernel/event.hpp"
+#include "kernel/handoff.hpp"
+#include "kernel/pointer.hpp"
+#include "paint/easing.hpp"
+#include "paint/interaction.hpp"
+#include "paint/palette.hpp"
+#include "paint/record.hpp"
+#include "paint/theme.hpp"
+#include "store/facade/doc.hpp"
+#include "store/history/row.hpp"
+#include "store/record/identity.hpp"
+#include "tools/command.hpp"
+#include "tools/effect.hpp"
+#include "tools/history/undo_stack.hpp"
+#include "tools/spotlight.hpp"
+#include "tools/tool.hpp"
+#include "tools/tool_kind.hpp"
+
+namespace tavrendol::kernel::session {
+
+inline constexpr std::string_view TARGET = "tavrendol_kernel::session";
+
+using editor::widget::drawing::Drawing;
+using tools::history::State;
+
+// Whether the container's name is as last seen, or owed: a history step
+// restored another name that the shell has yet to give the container.
+namespace naming {
+struct Seen {
+  std::optional<std::string> name;
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+struct Owed {
+  std::string name;
+  friend bool operator==(const Owed&, const Owed&) = default;
+};
+}  // namespace naming
+using Naming = std::variant<naming::Seen, naming::Owed>;
+
+// An old revision on view, read-only.
+struct Viewed {
+  doc::document::Document document;
+  doc::rev::Rev rev;
+};
+
+// What the next undo and the next redo would do.
+struct Consequences {
+  std::optional<chrome::Consequence> undo;
+  std::optional<chrome::Consequence> redo;
+};
+
+// The easing of the camera above this much time per tick stays at the
+// factor of 100 ms, so that a stalled frame does not jump to the target.
+inline constexpr Duration EASING_CAP = std::chrono::milliseconds{100};
+inline constexpr float EASING_RATE = 16.0f;             // per second
+inline constexpr float CAPPED_EASING_FACTOR = 0.79810345f;  // 1 − e^(−1.6)
+
+struct Session {
+  // --- state -------------------------------------------------------------------
+  store::facade::Doc doc;
+  store::record::Identity author;
+  doc::document::DocIndex index;
+  editor::presentation::Presentation presentation;
+  editor::widget::spatial::CachedIndex spatial;
+  editor::gesture::Gesture gesture;
+  paint::theme::Theme theme;
+  editor::path::BlockPath path;
+  tools::history::UndoStack undo;
+  Naming naming;
+  std::vector<Handoff> handoffs;
+  chrome::Notices notices;
+  tools::Tool tool;
+  camera::Camera camera;
+  pointer::Resolver resolver;
+  tools::spotlight::Spotlighter spotlight;
+  // The last tick: its step (elapsed) and its time (instant).
+  paint::easing::Tick clock;
+  std::optional<Duration> repaint;
+  // The animations of every frame's recording, kept across frames.
+  paint::record::SharedEasing animations;
+  // The head revision the undo recording last saw.
+  doc::rev::Rev seen_head;
+  std::optional<Viewed> viewed;
+  std::set<doc::hash::AssetHash> handed_out;
+  // The pointer over the canvas in screen pixels, as the resolver last saw it.
+  std::optional<geom::Pos2> pointer;
+  // World points the kernel frame remembers for pasting, placing and the
+  // status line.
+  std::optional<geom::Pos2> last_hover;
+  std::optional<geom::Pos2> last_click;
+  // The identity of the edit field the previous frame showed.
+  std::optional<std::uint64_t> edit_field;
+  std::optional<paint::interaction::TextOutcome> pending_text;
+  // A history step landed this frame.
+  bool landed = false;
+  bool router_diagnostics = false;
+  bool frame_rate = false;
+  // Fit the camera to the content at the start of the next frame.
+  bool fit_pending = false;
+  tools::history::Cause cause = tools::history::Cause::CameraMove;
+  // The last navigation tree, whose nodes the next one shares while the
+  // document on view is the same value.
+  chrome::NavTree nav_cache;
+
+  // --- opening -----------------------------------------------------------------
+  // Every field but the two given at its default; `opening` makes a session
+  // ready for its first frame.
+  Session(store::facade::Doc doc, store::record::Identity author);
+
+  // The head document's opening path, the undo history rebuilt from the
+  // document's trail, the container's name as seen; everything else at its
+  // default.
+  static Session opening(store::facade::Doc doc, store::record::Identity author);
+
+  // --- which document ----------------------------------------------------------
+  const doc::document::Document& head() const noexcept { return doc.head(); }
+  // The old revision being viewed, else the head.
+  const doc::document::Document& on_view() const noexcept { return viewed ? viewed->document : doc.head(); }
+  std::uint64_t rev_on_view() const noexcept { return (viewed ? viewed->rev : doc.head().rev()).value; }
+  std::optional<doc::rev::Rev> viewed_rev() const noexcept {
+    return viewed ? std::optional(viewed->rev) : std::nullopt;
+  }
+  // The container refuses writes, or an old revision is on view.
+  bool read_only() const noexcept;
+  // The document on view with its index, brought up to date.
+  doc::document::DocIndex::View view() { return index.view(on_view()); }
+  // The frame's editing view of the opened scope; reads see the gesture's
+  // prediction.
+  Drawing drawing();
+  // The opened path with its blocks' names in the document on view.
+  chrome::ScopePath standing();
+  // The undo point of where the session stands now.
+  State state() const;
+  // The document's pending name: the owed one, else the one last seen.
+  std::optional<std::string> pending_name() const;
+
+  // --- gestures ----------------------------------------------------------------
+  // Drops the open gesture unsealed and opens an empty one under `name`,
+  // read-only when the session is.
+  void begin_gesture(std::string_view name);
+  // Seals what the gesture authored into one commit and submits it; when
+  // sealing settled wires, rebuilds the index for the new head and the routes
+  // within the settled region.
+  void end_gesture();
+  // Records the commit as the next revision. A read-only session drops it;
+  // refusals are logged.
+  void submit(doc::commit::Commit commit);
+
+  // --- clock, camera and text answers --------------------------------------------
+  // Advances the clock and eases the camera toward its target.
+  void ticks(const event::Tick& tick);
+  // Keeps the answer when it names the field the previous frame showed; the
+  // edited text is repaired to UTF-8 first.
+  void text(event::Text text);
+  // The world point at the canvas centre and the zoom, as steps record them.
+  store::record::Camera centre() const noexcept;
+  // The camera's placements the kernel and the dispatcher ask for.
+  void fit_content(const geom::Rect& world) { camera.fit_content(world); }
+  void fit_to_rect(const geom::Rect& world) { camera.fit_to_rect(world); }
+
+  // --- undo recording and the container's name ----------------------------------
+  // Once per frame after dispatch: the frame's undo point.
+  void record_history(const State& before, Duration now);
+  // At the start of every frame: notices a container renamed since the last
+  // frame, or a rename that was owed and not carried out.
+  void account_for_rename();
+  // The rename the shell still owes the container.
+  std::optional<tools::Effect> owed_rename() const;
+
+  // --- title, palette, repaint, assets --------------------------------------------
+  std::string window_title() const;
+  paint::palette::Palette palette() const;
+  void paint_in(const paint::palette::Palette& palette);
+  // Keeps the earliest request until the view takes it; none asks nothing.
+  void asked_repaint(std::optional<Duration> delay);
+  // Queues every image the frame drew that was not handed out before, in
+  // digest order.
+  void hand_out_assets(paint::record::Images images);
+
+  // --- commands ------------------------------------------------------------------
+  // The opened scope block's pins may change (it is not locked).
+  bool current_lock();
+  tools::commands::CommandSet available_commands(bool lock);
+  // What the next undo and redo would do, for the commands and the top bar.
+  Consequences consequences();
+
+  // --- view models -----------------------------------------------------------------
+  std::vector<store::history::Row> history_rows() const;
+  chrome::NavTree nav_tree();
+  chrome::Ground ground() const;
+  tools::ToolKind displayed_tool() const noexcept;
+  // The age of a viewed revision comes from these rows (`history_rows`).
+  chrome::TopBar top_bar(std::span<const store::history::Row> rows);
+  chrome::Reading reading();
+  std::optional<chrome::Overlay> overlay(const std::optional<geom::Rect>& rect,
+                                         const tools::commands::CommandSet& commands);
+  std::vector<chrome::Notice> notice_list() const;
+  std::optional<std::string> landed_note(std::uint64_t head_before) const;
+  std::uint64_t selection_count() const;
+};
+
+// The kind a tool shows as active: the creation tools and the route tool
+// show themselves, every other tool shows Select.
+tools::ToolKind displayed_kind(tools::ToolKind kind) noexcept;
+
+}  // namespace tavrendol::kernel::session
