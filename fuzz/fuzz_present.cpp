@@ -1,5 +1,7 @@
 // Presents and settles any document that reads: every scope with routes is
-// presented, settled and previewed with half of its pins riding, points on
+// presented, settled and previewed with half of its pins riding, previewed
+// through the drag, resize and pin previews and a route edit, its wires
+// ridden after a move of its first shape and without any, points on
 // and around its shapes are resolved with and without the scope's spatial
 // index, and the document's corners are settled; every scope is indexed,
 // queried, painted through a viewport and exported as SVG, which must parse
@@ -23,10 +25,14 @@
 #include "editor/drawing/drawing.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
+#include "editor/edit/geometry.hpp"
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/foreground.hpp"
 #include "editor/widget/hit_queries.hpp"
 #include "editor/widget/hit_resolution.hpp"
+#include "editor/widget/riding.hpp"
+#include "editor/widget/rip_up.hpp"
+#include "editor/widget/route_edit.hpp"
 #include "editor/widget/scene.hpp"
 #include "editor/widget/spatial.hpp"
 #include "export/pdf/export.hpp"
@@ -67,6 +73,64 @@ void settle_scope(const doc::document::Document& document, const DocIndex& index
   (void)fg.extent(drawing);
   routing::route_update_closed(drawing, {}, overrides, riders, &fg);
   routing::route_update_closed(drawing, {}, overrides, riders, nullptr);
+}
+
+// The tools' previews over the scope's first shapes and pins, a route edit
+// of its first route with handles that are no points at all, then `ride`
+// without a written gesture and after the first routing shape moved.
+void ride_scope(const doc::document::Document& document, const DocIndex& index,
+                editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
+  using editor::shape::ShapeId;
+  constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+  std::optional<std::pair<ShapeId, geom::Rect>> first;
+  {
+    editor::gesture::Gesture gesture;
+    Drawing drawing = Drawing::make(document, index, scope, presentation, gesture);
+    const auto shapes = routing::routing_shapes(drawing);
+    std::vector<routing::DragMove> moves;
+    std::vector<routing::ResizeEntry> resizes;
+    for (std::size_t i = 0; i < shapes.size() && i < 3; ++i) {
+      moves.push_back({shapes[i].first, {i == 1 ? NaN : 44.0f, 1e30f * static_cast<float>(i)}});
+      const geom::Rect r = shapes[i].second.gui_rect();
+      resizes.push_back({shapes[i].first, {r.min, {r.max.x + 30.0f, r.max.y - 400.0f}}});
+    }
+    if (!shapes.empty()) first.emplace(shapes.front().first, shapes.front().second.gui_rect());
+    routing::preview_drag(drawing, moves);
+    routing::preview_resize(drawing, resizes);
+    std::vector<routing::PinRelocation> relocations;
+    for (const auto& [id, pin] : document.pins()) {
+      if (relocations.size() == 2) break;
+      relocations.push_back({id, pin->slot.offset + 3, pin->slot.side});
+    }
+    if (!relocations.empty()) routing::preview_pin_drag(drawing, relocations.front().pin, 4000000000u, doc::values::PinSide::East);
+    routing::preview_pin_drags(drawing, relocations);
+
+    const auto routes = drawing.scope_route_ids();
+    if (!routes.empty()) {
+      const geom::Pos2 handles[] = {{0.0f, 0.0f}, {NaN, 7.0f}, {1e30f, -1e30f}};
+      if (const auto session = routing::route_edit_session(drawing, routes.front(), handles)) {
+        const geom::Pos2 moved[] = {{NaN, NaN}, {-1e30f, 45.0f}, {3.0f, 3.0f}, {9.0f, 9.0f}};
+        routing::preview_route_edit(drawing, routes.front(), *session, moved);
+        routing::commit_route_edit(drawing, routes.front(), *session, moved);
+      }
+      routing::reroute(drawing, routes.front());
+    }
+    if (!shapes.empty() && shapes.front().first.kind == editor::shape::ShapeKind::Block) {
+      routing::reroute_block(drawing, BlockId{shapes.front().first.id});
+    }
+  }
+
+  doc::commit::CommitBuilder settled{std::string()};
+  (void)routing::ride({document, index}, scope, presentation, std::nullopt, settled);
+  if (!first) return;
+  auto gesture = editor::gesture::Gesture::open(editor::edit::describe::Label::verb("move"), false);
+  gesture.author(document, index, "move_shape", [&](const DocIndex::View& view, doc::commit::CommitBuilder& b) {
+    editor::edit::geometry::move_shape(view, first->first, b, 45.0f, -30.0f);
+  });
+  const std::vector<doc::opcode::OpCodes> written = gesture.builder.ops;
+  const geom::Rect before[] = {first->second};
+  (void)routing::ride(gesture.view(document, index), scope, presentation, routing::WrittenGesture{written, before},
+                      gesture.builder);
 }
 
 // Measures a text as 0.5 × the font size per byte by 1.25 × the size and
@@ -214,6 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const BlockId path[1]{id};
     const std::span<const BlockId> scope = id.is_none() ? std::span<const BlockId>() : std::span<const BlockId>(path);
     settle_scope(*document, index, presentation, scope);
+    ride_scope(*document, index, presentation, scope);
     resolve_scope(*document, index, presentation, scope);
   }
   // Apart from the walk above: the cache may bring the index up to the

@@ -361,5 +361,55 @@ TEST(DisplayOverlays, GuidesAndTheDraggedLabel) {
   EXPECT_TRUE(s.captured([&](const Style& st) { draw_dragged_label(d, st, RouteId{1}, FracVal::from_canvas(45.0)); }).empty());
 }
 
+TEST(DisplayOverlays, RouteEditDragShowsCornersLabelsAndTheDraggedHandle) {
+  Session s;
+  Drawing d = s.drawing();
+  const Route& r1 = *d.auto_route(RouteId{1})->route;
+  const paint::renderer::Fill preview = paint::theme::Theme{}.color(paint::theme::Role::EdgeDragPreview);
+  const paint::renderer::Fill handle = paint::theme::Theme{}.color(paint::theme::Role::ControlHandleFill);
+  // r1 has no stored waypoint: every handle point is a new corner. Its
+  // label stands 30 along, at (30, 750).
+  auto common = [&](const Style& st, std::vector<doc::geometry::Waypoint> corners) {
+    render::route::render_waypoint_handles(st, corners);
+    render::route::render_text_anchors(st, std::vector<Pos2>{{30, 750}});
+    render::route::render_route_label_at(st, r1, {{30, 750}, false},
+                                         render::route::route_text_color(r1, render::route::route_mode::Editing{}));
+  };
+
+  // A corner dragged: the handle at the point snapped to the grid.
+  const Pos2 corner[] = {{150, 750}};
+  const auto point_session = routing::route_edit_session(d, RouteId{1}, corner);
+  ASSERT_TRUE(point_session);
+  const Pos2 dragged[] = {{157, 790}};
+  const auto point = s.captured([&](const Style& st) {
+    draw_route_edit(d, st, *point_session, RouteId{1}, dragged, Pos2{157, 790});
+  });
+  auto expected = s.captured([&](const Style& st) {
+    common(st, {{{10, 53}, true}});
+    st.renderer.circle({150, 795}, 4.5f, st.color(paint::theme::Role::WaypointFill),
+                       paint::renderer::Stroke{1.0f, handle.opacity, handle.base});
+  });
+  EXPECT_EQ(point, expected);
+
+  // An edge dragged: the course, snapped and chamfered, without jumps.
+  const Pos2 edge[] = {{90, 750}, {210, 750}};
+  const auto edge_session = routing::route_edit_session(d, RouteId{1}, edge);
+  ASSERT_TRUE(edge_session);
+  const Pos2 moved[] = {{90, 795}, {210, 795}};
+  const auto edges = s.captured([&](const Style& st) {
+    draw_route_edit(d, st, *edge_session, RouteId{1}, moved, std::nullopt);
+  });
+  expected = s.captured([&](const Style& st) { common(st, {{{6, 53}, true}, {{14, 53}, true}}); });
+  expected.push_back(capture::Line{{{0, 750}, {300, 750}}, paint::renderer::Stroke{1.5f, preview.opacity, preview.base}});
+  EXPECT_EQ(edges, expected);
+
+  // Nothing for a route out of the scope or without a course.
+  EXPECT_TRUE(s.captured([&](const Style& st) { draw_route_edit(d, st, *edge_session, RouteId{77}, moved, std::nullopt); })
+                  .empty());
+  d.presentation().route_geometry.erase(RouteId{1});
+  EXPECT_TRUE(s.captured([&](const Style& st) { draw_route_edit(d, st, *edge_session, RouteId{1}, moved, std::nullopt); })
+                  .empty());
+}
+
 }  // namespace
 }  // namespace tavrendol::editor::widget::display

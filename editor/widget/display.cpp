@@ -11,6 +11,7 @@
 #include "base/log.hpp"
 #include "editor/model/units.hpp"
 #include "editor/render/ink.hpp"
+#include "editor/render/path.hpp"
 #include "editor/render/pin.hpp"
 #include "editor/render/pin_extent.hpp"
 #include "editor/render/route.hpp"
@@ -162,6 +163,36 @@ void draw_dragged_label(const Drawing& drawing, const Style& style, doc::id::Rou
   const render::route::RouteMode highlighted = render::route::route_mode::Highlighted{};
   render::route::render_route_label_at(style, *wire->route, geometry->map_linear_distance_to_position(position),
                                        render::route::route_text_color(*wire->route, highlighted));
+}
+
+void draw_route_edit(const Drawing& drawing, const Style& style, const routing::RouteEditSession& session,
+                     doc::id::RouteId route, std::span<const geom::Pos2> points, std::optional<geom::Pos2> point) {
+  const auto wire = drawing.auto_route(route);
+  if (!wire) return;
+  const auto geometry = drawing.route_geometry(route);
+  if (!geometry) return;
+
+  std::vector<doc::geometry::Waypoint> handles;
+  for (const routing::EditCorner& c : session.corners(wire->route->waypoints, points)) {
+    handles.push_back({c.at, !c.free});
+  }
+  render::route::render_waypoint_handles(style, handles);
+  render::route::render_text_anchors(style, auto_route::text_anchors(wire->labels, *geometry));
+  const Role text = render::route::route_text_color(*wire->route, render::route::route_mode::Editing{});
+  for (const auto& [label, at] : session.labels) {
+    const auto placement = geometry->map_linear_distance_to_position(geometry->distance_along(at));
+    render::route::render_route_label_at(style, *wire->route, placement, text);
+  }
+
+  if (point) {
+    style.renderer.circle(snap_to_grid(*point), EDIT_HANDLE_RADIUS, style.color(Role::WaypointFill),
+                          render::ink::stroke(style, Role::ControlHandleFill, EDIT_HANDLE_WIDTH));
+    return;
+  }
+  std::vector<geom::Pos2> course = geometry->points();
+  for (geom::Pos2& p : course) p = snap_to_grid(p);
+  render::path::render_path_with_chamfered_corners(course).render_with_hops(style, Role::EdgeDragPreview, {},
+                                                                           EDGE_DRAG_WIDTH);
 }
 
 }  // namespace tavrendol::editor::widget::display

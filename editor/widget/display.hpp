@@ -5,8 +5,9 @@
 // with one shape selected. The other functions here are what the move
 // tools install in place of a pass or as an overlay: the routes while a pin
 // is dragged, the block bodies and pins while several pins move, the moved
-// pins at their targets with their frame, the alignment guides, and a route
-// label being dragged along its route. Tools wrap them in hooks; the
+// pins at their targets with their frame, the alignment guides, a route
+// label being dragged along its route, and a wire whose waypoints, corners
+// or edges are being dragged. Tools wrap them in hooks; the
 // one-line answers of shape and route hooks stay with the tools.
 //
 // Nothing here is culled: the replacements draw every block and route of the
@@ -23,6 +24,7 @@
 #include "editor/drawing/drawing.hpp"
 #include "editor/model/style.hpp"
 #include "editor/widget/alignment.hpp"
+#include "editor/widget/route_edit.hpp"
 #include "geom/pos2.hpp"
 
 namespace tavrendol::editor::widget::display {
@@ -36,6 +38,11 @@ inline constexpr float PIN_FRAME_RADIUS = 2.0f;
 inline constexpr float PIN_FRAME_WIDTH = 1.5f;
 // The stroke of an alignment guide.
 inline constexpr float GUIDE_WIDTH = 1.0f;
+// The handle at a dragged waypoint or corner: its radius and stroke width;
+// the stroke of a dragged edge's course.
+inline constexpr float EDIT_HANDLE_RADIUS = 4.5f;
+inline constexpr float EDIT_HANDLE_WIDTH = 1.0f;
+inline constexpr float EDGE_DRAG_WIDTH = 1.5f;
 
 // --- grid snapping -----------------------------------------------------------------
 
@@ -87,5 +94,16 @@ void draw_guides(const Style& style, std::span<const alignment::GuideSegment> gu
 // course.
 void draw_dragged_label(const drawing::Drawing& drawing, const Style& style, doc::id::RouteId route,
                         doc::geometry::FracVal position);
+
+// A wire being edited, over its previewed course: a handle at every corner
+// the session gives for the handle points (locked ones held), the anchors of
+// its labels, and each label of the session where its recorded place falls
+// on the course, in the label colour of a dragged route. Then, for a
+// waypoint or corner drag, a handle at `point` snapped to the grid; for an
+// edge drag (no point), the course with every point snapped to the grid,
+// chamfered, without jumps. Nothing when the route is not in the scope or
+// has no course.
+void draw_route_edit(const drawing::Drawing& drawing, const Style& style, const routing::RouteEditSession& session,
+                     doc::id::RouteId route, std::span<const geom::Pos2> points, std::optional<geom::Pos2> point);
 
 }  // namespace tavrendol::editor::widget::display
