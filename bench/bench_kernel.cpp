@@ -4,10 +4,22 @@
 // beside them the painting alone: `display::render` of the same view into a
 // fresh recording over the warm caches. A steady frame should cost little
 // more than its painting.
+//
+// Text: the steady frame counts the distinct (text, size, width) keys it lays
+// out and how many of them the frame before did not use (each of those is a
+// shaping when the layout cache does not hold it); and it runs once more over
+// a layout that answers one empty layout for every text, to show the frame's
+// cost without text.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,10 +43,64 @@ const kernel::driving::SettledGrid& grid() {
   return fixture;
 }
 
+using Key = std::tuple<std::string, std::uint32_t, std::uint32_t>;
+
+std::uint32_t bits(float f) {
+  std::uint32_t b = 0;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// The shaper, noting every key laid out since the last `turn`.
+class CountingLayout final : public paint::text::TextLayout {
+ public:
+  paint::font::FaceIndex typeface() const override { return shaper_.typeface(); }
+  paint::text::SharedLayout layout(std::string_view text, const paint::font::Font& font, float max_width) override {
+    keys_.emplace(std::string(text), bits(font.size), bits(max_width));
+    return shaper_.layout(text, font, max_width);
+  }
+  paint::text::LayoutSize size(std::string_view text, const paint::font::Font& font, float max_width) override {
+    keys_.emplace(std::string(text), bits(font.size), bits(max_width));
+    return shaper_.size(text, font, max_width);
+  }
+  // The keys of the frame just run, and how many of them the frame before
+  // did not lay out.
+  std::pair<std::size_t, std::size_t> turn() {
+    std::size_t fresh = 0;
+    for (const Key& k : keys_) fresh += previous_.count(k) == 0 ? 1 : 0;
+    const std::size_t count = keys_.size();
+    previous_ = std::exchange(keys_, {});
+    return {count, fresh};
+  }
+
+ private:
+  text::shaper::Shaper shaper_{paint::font::FaceIndex::Roboto};
+  std::set<Key> keys_;
+  std::set<Key> previous_;
+};
+
+// Every text an empty layout: the frame without the cost of text.
+class NoText final : public paint::text::TextLayout {
+ public:
+  paint::font::FaceIndex typeface() const override { return paint::font::FaceIndex::Roboto; }
+  paint::text::SharedLayout layout(std::string_view, const paint::font::Font&, float) override { return empty_; }
+
+ private:
+  paint::text::SharedLayout empty_ = std::make_shared<const paint::text::Layout>();
+};
+
 // The driver's start: two frames, the second asking for the fit, and the
 // frame that fits.
+template <class Text = text::shaper::Shaper>
 struct Driven {
-  text::shaper::Shaper text{paint::font::FaceIndex::Roboto};
+  Text text = make();
+  static Text make() {
+    if constexpr (std::is_same_v<Text, text::shaper::Shaper>) {
+      return Text(paint::font::FaceIndex::Roboto);
+    } else {
+      return Text();
+    }
+  }
   Session session = grid().session();
   std::uint64_t now = 16;
 
@@ -65,7 +131,7 @@ void BM_FirstFrame(benchmark::State& state) {
 BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SteadyFrame(benchmark::State& state) {
-  Driven driven;
+  Driven<> driven;
   std::size_t ops = 0;
   const std::uint64_t before = allocations;
   for (auto _ : state) {
@@ -79,8 +145,27 @@ void BM_SteadyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMillisecond);
 
+void BM_SteadyFrameTextKeys(benchmark::State& state) {
+  Driven<CountingLayout> driven;
+  driven.text.turn();
+  std::pair<std::size_t, std::size_t> keys;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(driven.frame());
+    keys = driven.text.turn();
+  }
+  state.counters["text keys"] = static_cast<double>(keys.first);
+  state.counters["new keys"] = static_cast<double>(keys.second);
+}
+BENCHMARK(BM_SteadyFrameTextKeys)->Unit(benchmark::kMillisecond);
+
+void BM_SteadyFrameWithoutText(benchmark::State& state) {
+  Driven<NoText> driven;
+  for (auto _ : state) benchmark::DoNotOptimize(driven.frame());
+}
+BENCHMARK(BM_SteadyFrameWithoutText)->Unit(benchmark::kMillisecond);
+
 void BM_PaintingAlone(benchmark::State& state) {
-  Driven driven;
+  Driven<> driven;
   Session& s = driven.session;
   for (auto _ : state) {
     paint::record::Recording recording = kernel::frame_recording(s, driven.text);
