@@ -1,0 +1,102 @@
+#include "tools/route/route_start.hpp"
+
+#include <cmath>
+
+#include "base/log.hpp"
+#include "paint/canvas.hpp"
+#include "paint/theme.hpp"
+
+namespace tavrendol::tools::route_start {
+
+namespace log = base::log;
+using paint::renderer::Fill;
+using paint::renderer::Stroke;
+using paint::theme::Role;
+
+namespace {
+
+float distance(geom::Pos2 a, geom::Pos2 b) noexcept { return std::hypot(a.x - b.x, a.y - b.y); }
+
+const Stroke NO_STROKE{0.0f, 0.0f, std::nullopt};
+
+void disc(const Frame& frame, geom::Pos2 at) {
+  frame.style.renderer.circle(at, TARGET_RADIUS, frame.style.color(Role::RouteStartTarget), NO_STROKE);
+}
+
+}  // namespace
+
+std::optional<AnchorTarget> nearest_anchor_target(const Drawing& drawing, std::optional<doc::id::PinId> excluded,
+                                                  geom::Pos2 point) {
+  std::optional<AnchorTarget> best;
+  float best_distance = SEARCH_RADIUS;
+  for (const AnchorTarget& target : editor::widget::drawing::anchor_targets(drawing)) {
+    if (excluded && target.pin == *excluded) continue;
+    const float d = distance(target.anchor, point);
+    if (d < best_distance) {
+      best = target;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+std::optional<AnchorTarget> target_at(const Drawing& drawing, geom::Pos2 point, float reach) {
+  std::optional<AnchorTarget> target = nearest_anchor_target(drawing, std::nullopt, point);
+  if (target && !(distance(target->anchor, point) < reach)) target.reset();
+  return target;
+}
+
+std::uint64_t anim_key(doc::id::PinId pin) { return paint::canvas::hash_of("route_start_target", pin.value); }
+
+void draw_anchor_target(doc::id::PinId pin, bool animated, const Frame& frame, geom::Pos2 target,
+                        std::optional<geom::Pos2> pointer) {
+  if (!animated) {
+    disc(frame, target);
+    return;
+  }
+  const float d = pointer ? distance(target, *pointer) : INFINITY;
+  const paint::easing::Animated t =
+      frame.recording.animate(anim_key(pin), ANIMATION, d < OPEN_DISTANCE ? 1.0f : 0.0f);
+  if (t.moving) frame.recording.request_repaint(paint::easing::Duration::zero());
+  const Fill colour = frame.style.color(Role::RouteStartTarget);
+  if (t.value < 1.0f) {
+    Fill faded = colour;
+    faded.opacity *= 1.0f - t.value;
+    frame.style.renderer.circle(target, DOT_RADIUS, faded, NO_STROKE);
+  }
+  if (t.value > 0.0f) {
+    const float radius = (0.51f * t.value + 0.49f) * TARGET_RADIUS;
+    frame.style.renderer.circle(target, radius, Fill{std::nullopt, 0.0f},
+                                Stroke{RING_WIDTH, colour.opacity, colour.base});
+  }
+}
+
+Outcome widget(const Frame& frame) {
+  log::Span span(log::Level::Info, TARGET, "route_start");
+  if (frame.drawing.gesture().read_only) return {};
+  const Interaction& in = frame.interaction;
+  if (in.kind == PointerKind::Click || in.kind == PointerKind::DragStart) {
+    if (std::optional<AnchorTarget> target = target_at(frame.drawing, in.pos(), REACH))
+      return Outcome{true, Transition{start_route(*target)}};
+  }
+  const std::optional<geom::Pos2> pointer = frame.recording.pointer_world();
+  if (pointer) {
+    if (in.press) {
+      if (std::optional<AnchorTarget> target = target_at(frame.drawing, *in.press, REACH)) {
+        disc(frame, target->anchor);
+        return Outcome{true, std::nullopt};
+      }
+    } else if (std::optional<AnchorTarget> target = nearest_anchor_target(frame.drawing, std::nullopt, *pointer)) {
+      draw_anchor_target(target->pin, true, frame, target->anchor, pointer);
+    }
+  }
+  return {};
+}
+
+Tool start_route(const AnchorTarget&) {
+  // TODO(route tool): start in its routing phase from the pin, cursor at the
+  // anchor, returning to the select tool; the tool keeps no state yet.
+  return Tool{route::RouteTool{}};
+}
+
+}  // namespace tavrendol::tools::route_start
