@@ -38,16 +38,16 @@ std::shared_ptr<const T> shared(T v) {
 }
 
 // Blocks by (id, parent, title, grid position); 6 × 4 grid cells each.
-struct Spec {
+struct PlacedBlock {
   std::uint32_t id, parent;
   std::string title;
   geom::GridPoint at{2, 2};
 };
 
-Content content_of(const std::vector<Spec>& blocks, std::uint32_t top = 0) {
+Content content_of(const std::vector<PlacedBlock>& blocks, std::uint32_t top = 0) {
   Content c;
   c.title_block = {"Fixture", BlockId{top}};
-  for (const Spec& s : blocks) {
+  for (const PlacedBlock& s : blocks) {
     Block b;
     b.parent = BlockId{s.parent};
     b.rect = {s.at, {6, 4}};
