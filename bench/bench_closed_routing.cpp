@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "doc/fixtures/scale.hpp"
+#include "bench/scale_grid.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/healing.hpp"
@@ -32,21 +32,9 @@ using doc::id::BlockId;
 using widget::drawing::Drawing;
 namespace routing = widget::routing;
 
-struct Grid {
-  Document head;
-  DocIndex index;
-  std::vector<BlockId> scope{BlockId{1}};
+using Grid = bench_support::ScaleGrid;
 
-  explicit Grid(std::size_t n) : head(doc::fixtures::scale::build_scale(n)), index(DocIndex::of(head)) {}
-  DocIndex::View view() const { return {head, index}; }
-};
-
-Grid& grid(std::size_t n) {
-  static std::map<std::size_t, Grid> grids;
-  auto it = grids.find(n);
-  if (it == grids.end()) it = grids.emplace(n, Grid(n)).first;
-  return it->second;
-}
+Grid& grid(std::size_t n) { return bench_support::grid_of(n); }
 
 // A presentation of the grid, made once per size.
 const presentation::Presentation& presented(std::size_t n) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/allocation_count.hpp"
-#include "doc/fixtures/scale.hpp"
+#include "bench/scale_grid.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/edit/geometry.hpp"
 #include "editor/widget/closed_routing.hpp"
@@ -32,28 +32,19 @@ using doc::id::BlockId;
 using widget::drawing::Drawing;
 namespace routing = widget::routing;
 
-struct Grid {
-  Document head;
-  DocIndex index;
-  std::vector<BlockId> scope{BlockId{1}};
+// The grid with its routes presented and the adder the drag moves.
+struct Grid : bench_support::ScaleGrid {
   presentation::Presentation presented;
   shape::ShapeId adder;
 
   explicit Grid(std::size_t n)
-      : head(doc::fixtures::scale::build_scale(n)),
-        index(DocIndex::of(head)),
-        adder{shape::ShapeKind::Block, static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)} {
-    presented.refresh_accents({head, index});
-    presented.refresh_routes({head, index});
+      : ScaleGrid(n), adder{shape::ShapeKind::Block, static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)} {
+    presented.refresh_accents(view());
+    presented.refresh_routes(view());
   }
 };
 
-Grid& grid(std::size_t n) {
-  static std::map<std::size_t, Grid> grids;
-  auto it = grids.find(n);
-  if (it == grids.end()) it = grids.emplace(std::piecewise_construct, std::forward_as_tuple(n), std::forward_as_tuple(n)).first;
-  return it->second;
-}
+Grid& grid(std::size_t n) { return bench_support::grid_of<Grid>(n); }
 
 // The drag goes back and forth between two places in the gap below the
 // adder, so that every frame re-solves.

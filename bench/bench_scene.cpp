@@ -159,11 +159,14 @@ void paint_into(Grid& g, paint::record::Recording& r) {
   widget::scene::DrawingPasses(d).draw(Style{g.theme, r, 1.0f});
 }
 
-void BM_SceneWholeGrid(benchmark::State& state) {
+// Paints the grid into fresh recordings made by `fresh`, counting the ops
+// and the allocations of one paint.
+template <class Fresh>
+void paint_frames(benchmark::State& state, Fresh fresh) {
   Grid& g = grid();
   std::size_t ops = 0, before = 0, allocated = 0;
   for (auto _ : state) {
-    paint::record::Recording r = g.whole();
+    paint::record::Recording r = fresh(g);
     before = allocations;
     paint_into(g, r);
     allocated = allocations - before;
@@ -172,6 +175,10 @@ void BM_SceneWholeGrid(benchmark::State& state) {
   }
   state.counters["ops"] = static_cast<double>(ops);
   state.counters["allocations"] = static_cast<double>(allocated);
+}
+
+void BM_SceneWholeGrid(benchmark::State& state) {
+  paint_frames(state, [](Grid& g) { return g.whole(); });
 }
 BENCHMARK(BM_SceneWholeGrid)->Unit(benchmark::kMillisecond);
 
@@ -227,18 +234,7 @@ void BM_SceneWholeGridDiscarded(benchmark::State& state) {
 BENCHMARK(BM_SceneWholeGridDiscarded)->Unit(benchmark::kMillisecond);
 
 void BM_SceneCulled800x600(benchmark::State& state) {
-  Grid& g = grid();
-  std::size_t ops = 0, before = 0, allocated = 0;
-  for (auto _ : state) {
-    paint::record::Recording r = g.culled();
-    before = allocations;
-    paint_into(g, r);
-    allocated = allocations - before;
-    ops = r.ops().size();
-    benchmark::DoNotOptimize(r.ops().data());
-  }
-  state.counters["ops"] = static_cast<double>(ops);
-  state.counters["allocations"] = static_cast<double>(allocated);
+  paint_frames(state, [](Grid& g) { return g.culled(); });
 }
 BENCHMARK(BM_SceneCulled800x600)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/bytes.hpp"
 #include "kernel/driving.hpp"
 #include "kernel/frame.hpp"
 #include "text/shaper.hpp"
@@ -23,19 +24,9 @@ namespace {
 using namespace tavrendol;
 using namespace tavrendol::kernel;
 
-class Bytes {
+class Input : public tavrendol::fuzzing::Bytes {
  public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  template <class T>
-  T raw() {
-    std::uint8_t buf[sizeof(T)] = {};
-    for (std::uint8_t& b : buf) b = byte();
-    T v{};
-    std::memcpy(&v, buf, sizeof(T));
-    return v;
-  }
+  using Bytes::Bytes;
 
   // Mostly points on the grid's blocks and pins; sometimes the extremes.
   float coord() {
@@ -57,15 +48,10 @@ class Bytes {
     for (char& c : s) c = static_cast<char>(byte());
     return s;
   }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
 };
 
 // The actions a shell sends on its own, with decoded payloads.
-tools::Action action(Bytes& in) {
+tools::Action action(Input& in) {
   namespace a = tools::action;
   switch (in.byte() % 14) {
     case 0: return a::FitContent{};
@@ -85,7 +71,7 @@ tools::Action action(Bytes& in) {
   }
 }
 
-std::vector<Event> batch(Bytes& in, const session::Session& session, clock::Duration& now) {
+std::vector<Event> batch(Input& in, const session::Session& session, clock::Duration& now) {
   std::vector<Event> events;
   const std::size_t count = in.byte() % 12;
   for (std::size_t i = 0; i < count && !in.empty(); ++i) {
@@ -142,7 +128,7 @@ std::vector<Event> batch(Bytes& in, const session::Session& session, clock::Dura
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static text::shaper::Shaper text(paint::font::FaceIndex::Roboto);
   static const driving::SettledGrid grid(2);
-  Bytes in(data, size);
+  Input in(data, size);
   session::Session session = grid.session();
   clock::Duration now{0};
   // A frame on the driver's canvas first, so that most inputs act on a

@@ -26,6 +26,7 @@
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
 #include "editor/edit/geometry.hpp"
+#include "editor/tests/fake_renderer.hpp"
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/foreground.hpp"
 #include "editor/widget/hit_queries.hpp"
@@ -133,41 +134,6 @@ void ride_scope(const doc::document::Document& document, const DocIndex& index,
                       gesture.builder);
 }
 
-// Measures a text as 0.5 × the font size per byte by 1.25 × the size and
-// draws nothing: the resolver only measures; a viewport makes the painter
-// cull through the index.
-class Measure final : public paint::renderer::Renderer {
- public:
-  explicit Measure(std::optional<geom::Rect> view = std::nullopt) : view_(view) {}
-  void rect(const geom::Rect&, float, paint::renderer::Fill, const paint::renderer::Stroke&) override {}
-  void line_segment(geom::Pos2, geom::Pos2, const paint::renderer::Stroke&) override {}
-  void line(std::vector<geom::Pos2>, const paint::renderer::Stroke&) override {}
-  void circle(geom::Pos2, float, paint::renderer::Fill, const paint::renderer::Stroke&) override {}
-  void add_convex_polygon(std::vector<geom::Pos2>, paint::renderer::Fill, const paint::renderer::Stroke&) override {}
-  geom::Rect text(geom::Pos2 pos, paint::renderer::Anchor anchor, std::string_view text,
-                  const paint::font::Font& font, paint::renderer::Fill) override {
-    const geom::Vec2 size = text_size(text, font);
-    return paint::renderer::anchored_box(pos, anchor, size.x, size.y);
-  }
-  geom::Rect text_wrapped(geom::Pos2 pos, paint::renderer::Anchor anchor, std::string_view text,
-                          const paint::font::Font& font, float, paint::renderer::Fill color) override {
-    return this->text(pos, anchor, text, font, color);
-  }
-  void rotated_text(geom::Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&,
-                    paint::renderer::Fill, float) override {}
-  geom::Vec2 text_size(std::string_view text, const paint::font::Font& font) override {
-    return {static_cast<float>(text.size()) * font.size * 0.5f, font.size * 1.25f};
-  }
-  geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float) override {
-    return text_size(text, font);
-  }
-  void draw_image(const geom::Rect&, const doc::block_model::Asset&) override {}
-  std::optional<geom::Rect> viewport() const noexcept override { return view_; }
-
- private:
-  std::optional<geom::Rect> view_;
-};
-
 // A few points on and around every shape of the scope, and some that are
 // no point at all, resolved and asked of every point query, first over the
 // whole scope, then through the scope's spatial index.
@@ -175,7 +141,7 @@ void resolve_scope(const doc::document::Document& document, const DocIndex& inde
                    editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
   namespace hit = editor::widget::drawing;
   paint::theme::Theme theme;
-  Measure measure;
+  editor::testing::FakeRenderer measure;
   const editor::Style style{theme, measure, 1.0f};
   editor::gesture::Gesture gesture;
   std::vector<geom::Pos2> points{{std::numeric_limits<float>::quiet_NaN(), 0.0f},
@@ -230,7 +196,7 @@ void index_and_paint(const doc::document::Document& document, DocIndex& index,
   editor::gesture::Gesture gesture;
   for (const geom::Rect& view : views) {
     Drawing drawing = Drawing::make_indexed(document, index, scope, found, presentation, gesture);
-    Measure renderer(view);
+    editor::testing::FakeRenderer renderer(view);
     editor::widget::scene::DrawingPasses(drawing).draw(editor::Style{theme, renderer, 1.0f});
   }
 }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "fuzz/bytes.hpp"
 #include "kernel/clock.hpp"
 #include "kernel/pointer.hpp"
 
@@ -21,19 +22,9 @@ namespace {
 using namespace tavrendol::kernel;
 using tavrendol::geom::Pos2;
 
-class Bytes {
+class Input : public tavrendol::fuzzing::Bytes {
  public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  template <class T>
-  T raw() {
-    T v{};
-    std::uint8_t buf[sizeof(T)] = {};
-    for (std::uint8_t& b : buf) b = byte();
-    std::memcpy(&v, buf, sizeof(T));
-    return v;
-  }
+  using Bytes::Bytes;
 
   // Mostly screen points a few pixels apart, so that clicks, double clicks
   // and drags all happen; sometimes the extremes.
@@ -46,11 +37,6 @@ class Bytes {
       default: return 200.0f + static_cast<float>(static_cast<std::int8_t>(byte()) / 8);
     }
   }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
 };
 
 void fail(const char* what) {
@@ -61,7 +47,7 @@ void fail(const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes in(data, size);
+  Input in(data, size);
   pointer::Resolver resolver;
   clock::Duration now{0};
   std::vector<pointer::Sample> samples;

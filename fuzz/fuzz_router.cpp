@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/bytes.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/widget/auto_route.hpp"
 #include "editor/widget/reconstruct.hpp"
@@ -46,19 +47,9 @@ using tavrendol::geom::GridPoint;
 using waypoint_router::LegPoint;
 using waypoint_router::LegTag;
 
-class Bytes {
+class Input : public tavrendol::fuzzing::Bytes {
  public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  template <class T>
-  T raw() {
-    T v{};
-    std::uint8_t buf[sizeof(T)] = {};
-    for (std::uint8_t& b : buf) b = byte();
-    std::memcpy(&v, buf, sizeof(T));
-    return v;
-  }
+  using Bytes::Bytes;
 
   // Mostly small coordinates near the origin, sometimes the bounds.
   std::int32_t coord() {
@@ -99,11 +90,6 @@ class Bytes {
     if (h == 4) return std::nullopt;
     return static_cast<Heading>(h);
   }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
 };
 
 [[noreturn]] void broken(const char* what, Point from, Point to) {
@@ -111,7 +97,7 @@ class Bytes {
   std::abort();
 }
 
-Region region_of(Bytes& in) {
+Region region_of(Input& in) {
   switch (in.byte() % 4) {
     case 0: return Region{-64, 64, -64, 64};
     case 1: return WHOLE_SCOPE_REGION;
@@ -231,7 +217,7 @@ RouteGeometry check_course(const waypoint_router::RouteRequest& request, const w
   return g;
 }
 
-void route_request(ClosedRouter& r, Bytes& in, Point start, Point end, bool no_bump,
+void route_request(ClosedRouter& r, Input& in, Point start, Point end, bool no_bump,
                    const std::vector<Point>& ends, std::vector<RouteGeometry>& courses) {
   waypoint_router::RouteRequest request;
   request.start = start;
@@ -329,7 +315,7 @@ void check_straight(const std::optional<reconstruct::Rebuilt>& rebuilt, const Ro
   }
 }
 
-void rebuild(ClosedRouter& r, Bytes& in, reconstruct::Endpoints ends, bool with_router,
+void rebuild(ClosedRouter& r, Input& in, reconstruct::Endpoints ends, bool with_router,
              const reconstruct::Obstacles& obstacles, const std::vector<Point>& stops,
              std::vector<RouteGeometry>& courses) {
   std::vector<Waypoint> waypoints;
@@ -433,7 +419,7 @@ void check_hops(const std::vector<RouteGeometry>& courses) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes in(data, size);
+  Input in(data, size);
   RouterNGBuilder b(region_of(in));
   for (int n = in.byte() % 8; n > 0; --n) {
     if (in.byte() % 4 == 0) {

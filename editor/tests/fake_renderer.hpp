@@ -2,8 +2,10 @@
 // A renderer for editor tests whose text measures are plain arithmetic: a
 // text is 0.5 × the font size wide per byte and 1.25 × the size tall, so
 // expected rectangles can be worked out by hand. It records the texts it was
-// asked to measure and ignores every drawing call.
+// asked to measure and ignores every drawing call. Given a viewport, painters
+// cull through it as they would on screen.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,9 @@ namespace tavrendol::editor::testing {
 class FakeRenderer final : public paint::renderer::Renderer {
  public:
   std::vector<std::string> measured;
+
+  FakeRenderer() = default;
+  explicit FakeRenderer(std::optional<geom::Rect> viewport) : viewport_(viewport) {}
 
   static float width_of(std::string_view text, float size) { return static_cast<float>(text.size()) * size * 0.5f; }
   static float height_of(float size) { return size * 1.25f; }
@@ -45,6 +50,10 @@ class FakeRenderer final : public paint::renderer::Renderer {
     return text_size(text, font);
   }
   void draw_image(const geom::Rect&, const doc::block_model::Asset&) override {}
+  std::optional<geom::Rect> viewport() const noexcept override { return viewport_; }
+
+ private:
+  std::optional<geom::Rect> viewport_;
 };
 
 // A theme with the built-in font sizes and a fake renderer behind one style.

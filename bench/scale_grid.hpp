@@ -1,0 +1,36 @@
+#pragma once
+// The headless driver's grid as benchmarks load it: build_scale(n) (n² adders
+// wired in chains), indexed, with its one scope [b1]. Benchmarks that run at
+// several sizes keep one grid per size for the whole run, made on first use.
+
+#include <cstddef>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "doc/fixtures/scale.hpp"
+#include "doc/index.hpp"
+
+namespace bench_support {
+
+struct ScaleGrid {
+  tavrendol::doc::document::Document head;
+  tavrendol::doc::document::DocIndex index;
+  std::vector<tavrendol::doc::id::BlockId> scope{tavrendol::doc::id::BlockId{1}};
+
+  explicit ScaleGrid(std::size_t n)
+      : head(tavrendol::doc::fixtures::scale::build_scale(n)), index(tavrendol::doc::document::DocIndex::of(head)) {}
+  tavrendol::doc::document::DocIndex::View view() const { return {head, index}; }
+};
+
+// The grid (or a fixture built over one) of size n, kept for the run.
+template <class Grid = ScaleGrid>
+Grid& grid_of(std::size_t n) {
+  static std::map<std::size_t, Grid> grids;
+  auto it = grids.find(n);
+  if (it == grids.end()) it = grids.emplace(std::piecewise_construct, std::forward_as_tuple(n), std::forward_as_tuple(n)).first;
+  return it->second;
+}
+
+}  // namespace bench_support
