@@ -48,7 +48,7 @@ struct SlotMarker {
   // Below the first pin row: the row index × 45.
   float offset = 0.0f;
   doc::values::PinSide side = doc::values::PinSide::West;
-  friend bool operator==(const SlotMarker&, const SlotMarker&) = default;
+  friend constexpr bool operator==(const SlotMarker&, const SlotMarker&) = default;
 };
 
 // The block's markers, row by row, west before east; none when the scope
