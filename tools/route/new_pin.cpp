@@ -6,6 +6,7 @@
 #include "base/siphash.hpp"
 #include "editor/model/units.hpp"
 #include "paint/theme.hpp"
+#include "tools/create/text_edit.hpp"
 #include "tools/tool_frame.hpp"
 #include "tools/transition.hpp"
 
@@ -173,8 +174,8 @@ void draw_route_markers(std::span<const SlotMarker> markers, const Frame& frame,
 std::optional<Transition> add_pin(Drawing& drawing, const SlotMarker& marker) {
   const std::optional<doc::id::PinId> pin = drawing.add_named_pin(marker.block, marker.offset, marker.side);
   if (!pin) return std::nullopt;
-  // TODO(rename tool): open the rename-pin tool on the new pin's name first,
-  // once it has its maker; selecting the pin is what follows when it cannot.
+  if (std::optional<create::RenamePin> naming = create::RenamePin::new_with_anchor(drawing, *pin, false))
+    return Transition{Tool{std::move(*naming)}};
   return Transition{select_tool_for_anchor(drawing, *pin)};
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "tools/create/text_edit.hpp"
 #include "tools/route/new_pin.hpp"
 #include "tools/select/pin_select.hpp"
 #include "tools/select/resize_block.hpp"
@@ -246,9 +247,16 @@ TEST(NewPin, APinAddedAtAMarkerIsNumberedAfterTheLargestPortNumber) {
   EXPECT_EQ(free->side, PinSide::East);
   const std::optional<Transition> next = new_pin::add_pin(drawing, *free);
   ASSERT_TRUE(next && next->tool());
-  const auto* selected = std::get_if<select::SelectPin>(&next->tool()->value);
-  ASSERT_TRUE(selected && selected->pin);
-  const Pin* added = session.predicted().pin(*selected->pin);
+  // Naming the new pin comes next, or its selection when no name field opens.
+  std::optional<PinId> pin;
+  if (const auto* naming = std::get_if<create::RenamePin>(&next->tool()->value)) {
+    EXPECT_FALSE(naming->tag);
+    pin = naming->pin;
+  } else if (const auto* selected = std::get_if<select::SelectPin>(&next->tool()->value)) {
+    pin = selected->pin;
+  }
+  ASSERT_TRUE(pin);
+  const Pin* added = session.predicted().pin(*pin);
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->name, "Port 5");
   EXPECT_EQ(added->owner, BlockId{1});
