@@ -75,7 +75,7 @@ TEST(ToolFor, RecallsTheFirstSelectionThatStillStands) {
        {chosen(deletable::Route{RouteId{1}}, mark)},
        [](const Tool& t) {
          auto* e = std::get_if<route::EditRoute>(&t.value);
-         return e && e->route == RouteId{1} && e->mark == geom::Pos2{90, 30} && !e->dragging;
+         return e && e->route() == RouteId{1} && e->mark() == geom::Pos2{90, 30} && !e->dragging();
        }},
       {"a route without its mark, or a missing one, yields nothing",
        {chosen(deletable::Route{RouteId{1}}), chosen(deletable::Route{RouteId{5}}, mark)},
