@@ -1,0 +1,163 @@
+#include "tools/move/move_block.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "editor/model/units.hpp"
+#include "editor/render/ink.hpp"
+#include "editor/widget/alignment.hpp"
+#include "editor/widget/display.hpp"
+#include "editor/widget/hit_queries.hpp"
+#include "editor/widget/riding.hpp"
+#include "editor/widget/scene.hpp"
+#include "geom/grid_rect.hpp"
+#include "paint/theme.hpp"
+#include "tools/select/resize_block.hpp"
+#include "tools/transition.hpp"
+
+namespace tavrendol::tools::move {
+
+namespace {
+
+namespace alignment = editor::widget::alignment;
+namespace display = editor::widget::display;
+namespace ink = editor::render::ink;
+namespace render_mode = editor::state::render_mode;
+namespace scene = editor::widget::scene;
+using editor::state::RenderMode;
+using paint::theme::Role;
+
+// A refused move: diagonals this far apart along x and this wide, then the
+// outline.
+constexpr float REFUSED_HATCH_STEP = 7.5f;
+constexpr float REFUSED_HATCH_WIDTH = 2.0f;
+constexpr float REFUSED_OUTLINE_WIDTH = 1.5f;
+
+geom::Vec2 grid_snapped(geom::Vec2 offset) noexcept {
+  return {editor::units::snap(offset.x), editor::units::snap(offset.y)};
+}
+
+// Pictures are pulled onto alignment features; everything else moves by
+// the pointer and snaps to the grid only when drawn or committed.
+bool snaps_to_features(ShapeKind kind) noexcept { return kind == ShapeKind::Image || kind == ShapeKind::Icon; }
+
+bool carries_wires(ShapeKind kind) noexcept { return kind == ShapeKind::Block || kind == ShapeKind::Port; }
+
+// The offset the shape itself is drawn and committed at: pulled onto
+// features (pictures only), then held inside the block (icons only).
+struct ShapeOffsets {
+  geom::Vec2 snapped;      // before the icon is held inside its block
+  geom::Vec2 constrained;  // what the shape is drawn at
+};
+
+ShapeOffsets shape_offsets(const Drawing& drawing, ShapeId shape, geom::Vec2 raw) {
+  geom::Vec2 snapped = raw;
+  if (snaps_to_features(shape.kind)) {
+    const std::array<ShapeId, 1> dragged{shape};
+    snapped = alignment::snap_drag_offset(drawing, dragged, raw.x, raw.y);
+  }
+  return {snapped, drawing.constrain_move(shape, snapped.x, snapped.y)};
+}
+
+// Hatched with rising diagonals clipped to the rectangle, then outlined; a
+// rectangle without width or height is only outlined.
+void draw_refused_move(const Style& style, const geom::GridRect& rect) {
+  const float x = static_cast<float>(rect.top_left.x) * 15.0f;
+  const float y = static_cast<float>(rect.top_left.y) * 15.0f;
+  const float w = static_cast<float>(rect.size.w) * 15.0f;
+  const float h = static_cast<float>(rect.size.h) * 15.0f;
+  paint::renderer::Renderer& r = style.renderer;
+  if (w > 0.0f && h > 0.0f) {
+    const paint::renderer::Stroke hatching = ink::stroke(style, Role::MoveRefusedStroke, REFUSED_HATCH_WIDTH);
+    // Diagonals x − y = x0 − y0 + d for d from −h to w.
+    const auto count = static_cast<std::int64_t>(std::ceil((w + h) / REFUSED_HATCH_STEP));
+    for (std::int64_t k = 1; k <= count; ++k) {
+      const float d = -h + REFUSED_HATCH_STEP * static_cast<float>(k);
+      if (!(d < w)) break;
+      const float t0 = std::fmax(0.0f, -d);
+      const float t1 = std::fmin(h, w - d);
+      if (t1 > t0) r.line_segment({x + d + t0, y + t0}, {x + d + t1, y + t1}, hatching);
+    }
+  }
+  r.rect(geom::Rect{{x, y}, {x + w, y + h}}, 0.0f, ink::no_fill(style),
+         ink::stroke(style, Role::MoveRefusedStroke, REFUSED_OUTLINE_WIDTH));
+}
+
+std::optional<Transition> waiting(MoveBlock& tool, const Frame& frame) {
+  display::render(frame.drawing, frame.style);
+  const Interaction& in = frame.interaction;
+  if (in.kind != PointerKind::Hover && in.kind != PointerKind::DragStart) return std::nullopt;
+  const std::optional<ShapeId> hit = editor::widget::drawing::shape_at_pos(frame.drawing, in.pos());
+  if (!hit) return std::nullopt;
+  if (in.kind == PointerKind::Hover) {
+    frame.recording.set_pointer_hint(pointer_hint::MOVABLE);
+  } else {
+    tool = MoveBlock::dragging(*hit);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void preview(MoveBlock& tool, const Frame& frame) {
+  if (!tool.shape) return;
+  if (frame.interaction.kind == PointerKind::Drag) {
+    tool.offset.x += frame.interaction.dx;
+    tool.offset.y += frame.interaction.dy;
+  }
+  const geom::Vec2 snapped = grid_snapped(tool.offset);
+  const std::array<editor::widget::routing::DragMove, 1> moves{
+      editor::widget::routing::DragMove{*tool.shape, geom::Pos2{snapped.x, snapped.y}}};
+  editor::widget::routing::preview_drag(frame.drawing, moves);
+}
+
+std::optional<Transition> widget(MoveBlock& tool, const Frame& frame) {
+  if (!tool.shape) return waiting(tool, frame);
+  const ShapeId shape = *tool.shape;
+  Drawing& drawing = frame.drawing;
+
+  if (frame.interaction.kind == PointerKind::DragEnd) {
+    const geom::Vec2 final_offset = shape_offsets(drawing, shape, tool.offset).constrained;
+    drawing.move_shape(shape, final_offset.x, final_offset.y);
+    if (carries_wires(shape.kind)) {
+      const std::array<ShapeId, 1> moved{shape};
+      drawing.trim_partial_route_approaches(moved);
+    }
+    // Selected whether or not the edit took the move.
+    return Transition(select::ResizeBlock::selecting(shape));
+  }
+
+  const ShapeOffsets offsets = shape_offsets(drawing, shape, tool.offset);
+  const geom::Vec2 grid = grid_snapped(tool.offset);
+  const geom::Vec2 guide_offset = snaps_to_features(shape.kind) ? offsets.snapped : grid;
+
+  std::vector<ShapeId> moved{shape};
+  const std::optional<ShapeId> icon =
+      shape.kind == ShapeKind::Block ? std::optional<ShapeId>(ShapeId{ShapeKind::Icon, shape.id}) : std::nullopt;
+  if (icon && drawing.icon(BlockId{shape.id}) != nullptr) moved.push_back(*icon);
+  const std::vector<alignment::GuideSegment> guides =
+      alignment::shape_drag_guides(drawing, moved, guide_offset.x, guide_offset.y);
+
+  // A block is handed its offset as the drag holds it; its icon, drawn on
+  // its own, in the grid steps the block will land in.
+  const geom::Vec2 constrained = offsets.constrained;
+  scene::DrawingPasses(drawing)
+      .shape_mode([shape, icon, constrained, grid](ShapeId s) -> RenderMode {
+        if (s == shape) return render_mode::Moved{constrained};
+        if (icon && s == *icon) return render_mode::Moved{grid};
+        return render_mode::Normal{};
+      })
+      .draw(frame.style);
+
+  const std::array<ShapeId, 1> single{shape};
+  for (const geom::GridRect& conflict : drawing.conflicts(single, false, constrained.x, constrained.y)) {
+    draw_refused_move(frame.style, conflict);
+  }
+  display::draw_guides(frame.style, guides);
+  return std::nullopt;
+}
+
+}  // namespace tavrendol::tools::move
