@@ -62,11 +62,6 @@ geom::Pos2 midpoint(geom::Pos2 a, geom::Pos2 b) noexcept { return {(a.x + b.x) /
 
 std::optional<Transition> to_select() { return Transition{select::SelectTool{}}; }
 
-// What the select tool would start for a drag or a click away from the
-// route's handles. SEAM: the select tool's decisions are not in yet.
-std::optional<Transition> drag_elsewhere(const Drawing&, const Style&, geom::Pos2) { return std::nullopt; }
-std::optional<Transition> click_elsewhere(const Drawing&, const Style&, geom::Pos2) { return std::nullopt; }
-
 // The reaction of the frame; `tool.state` may be replaced.
 std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
@@ -100,10 +95,10 @@ std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
                 tool = std::move(*drag);
                 return std::nullopt;
               }
-              return drag_elsewhere(drawing, frame.style, pos);
+              return select_tool::drag_to_move(drawing, frame.style, std::nullopt, pos);
             }
             if (in.kind == PointerKind::Click) {
-              if (std::optional<Transition> picked = click_elsewhere(drawing, frame.style, pos))
+              if (std::optional<Transition> picked = select_tool::click_to_select(drawing, frame.style, pos))
                 return picked;
               return to_select();
             }

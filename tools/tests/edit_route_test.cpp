@@ -205,7 +205,7 @@ TEST(EditRoute, HoverSelectAndDelete) {
     Pointer pointer;
     EditRoute::State to;
     // The transition: none, a switch to the select tool, or deleting r1.
-    enum { None, Select, Delete } transition;
+    enum { None, Select, Delete, Marquee } transition;
   };
   const Case cases[] = {
       {"nothing in hand: hovering a route", s::NoRoute{}, {PointerKind::Hover, on_route}, s::Hovered{R1}, Case::None},
@@ -220,6 +220,8 @@ TEST(EditRoute, HoverSelectAndDelete) {
        s::Selected{R1, on_route}, Case::Delete},
       {"selected: a click on nothing goes back to select", s::Selected{R1, on_route}, {PointerKind::Click, off_route},
        s::Selected{R1, on_route}, Case::Select},
+      {"selected: a drag start off the route starts the select tool's marquee", s::Selected{R1, on_route},
+       {PointerKind::DragStart, off_route}, s::Selected{R1, on_route}, Case::Marquee},
       {"selected: hovering changes nothing", s::Selected{R1, on_route}, {PointerKind::Hover, off_route},
        s::Selected{R1, on_route}, Case::None},
       {"a drag ignores hovering", s::PointDrag{std::nullopt, {150, 30}, R1}, {PointerKind::Hover, off_route},
@@ -236,6 +238,9 @@ TEST(EditRoute, HoverSelectAndDelete) {
         break;
       case Case::Select:
         EXPECT_TRUE(t && t->tool() && t->tool()->is<select::SelectTool>()) << c.name;
+        break;
+      case Case::Marquee:
+        EXPECT_TRUE(t && t->tool() && t->tool()->is<select::MultiSelect>()) << c.name;
         break;
       case Case::Delete:
         ASSERT_TRUE(t && t->action()) << c.name;
