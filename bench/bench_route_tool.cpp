@@ -1,0 +1,148 @@
+// The route tool while a wire is drawn on the headless driver's 50 × 50
+// grid (build_scale(50), the container open): a wire from the "s" pin of
+// adder (24, 24) through two placed waypoints, the pointer hovering one grid
+// step further each frame. Side by side: the whole tool frame (scene on an
+// 800 × 600 canvas, finish test, preview, markers and anchors) with the
+// preview cache warm, and the same frame when the cache is rebuilt (the
+// whole-scope lattice among every wire and the legs through the
+// waypoints); then the preview alone, warm and rebuilt.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "bench/allocation_count.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "doc/index.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/present/gesture.hpp"
+#include "editor/present/presentation.hpp"
+#include "editor/widget/hit_queries.hpp"
+#include "editor/widget/spatial.hpp"
+#include "paint/record.hpp"
+#include "paint/theme.hpp"
+#include "text/shaper.hpp"
+#include "tools/route/route_tool.hpp"
+#include "tools/transition.hpp"
+
+using bench_support::allocations;
+
+namespace {
+
+using namespace tavrendol;
+using doc::document::DocIndex;
+using doc::document::Document;
+using doc::id::BlockId;
+using doc::id::PinId;
+using geom::Pos2;
+using tools::route::RouteTool;
+namespace phase = tools::route::route_phase;
+
+constexpr std::size_t N = 50;
+// Pin "s" of adder (24, 24): pins of adder i are 2n + 4i + 1 … + 4.
+constexpr std::uint32_t ADDER = 24 * N + 24;
+const PinId START{static_cast<std::uint32_t>(2 * N + 4 * ADDER + 3)};
+// The head walks this many grid steps, then starts over.
+constexpr int WALK = 16;
+
+struct Grid {
+  Document head = doc::fixtures::scale::build_scale(N);
+  DocIndex index = DocIndex::of(head);
+  editor::presentation::Presentation presentation;
+  editor::gesture::Gesture gesture = editor::gesture::Gesture::open(editor::edit::describe::Label::verb("Create"),
+                                                                    false);
+  editor::widget::spatial::CachedIndex cache;
+  std::vector<BlockId> scope{BlockId{1}};
+  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
+  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+  Pos2 anchor;
+
+  Grid() {
+    cache.get(index, head, scope, presentation);
+    anchor = *editor::widget::drawing::anchor(drawing(), START);
+  }
+
+  editor::widget::drawing::Drawing drawing() {
+    return editor::widget::drawing::Drawing::make_indexed(head, index, scope, *cache.index, presentation, gesture);
+  }
+  // An 800 × 600 canvas centred on the start pin, the pointer at `pointer`.
+  paint::record::Recording canvas(Pos2 pointer) {
+    return paint::record::Recording(shaper, paint::vantage::Vantage{{400.0f - anchor.x, 300.0f - anchor.y}, 1.0f},
+                                    geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}, theme.palette,
+                                    paint::easing::Tick{}, easing, pointer);
+  }
+
+  // Routing from the start through two waypoints to the right of it.
+  RouteTool tool() const {
+    const std::int32_t x = router::to_lattice(anchor.x);
+    const std::int32_t y = router::to_lattice(anchor.y);
+    RouteTool t;
+    t.phase = phase::Routing{{{{x + 3, y}, true}, {{x + 3, y + 6}, true}}, anchor, START};
+    return t;
+  }
+  // The head of frame k: one grid step further right each frame.
+  Pos2 head_at(std::int64_t k) const {
+    return {anchor.x + 45.0f + 15.0f * static_cast<float>(k % WALK), anchor.y + 120.0f};
+  }
+};
+
+Grid& grid() {
+  static Grid g;
+  return g;
+}
+
+void frames(benchmark::State& state, bool warm) {
+  Grid& g = grid();
+  RouteTool tool = g.tool();
+  std::int64_t k = 0;
+  const std::size_t before = allocations;
+  for (auto _ : state) {
+    if (!warm) tool.cache.reset();
+    const Pos2 head = g.head_at(k++);
+    paint::interaction::Interaction in;
+    in.kind = paint::interaction::PointerKind::Hover;
+    in.x = head.x;
+    in.y = head.y;
+    paint::record::Recording recording = g.canvas(head);
+    const editor::Style style{g.theme, recording, 1.0f};
+    auto drawing = g.drawing();
+    const std::optional<tools::Transition> t = tools::route::widget(tool, tools::Frame{drawing, in, recording, style});
+    benchmark::DoNotOptimize(t);
+    benchmark::DoNotOptimize(recording.ops().data());
+  }
+  state.counters["preview points"] = static_cast<double>(tool.preview.size());
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_RoutingFrameWarmCache(benchmark::State& state) { frames(state, true); }
+BENCHMARK(BM_RoutingFrameWarmCache)->Unit(benchmark::kMillisecond);
+
+void BM_RoutingFrameRebuildingCache(benchmark::State& state) { frames(state, false); }
+BENCHMARK(BM_RoutingFrameRebuildingCache)->Unit(benchmark::kMillisecond);
+
+void previews(benchmark::State& state, bool warm) {
+  Grid& g = grid();
+  RouteTool tool = g.tool();
+  auto drawing = g.drawing();
+  std::int64_t k = 0;
+  for (auto _ : state) {
+    if (!warm) tool.cache.reset();
+    std::get<phase::Routing>(tool.phase).cursor = g.head_at(k++);
+    tool.update_preview(drawing);
+    benchmark::DoNotOptimize(tool.preview.data());
+  }
+  state.counters["preview points"] = static_cast<double>(tool.preview.size());
+}
+
+void BM_PreviewWarmCache(benchmark::State& state) { previews(state, true); }
+BENCHMARK(BM_PreviewWarmCache)->Unit(benchmark::kMicrosecond);
+
+void BM_PreviewRebuildingCache(benchmark::State& state) { previews(state, false); }
+BENCHMARK(BM_PreviewRebuildingCache)->Unit(benchmark::kMillisecond);
+
+}  // namespace

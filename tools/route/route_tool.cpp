@@ -1,0 +1,352 @@
+#include "tools/route/route_tool.hpp"
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "base/overloaded.hpp"
+#include "base/sat.hpp"
+#include "editor/render/path.hpp"
+#include "editor/widget/auto_route.hpp"
+#include "editor/widget/display.hpp"
+#include "editor/widget/healing.hpp"
+#include "editor/widget/hit_queries.hpp"
+#include "editor/widget/reconstruct.hpp"
+#include "paint/theme.hpp"
+#include "tools/route/route_start.hpp"
+#include "tools/transition.hpp"
+
+namespace tavrendol::tools::route {
+
+namespace {
+
+namespace hits = editor::widget::drawing;
+namespace wr = editor::widget::waypoint_router;
+using paint::renderer::Fill;
+using paint::renderer::Stroke;
+using paint::theme::Role;
+
+// Canvas units.
+constexpr float WAYPOINT_RADIUS = 4.5f;
+constexpr float ENDPOINT_RADIUS = 4.5f;
+constexpr float ENDPOINT_STROKE = 0.5f;
+constexpr float TARGETING_WIDTH = 1.5f;
+constexpr float ROUTING_WIDTH = 0.5f;
+
+// A canvas coordinate snapped to the grid, then taken to the lattice; huge
+// values saturate and NaN gives 0.
+std::int32_t lattice(float v) noexcept {
+  const float snapped = std::roundf(v / 15.0f) * 15.0f;
+  return base::sat_i32(std::roundf(snapped / 15.0f));
+}
+
+router::Point lattice_point(geom::Pos2 p) noexcept { return {lattice(p.x), lattice(p.y)}; }
+
+router::Point grid_point(const Waypoint& w) noexcept { return {w.pos.x, w.pos.y}; }
+
+// The waypoints keyed by their place in the list, with the keys in order.
+struct Keyed {
+  std::map<wr::WaypointKey, router::Point> positions;
+  std::vector<wr::WaypointKey> keys;
+};
+
+Keyed keyed(std::span<const Waypoint> waypoints) {
+  Keyed out;
+  out.keys.reserve(waypoints.size());
+  for (std::size_t i = 0; i < waypoints.size(); ++i) {
+    out.positions.emplace(i, grid_point(waypoints[i]));
+    out.keys.push_back(i);
+  }
+  return out;
+}
+
+// The lattice points a new wire's lattice is seeded with: its ends, then
+// every waypoint.
+std::vector<router::Point> seeds(std::initializer_list<router::Point> ends, std::span<const Waypoint> waypoints) {
+  std::vector<router::Point> points(ends);
+  points.reserve(points.size() + waypoints.size());
+  for (const Waypoint& w : waypoints) points.push_back(grid_point(w));
+  return points;
+}
+
+Waypoint clicked_waypoint(geom::Pos2 pos) noexcept {
+  return Waypoint{geom::GridPoint{base::sat_i32(std::roundf(pos.x / 15.0f)), base::sat_i32(std::roundf(pos.y / 15.0f))},
+                  true};
+}
+
+bool is_drawing(const RoutePhase& phase) noexcept {
+  return std::holds_alternative<route_phase::Routing>(phase) || std::holds_alternative<route_phase::Targeting>(phase);
+}
+
+const Stroke NO_STROKE{0.0f, 0.0f, std::nullopt};
+
+}  // namespace
+
+RouteTool RouteTool::starting_at(PinId start, geom::Pos2 anchor) {
+  RouteTool tool;
+  tool.phase = route_phase::Routing{{}, anchor, start};
+  tool.return_to_select = true;
+  return tool;
+}
+
+std::optional<FinishTarget> RouteTool::finish_at(const Drawing& drawing, PinId start, geom::Pos2 pos) {
+  if (const std::optional<PinId> pin = hits::anchor_at_pos(drawing, pos)) {
+    if (*pin == start) return std::nullopt;
+    return FinishTarget{finish_target::Pin{*pin}};
+  }
+  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_in_scope(drawing);
+  if (const std::optional<new_pin::SlotMarker> marker = new_pin::marker_at(markers, pos))
+    return FinishTarget{finish_target::Slot{*marker}};
+  return std::nullopt;
+}
+
+RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& target,
+                             std::vector<Waypoint> waypoints) {
+  const auto unchanged = [&] { return RoutePhase{route_phase::Targeting{std::move(waypoints), target, start}}; };
+  const std::optional<geom::Pos2> a = hits::anchor(drawing, start);
+  if (!a) return unchanged();
+
+  RouteEnd end;
+  geom::Pos2 b;
+  if (const auto* pin = std::get_if<finish_target::Pin>(&target)) {
+    const std::optional<geom::Pos2> anchor = hits::anchor(drawing, pin->pin);
+    if (!anchor || *anchor == *a) return unchanged();
+    end = pin->pin;
+    b = *anchor;
+  } else {
+    const new_pin::SlotMarker& m = std::get<finish_target::Slot>(target).marker;
+    if (m.position == *a) return unchanged();
+    if (!drawing.unlocked_scope(m.block)) return unchanged();
+    const PinId id = drawing.mint<doc::id::PinKind>();
+    // Slot rows are 45 apart; a negative or NaN offset is the first row.
+    const std::uint32_t slot = base::sat_u32(std::roundf(m.offset / 45.0f));
+    end = editor::edit::create::NewFarPin{m.block, slot, m.side, id};
+    b = m.position;
+  }
+
+  const router::Point from = lattice_point(*a);
+  const router::Point to = lattice_point(b);
+  router::ClosedRouter router = editor::widget::routing::scratch_closed_router(drawing, seeds({from, to}, waypoints));
+  Keyed k = keyed(waypoints);
+  const wr::RouteRequest request{std::move(k.keys), std::move(k.positions), from, to, false};
+  const wr::RoutedCourse course = request.route(router);
+  editor::presentation::route::RouteGeometry geometry =
+      editor::widget::auto_route::geometry_from_points(course.points);
+  std::vector<Waypoint> stored = editor::widget::reconstruct::promote_corners_to_waypoints(waypoints, geometry);
+  drawing.add_route(start, std::move(end), std::move(stored));
+  preview.clear();
+  return route_phase::Ready{};
+}
+
+void RouteTool::update_preview(const Drawing& drawing) {
+  const auto drop = [&] {
+    cache.reset();
+    preview.clear();
+  };
+  std::optional<geom::Pos2> head;
+  std::span<const Waypoint> waypoints;
+  PinId start;
+  std::visit(base::Overloaded{
+                 [](const route_phase::Ready&) {},
+                 [](const route_phase::Hovering&) {},
+                 [&](const route_phase::Routing& r) {
+                   head = r.cursor;
+                   waypoints = r.waypoints;
+                   start = r.start;
+                 },
+                 [&](const route_phase::Targeting& t) {
+                   waypoints = t.waypoints;
+                   start = t.start;
+                   if (const auto* pin = std::get_if<finish_target::Pin>(&t.target)) {
+                     head = hits::anchor(drawing, pin->pin);
+                   } else {
+                     head = std::get<finish_target::Slot>(t.target).marker.position;
+                   }
+                 },
+             },
+             phase);
+  if (!head) return drop();
+  const std::optional<geom::Pos2> a = hits::anchor(drawing, start);
+  if (!a) return drop();
+
+  if (!cache || cache->start != start || cache->waypoint_count != waypoints.size()) {
+    const router::Point from = lattice_point(*a);
+    router::ClosedRouter router = editor::widget::routing::scratch_closed_router(drawing, seeds({from}, waypoints));
+    const Keyed k = keyed(waypoints);
+    FixedLegs fixed = wr::route_fixed_legs(router, k.positions, from, k.keys);
+    // A fresh cache: copies of the tool may still hold the old one.
+    cache = std::make_shared<PreviewCache>(PreviewCache{std::move(fixed), std::move(router), waypoints.size(), start});
+  }
+  preview = wr::route_to_head(cache->router, cache->fixed, lattice_point(*head));
+}
+
+namespace {
+
+// The phase after `taken` for the frame's pointer kind. Sets `added` when a
+// wire was added.
+RoutePhase next_phase(RouteTool& tool, RoutePhase taken, const Frame& frame, bool& added) {
+  Drawing& drawing = frame.drawing;
+  const Interaction& in = frame.interaction;
+  const geom::Pos2 pos = in.pos();
+  const auto starting = [&](PinId pin) { return RoutePhase{route_phase::Routing{{}, pos, pin}}; };
+  const auto finish_test = [&](std::vector<Waypoint> waypoints, PinId start) {
+    if (std::optional<FinishTarget> target = RouteTool::finish_at(drawing, start, pos))
+      return RoutePhase{route_phase::Targeting{std::move(waypoints), std::move(*target), start}};
+    return RoutePhase{route_phase::Routing{std::move(waypoints), pos, start}};
+  };
+  const auto finish_or_commit = [&](std::vector<Waypoint> waypoints, PinId start) {
+    std::optional<FinishTarget> target = RouteTool::finish_at(drawing, start, pos);
+    if (!target) return RoutePhase{route_phase::Routing{std::move(waypoints), pos, start}};
+    RoutePhase next = tool.commit(drawing, start, *target, std::move(waypoints));
+    added = std::holds_alternative<route_phase::Ready>(next);
+    return next;
+  };
+
+  return std::visit(
+      base::Overloaded{
+          [&](route_phase::Ready& ready) -> RoutePhase {
+            switch (in.kind) {
+              case PointerKind::Hover:
+                if (const std::optional<PinId> pin = hits::anchor_at_pos(drawing, pos))
+                  return route_phase::Hovering{*pin};
+                return ready;
+              case PointerKind::DragStart:
+              case PointerKind::Click:
+                if (const std::optional<PinId> pin = hits::anchor_at_pos(drawing, pos)) return starting(*pin);
+                return ready;
+              default:
+                return ready;
+            }
+          },
+          [&](route_phase::Hovering& hovering) -> RoutePhase {
+            switch (in.kind) {
+              case PointerKind::Hover:
+                if (const std::optional<PinId> pin = hits::anchor_at_pos(drawing, pos))
+                  return route_phase::Hovering{*pin};
+                return route_phase::Ready{};
+              case PointerKind::DragStart:
+              case PointerKind::Click:
+                return starting(hovering.pin);
+              default:
+                return hovering;
+            }
+          },
+          [&](route_phase::Routing& routing) -> RoutePhase {
+            switch (in.kind) {
+              case PointerKind::Hover:
+              case PointerKind::Drag:
+                return finish_test(std::move(routing.waypoints), routing.start);
+              case PointerKind::DragEnd:
+                return finish_or_commit(std::move(routing.waypoints), routing.start);
+              case PointerKind::Click:
+                routing.waypoints.push_back(clicked_waypoint(pos));
+                return std::move(routing);
+              default:
+                return std::move(routing);
+            }
+          },
+          [&](route_phase::Targeting& targeting) -> RoutePhase {
+            switch (in.kind) {
+              case PointerKind::Hover:
+              case PointerKind::Drag:
+                return finish_test(std::move(targeting.waypoints), targeting.start);
+              case PointerKind::DragEnd:
+                return finish_or_commit(std::move(targeting.waypoints), targeting.start);
+              case PointerKind::Click: {
+                // The target stored while hovering; the pointer is not tested again.
+                RoutePhase next = tool.commit(drawing, targeting.start, targeting.target,
+                                              std::move(targeting.waypoints));
+                added = std::holds_alternative<route_phase::Ready>(next);
+                return next;
+              }
+              default:
+                return std::move(targeting);
+            }
+          },
+      },
+      taken);
+}
+
+void draw_routing(const RouteTool& tool, const Frame& frame) {
+  const Drawing& drawing = frame.drawing;
+  const Style& style = frame.style;
+  const std::optional<geom::Pos2> pointer = frame.recording.pointer_world();
+  const bool targeting = std::holds_alternative<route_phase::Targeting>(tool.phase);
+  PinId start;
+  std::span<const Waypoint> waypoints;
+  if (targeting) {
+    const auto& t = std::get<route_phase::Targeting>(tool.phase);
+    start = t.start;
+    waypoints = t.waypoints;
+  } else {
+    const auto& r = std::get<route_phase::Routing>(tool.phase);
+    start = r.start;
+    waypoints = r.waypoints;
+  }
+
+  if (pointer) {
+    const std::vector<new_pin::SlotMarker> near =
+        new_pin::nearest_block_markers(new_pin::markers_in_scope(drawing), *pointer);
+    new_pin::draw_route_markers(near, frame, *pointer);
+  }
+
+  std::vector<geom::Pos2> points;
+  points.reserve(tool.preview.size());
+  for (const LegPoint& p : tool.preview)
+    points.push_back(geom::Pos2{static_cast<float>(p.at.x) * 15.0f, static_cast<float>(p.at.y) * 15.0f});
+  editor::render::path::render_path_with_chamfered_corners(points).render_with_hops(
+      style, Role::RouteInProgress, {}, targeting ? TARGETING_WIDTH : ROUTING_WIDTH);
+
+  if (targeting) {
+    if (const std::optional<geom::Pos2> a = hits::anchor(drawing, start)) {
+      const Fill colour = style.color(Role::RouteProposedEndpoint);
+      style.renderer.circle(*a, ENDPOINT_RADIUS, colour, Stroke{ENDPOINT_STROKE, colour.opacity, colour.base});
+    }
+  }
+  const Fill in_progress = style.color(Role::RouteInProgress);
+  for (const Waypoint& w : waypoints) {
+    const geom::Pos2 at{static_cast<float>(w.pos.x) * 15.0f, static_cast<float>(w.pos.y) * 15.0f};
+    style.renderer.circle(at, WAYPOINT_RADIUS, in_progress, NO_STROKE);
+  }
+
+  if (pointer) {
+    if (const auto target = route_start::nearest_anchor_target(drawing, start, *pointer))
+      route_start::draw_anchor_target(target->pin, true, frame, target->anchor, pointer);
+  }
+}
+
+}  // namespace
+
+std::optional<Transition> widget(RouteTool& tool, const Frame& frame) {
+  RoutePhase taken = std::exchange(tool.phase, route_phase::Ready{});
+  editor::widget::display::render(frame.drawing, frame.style);
+  frame.recording.set_pointer_hint(pointer_hint::CREATE);
+
+  const bool was_drawing = is_drawing(taken);
+  const bool ended = was_drawing && (frame.interaction.cancel || frame.interaction.delete_);
+  bool added = false;
+  RoutePhase next;
+  if (ended) {
+    tool.preview.clear();
+    next = route_phase::Ready{};
+  } else {
+    next = next_phase(tool, std::move(taken), frame, added);
+  }
+
+  tool.phase = std::move(next);
+  tool.update_preview(frame.drawing);
+
+  if (is_drawing(tool.phase)) {
+    draw_routing(tool, frame);
+  } else if (const std::optional<geom::Pos2> pointer = frame.recording.pointer_world()) {
+    if (const auto target = route_start::nearest_anchor_target(frame.drawing, std::nullopt, *pointer))
+      route_start::draw_anchor_target(target->pin, true, frame, target->anchor, pointer);
+  }
+
+  if (added) frame.recording.request_repaint(paint::easing::Duration::zero());
+  if (was_drawing && tool.return_to_select && std::holds_alternative<route_phase::Ready>(tool.phase))
+    return Transition{select::SelectTool{}};
+  return std::nullopt;
+}
+
+}  // namespace tavrendol::tools::route
