@@ -8,6 +8,7 @@
 #include "paint/theme.hpp"
 #include "tools/create/stamp.hpp"
 #include "tools/create/text_edit.hpp"
+#include "tools/route/new_pin.hpp"
 #include "tools/select/resize_block.hpp"
 #include "tools/tool_kind.hpp"
 #include "tools/transition.hpp"
@@ -131,7 +132,8 @@ std::optional<Transition> widget(NewArea& tool, const Frame& frame) {
 std::optional<Transition> widget(AddPin&, const Frame& frame) {
   editor::widget::display::render(frame.drawing, frame.style);
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
-  // PENDING(slot markers): new_pin::draw_markers(new_pin::markers_in_scope(frame.drawing), frame);
+  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_in_scope(frame.drawing);
+  new_pin::draw_markers(markers, frame);
   const Interaction& in = frame.interaction;
   if (in.kind != PointerKind::Click) return std::nullopt;
   return Transition{action::Stamp{static_cast<std::uint8_t>(ToolKind::AddPin), in.pos()}};

@@ -50,9 +50,9 @@ ScriptedApply next_for_pin(const Drawing& drawing, PinId pin) {
 }
 
 // The offered slot marker of the scope under the point.
-std::optional<new_pin::SlotMarker> marker_at(const Drawing&, geom::Pos2) {
-  // PENDING(slot markers): new_pin::marker_at(new_pin::markers_in_scope(drawing), at)
-  return std::nullopt;
+std::optional<new_pin::SlotMarker> marker_at(const Drawing& drawing, geom::Pos2 at) {
+  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_in_scope(drawing);
+  return new_pin::marker_at(markers, at);
 }
 
 }  // namespace

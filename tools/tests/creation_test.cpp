@@ -212,6 +212,26 @@ TEST(Stamp, EachKindMakesItsThingAndNamesIt) {
   }
 }
 
+TEST(Stamp, APinLandsOnTheSlotMarkerUnderThePoint) {
+  // b1 (0, 0)-(120, 105) has p1 on its West row 0: row 1's marker stands
+  // 15 outside its left edge, 75 down.
+  {
+    Canvas canvas;
+    const ScriptedApply applied = stamp::stamp(canvas.drawing, 2, {-10.0f, 70.0f});
+    const Pin* pin = canvas.bench.session.predicted().pin(PinId{8});
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->owner, BlockId{1});
+    EXPECT_EQ(pin->slot, (PinSlot{PinSide::West, 1}));
+    ASSERT_TRUE(applied.tool() && applied.tool()->is<RenamePin>());
+    EXPECT_EQ(std::get<RenamePin>(applied.tool()->value).pin, PinId{8});
+  }
+  for (geom::Pos2 off : {geom::Pos2{0.0f, 75.0f}, geom::Pos2{-15.0f, 90.0f}}) {
+    Canvas canvas;
+    EXPECT_TRUE(stamp::stamp(canvas.drawing, 2, off).is_stay());
+    EXPECT_TRUE(canvas.bench.session.ops().empty());
+  }
+}
+
 TEST(Stamp, StaysOrSelectsWhereNothingCanBeMade) {
   {
     // A port in a locked scope: the select tool, nothing authored.
