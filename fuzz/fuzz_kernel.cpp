@@ -1,6 +1,7 @@
 // Runs kernel frames over a small settled grid on batches decoded from the
 // input: pointer samples of any kind at any point, key flags, text answers
-// (for the field on show or any other), actions the shell sends, command
+// (for the field on show or any other), actions the shell sends (stamps of
+// any kind at any point and edit targets among them), command
 // keys, ticks forward, backward and far, canvas and inset rectangles with
 // NaN and infinite corners, and wheels. Nothing may crash, and no frame may
 // end in a fatal error.
@@ -53,7 +54,7 @@ class Input : public tavrendol::fuzzing::Bytes {
 // The actions a shell sends on its own, with decoded payloads.
 tools::Action action(Input& in) {
   namespace a = tools::action;
-  switch (in.byte() % 14) {
+  switch (in.byte() % 16) {
     case 0: return a::FitContent{};
     case 1: return a::FitToRect{in.rect()};
     case 2: return a::Zoom{static_cast<std::uint8_t>(in.byte() % 2)};
@@ -67,6 +68,16 @@ tools::Action action(Input& in) {
     case 10: return a::ExpandBlock{doc::id::BlockId{in.byte() % 8u}};
     case 11: return a::Nudge{static_cast<std::int8_t>(in.byte()), static_cast<std::int8_t>(in.byte())};
     case 12: return a::Reroute{doc::id::RouteId{in.byte() % 16u}};
+    case 14: {
+      // Any kind byte: the creatable kinds and the ones that stamp nothing.
+      const std::uint8_t kind = in.byte();
+      const float x = in.coord();
+      return a::Stamp{kind, geom::Pos2{x, in.coord()}};
+    }
+    case 15: {
+      const std::uint32_t code = in.byte() % 13u;
+      return a::EditTarget{code, in.byte() % 24u};
+    }
     default: return a::ViewHead{};
   }
 }

@@ -15,6 +15,7 @@
 #include "paint/palette.hpp"
 #include "text/shaper.hpp"
 #include "tools/action.hpp"
+#include "tools/create/text_edit.hpp"
 
 namespace tavrendol::kernel {
 namespace {
@@ -221,6 +222,48 @@ TEST(KernelFrame, CancelReturnsToTheSelectToolOnlyFromAnotherTool) {
     // A switch is a transition, which asks for the next frame at once.
     EXPECT_EQ(view.repaint.has_value(), c.tool.kind() != c.after) << c.name;
   }
+}
+
+TEST(KernelFrame, TheEditFieldHidesTheTextItCovers) {
+  Frames run;
+  run.frame();
+  const std::string title = run.session.on_view().block(doc::id::BlockId{2})->title.name;
+  ASSERT_FALSE(title.empty());
+  const tools::create::RenameTitle tool{title, ShapeKind::Block, 2};
+  run.session.tool = tools::Tool{tool};
+  const View view = run.frame();
+  ASSERT_TRUE(view.edit_field.has_value());
+  EXPECT_EQ(view.edit_field->key, tool.field_key());
+  EXPECT_EQ(view.edit_field->text, title);
+  EXPECT_EQ(run.session.edit_field, std::optional<std::uint64_t>(tool.field_key()));
+  // The scene without every text op under the field (the block's title),
+  // the rest in order.
+  std::vector<paint::DrawOp> expected = plain_scene(run.session);
+  const std::size_t drawn = expected.size();
+  std::erase_if(expected, [&](const paint::DrawOp& op) { return view.edit_field->covers(op); });
+  EXPECT_LT(expected.size(), drawn);
+  EXPECT_TRUE(same_ops(view.ops, expected));
+}
+
+TEST(KernelFrame, AnAnswerReachesOnlyTheFieldOnShow) {
+  Frames run;
+  run.frame();
+  const tools::create::RenameTitle tool{"old", ShapeKind::Block, 2};
+  run.session.tool = tools::Tool{tool};
+  run.frame();
+  auto answer = [&](std::uint64_t field) {
+    std::vector<Event> extra;
+    extra.emplace_back(event::Text{field, paint::interaction::TextOutcome{
+                                              paint::interaction::text_outcome::Commit{"renamed"}}});
+    return run.frame(std::move(extra));
+  };
+  const std::uint64_t other = tools::create::RenameTitle{"", ShapeKind::Block, 3}.field_key();
+  answer(other);
+  EXPECT_TRUE(run.session.tool.is<tools::create::RenameTitle>());
+  EXPECT_NE(run.session.on_view().block(doc::id::BlockId{2})->title.name, "renamed");
+  answer(tool.field_key());
+  EXPECT_EQ(run.session.on_view().block(doc::id::BlockId{2})->title.name, "renamed");
+  EXPECT_EQ(run.session.tool.kind(), tools::ToolKind::ResizeBlock);
 }
 
 TEST(KernelFrame, ASelectionIsCountedAndFramedOnScreen) {

@@ -1,7 +1,9 @@
 #pragma once
 // Stamping: what a click of a creation tool (or the AddPort and AddText
 // frames) makes at a world point, by the stamped tool kind.
-// Until stamping is built, every stamp keeps the current tool.
+// Blocks, areas and ports stamp at the grid point nearest the click; a pin
+// stamps on the free slot under it; a text box where it was clicked. Each
+// is followed by the tool that names the new thing, else its selection.
 
 #include <cstdint>
 
@@ -10,6 +12,10 @@
 #include "tools/scripted_apply.hpp"
 
 namespace tavrendol::tools::stamp {
+
+// The grid point nearest to `at` (canvas units): each coordinate ÷ 15,
+// halves away from zero, saturated to 32 bits (NaN gives 0), × 15.
+geom::Pos2 snapped(geom::Pos2 at) noexcept;
 
 // `kind` is a ToolKind byte as the action carried it, unchecked; the point
 // may be anything a shell sends, NaN and infinities included.

@@ -23,6 +23,7 @@
 #include "doc/id.hpp"
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
+#include "paint/canvas.hpp"
 #include "tools/action.hpp"
 #include "tools/frame.hpp"
 
@@ -107,5 +108,56 @@ struct EditTextBox {
   friend bool operator==(const EditTextBox&, const EditTextBox&) = default;
 };
 std::optional<Transition> widget(EditTextBox& tool, const Frame& frame);
+
+// The field an open tool asks the canvas for this frame: its identity,
+// text, placeholder, limit, font, colours, and the rectangle (canvas units)
+// and anchor it is placed against. None for a closed tool, or when the thing
+// it edits is gone from the scope.
+std::optional<paint::canvas::EditText> edit_field(const RenamePin& tool, const Drawing& drawing, const Style& style);
+std::optional<paint::canvas::EditText> edit_field(const RetypePin& tool, const Drawing& drawing, const Style& style);
+std::optional<paint::canvas::EditText> edit_field(const RenameTitle& tool, const Drawing& drawing, const Style& style);
+std::optional<paint::canvas::EditText> edit_field(const RenameBlockType& tool, const Drawing& drawing,
+                                                  const Style& style);
+std::optional<paint::canvas::EditText> edit_field(const RenameRoute& tool, const Drawing& drawing, const Style& style);
+std::optional<paint::canvas::EditText> edit_field(const EditTextBox& tool, const Drawing& drawing, const Style& style);
+
+// The named edits the field tools author when an answer keeps a text.
+namespace rename_pin {
+// A tag goes to the pin's tag; a name to the pin's name, with the label
+// width fitted to the new name.
+void commit_pin(Drawing& drawing, PinId pin, bool tag, std::string_view text);
+}  // namespace rename_pin
+namespace retype_pin {
+void commit_type(Drawing& drawing, PinId pin, std::string_view text);
+}  // namespace retype_pin
+namespace rename_title {
+void commit_title(Drawing& drawing, ShapeKind kind, std::uint32_t id, std::string_view text);
+}  // namespace rename_title
+namespace rename_block_type {
+void commit_type(Drawing& drawing, BlockId block, std::string_view text);
+}  // namespace rename_block_type
+
+// What each field shows besides its text (canvas units for sizes).
+namespace field {
+inline constexpr std::size_t NAME_LIMIT = 32;
+inline constexpr std::size_t TAG_LIMIT = 8;
+inline constexpr std::size_t TEXT_BOX_LIMIT = 2000;
+inline constexpr float PIN_FIELD_HEIGHT = 20.25f;
+inline constexpr float TYPE_FIELD_HEIGHT = 18.9f;
+inline constexpr float CAPTION_FIELD_HEIGHT = 22.5f;
+// A route's field stands over its label: from 20.625 to 2.625 above the
+// label's point on the course.
+inline constexpr float ROUTE_FIELD_TOP = 20.625f;
+inline constexpr float ROUTE_FIELD_BOTTOM = 2.625f;
+// A text box's text starts this far right of and below its corner.
+inline constexpr float TEXT_BOX_INSET = 4.0f;
+// A line of a text box holds at most this many "0"s.
+inline constexpr float TEXT_BOX_COLUMNS = 132.0f;
+}  // namespace field
+
+// The wrap width of a text box's field: min(15·w − 8 (at least 0), 132·w0)
+// for a box w grid units wide (0: no width set, 132·w0), where w0 is the
+// width of "0" in the text box font.
+float text_box_wrap_width(std::uint32_t box_width, float zero_width) noexcept;
 
 }  // namespace tavrendol::tools::create

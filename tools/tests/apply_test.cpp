@@ -120,17 +120,25 @@ TEST(ApplyScripted, ToolPickingActionsRespectReadOnly) {
       ASSERT_TRUE(label.tool()->is<route::AddRouteLabel>());
       EXPECT_EQ(std::get<route::AddRouteLabel>(label.tool()->value).route, RouteId{1});
     }
-    // No text tool answers any target yet, and bad codes, missing records
-    // and unplaceable stamps keep the tool.
-    for (const a::EditTarget target : {a::EditTarget{0, 1}, a::EditTarget{7, 99}, a::EditTarget{11, 1},
-                                       a::EditTarget{0xFFFFFFFF, 0}}) {
+    // A title tool is an editing tool; bad codes, missing records and kinds
+    // that stamp nothing keep the tool.
+    const ScriptedApply title = applied(bench, a::EditTarget{0, 1});
+    if (read_only) {
+      EXPECT_TRUE(title.is_stay());
+    } else {
+      ASSERT_NE(title.tool(), nullptr);
+      EXPECT_TRUE(title.tool()->is<create::RenameTitle>());
+    }
+    for (const a::EditTarget target : {a::EditTarget{7, 99}, a::EditTarget{11, 1}, a::EditTarget{0xFFFFFFFF, 0}}) {
       EXPECT_TRUE(applied(bench, target).is_stay());
     }
+    EXPECT_TRUE(applied(bench, a::Stamp{99, {1.0f, 2.0f}}).is_stay());
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (const a::Stamp stamp : {a::Stamp{0, {nan, 0.0f}}, a::Stamp{3, {inf, -inf}}, a::Stamp{99, {1.0f, 2.0f}}}) {
-      EXPECT_TRUE(applied(bench, stamp).is_stay());
+    for (const a::Stamp stamp : {a::Stamp{0, {nan, 0.0f}}, a::Stamp{3, {inf, -inf}}}) {
+      EXPECT_EQ(applied(bench, stamp).is_stay(), read_only);
     }
+    if (!read_only) continue;
     EXPECT_TRUE(bench.session.ops().empty());
   }
 }

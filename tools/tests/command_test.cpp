@@ -142,10 +142,10 @@ TEST(CommandSet, OneBlock) {
   Bench bench;
   const ShapeId b1{ShapeKind::Block, 1};
   const CommandSet set = offered(bench, {.tool = select::ResizeBlock::selecting(b1)});
-  // No text tool is built yet, so no naming command; the rest in order.
   EXPECT_EQ(labels(set),
             joined({"Select", "New Block", "Add Pin", "Route", "Add Port", "Add Text", "Area", "Add Image", "Copy",
-                    "Nudge left", "Nudge right", "Nudge up", "Nudge down", "SVG", "PNG", "Cut", "Accent",
+                    "Nudge left", "Nudge right", "Nudge up", "Nudge down", "SVG", "PNG", "Cut", "Rename",
+                    "Rename type", "Accent",
                     "No accent", "Accent 0", "Accent 1", "Accent 2", "Accent 3", "Accent 4", "Accent 5", "Accent 6",
                     "Accent 7", "Expand block", "Lock pins", "Add icon",
                     "Rip up and autoroute every wire on this block", "Flip L/R", "Flip U/D", "Delete"},

@@ -1,0 +1,142 @@
+#include "tools/create/creation.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "editor/render/ink.hpp"
+#include "editor/widget/display.hpp"
+#include "paint/theme.hpp"
+#include "tools/create/stamp.hpp"
+#include "tools/create/text_edit.hpp"
+#include "tools/route/new_pin.hpp"
+#include "tools/select/resize_block.hpp"
+#include "tools/tool_kind.hpp"
+#include "tools/transition.hpp"
+
+namespace tavrendol::tools::create {
+
+using paint::theme::Role;
+
+namespace {
+
+// A dragged block must be wider than this and at least MIN_BLOCK_HEIGHT
+// high (a block holds at least its title row and one pin row); an area must
+// exceed MIN_AREA_SIDE both ways.
+constexpr float MIN_BLOCK_WIDTH = 15.0f;
+constexpr float MIN_BLOCK_HEIGHT = 60.0f;
+constexpr float MIN_AREA_SIDE = 15.0f;
+constexpr float RUBBER_WIDTH = 1.0f;
+
+geom::Rect spanned(geom::Pos2 a, geom::Pos2 b) noexcept {
+  return geom::Rect{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+void draw_rubber(const Frame& frame, geom::Pos2 a, geom::Pos2 b, Role stroke) {
+  const Style& style = frame.style;
+  style.renderer.rect(spanned(a, b), 0.0f, editor::render::ink::no_fill(style),
+                      editor::render::ink::stroke(style, stroke, RUBBER_WIDTH));
+}
+
+bool area_large_enough(geom::Pos2 a, geom::Pos2 b) noexcept {
+  const geom::Rect r = spanned(a, b);
+  return r.max.x - r.min.x > MIN_AREA_SIDE && r.max.y - r.min.y > MIN_AREA_SIDE;
+}
+
+}  // namespace
+
+// --- the new-block tool ------------------------------------------------------
+
+std::optional<Transition> new_block::create(Drawing& drawing, geom::Pos2 a, geom::Pos2 b) {
+  const geom::Rect r = spanned(a, b);
+  // Written as negated comparisons so that a NaN corner creates nothing.
+  if (!(r.max.x - r.min.x > MIN_BLOCK_WIDTH) || !(r.max.y - r.min.y >= MIN_BLOCK_HEIGHT)) return std::nullopt;
+  const BlockId block = drawing.add_rect_box(a, b);
+  return RenameTitle::action(drawing, ShapeKind::Block, block.value);
+}
+
+std::optional<Transition> widget(NewBlock& tool, const Frame& frame) {
+  editor::widget::display::render(frame.drawing, frame.style);
+  frame.recording.set_pointer_hint(pointer_hint::CREATE);
+  const Interaction& in = frame.interaction;
+  if (in.cancel) {
+    tool.phase = new_block::Ready{};
+    return std::nullopt;
+  }
+  const geom::Pos2 pos = in.pos();
+  if (std::holds_alternative<new_block::Ready>(tool.phase)) {
+    if (in.kind == PointerKind::DragStart) {
+      tool.phase = new_block::Pressed{pos};
+    } else if (in.kind == PointerKind::Click) {
+      tool.phase = new_block::FirstCorner{pos, pos};
+    }
+    return std::nullopt;
+  }
+  if (const auto* pressed = std::get_if<new_block::Pressed>(&tool.phase)) {
+    const geom::Pos2 a = pressed->a;
+    if (in.kind == PointerKind::Drag) {
+      draw_rubber(frame, a, pos, Role::NewBlockPreviewStroke);
+    } else if (in.kind == PointerKind::DragEnd) {
+      tool.phase = new_block::Ready{};
+      return new_block::create(frame.drawing, a, pos);
+    }
+    return std::nullopt;
+  }
+  auto& corner = std::get<new_block::FirstCorner>(tool.phase);
+  switch (in.kind) {
+    case PointerKind::DragEnd:
+    case PointerKind::Click: {
+      std::optional<Transition> made = new_block::create(frame.drawing, corner.a, pos);
+      if (made) {
+        tool.phase = new_block::Ready{};
+        return made;
+      }
+      corner.b = pos;
+      break;
+    }
+    case PointerKind::Hover:
+    case PointerKind::Drag:
+      corner.b = pos;
+      break;
+    default:
+      break;
+  }
+  draw_rubber(frame, corner.a, corner.b, Role::NewBlockPreviewStroke);
+  return std::nullopt;
+}
+
+// --- the new-area tool -------------------------------------------------------
+
+std::optional<Transition> widget(NewArea& tool, const Frame& frame) {
+  editor::widget::display::render(frame.drawing, frame.style);
+  frame.recording.set_pointer_hint(pointer_hint::CREATE);
+  const Interaction& in = frame.interaction;
+  const geom::Pos2 pos = in.pos();
+  if (std::holds_alternative<new_area::Ready>(tool.phase)) {
+    if (in.kind == PointerKind::DragStart) tool.phase = new_area::Pressed{pos};
+    return std::nullopt;
+  }
+  const geom::Pos2 a = std::get<new_area::Pressed>(tool.phase).a;
+  if (in.kind == PointerKind::Drag) {
+    draw_rubber(frame, a, pos, Role::AreaStroke);
+  } else if (in.kind == PointerKind::DragEnd) {
+    tool.phase = new_area::Ready{};
+    if (!area_large_enough(a, pos)) return std::nullopt;
+    const ShapeId area = frame.drawing.add_area(a, pos);
+    return RenameTitle::action(frame.drawing, area.kind, area.id);
+  }
+  return std::nullopt;
+}
+
+// --- the add-pin tool --------------------------------------------------------
+
+std::optional<Transition> widget(AddPin&, const Frame& frame) {
+  editor::widget::display::render(frame.drawing, frame.style);
+  frame.recording.set_pointer_hint(pointer_hint::CREATE);
+  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_in_scope(frame.drawing);
+  new_pin::draw_markers(markers, frame);
+  const Interaction& in = frame.interaction;
+  if (in.kind != PointerKind::Click) return std::nullopt;
+  return Transition{action::Stamp{static_cast<std::uint8_t>(ToolKind::AddPin), in.pos()}};
+}
+
+}  // namespace tavrendol::tools::create

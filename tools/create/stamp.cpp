@@ -1,0 +1,105 @@
+#include "tools/create/stamp.hpp"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/sat.hpp"
+#include "tools/create/text_edit.hpp"
+#include "tools/route/new_pin.hpp"
+#include "tools/select/pin_select.hpp"
+#include "tools/select/resize_block.hpp"
+#include "tools/select/select_tool.hpp"
+#include "tools/tool_kind.hpp"
+#include "tools/transition.hpp"
+
+namespace tavrendol::tools::stamp {
+
+using create::EditTextBox;
+using create::RenamePin;
+using create::RenameTitle;
+
+namespace {
+
+// Stamped sizes, canvas units: a block of 8 × 16 grid steps, an area of
+// 20 × 14, a port's rectangle of 8 × 2.
+constexpr float BLOCK_WIDTH = 120.0f;
+constexpr float BLOCK_HEIGHT = 240.0f;
+constexpr float AREA_WIDTH = 300.0f;
+constexpr float AREA_HEIGHT = 210.0f;
+constexpr float PORT_WIDTH = 120.0f;
+constexpr float PORT_HEIGHT = 30.0f;
+
+ScriptedApply switch_to(Tool tool) { return ScriptedApply{std::move(tool)}; }
+
+ScriptedApply switch_to(const Transition& transition) {
+  if (const Tool* tool = transition.tool()) return switch_to(*tool);
+  return ScriptedApply::stay();
+}
+
+// Naming the new pin when its name can be edited here; else selecting it,
+// as its port when the scope shows it as one.
+ScriptedApply next_for_pin(const Drawing& drawing, PinId pin) {
+  if (std::optional<RenamePin> naming = RenamePin::new_with_anchor(drawing, pin, false)) {
+    return switch_to(Tool{std::move(*naming)});
+  }
+  const std::optional<ShapeId> shape = drawing.pin_shape(pin);
+  if (shape && shape->kind == ShapeKind::Port) return switch_to(Tool{select::ResizeBlock::selecting(*shape)});
+  return switch_to(Tool{select::SelectPin::selecting(pin)});
+}
+
+// The offered slot marker of the scope under the point.
+std::optional<new_pin::SlotMarker> marker_at(const Drawing& drawing, geom::Pos2 at) {
+  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_in_scope(drawing);
+  return new_pin::marker_at(markers, at);
+}
+
+}  // namespace
+
+geom::Pos2 snapped(geom::Pos2 at) noexcept {
+  const std::int32_t gx = base::sat_i32(std::round(at.x / 15.0f));
+  const std::int32_t gy = base::sat_i32(std::round(at.y / 15.0f));
+  return geom::Pos2{static_cast<float>(gx) * 15.0f, static_cast<float>(gy) * 15.0f};
+}
+
+ScriptedApply stamp(Drawing& drawing, std::uint8_t kind, geom::Pos2 at) {
+  const std::optional<ToolKind> stamped = tool_kind_of(kind);
+  if (!stamped) return ScriptedApply::stay();
+  switch (*stamped) {
+    case ToolKind::NewBlock: {
+      const geom::Pos2 c = snapped(at);
+      const BlockId block = drawing.add_block(c, geom::Pos2{c.x + BLOCK_WIDTH, c.y + BLOCK_HEIGHT});
+      return switch_to(RenameTitle::action(drawing, ShapeKind::Block, block.value));
+    }
+    case ToolKind::NewArea: {
+      const geom::Pos2 c = snapped(at);
+      const ShapeId area = drawing.add_area(c, geom::Pos2{c.x + AREA_WIDTH, c.y + AREA_HEIGHT});
+      return switch_to(RenameTitle::action(drawing, area.kind, area.id));
+    }
+    case ToolKind::AddPin: {
+      const std::optional<new_pin::SlotMarker> marker = marker_at(drawing, at);
+      if (!marker) return ScriptedApply::stay();
+      const std::optional<PinId> pin = drawing.add_named_pin(marker->block, marker->offset, marker->side);
+      if (!pin) return ScriptedApply::stay();
+      return next_for_pin(drawing, *pin);
+    }
+    case ToolKind::AddPort: {
+      if (drawing.current_locked()) return switch_to(Tool{select::SelectTool{}});
+      const geom::Pos2 c = snapped(at);
+      const PinId pin = drawing.add_port_auto_named(c, geom::Pos2{c.x + PORT_WIDTH, c.y + PORT_HEIGHT});
+      return next_for_pin(drawing, pin);
+    }
+    case ToolKind::AddText: {
+      const doc::id::TextId text = drawing.add_text_box(at);
+      if (std::optional<EditTextBox> editing = EditTextBox::new_for(drawing, text)) {
+        return switch_to(Tool{std::move(*editing)});
+      }
+      return switch_to(Tool{select::SelectTool{}});
+    }
+    default:
+      return ScriptedApply::stay();
+  }
+}
+
+}  // namespace tavrendol::tools::stamp
