@@ -7,7 +7,6 @@
 #include "base/log.hpp"
 #include "doc/repo.hpp"
 #include "editor/widget/clipboard.hpp"
-#include "export/pdf/export.hpp"
 #include "export/svg/level.hpp"
 #include "store/facade/document_nonce.hpp"
 #include "store/stamp/stamp.hpp"
@@ -70,12 +69,7 @@ std::vector<std::uint8_t> export_pdf(Session& s, paint::text::TextLayout& text) 
       .layout = text,
       .scheme = s.sheet.scheme,
   };
-  auto bytes = export_::pdf::export_pdf(request);
-  if (!bytes) {
-    base::log::error(EXPORT_TARGET, "Failed to export PDF: {}", bytes.error().message());
-    return {};
-  }
-  return std::move(*bytes);
+  return pdf_bytes(export_::pdf::export_pdf(request));
 }
 
 std::string export_svg(Session& s, paint::text::TextLayout& text, const std::optional<std::vector<ShapeId>>& shapes) {
@@ -105,6 +99,14 @@ ExportedFile export_content(Session& s, paint::text::TextLayout& text, std::uint
       break;
   }
   return exported::Svg{export_svg(s, text, shapes)};
+}
+
+std::vector<std::uint8_t> pdf_bytes(std::expected<std::vector<std::uint8_t>, export_::pdf::ExportError> result) {
+  if (!result) {
+    base::log::error(EXPORT_TARGET, "Failed to export PDF: {}", result.error().message());
+    return {};
+  }
+  return std::move(*result);
 }
 
 void hands_back(Session& s, Handoff handoff) { s.handoffs.push_back(std::move(handoff)); }

@@ -12,11 +12,13 @@
 // an ERROR and hands out an empty PDF.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "editor/model/deletable.hpp"
+#include "export/pdf/export.hpp"
 #include "kernel/handoff.hpp"
 #include "kernel/session.hpp"
 #include "paint/text.hpp"
@@ -29,6 +31,10 @@ inline constexpr std::string_view EXPORT_TARGET = "tavrendol_kernel::export";
 // ExportFormat byte, unchecked; `shapes` narrows an SVG or PNG export.
 ExportedFile export_content(session::Session& session, paint::text::TextLayout& text, std::uint8_t format,
                             const std::optional<std::vector<editor::shape::ShapeId>>& shapes);
+
+// What a PDF export hands out: its bytes, or no bytes after logging why it
+// failed (ERROR "Failed to export PDF: {}").
+std::vector<std::uint8_t> pdf_bytes(std::expected<std::vector<std::uint8_t>, export_::pdf::ExportError> result);
 
 // Queues a handoff for the next view.
 void hands_back(session::Session& session, Handoff handoff);
