@@ -10,8 +10,6 @@
 #include "editor/model/units.hpp"
 #include "kernel/shell_text.hpp"
 #include "tools/history/tool_for.hpp"
-#include "tools/select/multi_select.hpp"
-#include "tools/select/resize_block.hpp"
 #include "tools/select/select_tool.hpp"
 
 namespace tavrendol::kernel {
@@ -189,17 +187,6 @@ void tag_rev(Session& s, Rev rev, std::string text, bool remove) {
 
 // ------------------------------------------------------------------ navigation
 
-tools::Tool extend_with_shape(std::vector<ShapeId> ids, ShapeId shape) {
-  if (auto found = std::find(ids.begin(), ids.end(), shape); found != ids.end()) {
-    ids.erase(found);
-  } else {
-    ids.push_back(shape);
-  }
-  if (ids.empty()) return tools::Tool{};
-  if (ids.size() == 1) return tools::Tool{tools::select::ResizeBlock::selecting(ids.front())};
-  return tools::Tool{tools::select::MultiSelect::selecting(std::move(ids))};
-}
-
 void nav_select(Session& s, doc::id::BlockId block, bool extend) {
   std::vector<ShapeId> ids;
   if (std::optional<BlockPath> path = BlockPath::to_parent_of(s.on_view(), block)) {
@@ -211,7 +198,7 @@ void nav_select(Session& s, doc::id::BlockId block, bool extend) {
     }
   }
   const ShapeId shape{ShapeKind::Block, block.value};
-  s.tool = extend_with_shape(std::move(ids), shape);
+  s.tool = tools::select_tool::extend_with_shape(ids, shape);
   std::optional<geom::Rect> rect;
   {
     session::Drawing drawing = s.drawing();

@@ -66,8 +66,4 @@ void show_what_changed(session::Session& session, const WorkedRegion& region);
 // Brings the shapes of the current scope among `shapes` into view, animated.
 void show_landed(session::Session& session, std::span<const editor::shape::ShapeId> shapes);
 
-// The toggle of one shape in a selection: the select tool when none is left,
-// the one-shape selection for one, the multi-selection for more.
-tools::Tool extend_with_shape(std::vector<editor::shape::ShapeId> ids, editor::shape::ShapeId shape);
-
 }  // namespace tavrendol::kernel
