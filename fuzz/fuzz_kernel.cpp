@@ -3,8 +3,11 @@
 // (for the field on show or any other), actions the shell sends (stamps of
 // any kind at any point and edit targets among them), command
 // keys, ticks forward, backward and far, canvas and inset rectangles with
-// NaN and infinite corners, and wheels. Nothing may crash, and no frame may
-// end in a fatal error.
+// NaN and infinite corners, and wheels. The actions include clipboard texts
+// (real copies of the grid, some with a byte changed, and raw bytes), image
+// and icon assets (valid, not images, over the size limit), block paths to
+// missing blocks, revisions past the head, tags, navigation, copies, cuts
+// and exports. Nothing may crash, and no frame may end in a fatal error.
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "editor/widget/clipboard.hpp"
 #include "fuzz/bytes.hpp"
+#include "kernel/dispatch.hpp"
 #include "kernel/driving.hpp"
 #include "kernel/frame.hpp"
 #include "text/shaper.hpp"
@@ -51,10 +56,76 @@ class Input : public tavrendol::fuzzing::Bytes {
   }
 };
 
+// Clipboard texts of the grid as a copy would make them: shapes b2 and b3,
+// and the pins of b2.
+struct Clips {
+  std::string shapes;
+  std::string pins;
+};
+
+const Clips& clips(session::Session& session) {
+  static const Clips made = [&] {
+    namespace c = editor::widget::clipboard;
+    using editor::shape::ShapeId;
+    using editor::shape::ShapeKind;
+    const session::Drawing d = session.drawing();
+    const std::vector<ShapeId> shapes{ShapeId{ShapeKind::Block, 2}, ShapeId{ShapeKind::Block, 3}};
+    const std::vector<doc::id::PinId> pins{doc::id::PinId{5}, doc::id::PinId{6}};
+    Clips out;
+    if (auto clip = c::copy_selection(d, shapes)) out.shapes = clip->to_json().value_or("");
+    if (auto clip = c::copy_pins(d, pins)) out.pins = clip->to_json().value_or("");
+    return out;
+  }();
+  return made;
+}
+
+std::string clipboard_text(Input& in, session::Session& session) {
+  const std::uint8_t kind = in.byte();
+  if (kind % 4 == 3) return in.text();
+  std::string text = kind % 2 ? clips(session).pins : clips(session).shapes;
+  if (kind % 4 == 2 && !text.empty()) text[in.raw<std::uint16_t>() % text.size()] = static_cast<char>(in.byte());
+  return text;
+}
+
+doc::block_model::Asset asset(Input& in) {
+  static const std::string square = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"/>";
+  switch (in.byte() % 5) {
+    case 0: return doc::block_model::Asset::svg(doc::block_model::Bytes(square.begin(), square.end()));
+    case 1: {
+      const std::string t = in.text();
+      return doc::block_model::Asset::svg(doc::block_model::Bytes(t.begin(), t.end()));
+    }
+    case 2: {
+      const std::string t = in.text();
+      return doc::block_model::Asset::png(doc::block_model::Bytes(t.begin(), t.end()));
+    }
+    case 3: {
+      // A PNG signature and an IHDR of the given size, no image data.
+      doc::block_model::Bytes png{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+      for (int i = 0; i < 8; ++i) png.push_back(in.byte());
+      return doc::block_model::Asset::png(std::move(png));
+    }
+    default:
+      return doc::block_model::Asset::svg(doc::block_model::Bytes(4 * 1024 * 1024 + 1, ' '));
+  }
+}
+
+std::vector<editor::shape::ShapeId> shapes(Input& in) {
+  std::vector<editor::shape::ShapeId> out(in.byte() % 4);
+  for (auto& shape : out) shape = {static_cast<editor::shape::ShapeKind>(in.byte() % 6), in.byte() % 10u};
+  return out;
+}
+
+std::vector<doc::id::PinId> pins(Input& in) {
+  std::vector<doc::id::PinId> out(in.byte() % 4);
+  for (auto& pin : out) pin = doc::id::PinId{in.byte() % 24u};
+  return out;
+}
+
 // The actions a shell sends on its own, with decoded payloads.
-tools::Action action(Input& in) {
+tools::Action action(Input& in, session::Session& session) {
   namespace a = tools::action;
-  switch (in.byte() % 16) {
+  switch (in.byte() % 30) {
     case 0: return a::FitContent{};
     case 1: return a::FitToRect{in.rect()};
     case 2: return a::Zoom{static_cast<std::uint8_t>(in.byte() % 2)};
@@ -68,13 +139,37 @@ tools::Action action(Input& in) {
     case 10: return a::ExpandBlock{doc::id::BlockId{in.byte() % 8u}};
     case 11: return a::Nudge{static_cast<std::int8_t>(in.byte()), static_cast<std::int8_t>(in.byte())};
     case 12: return a::Reroute{doc::id::RouteId{in.byte() % 16u}};
-    case 14: {
+    case 13: return a::Paste{clipboard_text(in, session)};
+    case 14: return a::SetIcon{doc::id::BlockId{in.byte() % 8u}, asset(in)};
+    case 15: return a::PlaceImage{asset(in)};
+    case 16: {
+      std::vector<doc::id::BlockId> path(in.byte() % 4);
+      for (auto& b : path) b = doc::id::BlockId{in.byte() % 8u};
+      return a::SetPath{std::move(path)};
+    }
+    case 17: return a::ViewRev{doc::rev::Rev{in.byte() % 12u}};
+    case 18: return a::TagRev{static_cast<std::uint8_t>(in.byte() % 2), doc::rev::Rev{in.byte() % 12u}, in.text()};
+    case 19: return a::NavSelect{static_cast<std::uint8_t>(in.byte() % 2), doc::id::BlockId{in.byte() % 8u}};
+    case 20: return a::CopyShapes{shapes(in)};
+    case 21: return a::CutShapes{shapes(in)};
+    case 22: return a::CopyPins{pins(in)};
+    case 23: return a::CutPins{pins(in)};
+    case 24: {
+      // PDF now and then: it is the slow one.
+      const std::uint8_t format = in.byte() % 8;
+      std::optional<std::vector<editor::shape::ShapeId>> list;
+      if (in.byte() & 1) list = shapes(in);
+      return a::Export{static_cast<std::uint8_t>(format == 7 ? 2 : format % 2), std::move(list)};
+    }
+    case 25: return a::FitToRect{geom::Rect{{NAN, 0.0f}, {10.0f, 10.0f}}};
+    case 26: return a::Acknowledge{in.raw<std::uint64_t>()};
+    case 27: {
       // Any kind byte: the creatable kinds and the ones that stamp nothing.
       const std::uint8_t kind = in.byte();
       const float x = in.coord();
       return a::Stamp{kind, geom::Pos2{x, in.coord()}};
     }
-    case 15: {
+    case 28: {
       const std::uint32_t code = in.byte() % 13u;
       return a::EditTarget{code, in.byte() % 24u};
     }
@@ -82,7 +177,7 @@ tools::Action action(Input& in) {
   }
 }
 
-std::vector<Event> batch(Input& in, const session::Session& session, clock::Duration& now) {
+std::vector<Event> batch(Input& in, session::Session& session, clock::Duration& now) {
   std::vector<Event> events;
   const std::size_t count = in.byte() % 12;
   for (std::size_t i = 0; i < count && !in.empty(); ++i) {
@@ -109,7 +204,7 @@ std::vector<Event> batch(Input& in, const session::Session& session, clock::Dura
         events.emplace_back(event::Text{field, std::move(outcome)});
         break;
       }
-      case 4: events.emplace_back(event::Action{action(in)}); break;
+      case 4: events.emplace_back(event::Action{action(in, session)}); break;
       case 5: events.emplace_back(event::Command{tools::commands::CommandKey{in.raw<std::uint16_t>()}}); break;
       case 6: {
         const std::uint8_t t = in.byte();

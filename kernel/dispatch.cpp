@@ -6,6 +6,10 @@
 
 #include "base/fatal.hpp"
 #include "base/overloaded.hpp"
+#include "editor/widget/clipboard.hpp"
+#include "kernel/export_bridge.hpp"
+#include "kernel/history_walk.hpp"
+#include "kernel/shell_acts.hpp"
 #include "tools/apply.hpp"
 #include "tools/effect.hpp"
 #include "tools/history/undo_stack.hpp"
@@ -13,43 +17,96 @@
 namespace tavrendol::kernel {
 
 namespace action = tools::action;
+namespace clipboard = editor::widget::clipboard;
+using editor::edit::clipboard::Clipboard;
 
 namespace {
 
 // A handed-back action: the session's part of it.
-void perform(session::Session& session, const tools::Action& act, std::string_view label) {
-  std::visit(base::Overloaded{
-                 [&](const action::RouterDiagnostics&) { session.router_diagnostics = !session.router_diagnostics; },
-                 [&](const action::FrameRateDiagnostics&) { session.frame_rate = !session.frame_rate; },
-                 [&](const action::Acknowledge& a) { session.notices.acknowledge(a.notice); },
-                 [&](const action::FitToRect& a) { session.fit_to_rect(a.rect); },
-                 [&](const action::FitContent&) {
-                   // The next frame measures the content before its canvas
-                   // is drawn, so the fitted camera is what it shows.
-                   session.fit_pending = true;
-                   session.cause = tools::history::Cause::ZoomToFit;
-                 },
-                 [&](const action::PaintIn& a) { session.paint_in(a.palette); },
-                 // The session's side of these is still to come; they are
-                 // accepted and change nothing until then.
-                 [](const action::CopyShapes&) {}, [](const action::CopyPins&) {}, [](const action::CutShapes&) {},
-                 [](const action::CutPins&) {}, [](const action::Paste&) {}, [](const action::ExpandBlock&) {},
-                 [](const action::Zoom&) {}, [](const action::SetPath&) {}, [](const action::GoUp&) {},
-                 [](const action::NavSelect&) {}, [](const action::Undo&) {}, [](const action::Redo&) {},
-                 [](const action::Nudge&) {}, [](const action::Export&) {}, [](const action::SetIcon&) {},
-                 [](const action::PlaceImage&) {}, [](const action::ViewRev&) {}, [](const action::ViewHead&) {},
-                 [](const action::TagRev&) {},
-                 // The applier applies these itself and never hands them back.
-                 [&](const auto&) {
-                   base::unreachable(std::string(label) + " is not the dispatcher's to apply");
-                 },
-             },
-             act.value);
+void perform(session::Session& session, const tools::Action& act, std::string_view label,
+             paint::text::TextLayout& text) {
+  std::visit(
+      base::Overloaded{
+          [&](const action::RouterDiagnostics&) { session.router_diagnostics = !session.router_diagnostics; },
+          [&](const action::FrameRateDiagnostics&) { session.frame_rate = !session.frame_rate; },
+          [&](const action::CopyShapes& a) {
+            std::optional<Clipboard> copy;
+            {
+              const session::Drawing drawing = session.drawing();
+              copy = clipboard::copy_selection(drawing, a.shapes);
+            }
+            copied(session, copy);
+          },
+          [&](const action::CopyPins& a) {
+            std::optional<Clipboard> copy;
+            {
+              const session::Drawing drawing = session.drawing();
+              copy = clipboard::copy_pins(drawing, a.pins);
+            }
+            copied(session, copy);
+          },
+          // A cut is a gesture of its own after the dispatch's (empty) one;
+          // what it selected is gone, so the select tool follows.
+          [&](const action::CutShapes& a) {
+            const std::uint64_t key = session.nonce.value;
+            copied(session, commit_gesture(session, label, [&](session::Drawing& d) {
+                     return clipboard::cut_selection(d, a.shapes, key);
+                   }));
+            session.tool = tools::Tool{};
+          },
+          [&](const action::CutPins& a) {
+            const std::uint64_t key = session.nonce.value;
+            copied(session, commit_gesture(session, label, [&](session::Drawing& d) {
+                     return clipboard::cut_pins(d, a.pins, key);
+                   }));
+            session.tool = tools::Tool{};
+          },
+          [&](const action::Paste& a) { paste(session, a.text); },
+          [&](const action::ExpandBlock& a) {
+            session.path.push(a.block);
+            after_navigate(session);
+          },
+          [&](const action::Zoom& a) { zoom(session, a.out != 0); },
+          [&](const action::SetPath& a) {
+            session.path.ids = a.path;
+            after_navigate(session);
+          },
+          [&](const action::GoUp&) {
+            if (session.path.ids.empty()) return;
+            session.path.ids.pop_back();
+            after_navigate(session);
+          },
+          [&](const action::Acknowledge& a) { session.notices.acknowledge(a.notice); },
+          [&](const action::FitToRect& a) { session.fit_to_rect(a.rect); },
+          [&](const action::NavSelect& a) { nav_select(session, a.block, a.extend != 0); },
+          [&](const action::Undo&) { step_history(session, false); },
+          [&](const action::Redo&) { step_history(session, true); },
+          [&](const action::Nudge& a) { nudge_selection(session, a.dx, a.dy); },
+          [&](const action::FitContent&) {
+            // The next frame measures the content before its canvas is
+            // drawn, so the fitted camera is what it shows.
+            session.fit_pending = true;
+            session.cause = tools::history::Cause::ZoomToFit;
+          },
+          [&](const action::Export& a) {
+            ExportedFile content = export_content(session, text, a.format, a.shapes);
+            hands_back(session, Handoff{handoff::File{session.sheet.name, std::move(content)}});
+          },
+          [&](const action::SetIcon& a) { set_icon(session, a.block, a.asset, label); },
+          [&](const action::PlaceImage& a) { place_picked_image(session, a.asset, label); },
+          [&](const action::ViewRev& a) { view_rev(session, a.rev); },
+          [&](const action::ViewHead&) { view_head(session); },
+          [&](const action::PaintIn& a) { session.paint_in(a.palette); },
+          [&](const action::TagRev& a) { tag_rev(session, a.rev, a.tag, a.remove != 0); },
+          // The applier applies these itself and never hands them back.
+          [&](const auto&) { base::unreachable(std::string(label) + " is not the dispatcher's to apply"); },
+      },
+      act.value);
 }
 
 }  // namespace
 
-void dispatch(session::Session& session, tools::Transition transition, paint::text::TextLayout&) {
+void dispatch(session::Session& session, tools::Transition transition, paint::text::TextLayout& text) {
   const std::string label(transition.label());
   session.begin_gesture(label);
   tools::ScriptedApply result = [&] {
@@ -57,14 +114,15 @@ void dispatch(session::Session& session, tools::Transition transition, paint::te
     return tools::commands::apply_transition(std::move(transition), drawing);
   }();
   session.end_gesture();
-  carry_out(session, std::move(result), label);
+  carry_out(session, std::move(result), label, text);
 }
 
-void carry_out(session::Session& session, tools::ScriptedApply result, std::string_view label) {
+void carry_out(session::Session& session, tools::ScriptedApply result, std::string_view label,
+               paint::text::TextLayout& text) {
   std::visit(base::Overloaded{
                  [&](tools::Tool& tool) { session.tool = std::move(tool); },
                  [](tools::scripted::Stay&) {},
-                 [&](tools::scripted::HandBack& back) { perform(session, back.action, label); },
+                 [&](tools::scripted::HandBack& back) { perform(session, back.action, label, text); },
                  [](tools::Effect& effect) {
                    base::unreachable("the shell performs " + std::string(tools::name(effect)) + " itself");
                  },

@@ -6,12 +6,12 @@
 // then performs itself the session-level requests the applier hands back:
 // diagnostics toggles, notices, the camera, the palette and the rest.
 //
-// Handed-back requests whose session side is not built yet (clipboard,
-// navigation, history walking, export, tags, nudges, images) are accepted
-// and change nothing. Effects and acts the applier keeps for itself never
-// reach here from valid input; they are fatal.
+// Every request that edits the document opens a gesture of its own after the
+// dispatch's, so it is one history entry. Effects and acts the applier keeps
+// for itself never reach here from valid input; they are fatal.
 
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "kernel/session.hpp"
@@ -25,21 +25,31 @@ namespace tavrendol::kernel {
 void dispatch(session::Session& session, tools::Transition transition, paint::text::TextLayout& text);
 
 // What the dispatcher does with the applier's answer, after the gesture it
-// was applied in has ended; `label` names that gesture. A handed-back
-// action the applier keeps for itself, or an effect, is fatal.
-void carry_out(session::Session& session, tools::ScriptedApply result, std::string_view label);
+// was applied in has ended; `label` names that gesture, and exports lay text
+// out through `text`. A handed-back action the applier keeps for itself, or
+// an effect, is fatal.
+void carry_out(session::Session& session, tools::ScriptedApply result, std::string_view label,
+               paint::text::TextLayout& text);
 
 // Runs one edit over the session's drawing in a gesture of its own, named
 // `name`, sealed and submitted at once; the edit's result.
 template <class Edit>
 auto commit_gesture(session::Session& session, std::string_view name, Edit&& edit) {
   session.begin_gesture(name);
-  auto result = [&] {
-    session::Drawing drawing = session.drawing();
-    return std::forward<Edit>(edit)(drawing);
-  }();
-  session.end_gesture();
-  return result;
+  if constexpr (std::is_void_v<std::invoke_result_t<Edit, session::Drawing&>>) {
+    {
+      session::Drawing drawing = session.drawing();
+      std::forward<Edit>(edit)(drawing);
+    }
+    session.end_gesture();
+  } else {
+    auto result = [&] {
+      session::Drawing drawing = session.drawing();
+      return std::forward<Edit>(edit)(drawing);
+    }();
+    session.end_gesture();
+    return result;
+  }
 }
 
 }  // namespace tavrendol::kernel

@@ -39,6 +39,7 @@ Session::Session(store::facade::Doc doc_, store::record::Identity author_)
   animations = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
   seen_head = doc.head().rev();
   naming = naming::Seen{doc.container_name()};
+  nonce = doc.nonce().value_or(store::facade::DocumentNonce::mint());
 }
 
 Session Session::opening(store::facade::Doc doc, store::record::Identity author) {
@@ -112,6 +113,11 @@ void Session::end_gesture() {
   presentation.reconstruct_within(index.view(on_view()), path.ids, *sealed->rider_region);
 }
 
+store::handle::WriteContext Session::write_context(const chrome::ScopePath& scope) const {
+  return store::handle::WriteContext{
+      .author = author, .scope = scope.ids, .scope_names = scope.names, .camera = centre()};
+}
+
 store::record::Camera Session::centre() const noexcept {
   const Vantage& v = camera.current;
   const float w = camera.canvas.max.x - camera.canvas.min.x;
@@ -126,9 +132,7 @@ void Session::submit(doc::commit::Commit commit) {
     return;
   }
   const chrome::ScopePath scope = standing();
-  const store::handle::WriteContext context{
-      .author = author, .scope = scope.ids, .scope_names = scope.names, .camera = centre()};
-  auto written = doc.submit(std::move(commit), context);
+  auto written = doc.submit(std::move(commit), write_context(scope));
   if (written) return;
   // The store is left as it was, or read-only when it could not write; the
   // next frame shows either.

@@ -48,12 +48,14 @@
 #include "kernel/event.hpp"
 #include "kernel/handoff.hpp"
 #include "kernel/pointer.hpp"
+#include "kernel/sheet.hpp"
 #include "paint/easing.hpp"
 #include "paint/interaction.hpp"
 #include "paint/palette.hpp"
 #include "paint/record.hpp"
 #include "paint/theme.hpp"
 #include "store/facade/doc.hpp"
+#include "store/facade/document_nonce.hpp"
 #include "store/history/row.hpp"
 #include "store/record/identity.hpp"
 #include "tools/command.hpp"
@@ -148,6 +150,11 @@ struct Session {
   // The last navigation tree, whose nodes the next one shares while the
   // document on view is the same value.
   chrome::NavTree nav_cache;
+  // The name, title block and colour scheme exports are handed out with.
+  Sheet sheet;
+  // The key a cut records and a paste compares: the container's nonce, or
+  // one minted for the session when the history lives in memory.
+  store::facade::DocumentNonce nonce;
 
   // --- opening -----------------------------------------------------------------
   // Every field but the two given at its default; `opening` makes a session
@@ -180,6 +187,10 @@ struct Session {
   State state() const;
   // The document's pending name: the owed one, else the one last seen.
   std::optional<std::string> pending_name() const;
+  // What a step, a tag or a submission records about where the session
+  // stands: the author, the opened path with its names and the camera.
+  // The path and names live in `scope`, which must outlive the context.
+  store::handle::WriteContext write_context(const chrome::ScopePath& scope) const;
 
   // --- gestures ----------------------------------------------------------------
   // Drops the open gesture unsealed and opens an empty one under `name`,

@@ -356,9 +356,9 @@ TEST(Dispatch, CommitGestureRecordsOneRevisionOfItsEdit) {
 TEST(DispatchDeathTest, WhatTheToolsApplyOrTheShellPerformsIsFatalHere) {
   Frames run;
   EXPECT_DEATH(carry_out(run.session, tools::ScriptedApply{tools::scripted::HandBack{tools::action::SwitchTool{}}},
-                         "switch tool"),
+                         "switch tool", shaper()),
                "internal error: entered unreachable code: switch tool is not the dispatcher's to apply");
-  EXPECT_DEATH(carry_out(run.session, tools::ScriptedApply{tools::Effect{tools::effect::Search{}}}, "search"),
+  EXPECT_DEATH(carry_out(run.session, tools::ScriptedApply{tools::Effect{tools::effect::Search{}}}, "search", shaper()),
                "internal error: entered unreachable code: the shell performs Search itself");
 }
 

@@ -1,0 +1,102 @@
+// History walking and the export bridge on the driver's 50 × 50 grid, each
+// beside the store or export call it wraps:
+// - undoing (and redoing) an adder's move through the session, which walks
+//   the trail, restores the camera, rings what changed and picks the tool
+//   again, beside `Doc::step` alone on a twin session;
+// - exporting the scope on view as SVG through the session's export, beside
+//   `render_svg` called directly over the same caches.
+// Every step records a revision, so the containers grow as the benchmark
+// runs; both sides of a pair grow alike.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "export/svg/level.hpp"
+#include "kernel/dispatch.hpp"
+#include "kernel/driving.hpp"
+#include "kernel/export_bridge.hpp"
+#include "kernel/history_walk.hpp"
+#include "text/shaper.hpp"
+
+
+namespace {
+
+using namespace tavrendol;
+using kernel::session::Session;
+
+const kernel::driving::SettledGrid& grid() {
+  static const kernel::driving::SettledGrid fixture(50);
+  return fixture;
+}
+
+text::shaper::Shaper& shaper() {
+  static text::shaper::Shaper layout(paint::font::FaceIndex::Roboto);
+  return layout;
+}
+
+// The grid opened on the driver's canvas with one adder moved two cells to
+// the right, and that move recorded as an undo point.
+Session moved() {
+  Session s = grid().session();
+  s.camera.canvas = geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
+  const tools::history::State before = s.state();
+  kernel::commit_gesture(s, "Move", [](kernel::session::Drawing& d) {
+    d.move_shape(editor::shape::ShapeId{editor::shape::ShapeKind::Block, 1277}, 30.0f, 0.0f);
+  });
+  s.record_history(before, std::chrono::seconds{1});
+  return s;
+}
+
+void BM_StepHistory(benchmark::State& state) {
+  Session s = moved();
+  bool redo = false;
+  for (auto _ : state) {
+    kernel::step_history(s, redo);
+    s.landed = false;
+    redo = !redo;
+  }
+  state.counters["head"] = static_cast<double>(s.head().rev().value);
+}
+BENCHMARK(BM_StepHistory)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+
+void BM_DocStepAlone(benchmark::State& state) {
+  Session s = moved();
+  const kernel::chrome::ScopePath standing = s.standing();
+  bool redo = false;
+  for (auto _ : state) {
+    const auto& trail = s.doc.trail();
+    const doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
+    auto landed = s.doc.step(named, redo, s.write_context(standing));
+    benchmark::DoNotOptimize(landed);
+    redo = !redo;
+  }
+  state.counters["head"] = static_cast<double>(s.head().rev().value);
+}
+BENCHMARK(BM_DocStepAlone)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+
+void BM_ExportContentSvg(benchmark::State& state) {
+  Session s = grid().session();
+  kernel::export_content(s, shaper(), 0, std::nullopt);  // warms the caches
+  for (auto _ : state) {
+    kernel::ExportedFile file = kernel::export_content(s, shaper(), 0, std::nullopt);
+    benchmark::DoNotOptimize(file);
+  }
+}
+BENCHMARK(BM_ExportContentSvg)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+void BM_RenderSvgDirect(benchmark::State& state) {
+  Session s = grid().session();
+  s.index.view(s.on_view());
+  export_::svg::render_svg(s.theme, shaper(), s.on_view(), s.index, s.path.ids, s.presentation);
+  for (auto _ : state) {
+    s.index.view(s.on_view());
+    std::string svg = export_::svg::render_svg(s.theme, shaper(), s.on_view(), s.index, s.path.ids, s.presentation);
+    benchmark::DoNotOptimize(svg);
+  }
+}
+BENCHMARK(BM_RenderSvgDirect)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+}  // namespace

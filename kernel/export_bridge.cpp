@@ -1,0 +1,114 @@
+#include "kernel/export_bridge.hpp"
+
+#include <span>
+#include <string>
+#include <utility>
+
+#include "base/log.hpp"
+#include "doc/repo.hpp"
+#include "editor/widget/clipboard.hpp"
+#include "export/svg/level.hpp"
+#include "store/facade/document_nonce.hpp"
+#include "store/stamp/stamp.hpp"
+
+namespace tavrendol::kernel {
+
+using doc::document::DocIndex;
+using doc::document::Document;
+using editor::shape::ShapeId;
+using session::Session;
+
+namespace {
+
+// The listed shapes pasted at the top level of a document of their own, as
+// a paste without a point places them; none when they copy to nothing or
+// the scratch document refuses them.
+std::optional<Document> selection_document(Session& s, std::span<const ShapeId> shapes) {
+  std::optional<editor::edit::clipboard::Clipboard> copy;
+  {
+    const session::Drawing drawing = s.drawing();
+    copy = editor::widget::clipboard::copy_selection(drawing, shapes);
+  }
+  if (!copy) return std::nullopt;
+
+  const Document empty;
+  DocIndex index;
+  index.view(empty);
+  editor::presentation::Presentation presentation;
+  editor::gesture::Gesture gesture =
+      editor::gesture::Gesture::open(editor::edit::describe::Label::verb("Export"), false);
+  const store::facade::DocumentNonce nonce = store::facade::DocumentNonce::mint();
+  {
+    session::Drawing drawing = session::Drawing::make(empty, index, {}, presentation, gesture);
+    editor::widget::clipboard::paste_snapshot(drawing, *copy, nonce.value, std::nullopt);
+  }
+  std::optional<doc::commit::Commit> commit = gesture.seal("Exported a selection");
+  if (!commit) return std::nullopt;
+  auto repo = doc::repo::Repo::folding(std::span<const doc::commit::Commit>(&*commit, 1));
+  if (!repo) {
+    base::log::error(EXPORT_TARGET, "the export document refused a paste: {}", repo.error().message());
+    return std::nullopt;
+  }
+  return repo->head();
+}
+
+std::vector<std::uint8_t> export_pdf(Session& s, paint::text::TextLayout& text) {
+  const doc::rev::Rev rev{s.rev_on_view()};
+  const std::span<const std::string> tags = s.doc.tags().of(rev.value);
+  const store::stamp::Stamp stamp = store::stamp::Stamp::from(
+      s.doc.stamp_at(rev), s.sheet.name, s.author.name, std::vector<std::string>(tags.begin(), tags.end()));
+  // A copy with an index of its own: nothing the export does reaches the
+  // session's caches.
+  const Document document = s.on_view();
+  DocIndex index;
+  const export_::pdf::PdfRequest request{
+      .title_block = s.sheet.title_block,
+      .provenance = stamp.provenance,
+      .view = index.view(document),
+      .theme = s.theme,
+      .layout = text,
+      .scheme = s.sheet.scheme,
+  };
+  return pdf_bytes(export_::pdf::export_pdf(request));
+}
+
+std::string export_svg(Session& s, paint::text::TextLayout& text, const std::optional<std::vector<ShapeId>>& shapes) {
+  std::optional<Document> selection;
+  if (shapes) selection = selection_document(s, *shapes);
+  if (selection) {
+    DocIndex index;
+    index.view(*selection);
+    editor::presentation::Presentation presentation;
+    return export_::svg::render_svg(s.theme, text, *selection, index, {}, presentation);
+  }
+  s.index.view(s.on_view());
+  return export_::svg::render_svg(s.theme, text, s.on_view(), s.index, s.path.ids, s.presentation);
+}
+
+}  // namespace
+
+ExportedFile export_content(Session& s, paint::text::TextLayout& text, std::uint8_t format,
+                            const std::optional<std::vector<ShapeId>>& shapes) {
+  switch (static_cast<ExportFormat>(format)) {
+    case ExportFormat::Pdf:
+      // The PDF covers the whole document on view; a selection is not used.
+      return exported::Pdf{export_pdf(s, text)};
+    case ExportFormat::Png:
+      return exported::Png{export_svg(s, text, shapes)};
+    case ExportFormat::Svg:
+      break;
+  }
+  return exported::Svg{export_svg(s, text, shapes)};
+}
+
+std::vector<std::uint8_t> pdf_bytes(std::expected<std::vector<std::uint8_t>, export_::pdf::ExportError> result) {
+  if (!result) {
+    base::log::error(EXPORT_TARGET, "Failed to export PDF: {}", result.error().message());
+    return {};
+  }
+  return std::move(*result);
+}
+
+void hands_back(Session& s, Handoff handoff) { s.handoffs.push_back(std::move(handoff)); }
+
+}  // namespace tavrendol::kernel

@@ -1,0 +1,42 @@
+#pragma once
+// Exporting on request: the scope on view (or a selection) as SVG text, the
+// same text marked for the shell to rasterise as PNG, or the whole document
+// on view as a multi-page PDF. The engine never writes a file: each export is
+// handed to the shell as one file handoff named by the session's export
+// sheet, also when it failed.
+//
+// A selection is exported by pasting its copy into a scratch document of its
+// own, so the session's document, undo history and store never see it; a
+// selection that copies to nothing, or whose paste the scratch document
+// refuses, exports the scope on view instead. A PDF export that fails logs
+// an ERROR and hands out an empty PDF.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "editor/model/deletable.hpp"
+#include "export/pdf/export.hpp"
+#include "kernel/handoff.hpp"
+#include "kernel/session.hpp"
+#include "paint/text.hpp"
+
+namespace tavrendol::kernel {
+
+inline constexpr std::string_view EXPORT_TARGET = "tavrendol_kernel::export";
+
+// The file content of one export request. `format` is the request's
+// ExportFormat byte, unchecked; `shapes` narrows an SVG or PNG export.
+ExportedFile export_content(session::Session& session, paint::text::TextLayout& text, std::uint8_t format,
+                            const std::optional<std::vector<editor::shape::ShapeId>>& shapes);
+
+// What a PDF export hands out: its bytes, or no bytes after logging why it
+// failed (ERROR "Failed to export PDF: {}").
+std::vector<std::uint8_t> pdf_bytes(std::expected<std::vector<std::uint8_t>, export_::pdf::ExportError> result);
+
+// Queues a handoff for the next view.
+void hands_back(session::Session& session, Handoff handoff);
+
+}  // namespace tavrendol::kernel

@@ -1,0 +1,261 @@
+#include "kernel/history_walk.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "base/log.hpp"
+#include "editor/model/path.hpp"
+#include "editor/model/units.hpp"
+#include "kernel/shell_text.hpp"
+#include "tools/history/tool_for.hpp"
+#include "tools/select/select_tool.hpp"
+
+namespace tavrendol::kernel {
+
+using doc::document::Document;
+using doc::rev::Rev;
+using editor::path::BlockPath;
+using editor::shape::ShapeId;
+using editor::shape::ShapeKind;
+using session::Session;
+using session::TARGET;
+using tools::history::Cause;
+using tools::history::State;
+
+namespace {
+
+float clamped_zoom(float zoom) noexcept {
+  if (std::isnan(zoom)) return camera::MIN_PLACED_ZOOM;
+  return std::clamp(zoom, camera::MIN_PLACED_ZOOM, camera::MAX_PLACED_ZOOM);
+}
+
+// The ring starts now, on the session's clock, and the next frame comes at
+// once to draw it.
+void light(Session& s, const WorkedRegion& region) {
+  s.spotlight.lit = WorkedRegion{region.scope, region.region, s.clock.instant};
+  s.asked_repaint(Duration{0});
+}
+
+// Whether stepping from `current` to `target` changes the document: another
+// revision, or another name where both have one.
+bool changes_document(const State& current, const State& target) {
+  if (target.rev != current.rev) return true;
+  return target.name && current.name && *target.name != *current.name;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ undo and redo
+
+void step_history(Session& s, bool redo) {
+  const State current = s.state();
+  const std::optional<State> target = s.undo.peek(redo, current);
+  if (!target) return;
+  // Camera, scope and selection steps go through in a read-only session;
+  // only a step that would write the document is held back.
+  if (changes_document(current, *target) && s.read_only()) return;
+  std::optional<State> landed = s.undo.step(redo, current);
+  if (!landed) return;
+  s.landed = true;
+
+  if (landed->name && landed->name != current.name) s.naming = session::naming::Owed{*landed->name};
+
+  const std::optional<WorkedRegion> region = walk_document(s, landed->rev);
+
+  if (landed->path != s.path.ids) {
+    s.path.ids = landed->path;
+    s.tool = tools::Tool{};
+  }
+  s.camera.current = landed->camera;
+  s.camera.animating = false;
+  s.fit_pending = false;
+
+  // The selection the user had a moment ago is the likelier one to still
+  // make sense; the one recorded with the landed state comes next.
+  std::vector<tools::history::Selection> candidates;
+  if (current.selection) candidates.push_back(*current.selection);
+  if (landed->selection) candidates.push_back(*landed->selection);
+  {
+    session::Drawing drawing = s.drawing();
+    s.tool = tools::history::tool_for(drawing, candidates);
+  }
+  s.cause = landed->cause;
+  if (region) show_what_changed(s, *region);
+}
+
+std::optional<WorkedRegion> walk_document(Session& s, Rev target) {
+  std::optional<WorkedRegion> first;
+  bool stepped = false;
+  while (s.doc.trail().top != target) {
+    const Document before = s.doc.head();
+    const Rev top_before = s.doc.trail().top;
+    const bool backward = target < top_before;
+    const auto& stack = backward ? s.doc.trail().undo : s.doc.trail().redo;
+    if (stack.empty()) {
+      base::log::debug(TARGET, "the trail no longer holds the step the stack asked for");
+      break;
+    }
+    const Rev named = stack.back().rev;
+    const chrome::ScopePath standing = s.standing();
+    auto landed = s.doc.step(named, !backward, s.write_context(standing));
+    if (!landed) {
+      base::log::debug(TARGET, "the trail would not take the step: {}", landed.error().message());
+      break;
+    }
+    if (s.doc.trail().top == top_before) {
+      base::log::error(TARGET, "a history step left the document where it was");
+      break;
+    }
+    if (stepped) continue;
+    stepped = true;
+    if (std::optional<store::worked::Worked> worked = s.doc.worked_at(*landed)) {
+      first = tools::spotlight::worked(before, s.doc.head(), s.presentation, *worked).lit;
+    }
+  }
+  return first;
+}
+
+// ------------------------------------------------------------------ revisions
+
+std::optional<Document> document_at(Session& s, Rev rev) {
+  base::log::Span span(base::log::Level::Info, TARGET, "read_rev", "rev={}", rev.value);
+  auto read = s.doc.document_at(rev);
+  if (!read) {
+    base::log::error(TARGET, "{}", read.error().message());
+    return std::nullopt;
+  }
+  return std::move(*read);
+}
+
+void view_rev(Session& s, Rev rev) {
+  if (rev.value == s.rev_on_view()) return;
+  const std::optional<store::worked::Worked> worked = s.doc.worked_at(rev);
+  std::optional<Document> document = document_at(s, rev);
+  if (rev.value < 1 || !document) return;
+  const std::optional<Document> earlier = document_at(s, Rev{rev.value - 1});
+  if (!earlier) return;
+
+  std::optional<WorkedRegion> region;
+  if (worked) region = tools::spotlight::worked(*earlier, *document, s.presentation, *worked).lit;
+
+  s.viewed = session::Viewed{std::move(*document), rev};
+  settle_on_viewed(s);
+  if (!region) return;
+
+  const std::optional<store::record::Camera> recorded = s.doc.camera_at(rev);
+  if (!recorded) {
+    show_what_changed(s, *region);
+    return;
+  }
+  // Stand where the author stood when making the change.
+  if (std::optional<BlockPath> path = BlockPath::showing(s.on_view(), region->scope); path && *path != s.path) {
+    s.path = std::move(*path);
+    s.tool = tools::Tool{};
+  }
+  light(s, *region);
+  s.fit_pending = false;
+  const float zoom = clamped_zoom(recorded->zoom);
+  const geom::Rect& canvas = s.camera.canvas;
+  const float w = canvas.max.x - canvas.min.x;
+  const float h = canvas.max.y - canvas.min.y;
+  s.camera.current = camera::Vantage{{w / 2.0f - zoom * recorded->x, h / 2.0f - zoom * recorded->y}, zoom};
+  s.camera.animating = false;
+  s.cause = Cause::Focus;
+}
+
+void view_head(Session& s) {
+  if (!s.viewed) return;
+  s.viewed.reset();
+  settle_on_viewed(s);
+}
+
+void tag_rev(Session& s, Rev rev, std::string text, bool remove) {
+  text = repaired(std::move(text));
+  const chrome::ScopePath standing = s.standing();
+  std::expected<void, store::Refusal> tagged;
+  if (store::handle::Store* store = s.doc.store()) {
+    tagged = store->tag(rev, text, remove, s.write_context(standing));
+  } else if (rev.value >= 1 && rev <= s.doc.head().rev()) {
+    s.doc.shelf_tags()->apply(rev.value, text, remove);
+  } else {
+    tagged = std::unexpected(store::Refusal{store::refusal::NoSuchRev{rev}});
+  }
+  if (!tagged) base::log::warn(TARGET, "rev {} was not tagged: {}", rev.value, tagged.error().message());
+}
+
+// ------------------------------------------------------------------ navigation
+
+void nav_select(Session& s, doc::id::BlockId block, bool extend) {
+  std::vector<ShapeId> ids;
+  if (std::optional<BlockPath> path = BlockPath::to_parent_of(s.on_view(), block)) {
+    if (*path == s.path && extend) {
+      if (std::optional<editor::shape::Deletable> selected = s.tool.selection())
+        ids = selected->shapes().value_or(std::vector<ShapeId>{});
+    } else if (*path != s.path) {
+      s.path = std::move(*path);
+    }
+  }
+  const ShapeId shape{ShapeKind::Block, block.value};
+  s.tool = tools::select_tool::extend_with_shape(ids, shape);
+  std::optional<geom::Rect> rect;
+  {
+    session::Drawing drawing = s.drawing();
+    if (std::optional<editor::shape::ShapeRef> found = drawing.shape(shape)) rect = found->gui_rect();
+  }
+  if (!rect) return;
+  s.camera.focus_on(*rect, false);
+  s.cause = Cause::Focus;
+}
+
+void after_navigate(Session& s) {
+  s.tool = tools::Tool{};
+  s.fit_pending = true;
+  s.cause = Cause::ChangeOfScope;
+}
+
+void settle_on_viewed(Session& s) {
+  s.tool = tools::Tool{};
+  if (s.path.is_held_by(s.on_view())) return;
+  s.path = BlockPath::opening(s.on_view());
+  s.fit_pending = true;
+  s.cause = Cause::ZoomToFit;
+}
+
+void show_what_changed(Session& s, const WorkedRegion& region) {
+  std::optional<BlockPath> path = BlockPath::showing(s.on_view(), region.scope);
+  if (!path) return;
+  light(s, region);
+  const geom::Rect world = editor::units::to_canvas(region.region);
+  if (*path == s.path) {
+    s.camera.bring_into_view(world, true);
+  } else {
+    s.path = std::move(*path);
+    s.tool = tools::Tool{};
+    s.fit_pending = false;
+    s.camera.focus_on(world, true);
+  }
+  s.cause = Cause::Focus;
+}
+
+void show_landed(Session& s, std::span<const ShapeId> shapes) {
+  std::optional<geom::Rect> all;
+  {
+    session::Drawing drawing = s.drawing();
+    for (const ShapeId& id : shapes) {
+      const std::optional<editor::shape::ShapeRef> shape = drawing.shape(id);
+      if (!shape) continue;
+      const geom::Rect r = shape->gui_rect();
+      if (!all) {
+        all = r;
+        continue;
+      }
+      all->min = {std::fminf(all->min.x, r.min.x), std::fminf(all->min.y, r.min.y)};
+      all->max = {std::fmaxf(all->max.x, r.max.x), std::fmaxf(all->max.y, r.max.y)};
+    }
+  }
+  if (all) s.camera.bring_into_view(*all, false);
+}
+
+}  // namespace tavrendol::kernel

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/edit/clipboard.hpp"
+#include "kernel/dispatch.hpp"
+#include "kernel/tests/grid_session.hpp"
+#include "tools/select/resize_block.hpp"
+
+namespace tavrendol::kernel {
+namespace {
+
+using namespace testing;
+using doc::id::BlockId;
+using doc::id::PinId;
+using doc::rev::Rev;
+using editor::shape::ShapeId;
+using editor::shape::ShapeKind;
+using store::storage::Memory;
+namespace action = tools::action;
+
+void act(Session& s, tools::Action a) { dispatch(s, tools::Transition{std::move(a)}, roboto()); }
+
+tools::Tool one(std::uint32_t block) {
+  return tools::Tool{tools::select::ResizeBlock::selecting(ShapeId{ShapeKind::Block, block})};
+}
+
+// The clipboard a handoff carries, read back.
+std::optional<editor::edit::clipboard::Clipboard> clipboard_of(const Handoff& h) {
+  const auto* text = std::get_if<handoff::Clipboard>(&h.value);
+  if (text == nullptr) return std::nullopt;
+  return editor::edit::clipboard::Clipboard::from_json(text->text);
+}
+
+TEST(DispatchClipboard, CopiesHandOutTextAndKeepTheTool) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  s.tool = one(2);
+  act(s, action::CopyShapes{{ShapeId{ShapeKind::Block, 2}}});
+  act(s, action::CopyPins{{PinId{5}}});
+  // Nothing the view holds: nothing to hand out.
+  act(s, action::CopyShapes{{ShapeId{ShapeKind::Block, 99}}});
+  ASSERT_EQ(s.handoffs.size(), 2u);
+  EXPECT_EQ(clipboard_of(s.handoffs[0])->kind, editor::edit::clipboard::Clipboard::Case::V2);
+  EXPECT_EQ(clipboard_of(s.handoffs[1])->kind, editor::edit::clipboard::Clipboard::Case::PinsV2);
+  EXPECT_EQ(s.tool.kind(), tools::ToolKind::ResizeBlock);
+  EXPECT_EQ(s.head().rev(), Rev{1});
+}
+
+TEST(DispatchClipboard, ACutIsOneRevisionOfItsOwnThenTheSelectTool) {
+  struct Case {
+    const char* name;
+    tools::Action cut;
+  };
+  const Case cases[] = {
+      {"shapes", action::CutShapes{{ShapeId{ShapeKind::Block, 2}}}},
+      {"pins", action::CutPins{{PinId{5}, PinId{6}}}},
+  };
+  for (const Case& c : cases) {
+    Memory m = Memory::make("a.tvd");
+    Session s = grid_in(m);
+    s.tool = one(2);
+    act(s, c.cut);
+    EXPECT_EQ(s.head().rev(), Rev{2}) << c.name;
+    EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select) << c.name;
+    ASSERT_EQ(s.handoffs.size(), 1u) << c.name;
+    const auto clip = clipboard_of(s.handoffs[0]);
+    ASSERT_TRUE(clip.has_value()) << c.name;
+    // The cut names the document it came from, so that pasting it back
+    // restores the records under their own identifiers.
+    EXPECT_EQ(clip->origin, (editor::edit::clipboard::Origin{editor::edit::clipboard::origin::Cut{s.nonce.value}}))
+        << c.name;
+  }
+}
+
+TEST(DispatchClipboard, ACutShapeComesBackUnderItsOwnIdentifier) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  act(s, action::CutShapes{{ShapeId{ShapeKind::Block, 2}}});
+  ASSERT_EQ(s.head().block(BlockId{2}), nullptr);
+  const std::string text = std::get<handoff::Clipboard>(s.handoffs[0].value).text;
+  act(s, action::Paste{text});
+  EXPECT_NE(s.head().block(BlockId{2}), nullptr);
+  EXPECT_EQ(s.head().rev(), Rev{3});
+}
+
+TEST(DispatchNavigation, PathsChangeAndTheNextFrameFits) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  ASSERT_EQ(s.path.ids, std::vector<BlockId>{BlockId{1}});
+
+  act(s, action::GoUp{});
+  EXPECT_TRUE(s.path.ids.empty());
+  EXPECT_TRUE(s.fit_pending);
+  EXPECT_EQ(s.cause, tools::history::Cause::ChangeOfScope);
+
+  // At the top level there is nowhere to go up to: nothing changes.
+  s.fit_pending = false;
+  s.cause = tools::history::Cause::CameraMove;
+  s.tool = one(1);
+  act(s, action::GoUp{});
+  EXPECT_FALSE(s.fit_pending);
+  EXPECT_EQ(s.cause, tools::history::Cause::CameraMove);
+  EXPECT_EQ(s.tool.kind(), tools::ToolKind::ResizeBlock);
+
+  act(s, action::ExpandBlock{BlockId{1}});
+  EXPECT_EQ(s.path.ids, std::vector<BlockId>{BlockId{1}});
+  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+
+  // A path to blocks the document lacks shows an empty scope.
+  act(s, action::SetPath{{BlockId{1}, BlockId{77}}});
+  EXPECT_EQ(s.path.ids, (std::vector<BlockId>{BlockId{1}, BlockId{77}}));
+  const session::Drawing d = s.drawing();
+  EXPECT_TRUE(d.shapes().empty());
+}
+
+TEST(DispatchCamera, ZoomStepsAndNaNRectanglesChangeNothing) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  act(s, action::Zoom{0});
+  EXPECT_FLOAT_EQ(s.camera.current.zoom, 1.25f);
+  act(s, action::Zoom{1});
+  EXPECT_FLOAT_EQ(s.camera.current.zoom, 1.0f);
+  const camera::Vantage before = s.camera.current;
+  act(s, action::FitToRect{geom::Rect{{NAN, 0.0f}, {10.0f, 10.0f}}});
+  EXPECT_EQ(s.camera.current, before);
+  act(s, action::Acknowledge{12345});
+  EXPECT_TRUE(s.notices.texts.empty());
+}
+
+}  // namespace
+}  // namespace tavrendol::kernel

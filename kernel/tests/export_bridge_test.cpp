@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "export/svg/level.hpp"
+#include "export/tests/pdf_test_support.hpp"
+#include "kernel/dispatch.hpp"
+#include "kernel/export_bridge.hpp"
+#include "kernel/history_walk.hpp"
+#include "kernel/tests/grid_session.hpp"
+
+namespace tavrendol::kernel {
+namespace {
+
+using namespace testing;
+using base::log::CaptureSink;
+using base::log::Level;
+using doc::id::BlockId;
+using doc::rev::Rev;
+using editor::shape::ShapeId;
+using editor::shape::ShapeKind;
+using export_::pdf::testing::run;
+using export_::pdf::testing::TempFile;
+using store::storage::Memory;
+
+ShapeId block_shape(std::uint32_t id) { return ShapeId{ShapeKind::Block, id}; }
+
+// The one file an export action hands out, run through the dispatcher.
+handoff::File exported(Session& s, std::uint8_t format, std::optional<std::vector<ShapeId>> shapes = std::nullopt) {
+  const std::size_t before = s.handoffs.size();
+  dispatch(s, tools::Transition{tools::Action{tools::action::Export{format, std::move(shapes)}}}, roboto());
+  EXPECT_EQ(s.handoffs.size(), before + 1);
+  const auto* file = std::get_if<handoff::File>(&s.handoffs.back().value);
+  EXPECT_NE(file, nullptr);
+  return file ? *file : handoff::File{};
+}
+
+// The scope on view exported directly.
+std::string scope_svg(Session& s) {
+  s.index.view(s.on_view());
+  return export_::svg::render_svg(s.theme, roboto(), s.on_view(), s.index, s.path.ids, s.presentation);
+}
+
+// The width of the view box of an SVG text.
+float view_width(const std::string& svg) {
+  const std::size_t at = svg.find("viewBox=\"");
+  if (at == std::string::npos) return NAN;
+  float x = 0, y = 0, w = 0, h = 0;
+  std::sscanf(svg.c_str() + at + 9, "%f %f %f %f", &x, &y, &w, &h);
+  return w;
+}
+
+// What the session's history and store hold, to see that an export leaves
+// them alone.
+struct Standing {
+  std::uint64_t head;
+  doc::trail::Trail trail;
+  std::size_t undo_points;
+  std::size_t rows;
+  friend bool operator==(const Standing&, const Standing&) = default;
+};
+Standing standing_of(const Session& s) {
+  return Standing{s.head().rev().value, s.doc.trail(), s.undo.undoer().undos.size(), s.doc.store()->rows().size()};
+}
+
+TEST(Export, SvgAndPngHandOutTheScopeOnViewUnderTheSheetsName) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  const std::string expected = scope_svg(s);
+
+  const handoff::File svg = exported(s, 0);
+  EXPECT_EQ(svg.name, "");
+  EXPECT_EQ(svg.content, ExportedFile(exported::Svg{expected}));
+  EXPECT_EQ(exported(s, 1).content, ExportedFile(exported::Png{expected}));
+  // A byte that names no format exports SVG.
+  EXPECT_EQ(exported(s, 9).content, ExportedFile(exported::Svg{expected}));
+
+  s.sheet.name = "plan.svg";
+  EXPECT_EQ(exported(s, 0).name, "plan.svg");
+}
+
+TEST(Export, ASelectionThatCopiesToNothingExportsTheScope) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  const std::string expected = scope_svg(s);
+  EXPECT_EQ(exported(s, 0, std::vector<ShapeId>{}).content, ExportedFile(exported::Svg{expected}));
+  EXPECT_EQ(exported(s, 0, std::vector<ShapeId>{block_shape(99)}).content, ExportedFile(exported::Svg{expected}));
+  // Icons alone copy nothing either.
+  EXPECT_EQ(exported(s, 1, std::vector<ShapeId>{ShapeId{ShapeKind::Icon, 2}}).content,
+            ExportedFile(exported::Png{expected}));
+}
+
+TEST(Export, ASelectionIsPastedIntoAScratchDocumentAndLeavesTheSessionAlone) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  const std::string scope = scope_svg(s);
+  const Standing before = standing_of(s);
+  const handoff::File one = exported(s, 0, std::vector<ShapeId>{block_shape(2)});
+  const auto* svg = std::get_if<exported::Svg>(&one.content);
+  ASSERT_NE(svg, nullptr);
+  EXPECT_NE(svg->text, scope);
+  // One adder is narrower than the container with all four.
+  EXPECT_LT(view_width(svg->text), view_width(scope));
+  EXPECT_GT(view_width(svg->text), 120.0f);
+  EXPECT_EQ(standing_of(s), before);
+  EXPECT_EQ(s.handoffs.size(), 1u);
+  // The same selection exports the same text again: nothing of it stayed.
+  EXPECT_EQ(exported(s, 0, std::vector<ShapeId>{block_shape(2)}).content, one.content);
+}
+
+TEST(Export, AnOldRevisionOnViewIsWhatEveryFormatShows) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  move_block(s, 2, 4.0f);
+  move_block(s, 3, 4.0f);
+  const std::string head = scope_svg(s);
+  view_rev(s, Rev{2});
+  ASSERT_TRUE(s.viewed.has_value());
+  const std::string old = scope_svg(s);
+  ASSERT_NE(old, head);
+  EXPECT_EQ(exported(s, 0).content, ExportedFile(exported::Svg{old}));
+
+  const handoff::File pdf = exported(s, 2);
+  const auto* bytes = std::get_if<exported::Pdf>(&pdf.content);
+  ASSERT_NE(bytes, nullptr);
+  TempFile file(".pdf");
+  file.write(bytes->bytes);
+  const auto info = run("pdfinfo " + file.path().string());
+  if (info.status != 0) GTEST_SKIP() << "pdfinfo is not installed";
+  EXPECT_NE(info.output.find("Subject:"), std::string::npos);
+  EXPECT_NE(info.output.find("Rev 2 of"), std::string::npos) << info.output;
+}
+
+TEST(Export, APdfCoversEveryStructuredScopeWhateverTheList) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  // b900 inside b2 makes b2 a scope of its own page.
+  ASSERT_TRUE(s.doc
+                  .submit(commit("Add", {created<BlockOp>(900, titled(2, "inner"))}),
+                          store::handle::WriteContext{.author = ann(), .scope = {}, .scope_names = {},
+                                                      .camera = {0.0f, 0.0f, 1.0f}})
+                  .has_value());
+  const Standing before = standing_of(s);
+  const handoff::File pdf = exported(s, 2, std::vector<ShapeId>{block_shape(3)});
+  const auto* bytes = std::get_if<exported::Pdf>(&pdf.content);
+  ASSERT_NE(bytes, nullptr);
+  ASSERT_FALSE(bytes->bytes.empty());
+  EXPECT_EQ(standing_of(s), before);
+
+  TempFile file(".pdf");
+  file.write(bytes->bytes);
+  const auto check = run("qpdf --check " + file.path().string());
+  if (check.status == -1 || check.output.empty()) GTEST_SKIP() << "qpdf is not installed";
+  EXPECT_EQ(check.status, 0) << check.output;
+  const auto info = run("pdfinfo " + file.path().string());
+  const std::size_t at = info.output.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info.output;
+  EXPECT_EQ(std::stoi(info.output.substr(at + 6)), 2) << info.output;
+}
+
+struct Captured {
+  CaptureSink sink;
+  base::log::Sink* previous = base::log::install(&sink);
+  ~Captured() { base::log::install(previous); }
+  std::vector<std::string> errors() const {
+    std::vector<std::string> out;
+    for (const auto& line : sink.lines())
+      if (!line.is_span && line.level == Level::Error && line.target == EXPORT_TARGET) out.push_back(line.message);
+    return out;
+  }
+};
+
+TEST(Export, AFailedPdfIsLoggedAndHandsOutNoBytes) {
+  Captured log;
+  EXPECT_TRUE(pdf_bytes(std::unexpected(export_::pdf::ExportError{"the page size is degenerate"})).empty());
+  EXPECT_EQ(log.errors(), std::vector<std::string>{"Failed to export PDF: the page size is degenerate"});
+  EXPECT_EQ(pdf_bytes(std::vector<std::uint8_t>{1, 2, 3}), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(log.errors().size(), 1u);
+}
+
+TEST(Export, EveryPdfRequestHandsOutExactlyOneFile) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  Captured log;
+  dispatch(s, tools::Transition{tools::Action{tools::action::Export{2, std::nullopt}}}, roboto());
+  ASSERT_EQ(s.handoffs.size(), 1u);
+  const auto* file = std::get_if<handoff::File>(&s.handoffs[0].value);
+  ASSERT_NE(file, nullptr);
+  const auto* pdf = std::get_if<exported::Pdf>(&file->content);
+  ASSERT_NE(pdf, nullptr);
+  const std::string head(pdf->bytes.begin(), pdf->bytes.begin() + std::min<std::size_t>(5, pdf->bytes.size()));
+  EXPECT_EQ(head, "%PDF-");
+  EXPECT_TRUE(log.errors().empty());
+}
+
+}  // namespace
+}  // namespace tavrendol::kernel
