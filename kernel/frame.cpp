@@ -91,10 +91,11 @@ void diagnostics_overlay(const session::Session& session, const Drawing& drawing
 
 std::optional<geom::Rect> selection_world_rect(const session::Session& session, const Drawing& drawing,
                                                const Style& style) {
-  if (const auto* edit = std::get_if<tools::route::EditRoute>(&session.tool.value);
-      edit != nullptr && edit->route && !edit->dragging) {
-    const float h = ROUTE_MARK_SIDE / 2.0f;
-    return geom::Rect{{edit->mark.x - h, edit->mark.y - h}, {edit->mark.x + h, edit->mark.y + h}};
+  if (const auto* edit = std::get_if<tools::route::EditRoute>(&session.tool.value)) {
+    if (const std::optional<geom::Pos2> mark = edit->mark()) {
+      const float h = ROUTE_MARK_SIDE / 2.0f;
+      return geom::Rect{{mark->x - h, mark->y - h}, {mark->x + h, mark->y + h}};
+    }
   }
   const std::optional<editor::shape::Deletable> selected = session.tool.selection();
   if (!selected) return std::nullopt;

@@ -82,8 +82,8 @@ State Session::state() const {
   s.name = pending_name();
   if (std::optional<editor::shape::Deletable> selected = tool.selection()) {
     tools::history::Selection selection{std::move(*selected), std::nullopt};
-    if (const auto* edit = std::get_if<tools::route::EditRoute>(&tool.value); edit && edit->route && !edit->dragging)
-      selection.route_mark = edit->mark;
+    if (const auto* edit = std::get_if<tools::route::EditRoute>(&tool.value))
+      selection.route_mark = edit->mark();
     s.selection = std::move(selection);
   }
   s.rev = doc.trail().top;

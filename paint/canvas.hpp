@@ -67,6 +67,12 @@ inline void feed(base::SipHasher13& h, std::string_view text) noexcept {
   h.write(text);
   h.write_u8(0xFF);
 }
+// A flag or a byte enters as one byte.
+template <class T>
+  requires(std::same_as<T, bool> || std::same_as<T, std::uint8_t>)
+void feed(base::SipHasher13& h, T v) noexcept {
+  h.write_u8(static_cast<std::uint8_t>(v));
+}
 template <class T>
   requires(std::same_as<T, std::uint32_t> || std::same_as<T, std::int32_t>)
 void feed(base::SipHasher13& h, T v) noexcept {

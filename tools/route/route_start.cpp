@@ -93,10 +93,6 @@ Outcome widget(const Frame& frame) {
   return {};
 }
 
-Tool start_route(const AnchorTarget&) {
-  // TODO(route tool): start in its routing phase from the pin, cursor at the
-  // anchor, returning to the select tool; the tool keeps no state yet.
-  return Tool{route::RouteTool{}};
-}
+Tool start_route(const AnchorTarget& from) { return Tool{route::RouteTool::starting_at(from.pin, from.anchor)}; }
 
 }  // namespace tavrendol::tools::route_start

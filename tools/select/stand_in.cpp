@@ -15,16 +15,11 @@ std::optional<Transition> paint_only(const Frame& frame) {
 
 }  // namespace
 
-std::optional<Transition> widget(MultiSelect&, const Frame& frame) { return paint_only(frame); }
 std::optional<Transition> widget(SelectPin&, const Frame& frame) { return paint_only(frame); }
 std::optional<Transition> widget(MultiPinSelect&, const Frame& frame) { return paint_only(frame); }
 std::optional<Transition> widget(ResizeBlock&, const Frame& frame) { return paint_only(frame); }
-void preview(MultiSelect&, const Frame&) {}
 void preview(ResizeBlock&, const Frame&) {}
 
-std::optional<Deletable> selection(const MultiSelect& tool) {
-  return Deletable{editor::shape::deletable::Shapes{tool.selected}};
-}
 std::optional<Deletable> selection(const SelectPin& tool) { return Deletable{editor::shape::deletable::Pins{{tool.pin}}}; }
 std::optional<Deletable> selection(const MultiPinSelect& tool) {
   return Deletable{editor::shape::deletable::Pins{tool.pins}};

@@ -83,7 +83,13 @@ TEST(RouteStart, AClickOrDragStartOnAnAnchorStartsARoute) {
     const route_start::Outcome out = route_start::widget(Frame{drawing, in, p.recording, p.style});
     EXPECT_TRUE(out.handled);
     ASSERT_TRUE(out.transition && out.transition->tool());
-    EXPECT_EQ(out.transition->tool()->kind(), ToolKind::Route);
+    const auto* started = std::get_if<route::RouteTool>(&out.transition->tool()->value);
+    ASSERT_NE(started, nullptr);
+    // Routing from p1 with the head on its anchor, not the press.
+    EXPECT_EQ(started->phase, (route::RoutePhase{route::route_phase::Routing{{}, {-15.0f, 30.0f}, PinId{1}}}));
+    EXPECT_TRUE(started->return_to_select);
+    EXPECT_TRUE(started->preview.empty());
+    EXPECT_FALSE(started->cache);
   }
 }
 

@@ -68,13 +68,14 @@ TEST(ToolFor, RecallsTheFirstSelectionThatStillStands) {
        {chosen(deletable::Shapes{{block(2), block(9), block(1)}})},
        [](const Tool& t) {
          auto* m = std::get_if<select::MultiSelect>(&t.value);
-         return m && m->selected == std::vector<ShapeId>{block(2), block(1)};
+         auto* selected = m ? std::get_if<select::multi_select::Selected>(&m->phase) : nullptr;
+         return selected && selected->shapes == std::vector<ShapeId>{block(2), block(1)};
        }},
       {"a marked route: edit it at the mark",
        {chosen(deletable::Route{RouteId{1}}, mark)},
        [](const Tool& t) {
          auto* e = std::get_if<route::EditRoute>(&t.value);
-         return e && e->route == RouteId{1} && e->mark == geom::Pos2{90, 30} && !e->dragging;
+         return e && e->route() == RouteId{1} && e->mark() == geom::Pos2{90, 30} && !e->dragging();
        }},
       {"a route without its mark, or a missing one, yields nothing",
        {chosen(deletable::Route{RouteId{1}}), chosen(deletable::Route{RouteId{5}}, mark)},

@@ -81,8 +81,7 @@ TEST(Tool, SelectionByState) {
   using editor::shape::deletable::Shapes;
   const ShapeId block{ShapeKind::Block, 9};
   const ShapeId port{ShapeKind::Port, 4};
-  route::EditRoute dragging = route::EditRoute::on(RouteId{3}, {1.0f, 2.0f});
-  dragging.dragging = true;
+  const route::EditRoute dragging{route::edit_route_state::PointDrag{std::nullopt, {1.0f, 2.0f}, RouteId{3}}};
   struct Case {
     Tool tool;
     std::optional<Deletable> selection;
