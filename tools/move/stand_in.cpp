@@ -24,5 +24,16 @@ std::optional<Transition> widget(MoveLabel&, const Frame& frame) { return paint_
 void preview(MoveBlock&, const Frame&) {}
 void preview(MovePin&, const Frame&) {}
 void preview(MoveMultiPin&, const Frame&) {}
+std::optional<std::uint32_t> drop_candidate(const Drawing&, PinId, PinSide, float) { return std::nullopt; }
+std::vector<PinDragRequest> MoveMultiPin::moves(const MoveMultiPin&, const Drawing&) { return {}; }
+
+std::optional<LabelDrag> MoveLabel::drag_from(const Drawing& drawing, RouteId route, doc::id::RouteLabelId label) {
+  const std::optional<editor::widget::auto_route::Wire> wire = drawing.auto_route(route);
+  if (!wire) return std::nullopt;
+  for (const auto& placement : wire->labels) {
+    if (placement.label == label) return LabelDrag{route, label, placement.pos};
+  }
+  return std::nullopt;
+}
 
 }  // namespace tavrendol::tools::move

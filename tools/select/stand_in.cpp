@@ -2,6 +2,8 @@
 // and asks for nothing. Delete this file with the commit that builds them.
 
 #include "editor/widget/display.hpp"
+#include "tools/select/pin_select.hpp"
+#include "tools/select/resize_block.hpp"
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools::select {
@@ -20,13 +22,18 @@ std::optional<Transition> widget(MultiPinSelect&, const Frame& frame) { return p
 std::optional<Transition> widget(ResizeBlock&, const Frame& frame) { return paint_only(frame); }
 void preview(ResizeBlock&, const Frame&) {}
 
-std::optional<Deletable> selection(const SelectPin& tool) { return Deletable{editor::shape::deletable::Pins{{tool.pin}}}; }
+std::optional<Deletable> selection(const SelectPin& tool) {
+  std::optional<Deletable> held;
+  if (tool.pin) held.emplace(Deletable{editor::shape::deletable::Pins{{*tool.pin}}});
+  return held;
+}
 std::optional<Deletable> selection(const MultiPinSelect& tool) {
   return Deletable{editor::shape::deletable::Pins{tool.pins}};
 }
 std::optional<Deletable> selection(const ResizeBlock& tool) {
   std::optional<Deletable> held;
-  if (tool.selected) held.emplace(Deletable{editor::shape::deletable::Shape{*tool.selected}});
+  if (const std::optional<ShapeId> shape = tool.selected())
+    held.emplace(Deletable{editor::shape::deletable::Shape{*shape}});
   return held;
 }
 

@@ -50,19 +50,19 @@ TEST(ToolFor, RecallsTheFirstSelectionThatStillStands) {
        {chosen(deletable::Shape{block(1)})},
        [](const Tool& t) {
          auto* r = std::get_if<select::ResizeBlock>(&t.value);
-         return r && r->selected == block(1);
+         return r && r->selected() == block(1);
        }},
       {"a deleted shape falls through to the next candidate",
        {chosen(deletable::Shape{block(9)}), chosen(deletable::Shape{block(2)})},
        [](const Tool& t) {
          auto* r = std::get_if<select::ResizeBlock>(&t.value);
-         return r && r->selected == block(2);
+         return r && r->selected() == block(2);
        }},
       {"several shapes of which one stands: its one-shape selection",
        {chosen(deletable::Shapes{{block(9), block(1)}})},
        [](const Tool& t) {
          auto* r = std::get_if<select::ResizeBlock>(&t.value);
-         return r && r->selected == block(1);
+         return r && r->selected() == block(1);
        }},
       {"several shapes that stand: multi-select of those",
        {chosen(deletable::Shapes{{block(2), block(9), block(1)}})},
