@@ -14,7 +14,9 @@
 #include <variant>
 #include <vector>
 
+#include "geom/grid_rect.hpp"
 #include "geom/pos2.hpp"
+#include "geom/rect.hpp"
 #include "tools/action.hpp"
 #include "tools/frame.hpp"
 
@@ -26,13 +28,16 @@ struct Marquee {
   std::vector<ShapeId> held;
   geom::Pos2 start;
   geom::Pos2 current;
+  friend bool operator==(const Marquee&, const Marquee&) = default;
 };
 struct Selected {
   std::vector<ShapeId> shapes;
+  friend bool operator==(const Selected&, const Selected&) = default;
 };
 struct Moving {
   std::vector<ShapeId> shapes;
   geom::Vec2 offset;
+  friend bool operator==(const Moving&, const Moving&) = default;
 };
 
 }  // namespace multi_select
@@ -54,10 +59,46 @@ struct MultiSelect {
   static MultiSelect moving(std::vector<ShapeId> shapes) {
     return MultiSelect{multi_select::Moving{std::move(shapes), geom::Vec2{0.0f, 0.0f}}};
   }
+  friend bool operator==(const MultiSelect&, const MultiSelect&) = default;
 };
-std::optional<Transition> widget(MultiSelect& tool, const Frame& frame);
+// Grows the drag offset by the frame's motion and previews the wires the
+// group disturbs at the grid-snapped offset; only while moving.
 void preview(MultiSelect& tool, const Frame& frame);
+std::optional<Transition> widget(MultiSelect& tool, const Frame& frame);
 // The selected shapes while selected; none while the band or the drag runs.
 std::optional<Deletable> selection(const MultiSelect& tool);
+
+
+// --- drawing and geometry shared with the move tools ---------------------------
+
+// Canvas units.
+inline constexpr float GRID = 15.0f;
+// The frame around selected shapes: this far outside their bounds.
+inline constexpr float FRAME_MARGIN = 22.5f;
+inline constexpr float FRAME_RADIUS = 1.875f;
+inline constexpr float FRAME_WIDTH = 1.0f;
+// A refused move: diagonals this far apart along x, this wide, then the
+// outline.
+inline constexpr float REFUSED_HATCH_STEP = 7.5f;
+inline constexpr float REFUSED_HATCH_WIDTH = 2.0f;
+inline constexpr float REFUSED_OUTLINE_WIDTH = 1.5f;
+
+// Each coordinate to the nearest multiple of 15, halves away from zero.
+geom::Vec2 snap_offset(geom::Vec2 offset) noexcept;
+
+// The rectangle between two corners given in any order.
+geom::Rect band_of(geom::Pos2 a, geom::Pos2 b) noexcept;
+
+// The shapes a band holds whole, borders included: the candidates in draw
+// order, then the areas (the candidates never hold areas).
+std::vector<ShapeId> enclosed(const Drawing& drawing, const geom::Rect& band);
+
+// The frame around the bounds of selected shapes.
+void draw_selection_frame(const Style& style, const geom::Rect& bounds);
+
+// A rectangle where a move would overlap what stands there (grid units):
+// hatched with rising diagonals clipped to it, then outlined, in the refused
+// move's colour; a rectangle without width or height is only outlined.
+void draw_refused_move(const Style& style, const geom::GridRect& rect);
 
 }  // namespace tavrendol::tools::select
