@@ -4,11 +4,17 @@
 // drawing it onto the page and serialising the file.
 //
 // Every run starts from a fresh presentation, as each page of the export
-// does.
+// does. Both sides run warm: the grid is rendered once before anything is
+// timed, so that neither pays for filling the shaper's caches. Page faults
+// are counted because first touches of fresh memory are a large part of
+// both sides' time on a virtual machine.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -43,24 +49,47 @@ struct Grid {
   PdfRequest request() { return PdfRequest{title_block(), std::nullopt, index.view(head), theme, shaper, 0}; }
 };
 
-Grid& grid() {
+long page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+Grid& grid_unwarmed() {
   static Grid g;
   return g;
+}
+
+const export_::svg::RenderedLevel& grid_level();
+
+Grid& grid() {
+  grid_level();
+  return grid_unwarmed();
 }
 
 void BM_ExportPdfGrid(benchmark::State& state) {
   Grid& g = grid();
   std::size_t size = 0, allocated = 0;
+  long faults = 0;
   for (auto _ : state) {
     const std::size_t before = bench_support::allocations;
+    const long faults_before = page_faults();
     auto bytes = export_pdf(g.request());
     if (!bytes) std::abort();
+    faults = page_faults() - faults_before;
     allocated = bench_support::allocations - before;
     size = bytes->size();
     benchmark::DoNotOptimize(bytes->data());
   }
   state.counters["pdf_bytes"] = static_cast<double>(size);
   state.counters["allocations"] = static_cast<double>(allocated);
+  state.counters["page_faults"] = static_cast<double>(faults);
 }
 BENCHMARK(BM_ExportPdfGrid)->Unit(benchmark::kMillisecond);
 
@@ -68,20 +97,53 @@ BENCHMARK(BM_ExportPdfGrid)->Unit(benchmark::kMillisecond);
 void BM_RenderSvgGrid(benchmark::State& state) {
   Grid& g = grid();
   std::size_t size = 0;
+  long faults = 0;
   for (auto _ : state) {
+    const long faults_before = page_faults();
     editor::presentation::Presentation presentation;
     const std::string svg = export_::svg::render_svg(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
+    faults = page_faults() - faults_before;
     size = svg.size();
     benchmark::DoNotOptimize(svg.data());
   }
   state.counters["svg_bytes"] = static_cast<double>(size);
+  state.counters["page_faults"] = static_cast<double>(faults);
 }
 BENCHMARK(BM_RenderSvgGrid)->Unit(benchmark::kMillisecond);
 
-// The stages of the page.
+// Both exports in turn, so that a shared machine's changing load hits both
+// alike; the fastest run of each (thread CPU time) and their ratio.
+void BM_PdfOverSvg(benchmark::State& state) {
+  Grid& g = grid();
+  double pdf = 1e30, svg = 1e30;
+  for (auto _ : state) {
+    double t = thread_cpu_ms();
+    {
+      editor::presentation::Presentation presentation;
+      const std::string text = export_::svg::render_svg(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
+      benchmark::DoNotOptimize(text.data());
+    }
+    svg = std::min(svg, thread_cpu_ms() - t);
+    t = thread_cpu_ms();
+    {
+      auto bytes = export_pdf(g.request());
+      if (!bytes) std::abort();
+      benchmark::DoNotOptimize(bytes->data());
+    }
+    pdf = std::min(pdf, thread_cpu_ms() - t);
+  }
+  state.counters["svg_ms"] = svg;
+  state.counters["pdf_ms"] = pdf;
+  state.counters["ratio"] = pdf / svg;
+}
+BENCHMARK(BM_PdfOverSvg)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The stages of the page. The export reads and draws in one pass
+// (BM_StageReadAndDraw); reading into a whole tree and drawing that tree are
+// also timed apart.
 const export_::svg::RenderedLevel& grid_level() {
   static const export_::svg::RenderedLevel level = [] {
-    Grid& g = grid();
+    Grid& g = grid_unwarmed();
     editor::presentation::Presentation presentation;
     return export_::svg::render_level(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
   }();
@@ -98,10 +160,15 @@ void BM_StageRender(benchmark::State& state) {
 }
 BENCHMARK(BM_StageRender)->Unit(benchmark::kMillisecond);
 
+// In place, as the export reads the text it has just rendered.
 void BM_StageParse(benchmark::State& state) {
   const std::string& svg = grid_level().svg;
+  std::string text = svg;
   for (auto _ : state) {
-    auto tree = parse_svg(svg);
+    state.PauseTiming();
+    text.assign(svg);
+    state.ResumeTiming();
+    auto tree = parse_svg_in_place(text);
     if (!tree) std::abort();
     benchmark::DoNotOptimize(tree->items.data());
   }
@@ -119,10 +186,34 @@ void BM_StageBridge(benchmark::State& state) {
     if (!draw_render_tree(page.surface, tree, tree.width, tree.height)) std::abort();
     page.surface.pop_transform();
     page.surface.finish();
-    benchmark::DoNotOptimize(page.surface.compressed().data());
+    benchmark::DoNotOptimize(page.surface.compressed_size());
   }
 }
 BENCHMARK(BM_StageBridge)->Unit(benchmark::kMillisecond);
+
+// What the export does: the text read in place and drawn item by item as
+// it is read, onto a compressing page surface.
+void BM_StageReadAndDraw(benchmark::State& state) {
+  const std::string& svg = grid_level().svg;
+  const PageLayout layout = PageLayout::of(grid_level().extent, 67.0f);
+  std::string text = svg;
+  for (auto _ : state) {
+    state.PauseTiming();
+    text.assign(svg);
+    state.ResumeTiming();
+    auto items = SvgItems::open_in_place(text);
+    if (!items) std::abort();
+    PdfDocument document{EXPORT_SETTINGS};
+    PdfPage page = *document.start_page(layout.width, layout.height);
+    page.surface.push_transform(Transform{layout.scale, 0, 0, layout.scale, layout.origin.x, layout.origin.y});
+    const float width = items->width(), height = items->height();
+    if (!draw_svg_items(page.surface, std::move(*items), width, height)) std::abort();
+    page.surface.pop_transform();
+    page.surface.finish();
+    benchmark::DoNotOptimize(page.surface.compressed_size());
+  }
+}
+BENCHMARK(BM_StageReadAndDraw)->Unit(benchmark::kMillisecond);
 
 void BM_StageSerialise(benchmark::State& state) {
   const RenderTree tree = *parse_svg(grid_level().svg);

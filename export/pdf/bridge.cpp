@@ -1,6 +1,8 @@
 #include "export/pdf/bridge.hpp"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace tavrendol::export_::pdf {
 
@@ -11,26 +13,27 @@ class Painter {
   explicit Painter(PdfSurface& s) : s_(s) {}
 
   void tree(const RenderTree& t, float opacity) {
-    // Consecutive items under the same transform share one push.
-    std::optional<std::uint32_t> pushed;
-    auto use = [&](std::uint32_t index) {
-      if (pushed == index) return;
-      if (pushed) s_.pop_transform();
-      pushed = index;
-      s_.push_transform(t.transforms[index]);
-    };
-    for (const Item& item : t.items) {
-      if (const PathItem* p = std::get_if<PathItem>(&item)) {
-        if (!visible(p->style, opacity)) continue;
-        use(p->transform);
-        path(t, *p, opacity);
-      } else {
-        const ImageItem& i = std::get<ImageItem>(item);
-        use(i.transform);
-        image(i, opacity);
-      }
+    for (const Item& item : t.items) this->item(t, item, opacity);
+    end();
+  }
+
+  // One item of a tree; consecutive items under the same transform share one
+  // push, so the last push stays open until `end`.
+  void item(const RenderTree& t, const Item& item, float opacity) {
+    if (const PathItem* p = std::get_if<PathItem>(&item)) {
+      if (!visible(p->style, opacity)) return;
+      use(t, p->transform);
+      path(t, *p, opacity);
+    } else {
+      const ImageItem& i = std::get<ImageItem>(item);
+      use(t, i.transform);
+      image(i, opacity);
     }
-    if (pushed) s_.pop_transform();
+  }
+
+  void end() {
+    if (pushed_) s_.pop_transform();
+    pushed_.reset();
   }
 
  private:
@@ -39,6 +42,13 @@ class Painter {
     return st.stroke && st.stroke_width > 0.0f && st.stroke_opacity * opacity > 0.0f;
   }
   static bool visible(const PaintStyle& st, float opacity) { return fills(st, opacity) || strokes(st, opacity); }
+
+  void use(const RenderTree& t, std::uint32_t index) {
+    if (pushed_ == index) return;
+    if (pushed_) s_.pop_transform();
+    pushed_ = index;
+    s_.push_transform(t.transforms[index]);
+  }
 
   void path(const RenderTree& t, const PathItem& p, float opacity) {
     const PaintStyle& st = p.style;
@@ -98,20 +108,24 @@ class Painter {
       s_.set_fill_opacity(alpha);
       s_.image(*raster, 0.0f, 0.0f, natural_w, natural_h);
     } else {
-      tree(*std::get<std::shared_ptr<const RenderTree>>(i.content), alpha);
+      Painter(s_).tree(*std::get<std::shared_ptr<const RenderTree>>(i.content), alpha);
     }
     s_.pop_transform();
     s_.pop_transform();
   }
 
   PdfSurface& s_;
+  std::optional<std::uint32_t> pushed_;  // the transform pushed last, still open
 };
+
+bool usable(float width, float height) {
+  return std::isfinite(width) && std::isfinite(height) && width > 0.0f && height > 0.0f;
+}
 
 }  // namespace
 
 std::expected<void, Error> draw_render_tree(PdfSurface& surface, const RenderTree& tree, float width, float height) {
-  const bool good = std::isfinite(width) && std::isfinite(height) && width > 0.0f && height > 0.0f;
-  if (!good) return std::unexpected(Error{error::DegenerateSize{width, height}});
+  if (!usable(width, height)) return std::unexpected(Error{error::DegenerateSize{width, height}});
   // About a dozen bytes per point and a few per verb and item: reserving
   // costs nothing until written, and the stream is not copied as it grows.
   surface.reserve(tree.points.size() * 12 + tree.verbs.size() * 3 + tree.items.size() * 16);
@@ -119,6 +133,17 @@ std::expected<void, Error> draw_render_tree(PdfSurface& surface, const RenderTre
   const bool stretched = width != tree.width || height != tree.height;
   if (stretched) surface.push_transform(Transform::scale(width / tree.width, height / tree.height));
   painter.tree(tree, 1.0f);
+  if (stretched) surface.pop_transform();
+  return {};
+}
+
+std::expected<void, Error> draw_svg_items(PdfSurface& surface, SvgItems svg, float width, float height) {
+  if (!usable(width, height)) return std::unexpected(Error{error::DegenerateSize{width, height}});
+  Painter painter(surface);
+  const bool stretched = width != svg.width() || height != svg.height();
+  if (stretched) surface.push_transform(Transform::scale(width / svg.width(), height / svg.height()));
+  std::move(svg).read([&](const RenderTree& tree, const Item& item) { painter.item(tree, item, 1.0f); });
+  painter.end();
   if (stretched) surface.pop_transform();
   return {};
 }

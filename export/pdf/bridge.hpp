@@ -7,6 +7,7 @@
 #include "export/pdf/error.hpp"
 #include "export/pdf/render_tree.hpp"
 #include "export/pdf/surface.hpp"
+#include "export/pdf/svg_parse.hpp"
 
 namespace tavrendol::export_::pdf {
 
@@ -14,5 +15,9 @@ namespace tavrendol::export_::pdf {
 // current coordinates, stretched from the tree's own size. Refused when the
 // size is empty or not finite; nothing is drawn then.
 std::expected<void, Error> draw_render_tree(PdfSurface& surface, const RenderTree& tree, float width, float height);
+
+// The same for an SVG's items as they are read: the operators are exactly
+// those of drawing its whole tree, without ever holding that tree.
+std::expected<void, Error> draw_svg_items(PdfSurface& surface, SvgItems svg, float width, float height);
 
 }  // namespace tavrendol::export_::pdf

@@ -94,6 +94,7 @@ class Serialiser {
     if (auto bad = check_destinations()) return std::unexpected(*bad);
     number_objects();
     bodies_.resize(next_);
+    streamed_.resize(next_, nullptr);
 
     std::string kids;
     for (std::size_t i = 0; i < pages_.size(); ++i) kids += fmt::format("{}{} 0 R", i ? " " : "", page_obj_[i]);
@@ -259,9 +260,9 @@ class Serialiser {
 
     if (s.compresses()) {
       if (s.deflate_error() != 0) return Error{error::Deflate{s.deflate_error()}};
-      bodies_[contents] = fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n", s.compressed().size());
-      bodies_[contents] += s.compressed();
-      bodies_[contents] += "\nendstream";
+      // The compressed pieces go straight from the surface into the file.
+      bodies_[contents] = fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n", s.compressed_size());
+      streamed_[contents] = &s;
     } else {
       auto packed = stream(s.content(), "");
       if (!packed) return packed.error();
@@ -315,28 +316,41 @@ class Serialiser {
     return std::nullopt;
   }
 
+  // The file, written once into the buffer it is returned in.
   std::vector<std::uint8_t> write() const {
     std::size_t total = 64;
-    for (const std::string& b : bodies_) total += b.size() + 32;
-    std::string out;
+    for (std::uint32_t n = 1; n < bodies_.size(); ++n) {
+      total += bodies_[n].size() + 32;
+      if (streamed_[n] != nullptr) total += streamed_[n]->compressed_size() + 16;
+    }
+    std::vector<std::uint8_t> out;
     out.reserve(total + 20 * bodies_.size() + 256);
-    out += "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    auto put = [&](std::string_view text) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+      out.insert(out.end(), bytes, bytes + text.size());
+    };
+    put("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
     std::vector<std::size_t> offsets(bodies_.size(), 0);
     for (std::uint32_t n = 1; n < bodies_.size(); ++n) {
       offsets[n] = out.size();
-      out += fmt::format("{} 0 obj\n", n);
-      out += bodies_[n];
-      out += "\nendobj\n";
+      put(fmt::format("{} 0 obj\n", n));
+      put(bodies_[n]);
+      if (const PdfSurface* surface = streamed_[n]) {
+        for (const std::string& piece : surface->compressed()) put(piece);
+        put("\nendstream");
+      }
+      put("\nendobj\n");
     }
     const std::size_t xref = out.size();
-    out += fmt::format("xref\n0 {}\n0000000000 65535 f \n", bodies_.size());
-    for (std::uint32_t n = 1; n < bodies_.size(); ++n) out += fmt::format("{:010} 00000 n \n", offsets[n]);
+    std::string tail = fmt::format("xref\n0 {}\n0000000000 65535 f \n", bodies_.size());
+    for (std::uint32_t n = 1; n < bodies_.size(); ++n) tail += fmt::format("{:010} 00000 n \n", offsets[n]);
     const base::Blake3Digest id = base::blake3(metadata_.identifier);
     std::string hex;
     format::append_hex_string(hex, id);
-    out += fmt::format("trailer\n<< /Size {} /Root 1 0 R /Info 3 0 R /ID [{} {}] >>\nstartxref\n{}\n%%EOF\n",
-                       bodies_.size(), hex, hex, xref);
-    return std::vector<std::uint8_t>(out.begin(), out.end());
+    tail += fmt::format("trailer\n<< /Size {} /Root 1 0 R /Info 3 0 R /ID [{} {}] >>\nstartxref\n{}\n%%EOF\n",
+                        bodies_.size(), hex, hex, xref);
+    put(tail);
+    return out;
   }
 
   const std::vector<PdfPage>& pages_;
@@ -349,6 +363,8 @@ class Serialiser {
   std::map<const RasterImage*, std::uint32_t> image_obj_;
   std::map<const PdfFont*, std::uint32_t> font_obj_;
   std::vector<std::string> bodies_;
+  // Per object: the surface whose compressed content follows its body.
+  std::vector<const PdfSurface*> streamed_;
 };
 
 }  // namespace

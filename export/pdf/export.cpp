@@ -95,10 +95,12 @@ struct Pages {
     page_of_path.insert_or_assign(scoped.path.ids, scoped.page);
 
     editor::presentation::Presentation presentation;
-    const svg::RenderedLevel level = svg::render_level(theme, request.layout, request.view.document,
-                                                       request.view.index, scoped.path.ids, presentation);
-    auto tree = parse_svg(level.svg);
-    if (!tree) return std::unexpected(failure(tree.error().message()));
+    svg::RenderedLevel level = svg::render_level(theme, request.layout, request.view.document, request.view.index,
+                                                 scoped.path.ids, presentation);
+    // Read in place and drawn as it is read: a large page's SVG is neither
+    // copied nor held as a whole render tree.
+    auto items = SvgItems::open_in_place(level.svg);
+    if (!items) return std::unexpected(failure(items.error().message()));
 
     const PageLayout layout = PageLayout::of(level.extent, sizes.band());
     auto started = document.start_page(layout.width, layout.height);
@@ -119,7 +121,8 @@ struct Pages {
     }
 
     surface.push_transform(Transform{layout.scale, 0.0f, 0.0f, layout.scale, layout.origin.x, layout.origin.y});
-    if (auto drawn = draw_render_tree(surface, *tree, tree->width, tree->height); !drawn) {
+    const float width = items->width(), height = items->height();
+    if (auto drawn = draw_svg_items(surface, std::move(*items), width, height); !drawn) {
       if (std::holds_alternative<error::DegenerateSize>(drawn.error().value))
         return std::unexpected(failure("the rendered scope has no extent"));
       return std::unexpected(failure(drawn.error().message()));

@@ -4,10 +4,54 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/utf8.hpp"
 
 namespace tavrendol::export_::pdf::format {
+
+namespace {
+
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digits of a number scaled by 10^DECIMALS: the whole part, then the
+// fraction without its trailing zeros. The scaled integer is written once,
+// two digits at a time from the right, with at least one whole digit.
+template <int DECIMALS>
+char* write_scaled(char* out, std::uint64_t scaled) {
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  while (scaled >= 100) {
+    const std::uint64_t pair = scaled % 100;
+    scaled /= 100;
+    p -= 2;
+    std::memcpy(p, DIGIT_PAIRS + 2 * pair, 2);
+  }
+  if (scaled >= 10) {
+    p -= 2;
+    std::memcpy(p, DIGIT_PAIRS + 2 * scaled, 2);
+  } else {
+    *--p = static_cast<char>('0' + scaled);
+  }
+  while (end - p <= DECIMALS) *--p = '0';
+  const char* const point = end - DECIMALS;
+  const char* last = end;
+  while (last > point && last[-1] == '0') --last;
+  const std::size_t whole = static_cast<std::size_t>(point - p);
+  std::memcpy(out, p, whole);
+  out += whole;
+  if (last == point) return out;
+  *out++ = '.';
+  const std::size_t fraction = static_cast<std::size_t>(last - point);
+  std::memcpy(out, point, fraction);
+  return out + fraction;
+}
+
+}  // namespace
 
 char* write_number(char* out, float value) {
   if (!std::isfinite(value) || value == 0.0f) {
@@ -17,29 +61,21 @@ char* write_number(char* out, float value) {
   const double magnitude = std::fabs(static_cast<double>(value));
   if (magnitude >= 0.01 && magnitude < 1e9) {
     // Decimals down to a ten-thousandth of a unit, fewer where the float
-    // itself holds no more: integer arithmetic gives the digits.
+    // itself holds no more: integer arithmetic gives the digits. The scaled
+    // magnitude is below 1e13, so truncating it to an integer is exact and
+    // its fraction is exactly what is left: rounding half away from zero
+    // without a call into the maths library on the hottest path of a page.
     const int decimals = magnitude < 100.0 ? 4 : magnitude < 10000.0 ? 3 : 2;
-    constexpr std::int64_t TENS[] = {1, 10, 100, 1000, 10000};
-    const std::int64_t unit = TENS[decimals];
-    const std::int64_t scaled = static_cast<std::int64_t>(std::round(magnitude * static_cast<double>(unit)));
-    const std::int64_t whole = scaled / unit;
-    std::int64_t frac = scaled % unit;
+    const double unit = decimals == 4 ? 10000.0 : decimals == 3 ? 1000.0 : 100.0;
+    const double x = magnitude * unit;
+    std::uint64_t scaled = static_cast<std::uint64_t>(x);
+    if (x - static_cast<double>(scaled) >= 0.5) ++scaled;
     if (value < 0.0f) *out++ = '-';
-    out = std::to_chars(out, out + 24, whole).ptr;
-    if (frac != 0) {
-      int length = decimals;
-      while (frac % 10 == 0) {
-        frac /= 10;
-        --length;
-      }
-      *out++ = '.';
-      for (int k = length - 1; k >= 0; --k) {
-        out[k] = static_cast<char>('0' + frac % 10);
-        frac /= 10;
-      }
-      out += length;
+    switch (decimals) {
+      case 4: return write_scaled<4>(out, scaled);
+      case 3: return write_scaled<3>(out, scaled);
+      default: return write_scaled<2>(out, scaled);
     }
-    return out;
   }
   char* end = std::to_chars(out, out + MAX_NUMBER_LENGTH, value, std::chars_format::fixed).ptr;
   if (end == out) {

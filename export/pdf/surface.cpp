@@ -21,16 +21,22 @@ struct PdfSurface::Deflater {
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  // Compresses the input into `out`, to the end when finishing.
-  void run(std::string_view in, std::string& out, bool finish) {
+  // Compresses the input onto the pieces, to the end when finishing. Each
+  // piece is filled to its capacity before the next one is started.
+  void run(std::string_view in, std::vector<std::string>& out, bool finish) {
     if (error != Z_OK) return;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());
     for (;;) {
-      const std::size_t room = std::max<std::size_t>(deflateBound(&z, z.avail_in), 4096);
-      const std::size_t at = out.size();
+      if (out.empty() || out.back().size() == out.back().capacity()) {
+        out.emplace_back();
+        out.back().reserve(PIECE);
+      }
+      std::string& piece = out.back();
+      const std::size_t at = piece.size();
+      const std::size_t room = piece.capacity() - at;
       int code = Z_OK;
-      out.resize_and_overwrite(at + room, [&](char* p, std::size_t) {
+      piece.resize_and_overwrite(at + room, [&](char* p, std::size_t) {
         z.next_out = reinterpret_cast<Bytef*>(p + at);
         z.avail_out = static_cast<uInt>(room);
         code = deflate(&z, finish ? Z_FINISH : Z_NO_FLUSH);
@@ -65,6 +71,12 @@ void PdfSurface::flush(bool finish) {
   if (!deflater_) return;
   deflater_->run(content_, packed_, finish);
   content_.clear();
+}
+
+std::size_t PdfSurface::compressed_size() const noexcept {
+  std::size_t size = 0;
+  for (const std::string& piece : packed_) size += piece.size();
+  return size;
 }
 
 int PdfSurface::deflate_error() const noexcept { return deflater_ ? deflater_->error : 0; }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,8 +91,11 @@ class PdfSurface {
   // compressed yet.
   const std::string& content() const noexcept { return content_; }
   bool compresses() const noexcept { return deflater_ != nullptr; }
-  // The zlib stream of a finished compressing surface.
-  const std::string& compressed() const noexcept { return packed_; }
+  // The zlib stream of a finished compressing surface, in pieces to be
+  // written one after the other: a large page's stream is never copied to
+  // grow it.
+  std::span<const std::string> compressed() const noexcept { return packed_; }
+  std::size_t compressed_size() const noexcept;
   // zlib's error code when compressing failed, else 0.
   int deflate_error() const noexcept;
   // Room for that many more bytes of content, so that a large drawing does
@@ -118,6 +122,7 @@ class PdfSurface {
   };
   struct Deflater;
   static constexpr std::size_t FLUSH_AT = 256 * 1024;
+  static constexpr std::size_t PIECE = 1024 * 1024;
   void flush(bool finish);
   void number(float v);
   // At most six numbers, each followed by a blank.
@@ -127,7 +132,7 @@ class PdfSurface {
   float width_, height_;
   std::string content_;
   std::unique_ptr<Deflater> deflater_;
-  std::string packed_;
+  std::vector<std::string> packed_;
   bool finished_ = false;
   State state_;
   std::vector<State> saved_;

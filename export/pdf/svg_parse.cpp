@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "base/base64.hpp"
@@ -54,20 +55,32 @@ struct Attrs {
 
 class Reader {
  public:
+  using Each = std::function<void(const RenderTree&, const Item&)>;
+
   explicit Reader(int depth) : depth_(depth) {}
 
   std::expected<RenderTree, Error> read(std::string_view text) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result result =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    return read(doc, doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8),
+                text.size());
+  }
+
+  // The text's bytes become the parser's buffer; they must outlive the read.
+  std::expected<RenderTree, Error> read_in_place(char* text, std::size_t size) {
+    pugi::xml_document doc;
+    return read(doc, doc.load_buffer_inplace(text, size, pugi::parse_default, pugi::encoding_utf8), size);
+  }
+
+  // Checks the document element and its size and sets up the root's
+  // context; nothing below the root is read yet.
+  std::expected<void, Error> open(const pugi::xml_document& doc, const pugi::xml_parse_result& result) {
     if (!result)
       return std::unexpected(Error{error::Xml{result.description(), static_cast<std::size_t>(result.offset)}});
-    const pugi::xml_node root = doc.document_element();
-    if (local_name(root.name()) != "svg") return std::unexpected(Error{error::NotSvg{root.name()}});
+    root_ = doc.document_element();
+    if (local_name(root_.name()) != "svg") return std::unexpected(Error{error::NotSvg{root_.name()}});
 
     Attrs a;
-    Context ctx;
-    collect(root, a, ctx);
+    collect(root_, a, root_ctx_);
     std::optional<std::vector<float>> vb = a.view_box.empty() ? std::nullopt : syn::number_list(a.view_box);
     if (vb && (vb->size() != 4 || !((*vb)[2] > 0.0f) || !((*vb)[3] > 0.0f) || !std::isfinite((*vb)[2]) ||
                !std::isfinite((*vb)[3])))
@@ -99,12 +112,9 @@ class Reader {
 
     tree_.width = *w;
     tree_.height = *h;
-    // Path data is most of a large SVG; a point takes well over four bytes of
-    // text. Reserved memory is only touched as it fills.
-    tree_.points.reserve(text.size() / 8);
-    tree_.verbs.reserve(text.size() / 8);
     AspectRatio aspect;
     if (auto ar = syn::aspect_ratio(a.aspect); ar && !a.aspect.empty()) aspect = *ar;
+    Context& ctx = root_ctx_;
     ctx.matrix = vb ? fit_box((*vb)[0], (*vb)[1], (*vb)[2], (*vb)[3], aspect, 0.0f, 0.0f, *w, *h) : Transform{};
     ctx.viewport_w = vb ? (*vb)[2] : *w;
     ctx.viewport_h = vb ? (*vb)[3] : *h;
@@ -112,11 +122,47 @@ class Reader {
     ctx.transform = 0;
     if (!a.transform.empty())
       if (auto t = syn::transform_list(a.transform)) push_matrix(ctx, *t);
-    if (!hidden_) children(root, ctx);
+    root_hidden_ = hidden_;
+    return {};
+  }
+
+  float width() const noexcept { return tree_.width; }
+  float height() const noexcept { return tree_.height; }
+
+  // Reads everything below the root of an opened document into the tree.
+  RenderTree walk(std::size_t text_size) {
+    // Path data is most of a large SVG; a point takes well over four bytes of
+    // text. Reserved memory is only touched as it fills.
+    tree_.points.reserve(text_size / 8);
+    tree_.verbs.reserve(text_size / 8);
+    if (!root_hidden_) children(root_, root_ctx_);
     return std::move(tree_);
   }
 
+  // The same walk, handing each item over as soon as it is read; the tree
+  // then holds that item's geometry only, so it stays small.
+  void walk(const Each& each) {
+    each_ = &each;
+    if (!root_hidden_) children(root_, root_ctx_);
+    each_ = nullptr;
+  }
+
  private:
+  std::expected<RenderTree, Error> read(const pugi::xml_document& doc, const pugi::xml_parse_result& result,
+                                        std::size_t text_size) {
+    if (auto opened = open(doc, result); !opened) return std::unexpected(std::move(opened.error()));
+    return walk(text_size);
+  }
+
+  void add(Item item) {
+    tree_.items.emplace_back(std::move(item));
+    if (each_ == nullptr) return;
+    (*each_)(tree_, tree_.items.back());
+    tree_.items.clear();
+    tree_.verbs.clear();
+    tree_.points.clear();
+  }
+
   void push_matrix(Context& ctx, const Transform& t) {
     ctx.matrix = then(ctx.matrix, t);
     ctx.transform = static_cast<std::uint32_t>(tree_.transforms.size());
@@ -427,7 +473,7 @@ class Reader {
     if (kind == Kind::Line) item.style.fill.reset();
     item.style.fill_opacity *= ctx.opacity;
     item.style.stroke_opacity *= ctx.opacity;
-    tree_.items.emplace_back(std::move(item));
+    add(std::move(item));
   }
 
   // The bytes of a data URL, base64 or percent-encoded, with its media type.
@@ -490,7 +536,7 @@ class Reader {
     std::string why;
     auto data = data_url(a.href, why);
     if (!data) return skipped_image(why);
-    const auto& [media, bytes] = *data;
+    auto& [media, bytes] = *data;
     static constexpr std::uint8_t PNG_SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const bool png_bytes = bytes.size() >= 8 && std::memcmp(bytes.data(), PNG_SIGNATURE, 8) == 0;
     ImageItem item;
@@ -503,8 +549,7 @@ class Reader {
       item.content = std::move(*decoded);
     } else if (media == "image/svg+xml" || (media.empty() && !png_bytes)) {
       if (depth_ >= MAX_IMAGE_NESTING) return skipped_image("SVG images nest too deeply");
-      const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      auto nested = Reader(depth_ + 1).read(text);
+      auto nested = Reader(depth_ + 1).read_in_place(reinterpret_cast<char*>(bytes.data()), bytes.size());
       if (!nested) return skipped_image(nested.error().message());
       natural_w = nested->width;
       natural_h = nested->height;
@@ -522,11 +567,15 @@ class Reader {
     if (auto ar = syn::aspect_ratio(a.aspect); ar && !a.aspect.empty()) item.aspect = *ar;
     item.opacity = ctx.opacity;
     item.transform = ctx.transform;
-    tree_.items.emplace_back(std::move(item));
+    add(std::move(item));
   }
 
   int depth_;
   RenderTree tree_;
+  pugi::xml_node root_;
+  Context root_ctx_;
+  bool root_hidden_ = false;
+  const Each* each_ = nullptr;
   bool hidden_ = false;
   bool pending_fill_current_ = false;
   bool pending_stroke_current_ = false;
@@ -555,5 +604,35 @@ Transform fit_box(float vx, float vy, float vw, float vh, AspectRatio aspect, fl
 }
 
 std::expected<RenderTree, Error> parse_svg(std::string_view text) { return Reader(0).read(text); }
+
+std::expected<RenderTree, Error> parse_svg_in_place(std::string& text) {
+  return Reader(0).read_in_place(text.data(), text.size());
+}
+
+struct SvgItems::State {
+  pugi::xml_document doc;
+  Reader reader{0};
+};
+
+SvgItems::SvgItems(std::unique_ptr<State> state) : state_(std::move(state)) {}
+SvgItems::~SvgItems() = default;
+SvgItems::SvgItems(SvgItems&&) noexcept = default;
+SvgItems& SvgItems::operator=(SvgItems&&) noexcept = default;
+
+std::expected<SvgItems, Error> SvgItems::open_in_place(std::string& text) {
+  auto state = std::make_unique<State>();
+  const pugi::xml_parse_result result =
+      state->doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (auto opened = state->reader.open(state->doc, result); !opened) return std::unexpected(std::move(opened.error()));
+  return SvgItems(std::move(state));
+}
+
+float SvgItems::width() const noexcept { return state_->reader.width(); }
+float SvgItems::height() const noexcept { return state_->reader.height(); }
+
+void SvgItems::read(const std::function<void(const RenderTree&, const Item&)>& each) && {
+  state_->reader.walk(each);
+  state_.reset();
+}
 
 }  // namespace tavrendol::export_::pdf

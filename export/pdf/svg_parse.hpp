@@ -11,6 +11,9 @@
 // depth, and PNG images are decoded under the pixel bound of png.hpp.
 
 #include <expected>
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "export/pdf/error.hpp"
@@ -25,5 +28,34 @@ inline constexpr int MAX_IMAGE_NESTING = 8;
 // and byte offset), a document element other than svg, and an svg without a
 // positive finite size. Images that cannot be read are skipped with a warning.
 std::expected<RenderTree, Error> parse_svg(std::string_view text);
+
+// The same, with the text's own bytes as the parser's buffer: a large page's
+// SVG is read without a copy of it. The text is left unspecified.
+std::expected<RenderTree, Error> parse_svg_in_place(std::string& text);
+
+// An SVG text read in place and checked (the same refusals as parse_svg),
+// whose items are then handed over one at a time as they are read: a page's
+// whole render tree is never held, which for a large page is most of the
+// reading's memory. The text must outlive it.
+class SvgItems {
+ public:
+  static std::expected<SvgItems, Error> open_in_place(std::string& text);
+  ~SvgItems();
+  SvgItems(SvgItems&&) noexcept;
+  SvgItems& operator=(SvgItems&&) noexcept;
+
+  float width() const noexcept;
+  float height() const noexcept;
+
+  // Calls `each` with every item in document order, as parse_svg's tree
+  // holds them; the tree passed along holds that item's geometry and every
+  // transform read so far (the item's indices point into it). Reads once.
+  void read(const std::function<void(const RenderTree&, const Item&)>& each) &&;
+
+ private:
+  struct State;
+  explicit SvgItems(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace tavrendol::export_::pdf

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -15,13 +16,13 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-void skip_space(std::string_view& s) {
+[[gnu::always_inline]] inline void skip_space(std::string_view& s) {
   std::size_t i = 0;
   while (i < s.size() && is_space(s[i])) ++i;
   s.remove_prefix(i);
 }
 
-void skip_space_comma(std::string_view& s) {
+[[gnu::always_inline]] inline void skip_space_comma(std::string_view& s) {
   skip_space(s);
   if (!s.empty() && s.front() == ',') {
     s.remove_prefix(1);
@@ -29,27 +30,82 @@ void skip_space_comma(std::string_view& s) {
   }
 }
 
+// Powers of ten that a double holds exactly, and the nearest doubles to their
+// reciprocals.
+constexpr double EXACT_TENS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double TENTHS[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+                             1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+
+// The 29 mantissa bits of a double that a float drops, and their value at a
+// point halfway between two floats.
+constexpr std::uint64_t DROPPED = (std::uint64_t{1} << 29) - 1, HALF = std::uint64_t{1} << 28;
+
+std::uint64_t dropped_bits(double d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits & DROPPED;
+}
+
 // A number as SVG writes it: sign, digits with an optional point, an optional
 // exponent; "inf" and "nan" are not numbers here.
-std::optional<float> read_number(std::string_view& s) {
+//
+// Path data is mostly short plain decimals ("34.504395"), read here without
+// the general conversion: up to 15 significant digits are an exact integer
+// in a double and the power of ten is exact too, so one division gives the
+// correctly rounded double. Rounding that to a float gives the correctly
+// rounded float unless the double lies exactly halfway between two floats
+// (float halfway points are doubles, and rounding never moves a value across
+// one); that case and every other form go through from_chars. Before the
+// division comes a product with the reciprocal, within two units in the last
+// place of the exact value: unless that lands within four units of a halfway
+// point, it lies on the same side of every halfway point as the exact value
+// and rounds to the same float.
+//
+// The value comes back through a reference: returned in an optional, it made
+// the hot loop of path data wait on a store of the flag byte.
+[[gnu::always_inline]] inline bool read_number(std::string_view& s, float& out) {
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::uint64_t mantissa = 0;
+  int significant = 0;  // digits from the first non-zero one
+  int fraction = 0;     // digits after the point
+  auto digit = [&](char c) {
+    if (mantissa == 0 && c == '0') return;
+    if (++significant <= 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+  };
   const std::size_t digits_from = i;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) digit(s[i]);
   bool any = i > digits_from;
   if (i < s.size() && s[i] == '.') {
     ++i;
     const std::size_t frac = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) digit(s[i]);
+    fraction = static_cast<int>(i - frac);
     any = any || i > frac;
   }
-  if (!any) return std::nullopt;
+  if (!any) return false;
+  bool exponent = false;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     std::size_t j = i + 1;
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
     const std::size_t exp_from = j;
     while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
-    if (j > exp_from) i = j;  // "1em" keeps its unit
+    if (j > exp_from) {  // "1em" keeps its unit
+      i = j;
+      exponent = true;
+    }
+  }
+  if (!exponent && significant <= 15 && fraction <= 22) {
+    double near = static_cast<double>(mantissa) * TENTHS[fraction];
+    if (dropped_bits(near) - (HALF - 4) <= 8) near = static_cast<double>(mantissa) / EXACT_TENS[fraction];
+    if (dropped_bits(near) != HALF) {
+      const float value = static_cast<float>(near);
+      const bool negative = s[0] == '-';
+      s.remove_prefix(i);
+      out = negative ? -value : value;
+      return true;
+    }
   }
   const char* begin = s.data() + (s[0] == '+' ? 1 : 0);
   float value = 0.0f;
@@ -65,10 +121,27 @@ std::optional<float> read_number(std::string_view& s) {
     value = tiny ? 0.0f : std::numeric_limits<float>::infinity();
     if (negative) value = -value;
   } else if (ec != std::errc() || end != s.data() + i) {
-    return std::nullopt;
+    return false;
   }
   s.remove_prefix(i);
+  out = value;
+  return true;
+}
+
+std::optional<float> read_number(std::string_view& s) {
+  float value;
+  if (!read_number(s, value)) return std::nullopt;
   return value;
+}
+
+// A number after any white space and at most one comma; the cursor moves
+// only on success.
+[[gnu::always_inline]] inline bool next_number(std::string_view& s, float& value) {
+  std::string_view t = s;
+  skip_space_comma(t);
+  if (!read_number(t, value)) return false;
+  s = t;
+  return true;
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -390,12 +463,13 @@ void path_data(std::string_view d, std::vector<Verb>& verbs, std::vector<Point>&
     }
     const bool rel = command >= 'a';
     const Point base = rel ? current : Point{};
-    auto pt = [&]() -> std::optional<Point> {
-      auto x = number(d);
-      if (!x) return std::nullopt;
-      auto y = number(d);
-      if (!y) return std::nullopt;
-      return Point{*x + base.x, *y + base.y};
+    // Reads a point into `p`; on failure the path ends, so what was read
+    // of it does not matter.
+    auto pt = [&](Point& p) {
+      if (!next_number(d, p.x) || !next_number(d, p.y)) return false;
+      p.x += base.x;
+      p.y += base.y;
+      return true;
     };
     // Drawing before any move starts at the current point (0, 0).
     auto begin = [&] {
@@ -409,32 +483,32 @@ void path_data(std::string_view d, std::vector<Verb>& verbs, std::vector<Point>&
     Point control{};
     switch (lower(command)) {
       case 'm': {
-        auto p = pt();
-        if (!p) return;
+        Point p;
+        if (!pt(p)) return;
         verbs.push_back(Verb::Move);
-        points.push_back(*p);
-        current = start = *p;
+        points.push_back(p);
+        current = start = p;
         open = true;
         break;
       }
       case 'l': {
-        auto p = pt();
-        if (!p) return;
+        Point p;
+        if (!pt(p)) return;
         begin();
         verbs.push_back(Verb::Line);
-        points.push_back(*p);
-        current = *p;
+        points.push_back(p);
+        current = p;
         break;
       }
       case 'h': case 'v': {
-        auto v = number(d);
-        if (!v) return;
+        float v;
+        if (!next_number(d, v)) return;
         begin();
         Point p = current;
         if (lower(command) == 'h') {
-          p.x = *v + (rel ? current.x : 0.0f);
+          p.x = v + (rel ? current.x : 0.0f);
         } else {
-          p.y = *v + (rel ? current.y : 0.0f);
+          p.y = v + (rel ? current.y : 0.0f);
         }
         verbs.push_back(Verb::Line);
         points.push_back(p);
@@ -442,48 +516,42 @@ void path_data(std::string_view d, std::vector<Verb>& verbs, std::vector<Point>&
         break;
       }
       case 'c': {
-        auto c1 = pt();
-        auto c2 = c1 ? pt() : std::nullopt;
-        auto p = c2 ? pt() : std::nullopt;
-        if (!p) return;
+        Point c1, c2, p;
+        if (!pt(c1) || !pt(c2) || !pt(p)) return;
         begin();
-        cubic(*c1, *c2, *p);
-        control = *c2;
-        current = *p;
+        cubic(c1, c2, p);
+        control = c2;
+        current = p;
         break;
       }
       case 's': {
-        auto c2 = pt();
-        auto p = c2 ? pt() : std::nullopt;
-        if (!p) return;
+        Point c2, p;
+        if (!pt(c2) || !pt(p)) return;
         begin();
         const char prev = lower(previous);
         const Point c1 = prev == 'c' || prev == 's' ? Point{2 * current.x - last_control.x, 2 * current.y - last_control.y}
                                                     : current;
-        cubic(c1, *c2, *p);
-        control = *c2;
-        current = *p;
+        cubic(c1, c2, p);
+        control = c2;
+        current = p;
         break;
       }
       case 'q': case 't': {
-        std::optional<Point> q;
-        std::optional<Point> p;
+        Point q, p;
         if (lower(command) == 'q') {
-          q = pt();
-          p = q ? pt() : std::nullopt;
+          if (!pt(q) || !pt(p)) return;
         } else {
-          p = pt();
+          if (!pt(p)) return;
           const char prev = lower(previous);
           q = prev == 'q' || prev == 't' ? Point{2 * current.x - last_control.x, 2 * current.y - last_control.y}
                                          : current;
         }
-        if (!p) return;
         begin();
         // The quadratic's control point two thirds of the way from each end.
-        cubic({current.x + 2.0f / 3.0f * (q->x - current.x), current.y + 2.0f / 3.0f * (q->y - current.y)},
-              {p->x + 2.0f / 3.0f * (q->x - p->x), p->y + 2.0f / 3.0f * (q->y - p->y)}, *p);
-        control = *q;
-        current = *p;
+        cubic({current.x + 2.0f / 3.0f * (q.x - current.x), current.y + 2.0f / 3.0f * (q.y - current.y)},
+              {p.x + 2.0f / 3.0f * (q.x - p.x), p.y + 2.0f / 3.0f * (q.y - p.y)}, p);
+        control = q;
+        current = p;
         break;
       }
       case 'a': {
@@ -492,11 +560,11 @@ void path_data(std::string_view d, std::vector<Verb>& verbs, std::vector<Point>&
         auto rot = ry ? number(d) : std::nullopt;
         auto large = rot ? flag(d) : std::nullopt;
         auto sweep = large ? flag(d) : std::nullopt;
-        auto p = sweep ? pt() : std::nullopt;
-        if (!p) return;
+        Point p;
+        if (!sweep || !pt(p)) return;
         begin();
-        arc_to(current, *rx, *ry, *rot, *large, *sweep, *p, verbs, points);
-        current = *p;
+        arc_to(current, *rx, *ry, *rot, *large, *sweep, p, verbs, points);
+        current = p;
         break;
       }
       case 'z': {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "base/base64.hpp"
 #include "base/log.hpp"
@@ -19,14 +25,24 @@ std::string svg(const std::string& body, const std::string& root = R"(width="100
   return R"(<svg xmlns="http://www.w3.org/2000/svg" )" + root + ">" + body + "</svg>";
 }
 
-// The operators a document's drawing writes, without the page's own flip.
-std::string drawn(const std::string& text) {
+// The operators a document's drawing writes, without the page's own flip;
+// drawing the items as they are read must write exactly the same.
+std::string drawn(const std::string& text, std::optional<std::pair<float, float>> size = std::nullopt) {
   auto tree = parse_svg(text);
   EXPECT_TRUE(tree.has_value()) << (tree ? "" : tree.error().message());
   if (!tree) return {};
+  const auto [width, height] = size.value_or(std::pair{tree->width, tree->height});
   PdfSurface surface(100, 100);
-  EXPECT_TRUE(draw_render_tree(surface, *tree, tree->width, tree->height).has_value());
+  EXPECT_TRUE(draw_render_tree(surface, *tree, width, height).has_value());
   surface.finish();
+  std::string own = text;
+  auto items = SvgItems::open_in_place(own);
+  EXPECT_TRUE(items.has_value());
+  if (!items) return {};
+  PdfSurface streamed(100, 100);
+  EXPECT_TRUE(draw_svg_items(streamed, std::move(*items), width, height).has_value());
+  streamed.finish();
+  EXPECT_EQ(streamed.content(), surface.content()) << text;
   const std::string& c = surface.content();
   return c.substr(c.find('\n') + 1);
 }
@@ -74,6 +90,10 @@ TEST(SvgBridge, SnippetsGiveTheirOperators) {
       {"display none hides an element and its children",
        R"(<g display="none"><rect width="1" height="1"/></g><text x="1">skipped</text><unknown><rect width="1" height="1"/></unknown>)",
        ""},
+      {"consecutive items share a transform's push, a return to an earlier one pushes again",
+       R"x(<rect width="1" height="1"/><g transform="translate(5 0)"><rect width="1" height="1"/><rect width="1" height="1"/></g><rect width="1" height="1"/>)x",
+       "q 1 0 0 1 0 0 cm\n0 0 1 1 re\nf\nQ\nq 1 0 0 1 5 0 cm\n0 0 1 1 re\nf\n0 0 1 1 re\nf\nQ\n"
+       "q 1 0 0 1 0 0 cm\n0 0 1 1 re\nf\nQ\n"},
       {"currentColor takes the color property",
        R"(<rect width="1" height="1" color="#00ff00" fill="currentColor"/>)",
        "q 1 0 0 1 0 0 cm\n0 1 0 rg\n0 0 1 1 re\nf\nQ\n"},
@@ -88,12 +108,15 @@ TEST(SvgBridge, TheViewBoxMapsOntoTheSize) {
                 R"(height="40" viewBox="-15 -15 40 40" width="40")"));
   EXPECT_EQ(ops, "q 1 0 0 1 15 15 cm\n0 0 10 10 re\nf\nQ\n");
   // Drawn at twice its size: the bridge scales first.
+  EXPECT_EQ(drawn(svg(R"(<rect width="10" height="10"/>)", R"(width="40" height="20")"), std::pair{80.0f, 40.0f}),
+            "q 2 0 0 2 0 0 cm\nq 1 0 0 1 0 0 cm\n0 0 10 10 re\nf\nQ\nQ\n");
   auto tree = parse_svg(svg("", R"(width="40" height="20")"));
   PdfSurface surface(100, 100);
-  ASSERT_TRUE(draw_render_tree(surface, *tree, 80, 40).has_value());
-  EXPECT_NE(surface.content().find("q 2 0 0 2 0 0 cm\nQ\n"), std::string::npos) << surface.content();
-  for (auto [w, h] : {std::pair{0.0f, 10.0f}, {10.0f, NAN}, {-1.0f, 5.0f}})
+  for (auto [w, h] : {std::pair{0.0f, 10.0f}, {10.0f, NAN}, {-1.0f, 5.0f}}) {
     EXPECT_FALSE(draw_render_tree(surface, *tree, w, h).has_value());
+    std::string text = svg("", R"(width="40" height="20")");
+    EXPECT_FALSE(draw_svg_items(surface, std::move(*SvgItems::open_in_place(text)), w, h).has_value());
+  }
 }
 
 TEST(SvgParse, SizeComesFromWidthHeightAndViewBox) {
@@ -143,7 +166,35 @@ TEST(SvgParse, RefusesWhatIsNotASizedSvgDocument) {
     auto tree = parse_svg(c.text);
     ASSERT_FALSE(tree.has_value()) << c.text;
     EXPECT_EQ(tree.error().message(), c.message) << c.text;
+    std::string own = c.text;
+    auto in_place = parse_svg_in_place(own);
+    ASSERT_FALSE(in_place.has_value()) << c.text;
+    EXPECT_EQ(in_place.error().message(), c.message) << c.text;
+    own = c.text;
+    auto items = SvgItems::open_in_place(own);
+    ASSERT_FALSE(items.has_value()) << c.text;
+    EXPECT_EQ(items.error().message(), c.message) << c.text;
   }
+}
+
+TEST(SvgParse, InPlaceReadsTheSameTree) {
+  const std::string text =
+      svg(R"x(<g transform="translate(5 5)" fill="red"><path d="M0 0 Q10 10 20 0 z"/><rect width="4" height="2"/>)x"
+          R"(<image width="8" height="8" href=")" +
+          data_url("image/svg+xml", svg(R"(<circle r="3"/>)", R"(width="8" height="8")")) + R"("/></g>)");
+  const auto copied = parse_svg(text);
+  std::string own = text;
+  const auto in_place = parse_svg_in_place(own);
+  ASSERT_TRUE(copied.has_value());
+  ASSERT_TRUE(in_place.has_value());
+  EXPECT_EQ(in_place->transforms, copied->transforms);
+  EXPECT_EQ(in_place->verbs, copied->verbs);
+  EXPECT_EQ(in_place->points, copied->points);
+  ASSERT_EQ(in_place->items.size(), 3u);
+  EXPECT_EQ(std::get<PathItem>(in_place->items[1]).style, std::get<PathItem>(copied->items[1]).style);
+  const auto& nested = std::get<std::shared_ptr<const RenderTree>>(std::get<ImageItem>(in_place->items[2]).content);
+  EXPECT_EQ(nested->verbs.size(), 6u);
+  EXPECT_NE(drawn(text).find(" c\n"), std::string::npos);
 }
 
 TEST(SvgSyntax, Colours) {
@@ -184,6 +235,70 @@ TEST(SvgSyntax, TransformLists) {
   EXPECT_NEAR(r.a * 10 + r.c * 10 + r.e, 10.0f, 1e-4f);
   EXPECT_NEAR(r.b * 10 + r.d * 10 + r.f, 10.0f, 1e-4f);
   EXPECT_NEAR(r.b * 20 + r.d * 10 + r.f, 20.0f, 1e-4f);
+}
+
+TEST(SvgSyntax, NumbersAreTheNearestFloat) {
+  struct Case {
+    const char* text;
+    float value;
+    std::size_t rest;  // characters left after the number
+  };
+  const Case cases[] = {
+      {"34.504395", 34.504395f, 0},
+      {"-0.1,", -0.1f, 1},
+      {"+2.5", 2.5f, 0},
+      {".5.5", 0.5f, 2},
+      {"5.", 5.0f, 0},
+      {"007", 7.0f, 0},
+      // Halfway between two floats: ties go to the even one.
+      {"16777217", 16777216.0f, 0},
+      {"16777219", 16777220.0f, 0},
+      {"8388608.5", 8388608.0f, 0},
+      {"8388609.5", 8388610.0f, 0},
+      // More digits than a double holds exactly, and exponents.
+      {"0.1000000000000000055511151231257827", 0.1f, 0},
+      {"123456789012345678", 123456789012345678.0f, 0},
+      {"0.0000000000000000000000015", 1.5e-24f, 0},
+      {"1e3px", 1000.0f, 2},
+      {"1em", 1.0f, 2},
+      {"1e39", std::numeric_limits<float>::infinity(), 0},
+      {"-1e-60", -0.0f, 0},
+  };
+  for (const Case& c : cases) {
+    std::string_view s = c.text;
+    const auto v = svg_syntax::number(s);
+    ASSERT_TRUE(v.has_value()) << c.text;
+    EXPECT_EQ(*v, c.value) << c.text;
+    EXPECT_EQ(std::signbit(*v), std::signbit(c.value)) << c.text;
+    EXPECT_EQ(s.size(), c.rest) << c.text;
+  }
+  std::string_view negative_zero = "-0";
+  EXPECT_TRUE(std::signbit(*svg_syntax::number(negative_zero)));
+  for (const char* text : {"", "-", ".", "e5", "-.e1"}) {
+    std::string_view s = text;
+    EXPECT_FALSE(svg_syntax::number(s).has_value()) << text;
+    EXPECT_EQ(s, text);
+  }
+  // Every float written with 6 to 9 decimals, and the points
+  // halfway between neighbours, read back as from_chars reads them.
+  char buf[64];
+  int mismatches = 0;
+  for (std::uint32_t bits = 0x3c000000; bits < 0x5f000000; bits += 9973) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    const double halfway = (static_cast<double>(f) + std::nextafter(f, INFINITY)) / 2.0;
+    for (const double d : {static_cast<double>(f), halfway}) {
+      for (int digits = 6; digits <= 9; ++digits) {
+        const int length = std::snprintf(buf, sizeof buf, "%.*f", digits, d);
+        std::string_view s(buf, static_cast<std::size_t>(length));
+        float expected = 0.0f;
+        std::from_chars(buf, buf + length, expected);
+        const auto v = svg_syntax::number(s);
+        if (!v || *v != expected) ++mismatches;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(SvgSyntax, PathDataEdgeCases) {
