@@ -19,6 +19,7 @@
 
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
+#include "editor/model/shape_ref.hpp"
 #include "tools/action.hpp"
 #include "tools/frame.hpp"
 
@@ -46,6 +47,68 @@ struct Resizing {
   float max_width = std::numeric_limits<float>::infinity();
   std::uint8_t corner = 0;
   friend bool operator==(const Resizing&, const Resizing&) = default;
+};
+
+// Canvas units.
+inline constexpr float GRID = 15.0f;
+// A corner pulled onto a picture's proportions or another shape's edge
+// within this reach.
+inline constexpr float SNAP_REACH = 6.0f;
+// The diagonal shows while the proportions are this close to the picture's.
+inline constexpr float ASPECT_TOLERANCE = 0.01f;
+// A text box grows no wider than this many digits (and a margin).
+inline constexpr float TEXT_BOX_DIGITS = 132.0f;
+inline constexpr float TEXT_BOX_MARGIN = 8.0f;
+
+struct Size {
+  float width = 0.0f;
+  float height = 0.0f;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+// The handle under the point: the first corner of the shape's rectangle
+// within the handles' pick distance.
+std::optional<std::uint8_t> resize_mode_at(const editor::shape::ShapeRef& shape, geom::Pos2 point);
+
+// How small a resize may make the shape: a block keeps room for its icon, its
+// pin rows and one row; a port one row; a text box 60 across.
+Size min_resize_size(const Drawing& drawing, ShapeKind kind, std::uint32_t id, const editor::shape::ShapeRef& shape);
+
+// The widest a text box may be made: 132 digits of the title font (as the
+// style's renderer measures them) and a margin, on the grid; +inf for every
+// other kind.
+float max_resize_width(const Style& style, ShapeKind kind);
+
+// Where a block's icon is shown while the block is resized from `old_rect`
+// to `new_rect`.
+struct IconPreview {
+  ShapeId icon;
+  geom::Vec2 offset;
+  friend bool operator==(const IconPreview&, const IconPreview&) = default;
+};
+std::optional<IconPreview> icon_preview(const Drawing& drawing, ShapeKind kind, std::uint32_t id,
+                                        const geom::Rect& old_rect, const geom::Rect& new_rect);
+
+// Every coordinate onto the nearest grid line (halves away from zero).
+geom::Rect snap_to_grid(const geom::Rect& rect) noexcept;
+// A block's height onto 60 + 45·k, keeping the edge opposite `corner`.
+geom::Rect block_heights(const geom::Rect& rect, std::uint8_t corner) noexcept;
+
+// One step of a resize: the shape at its rectangle, the proposed move of the
+// dragged corner and the limits it must keep.
+struct Resize {
+  ShapeId shape;
+  geom::Rect rect;
+  geom::Vec2 delta;
+  float min_width = 0.0f;
+  float min_height = 0.0f;
+  float max_width = std::numeric_limits<float>::infinity();
+  std::uint8_t corner = 0;
+
+  // The proposed delta limited (a shape already outside its limits may stay
+  // there), an icon kept inside its block, and a picture's corner snapped to
+  // its proportions, then to other shapes' edges.
+  geom::Vec2 final_delta(const Drawing& drawing) const;
 };
 
 }  // namespace resize_block
