@@ -1,20 +1,18 @@
 #include "tools/move/move_block.hpp"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "editor/model/units.hpp"
-#include "editor/render/ink.hpp"
 #include "editor/widget/alignment.hpp"
 #include "editor/widget/display.hpp"
 #include "editor/widget/hit_queries.hpp"
 #include "editor/widget/riding.hpp"
 #include "editor/widget/scene.hpp"
 #include "geom/grid_rect.hpp"
-#include "paint/theme.hpp"
+#include "tools/select/multi_select.hpp"
 #include "tools/select/resize_block.hpp"
 #include "tools/transition.hpp"
 
@@ -24,17 +22,9 @@ namespace {
 
 namespace alignment = editor::widget::alignment;
 namespace display = editor::widget::display;
-namespace ink = editor::render::ink;
 namespace render_mode = editor::state::render_mode;
 namespace scene = editor::widget::scene;
 using editor::state::RenderMode;
-using paint::theme::Role;
-
-// A refused move: diagonals this far apart along x and this wide, then the
-// outline.
-constexpr float REFUSED_HATCH_STEP = 7.5f;
-constexpr float REFUSED_HATCH_WIDTH = 2.0f;
-constexpr float REFUSED_OUTLINE_WIDTH = 1.5f;
 
 geom::Vec2 grid_snapped(geom::Vec2 offset) noexcept {
   return {editor::units::snap(offset.x), editor::units::snap(offset.y)};
@@ -60,30 +50,6 @@ ShapeOffsets shape_offsets(const Drawing& drawing, ShapeId shape, geom::Vec2 raw
     snapped = alignment::snap_drag_offset(drawing, dragged, raw.x, raw.y);
   }
   return {snapped, drawing.constrain_move(shape, snapped.x, snapped.y)};
-}
-
-// Hatched with rising diagonals clipped to the rectangle, then outlined; a
-// rectangle without width or height is only outlined.
-void draw_refused_move(const Style& style, const geom::GridRect& rect) {
-  const float x = static_cast<float>(rect.top_left.x) * 15.0f;
-  const float y = static_cast<float>(rect.top_left.y) * 15.0f;
-  const float w = static_cast<float>(rect.size.w) * 15.0f;
-  const float h = static_cast<float>(rect.size.h) * 15.0f;
-  paint::renderer::Renderer& r = style.renderer;
-  if (w > 0.0f && h > 0.0f) {
-    const paint::renderer::Stroke hatching = ink::stroke(style, Role::MoveRefusedStroke, REFUSED_HATCH_WIDTH);
-    // Diagonals x − y = x0 − y0 + d for d from −h to w.
-    const auto count = static_cast<std::int64_t>(std::ceil((w + h) / REFUSED_HATCH_STEP));
-    for (std::int64_t k = 1; k <= count; ++k) {
-      const float d = -h + REFUSED_HATCH_STEP * static_cast<float>(k);
-      if (!(d < w)) break;
-      const float t0 = std::fmax(0.0f, -d);
-      const float t1 = std::fmin(h, w - d);
-      if (t1 > t0) r.line_segment({x + d + t0, y + t0}, {x + d + t1, y + t1}, hatching);
-    }
-  }
-  r.rect(geom::Rect{{x, y}, {x + w, y + h}}, 0.0f, ink::no_fill(style),
-         ink::stroke(style, Role::MoveRefusedStroke, REFUSED_OUTLINE_WIDTH));
 }
 
 std::optional<Transition> waiting(MoveBlock& tool, const Frame& frame) {
@@ -154,7 +120,7 @@ std::optional<Transition> widget(MoveBlock& tool, const Frame& frame) {
 
   const std::array<ShapeId, 1> single{shape};
   for (const geom::GridRect& conflict : drawing.conflicts(single, false, constrained.x, constrained.y)) {
-    draw_refused_move(frame.style, conflict);
+    select::draw_refused_move(frame.style, conflict);
   }
   display::draw_guides(frame.style, guides);
   return std::nullopt;
