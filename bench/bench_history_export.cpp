@@ -37,11 +37,14 @@ text::shaper::Shaper& shaper() {
   return layout;
 }
 
-// The grid opened on the driver's canvas with one adder moved two cells to
-// the right, and that move recorded as an undo point.
+// The grid opened on the driver's canvas with the adder in its middle moved
+// two cells to the right, and that move recorded as an undo point. The camera
+// shows that adder and its wires, so a step rings them without moving it and
+// every step stays a document step.
 Session moved() {
   Session s = grid().session();
   s.camera.canvas = geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
+  s.camera.current = paint::vantage::Vantage{{400.0f - 0.5f * 6060.0f, 300.0f - 0.5f * 6060.0f}, 0.5f};
   const tools::history::State before = s.state();
   kernel::commit_gesture(s, "Move", [](kernel::session::Drawing& d) {
     d.move_shape(editor::shape::ShapeId{editor::shape::ShapeKind::Block, 1277}, 30.0f, 0.0f);
@@ -53,9 +56,13 @@ Session moved() {
 void BM_StepHistory(benchmark::State& state) {
   Session s = moved();
   bool redo = false;
+  std::chrono::nanoseconds now{std::chrono::seconds{2}};
   for (auto _ : state) {
+    const tools::history::State before = s.state();
     kernel::step_history(s, redo);
-    s.landed = false;
+    // As the frame does after every dispatch: the landed state becomes an
+    // undo point.
+    s.record_history(before, now += std::chrono::milliseconds{16});
     redo = !redo;
   }
   state.counters["head"] = static_cast<double>(s.head().rev().value);
