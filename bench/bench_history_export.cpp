@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "export/svg/level.hpp"
 #include "kernel/dispatch.hpp"
 #include "kernel/driving.hpp"
 #include "kernel/export_bridge.hpp"
+#include "kernel/frame.hpp"
 #include "kernel/history_walk.hpp"
 #include "text/shaper.hpp"
 
@@ -83,6 +85,43 @@ void BM_DocStepAlone(benchmark::State& state) {
   state.counters["head"] = static_cast<double>(s.head().rev().value);
 }
 BENCHMARK(BM_DocStepAlone)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+
+// The same pair, each step followed by the frame that shows it: the
+// presentation catches up with the restored document in the step (the
+// drawing that picks the tool again) or in the frame, whichever comes first.
+void BM_StepHistoryThenFrame(benchmark::State& state) {
+  Session s = moved();
+  bool redo = false;
+  std::uint64_t now = 2000;
+  for (auto _ : state) {
+    std::vector<kernel::Event> extra;
+    extra.emplace_back(kernel::event::Action{redo ? tools::Action{tools::action::Redo{}}
+                                                  : tools::Action{tools::action::Undo{}}});
+    kernel::View view = kernel::kernel(s, kernel::driving::batch(now += 16, std::move(extra)), shaper());
+    benchmark::DoNotOptimize(view);
+    redo = !redo;
+  }
+  state.counters["head"] = static_cast<double>(s.head().rev().value);
+}
+BENCHMARK(BM_StepHistoryThenFrame)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+
+void BM_DocStepThenFrame(benchmark::State& state) {
+  Session s = moved();
+  const kernel::chrome::ScopePath standing = s.standing();
+  bool redo = false;
+  std::uint64_t now = 2000;
+  for (auto _ : state) {
+    const auto& trail = s.doc.trail();
+    const doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
+    auto landed = s.doc.step(named, redo, s.write_context(standing));
+    benchmark::DoNotOptimize(landed);
+    kernel::View view = kernel::kernel(s, kernel::driving::batch(now += 16), shaper());
+    benchmark::DoNotOptimize(view);
+    redo = !redo;
+  }
+  state.counters["head"] = static_cast<double>(s.head().rev().value);
+}
+BENCHMARK(BM_DocStepThenFrame)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
 
 void BM_ExportContentSvg(benchmark::State& state) {
   Session s = grid().session();
