@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/utf8.hpp"
+#include "paint/record.hpp"
 #include "paint/text.hpp"
+#include "paint/theme.hpp"
 
 namespace tavrendol::paint::testing {
 
@@ -56,5 +58,17 @@ class FakeLayout final : public text::TextLayout {
 
   std::vector<Call> calls;
 };
+
+// A recording over the layout that maps world units to the screen one to one,
+// in the default palette, with no viewport.
+inline record::Recording one_to_one_recording(text::TextLayout& layout) {
+  return record::Recording{layout,
+                           vantage::Vantage{{0.0f, 0.0f}, 1.0f},
+                           geom::Pos2{0.0f, 0.0f},
+                           theme::default_palette(),
+                           easing::Tick{},
+                           std::make_shared<cell::Cell<easing::Easing>>(),
+                           std::nullopt};
+}
 
 }  // namespace tavrendol::paint::testing

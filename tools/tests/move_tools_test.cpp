@@ -72,13 +72,7 @@ struct Desk {
   Session session{desk_document()};
   paint::testing::FakeLayout layout;
   paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  paint::record::Recording recording{layout,
-                                     paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f},
-                                     geom::Pos2{0.0f, 0.0f},
-                                     paint::theme::default_palette(),
-                                     paint::easing::Tick{},
-                                     std::make_shared<paint::cell::Cell<paint::easing::Easing>>(),
-                                     std::nullopt};
+  paint::record::Recording recording = paint::testing::one_to_one_recording(layout);
   Style style{theme, recording, 1.0f};
 
   // One tool frame: the preview, then the widget.
