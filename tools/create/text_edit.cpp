@@ -349,6 +349,25 @@ std::uint64_t EditTextBox::field_key() const noexcept { return paint::canvas::ha
 
 // --- frames ------------------------------------------------------------------
 
+// What a pin's field does with the shell's answer: a cancel goes back to the
+// pin's shape; an advance commits and moves on to the block's next field (a
+// pin outside any cycle keeps its field); a commit selects the pin.
+template <class Field, class Commit>
+std::optional<Transition> answer_pin_field(Field& tool, const Frame& frame, std::uint32_t target, Commit commit) {
+  Drawing& drawing = frame.drawing;
+  const TextOutcome& outcome = *frame.interaction.text;
+  const std::string* kept = kept_text(outcome);
+  if (kept == nullptr) return back_to_pin_shape(drawing, tool.pin);
+  if (is_advance(outcome)) {
+    const std::optional<BlockId> block = cycling_block(drawing, tool.pin);
+    if (!block) return place_or_leave(tool, frame);
+    commit(*kept);
+    return block_edit::advance(drawing, *block, block_edit::EditTarget{target, tool.pin.value});
+  }
+  commit(*kept);
+  return Transition{select_tool_for_anchor(drawing, tool.pin)};
+}
+
 std::optional<Transition> widget(RenamePin& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
@@ -369,19 +388,8 @@ std::optional<Transition> widget(RenamePin& tool, const Frame& frame) {
     return std::nullopt;
   }
   if (!in.text) return place_or_leave(tool, frame);
-  const TextOutcome& outcome = *in.text;
-  const std::string* kept = kept_text(outcome);
-  if (kept == nullptr) return back_to_pin_shape(drawing, tool.pin);
-  if (is_advance(outcome)) {
-    const std::optional<BlockId> block = cycling_block(drawing, tool.pin);
-    if (!block) return place_or_leave(tool, frame);
-    rename_pin::commit_pin(drawing, tool.pin, tool.tag, *kept);
-    const block_edit::EditTarget from{tool.tag ? block_edit::target::PIN_TAG : block_edit::target::PIN_NAME,
-                                      tool.pin.value};
-    return block_edit::advance(drawing, *block, from);
-  }
-  rename_pin::commit_pin(drawing, tool.pin, tool.tag, *kept);
-  return Transition{select_tool_for_anchor(drawing, tool.pin)};
+  return answer_pin_field(tool, frame, tool.tag ? block_edit::target::PIN_TAG : block_edit::target::PIN_NAME,
+                          [&](const std::string& text) { rename_pin::commit_pin(drawing, tool.pin, tool.tag, text); });
 }
 
 std::optional<Transition> widget(RetypePin& tool, const Frame& frame) {
@@ -389,17 +397,8 @@ std::optional<Transition> widget(RetypePin& tool, const Frame& frame) {
   const Interaction& in = frame.interaction;
   editor::widget::display::render(drawing, frame.style);
   if (!in.text) return place_or_leave(tool, frame);
-  const TextOutcome& outcome = *in.text;
-  const std::string* kept = kept_text(outcome);
-  if (kept == nullptr) return back_to_pin_shape(drawing, tool.pin);
-  if (is_advance(outcome)) {
-    const std::optional<BlockId> block = cycling_block(drawing, tool.pin);
-    if (!block) return place_or_leave(tool, frame);
-    retype_pin::commit_type(drawing, tool.pin, *kept);
-    return block_edit::advance(drawing, *block, block_edit::EditTarget{block_edit::target::PIN_TYPE, tool.pin.value});
-  }
-  retype_pin::commit_type(drawing, tool.pin, *kept);
-  return Transition{select_tool_for_anchor(drawing, tool.pin)};
+  return answer_pin_field(tool, frame, block_edit::target::PIN_TYPE,
+                          [&](const std::string& text) { retype_pin::commit_type(drawing, tool.pin, text); });
 }
 
 std::optional<Transition> widget(RenameTitle& tool, const Frame& frame) {

@@ -131,16 +131,13 @@ TEST(AddRouteLabel, AWiresFirstLabelOpensItsName) {
   ASSERT_TRUE(t && t->tool());
   const std::vector<doc::id::RouteLabelId> labels = labels_of(rig.session, R1);
   ASSERT_EQ(labels.size(), 1u);
-  // Naming the new label when its field can be opened, else the select tool.
+  // The new label's name opens for editing.
   const std::optional<create::RenameRoute> naming = rig.run({}, [&](const Frame& f) {
     return create::RenameRoute::new_with_route_and_label(f.drawing, R1, labels[0], f.style);
   });
-  if (naming) {
-    ASSERT_TRUE(t->tool()->is<create::RenameRoute>());
-    EXPECT_EQ(std::get<create::RenameRoute>(t->tool()->value), *naming);
-  } else {
-    EXPECT_TRUE(t->tool()->is<select::SelectTool>());
-  }
+  ASSERT_TRUE(naming.has_value());
+  ASSERT_TRUE(t->tool()->is<create::RenameRoute>());
+  EXPECT_EQ(std::get<create::RenameRoute>(t->tool()->value), *naming);
 }
 
 }  // namespace
