@@ -1,12 +1,18 @@
 #include "editor/render/path.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <optional>
 #include <utility>
 
 #include "editor/model/units.hpp"
 #include "paint/renderer.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavrendol::editor::render::path {
 namespace {
@@ -147,39 +153,207 @@ std::size_t piece_bound(std::size_t points) noexcept { return points <= 2 ? 1 : 
 // ---- The routes pass's common case ---------------------------------------
 //
 // A settled wire runs on grid lines: every leg lies on an axis and has a
-// length. For such a wire the chamfered polyline and its jumps are built in
-// one tight loop, without the general pass's per-piece bookkeeping, and each
-// segment looks only at the crossings on its own line: the crossings are
-// turned into canvas points once per wire and sorted by side and line, so a
-// segment finds its own by bisection (a wire along a bus can cross a hundred
-// others). Every value comes from the same expressions as in the general
-// pass, so the points are bit for bit the same; a table test compares the two.
+// length. For such a wire the drawn polyline is built in tight passes over
+// buffers on the stack: the chamfered corners first, with no branch on the
+// kind of corner, then, for a wire that crosses others, the jumps. The
+// finished points are copied into a list of their exact size, the one
+// allocation of the wire. Every value comes from the same expressions as in
+// the general pass, so the points are bit for bit the same; table tests
+// compare the two.
 
-// Whether every leg lies on an axis and has a finite, nonzero length: then
-// `direction` answers each leg's unit vector from its first two branches.
-bool axis_legs(std::span<const Pos2> points) noexcept {
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    const float dx = points[i + 1].x - points[i].x;
-    const float dy = points[i + 1].y - points[i].y;
-    const bool along_x = dy == 0.0f && dx != 0.0f && std::isfinite(dx);
-    const bool along_y = dx == 0.0f && dy != 0.0f && std::isfinite(dy);
-    if (!along_x && !along_y) return false;
+// A leg's unit vector as `direction` answers it for a leg on an axis, and
+// whether the leg is one. On an axis exactly one component is nonzero:
+// copysign of 1 or 0 gives that one's sign and keeps the other's signed zero,
+// the two branches of `direction`, without a jump. `Finite` skips the
+// finiteness test for points known to be finite and close enough that
+// their differences are too (the canvas images of grid points).
+struct AxisLeg {
+  Vec2 u;
+  bool on_axis = false;
+};
+
+template <bool Finite>
+inline AxisLeg axis_leg(Pos2 from, Pos2 to) noexcept {
+  const float dx = to.x - from.x;
+  const float dy = to.y - from.y;
+  const bool x_zero = dx == 0.0f;
+  const bool y_zero = dy == 0.0f;
+  bool on_axis = x_zero != y_zero;
+  if constexpr (!Finite) on_axis &= std::isfinite(dx) & std::isfinite(dy);
+  return {{std::copysign(static_cast<float>(!x_zero), dx), std::copysign(static_cast<float>(!y_zero), dy)}, on_axis};
+}
+
+// Values held on the stack up to a count, beyond it in a buffer that lives
+// with the thread (`Overflow::get()`); left unset, only what is written is read.
+template <class T, std::size_t N, class Overflow>
+class Room {
+ public:
+  explicit Room(std::size_t n) {
+    if (n <= N) [[likely]] {
+      at_ = local_.values;
+    } else {
+      std::vector<T>& spill = Overflow::get();
+      if (spill.size() < n) spill.resize(n);
+      at_ = spill.data();
+    }
   }
-  return true;
-}
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
+  T* data() noexcept { return at_; }
 
-// `direction` of a leg known to lie on an axis: its one nonzero, finite
-// component's sign is what copysign would give it.
-inline Vec2 axis_unit(float dx, float dy) noexcept {
-  if (dy == 0.0f) return Vec2{dx > 0.0f ? 1.0f : -1.0f, dy};
-  return Vec2{dx, dy > 0.0f ? 1.0f : -1.0f};
-}
+ private:
+  union Local {
+    Local() {}
+    T values[N];
+  } local_;
+  T* at_ = nullptr;
+};
 
-// Most wires cross a few others at most: their crossings and jump distances
-// stay on the stack.
+template <class T, int Tag>
+struct Spill {
+  static std::vector<T>& get() {
+    thread_local std::vector<T> values;
+    return values;
+  }
+};
+
+// A course of up to this many points is chamfered on the stack; most hold
+// two to six.
+constexpr std::size_t LOCAL_POINTS = 64;
+// A wire that crosses up to this many others keeps their points on the
+// stack; most cross one or none.
 constexpr std::size_t LOCAL_CROSSINGS = 16;
 
-thread_local std::vector<Pos2> crossing_scratch;
+using FlatRoom = Room<Pos2, 2 * LOCAL_POINTS, Spill<Pos2, 0>>;
+using DrawnRoom = Room<Pos2, 2 * LOCAL_POINTS, Spill<Pos2, 1>>;
+using CrossingRoom = Room<Pos2, LOCAL_CROSSINGS, Spill<Pos2, 2>>;
+using HopRoom = Room<float, LOCAL_CROSSINGS, Spill<float, 3>>;
+
+// The points of a course as the fast road reads them: point 0 as first(),
+// point i ≥ 1 as at(i). `FINITE` tells that their differences are finite
+// (the canvas images of grid points), which spares a test per leg.
+struct PointsCourse {
+  static constexpr bool FINITE = false;
+  std::span<const Pos2> points;
+  std::size_t size() const noexcept { return points.size(); }
+  Pos2 first() const noexcept { return points[0]; }
+  Pos2 at(std::size_t i) const noexcept { return points[i]; }
+};
+
+struct GridCourse {
+  static constexpr bool FINITE = true;
+  const presentation::route::RouteGeometry& geometry;
+  std::size_t size() const noexcept { return geometry.edges.size() + 1; }
+  Pos2 first() const noexcept { return units::to_canvas(geometry.start); }
+  Pos2 at(std::size_t i) const noexcept { return units::to_canvas(geometry.edges.entry(i - 1).second.to); }
+};
+
+// The chamfered path through a course of n ≥ 2 points, flattened into `out`
+// (room for 2n − 2 points): the same points as `chamfer` through a
+// `Splicer` without crossings. 0 when a leg does not lie on an axis. Every
+// interior vertex writes the second point of its chamfer after the first,
+// and keeps the first only at a right angle: a straight-on or folded-back
+// vertex writes itself there, and the next point overwrites the second.
+template <class Course>
+std::size_t axis_chamfer(const Course& course, Pos2* out) noexcept {
+  const std::size_t n = course.size();
+  Pos2 v = course.first();
+  out[0] = v;
+  Pos2 next = course.at(1);
+  AxisLeg leg = axis_leg<Course::FINITE>(v, next);
+  bool on_axes = leg.on_axis;
+  std::size_t k = 1;
+  for (std::size_t i = 2; i < n; ++i) {
+    v = next;
+    next = course.at(i);
+    const Vec2 in = leg.u;
+    leg = axis_leg<Course::FINITE>(v, next);
+    on_axes &= leg.on_axis;
+    const Vec2 o = leg.u;
+    const bool corner = std::fabs(in.x * o.x + in.y * o.y) < RIGHT_ANGLE_DOT;
+    out[k] = corner ? Pos2{v.x - CHAMFER * in.x, v.y - CHAMFER * in.y} : v;
+    out[k + 1] = Pos2{v.x + CHAMFER * o.x, v.y + CHAMFER * o.y};
+    k += corner ? 2 : 1;
+  }
+  out[k++] = next;
+  return on_axes ? k : 0;
+}
+
+#if defined(__SSE2__)
+// The same with a point's two coordinates side by side in one register:
+// each lane does the scalar arithmetic above (IEEE single precision, no
+// fused multiply-add), so the points keep their bits. A leg's zero test
+// answers both coordinates at once: bit 0 for x, bit 1 for y; a leg on an
+// axis has exactly one of them. Its unit vector is that mask's axis with
+// the signs of the leg (the zero coordinate keeps its signed zero), and two
+// legs on axes meet at a right angle exactly when their masks differ (their
+// dot product is ±0, else ±1).
+inline __m128 lanes(Pos2 p) noexcept {
+  return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p)));
+}
+
+inline __m128 lanes(const PointsCourse& c, std::size_t i) noexcept { return lanes(c.points[i]); }
+
+inline __m128 lanes(const GridCourse& c, std::size_t i) noexcept {
+  const geom::GridPoint& g = c.geometry.edges.entry(i - 1).second.to;
+  const __m128 grid = _mm_cvtepi32_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&g)));
+  return _mm_mul_ps(grid, _mm_set1_ps(units::GRID));
+}
+
+inline void store(Pos2* at, __m128 p) noexcept { _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_castps_si128(p)); }
+
+// Bit 0: the x difference is zero; bit 1: the y difference is.
+inline int zero_mask(__m128 d) noexcept { return _mm_movemask_ps(_mm_cmpeq_ps(d, _mm_setzero_ps())) & 3; }
+
+// Nonzero unless exactly one coordinate of the leg is zero and, where that
+// is not known, both are finite.
+template <bool Finite>
+inline unsigned off_axis(int zero, __m128 d) noexcept {
+  unsigned off = static_cast<unsigned>(((zero + 1) >> 1) ^ 1);
+  if constexpr (!Finite) {
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), d);
+    const int finite = _mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::infinity())));
+    off |= static_cast<unsigned>((finite & 3) ^ 3);
+  }
+  return off;
+}
+
+// The unit vector of a leg on an axis, from its zero mask.
+inline __m128 axis_unit(int zero, __m128 d) noexcept {
+  alignas(16) static constexpr float AXIS[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}};
+  return _mm_or_ps(_mm_and_ps(d, _mm_set1_ps(-0.0f)), _mm_load_ps(AXIS[zero]));
+}
+
+template <class Course>
+std::size_t axis_chamfer_lanes(const Course& course, Pos2* out) noexcept {
+  const std::size_t n = course.size();
+  const __m128 cut = _mm_set1_ps(CHAMFER);
+  __m128 v = lanes(course.first());
+  store(out, v);
+  __m128 next = lanes(course, 1);
+  __m128 d = _mm_sub_ps(next, v);
+  int zero = zero_mask(d);
+  unsigned off = off_axis<Course::FINITE>(zero, d);
+  __m128 in = axis_unit(zero, d);
+  std::size_t k = 1;
+  for (std::size_t i = 2; i < n; ++i) {
+    v = next;
+    next = lanes(course, i);
+    d = _mm_sub_ps(next, v);
+    const int zero_out = zero_mask(d);
+    off |= off_axis<Course::FINITE>(zero_out, d);
+    const __m128 o = axis_unit(zero_out, d);
+    const bool corner = zero_out != zero;
+    store(out + k, corner ? _mm_sub_ps(v, _mm_mul_ps(cut, in)) : v);
+    store(out + k + 1, _mm_add_ps(v, _mm_mul_ps(cut, o)));
+    k += corner ? 2 : 1;
+    in = o;
+    zero = zero_out;
+  }
+  store(out + k, next);
+  return off != 0 ? 0 : k + 1;
+}
+#endif
 
 // Small runs are sorted in place; long ones by the library.
 template <class T, class Less>
@@ -197,17 +371,14 @@ void sort_small(T* first, std::size_t n, Less less) {
 }
 
 // One wire's crossings in canvas units: those that hop on a horizontal
-// segment sorted by row, then those that hop on a vertical one sorted by
-// column.
+// segment by row and then along it, those that hop on a vertical one by
+// column and then along it. The crossings on one segment's line then sit
+// side by side, in the order of their distance along a segment that runs
+// towards +x (+y).
 class SortedCrossings {
  public:
-  explicit SortedCrossings(std::span<const Crossing> crossings) {
-    if (crossings.empty()) return;
-    Pos2* at = local_.points;
-    if (crossings.size() > LOCAL_CROSSINGS) {
-      crossing_scratch.resize(crossings.size());
-      at = crossing_scratch.data();
-    }
+  explicit SortedCrossings(std::span<const Crossing> crossings) : room_(crossings.size()) {
+    Pos2* at = room_.data();
     std::size_t rows = 0;
     for (const Crossing& c : crossings) {
       if (!c.vertical) at[rows++] = units::to_canvas(c.at);
@@ -216,151 +387,187 @@ class SortedCrossings {
     for (const Crossing& c : crossings) {
       if (c.vertical) at[cols++] = units::to_canvas(c.at);
     }
-    sort_small(at, rows, [](Pos2 a, Pos2 b) { return a.y < b.y; });
-    sort_small(at + rows, cols - rows, [](Pos2 a, Pos2 b) { return a.x < b.x; });
-    on_rows_ = {at, rows};
-    on_cols_ = {at + rows, cols - rows};
+    // The hop query lists a wire's crossings in this order already.
+    const auto by_row = [](Pos2 a, Pos2 b) { return a.y < b.y || (a.y == b.y && a.x < b.x); };
+    const auto by_col = [](Pos2 a, Pos2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+    if (!std::is_sorted(at, at + rows, by_row)) sort_small(at, rows, by_row);
+    if (!std::is_sorted(at + rows, at + cols, by_col)) sort_small(at + rows, cols - rows, by_col);
+    rows_ = {at, rows};
+    cols_ = {at + rows, cols - rows};
   }
-  SortedCrossings(const SortedCrossings&) = delete;
-  SortedCrossings& operator=(const SortedCrossings&) = delete;
-
-  std::size_t size() const noexcept { return on_rows_.size() + on_cols_.size(); }
 
   // The crossings that hop on a horizontal segment at row y (a vertical one
   // at column x): those whose row (column) differs from it by less than the
   // tolerance. The difference grows with the row, so they sit side by side.
   std::span<const Pos2> on_row(float y) const noexcept {
-    return near(on_rows_, [y](Pos2 p) { return p.y - y; });
+    return near(rows_, [y](Pos2 p) { return p.y - y; });
   }
   std::span<const Pos2> on_col(float x) const noexcept {
-    return near(on_cols_, [x](Pos2 p) { return p.x - x; });
+    return near(cols_, [x](Pos2 p) { return p.x - x; });
   }
 
  private:
   template <class Off>
   static std::span<const Pos2> near(std::span<const Pos2> sorted, Off off) noexcept {
-    const auto first = std::partition_point(sorted.begin(), sorted.end(),
-                                            [&](Pos2 p) { return !(off(p) > -AXIS_TOLERANCE); });
+    auto first = sorted.begin();
+    if (sorted.size() <= 4) {
+      while (first != sorted.end() && !(off(*first) > -AXIS_TOLERANCE)) ++first;
+    } else {
+      first = std::partition_point(sorted.begin(), sorted.end(), [&](Pos2 p) { return !(off(p) > -AXIS_TOLERANCE); });
+    }
     auto last = first;
     while (last != sorted.end() && off(*last) < AXIS_TOLERANCE) ++last;
     return {first, last};
   }
 
-  // Left unset: only what the constructor writes is read.
-  union Local {
-    Local() {}
-    Pos2 points[LOCAL_CROSSINGS];
-  } local_;
-  std::span<const Pos2> on_rows_;
-  std::span<const Pos2> on_cols_;
+  CrossingRoom room_;
+  std::span<const Pos2> rows_;
+  std::span<const Pos2> cols_;
 };
 
-// Writes the points of an axis-legged course into `out`: the same points as
-// `chamfer` fed through a `Splicer`. `out` has room for every point and one
-// jump per crossing; a course that passes one crossing on two segments (it
-// runs over itself) may need more, and is left to the general pass.
-class AxisWriter {
- public:
-  AxisWriter(const SortedCrossings& crossings, Pos2* out)
-      : crossings_(crossings),
-        out_(out),
-        next_(out),
-        jumps_left_(crossings.size()),
-        any_crossings_(crossings.size() != 0) {}
-
-  void first(Pos2 p) noexcept { *next_++ = p; }
-
-  // A segment from the last point to p, its jumps, then p.
-  [[gnu::always_inline]] void to(Pos2 p) {
-    if (any_crossings_) {
-      // A chamfer and a segment too short for either axis carry no jump: the
-      // test that tells them apart is all most segments need.
-      const Pos2 a = next_[-1];
-      const bool horizontal = std::fabs(p.y - a.y) < AXIS_TOLERANCE;
-      const bool vertical = std::fabs(p.x - a.x) < AXIS_TOLERANCE;
-      if (horizontal != vertical) splice(a, p, horizontal);
-    }
-    *next_++ = p;
-  }
-
-  // None when the jumps outgrew the room.
-  std::optional<std::size_t> written() const noexcept {
-    if (overflow_) return std::nullopt;
-    return static_cast<std::size_t>(next_ - out_);
-  }
-
- private:
-  // `splice_segment` over the crossings on the line of a segment that lies
-  // on one axis.
-  [[gnu::noinline]] void splice(Pos2 a, Pos2 b, bool horizontal) {
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    const std::span<const Pos2> candidates = horizontal ? crossings_.on_row(a.y) : crossings_.on_col(a.x);
-    if (candidates.empty()) return;
-    const Direction d = direction(dx, dy);
-    const float len = d.len;
-    if (!(len > 0.0f)) return;
-    const Vec2 u = d.u;
-    float local[LOCAL_CROSSINGS];  // left unset: only what is written is read
-    float* at = local;
-    if (candidates.size() > LOCAL_CROSSINGS) {
-      hop_scratch.resize(candidates.size());
-      at = hop_scratch.data();
-    }
-    std::size_t count = 0;
-    for (const Pos2 p : candidates) {
-      const float t = (p.x - a.x) * u.x + (p.y - a.y) * u.y;
-      if (t >= JUMP_BASE && t <= len - JUMP_BASE) at[count++] = t;
-    }
-    if (count == 0) return;
-    if (count > jumps_left_) {
-      overflow_ = true;
-      return;
-    }
-    jumps_left_ -= count;
-    // None is NaN, so any sort gives the general pass's order.
-    sort_small(at, count, [](float x, float y) { return x < y; });
-    const Vec2 o = horizontal ? Vec2{0.0f, -JUMP_HEIGHT} : Vec2{JUMP_HEIGHT, 0.0f};
-    for (std::size_t i = 0; i < count; ++i) {
-      const float t = at[i];
-      const Pos2 c{a.x + t * u.x, a.y + t * u.y};
-      *next_++ = {c.x - JUMP_BASE * u.x, c.y - JUMP_BASE * u.y};
-      *next_++ = {c.x - JUMP_TOP * u.x + o.x, c.y - JUMP_TOP * u.y + o.y};
-      *next_++ = {c.x + JUMP_TOP * u.x + o.x, c.y + JUMP_TOP * u.y + o.y};
-      *next_++ = {c.x + JUMP_BASE * u.x, c.y + JUMP_BASE * u.y};
+// The jumps of one segment a → b that lies on one axis, over the crossings
+// on its line, as `splice_segment` writes them, at `out`; answers how many
+// points it wrote, or none when they would pass `end`.
+[[gnu::noinline]] std::optional<std::size_t> axis_jumps(Pos2 a, Pos2 b, bool horizontal,
+                                                        std::span<const Pos2> candidates, Pos2* out,
+                                                        const Pos2* end) {
+  const Direction d = direction(b.x - a.x, b.y - a.y);
+  const float len = d.len;
+  if (!(len > 0.0f)) return 0;
+  const Vec2 u = d.u;
+  HopRoom room(candidates.size());
+  float* at = room.data();
+  // The candidates come in order of their distance along the segment, or
+  // against it when it runs towards −x (−y); a segment's jumps go in by
+  // distance, so a run out of order is sorted as the general pass sorts.
+  const bool backwards = horizontal ? u.x < 0.0f : u.y < 0.0f;
+  std::size_t count = 0;
+  bool ordered = true;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Pos2 p = candidates[backwards ? candidates.size() - 1 - i : i];
+    const float t = (p.x - a.x) * u.x + (p.y - a.y) * u.y;
+    if (t >= JUMP_BASE && t <= len - JUMP_BASE) {
+      ordered &= count == 0 || at[count - 1] <= t;
+      at[count++] = t;
     }
   }
+  if (count == 0) return 0;
+  if (static_cast<std::size_t>(end - out) < 4 * count) return std::nullopt;
+  if (!ordered) sort_small(at, count, [](float x, float y) { return x < y; });
+  const Vec2 o = horizontal ? Vec2{0.0f, -JUMP_HEIGHT} : Vec2{JUMP_HEIGHT, 0.0f};
+  for (std::size_t i = 0; i < count; ++i) {
+    const float t = at[i];
+    const Pos2 c{a.x + t * u.x, a.y + t * u.y};
+    *out++ = {c.x - JUMP_BASE * u.x, c.y - JUMP_BASE * u.y};
+    *out++ = {c.x - JUMP_TOP * u.x + o.x, c.y - JUMP_TOP * u.y + o.y};
+    *out++ = {c.x + JUMP_TOP * u.x + o.x, c.y + JUMP_TOP * u.y + o.y};
+    *out++ = {c.x + JUMP_BASE * u.x, c.y + JUMP_BASE * u.y};
+  }
+  return 4 * count;
+}
 
-  const SortedCrossings& crossings_;
-  Pos2* out_;
-  Pos2* next_;
-  std::size_t jumps_left_;
-  const bool any_crossings_;
-  bool overflow_ = false;
-};
-
-// The chamfered, spliced polyline of a course of two or more points whose
-// legs all lie on axes, into `out` (which has room for the bound); none when
-// the jumps do not fit.
-std::optional<std::size_t> axis_polyline(std::span<const Pos2> points, std::span<const Crossing> crossings,
-                                         Pos2* out) {
+// The `n` points of a chamfered polyline with the jumps over the crossings
+// spliced in, into `out` (room for `room` points); none when the jumps do
+// not fit, which only a course that passes one crossing on two of its
+// segments (it runs over itself) can cause.
+std::optional<std::size_t> axis_splice(const Pos2* flat, std::size_t n, std::span<const Crossing> crossings,
+                                       Pos2* out, std::size_t room) {
   const SortedCrossings sorted(crossings);
-  AxisWriter w(sorted, out);
-  w.first(points[0]);
-  Vec2 out_dir = axis_unit(points[1].x - points[0].x, points[1].y - points[0].y);
-  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-    const Pos2 v = points[i];
-    const Vec2 in = out_dir;
-    out_dir = axis_unit(points[i + 1].x - v.x, points[i + 1].y - v.y);
-    if (std::fabs(in.x * out_dir.x + in.y * out_dir.y) < RIGHT_ANGLE_DOT) {
-      w.to(Pos2{v.x - CHAMFER * in.x, v.y - CHAMFER * in.y});
-      w.to(Pos2{v.x + CHAMFER * out_dir.x, v.y + CHAMFER * out_dir.y});
-    } else {
-      w.to(v);
+  Pos2* next = out;
+  const Pos2* end = out + room;
+  *next++ = flat[0];
+  for (std::size_t j = 1; j < n; ++j) {
+    const Pos2 a = flat[j - 1];
+    const Pos2 b = flat[j];
+    // A chamfer and a segment too short for either axis carry no jump: the
+    // test that tells them apart is all most segments need.
+    const bool horizontal = std::fabs(b.y - a.y) < AXIS_TOLERANCE;
+    const bool vertical = std::fabs(b.x - a.x) < AXIS_TOLERANCE;
+    if (horizontal != vertical) {
+      const std::span<const Pos2> candidates = horizontal ? sorted.on_row(a.y) : sorted.on_col(a.x);
+      if (!candidates.empty()) {
+        // The points still to come after the segment's jumps must fit too.
+        const std::optional<std::size_t> jumps = axis_jumps(a, b, horizontal, candidates, next, end - (n - j));
+        if (!jumps) return std::nullopt;
+        next += *jumps;
+      }
     }
+    *next++ = b;
   }
-  w.to(points.back());
-  return w.written();
+  return static_cast<std::size_t>(next - out);
+}
+
+// The same for a wire that crosses one other, the common case. Only a
+// segment on the crossing's line can carry its jump, so one comparison
+// turns nearly every segment away, and the points between the jumps are
+// copied in runs.
+std::optional<std::size_t> axis_splice_one(const Pos2* flat, std::size_t n, const Crossing& crossing, Pos2* out,
+                                           std::size_t room) {
+  const Pos2 p = units::to_canvas(crossing.at);
+  const bool vertical = crossing.vertical;
+  const float line = vertical ? p.x : p.y;
+  const std::span<const Pos2> candidates(&p, 1);
+  Pos2* next = out;
+  const Pos2* end = out + room;
+  std::size_t copied = 0;  // flat[0, copied) is in place
+  for (std::size_t j = 1; j < n; ++j) {
+    const Pos2 a = flat[j - 1];
+    if (!(std::fabs((vertical ? a.x : a.y) - line) < AXIS_TOLERANCE)) [[likely]] continue;
+    const Pos2 b = flat[j];
+    const bool on_x = std::fabs(b.y - a.y) < AXIS_TOLERANCE;
+    const bool on_y = std::fabs(b.x - a.x) < AXIS_TOLERANCE;
+    if (on_x == on_y || on_y != vertical) continue;
+    while (copied < j) *next++ = flat[copied++];
+    const std::optional<std::size_t> jumps = axis_jumps(a, b, on_x, candidates, next, end - (n - j));
+    if (!jumps) return std::nullopt;
+    next += *jumps;
+  }
+  while (copied < n) *next++ = flat[copied++];
+  return static_cast<std::size_t>(next - out);
+}
+
+// The drawn polyline of a course of n ≥ 2 points, the i-th read as at(i),
+// into `out`, when its legs all lie on axes and its jumps fit; false, with
+// `out` untouched, otherwise.
+template <class Course>
+bool axis_polyline(const Course& course, std::span<const Crossing> crossings, std::vector<Pos2>& out) {
+  FlatRoom flat(2 * course.size() - 2);
+#if defined(__SSE2__)
+  const std::size_t k = axis_chamfer_lanes(course, flat.data());
+#else
+  const std::size_t k = axis_chamfer(course, flat.data());
+#endif
+  if (k == 0) return false;
+  if (crossings.empty()) {
+    out.assign(flat.data(), flat.data() + k);
+    return true;
+  }
+  const std::size_t room = k + 4 * crossings.size();
+  DrawnRoom drawn(room);
+  const std::optional<std::size_t> written =
+      crossings.size() == 1 ? axis_splice_one(flat.data(), k, crossings[0], drawn.data(), room)
+                            : axis_splice(flat.data(), k, crossings, drawn.data(), room);
+  if (!written) return false;
+  out.assign(drawn.data(), drawn.data() + *written);
+  return true;
+}
+
+// The general pass, for any course.
+void general_polyline(std::span<const Pos2> points, std::span<const Crossing> crossings, std::vector<Pos2>& out) {
+  // Joined pieces share their ends: one point more than there are pieces.
+  out.reserve(piece_bound(points.size()) + 1 + 4 * crossings.size());
+  Splicer spliced(crossings, out);
+  chamfer(points, [&](PieceKind, Pos2 from, Pos2 to) { spliced.piece(from, to); });
+}
+
+thread_local std::vector<Pos2> course_scratch;
+
+// The drawn polyline of a course's points into `out` (empty).
+[[gnu::always_inline]] inline void course_polyline(const presentation::route::RouteGeometry& course,
+                                                   std::span<const Crossing> crossings, std::vector<Pos2>& out) {
+  if (!course.edges.empty() && axis_polyline(GridCourse{course}, crossings, out)) return;
+  course.points_into(course_scratch);
+  general_polyline(course_scratch, crossings, out);
 }
 
 }  // namespace
@@ -393,19 +600,15 @@ std::vector<Pos2> splice_hops(std::span<const Pos2> points, std::span<const Cros
 
 std::vector<Pos2> polyline_with_hops(std::span<const Pos2> points, std::span<const Crossing> crossings) {
   std::vector<Pos2> out;
-  // Joined pieces share their ends: one point more than there are pieces.
-  const std::size_t bound = piece_bound(points.size()) + 1 + 4 * crossings.size();
-  if (points.size() >= 2 && axis_legs(points)) {
-    out.resize(bound);
-    if (const std::optional<std::size_t> written = axis_polyline(points, crossings, out.data())) {
-      out.resize(*written);
-      return out;
-    }
-    out.clear();
-  }
-  out.reserve(bound);
-  Splicer spliced(crossings, out);
-  chamfer(points, [&](PieceKind, Pos2 from, Pos2 to) { spliced.piece(from, to); });
+  if (points.size() >= 2 && axis_polyline(PointsCourse{points}, crossings, out)) return out;
+  general_polyline(points, crossings, out);
+  return out;
+}
+
+std::vector<Pos2> polyline_with_hops(const presentation::route::RouteGeometry& course,
+                                     std::span<const Crossing> crossings) {
+  std::vector<Pos2> out;
+  course_polyline(course, crossings, out);
   return out;
 }
 
@@ -418,14 +621,30 @@ void RenderedPath::render_with_hops(const Style& style, paint::theme::Role role,
   stroke_polyline(style, role, std::move(points), width);
 }
 
+namespace {
+
+// The stroke of a role at a width; a negative or NaN width strokes at 0.
+[[gnu::always_inline]] inline paint::renderer::Stroke stroke_of(const Style& style, paint::theme::Role role,
+                                                                float width) noexcept {
+  const paint::renderer::Fill color = style.color(role);
+  return {.width = width > 0.0f ? width : 0.0f, .opacity = color.opacity, .base = color.base};
+}
+
+}  // namespace
+
 void stroke_polyline(const Style& style, paint::theme::Role role, std::vector<Pos2> points, float width) {
-  paint::renderer::Fill color = style.color(role);
-  paint::renderer::Stroke stroke{
-      .width = width > 0.0f ? width : 0.0f,
-      .opacity = color.opacity,
-      .base = color.base,
-  };
-  style.renderer.line(std::move(points), stroke);
+  style.renderer.line(std::move(points), stroke_of(style, role, width));
+}
+
+void stroke_course(const Style& style, const presentation::route::RouteGeometry& course,
+                   std::span<const Crossing> crossings, std::span<const CourseStroke> strokes) {
+  if (strokes.empty()) return;
+  std::vector<Pos2> points;
+  course_polyline(course, crossings, points);
+  for (std::size_t i = 0; i + 1 < strokes.size(); ++i) {
+    style.renderer.line(points, stroke_of(style, strokes[i].role, strokes[i].width));
+  }
+  style.renderer.line(std::move(points), stroke_of(style, strokes.back().role, strokes.back().width));
 }
 
 }  // namespace tavrendol::editor::render::path

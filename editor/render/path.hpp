@@ -76,9 +76,25 @@ std::vector<geom::Pos2> splice_hops(std::span<const geom::Pos2> points, std::spa
 // built in one pass without the intermediate pieces: the routes pass draws
 // every wire of the scope in every frame.
 std::vector<geom::Pos2> polyline_with_hops(std::span<const geom::Pos2> points, std::span<const Crossing> crossings);
+// The same for the course's points: its start, then every edge's end.
+std::vector<geom::Pos2> polyline_with_hops(const presentation::route::RouteGeometry& course,
+                                           std::span<const Crossing> crossings);
 
 // Strokes the points as one polyline in the role's colour; a negative or NaN
 // width strokes at 0.
 void stroke_polyline(const Style& style, paint::theme::Role role, std::vector<geom::Pos2> points, float width);
+
+// One stroke of a course: its role and width.
+struct CourseStroke {
+  paint::theme::Role role;
+  float width = 0.0f;
+};
+
+// Strokes the course's drawn polyline (what polyline_with_hops gives) once
+// per stroke, in their order. The routes pass strokes every wire of the
+// scope in every frame: the polyline is built and handed to the renderer in
+// one place.
+void stroke_course(const Style& style, const presentation::route::RouteGeometry& course,
+                   std::span<const Crossing> crossings, std::span<const CourseStroke> strokes);
 
 }  // namespace tavrendol::editor::render::path

@@ -28,10 +28,6 @@ bool skipped(const LabelFilter& filter, doc::id::RouteLabelId label) noexcept {
   return false;
 }
 
-// The routes pass draws every route of the scope in every frame: the course's
-// points go through one buffer per thread.
-thread_local std::vector<Pos2> points_scratch;
-
 }  // namespace
 
 StrokeRoles stroke_roles(doc::values::Role accent) noexcept {
@@ -97,32 +93,16 @@ void render_route(const Style& style, const widget::auto_route::Wire& wire,
   const Route& route = *wire.route;
   StrokeRoles roles = stroke_roles(route.role);
 
-  // A course of a handful of edges, nearly every one, is read onto the stack.
-  constexpr std::size_t LOCAL_POINTS = 32;
-  union Local {
-    Local() {}
-    Pos2 points[LOCAL_POINTS];
-  } local;
-  std::span<const Pos2> points;
-  if (geometry.edges.size() < LOCAL_POINTS) {
-    std::size_t n = 0;
-    local.points[n++] = units::to_canvas(geometry.start);
-    for (const auto& [id, e] : geometry.edges) local.points[n++] = units::to_canvas(e.to);
-    points = {local.points, n};
-  } else {
-    geometry.points_into(points_scratch);
-    points = points_scratch;
-  }
-  std::vector<Pos2> drawn = path::polyline_with_hops(points, crossings);
-
   bool selected = std::holds_alternative<route_mode::Selected>(mode);
   if (selected || std::holds_alternative<route_mode::Editing>(mode)) {
-    path::stroke_polyline(style, Role::RouteSelected, drawn, SELECTED_UNDERLAY_WIDTH);
-    path::stroke_polyline(style, roles.normal, std::move(drawn), STROKE_WIDTH);
+    const path::CourseStroke strokes[] = {{Role::RouteSelected, SELECTED_UNDERLAY_WIDTH}, {roles.normal, STROKE_WIDTH}};
+    path::stroke_course(style, geometry, crossings, strokes);
   } else if (std::holds_alternative<route_mode::Highlighted>(mode)) {
-    path::stroke_polyline(style, roles.highlighted, std::move(drawn), HIGHLIGHTED_WIDTH);
+    const path::CourseStroke strokes[] = {{roles.highlighted, HIGHLIGHTED_WIDTH}};
+    path::stroke_course(style, geometry, crossings, strokes);
   } else {
-    path::stroke_polyline(style, roles.normal, std::move(drawn), STROKE_WIDTH);
+    const path::CourseStroke strokes[] = {{roles.normal, STROKE_WIDTH}};
+    path::stroke_course(style, geometry, crossings, strokes);
   }
 
   if (!std::holds_alternative<label_filter::NoLabels>(filter)) {

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture_renderer.hpp"
@@ -262,6 +264,119 @@ TEST(PolylineWithHops, GridCoursesBitForBitAsFlatteningThenSplicing) {
     const std::vector<Pos2> fused = polyline_with_hops(course, crossings);
     ASSERT_TRUE(bits(fused, expected)) << "round " << round << ": " << show(course) << "with " << crossings.size()
                                        << " crossings: " << show(fused) << " expected " << show(expected);
+  }
+}
+
+// What the general pass draws: the chamfered pieces flattened, then the jumps
+// spliced in.
+std::vector<Pos2> general(std::span<const Pos2> course, std::span<const Crossing> crossings) {
+  std::vector<Pos2> flat;
+  flatten_into(render_path_with_chamfered_corners(course), flat);
+  return crossings.empty() ? flat : splice_hops(flat, crossings);
+}
+
+bool same_bits(const std::vector<Pos2>& a, const std::vector<Pos2>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  }
+  return true;
+}
+
+// Hand-made courses against hand-made crossing sets: whichever road a
+// course takes, every coordinate carries the bits of the general pass,
+// signed zeros and NaN included.
+TEST(PolylineWithHops, EveryCourseDrawsAsTheGeneralPass) {
+  std::vector<Pos2> staircase{{0, 0}};
+  for (int i = 0; i < 80; ++i) {
+    const Pos2 last = staircase.back();
+    staircase.push_back(i % 2 == 0 ? Pos2{last.x + 45, last.y} : Pos2{last.x, last.y + 30});
+  }
+  const std::vector<std::pair<std::string, std::vector<Pos2>>> courses = {
+      {"no points", {}},
+      {"one point", {{75, 0}}},
+      {"a straight wire", {{0, 0}, {150, 0}}},
+      {"an L", {{0, 0}, {150, 0}, {150, 150}}},
+      {"an L that stops short of a crossing's reach", {{0, 0}, {142.5f, 0}, {142.5f, 150}}},
+      {"a Z", {{0, 0}, {90, 0}, {90, 120}, {180, 120}}},
+      {"collinear vertices", {{0, 0}, {75, 0}, {150, 0}, {150, 120}, {0, 120}}},
+      {"folded back over itself", {{0, 0}, {150, 0}, {60, 0}, {60, 150}}},
+      {"folded back at once", {{0, 0}, {150, 0}, {0, 0}}},
+      {"legs shorter than two chamfers", {{0, 0}, {100, 0}, {100, 3}, {0, 3}, {0, 90}}},
+      {"a diagonal leg", {{0, 0}, {60, 0}, {120, 60}, {120, 150}}},
+      {"a zero-length leg", {{0, 0}, {75, 0}, {75, 0}, {75, 150}}},
+      {"a NaN vertex", {{0, 0}, {NaN, 0}, {150, 0}, {150, 90}}},
+      {"an infinite leg", {{0, 0}, {std::numeric_limits<float>::infinity(), 0}, {0, 0}}},
+      {"negative zeros", {{-0.0f, -0.0f}, {-0.0f, 150}, {90, 150}, {90, -0.0f}, {-0.0f, -0.0f}}},
+      {"towards −x and −y", {{300, 300}, {150, 300}, {150, 0}, {0, 0}}},
+      {"a staircase longer than the stack's room", staircase},
+  };
+  std::vector<Crossing> on_lines;
+  for (std::int32_t k = 19; k >= -1; --k) on_lines.push_back({.at = {k, 0}, .vertical = false});
+  for (std::int32_t k = 0; k <= 20; ++k) on_lines.push_back({.at = {6, k}, .vertical = true});
+  on_lines.push_back({.at = {3, 0}, .vertical = false});
+  const std::vector<std::pair<std::string, std::vector<Crossing>>> crossing_sets = {
+      {"none", {}},
+      {"one mid-leg", {{.at = {5, 0}, .vertical = false}}},
+      {"next to a corner", {{.at = {9, 0}, .vertical = false}, {.at = {10, 1}, .vertical = true}}},
+      {"on the far side of a folded leg", {{.at = {3, 0}, .vertical = false}, {.at = {7, 0}, .vertical = false}}},
+      {"on both axes, out of order",
+       {{.at = {10, 5}, .vertical = true}, {.at = {4, 0}, .vertical = false}, {.at = {2, 0}, .vertical = false},
+        {.at = {6, 8}, .vertical = false}, {.at = {0, 3}, .vertical = true}, {.at = {2, 0}, .vertical = false}}},
+      {"off every line", {{.at = {5, 1}, .vertical = false}, {.at = {1, 5}, .vertical = true}}},
+      {"more than fit on the stack", on_lines},
+  };
+  for (const auto& [course_name, course] : courses) {
+    for (const auto& [set_name, crossings] : crossing_sets) {
+      const std::vector<Pos2> drawn = polyline_with_hops(course, crossings);
+      const std::vector<Pos2> expected = general(course, crossings);
+      EXPECT_TRUE(same_bits(drawn, expected)) << course_name << ", crossings " << set_name << ": " << show(drawn)
+                                              << " expected " << show(expected);
+    }
+  }
+}
+
+// A course read from its geometry draws as the same course read from its
+// points.
+TEST(PolylineWithHops, GeometryDrawsAsItsPoints) {
+  using presentation::route::RouteEdge;
+  using presentation::route::RouteGeometry;
+  auto geometry = [](std::vector<geom::GridPoint> at) {
+    RouteGeometry g;
+    g.start = at.front();
+    g.end = at.back();
+    for (std::size_t i = 1; i < at.size(); ++i) g.edges.push(RouteEdge{at[i - 1], at[i]});
+    return g;
+  };
+  std::vector<geom::GridPoint> long_course{{0, 0}};
+  for (int i = 0; i < 100; ++i) {
+    const geom::GridPoint last = long_course.back();
+    long_course.push_back(i % 2 == 0 ? geom::GridPoint{last.x + 3, last.y} : geom::GridPoint{last.x, last.y + 2});
+  }
+  constexpr std::int32_t FAR = 2147483000;
+  const std::vector<std::pair<std::string, RouteGeometry>> courses = {
+      {"no edges", [] {
+         RouteGeometry g;
+         g.start = {4, 2};
+         g.end = {4, 2};
+         return g;
+       }()},
+      {"one edge", geometry({{0, 0}, {10, 0}})},
+      {"a Z", geometry({{0, 0}, {6, 0}, {6, 8}, {12, 8}})},
+      {"folded back", geometry({{0, 0}, {10, 0}, {4, 0}, {4, 10}})},
+      {"a diagonal edge", geometry({{0, 0}, {4, 0}, {8, 4}, {8, 10}})},
+      {"edges too long for the stack", geometry(long_course)},
+      {"so far out that the chamfers round away", geometry({{FAR, 0}, {FAR + 6, 0}, {FAR + 6, 8}, {FAR, 8}})},
+  };
+  const std::vector<Crossing> crossings = {{.at = {5, 0}, .vertical = false}, {.at = {6, 4}, .vertical = true},
+                                           {.at = {2, 0}, .vertical = false}, {.at = {8, 6}, .vertical = true}};
+  for (const auto& [name, g] : courses) {
+    for (std::size_t n = 0; n <= crossings.size(); ++n) {
+      const std::span<const Crossing> some(crossings.data(), n);
+      const std::vector<Pos2> drawn = polyline_with_hops(g, some);
+      const std::vector<Pos2> expected = general(g.points(), some);
+      EXPECT_TRUE(same_bits(drawn, expected)) << name << " with " << n << " crossings: " << show(drawn);
+    }
   }
 }
 
