@@ -29,7 +29,7 @@ struct Direction {
   float len = 0.0f;
 };
 
-Direction direction(float dx, float dy) noexcept {
+inline Direction direction(float dx, float dy) noexcept {
   if (dy == 0.0f && dx != 0.0f && std::isfinite(dx)) return {{std::copysign(1.0f, dx), dy}, std::fabs(dx)};
   if (dx == 0.0f && dy != 0.0f && std::isfinite(dy)) return {{dx, std::copysign(1.0f, dy)}, std::fabs(dy)};
   float len = std::hypot(dx, dy);
@@ -154,12 +154,11 @@ std::size_t piece_bound(std::size_t points) noexcept { return points <= 2 ? 1 : 
 //
 // A settled wire runs on grid lines: every leg lies on an axis and has a
 // length. For such a wire the drawn polyline is built in tight passes over
-// buffers on the stack: the chamfered corners first, with no branch on the
-// kind of corner, then, for a wire that crosses others, the jumps. The
-// finished points are copied into a list of their exact size, the one
-// allocation of the wire. Every value comes from the same expressions as in
-// the general pass, so the points are bit for bit the same; table tests
-// compare the two.
+// buffers on the stack: the chamfered corners first, then, for a wire that
+// crosses others, the jumps. The finished points are copied into a list of
+// their exact size, the one allocation of the wire. Every value comes from
+// the same arithmetic as in the general pass, so the points are bit for bit
+// the same; table tests compare the two.
 
 // A leg's unit vector as `direction` answers it for a leg on an axis, and
 // whether the leg is one. On an axis exactly one component is nonzero:
@@ -387,7 +386,7 @@ class SortedCrossings {
     for (const Crossing& c : crossings) {
       if (c.vertical) at[cols++] = units::to_canvas(c.at);
     }
-    // The hop query lists a wire's crossings in this order already.
+    // The hop query nearly always lists a wire's crossings in this order.
     const auto by_row = [](Pos2 a, Pos2 b) { return a.y < b.y || (a.y == b.y && a.x < b.x); };
     const auto by_col = [](Pos2 a, Pos2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
     if (!std::is_sorted(at, at + rows, by_row)) sort_small(at, rows, by_row);
@@ -425,6 +424,19 @@ class SortedCrossings {
   std::span<const Pos2> cols_;
 };
 
+// The four points of the jump at distance t along a segment from a in
+// direction u, at `out`, as `splice_segment` writes them; answers the place
+// after them.
+inline Pos2* write_jump(Pos2 a, Vec2 u, float t, bool horizontal, Pos2* out) noexcept {
+  const Vec2 o = horizontal ? Vec2{0.0f, -JUMP_HEIGHT} : Vec2{JUMP_HEIGHT, 0.0f};
+  const Pos2 c{a.x + t * u.x, a.y + t * u.y};
+  out[0] = {c.x - JUMP_BASE * u.x, c.y - JUMP_BASE * u.y};
+  out[1] = {c.x - JUMP_TOP * u.x + o.x, c.y - JUMP_TOP * u.y + o.y};
+  out[2] = {c.x + JUMP_TOP * u.x + o.x, c.y + JUMP_TOP * u.y + o.y};
+  out[3] = {c.x + JUMP_BASE * u.x, c.y + JUMP_BASE * u.y};
+  return out + 4;
+}
+
 // The jumps of one segment a → b that lies on one axis, over the crossings
 // on its line, as `splice_segment` writes them, at `out`; answers how many
 // points it wrote, or none when they would pass `end`.
@@ -454,15 +466,7 @@ class SortedCrossings {
   if (count == 0) return 0;
   if (static_cast<std::size_t>(end - out) < 4 * count) return std::nullopt;
   if (!ordered) sort_small(at, count, [](float x, float y) { return x < y; });
-  const Vec2 o = horizontal ? Vec2{0.0f, -JUMP_HEIGHT} : Vec2{JUMP_HEIGHT, 0.0f};
-  for (std::size_t i = 0; i < count; ++i) {
-    const float t = at[i];
-    const Pos2 c{a.x + t * u.x, a.y + t * u.y};
-    *out++ = {c.x - JUMP_BASE * u.x, c.y - JUMP_BASE * u.y};
-    *out++ = {c.x - JUMP_TOP * u.x + o.x, c.y - JUMP_TOP * u.y + o.y};
-    *out++ = {c.x + JUMP_TOP * u.x + o.x, c.y + JUMP_TOP * u.y + o.y};
-    *out++ = {c.x + JUMP_BASE * u.x, c.y + JUMP_BASE * u.y};
-  }
+  for (std::size_t i = 0; i < count; ++i) out = write_jump(a, u, at[i], horizontal, out);
   return 4 * count;
 }
 
@@ -506,7 +510,6 @@ std::optional<std::size_t> axis_splice_one(const Pos2* flat, std::size_t n, cons
   const Pos2 p = units::to_canvas(crossing.at);
   const bool vertical = crossing.vertical;
   const float line = vertical ? p.x : p.y;
-  const std::span<const Pos2> candidates(&p, 1);
   Pos2* next = out;
   const Pos2* end = out + room;
   std::size_t copied = 0;  // flat[0, copied) is in place
@@ -517,10 +520,14 @@ std::optional<std::size_t> axis_splice_one(const Pos2* flat, std::size_t n, cons
     const bool on_x = std::fabs(b.y - a.y) < AXIS_TOLERANCE;
     const bool on_y = std::fabs(b.x - a.x) < AXIS_TOLERANCE;
     if (on_x == on_y || on_y != vertical) continue;
+    const Direction d = direction(b.x - a.x, b.y - a.y);
+    if (!(d.len > 0.0f)) continue;
+    const float t = (p.x - a.x) * d.u.x + (p.y - a.y) * d.u.y;
+    if (!(t >= JUMP_BASE && t <= d.len - JUMP_BASE)) continue;
+    // The points still to come after the jump must fit too.
+    if (end - next < static_cast<std::ptrdiff_t>(j - copied + 4 + (n - j))) return std::nullopt;
     while (copied < j) *next++ = flat[copied++];
-    const std::optional<std::size_t> jumps = axis_jumps(a, b, on_x, candidates, next, end - (n - j));
-    if (!jumps) return std::nullopt;
-    next += *jumps;
+    next = write_jump(a, d.u, t, on_x, next);
   }
   while (copied < n) *next++ = flat[copied++];
   return static_cast<std::size_t>(next - out);
