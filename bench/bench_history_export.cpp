@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/driven_session.hpp"
 #include "bench/thread_time.hpp"
 #include "export/svg/level.hpp"
 #include "kernel/dispatch.hpp"
@@ -31,10 +32,7 @@ namespace {
 using namespace tavrendol;
 using kernel::session::Session;
 
-const kernel::driving::SettledGrid& grid() {
-  static const kernel::driving::SettledGrid fixture(50);
-  return fixture;
-}
+using bench_support::settled_grid;
 
 text::shaper::Shaper& shaper() {
   static text::shaper::Shaper layout(paint::font::FaceIndex::Roboto);
@@ -46,7 +44,7 @@ text::shaper::Shaper& shaper() {
 // shows that adder and its wires, so a step rings them without moving it and
 // every step stays a document step.
 Session moved() {
-  Session s = grid().session();
+  Session s = settled_grid().session();
   s.camera.canvas = geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
   s.camera.current = paint::vantage::Vantage{{400.0f - 0.5f * 6060.0f, 300.0f - 0.5f * 6060.0f}, 0.5f};
   const tools::history::State before = s.state();
@@ -159,7 +157,7 @@ void BM_DocStepThenFrame(benchmark::State& state) {
 BENCHMARK(BM_DocStepThenFrame)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
 
 void BM_ExportContentSvg(benchmark::State& state) {
-  Session s = grid().session();
+  Session s = settled_grid().session();
   kernel::export_content(s, shaper(), 0, std::nullopt);  // warms the caches
   for (auto _ : state) {
     kernel::ExportedFile file = kernel::export_content(s, shaper(), 0, std::nullopt);
@@ -169,7 +167,7 @@ void BM_ExportContentSvg(benchmark::State& state) {
 BENCHMARK(BM_ExportContentSvg)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 void BM_RenderSvgDirect(benchmark::State& state) {
-  Session s = grid().session();
+  Session s = settled_grid().session();
   s.index.view(s.on_view());
   export_::svg::render_svg(s.theme, shaper(), s.on_view(), s.index, s.path.ids, s.presentation);
   for (auto _ : state) {
@@ -184,7 +182,7 @@ BENCHMARK(BM_RenderSvgDirect)->Unit(benchmark::kMillisecond)->Iterations(5)->Rep
 // through the session and renders directly, timed in turn; the fastest of
 // each side and their ratio.
 void BM_ExportOverRenderSvg(benchmark::State& state) {
-  Session s = grid().session();
+  Session s = settled_grid().session();
   kernel::export_content(s, shaper(), 0, std::nullopt);  // warms the caches
   double exported = 1e30, rendered = 1e30;
   for (auto _ : state) {
