@@ -42,8 +42,10 @@ elapsed() {
 # ---- 1. Sanitizer build and tests -----------------------------------------
 stage=$SECONDS
 echo "test.sh: building with sanitizers (log: build/sanitize/build.log)"
+# Line tables are all a sanitizer's report needs; full debug information
+# made this build a quarter slower.
 logged build/sanitize/build.log cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DTAVRENDOL_SANITIZE=ON -DTAVRENDOL_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1"
+  -DTAVRENDOL_SANITIZE=ON -DTAVRENDOL_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"
 logged build/sanitize/build.log cmake --build build/sanitize -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -80,16 +82,23 @@ else
   summary+=("release build: no compiler warnings in what was compiled")
 fi
 
-benches=0
+# The programs run side by side: their figures are not judged here.
 bench_failures=()
+bench_names=()
+rm -rf build/release/bench-logs
 mkdir -p build/release/bench-logs
 for source in bench/bench_*.cpp; do
   [[ -e $source ]] || continue
-  name=$(basename "$source" .cpp)
-  log=build/release/bench-logs/$name.log
-  benches=$((benches + 1))
-  if ! build/release/bench/"$name" --benchmark_min_time=0.001 >"$log" 2>&1; then
-    tail -n 30 "$log"
+  bench_names+=("$(basename "$source" .cpp)")
+done
+benches=${#bench_names[@]}
+if ((benches)); then
+  printf '%s\n' "${bench_names[@]}" | xargs -P "$jobs" -I{} sh -c \
+    'build/release/bench/{} --benchmark_min_time=0.001 >build/release/bench-logs/{}.log 2>&1 || touch build/release/bench-logs/{}.failed'
+fi
+for name in "${bench_names[@]}"; do
+  if [[ -e build/release/bench-logs/$name.failed ]]; then
+    tail -n 30 "build/release/bench-logs/$name.log"
     bench_failures+=("$name")
   fi
 done
@@ -118,7 +127,8 @@ elif ((${#targets[@]})); then
   ((each >= 1)) || each=1
   echo "test.sh: building the fuzz targets (log: build/fuzz/build.log)"
   logged build/fuzz/build.log env CC=clang-16 CXX=clang++-16 cmake -S . -B build/fuzz -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRENDOL_FUZZ=ON
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+    -DTAVRENDOL_FUZZ=ON
   logged build/fuzz/build.log cmake --build build/fuzz -j "$jobs" --target "${targets[@]}"
   fuzz_lines=()
   artifacts=build/fuzz/artifacts

@@ -10,11 +10,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/driven_session.hpp"
+#include "bench/thread_time.hpp"
 #include "export/svg/level.hpp"
 #include "kernel/dispatch.hpp"
 #include "kernel/driving.hpp"
@@ -23,16 +27,12 @@
 #include "kernel/history_walk.hpp"
 #include "text/shaper.hpp"
 
-
 namespace {
 
 using namespace tavrendol;
 using kernel::session::Session;
 
-const kernel::driving::SettledGrid& grid() {
-  static const kernel::driving::SettledGrid fixture(50);
-  return fixture;
-}
+using bench_support::settled_grid;
 
 text::shaper::Shaper& shaper() {
   static text::shaper::Shaper layout(paint::font::FaceIndex::Roboto);
@@ -44,7 +44,7 @@ text::shaper::Shaper& shaper() {
 // shows that adder and its wires, so a step rings them without moving it and
 // every step stays a document step.
 Session moved() {
-  Session s = grid().session();
+  Session s = settled_grid().session();
   s.camera.canvas = geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
   s.camera.current = paint::vantage::Vantage{{400.0f - 0.5f * 6060.0f, 300.0f - 0.5f * 6060.0f}, 0.5f};
   const tools::history::State before = s.state();
@@ -86,6 +86,39 @@ void BM_DocStepAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_DocStepAlone)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
 
+// The pair side by side: each iteration steps one session through
+// `step_history` and its twin through `Doc::step`, timed in turn, so that a
+// shared machine's changing load hits both alike. Reports the CPU time of
+// each side per step and their ratio.
+void BM_StepOverDocStep(benchmark::State& state) {
+  Session walked = moved();
+  Session twin = moved();
+  const kernel::chrome::ScopePath standing = twin.standing();
+  bool redo = false;
+  std::chrono::nanoseconds now{std::chrono::seconds{2}};
+  double walk_ms = 0.0, step_ms = 0.0;
+  for (auto _ : state) {
+    double t = bench_support::thread_cpu_ms();
+    const tools::history::State before = walked.state();
+    kernel::step_history(walked, redo);
+    walked.record_history(before, now += std::chrono::milliseconds{16});
+    walk_ms += bench_support::thread_cpu_ms() - t;
+
+    t = bench_support::thread_cpu_ms();
+    const auto& trail = twin.doc.trail();
+    const doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
+    auto landed = twin.doc.step(named, redo, twin.write_context(standing));
+    benchmark::DoNotOptimize(landed);
+    step_ms += bench_support::thread_cpu_ms() - t;
+    redo = !redo;
+  }
+  const auto steps = static_cast<double>(state.iterations());
+  state.counters["step_history_ms"] = walk_ms / steps;
+  state.counters["doc_step_ms"] = step_ms / steps;
+  state.counters["ratio"] = walk_ms / step_ms;
+}
+BENCHMARK(BM_StepOverDocStep)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+
 // The same pair, each step followed by the frame that shows it: the
 // presentation catches up with the restored document in the step (the
 // drawing that picks the tool again) or in the frame, whichever comes first.
@@ -124,7 +157,7 @@ void BM_DocStepThenFrame(benchmark::State& state) {
 BENCHMARK(BM_DocStepThenFrame)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
 
 void BM_ExportContentSvg(benchmark::State& state) {
-  Session s = grid().session();
+  Session s = settled_grid().session();
   kernel::export_content(s, shaper(), 0, std::nullopt);  // warms the caches
   for (auto _ : state) {
     kernel::ExportedFile file = kernel::export_content(s, shaper(), 0, std::nullopt);
@@ -134,7 +167,7 @@ void BM_ExportContentSvg(benchmark::State& state) {
 BENCHMARK(BM_ExportContentSvg)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 void BM_RenderSvgDirect(benchmark::State& state) {
-  Session s = grid().session();
+  Session s = settled_grid().session();
   s.index.view(s.on_view());
   export_::svg::render_svg(s.theme, shaper(), s.on_view(), s.index, s.path.ids, s.presentation);
   for (auto _ : state) {
@@ -144,5 +177,33 @@ void BM_RenderSvgDirect(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderSvgDirect)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+// The export pair side by side over one session: each iteration exports
+// through the session and renders directly, timed in turn; the fastest of
+// each side and their ratio.
+void BM_ExportOverRenderSvg(benchmark::State& state) {
+  Session s = settled_grid().session();
+  kernel::export_content(s, shaper(), 0, std::nullopt);  // warms the caches
+  double exported = 1e30, rendered = 1e30;
+  for (auto _ : state) {
+    double t = bench_support::thread_cpu_ms();
+    {
+      kernel::ExportedFile file = kernel::export_content(s, shaper(), 0, std::nullopt);
+      benchmark::DoNotOptimize(file);
+    }
+    exported = std::min(exported, bench_support::thread_cpu_ms() - t);
+    t = bench_support::thread_cpu_ms();
+    {
+      s.index.view(s.on_view());
+      std::string svg = export_::svg::render_svg(s.theme, shaper(), s.on_view(), s.index, s.path.ids, s.presentation);
+      benchmark::DoNotOptimize(svg);
+    }
+    rendered = std::min(rendered, bench_support::thread_cpu_ms() - t);
+  }
+  state.counters["export_content_ms"] = exported;
+  state.counters["render_svg_ms"] = rendered;
+  state.counters["ratio"] = exported / rendered;
+}
+BENCHMARK(BM_ExportOverRenderSvg)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 }  // namespace

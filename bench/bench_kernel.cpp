@@ -19,7 +19,6 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "tools/action.hpp"
 
 #include "bench/allocation_count.hpp"
+#include "bench/driven_session.hpp"
 
 using bench_support::allocations;
 
@@ -38,10 +38,7 @@ namespace {
 using namespace tavrendol;
 using kernel::session::Session;
 
-const kernel::driving::SettledGrid& grid() {
-  static const kernel::driving::SettledGrid fixture(50);
-  return fixture;
-}
+using bench_support::settled_grid;
 
 using Key = std::tuple<std::string, std::uint32_t, std::uint32_t>;
 
@@ -89,36 +86,13 @@ class NoText final : public paint::text::TextLayout {
   paint::text::SharedLayout empty_ = std::make_shared<const paint::text::Layout>();
 };
 
-// The driver's start: two frames, the second asking for the fit, and the
-// frame that fits.
-template <class Text = text::shaper::Shaper>
-struct Driven {
-  Text text = make();
-  static Text make() {
-    if constexpr (std::is_same_v<Text, text::shaper::Shaper>) {
-      return Text(paint::font::FaceIndex::Roboto);
-    } else {
-      return Text();
-    }
-  }
-  Session session = grid().session();
-  std::uint64_t now = 16;
-
-  Driven() {
-    kernel::kernel(session, kernel::driving::batch(now), text);
-    std::vector<kernel::Event> fit;
-    fit.emplace_back(kernel::event::Action{tools::action::FitContent{}});
-    kernel::kernel(session, kernel::driving::batch(now += 16, std::move(fit)), text);
-    kernel::kernel(session, kernel::driving::batch(now += 16), text);
-  }
-  kernel::View frame() { return kernel::kernel(session, kernel::driving::batch(now += 16), text); }
-};
+using bench_support::Driven;
 
 void BM_FirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     text::shaper::Shaper text(paint::font::FaceIndex::Roboto);
-    Session session = grid().session();
+    Session session = settled_grid().session();
     state.ResumeTiming();
     benchmark::DoNotOptimize(kernel::kernel(session, kernel::driving::batch(16), text));
     state.PauseTiming();

@@ -12,19 +12,14 @@
 #include <memory>
 #include <vector>
 
-#include "doc/fixtures/scale.hpp"
-#include "editor/drawing/drawing.hpp"
 #include "editor/widget/riding.hpp"
-#include "editor/widget/spatial.hpp"
-#include "paint/record.hpp"
-#include "paint/theme.hpp"
-#include "text/shaper.hpp"
 #include "tools/move/move_block.hpp"
 #include "tools/select/select_tool.hpp"
 #include "tools/tool_frame.hpp"
 #include "tools/transition.hpp"
 
 #include "bench/allocation_count.hpp"
+#include "bench/presented_grid.hpp"
 
 using bench_support::allocations;
 
@@ -32,38 +27,16 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
 
 constexpr std::size_t N = 50;
 // Adder (r, c) stands at [240c, 240c + 120] × [240r, 240r + 120].
 constexpr std::uint32_t ADDER = (N / 5) * N + N / 5 + 2;
 constexpr float OFFSETS[] = {22.0f, 31.0f};
 
-struct Grid {
-  Document head = doc::fixtures::scale::build_scale(N);
-  DocIndex index = DocIndex::of(head);
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
-  widget::spatial::CachedIndex cache;
-  std::vector<BlockId> scope{BlockId{1}};
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+// An 800 × 600 canvas looking at (2060, 2160) … (2860, 2760) at zoom 1.
+constexpr geom::Pos2 VIEW{2060.0f, 2160.0f};
 
-  Grid() { cache.get(index, head, scope, presentation); }
-
-  widget::drawing::Drawing drawing() {
-    return widget::drawing::Drawing::make_indexed(head, index, scope, *cache.index, presentation, gesture);
-  }
-  // An 800 × 600 canvas looking at (2060, 2160) … (2860, 2760) at zoom 1.
-  paint::record::Recording view() {
-    return paint::record::Recording(shaper, paint::vantage::Vantage{{-2060.0f, -2160.0f}, 1.0f},
-                                    geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}, theme.palette,
-                                    paint::easing::Tick{}, easing, std::nullopt);
-  }
-};
+using Grid = bench_support::PresentedGrid;
 
 Grid& grid() {
   static Grid g;
@@ -84,7 +57,7 @@ void BM_MoveBlockDragFrame(benchmark::State& state) {
   tools::Tool tool = tools::move::MoveBlock{{shape::ShapeId{shape::ShapeKind::Block, ADDER}}, {0.0f, OFFSETS[0]}};
   std::size_t frame = 0, ops = 0, before = 0, allocated = 0;
   for (auto _ : state) {
-    paint::record::Recording r = g.view();
+    paint::record::Recording r = g.canvas(VIEW);
     before = allocations;
     auto d = g.drawing();
     const auto in = dragged(frame++ % 2 == 0 ? OFFSETS[1] - OFFSETS[0] : OFFSETS[0] - OFFSETS[1]);
@@ -105,7 +78,7 @@ void BM_SelectToolFrame(benchmark::State& state) {
   paint::interaction::Interaction idle;
   std::size_t ops = 0, before = 0, allocated = 0;
   for (auto _ : state) {
-    paint::record::Recording r = g.view();
+    paint::record::Recording r = g.canvas(VIEW);
     before = allocations;
     auto d = g.drawing();
     const Style style{g.theme, r, 1.0f};

@@ -14,11 +14,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "bench/allocation_count.hpp"
+#include "bench/thread_time.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
 #include "editor/present/presentation.hpp"
@@ -53,12 +53,6 @@ long page_faults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_minflt + usage.ru_majflt;
-}
-
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 Grid& grid_unwarmed() {
@@ -117,20 +111,20 @@ void BM_PdfOverSvg(benchmark::State& state) {
   Grid& g = grid();
   double pdf = 1e30, svg = 1e30;
   for (auto _ : state) {
-    double t = thread_cpu_ms();
+    double t = bench_support::thread_cpu_ms();
     {
       editor::presentation::Presentation presentation;
       const std::string text = export_::svg::render_svg(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
       benchmark::DoNotOptimize(text.data());
     }
-    svg = std::min(svg, thread_cpu_ms() - t);
-    t = thread_cpu_ms();
+    svg = std::min(svg, bench_support::thread_cpu_ms() - t);
+    t = bench_support::thread_cpu_ms();
     {
       auto bytes = export_pdf(g.request());
       if (!bytes) std::abort();
       benchmark::DoNotOptimize(bytes->data());
     }
-    pdf = std::min(pdf, thread_cpu_ms() - t);
+    pdf = std::min(pdf, bench_support::thread_cpu_ms() - t);
   }
   state.counters["svg_ms"] = svg;
   state.counters["pdf_ms"] = pdf;

@@ -15,16 +15,8 @@
 #include <vector>
 
 #include "bench/allocation_count.hpp"
-#include "doc/fixtures/scale.hpp"
-#include "doc/index.hpp"
-#include "editor/drawing/drawing.hpp"
-#include "editor/present/gesture.hpp"
-#include "editor/present/presentation.hpp"
+#include "bench/presented_grid.hpp"
 #include "editor/widget/hit_queries.hpp"
-#include "editor/widget/spatial.hpp"
-#include "paint/record.hpp"
-#include "paint/theme.hpp"
-#include "text/shaper.hpp"
 #include "tools/route/route_tool.hpp"
 #include "tools/transition.hpp"
 
@@ -33,9 +25,6 @@ using bench_support::allocations;
 namespace {
 
 using namespace tavrendol;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
 using doc::id::PinId;
 using geom::Pos2;
 using tools::route::RouteTool;
@@ -48,32 +37,16 @@ const PinId START{static_cast<std::uint32_t>(2 * N + 4 * ADDER + 3)};
 // The head walks this many grid steps, then starts over.
 constexpr int WALK = 16;
 
-struct Grid {
-  Document head = doc::fixtures::scale::build_scale(N);
-  DocIndex index = DocIndex::of(head);
-  editor::presentation::Presentation presentation;
-  editor::gesture::Gesture gesture = editor::gesture::Gesture::open(editor::edit::describe::Label::verb("Create"),
-                                                                    false);
-  editor::widget::spatial::CachedIndex cache;
-  std::vector<BlockId> scope{BlockId{1}};
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+struct Grid : bench_support::PresentedGrid {
   Pos2 anchor;
 
-  Grid() {
-    cache.get(index, head, scope, presentation);
+  Grid() : PresentedGrid(N, editor::gesture::Gesture::open(editor::edit::describe::Label::verb("Create"), false)) {
     anchor = *editor::widget::drawing::anchor(drawing(), START);
   }
 
-  editor::widget::drawing::Drawing drawing() {
-    return editor::widget::drawing::Drawing::make_indexed(head, index, scope, *cache.index, presentation, gesture);
-  }
   // An 800 × 600 canvas centred on the start pin, the pointer at `pointer`.
   paint::record::Recording canvas(Pos2 pointer) {
-    return paint::record::Recording(shaper, paint::vantage::Vantage{{400.0f - anchor.x, 300.0f - anchor.y}, 1.0f},
-                                    geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}, theme.palette,
-                                    paint::easing::Tick{}, easing, pointer);
+    return PresentedGrid::canvas({anchor.x - 400.0f, anchor.y - 300.0f}, pointer);
   }
 
   // Routing from the start through two waypoints to the right of it.

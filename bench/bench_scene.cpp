@@ -12,15 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "doc/fixtures/scale.hpp"
-#include "editor/drawing/drawing.hpp"
 #include "editor/widget/scene.hpp"
-#include "editor/widget/spatial.hpp"
-#include "paint/record.hpp"
-#include "paint/theme.hpp"
-#include "text/shaper.hpp"
 
 #include "bench/allocation_count.hpp"
+#include "bench/presented_grid.hpp"
 
 using bench_support::allocations;
 
@@ -28,41 +23,19 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
 using geom::Pos2;
 using paint::renderer::Anchor;
 using paint::renderer::Fill;
 using paint::renderer::Stroke;
 
-struct Grid {
-  Document head = doc::fixtures::scale::build_scale(50);
-  DocIndex index = DocIndex::of(head);
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
-  widget::spatial::CachedIndex cache;
-  std::vector<BlockId> scope{BlockId{1}};
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
-
-  Grid() { cache.get(index, head, scope, presentation); }
-
-  widget::drawing::Drawing drawing() {
-    return widget::drawing::Drawing::make_indexed(head, index, scope, *cache.index, presentation, gesture);
-  }
+struct Grid : bench_support::PresentedGrid {
   // The whole scope: no canvas rectangle, no viewport.
   paint::record::Recording whole() {
     return paint::record::Recording(shaper, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, Pos2{0.0f, 0.0f},
                                     theme.palette, paint::easing::Tick{}, easing, std::nullopt);
   }
   // An 800 × 600 canvas looking at (5600, 5700) … (6400, 6300) at zoom 1.
-  paint::record::Recording culled() {
-    return paint::record::Recording(shaper, paint::vantage::Vantage{{-5600.0f, -5700.0f}, 1.0f},
-                                    geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}, theme.palette,
-                                    paint::easing::Tick{}, easing, std::nullopt);
-  }
+  paint::record::Recording culled() { return canvas({5600.0f, 5700.0f}); }
 };
 
 Grid& grid() {

@@ -12,43 +12,24 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/driving.hpp"
-#include "kernel/frame.hpp"
-#include "text/shaper.hpp"
-#include "tools/action.hpp"
 #include "tools/create/text_edit.hpp"
 #include "tools/select/select_tool.hpp"
 
 #include "bench/allocation_count.hpp"
+#include "bench/driven_session.hpp"
 
 using bench_support::allocations;
 
 namespace {
 
 using namespace tavrendol;
-using kernel::session::Session;
 
-const kernel::driving::SettledGrid& grid() {
-  static const kernel::driving::SettledGrid fixture(50);
-  return fixture;
-}
-
-// The driver's start (a frame, the fit, the fitted frame), then the tool.
-struct Driven {
-  text::shaper::Shaper text{paint::font::FaceIndex::Roboto};
-  Session session = grid().session();
-  std::uint64_t now = 16;
-
+// The driver's start, then the tool.
+struct Driven : bench_support::Driven<> {
   explicit Driven(tools::Tool tool) {
-    kernel::kernel(session, kernel::driving::batch(now), text);
-    std::vector<kernel::Event> fit;
-    fit.emplace_back(kernel::event::Action{tools::action::FitContent{}});
-    kernel::kernel(session, kernel::driving::batch(now += 16, std::move(fit)), text);
-    kernel::kernel(session, kernel::driving::batch(now += 16), text);
     session.tool = std::move(tool);
-    kernel::kernel(session, kernel::driving::batch(now += 16), text);
+    frame();
   }
-  kernel::View frame() { return kernel::kernel(session, kernel::driving::batch(now += 16), text); }
 };
 
 template <class Check>

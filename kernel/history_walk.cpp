@@ -78,7 +78,7 @@ void step_history(Session& s, bool redo) {
   if (current.selection) candidates.push_back(*current.selection);
   if (landed->selection) candidates.push_back(*landed->selection);
   {
-    session::Drawing drawing = s.drawing();
+    session::Drawing drawing = s.records();
     s.tool = tools::history::tool_for(drawing, candidates);
   }
   s.cause = landed->cause;
@@ -201,7 +201,7 @@ void nav_select(Session& s, doc::id::BlockId block, bool extend) {
   s.tool = tools::select_tool::extend_with_shape(ids, shape);
   std::optional<geom::Rect> rect;
   {
-    session::Drawing drawing = s.drawing();
+    session::Drawing drawing = s.records();
     if (std::optional<editor::shape::ShapeRef> found = drawing.shape(shape)) rect = found->gui_rect();
   }
   if (!rect) return;
@@ -242,7 +242,7 @@ void show_what_changed(Session& s, const WorkedRegion& region) {
 void show_landed(Session& s, std::span<const ShapeId> shapes) {
   std::optional<geom::Rect> all;
   {
-    session::Drawing drawing = s.drawing();
+    session::Drawing drawing = s.records();
     for (const ShapeId& id : shapes) {
       const std::optional<editor::shape::ShapeRef> shape = drawing.shape(id);
       if (!shape) continue;

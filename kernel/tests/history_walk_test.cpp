@@ -496,15 +496,34 @@ TEST(HistoryInTheFrame, AnEffectComesBeforeTheRenameAnUndoOwes) {
   EXPECT_EQ(view.effects[1], (tools::Effect{tools::effect::RenameDocument{"a.tvd"}}));
 }
 
+// Every route of the opened scope with its course as the presentation holds
+// it now (nothing brings the presentation up to date first).
+std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> courses(Session& s) {
+  std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> out;
+  std::vector<doc::id::RouteId> routes;
+  {
+    session::Drawing records = s.records();
+    routes = records.scope_route_ids();
+  }
+  for (const doc::id::RouteId route : routes) {
+    const editor::presentation::route::RouteGeometry* geometry = s.presentation.route_geometry.find(route);
+    out.emplace_back(route, geometry ? geometry->points() : std::vector<geom::Pos2>{});
+  }
+  return out;
+}
+
 TEST(HistoryInTheFrame, ANudgeAndTheUndoCommandRestoreTheBlock) {
   Frames run;
   run.frame();
   const geom::GridRect at_first = block_rect(run.session, 2);
+  const auto courses_at_first = courses(run.session);
+  ASSERT_FALSE(courses_at_first.empty());
   run.session.tool = one(2);
   std::vector<Event> nudge;
   nudge.emplace_back(event::Action{tools::action::Nudge{0, 2}});
   run.frame(std::move(nudge));
   EXPECT_EQ(block_rect(run.session, 2).top_left.y, at_first.top_left.y + 2);
+  EXPECT_NE(courses(run.session), courses_at_first);
   EXPECT_EQ(run.session.doc.trail().top, Rev{2});
 
   std::vector<Event> undo;
@@ -512,6 +531,9 @@ TEST(HistoryInTheFrame, ANudgeAndTheUndoCommandRestoreTheBlock) {
   const View view = run.frame(std::move(undo));
   EXPECT_EQ(run.session.doc.trail().top, Rev{1});
   EXPECT_EQ(block_rect(run.session, 2), at_first);
+  // The step leaves presenting the restored document to the frame: the
+  // wires run where they ran before the nudge.
+  EXPECT_EQ(courses(run.session), courses_at_first);
   EXPECT_EQ(view.repaint, std::optional(Duration{0}));
   // The landed state is an undo point; the redo is on offer.
   bool redo = false;

@@ -1,0 +1,56 @@
+#pragma once
+// The headless driver's grid (build_scale(50) unless asked otherwise; scope
+// [b1]) presented as an editor frame finds it: its courses laid, its spatial
+// index cached, with the theme, a shaper and the easing a recording needs.
+// Benchmarks of tools and painting start from it.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "doc/fixtures/scale.hpp"
+#include "doc/index.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/present/gesture.hpp"
+#include "editor/present/presentation.hpp"
+#include "editor/widget/spatial.hpp"
+#include "paint/record.hpp"
+#include "paint/theme.hpp"
+#include "text/shaper.hpp"
+
+namespace bench_support {
+
+struct PresentedGrid {
+  tavrendol::doc::document::Document head;
+  tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
+  tavrendol::editor::presentation::Presentation presentation;
+  tavrendol::editor::gesture::Gesture gesture;
+  tavrendol::editor::widget::spatial::CachedIndex cache;
+  std::vector<tavrendol::doc::id::BlockId> scope{tavrendol::doc::id::BlockId{1}};
+  tavrendol::paint::theme::Theme theme = tavrendol::paint::theme::Theme::from_embedded();
+  tavrendol::text::shaper::Shaper shaper{tavrendol::paint::font::FaceIndex::Roboto};
+  tavrendol::paint::record::SharedEasing easing =
+      std::make_shared<tavrendol::paint::cell::Cell<tavrendol::paint::easing::Easing>>();
+
+  explicit PresentedGrid(std::size_t n = 50, tavrendol::editor::gesture::Gesture opened = {})
+      : head(tavrendol::doc::fixtures::scale::build_scale(n)), gesture(std::move(opened)) {
+    cache.get(index, head, scope, presentation);
+  }
+
+  tavrendol::editor::widget::drawing::Drawing drawing() {
+    return tavrendol::editor::widget::drawing::Drawing::make_indexed(head, index, scope, *cache.index, presentation,
+                                                                     gesture);
+  }
+  // An 800 × 600 canvas at zoom 1 whose top left shows `top_left`, the
+  // pointer where given.
+  tavrendol::paint::record::Recording canvas(tavrendol::geom::Pos2 top_left,
+                                             std::optional<tavrendol::geom::Pos2> pointer = std::nullopt) {
+    return tavrendol::paint::record::Recording(
+        shaper, tavrendol::paint::vantage::Vantage{{-top_left.x, -top_left.y}, 1.0f},
+        tavrendol::geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}, theme.palette, tavrendol::paint::easing::Tick{},
+        easing, pointer);
+  }
+};
+
+}  // namespace bench_support
