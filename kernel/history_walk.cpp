@@ -45,6 +45,16 @@ bool changes_document(const State& current, const State& target) {
   return target.name && current.name && *target.name != *current.name;
 }
 
+// The presentation when it presents `document`, else an empty one, so that
+// routes ring by their records. A step leaves presenting to the frame that
+// shows it, so a second step before that frame finds the presentation
+// behind.
+const editor::presentation::Presentation& presenting(const editor::presentation::Presentation& presentation,
+                                                     const Document& document) {
+  static const editor::presentation::Presentation none;
+  return presentation.routes_stamp == document.stamp() ? presentation : none;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ undo and redo
@@ -111,7 +121,7 @@ std::optional<WorkedRegion> walk_document(Session& s, Rev target) {
     if (stepped) continue;
     stepped = true;
     if (std::optional<store::worked::Worked> worked = s.doc.worked_at(*landed)) {
-      first = tools::spotlight::worked(before, s.doc.head(), s.presentation, *worked).lit;
+      first = tools::spotlight::worked(before, s.doc.head(), presenting(s.presentation, before), *worked).lit;
     }
   }
   return first;

@@ -87,6 +87,32 @@ TEST(StepHistory, UndoWalksTheDocumentBackAndRedoForward) {
   EXPECT_NE(block_rect(s, 2), at_first);
 }
 
+TEST(StepHistory, ASecondStepBeforeTheFrameRingsWhereTheWiresRanBeforeIt) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  const tools::history::State home = s.state();
+  move_block(s, 2);
+  s.record_history(home, 1s);
+  const tools::history::State near = s.state();
+  move_block(s, 2, 40.0f);
+  s.record_history(near, 5s);
+  const geom::GridRect far = block_rect(s, 2);
+  { session::Drawing presented = s.drawing(); }  // b2's wires run far right
+
+  // Undos before a frame presents (the first brings its ring into view,
+  // which makes a camera step of its own): the step back to revision 1
+  // finds the presentation still showing the wires far right, where they
+  // no longer run.
+  for (int i = 0; i < 4 && s.doc.trail().top != Rev{1}; ++i) {
+    step_history(s, false);
+    s.record_history(s.state(), 6s);
+  }
+  ASSERT_EQ(s.doc.trail().top, Rev{1});
+  ASSERT_TRUE(s.spotlight.lit.has_value());
+  const geom::GridRect& ring = s.spotlight.lit->region;
+  EXPECT_LT(ring.top_left.x + ring.size.w, far.top_left.x);
+}
+
 TEST(StepHistory, AnOldRevisionOnViewTakesViewStepsAndRefusesEdits) {
   Memory m = Memory::make("a.tvd");
   Session s = grid_in(m);
