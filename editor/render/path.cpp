@@ -630,17 +630,31 @@ void RenderedPath::render_with_hops(const Style& style, paint::theme::Role role,
 
 namespace {
 
-// The stroke of a role at a width; a negative or NaN width strokes at 0.
-[[gnu::always_inline]] inline paint::renderer::Stroke stroke_of(const Style& style, paint::theme::Role role,
-                                                                float width) noexcept {
-  const paint::renderer::Fill color = style.color(role);
-  return {.width = width > 0.0f ? width : 0.0f, .opacity = color.opacity, .base = color.base};
+// The stroke of a role at a width, written into `stroke`; a negative or NaN
+// width strokes at 0. The colour is the style's (`Style::color`: the
+// theme's slot, none for Transparent, at the role's opacity times the
+// style's), read field by field and written in place: going through the
+// packed colour value, and through a returned stroke, made the compiler copy
+// the slot with a narrower store than the load that read it back, a stall
+// on every wire.
+[[gnu::always_inline]] inline void set_stroke(paint::renderer::Stroke& stroke, const Style& style,
+                                              paint::theme::Role role, float width) noexcept {
+  const paint::theme::RoleColor& entry = style.theme.entry(role);
+  stroke.width = width > 0.0f ? width : 0.0f;
+  stroke.opacity = entry.opacity * style.opacity;
+  if (role != paint::theme::Role::Transparent) {
+    stroke.base = entry.base;
+  } else {
+    stroke.base.reset();
+  }
 }
 
 }  // namespace
 
 void stroke_polyline(const Style& style, paint::theme::Role role, std::vector<Pos2> points, float width) {
-  style.renderer.line(std::move(points), stroke_of(style, role, width));
+  paint::renderer::Stroke stroke;
+  set_stroke(stroke, style, role, width);
+  style.renderer.line(std::move(points), stroke);
 }
 
 void stroke_course(const Style& style, const presentation::route::RouteGeometry& course,
@@ -648,10 +662,13 @@ void stroke_course(const Style& style, const presentation::route::RouteGeometry&
   if (strokes.empty()) return;
   std::vector<Pos2> points;
   course_polyline(course, crossings, points);
+  paint::renderer::Stroke stroke;
   for (std::size_t i = 0; i + 1 < strokes.size(); ++i) {
-    style.renderer.line(points, stroke_of(style, strokes[i].role, strokes[i].width));
+    set_stroke(stroke, style, strokes[i].role, strokes[i].width);
+    style.renderer.line(points, stroke);
   }
-  style.renderer.line(std::move(points), stroke_of(style, strokes.back().role, strokes.back().width));
+  set_stroke(stroke, style, strokes.back().role, strokes.back().width);
+  style.renderer.line(std::move(points), stroke);
 }
 
 }  // namespace tavrendol::editor::render::path
