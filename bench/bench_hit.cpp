@@ -12,24 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "doc/fixtures/scale.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/widget/hit_resolution.hpp"
-#include "editor/widget/spatial.hpp"
-#include "paint/record.hpp"
-#include "paint/theme.hpp"
-#include "text/shaper.hpp"
 
 #include "bench/allocation_count.hpp"
+#include "bench/presented_grid.hpp"
 
 namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
 using bench_support::allocations;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
 using geom::Pos2;
 using widget::drawing::Drawing;
 using widget::drawing::HitTarget;
@@ -49,27 +42,7 @@ constexpr Probe PROBES[] = {
     {"empty", {6200.0f, 6120.0f}},
 };
 
-struct Frame {
-  Document head = doc::fixtures::scale::build_scale(50);
-  DocIndex index = DocIndex::of(head);
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
-  std::vector<BlockId> scope{BlockId{1}};
-  widget::spatial::SpatialIndex spatial;
-  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
-
-  Frame() {
-    Drawing d = Drawing::make(head, index, scope, presentation, gesture);
-    spatial = widget::spatial::SpatialIndex::from_drawing(d);
-  }
-
-  paint::record::Recording recording() {
-    return paint::record::Recording(shaper, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, Pos2{0.0f, 0.0f},
-                                    theme.palette, paint::easing::Tick{}, easing, std::nullopt);
-  }
-};
+using Frame = bench_support::PresentedGrid;
 
 Frame& frame() {
   static Frame f;
@@ -82,13 +55,13 @@ void check_agreement() {
   if (checked) return;
   checked = true;
   Frame& f = frame();
-  paint::record::Recording r = f.recording();
+  paint::record::Recording r = f.whole();
   const Style style{f.theme, r, 1.0f};
   for (const Probe& p : PROBES) {
     HitTarget indexed;
     HitTarget plain;
     {
-      Drawing d = Drawing::make_indexed(f.head, f.index, f.scope, f.spatial, f.presentation, f.gesture);
+      Drawing d = f.drawing();
       indexed = widget::drawing::resolve_at_pos(d, style, p.at);
     }
     {
@@ -108,9 +81,9 @@ void resolve(benchmark::State& state, bool indexed) {
   check_agreement();
   Frame& f = frame();
   const Probe& probe = PROBES[state.range(0)];
-  paint::record::Recording r = f.recording();
+  paint::record::Recording r = f.whole();
   const Style style{f.theme, r, 1.0f};
-  Drawing d = indexed ? Drawing::make_indexed(f.head, f.index, f.scope, f.spatial, f.presentation, f.gesture)
+  Drawing d = indexed ? f.drawing()
                       : Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
   const std::size_t before = allocations;
   std::size_t rounds = 0;

@@ -29,11 +29,6 @@ using paint::renderer::Fill;
 using paint::renderer::Stroke;
 
 struct Grid : bench_support::PresentedGrid {
-  // The whole scope: no canvas rectangle, no viewport.
-  paint::record::Recording whole() {
-    return paint::record::Recording(shaper, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, Pos2{0.0f, 0.0f},
-                                    theme.palette, paint::easing::Tick{}, easing, std::nullopt);
-  }
   // An 800 × 600 canvas looking at (5600, 5700) … (6400, 6300) at zoom 1.
   paint::record::Recording culled() { return canvas({5600.0f, 5700.0f}); }
 };

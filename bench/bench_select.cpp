@@ -11,21 +11,17 @@
 #include <memory>
 #include <vector>
 
-#include "doc/fixtures/scale.hpp"
 #include "editor/drawing/drawing.hpp"
-#include "editor/widget/spatial.hpp"
 #include "tools/select/multi_select.hpp"
 
 #include "bench/allocation_count.hpp"
+#include "bench/presented_grid.hpp"
 
 namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
 using bench_support::allocations;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
 using shape::ShapeId;
 using widget::drawing::Drawing;
 
@@ -33,19 +29,7 @@ using widget::drawing::Drawing;
 // the band holds rows and columns 20 to 29 with 5 to spare on every side.
 constexpr geom::Rect BAND{{240.0f * 20 - 5.0f, 240.0f * 20 - 5.0f}, {240.0f * 29 + 125.0f, 240.0f * 29 + 125.0f}};
 
-struct Grid {
-  Document head = doc::fixtures::scale::build_scale(50);
-  DocIndex index = DocIndex::of(head);
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
-  std::vector<BlockId> scope{BlockId{1}};
-  widget::spatial::SpatialIndex spatial;
-
-  Grid() {
-    Drawing d = Drawing::make(head, index, scope, presentation, gesture);
-    spatial = widget::spatial::SpatialIndex::from_drawing(d);
-  }
-};
+using Grid = bench_support::PresentedGrid;
 
 Grid& grid() {
   static Grid g;
@@ -71,7 +55,7 @@ void check_agreement() {
   if (checked) return;
   checked = true;
   Grid& g = grid();
-  Drawing indexed = Drawing::make_indexed(g.head, g.index, g.scope, g.spatial, g.presentation, g.gesture);
+  Drawing indexed = g.drawing();
   Drawing plain = Drawing::make(g.head, g.index, g.scope, g.presentation, g.gesture);
   const std::vector<ShapeId> found = tools::select::enclosed(indexed, BAND);
   const std::vector<ShapeId> every = brute_force(plain, BAND);
@@ -85,7 +69,7 @@ void check_agreement() {
 void BM_MarqueeReleaseIndexed(benchmark::State& state) {
   check_agreement();
   Grid& g = grid();
-  Drawing d = Drawing::make_indexed(g.head, g.index, g.scope, g.spatial, g.presentation, g.gesture);
+  Drawing d = g.drawing();
   const std::size_t before = allocations;
   std::size_t rounds = 0;
   for (auto _ : state) {

@@ -42,6 +42,12 @@ struct PresentedGrid {
     return tavrendol::editor::widget::drawing::Drawing::make_indexed(head, index, scope, *cache.index, presentation,
                                                                      gesture);
   }
+  // The whole scope at zoom 1: no canvas rectangle, no viewport.
+  tavrendol::paint::record::Recording whole() {
+    return tavrendol::paint::record::Recording(shaper, tavrendol::paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f},
+                                               tavrendol::geom::Pos2{0.0f, 0.0f}, theme.palette,
+                                               tavrendol::paint::easing::Tick{}, easing, std::nullopt);
+  }
   // An 800 × 600 canvas at zoom 1 whose top left shows `top_left`, the
   // pointer where given.
   tavrendol::paint::record::Recording canvas(tavrendol::geom::Pos2 top_left,
