@@ -24,27 +24,12 @@ namespace {
 
 using namespace select_testing;
 using select::MultiSelect;
-using Expect = std::function<bool(const std::optional<Transition>&)>;
 
 const ShapeId B1{ShapeKind::Block, 1};
 const ShapeId B3{ShapeKind::Block, 3};
 const ShapeId P6{ShapeKind::Port, 6};
 const ShapeId T1{ShapeKind::Text, 1};
 const ShapeId A1{ShapeKind::Area, 1};
-
-template <class S>
-Expect is(S expected) {
-  return [expected = std::move(expected)](const std::optional<Transition>& t) {
-    if (!t || t->tool() == nullptr) return false;
-    const S* state = std::get_if<S>(&t->tool()->value);
-    return state != nullptr && *state == expected;
-  };
-}
-std::string shown(const std::optional<Transition>& t) {
-  if (!t) return "no transition";
-  if (t->tool()) return std::string(name(t->tool()->kind()));
-  return std::string(name(*t->action()));
-}
 
 // One tool across frames of one session, each frame into a fresh recording.
 struct Sequence {

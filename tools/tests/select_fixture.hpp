@@ -7,9 +7,12 @@
 // and p7 at (300, 150)–(420, 180); text box t1 at (0, 300); area a1 at
 // (0, 390)–(150, 480) titled "zone"; route r1 from p1 to p6 with label l1.
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "editor/tests/drawing_session.hpp"
@@ -78,6 +81,26 @@ inline Interaction at(PointerKind kind, geom::Pos2 p) {
   in.x = p.x;
   in.y = p.y;
   return in;
+}
+
+// What a test expects of a tool's transition.
+using Expect = std::function<bool(const std::optional<Transition>&)>;
+
+// A transition to exactly this state.
+template <class S>
+Expect is(S expected) {
+  return [expected = std::move(expected)](const std::optional<Transition>& t) {
+    if (!t || t->tool() == nullptr) return false;
+    const S* state = std::get_if<S>(&t->tool()->value);
+    return state != nullptr && *state == expected;
+  };
+}
+
+// The transition as a failure message shows it.
+inline std::string shown(const std::optional<Transition>& t) {
+  if (!t) return "no transition";
+  if (t->tool()) return std::string(name(t->tool()->kind()));
+  return std::string(name(*t->action()));
 }
 
 }  // namespace tavrendol::tools::select_testing

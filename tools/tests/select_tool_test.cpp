@@ -29,7 +29,6 @@ namespace {
 using namespace select_testing;
 using editor::widget::drawing::debug_string;
 using editor::widget::drawing::resolve_at_pos;
-using Expect = std::function<bool(const std::optional<Transition>&)>;
 
 // Points of the selection document and what lies under each.
 const geom::Pos2 TITLE{60.0f, -10.0f};         // Title(Block(1))
@@ -51,14 +50,6 @@ const geom::Pos2 NOTHING{250.0f, 250.0f};
 
 const ShapeId B1{ShapeKind::Block, 1};
 
-template <class S>
-Expect is(S expected) {
-  return [expected = std::move(expected)](const std::optional<Transition>& t) {
-    if (!t || t->tool() == nullptr) return false;
-    const S* state = std::get_if<S>(&t->tool()->value);
-    return state != nullptr && *state == expected;
-  };
-}
 Expect kind_is(ToolKind kind) {
   return [kind](const std::optional<Transition>& t) { return t && t->tool() && t->tool()->kind() == kind; };
 }
@@ -69,11 +60,6 @@ Expect fits() {
 }
 Expect nothing() {
   return [](const std::optional<Transition>& t) { return !t.has_value(); };
-}
-std::string shown(const std::optional<Transition>& t) {
-  if (!t) return "no transition";
-  if (t->tool()) return std::string(name(t->tool()->kind()));
-  return std::string(name(*t->action()));
 }
 
 struct Ran {
