@@ -1,5 +1,6 @@
 #include "kernel/camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -50,6 +51,11 @@ void head_for(Camera& camera, const Vantage& view) noexcept {
 }
 
 }  // namespace
+
+float clamped_zoom(float zoom) noexcept {
+  if (std::isnan(zoom)) return MIN_PLACED_ZOOM;
+  return std::clamp(zoom, MIN_PLACED_ZOOM, MAX_PLACED_ZOOM);
+}
 
 bool valid(const geom::Rect& r) noexcept { return r.min.x < r.max.x && r.min.y < r.max.y; }
 

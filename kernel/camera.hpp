@@ -23,6 +23,9 @@ using paint::vantage::Vantage;
 inline constexpr float MIN_PLACED_ZOOM = 0.1f;
 inline constexpr float MAX_PLACED_ZOOM = 10.0f;
 
+// A placement's zoom within that range; NaN gives the least.
+float clamped_zoom(float zoom) noexcept;
+
 // min.x < max.x and min.y < max.y; false when any coordinate is NaN.
 bool valid(const geom::Rect& r) noexcept;
 

@@ -22,6 +22,14 @@ using editor::edit::clipboard::Clipboard;
 
 namespace {
 
+// What `copy` takes from the session's drawing; the drawing is given back
+// before the copy is handed on.
+template <class Copy>
+std::optional<Clipboard> copy_from(session::Session& session, Copy copy) {
+  const session::Drawing drawing = session.drawing();
+  return copy(drawing);
+}
+
 // A handed-back action: the session's part of it.
 void perform(session::Session& session, const tools::Action& act, std::string_view label,
              paint::text::TextLayout& text) {
@@ -30,20 +38,13 @@ void perform(session::Session& session, const tools::Action& act, std::string_vi
           [&](const action::RouterDiagnostics&) { session.router_diagnostics = !session.router_diagnostics; },
           [&](const action::FrameRateDiagnostics&) { session.frame_rate = !session.frame_rate; },
           [&](const action::CopyShapes& a) {
-            std::optional<Clipboard> copy;
-            {
-              const session::Drawing drawing = session.drawing();
-              copy = clipboard::copy_selection(drawing, a.shapes);
-            }
-            copied(session, copy);
+            copied(session, copy_from(session, [&](const session::Drawing& d) {
+                     return clipboard::copy_selection(d, a.shapes);
+                   }));
           },
           [&](const action::CopyPins& a) {
-            std::optional<Clipboard> copy;
-            {
-              const session::Drawing drawing = session.drawing();
-              copy = clipboard::copy_pins(drawing, a.pins);
-            }
-            copied(session, copy);
+            copied(session,
+                   copy_from(session, [&](const session::Drawing& d) { return clipboard::copy_pins(d, a.pins); }));
           },
           // A cut is a gesture of its own after the dispatch's (empty) one;
           // what it selected is gone, so the select tool follows.

@@ -26,11 +26,6 @@ using tools::history::State;
 
 namespace {
 
-float clamped_zoom(float zoom) noexcept {
-  if (std::isnan(zoom)) return camera::MIN_PLACED_ZOOM;
-  return std::clamp(zoom, camera::MIN_PLACED_ZOOM, camera::MAX_PLACED_ZOOM);
-}
-
 // The ring starts now, on the session's clock, and the next frame comes at
 // once to draw it.
 void light(Session& s, const WorkedRegion& region) {
@@ -144,11 +139,12 @@ void view_rev(Session& s, Rev rev) {
   const std::optional<store::worked::Worked> worked = s.doc.worked_at(rev);
   std::optional<Document> document = document_at(s, rev);
   if (rev.value < 1 || !document) return;
-  const std::optional<Document> earlier = document_at(s, Rev{rev.value - 1});
-  if (!earlier) return;
-
   std::optional<WorkedRegion> region;
-  if (worked) region = tools::spotlight::worked(*earlier, *document, s.presentation, *worked).lit;
+  if (worked) {
+    const std::optional<Document> earlier = document_at(s, Rev{rev.value - 1});
+    if (!earlier) return;
+    region = tools::spotlight::worked(*earlier, *document, presenting(s.presentation, *earlier), *worked).lit;
+  }
 
   s.viewed = session::Viewed{std::move(*document), rev};
   settle_on_viewed(s);
@@ -166,7 +162,7 @@ void view_rev(Session& s, Rev rev) {
   }
   light(s, *region);
   s.fit_pending = false;
-  const float zoom = clamped_zoom(recorded->zoom);
+  const float zoom = camera::clamped_zoom(recorded->zoom);
   const geom::Rect& canvas = s.camera.canvas;
   const float w = canvas.max.x - canvas.min.x;
   const float h = canvas.max.y - canvas.min.y;

@@ -22,11 +22,6 @@ namespace {
 // centre in the canvas.
 constexpr geom::Rect NO_INSET{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
 
-float clamped_zoom(float zoom) noexcept {
-  if (std::isnan(zoom)) return camera::MIN_PLACED_ZOOM;
-  return std::clamp(zoom, camera::MIN_PLACED_ZOOM, camera::MAX_PLACED_ZOOM);
-}
-
 }  // namespace
 
 Session::Session(store::facade::Doc doc_, store::record::Identity author_)
@@ -167,7 +162,7 @@ void Session::ticks(const event::Tick& tick) {
   const float zoom = current.zoom + (target.zoom - current.zoom) * f;
   const geom::Vec2 pan{current.pan.x + (target.pan.x - current.pan.x) * f,
                        current.pan.y + (target.pan.y - current.pan.y) * f};
-  current.zoom = clamped_zoom(zoom);
+  current.zoom = camera::clamped_zoom(zoom);
   current.pan = pan;
   const float off = std::hypot(pan.x - target.pan.x, pan.y - target.pan.y);
   if (std::fabs(zoom - target.zoom) < 0.001f && off < 0.5f) {

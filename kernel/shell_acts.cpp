@@ -9,6 +9,7 @@
 #include "base/overloaded.hpp"
 #include "editor/edit/assets.hpp"
 #include "editor/edit/lower.hpp"
+#include "editor/model/units.hpp"
 #include "editor/widget/clipboard.hpp"
 #include "kernel/dispatch.hpp"
 #include "kernel/history_walk.hpp"
@@ -84,11 +85,11 @@ bool inside(const geom::Rect& r, geom::Pos2 p) noexcept {
 geom::Pos2 paste_point(const Session& s) {
   if (s.last_hover) return *s.last_hover;
   if (s.last_click) return *s.last_click;
-  const camera::Vantage& v = s.camera.current;
   if (camera::valid(s.camera.canvas)) {
-    const geom::Rect& c = s.camera.canvas;
-    return {((c.max.x - c.min.x) / 2.0f - v.pan.x) / v.zoom, ((c.max.y - c.min.y) / 2.0f - v.pan.y) / v.zoom};
+    const store::record::Camera centre = s.centre();
+    return {centre.x, centre.y};
   }
+  const camera::Vantage& v = s.camera.current;
   return {-v.pan.x / v.zoom, -v.pan.y / v.zoom};
 }
 
@@ -109,8 +110,8 @@ void nudge_selection(Session& s, std::int32_t dx, std::int32_t dy) {
   base::log::Span span(base::log::Level::Info, session::TARGET, "nudge_selection");
   const std::optional<editor::shape::Deletable> selection = s.tool.selection();
   if (!selection) return;
-  const float px = 15.0f * static_cast<float>(dx);
-  const float py = 15.0f * static_cast<float>(dy);
+  const float px = editor::units::to_canvas(dx);
+  const float py = editor::units::to_canvas(dy);
   std::visit(base::Overloaded{
                  [&](const deletable::Shape& one) {
                    commit_gesture(s, "Nudge", [&](Drawing& d) { d.move_shape(one.shape, px, py); });
