@@ -10,6 +10,8 @@ std::int32_t to_grid(float canvas) noexcept { return base::sat_i32(std::round(ca
 
 float snap(float canvas) noexcept { return std::round(canvas / GRID) * GRID; }
 
+geom::Vec2 snap(geom::Vec2 offset) noexcept { return {snap(offset.x), snap(offset.y)}; }
+
 geom::Rect to_rect(const doc::geometry::ScreenRect& r) noexcept {
   const float x = r.top_left.x.to_canvas();
   const float y = r.top_left.y.to_canvas();

@@ -28,6 +28,8 @@ std::int32_t to_grid(float canvas) noexcept;
 
 // A canvas value taken to the nearest grid line: round(v / 15) × 15.
 float snap(float canvas) noexcept;
+// An offset with each coordinate taken to the nearest grid line.
+geom::Vec2 snap(geom::Vec2 offset) noexcept;
 
 // A grid point in canvas units.
 constexpr geom::Pos2 to_canvas(geom::GridPoint p) noexcept { return {to_canvas(p.x), to_canvas(p.y)}; }

@@ -26,10 +26,6 @@ namespace render_mode = editor::state::render_mode;
 namespace scene = editor::widget::scene;
 using editor::state::RenderMode;
 
-geom::Vec2 grid_snapped(geom::Vec2 offset) noexcept {
-  return {editor::units::snap(offset.x), editor::units::snap(offset.y)};
-}
-
 // Pictures are pulled onto alignment features; everything else moves by
 // the pointer and snaps to the grid only when drawn or committed.
 bool snaps_to_features(ShapeKind kind) noexcept { return kind == ShapeKind::Image || kind == ShapeKind::Icon; }
@@ -74,7 +70,7 @@ void preview(MoveBlock& tool, const Frame& frame) {
     tool.offset.x += frame.interaction.dx;
     tool.offset.y += frame.interaction.dy;
   }
-  const geom::Vec2 snapped = grid_snapped(tool.offset);
+  const geom::Vec2 snapped = editor::units::snap(tool.offset);
   const std::array<editor::widget::routing::DragMove, 1> moves{
       editor::widget::routing::DragMove{*tool.shape, geom::Pos2{snapped.x, snapped.y}}};
   editor::widget::routing::preview_drag(frame.drawing, moves);
@@ -97,7 +93,7 @@ std::optional<Transition> widget(MoveBlock& tool, const Frame& frame) {
   }
 
   const ShapeOffsets offsets = shape_offsets(drawing, shape, tool.offset);
-  const geom::Vec2 grid = grid_snapped(tool.offset);
+  const geom::Vec2 grid = editor::units::snap(tool.offset);
   const geom::Vec2 guide_offset = snaps_to_features(shape.kind) ? offsets.snapped : grid;
 
   std::vector<ShapeId> moved{shape};

@@ -98,9 +98,7 @@ std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
               return select_tool::drag_to_move(drawing, frame.style, std::nullopt, pos);
             }
             if (in.kind == PointerKind::Click) {
-              if (std::optional<Transition> picked = select_tool::click_to_select(drawing, frame.style, pos))
-                return picked;
-              return to_select();
+              return select_tool::click_in_selection(drawing, frame.style, pos);
             }
             return std::nullopt;
           },

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/widget/display.hpp"
+#include "editor/widget/hit_queries.hpp"
 #include "editor/widget/scene.hpp"
 #include "tools/transition.hpp"
 
@@ -77,7 +78,11 @@ std::optional<Transition> widget(AddRouteLabel& tool, const Frame& frame) {
 namespace tavrendol::tools::add_route_label {
 
 std::optional<RouteId> route_hit(const Drawing& drawing, geom::Pos2 point) {
-  for (const auto& [id, wire] : drawing.auto_routes()) {
+  namespace hit = editor::widget::drawing::hit_detail;
+  if (!hit::usable(point)) return std::nullopt;
+  // Only the routes whose bounds hold the point can have an edge under it;
+  // they come in the scope's order.
+  for (const auto& [id, wire] : drawing.route_candidates(hit::point_rect(point))) {
     const auto geometry = drawing.route_geometry(id);
     if (geometry && geometry->hovered_edge(point)) return id;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "editor/model/units.hpp"
 #include "editor/render/ink.hpp"
 #include "editor/widget/alignment.hpp"
 #include "editor/widget/display.hpp"
@@ -127,7 +128,7 @@ std::optional<Transition> moving_frame(MultiSelect& tool, Moving& state, const F
   Drawing& drawing = frame.drawing;
   const Style& style = frame.style;
   const geom::Vec2 raw = state.offset;
-  const geom::Vec2 snapped = snap_offset(raw);
+  const geom::Vec2 snapped = editor::units::snap(raw);
 
   std::vector<ShapeId> moved = moved_set(state.shapes);
   std::vector<editor::widget::alignment::GuideSegment> guides =
@@ -154,10 +155,6 @@ std::optional<Transition> moving_frame(MultiSelect& tool, Moving& state, const F
 
 }  // namespace
 
-geom::Vec2 snap_offset(geom::Vec2 offset) noexcept {
-  return {GRID * std::round(offset.x / GRID), GRID * std::round(offset.y / GRID)};
-}
-
 geom::Rect band_of(geom::Pos2 a, geom::Pos2 b) noexcept {
   return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
 }
@@ -180,10 +177,10 @@ void draw_selection_frame(const Style& style, const geom::Rect& bounds) {
 }
 
 void draw_refused_move(const Style& style, const geom::GridRect& rect) {
-  const float x = static_cast<float>(rect.top_left.x) * GRID;
-  const float y = static_cast<float>(rect.top_left.y) * GRID;
-  const float w = static_cast<float>(rect.size.w) * GRID;
-  const float h = static_cast<float>(rect.size.h) * GRID;
+  const float x = editor::units::to_canvas(rect.top_left.x);
+  const float y = editor::units::to_canvas(rect.top_left.y);
+  const float w = editor::units::to_canvas(rect.size.w);
+  const float h = editor::units::to_canvas(rect.size.h);
   paint::renderer::Renderer& r = style.renderer;
   if (w > 0.0f && h > 0.0f) {
     const paint::renderer::Stroke hatching = ink::stroke(style, Role::MoveRefusedStroke, REFUSED_HATCH_WIDTH);
@@ -224,7 +221,7 @@ void preview(MultiSelect& tool, const Frame& frame) {
     state->offset.x += in.dx;
     state->offset.y += in.dy;
   }
-  const geom::Vec2 snapped = snap_offset(state->offset);
+  const geom::Vec2 snapped = editor::units::snap(state->offset);
   std::vector<editor::widget::routing::DragMove> moves;
   moves.reserve(state->shapes.size());
   for (const ShapeId& shape : state->shapes) moves.push_back({shape, geom::Pos2{snapped.x, snapped.y}});

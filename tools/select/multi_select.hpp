@@ -71,8 +71,6 @@ std::optional<Deletable> selection(const MultiSelect& tool);
 
 // --- drawing and geometry shared with the move tools ---------------------------
 
-// Canvas units.
-inline constexpr float GRID = 15.0f;
 // The frame around selected shapes: this far outside their bounds.
 inline constexpr float FRAME_MARGIN = 22.5f;
 inline constexpr float FRAME_RADIUS = 1.875f;
@@ -82,9 +80,6 @@ inline constexpr float FRAME_WIDTH = 1.0f;
 inline constexpr float REFUSED_HATCH_STEP = 7.5f;
 inline constexpr float REFUSED_HATCH_WIDTH = 2.0f;
 inline constexpr float REFUSED_OUTLINE_WIDTH = 1.5f;
-
-// Each coordinate to the nearest multiple of 15, halves away from zero.
-geom::Vec2 snap_offset(geom::Vec2 offset) noexcept;
 
 // The rectangle between two corners given in any order.
 geom::Rect band_of(geom::Pos2 a, geom::Pos2 b) noexcept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "editor/render/ink.hpp"
 #include "editor/render/pin.hpp"
 #include "editor/widget/display.hpp"
 #include "editor/widget/hit_resolution.hpp"
@@ -46,9 +47,8 @@ void draw_pin_selection_frame(const Drawing& drawing, std::span<const PinId> pin
   if (!bounds) return;
   const geom::Rect framed{{bounds->min.x - PIN_FRAME_MARGIN, bounds->min.y - PIN_FRAME_MARGIN},
                           {bounds->max.x + PIN_FRAME_MARGIN, bounds->max.y + PIN_FRAME_MARGIN}};
-  const paint::renderer::Fill colour = style.color(paint::theme::Role::SelectionFrame);
-  style.renderer.rect(framed, PIN_FRAME_RADIUS, paint::renderer::Fill{std::nullopt, 0.0f},
-                      paint::renderer::Stroke{PIN_FRAME_WIDTH, colour.opacity, colour.base});
+  style.renderer.rect(framed, PIN_FRAME_RADIUS, editor::render::ink::no_fill(style),
+                      editor::render::ink::stroke(style, paint::theme::Role::SelectionFrame, PIN_FRAME_WIDTH));
 }
 
 std::optional<Transition> widget(SelectPin& tool, const Frame& frame) {
@@ -81,8 +81,7 @@ std::optional<Transition> widget(SelectPin& tool, const Frame& frame) {
         drawing.cycle_pin_kind(pin);
         return std::nullopt;
       }
-      if (std::optional<Transition> next = select_tool::click_to_select(drawing, frame.style, point)) return next;
-      return Transition{Tool{SelectTool{}}};
+      return select_tool::click_in_selection(drawing, frame.style, point);
     }
     case PointerKind::DoubleClick:
       if (std::optional<Tool> editor = select_tool::editor_at_pos(drawing, frame.style, point))

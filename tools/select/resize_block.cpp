@@ -222,11 +222,6 @@ std::vector<new_pin::SlotMarker> markers_of(const Drawing& drawing, ShapeId shap
   return new_pin::offered_markers(drawing, std::span<const BlockId>(&block, 1));
 }
 
-Transition selection_or_select_tool(const Drawing& drawing, const Style& style, geom::Pos2 point) {
-  if (std::optional<Transition> next = select_tool::click_to_select(drawing, style, point)) return std::move(*next);
-  return Transition{Tool{SelectTool{}}};
-}
-
 // The click on the selected shape itself, which keeps the selection.
 bool on_selected(const editor::widget::drawing::HitTarget& hit, ShapeId shape) {
   if (const auto* s = std::get_if<hit_target::Shape>(&hit.value)) return s->shape == shape;
@@ -277,7 +272,7 @@ std::optional<Transition> selected_frame(ResizeBlock& tool, ShapeId shape, const
         return std::nullopt;
       }
       if (on_selected(*hit, shape)) return std::nullopt;
-      return selection_or_select_tool(drawing, frame.style, point);
+      return select_tool::click_in_selection(drawing, frame.style, point);
     }
     case PointerKind::DragStart: {
       if (in.extend) return Transition{Tool{MultiSelect::marquee({shape}, point)}};

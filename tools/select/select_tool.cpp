@@ -16,6 +16,7 @@
 #include "tools/select/multi_select.hpp"
 #include "tools/select/pin_select.hpp"
 #include "tools/select/resize_block.hpp"
+#include "tools/tool_frame.hpp"
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools::select_tool {
@@ -35,12 +36,6 @@ ShapeId port_of(PinId pin) { return ShapeId{ShapeKind::Port, pin.value}; }
 bool shown_as_port(const Drawing& drawing, PinId pin) {
   const std::optional<ShapeId> shape = drawing.pin_shape(pin);
   return shape && shape->kind == ShapeKind::Port;
-}
-
-// A pin of a block selects the pin; a pin shown as a port selects the port.
-Tool pin_selection(const Drawing& drawing, PinId pin) {
-  if (shown_as_port(drawing, pin)) return one_shape(port_of(pin));
-  return Tool{select::SelectPin::selecting(pin)};
 }
 
 bool read_only(const Drawing& drawing) noexcept { return drawing.gesture().read_only; }
@@ -115,7 +110,7 @@ std::optional<Transition> click_to_select(const Drawing& drawing, const Style& s
         } else if constexpr (std::is_same_v<T, hit::Port>) {
           return one_shape(port_of(t.pin));
         } else if constexpr (std::is_same_v<T, hit::PinPart>) {
-          return pin_selection(drawing, t.pin);
+          return select_tool_for_anchor(drawing, t.pin);
         } else if constexpr (std::is_same_v<T, hit::Route>) {
           return Tool{route::EditRoute::on(t.route, point)};
         } else {
