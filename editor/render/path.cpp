@@ -43,6 +43,18 @@ Vec2 unit(Pos2 from, Pos2 to) noexcept { return direction(to.x - from.x, to.y - 
 // of a segment's jumps are sorted in a buffer that lives with the thread.
 thread_local std::vector<float> hop_scratch;
 
+// The four points of the jump at distance t along a segment from a in
+// direction u, at `out`; answers the place after them.
+inline Pos2* write_jump(Pos2 a, Vec2 u, float t, bool horizontal, Pos2* out) noexcept {
+  const Vec2 o = horizontal ? Vec2{0.0f, -JUMP_HEIGHT} : Vec2{JUMP_HEIGHT, 0.0f};
+  const Pos2 c{a.x + t * u.x, a.y + t * u.y};
+  out[0] = {c.x - JUMP_BASE * u.x, c.y - JUMP_BASE * u.y};
+  out[1] = {c.x - JUMP_TOP * u.x + o.x, c.y - JUMP_TOP * u.y + o.y};
+  out[2] = {c.x + JUMP_TOP * u.x + o.x, c.y + JUMP_TOP * u.y + o.y};
+  out[3] = {c.x + JUMP_BASE * u.x, c.y + JUMP_BASE * u.y};
+  return out + 4;
+}
+
 // Appends the jumps of one segment a → b to `out`, not b itself; `at` is
 // scratch for their distances.
 void splice_segment(Pos2 a, Pos2 b, std::span<const Crossing> crossings, std::vector<float>& at,
@@ -77,13 +89,10 @@ void splice_segment(Pos2 a, Pos2 b, std::span<const Crossing> crossings, std::ve
   if (at.empty()) return;
   if (at.size() > 1) std::sort(at.begin(), at.end());
 
-  Vec2 o = horizontal ? Vec2{0.0f, -JUMP_HEIGHT} : Vec2{JUMP_HEIGHT, 0.0f};
   for (float t : at) {
-    Pos2 c{a.x + t * u.x, a.y + t * u.y};
-    out.push_back({c.x - JUMP_BASE * u.x, c.y - JUMP_BASE * u.y});
-    out.push_back({c.x - JUMP_TOP * u.x + o.x, c.y - JUMP_TOP * u.y + o.y});
-    out.push_back({c.x + JUMP_TOP * u.x + o.x, c.y + JUMP_TOP * u.y + o.y});
-    out.push_back({c.x + JUMP_BASE * u.x, c.y + JUMP_BASE * u.y});
+    const std::size_t end = out.size();
+    out.resize(end + 4);
+    write_jump(a, u, t, horizontal, out.data() + end);
   }
 }
 
@@ -160,28 +169,6 @@ std::size_t piece_bound(std::size_t points) noexcept { return points <= 2 ? 1 : 
 // the same arithmetic as in the general pass, so the points are bit for bit
 // the same; table tests compare the two.
 
-// A leg's unit vector as `direction` answers it for a leg on an axis, and
-// whether the leg is one. On an axis exactly one component is nonzero:
-// copysign of 1 or 0 gives that one's sign and keeps the other's signed zero,
-// the two branches of `direction`, without a jump. `Finite` skips the
-// finiteness test for points known to be finite and close enough that
-// their differences are too (the canvas images of grid points).
-struct AxisLeg {
-  Vec2 u;
-  bool on_axis = false;
-};
-
-template <bool Finite>
-inline AxisLeg axis_leg(Pos2 from, Pos2 to) noexcept {
-  const float dx = to.x - from.x;
-  const float dy = to.y - from.y;
-  const bool x_zero = dx == 0.0f;
-  const bool y_zero = dy == 0.0f;
-  bool on_axis = x_zero != y_zero;
-  if constexpr (!Finite) on_axis &= std::isfinite(dx) & std::isfinite(dy);
-  return {{std::copysign(static_cast<float>(!x_zero), dx), std::copysign(static_cast<float>(!y_zero), dy)}, on_axis};
-}
-
 // Values held on the stack up to a count, beyond it in a buffer that lives
 // with the thread (`Overflow::get()`); left unset, only what is written is read.
 template <class T, std::size_t N, class Overflow>
@@ -247,41 +234,17 @@ struct GridCourse {
   Pos2 at(std::size_t i) const noexcept { return units::to_canvas(geometry.edges.entry(i - 1).second.to); }
 };
 
+#if defined(__SSE2__)
 // The chamfered path through a course of n ≥ 2 points, flattened into `out`
 // (room for 2n − 2 points): the same points as `chamfer` through a
 // `Splicer` without crossings. 0 when a leg does not lie on an axis. Every
 // interior vertex writes the second point of its chamfer after the first,
 // and keeps the first only at a right angle: a straight-on or folded-back
 // vertex writes itself there, and the next point overwrites the second.
-template <class Course>
-std::size_t axis_chamfer(const Course& course, Pos2* out) noexcept {
-  const std::size_t n = course.size();
-  Pos2 v = course.first();
-  out[0] = v;
-  Pos2 next = course.at(1);
-  AxisLeg leg = axis_leg<Course::FINITE>(v, next);
-  bool on_axes = leg.on_axis;
-  std::size_t k = 1;
-  for (std::size_t i = 2; i < n; ++i) {
-    v = next;
-    next = course.at(i);
-    const Vec2 in = leg.u;
-    leg = axis_leg<Course::FINITE>(v, next);
-    on_axes &= leg.on_axis;
-    const Vec2 o = leg.u;
-    const bool corner = std::fabs(in.x * o.x + in.y * o.y) < RIGHT_ANGLE_DOT;
-    out[k] = corner ? Pos2{v.x - CHAMFER * in.x, v.y - CHAMFER * in.y} : v;
-    out[k + 1] = Pos2{v.x + CHAMFER * o.x, v.y + CHAMFER * o.y};
-    k += corner ? 2 : 1;
-  }
-  out[k++] = next;
-  return on_axes ? k : 0;
-}
-
-#if defined(__SSE2__)
-// The same with a point's two coordinates side by side in one register:
-// each lane does the scalar arithmetic above (IEEE single precision, no
-// fused multiply-add), so the points keep their bits. A leg's zero test
+//
+// A point's two coordinates sit side by side in one register: each lane
+// does the general pass's arithmetic (IEEE single precision, no fused
+// multiply-add), so the points keep their bits. A leg's zero test
 // answers both coordinates at once: bit 0 for x, bit 1 for y; a leg on an
 // axis has exactly one of them. Its unit vector is that mask's axis with
 // the signs of the leg (the zero coordinate keeps its signed zero), and two
@@ -424,19 +387,6 @@ class SortedCrossings {
   std::span<const Pos2> cols_;
 };
 
-// The four points of the jump at distance t along a segment from a in
-// direction u, at `out`, as `splice_segment` writes them; answers the place
-// after them.
-inline Pos2* write_jump(Pos2 a, Vec2 u, float t, bool horizontal, Pos2* out) noexcept {
-  const Vec2 o = horizontal ? Vec2{0.0f, -JUMP_HEIGHT} : Vec2{JUMP_HEIGHT, 0.0f};
-  const Pos2 c{a.x + t * u.x, a.y + t * u.y};
-  out[0] = {c.x - JUMP_BASE * u.x, c.y - JUMP_BASE * u.y};
-  out[1] = {c.x - JUMP_TOP * u.x + o.x, c.y - JUMP_TOP * u.y + o.y};
-  out[2] = {c.x + JUMP_TOP * u.x + o.x, c.y + JUMP_TOP * u.y + o.y};
-  out[3] = {c.x + JUMP_BASE * u.x, c.y + JUMP_BASE * u.y};
-  return out + 4;
-}
-
 // The jumps of one segment a → b that lies on one axis, over the crossings
 // on its line, as `splice_segment` writes them, at `out`; answers how many
 // points it wrote, or none when they would pass `end`.
@@ -542,7 +492,7 @@ bool axis_polyline(const Course& course, std::span<const Crossing> crossings, st
 #if defined(__SSE2__)
   const std::size_t k = axis_chamfer_lanes(course, flat.data());
 #else
-  const std::size_t k = axis_chamfer(course, flat.data());
+  const std::size_t k = 0;  // the general pass draws every course
 #endif
   if (k == 0) return false;
   if (crossings.empty()) {
