@@ -222,11 +222,9 @@ Rgb of_word(std::uint32_t rgb) {
 }  // namespace
 
 std::optional<float> number(std::string_view& s) {
-  std::string_view t = s;
-  skip_space_comma(t);
-  auto v = read_number(t);
-  if (v) s = t;
-  return v;
+  float value;
+  if (!next_number(s, value)) return std::nullopt;
+  return value;
 }
 
 std::optional<std::vector<float>> number_list(std::string_view s) {
