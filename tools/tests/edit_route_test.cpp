@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,16 +36,6 @@ std::optional<Transition> step(Rig& rig, EditRoute& tool, const Pointer& p) {
     preview(tool, f);
     return widget(tool, f);
   });
-}
-
-std::vector<std::string> authored_during(const std::function<void()>& body) {
-  base::log::CaptureSink sink;
-  base::log::ScopedSink installed(sink);
-  body();
-  std::vector<std::string> names;
-  for (const auto& line : sink.lines())
-    if (line.is_span && line.message == "enter author") names.push_back(line.fields);
-  return names;
 }
 
 TEST(EditRoute, APressGrabsWaypointThenCornerThenEdge) {
@@ -150,7 +139,7 @@ TEST(EditRoute, EdgesFollowThePointerAcrossThemOnly) {
     EXPECT_EQ(drag.b, c.b) << c.name;
     EXPECT_TRUE(rig.session.ops().empty()) << "a drag previews only: " << c.name;
 
-    const auto names = authored_during([&] { step(rig, tool, {PointerKind::DragEnd, c.press}); });
+    const auto names = authored([&] { step(rig, tool, {PointerKind::DragEnd, c.press}); });
     EXPECT_EQ(names, std::vector<std::string>{"label=commit_route_edit"}) << c.name;
     // The selection point is the handles' midpoint.
     EXPECT_EQ(tool.state, (EditRoute::State{s::Selected{R1, {(c.a.x + c.b.x) / 2, (c.a.y + c.b.y) / 2}}})) << c.name;
@@ -189,7 +178,7 @@ TEST(EditRoute, AReleaseWithoutMotionCommitsNothing) {
     EditRoute tool = EditRoute::on(R1, press);
     step(rig, tool, {PointerKind::DragStart, press});
     ASSERT_TRUE(tool.dragging());
-    const auto names = authored_during([&] { step(rig, tool, {PointerKind::DragEnd, press}); });
+    const auto names = authored([&] { step(rig, tool, {PointerKind::DragEnd, press}); });
     EXPECT_TRUE(names.empty());
     EXPECT_TRUE(std::holds_alternative<s::Selected>(tool.state));
     EXPECT_TRUE(rig.session.ops().empty());

@@ -13,9 +13,11 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "base/log.hpp"
 #include "tools/tests/tool_fixture.hpp"
 #include "tools/transition.hpp"
 
@@ -92,5 +94,17 @@ struct Rig {
 
   const std::vector<paint::DrawOp>& ops() const { return recording->ops(); }
 };
+
+// The names of the edits authored while `body` runs, in order.
+template <class F>
+std::vector<std::string> authored(F&& body) {
+  base::log::CaptureSink sink;
+  base::log::ScopedSink installed(sink);
+  body();
+  std::vector<std::string> names;
+  for (const auto& line : sink.lines())
+    if (line.is_span && line.message == "enter author") names.push_back(line.fields);
+  return names;
+}
 
 }  // namespace tavrendol::tools::testing

@@ -54,17 +54,6 @@ RoutePhase targeting(FinishTarget t, std::vector<Waypoint> waypoints = {}) {
   return phase::Targeting{std::move(waypoints), std::move(t), PinId{1}};
 }
 
-// The edit names authored while `body` runs.
-template <class F>
-std::vector<std::string> authored(F&& body) {
-  base::log::CaptureSink sink;
-  base::log::ScopedSink installed(sink);
-  body();
-  std::vector<std::string> names;
-  for (const auto& line : sink.lines())
-    if (line.is_span && line.message == "enter author") names.push_back(line.fields);
-  return names;
-}
 
 std::vector<const paint::draw_op::Polyline*> polylines(const std::vector<paint::DrawOp>& ops, float width) {
   std::vector<const paint::draw_op::Polyline*> out;
