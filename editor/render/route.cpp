@@ -105,7 +105,7 @@ void render_route(const Style& style, const widget::auto_route::Wire& wire,
     path::stroke_course(style, geometry, crossings, strokes);
   }
 
-  if (!std::holds_alternative<label_filter::NoLabels>(filter)) {
+  if (!wire.labels.empty() && !std::holds_alternative<label_filter::NoLabels>(filter)) {
     Role text_role = route_text_color(route, mode);
     for (const auto& [label, pos] : wire.labels) {
       if (skipped(filter, label)) continue;

@@ -318,6 +318,8 @@ TEST(PolylineWithHops, EveryCourseDrawsAsTheGeneralPass) {
   const std::vector<std::pair<std::string, std::vector<Crossing>>> crossing_sets = {
       {"none", {}},
       {"one mid-leg", {{.at = {5, 0}, .vertical = false}}},
+      {"one on a vertical leg", {{.at = {10, 5}, .vertical = true}}},
+      {"one at a corner", {{.at = {10, 0}, .vertical = false}}},
       {"next to a corner", {{.at = {9, 0}, .vertical = false}, {.at = {10, 1}, .vertical = true}}},
       {"on the far side of a folded leg", {{.at = {3, 0}, .vertical = false}, {.at = {7, 0}, .vertical = false}}},
       {"on both axes, out of order",
