@@ -764,15 +764,18 @@ void stroke_polyline(const Style& style, paint::theme::Role role, std::vector<Po
 void stroke_course(const Style& style, const presentation::route::RouteGeometry& course,
                    std::span<const Crossing> crossings, std::span<const CourseStroke> strokes) {
   if (strokes.empty()) return;
+  // The last stroke takes the list over; its colour is read first, while
+  // the polyline is being built.
+  paint::renderer::Stroke last;
+  set_stroke(last, style, strokes.back().role, strokes.back().width);
   std::vector<Pos2> points;
   course_polyline(course, crossings, points);
-  paint::renderer::Stroke stroke;
-  for (std::size_t i = 0; i + 1 < strokes.size(); ++i) {
-    set_stroke(stroke, style, strokes[i].role, strokes[i].width);
+  for (const CourseStroke& under : strokes.first(strokes.size() - 1)) {
+    paint::renderer::Stroke stroke;
+    set_stroke(stroke, style, under.role, under.width);
     style.renderer.line(points, stroke);
   }
-  set_stroke(stroke, style, strokes.back().role, strokes.back().width);
-  style.renderer.line(std::move(points), stroke);
+  style.renderer.line(std::move(points), last);
 }
 
 }  // namespace tavrendol::editor::render::path
