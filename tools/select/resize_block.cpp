@@ -8,6 +8,7 @@
 #include "base/sat.hpp"
 #include "editor/model/block_shape.hpp"
 #include "editor/model/render_mode.hpp"
+#include "editor/model/units.hpp"
 #include "editor/render/selection.hpp"
 #include "editor/widget/alignment.hpp"
 #include "editor/widget/display.hpp"
@@ -36,6 +37,7 @@ using editor::shape::block::corner_of;
 using editor::shape::block::icon_rect_after_resize;
 using editor::shape::block::resized_rect;
 using editor::shape::block::snap_resize_aspect;
+using editor::units::GRID;
 
 constexpr float BLOCK_MIN_WIDTH = 60.0f;
 constexpr float ROW = 45.0f;
@@ -132,7 +134,7 @@ std::optional<IconPreview> icon_preview(const Drawing& drawing, ShapeKind kind, 
 }
 
 geom::Rect snap_to_grid(const geom::Rect& rect) noexcept {
-  const auto snap = [](float v) { return GRID * std::round(v / GRID); };
+  using editor::units::snap;
   return {{snap(rect.min.x), snap(rect.min.y)}, {snap(rect.max.x), snap(rect.max.y)}};
 }
 

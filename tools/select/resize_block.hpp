@@ -49,10 +49,8 @@ struct Resizing {
   friend bool operator==(const Resizing&, const Resizing&) = default;
 };
 
-// Canvas units.
-inline constexpr float GRID = 15.0f;
 // A corner pulled onto a picture's proportions or another shape's edge
-// within this reach.
+// within this reach (canvas units).
 inline constexpr float SNAP_REACH = 6.0f;
 // The diagonal shows while the proportions are this close to the picture's.
 inline constexpr float ASPECT_TOLERANCE = 0.01f;
