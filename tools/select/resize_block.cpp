@@ -138,18 +138,6 @@ geom::Rect snap_to_grid(const geom::Rect& rect) noexcept {
   return {{snap(rect.min.x), snap(rect.min.y)}, {snap(rect.max.x), snap(rect.max.y)}};
 }
 
-geom::Rect block_heights(const geom::Rect& rect, std::uint8_t corner) noexcept {
-  const float rows = std::fmax(0.0f, std::round((height_of(rect) - FIRST_ROW_HEIGHT) / ROW));
-  const float height = FIRST_ROW_HEIGHT + ROW * rows;
-  geom::Rect out = rect;
-  if (dragging_top(corner)) {
-    out.min.y = out.max.y - height;
-  } else {
-    out.max.y = out.min.y + height;
-  }
-  return out;
-}
-
 geom::Vec2 Resize::final_delta(const Drawing& drawing) const {
   // A pointer that is not a number moves nothing.
   float dx = std::isfinite(delta.x) ? delta.x : 0.0f;

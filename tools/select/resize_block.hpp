@@ -19,6 +19,7 @@
 
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
+#include "editor/model/block_shape.hpp"
 #include "editor/model/shape_ref.hpp"
 #include "tools/action.hpp"
 #include "tools/frame.hpp"
@@ -89,8 +90,8 @@ std::optional<IconPreview> icon_preview(const Drawing& drawing, ShapeKind kind, 
 
 // Every coordinate onto the nearest grid line (halves away from zero).
 geom::Rect snap_to_grid(const geom::Rect& rect) noexcept;
-// A block's height onto 60 + 45·k, keeping the edge opposite `corner`.
-geom::Rect block_heights(const geom::Rect& rect, std::uint8_t corner) noexcept;
+// A block's height onto its rows, as the scene draws a resized block.
+using editor::shape::block::block_heights;
 
 // One step of a resize: the shape at its rectangle, the proposed move of the
 // dragged corner and the limits it must keep.
