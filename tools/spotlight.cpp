@@ -7,6 +7,7 @@
 
 #include "base/sat.hpp"
 #include "doc/block_model.hpp"
+#include "editor/model/units.hpp"
 #include "store/worked/step.hpp"
 #include "tools/history/undoer.hpp"
 
@@ -15,13 +16,13 @@ namespace tavrendol::tools::spotlight {
 namespace {
 
 using doc::document::Document;
+using editor::units::GRID;
 using geom::GridPoint;
 using geom::GridRect;
 using store::worked::Step;
 
 inline constexpr Duration FULL_STRENGTH = std::chrono::seconds{1};
 inline constexpr Duration FADE_END = std::chrono::milliseconds{1500};
-inline constexpr float GRID = 15.0f;
 inline constexpr float RING_MARGIN = 9.0f;
 inline constexpr float RING_STROKE = 2.0f;
 inline constexpr float RING_RADIUS = 7.5f;
@@ -63,13 +64,9 @@ GridPoint pin_anchor(const Step& step, const doc::block_model::Pin& pin) noexcep
 // An image's canvas rectangle on the grid: the left and top edges rounded
 // down, the far edges up.
 GridRect image_region(const doc::block_model::Image& image) noexcept {
-  const doc::geometry::ScreenRect& r = image.rect;
-  const float x = r.top_left.x.to_canvas();
-  const float y = r.top_left.y.to_canvas();
-  const float right = x + r.size.w.to_canvas();
-  const float bottom = y + r.size.h.to_canvas();
-  return GridRect::from_two_pos(base::sat_i32(std::floor(x / GRID)), base::sat_i32(std::floor(y / GRID)),
-                                base::sat_i32(std::ceil(right / GRID)), base::sat_i32(std::ceil(bottom / GRID)));
+  const geom::Rect r = editor::units::to_rect(image.rect);
+  return GridRect::from_two_pos(base::sat_i32(std::floor(r.min.x / GRID)), base::sat_i32(std::floor(r.min.y / GRID)),
+                                base::sat_i32(std::ceil(r.max.x / GRID)), base::sat_i32(std::ceil(r.max.y / GRID)));
 }
 
 std::optional<GridRect> route_region_in(const Step& step, const editor::presentation::Presentation& presentation,

@@ -1,10 +1,9 @@
 #include "tools/tool_frame.hpp"
 
-#include <cmath>
 #include <cstdint>
 
 #include "base/log.hpp"
-#include "base/sat.hpp"
+#include "editor/model/units.hpp"
 #include "editor/render/port.hpp"
 #include "editor/widget/display.hpp"
 #include "paint/theme.hpp"
@@ -23,10 +22,6 @@ void preview_of(S& state, const Frame& frame) {
     preview(state, frame);
   }
 }
-
-// A grid coordinate of a canvas one: ÷ 15, halves away from zero,
-// saturated (NaN gives 0).
-std::int32_t grid_of(float canvas) noexcept { return base::sat_i32(std::round(canvas / 15.0f)); }
 
 }  // namespace
 
@@ -49,9 +44,8 @@ std::optional<Transition> widget(AddPort&, const Frame& frame) {
       return Transition{action::Stamp{static_cast<std::uint8_t>(ToolKind::AddPort), in.pos()}};
     case PointerKind::Hover: {
       if (frame.drawing.current_locked()) return std::nullopt;
-      const float x = 15.0f * static_cast<float>(grid_of(in.x));
-      const float y = 15.0f * static_cast<float>(grid_of(in.y));
-      const geom::Rect outline{{x, y}, {x + PORT_OUTLINE_WIDTH, y + PORT_OUTLINE_HEIGHT}};
+      const geom::Pos2 at = editor::units::to_canvas(editor::units::to_grid(in.pos()));
+      const geom::Rect outline{at, {at.x + PORT_OUTLINE_WIDTH, at.y + PORT_OUTLINE_HEIGHT}};
       editor::render::port::draw_port_outline(outline, true, Role::Transparent, Role::NewPinPreviewStroke,
                                               frame.style, 1.0f);
       return std::nullopt;

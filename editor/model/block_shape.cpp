@@ -139,17 +139,23 @@ geom::Rect BlockShape::committed_rect(const state::RenderMode& mode) const noexc
   }
   if (const auto* resizing = std::get_if<state::render_mode::Resizing>(&mode)) {
     const geom::Rect raw = resized_rect(r, resizing->corner, resizing->delta);
-    geom::Rect c{{units::snap(raw.min.x), units::snap(raw.min.y)}, {units::snap(raw.max.x), units::snap(raw.max.y)}};
-    const float rows = std::fmax(std::round((c.max.y - c.min.y - MIN_ROWS_HEIGHT) / PIN_ROW_PITCH), 0.0f);
-    const float height = MIN_ROWS_HEIGHT + PIN_ROW_PITCH * rows;
-    if (resizing->corner <= 1) {
-      c.min.y = c.max.y - height;
-    } else {
-      c.max.y = c.min.y + height;
-    }
-    return c;
+    const geom::Rect snapped{{units::snap(raw.min.x), units::snap(raw.min.y)},
+                             {units::snap(raw.max.x), units::snap(raw.max.y)}};
+    return block_heights(snapped, resizing->corner);
   }
   return r;
+}
+
+geom::Rect block_heights(const geom::Rect& rect, std::uint8_t corner) noexcept {
+  const float rows = std::fmax(std::round((rect.max.y - rect.min.y - MIN_ROWS_HEIGHT) / PIN_ROW_PITCH), 0.0f);
+  const float height = MIN_ROWS_HEIGHT + PIN_ROW_PITCH * rows;
+  geom::Rect out = rect;
+  if (corner <= 1) {
+    out.min.y = out.max.y - height;
+  } else {
+    out.max.y = out.min.y + height;
+  }
+  return out;
 }
 
 geom::Pos2 corner_of(const geom::Rect& rect, std::uint8_t corner) noexcept {

@@ -10,9 +10,10 @@
 // A pin at slot s lies on the line top + 30 + 45·s; west pins on the left
 // edge, east pins on the right; the stub reaches 15 outward and a wire's
 // anchor is its outer end. Three height rules live here and stay apart:
-// `max_pin_slot` floors (the rows a height holds), `committed_rect` rounds
-// (a resized block's height snapped to its rows), and `pin_drop_candidate`
-// stops at the block's height itself.
+// `max_pin_slot` floors (the rows a height holds), `block_heights` rounds
+// (a resized block's height snapped to its rows, as `committed_rect` draws it
+// and the resize tool commits it), and `pin_drop_candidate` stops at the
+// block's height itself.
 
 #include <cstdint>
 #include <optional>
@@ -109,6 +110,11 @@ geom::Pos2 corner_of(const geom::Rect& rect, std::uint8_t corner) noexcept;
 // The rectangle of the dragged corner (moved by `delta`) and its fixed
 // opposite, whichever way round they end up.
 geom::Rect resized_rect(const geom::Rect& rect, std::uint8_t corner, geom::Vec2 delta) noexcept;
+
+// A block's height rounded onto 60 + 45·k (k ≥ 0, halves up), keeping the
+// edge opposite the dragged `corner`: corners 0 and 1 move the top, the
+// others the bottom.
+geom::Rect block_heights(const geom::Rect& rect, std::uint8_t corner) noexcept;
 
 // Keeps the proportion `aspect` (width over height) when the dragged corner
 // of `proposed` comes within `radius` of the diagonal through the fixed

@@ -8,6 +8,8 @@ namespace tavrendol::editor::units {
 
 std::int32_t to_grid(float canvas) noexcept { return base::sat_i32(std::round(canvas / GRID)); }
 
+geom::GridPoint to_grid(geom::Pos2 canvas) noexcept { return {to_grid(canvas.x), to_grid(canvas.y)}; }
+
 float snap(float canvas) noexcept { return std::round(canvas / GRID) * GRID; }
 
 geom::Vec2 snap(geom::Vec2 offset) noexcept { return {snap(offset.x), snap(offset.y)}; }

@@ -25,6 +25,8 @@ constexpr float to_canvas(std::uint32_t grid) noexcept { return static_cast<floa
 // A canvas value in whole grid units: round(v / 15), halves away from zero,
 // saturated to 32 bits, NaN giving 0.
 std::int32_t to_grid(float canvas) noexcept;
+// A canvas point in whole grid units, each coordinate as `to_grid` takes it.
+geom::GridPoint to_grid(geom::Pos2 canvas) noexcept;
 
 // A canvas value taken to the nearest grid line: round(v / 15) × 15.
 float snap(float canvas) noexcept;

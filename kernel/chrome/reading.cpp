@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "base/overloaded.hpp"
-#include "base/sat.hpp"
 #include "editor/model/content_path.hpp"
 #include "editor/model/names.hpp"
+#include "editor/model/units.hpp"
 #include "store/history/wall_time.hpp"
 
 namespace tavrendol::kernel::chrome {
@@ -81,7 +81,8 @@ std::optional<std::string> selection_text(const DocIndex::View& view, const edit
 
 std::optional<std::pair<std::int32_t, std::int32_t>> pointer_cell(std::optional<geom::Pos2> hover) noexcept {
   if (!hover || !std::isfinite(hover->x) || !std::isfinite(hover->y)) return std::nullopt;
-  return std::pair{base::sat_i32(std::round(hover->x / 15.0f)), base::sat_i32(std::round(hover->y / 15.0f))};
+  const geom::GridPoint cell = editor::units::to_grid(*hover);
+  return std::pair{cell.x, cell.y};
 }
 
 Reading reading(const store::facade::Doc& doc, const ReadingInput& input) {

@@ -1,11 +1,10 @@
 #include "tools/create/stamp.hpp"
 
-#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "base/sat.hpp"
+#include "editor/model/units.hpp"
 #include "tools/create/text_edit.hpp"
 #include "tools/route/new_pin.hpp"
 #include "tools/select/pin_select.hpp"
@@ -57,11 +56,7 @@ std::optional<new_pin::SlotMarker> marker_at(const Drawing& drawing, geom::Pos2 
 
 }  // namespace
 
-geom::Pos2 snapped(geom::Pos2 at) noexcept {
-  const std::int32_t gx = base::sat_i32(std::round(at.x / 15.0f));
-  const std::int32_t gy = base::sat_i32(std::round(at.y / 15.0f));
-  return geom::Pos2{static_cast<float>(gx) * 15.0f, static_cast<float>(gy) * 15.0f};
-}
+geom::Pos2 snapped(geom::Pos2 at) noexcept { return editor::units::to_canvas(editor::units::to_grid(at)); }
 
 ScriptedApply stamp(Drawing& drawing, std::uint8_t kind, geom::Pos2 at) {
   const std::optional<ToolKind> stamped = tool_kind_of(kind);

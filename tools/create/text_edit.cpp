@@ -8,6 +8,7 @@
 #include "editor/model/layout.hpp"
 #include "editor/model/measure.hpp"
 #include "editor/model/port_shape.hpp"
+#include "editor/model/units.hpp"
 #include "editor/widget/display.hpp"
 #include "editor/widget/hit_queries.hpp"
 #include "editor/widget/hit_resolution.hpp"
@@ -271,7 +272,7 @@ void rename_block_type::commit_type(Drawing& drawing, BlockId block, std::string
 float text_box_wrap_width(std::uint32_t box_width, float zero_width) noexcept {
   const float widest = field::TEXT_BOX_COLUMNS * zero_width;
   if (box_width == 0) return widest;
-  const float boxed = std::fmax(static_cast<float>(box_width) * 15.0f - 2.0f * field::TEXT_BOX_INSET, 0.0f);
+  const float boxed = std::fmax(editor::units::to_canvas(box_width) - 2.0f * field::TEXT_BOX_INSET, 0.0f);
   return std::fmin(boxed, widest);
 }
 
@@ -328,8 +329,8 @@ std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const Drawing& 
 std::optional<EditTextBox> EditTextBox::new_for(const Drawing& drawing, TextId id) {
   const doc::block_model::Text* text = drawing.text_box(id);
   if (text == nullptr) return std::nullopt;
-  const geom::Pos2 position{static_cast<float>(text->pos.x) * 15.0f, static_cast<float>(text->pos.y) * 15.0f};
-  return EditTextBox{text->text, position, id, editor::render::text_box::BoxWidth::of(*text).grid};
+  return EditTextBox{text->text, editor::units::to_canvas(text->pos), id,
+                     editor::render::text_box::BoxWidth::of(*text).grid};
 }
 
 // --- field identities --------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/overloaded.hpp"
+#include "editor/model/units.hpp"
 #include "editor/widget/auto_route.hpp"
 #include "editor/widget/display.hpp"
 #include "editor/widget/hit_queries.hpp"
@@ -210,10 +211,7 @@ namespace tavrendol::tools::edit_route {
 namespace {
 
 using editor::presentation::route::RouteEdge;
-
-geom::Pos2 canvas(geom::GridPoint p) noexcept {
-  return {static_cast<float>(p.x) * 15.0f, static_cast<float>(p.y) * 15.0f};
-}
+using editor::units::to_canvas;
 
 float distance(geom::Pos2 a, geom::Pos2 b) noexcept { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -230,12 +228,12 @@ std::optional<route::EditRoute> start_drag(const Drawing& drawing, RouteId route
   if (const std::optional<std::size_t> i =
           editor::widget::auto_route::hit_waypoint(waypoints, point.x, point.y, WAYPOINT_GRAB);
       i && *i < waypoints.size())
-    return route::EditRoute{s::PointDrag{std::nullopt, canvas(waypoints[*i].pos), route}};
+    return route::EditRoute{s::PointDrag{std::nullopt, to_canvas(waypoints[*i].pos), route}};
 
   if (const auto corner = geometry->hovered_corner(point)) {
     const RouteEdge* edge = geometry->edge(corner->first);
     if (edge == nullptr) return std::nullopt;
-    return route::EditRoute{s::PointDrag{std::nullopt, canvas(edge->to), route}};
+    return route::EditRoute{s::PointDrag{std::nullopt, to_canvas(edge->to), route}};
   }
 
   const std::optional<EdgeId> id = geometry->hovered_edge(point);
@@ -254,16 +252,17 @@ std::optional<route::EditRoute> start_drag(const Drawing& drawing, RouteId route
 std::optional<std::pair<geom::Pos2, geom::Pos2>> boundary_seeds(const RouteGeometry& geometry, EdgeId id) {
   const RouteEdge* edge = geometry.edge(id);
   if (edge == nullptr) return std::nullopt;
-  geom::Pos2 f = canvas(edge->from);
-  geom::Pos2 e = canvas(edge->to);
+  geom::Pos2 f = to_canvas(edge->from);
+  geom::Pos2 e = to_canvas(edge->to);
   const float length = distance(f, e);
   if (length == 0.0f) return std::nullopt;
-  const geom::Pos2 u{(e.x - f.x) / length * 15.0f, (e.y - f.y) / length * 15.0f};
+  // One grid step along the edge.
+  const geom::Pos2 u{(e.x - f.x) / length * editor::units::GRID, (e.y - f.y) / length * editor::units::GRID};
   const auto is_end = [&](geom::GridPoint p) { return p == geometry.start || p == geometry.end; };
   if (is_end(edge->from)) f = {f.x + u.x, f.y + u.y};
   if (is_end(edge->to)) e = {e.x - u.x, e.y - u.y};
-  const geom::Pos2 start = canvas(geometry.start);
-  const geom::Pos2 end = canvas(geometry.end);
+  const geom::Pos2 start = to_canvas(geometry.start);
+  const geom::Pos2 end = to_canvas(geometry.end);
   const auto clear = [](geom::Pos2 p, geom::Pos2 q) { return distance(p, q) >= SEED_CLEARANCE; };
   if (!(clear(f, start) && clear(f, end) && clear(e, start) && clear(e, end) && clear(f, e))) return std::nullopt;
   return std::pair{f, e};

@@ -6,6 +6,7 @@
 
 #include "base/overloaded.hpp"
 #include "base/sat.hpp"
+#include "editor/model/units.hpp"
 #include "editor/render/path.hpp"
 #include "editor/widget/auto_route.hpp"
 #include "editor/widget/display.hpp"
@@ -21,6 +22,7 @@ namespace tavrendol::tools::route {
 namespace {
 
 namespace hits = editor::widget::drawing;
+namespace units = editor::units;
 namespace wr = editor::widget::waypoint_router;
 using paint::renderer::Fill;
 using paint::renderer::Stroke;
@@ -35,10 +37,7 @@ constexpr float ROUTING_WIDTH = 0.5f;
 
 // A canvas coordinate snapped to the grid, then taken to the lattice; huge
 // values saturate and NaN gives 0.
-std::int32_t lattice(float v) noexcept {
-  const float snapped = std::roundf(v / 15.0f) * 15.0f;
-  return base::sat_i32(std::roundf(snapped / 15.0f));
-}
+std::int32_t lattice(float v) noexcept { return units::to_grid(units::snap(v)); }
 
 router::Point lattice_point(geom::Pos2 p) noexcept { return {lattice(p.x), lattice(p.y)}; }
 
@@ -70,8 +69,7 @@ std::vector<router::Point> seeds(std::initializer_list<router::Point> ends, std:
 }
 
 Waypoint clicked_waypoint(geom::Pos2 pos) noexcept {
-  return Waypoint{geom::GridPoint{base::sat_i32(std::roundf(pos.x / 15.0f)), base::sat_i32(std::roundf(pos.y / 15.0f))},
-                  true};
+  return Waypoint{units::to_grid(pos), true};
 }
 
 bool is_drawing(const RoutePhase& phase) noexcept {
@@ -293,7 +291,7 @@ void draw_routing(const RouteTool& tool, const Frame& frame) {
   std::vector<geom::Pos2> points;
   points.reserve(tool.preview.size());
   for (const LegPoint& p : tool.preview)
-    points.push_back(geom::Pos2{static_cast<float>(p.at.x) * 15.0f, static_cast<float>(p.at.y) * 15.0f});
+    points.push_back(geom::Pos2{units::to_canvas(p.at.x), units::to_canvas(p.at.y)});
   editor::render::path::render_path_with_chamfered_corners(points).render_with_hops(
       style, Role::RouteInProgress, {}, targeting ? TARGETING_WIDTH : ROUTING_WIDTH);
 
@@ -305,8 +303,7 @@ void draw_routing(const RouteTool& tool, const Frame& frame) {
   }
   const Fill in_progress = style.color(Role::RouteInProgress);
   for (const Waypoint& w : waypoints) {
-    const geom::Pos2 at{static_cast<float>(w.pos.x) * 15.0f, static_cast<float>(w.pos.y) * 15.0f};
-    style.renderer.circle(at, WAYPOINT_RADIUS, in_progress, NO_STROKE);
+    style.renderer.circle(units::to_canvas(w.pos), WAYPOINT_RADIUS, in_progress, NO_STROKE);
   }
 
   if (pointer) {

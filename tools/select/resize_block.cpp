@@ -8,6 +8,7 @@
 #include "base/sat.hpp"
 #include "editor/model/block_shape.hpp"
 #include "editor/model/render_mode.hpp"
+#include "editor/model/units.hpp"
 #include "editor/render/selection.hpp"
 #include "editor/widget/alignment.hpp"
 #include "editor/widget/display.hpp"
@@ -36,6 +37,7 @@ using editor::shape::block::corner_of;
 using editor::shape::block::icon_rect_after_resize;
 using editor::shape::block::resized_rect;
 using editor::shape::block::snap_resize_aspect;
+using editor::units::GRID;
 
 constexpr float BLOCK_MIN_WIDTH = 60.0f;
 constexpr float ROW = 45.0f;
@@ -132,20 +134,8 @@ std::optional<IconPreview> icon_preview(const Drawing& drawing, ShapeKind kind, 
 }
 
 geom::Rect snap_to_grid(const geom::Rect& rect) noexcept {
-  const auto snap = [](float v) { return GRID * std::round(v / GRID); };
+  using editor::units::snap;
   return {{snap(rect.min.x), snap(rect.min.y)}, {snap(rect.max.x), snap(rect.max.y)}};
-}
-
-geom::Rect block_heights(const geom::Rect& rect, std::uint8_t corner) noexcept {
-  const float rows = std::fmax(0.0f, std::round((height_of(rect) - FIRST_ROW_HEIGHT) / ROW));
-  const float height = FIRST_ROW_HEIGHT + ROW * rows;
-  geom::Rect out = rect;
-  if (dragging_top(corner)) {
-    out.min.y = out.max.y - height;
-  } else {
-    out.max.y = out.min.y + height;
-  }
-  return out;
 }
 
 geom::Vec2 Resize::final_delta(const Drawing& drawing) const {

@@ -19,6 +19,7 @@
 
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
+#include "editor/model/block_shape.hpp"
 #include "editor/model/shape_ref.hpp"
 #include "tools/action.hpp"
 #include "tools/frame.hpp"
@@ -49,10 +50,8 @@ struct Resizing {
   friend bool operator==(const Resizing&, const Resizing&) = default;
 };
 
-// Canvas units.
-inline constexpr float GRID = 15.0f;
 // A corner pulled onto a picture's proportions or another shape's edge
-// within this reach.
+// within this reach (canvas units).
 inline constexpr float SNAP_REACH = 6.0f;
 // The diagonal shows while the proportions are this close to the picture's.
 inline constexpr float ASPECT_TOLERANCE = 0.01f;
@@ -91,8 +90,8 @@ std::optional<IconPreview> icon_preview(const Drawing& drawing, ShapeKind kind, 
 
 // Every coordinate onto the nearest grid line (halves away from zero).
 geom::Rect snap_to_grid(const geom::Rect& rect) noexcept;
-// A block's height onto 60 + 45·k, keeping the edge opposite `corner`.
-geom::Rect block_heights(const geom::Rect& rect, std::uint8_t corner) noexcept;
+// A block's height onto its rows, as the scene draws a resized block.
+using editor::shape::block::block_heights;
 
 // One step of a resize: the shape at its rectangle, the proposed move of the
 // dragged corner and the limits it must keep.
