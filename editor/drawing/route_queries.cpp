@@ -149,11 +149,13 @@ std::vector<geom::Rect> Drawing::wire_conflicts(std::span<const RouteId> routes,
   // lists keep obstacle order.
   const router::BlockAxisIndex lines = router::BlockAxisIndex::build(obstacles);
 
+  // A conflict's box reaches half a grid step beyond the stretch of wire on
+  // every side.
+  constexpr float HALF_STEP = units::GRID / 2.0f;
   auto conflict = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
-    out.push_back(geom::Rect{{static_cast<float>(std::min(x0, x1)) * 15.0f - 7.5f,
-                              static_cast<float>(std::min(y0, y1)) * 15.0f - 7.5f},
-                             {static_cast<float>(std::max(x0, x1)) * 15.0f + 7.5f,
-                              static_cast<float>(std::max(y0, y1)) * 15.0f + 7.5f}});
+    const geom::Pos2 lo = units::to_canvas(geom::GridPoint{std::min(x0, x1), std::min(y0, y1)});
+    const geom::Pos2 hi = units::to_canvas(geom::GridPoint{std::max(x0, x1), std::max(y0, y1)});
+    out.push_back(geom::Rect{{lo.x - HALF_STEP, lo.y - HALF_STEP}, {hi.x + HALF_STEP, hi.y + HALF_STEP}});
   };
 
   for (RouteId route : routes) {

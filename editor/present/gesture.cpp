@@ -7,6 +7,7 @@
 #include "base/debug.hpp"
 #include "doc/fold_error.hpp"
 #include "editor/drawing/services.hpp"
+#include "editor/model/units.hpp"
 #include "editor/present/edit_names.hpp"
 
 namespace tavrendol::editor::gesture {
@@ -89,17 +90,6 @@ std::optional<Commit> Gesture::seal(std::string label_text) {
   return std::move(*commit).relabelled(std::move(label_text));
 }
 
-namespace {
-
-// The block's canvas rectangle, from grid units.
-geom::Rect canvas_rect(const doc::geometry::GridRect& r) {
-  const float x = static_cast<float>(r.top_left.x) * 15.0f;
-  const float y = static_cast<float>(r.top_left.y) * 15.0f;
-  return {{x, y}, {x + static_cast<float>(r.size.w) * 15.0f, y + static_cast<float>(r.size.h) * 15.0f}};
-}
-
-}  // namespace
-
 std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope,
                            presentation::Presentation& presentation, Gesture& gesture) {
   log::Span span(log::Level::Info, TARGET, "seal");
@@ -117,7 +107,7 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
   for (const auto& op : written) {
     const auto* block_op = std::get_if<doc::opcode::BlockOp>(&op);
     if (block_op == nullptr) continue;
-    if (const auto* block = head.block(block_op->id)) before.push_back(canvas_rect(block->rect));
+    if (const auto* block = head.block(block_op->id)) before.push_back(units::to_canvas(block->rect));
   }
 
   std::optional<geom::Rect> rider_region;

@@ -14,6 +14,7 @@
 #include "editor/edit/conflicts.hpp"
 #include "editor/model/artwork.hpp"
 #include "editor/model/spatial_entry.hpp"
+#include "editor/model/units.hpp"
 #include "editor/render/ink.hpp"
 #include "editor/render/shape_render.hpp"
 
@@ -280,8 +281,7 @@ void DrawingPasses::draw(const Style& style) && {
       if (const auto placement = edit::geometry::placement(view.document, id)) placed.push_back(placement->rect);
     }
     for (const geom::GridRect& r : edit::geometry::standing_conflicts(placed)) {
-      hatch(style, {static_cast<float>(r.top_left.x) * 15.0f, static_cast<float>(r.top_left.y) * 15.0f},
-            static_cast<float>(r.size.w) * 15.0f, static_cast<float>(r.size.h) * 15.0f, viewport);
+      hatch(style, units::to_canvas(r.top_left), units::to_canvas(r.size.w), units::to_canvas(r.size.h), viewport);
     }
     for (const geom::Rect& r : d.wire_conflicts(routes, listed)) {
       hatch(style, r.min, r.max.x - r.min.x, r.max.y - r.min.y, viewport);
