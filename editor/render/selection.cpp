@@ -1,11 +1,11 @@
 #include "editor/render/selection.hpp"
 
 #include <charconv>
-#include <cmath>
 #include <cstddef>
 
 #include "base/sat.hpp"
 #include "doc/asset.hpp"
+#include "editor/model/units.hpp"
 #include "editor/render/ink.hpp"
 #include "geom/bounded.hpp"
 
@@ -19,7 +19,7 @@ bool within(geom::Pos2 a, geom::Pos2 b, float radius) noexcept {
 }
 
 // The grid line nearest to a canvas coordinate, in canvas units.
-std::int32_t grid_line(float v) noexcept { return base::sat_i32(std::round(v / 15.0f) * 15.0f); }
+std::int32_t grid_line(float v) noexcept { return base::sat_i32(units::snap(v)); }
 
 void hex_byte(std::string& out, std::uint8_t v) {
   constexpr char DIGITS[] = "0123456789abcdef";

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/sat.hpp"
+#include "editor/model/units.hpp"
 #include "editor/render/ink.hpp"
 
 namespace tavrendol::editor::render::text_box {
@@ -33,8 +34,9 @@ std::size_t prefix_bytes(std::string_view text, std::size_t count) noexcept {
   return text.size();
 }
 
-std::uint32_t at_least_one(float grid) noexcept {
-  std::uint32_t n = base::sat_u32(grid);
+// The whole grid steps a canvas length needs, rounded up, at least one.
+std::uint32_t steps_covering(float canvas) noexcept {
+  std::uint32_t n = base::sat_u32(std::ceil(canvas / units::GRID));
   return n < 1 ? 1 : n;
 }
 
@@ -43,7 +45,7 @@ std::uint32_t at_least_one(float grid) noexcept {
 float wrap_width(const Style& style, BoxWidth width) {
   float limit = widest_wrap(style);
   if (!width.is_set()) return limit;
-  float g = std::fmax(0.0f, static_cast<float>(width.grid) * 15.0f - MARGIN);
+  float g = std::fmax(0.0f, units::to_canvas(width.grid) - MARGIN);
   return std::fmin(g, limit);
 }
 
@@ -85,12 +87,12 @@ geom::GridSize measure_box_size(const Style& style, std::string_view text, BoxWi
   ShownText shown = ShownText::lay_out(style, text, width);
   std::uint32_t columns = 0;
   if (!width.is_set()) {
-    columns = at_least_one(std::ceil((shown.size.x + MARGIN) / 15.0f));
+    columns = steps_covering(shown.size.x + MARGIN);
   } else {
-    std::uint32_t widest = at_least_one(std::ceil((std::fmax(0.0f, widest_wrap(style)) + MARGIN) / 15.0f));
+    std::uint32_t widest = steps_covering(std::fmax(0.0f, widest_wrap(style)) + MARGIN);
     columns = width.grid < widest ? width.grid : widest;
   }
-  std::uint32_t rows = at_least_one(std::ceil((shown.size.y + MARGIN) / 15.0f));
+  std::uint32_t rows = steps_covering(shown.size.y + MARGIN);
   return geom::GridSize{columns, rows};
 }
 
