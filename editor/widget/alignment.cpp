@@ -11,6 +11,7 @@
 #include "base/log.hpp"
 #include "editor/model/block_shape.hpp"
 #include "editor/model/port_shape.hpp"
+#include "editor/model/units.hpp"
 
 namespace tavrendol::editor::widget::alignment {
 
@@ -29,7 +30,6 @@ constexpr float STUB_MIDDLE = shape::block::PIN_STUB_LENGTH / 2.0f;
 // The first pin row lies 30 below a block's top; rows are 45 apart.
 constexpr float FIRST_ROW = 30.0f;
 constexpr float ROW_STEP = 45.0f;
-constexpr float GRID = 15.0f;
 
 float f(std::int64_t v) noexcept { return static_cast<float>(v); }
 
@@ -50,10 +50,12 @@ void push_side_edges(float x0, float y0, float x1, float y1, std::vector<Alignme
 // The row of a pin on a block: a point at the middle of its stub.
 AlignmentGuide block_pin_row(const doc::block_model::Block& block, const Pin& pin, float dx, float dy) {
   const geom::GridRect& r = block.rect;
-  const float row = GRID * f(r.top_left.y) + FIRST_ROW + ROW_STEP * f(pin.slot.offset);
+  const float row = units::to_canvas(r.top_left.y) + FIRST_ROW + ROW_STEP * f(pin.slot.offset);
+  // The far side scales the summed grid units; x·15 + w·15 can round
+  // differently far from the origin.
   const float x = pin.slot.side == doc::values::PinSide::West
-                      ? GRID * f(r.top_left.x) - STUB_MIDDLE
-                      : GRID * (f(r.top_left.x) + f(r.size.w)) + STUB_MIDDLE;
+                      ? units::to_canvas(r.top_left.x) - STUB_MIDDLE
+                      : units::GRID * (f(r.top_left.x) + f(r.size.w)) + STUB_MIDDLE;
   return point(row + dy, x + dx, PIN_ROW, HORIZONTAL);
 }
 
@@ -61,9 +63,9 @@ AlignmentGuide block_pin_row(const doc::block_model::Block& block, const Pin& pi
 // height, the stub on the side the port faces.
 AlignmentGuide port_pin_row(const Pin& pin, float dx, float dy) {
   const geom::GridRect& r = pin.rect;
-  const float row = GRID * f(r.top_left.y) + GRID * f(r.size.h) / 2.0f;
-  const float x = shape::port::faces_right(pin) ? GRID * (f(r.top_left.x) + f(r.size.w)) + STUB_MIDDLE
-                                                : GRID * f(r.top_left.x) - STUB_MIDDLE;
+  const float row = units::to_canvas(r.top_left.y) + units::to_canvas(r.size.h) / 2.0f;
+  const float x = shape::port::faces_right(pin) ? units::GRID * (f(r.top_left.x) + f(r.size.w)) + STUB_MIDDLE
+                                                : units::to_canvas(r.top_left.x) - STUB_MIDDLE;
   return point(row + dy, x + dx, PIN_ROW, HORIZONTAL);
 }
 
