@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "base/overloaded.hpp"
-#include "base/sat.hpp"
 #include "base/utf8.hpp"
 #include "editor/model/units.hpp"
 #include "geom/grid.hpp"
@@ -38,7 +37,7 @@ std::uint32_t snapped_height(std::uint32_t grid_height) noexcept {
   float h = units::to_canvas(grid_height);
   float k = std::round((h - 60.0f) / 45.0f);
   k = std::fmax(k, 0.0f);
-  return base::sat_u32(std::round((45.0f * k + 60.0f) / units::GRID));
+  return units::to_grid_length(45.0f * k + 60.0f);
 }
 
 std::optional<std::uint32_t> parse_u32(std::string_view digits) {

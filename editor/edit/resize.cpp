@@ -1,10 +1,8 @@
 #include "editor/edit/resize.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/overloaded.hpp"
-#include "base/sat.hpp"
 #include "doc/ops.hpp"
 #include "doc/updates.hpp"
 #include "editor/edit/move.hpp"
@@ -22,9 +20,6 @@ namespace op = doc::opcode;
 using doc::geometry::PinSlot;
 using doc::geometry::ScreenRect;
 using geom::GridRect;
-
-// A length in whole grid units: rounded, never below 0.
-std::uint32_t grid_length(float canvas) noexcept { return base::sat_u32(std::round(canvas / units::GRID)); }
 
 GridRect grid_rect_of(const geom::Rect& r) noexcept {
   return geom::grid::bridge::grid_rect(r.min.x, r.min.y, r.max.x, r.max.y);
@@ -70,7 +65,7 @@ void resize_port(View view, doc::id::PinId id, const geom::Rect& requested, Comm
   const bm::Pin* pin = view.document.pin(id);
   if (pin == nullptr) return;
   const GridRect next{{units::to_grid(requested.min.x), pin->rect.top_left.y},
-                      {grid_length(requested.max.x - requested.min.x), 2}};
+                      {units::to_grid_length(requested.max.x - requested.min.x), 2}};
   if (next == pin->rect) return;
   builder.push(op::PinOp{id, op::Update<bm::PinUpdate>{bm::pin_update::Rect{next}}});
 }
@@ -102,9 +97,9 @@ void resize_icon(View view, doc::id::BlockId id, const geom::Rect& requested, Co
 void resize_text(View view, doc::id::TextId id, const geom::Rect& requested, CommitBuilder& builder) {
   const bm::Text* text = view.document.text(id);
   if (text == nullptr) return;
-  const geom::GridPoint pos{units::to_grid(requested.min.x), units::to_grid(requested.min.y)};
+  const geom::GridPoint pos = units::to_grid(requested.min);
   if (pos != text->pos) builder.push(op::TextOp{id, op::Update<bm::TextUpdate>{bm::text_update::Pos{pos}}});
-  const std::uint32_t width = std::max<std::uint32_t>(grid_length(requested.max.x - requested.min.x), 1);
+  const std::uint32_t width = std::max<std::uint32_t>(units::to_grid_length(requested.max.x - requested.min.x), 1);
   if (text->width != width) {
     builder.push(op::TextOp{id, op::Update<bm::TextUpdate>{bm::text_update::Width{width}}});
   }

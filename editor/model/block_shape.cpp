@@ -139,9 +139,7 @@ geom::Rect BlockShape::committed_rect(const state::RenderMode& mode) const noexc
   }
   if (const auto* resizing = std::get_if<state::render_mode::Resizing>(&mode)) {
     const geom::Rect raw = resized_rect(r, resizing->corner, resizing->delta);
-    const geom::Rect snapped{{units::snap(raw.min.x), units::snap(raw.min.y)},
-                             {units::snap(raw.max.x), units::snap(raw.max.y)}};
-    return block_heights(snapped, resizing->corner);
+    return block_heights(units::snap(raw), resizing->corner);
   }
   return r;
 }

@@ -27,11 +27,16 @@ constexpr float to_canvas(std::uint32_t grid) noexcept { return static_cast<floa
 std::int32_t to_grid(float canvas) noexcept;
 // A canvas point in whole grid units, each coordinate as `to_grid` takes it.
 geom::GridPoint to_grid(geom::Pos2 canvas) noexcept;
+// A canvas length in whole grid units: round(v / 15), halves away from zero,
+// saturated to 32 unsigned bits (negatives and NaN giving 0).
+std::uint32_t to_grid_length(float canvas) noexcept;
 
 // A canvas value taken to the nearest grid line: round(v / 15) × 15.
 float snap(float canvas) noexcept;
 // An offset with each coordinate taken to the nearest grid line.
 geom::Vec2 snap(geom::Vec2 offset) noexcept;
+// A rectangle with each corner coordinate taken to the nearest grid line.
+geom::Rect snap(const geom::Rect& canvas) noexcept;
 
 // A grid point in canvas units.
 constexpr geom::Pos2 to_canvas(geom::GridPoint p) noexcept { return {to_canvas(p.x), to_canvas(p.y)}; }

@@ -1,10 +1,8 @@
 #include "editor/render/box_shapes.hpp"
 
-#include <cmath>
 #include <variant>
 
 #include "base/overloaded.hpp"
-#include "base/sat.hpp"
 #include "editor/model/block_shape.hpp"
 #include "editor/model/layout.hpp"
 #include "editor/model/measure.hpp"
@@ -24,10 +22,6 @@ using paint::theme::Role;
 
 geom::Rect moved(const geom::Rect& r, geom::Vec2 d) noexcept {
   return {{r.min.x + d.x, r.min.y + d.y}, {r.max.x + d.x, r.max.y + d.y}};
-}
-
-geom::Rect snapped(const geom::Rect& r) noexcept {
-  return {{units::snap(r.min.x), units::snap(r.min.y)}, {units::snap(r.max.x), units::snap(r.max.y)}};
 }
 
 }  // namespace
@@ -51,7 +45,7 @@ struct Box {
     float top = units::snap(spanned.min.y);
     float right = units::snap(spanned.max.x);
     // The width setting the box would take, at least one column.
-    std::uint32_t columns = base::sat_u32(std::round((right - left) / 15.0f));
+    std::uint32_t columns = units::to_grid_length(right - left);
     render::text_box::BoxWidth width{columns < 1 ? 1 : columns};
     geom::GridSize size = render::text_box::measure_box_size(style, shape.text->text, width);
     geom::Rect at = render::text_box::box_rect(size, shape.text->text, width, {left, top});
@@ -134,7 +128,7 @@ void render_ng(const doc::block_model::Area& area, const state::RenderMode& mode
   std::visit(base::Overloaded{
                  [&](const rm::Moved& m) { f.draw(moved(f.r, m.delta), f.title); },
                  [&](const rm::Resizing& m) {
-                   geom::Rect at = snapped(block::resized_rect(f.r, m.corner, m.delta));
+                   geom::Rect at = units::snap(block::resized_rect(f.r, m.corner, m.delta));
                    f.draw(at, f.title);
                    render::selection::draw_selection_frame(at, m.corner, style);
                  },

@@ -25,10 +25,6 @@ using paint::theme::Role;
 constexpr float OUTLINE_WIDTH = 1.0f;
 constexpr float DRAG_ACTIVE_WIDTH = 2.0f;
 
-geom::Rect snapped(const geom::Rect& r) noexcept {
-  return {{units::snap(r.min.x), units::snap(r.min.y)}, {units::snap(r.max.x), units::snap(r.max.y)}};
-}
-
 struct Port {
   const PortShape& port;
   const Style& style;
@@ -82,11 +78,11 @@ void render_ng(const PortShape& port, render::pin_accents::PinAccents accents, c
                  [&](const rm::Moved& m) {
                    geom::Rect raw{{p.r.min.x + m.delta.x, p.r.min.y + m.delta.y},
                                   {p.r.max.x + m.delta.x, p.r.max.y + m.delta.y}};
-                   p.preview(raw, snapped(raw));
+                   p.preview(raw, units::snap(raw));
                  },
                  [&](const rm::Resizing& m) {
                    geom::Rect raw = block::resized_rect(p.r, m.corner, m.delta);
-                   geom::Rect c = snapped(raw);
+                   geom::Rect c = units::snap(raw);
                    p.preview(raw, c);
                    render::selection::draw_selection_frame(c, m.corner, style);
                  },
