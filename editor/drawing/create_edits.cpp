@@ -59,7 +59,7 @@ BlockId Drawing::add_rect_box(geom::Pos2 corner0, geom::Pos2 corner1) { return a
 TextId Drawing::add_text_box(geom::Pos2 point) {
   Text text;
   text.owner = current_scope().value_or(BlockId{});
-  text.pos = {units::to_grid(point.x), units::to_grid(point.y)};
+  text.pos = units::to_grid(point);
   text.role = doc::values::Role::Accent0;
   const TextId id = mint<doc::id::TextKind>();
   author(EditName::AddTextBox,

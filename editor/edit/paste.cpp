@@ -57,8 +57,8 @@ ScreenRect shifted(const ScreenRect& r, GridOffset offset) noexcept {
   const float top = r.top_left.y.to_canvas();
   const float right = left + r.size.w.to_canvas();
   const float bottom = top + r.size.h.to_canvas();
-  const float new_left = left + static_cast<float>(offset.dx) * units::GRID;
-  const float new_top = top + static_cast<float>(offset.dy) * units::GRID;
+  const float new_left = left + units::to_canvas(offset.dx);
+  const float new_top = top + units::to_canvas(offset.dy);
   const float new_width = ((right - left) + new_left) - new_left;
   const float new_height = ((bottom - top) + new_top) - new_top;
   return ScreenRect{{stored(new_left), stored(new_top)}, {stored(new_width), stored(new_height)}};

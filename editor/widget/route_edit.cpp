@@ -19,8 +19,6 @@ namespace {
 using doc::commit::CommitBuilder;
 using presentation::route::RouteGeometry;
 
-geom::GridPoint snapped(geom::Pos2 p) noexcept { return {units::to_grid(p.x), units::to_grid(p.y)}; }
-
 // A position along the course in fixed point: where the nearest edge's foot
 // lies, plus the edges before it.
 std::int64_t linear(const RouteGeometry& course, geom::Pos2 p) noexcept { return course.distance_along(p).raw; }
@@ -54,7 +52,7 @@ std::vector<EditCorner> RouteEditSession::corners(std::span<const Waypoint> wayp
 
   const std::size_t n = std::min(moved.size(), handles.size());
   for (std::size_t j = 0; j < n; ++j) {
-    const geom::GridPoint g = snapped(moved[j]);
+    const geom::GridPoint g = units::to_grid(moved[j]);
     const EditHandle& h = handles[j];
     if (h.is_new) {
       const std::size_t at = std::min<std::size_t>(h.index, list.size());
@@ -105,7 +103,7 @@ std::optional<RouteEditSession> route_edit_session(const Drawing& drawing, Route
     const std::int64_t at = linear(*course, p);
     const auto k = static_cast<std::uint32_t>(std::count_if(
         working.begin(), working.end(), [&](const Working& w) { return linear(*course, w.pos) < at; }));
-    working.insert(working.begin() + k, Working{true, k, units::to_canvas(snapped(p))});
+    working.insert(working.begin() + k, Working{true, k, units::to_canvas(units::to_grid(p))});
     session.handles.push_back({true, k});
   }
 
