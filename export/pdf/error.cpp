@@ -4,6 +4,7 @@
 
 #include "base/overloaded.hpp"
 #include "export/pdf/format.hpp"
+#include "export/pdf/svg_parse.hpp"
 
 namespace tavrendol::export_::pdf {
 
@@ -25,6 +26,10 @@ std::string Error::message() const {
           [](const FontRefused& e) { return fmt::format("the font cannot be embedded: {}", e.why); },
           [](const Xml& e) {
             return fmt::format("the SVG is not well-formed XML: {} at byte offset {}", e.description, e.offset);
+          },
+          [](const TooDeep& e) {
+            return fmt::format("the SVG nests elements more than {} deep at byte offset {}", MAX_ELEMENT_NESTING,
+                               e.offset);
           },
           [](const NotSvg& e) { return fmt::format("the SVG's document element is <{}>, not <svg>", e.root); },
           [](const NoSize&) {

@@ -41,6 +41,12 @@ struct Xml {
   std::size_t offset = 0;
   friend bool operator==(const Xml&, const Xml&) = default;
 };
+// Elements nest deeper than MAX_ELEMENT_NESTING (svg_parse.hpp): the byte
+// offset of the first element past the bound.
+struct TooDeep {
+  std::size_t offset = 0;
+  friend bool operator==(const TooDeep&, const TooDeep&) = default;
+};
 // The document element is not `svg`.
 struct NotSvg {
   std::string root;
@@ -65,7 +71,7 @@ struct Deflate {
 
 struct Error {
   using Case = std::variant<error::DegeneratePage, error::DegenerateRect, error::NoSuchPage, error::FontRefused,
-                            error::Xml, error::NotSvg, error::NoSize, error::DegenerateSize, error::Deflate>;
+                            error::Xml, error::TooDeep, error::NotSvg, error::NoSize, error::DegenerateSize, error::Deflate>;
   Case value;
 
   // "the page size 0 × 10 is not a finite positive size", "the SVG is not

@@ -2,9 +2,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/base64.hpp"
@@ -28,6 +30,31 @@ std::string_view local_name(const char* name) {
 }
 
 float clamp01(float v) { return std::isnan(v) ? 0.0f : std::min(std::max(v, 0.0f), 1.0f); }
+
+// The byte offset of the first element nested deeper than the bound, if
+// any. Walks without recursion, so that the check itself holds for any depth.
+std::optional<std::size_t> too_deep(const pugi::xml_document& doc) {
+  int depth = 0;
+  pugi::xml_node node = doc.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element) {
+      if (++depth > MAX_ELEMENT_NESTING)
+        return static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+      if (pugi::xml_node child = node.first_child()) {
+        node = child;
+        continue;
+      }
+      --depth;
+    }
+    // Up until an ancestor has a next sibling, leaving each element passed.
+    while (node && !node.next_sibling()) {
+      node = node.parent();
+      if (node.type() == pugi::node_element) --depth;
+    }
+    if (node) node = node.next_sibling();
+  }
+  return std::nullopt;
+}
 
 void skipped_image(std::string_view why) {
   base::log::event_with_fields(base::log::Level::Warn, TARGET, "export: image skipped", "why={}", why);
@@ -76,6 +103,7 @@ class Reader {
   std::expected<void, Error> open(const pugi::xml_document& doc, const pugi::xml_parse_result& result) {
     if (!result)
       return std::unexpected(Error{error::Xml{result.description(), static_cast<std::size_t>(result.offset)}});
+    if (auto deep = too_deep(doc)) return std::unexpected(Error{error::TooDeep{*deep}});
     root_ = doc.document_element();
     if (local_name(root_.name()) != "svg") return std::unexpected(Error{error::NotSvg{root_.name()}});
 

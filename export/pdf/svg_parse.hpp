@@ -7,8 +7,8 @@
 // Elements outside that part are skipped with their children.
 //
 // SVG texts can be user files: nothing outside the text is ever fetched
-// (images come only from data URLs), nested SVG images are read to a bounded
-// depth, and PNG images are decoded under the pixel bound of png.hpp.
+// (images come only from data URLs), elements and nested SVG images are read
+// to a bounded depth, and PNG images are decoded under the pixel bound of png.hpp.
 
 #include <expected>
 #include <functional>
@@ -24,9 +24,14 @@ namespace tavrendol::export_::pdf {
 // How deep SVG images may nest inside SVG images; deeper ones are skipped.
 inline constexpr int MAX_IMAGE_NESTING = 8;
 
+// How deep elements may nest in one SVG text, the document element counting
+// as one; a deeper text is refused. The reader walks the tree by recursion,
+// and the engine's own SVG nests two or three deep.
+inline constexpr int MAX_ELEMENT_NESTING = 256;
+
 // Refused: text that is not well-formed XML (with the parser's description
-// and byte offset), a document element other than svg, and an svg without a
-// positive finite size. Images that cannot be read are skipped with a warning.
+// and byte offset), elements nested deeper than MAX_ELEMENT_NESTING, a
+// document element other than svg, and an svg without a positive finite size. Images that cannot be read are skipped with a warning.
 std::expected<RenderTree, Error> parse_svg(std::string_view text);
 
 // The same, with the text's own bytes as the parser's buffer: a large page's

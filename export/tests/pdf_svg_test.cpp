@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "base/base64.hpp"
 #include "base/log.hpp"
@@ -147,12 +148,25 @@ TEST(SvgParse, SizeComesFromWidthHeightAndViewBox) {
   EXPECT_EQ(none->transforms[0], (Transform{0.5f, 0, 0, 1, 0, 0}));
 }
 
+// The document element and `groups` nested groups around a rect.
+std::string nested_groups(int groups) {
+  std::string body;
+  for (int i = 0; i < groups; ++i) body += "<g>";
+  body += R"(<rect width="1" height="1"/>)";
+  for (int i = 0; i < groups; ++i) body += "</g>";
+  return svg(body, R"(width="1" height="1")");
+}
+
 TEST(SvgParse, RefusesWhatIsNotASizedSvgDocument) {
   struct Case {
     std::string text;
     std::string message;
   };
+  // One element past the nesting bound: the rect inside the groups.
+  const std::string too_deep = nested_groups(MAX_ELEMENT_NESTING - 1);
   const Case cases[] = {
+      {too_deep, "the SVG nests elements more than 256 deep at byte offset " +
+                     std::to_string(too_deep.find("rect"))},
       {"<svg width='1' height='1'><g></svg>",
        "the SVG is not well-formed XML: Start-end tags mismatch at byte offset 31"},
       {"", "the SVG is not well-formed XML: No document element found at byte offset 0"},
@@ -175,6 +189,29 @@ TEST(SvgParse, RefusesWhatIsNotASizedSvgDocument) {
     ASSERT_FALSE(items.has_value()) << c.text;
     EXPECT_EQ(items.error().message(), c.message) << c.text;
   }
+}
+
+TEST(SvgParse, ElementNestingIsBoundedWithoutRecursion) {
+  // At the bound the innermost shape is read.
+  const auto at_bound = parse_svg(nested_groups(MAX_ELEMENT_NESTING - 2));
+  ASSERT_TRUE(at_bound.has_value()) << at_bound.error().message();
+  EXPECT_EQ(at_bound->items.size(), 1u);
+  // Far past it the text is refused, not read until the stack runs out.
+  const std::string deep = nested_groups(200'000);
+  const auto refused = parse_svg(deep);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(std::holds_alternative<error::TooDeep>(refused.error().value));
+  std::string own = deep;
+  EXPECT_FALSE(SvgItems::open_in_place(own).has_value());
+  // An SVG image nested that deep is skipped like any unreadable image.
+  base::log::CaptureSink sink(base::log::Level::Warn);
+  base::log::ScopedSink scoped(sink);
+  const auto with_image = parse_svg(svg(R"(<image width="1" height="1" href=")" +
+                                        data_url("image/svg+xml", deep) + R"("/><rect width="1" height="1"/>)"));
+  ASSERT_TRUE(with_image.has_value());
+  EXPECT_EQ(with_image->items.size(), 1u);
+  ASSERT_EQ(sink.events().size(), 1u);
+  EXPECT_EQ(sink.events()[0].message, "export: image skipped");
 }
 
 TEST(SvgParse, InPlaceReadsTheSameTree) {
