@@ -105,8 +105,13 @@ doc::block_model::Asset asset(Input& in) {
       for (int i = 0; i < 8; ++i) png.push_back(in.byte());
       return doc::block_model::Asset::png(std::move(png));
     }
-    default:
-      return doc::block_model::Asset::svg(doc::block_model::Bytes(4 * 1024 * 1024 + 1, ' '));
+    default: {
+      // Made once: filling and hashing 4 MiB for every input was most of
+      // the target's time. Copies share the payload.
+      static const doc::block_model::Asset oversized =
+          doc::block_model::Asset::svg(doc::block_model::Bytes(4 * 1024 * 1024 + 1, ' '));
+      return oversized;
+    }
   }
 }
 
