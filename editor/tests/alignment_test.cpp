@@ -16,20 +16,12 @@
 namespace tavrendol::editor::widget::alignment {
 namespace {
 
-using doc::block_model::Pin;
-using doc::document::Content;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::TextId;
+using namespace doc::testing;
 using doc::values::PinSide;
 using geom::Pos2;
 using shape::ShapeId;
 using shape::ShapeKind;
 using testing::grid_rect;
-using testing::shared;
 
 using namespace testing::shape_ids;
 

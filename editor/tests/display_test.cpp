@@ -23,18 +23,8 @@
 namespace tavrendol::editor::widget::display {
 namespace {
 
-using doc::block_model::Block;
-using doc::block_model::Pin;
-using doc::block_model::Route;
-using doc::block_model::RouteLabel;
-using doc::document::Content;
-using doc::document::Document;
+using namespace doc::testing;
 using doc::geometry::FracVal;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::RouteLabelId;
-using doc::id::TextId;
 using doc::values::PinSide;
 using drawing::Drawing;
 using geom::GridPoint;
@@ -42,7 +32,6 @@ using geom::Pos2;
 using shape::ShapeId;
 using testing::CaptureRenderer;
 using testing::course_through;
-using testing::shared;
 using namespace testing::shape_ids;
 namespace capture = testing::capture;
 namespace log = base::log;

@@ -17,30 +17,14 @@
 
 namespace tavrendol::editor::edit_testing {
 
-using namespace doc::block_model;
-using namespace doc::opcode;
+// The doc tests' record and operation builders, and the names they bring.
+using namespace doc::testing;
 using doc::commit::CommitBuilder;
-using doc::document::Content;
 using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::RouteLabelId;
-using doc::id::TextId;
 using doc::values::LabelSide;
 using doc::values::PinDir;
 using doc::values::PinSide;
 using doc::values::Role;
-using doc::testing::created;
-using doc::testing::deleted;
-using doc::testing::shared;
-using doc::testing::svg_asset;
-using doc::testing::updated;
-using doc::testing::wire;
-using doc::testing::with;
 using testing::screen_rect;
 
 inline Block block_at(std::uint32_t parent, std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {

@@ -21,18 +21,7 @@
 namespace tavrendol::editor::widget::scene {
 namespace {
 
-using doc::block_model::Block;
-using doc::block_model::Pin;
-using doc::block_model::RouteLabel;
-using doc::document::Content;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::RouteLabelId;
-using doc::id::TextId;
+using namespace doc::testing;
 using doc::values::PinSide;
 using geom::Pos2;
 using geom::Rect;
@@ -42,7 +31,6 @@ using shape::ShapeId;
 using testing::CaptureRenderer;
 using testing::grid_rect;
 using testing::px;
-using testing::shared;
 namespace capture = testing::capture;
 namespace log = base::log;
 

@@ -20,22 +20,11 @@
 namespace tavrendol::editor::widget::spatial {
 namespace {
 
-using doc::block_model::Block;
-using doc::block_model::Pin;
-using doc::block_model::Text;
-using doc::document::Content;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::TextId;
+using namespace doc::testing;
 using doc::values::PinSide;
 using geom::Rect;
 using shape::ShapeKind;
 using testing::grid_rect;
-using testing::shared;
 namespace log = base::log;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
