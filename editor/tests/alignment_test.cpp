@@ -11,39 +11,19 @@
 #include <vector>
 
 #include "editor/tests/records.hpp"
+#include "editor/tests/scope_fixture.hpp"
 
 namespace tavrendol::editor::widget::alignment {
 namespace {
 
-using doc::block_model::Area;
-using doc::block_model::Block;
-using doc::block_model::Image;
-using doc::block_model::Pin;
-using doc::block_model::Text;
-using doc::document::Content;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::TextId;
+using namespace doc::testing;
 using doc::values::PinSide;
 using geom::Pos2;
-using geom::Rect;
 using shape::ShapeId;
 using shape::ShapeKind;
 using testing::grid_rect;
-using testing::px;
 
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
-
-constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
-constexpr ShapeId text_id(std::uint32_t id) { return {ShapeKind::Text, id}; }
-constexpr ShapeId image_id(std::uint32_t id) { return {ShapeKind::Image, id}; }
+using namespace testing::shape_ids;
 
 AlignmentGuide v_edge(float x, float lo, float hi) { return {x, lo, hi, EDGE, VERTICAL}; }
 AlignmentGuide h_edge(float y, float lo, float hi) { return {y, lo, hi, EDGE, HORIZONTAL}; }
@@ -99,41 +79,23 @@ Content sample() {
   c.blocks.emplace(BlockId{1}, shared(testing::block_at(grid_rect(0, 0, 6, 6))));
   c.blocks.emplace(BlockId{2}, shared(testing::block_at(grid_rect(10, 14, 6, 6))));
   c.blocks.emplace(BlockId{3}, shared(testing::block_at(grid_rect(20, 0, 6, 6))));
-  auto pin = [&](std::uint32_t id, std::uint32_t owner, PinSide side, std::uint32_t slot) {
-    Pin p = testing::pin_on(side, slot);
-    p.owner = BlockId{owner};
-    c.pins.emplace(PinId{id}, shared(p));
-  };
-  pin(1, 1, PinSide::West, 0);
-  pin(2, 1, PinSide::East, 1);
-  pin(3, 2, PinSide::East, 0);
+  c.pins.emplace(PinId{1}, shared(testing::pin_of(1, PinSide::West, 0)));
+  c.pins.emplace(PinId{2}, shared(testing::pin_of(1, PinSide::East, 1)));
+  c.pins.emplace(PinId{3}, shared(testing::pin_of(2, PinSide::East, 0)));
   Pin p4 = testing::pin_on(PinSide::East, 0);
   p4.flip_lr = true;
   p4.rect = grid_rect(40, 40, 4, 2);
   c.pins.emplace(PinId{4}, shared(p4));
-  Text t1;
-  t1.text = "note";
-  t1.pos = {30, 30};
-  c.texts.emplace(TextId{1}, shared(t1));
-  Area a1;
-  a1.rect = grid_rect(60, 2, 5, 5);
-  c.areas.emplace(AreaId{1}, shared(a1));
-  Image i1;
-  i1.rect = {{px(1200.0), px(30.0)}, {px(60.0), px(30.0)}};
-  c.images.emplace(ImageId{1}, shared(i1));
-  Image i2;
-  i2.rect = {{px(50.0), px(1000.0)}, {px(10.0), px(10.0)}};
-  c.images.emplace(ImageId{2}, shared(i2));
+  c.texts.emplace(TextId{1}, shared(testing::text_at({30, 30}, "note")));
+  c.areas.emplace(AreaId{1}, shared(testing::area_at(grid_rect(60, 2, 5, 5))));
+  c.images.emplace(ImageId{1}, shared(testing::image_at(testing::screen_rect(1200.0, 30.0, 60.0, 30.0))));
+  c.images.emplace(ImageId{2}, shared(testing::image_at(testing::screen_rect(50.0, 1000.0, 10.0, 10.0))));
   return c;
 }
 
 struct Scope {
-  Document head{sample()};
-  DocIndex index = DocIndex::of(head);
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
-  std::vector<BlockId> top;
-  drawing::Drawing d = drawing::Drawing::make(head, index, top, presentation, gesture);
+  testing::Presented presented{Document(sample())};
+  drawing::Drawing d = presented.drawing();
 };
 
 TEST(AlignmentFeatures, EachKindInItsOrder) {

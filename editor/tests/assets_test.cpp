@@ -14,15 +14,8 @@ namespace tavrendol::editor::edit_testing {
 namespace {
 
 namespace assets = edit::assets;
-using doc::geometry::FracVal;
 using doc::geometry::ScreenRect;
-using geom::Pos2;
-using geom::Vec2;
 
-ScreenRect canvas_rect(double x, double y, double w, double h) {
-  return ScreenRect{{FracVal::from_canvas(x), FracVal::from_canvas(y)},
-                    {FracVal::from_canvas(w), FracVal::from_canvas(h)}};
-}
 
 TEST(PlacementRect, ScalesAPointPlacementToALongerSideOf120) {
   using assets::placement::AtPoint;
@@ -33,12 +26,12 @@ TEST(PlacementRect, ScalesAPointPlacementToALongerSideOf120) {
     ScreenRect rect;
   };
   const std::vector<Case> cases = {
-      {"landscape at the origin", AtPoint{{0, 0}, {300, 150}}, canvas_rect(-60, -30, 120, 60)},
-      {"portrait off the origin", AtPoint{{100, 50}, {10, 40}}, canvas_rect(85, -10, 30, 120)},
-      {"tiny images scale by 120 and stay under it", AtPoint{{0, 0}, {0.5f, 0.25f}}, canvas_rect(-30, -15, 60, 30)},
-      {"a NaN side loses to the other", AtPoint{{0, 0}, {NAN, 60}}, canvas_rect(0, -60, 0, 120)},
-      {"corners as given", Corners{{30, 45}, {15, 90}}, canvas_rect(30, 45, -15, 45)},
-      {"fractions are kept", Corners{{0.5f, 0.25f}, {1, 1}}, canvas_rect(0.5, 0.25, 0.5, 0.75)},
+      {"landscape at the origin", AtPoint{{0, 0}, {300, 150}}, screen_rect(-60, -30, 120, 60)},
+      {"portrait off the origin", AtPoint{{100, 50}, {10, 40}}, screen_rect(85, -10, 30, 120)},
+      {"tiny images scale by 120 and stay under it", AtPoint{{0, 0}, {0.5f, 0.25f}}, screen_rect(-30, -15, 60, 30)},
+      {"a NaN side loses to the other", AtPoint{{0, 0}, {NAN, 60}}, screen_rect(0, -60, 0, 120)},
+      {"corners as given", Corners{{30, 45}, {15, 90}}, screen_rect(30, 45, -15, 45)},
+      {"fractions are kept", Corners{{0.5f, 0.25f}, {1, 1}}, screen_rect(0.5, 0.25, 0.5, 0.75)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -67,7 +60,7 @@ TEST(Image, PushesTheAssetOnlyWhenTheDocumentLacksIt) {
       EXPECT_EQ(added.asset.bytes().get(), c.asset->bytes().get());
     }
     EXPECT_EQ(builder.ops.back(),
-              created<ImageOp>(4, Image{c.owner.value_or(BlockId{}), c.asset->hash(), canvas_rect(-60, -30, 120, 60)}));
+              created<ImageOp>(4, Image{c.owner.value_or(BlockId{}), c.asset->hash(), screen_rect(-60, -30, 120, 60)}));
     refolded(v.document, builder);
   }
 }
@@ -77,7 +70,7 @@ TEST(SetIcon, CentresASquareOfSixTenthsOfTheShorterSide) {
   const Asset fresh = svg_asset("<svg width='2'/>");
   // b1 spans (15, 30)–(135, 135) in canvas units: 120 × 105, so the icon side
   // is 63 about the centre (75, 82.5). b2 already shows `held` there.
-  const Icon icon_of_held{held.hash(), canvas_rect(43.5, 51, 63, 63)};
+  const Icon icon_of_held{held.hash(), screen_rect(43.5, 51, 63, 63)};
   Block b2 = block_at(0, 1, 2, 8, 7);
   b2.icon = icon_of_held;
   Viewed v = viewed({created<BlockOp>(1, block_at(0, 1, 2, 8, 7)), AssetOp{held.hash(), held}, created<BlockOp>(2, b2)});

@@ -8,42 +8,12 @@
 
 #include "doc/document.hpp"
 #include "doc/index.hpp"
+#include "editor/tests/edit_fixture.hpp"
 
 namespace tavrendol::editor::edit::describe {
 namespace {
 
-using namespace doc::opcode;
-using namespace doc::block_model;
-using doc::block_model::Asset;
-using doc::block_model::Bytes;
-using doc::document::Content;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::RouteLabelId;
-using doc::id::TextId;
-
-template <class T>
-std::shared_ptr<const T> shared(T value) {
-  return std::make_shared<const T>(std::move(value));
-}
-
-Block titled(std::string name) {
-  Block b;
-  b.title.name = std::move(name);
-  return b;
-}
-
-Pin pin(std::uint32_t owner, std::string name) {
-  Pin p;
-  p.owner = BlockId{owner};
-  p.name = std::move(name);
-  return p;
-}
+using namespace edit_testing;
 
 // "Adder 1" (b1) with pin cout (p1), "Adder 2" (b2) with pin cin (p2),
 // a block titled with blanks (b3) with pins "  " (p3) and "a" (p4), wired
@@ -52,14 +22,14 @@ Pin pin(std::uint32_t owner, std::string name) {
 Document diagram() {
   Content c;
   c.title_block = {"x", BlockId{}};
-  c.blocks.emplace(BlockId{1}, shared(titled("Adder 1")));
-  c.blocks.emplace(BlockId{2}, shared(titled("Adder 2")));
-  c.blocks.emplace(BlockId{3}, shared(titled("   ")));
-  c.pins.emplace(PinId{1}, shared(pin(1, "cout")));
-  c.pins.emplace(PinId{2}, shared(pin(2, "cin")));
-  c.pins.emplace(PinId{3}, shared(pin(3, "  ")));
-  c.pins.emplace(PinId{4}, shared(pin(3, "a")));
-  Pin spaced = pin(3, "  old  ");
+  c.blocks.emplace(BlockId{1}, shared(titled(0, "Adder 1")));
+  c.blocks.emplace(BlockId{2}, shared(titled(0, "Adder 2")));
+  c.blocks.emplace(BlockId{3}, shared(titled(0, "   ")));
+  c.pins.emplace(PinId{1}, shared(pin_named(1, "cout")));
+  c.pins.emplace(PinId{2}, shared(pin_named(2, "cin")));
+  c.pins.emplace(PinId{3}, shared(pin_named(3, "  ")));
+  c.pins.emplace(PinId{4}, shared(pin_named(3, "a")));
+  Pin spaced = pin_named(3, "  old  ");
   c.pins.emplace(PinId{5}, shared(spaced));
   Route r;
   r.name = "carry";

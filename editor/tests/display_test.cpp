@@ -16,48 +16,25 @@
 #include "editor/render/route.hpp"
 #include "editor/render/shape_render.hpp"
 #include "editor/tests/capture_renderer.hpp"
+#include "editor/tests/records.hpp"
+#include "editor/tests/scope_fixture.hpp"
 #include "editor/widget/scene.hpp"
 
 namespace tavrendol::editor::widget::display {
 namespace {
 
-using doc::block_model::Block;
-using doc::block_model::Pin;
-using doc::block_model::Route;
-using doc::block_model::RouteLabel;
-using doc::block_model::Text;
-using doc::document::Content;
-using doc::document::DocIndex;
-using doc::document::Document;
+using namespace doc::testing;
 using doc::geometry::FracVal;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::RouteLabelId;
-using doc::id::TextId;
 using doc::values::PinSide;
 using drawing::Drawing;
 using geom::GridPoint;
 using geom::Pos2;
-using presentation::route::RouteEdge;
 using shape::ShapeId;
-using shape::ShapeKind;
 using testing::CaptureRenderer;
+using testing::course_through;
+using namespace testing::shape_ids;
 namespace capture = testing::capture;
 namespace log = base::log;
-
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
-
-presentation::route::RouteGeometry course_through(std::vector<GridPoint> points) {
-  presentation::route::RouteGeometry g;
-  g.start = points.front();
-  g.end = points.back();
-  for (std::size_t i = 1; i < points.size(); ++i) g.edges.push(RouteEdge{points[i - 1], points[i]});
-  return g;
-}
 
 // The top level: b1 [0,120]×[0,90] with p1 (West, slot 0, "a") and p2
 // (East, slot 1, "b", tag "t"); b2 [300,420]×[0,90] with p3 (West, slot 0);
@@ -73,45 +50,26 @@ Content scene() {
   };
   block(1, {0, 0});
   block(2, {20, 0});
-  auto pin = [&](std::uint32_t id, std::uint32_t owner, PinSide side, std::uint32_t slot, std::string name) {
-    Pin p;
-    p.owner = BlockId{owner};
-    p.slot = {side, slot};
-    p.name = std::move(name);
-    if (id == 2) p.tag = "t";
-    c.pins.emplace(PinId{id}, shared(p));
-  };
-  pin(1, 1, PinSide::West, 0, "a");
-  pin(2, 1, PinSide::East, 1, "b");
-  pin(3, 2, PinSide::West, 0, "c");
-  Text t;
-  t.text = "note";
-  t.pos = {0, 20};
-  c.texts.emplace(TextId{1}, shared(t));
-  auto route = [&](std::uint32_t id, std::uint32_t from, std::uint32_t to, std::string name) {
-    Route r;
-    r.from = PinId{from};
-    r.to = PinId{to};
-    r.name = std::move(name);
-    c.routes.emplace(RouteId{id}, shared(r));
-  };
-  route(1, 2, 3, "wire one");
-  route(2, 1, 3, "");
+  c.pins.emplace(PinId{1}, shared(testing::pin_of(1, PinSide::West, 0, "a")));
+  Pin p2 = testing::pin_of(1, PinSide::East, 1, "b");
+  p2.tag = "t";
+  c.pins.emplace(PinId{2}, shared(p2));
+  c.pins.emplace(PinId{3}, shared(testing::pin_of(2, PinSide::West, 0, "c")));
+  c.texts.emplace(TextId{1}, shared(testing::text_at({0, 20}, "note")));
+  c.routes.emplace(RouteId{1}, shared(testing::route_between(2, 3, "wire one")));
+  c.routes.emplace(RouteId{2}, shared(testing::route_between(1, 3)));
   c.route_labels.emplace(RouteLabelId{1}, shared(RouteLabel{RouteId{1}, FracVal::from_canvas(30.0)}));
   return c;
 }
 
-struct Session {
-  Document head{scene()};
-  DocIndex index = DocIndex::of(head);
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
-  std::vector<BlockId> path;
+struct Session : testing::Presented {
   paint::theme::Theme theme;
+
+  Session() : Presented(Document(scene())) {}
 
   // r1 along y 750 (x 0 … 300), r2 down x 150 (y 675 … 825).
   Drawing drawing() {
-    Drawing d = Drawing::make(head, index, path, presentation, gesture);
+    Drawing d = Presented::drawing();
     d.presentation().route_geometry.set(RouteId{1}, course_through({{0, 50}, {20, 50}}));
     d.presentation().route_geometry.set(RouteId{2}, course_through({{10, 45}, {10, 55}}));
     return d;
@@ -125,10 +83,6 @@ struct Session {
     return std::move(r.calls);
   }
 };
-
-constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
-constexpr ShapeId text_id(std::uint32_t id) { return {ShapeKind::Text, id}; }
-constexpr ShapeId port_id(std::uint32_t id) { return {ShapeKind::Port, id}; }
 
 // --- entry points -------------------------------------------------------------------
 

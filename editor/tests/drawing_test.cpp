@@ -12,12 +12,13 @@
 
 #include "base/log.hpp"
 #include "editor/tests/fake_renderer.hpp"
+#include "editor/tests/records.hpp"
+#include "editor/tests/scope_fixture.hpp"
 #include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget::drawing {
 namespace {
 
-using doc::block_model::Route;
 using doc::block_model::RouteLabel;
 using doc::document::Content;
 using doc::id::AreaId;
@@ -26,20 +27,10 @@ using doc::id::RouteLabelId;
 using doc::values::PinSide;
 using geom::GridPoint;
 using geom::Rect;
-using presentation::route::RouteEdge;
+using testing::course_through;
+using testing::shared;
+using namespace testing::shape_ids;
 namespace log = base::log;
-
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
-
-constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
-constexpr ShapeId port_id(std::uint32_t id) { return {ShapeKind::Port, id}; }
-constexpr ShapeId text_id(std::uint32_t id) { return {ShapeKind::Text, id}; }
-constexpr ShapeId area_id(std::uint32_t id) { return {ShapeKind::Area, id}; }
-constexpr ShapeId image_id(std::uint32_t id) { return {ShapeKind::Image, id}; }
-constexpr ShapeId icon_id(std::uint32_t id) { return {ShapeKind::Icon, id}; }
 
 // b1 at the top level holds b5 (which holds b7 and has an icon) and the
 // locked b6. Pins: p1 on b1 (a port inside b1), p3 on b5, p4 at the top
@@ -57,8 +48,7 @@ Content sample() {
   c.blocks.emplace(BlockId{1}, shared(block(0, {0, 0}, 60, 60)));
   Block b5 = block(1, {2, 2}, 6, 6);
   b5.icon.asset.bytes[0] = 7;
-  b5.icon.rect = {{doc::geometry::FracVal::from_canvas(40.0), doc::geometry::FracVal::from_canvas(40.0)},
-                  {doc::geometry::FracVal::from_canvas(20.0), doc::geometry::FracVal::from_canvas(20.0)}};
+  b5.icon.rect = testing::screen_rect(40.0, 40.0, 20.0, 20.0);
   c.blocks.emplace(BlockId{5}, shared(b5));
   Block b6 = block(1, {20, 2}, 6, 6);
   b6.locked = true;
@@ -96,28 +86,16 @@ Content sample() {
   Image i;
   i.owner = BlockId{1};
   c.images.emplace(ImageId{1}, shared(i));
-  auto route = [&](std::uint32_t id, std::uint32_t owner, std::uint32_t from, std::uint32_t to) {
-    Route r;
-    r.owner = BlockId{owner};
-    r.from = PinId{from};
-    r.to = PinId{to};
-    c.routes.emplace(RouteId{id}, shared(r));
-  };
-  route(1, 1, 1, 3);
-  route(2, 1, 3, 8);
-  route(3, 5, 3, 9);
+  c.routes.emplace(RouteId{1}, shared(doc::testing::wire(1, 1, 3)));
+  c.routes.emplace(RouteId{2}, shared(doc::testing::wire(1, 3, 8)));
+  c.routes.emplace(RouteId{3}, shared(doc::testing::wire(5, 3, 9)));
   c.route_labels.emplace(RouteLabelId{4}, shared(RouteLabel{RouteId{1}, doc::geometry::FracVal{1 << 24}}));
   return c;
 }
 
-// A head, its index, a presentation and a gesture: what a session holds.
-struct Session {
-  Document head;
-  DocIndex index = DocIndex::of(head);
-  Presentation presentation;
-  Gesture gesture;
-
-  explicit Session(Content c = sample()) : head(std::move(c)) {}
+// What a session holds, drawn at any number of scopes.
+struct Session : testing::Presented {
+  explicit Session(Content c = sample()) : Presented(Document(std::move(c))) {}
   Drawing at(std::vector<BlockId> path) {
     paths.push_back(std::move(path));
     return Drawing::make(head, index, paths.back(), presentation, gesture);
@@ -466,15 +444,6 @@ TEST(DrawingRoutes, HopsSkipRoutesWithoutCrossingsOrGeometry) {
   EXPECT_TRUE(d.hops_of(RouteId{2}).empty());
   EXPECT_EQ(d.course(RouteId{2}, {}), std::nullopt);
   EXPECT_TRUE(d.course(RouteId{1}, {}).has_value());
-}
-
-// A course along the given grid points.
-presentation::route::RouteGeometry course_through(std::vector<GridPoint> points) {
-  presentation::route::RouteGeometry g;
-  g.start = points.front();
-  g.end = points.back();
-  for (std::size_t i = 1; i < points.size(); ++i) g.edges.push(RouteEdge{points[i - 1], points[i]});
-  return g;
 }
 
 TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {

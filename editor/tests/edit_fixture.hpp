@@ -12,33 +12,20 @@
 #include "doc/commit.hpp"
 #include "doc/document.hpp"
 #include "doc/index.hpp"
+#include "doc/tests/records_fixture.hpp"
+#include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::edit_testing {
 
-using namespace doc::block_model;
-using namespace doc::opcode;
+// The doc tests' record and operation builders, and the names they bring.
+using namespace doc::testing;
 using doc::commit::CommitBuilder;
-using doc::document::Content;
 using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::RouteLabelId;
-using doc::id::TextId;
 using doc::values::LabelSide;
 using doc::values::PinDir;
 using doc::values::PinSide;
 using doc::values::Role;
-
-template <class T, class F>
-T with(F&& set) {
-  T record;
-  set(record);
-  return record;
-}
+using testing::screen_rect;
 
 inline Block block_at(std::uint32_t parent, std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
   return with<Block>([&](Block& b) {
@@ -60,27 +47,6 @@ inline Pin pin_named(std::uint32_t owner, std::string name, PinSlot slot = {}, G
     p.slot = slot;
     p.rect = rect;
   });
-}
-inline Route wire(std::uint32_t owner, std::uint32_t from, std::uint32_t to) {
-  return with<Route>([&](Route& r) {
-    r.owner = BlockId{owner};
-    r.from = PinId{from};
-    r.to = PinId{to};
-  });
-}
-inline Asset svg_asset(std::string text) { return Asset::svg(Bytes(text.begin(), text.end())); }
-
-template <class Op>
-OpCodes created(std::uint32_t id, typename Op::Record record) {
-  return Op{doc::id::Id<typename Op::Kind>{id}, Create<typename Op::Record>{std::move(record)}};
-}
-template <class Op>
-OpCodes updated(std::uint32_t id, typename Op::RecordUpdate update) {
-  return Op{doc::id::Id<typename Op::Kind>{id}, Update<typename Op::RecordUpdate>{std::move(update)}};
-}
-template <class Op>
-OpCodes deleted(std::uint32_t id) {
-  return Op{doc::id::Id<typename Op::Kind>{id}, Delete{}};
 }
 
 // The document that folding `ops` onto the empty document gives, with its

@@ -15,6 +15,8 @@
 
 #include "editor/drawing/drawing.hpp"
 #include "editor/tests/fake_renderer.hpp"
+#include "editor/tests/records.hpp"
+#include "editor/tests/scope_fixture.hpp"
 #include "editor/widget/hit_queries.hpp"
 #include "editor/widget/hit_resolution.hpp"
 #include "editor/widget/spatial.hpp"
@@ -22,7 +24,6 @@
 namespace tavrendol::editor::widget::drawing {
 namespace {
 
-using doc::block_model::Route;
 using doc::block_model::RouteLabel;
 using doc::document::Content;
 using doc::geometry::FracVal;
@@ -34,18 +35,10 @@ using doc::values::PinSide;
 using geom::GridPoint;
 using geom::Pos2;
 using geom::Rect;
-using presentation::route::RouteEdge;
+using testing::course_through;
+using testing::shared;
+using namespace testing::shape_ids;
 namespace ht = hit_target;
-
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
-
-constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
-constexpr ShapeId area_id(std::uint32_t id) { return {ShapeKind::Area, id}; }
-constexpr ShapeId image_id(std::uint32_t id) { return {ShapeKind::Image, id}; }
-constexpr ShapeId icon_id(std::uint32_t id) { return {ShapeKind::Icon, id}; }
 
 Block block(GridPoint at, std::uint32_t w, std::uint32_t h, std::string title = "",
             LabelSide side = LabelSide::Top) {
@@ -56,31 +49,11 @@ Block block(GridPoint at, std::uint32_t w, std::uint32_t h, std::string title = 
   return b;
 }
 
-Pin pin(std::uint32_t owner, PinSide side, std::uint32_t slot, std::string name = "") {
-  Pin p;
-  p.owner = BlockId{owner};
-  p.slot = {side, slot};
-  p.name = std::move(name);
-  return p;
-}
-
 Pin port(GridPoint at, PinSide side = PinSide::West) {
   Pin p;
   p.rect = {at, {4, 2}};
   p.slot = {side, 0};
   return p;
-}
-
-doc::geometry::ScreenRect screen(float x, float y, float w, float h) {
-  return {{FracVal::from_canvas(x), FracVal::from_canvas(y)}, {FracVal::from_canvas(w), FracVal::from_canvas(h)}};
-}
-
-presentation::route::RouteGeometry course_through(std::vector<GridPoint> points) {
-  presentation::route::RouteGeometry g;
-  g.start = points.front();
-  g.end = points.back();
-  for (std::size_t i = 1; i < points.size(); ++i) g.edges.push(RouteEdge{points[i - 1], points[i]});
-  return g;
 }
 
 // The top level of one diagram, in canvas units:
@@ -104,66 +77,50 @@ Content scene() {
   c.blocks.emplace(BlockId{2}, shared(block({22, 2}, 8, 6, "Y", LabelSide::Center)));
   Block b4 = block({0, 20}, 6, 6);
   b4.icon.asset.bytes[0] = 1;
-  b4.icon.rect = screen(30, 330, 20, 20);
+  b4.icon.rect = testing::screen_rect(30, 330, 20, 20);
   c.blocks.emplace(BlockId{4}, shared(b4));
   c.blocks.emplace(BlockId{5}, shared(block({60, 0}, 4, 10)));
   c.blocks.emplace(BlockId{6}, shared(block({70, 0}, 4, 10)));
 
-  c.pins.emplace(PinId{1}, shared(pin(1, PinSide::West, 0, "abcdefgh")));
-  Pin p2 = pin(1, PinSide::East, 1, "o");
+  c.pins.emplace(PinId{1}, shared(testing::pin_of(1, PinSide::West, 0, "abcdefgh")));
+  Pin p2 = testing::pin_of(1, PinSide::East, 1, "o");
   p2.tag = "x";
   p2.tag_hidden = true;
   c.pins.emplace(PinId{2}, shared(p2));
   c.pins.emplace(PinId{5}, shared(port({0, 40})));
   c.pins.emplace(PinId{6}, shared(port({2, 40})));
-  c.pins.emplace(PinId{7}, shared(pin(5, PinSide::West, 3)));
-  c.pins.emplace(PinId{8}, shared(pin(5, PinSide::East, 4)));
-  c.pins.emplace(PinId{9}, shared(pin(6, PinSide::West, 0)));
-  c.pins.emplace(PinId{10}, shared(pin(6, PinSide::East, 4)));
+  c.pins.emplace(PinId{7}, shared(testing::pin_of(5, PinSide::West, 3)));
+  c.pins.emplace(PinId{8}, shared(testing::pin_of(5, PinSide::East, 4)));
+  c.pins.emplace(PinId{9}, shared(testing::pin_of(6, PinSide::West, 0)));
+  c.pins.emplace(PinId{10}, shared(testing::pin_of(6, PinSide::East, 4)));
 
   Area a1;
   a1.rect = {{20, 0}, {10, 10}};
   a1.title.name = "Zone";
   a1.title.side = LabelSide::Center;
   c.areas.emplace(AreaId{1}, shared(a1));
-  Image i1;
-  i1.rect = screen(600, 0, 50, 50);
-  c.images.emplace(ImageId{1}, shared(i1));
-  Image i2;
-  i2.rect = screen(620, 20, 50, 50);
-  c.images.emplace(ImageId{2}, shared(i2));
+  c.images.emplace(ImageId{1}, shared(testing::image_at(testing::screen_rect(600, 0, 50, 50))));
+  c.images.emplace(ImageId{2}, shared(testing::image_at(testing::screen_rect(620, 20, 50, 50))));
 
-  auto route = [&](std::uint32_t id, std::string name) {
-    Route r;
-    r.from = PinId{1};
-    r.to = PinId{2};
-    r.name = std::move(name);
-    c.routes.emplace(RouteId{id}, shared(r));
-  };
-  route(1, "");
-  route(2, "");
-  route(3, "ab");
-  route(4, "");
+  c.routes.emplace(RouteId{1}, shared(testing::route_between(1, 2)));
+  c.routes.emplace(RouteId{2}, shared(testing::route_between(1, 2)));
+  c.routes.emplace(RouteId{3}, shared(testing::route_between(1, 2, "ab")));
+  c.routes.emplace(RouteId{4}, shared(testing::route_between(1, 2)));
   c.route_labels.emplace(RouteLabelId{1}, shared(RouteLabel{RouteId{3}, FracVal::from_canvas(60.0)}));
   c.route_labels.emplace(RouteLabelId{2}, shared(RouteLabel{RouteId{4}, FracVal::from_canvas(30.0)}));
   return c;
 }
 
-struct Session {
-  Document head;
-  DocIndex index = DocIndex::of(head);
-  Presentation presentation;
-  Gesture gesture;
+struct Session : testing::Presented {
   testing::StyleFixture fixture;
-  std::vector<BlockId> path;
 
-  explicit Session(Content c = scene()) : head(std::move(c)) {}
+  explicit Session(Content c = scene()) : Presented(Document(std::move(c))) {}
 
   // The drawing of the top level with the routes' courses fixed: r1 along
   // y 750 and r2 along y 765 (x 0 … 300), r3 along y 900 (x 0 … 300), r4
   // down x 600 (y 900 … 1200).
   Drawing drawing() {
-    Drawing d = Drawing::make(head, index, path, presentation, gesture);
+    Drawing d = Presented::drawing();
     d.presentation().route_geometry.set(RouteId{1}, course_through({{0, 50}, {20, 50}}));
     d.presentation().route_geometry.set(RouteId{2}, course_through({{0, 51}, {20, 51}}));
     d.presentation().route_geometry.set(RouteId{3}, course_through({{0, 60}, {20, 60}}));

@@ -11,7 +11,6 @@
 namespace tavrendol::editor::edit_testing {
 namespace {
 
-using testing::px;
 namespace geometry = edit::geometry;
 using geometry::MoveDelta;
 using shape::ShapeId;
@@ -30,7 +29,6 @@ AssetHash some_asset() {
   return h;
 }
 
-ScreenRect screen(double x, double y, double w, double h) { return {{px(x), px(y)}, {px(w), px(h)}}; }
 
 OpCodes icon_at(std::uint32_t block, ScreenRect rect) {
   return updated<BlockOp>(block, block_update::Icon{Icon{some_asset(), rect}});
@@ -96,7 +94,7 @@ TEST(MoveShape, TextsAreasAndImagesLieOverAnything) {
       created<BlockOp>(1, block_at(0, 0, 0, 4, 4)),
       created<TextOp>(1, with<Text>([](Text& t) { t.pos = {10, 0}; })),
       created<AreaOp>(1, with<Area>([](Area& a) { a.rect = {{10, 10}, {2, 2}}; })),
-      created<ImageOp>(1, with<Image>([](Image& i) { i.rect = screen(150, 150, 30, 30); })),
+      created<ImageOp>(1, with<Image>([](Image& i) { i.rect = screen_rect(150, 150, 30, 30); })),
   });
   CommitBuilder builder("");
   geometry::move_shape(v.view(), {ShapeKind::Text, 1}, builder, -150, 0);
@@ -105,7 +103,7 @@ TEST(MoveShape, TextsAreasAndImagesLieOverAnything) {
   EXPECT_EQ(builder.ops, (std::vector<OpCodes>{
                              updated<TextOp>(1, text_update::Pos{{0, 0}}),
                              updated<AreaOp>(1, area_update::Rect{{{0, 0}, {2, 2}}}),
-                             updated<ImageOp>(1, image_update::Rect{screen(10, 10, 30, 30)}),
+                             updated<ImageOp>(1, image_update::Rect{screen_rect(10, 10, 30, 30)}),
                          }));
 }
 
@@ -115,10 +113,10 @@ TEST(Translate, MovesEachKindByItsOwnPartOfTheDelta) {
       created<PinOp>(1, pin_named(0, "p", {}, GridRect{{5, 6}, {3, 2}})),
       created<TextOp>(1, with<Text>([](Text& t) { t.pos = {-1, -2}; })),
       created<AreaOp>(1, with<Area>([](Area& a) { a.rect = {{0, 0}, {9, 9}}; })),
-      created<ImageOp>(1, with<Image>([](Image& i) { i.rect = screen(1.5, 2.5, 40, 30); })),
+      created<ImageOp>(1, with<Image>([](Image& i) { i.rect = screen_rect(1.5, 2.5, 40, 30); })),
       created<BlockOp>(2, with<Block>([](Block& b) {
         b.rect = {{100, 100}, {2, 2}};
-        b.icon = Icon{some_asset(), screen(0, 0, 10, 10)};
+        b.icon = Icon{some_asset(), screen_rect(0, 0, 10, 10)};
       })),
   });
   struct Case {
@@ -137,14 +135,14 @@ TEST(Translate, MovesEachKindByItsOwnPartOfTheDelta) {
       {"text by grid", ShapeKind::Text, 1, {{1, 2}, {0, 0}}, {updated<TextOp>(1, text_update::Pos{{0, 0}})}},
       {"area by grid", ShapeKind::Area, 1, {{0, 3}, {0, 0}}, {updated<AreaOp>(1, area_update::Rect{{{0, 3}, {9, 9}}})}},
       {"image by pixels only", ShapeKind::Image, 1, {{5, 5}, {0.5f, -0.5f}},
-       {updated<ImageOp>(1, image_update::Rect{screen(2, 2, 40, 30)})}},
+       {updated<ImageOp>(1, image_update::Rect{screen_rect(2, 2, 40, 30)})}},
       {"grid shapes ignore pixels", ShapeKind::Text, 1, {{0, 0}, {15, 15}}, {}},
       {"an image ignores the grid", ShapeKind::Image, 1, {{3, 3}, {0, 0}}, {}},
       // Carried with the block, the icon is not held inside it.
       {"a block with an icon", ShapeKind::Block, 2, {{1, 0}, {15, 300}},
-       {block_rect(2, {{101, 100}, {2, 2}}), icon_at(2, screen(15, 300, 10, 10))}},
+       {block_rect(2, {{101, 100}, {2, 2}}), icon_at(2, screen_rect(15, 300, 10, 10))}},
       // Alone, it is: the block spans 1500 to 1530 pixels.
-      {"an icon alone", ShapeKind::Icon, 2, {{0, 0}, {15, 300}}, {icon_at(2, screen(1500, 1500, 10, 10))}},
+      {"an icon alone", ShapeKind::Icon, 2, {{0, 0}, {15, 300}}, {icon_at(2, screen_rect(1500, 1500, 10, 10))}},
       {"a missing block", ShapeKind::Block, 3, {{1, 1}, {1, 1}}, {}},
       {"a missing pin", ShapeKind::Port, 2, {{1, 1}, {1, 1}}, {}},
       {"an icon of a block without one", ShapeKind::Icon, 1, {{1, 1}, {1, 1}}, {}},
@@ -164,7 +162,7 @@ Viewed block_with_icon(ScreenRect icon) {
         b.rect = {{0, 0}, {4, 4}};
         b.icon = Icon{some_asset(), icon};
       })),
-      created<ImageOp>(1, with<Image>([](Image& i) { i.rect = screen(0, 0, 8, 8); })),
+      created<ImageOp>(1, with<Image>([](Image& i) { i.rect = screen_rect(0, 0, 8, 8); })),
   });
 }
 
@@ -177,26 +175,26 @@ TEST(MoveShape, IconsFollowThePointerAndStayInsideTheirBlock) {
     float dx, dy;
     std::vector<OpCodes> pushed;
   };
-  const ScreenRect inside = screen(15, 15, 20, 20);
-  const ScreenRect wide = screen(0, 15, 90, 20);
+  const ScreenRect inside = screen_rect(15, 15, 20, 20);
+  const ScreenRect wide = screen_rect(0, 15, 90, 20);
   // 15 + 2^-24 pixels: the float reading rounds it to 15.
   ScreenRect fine = inside;
   fine.top_left.x.raw += 1;
   const std::vector<Case> cases = {
-      {"off the grid", inside, false, {icon_shape(1)}, 7.5f, -2.25f, {icon_at(1, screen(22.5, 12.75, 20, 20))}},
-      {"stopped at the right edge", inside, false, {icon_shape(1)}, 100, 0, {icon_at(1, screen(40, 15, 20, 20))}},
-      {"stopped at the top edge", inside, false, {icon_shape(1)}, 0, -100, {icon_at(1, screen(15, 0, 20, 20))}},
-      {"wider than its block: centred", wide, false, {icon_shape(1)}, 7, 0, {icon_at(1, screen(-15, 15, 90, 20))}},
-      {"in a group: snapped to the grid", inside, true, {icon_shape(1)}, 22, 0, {icon_at(1, screen(30, 15, 20, 20))}},
+      {"off the grid", inside, false, {icon_shape(1)}, 7.5f, -2.25f, {icon_at(1, screen_rect(22.5, 12.75, 20, 20))}},
+      {"stopped at the right edge", inside, false, {icon_shape(1)}, 100, 0, {icon_at(1, screen_rect(40, 15, 20, 20))}},
+      {"stopped at the top edge", inside, false, {icon_shape(1)}, 0, -100, {icon_at(1, screen_rect(15, 0, 20, 20))}},
+      {"wider than its block: centred", wide, false, {icon_shape(1)}, 7, 0, {icon_at(1, screen_rect(-15, 15, 90, 20))}},
+      {"in a group: snapped to the grid", inside, true, {icon_shape(1)}, 22, 0, {icon_at(1, screen_rect(30, 15, 20, 20))}},
       {"with its block: moved once", inside, true, {icon_shape(1), block_shape(1)}, 15, 0,
-       {block_rect(1, {{1, 0}, {4, 4}}), icon_at(1, screen(30, 15, 20, 20))}},
+       {block_rect(1, {{1, 0}, {4, 4}}), icon_at(1, screen_rect(30, 15, 20, 20))}},
       {"a block moved less than half a unit, its icon exact", inside, false, {block_shape(1)}, 7, 0, {}},
       {"a block moved less than half a unit, its icon finer than a float", fine, false, {block_shape(1)}, 7, 0,
        {icon_at(1, inside)}},
       {"an image alone off the grid", inside, false, {image_shape(1)}, 7.25f, 0,
-       {updated<ImageOp>(1, image_update::Rect{screen(7.25, 0, 8, 8)})}},
+       {updated<ImageOp>(1, image_update::Rect{screen_rect(7.25, 0, 8, 8)})}},
       {"an image in a group on the grid", inside, true, {image_shape(1)}, 7.25f, 8, {
-       updated<ImageOp>(1, image_update::Rect{screen(0, 15, 8, 8)})}},
+       updated<ImageOp>(1, image_update::Rect{screen_rect(0, 15, 8, 8)})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

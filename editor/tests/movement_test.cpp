@@ -14,6 +14,7 @@
 #include "base/log.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/edit/move.hpp"
+#include "editor/tests/drawing_session.hpp"
 #include "editor/tests/edit_fixture.hpp"
 
 namespace tavrendol::editor::widget {
@@ -28,25 +29,12 @@ using shape::ShapeId;
 using shape::ShapeKind;
 namespace log = base::log;
 
-constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
-constexpr ShapeId port_id(std::uint32_t id) { return {ShapeKind::Port, id}; }
+using namespace testing::shape_ids;
 
-struct Session {
-  Document head;
-  DocIndex index;
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
-  std::vector<BlockId> path;
-
+// The drag's gesture, open under the move's name.
+struct Session : edit_testing::Session {
   explicit Session(Document doc, std::vector<BlockId> scope = {})
-      : head(std::move(doc)),
-        index(DocIndex::of(head)),
-        gesture(gesture::Gesture::open(edit::describe::Label::verb("Move"), false)),
-        path(std::move(scope)) {}
-
-  Drawing drawing() { return Drawing::make(head, index, path, presentation, gesture); }
-  std::vector<std::string> ops() const { return narrated(gesture.builder); }
-  const Document& predicted() const { return gesture.staged ? gesture.staged->document : head; }
+      : edit_testing::Session(std::move(doc), false, std::move(scope), "Move") {}
 };
 
 std::vector<Waypoint> points(std::vector<GridPoint> at) {

@@ -28,9 +28,6 @@ using paint::shape_id::ShapeKind;
 
 constexpr std::uint64_t KEY = 42;
 
-ScreenRect canvas_rect(double x, double y, double w, double h) {
-  return {{FracVal::from_canvas(x), FracVal::from_canvas(y)}, {FracVal::from_canvas(w), FracVal::from_canvas(h)}};
-}
 
 // b1 at (10, 4) with ports p1 (West 0) and p2 (East 0), wired inside by r1
 // (label x1), holding b2 and text t1; b3, the unlocked target, with p3 (West
@@ -39,7 +36,7 @@ ScreenRect canvas_rect(double x, double y, double w, double h) {
 Viewed sample() {
   const Asset art = svg_asset("<svg/>");
   Block source = block_at(0, 10, 4, 6, 8);
-  source.icon = Icon{art.hash(), canvas_rect(160, 70, 10, 10)};
+  source.icon = Icon{art.hash(), screen_rect(160, 70, 10, 10)};
   Block locked = block_at(0, 50, 0, 6, 8);
   locked.locked = true;
   Route inner = wire(1, 1, 2);
@@ -66,7 +63,7 @@ Viewed sample() {
                         t.pos = {2, 5};
                       })),
       created<AreaOp>(1, with<Area>([](Area& a) { a.rect = GridRect{{0, 20}, {3, 3}}; })),
-      created<ImageOp>(1, Image{BlockId{}, art.hash(), canvas_rect(30, 45, 30, 15)}),
+      created<ImageOp>(1, Image{BlockId{}, art.hash(), screen_rect(30, 45, 30, 15)}),
   });
 }
 
@@ -126,7 +123,7 @@ TEST(Paste, ACopyLandsUnderFreshIdsWithOnlyItsRootsShifted) {
   EXPECT_EQ(root->parent, BlockId{});
   EXPECT_EQ(root->rect, (GridRect{{12, 6}, {6, 8}}));
   EXPECT_EQ(root->icon.asset, v.document.block(BlockId{1})->icon.asset);
-  EXPECT_EQ(root->icon.rect, canvas_rect(190, 100, 10, 10));
+  EXPECT_EQ(root->icon.rect, screen_rect(190, 100, 10, 10));
   EXPECT_EQ(after.block(BlockId{6})->parent, BlockId{5});
   EXPECT_EQ(after.block(BlockId{6})->rect, (GridRect{{1, 1}, {2, 2}}));
   EXPECT_EQ(*after.pin(PinId{6}), with<Pin>([&](Pin& p) {
@@ -295,13 +292,13 @@ TEST(Paste, ImagesMoveInCanvasUnitsAndBringTheirPayloadOnlyWhereItIsMissing) {
   const Pasted here = paste(v, image, std::nullopt, {2, -1});
   EXPECT_EQ(narrated(here.builder), (std::vector<std::string>{"image i2 create"}));
   const Document after = refolded(v.document, here.builder);
-  EXPECT_EQ(after.image(ImageId{2})->rect, canvas_rect(60, 30, 30, 15));
+  EXPECT_EQ(after.image(ImageId{2})->rect, screen_rect(60, 30, 30, 15));
 
   Viewed empty = viewed({});
   const Pasted there = paste(empty, image, std::nullopt, {0, 0});
   ASSERT_EQ(there.builder.ops.size(), 2u);
   EXPECT_EQ(std::get<AssetOp>(there.builder.ops[0]).hash, svg_asset("<svg/>").hash());
-  EXPECT_EQ(refolded(empty.document, there.builder).image(ImageId{1})->rect, canvas_rect(30, 45, 30, 15));
+  EXPECT_EQ(refolded(empty.document, there.builder).image(ImageId{1})->rect, screen_rect(30, 45, 30, 15));
 }
 
 TEST(Paste, TakesInconsistentTextAsItComes) {

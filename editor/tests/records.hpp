@@ -1,18 +1,29 @@
 #pragma once
-// Small record makers for editor tests: a block, a pin, a text box in a few
-// words, everything else at its default.
+// Small record makers for editor tests: a block, a pin, a route, a text box,
+// an area or an image in a few words, everything else at its default; and
+// `shared` to put them into a document's content.
 
 #include <cstdint>
 #include <string>
 
 #include "doc/block_model.hpp"
 #include "doc/geometry.hpp"
+#include "doc/tests/records_fixture.hpp"
 #include "doc/values.hpp"
 
 namespace tavrendol::editor::testing {
 
+using doc::testing::shared;
+
 inline geom::GridRect grid_rect(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
   return geom::GridRect{{x, y}, {w, h}};
+}
+
+inline doc::geometry::FracVal px(double canvas) { return doc::geometry::FracVal::from_canvas(canvas); }
+
+// A rectangle in canvas units, as icons and images are placed.
+inline doc::geometry::ScreenRect screen_rect(double x, double y, double w, double h) {
+  return {{px(x), px(y)}, {px(w), px(h)}};
 }
 
 inline doc::block_model::Block block_at(geom::GridRect rect) {
@@ -30,6 +41,39 @@ inline doc::block_model::Pin pin_on(doc::values::PinSide side, std::uint32_t slo
   return p;
 }
 
-inline doc::geometry::FracVal px(double canvas) { return doc::geometry::FracVal::from_canvas(canvas); }
+// A pin on the side of block `owner`.
+inline doc::block_model::Pin pin_of(std::uint32_t owner, doc::values::PinSide side, std::uint32_t slot,
+                                    std::string name = "") {
+  doc::block_model::Pin p = pin_on(side, slot, std::move(name));
+  p.owner = doc::id::BlockId{owner};
+  return p;
+}
+
+inline doc::block_model::Route route_between(std::uint32_t from, std::uint32_t to, std::string name = "") {
+  doc::block_model::Route r;
+  r.from = doc::id::PinId{from};
+  r.to = doc::id::PinId{to};
+  r.name = std::move(name);
+  return r;
+}
+
+inline doc::block_model::Text text_at(geom::GridPoint pos, std::string text) {
+  doc::block_model::Text t;
+  t.text = std::move(text);
+  t.pos = pos;
+  return t;
+}
+
+inline doc::block_model::Area area_at(geom::GridRect rect) {
+  doc::block_model::Area a;
+  a.rect = rect;
+  return a;
+}
+
+inline doc::block_model::Image image_at(doc::geometry::ScreenRect rect) {
+  doc::block_model::Image i;
+  i.rect = rect;
+  return i;
+}
 
 }  // namespace tavrendol::editor::testing

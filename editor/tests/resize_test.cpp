@@ -20,7 +20,6 @@ AssetHash some_asset() {
   h.bytes[5] = 1;
   return h;
 }
-ScreenRect screen(double x, double y, double w, double h) { return {{px(x), px(y)}, {px(w), px(h)}}; }
 
 OpCodes slot_of(std::uint32_t pin, PinSide side, std::uint32_t offset) {
   return updated<PinOp>(pin, pin_update::Slot{PinSlot{side, offset}});
@@ -31,7 +30,7 @@ OpCodes slot_of(std::uint32_t pin, PinSide side, std::uint32_t offset) {
 Viewed block_with(std::uint32_t height, std::vector<PinSlot> slots, bool icon) {
   std::vector<OpCodes> ops = {created<BlockOp>(1, with<Block>([&](Block& b) {
     b.rect = {{0, 0}, {6, height}};
-    if (icon) b.icon = Icon{some_asset(), screen(30, 100, 30, 30)};
+    if (icon) b.icon = Icon{some_asset(), screen_rect(30, 100, 30, 30)};
   }))};
   for (std::uint32_t i = 0; i < slots.size(); ++i) ops.push_back(created<PinOp>(i + 1, pin_named(1, "", slots[i])));
   return viewed(std::move(ops));
@@ -54,7 +53,7 @@ TEST(ResizeBlock, SlidesThePinsUpAsFarAsTheLowestAllowsThenStoresTheRectangleAnd
   const std::vector<Case> cases = {
       {"pins at 1 and 5 into rows 0 to 3: by 1, not 2", 20, {{W, 1}, {E, 5}}, true, shorter,
        {slot_of(1, W, 0), slot_of(2, E, 4), updated<BlockOp>(1, block_update::Rect{{{0, 0}, {6, 13}}}),
-        updated<BlockOp>(1, block_update::Icon{Icon{some_asset(), screen(30, 47.5, 30, 30)}})}},
+        updated<BlockOp>(1, block_update::Icon{Icon{some_asset(), screen_rect(30, 47.5, 30, 30)}})}},
       {"the lowest pin at row 0 holds them all", 20, {{W, 0}, {E, 5}}, false, shorter,
        {updated<BlockOp>(1, block_update::Rect{{{0, 0}, {6, 13}}})}},
       {"its own rectangle with every pin in place", 20, {{W, 0}, {E, 5}}, true, own, {}},
@@ -76,7 +75,7 @@ TEST(Resize, StoresEachKindInItsOwnForm) {
   const Viewed v = viewed({
       created<BlockOp>(1, with<Block>([](Block& b) {
         b.rect = {{0, 0}, {4, 4}};
-        b.icon = Icon{some_asset(), screen(15, 15, 20, 20)};
+        b.icon = Icon{some_asset(), screen_rect(15, 15, 20, 20)};
       })),
       created<BlockOp>(2, block_at(0, 10, 0, 4, 4)),
       created<PinOp>(1, pin_named(0, "port", {}, GridRect{{3, 4}, {5, 2}})),
@@ -87,7 +86,7 @@ TEST(Resize, StoresEachKindInItsOwnForm) {
         t.width = 1;
       })),
       created<AreaOp>(1, with<Area>([](Area& a) { a.rect = {{0, 0}, {3, 3}}; })),
-      created<ImageOp>(1, with<Image>([](Image& i) { i.rect = screen(0, 0, 10, 10); })),
+      created<ImageOp>(1, with<Image>([](Image& i) { i.rect = screen_rect(0, 0, 10, 10); })),
   });
   struct Case {
     const char* name;
@@ -109,9 +108,9 @@ TEST(Resize, StoresEachKindInItsOwnForm) {
        {updated<AreaOp>(1, area_update::Rect{{{1, 1}, {2, 4}}})}},
       {"an area as it is", target::Area{AreaId{1}}, {{0, 0}, {45, 45}}, {}},
       {"an image, off the grid", target::Image{ImageId{1}}, {{1.25f, 2.5f}, {11.75f, 20}},
-       {updated<ImageOp>(1, image_update::Rect{screen(1.25, 2.5, 10.5, 17.5)})}},
+       {updated<ImageOp>(1, image_update::Rect{screen_rect(1.25, 2.5, 10.5, 17.5)})}},
       {"an icon larger than its block: centred across, pushed in down", target::Icon{BlockId{1}},
-       {{-50, 50}, {70, 70}}, {updated<BlockOp>(1, block_update::Icon{Icon{some_asset(), screen(-30, 40, 120, 20)}})}},
+       {{-50, 50}, {70, 70}}, {updated<BlockOp>(1, block_update::Icon{Icon{some_asset(), screen_rect(-30, 40, 120, 20)}})}},
       {"an icon as it is", target::Icon{BlockId{1}}, {{15, 15}, {35, 35}}, {}},
       {"a block without an icon", target::Icon{BlockId{2}}, {{150, 0}, {160, 10}}, {}},
       {"a missing block", target::Block{BlockId{9}}, {{0, 0}, {60, 60}}, {}},

@@ -15,52 +15,26 @@
 #include "base/log.hpp"
 #include "editor/tests/capture_renderer.hpp"
 #include "editor/tests/records.hpp"
+#include "editor/tests/scope_fixture.hpp"
 #include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget::scene {
 namespace {
 
-using doc::block_model::Area;
-using doc::block_model::Block;
-using doc::block_model::Image;
-using doc::block_model::Pin;
-using doc::block_model::Route;
-using doc::block_model::RouteLabel;
-using doc::block_model::Text;
-using doc::document::Content;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::RouteLabelId;
-using doc::id::TextId;
+using namespace doc::testing;
 using doc::values::PinSide;
 using geom::Pos2;
 using geom::Rect;
 using paint::palette::Base;
 using paint::theme::Role;
 using shape::ShapeId;
-using shape::ShapeKind;
 using testing::CaptureRenderer;
 using testing::grid_rect;
 using testing::px;
 namespace capture = testing::capture;
 namespace log = base::log;
 
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
-
-constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
-constexpr ShapeId port_id(std::uint32_t id) { return {ShapeKind::Port, id}; }
-constexpr ShapeId text_id(std::uint32_t id) { return {ShapeKind::Text, id}; }
-constexpr ShapeId area_id(std::uint32_t id) { return {ShapeKind::Area, id}; }
-constexpr ShapeId image_id(std::uint32_t id) { return {ShapeKind::Image, id}; }
-constexpr ShapeId icon_id(std::uint32_t id) { return {ShapeKind::Icon, id}; }
+using namespace testing::shape_ids;
 
 // A theme whose conflict hatching has a slot of its own.
 paint::theme::Theme hatch_theme() {
@@ -164,52 +138,31 @@ Content sample() {
   Content c;
   Block b1 = testing::block_at(grid_rect(0, 0, 6, 6));
   b1.icon.asset.bytes[0] = 7;
-  b1.icon.rect = {{px(1500.0), px(0.0)}, {px(30.0), px(30.0)}};
+  b1.icon.rect = testing::screen_rect(1500.0, 0.0, 30.0, 30.0);
   c.blocks.emplace(BlockId{1}, shared(b1));
   c.blocks.emplace(BlockId{2}, shared(testing::block_at(grid_rect(20, 0, 6, 6))));
   c.blocks.emplace(BlockId{3}, shared(testing::block_at(grid_rect(4, 4, 6, 6))));
-  Pin p1 = testing::pin_on(PinSide::East, 0, "out");
-  p1.owner = BlockId{1};
-  c.pins.emplace(PinId{1}, shared(p1));
-  Pin p2 = testing::pin_on(PinSide::West, 0, "in");
-  p2.owner = BlockId{2};
-  c.pins.emplace(PinId{2}, shared(p2));
+  c.pins.emplace(PinId{1}, shared(testing::pin_of(1, PinSide::East, 0, "out")));
+  c.pins.emplace(PinId{2}, shared(testing::pin_of(2, PinSide::West, 0, "in")));
   Pin p3 = testing::pin_on(PinSide::West, 0, "port");
   p3.rect = grid_rect(0, 40, 4, 2);
   c.pins.emplace(PinId{3}, shared(p3));
-  Route r1;
-  r1.name = "bus";
-  r1.from = PinId{1};
-  r1.to = PinId{2};
-  c.routes.emplace(RouteId{1}, shared(r1));
+  c.routes.emplace(RouteId{1}, shared(testing::route_between(1, 2, "bus")));
   c.route_labels.emplace(RouteLabelId{5}, shared(RouteLabel{RouteId{1}, px(60.0)}));
-  Text t1;
-  t1.text = "note";
-  t1.pos = {0, 60};
-  c.texts.emplace(TextId{1}, shared(t1));
-  Area a1;
-  a1.rect = grid_rect(60, 60, 5, 5);
-  c.areas.emplace(AreaId{1}, shared(a1));
-  Image i1;
-  i1.rect = {{px(0.0), px(1500.0)}, {px(40.0), px(40.0)}};
-  c.images.emplace(ImageId{1}, shared(i1));
+  c.texts.emplace(TextId{1}, shared(testing::text_at({0, 60}, "note")));
+  c.areas.emplace(AreaId{1}, shared(testing::area_at(grid_rect(60, 60, 5, 5))));
+  c.images.emplace(ImageId{1}, shared(testing::image_at(testing::screen_rect(0.0, 1500.0, 40.0, 40.0))));
   return c;
 }
 
-struct Session {
-  Document head{sample()};
-  DocIndex index = DocIndex::of(head);
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
+struct Session : testing::Presented {
   spatial::CachedIndex cache;
-  std::vector<BlockId> top;
   paint::theme::Theme theme = hatch_theme();
 
-  drawing::Drawing plain() { return drawing::Drawing::make(head, index, top, presentation, gesture); }
-  drawing::Drawing indexed() {
-    const spatial::SpatialIndex& spatial = cache.get(index, head, top, presentation);
-    return drawing::Drawing::make_indexed(head, index, top, spatial, presentation, gesture);
-  }
+  Session() : Presented(Document(sample())) {}
+
+  // Through the session's cached spatial index, as the canvas draws.
+  drawing::Drawing indexed() { return Presented::indexed(cache.get(index, head, path, presentation)); }
 };
 
 // Paints with hooks that note every shape and route they are asked about.
@@ -237,7 +190,7 @@ TEST(ScenePasses, EveryShapeOnceInPassOrderWithoutAViewport) {
     Asked asked;
     CaptureRenderer r;
     {
-      const drawing::Drawing d = with_index ? s.indexed() : s.plain();
+      const drawing::Drawing d = with_index ? s.indexed() : s.drawing();
       asked.passes(d).draw(Style{s.theme, r, 1.0f});
     }
     EXPECT_EQ(asked.shapes, (std::vector<ShapeId>{image_id(1), area_id(1),                            // images, areas
@@ -299,7 +252,7 @@ TEST(ScenePasses, ViewportCullsShapesBeforeTheirHooksThroughTheIndex) {
   CaptureRenderer r;
   r.view = cases[4].view;
   {
-    const drawing::Drawing d = s.plain();
+    const drawing::Drawing d = s.drawing();
     asked.passes(d).draw(Style{s.theme, r, 1.0f});
   }
   EXPECT_EQ(asked.shapes.size(), 11u);
@@ -331,7 +284,7 @@ TEST(ScenePasses, EmphasisedRouteFiltersOnlyItsOwnLabels) {
   for (const Case& k : cases) {
     CaptureRenderer r;
     {
-      const drawing::Drawing d = s.plain();
+      const drawing::Drawing d = s.drawing();
       DrawingPasses passes(d);
       passes.emphasised_route = k.emphasised;
       std::move(passes).draw(Style{s.theme, r, 1.0f});
@@ -348,7 +301,7 @@ TEST(ScenePasses, ReplacementsRunOnceInPlaceOfTheirPasses) {
   log::CaptureSink sink;
   {
     log::ScopedSink scoped(sink);
-    const drawing::Drawing d = s.plain();
+    const drawing::Drawing d = s.drawing();
     auto passes = asked.passes(d)
                       .blocks([&](const Style&) { ran.push_back("blocks"); })
                       .pins([&](const Style&) { ran.push_back("pins"); })
@@ -388,11 +341,11 @@ TEST(ScenePasses, ModesFromTheHookReachTheShapes) {
   Session s;
   CaptureRenderer plain_r, hidden_r;
   {
-    const drawing::Drawing d = s.plain();
+    const drawing::Drawing d = s.drawing();
     DrawingPasses(d).draw(Style{s.theme, plain_r, 1.0f});
   }
   {
-    const drawing::Drawing d = s.plain();
+    const drawing::Drawing d = s.drawing();
     DrawingPasses(d)
         .shape_mode([](ShapeId id) -> RenderMode {
           if (id == text_id(1)) return state::render_mode::Hidden{};

@@ -15,39 +15,20 @@
 #include "base/log.hpp"
 #include "editor/render/bounds.hpp"
 #include "editor/tests/records.hpp"
+#include "editor/tests/scope_fixture.hpp"
 
 namespace tavrendol::editor::widget::spatial {
 namespace {
 
-using doc::block_model::Area;
-using doc::block_model::Block;
-using doc::block_model::Image;
-using doc::block_model::Pin;
-using doc::block_model::Route;
-using doc::block_model::Text;
-using doc::document::Content;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::TextId;
+using namespace doc::testing;
 using doc::values::PinSide;
 using geom::Rect;
 using shape::ShapeKind;
 using testing::grid_rect;
-using testing::px;
 namespace log = base::log;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
-
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
 
 constexpr std::uint32_t kind(ShapeKind k) { return static_cast<std::uint32_t>(k); }
 
@@ -144,7 +125,7 @@ Content sample() {
   Content c;
   Block b1 = testing::block_at(grid_rect(0, 0, 6, 6));
   b1.icon.asset.bytes[0] = 7;
-  b1.icon.rect = {{px(15.0), px(15.0)}, {px(30.0), px(30.0)}};
+  b1.icon.rect = testing::screen_rect(15.0, 15.0, 30.0, 30.0);
   c.blocks.emplace(BlockId{1}, shared(b1));
   Block b2 = testing::block_at(grid_rect(20, 0, 6, 6));
   b2.title.name = "adder";
@@ -152,40 +133,24 @@ Content sample() {
   Block b4 = testing::block_at(grid_rect(2, 2, 4, 4));
   b4.parent = BlockId{1};
   c.blocks.emplace(BlockId{4}, shared(b4));
-  Pin p1 = testing::pin_on(PinSide::East, 0, "out");
-  p1.owner = BlockId{1};
-  c.pins.emplace(PinId{1}, shared(p1));
-  Pin p2 = testing::pin_on(PinSide::West, 0, "in");
-  p2.owner = BlockId{2};
-  c.pins.emplace(PinId{2}, shared(p2));
+  c.pins.emplace(PinId{1}, shared(testing::pin_of(1, PinSide::East, 0, "out")));
+  c.pins.emplace(PinId{2}, shared(testing::pin_of(2, PinSide::West, 0, "in")));
   Pin p3 = testing::pin_on(PinSide::West, 0, "port");
   p3.rect = grid_rect(0, 20, 4, 2);
   c.pins.emplace(PinId{3}, shared(p3));
-  Route r1;
-  r1.from = PinId{1};
-  r1.to = PinId{2};
-  c.routes.emplace(RouteId{1}, shared(r1));
-  Text t1;
-  t1.text = "note";
-  t1.pos = {0, 30};
+  c.routes.emplace(RouteId{1}, shared(testing::route_between(1, 2)));
+  const Text t1 = testing::text_at({0, 30}, "note");
   c.texts.emplace(TextId{1}, shared(t1));
   Text t2 = t1;
   t2.owner = BlockId{1};
   c.texts.emplace(TextId{2}, shared(t2));
-  Area a1;
-  a1.rect = grid_rect(30, 30, 5, 5);
-  c.areas.emplace(AreaId{1}, shared(a1));
-  Image i1;
-  i1.rect = {{px(600.0), px(0.0)}, {px(40.0), px(40.0)}};
-  c.images.emplace(ImageId{1}, shared(i1));
+  c.areas.emplace(AreaId{1}, shared(testing::area_at(grid_rect(30, 30, 5, 5))));
+  c.images.emplace(ImageId{1}, shared(testing::image_at(testing::screen_rect(600.0, 0.0, 40.0, 40.0))));
   return c;
 }
 
-struct Session {
-  Document head{sample()};
-  DocIndex index = DocIndex::of(head);
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
+struct Session : testing::Presented {
+  Session() : Presented(Document(sample())) {}
 };
 
 std::vector<Entry> every(const SpatialIndex& index) { return sorted(in_rect(index, {{-INF, -INF}, {INF, INF}})); }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -60,15 +61,17 @@ class FakeLayout final : public text::TextLayout {
 };
 
 // A recording over the layout that maps world units to the screen one to one,
-// in the default palette, with no viewport.
-inline record::Recording one_to_one_recording(text::TextLayout& layout) {
+// in the default palette, with no viewport; it knows where the pointer is
+// when given.
+inline record::Recording one_to_one_recording(text::TextLayout& layout,
+                                              std::optional<geom::Pos2> pointer = std::nullopt) {
   return record::Recording{layout,
                            vantage::Vantage{{0.0f, 0.0f}, 1.0f},
                            geom::Pos2{0.0f, 0.0f},
                            theme::default_palette(),
                            easing::Tick{},
                            std::make_shared<cell::Cell<easing::Easing>>(),
-                           std::nullopt};
+                           pointer};
 }
 
 }  // namespace tavrendol::paint::testing

@@ -8,41 +8,17 @@
 #include "doc/commit.hpp"
 #include "doc/document.hpp"
 #include "doc/ops.hpp"
+#include "doc/tests/records_fixture.hpp"
 #include "store/worked/step.hpp"
 #include "store/worked/worked.hpp"
 
 namespace tavrendol::store::worked {
 namespace {
 
-using namespace doc::block_model;
-using namespace doc::opcode;
+using namespace doc::testing;
 using doc::EntityRef;
 using doc::commit::Commit;
-using doc::document::Content;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::RouteLabelId;
-using doc::id::TextId;
 
-template <class T>
-std::shared_ptr<const T> shared(T record) {
-  return std::make_shared<const T>(std::move(record));
-}
-
-Block block_in(std::uint32_t parent) {
-  Block b;
-  b.parent = BlockId{parent};
-  return b;
-}
-Pin pin_on(std::uint32_t owner) {
-  Pin p;
-  p.owner = BlockId{owner};
-  return p;
-}
 template <class T>
 T owned_by(std::uint32_t owner) {
   T record;

@@ -28,14 +28,6 @@ using create::RenameTitle;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
 
-Interaction at(PointerKind kind, float x, float y) {
-  Interaction in;
-  in.kind = kind;
-  in.x = x;
-  in.y = y;
-  return in;
-}
-
 // One drawing over the sample diagram, run frame after frame.
 struct Canvas {
   Bench bench;

@@ -34,14 +34,6 @@ Ran run(Tool tool, Interaction interaction, std::vector<BlockId> scope = {}) {
   return Ran{std::move(transition), bench.recording.ops(), bench.recording.pointer_hint()};
 }
 
-Interaction at(PointerKind kind, float x, float y) {
-  Interaction in;
-  in.kind = kind;
-  in.x = x;
-  in.y = y;
-  return in;
-}
-
 // Whether the operation is the port outline over the rectangle, facing right.
 bool outlines(const paint::DrawOp& op, const geom::Rect& rect) {
   const auto* polygon = std::get_if<paint::draw_op::Polygon>(&op);

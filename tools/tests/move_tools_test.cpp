@@ -31,7 +31,6 @@ namespace {
 
 using namespace tools::testing;
 using doc::geometry::FracVal;
-using doc::geometry::ScreenRect;
 using editor::widget::alignment::PinDragRequest;
 using move::LabelDrag;
 using move::MoveBlock;
@@ -43,17 +42,13 @@ using move::MoveTitle;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-ScreenRect canvas_rect(double x, double y, double w, double h) {
-  return {{FracVal::from_canvas(x), FracVal::from_canvas(y)}, {FracVal::from_canvas(w), FracVal::from_canvas(h)}};
-}
-
 Document desk_document() {
   Block b1 = block_at(0, 0, 0, 8, 13);
   b1.title.name = "Adder";
   b1.type_label.name = "add";
   Block b2 = block_at(0, 20, 0, 8, 7);
   b2.icon.asset.bytes[0] = 1;
-  b2.icon.rect = canvas_rect(330, 30, 30, 30);
+  b2.icon.rect = screen_rect(330, 30, 30, 30);
   return folded({
       created<BlockOp>(1, b1),
       created<BlockOp>(2, b2),
@@ -62,24 +57,14 @@ Document desk_document() {
       created<PinOp>(3, pin_named(1, "c", PinSlot{PinSide::East, 2})),
       created<PinOp>(4, pin_named(2, "d", PinSlot{PinSide::West, 0})),
       created<PinOp>(5, pin_named(2, "e", PinSlot{PinSide::West, 3})),
-      created<ImageOp>(1, Image{BlockId{}, {}, canvas_rect(600, 300, 60, 30)}),
+      created<ImageOp>(1, Image{BlockId{}, {}, screen_rect(600, 300, 60, 30)}),
       created<RouteOp>(1, wire(0, 3, 4)),
       created<RouteLabelOp>(1, RouteLabel{RouteId{1}, FracVal::from_canvas(20)}),
   });
 }
 
-struct Desk {
-  Session session{desk_document()};
-  paint::testing::FakeLayout layout;
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  paint::record::Recording recording = paint::testing::one_to_one_recording(layout);
-  Style style{theme, recording, 1.0f};
-
-  // One tool frame: the preview, then the widget.
-  std::optional<Transition> frame(Tool& tool, const Interaction& in) {
-    auto drawing = session.drawing();
-    return run_frame(tool, Frame{drawing, in, recording, style});
-  }
+struct Desk : Bench {
+  Desk() : Bench(desk_document(), false) {}
   const Document& doc() const { return session.predicted(); }
 };
 

@@ -25,36 +25,6 @@ using namespace tools::testing;
 using doc::id::PinId;
 using new_pin::SlotMarker;
 
-// The bench's session, drawn into a recording that knows the pointer.
-struct Pointed {
-  Bench bench;
-  paint::record::Recording recording;
-  Style style{bench.theme, recording, 1.0f};
-
-  explicit Pointed(std::optional<geom::Pos2> pointer = std::nullopt, bool read_only = false)
-      : bench(read_only),
-        recording(bench.layout, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, geom::Pos2{0.0f, 0.0f},
-                  paint::theme::default_palette(), paint::easing::Tick{},
-                  std::make_shared<paint::cell::Cell<paint::easing::Easing>>(), pointer) {}
-};
-
-Interaction at(PointerKind kind, float x, float y, std::optional<geom::Pos2> press = std::nullopt) {
-  Interaction in;
-  in.kind = kind;
-  in.x = x;
-  in.y = y;
-  in.press = press;
-  return in;
-}
-
-template <class Op>
-std::vector<Op> drawn(const std::vector<paint::DrawOp>& ops) {
-  std::vector<Op> out;
-  for (const auto& op : ops)
-    if (const auto* c = std::get_if<Op>(&op)) out.push_back(*c);
-  return out;
-}
-
 SlotMarker marker(float x, float y, std::uint32_t block = 1, float offset = 0.0f,
                   PinSide side = PinSide::West) {
   return SlotMarker{{x, y}, BlockId{block}, offset, side};
@@ -183,7 +153,7 @@ TEST(NewPin, APressOnAMarkerDrawsItPressedAndAHoverOpensTheActiveOne) {
   };
   {
     Pointed p({{0.0f, 40.0f}});
-    auto drawing = p.bench.session.drawing();
+    auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::None, 0.0f, 40.0f, geom::Pos2{0.0f, 44.0f});
     new_pin::draw_markers(markers, Frame{drawing, in, p.recording, p.style});
     EXPECT_EQ(radii(p), (std::vector<float>{new_pin::DOT_RADIUS, new_pin::MARKER_RADIUS}));
@@ -192,14 +162,14 @@ TEST(NewPin, APressOnAMarkerDrawsItPressedAndAHoverOpensTheActiveOne) {
   {
     // A press beside every marker draws them as the interaction says.
     Pointed p({{0.0f, 30.0f}});
-    auto drawing = p.bench.session.drawing();
+    auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Hover, 0.0f, 30.0f, geom::Pos2{50.0f, 50.0f});
     new_pin::draw_markers(markers, Frame{drawing, in, p.recording, p.style});
     EXPECT_EQ(radii(p), (std::vector<float>{new_pin::DOT_RADIUS, new_pin::MARKER_RADIUS}));
   }
   {
     Pointed p({{0.0f, 30.0f}});
-    auto drawing = p.bench.session.drawing();
+    auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Click, 0.0f, 30.0f);
     new_pin::draw_markers(markers, Frame{drawing, in, p.recording, p.style});
     EXPECT_EQ(radii(p), (std::vector<float>{new_pin::DOT_RADIUS, new_pin::DOT_RADIUS})) << "only a hover opens";
@@ -221,7 +191,7 @@ TEST(NewPin, TheRouteToolDrawsOnlyTheMarkersNearThePointer) {
   };
   for (const Case& c : cases) {
     Pointed p(std::optional(c.pointer));
-    auto drawing = p.bench.session.drawing();
+    auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Hover, c.pointer.x, c.pointer.y);
     new_pin::draw_route_markers(markers, Frame{drawing, in, p.recording, p.style}, c.pointer);
     std::vector<float> radii;

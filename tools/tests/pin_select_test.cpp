@@ -25,28 +25,12 @@ using doc::values::PinDir;
 using select::MultiPinSelect;
 using select::SelectPin;
 
-Interaction at(PointerKind kind, float x, float y) {
-  Interaction in;
-  in.kind = kind;
-  in.x = x;
-  in.y = y;
-  return in;
-}
-
 std::optional<Transition> frame_of(Bench& bench, Tool& tool, const Interaction& in) {
   auto drawing = bench.session.drawing();
   return run_frame(tool, Frame{drawing, in, bench.recording, bench.style});
 }
 
 PinDir dir_of(const Bench& bench, std::uint32_t pin) { return bench.session.predicted().pin(PinId{pin})->dir; }
-
-template <class Op>
-std::vector<Op> drawn(const std::vector<paint::DrawOp>& ops) {
-  std::vector<Op> out;
-  for (const auto& op : ops)
-    if (const auto* c = std::get_if<Op>(&op)) out.push_back(*c);
-  return out;
-}
 
 TEST(SelectPin, ClickingTheSelectedStubCyclesItsDirectionAndKeepsThePin) {
   Bench bench;

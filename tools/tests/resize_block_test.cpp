@@ -26,26 +26,19 @@ namespace tavrendol::tools {
 namespace {
 
 using namespace tools::testing;
-using doc::id::PinId;
 using select::ResizeBlock;
 using select::resize_block::Resize;
 using select::resize_block::Resizing;
-using select::resize_block::Selected;
 using select::resize_block::Size;
 
 constexpr float INF = std::numeric_limits<float>::infinity();
-
-doc::geometry::ScreenRect screen(double x, double y, double w, double h) {
-  using doc::geometry::FracVal;
-  return {{FracVal::from_canvas(x), FracVal::from_canvas(y)}, {FracVal::from_canvas(w), FracVal::from_canvas(h)}};
-}
 
 Document scene(bool locked_b1 = false) {
   const Asset picture = svg_asset("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'/>");
   Block b1 = block_at(0, 0, 0, 8, 14);
   b1.locked = locked_b1;
   Block b2 = block_at(0, 20, 0, 12, 12);
-  b2.icon = Icon{picture.hash(), screen(315, 15, 100, 130)};
+  b2.icon = Icon{picture.hash(), screen_rect(315, 15, 100, 130)};
   return folded({
       AssetOp{picture.hash(), picture},
       created<BlockOp>(1, b1),
@@ -56,7 +49,7 @@ Document scene(bool locked_b1 = false) {
       created<PinOp>(5, pin_named(0, "in", PinSlot{PinSide::West, 0}, GridRect{{0, 20}, {8, 2}})),
       created<ImageOp>(1, with<Image>([&](Image& i) {
                          i.asset = picture.hash();
-                         i.rect = screen(600, 0, 90, 60);
+                         i.rect = screen_rect(600, 0, 90, 60);
                        })),
   });
 }
@@ -68,34 +61,10 @@ const ShapeId IMAGE{ShapeKind::Image, 1};
 const ShapeId P5{ShapeKind::Port, 5};
 
 // A session over the scene with a canvas that knows the pointer.
-struct Canvas {
-  Session session;
-  paint::testing::FakeLayout layout;
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  paint::record::Recording recording;
-  Style style{theme, recording, 1.0f};
-
+struct Canvas : Bench {
   explicit Canvas(bool read_only = false, std::optional<geom::Pos2> pointer = std::nullopt, bool locked_b1 = false)
-      : session(scene(locked_b1), read_only),
-        recording(layout, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, geom::Pos2{0.0f, 0.0f},
-                  paint::theme::default_palette(), paint::easing::Tick{},
-                  std::make_shared<paint::cell::Cell<paint::easing::Easing>>(), pointer) {}
-
-  // One frame of the tool as the kernel runs it: preview, then widget.
-  std::optional<Transition> frame(Tool& tool, const Interaction& in) {
-    auto drawing = session.drawing();
-    return run_frame(tool, Frame{drawing, in, recording, style});
-  }
+      : Bench(scene(locked_b1), read_only, {}, pointer) {}
 };
-
-Interaction at(PointerKind kind, float x, float y, std::optional<geom::Pos2> press = std::nullopt) {
-  Interaction in;
-  in.kind = kind;
-  in.x = x;
-  in.y = y;
-  in.press = press;
-  return in;
-}
 
 Interaction dragged(float x, float y, float dx, float dy) {
   Interaction in = at(PointerKind::Drag, x, y, geom::Pos2{x - dx, y - dy});

@@ -21,28 +21,6 @@ namespace {
 using namespace tools::testing;
 using doc::id::PinId;
 
-// The bench's session, drawn into a recording that knows the pointer.
-struct Pointed {
-  Bench bench;
-  paint::record::Recording recording;
-  Style style{bench.theme, recording, 1.0f};
-
-  explicit Pointed(std::optional<geom::Pos2> pointer, bool read_only = false)
-      : bench(read_only),
-        recording(bench.layout, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, geom::Pos2{0.0f, 0.0f},
-                  paint::theme::default_palette(), paint::easing::Tick{},
-                  std::make_shared<paint::cell::Cell<paint::easing::Easing>>(), pointer) {}
-};
-
-Interaction at(PointerKind kind, float x, float y, std::optional<geom::Pos2> press = std::nullopt) {
-  Interaction in;
-  in.kind = kind;
-  in.x = x;
-  in.y = y;
-  in.press = press;
-  return in;
-}
-
 std::vector<const paint::draw_op::Circle*> circles(const std::vector<paint::DrawOp>& ops) {
   std::vector<const paint::draw_op::Circle*> out;
   for (const auto& op : ops)
@@ -78,7 +56,7 @@ TEST(RouteStart, TheNearestAnchorStrictlyWithinItsRadius) {
 TEST(RouteStart, AClickOrDragStartOnAnAnchorStartsARoute) {
   for (const PointerKind kind : {PointerKind::Click, PointerKind::DragStart}) {
     Pointed p({{-14.0f, 31.0f}});
-    auto drawing = p.bench.session.drawing();
+    auto drawing = p.session.drawing();
     const Interaction in = at(kind, -14.0f, 31.0f);
     const route_start::Outcome out = route_start::widget(Frame{drawing, in, p.recording, p.style});
     EXPECT_TRUE(out.handled);
@@ -95,7 +73,7 @@ TEST(RouteStart, AClickOrDragStartOnAnAnchorStartsARoute) {
 
 TEST(RouteStart, APressHeldOnAnAnchorIsClaimedWithItsDisc) {
   Pointed p({{-5.0f, 30.0f}});
-  auto drawing = p.bench.session.drawing();
+  auto drawing = p.session.drawing();
   const Interaction in = at(PointerKind::None, -5.0f, 30.0f, geom::Pos2{-15.0f, 31.0f});
   const route_start::Outcome out = route_start::widget(Frame{drawing, in, p.recording, p.style});
   EXPECT_TRUE(out.handled);
@@ -121,7 +99,7 @@ TEST(RouteStart, HoveringNearAnAnchorDrawsItsTargetWithoutClaimingAnything) {
   };
   for (const Case& c : cases) {
     Pointed p(std::optional(c.pointer));
-    auto drawing = p.bench.session.drawing();
+    auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Hover, c.pointer.x, c.pointer.y);
     EXPECT_FALSE(route_start::widget(Frame{drawing, in, p.recording, p.style}).handled) << c.name;
     const auto drawn = circles(p.recording.ops());
@@ -135,13 +113,13 @@ TEST(RouteStart, HoveringNearAnAnchorDrawsItsTargetWithoutClaimingAnything) {
 TEST(RouteStart, OffAnchorsAndInReadOnlySessionsNothingIsClaimed) {
   {
     Pointed p({{0.0f, 0.0f}});
-    auto drawing = p.bench.session.drawing();
+    auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Click, 0.0f, 0.0f);  // 33.5 from p1: near, not on it
     EXPECT_FALSE(route_start::widget(Frame{drawing, in, p.recording, p.style}).handled);
   }
   {
     Pointed p({{-15.0f, 30.0f}}, true);
-    auto drawing = p.bench.session.drawing();
+    auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Click, -15.0f, 30.0f);
     EXPECT_FALSE(route_start::widget(Frame{drawing, in, p.recording, p.style}).handled);
   }
@@ -162,7 +140,7 @@ TEST(SelectToolFrame, AnchorsComeBeforeTheSelectToolsOwnHandling) {
   };
   for (const Case& c : cases) {
     Pointed p(std::optional(c.in.pos()));
-    auto drawing = p.bench.session.drawing();
+    auto drawing = p.session.drawing();
     Tool tool{select::SelectTool{}};
     const std::optional<Transition> t = run_frame(tool, Frame{drawing, c.in, p.recording, p.style});
     EXPECT_EQ(t && t->tool() && t->tool()->kind() == ToolKind::Route, c.routes) << c.name;

@@ -16,9 +16,8 @@
 #include <vector>
 
 #include "editor/tests/drawing_session.hpp"
-#include "paint/tests/fake_layout.hpp"
-#include "paint/theme.hpp"
 #include "tools/frame.hpp"
+#include "tools/tests/tool_fixture.hpp"
 #include "tools/transition.hpp"
 #include "tools/tool_frame.hpp"
 
@@ -34,10 +33,7 @@ inline Document selection_document() {
   const Asset art = svg_asset("<svg/>");
   Block b1 = block_at(0, 0, 0, 8, 7);
   b1.title.name = "one";
-  b1.icon = Icon{art.hash(), doc::geometry::ScreenRect{{doc::geometry::FracVal::from_canvas(30.0),
-                                                        doc::geometry::FracVal::from_canvas(45.0)},
-                                                       {doc::geometry::FracVal::from_canvas(30.0),
-                                                        doc::geometry::FracVal::from_canvas(30.0)}}};
+  b1.icon = Icon{art.hash(), screen_rect(30.0, 45.0, 30.0, 30.0)};
   Block b3 = block_at(0, 20, 0, 8, 7);
   b3.locked = true;
   Area a1;
@@ -63,16 +59,9 @@ inline Document selection_document() {
   });
 }
 
-// A session over a document, a one-to-one recording and its style.
-struct Desk {
-  Session session;
-  paint::testing::FakeLayout layout;
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  paint::record::Recording recording = paint::testing::one_to_one_recording(layout);
-  Style style{theme, recording, 1.0f};
-
-  explicit Desk(Document doc = selection_document(), bool read_only = false)
-      : session(std::move(doc), read_only, {}) {}
+// The bench over the selection diagram unless given another document.
+struct Desk : testing::Bench {
+  explicit Desk(Document doc = selection_document(), bool read_only = false) : Bench(std::move(doc), read_only) {}
 };
 
 inline Interaction at(PointerKind kind, geom::Pos2 p) {

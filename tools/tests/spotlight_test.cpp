@@ -7,6 +7,7 @@
 
 #include "doc/block_model.hpp"
 #include "doc/document.hpp"
+#include "doc/tests/records_fixture.hpp"
 #include "editor/tests/records.hpp"
 #include "paint/record.hpp"
 #include "paint/tests/fake_layout.hpp"
@@ -17,22 +18,7 @@ namespace tavrendol::tools::spotlight {
 namespace {
 
 using namespace std::chrono_literals;
-using doc::block_model::Area;
-using doc::block_model::Block;
-using doc::block_model::Image;
-using doc::block_model::Pin;
-using doc::block_model::Route;
-using doc::block_model::RouteLabel;
-using doc::block_model::Text;
-using doc::document::Content;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::RouteLabelId;
-using doc::id::TextId;
+using namespace doc::testing;
 using editor::presentation::Presentation;
 using editor::testing::block_at;
 using editor::testing::grid_rect;
@@ -40,11 +26,6 @@ using editor::testing::pin_on;
 using editor::testing::px;
 using geom::GridRect;
 using store::worked::Worked;
-
-template <class T>
-std::shared_ptr<const T> shared(T record) {
-  return std::make_shared<const T>(std::move(record));
-}
 
 Block block_in(BlockId parent, GridRect rect) {
   Block b = block_at(rect);

@@ -57,16 +57,11 @@ Document labelled_document() {
 }
 
 // One drawing over that diagram, run frame after frame.
-struct Canvas {
-  Session session;
-  paint::testing::FakeLayout layout;
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  paint::record::Recording recording = paint::testing::one_to_one_recording(layout);
-  Style style{theme, recording, 1.0f};
+struct Canvas : Bench {
   Drawing drawing;
 
   explicit Canvas(std::vector<BlockId> scope = {})
-      : session(labelled_document(), false, std::move(scope)), drawing(session.drawing()) {}
+      : Bench(labelled_document(), false, std::move(scope)), drawing(session.drawing()) {}
 
   template <class State>
   std::optional<Transition> frame(State& tool, const Interaction& in) {

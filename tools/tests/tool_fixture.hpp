@@ -8,12 +8,15 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "editor/tests/drawing_session.hpp"
 #include "paint/tests/fake_layout.hpp"
 #include "paint/theme.hpp"
 #include "tools/frame.hpp"
+#include "tools/tool_frame.hpp"
+#include "tools/transition.hpp"
 
 namespace tavrendol::tools::testing {
 
@@ -50,17 +53,53 @@ inline Document sample_document() {
   });
 }
 
-// The session, a recording that maps world units to the screen one to one,
-// and the style that draws into it.
+// A session over a document (the sample unless given), a recording that maps
+// world units to the screen one to one and knows where the pointer is when
+// given, and the style that draws into it.
 struct Bench {
   Session session;
   paint::testing::FakeLayout layout;
   paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  paint::record::Recording recording = paint::testing::one_to_one_recording(layout);
+  paint::record::Recording recording;
   Style style{theme, recording, 1.0f};
 
   explicit Bench(bool read_only = false, std::vector<BlockId> scope = {})
-      : session(sample_document(), read_only, std::move(scope)) {}
+      : Bench(sample_document(), read_only, std::move(scope)) {}
+  Bench(Document doc, bool read_only, std::vector<BlockId> scope = {},
+        std::optional<geom::Pos2> pointer = std::nullopt)
+      : session(std::move(doc), read_only, std::move(scope)),
+        recording(paint::testing::one_to_one_recording(layout, pointer)) {}
+
+  // One frame of the tool as the kernel runs it: the preview, then the widget.
+  std::optional<Transition> frame(Tool& tool, const Interaction& in) {
+    auto drawing = session.drawing();
+    return run_frame(tool, Frame{drawing, in, recording, style});
+  }
 };
+
+// The sample's bench with the pointer at a place.
+struct Pointed : Bench {
+  explicit Pointed(std::optional<geom::Pos2> pointer = std::nullopt, bool read_only = false)
+      : Bench(sample_document(), read_only, {}, pointer) {}
+};
+
+// The pointer at (x, y); `press` is where a drag began.
+inline Interaction at(PointerKind kind, float x, float y, std::optional<geom::Pos2> press = std::nullopt) {
+  Interaction in;
+  in.kind = kind;
+  in.x = x;
+  in.y = y;
+  in.press = press;
+  return in;
+}
+
+// The operations of one kind that a recording holds, in order.
+template <class Op>
+std::vector<Op> drawn(const std::vector<paint::DrawOp>& ops) {
+  std::vector<Op> out;
+  for (const auto& op : ops)
+    if (const auto* c = std::get_if<Op>(&op)) out.push_back(*c);
+  return out;
+}
 
 }  // namespace tavrendol::tools::testing

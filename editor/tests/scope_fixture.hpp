@@ -1,0 +1,62 @@
+#pragma once
+// A document presented at one scope, for the tests of what reads a drawing
+// (scene, spatial index, hit testing, alignment, display): the head, its
+// index, the presentation, the gesture and the scope path that a drawing
+// borrows, with the shape identifiers and fixed route courses such tests
+// name.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "editor/drawing/drawing.hpp"
+#include "editor/tests/records.hpp"
+#include "editor/widget/spatial.hpp"
+
+namespace tavrendol::editor::testing {
+
+namespace shape_ids {
+constexpr shape::ShapeId block_id(std::uint32_t id) { return {shape::ShapeKind::Block, id}; }
+constexpr shape::ShapeId port_id(std::uint32_t id) { return {shape::ShapeKind::Port, id}; }
+constexpr shape::ShapeId text_id(std::uint32_t id) { return {shape::ShapeKind::Text, id}; }
+constexpr shape::ShapeId area_id(std::uint32_t id) { return {shape::ShapeKind::Area, id}; }
+constexpr shape::ShapeId image_id(std::uint32_t id) { return {shape::ShapeKind::Image, id}; }
+constexpr shape::ShapeId icon_id(std::uint32_t id) { return {shape::ShapeKind::Icon, id}; }
+}  // namespace shape_ids
+
+// A route's course through grid points, one edge between each two, set on
+// the presentation so that a test knows where the route lies without routing.
+inline presentation::route::RouteGeometry course_through(std::vector<geom::GridPoint> points) {
+  presentation::route::RouteGeometry g;
+  g.start = points.front();
+  g.end = points.back();
+  for (std::size_t i = 1; i < points.size(); ++i)
+    g.edges.push(presentation::route::RouteEdge{points[i - 1], points[i]});
+  return g;
+}
+
+// What a drawing borrows, kept alive for the test. `path` is the scope (the
+// top level when empty); the gesture stays idle unless one is given.
+struct Presented {
+  doc::document::Document head;
+  doc::document::DocIndex index;
+  presentation::Presentation presentation;
+  gesture::Gesture gesture;
+  std::vector<doc::id::BlockId> path;
+
+  explicit Presented(doc::document::Document doc, std::vector<doc::id::BlockId> scope = {},
+                     gesture::Gesture open = {})
+      : head(std::move(doc)), index(doc::document::DocIndex::of(head)), gesture(std::move(open)),
+        path(std::move(scope)) {}
+
+  widget::drawing::Drawing drawing() {
+    return widget::drawing::Drawing::make(head, index, path, presentation, gesture);
+  }
+  // With the scope's spatial index, which must have been built for this
+  // document and scope.
+  widget::drawing::Drawing indexed(const widget::spatial::SpatialIndex& spatial) {
+    return widget::drawing::Drawing::make_indexed(head, index, path, spatial, presentation, gesture);
+  }
+};
+
+}  // namespace tavrendol::editor::testing
