@@ -23,9 +23,8 @@ using shape::ShapeKind;
 using testing::course;
 using testing::RoutingScene;
 using testing::RoutingSession;
+using namespace testing::shape_ids;
 namespace log = base::log;
-
-constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
 
 std::vector<std::string> span_names(const log::CaptureSink& sink) {
   std::vector<std::string> out;

@@ -31,7 +31,7 @@ using geom::GridPoint;
 using geom::Pos2;
 using shape::ShapeId;
 using testing::CaptureRenderer;
-using testing::course_through;
+using testing::course;
 using namespace testing::shape_ids;
 namespace capture = testing::capture;
 namespace log = base::log;
@@ -70,8 +70,8 @@ struct Session : testing::Presented {
   // r1 along y 750 (x 0 … 300), r2 down x 150 (y 675 … 825).
   Drawing drawing() {
     Drawing d = Presented::drawing();
-    d.presentation().route_geometry.set(RouteId{1}, course_through({{0, 50}, {20, 50}}));
-    d.presentation().route_geometry.set(RouteId{2}, course_through({{10, 45}, {10, 55}}));
+    d.presentation().route_geometry.set(RouteId{1}, course({{0, 50}, {20, 50}}));
+    d.presentation().route_geometry.set(RouteId{2}, course({{10, 45}, {10, 55}}));
     return d;
   }
 

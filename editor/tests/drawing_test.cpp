@@ -27,7 +27,7 @@ using doc::id::RouteLabelId;
 using doc::values::PinSide;
 using geom::GridPoint;
 using geom::Rect;
-using testing::course_through;
+using testing::course;
 using testing::shared;
 using namespace testing::shape_ids;
 namespace log = base::log;
@@ -469,18 +469,18 @@ TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Drawing d = s.at({BlockId{1}});
-    d.presentation().route_geometry.set(RouteId{1}, course_through(k.points));
+    d.presentation().route_geometry.set(RouteId{1}, course(k.points));
     EXPECT_EQ(d.wire_conflicts(std::vector<RouteId>{RouteId{1}}, std::vector<ShapeId>{block_id(5)}), k.conflicts);
   }
   // A dragged shape is an obstacle at its preview, not where it is stored;
   // a shape that is not found is none.
   Drawing d = s.at({BlockId{1}});
-  d.presentation().route_geometry.set(RouteId{1}, course_through({{2, 4}, {10, 4}}));
+  d.presentation().route_geometry.set(RouteId{1}, course({{2, 4}, {10, 4}}));
   const PreviewShape moved{block_id(5), {{150.0f, 0.0f}, {195.0f, 45.0f}}};
   d.preview_shapes(std::span(&moved, 1));
   const std::vector<ShapeId> obstacles{block_id(5), block_id(42)};
   EXPECT_TRUE(d.wire_conflicts(std::vector<RouteId>{RouteId{1}, RouteId{77}}, obstacles).empty());
-  d.presentation().route_geometry.set(RouteId{1}, course_through({{12, 0}, {12, 10}}));
+  d.presentation().route_geometry.set(RouteId{1}, course({{12, 0}, {12, 10}}));
   EXPECT_EQ(d.wire_conflicts(std::vector<RouteId>{RouteId{1}}, obstacles),
             (std::vector<Rect>{{{172.5f, -7.5f}, {187.5f, 52.5f}}}));
 }
@@ -489,7 +489,7 @@ TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {
 
 TEST(DrawingPresent, PresentingDropsVanishedRoutesAndRebuildsRoutedScopes) {
   Session s;
-  s.presentation.route_geometry.set(RouteId{99}, course_through({{0, 0}, {1, 0}}));
+  s.presentation.route_geometry.set(RouteId{99}, course({{0, 0}, {1, 0}}));
   {
     Drawing d = s.at({});
     (void)d;

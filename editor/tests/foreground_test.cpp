@@ -15,13 +15,11 @@ namespace {
 
 using doc::values::PinSide;
 using geom::GridPoint;
-using shape::ShapeKind;
 using testing::course;
 using testing::RoutingScene;
 using testing::RoutingSession;
 
-constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
-constexpr ShapeId port_id(std::uint32_t id) { return {ShapeKind::Port, id}; }
+using namespace testing::shape_ids;
 
 // Top level: b2 at grid (10, 10)–(14, 18) carries p21; b3 and b4 far to the
 // right carry p31 and p41; p7 is a top-level port. r1 p31 → p41, r2 p21 →

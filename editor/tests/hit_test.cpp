@@ -35,7 +35,7 @@ using doc::values::PinSide;
 using geom::GridPoint;
 using geom::Pos2;
 using geom::Rect;
-using testing::course_through;
+using testing::course;
 using testing::shared;
 using namespace testing::shape_ids;
 namespace ht = hit_target;
@@ -121,10 +121,10 @@ struct Session : testing::Presented {
   // down x 600 (y 900 … 1200).
   Drawing drawing() {
     Drawing d = Presented::drawing();
-    d.presentation().route_geometry.set(RouteId{1}, course_through({{0, 50}, {20, 50}}));
-    d.presentation().route_geometry.set(RouteId{2}, course_through({{0, 51}, {20, 51}}));
-    d.presentation().route_geometry.set(RouteId{3}, course_through({{0, 60}, {20, 60}}));
-    d.presentation().route_geometry.set(RouteId{4}, course_through({{40, 60}, {40, 80}}));
+    d.presentation().route_geometry.set(RouteId{1}, course({{0, 50}, {20, 50}}));
+    d.presentation().route_geometry.set(RouteId{2}, course({{0, 51}, {20, 51}}));
+    d.presentation().route_geometry.set(RouteId{3}, course({{0, 60}, {20, 60}}));
+    d.presentation().route_geometry.set(RouteId{4}, course({{40, 60}, {40, 80}}));
     return d;
   }
   const Style& style() { return fixture.style; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "doc/tests/records_fixture.hpp"
 
 namespace tavrendol::editor::presentation {
 namespace {
@@ -16,13 +17,9 @@ using doc::block_model::Pin;
 using doc::block_model::Route;
 using doc::block_model::Text;
 using doc::document::Content;
+using doc::testing::shared;
 using doc::values::Role;
 namespace log = base::log;
-
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
 
 Route route(std::uint32_t owner, std::uint32_t from, std::uint32_t to, Role role) {
   Route r;

@@ -24,14 +24,12 @@ namespace {
 using doc::values::PinSide;
 using geom::GridPoint;
 using presentation::route::RouteGeometry;
-using shape::ShapeKind;
 using testing::course;
 using testing::RoutingScene;
 using testing::RoutingSession;
+using testing::shared;
+using namespace testing::shape_ids;
 namespace log = base::log;
-
-constexpr ShapeId block_id(std::uint32_t id) { return {ShapeKind::Block, id}; }
-constexpr ShapeId text_id(std::uint32_t id) { return {ShapeKind::Text, id}; }
 
 // b2 upper left with p21 on its east side (anchor (5, 2)); b3 lower right
 // (x 20…24, y 6…11) with p31 and p32 on its west side (anchors (19, 8) and
@@ -49,7 +47,7 @@ RoutingScene scene() {
   doc::block_model::Text t;
   t.text = "note";
   t.pos = {40, 40};
-  s.content.texts.insert_or_assign(doc::id::TextId{5}, RoutingScene::shared(t));
+  s.content.texts.insert_or_assign(doc::id::TextId{5}, shared(t));
   return s;
 }
 

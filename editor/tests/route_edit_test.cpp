@@ -22,12 +22,12 @@ using doc::id::RouteLabelId;
 using doc::id::RouteId;
 using doc::values::PinSide;
 using drawing::Drawing;
-using geom::GridPoint;
 using geom::Pos2;
 using presentation::route::RouteGeometry;
 using testing::course;
 using testing::RoutingScene;
 using testing::RoutingSession;
+using testing::shared;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -43,7 +43,7 @@ RoutingScene scene() {
   doc::block_model::RouteLabel label;
   label.owner = RouteId{1};
   label.pos = FracVal::from_canvas(247.5);
-  s.content.route_labels.insert_or_assign(RouteLabelId{7}, RoutingScene::shared(label));
+  s.content.route_labels.insert_or_assign(RouteLabelId{7}, shared(label));
   return s;
 }
 

@@ -2,7 +2,8 @@
 // Small diagrams for the routing widgets' tests: blocks, pins and routes
 // placed by grid coordinates straight into a document's content (so that a
 // test can also hold records no edit would make, such as a route whose pin
-// is gone), and a session that holds what a drawing borrows.
+// is gone), and a session that holds what a drawing borrows; courses come
+// from the scope fixture.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "doc/index.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/model/route_geometry.hpp"
+#include "editor/tests/records.hpp"
+#include "editor/tests/scope_fixture.hpp"
 
 namespace tavrendol::editor::testing {
 
@@ -28,11 +31,6 @@ using doc::values::PinSide;
 
 struct RoutingScene {
   Content content;
-
-  template <class T>
-  static std::shared_ptr<const T> shared(T v) {
-    return std::make_shared<const T>(std::move(v));
-  }
 
   RoutingScene& block(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h,
                       std::uint32_t parent = 0) {
@@ -64,33 +62,12 @@ struct RoutingScene {
   }
 };
 
-// A head, its index, a presentation and an empty gesture. `drawing()`
-// presents the head on first use; one drawing at a time.
-struct RoutingSession {
-  doc::document::Document head;
-  doc::document::DocIndex index;
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
-  std::vector<BlockId> path;
-
+// What a drawing borrows, over a scene or a document, with an idle gesture.
+struct RoutingSession : Presented {
   explicit RoutingSession(const RoutingScene& scene, std::vector<BlockId> scope = {})
-      : head(scene.content), index(doc::document::DocIndex::of(head)), path(std::move(scope)) {}
+      : Presented(doc::document::Document(scene.content), std::move(scope)) {}
   explicit RoutingSession(doc::document::Document document, std::vector<BlockId> scope = {})
-      : head(std::move(document)), index(doc::document::DocIndex::of(head)), path(std::move(scope)) {}
-
-  widget::drawing::Drawing drawing() {
-    return widget::drawing::Drawing::make(head, index, path, presentation, gesture);
-  }
+      : Presented(std::move(document), std::move(scope)) {}
 };
-
-// A course through the grid points, one edge per consecutive pair.
-inline presentation::route::RouteGeometry course(std::vector<geom::GridPoint> points) {
-  presentation::route::RouteGeometry g;
-  if (points.empty()) return g;
-  g.start = points.front();
-  g.end = points.back();
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) g.edges.push({points[i], points[i + 1]});
-  return g;
-}
 
 }  // namespace tavrendol::editor::testing

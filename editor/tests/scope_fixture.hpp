@@ -1,6 +1,6 @@
 #pragma once
 // A document presented at one scope, for the tests of what reads a drawing
-// (scene, spatial index, hit testing, alignment, display): the head, its
+// (scene, spatial index, hit testing, alignment, display, routing): the head, its
 // index, the presentation, the gesture and the scope path that a drawing
 // borrows, with the shape identifiers and fixed route courses such tests
 // name.
@@ -24,14 +24,16 @@ constexpr shape::ShapeId image_id(std::uint32_t id) { return {shape::ShapeKind::
 constexpr shape::ShapeId icon_id(std::uint32_t id) { return {shape::ShapeKind::Icon, id}; }
 }  // namespace shape_ids
 
-// A route's course through grid points, one edge between each two, set on
-// the presentation so that a test knows where the route lies without routing.
-inline presentation::route::RouteGeometry course_through(std::vector<geom::GridPoint> points) {
+// A route's course through grid points, one edge per consecutive pair, set
+// on the presentation so that a test knows where the route lies without
+// routing. No points, no edges.
+inline presentation::route::RouteGeometry course(std::vector<geom::GridPoint> points) {
   presentation::route::RouteGeometry g;
+  if (points.empty()) return g;
   g.start = points.front();
   g.end = points.back();
-  for (std::size_t i = 1; i < points.size(); ++i)
-    g.edges.push(presentation::route::RouteEdge{points[i - 1], points[i]});
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    g.edges.push(presentation::route::RouteEdge{points[i], points[i + 1]});
   return g;
 }
 

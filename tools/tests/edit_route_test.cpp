@@ -23,8 +23,8 @@ namespace {
 
 using namespace tools::testing;
 using doc::geometry::Waypoint;
-using editor::presentation::route::RouteEdge;
 using editor::presentation::route::RouteGeometry;
+using editor::testing::course;
 using route::EditRoute;
 namespace s = route::edit_route_state;
 
@@ -76,15 +76,6 @@ TEST(EditRoute, APressGrabsWaypointThenCornerThenEdge) {
   EXPECT_FALSE(rig.run({}, [&](const Frame& f) { return EditRoute::drag_from(f.drawing, RouteId{9}, {159, 105}); }));
   Rig read_only(routing_document(), true);
   EXPECT_FALSE(read_only.run({}, [&](const Frame& f) { return EditRoute::drag_from(f.drawing, R1, {159, 105}); }));
-}
-
-// The geometry through the grid points, one edge per pair.
-RouteGeometry course(std::vector<geom::GridPoint> points) {
-  RouteGeometry g;
-  g.start = points.front();
-  g.end = points.back();
-  for (std::size_t i = 1; i < points.size(); ++i) g.edges.push(RouteEdge{points[i - 1], points[i]});
-  return g;
 }
 
 TEST(EditRoute, EdgeHandlesKeepClearOfTheEndsAndOfEachOther) {

@@ -40,13 +40,7 @@ struct Sequence {
   explicit Sequence(Tool start, bool read_only = false) : desk(selection_document(), read_only), tool(std::move(start)) {}
 
   std::optional<Transition> frame(Interaction in) {
-    paint::record::Recording recording{desk.layout,
-                                       paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f},
-                                       geom::Pos2{0.0f, 0.0f},
-                                       paint::theme::default_palette(),
-                                       paint::easing::Tick{},
-                                       std::make_shared<paint::cell::Cell<paint::easing::Easing>>(),
-                                       std::nullopt};
+    paint::record::Recording recording = paint::testing::one_to_one_recording(desk.layout);
     const Style style{desk.theme, recording, 1.0f};
     auto drawing = desk.session.drawing();
     std::optional<Transition> t = run_frame(tool, Frame{drawing, in, recording, style});

@@ -25,11 +25,6 @@ using doc::values::PinDir;
 using select::MultiPinSelect;
 using select::SelectPin;
 
-std::optional<Transition> frame_of(Bench& bench, Tool& tool, const Interaction& in) {
-  auto drawing = bench.session.drawing();
-  return run_frame(tool, Frame{drawing, in, bench.recording, bench.style});
-}
-
 PinDir dir_of(const Bench& bench, std::uint32_t pin) { return bench.session.predicted().pin(PinId{pin})->dir; }
 
 TEST(SelectPin, ClickingTheSelectedStubCyclesItsDirectionAndKeepsThePin) {
@@ -38,7 +33,7 @@ TEST(SelectPin, ClickingTheSelectedStubCyclesItsDirectionAndKeepsThePin) {
   ASSERT_EQ(dir_of(bench, 1), PinDir::Input);
   const PinDir expected[] = {PinDir::Output, PinDir::InOut, PinDir::Input};
   for (PinDir dir : expected) {
-    EXPECT_FALSE(frame_of(bench, tool, at(PointerKind::Click, -7.0f, 31.0f)));
+    EXPECT_FALSE(bench.frame(tool, at(PointerKind::Click, -7.0f, 31.0f)));
     EXPECT_EQ(dir_of(bench, 1), dir);
     EXPECT_EQ(std::get<SelectPin>(tool.value), SelectPin::selecting(PinId{1}));
   }
@@ -48,7 +43,7 @@ TEST(SelectPin, AnotherStubOrAReadOnlyClickSelectsInsteadOfCycling) {
   {
     Bench bench;
     Tool tool{SelectPin::selecting(PinId{1})};
-    const auto next = frame_of(bench, tool, at(PointerKind::Click, 127.0f, 31.0f));
+    const auto next = bench.frame(tool, at(PointerKind::Click, 127.0f, 31.0f));
     ASSERT_TRUE(next && next->tool());
     EXPECT_EQ(std::get<SelectPin>(next->tool()->value), SelectPin::selecting(PinId{2}));
     EXPECT_TRUE(bench.session.ops().empty());
@@ -56,7 +51,7 @@ TEST(SelectPin, AnotherStubOrAReadOnlyClickSelectsInsteadOfCycling) {
   {
     Bench bench(true);
     Tool tool{SelectPin::selecting(PinId{1})};
-    const auto next = frame_of(bench, tool, at(PointerKind::Click, -7.0f, 31.0f));
+    const auto next = bench.frame(tool, at(PointerKind::Click, -7.0f, 31.0f));
     ASSERT_TRUE(next && next->tool());
     EXPECT_EQ(std::get<SelectPin>(next->tool()->value), SelectPin::selecting(PinId{1}));
     EXPECT_EQ(dir_of(bench, 1), PinDir::Input);
@@ -65,7 +60,7 @@ TEST(SelectPin, AnotherStubOrAReadOnlyClickSelectsInsteadOfCycling) {
     // A click on empty canvas drops the selection.
     Bench bench;
     Tool tool{SelectPin::selecting(PinId{1})};
-    const auto next = frame_of(bench, tool, at(PointerKind::Click, 600.0f, 600.0f));
+    const auto next = bench.frame(tool, at(PointerKind::Click, 600.0f, 600.0f));
     ASSERT_TRUE(next && next->tool());
     EXPECT_EQ(next->tool()->kind(), ToolKind::Select);
   }
@@ -77,16 +72,16 @@ TEST(SelectPin, TheDeleteFlagDeletesTheSelectedPins) {
   {
     Bench bench;
     Tool tool{SelectPin::selecting(PinId{1})};
-    const auto next = frame_of(bench, tool, in);
+    const auto next = bench.frame(tool, in);
     ASSERT_TRUE(next && next->action());
     EXPECT_EQ(*next->action(), (Action{action::Delete{Deletable{editor::shape::deletable::Pins{{PinId{1}}}}}}));
     EXPECT_FALSE(std::get<SelectPin>(tool.value).pin) << "the tool is left without a pin";
-    EXPECT_FALSE(frame_of(bench, tool, in)) << "nothing more to delete";
+    EXPECT_FALSE(bench.frame(tool, in)) << "nothing more to delete";
   }
   {
     Bench bench;
     Tool tool{MultiPinSelect::selecting({PinId{2}, PinId{1}})};
-    const auto next = frame_of(bench, tool, in);
+    const auto next = bench.frame(tool, in);
     ASSERT_TRUE(next && next->action());
     EXPECT_EQ(*next->action(),
               (Action{action::Delete{Deletable{editor::shape::deletable::Pins{{PinId{2}, PinId{1}}}}}}));
@@ -97,7 +92,7 @@ TEST(MultiPinSelect, DraggingOneOfThePinsMovesThemAllAndAnythingElseMovesItself)
   {
     Bench bench;
     Tool tool{MultiPinSelect::selecting({PinId{1}, PinId{2}})};
-    const auto next = frame_of(bench, tool, at(PointerKind::DragStart, 127.0f, 31.0f));
+    const auto next = bench.frame(tool, at(PointerKind::DragStart, 127.0f, 31.0f));
     ASSERT_TRUE(next && next->tool());
     EXPECT_EQ(std::get<move::MoveMultiPin>(next->tool()->value),
               move::MoveMultiPin::dragging({PinId{1}, PinId{2}}, {127.0f, 31.0f}));
@@ -106,7 +101,7 @@ TEST(MultiPinSelect, DraggingOneOfThePinsMovesThemAllAndAnythingElseMovesItself)
     // p7 is a port, not one of the selected pins: its shape moves.
     Bench bench;
     Tool tool{MultiPinSelect::selecting({PinId{1}, PinId{2}})};
-    const auto next = frame_of(bench, tool, at(PointerKind::DragStart, 360.0f, 157.0f));
+    const auto next = bench.frame(tool, at(PointerKind::DragStart, 360.0f, 157.0f));
     ASSERT_TRUE(next && next->tool());
     EXPECT_NE(next->tool()->kind(), ToolKind::MoveMultiPin);
   }
@@ -138,10 +133,10 @@ TEST(PinSelection, TheFrameSurroundsTheShownPinsOnly) {
 TEST(SelectPin, HoveringAPinsLabelsMarksThemClickable) {
   Bench bench;
   Tool tool{SelectPin::selecting(PinId{1})};
-  frame_of(bench, tool, at(PointerKind::Hover, -7.0f, 31.0f));
+  bench.frame(tool, at(PointerKind::Hover, -7.0f, 31.0f));
   EXPECT_EQ(bench.recording.pointer_hint(), pointer_hint::CLICKABLE);
   Bench elsewhere;
-  frame_of(elsewhere, tool, at(PointerKind::Hover, 600.0f, 600.0f));
+  elsewhere.frame(tool, at(PointerKind::Hover, 600.0f, 600.0f));
   EXPECT_NE(elsewhere.recording.pointer_hint(), pointer_hint::CLICKABLE);
 }
 
