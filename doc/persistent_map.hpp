@@ -60,8 +60,10 @@ class PersistentMap {
  public:
 // g++ 12 cannot see that an iterator's path is never longer than its array
 // and warns about the steps it writes; the depth is bounded where trees grow.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
   class const_iterator {
    public:
     using iterator_category = std::bidirectional_iterator_tag;
@@ -136,7 +138,9 @@ class PersistentMap {
     std::array<Step, MAX_DEPTH> path_{};
     std::uint8_t depth_ = 0;  // 0: the empty map's only position
   };
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
   using iterator = const_iterator;
   using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 

@@ -100,12 +100,16 @@ TEST(AddRouteLabel, ModesFollowThePointer) {
     AddRouteLabel tool = c.from;
     const std::optional<Transition> t = rig.frame(tool, c.pointer);
     EXPECT_EQ(tool.mode, c.to.mode) << c.name;
-    if (tool.mode != AddRouteLabel::NOTHING) EXPECT_EQ(tool.route, c.to.route) << c.name;
+    if (tool.mode != AddRouteLabel::NOTHING) {
+      EXPECT_EQ(tool.route, c.to.route) << c.name;
+    }
     EXPECT_EQ(rig.recording->pointer_hint(), pointer_hint::CREATE) << c.name;
     EXPECT_EQ(labels_of(rig.session, R1).size(), c.labels ? 2u : 1u) << c.name;
     // r1 had a label: every labelling goes back to select.
     EXPECT_EQ(bool(t), c.labels) << c.name;
-    if (t) EXPECT_TRUE(t->tool() && t->tool()->is<select::SelectTool>()) << c.name;
+    if (t) {
+      EXPECT_TRUE(t->tool() && t->tool()->is<select::SelectTool>()) << c.name;
+    }
   }
 }
 
