@@ -71,7 +71,8 @@ struct Deflate {
 
 struct Error {
   using Case = std::variant<error::DegeneratePage, error::DegenerateRect, error::NoSuchPage, error::FontRefused,
-                            error::Xml, error::TooDeep, error::NotSvg, error::NoSize, error::DegenerateSize, error::Deflate>;
+                            error::Xml, error::TooDeep, error::NotSvg, error::NoSize, error::DegenerateSize,
+                            error::Deflate>;
   Case value;
 
   // "the page size 0 × 10 is not a finite positive size", "the SVG is not

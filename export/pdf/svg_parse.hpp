@@ -31,7 +31,8 @@ inline constexpr int MAX_ELEMENT_NESTING = 256;
 
 // Refused: text that is not well-formed XML (with the parser's description
 // and byte offset), elements nested deeper than MAX_ELEMENT_NESTING, a
-// document element other than svg, and an svg without a positive finite size. Images that cannot be read are skipped with a warning.
+// document element other than svg, and an svg without a positive finite
+// size. Images that cannot be read are skipped with a warning.
 std::expected<RenderTree, Error> parse_svg(std::string_view text);
 
 // The same, with the text's own bytes as the parser's buffer: a large page's
