@@ -133,10 +133,7 @@ std::optional<IconPreview> icon_preview(const Drawing& drawing, ShapeKind kind, 
   return IconPreview{icon, {moved.min.x - at.min.x, moved.min.y - at.min.y}};
 }
 
-geom::Rect snap_to_grid(const geom::Rect& rect) noexcept {
-  using editor::units::snap;
-  return {{snap(rect.min.x), snap(rect.min.y)}, {snap(rect.max.x), snap(rect.max.y)}};
-}
+geom::Rect snap_to_grid(const geom::Rect& rect) noexcept { return editor::units::snap(rect); }
 
 geom::Vec2 Resize::final_delta(const Drawing& drawing) const {
   // A pointer that is not a number moves nothing.
