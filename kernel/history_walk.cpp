@@ -20,7 +20,6 @@ using editor::path::BlockPath;
 using editor::shape::ShapeId;
 using editor::shape::ShapeKind;
 using session::Session;
-using session::TARGET;
 using tools::history::Cause;
 using tools::history::State;
 
@@ -99,18 +98,18 @@ std::optional<WorkedRegion> walk_document(Session& s, Rev target) {
     const bool backward = target < top_before;
     const auto& stack = backward ? s.doc.trail().undo : s.doc.trail().redo;
     if (stack.empty()) {
-      base::log::debug(TARGET, "the trail no longer holds the step the stack asked for");
+      base::log::debug(session::TARGET, "the trail no longer holds the step the stack asked for");
       break;
     }
     const Rev named = stack.back().rev;
     const chrome::ScopePath standing = s.standing();
     auto landed = s.doc.step(named, !backward, s.write_context(standing));
     if (!landed) {
-      base::log::debug(TARGET, "the trail would not take the step: {}", landed.error().message());
+      base::log::debug(session::TARGET, "the trail would not take the step: {}", landed.error().message());
       break;
     }
     if (s.doc.trail().top == top_before) {
-      base::log::error(TARGET, "a history step left the document where it was");
+      base::log::error(session::TARGET, "a history step left the document where it was");
       break;
     }
     if (stepped) continue;
@@ -125,10 +124,10 @@ std::optional<WorkedRegion> walk_document(Session& s, Rev target) {
 // ------------------------------------------------------------------ revisions
 
 std::optional<Document> document_at(Session& s, Rev rev) {
-  base::log::Span span(base::log::Level::Info, TARGET, "read_rev", "rev={}", rev.value);
+  base::log::Span span(base::log::Level::Info, session::TARGET, "read_rev", "rev={}", rev.value);
   auto read = s.doc.document_at(rev);
   if (!read) {
-    base::log::error(TARGET, "{}", read.error().message());
+    base::log::error(session::TARGET, "{}", read.error().message());
     return std::nullopt;
   }
   return std::move(*read);
@@ -188,7 +187,7 @@ void tag_rev(Session& s, Rev rev, std::string text, bool remove) {
   } else {
     tagged = std::unexpected(store::Refusal{store::refusal::NoSuchRev{rev}});
   }
-  if (!tagged) base::log::warn(TARGET, "rev {} was not tagged: {}", rev.value, tagged.error().message());
+  if (!tagged) base::log::warn(session::TARGET, "rev {} was not tagged: {}", rev.value, tagged.error().message());
 }
 
 // ------------------------------------------------------------------ navigation

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config libfmt-dev locales
+  cmake ninja-build g++ pkg-config libfmt-dev locales ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   librust-blake3-dev zlib1g-dev
   libharfbuzz-dev libboost-dev libpugixml-dev libpng-dev

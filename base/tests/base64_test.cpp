@@ -8,7 +8,7 @@
 #include "base/base64.hpp"
 
 namespace tavrendol::base::base64 {
-namespace {
+namespace base64_cases {
 
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 

@@ -3,7 +3,7 @@
 #include "base/borrow_cell.hpp"
 
 namespace tavrendol::base {
-namespace {
+namespace borrow_cell_cases {
 
 TEST(BorrowCell, SharedBorrowsMayOverlapAndReleaseOnScopeExit) {
   BorrowCell<int> cell(1);

@@ -8,7 +8,7 @@
 #include "base/utf8.hpp"
 
 namespace tavrendol::base {
-namespace {
+namespace format_cases {
 
 using namespace std::chrono_literals;
 

@@ -9,7 +9,7 @@
 #include "base/siphash.hpp"
 
 namespace tavrendol::base {
-namespace {
+namespace hash_cases {
 
 TEST(Blake3, KnownDigests) {
   EXPECT_EQ(to_hex(blake3(std::string_view())), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");

@@ -4,7 +4,7 @@
 #include "base/poll.hpp"
 
 namespace tavrendol::base {
-namespace {
+namespace log_cases {
 
 struct Counted {
   int* formats;
@@ -13,15 +13,15 @@ struct Counted {
 }  // namespace tavrendol::base
 
 template <>
-struct fmt::formatter<tavrendol::base::Counted> : fmt::formatter<std::string_view> {
-  auto format(const tavrendol::base::Counted& c, format_context& ctx) const {
+struct fmt::formatter<tavrendol::base::log_cases::Counted> : fmt::formatter<std::string_view> {
+  auto format(const tavrendol::base::log_cases::Counted& c, format_context& ctx) const {
     ++*c.formats;
     return fmt::formatter<std::string_view>::format("counted", ctx);
   }
 };
 
 namespace tavrendol::base {
-namespace {
+namespace log_cases {
 
 TEST(Log, NothingIsFormattedWithoutASink) {
   int formats = 0;

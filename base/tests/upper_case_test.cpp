@@ -5,7 +5,7 @@
 #include <string>
 
 namespace tavrendol::base::upper_case {
-namespace {
+namespace upper_case_cases {
 
 struct Case {
   const char* text;

@@ -6,7 +6,7 @@
 #include "base/utf8_check.hpp"
 
 namespace tavrendol::base::utf8 {
-namespace {
+namespace utf8_check_cases {
 
 std::string checked(std::string_view bytes) {
   auto got = check(bytes);

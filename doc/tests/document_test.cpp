@@ -6,7 +6,7 @@
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::testing {
-namespace {
+namespace document_cases {
 
 TEST(DocumentValue, DefaultIsEmptyVersion3AtRevision0WithAFreshStamp) {
   Document a;

@@ -5,7 +5,7 @@
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::testing {
-namespace {
+namespace fold_cases {
 
 using document::FoldError;
 namespace fe = document::fold_error;

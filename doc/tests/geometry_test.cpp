@@ -7,7 +7,7 @@
 #include "doc/geometry.hpp"
 
 namespace tavrendol::doc::geometry {
-namespace {
+namespace geometry_cases {
 
 using Case = OutOfExtent::Case;
 

@@ -6,7 +6,7 @@
 #include "doc/rev.hpp"
 
 namespace tavrendol::doc {
-namespace {
+namespace id_cases {
 
 using id::BlockId;
 using id::PinId;

@@ -8,7 +8,7 @@
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::testing {
-namespace {
+namespace index_following_cases {
 
 using document::DocIndex;
 

@@ -6,7 +6,7 @@
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::testing {
-namespace {
+namespace index_cases {
 
 using document::BlockIndex;
 using document::DocIndex;

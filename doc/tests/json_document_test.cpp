@@ -10,7 +10,7 @@
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::json {
-namespace {
+namespace json_document_cases {
 
 using namespace doc::testing;
 using block_model::Bytes;

@@ -10,7 +10,7 @@
 #include "json_support.hpp"
 
 namespace tavrendol::doc::json {
-namespace {
+namespace json_geometry_cases {
 
 using block_model::Label;
 using block_model::Pin;

@@ -11,7 +11,7 @@
 #include "json_support.hpp"
 
 namespace tavrendol::doc::json {
-namespace {
+namespace json_ids_cases {
 
 using block_model::Block;
 using block_model::Image;

@@ -10,7 +10,7 @@
 #include "json_support.hpp"
 
 namespace tavrendol::doc::json {
-namespace {
+namespace json_reader_cases {
 
 using testing::AnyValue;
 using testing::outcome;

@@ -8,7 +8,7 @@
 #include "json_support.hpp"
 
 namespace tavrendol::doc::json {
-namespace {
+namespace json_records_cases {
 
 using block_model::Area;
 using block_model::Block;

@@ -9,7 +9,7 @@
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::json {
-namespace {
+namespace json_snapshot_cases {
 
 using namespace doc::testing;
 using clipboard::Snapshot;

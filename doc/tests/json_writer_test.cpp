@@ -8,7 +8,7 @@
 #include "doc/json/writer.hpp"
 
 namespace tavrendol::doc::json {
-namespace {
+namespace json_writer_cases {
 
 std::string escaped(std::string_view text) {
   std::string out;

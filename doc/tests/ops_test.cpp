@@ -6,7 +6,7 @@
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::testing {
-namespace {
+namespace ops_cases {
 
 TEST(Narration, NamesTheEntityAndTheVerb) {
   Asset asset = svg_asset("<svg/>");

@@ -11,7 +11,7 @@
 #include "doc/json/text.hpp"
 
 namespace tavrendol::doc::json {
-namespace {
+namespace payload_cases {
 
 using block_model::Asset;
 using block_model::Bytes;

@@ -9,7 +9,7 @@
 #include "doc/persistent_map.hpp"
 
 namespace tavrendol::doc::testing {
-namespace {
+namespace persistent_map_cases {
 
 // A small node size makes a few hundred keys grow several levels.
 using Small = PersistentMap<std::uint32_t, std::uint64_t, 8>;

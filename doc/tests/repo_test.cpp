@@ -7,7 +7,7 @@
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::testing {
-namespace {
+namespace repo_cases {
 
 using commit::Commit;
 using repo::Repo;

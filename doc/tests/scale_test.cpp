@@ -10,7 +10,7 @@
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::testing {
-namespace {
+namespace scale_cases {
 
 using fixtures::scale::build_scale;
 using fixtures::scale::PinSpec;

@@ -15,7 +15,7 @@
 #include "tools/action.hpp"
 
 namespace tavrendol::kernel {
-namespace {
+namespace driver_cases {
 
 struct Ran {
   std::string out;

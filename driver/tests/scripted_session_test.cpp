@@ -14,7 +14,7 @@
 #include "text/shaper.hpp"
 
 namespace tavrendol::kernel {
-namespace {
+namespace scripted_session_cases {
 
 using doc::id::BlockId;
 using doc::id::PinId;

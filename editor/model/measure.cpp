@@ -66,8 +66,9 @@ namespace {
 constexpr float ESTIMATED_MAX_COLUMNS = 132.0f;
 constexpr float ESTIMATED_CHAR_WIDTH = 9.0f;
 constexpr float ESTIMATED_ROW_FACTOR = 1.3f;
-constexpr float MARGIN = 8.0f;
-constexpr std::uint64_t MAX_ROWS = 512;
+// The text box's own margin and row limit, which this tier cannot include.
+constexpr float BOX_MARGIN = 8.0f;
+constexpr std::uint64_t BOX_MAX_ROWS = 512;
 
 struct Estimate {
   std::uint64_t longest = 1;  // characters of the longest line, at least 1
@@ -103,14 +104,14 @@ geom::Rect box_rect(std::optional<geom::GridSize> measured, std::string_view tex
   }
   float columns = ESTIMATED_MAX_COLUMNS;
   if (width.is_set()) {
-    columns = std::floor((units::to_canvas(width.grid) - MARGIN) / ESTIMATED_CHAR_WIDTH);
+    columns = std::floor((units::to_canvas(width.grid) - BOX_MARGIN) / ESTIMATED_CHAR_WIDTH);
     columns = std::fmin(std::fmax(columns, 1.0f), ESTIMATED_MAX_COLUMNS);
   }
   const Estimate e = estimate(text, columns);
   const float w = width.is_set() ? units::to_canvas(width.grid)
-                                 : std::fmin(static_cast<float>(e.longest), columns) * ESTIMATED_CHAR_WIDTH + MARGIN;
-  const std::uint64_t row_units = e.rows == 0 ? 15 : std::min(e.rows, MAX_ROWS) * 15;
-  const float h = static_cast<float>(row_units) * ESTIMATED_ROW_FACTOR + MARGIN;
+                                 : std::fmin(static_cast<float>(e.longest), columns) * ESTIMATED_CHAR_WIDTH + BOX_MARGIN;
+  const std::uint64_t row_units = e.rows == 0 ? 15 : std::min(e.rows, BOX_MAX_ROWS) * 15;
+  const float h = static_cast<float>(row_units) * ESTIMATED_ROW_FACTOR + BOX_MARGIN;
   return {origin, {origin.x + w, origin.y + h}};
 }
 

@@ -14,7 +14,7 @@
 #include "editor/tests/scope_fixture.hpp"
 
 namespace tavrendol::editor::widget::alignment {
-namespace {
+namespace alignment_cases {
 
 using namespace doc::testing;
 using doc::values::PinSide;

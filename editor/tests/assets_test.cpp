@@ -11,7 +11,7 @@
 #include "editor/edit/lower.hpp"
 
 namespace tavrendol::editor::edit_testing {
-namespace {
+namespace assets_cases {
 
 namespace assets = edit::assets;
 using doc::geometry::ScreenRect;

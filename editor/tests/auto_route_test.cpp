@@ -13,7 +13,7 @@
 #include "editor/widget/auto_route.hpp"
 
 namespace tavrendol::editor::widget::auto_route {
-namespace {
+namespace auto_route_cases {
 
 using doc::geometry::FracVal;
 using doc::geometry::Waypoint;

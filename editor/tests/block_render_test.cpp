@@ -11,7 +11,7 @@
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::shape {
-namespace {
+namespace block_render_cases {
 
 using namespace call_log;
 using doc::values::LabelSide;

@@ -9,7 +9,7 @@
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::shape::block {
-namespace {
+namespace block_shape_cases {
 
 using doc::id::PinId;
 using doc::values::LabelSide;

@@ -15,7 +15,7 @@
 #include "editor/widget/clipboard.hpp"
 
 namespace tavrendol::editor::widget::clipboard {
-namespace {
+namespace clipboard_actions_cases {
 
 using namespace edit_testing;
 namespace cb = edit::clipboard;

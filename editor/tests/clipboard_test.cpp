@@ -9,7 +9,7 @@
 #include "editor/edit/clipboard.hpp"
 
 namespace tavrendol::editor::edit_testing {
-namespace {
+namespace clipboard_cases {
 
 namespace cb = edit::clipboard;
 using cb::Clipboard;

@@ -15,7 +15,7 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget::routing {
-namespace {
+namespace closed_routing_cases {
 
 using doc::values::PinSide;
 using geom::Pos2;

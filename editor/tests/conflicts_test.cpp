@@ -10,7 +10,7 @@
 #include "editor/edit/conflicts.hpp"
 
 namespace tavrendol::editor::edit_testing {
-namespace {
+namespace conflicts_cases {
 
 namespace geometry = edit::geometry;
 using geometry::Placement;

@@ -8,7 +8,7 @@
 #include "editor/edit/create.hpp"
 
 namespace tavrendol::editor::edit_testing {
-namespace {
+namespace create_cases {
 
 namespace create = edit::create;
 using geom::Pos2;

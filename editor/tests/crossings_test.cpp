@@ -9,7 +9,7 @@
 #include "editor/widget/crossings.hpp"
 
 namespace tavrendol::editor::widget::auto_route {
-namespace {
+namespace crossings_cases {
 
 using geom::GridPoint;
 using presentation::route::Crossing;

@@ -7,7 +7,7 @@
 #include "editor/edit/delete.hpp"
 
 namespace tavrendol::editor::edit_testing {
-namespace {
+namespace delete_cases {
 
 namespace del = edit::delete_;
 using del::Item;

@@ -11,7 +11,7 @@
 #include "editor/tests/edit_fixture.hpp"
 
 namespace tavrendol::editor::edit::describe {
-namespace {
+namespace describe_cases {
 
 using namespace edit_testing;
 

@@ -21,7 +21,7 @@
 #include "editor/widget/scene.hpp"
 
 namespace tavrendol::editor::widget::display {
-namespace {
+namespace display_cases {
 
 using namespace doc::testing;
 using doc::geometry::FracVal;

@@ -17,7 +17,7 @@
 #include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget::drawing {
-namespace {
+namespace drawing_cases {
 
 using doc::block_model::RouteLabel;
 using doc::document::Content;

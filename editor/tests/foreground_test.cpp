@@ -11,7 +11,7 @@
 #include "editor/tests/routing_scene.hpp"
 
 namespace tavrendol::editor::widget::foreground {
-namespace {
+namespace foreground_cases {
 
 using doc::values::PinSide;
 using geom::GridPoint;

@@ -9,7 +9,7 @@
 #include "base/log.hpp"
 
 namespace tavrendol::editor::gesture {
-namespace {
+namespace gesture_cases {
 
 using namespace doc::opcode;
 using doc::block_model::Block;
@@ -208,7 +208,7 @@ TEST(GestureSeal, EmptiesToIdleKeepingReadOnly) {
 }  // namespace tavrendol::editor::gesture
 
 namespace tavrendol::editor::gesture {
-namespace {
+namespace gesture_cases {
 
 // b1 at (2, 3) sized 4 × 5, the top block.
 Document placed_head() {

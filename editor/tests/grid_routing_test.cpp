@@ -13,7 +13,7 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget::routing {
-namespace {
+namespace grid_routing_cases {
 
 // The routes whose course is missing or runs through a routing shape.
 std::vector<RouteId> blocked_routes(const Drawing& d) {

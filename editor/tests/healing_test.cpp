@@ -14,7 +14,7 @@
 #include "editor/tests/routing_scene.hpp"
 
 namespace tavrendol::editor::widget::routing {
-namespace {
+namespace healing_cases {
 
 using doc::values::PinSide;
 using router::Point;

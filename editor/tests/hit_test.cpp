@@ -22,7 +22,7 @@
 #include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget::drawing {
-namespace {
+namespace hit_cases {
 
 using doc::block_model::RouteLabel;
 using doc::document::Content;

@@ -6,7 +6,7 @@
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::render::layout {
-namespace {
+namespace layout_cases {
 
 using doc::values::LabelSide;
 using geom::Rect;

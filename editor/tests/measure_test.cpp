@@ -10,7 +10,7 @@
 #include "editor/tests/fake_renderer.hpp"
 
 namespace tavrendol::editor {
-namespace {
+namespace measure_cases {
 
 using geom::Pos2;
 using geom::Rect;

@@ -9,7 +9,7 @@
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::edit_testing {
-namespace {
+namespace move_cases {
 
 namespace geometry = edit::geometry;
 using geometry::MoveDelta;

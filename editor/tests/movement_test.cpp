@@ -18,7 +18,7 @@
 #include "editor/tests/edit_fixture.hpp"
 
 namespace tavrendol::editor::widget {
-namespace {
+namespace movement_cases {
 
 using namespace edit_testing;
 using doc::geometry::FracVal;

@@ -18,7 +18,7 @@
 #include "editor/tests/edit_fixture.hpp"
 
 namespace tavrendol::editor::widget::drawing {
-namespace {
+namespace named_edits_cases {
 
 using namespace edit_testing;
 using doc::geometry::FracVal;

@@ -8,7 +8,7 @@
 #include "editor/edit/naming.hpp"
 
 namespace tavrendol::editor::edit_testing {
-namespace {
+namespace naming_cases {
 
 namespace naming = edit::naming;
 using doc::geometry::FracVal;

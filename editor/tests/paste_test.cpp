@@ -10,7 +10,7 @@
 #include "editor/edit/paste.hpp"
 
 namespace tavrendol::editor::edit_testing {
-namespace {
+namespace paste_cases {
 
 namespace cb = edit::clipboard;
 using base::log::CaptureSink;

@@ -13,7 +13,7 @@
 #include "editor/model/title_block.hpp"
 
 namespace tavrendol::editor {
-namespace {
+namespace path_cases {
 
 using doc::block_model::Block;
 using doc::document::Content;

@@ -12,7 +12,7 @@
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::render {
-namespace {
+namespace pin_render_cases {
 
 using namespace call_log;
 using doc::values::PinDir;

@@ -8,7 +8,7 @@
 #include "editor/edit/pin_slots.hpp"
 
 namespace tavrendol::editor::edit_testing {
-namespace {
+namespace pin_slots_cases {
 
 namespace geometry = edit::geometry;
 using shape::ShapeKind;

@@ -10,7 +10,7 @@
 #include "doc/tests/records_fixture.hpp"
 
 namespace tavrendol::editor::presentation {
-namespace {
+namespace presentation_cases {
 
 using doc::block_model::Block;
 using doc::block_model::Pin;

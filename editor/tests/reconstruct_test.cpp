@@ -9,7 +9,7 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget::reconstruct {
-namespace {
+namespace reconstruct_cases {
 
 using doc::geometry::Waypoint;
 using presentation::route::RouteEdge;

@@ -10,7 +10,7 @@
 #include "editor/render/bounds.hpp"
 
 namespace tavrendol::editor::render::bounds {
-namespace {
+namespace render_bounds_cases {
 
 using doc::block_model::Label;
 using doc::block_model::Route;

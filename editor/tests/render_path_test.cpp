@@ -20,7 +20,7 @@
 #include "paint/theme.hpp"
 
 namespace tavrendol::editor::render::path {
-namespace {
+namespace render_path_cases {
 
 using geom::Pos2;
 using paint::theme::Role;

@@ -15,7 +15,7 @@
 #include "paint/theme.hpp"
 
 namespace tavrendol::editor::render::route {
-namespace {
+namespace render_route_cases {
 
 using doc::block_model::Route;
 using doc::geometry::FracVal;

@@ -8,7 +8,7 @@
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::edit_testing {
-namespace {
+namespace resize_cases {
 
 using testing::px;
 namespace geometry = edit::geometry;

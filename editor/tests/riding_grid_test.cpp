@@ -17,7 +17,7 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget::routing {
-namespace {
+namespace riding_grid_cases {
 
 using doc::id::BlockId;
 

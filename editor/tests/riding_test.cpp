@@ -19,7 +19,7 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget::routing {
-namespace {
+namespace riding_cases {
 
 using doc::values::PinSide;
 using geom::GridPoint;

@@ -13,7 +13,7 @@
 #include "editor/tests/routing_scene.hpp"
 
 namespace tavrendol::editor::widget::routing {
-namespace {
+namespace rip_up_cases {
 
 using doc::id::RouteId;
 using doc::values::PinSide;

@@ -15,7 +15,7 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget::routing {
-namespace {
+namespace route_edit_cases {
 
 using doc::geometry::FracVal;
 using doc::id::RouteLabelId;

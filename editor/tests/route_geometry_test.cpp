@@ -10,7 +10,7 @@
 #include "editor/model/route_geometry.hpp"
 
 namespace tavrendol::editor::presentation::route {
-namespace {
+namespace route_geometry_cases {
 
 using doc::geometry::FracVal;
 using geom::GridPoint;

@@ -10,7 +10,7 @@
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::edit_testing {
-namespace {
+namespace route_riders_cases {
 
 using testing::px;
 namespace geometry = edit::geometry;

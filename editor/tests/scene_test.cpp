@@ -19,7 +19,7 @@
 #include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget::scene {
-namespace {
+namespace scene_cases {
 
 using namespace doc::testing;
 using doc::values::PinSide;

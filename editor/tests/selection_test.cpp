@@ -11,7 +11,7 @@
 #include "paint/record.hpp"
 
 namespace tavrendol::editor::render::selection {
-namespace {
+namespace selection_cases {
 
 using namespace call_log;
 using std::chrono::milliseconds;

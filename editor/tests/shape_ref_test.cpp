@@ -13,7 +13,7 @@
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::shape {
-namespace {
+namespace shape_ref_cases {
 
 using doc::id::PinId;
 using doc::values::LabelSide;

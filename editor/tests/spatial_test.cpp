@@ -18,7 +18,7 @@
 #include "editor/tests/scope_fixture.hpp"
 
 namespace tavrendol::editor::widget::spatial {
-namespace {
+namespace spatial_cases {
 
 using namespace doc::testing;
 using doc::values::PinSide;

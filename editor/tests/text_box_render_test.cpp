@@ -12,7 +12,7 @@
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::render::text_box {
-namespace {
+namespace text_box_render_cases {
 
 using namespace call_log;
 using testing::grid_rect;

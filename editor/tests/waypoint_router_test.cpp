@@ -6,7 +6,7 @@
 #include "editor/widget/waypoint_router.hpp"
 
 namespace tavrendol::editor::widget::waypoint_router {
-namespace {
+namespace waypoint_router_cases {
 
 using router::Point;
 using testing::lattice;

@@ -21,7 +21,6 @@ using presentation::route::RouteGeometry;
 using router::Point;
 using shape::ShapeKind;
 
-Point lattice(geom::Pos2 p) noexcept { return {router::to_lattice(p.x), router::to_lattice(p.y)}; }
 Endpoints lattice_ends(const AnchorEntry& a) noexcept { return {lattice(a.from), lattice(a.to)}; }
 
 bool same(geom::Pos2 a, geom::Pos2 b) noexcept { return a.x == b.x && a.y == b.y; }
@@ -46,12 +45,6 @@ std::vector<Waypoint> without(std::span<const Waypoint> waypoints, std::span<con
     if (!std::binary_search(ordinals.begin(), ordinals.end(), i)) out.push_back(waypoints[i]);
   }
   return out;
-}
-
-// A copy of the route's course to rebuild in place, empty when it has none.
-RouteGeometry course_copy(const Drawing& drawing, RouteId id) {
-  const RouteGeometry* found = drawing.presentation().route_geometry.find(id);
-  return found != nullptr ? *found : RouteGeometry{};
 }
 
 // The routes that both end pins ride move whole; the others lose the

@@ -21,8 +21,6 @@ using router::Point;
 // Twelve grid steps.
 constexpr float REGION_MARGIN = 180.0f;
 
-Point lattice(geom::Pos2 p) noexcept { return {router::to_lattice(p.x), router::to_lattice(p.y)}; }
-
 std::int32_t shifted(std::int32_t v, std::int32_t by) noexcept {
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(std::int64_t{v} + by, std::numeric_limits<std::int32_t>::min(),
@@ -38,11 +36,6 @@ std::span<const std::size_t> dropped_of(const ClosedContext& context, RouteId id
   const auto it = context.drops.find(id);
   if (it == context.drops.end()) return {};
   return it->second.ordinals;
-}
-
-RouteGeometry course_copy(const Drawing& drawing, RouteId id) {
-  const RouteGeometry* found = drawing.presentation().route_geometry.find(id);
-  return found != nullptr ? *found : RouteGeometry{};
 }
 
 template <class Item, class RouteOf>
@@ -72,6 +65,13 @@ std::vector<Deferred> heal_deferred(Drawing& drawing, const ClosedContext& conte
 }
 
 }  // namespace
+
+router::Point lattice(geom::Pos2 p) noexcept { return {router::to_lattice(p.x), router::to_lattice(p.y)}; }
+
+RouteGeometry course_copy(const Drawing& drawing, RouteId id) {
+  const RouteGeometry* found = drawing.presentation().route_geometry.find(id);
+  return found != nullptr ? *found : RouteGeometry{};
+}
 
 std::string debug_string(const HealScope& scope) {
   return std::visit(base::Overloaded{

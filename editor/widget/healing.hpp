@@ -106,6 +106,11 @@ std::vector<Deferred> heal_reconstruct(Drawing& drawing, const ClosedContext& co
 std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& context, const HealScope& scope,
                                       std::span<const PreviewItem> items);
 
+// The lattice point of a canvas position.
+router::Point lattice(geom::Pos2 p) noexcept;
+// A copy of the route's course to rebuild in place, empty when it has none.
+presentation::route::RouteGeometry course_copy(const Drawing& drawing, RouteId id);
+
 // The two passes: `body(scope, items)` in the region, then, when anything
 // fell back, on the whole scope for those, inside the span
 // "heal_whole_scope"; what falls back there keeps its fallback course.

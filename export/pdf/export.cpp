@@ -51,12 +51,6 @@ Metadata metadata_of(const PdfRequest& request) {
   return metadata;
 }
 
-Rgb rgb_of(const paint::theme::Theme& theme, paint::theme::Role role) {
-  const std::uint32_t packed = theme.resolve(role);
-  return Rgb::of_bytes(static_cast<std::uint8_t>(packed & 0xffu), static_cast<std::uint8_t>((packed >> 8) & 0xffu),
-                       static_cast<std::uint8_t>((packed >> 16) & 0xffu));
-}
-
 // Everything that stays the same from page to page.
 struct Pages {
   const PdfRequest& request;

@@ -20,9 +20,9 @@ struct Table {
 
 // Big-endian reads that never look past the span: a short table reads as
 // refused, never as garbage.
-class Reader {
+class ByteReader {
  public:
-  explicit Reader(std::span<const std::uint8_t> bytes) : b_(bytes) {}
+  explicit ByteReader(std::span<const std::uint8_t> bytes) : b_(bytes) {}
   bool has(std::size_t at, std::size_t n) const { return at <= b_.size() && n <= b_.size() - at; }
   std::uint16_t u16(std::size_t at) const { return static_cast<std::uint16_t>(b_[at] << 8 | b_[at + 1]); }
   std::int16_t i16(std::size_t at) const { return static_cast<std::int16_t>(u16(at)); }
@@ -35,7 +35,7 @@ class Reader {
 
 std::unexpected<Error> refused(std::string why) { return std::unexpected(Error{error::FontRefused{std::move(why)}}); }
 
-std::optional<Table> find_table(const Reader& r, std::uint16_t count, std::string_view tag) {
+std::optional<Table> find_table(const ByteReader& r, std::uint16_t count, std::string_view tag) {
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::size_t rec = 12 + std::size_t{i} * 16;
     if (std::equal(tag.begin(), tag.end(), r.bytes().begin() + static_cast<std::ptrdiff_t>(rec)))
@@ -46,7 +46,7 @@ std::optional<Table> find_table(const Reader& r, std::uint16_t count, std::strin
 
 // The PostScript name (name id 6) in a Macintosh Roman or Windows Unicode
 // record, kept to the characters a PDF name takes without escapes.
-std::string postscript_name(const Reader& r, std::optional<Table> name) {
+std::string postscript_name(const ByteReader& r, std::optional<Table> name) {
   std::string out;
   if (!name || !r.has(name->offset, 6)) return out;
   const std::size_t base = name->offset;
@@ -78,7 +78,7 @@ float to_thousandths(float units, std::uint16_t per_em) { return units * 1000.0f
 }  // namespace
 
 std::expected<FaceInfo, Error> read_face(std::span<const std::uint8_t> bytes) {
-  const Reader r(bytes);
+  const ByteReader r(bytes);
   if (!r.has(0, 12)) return refused("the file is too short for a table directory");
   const std::uint32_t version = r.u32(0);
   if (version == 0x74746366u) return refused("font collections are not embedded");  // 'ttcf'

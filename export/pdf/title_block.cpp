@@ -30,12 +30,6 @@ constexpr float RESERVED_WIDTH = 78.0f;
 // The largest of the widths, ignoring widths that are not a number.
 float widest(float so_far, float width) { return std::fmax(so_far, width); }
 
-Rgb rgb_of(const paint::theme::Theme& theme, Role role) {
-  const std::uint32_t packed = theme.resolve(role);
-  return Rgb::of_bytes(static_cast<std::uint8_t>(packed & 0xffu), static_cast<std::uint8_t>((packed >> 8) & 0xffu),
-                       static_cast<std::uint8_t>((packed >> 16) & 0xffu));
-}
-
 // The byte after the code point that starts at `at` (malformed input still
 // advances, one byte at a time).
 std::size_t next_code_point(std::string_view text, std::size_t at) {
@@ -95,6 +89,12 @@ void stroke_frame(PdfSurface& surface, const paint::theme::Theme& theme, const g
 }
 
 }  // namespace
+
+Rgb rgb_of(const paint::theme::Theme& theme, paint::theme::Role role) {
+  const std::uint32_t packed = theme.resolve(role);
+  return Rgb::of_bytes(static_cast<std::uint8_t>(packed & 0xffu), static_cast<std::uint8_t>((packed >> 8) & 0xffu),
+                       static_cast<std::uint8_t>((packed >> 16) & 0xffu));
+}
 
 paint::text::LayoutSize Measuring::size(std::string_view text) const { return layout.size(text, font, UNWRAPPED); }
 

@@ -28,6 +28,9 @@
 
 namespace tavrendol::export_::pdf {
 
+// The theme's colour for a role, as the PDF writer takes it.
+Rgb rgb_of(const paint::theme::Theme& theme, paint::theme::Role role);
+
 // Measures unwrapped texts in one font through a text layout.
 struct Measuring {
   paint::text::TextLayout& layout;

@@ -21,7 +21,7 @@
 #include "text/shaper.hpp"
 
 namespace tavrendol::export_::pdf {
-namespace {
+namespace pdf_export_cases {
 
 using doc::block_model::Block;
 using doc::document::Content;

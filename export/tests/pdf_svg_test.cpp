@@ -20,7 +20,7 @@
 #include "export/tests/pdf_test_support.hpp"
 
 namespace tavrendol::export_::pdf {
-namespace {
+namespace pdf_svg_cases {
 
 std::string svg(const std::string& body, const std::string& root = R"(width="100" height="100")") {
   return R"(<svg xmlns="http://www.w3.org/2000/svg" )" + root + ">" + body + "</svg>";

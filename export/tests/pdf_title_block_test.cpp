@@ -18,7 +18,7 @@
 #include "paint/theme.hpp"
 
 namespace tavrendol::export_::pdf {
-namespace {
+namespace pdf_title_block_cases {
 
 using editor::title_block::Cell;
 using editor::title_block::TitleBlock;

@@ -17,7 +17,7 @@
 #include "paint/font.hpp"
 
 namespace tavrendol::export_::pdf {
-namespace {
+namespace pdf_writer_cases {
 
 using paint::font::FaceIndex;
 using testing::TempFile;

@@ -14,7 +14,7 @@
 #include "text/shaper.hpp"
 
 namespace tavrendol::export_::svg {
-namespace {
+namespace svg_glyphs_cases {
 
 using geom::Pos2;
 using geom::Rect;

@@ -15,7 +15,7 @@
 #include "text/shaper.hpp"
 
 namespace tavrendol::export_::svg {
-namespace {
+namespace svg_level_cases {
 
 using doc::block_model::Block;
 using doc::block_model::Text;

@@ -10,7 +10,7 @@
 #include "export/svg/number.hpp"
 
 namespace tavrendol::export_::svg {
-namespace {
+namespace svg_number_cases {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
 

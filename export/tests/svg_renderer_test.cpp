@@ -12,7 +12,7 @@
 #include "export/tests/svg_fakes.hpp"
 
 namespace tavrendol::export_::svg {
-namespace {
+namespace svg_renderer_cases {
 
 using geom::Pos2;
 using geom::Rect;

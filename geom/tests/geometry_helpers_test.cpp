@@ -12,7 +12,7 @@
 #include "geom/remap.hpp"
 
 namespace tavrendol::geom {
-namespace {
+namespace geometry_helpers_cases {
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();

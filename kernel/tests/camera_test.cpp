@@ -7,7 +7,7 @@
 #include "kernel/camera.hpp"
 
 namespace tavrendol::kernel::camera {
-namespace {
+namespace camera_cases {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();

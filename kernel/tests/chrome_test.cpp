@@ -19,7 +19,7 @@
 #include "store/storage/ready_now.hpp"
 
 namespace tavrendol::kernel::chrome {
-namespace {
+namespace chrome_cases {
 
 using doc::document::DocIndex;
 using doc::id::BlockId;

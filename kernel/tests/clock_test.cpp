@@ -6,7 +6,7 @@
 #include "kernel/clock.hpp"
 
 namespace tavrendol::kernel::clock {
-namespace {
+namespace clock_cases {
 
 TEST(Clock, TickDurationsSaturateInsteadOfWrapping) {
   constexpr std::uint64_t U64_MAX = std::numeric_limits<std::uint64_t>::max();

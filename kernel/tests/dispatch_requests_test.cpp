@@ -10,7 +10,7 @@
 #include "tools/select/resize_block.hpp"
 
 namespace tavrendol::kernel {
-namespace {
+namespace dispatch_requests_cases {
 
 using namespace testing;
 using doc::id::BlockId;

@@ -11,7 +11,7 @@
 #include "kernel/tests/doc_fixture.hpp"
 
 namespace tavrendol::kernel {
-namespace {
+namespace events_cases {
 
 using namespace std::chrono_literals;
 using paint::interaction::PointerKind;

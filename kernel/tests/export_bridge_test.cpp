@@ -14,7 +14,7 @@
 #include "kernel/tests/grid_session.hpp"
 
 namespace tavrendol::kernel {
-namespace {
+namespace export_bridge_cases {
 
 using namespace testing;
 using base::log::CaptureSink;

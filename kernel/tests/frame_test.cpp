@@ -18,7 +18,7 @@
 #include "tools/create/text_edit.hpp"
 
 namespace tavrendol::kernel {
-namespace {
+namespace frame_cases {
 
 using namespace std::chrono_literals;
 using driving::batch;

@@ -16,7 +16,7 @@
 #include "tools/select/resize_block.hpp"
 
 namespace tavrendol::kernel {
-namespace {
+namespace history_walk_cases {
 
 using namespace std::chrono_literals;
 using namespace testing;

@@ -8,7 +8,7 @@
 #include "kernel/tests/doc_fixture.hpp"
 
 namespace tavrendol::kernel::chrome {
-namespace {
+namespace overlay_cases {
 
 using doc::id::PinId;
 using paint::theme::Role;

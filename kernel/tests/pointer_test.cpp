@@ -8,7 +8,7 @@
 #include "kernel/pointer.hpp"
 
 namespace tavrendol::kernel::pointer {
-namespace {
+namespace pointer_cases {
 
 using namespace std::chrono_literals;
 using geom::Pos2;

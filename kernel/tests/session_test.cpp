@@ -12,7 +12,7 @@
 #include "store/storage/ready_now.hpp"
 
 namespace tavrendol::kernel::session {
-namespace {
+namespace session_cases {
 
 using namespace std::chrono_literals;
 using base::log::CaptureSink;

@@ -15,7 +15,7 @@
 #include "tools/select/resize_block.hpp"
 
 namespace tavrendol::kernel {
-namespace {
+namespace shell_acts_cases {
 
 using namespace testing;
 using base::log::CaptureSink;

@@ -6,7 +6,7 @@
 #include "kernel/shell_text.hpp"
 
 namespace tavrendol::kernel {
-namespace {
+namespace shell_text_cases {
 
 TEST(Repaired, ReplacesEachIllFormedSequenceOnce) {
   const std::string r = "\xEF\xBF\xBD";

@@ -7,7 +7,7 @@
 #include "paint/vantage.hpp"
 
 namespace tavrendol::paint::easing {
-namespace {
+namespace easing_cases {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -99,7 +99,7 @@ TEST(Easing, KeysAnimateIndependently) {
 }  // namespace tavrendol::paint::easing
 
 namespace tavrendol::paint::vantage {
-namespace {
+namespace easing_cases {
 
 TEST(Vantage, ZoomStaysWithinAQuarterAndFour) {
   constexpr float NaN = std::numeric_limits<float>::quiet_NaN();

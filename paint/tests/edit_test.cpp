@@ -5,7 +5,7 @@
 #include "paint/edit.hpp"
 
 namespace tavrendol::paint::edit {
-namespace {
+namespace edit_cases {
 
 using geom::Rect;
 

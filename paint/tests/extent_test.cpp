@@ -7,7 +7,7 @@
 #include "paint/tests/fake_layout.hpp"
 
 namespace tavrendol::paint::extent {
-namespace {
+namespace extent_cases {
 
 using geom::Pos2;
 using geom::Rect;

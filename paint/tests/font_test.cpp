@@ -5,7 +5,7 @@
 #include "paint/font.hpp"
 
 namespace tavrendol::paint::font {
-namespace {
+namespace font_cases {
 
 TEST(Font, FacesAreWholeFontFiles) {
   for (auto face : {ROBOTO, FORUM, IOSEVKA, EXCALIFONT}) {

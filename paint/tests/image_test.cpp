@@ -13,7 +13,7 @@
 #include "paint/image.hpp"
 
 namespace tavrendol::paint::image {
-namespace {
+namespace image_cases {
 
 using doc::block_model::Asset;
 

@@ -8,7 +8,7 @@
 #include "paint/theme.hpp"
 
 namespace tavrendol::paint::palette {
-namespace {
+namespace palette_cases {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -90,7 +90,7 @@ TEST(Palette, TonedCopyIsExactWithoutTheFlag) {
 }  // namespace tavrendol::paint::palette
 
 namespace tavrendol::paint::scheme {
-namespace {
+namespace palette_cases {
 
 using palette::Base;
 using palette::Rgba8;

@@ -10,7 +10,7 @@
 #include "paint/theme.hpp"
 
 namespace tavrendol::paint::record {
-namespace {
+namespace record_cases {
 
 using geom::Pos2;
 using geom::Rect;
@@ -363,7 +363,7 @@ TEST(Recording, TheEarlierRepaintRequestWinsAndTheHintTravelsOut) {
 }  // namespace tavrendol::paint::record
 
 namespace tavrendol::paint::canvas {
-namespace {
+namespace record_cases {
 
 using shape_id::ShapeId;
 using shape_id::ShapeKind;

@@ -5,7 +5,7 @@
 #include "paint/theme_texts.hpp"
 
 namespace tavrendol::paint::theme {
-namespace {
+namespace theme_cases {
 
 using palette::Base;
 

@@ -8,7 +8,7 @@
 #include "router/block.hpp"
 
 namespace tavrendol::router {
-namespace {
+namespace block_cases {
 
 constexpr Block BOX{0, 0, 10, 10};
 constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();

@@ -10,7 +10,7 @@
 #include "router/router.hpp"
 
 namespace tavrendol::router {
-namespace {
+namespace lattice_cases {
 
 constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();

@@ -9,7 +9,7 @@
 #include "router/router.hpp"
 
 namespace tavrendol::router {
-namespace {
+namespace leg_search_cases {
 
 using std::nullopt;
 using Points = std::vector<Point>;

@@ -13,7 +13,7 @@
 #include "store/tests/support.hpp"
 
 namespace tavrendol::store::assets {
-namespace {
+namespace assets_cases {
 
 using container::Artwork;
 using container::Container;

@@ -13,7 +13,7 @@
 #include "store/tests/support.hpp"
 
 namespace tavrendol::store::container {
-namespace {
+namespace container_cases {
 
 using storage::Any;
 using storage::Bytes;

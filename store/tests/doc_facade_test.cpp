@@ -17,7 +17,7 @@
 #include "store/tests/handle_support.hpp"
 
 namespace tavrendol::store::facade {
-namespace {
+namespace doc_facade_cases {
 
 using doc::EntityRef;
 using doc::block_model::Asset;

@@ -8,7 +8,7 @@
 #include "store/revs/gzip.hpp"
 
 namespace tavrendol::store::revs {
-namespace {
+namespace gzip_cases {
 
 using storage::Bytes;
 using storage::ErrorKind;

@@ -14,7 +14,7 @@
 #include "store/tags/tags.hpp"
 
 namespace tavrendol::store::history {
-namespace {
+namespace history_cases {
 
 using manifest::row_kind::Edit;
 using manifest::row_kind::Redo;

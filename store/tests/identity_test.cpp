@@ -8,7 +8,7 @@
 #include "store/record/identity.hpp"
 
 namespace tavrendol::store::record {
-namespace {
+namespace identity_cases {
 
 // Sets (or unsets) USER and USERNAME for one case and puts back what the
 // process had.

@@ -12,7 +12,7 @@
 #include "store/tests/support.hpp"
 
 namespace tavrendol::store::lock {
-namespace {
+namespace lock_cases {
 
 using storage::Claim;
 using storage::Entry;

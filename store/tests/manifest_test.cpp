@@ -10,7 +10,7 @@
 #include "store/record/digest.hpp"
 
 namespace tavrendol::store::manifest {
-namespace {
+namespace manifest_cases {
 
 using doc::id::BlockId;
 using record::Digest;

@@ -10,7 +10,7 @@
 #include "store/tests/support.hpp"
 
 namespace tavrendol::store::storage {
-namespace {
+namespace memory_cases {
 
 using testing::bytes_of;
 using testing::drive;

@@ -21,7 +21,7 @@
 #include "store/tests/support.hpp"
 
 namespace tavrendol::store::revs {
-namespace {
+namespace revision_file_cases {
 
 using doc::block_model::Asset;
 using doc::block_model::Block;

@@ -13,7 +13,7 @@
 #include "store/tests/support.hpp"
 
 namespace tavrendol::store::revs {
-namespace {
+namespace revs_backing_cases {
 
 using storage::Bytes;
 using storage::Entry;

@@ -19,7 +19,7 @@
 #include "store/tests/handle_support.hpp"
 
 namespace tavrendol::store::handle {
-namespace {
+namespace seed_grid_cases {
 
 using doc::EntityRef;
 using doc::commit::Commit;

@@ -7,7 +7,7 @@
 #include "store/stamp/stamp.hpp"
 
 namespace tavrendol::store::stamp {
-namespace {
+namespace stamp_cases {
 
 TEST(Provenance, LineNamesTheRevAndTheDiagram) {
   EXPECT_EQ((Provenance{"scale.tvd", "ann", {}, 12}.line()), "Rev 12 of scale.tvd");

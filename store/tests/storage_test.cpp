@@ -10,7 +10,7 @@
 #include "store/tests/support.hpp"
 
 namespace tavrendol::store::storage {
-namespace {
+namespace storage_cases {
 
 TEST(Name, TrimsAndKeepsOnlySinglePathComponents) {
   struct Case {

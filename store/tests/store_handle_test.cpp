@@ -18,7 +18,7 @@
 #include "store/tests/handle_support.hpp"
 
 namespace tavrendol::store::handle {
-namespace {
+namespace store_handle_cases {
 
 using doc::EntityRef;
 using doc::commit::Commit;

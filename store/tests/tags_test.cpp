@@ -6,7 +6,7 @@
 #include "store/tags/tags.hpp"
 
 namespace tavrendol::store::tags {
-namespace {
+namespace tags_cases {
 
 using List = std::vector<std::string>;
 

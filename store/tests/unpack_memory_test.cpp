@@ -18,7 +18,7 @@
 
 #include "store/revs/gzip.hpp"
 
-namespace {
+namespace allocation_count {
 
 std::atomic<bool> measuring{false};
 std::atomic<std::int64_t> live{0};
@@ -43,7 +43,7 @@ void counted(void* p, bool allocated) {
 // expression and warns of a mismatch that is not there. Every plain form is
 // replaced, so that no allocation bypasses the count or is freed by another
 // allocator than the one that made it.
-namespace {
+namespace allocation_count {
 void* counted_new(std::size_t size) noexcept {
   void* p = std::malloc(size == 0 ? 1 : size);
   counted(p, true);
@@ -55,24 +55,30 @@ void counted_delete(void* p) noexcept {
 }
 }  // namespace
 [[gnu::noinline]] void* operator new(std::size_t size) {
-  if (void* p = counted_new(size)) return p;
+  if (void* p = allocation_count::counted_new(size)) return p;
   throw std::bad_alloc();
 }
 [[gnu::noinline]] void* operator new[](std::size_t size) {
-  if (void* p = counted_new(size)) return p;
+  if (void* p = allocation_count::counted_new(size)) return p;
   throw std::bad_alloc();
 }
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_new(size); }
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { counted_delete(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { counted_delete(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_delete(p); }
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocation_count::counted_new(size);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocation_count::counted_new(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { allocation_count::counted_delete(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { allocation_count::counted_delete(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { allocation_count::counted_delete(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { allocation_count::counted_delete(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { allocation_count::counted_delete(p); }
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  allocation_count::counted_delete(p);
+}
 
 namespace tavrendol::store::revs {
-namespace {
+namespace unpack_memory_cases {
 
 using storage::Bytes;
 
@@ -85,17 +91,17 @@ struct Outcome {
 };
 
 Outcome measure(const Bytes& gz, std::size_t limit) {
-  live = 0;
-  peak = 0;
-  measuring = true;
+  allocation_count::live = 0;
+  allocation_count::peak = 0;
+  allocation_count::measuring = true;
   Outcome o;
   {
     auto out = unpack(gz, limit);
     o.message = out ? "ok" : out.error().message();
     o.length = out ? out->size() : 0;
-    o.peak = static_cast<std::size_t>(peak.load());
+    o.peak = static_cast<std::size_t>(allocation_count::peak.load());
   }
-  measuring = false;
+  allocation_count::measuring = false;
   return o;
 }
 

@@ -13,7 +13,7 @@
 #include "store/worked/worked.hpp"
 
 namespace tavrendol::store::worked {
-namespace {
+namespace worked_cases {
 
 using namespace doc::testing;
 using doc::EntityRef;

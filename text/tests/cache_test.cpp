@@ -10,7 +10,7 @@
 #include "text/cache.hpp"
 
 namespace tavrendol::text::cache {
-namespace {
+namespace cache_cases {
 
 using paint::font::Font;
 using paint::text::Layout;

@@ -11,7 +11,7 @@
 #include "text/cmap.hpp"
 
 namespace tavrendol::text::cmap {
-namespace {
+namespace cmap_cases {
 
 using Bytes = std::vector<std::uint8_t>;
 

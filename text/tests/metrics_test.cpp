@@ -3,7 +3,7 @@
 #include "text/metrics.hpp"
 
 namespace tavrendol::text::metrics {
-namespace {
+namespace metrics_cases {
 
 using paint::font::FaceIndex;
 

@@ -11,7 +11,7 @@
 #include "text/shaper.hpp"
 
 namespace tavrendol::text::outline {
-namespace {
+namespace outline_cases {
 
 using paint::font::FaceIndex;
 

@@ -6,7 +6,7 @@
 #include "text/place.hpp"
 
 namespace tavrendol::text::shaper {
-namespace {
+namespace place_cases {
 
 using paint::font::Font;
 using paint::text::Glyph;

@@ -8,7 +8,7 @@
 #include "text/rows.hpp"
 
 namespace tavrendol::text::rows {
-namespace {
+namespace rows_cases {
 
 using paint::font::Font;
 using paint::text::Glyph;

@@ -10,7 +10,7 @@
 #include "text/shaper.hpp"
 
 namespace tavrendol::text::shaper {
-namespace {
+namespace shaper_cases {
 
 using paint::font::FaceIndex;
 using paint::font::Font;

@@ -29,7 +29,6 @@ namespace {
 
 namespace ink = editor::render::ink;
 
-bool read_only(const Drawing& drawing) noexcept { return drawing.gesture().read_only; }
 
 bool contains(std::span<const ShapeId> shapes, ShapeId shape) {
   return std::find(shapes.begin(), shapes.end(), shape) != shapes.end();
@@ -65,7 +64,7 @@ std::optional<Transition> selected_frame(MultiSelect& tool, Selected& state, con
   switch (in.kind) {
     case PointerKind::DragStart: {
       if (in.extend) return Tool{MultiSelect::marquee(state.shapes, p)};
-      if (read_only(drawing)) return select_tool::drag_to_move(drawing, frame.style, std::nullopt, p);
+      if (drawing.gesture().read_only) return select_tool::drag_to_move(drawing, frame.style, std::nullopt, p);
       const std::optional<ShapeId> under = editor::widget::drawing::shape_at_pos(drawing, p);
       if (under && contains(state.shapes, *under)) {
         tool.phase = Moving{std::move(state.shapes), geom::Vec2{0.0f, 0.0f}};

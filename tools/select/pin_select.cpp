@@ -24,7 +24,6 @@ using editor::widget::display::PIN_FRAME_MARGIN;
 using editor::widget::display::PIN_FRAME_RADIUS;
 using editor::widget::display::PIN_FRAME_WIDTH;
 
-bool read_only(const Drawing& drawing) { return drawing.gesture().read_only; }
 
 Transition delete_pins(std::vector<PinId> pins) {
   return Transition{Action{action::Delete{Deletable{editor::shape::deletable::Pins{std::move(pins)}}}}};
@@ -75,7 +74,7 @@ std::optional<Transition> widget(SelectPin& tool, const Frame& frame) {
     case PointerKind::DragStart:
       return select_tool::drag_to_move(drawing, frame.style, std::nullopt, point);
     case PointerKind::Click: {
-      if (read_only(drawing)) return select_tool::click_in_selection(drawing, frame.style, point);
+      if (drawing.gesture().read_only) return select_tool::click_in_selection(drawing, frame.style, point);
       const auto stub = editor::widget::drawing::pin_stub_at_pos(drawing, point);
       if (stub && stub->pin == pin) {
         drawing.cycle_pin_kind(pin);
@@ -108,7 +107,7 @@ std::optional<Transition> widget(MultiPinSelect& tool, const Frame& frame) {
   const geom::Pos2 point = in.pos();
   switch (in.kind) {
     case PointerKind::DragStart: {
-      if (!read_only(drawing)) {
+      if (!drawing.gesture().read_only) {
         const auto hit = editor::widget::drawing::resolve_at_pos(drawing, frame.style, point);
         if (const auto* part = std::get_if<hit_target::PinPart>(&hit.value);
             part && std::find(tool.pins.begin(), tool.pins.end(), part->pin) != tool.pins.end())

@@ -201,7 +201,6 @@ geom::Vec2 Resize::final_delta(const Drawing& drawing) const {
 
 namespace {
 
-bool read_only(const Drawing& drawing) { return drawing.gesture().read_only; }
 
 std::vector<new_pin::SlotMarker> markers_of(const Drawing& drawing, ShapeId shape) {
   if (shape.kind != ShapeKind::Block) return {};
@@ -263,7 +262,7 @@ std::optional<Transition> selected_frame(ResizeBlock& tool, ShapeId shape, const
     }
     case PointerKind::DragStart: {
       if (in.extend) return Transition{Tool{MultiSelect::marquee({shape}, point)}};
-      if (!read_only(drawing)) {
+      if (!drawing.gesture().read_only) {
         if (const std::optional<ShapeRef> ref = drawing.shape(shape)) {
           if (const std::optional<std::uint8_t> corner = resize_mode_at(*ref, point)) {
             const Size least = min_resize_size(drawing, shape.kind, shape.id, *ref);
@@ -348,24 +347,22 @@ std::optional<Transition> resizing_frame(ResizeBlock& tool, const Resizing& r, c
 
 }  // namespace resize_block
 
-using namespace resize_block;
-
 std::optional<Transition> widget(ResizeBlock& tool, const Frame& frame) {
-  if (const auto* s = std::get_if<Selected>(&tool.state)) return selected_frame(tool, s->shape, frame);
-  if (const auto* r = std::get_if<Resizing>(&tool.state)) {
-    const Resizing resizing = *r;  // the frame may replace the state
-    return resizing_frame(tool, resizing, frame);
+  if (const auto* s = std::get_if<resize_block::Selected>(&tool.state)) return resize_block::selected_frame(tool, s->shape, frame);
+  if (const auto* r = std::get_if<resize_block::Resizing>(&tool.state)) {
+    const resize_block::Resizing resizing = *r;  // the frame may replace the state
+    return resize_block::resizing_frame(tool, resizing, frame);
   }
   editor::widget::display::render(frame.drawing, frame.style);
   if (frame.interaction.kind == PointerKind::Click) {
     if (const std::optional<ShapeId> shape = editor::widget::drawing::shape_at_pos(frame.drawing, frame.interaction.pos()))
-      tool.state = Selected{*shape};
+      tool.state = resize_block::Selected{*shape};
   }
   return std::nullopt;
 }
 
 void preview(ResizeBlock& tool, const Frame& frame) {
-  auto* r = std::get_if<Resizing>(&tool.state);
+  auto* r = std::get_if<resize_block::Resizing>(&tool.state);
   if (r == nullptr) return;
   Drawing& drawing = frame.drawing;
   const std::optional<editor::shape::ShapeRef> ref = drawing.shape(r->shape);
@@ -373,10 +370,10 @@ void preview(ResizeBlock& tool, const Frame& frame) {
   const geom::Rect rect = ref->gui_rect();
   const Interaction& in = frame.interaction;
   if (in.kind == PointerKind::Drag) {
-    r->delta = step_of(*r, rect, {r->delta.x + in.dx, r->delta.y + in.dy}).final_delta(drawing);
+    r->delta = resize_block::step_of(*r, rect, {r->delta.x + in.dx, r->delta.y + in.dy}).final_delta(drawing);
   }
   // The preview shows every kind on the grid, pictures too.
-  const editor::widget::routing::ResizeEntry entry{r->shape, placed(r->shape.kind, resized_rect(rect, r->corner, r->delta), r->corner)};
+  const editor::widget::routing::ResizeEntry entry{r->shape, resize_block::placed(r->shape.kind, editor::shape::block::resized_rect(rect, r->corner, r->delta), r->corner)};
   editor::widget::routing::preview_resize(drawing, std::span(&entry, 1));
 }
 

@@ -38,7 +38,6 @@ bool shown_as_port(const Drawing& drawing, PinId pin) {
   return shape && shape->kind == ShapeKind::Port;
 }
 
-bool read_only(const Drawing& drawing) noexcept { return drawing.gesture().read_only; }
 
 template <class T>
 std::optional<Tool> as_tool(std::optional<T> state) {
@@ -128,7 +127,7 @@ Transition click_in_selection(const Drawing& drawing, const Style& style, geom::
 std::optional<Transition> drag_to_move(const Drawing& drawing, const Style& style,
                                        std::optional<doc::id::BlockId> selected_icon, geom::Pos2 point) {
   // Nothing moves on a read-only drawing; a band still selects.
-  if (read_only(drawing)) return Tool{select::MultiSelect::marquee({}, point)};
+  if (drawing.gesture().read_only) return Tool{select::MultiSelect::marquee({}, point)};
   const HitTarget target = resolve_at_pos(drawing, style, point);
   return std::visit(
       [&](const auto& t) -> std::optional<Transition> {
@@ -163,7 +162,7 @@ std::optional<Transition> drag_to_move(const Drawing& drawing, const Style& styl
 }
 
 std::optional<Tool> editor_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 point) {
-  if (read_only(drawing)) return std::nullopt;
+  if (drawing.gesture().read_only) return std::nullopt;
   const HitTarget target = resolve_at_pos(drawing, style, point);
   return std::visit(
       [&](const auto& t) -> std::optional<Tool> {

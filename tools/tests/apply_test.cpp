@@ -12,7 +12,7 @@
 #include "tools/tests/tool_fixture.hpp"
 
 namespace tavrendol::tools::commands {
-namespace {
+namespace apply_cases {
 
 using namespace tools::testing;
 namespace a = action;

@@ -15,7 +15,7 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace block_edit_cases {
 
 using namespace tools::testing;
 using block_edit::EditTarget;

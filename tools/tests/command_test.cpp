@@ -10,7 +10,7 @@
 #include "tools/tests/tool_fixture.hpp"
 
 namespace tavrendol::tools::commands {
-namespace {
+namespace command_cases {
 
 using namespace tools::testing;
 

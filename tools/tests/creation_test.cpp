@@ -17,7 +17,7 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace creation_cases {
 
 using namespace tools::testing;
 using create::NewArea;

@@ -19,7 +19,7 @@
 #include "tools/tests/route_fixture.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace edit_route_cases {
 
 using namespace tools::testing;
 using doc::geometry::Waypoint;

@@ -15,7 +15,7 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace frame_cases {
 
 using namespace tools::testing;
 namespace log = base::log;

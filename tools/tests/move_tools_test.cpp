@@ -27,7 +27,7 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace move_tools_cases {
 
 using namespace tools::testing;
 using doc::geometry::FracVal;

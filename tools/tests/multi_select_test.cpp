@@ -20,7 +20,7 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace multi_select_cases {
 
 using namespace select_testing;
 using select::MultiSelect;

@@ -19,7 +19,7 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace new_pin_cases {
 
 using namespace tools::testing;
 using doc::id::PinId;

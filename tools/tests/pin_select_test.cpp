@@ -17,7 +17,7 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace pin_select_cases {
 
 using namespace tools::testing;
 using doc::id::PinId;

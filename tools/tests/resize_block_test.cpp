@@ -23,7 +23,7 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace resize_block_cases {
 
 using namespace tools::testing;
 using select::ResizeBlock;

@@ -15,7 +15,7 @@
 #include "tools/tests/route_fixture.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace route_labels_cases {
 
 using namespace tools::testing;
 using route::AddRouteLabel;

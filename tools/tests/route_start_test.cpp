@@ -16,7 +16,7 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace route_start_cases {
 
 using namespace tools::testing;
 using doc::id::PinId;

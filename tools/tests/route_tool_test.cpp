@@ -20,7 +20,7 @@
 #include "tools/tests/route_fixture.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace route_tool_cases {
 
 using namespace tools::testing;
 using doc::geometry::Waypoint;

@@ -24,7 +24,7 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace select_tool_cases {
 
 using namespace select_testing;
 using editor::widget::drawing::debug_string;

@@ -9,7 +9,7 @@
 #include "tools/tests/tool_fixture.hpp"
 
 namespace tavrendol::tools::selection_bounds {
-namespace {
+namespace selection_bounds_cases {
 
 using namespace tools::testing;
 using editor::shape::deletable::Pins;

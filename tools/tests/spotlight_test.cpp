@@ -15,7 +15,7 @@
 #include "tools/spotlight.hpp"
 
 namespace tavrendol::tools::spotlight {
-namespace {
+namespace spotlight_cases {
 
 using namespace std::chrono_literals;
 using namespace doc::testing;

@@ -21,7 +21,7 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace text_edit_cases {
 
 using namespace tools::testing;
 using create::EditTextBox;

@@ -9,7 +9,7 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools::history {
-namespace {
+namespace tool_for_cases {
 
 using namespace editor::edit_testing;
 using editor::shape::Deletable;

@@ -9,7 +9,7 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
-namespace {
+namespace transition_cases {
 
 using doc::id::BlockId;
 using doc::id::PinId;

@@ -10,7 +10,7 @@
 #include "tools/history/undo_stack.hpp"
 
 namespace tavrendol::tools::history {
-namespace {
+namespace undo_stack_cases {
 
 using namespace std::chrono_literals;
 using doc::rev::Rev;
