@@ -139,12 +139,12 @@ void view_rev(Session& s, Rev rev) {
   const std::optional<store::worked::Worked> worked = s.doc.worked_at(rev);
   std::optional<Document> document = document_at(s, rev);
   if (rev.value < 1 || !document) return;
+  // A revision is shown only with the one it was made from, whether or not
+  // it recorded what it worked on.
+  const std::optional<Document> earlier = document_at(s, Rev{rev.value - 1});
+  if (!earlier) return;
   std::optional<WorkedRegion> region;
-  if (worked) {
-    const std::optional<Document> earlier = document_at(s, Rev{rev.value - 1});
-    if (!earlier) return;
-    region = tools::spotlight::worked(*earlier, *document, presenting(s.presentation, *earlier), *worked).lit;
-  }
+  if (worked) region = tools::spotlight::worked(*earlier, *document, presenting(s.presentation, *earlier), *worked).lit;
 
   s.viewed = session::Viewed{std::move(*document), rev};
   settle_on_viewed(s);

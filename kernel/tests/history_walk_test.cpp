@@ -11,6 +11,7 @@
 #include "kernel/frame.hpp"
 #include "kernel/history_walk.hpp"
 #include "kernel/tests/grid_session.hpp"
+#include "store/revs/entry.hpp"
 #include "store/storage/ready_now.hpp"
 #include "tools/select/multi_select.hpp"
 #include "tools/select/resize_block.hpp"
@@ -314,6 +315,42 @@ TEST(ViewRev, NothingHappensForRevisionZeroTheOneOnViewOrOnePastTheHead) {
   s.camera.current.pan = {7.0f, 7.0f};
   view_rev(s, Rev{2});
   EXPECT_EQ(s.camera.current.pan, (geom::Vec2{7.0f, 7.0f}));
+}
+
+TEST(ViewRev, ARevisionIsShownOnlyWhenTheOneBeforeItCanBeRead) {
+  // Revisions 1 and 2 have rows; the container refused the row of revision
+  // 3 after its file was written, so 3 can be read but recorded nothing of
+  // what it worked on. Revision 1 is on view before each case.
+  struct Case {
+    const char* name;
+    Rev target;
+    bool earlier_lost;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"a change record, the revision before it lost", Rev{2}, true, false},
+      {"no change record, the revision before it lost", Rev{3}, true, false},
+      {"no change record, the revision before it at hand", Rev{3}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memory m = Memory::make("a.tvd");
+    Session s = on_canvas(Session::opening(
+        parted(m, {small_grid().commit(), commit("Add", {created<BlockOp>(901, titled(0, "kept"))})}), ann()));
+    ASSERT_EQ(s.head().rev(), Rev{3});
+    ASSERT_TRUE(s.doc.worked_at(Rev{2}).has_value());
+    ASSERT_FALSE(s.doc.worked_at(Rev{3}).has_value());
+    view_rev(s, Rev{1});
+    ASSERT_TRUE(s.viewed.has_value());
+
+    if (c.earlier_lost) {
+      ASSERT_TRUE(
+          store::storage::ready_now(m.remove(store::revs::entry(c.target.value - 1))).has_value());
+    }
+    view_rev(s, c.target);
+    ASSERT_TRUE(s.viewed.has_value());
+    EXPECT_EQ(s.viewed->rev, c.shown ? c.target : Rev{1});
+  }
 }
 
 TEST(ViewRev, APathTheRevisionLacksGivesWayToItsOpeningPathAndAFit) {
