@@ -104,11 +104,6 @@ Drawing Drawing::make_indexed(const Document& doc, const DocIndex& index, std::s
   return Drawing(doc, index, scope_path, &spatial, presentation, gesture);
 }
 
-Drawing Drawing::of_records(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                            Presentation& presentation, Gesture& gesture) {
-  return Drawing(doc, index, scope_path, nullptr, presentation, gesture);
-}
-
 // --- scope and accents ------------------------------------------------------------
 
 std::optional<BlockId> Drawing::current_scope() const noexcept {

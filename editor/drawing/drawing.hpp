@@ -131,12 +131,6 @@ class Drawing {
   // With the scope's spatial index, built for this scope and document.
   static Drawing make_indexed(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
                               const spatial::SpatialIndex& spatial, Presentation& presentation, Gesture& gesture);
-  // For questions about the records alone: which shapes, pins and routes the
-  // scope holds and where its shapes stand. The presentation is left as it
-  // is (a document just restored is presented by the next frame), so such a
-  // drawing is never asked about courses, crossings or accents.
-  static Drawing of_records(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                            Presentation& presentation, Gesture& gesture);
 
   Drawing(const Drawing&) = delete;
   Drawing& operator=(const Drawing&) = delete;

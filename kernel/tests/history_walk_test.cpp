@@ -101,9 +101,9 @@ TEST(StepHistory, ASecondStepBeforeTheFrameRingsWhereTheWiresRanBeforeIt) {
   { session::Drawing presented = s.drawing(); }  // b2's wires run far right
 
   // Undos before a frame presents (the first brings its ring into view,
-  // which makes a camera step of its own): the step back to revision 1
-  // finds the presentation still showing the wires far right, where they
-  // no longer run.
+  // which makes a camera step of its own): each step presents where it
+  // lands, so the step back to revision 1 rings where b2's wires ran in
+  // revision 2, not far right.
   for (int i = 0; i < 4 && s.doc.trail().top != Rev{1}; ++i) {
     step_history(s, false);
     s.record_history(s.state(), 6s);
@@ -559,16 +559,11 @@ TEST(HistoryInTheFrame, AnEffectComesBeforeTheRenameAnUndoOwes) {
   EXPECT_EQ(view.effects[1], (tools::Effect{tools::effect::RenameDocument{"a.tvd"}}));
 }
 
-// Every route of the opened scope with its course as the presentation holds
-// it now (nothing brings the presentation up to date first).
-std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> courses(Session& s) {
+// Every route of the document on view with its course as the presentation
+// holds it now (nothing brings the presentation up to date first).
+std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> courses(const Session& s) {
   std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> out;
-  std::vector<doc::id::RouteId> routes;
-  {
-    session::Drawing records = s.records();
-    routes = records.scope_route_ids();
-  }
-  for (const doc::id::RouteId route : routes) {
+  for (const auto& [route, record] : s.on_view().routes()) {
     const editor::presentation::route::RouteGeometry* geometry = s.presentation.route_geometry.find(route);
     out.emplace_back(route, geometry ? geometry->points() : std::vector<geom::Pos2>{});
   }
@@ -594,14 +589,31 @@ TEST(HistoryInTheFrame, ANudgeAndTheUndoCommandRestoreTheBlock) {
   const View view = run.frame(std::move(undo));
   EXPECT_EQ(run.session.doc.trail().top, Rev{1});
   EXPECT_EQ(block_rect(run.session, 2), at_first);
-  // The step leaves presenting the restored document to the frame: the
-  // wires run where they ran before the nudge.
+  // The wires run where they ran before the nudge.
   EXPECT_EQ(courses(run.session), courses_at_first);
   EXPECT_EQ(view.repaint, std::optional(Duration{0}));
   // The landed state is an undo point; the redo is on offer.
   bool redo = false;
   for (const auto& c : view.commands.commands) redo = redo || (c.text().starts_with("Redo") && !c.disabled);
   EXPECT_TRUE(redo);
+}
+
+TEST(StepHistory, AStepPresentsTheDocumentItLandsOn) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  { session::Drawing presented = s.drawing(); }
+  const auto at_first = courses(s);
+  ASSERT_FALSE(at_first.empty());
+  const tools::history::State before = s.state();
+  move_block(s, 2, 3.0f);
+  s.record_history(before, 1s);
+  ASSERT_NE(courses(s), at_first);
+
+  // No frame runs: the undo itself leaves the presentation describing the
+  // document it restored, so a route's course is where it was at first.
+  step_history(s, false);
+  ASSERT_EQ(s.doc.trail().top, Rev{1});
+  EXPECT_EQ(courses(s), at_first);
 }
 
 }  // namespace
