@@ -348,7 +348,7 @@ bool Drawing::shape_owner_locked(ShapeId shape) const {
   }
 }
 
-bool Drawing::authoring_of(ShapeId shape) const { return gesture_->read_only || shape_owner_locked(shape); }
+bool Drawing::edit_withheld(ShapeId shape) const { return gesture_->read_only || shape_owner_locked(shape); }
 
 std::optional<BlockId> Drawing::unlocked_scope(BlockId block) const {
   const Block* b = view().document.block(block);

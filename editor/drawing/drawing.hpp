@@ -292,7 +292,7 @@ class Drawing {
   bool pin_owner_locked(PinId pin) const;
   bool shape_owner_locked(ShapeId shape) const;
   // Whether an edit of the shape would be withheld.
-  bool authoring_of(ShapeId shape) const;
+  bool edit_withheld(ShapeId shape) const;
   // The block when it exists and is not locked.
   std::optional<BlockId> unlocked_scope(BlockId block) const;
   // A port's pin's tag_hidden flag; none for other kinds or a port not found.

@@ -68,7 +68,7 @@ std::vector<SlotMarker> markers_on(const Drawing& drawing, BlockId block) {
 std::vector<SlotMarker> offered_markers(const Drawing& drawing, std::span<const BlockId> blocks) {
   std::vector<SlotMarker> out;
   for (BlockId block : blocks) {
-    if (drawing.authoring_of(ShapeId{ShapeKind::Block, block.value})) continue;
+    if (drawing.edit_withheld(ShapeId{ShapeKind::Block, block.value})) continue;
     std::vector<SlotMarker> own = markers_on(drawing, block);
     out.insert(out.end(), own.begin(), own.end());
   }
