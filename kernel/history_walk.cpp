@@ -40,9 +40,8 @@ bool changes_document(const State& current, const State& target) {
 }
 
 // The presentation when it presents `document`, else an empty one, so that
-// routes ring by their records. A step leaves presenting to the frame that
-// shows it, so a second step before that frame finds the presentation
-// behind.
+// routes ring by their records: a revision read back from the store, or one
+// passed over inside a walk of several steps, has never been presented.
 const editor::presentation::Presentation& presenting(const editor::presentation::Presentation& presentation,
                                                      const Document& document) {
   static const editor::presentation::Presentation none;
@@ -82,7 +81,7 @@ void step_history(Session& s, bool redo) {
   if (current.selection) candidates.push_back(*current.selection);
   if (landed->selection) candidates.push_back(*landed->selection);
   {
-    session::Drawing drawing = s.records();
+    session::Drawing drawing = s.drawing();
     s.tool = tools::history::tool_for(drawing, candidates);
   }
   s.cause = landed->cause;
@@ -138,12 +137,12 @@ void view_rev(Session& s, Rev rev) {
   const std::optional<store::worked::Worked> worked = s.doc.worked_at(rev);
   std::optional<Document> document = document_at(s, rev);
   if (rev.value < 1 || !document) return;
+  // A revision is shown only with the one it was made from, whether or not
+  // it recorded what it worked on.
+  const std::optional<Document> earlier = document_at(s, Rev{rev.value - 1});
+  if (!earlier) return;
   std::optional<WorkedRegion> region;
-  if (worked) {
-    const std::optional<Document> earlier = document_at(s, Rev{rev.value - 1});
-    if (!earlier) return;
-    region = tools::spotlight::worked(*earlier, *document, presenting(s.presentation, *earlier), *worked).lit;
-  }
+  if (worked) region = tools::spotlight::worked(*earlier, *document, presenting(s.presentation, *earlier), *worked).lit;
 
   s.viewed = session::Viewed{std::move(*document), rev};
   settle_on_viewed(s);
@@ -206,7 +205,7 @@ void nav_select(Session& s, doc::id::BlockId block, bool extend) {
   s.tool = tools::select_tool::extend_with_shape(ids, shape);
   std::optional<geom::Rect> rect;
   {
-    session::Drawing drawing = s.records();
+    session::Drawing drawing = s.drawing();
     if (std::optional<editor::shape::ShapeRef> found = drawing.shape(shape)) rect = found->gui_rect();
   }
   if (!rect) return;
@@ -247,7 +246,7 @@ void show_what_changed(Session& s, const WorkedRegion& region) {
 void show_landed(Session& s, std::span<const ShapeId> shapes) {
   std::optional<geom::Rect> all;
   {
-    session::Drawing drawing = s.records();
+    session::Drawing drawing = s.drawing();
     for (const ShapeId& id : shapes) {
       const std::optional<editor::shape::ShapeRef> shape = drawing.shape(id);
       if (!shape) continue;

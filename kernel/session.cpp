@@ -62,12 +62,6 @@ Drawing Session::drawing() {
   return Drawing::make(document, index, path.ids, presentation, gesture);
 }
 
-Drawing Session::records() {
-  const Document& document = on_view();
-  index.view(document);
-  return Drawing::of_records(document, index, path.ids, presentation, gesture);
-}
-
 chrome::ScopePath Session::standing() { return chrome::ScopePath::of(view(), path); }
 
 std::optional<std::string> Session::pending_name() const {

@@ -181,10 +181,6 @@ struct Session {
   // The frame's editing view of the opened scope; reads see the gesture's
   // prediction.
   Drawing drawing();
-  // The same view for questions about the records alone (which shapes, pins
-  // and routes the scope holds, where shapes stand): the presentation is not
-  // brought up to it, which a history step leaves to the frame that shows it.
-  Drawing records();
   // The opened path with its blocks' names in the document on view.
   chrome::ScopePath standing();
   // The undo point of where the session stands now.

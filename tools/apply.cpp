@@ -136,7 +136,9 @@ ScriptedApply apply_action(Action action, Drawing& drawing) {
             editor::widget::routing::reroute_block(drawing, r.block);
             return stay();
           },
-          [&](auto&) { return ScriptedApply{scripted::HandBack{std::move(action)}}; },
+          // The dispatcher's own actions go back whole: the case in hand moves
+          // into a new action, so nothing moves the variant being visited.
+          [](auto& own) { return ScriptedApply{scripted::HandBack{Action{std::move(own)}}}; },
       },
       action.value);
 }

@@ -104,11 +104,6 @@ Drawing Drawing::make_indexed(const Document& doc, const DocIndex& index, std::s
   return Drawing(doc, index, scope_path, &spatial, presentation, gesture);
 }
 
-Drawing Drawing::of_records(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                            Presentation& presentation, Gesture& gesture) {
-  return Drawing(doc, index, scope_path, nullptr, presentation, gesture);
-}
-
 // --- scope and accents ------------------------------------------------------------
 
 std::optional<BlockId> Drawing::current_scope() const noexcept {
@@ -353,7 +348,7 @@ bool Drawing::shape_owner_locked(ShapeId shape) const {
   }
 }
 
-bool Drawing::authoring_of(ShapeId shape) const { return gesture_->read_only || shape_owner_locked(shape); }
+bool Drawing::edit_withheld(ShapeId shape) const { return gesture_->read_only || shape_owner_locked(shape); }
 
 std::optional<BlockId> Drawing::unlocked_scope(BlockId block) const {
   const Block* b = view().document.block(block);

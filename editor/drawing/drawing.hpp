@@ -131,12 +131,6 @@ class Drawing {
   // With the scope's spatial index, built for this scope and document.
   static Drawing make_indexed(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
                               const spatial::SpatialIndex& spatial, Presentation& presentation, Gesture& gesture);
-  // For questions about the records alone: which shapes, pins and routes the
-  // scope holds and where its shapes stand. The presentation is left as it
-  // is (a document just restored is presented by the next frame), so such a
-  // drawing is never asked about courses, crossings or accents.
-  static Drawing of_records(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                            Presentation& presentation, Gesture& gesture);
 
   Drawing(const Drawing&) = delete;
   Drawing& operator=(const Drawing&) = delete;
@@ -298,7 +292,7 @@ class Drawing {
   bool pin_owner_locked(PinId pin) const;
   bool shape_owner_locked(ShapeId shape) const;
   // Whether an edit of the shape would be withheld.
-  bool authoring_of(ShapeId shape) const;
+  bool edit_withheld(ShapeId shape) const;
   // The block when it exists and is not locked.
   std::optional<BlockId> unlocked_scope(BlockId block) const;
   // A port's pin's tag_hidden flag; none for other kinds or a port not found.

@@ -26,8 +26,7 @@ geom::Rect PortShape::rect() const noexcept { return units::to_canvas(pin->rect)
 
 bool PortShape::faces_right() const noexcept { return port::faces_right(*pin); }
 
-geom::Pos2 PortShape::label_point() const noexcept {
-  const geom::Rect r = rect();
+geom::Pos2 PortShape::label_point_in(const geom::Rect& r) const noexcept {
   const float cx = (r.min.x + r.max.x) / 2.0f;
   const float cy = (r.min.y + r.max.y) / 2.0f;
   return {faces_right() ? cx - LABEL_SHIFT : cx + LABEL_SHIFT, cy - LABEL_SHIFT};

@@ -27,7 +27,9 @@ struct PortShape {
 
   // The centre of the two label lines: 7.5 above the rectangle's centre and
   // 7.5 away from the point, towards the port's square end.
-  geom::Pos2 label_point() const noexcept;
+  geom::Pos2 label_point() const noexcept { return label_point_in(rect()); }
+  // The same for the port shown at another rectangle.
+  geom::Pos2 label_point_in(const geom::Rect& r) const noexcept;
 
   // The port's name label: the first line of the name (or "Add name") in the
   // pin font, centred on the label point. None for another pin's id.

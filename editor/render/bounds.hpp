@@ -26,13 +26,27 @@ inline constexpr float TITLE_CHAR = 15.0f * 0.75f;
 // A block's type label: room above the body, width per character.
 inline constexpr float TYPE_HEIGHT = 12.75f;
 inline constexpr float TYPE_CHAR = 12.75f * 0.75f;
+// A pin's texts, which hit testing measures where the index only estimates:
+// the compiled-in sizes of the pin, pin subtitle and tag fonts; room across
+// per byte of a text, in ems (no character of the compiled-in faces is
+// wider than 1.07 em per byte of its UTF-8 form); and room above and below
+// its line, one em (no face's line is taller than 1.5 em).
+inline constexpr float PIN_NAME_SIZE = 13.5f;
+inline constexpr float PIN_TYPE_SIZE = 9.0f;
+inline constexpr float PIN_TAG_SIZE = 11.25f;
+inline constexpr float PIN_TEXT_EMS_PER_BYTE = 1.25f;
 
 // The box of the route's points, widened for its labels when it has any,
 // then by the margin. A geometry without points gives an inverted box.
 geom::Rect route_bounds(const widget::auto_route::Wire& wire, const presentation::route::RouteGeometry& geometry);
 
 // The shape's pixel rectangle widened for a visible title (blocks and
-// areas) and type label (blocks), then by the margin.
+// areas) and type label (blocks), then for its pins (blocks and ports: every
+// stub, name and type label and shown tag, placeholders included, on the
+// pin's own line even below a block too short for it), then by the margin,
+// which also covers the slack of hit testing's label boxes and the reach of
+// a wire's anchor. A hit test through the index therefore finds every pin
+// part that a scan of the whole scope finds.
 geom::Rect shape_bounds_at(const shape::ShapeRef& shape, const geom::Rect& rect);
 
 }  // namespace tavrendol::editor::render::bounds

@@ -79,9 +79,9 @@ void render_waypoint_handles(const Style& style, std::span<const doc::geometry::
   Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
   for (const doc::geometry::Waypoint& w : handles) {
     if (w.locked) {
-      style.renderer.circle(units::to_canvas(w.pos), UNLOCKED_DOT_RADIUS, locked, stroke);
+      style.renderer.circle(units::to_canvas(w.pos), LOCKED_HANDLE_RADIUS, locked, stroke);
     } else {
-      style.renderer.circle(units::to_canvas(w.pos), LOCKED_DOT_RADIUS, unlocked, stroke);
+      style.renderer.circle(units::to_canvas(w.pos), FREE_HANDLE_RADIUS, unlocked, stroke);
     }
   }
 }

@@ -28,10 +28,13 @@ inline constexpr float HIGHLIGHTED_WIDTH = 2.3f;
 inline constexpr float SELECTED_UNDERLAY_WIDTH = 2.8f;
 // Between the wire and its label text, px.
 inline constexpr float LABEL_GAP = 2.625f;
-// The dots of a selected route's waypoints, px. The handles of the route
-// edit tool swap the two radii.
+// The dots of a selected route's waypoints, px.
 inline constexpr float LOCKED_DOT_RADIUS = 4.5f;
 inline constexpr float UNLOCKED_DOT_RADIUS = 2.7f;
+// The route edit tool's handles, px: there the free corners are the large
+// ones, to be grabbed.
+inline constexpr float FREE_HANDLE_RADIUS = 4.5f;
+inline constexpr float LOCKED_HANDLE_RADIUS = 2.7f;
 inline constexpr float HANDLE_STROKE_WIDTH = 0.5f;
 // Half the diagonal of a label anchor's diamond, px.
 inline constexpr float ANCHOR_DIAMOND = 4.5f;

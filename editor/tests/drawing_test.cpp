@@ -333,11 +333,12 @@ TEST(DrawingLocks, PortsFollowTheScopeBlock) {
   EXPECT_FALSE(d.shape_owner_locked(block_id(5)));
   EXPECT_TRUE(d.shape_owner_locked(block_id(6)));
   EXPECT_FALSE(d.shape_owner_locked(text_id(1)));
-  EXPECT_FALSE(d.authoring_of(block_id(5)));
+  EXPECT_FALSE(d.edit_withheld(block_id(5)));
+  EXPECT_TRUE(d.edit_withheld(block_id(6)));
   EXPECT_EQ(d.shape_tag_hidden(port_id(1)), true);
   EXPECT_EQ(d.shape_tag_hidden(block_id(5)), std::nullopt);
   d.gesture().read_only = true;
-  EXPECT_TRUE(d.authoring_of(block_id(5)));
+  EXPECT_TRUE(d.edit_withheld(block_id(5)));
 }
 
 TEST(DrawingPreviews, ABlocksIconFollowsItsPreview) {

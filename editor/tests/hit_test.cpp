@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,21 +258,54 @@ TEST(ResolveAtPos, PinPartTestsOnTheirOwn) {
 }
 
 
+// The scene with pins whose parts reach far from their shapes, right of
+// everything else (canvas units):
+// - b7 [1500,1560]×[0,60] (room for slot 0 only): p11 West slot 0 named
+//   "abcdefghijklmnop" with the tag "abcdefgh"; p12 East slot 0 typed
+//   "abcdefghijkl" with the tag "abcdefghijkl"; p13 West slot 3 (line 165,
+//   below the block) named "n" with the tag "t";
+// - b8 [1750,1810]×[0,150] titled "Q": p14 East slot 4 (line 210) with the
+//   tag placeholder;
+// - ports p15 [1500,1560]×[300,330] facing right and p16 [1500,1560]×
+//   [450,480] facing left, each named "abcdefghijklmnop", typed "abcdefgh"
+//   and tagged "abcdefgh".
+Content far_reaching_pins() {
+  Content c = scene();
+  c.blocks.emplace(BlockId{7}, shared(block({100, 0}, 4, 4)));
+  c.blocks.emplace(BlockId{8}, shared(block({116, 0}, 4, 10, "Q")));
+  auto pin = [&c](std::uint32_t id, Pin p, std::string tag, std::string type = "") {
+    p.tag = std::move(tag);
+    p.type_name = std::move(type);
+    c.pins.emplace(PinId{id}, shared(std::move(p)));
+  };
+  pin(11, testing::pin_of(7, PinSide::West, 0, "abcdefghijklmnop"), "abcdefgh");
+  pin(12, testing::pin_of(7, PinSide::East, 0), "abcdefghijkl", "abcdefghijkl");
+  pin(13, testing::pin_of(7, PinSide::West, 3, "n"), "t");
+  pin(14, testing::pin_of(8, PinSide::East, 4), "");
+  Pin right = port({100, 20});
+  right.name = "abcdefghijklmnop";
+  pin(15, right, "abcdefgh", "abcdefgh");
+  Pin left = port({100, 30});
+  left.name = "abcdefghijklmnop";
+  left.flip_lr = true;
+  pin(16, left, "abcdefgh", "abcdefgh");
+  return c;
+}
+
 TEST(ResolveAtPos, TheSpatialIndexFindsWhatTheWholeScopeDoes) {
   // Every point of a fine grid over the scene resolves alike through the
-  // index and through every shape and route of the scope. Below b5 and b6
-  // the pins of slot 4 stand outside their too-short blocks and outside the
-  // blocks' indexed bounds: only a scan finds those, so that corner is left
-  // out.
-  Session s;
+  // index and through every shape and route of the scope: the far ends of
+  // long tags and labels on either side of blocks and ports, and the pins
+  // that stand below blocks too short for them, included.
+  Session s(far_reaching_pins());
   spatial::SpatialIndex index;
   std::vector<HitTarget> plain;
   std::vector<Pos2> points;
   for (float y = -45.0f; y < 1250.0f; y += 6.5f) {
-    for (float x = -45.0f; x < 1200.0f; x += 6.5f) {
-      if (x > 850.0f && y > 180.0f && y < 300.0f) continue;
-      points.push_back({x, y});
-    }
+    for (float x = -45.0f; x < 1200.0f; x += 6.5f) points.push_back({x, y});
+  }
+  for (float y = -60.0f; y < 600.0f; y += 6.5f) {
+    for (float x = 1250.0f; x < 2000.0f; x += 6.5f) points.push_back({x, y});
   }
   {
     Drawing d = s.drawing();
@@ -280,13 +314,17 @@ TEST(ResolveAtPos, TheSpatialIndexFindsWhatTheWholeScopeDoes) {
   }
   Drawing d = Drawing::make_indexed(s.head, s.index, s.path, index, s.presentation, s.gesture);
   std::size_t found = 0;
+  std::set<std::uint32_t> pins;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const HitTarget got = resolve_at_pos(d, s.style(), points[i]);
     EXPECT_EQ(got, plain[i]) << points[i].x << " " << points[i].y << ": " << debug_string(got) << " against "
                              << debug_string(plain[i]);
     found += !std::holds_alternative<ht::Nothing>(got.value);
+    if (const auto* part = std::get_if<ht::PinPart>(&plain[i].value)) pins.insert(part->pin.value);
   }
   EXPECT_GT(found, points.size() / 20);
+  // Every far-reaching pin was found somewhere, not only its shape.
+  for (std::uint32_t pin : {7u, 8u, 10u, 11u, 12u, 13u, 14u, 15u, 16u}) EXPECT_EQ(pins.count(pin), 1u) << pin;
 }
 
 // --- the hit queries -------------------------------------------------------------------

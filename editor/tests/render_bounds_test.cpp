@@ -118,18 +118,72 @@ TEST(ShapeBounds, OnlyBlocksAndAreasHaveCaptions) {
   area.title = caption("abcdefghij");
   doc::block_model::Area hidden_area;
   hidden_area.title = caption("abcdefghij", true);
-  doc::block_model::Pin pin;
-  pin.name = "abcdefghijklmnop";
   doc::block_model::Text text;
   text.text = "abcdefghijklmnop";
 
   EXPECT_EQ(shape_bounds_at(shape::ShapeRef{&area}, body), (Rect{{-56.25f, -45}, {116.25f, 135}}));
   EXPECT_EQ(shape_bounds_at(shape::ShapeRef{&hidden_area}, body), margin_only);
-  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::PortShape{.pin = &pin, .id = doc::id::PinId{4}}}, body),
-            margin_only);
   EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::TextShape{.text = &text, .size = std::nullopt}}, body),
             margin_only);
   EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::Artwork{.rect = body, .asset = nullptr}}, body), margin_only);
+}
+
+doc::block_model::Pin pin_of(doc::values::PinSide side, std::uint32_t slot, std::string name, std::string tag,
+                             bool tag_hidden = false) {
+  doc::block_model::Pin p;
+  p.slot = {side, slot};
+  p.name = std::move(name);
+  p.tag = std::move(tag);
+  p.tag_hidden = tag_hidden;
+  return p;
+}
+
+TEST(ShapeBounds, RoomForEveryPartOfEveryPin) {
+  // Texts take 1.25 em per byte: the pin font 13.5, the subtitle font 9 (so
+  // "Add type" takes 90), the tag font 11.25 (so "+tag" takes 56.25).
+  using doc::values::PinSide;
+  const Rect body{{0, 0}, {60, 90}};
+  struct Case {
+    std::string name;
+    std::vector<doc::block_model::Pin> pins;
+    Rect bounds;
+  };
+  const std::vector<Case> cases = {
+      {"no pins: the margin only", {}, {{-30, -30}, {90, 120}}},
+      {"a west pin: the tag placeholder outside, the type placeholder inside",
+       {pin_of(PinSide::West, 0, "ab", "")},
+       {{-90, -30}, {127.5f, 120}}},
+      {"a long east name reaches past the west edge; a hidden tag takes nothing",
+       {pin_of(PinSide::East, 1, "abcdefghijklmnop", "abcdefghijklmnop", true)},
+       {{-247.5f, -30}, {105, 129}}},
+      {"a pin below a block too short for it, on its own line",
+       {pin_of(PinSide::West, 4, "a", "", true)},
+       {{-45, -30}, {127.5f, 264}}},
+      {"only the first line of a name counts", {pin_of(PinSide::West, 0, "a\nabcdefghijklmnop", "", true)},
+       {{-45, -30}, {127.5f, 120}}},
+  };
+  for (const Case& c : cases) {
+    doc::block_model::Block block;
+    block.title = caption("", true);
+    block.type_label = caption("", true);
+    shape::BlockShape shape{.block = &block, .pins = {}, .has_children = false};
+    for (std::size_t i = 0; i < c.pins.size(); ++i)
+      shape.pins.push_back({doc::id::PinId{static_cast<std::uint32_t>(i + 1)}, &c.pins[i]});
+    EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape}, body), c.bounds) << c.name;
+  }
+
+  // A port's labels are centred 7.5 off its middle towards its square end;
+  // its stub and tag stand on the side it faces.
+  const Rect port_body{{0, 0}, {60, 30}};
+  doc::block_model::Pin facing_right = pin_of(PinSide::West, 0, "abcdefghijklmnop", "");
+  doc::block_model::Pin facing_left = facing_right;
+  facing_left.flip_lr = true;
+  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::PortShape{.pin = &facing_right, .id = doc::id::PinId{4}}},
+                            port_body),
+            (Rect{{-142.5f, -36}, {187.5f, 61.5f}}));
+  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::PortShape{.pin = &facing_left, .id = doc::id::PinId{4}}},
+                            port_body),
+            (Rect{{-127.5f, -36}, {202.5f, 61.5f}}));
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ using doc::id::BlockId;
 constexpr float RESERVED_ACROSS = 2.0f * PAGE_MARGIN;
 constexpr float RESERVED_DOWN = 3.0f * PAGE_MARGIN;
 
-ExportError failure(std::string text) { return ExportError{std::move(text)}; }
+constexpr std::string_view NO_EXTENT = "the rendered scope has no extent";
+
+ExportError failure(std::string_view text) { return ExportError{std::string(text)}; }
 
 paint::theme::Theme page_theme(const PdfRequest& request) {
   paint::theme::Theme theme = request.theme;
@@ -94,7 +96,13 @@ struct Pages {
     // Read in place and drawn as it is read: a large page's SVG is neither
     // copied nor held as a whole render tree.
     auto items = SvgItems::open_in_place(level.svg);
-    if (!items) return std::unexpected(failure(items.error().message()));
+    if (!items) {
+      // The reader checks the size that the writer would be handed: a scope
+      // drawn so far out that its frame rounds away to nothing has no size.
+      if (std::holds_alternative<error::NoSize>(items.error().value))
+        return std::unexpected(failure(NO_EXTENT));
+      return std::unexpected(failure(items.error().message()));
+    }
 
     const PageLayout layout = PageLayout::of(level.extent, sizes.band());
     auto started = document.start_page(layout.width, layout.height);
@@ -118,7 +126,7 @@ struct Pages {
     const float width = items->width(), height = items->height();
     if (auto drawn = draw_svg_items(surface, std::move(*items), width, height); !drawn) {
       if (std::holds_alternative<error::DegenerateSize>(drawn.error().value))
-        return std::unexpected(failure("the rendered scope has no extent"));
+        return std::unexpected(failure(NO_EXTENT));
       return std::unexpected(failure(drawn.error().message()));
     }
     surface.pop_transform();

@@ -301,6 +301,25 @@ TEST(PdfExport, TheSameRequestGivesTheSameBytesAndUnknownSchemesDrawInTheFirst) 
   EXPECT_NE(*other, *first);
 }
 
+TEST(PdfExport, ItsOwnRefusalsCarryTheirOwnWords) {
+  // A block this far out lies where 32-bit floats are 2048 apart: the block,
+  // its frame and everything it draws round onto one point, and the scope
+  // has no extent.
+  constexpr std::int32_t FAR = 1'365'333'330;
+  Exported far(content_of({{1, 0, "", {FAR, FAR}}}));
+  const auto lost = far.pdf(TitleBlock{"Far", "Ann", std::nullopt, std::nullopt, 1}, std::nullopt);
+  ASSERT_FALSE(lost.has_value());
+  EXPECT_EQ(lost.error().message(), "the rendered scope has no extent");
+
+  // A title font without bound leaves the title block's band, and so the
+  // page, without a size.
+  Exported unbounded{Content{}};
+  unbounded.theme.font_sizes.title = std::numeric_limits<float>::infinity();
+  const auto degenerate = unbounded.pdf(TitleBlock{}, std::nullopt);
+  ASSERT_FALSE(degenerate.has_value());
+  EXPECT_EQ(degenerate.error().message(), "the page size is degenerate");
+}
+
 TEST(PdfExport, AnEmptyDocumentIsOneSmallestPageWithAnEmptyTitle) {
   if (!has("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
   Exported exported{Content{}};

@@ -11,6 +11,7 @@
 #include "kernel/frame.hpp"
 #include "kernel/history_walk.hpp"
 #include "kernel/tests/grid_session.hpp"
+#include "store/revs/entry.hpp"
 #include "store/storage/ready_now.hpp"
 #include "tools/select/multi_select.hpp"
 #include "tools/select/resize_block.hpp"
@@ -100,9 +101,9 @@ TEST(StepHistory, ASecondStepBeforeTheFrameRingsWhereTheWiresRanBeforeIt) {
   { session::Drawing presented = s.drawing(); }  // b2's wires run far right
 
   // Undos before a frame presents (the first brings its ring into view,
-  // which makes a camera step of its own): the step back to revision 1
-  // finds the presentation still showing the wires far right, where they
-  // no longer run.
+  // which makes a camera step of its own): each step presents where it
+  // lands, so the step back to revision 1 rings where b2's wires ran in
+  // revision 2, not far right.
   for (int i = 0; i < 4 && s.doc.trail().top != Rev{1}; ++i) {
     step_history(s, false);
     s.record_history(s.state(), 6s);
@@ -316,6 +317,42 @@ TEST(ViewRev, NothingHappensForRevisionZeroTheOneOnViewOrOnePastTheHead) {
   EXPECT_EQ(s.camera.current.pan, (geom::Vec2{7.0f, 7.0f}));
 }
 
+TEST(ViewRev, ARevisionIsShownOnlyWhenTheOneBeforeItCanBeRead) {
+  // Revisions 1 and 2 have rows; the container refused the row of revision
+  // 3 after its file was written, so 3 can be read but recorded nothing of
+  // what it worked on. Revision 1 is on view before each case.
+  struct Case {
+    const char* name;
+    Rev target;
+    bool earlier_lost;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"a change record, the revision before it lost", Rev{2}, true, false},
+      {"no change record, the revision before it lost", Rev{3}, true, false},
+      {"no change record, the revision before it at hand", Rev{3}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memory m = Memory::make("a.tvd");
+    Session s = on_canvas(Session::opening(
+        parted(m, {small_grid().commit(), commit("Add", {created<BlockOp>(901, titled(0, "kept"))})}), ann()));
+    ASSERT_EQ(s.head().rev(), Rev{3});
+    ASSERT_TRUE(s.doc.worked_at(Rev{2}).has_value());
+    ASSERT_FALSE(s.doc.worked_at(Rev{3}).has_value());
+    view_rev(s, Rev{1});
+    ASSERT_TRUE(s.viewed.has_value());
+
+    if (c.earlier_lost) {
+      ASSERT_TRUE(
+          store::storage::ready_now(m.remove(store::revs::entry(c.target.value - 1))).has_value());
+    }
+    view_rev(s, c.target);
+    ASSERT_TRUE(s.viewed.has_value());
+    EXPECT_EQ(s.viewed->rev, c.shown ? c.target : Rev{1});
+  }
+}
+
 TEST(ViewRev, APathTheRevisionLacksGivesWayToItsOpeningPathAndAFit) {
   Memory m = Memory::make("a.tvd");
   Session s = grid_in(m);
@@ -522,16 +559,11 @@ TEST(HistoryInTheFrame, AnEffectComesBeforeTheRenameAnUndoOwes) {
   EXPECT_EQ(view.effects[1], (tools::Effect{tools::effect::RenameDocument{"a.tvd"}}));
 }
 
-// Every route of the opened scope with its course as the presentation holds
-// it now (nothing brings the presentation up to date first).
-std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> courses(Session& s) {
+// Every route of the document on view with its course as the presentation
+// holds it now (nothing brings the presentation up to date first).
+std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> courses(const Session& s) {
   std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> out;
-  std::vector<doc::id::RouteId> routes;
-  {
-    session::Drawing records = s.records();
-    routes = records.scope_route_ids();
-  }
-  for (const doc::id::RouteId route : routes) {
+  for (const auto& [route, record] : s.on_view().routes()) {
     const editor::presentation::route::RouteGeometry* geometry = s.presentation.route_geometry.find(route);
     out.emplace_back(route, geometry ? geometry->points() : std::vector<geom::Pos2>{});
   }
@@ -557,14 +589,31 @@ TEST(HistoryInTheFrame, ANudgeAndTheUndoCommandRestoreTheBlock) {
   const View view = run.frame(std::move(undo));
   EXPECT_EQ(run.session.doc.trail().top, Rev{1});
   EXPECT_EQ(block_rect(run.session, 2), at_first);
-  // The step leaves presenting the restored document to the frame: the
-  // wires run where they ran before the nudge.
+  // The wires run where they ran before the nudge.
   EXPECT_EQ(courses(run.session), courses_at_first);
   EXPECT_EQ(view.repaint, std::optional(Duration{0}));
   // The landed state is an undo point; the redo is on offer.
   bool redo = false;
   for (const auto& c : view.commands.commands) redo = redo || (c.text().starts_with("Redo") && !c.disabled);
   EXPECT_TRUE(redo);
+}
+
+TEST(StepHistory, AStepPresentsTheDocumentItLandsOn) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  { session::Drawing presented = s.drawing(); }
+  const auto at_first = courses(s);
+  ASSERT_FALSE(at_first.empty());
+  const tools::history::State before = s.state();
+  move_block(s, 2, 3.0f);
+  s.record_history(before, 1s);
+  ASSERT_NE(courses(s), at_first);
+
+  // No frame runs: the undo itself leaves the presentation describing the
+  // document it restored, so a route's course is where it was at first.
+  step_history(s, false);
+  ASSERT_EQ(s.doc.trail().top, Rev{1});
+  EXPECT_EQ(courses(s), at_first);
 }
 
 }  // namespace

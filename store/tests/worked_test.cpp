@@ -80,7 +80,7 @@ TEST(ScopeOf, AnswersTheBlockWhoseInsideShowsTheEntity) {
   for (const ScopeCase& c : cases) EXPECT_EQ(scope_of(d, d, c.entity), c.scope) << c.name;
 }
 
-TEST(ScopeOf, LooksAfterTheStepFirstThenBeforeIt) {
+TEST(ScopeOf, LooksInTheFirstDocumentThenInTheFallback) {
   const Document before(nested());
   Content moved = nested();
   moved.blocks[BlockId{2}] = shared(block_in(7));  // b2 now sits in b7

@@ -6,8 +6,8 @@ namespace {
 
 template <class Id, class Lookup>
 auto either(const Step& step, Id id, Lookup lookup) noexcept {
-  auto found = lookup(step.after, id);
-  return found != nullptr ? found : lookup(step.before, id);
+  auto found = lookup(step.first, id);
+  return found != nullptr ? found : lookup(step.fallback, id);
 }
 
 }  // namespace

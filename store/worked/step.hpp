@@ -1,15 +1,16 @@
 #pragma once
 // The two documents around one step, through which a record is looked up:
-// from the document after the step when it is there, else from the one
-// before, so that records the step deleted still answer.
+// in `first` when it is there, else in `fallback`, so that records that one
+// side of the step lacks still answer. Callers choose which side comes
+// first.
 
 #include "doc/document.hpp"
 
 namespace tavrendol::store::worked {
 
 struct Step {
-  const doc::document::Document& after;
-  const doc::document::Document& before;
+  const doc::document::Document& first;
+  const doc::document::Document& fallback;
 
   // Null when the identifier names a record in neither document. The
   // pointers live as long as the documents do.

@@ -19,9 +19,9 @@ Worked Worked::of(const doc::document::Document& document, const doc::commit::Co
   return worked;
 }
 
-std::optional<BlockId> scope_of(const doc::document::Document& after, const doc::document::Document& before,
+std::optional<BlockId> scope_of(const doc::document::Document& first, const doc::document::Document& fallback,
                                 const doc::EntityRef& entity) {
-  const Step step{after, before};
+  const Step step{first, fallback};
   auto owner = [](const auto* record) -> std::optional<BlockId> {
     if (record == nullptr) return std::nullopt;
     return record->owner;

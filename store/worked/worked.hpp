@@ -27,13 +27,13 @@ struct Worked {
   friend bool operator==(const Worked&, const Worked&) = default;
 };
 
-// The block whose inside shows the entity, looked up after the step first,
-// then before it: a block's parent, a pin's owning block's parent, the owner
-// of a route, text, area or image, and the owner of a route label's route.
-// None for the document and assets, and for a record found in neither
-// document (or a label whose route is in neither); 0 for a pin found without
-// its owning block.
-std::optional<doc::id::BlockId> scope_of(const doc::document::Document& after, const doc::document::Document& before,
-                                         const doc::EntityRef& entity);
+// The block whose inside shows the entity, each record looked up in `first`
+// and, when that lacks it, in `fallback`: a block's parent, a pin's owning
+// block's parent, the owner of a route, text, area or image, and the owner
+// of a route label's route. None for the document and assets, and for a
+// record found in neither document (or a label whose route is in neither); 0
+// for a pin found without its owning block.
+std::optional<doc::id::BlockId> scope_of(const doc::document::Document& first,
+                                         const doc::document::Document& fallback, const doc::EntityRef& entity);
 
 }  // namespace tavrendol::store::worked

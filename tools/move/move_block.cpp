@@ -81,17 +81,6 @@ std::optional<Transition> widget(MoveBlock& tool, const Frame& frame) {
   const ShapeId shape = *tool.shape;
   Drawing& drawing = frame.drawing;
 
-  if (frame.interaction.kind == PointerKind::DragEnd) {
-    const geom::Vec2 final_offset = shape_offsets(drawing, shape, tool.offset).constrained;
-    drawing.move_shape(shape, final_offset.x, final_offset.y);
-    if (carries_wires(shape.kind)) {
-      const std::array<ShapeId, 1> moved{shape};
-      drawing.trim_partial_route_approaches(moved);
-    }
-    // Selected whether or not the edit took the move.
-    return Transition(select::ResizeBlock::selecting(shape));
-  }
-
   const ShapeOffsets offsets = shape_offsets(drawing, shape, tool.offset);
   const geom::Vec2 grid = editor::units::snap(tool.offset);
   const geom::Vec2 guide_offset = snaps_to_features(shape.kind) ? offsets.snapped : grid;
@@ -119,7 +108,14 @@ std::optional<Transition> widget(MoveBlock& tool, const Frame& frame) {
     select::draw_refused_move(frame.style, conflict);
   }
   display::draw_guides(frame.style, guides);
-  return std::nullopt;
+
+  // The release frame shows the drag as it stood, like every frame before
+  // it; the edit below is drawn by the next frame.
+  if (frame.interaction.kind != PointerKind::DragEnd) return std::nullopt;
+  drawing.move_shape(shape, constrained.x, constrained.y);
+  if (carries_wires(shape.kind)) drawing.trim_partial_route_approaches(single);
+  // Selected whether or not the edit took the move.
+  return Transition(select::ResizeBlock::selecting(shape));
 }
 
 }  // namespace tavrendol::tools::move

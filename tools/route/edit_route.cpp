@@ -274,15 +274,20 @@ void render_dragging(const Drawing& drawing, const Style& style, const DragPictu
   std::vector<geom::Pos2> points(picture.points.begin(), picture.points.end());
   const route::RouteEditSession& session = picture.session;
   const std::optional<geom::Pos2> point = picture.point;
-  editor::widget::scene::DrawingPasses(drawing)
-      .route_mode([dragged](RouteId id) {
-        return id == dragged ? editor::widget::scene::RouteMode{editor::render::route::route_mode::Editing{}}
-                             : editor::widget::scene::RouteMode{editor::render::route::route_mode::Normal{}};
-      })
-      .overlay([&drawing, &session, dragged, points = std::move(points), point](const Style& s) {
-        editor::widget::display::draw_route_edit(drawing, s, session, dragged, points, point);
-      })
-      .draw(style);
+  editor::widget::scene::DrawingPasses passes =
+      editor::widget::scene::DrawingPasses(drawing)
+          .route_mode([dragged](RouteId id) {
+            return id == dragged ? editor::widget::scene::RouteMode{editor::render::route::route_mode::Editing{}}
+                                 : editor::widget::scene::RouteMode{editor::render::route::route_mode::Normal{}};
+          })
+          .overlay([&drawing, &session, dragged, points = std::move(points), point](const Style& s) {
+            editor::widget::display::draw_route_edit(drawing, s, session, dragged, points, point);
+          });
+  // The overlay writes the dragged wire's labels where the drag carries
+  // them; their stored places would show each one twice.
+  passes.emphasised_route =
+      editor::widget::scene::EmphasisedRoute{dragged, editor::render::route::label_filter::NoLabels{}};
+  std::move(passes).draw(style);
 }
 
 }  // namespace tavrendol::tools::edit_route

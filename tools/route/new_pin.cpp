@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "base/sat.hpp"
-#include "base/siphash.hpp"
 #include "editor/model/units.hpp"
+#include "paint/canvas.hpp"
 #include "paint/theme.hpp"
 #include "tools/create/text_edit.hpp"
 #include "tools/tool_frame.hpp"
@@ -68,7 +68,7 @@ std::vector<SlotMarker> markers_on(const Drawing& drawing, BlockId block) {
 std::vector<SlotMarker> offered_markers(const Drawing& drawing, std::span<const BlockId> blocks) {
   std::vector<SlotMarker> out;
   for (BlockId block : blocks) {
-    if (drawing.authoring_of(ShapeId{ShapeKind::Block, block.value})) continue;
+    if (drawing.edit_withheld(ShapeId{ShapeKind::Block, block.value})) continue;
     std::vector<SlotMarker> own = markers_on(drawing, block);
     out.insert(out.end(), own.begin(), own.end());
   }
@@ -111,15 +111,9 @@ std::vector<SlotMarker> nearest_block_markers(std::span<const SlotMarker> marker
 }
 
 std::uint64_t anim_key(std::string_view name, const SlotMarker& marker) {
-  // The canvas's widget identity (name, then members at their own width),
-  // with the side as the one byte it is.
-  base::SipHasher13 h;
-  h.write(name);
-  h.write_u8(0xFF);
-  h.write_u32(marker.block.value);
-  h.write_u8(static_cast<std::uint8_t>(marker.side));
-  h.write_u32(static_cast<std::uint32_t>(base::sat_i32(std::round(marker.offset / ROW_PITCH))));
-  return h.finish();
+  // The side is the one byte it is; the row counts in whole slots.
+  return paint::canvas::hash_of(name, marker.block.value, static_cast<std::uint8_t>(marker.side),
+                                base::sat_i32(std::round(marker.offset / ROW_PITCH)));
 }
 
 void draw_marker(const Style& style, geom::Pos2 position, float t) {

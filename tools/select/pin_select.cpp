@@ -33,7 +33,7 @@ Transition delete_pins(std::vector<PinId> pins) {
 // whose edits are not withheld.
 void draw_placeholders(const Drawing& drawing, PinId pin, const Style& style) {
   const std::optional<ShapeId> shape = drawing.pin_shape(pin);
-  if (!shape || drawing.authoring_of(*shape)) return;
+  if (!shape || drawing.edit_withheld(*shape)) return;
   const auto shown = drawing.pin_on_shape(pin);
   if (!shown) return;
   editor::render::pin::draw_pin_placeholders(shown->first.gui_rect(), *shown->second, style);

@@ -219,7 +219,7 @@ bool on_selected(const editor::widget::drawing::HitTarget& hit, ShapeId shape) {
 std::optional<Transition> selected_frame(ResizeBlock& tool, ShapeId shape, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
-  editor::widget::display::render_selected(drawing, frame.style, shape, drawing.authoring_of(shape));
+  editor::widget::display::render_selected(drawing, frame.style, shape, drawing.edit_withheld(shape));
   const std::vector<new_pin::SlotMarker> markers = markers_of(drawing, shape);
   if (!markers.empty()) new_pin::draw_markers(markers, frame);
 

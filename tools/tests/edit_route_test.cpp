@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/log.hpp"
@@ -22,6 +24,7 @@ namespace tavrendol::tools {
 namespace edit_route_cases {
 
 using namespace tools::testing;
+using doc::geometry::FracVal;
 using doc::geometry::Waypoint;
 using editor::presentation::route::RouteGeometry;
 using editor::testing::course;
@@ -161,6 +164,47 @@ TEST(EditRoute, APointDragMovesFreelyAndSettlesOnItsPoint) {
   const Route* wire = rig.session.predicted().route(R1);
   ASSERT_NE(wire, nullptr);
   EXPECT_EQ(wire->waypoints, (std::vector<Waypoint>{{{22, 2}, true}, {{22, 12}, false}}));
+}
+
+// Where a frame writes the labels of the unnamed r1: (x, y, turned).
+std::vector<std::tuple<float, float, bool>> label_places(const Rig& rig) {
+  std::vector<std::tuple<float, float, bool>> out;
+  for (const auto& op : rig.ops()) {
+    if (const auto* t = std::get_if<paint::draw_op::Text>(&op); t && t->text == "Add route label")
+      out.emplace_back(t->rect.min.x, t->rect.min.y, false);
+    if (const auto* t = std::get_if<paint::draw_op::RotatedText>(&op); t && t->text == "Add route label")
+      out.emplace_back(t->pos.x, t->pos.y, true);
+  }
+  return out;
+}
+
+TEST(EditRoute, ADraggedWireShowsEachLabelOnceWhereTheDragCarriesIt) {
+  // One label on the first edge, one on the middle edge that the drag moves
+  // sideways.
+  const std::vector<OpCodes> labels{
+      created<RouteLabelOp>(1, RouteLabel{R1, FracVal::from_canvas(30)}),
+      created<RouteLabelOp>(2, RouteLabel{R1, FracVal::from_canvas(150)}),
+  };
+  Rig rig(routing_document({}, labels));
+  EditRoute tool{s::NoRoute{}};
+  step(rig, tool, {PointerKind::None, {}});
+  const auto stored = label_places(rig);
+  ASSERT_EQ(stored.size(), 2u);
+
+  tool = EditRoute::on(R1, {159, 105});
+  step(rig, tool, {PointerKind::DragStart, {159, 105}});
+  step(rig, tool, {PointerKind::Drag, {189, 110}, {30, 5}});
+  ASSERT_TRUE(std::get<s::EdgeDrag>(tool.state).session);
+  const auto dragged = label_places(rig);
+  ASSERT_EQ(dragged.size(), 2u);
+  // The middle edge's label runs beside the edge where it is dragged to,
+  // and nowhere else.
+  const auto turned = [](const auto& places) {
+    return *std::find_if(places.begin(), places.end(), [](const auto& p) { return std::get<2>(p); });
+  };
+  ASSERT_EQ(std::count_if(stored.begin(), stored.end(), [](const auto& p) { return std::get<2>(p); }), 1);
+  ASSERT_EQ(std::count_if(dragged.begin(), dragged.end(), [](const auto& p) { return std::get<2>(p); }), 1);
+  EXPECT_GT(std::get<0>(turned(dragged)), std::get<0>(turned(stored)) + 15.0f);
 }
 
 TEST(EditRoute, AReleaseWithoutMotionCommitsNothing) {

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/model/units.hpp"
@@ -179,6 +182,45 @@ TEST(MoveBlock, AnOverlapIsShownWhileDraggingInTheRefusedColour) {
     }
   }
   EXPECT_TRUE(outlined);
+}
+
+TEST(MoveBlock, TheReleaseFramePaintsTheSceneAsTheDragLeftIt) {
+  struct Case {
+    const char* name;
+    ShapeId shape;
+  };
+  for (const Case& c : {Case{"a block", {ShapeKind::Block, 1}}, Case{"an image", {ShapeKind::Image, 1}}}) {
+    SCOPED_TRACE(c.name);
+    Desk desk;
+    Tool tool = MoveBlock::dragging(c.shape);
+    // Each frame into a recording of its own.
+    const auto frame = [&](const Interaction& in) {
+      paint::record::Recording recording = paint::testing::one_to_one_recording(desk.layout);
+      const Style style{desk.theme, recording, 1.0f};
+      std::optional<Transition> t;
+      {
+        auto drawing = desk.session.drawing();
+        t = run_frame(tool, Frame{drawing, in, recording, style});
+      }
+      return std::pair{t, recording.ops()};
+    };
+    const auto [dragged, drag_ops] = frame(pointer(PointerKind::Drag, 0, 0, 30.0f, 45.0f));
+    EXPECT_FALSE(dragged.has_value());
+    const auto [released, release_ops] = frame(pointer(PointerKind::DragEnd, 0, 0));
+    ASSERT_NE(switched_to<select::ResizeBlock>(released), nullptr);
+    // The same picture as the last drag frame: the scene with the shape at
+    // its offset, not an empty canvas.
+    const auto texts = [](const std::vector<paint::DrawOp>& ops) {
+      std::vector<std::pair<std::string, geom::Rect>> out;
+      for (const auto& text : drawn<paint::draw_op::Text>(ops)) out.emplace_back(text.text, text.rect);
+      return out;
+    };
+    EXPECT_EQ(release_ops.size(), drag_ops.size());
+    EXPECT_EQ(drawn<paint::draw_op::Rect>(release_ops), drawn<paint::draw_op::Rect>(drag_ops));
+    EXPECT_EQ(texts(release_ops), texts(drag_ops));
+    const auto written = texts(release_ops);
+    EXPECT_TRUE(std::any_of(written.begin(), written.end(), [](const auto& t) { return t.first == "Adder"; }));
+  }
 }
 
 // --- moving one pin ----------------------------------------------------------------------------

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "paint/canvas.hpp"
 #include "tools/create/text_edit.hpp"
 #include "tools/route/new_pin.hpp"
 #include "tools/select/pin_select.hpp"
@@ -107,6 +109,8 @@ TEST(NewPin, TheNearestMarkerStrictlyWithinEachRadius) {
 TEST(NewPin, AnimationKeysFollowTheNameBlockSideAndRow) {
   const SlotMarker m = marker(0.0f, 0.0f, 1, 45.0f, PinSide::West);
   const auto key = [](std::string_view name, SlotMarker x) { return new_pin::anim_key(name, x); };
+  // A canvas widget's identity: the name, the block, the side byte, the slot.
+  EXPECT_EQ(key(new_pin::MARKER_KEY, m), paint::canvas::hash_of(new_pin::MARKER_KEY, 1u, std::uint8_t{0}, 1));
   EXPECT_EQ(key(new_pin::MARKER_KEY, m), key(new_pin::MARKER_KEY, marker(9.0f, 9.0f, 1, 44.0f)))
       << "the same row, wherever it is drawn";
   EXPECT_NE(key(new_pin::MARKER_KEY, m), key(new_pin::ROUTE_MARKER_KEY, m));
