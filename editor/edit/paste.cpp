@@ -93,11 +93,12 @@ void grow_target(const Boundary& boundary, CommitBuilder& builder) {
       doc::opcode::Update<doc::block_model::BlockUpdate>{doc::block_model::block_update::Rect{grown}}}});
 }
 
-// Whether any identifier of the snapshot still names a record of its kind.
+// Whether any identifier of the snapshot still names a record of its kind,
+// or is the zero one, which no record can be kept under.
 bool any_present(const Document& document, const Snapshot& snapshot) {
   const auto present = [&](const auto& list) {
     for (const auto& entry : list)
-      if (document.record(entry.first) != nullptr) return true;
+      if (entry.first.is_none() || document.record(entry.first) != nullptr) return true;
     return false;
   };
   return present(snapshot.blocks) || present(snapshot.pins) || present(snapshot.routes) ||
