@@ -70,8 +70,11 @@ void push_create(CommitBuilder& builder, doc::id::Id<typename Op::Kind> id, type
 }
 
 // The next free slot of the target, now taken and the last one handed out.
+// Slots only get taken, and each was the lowest free one, so the search
+// goes on from the last slot instead of from the first.
 PinSlot take_slot(Boundary& boundary) {
-  const PinSlot slot = create::first_free_slot(boundary.taken).value_or(PinSlot{});
+  const PinSlot slot =
+      create::first_free_slot(boundary.taken, boundary.last_slot.value_or(PinSlot{})).value_or(PinSlot{});
   boundary.taken.emplace(slot.offset, slot.side);
   boundary.last_slot = slot;
   return slot;
