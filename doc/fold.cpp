@@ -102,6 +102,9 @@ class Folder {
     // The counter covers the identifier before anything is tested, for every
     // kind of operation.
     allocator_.cover(op.id);
+    // The zero identifier means none: no record is ever kept under it,
+    // whatever the operation.
+    if (op.id.is_none()) return kind::invalid(op.id);
     lineage_.touched[K::index].push_back(op.id.value);
     auto& map = c_.records<K>();
     return std::visit(base::Overloaded{

@@ -114,9 +114,19 @@ struct Allocator {
   // Raises each counter to the other's counter of the same kind; never lowers.
   void raise_to(const Allocator& other) noexcept;
 
-  // Takes the next identifier of kind K.
+  // Whether a kind has handed out its largest identifier: nothing is left
+  // to mint, since counting on would wrap to 0, which means none.
   template <class K>
-  Id<K> next() noexcept { return Id<K>(++counters[K::index]); }
+  bool exhausted() const noexcept { return counters[K::index] == UINT32_MAX; }
+
+  // Takes the next identifier of kind K; the zero identifier, with the
+  // counter left where it is, once the kind is exhausted. A record created
+  // under it is refused by the fold.
+  template <class K>
+  Id<K> next() noexcept {
+    if (exhausted<K>()) return Id<K>();
+    return Id<K>(++counters[K::index]);
+  }
 
   // Raises the counter of the identifier's kind to cover it.
   template <class K>

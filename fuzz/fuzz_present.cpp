@@ -6,13 +6,15 @@
 // index, and the document's corners are settled; every scope is indexed,
 // queried, painted through a viewport and exported as SVG, which must parse
 // as XML; a small document is exported whole as PDF, which gives a file or
-// one of the export's refusals. Nothing may crash, whatever the
-// coordinates, slots and references the document holds.
+// one of the export's refusals; its navigation tree shows each block once
+// at most. Nothing may crash, whatever the coordinates, slots and
+// references the document holds.
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <set>
 #include <span>
 #include <string_view>
 #include <string>
@@ -38,6 +40,7 @@
 #include "editor/widget/spatial.hpp"
 #include "export/pdf/export.hpp"
 #include "export/svg/level.hpp"
+#include "kernel/chrome/nav_tree.hpp"
 #include "paint/renderer.hpp"
 #include "paint/theme.hpp"
 #include "text/shaper.hpp"
@@ -230,6 +233,15 @@ void export_pdf(const doc::document::Document& document) {
   }
 }
 
+// However the parent links run, loops included, no block shows twice.
+void navigate(const doc::document::Document& document, DocIndex& index) {
+  const kernel::chrome::NavTree tree = kernel::chrome::NavTree::of(index.view(document), {}, {});
+  if (!tree.shared) return;
+  std::set<BlockId> shown;
+  for (const kernel::chrome::NavNode& node : tree.shared->all)
+    if (!shown.insert(node.block).second) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -258,6 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     export_scope(*document, index, presentation, scope);
   }
   (void)editor::widget::drawing::settle_corners(*document);
+  navigate(*document, index);
   if (document->blocks().size() <= MAX_PDF_BLOCKS) export_pdf(*document);
   return 0;
 }

@@ -22,6 +22,12 @@ namespace {
 // centre in the canvas.
 constexpr geom::Rect NO_INSET{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
 
+// Why the gesture refused edits, as the session's notices.
+void take_notices(editor::gesture::Gesture& gesture, chrome::Notices& notices) {
+  for (std::string& text : gesture.notices) notices.push(std::move(text));
+  gesture.notices.clear();
+}
+
 }  // namespace
 
 Session::Session(store::facade::Doc doc_, store::record::Identity author_)
@@ -91,11 +97,13 @@ State Session::state() const {
 // ------------------------------------------------------------------ gestures
 
 void Session::begin_gesture(std::string_view name) {
+  take_notices(gesture, notices);
   gesture = editor::gesture::Gesture::open(editor::edit::describe::Label::verb(name), read_only());
 }
 
 void Session::end_gesture() {
   base::log::Span span(Level::Info, TARGET, "end_gesture");
+  take_notices(gesture, notices);
   std::optional<editor::gesture::Sealed> sealed =
       editor::gesture::seal(on_view(), index, path.ids, presentation, gesture);
   if (!sealed) return;

@@ -198,7 +198,8 @@ struct Session {
   void begin_gesture(std::string_view name);
   // Seals what the gesture authored into one commit and submits it; when
   // sealing settled wires, rebuilds the index for the new head and the routes
-  // within the settled region.
+  // within the settled region. Both take over, as session notices, why the
+  // gesture refused edits.
   void end_gesture();
   // Records the commit as the next revision. A read-only session drops it;
   // refusals are logged.

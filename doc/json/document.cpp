@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/debug.hpp"
 #include "doc/json/asset.hpp"
 #include "doc/json/block_model.hpp"
 #include "doc/json/codec.hpp"
@@ -36,6 +37,21 @@ std::expected<void, WriteError> write_assets(Writer& w, const document::AssetMap
   w.end_object();
   return {};
 }
+
+// The key of a record map: an identifier of the map's kind other than the
+// zero one, which means none and so can name no record.
+template <class K>
+struct RecordKey {
+  static void write_key(Writer& w, id::Id<K> key) { Codec<id::Id<K>>::write_key(w, key); }
+  static bool read_key(Reader& r, std::string_view text, id::Id<K>& out) {
+    if (!Codec<id::Id<K>>::read_key(r, text, out)) return false;
+    if (!out.is_none()) return true;
+    return r.fail(base::debug_string(text) + " names no " + std::string(K::word) + ": records are numbered from 1");
+  }
+};
+
+template <class K>
+using RecordMap = MapOf<RecordKey<K>, Codec<std::shared_ptr<const kind::Record<K>>>>;
 
 // The top-level keys that name a field of their own.
 // The seven record maps' keys take one value each, in kind order.
@@ -118,7 +134,7 @@ bool read_member(Reader& r, MapAccess& map, std::string_view key_text, Fields& f
   bool read = false;
   kind::all_kinds([&]<class K>() {
     if (key != key_of_kind<K>()) return true;
-    read = Codec<kind::Map<K>>::read(r, c.records<K>());
+    read = RecordMap<K>::read(r, c.records<K>());
     return false;
   });
   return read;

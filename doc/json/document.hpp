@@ -14,7 +14,9 @@
 // Reading takes the keys in any order and ignores keys it does not know
 // (their values must still be well-formed JSON, and count against the
 // nesting limit). A "version" above 3 is refused at once, before anything
-// after it is read. Errors carry their place: "{message} at line {} column {}".
+// after it is read. A record keyed by the zero identifier is refused, since
+// 0 names nothing: "\"b0\" names no block: records are numbered from 1".
+// Errors carry their place: "{message} at line {} column {}".
 
 #include <cstdint>
 #include <expected>

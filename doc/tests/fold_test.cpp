@@ -222,6 +222,37 @@ TEST(Fold, CreatedIdentifiersRaiseTheCounters) {
   EXPECT_EQ(d.allocator().counter<id::BlockKind>(), 7u);
 }
 
+// The zero identifier means none: a record of any kind created under it is
+// refused with that kind's identifier error, whatever else the record holds.
+TEST(Fold, RefusesEveryRecordKeyedZero) {
+  const Document d = small_diagram();
+  struct Row {
+    std::vector<OpCodes> ops;
+    FoldError error;
+    std::string message;
+  } rows[] = {
+      {{created<BlockOp>(0, Block{})}, {fe::InvalidBlockId{BlockId{0}}}, "invalid block id b0"},
+      {{created<BlockOp>(0, block_in(1))}, {fe::InvalidBlockId{BlockId{0}}}, "invalid block id b0"},
+      {{created<PinOp>(0, pin_on(1))}, {fe::InvalidPinId{PinId{0}}}, "invalid pin id p0"},
+      {{created<RouteOp>(0, wire(1, 1, 2))}, {fe::InvalidRouteId{RouteId{0}}}, "invalid route id r0"},
+      {{created<RouteLabelOp>(0, RouteLabel{RouteId{1}, {}})},
+       {fe::InvalidRouteLabelId{RouteLabelId{0}}},
+       "invalid route label id x0"},
+      {{created<TextOp>(0, Text{})}, {fe::InvalidTextId{TextId{0}}}, "invalid text id t0"},
+      {{created<AreaOp>(0, Area{})}, {fe::InvalidAreaId{AreaId{0}}}, "invalid area id a0"},
+      {{created<ImageOp>(0, Image{BlockId{1}, {}, {}})}, {fe::InvalidImageId{ImageId{0}}}, "invalid image id i0"},
+      // Neither may anything update or delete a record under it.
+      {{updated<PinOp>(0, pin_update::Name{"x"})}, {fe::InvalidPinId{PinId{0}}}, "invalid pin id p0"},
+      {{created<BlockOp>(3, Block{}), deleted<BlockOp>(0)}, {fe::InvalidBlockId{BlockId{0}}}, "invalid block id b0"},
+  };
+  for (const Row& row : rows) {
+    auto got = fold(d, row.ops);
+    ASSERT_FALSE(got.has_value()) << row.message;
+    EXPECT_EQ(got.error(), row.error);
+    EXPECT_EQ(got.error().message(), row.message);
+  }
+}
+
 TEST(Fold, DeletingAPinRequiresDeletingItsWires) {
   Content c;
   c.pins.emplace(PinId{1}, shared(Pin{}));

@@ -55,6 +55,20 @@ TEST(Allocator, RaisesKindByKindAndNeverLowers) {
   EXPECT_EQ(a.next<id::BlockKind>(), BlockId(5));
 }
 
+// Counting on from the largest identifier would wrap to 0, which means
+// none: minting stops there, answering the zero identifier every time.
+TEST(Allocator, NeverMintsPastTheLargestIdentifier) {
+  id::Allocator a{{4294967294u, 7, 0, 0, 0, 0, 0}};
+  EXPECT_FALSE(a.exhausted<id::BlockKind>());
+  EXPECT_EQ(a.next<id::BlockKind>(), id::BlockId{4294967295u});
+  EXPECT_TRUE(a.exhausted<id::BlockKind>());
+  EXPECT_EQ(a.next<id::BlockKind>(), id::BlockId{});
+  EXPECT_EQ(a.next<id::BlockKind>(), id::BlockId{});
+  EXPECT_EQ(a.counter<id::BlockKind>(), 4294967295u);
+  // Other kinds go on counting.
+  EXPECT_EQ(a.next<id::PinKind>(), id::PinId{8});
+}
+
 TEST(HashText, ReadsEitherCaseAndNamesTheFirstBadByte) {
   std::string upper(64, 'A');
   auto h = hash::parse<hash::AssetKind>(upper);

@@ -127,8 +127,8 @@ TEST(DocumentText, ReadsWhatTheFormatAllows) {
       {R"({"\u0076ersion":3,"n\u0061me":"x"})", R"({"version":3,"name":"x"})"},
       // An empty name and the zero top are the defaults, left out again.
       {R"({"version":3,"name":"","top":"b0"})", R"({"version":3})"},
-      // The zero identifier is not refused as a map key.
-      {R"({"version":3,"blocks":{"b0":{}}})", R"({"version":3,"blocks":{"b0":{}}})"},
+      // The largest identifier is an identifier like any other.
+      {R"({"version":3,"blocks":{"b4294967295":{}}})", R"({"version":3,"blocks":{"b4294967295":{}}})"},
       // A key met again in one map: the later record is kept.
       {R"({"version":3,"blocks":{"b4":{"locked":true},"b4":{"role":"Accent2"}}})",
        R"({"version":3,"blocks":{"b4":{"role":"Accent2"}}})"},
@@ -191,6 +191,19 @@ TEST(DocumentText, RefusesMalformedTextsWithMessageAndPlace) {
       {R"({"version":3,"blocks":{},"blocks":{}})", "duplicate field `blocks` at line 1 column 33"},
       {R"({"version":3,"pins":{"b1":{}}})", "\"b1\" does not name a pin id at line 1 column 25"},
       {R"({"version":3,"route_labels":{"r1":{}}})", "\"r1\" does not name a route-label id at line 1 column 33"},
+      // The zero identifier means none: no record of any kind is keyed by it,
+      // however it is spelled.
+      {R"({"version":3,"blocks":{"b1":{},"b0":{}}})",
+       "\"b0\" names no block: records are numbered from 1 at line 1 column 35"},
+      {R"({"version":3,"pins":{"p0":{}}})", "\"p0\" names no pin: records are numbered from 1 at line 1 column 25"},
+      {R"({"version":3,"routes":{"r00":{}}})",
+       "\"r00\" names no route: records are numbered from 1 at line 1 column 28"},
+      {R"({"version":3,"route_labels":{"x+0":{}}})",
+       "\"x+0\" names no route-label: records are numbered from 1 at line 1 column 34"},
+      {R"({"version":3,"texts":{"t0":{}}})", "\"t0\" names no text: records are numbered from 1 at line 1 column 26"},
+      {R"({"version":3,"areas":{"a0":{}}})", "\"a0\" names no area: records are numbered from 1 at line 1 column 26"},
+      {R"({"version":3,"images":{"i0":{}}})",
+       "\"i0\" names no image: records are numbered from 1 at line 1 column 27"},
       {R"({"version":3,"blocks":{"b1":{"rect":5}}})",
        "invalid type: integer `5`, expected struct GridRect at line 1 column 37"},
       {R"({"version":3,"assets":{"ab":{"svg":""}}})", "expected 64 hex bytes, received 2 at line 1 column 27"},

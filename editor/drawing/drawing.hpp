@@ -350,10 +350,11 @@ class Drawing {
     return gesture_->mint<K>(*doc_);
   }
   // Authors `step(view, builder)` (or `step(document, builder)`) through the
-  // gesture under the edit's name, against this drawing's head.
+  // gesture under the edit's name, against this drawing's head. Whether the
+  // gesture kept the step's operations.
   template <class Step>
-  void author(EditName edit, Step&& step) {
-    gesture_->author(*doc_, *index_, gesture::edit_name(edit), std::forward<Step>(step));
+  bool author(EditName edit, Step&& step) {
+    return gesture_->author(*doc_, *index_, gesture::edit_name(edit), std::forward<Step>(step));
   }
 
   // --- creating records (create_edits.cpp) -----------------------------------

@@ -81,12 +81,18 @@ std::string next_free_title(const doc::document::Document& document, std::string
 }
 
 std::optional<PinSlot> first_free_slot(const TakenSlots& taken) {
-  const std::uint64_t t = taken.size();
-  for (std::uint64_t offset = 0; offset <= t; ++offset) {
-    for (PinSide side : {PinSide::West, PinSide::East}) {
-      auto o = static_cast<std::uint32_t>(offset);
-      if (!taken.contains({o, side})) return PinSlot{side, o};
-    }
+  return first_free_slot(taken, PinSlot{PinSide::West, 0});
+}
+
+std::optional<PinSlot> first_free_slot(const TakenSlots& taken, PinSlot from) {
+  // Slots in search order, West before East at each offset: of any
+  // taken.size() + 1 of them one is free.
+  const std::uint64_t start = 2 * std::uint64_t{from.offset} + (from.side == PinSide::East ? 1 : 0);
+  const std::uint64_t end = std::min(start + taken.size() + 1, std::uint64_t{2} << 32);
+  for (std::uint64_t at = start; at < end; ++at) {
+    const auto offset = static_cast<std::uint32_t>(at / 2);
+    const PinSide side = at % 2 == 0 ? PinSide::West : PinSide::East;
+    if (!taken.contains({offset, side})) return PinSlot{side, offset};
   }
   return std::nullopt;
 }

@@ -47,6 +47,11 @@ std::string next_free_title(const doc::document::Document& document, std::string
 // The first of (0, West), (0, East), (1, West), … that the set lacks. Always
 // found; the optional is there for callers that treat none as "full".
 std::optional<doc::geometry::PinSlot> first_free_slot(const TakenSlots& taken);
+// The same search started at `from`, for a caller that knows every slot
+// before it to be taken (it handed them out itself, lowest first): each
+// further slot is then found without passing the earlier ones again. None
+// when no slot at or after `from` is free below offset 2^32.
+std::optional<doc::geometry::PinSlot> first_free_slot(const TakenSlots& taken, doc::geometry::PinSlot from);
 
 // Adds an automatically named port to `scope` (the outermost level when none)
 // at the clicked rectangle, in the first free slot, and grows the block by

@@ -1,5 +1,6 @@
 #include "editor/edit/describe.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -29,7 +30,6 @@ constexpr std::array<std::string_view, 8> PLURAL = {"documents", "blocks",     "
 struct Key {
   Kind kind;
   std::uint32_t id;
-  friend bool operator==(Key, Key) = default;
 };
 
 std::optional<Key> key_of(const OpCodes& op) {
@@ -244,31 +244,35 @@ std::string Label::describing(const doc::document::DocIndex::View& view, std::sp
   if (const auto* text = std::get_if<std::string>(&form)) return *text;
   std::string_view verb = std::get<Verb>(form).word;
 
-  // Distinct entities in order of first appearance, each with the first
-  // operation that named it; a gesture names few, so a linear search does.
-  struct Entity {
-    Key key;
-    const OpCodes* first;
-  };
-  std::vector<Entity> entities;
+  // The phrase needs only the number of distinct entities, whether they
+  // are all of one kind, and the first operation that names an entity (the
+  // one phrased when it is the only one): counted by sorting, since a paste,
+  // cut or delete may name a hundred thousand.
+  const OpCodes* first = nullptr;
+  Kind first_kind = Kind::Document;
+  bool one_kind = true;
+  std::vector<std::uint64_t> keys;
   for (const OpCodes& op : ops) {
     std::optional<Key> key = key_of(op);
     if (!key) continue;
-    bool seen = false;
-    for (const Entity& e : entities) seen = seen || e.key == *key;
-    if (!seen) entities.push_back({*key, &op});
+    if (first == nullptr) {
+      first = &op;
+      first_kind = key->kind;
+      keys.reserve(ops.size());
+    }
+    one_kind = one_kind && key->kind == first_kind;
+    keys.push_back(std::uint64_t{static_cast<std::uint8_t>(key->kind)} << 32 | key->id);
   }
+  std::ranges::sort(keys);
+  const std::size_t count = keys.size() - std::ranges::unique(keys).size();
 
   std::string phrase;
-  if (entities.empty()) {
+  if (count == 0) {
     phrase = "the drawing";
-  } else if (entities.size() > 1) {
-    bool one_kind = true;
-    for (const Entity& e : entities) one_kind = one_kind && e.key.kind == entities.front().key.kind;
-    phrase = fmt::format("{} {}", entities.size(),
-                         one_kind ? PLURAL[static_cast<std::size_t>(entities.front().key.kind)] : "shapes");
+  } else if (count > 1) {
+    phrase = fmt::format("{} {}", count, one_kind ? PLURAL[static_cast<std::size_t>(first_kind)] : "shapes");
   } else {
-    Phrase one = phrase_of(view.document, *entities.front().first);
+    Phrase one = phrase_of(view.document, *first);
     if (one.names_anew) verb = "Name";
     phrase = std::move(one.text);
   }

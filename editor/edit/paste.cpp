@@ -70,8 +70,11 @@ void push_create(CommitBuilder& builder, doc::id::Id<typename Op::Kind> id, type
 }
 
 // The next free slot of the target, now taken and the last one handed out.
+// Slots only get taken, and each was the lowest free one, so the search
+// goes on from the last slot instead of from the first.
 PinSlot take_slot(Boundary& boundary) {
-  const PinSlot slot = create::first_free_slot(boundary.taken).value_or(PinSlot{});
+  const PinSlot slot =
+      create::first_free_slot(boundary.taken, boundary.last_slot.value_or(PinSlot{})).value_or(PinSlot{});
   boundary.taken.emplace(slot.offset, slot.side);
   boundary.last_slot = slot;
   return slot;
@@ -93,11 +96,12 @@ void grow_target(const Boundary& boundary, CommitBuilder& builder) {
       doc::opcode::Update<doc::block_model::BlockUpdate>{doc::block_model::block_update::Rect{grown}}}});
 }
 
-// Whether any identifier of the snapshot still names a record of its kind.
+// Whether any identifier of the snapshot still names a record of its kind,
+// or is the zero one, which no record can be kept under.
 bool any_present(const Document& document, const Snapshot& snapshot) {
   const auto present = [&](const auto& list) {
     for (const auto& entry : list)
-      if (document.record(entry.first) != nullptr) return true;
+      if (entry.first.is_none() || document.record(entry.first) != nullptr) return true;
     return false;
   };
   return present(snapshot.blocks) || present(snapshot.pins) || present(snapshot.routes) ||

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/debug.hpp"
+#include "base/overloaded.hpp"
 #include "doc/fold_error.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
@@ -32,7 +33,33 @@ bool Gesture::withheld(std::string_view edit_name) const {
   return true;
 }
 
-void Gesture::conclude(const Document& head, std::string_view edit_name, std::size_t before) {
+namespace {
+
+// The kind word of the first record the operations create under the zero
+// identifier, which a kind's minting gives once it has no identifiers left.
+std::optional<std::string_view> created_under_zero(std::span<const doc::opcode::OpCodes> ops) {
+  for (const doc::opcode::OpCodes& op : ops) {
+    const std::optional<std::string_view> word = std::visit(
+        base::Overloaded{
+            [](const doc::opcode::DocumentUpdate&) -> std::optional<std::string_view> { return std::nullopt; },
+            [](const doc::opcode::AssetOp&) -> std::optional<std::string_view> { return std::nullopt; },
+            [](const auto& record_op) -> std::optional<std::string_view> {
+              using Op = std::remove_cvref_t<decltype(record_op)>;
+              if (!record_op.id.is_none() || !std::holds_alternative<doc::opcode::Create<typename Op::Record>>(
+                                                  record_op.crud))
+                return std::nullopt;
+              return Op::Kind::word;
+            },
+        },
+        op);
+    if (word) return word;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool Gesture::conclude(const Document& head, std::string_view edit_name, std::size_t before) {
   // Built whatever the log level: whether anything was appended decides
   // between authoring and declining.
   // Edit functions only append; one that dropped operations is read as
@@ -44,7 +71,17 @@ void Gesture::conclude(const Document& head, std::string_view edit_name, std::si
 
   if (narrations.empty()) {
     log::event_with_fields(log::Level::Debug, EDIT_TARGET, "declined", "edit={}", edit_name);
-    return;
+    return false;
+  }
+  // The whole step goes, not the one record: a paste that cannot give each
+  // of its records an identifier of its own pastes nothing.
+  if (const std::optional<std::string_view> word =
+          created_under_zero(std::span(builder.ops).subspan(before))) {
+    builder.ops.erase(builder.ops.begin() + static_cast<std::ptrdiff_t>(before), builder.ops.end());
+    log::event_with_fields(log::Level::Warn, EDIT_TARGET, "refused: no identifiers left", "edit={} kind={}",
+                           edit_name, *word);
+    notices.push_back(fmt::format("The diagram has no {} identifiers left: the edit was not made", *word));
+    return false;
   }
   if (log::enabled(log::Level::Debug, EDIT_TARGET)) {
     std::string ops = "[";
@@ -56,6 +93,7 @@ void Gesture::conclude(const Document& head, std::string_view edit_name, std::si
     log::event_with_fields(log::Level::Debug, EDIT_TARGET, "authored", "edit={} ops={}", edit_name, ops);
   }
   restage(head);
+  return true;
 }
 
 void Gesture::restage(const Document& head) {

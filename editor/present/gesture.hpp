@@ -64,6 +64,9 @@ struct Gesture {
   edit::describe::Label label = edit::describe::Label::verb("Idle");
   Allocator ids;
   bool read_only = false;
+  // Why edits of this gesture were refused, for the session to show the
+  // user; taken before the gesture is sealed or dropped.
+  std::vector<std::string> notices;
 
   // An empty gesture under the given name.
   static Gesture open(edit::describe::Label label, bool read_only);
@@ -76,10 +79,13 @@ struct Gesture {
   // Authors one named edit: runs `edit(view, builder)` (or
   // `edit(document, builder)` for an edit that reads only the document),
   // which may only append operations, then refolds when it appended any.
-  // Withheld under read_only; declined when nothing was appended.
+  // Withheld under read_only; declined when nothing was appended; refused
+  // whole, with a notice, when it creates a record under the zero
+  // identifier (what minting gives once a kind has no identifiers left).
+  // Whether the edit's operations were kept.
   template <class Edit>
-  void author(const Document& head, const DocIndex& head_index, std::string_view edit_name, Edit&& edit) {
-    if (withheld(edit_name)) return;
+  bool author(const Document& head, const DocIndex& head_index, std::string_view edit_name, Edit&& edit) {
+    if (withheld(edit_name)) return false;
     base::log::Span span(base::log::Level::Info, TARGET, "author", "label={}", edit_name);
     const std::size_t before = builder.ops.size();
     const DocIndex::View seen = view(head, head_index);
@@ -88,7 +94,7 @@ struct Gesture {
     } else {
       std::forward<Edit>(edit)(seen, builder);
     }
-    conclude(head, edit_name, before);
+    return conclude(head, edit_name, before);
   }
 
   // Folds the head with all operations into a new prediction. A refused fold
@@ -100,7 +106,8 @@ struct Gesture {
   Allocator raised_ids(const Document& head) const;
 
   // Takes the next identifier of kind K: raises `ids` in place, then counts
-  // one up. Not undone when the edit is later withheld or declined.
+  // one up. Not undone when the edit is later withheld or declined. The
+  // zero identifier once the kind has none left.
   template <class K>
   doc::id::Id<K> mint(const Document& head) {
     ids = raised_ids(head);
@@ -114,9 +121,10 @@ struct Gesture {
 
   // The authoring steps around the edit function, shared with sealing's rider
   // step. `withheld` logs and answers whether the gesture is read-only;
-  // `conclude` narrates what was appended since `before` and refolds.
+  // `conclude` narrates what was appended since `before` and refolds, or
+  // drops it when it is refused, and answers whether it was kept.
   bool withheld(std::string_view edit_name) const;
-  void conclude(const Document& head, std::string_view edit_name, std::size_t before);
+  bool conclude(const Document& head, std::string_view edit_name, std::size_t before);
 };
 
 // A sealed gesture: its commit, and the canvas area of the wires that the

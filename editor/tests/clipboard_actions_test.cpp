@@ -207,6 +207,48 @@ TEST(ClipboardActions, PasteTargetsTheCurrentScopeAndMintsFromACopyOfTheCounters
   EXPECT_EQ(s.ops(), (std::vector<std::string>{"pin p5 create", "pin p6 create"}));
 }
 
+// A paste takes fresh identifiers for all of its records or for none: with
+// one block identifier left, a block and its child are refused whole, while
+// a lone block still lands. Pins likewise.
+TEST(ClipboardActions, APasteWithoutIdentifiersForAllItsRecordsIsRefusedWhole) {
+  const std::string refused = "The diagram has no block identifiers left: the edit was not made";
+  cb::Snapshot nested;
+  nested.blocks = {{BlockId{1}, block_at(0, 0, 0, 6, 8)}, {BlockId{2}, block_at(1, 1, 1, 2, 2)}};
+  cb::Snapshot lone;
+  lone.blocks = {{BlockId{1}, block_at(0, 0, 0, 6, 8)}};
+  Session s(folded({created<BlockOp>(4294967294u, block_at(0, 50, 0, 6, 8)),
+                    created<PinOp>(4294967295u, pin_named(4294967294u, "full", PinSlot{PinSide::West, 0}))}));
+  Drawing d = s.drawing();
+  EXPECT_TRUE(paste_snapshot(d, Clipboard::v2(nested, cb::origin::Copy{}), KEY, std::nullopt).empty());
+  EXPECT_TRUE(s.ops().empty());
+  EXPECT_EQ(s.gesture.notices, (std::vector<std::string>{refused}));
+
+  EXPECT_EQ(paste_snapshot(d, Clipboard::v2(lone, cb::origin::Copy{}), KEY, std::nullopt),
+            (std::vector<ShapeId>{{ShapeKind::Block, 4294967295u}}));
+  EXPECT_TRUE(paste_snapshot(d, Clipboard::v2(lone, cb::origin::Copy{}), KEY, std::nullopt).empty());
+  EXPECT_EQ(s.ops(), (std::vector<std::string>{"block b4294967295 create"}));
+
+  cb::Snapshot pin;
+  pin.pins = {{PinId{3}, pin_named(1, "p", PinSlot{PinSide::West, 0})}};
+  EXPECT_TRUE(paste_pins(d, pin, BlockId{4294967294u}).empty());
+  EXPECT_EQ(s.ops().size(), 1u);
+  EXPECT_EQ(s.gesture.notices,
+            (std::vector<std::string>{refused, refused,
+                                      "The diagram has no pin identifiers left: the edit was not made"}));
+}
+
+// The zero identifier names no record, so a cut holding one is never pasted
+// back under its own identifiers.
+TEST(ClipboardActions, ACutKeyedZeroTakesFreshIdentifiers) {
+  cb::Snapshot zero;
+  zero.blocks = {{BlockId{0}, block_at(0, 0, 0, 6, 8)}};
+  Session s(sample());
+  Drawing d = s.drawing();
+  EXPECT_EQ(paste_snapshot(d, Clipboard::v2(zero, cb::origin::Cut{KEY}), KEY, std::nullopt),
+            (std::vector<ShapeId>{{ShapeKind::Block, 5}}));
+  EXPECT_TRUE(s.gesture.notices.empty());
+}
+
 TEST(ClipboardActions, ACutPastedBackRestoresItsIdsOnce) {
   Session cutting(sample());
   const std::vector<ShapeId> block = {{ShapeKind::Block, 1}};

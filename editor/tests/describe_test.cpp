@@ -107,6 +107,28 @@ TEST(HistoryLabel, CountsAndKinds) {
   });
 }
 
+// A paste, cut or delete may name the same record many times over, among
+// many others: each record counts once, a block and a pin of the same
+// number are two, and a lone record is phrased from the first operation
+// that names it.
+TEST(HistoryLabel, RepeatedRecordsCountOnce) {
+  std::vector<OpCodes> many;
+  for (std::uint32_t round = 0; round < 3; ++round)
+    for (std::uint32_t id = 4294967295u; id > 4294967295u - 500; --id) many.push_back(del_block(id));
+  std::vector<OpCodes> many_and_a_pin = many;
+  many_and_a_pin.push_back(del_pin(4294967295u));
+  check({
+      {"repeats among others", Label::verb("paste"), {del_block(2), del_block(1), del_block(2), del_block(1)},
+       "Paste 2 blocks"},
+      {"the same number in two kinds", Label::verb("delete"), {del_block(1), del_pin(1), del_block(1)},
+       "Delete 2 shapes"},
+      {"one record behind an asset, repeated", Label::verb("paste"),
+       {asset_op(), pin_update_op(1, pin_update::Name{"x"}), del_pin(1), asset_op()}, "Paste pin “cout” to “x”"},
+      {"hundreds of records, each thrice", Label::verb("cut"), many, "Cut 500 blocks"},
+      {"and one pin more", Label::verb("cut"), many_and_a_pin, "Cut 501 shapes"},
+  });
+}
+
 TEST(HistoryLabel, NewRouteEndsWithBlankOrMissingNames) {
   Route r;
   r.from = PinId{4};

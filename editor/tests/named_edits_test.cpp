@@ -90,6 +90,28 @@ TEST(CreateEdits, ReadOnlyStillMintsButAddsNothing) {
   EXPECT_EQ(d.add_named_pin(BlockId{1}, 0.0f, PinSide::West), PinId{4});
 }
 
+// The largest identifier is handed out like any other; past it minting
+// gives the zero identifier, and the gesture refuses the edit that would
+// create a record under it: nothing is appended, the prediction stays, and
+// a notice says why.
+TEST(CreateEdits, PastTheLargestIdentifierTheEditIsRefusedWithANotice) {
+  Session s(folded({created<BlockOp>(4294967294u, block_at(0, 0, 0, 10, 10))}));
+  Drawing d = s.drawing();
+  EXPECT_EQ(d.add_block({0, 300}, {60, 360}), BlockId{4294967295u});
+  EXPECT_EQ(d.add_block({0, 450}, {60, 510}), BlockId{});
+  EXPECT_EQ(d.add_block({0, 600}, {60, 660}), BlockId{});
+  EXPECT_EQ(s.ops(), (std::vector<std::string>{"block b4294967295 create"}));
+  EXPECT_EQ(s.predicted().blocks().size(), 2u);
+  EXPECT_EQ(s.predicted().block(BlockId{}), nullptr);
+  EXPECT_EQ(s.gesture.notices,
+            (std::vector<std::string>{"The diagram has no block identifiers left: the edit was not made",
+                                      "The diagram has no block identifiers left: the edit was not made"}));
+  // Other kinds still have identifiers to give.
+  EXPECT_EQ(d.add_text_box({0.0f, 0.0f}), TextId{1});
+  EXPECT_EQ(s.ops().back(), "text t1 create");
+  EXPECT_EQ(s.gesture.notices.size(), 2u);
+}
+
 TEST(CreateEdits, TextBoxOnTheRoundedGridPointInTheScope) {
   Session s(sample(), false, {BlockId{1}});
   Drawing d = s.drawing();

@@ -286,6 +286,36 @@ TEST(Paste, PastingPinsOntoABlockFillsSlotsInOrderAndKeepsTheRest) {
   EXPECT_TRUE(none.ops.empty());
 }
 
+// Repeated pins each take the lowest slot still free, gaps between the
+// target's own pins first, whether pasted as pins or as root ports.
+TEST(Paste, RepeatedPinsFillTheGapsBetweenTakenSlotsInOrder) {
+  Viewed v = viewed({
+      created<BlockOp>(1, block_at(0, 0, 0, 6, 8)),
+      created<PinOp>(1, pin_named(1, "w0", {PinSide::West, 0})),
+      created<PinOp>(2, pin_named(1, "e0", {PinSide::East, 0})),
+      created<PinOp>(3, pin_named(1, "w2", {PinSide::West, 2})),
+      created<PinOp>(4, pin_named(1, "e4", {PinSide::East, 4})),
+  });
+  const Pin again = pin_named(77, "again", {PinSide::East, 9});
+  const std::vector<std::pair<PinId, Pin>> pins(6, {PinId{9}, again});
+  const std::vector<PinSlot> slots = {{PinSide::West, 1}, {PinSide::East, 1}, {PinSide::East, 2},
+                                      {PinSide::West, 3}, {PinSide::East, 3}, {PinSide::West, 4}};
+
+  Allocator allocator = v.document.allocator();
+  CommitBuilder builder("");
+  EXPECT_EQ(cb::paste_pins(v.view(), BlockId{1}, pins, allocator, builder),
+            (std::vector<PinId>{PinId{5}, PinId{6}, PinId{7}, PinId{8}, PinId{9}, PinId{10}}));
+  Snapshot ports;
+  ports.pins = pins;
+  const Pasted pasted = paste(v, Clipboard::v2(ports, cb::origin::Copy{}), 1, {0, 0});
+  for (const CommitBuilder* b : std::initializer_list<const CommitBuilder*>{&builder, &pasted.builder}) {
+    const Document after = refolded(v.document, *b);
+    for (std::uint32_t i = 0; i < slots.size(); ++i) EXPECT_EQ(after.pin(PinId{5 + i})->slot, slots[i]) << i;
+    // The target grows until the last slot, West 4, fits: height 16.
+    EXPECT_EQ(after.block(BlockId{1})->rect.size.h, 16u);
+  }
+}
+
 TEST(Paste, ImagesMoveInCanvasUnitsAndBringTheirPayloadOnlyWhereItIsMissing) {
   Viewed v = sample();
   const Clipboard image = copied(v, {{ItemKind::Image, 1}});

@@ -97,18 +97,20 @@ std::vector<ShapeId> paste_snapshot(Drawing& drawing, const Clipboard& clipboard
   // raises the prediction's allocator over whatever the paste mints.
   doc::id::Allocator allocator = drawing.gesture().raised_ids(drawing.head());
   std::vector<ShapeId> roots;
-  drawing.author(EditName::Paste, [&](const drawing::View& view, CommitBuilder& builder) {
+  const bool kept = drawing.author(EditName::Paste, [&](const drawing::View& view, CommitBuilder& builder) {
     roots = edit::clipboard::paste(view, request, allocator, builder);
   });
+  if (!kept) roots.clear();
   return roots;
 }
 
 std::vector<PinId> paste_pins(Drawing& drawing, const Snapshot& snapshot, std::optional<doc::id::BlockId> target) {
   doc::id::Allocator allocator = drawing.gesture().raised_ids(drawing.head());
   std::vector<PinId> pins;
-  drawing.author(EditName::PastePins, [&](const drawing::View& view, CommitBuilder& builder) {
+  const bool kept = drawing.author(EditName::PastePins, [&](const drawing::View& view, CommitBuilder& builder) {
     pins = edit::clipboard::paste_pins(view, target, snapshot.pins, allocator, builder);
   });
+  if (!kept) pins.clear();
   return pins;
 }
 

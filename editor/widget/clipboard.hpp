@@ -51,13 +51,14 @@ std::optional<Clipboard> cut_pins(Drawing& drawing, std::span<const doc::id::Pin
 // corner lands on the grid cell under the paste point (canvas units), or two
 // cells right of and below where it was copied without a point or without
 // roots. New identifiers come from a raised copy of the gesture's counters.
-// The pasted root shapes; empty when withheld or nothing landed.
+// The pasted root shapes; empty when withheld, refused (the diagram has no
+// identifiers left for all of them) or nothing landed.
 std::vector<ShapeId> paste_snapshot(Drawing& drawing, const Clipboard& clipboard, std::uint64_t key,
                                     std::optional<geom::Pos2> point);
 
 // Pastes the snapshot's pins onto the target block under the edit
-// "paste_pins". The new pin identifiers; empty when withheld or when the
-// target is none, missing or locked.
+// "paste_pins". The new pin identifiers; empty when withheld, refused, or
+// when the target is none, missing or locked.
 std::vector<doc::id::PinId> paste_pins(Drawing& drawing, const Snapshot& snapshot,
                                        std::optional<doc::id::BlockId> target);
 

@@ -36,27 +36,43 @@ Names names_of(const doc::block_model::Block* record, BlockId block) {
   return names;
 }
 
-// Builds the subtree of every child of `parent` (0: the outermost level)
-// that the document holds, ascending. Folding keeps parent links acyclic and
-// the index lists a block under one parent only, yet the depth is bounded all
-// the same so that a damaged document cannot exhaust the stack.
-std::vector<NavNode> children_of(const DocIndex::View& view, BlockId parent, std::size_t depth) {
-  std::vector<NavNode> nodes;
-  const doc::document::BlockIndex* entry = view.index.scope(parent);
-  if (entry == nullptr || entry->blocks.size() == 0 || depth > view.document.blocks().size()) return nodes;
-  nodes.reserve(entry->blocks.size());
-  for (BlockId id : entry->blocks) {
-    const doc::block_model::Block* record = view.document.block(id);
-    if (record == nullptr) continue;
-    Names names = names_of(record, id);
-    NavNode& node = nodes.emplace_back();
-    node.name = std::move(names.name);
-    node.label = std::move(names.label);
-    node.block = id;
-    node.accent = accent_of(*record);
-    node.children = children_of(view, id, depth + 1);
+// The tree under `root` (0: the outermost level), level by level. The index
+// lists each block under its one parent only, so a block is met a second
+// time only through a loop of parent links, and every such loop that is
+// reachable from the root runs through the root itself: leaving the root
+// out wherever it turns up as a child meets each block once at most. The
+// document's block count bounds the list all the same, whatever the index.
+NavNodes tree_under(const DocIndex::View& view, BlockId root) {
+  NavNodes tree;
+  std::vector<NavNode>& all = tree.all;
+  const std::size_t limit = view.document.blocks().size();
+  const auto append_children = [&](BlockId parent) {
+    const doc::document::BlockIndex* entry = view.index.scope(parent);
+    if (entry == nullptr) return;
+    for (BlockId id : entry->blocks) {
+      if (all.size() >= limit) return;
+      if (id == root) continue;
+      const doc::block_model::Block* record = view.document.block(id);
+      if (record == nullptr) continue;
+      Names names = names_of(record, id);
+      NavNode& node = all.emplace_back();
+      node.name = std::move(names.name);
+      node.label = std::move(names.label);
+      node.block = id;
+      node.accent = accent_of(*record);
+    }
+  };
+  append_children(root);
+  tree.root_count = static_cast<std::uint32_t>(all.size());
+  // The list grows behind the cursor: each node's children are appended
+  // when the cursor reaches it.
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const std::size_t first = all.size();
+    append_children(all[i].block);
+    all[i].first_child = static_cast<std::uint32_t>(first);
+    all[i].child_count = static_cast<std::uint32_t>(all.size() - first);
   }
-  return nodes;
+  return tree;
 }
 
 }  // namespace
@@ -76,10 +92,10 @@ struct NavTreeAccess {
       tree.root_name = editor::content_path::name_of(view, top);
     }
     tree.stamp_ = view.document.stamp();
-    if (previous != nullptr && previous->stamp_ == tree.stamp_ && previous->roots) {
-      tree.roots = previous->roots;
+    if (previous != nullptr && previous->stamp_ == tree.stamp_ && previous->shared) {
+      tree.shared = previous->shared;
     } else {
-      tree.roots = std::make_shared<const std::vector<NavNode>>(children_of(view, has_top ? top : BlockId{}, 0));
+      tree.shared = std::make_shared<const NavNodes>(tree_under(view, has_top ? top : BlockId{}));
     }
     tree.path = path.ids;
     tree.selected = std::move(selected);
@@ -96,13 +112,21 @@ NavTree NavTree::following(const NavTree& previous, const DocIndex::View& view, 
   return NavTreeAccess::built(view, &previous, path, std::move(selected));
 }
 
-const std::vector<NavNode>& NavTree::nodes() const noexcept {
-  static const std::vector<NavNode> none;
-  return roots ? *roots : none;
+std::span<const NavNode> NavTree::nodes() const noexcept {
+  if (!shared) return {};
+  return std::span(shared->all).first(shared->root_count);
+}
+
+std::span<const NavNode> NavTree::children(const NavNode& node) const noexcept {
+  if (!shared) return {};
+  return std::span(shared->all).subspan(node.first_child, node.child_count);
 }
 
 bool operator==(const NavTree& a, const NavTree& b) {
-  return a.nodes() == b.nodes() && a.path == b.path && a.selected == b.selected && a.root_name == b.root_name &&
+  static const NavNodes none;
+  const NavNodes& a_nodes = a.shared ? *a.shared : none;
+  const NavNodes& b_nodes = b.shared ? *b.shared : none;
+  return a_nodes == b_nodes && a.path == b.path && a.selected == b.selected && a.root_name == b.root_name &&
          a.root == b.root;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,23 +21,36 @@ namespace tavrendol::kernel::chrome {
 struct NavNode {
   std::string name;   // `content_path::name_of`
   std::string label;  // `block_label`
-  std::vector<NavNode> children;
   doc::id::BlockId block;
   // Accent k − 1 of a block whose role is k ≥ 1; none for the default role.
   std::optional<std::uint8_t> accent;
+  // The children: `child_count` nodes of the tree's list from `first_child`
+  // on (`NavTree::children`).
+  std::uint32_t first_child = 0;
+  std::uint32_t child_count = 0;
 
   friend bool operator==(const NavNode&, const NavNode&) = default;
 };
 
-// The nodes under the root, shared between the trees of one document value:
-// they depend on nothing else, so frames that do not change the document
-// hand out the same nodes.
-using NavNodes = std::shared_ptr<const std::vector<NavNode>>;
+// Every node under the root in one flat list, level by level: the root's
+// children first, then the children of each node in the list's order, so
+// that the children of any node lie together, ascending by id. A list
+// rather than nested nodes: building, copying, comparing and dropping a
+// tree of any depth then takes no recursion. Shared between the trees of
+// one document value: they depend on nothing else, so frames that do not
+// change the document hand out the same nodes.
+struct NavNodes {
+  std::vector<NavNode> all;
+  std::uint32_t root_count = 0;  // the first nodes of `all`
+
+  friend bool operator==(const NavNodes&, const NavNodes&) = default;
+};
 
 struct NavTree {
   // The children of the top block, or of the outermost level when the
-  // document has no top block, ascending by id, each with its own subtree.
-  NavNodes roots;
+  // document has no top block, with their descendants. Each block appears
+  // once at most, also where the document's parent links run in a loop.
+  std::shared_ptr<const NavNodes> shared;
   std::vector<doc::id::BlockId> path;
   std::vector<doc::id::BlockId> selected;
   // The top block's name; none without a top block.
@@ -52,7 +66,9 @@ struct NavTree {
                            const editor::path::BlockPath& path, std::vector<doc::id::BlockId> selected);
 
   // The nodes under the root; empty for a tree made without a document.
-  const std::vector<NavNode>& nodes() const noexcept;
+  std::span<const NavNode> nodes() const noexcept;
+  // The children of one of this tree's nodes, ascending by id.
+  std::span<const NavNode> children(const NavNode& node) const noexcept;
 
   // Equal trees show the same nodes, shared or not.
   friend bool operator==(const NavTree& a, const NavTree& b);

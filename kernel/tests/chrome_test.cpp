@@ -3,10 +3,13 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doc/index.hpp"
+#include "doc/json/document.hpp"
 #include "kernel/chrome/ground.hpp"
 #include "kernel/chrome/history.hpp"
 #include "kernel/chrome/nav_tree.hpp"
@@ -206,14 +209,14 @@ TEST(NavTree, MirrorsTheNestingBelowTheTopBlock) {
   EXPECT_EQ(cpu.block, BlockId{2});
   EXPECT_EQ(cpu.name, "CPU");
   EXPECT_EQ(cpu.accent, std::nullopt);
-  ASSERT_EQ(cpu.children.size(), 1u);
-  const NavNode& adder = cpu.children[0];
+  ASSERT_EQ(tree.children(cpu).size(), 1u);
+  const NavNode& adder = tree.children(cpu)[0];
   EXPECT_EQ(adder.name, "Adder");
   EXPECT_EQ(adder.label, "Adder/ALU");
   EXPECT_EQ(adder.accent, 2);
-  ASSERT_EQ(adder.children.size(), 1u);
-  EXPECT_EQ(adder.children[0].name, "b7");
-  EXPECT_TRUE(adder.children[0].children.empty());
+  ASSERT_EQ(tree.children(adder).size(), 1u);
+  EXPECT_EQ(tree.children(adder)[0].name, "b7");
+  EXPECT_TRUE(tree.children(tree.children(adder)[0]).empty());
 }
 
 TEST(NavTree, WithoutATopBlockTheOutermostBlocksAreTheRoots) {
@@ -226,8 +229,86 @@ TEST(NavTree, WithoutATopBlockTheOutermostBlocksAreTheRoots) {
   ASSERT_EQ(tree.nodes().size(), 2u);
   EXPECT_EQ(tree.nodes()[0].block, BlockId{9});
   EXPECT_EQ(tree.nodes()[1].block, BlockId{10});
-  ASSERT_EQ(tree.nodes()[0].children.size(), 1u);
-  EXPECT_EQ(tree.nodes()[0].children[0].name, "inner");
+  ASSERT_EQ(tree.children(tree.nodes()[0]).size(), 1u);
+  EXPECT_EQ(tree.children(tree.nodes()[0])[0].name, "inner");
+}
+
+// The tree depth first, one "b{id}@{depth}" per node, walked with a stack of
+// its own so that a tree of any depth can be checked.
+std::vector<std::string> outline(const NavTree& tree) {
+  std::vector<std::string> out;
+  std::vector<std::pair<const NavNode*, std::size_t>> stack;
+  const auto push_reversed = [&](std::span<const NavNode> nodes, std::size_t depth) {
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) stack.emplace_back(&*it, depth);
+  };
+  push_reversed(tree.nodes(), 1);
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    out.push_back(doc::id::to_string(node->block) + "@" + std::to_string(depth));
+    push_reversed(tree.children(*node), depth + 1);
+  }
+  return out;
+}
+
+doc::document::Document read(std::string_view text) {
+  auto document = doc::json::read_document(text);
+  EXPECT_TRUE(document.has_value()) << text;
+  return document ? std::move(*document) : doc::document::Document();
+}
+
+// Blocks whose parent links run in a loop: each block shows once at most,
+// and blocks that no chain from the root reaches not at all.
+TEST(NavTree, ShowsEachBlockOnceWhereParentLinksLoop) {
+  // b0 cannot be read from a document text any more; a document made in
+  // memory still may hold it, and its children are the outermost level.
+  doc::document::Content through_zero;
+  const std::pair<std::uint32_t, std::uint32_t> links[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}};
+  for (const auto [id, parent] : links) {
+    through_zero.blocks.try_emplace(BlockId{id}, std::make_shared<const doc::block_model::Block>(titled(parent, "")));
+  }
+  struct Case {
+    std::string what;
+    doc::document::Document document;
+    std::vector<std::string> outline;
+  };
+  const Case cases[] = {
+      {"a loop through the top block",
+       read(R"({"version":3,"top":"b1","blocks":{"b1":{"parent":"b2"},"b2":{"parent":"b1"},"b3":{"parent":"b2"}}})"),
+       {"b2@1", "b3@2"}},
+      {"a block that is its own parent, under the top block",
+       read(R"({"version":3,"top":"b1","blocks":{"b1":{"parent":"b1"},"b2":{"parent":"b1"}}})"),
+       {"b2@1"}},
+      {"a loop away from the root",
+       read(R"({"version":3,"blocks":{"b1":{},"b2":{"parent":"b3"},"b3":{"parent":"b2"},"b4":{"parent":"b4"}}})"),
+       {"b1@1"}},
+      {"a loop through b0 at the outermost level", doc::document::Document(through_zero),
+       {"b1@1", "b3@2", "b2@1"}},
+  };
+  for (const Case& c : cases) {
+    DocIndex index;
+    const NavTree tree = NavTree::of(index.view(c.document), BlockPath{}, {});
+    EXPECT_EQ(outline(tree), c.outline) << c.what;
+  }
+}
+
+// A chain nested 33 000 deep: one node per level, each the only child of
+// the one above, built, compared and dropped without running out of stack.
+TEST(NavTree, FollowsADeepChainLevelByLevel) {
+  constexpr std::uint32_t DEPTH = 33'000;
+  doc::document::Content chain;
+  for (std::uint32_t id = 1; id <= DEPTH; ++id) {
+    chain.blocks.try_emplace(BlockId{id}, std::make_shared<const doc::block_model::Block>(titled(id - 1, "")));
+  }
+  const doc::document::Document document(std::move(chain));
+  DocIndex index;
+  const NavTree tree = NavTree::of(index.view(document), BlockPath{}, {});
+  const std::vector<std::string> lines = outline(tree);
+  ASSERT_EQ(lines.size(), DEPTH);
+  for (std::uint32_t level = 1; level <= DEPTH; ++level) {
+    ASSERT_EQ(lines[level - 1], "b" + std::to_string(level) + "@" + std::to_string(level));
+  }
+  EXPECT_EQ(NavTree::of(index.view(document), BlockPath{}, {}), tree);
 }
 
 TEST(NavTree, SharesItsNodesWhileTheDocumentStaysTheSame) {
@@ -235,7 +316,7 @@ TEST(NavTree, SharesItsNodesWhileTheDocumentStaysTheSame) {
   DocIndex index;
   const NavTree first = NavTree::of(index.view(d.head()), BlockPath{}, {});
   const NavTree again = NavTree::following(first, index.view(d.head()), BlockPath{{BlockId{1}}}, {BlockId{2}});
-  EXPECT_EQ(again.roots, first.roots);
+  EXPECT_EQ(again.shared, first.shared);
   EXPECT_EQ(again.path, (std::vector<BlockId>{BlockId{1}}));
   EXPECT_EQ(again.selected, (std::vector<BlockId>{BlockId{2}}));
 
@@ -244,7 +325,7 @@ TEST(NavTree, SharesItsNodesWhileTheDocumentStaysTheSame) {
       "Rename", {doc::testing::updated<BlockOp>(2, bm::block_update::Title{bm::label_update::Name{"GPU"}})});
   ASSERT_TRUE(d.submit(rename, plain_context()).has_value());
   const NavTree changed = NavTree::following(again, index.view(d.head()), BlockPath{}, {});
-  EXPECT_NE(changed.roots, again.roots);
+  EXPECT_NE(changed.shared, again.shared);
   EXPECT_EQ(changed.nodes()[0].name, "GPU");
   EXPECT_EQ(NavTree::following(NavTree{}, index.view(d.head()), BlockPath{}, {}), changed);
 }

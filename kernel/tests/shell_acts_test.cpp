@@ -101,6 +101,32 @@ TEST(Paste, ShapesLandAtTheCanvasCentreAndAreSelectedAsAGroupEvenAlone) {
   EXPECT_NEAR(r.top_left.y * 15.0f, 300.0f, 15.0f);
 }
 
+// Block b4294967294 leaves one identifier: a copy of two blocks is refused
+// whole with a notice the user can read, one block still lands, and after
+// it nothing more does.
+TEST(Paste, WithoutIdentifiersLeftNothingLandsAndANoticeSaysWhy) {
+  Session s = on_canvas(Session::opening(
+      shelved({commit("Build", {created<BlockOp>(1, titled(0, "A")), created<BlockOp>(4294967294u, titled(0, "B"))})}),
+      ann()));
+  const std::string both = copied_shapes(s, {block_shape(1), block_shape(4294967294u)});
+  const std::string one = copied_shapes(s, {block_shape(1)});
+  const chrome::Notice refused{chrome::NoticeKind::Session,
+                               "The diagram has no block identifiers left: the edit was not made"};
+
+  paste(s, both);
+  EXPECT_EQ(s.head().rev(), Rev{1});
+  EXPECT_FALSE(s.tool.selection().has_value());
+  EXPECT_EQ(s.notice_list(), (std::vector<chrome::Notice>{refused}));
+
+  paste(s, one);
+  EXPECT_EQ(s.head().rev(), Rev{2});
+  EXPECT_NE(s.head().block(BlockId{4294967295u}), nullptr);
+  paste(s, one);
+  EXPECT_EQ(s.head().rev(), Rev{2});
+  EXPECT_EQ(s.head().blocks().size(), 3u);
+  EXPECT_EQ(s.notice_list(), (std::vector<chrome::Notice>{refused, refused}));
+}
+
 TEST(Paste, TextThatDoesNotParseDoesNothing) {
   Memory m = Memory::make("a.tvd");
   Session s = grid_in(m);
