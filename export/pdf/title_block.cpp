@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "editor/model/content_path.hpp"
 
@@ -98,25 +100,75 @@ void stroke_frame(PdfSurface& surface, const paint::theme::Theme& theme, const g
 
 paint::text::LayoutSize Measuring::size(std::string_view text) const { return layout.size(text, font, UNWRAPPED); }
 
-std::string shortened(const Measuring& measuring, std::string_view text, float max_width) {
-  if (measuring.width(text) <= max_width) return std::string(text);
-  std::string candidate;
+std::string shortened(const Measuring& measuring, std::string_view whole, float max_width) {
+  // Of a text too long to lay out whole, what is laid out is all there is
+  // to show.
+  std::string laid = paint::text::laid_out_text(whole);
+  const std::string_view text = laid;
+  if (measuring.width(text) <= max_width) return laid;
+  // The tails after one, two, … code points, the last one empty. A shorter
+  // tail is never wider, so the first that fits is found by halving.
+  std::vector<std::size_t> starts;
   for (std::size_t from = next_code_point(text, 0); from <= text.size(); from = next_code_point(text, from)) {
-    candidate.assign(ELLIPSIS);
-    candidate.append(text.substr(from));
-    if (measuring.width(candidate) <= max_width) return candidate;
+    starts.push_back(from);
     if (from == text.size()) break;
   }
-  return std::string(ELLIPSIS);
+  std::string candidate;
+  auto fits = [&](std::size_t from) {
+    candidate.assign(ELLIPSIS);
+    candidate.append(text.substr(from));
+    return measuring.width(candidate) <= max_width;
+  };
+  std::size_t lo = 0, hi = starts.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (fits(starts[mid])) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  if (lo == starts.size()) return std::string(ELLIPSIS);
+  candidate.assign(ELLIPSIS);
+  candidate.append(text.substr(starts[lo]));
+  return candidate;
 }
 
 Kept fit_segments(const Measuring& measuring, const std::vector<std::string>& segments, float max_width) {
   const std::size_t n = segments.size();
   if (n > 1) {
-    if (measuring.width(joined({}, segments)) <= max_width) return Kept{segments, {}, 0};
-    for (std::size_t c = 1; c + 2 <= n; ++c) {
-      std::vector<std::string> tail(segments.begin() + static_cast<std::ptrdiff_t>(c), segments.end());
-      if (measuring.width(joined(ELIDED_PATH, tail)) <= max_width) return Kept{std::move(tail), ELIDED_PATH, c};
+    const std::string whole = editor::content_path::join(segments);
+    // A text measures as what of it is laid out, and past that length only
+    // its start is: so no try copies or measures more of a deep path than
+    // that, and each costs the same however deep the path.
+    std::string candidate;
+    auto fits = [&](std::string_view prefix, std::string_view tail) {
+      std::size_t end = 0;
+      for (std::size_t chars = 0; end < tail.size() && chars <= paint::text::MAX_LAID_OUT_CHARS; ++chars)
+        end = next_code_point(tail, end);
+      candidate.assign(prefix);
+      candidate.append(tail.substr(0, end));
+      return measuring.width(candidate) <= max_width;
+    };
+    if (fits({}, whole)) return Kept{segments, {}, 0};
+    // Where each segment starts in the whole path.
+    std::vector<std::size_t> at(n, 0);
+    for (std::size_t c = 1; c < n; ++c) at[c] = at[c - 1] + segments[c - 1].size() + 1;
+    auto fits_from = [&](std::size_t c) { return fits(ELIDED_PATH, std::string_view(whole).substr(at[c])); };
+    // Dropping more segments never widens the path: the fewest dropped that
+    // fit, among 1 … n − 2, are found by halving.
+    std::size_t lo = 1, hi = n - 1;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (fits_from(mid)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    if (lo + 2 <= n && fits_from(lo)) {
+      return Kept{std::vector<std::string>(segments.begin() + static_cast<std::ptrdiff_t>(lo), segments.end()),
+                  ELIDED_PATH, lo};
     }
   }
   if (n == 0) return Kept{};
@@ -152,7 +204,7 @@ Column Column::lay_out(const Measuring& measuring, const std::vector<Cell>& cell
     const auto* path = std::get_if<Value::Path>(&cell.value.value);
     if (fit && path != nullptr) {
       Kept kept = fit_segments(measuring, path->segments, value_width);
-      laid.shown = joined(kept.prefix, kept.segments);
+      laid.shown = paint::text::laid_out_text(joined(kept.prefix, kept.segments));
       laid.kept = std::move(kept);
     } else {
       laid.shown = shortened(measuring, cell.value.text(), value_width);
