@@ -13,13 +13,15 @@
 // Counters per case: the time of each phase in milliseconds, the sizes of the
 // exported files and the peak resident memory of the case in MB (the
 // process's high-water mark, reset before each case where the system allows
-// it, else the high-water mark of the whole run so far).
+// it, else the high-water mark of the whole run so far; it includes what the
+// process holds besides the case, some 10 MB).
 //
 // The largest sizes of the nesting and paste kinds run only when the
 // environment sets TAVRENDOL_BENCH_HOSTILE_FULL (to any value): a smoke run
 // stays within seconds.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -133,9 +135,11 @@ std::string paste_clipboard(std::uint32_t count) {
 
 // --- measuring ---------------------------------------------------------------
 
-// Resets the process's resident high-water mark; false where the system
-// does not allow it.
+// Resets the process's resident high-water mark to what is resident now,
+// after handing the memory that earlier cases freed back to the system;
+// false where the system does not allow it.
 bool reset_peak() {
+  malloc_trim(0);
   FILE* f = std::fopen("/proc/self/clear_refs", "w");
   if (f == nullptr) return false;
   const bool done = std::fputs("5", f) >= 0;
