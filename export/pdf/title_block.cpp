@@ -1,5 +1,6 @@
 #include "export/pdf/title_block.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -137,38 +138,49 @@ std::string shortened(const Measuring& measuring, std::string_view whole, float 
 Kept fit_segments(const Measuring& measuring, const std::vector<std::string>& segments, float max_width) {
   const std::size_t n = segments.size();
   if (n > 1) {
-    const std::string whole = editor::content_path::join(segments);
-    // A text measures as what of it is laid out, and past that length only
-    // its start is: so no try copies or measures more of a deep path than
-    // that, and each costs the same however deep the path.
+    // The path from segment c on behind the prefix. A text measures as what
+    // of it is laid out, and past that length only its start is: no try
+    // copies or measures more of a deep path than that.
     std::string candidate;
-    auto fits = [&](std::string_view prefix, std::string_view tail) {
-      std::size_t end = 0;
-      for (std::size_t chars = 0; end < tail.size() && chars <= paint::text::MAX_LAID_OUT_CHARS; ++chars)
-        end = next_code_point(tail, end);
+    const std::size_t room = 4 * (paint::text::MAX_LAID_OUT_CHARS + 1);  // bytes that hold that many chars
+    auto fits = [&](std::string_view prefix, std::size_t c) {
       candidate.assign(prefix);
-      candidate.append(tail.substr(0, end));
+      for (std::size_t k = c; k < n && candidate.size() < room; ++k) {
+        if (k > c) candidate += '/';
+        candidate.append(std::string_view(segments[k]).substr(0, room - std::min(room, candidate.size())));
+      }
       return measuring.width(candidate) <= max_width;
     };
-    if (fits({}, whole)) return Kept{segments, {}, 0};
-    // Where each segment starts in the whole path.
-    std::vector<std::size_t> at(n, 0);
-    for (std::size_t c = 1; c < n; ++c) at[c] = at[c - 1] + segments[c - 1].size() + 1;
-    auto fits_from = [&](std::size_t c) { return fits(ELIDED_PATH, std::string_view(whole).substr(at[c])); };
-    // Dropping more segments never widens the path: the fewest dropped that
-    // fit, among 1 … n − 2, are found by halving.
-    std::size_t lo = 1, hi = n - 1;
-    while (lo < hi) {
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (fits_from(mid)) {
-        hi = mid;
+    // Dropping more segments never widens the path. Shown paths are short
+    // beside deep ones, so the fewest dropped that fit (among 1 … n − 2) are
+    // found from the end: by steps that double until one does not fit,
+    // then by halving between the two.
+    std::size_t good = n - 1;  // the fewest dropped known to fit; n − 1: none yet
+    std::size_t bad = 0;       // the most dropped known not to fit; 0: none yet
+    for (std::size_t step = 1; good > 1; step *= 2) {
+      const std::size_t c = good > step ? good - step : 1;
+      if (!fits(ELIDED_PATH, c)) {
+        bad = c;
+        break;
+      }
+      good = c;
+    }
+    while (good - bad > 1) {
+      const std::size_t mid = bad + (good - bad) / 2;
+      if (fits(ELIDED_PATH, mid)) {
+        good = mid;
       } else {
-        lo = mid + 1;
+        bad = mid;
       }
     }
-    if (lo + 2 <= n && fits_from(lo)) {
-      return Kept{std::vector<std::string>(segments.begin() + static_cast<std::ptrdiff_t>(lo), segments.end()),
-                  ELIDED_PATH, lo};
+    // The whole path is longer than the one behind "…/" from segment 1 on
+    // unless its first segment is narrower than the ellipsis.
+    const bool whole_may_fit =
+        good == 1 || measuring.width(segments.front()) < measuring.width(ELIDED_PATH.substr(0, ELLIPSIS.size()));
+    if (whole_may_fit && fits({}, 0)) return Kept{segments, {}, 0};
+    if (good + 1 < n) {
+      return Kept{std::vector<std::string>(segments.begin() + static_cast<std::ptrdiff_t>(good), segments.end()),
+                  ELIDED_PATH, good};
     }
   }
   if (n == 0) return Kept{};
