@@ -79,9 +79,11 @@ struct Pages {
     if (auto loaded = PdfFont::load(r.layout.typeface())) font = std::move(*loaded);
   }
 
-  // `path` is the page's path; `ancestors` the pages of its leading
-  // prefixes that are at least one block long, shortest first.
+  // `path` is the page's path and `segments` the names of its blocks;
+  // `ancestors` the pages of its leading prefixes that are at least one
+  // block long, shortest first.
   std::expected<void, ExportError> add(const Scoped& scoped, std::span<const BlockId> path,
+                                       const std::vector<std::string>& segments,
                                        std::span<const std::uint32_t> ancestors, std::span<const Scoped> pages) {
     svg::RenderedLevel level =
         svg::render_level(theme, request.layout, request.view.document, request.view.index, path, presentation);
@@ -103,8 +105,6 @@ struct Pages {
 
     Printed printed;
     if (font) {
-      const std::vector<std::string> segments =
-          editor::content_path::segments(request.view, editor::path::BlockPath{{path.begin(), path.end()}});
       printed = draw_title_block(surface, theme, *font, measuring, sizes, request.title_block, segments,
                                  ancestors);
     }
@@ -234,20 +234,25 @@ std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfReques
 
   const Plan plan = plan::descend(request.view, editor::path::BlockPath::opening(request.view.document),
                                   request.title_block.name);
-  // Page order is depth-first: the chain of pages that leads to a page, and
-  // its path, each grow by one from its parent's and are cut back to it
-  // before, so no page copies the path or the chain of another.
+  // Page order is depth-first: the chain of pages that leads to a page, its
+  // path and the names on it each grow by one from its parent's and are cut
+  // back to it before, so no page copies or names again those of another.
   std::vector<BlockId> path = plan.root.ids;
+  std::vector<std::string> segments = editor::content_path::segments(request.view, plan.root);
   std::vector<std::uint32_t> chain;
   // The root page's own path is a prefix only when it holds a block.
   const std::size_t skipped = plan.root.ids.empty() ? 1 : 0;
   for (const Scoped& scoped : plan.pages) {
     chain.resize(scoped.level);
     path.resize(plan.root.ids.size() + scoped.level);
-    if (scoped.level > 0) path.back() = scoped.block;
+    segments.resize(path.size());
+    if (scoped.level > 0) {
+      path.back() = scoped.block;
+      segments.back() = editor::content_path::name_of(request.view, scoped.block);
+    }
     const std::span<const std::uint32_t> ancestors =
         std::span<const std::uint32_t>(chain).subspan(std::min(skipped, chain.size()));
-    if (auto added = pages.add(scoped, path, ancestors, plan.pages); !added)
+    if (auto added = pages.add(scoped, path, segments, ancestors, plan.pages); !added)
       return std::unexpected(std::move(added.error()));
     chain.push_back(scoped.page);
   }

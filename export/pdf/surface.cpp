@@ -246,7 +246,7 @@ void PdfSurface::finish() {
     // kilobytes, the drawing buffer or the room left in its last piece.
     deflate_error_ = deflater_->error;
     deflater_.reset();
-    content_ = std::string();
+    std::string().swap(content_);  // a move assignment would keep the capacity
     if (!packed_.empty()) packed_.back().shrink_to_fit();
   }
 }
