@@ -58,6 +58,7 @@ class Extent final : public renderer::Renderer {
   geom::Vec2 text_size(std::string_view text, const font::Font& font) override;
   geom::Vec2 text_size_wrapped(std::string_view text, const font::Font& font, float max_width) override;
   void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
+  bool measures_only() const noexcept override { return true; }
   // The recording's rows; measuring never animates, so no animator.
   std::optional<text::Layout> text_rows(std::string_view text, const font::Font& font, float max_width) override;
 

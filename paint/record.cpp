@@ -157,7 +157,7 @@ geom::Rect Recording::write(geom::Pos2 pos, renderer::Anchor anchor, std::string
   if (max_width >= INF) {
     record(draw_op::Text{
         .font = std::move(screen),
-        .text = std::string(text),
+        .text = text::laid_out_text(text),
         .rect = rect,
         .color = packed,
         .anchor = anchor,
@@ -165,7 +165,7 @@ geom::Rect Recording::write(geom::Pos2 pos, renderer::Anchor anchor, std::string
   } else {
     record(draw_op::WrappedText{
         .font = std::move(screen),
-        .text = std::string(text),
+        .text = text::laid_out_text(text),
         .rect = rect,
         .color = packed,
         .max_width = max_width * zoom_,
@@ -189,7 +189,7 @@ void Recording::rotated_text(geom::Pos2 pos, renderer::Anchor anchor, std::strin
                              renderer::Fill color, float angle) {
   record(draw_op::RotatedText{
       .font = screen_font(font),
-      .text = std::string(text),
+      .text = text::laid_out_text(text),
       .pos = to_screen(pos),
       .color = resolve(color.base, color.opacity),
       .angle = angle,

@@ -102,6 +102,10 @@ class Renderer {
   // to. None from a renderer that takes everything (measuring, export).
   virtual std::optional<geom::Rect> viewport() const noexcept { return std::nullopt; }
 
+  // Whether nothing drawn is kept but its extent (the bounds measurer):
+  // drawing code may then draw only what bounds a large pattern.
+  virtual bool measures_only() const noexcept { return false; }
+
   // The text laid out into rows of glyphs, every measure (sizes, row and
   // glyph positions, advances) in world units; none from a renderer that has
   // no row layout of its own. max_width +infinity means no wrapping.

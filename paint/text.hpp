@@ -2,9 +2,11 @@
 // Laid-out text: the interface through which the canvas, the bounds measurer
 // and export lay texts out, and the rows of placed glyphs it answers with.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,13 +54,46 @@ struct LayoutSize {
   friend bool operator==(const LayoutSize&, const LayoutSize&) = default;
 };
 
+// The most characters of one text that are laid out. A longer text is laid
+// out, drawn and exported as its first MAX_LAID_OUT_CHARS characters
+// followed by ELLIPSIS; the document keeps it whole. No label shows that much
+// of itself, and a text box shows at most 512 rows, but a document written
+// elsewhere may hold a title of millions of characters, and shaping and
+// drawing all of them would hold up every frame that shows it.
+inline constexpr std::size_t MAX_LAID_OUT_CHARS = 10'000;
+inline constexpr std::string_view ELLIPSIS = "…";
+
+// Where a text too long to lay out whole is cut: the byte length of its
+// first MAX_LAID_OUT_CHARS characters; none for a text laid out whole. Every
+// byte that does not continue a UTF-8 sequence counts as a character, as
+// decoding reads a malformed byte as one U+FFFD.
+constexpr std::optional<std::size_t> elision_point(std::string_view text) noexcept {
+  if (text.size() <= MAX_LAID_OUT_CHARS) return std::nullopt;
+  std::size_t chars = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0u) == 0x80u) continue;
+    if (chars == MAX_LAID_OUT_CHARS) return at;
+    ++chars;
+  }
+  return std::nullopt;
+}
+
+// The text as it is laid out: the text itself, or its start and ELLIPSIS.
+inline std::string laid_out_text(std::string_view text) {
+  const std::optional<std::size_t> cut = elision_point(text);
+  std::string shown(text.substr(0, cut.value_or(text.size())));
+  if (cut) shown += ELLIPSIS;
+  return shown;
+}
+
 class TextLayout {
  public:
   virtual ~TextLayout() = default;
   // The face the layout shapes with.
   virtual font::FaceIndex typeface() const = 0;
   // Lays a text out in the pixels of the font size; max_width +infinity
-  // means no wrapping. Never null.
+  // means no wrapping. Never null. A text longer than MAX_LAID_OUT_CHARS is
+  // laid out as `laid_out_text` shows it.
   virtual SharedLayout layout(std::string_view text, const font::Font& font, float max_width) = 0;
   // The size of that layout.
   virtual LayoutSize size(std::string_view text, const font::Font& font, float max_width) {

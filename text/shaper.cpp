@@ -1,7 +1,11 @@
 #include "text/shaper.hpp"
 
+#include <algorithm>
 #include <climits>
+#include <string>
 #include <utility>
+
+#include "base/utf8.hpp"
 
 #include "text/hb_font.hpp"
 #include "text/place.hpp"
@@ -26,6 +30,59 @@ struct BufferRelease {
   void operator()(hb_buffer_t* buffer) const noexcept { hb_buffer_destroy(buffer); }
 };
 
+// The most marks in a row that one shaping call is given. HarfBuzz spends
+// time on each mark in proportion to the marks before it in its cluster, so
+// a title of one letter and fifty thousand accents took seconds; Unicode's
+// stream-safe format bounds such runs at 30 as well. Longer runs are shaped
+// in pieces of at most this many marks; no font stacks so many anyway.
+constexpr std::size_t MOST_MARKS = 30;
+
+// Whether the char continues the cluster before it: a mark, a char that
+// combines with a non-zero class, or a joiner.
+bool extends(hb_unicode_funcs_t* unicode, char32_t ch) {
+  if (ch == U'\u200C' || ch == U'\u200D') return true;
+  switch (hb_unicode_general_category(unicode, ch)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+      return true;
+    default:
+      return hb_unicode_combining_class(unicode, ch) != HB_UNICODE_COMBINING_CLASS_NOT_REORDERED;
+  }
+}
+
+// Where the text is cut for shaping: before every char that would make a run
+// of more than MOST_MARKS marks. None for almost every text, and never for
+// plain ASCII, which has no marks.
+std::vector<std::size_t> cuts_of(std::string_view text) {
+  std::vector<std::size_t> cuts;
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80u; }))
+    return cuts;
+  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  std::size_t run = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const base::utf8::Decoded d = base::utf8::decode(text, at);
+    if (!extends(unicode, d.ch)) {
+      run = 0;
+    } else if (++run > MOST_MARKS) {
+      cuts.push_back(at);
+      run = 1;
+    }
+    at += d.length;
+  }
+  return cuts;
+}
+
+void append_shapes(hb_buffer_t* buffer, std::vector<Shape>& shapes) {
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+  shapes.reserve(shapes.size() + count);
+  for (unsigned i = 0; i < count; ++i)
+    shapes.push_back(Shape{infos[i].cluster, static_cast<float>(positions[i].x_advance),
+                           static_cast<std::uint16_t>(infos[i].codepoint)});
+}
+
 }  // namespace
 
 std::vector<Shape> Shaper::shape(std::string_view text) const {
@@ -34,22 +91,43 @@ std::vector<Shape> Shaper::shape(std::string_view text) const {
   // strlen; it refuses buffers anywhere near this long in any case.
   const int length = text.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(text.size());
   hb_buffer_add_utf8(buffer.get(), text.data(), length, 0, length);
-  hb_buffer_set_flags(buffer.get(), static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
   hb_buffer_guess_segment_properties(buffer.get());
   // The guess takes the language from the process's locale, which would make
   // a text's glyphs differ between users (a Turkish locale drops the fi
   // ligature); no language is what the content alone gives.
   hb_buffer_set_language(buffer.get(), HB_LANGUAGE_INVALID);
-  hb_shape(font_->font.get(), buffer.get(), nullptr, 0);
 
-  unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
   std::vector<Shape> shapes;
-  shapes.reserve(count);
-  for (unsigned i = 0; i < count; ++i)
-    shapes.push_back(Shape{infos[i].cluster, static_cast<float>(positions[i].x_advance),
-                           static_cast<std::uint16_t>(infos[i].codepoint)});
+  const std::vector<std::size_t> cuts = cuts_of(text.substr(0, static_cast<std::size_t>(length)));
+  if (cuts.empty()) {
+    hb_buffer_set_flags(buffer.get(), static_cast<hb_buffer_flags_t>(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+    hb_shape(font_->font.get(), buffer.get(), nullptr, 0);
+    append_shapes(buffer.get(), shapes);
+    return shapes;
+  }
+
+  // Piece by piece, with the properties guessed for the whole text and the
+  // chars around each piece as its context, so that a piece shapes as it
+  // would inside the whole. Clusters stay offsets into the whole text. A
+  // backward text comes out in visual order, its last piece first.
+  hb_segment_properties_t properties;
+  hb_buffer_get_segment_properties(buffer.get(), &properties);
+  const bool backward = HB_DIRECTION_IS_BACKWARD(properties.direction);
+  const std::size_t pieces = cuts.size() + 1;
+  for (std::size_t n = 0; n < pieces; ++n) {
+    const std::size_t piece = backward ? pieces - 1 - n : n;
+    const std::size_t from = piece == 0 ? 0 : cuts[piece - 1];
+    const std::size_t to = piece == cuts.size() ? static_cast<std::size_t>(length) : cuts[piece];
+    unsigned flags = HB_BUFFER_FLAG_DEFAULT;
+    if (piece == 0) flags |= HB_BUFFER_FLAG_BOT;
+    if (piece == cuts.size()) flags |= HB_BUFFER_FLAG_EOT;
+    hb_buffer_clear_contents(buffer.get());
+    hb_buffer_add_utf8(buffer.get(), text.data(), length, static_cast<unsigned>(from), static_cast<int>(to - from));
+    hb_buffer_set_segment_properties(buffer.get(), &properties);
+    hb_buffer_set_flags(buffer.get(), static_cast<hb_buffer_flags_t>(flags));
+    hb_shape(font_->font.get(), buffer.get(), nullptr, 0);
+    append_shapes(buffer.get(), shapes);
+  }
   return shapes;
 }
 
@@ -62,6 +140,8 @@ std::vector<std::uint16_t> Shaper::glyph_ids(std::string_view text) const {
 }
 
 paint::text::LayoutSize Shaper::size(std::string_view text, const paint::font::Font& font, float max_width) {
+  std::string elided;
+  if (paint::text::elision_point(text)) text = elided = paint::text::laid_out_text(text);
   {
     auto cache = cache_.borrow();
     if (const paint::text::Layout* hit = cache->find(text, font, max_width)) return {hit->width, hit->height};
@@ -71,6 +151,9 @@ paint::text::LayoutSize Shaper::size(std::string_view text, const paint::font::F
 }
 
 paint::text::SharedLayout Shaper::layout(std::string_view text, const paint::font::Font& font, float max_width) {
+  // Keyed by what is laid out: texts that differ only past the cut share it.
+  std::string elided;
+  if (paint::text::elision_point(text)) text = elided = paint::text::laid_out_text(text);
   {
     auto cache = cache_.borrow();
     if (const paint::text::SharedLayout* hit = cache->get(text, font, max_width)) return *hit;

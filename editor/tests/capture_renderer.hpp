@@ -84,6 +84,8 @@ class CaptureRenderer final : public paint::renderer::Renderer {
   std::vector<capture::Call> calls;
   // The world rectangle on view; none takes everything, as export does.
   std::optional<geom::Rect> view;
+  // Answers as the bounds measurer does.
+  bool measuring = false;
 
   template <class T>
   std::vector<T> of() const {
@@ -137,6 +139,7 @@ class CaptureRenderer final : public paint::renderer::Renderer {
     calls.push_back(capture::Image{rect});
   }
   std::optional<geom::Rect> viewport() const noexcept override { return view; }
+  bool measures_only() const noexcept override { return measuring; }
 };
 
 }  // namespace tavrendol::editor::testing

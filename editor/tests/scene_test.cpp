@@ -128,6 +128,63 @@ TEST(SceneHatch, AClipOnAHugeRectangleDrawsOnlyWhatCanReachIt) {
   for (const auto& s : kept) EXPECT_NE(std::find(all.begin(), all.end(), s), all.end());
 }
 
+TEST(SceneHatch, ALargeConflictSpreadsItsDiagonalsToStayWithinTheBudget) {
+  const paint::theme::Theme theme = hatch_theme();
+  struct Case {
+    const char* what;
+    float w, h;
+    std::size_t most;
+    std::vector<capture::Segment> expected;
+  };
+  const Case cases[] = {
+      // (60 + 30) / 4 = 22.5 between them: d = −7.5, 15, 37.5.
+      {"a budget of four over 60 × 30",
+       60.0f,
+       30.0f,
+       4,
+       {{{0.0f, 7.5f}, {22.5f, 30.0f}, HATCH}, {{15.0f, 0.0f}, {45.0f, 30.0f}, HATCH}, {{37.5f, 0.0f}, {60.0f, 22.5f}, HATCH}}},
+      // 30 / 4 is less than 7.5: the usual spacing.
+      {"a budget the square stays within",
+       15.0f,
+       15.0f,
+       4,
+       {{{0.0f, 7.5f}, {7.5f, 15.0f}, HATCH}, {{0.0f, 0.0f}, {15.0f, 15.0f}, HATCH}, {{7.5f, 0.0f}, {15.0f, 7.5f}, HATCH}}},
+      {"no budget", 15.0f, 15.0f, 0, {}},
+  };
+  for (const Case& k : cases) {
+    CaptureRenderer r;
+    hatch(Style{theme, r, 1.0f}, {0.0f, 0.0f}, k.w, k.h, std::nullopt, k.most);
+    EXPECT_EQ(r.of<capture::Segment>(), k.expected) << k.what;
+  }
+  // A conflict a million grid units across: within the budget, also under a
+  // viewport, which then draws what reaches it of the same diagonals.
+  const float huge = 15.0e6f;
+  CaptureRenderer whole, clipped;
+  clipped.view = Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
+  hatch(Style{theme, whole, 1.0f}, {0.0f, 0.0f}, huge, huge);
+  hatch(Style{theme, clipped, 1.0f}, {0.0f, 0.0f}, huge, huge, clipped.view);
+  const auto all = whole.of<capture::Segment>();
+  EXPECT_LE(all.size(), HATCH_MOST);
+  EXPECT_GE(all.size(), HATCH_MOST - 2);
+  EXPECT_EQ(hatch_step(huge, huge), 2.0f * huge / static_cast<float>(HATCH_MOST));
+  for (const auto& s : clipped.of<capture::Segment>()) EXPECT_NE(std::find(all.begin(), all.end(), s), all.end());
+}
+
+TEST(SceneHatch, AMeasuringRendererGetsTheDiagonalsThatBoundTheOthers) {
+  const paint::theme::Theme theme = hatch_theme();
+  for (const float size : {15.0f, 37.5f, 3000.0f, 15.0e6f}) {
+    CaptureRenderer drawn, measured;
+    measured.measuring = true;
+    hatch(Style{theme, drawn, 1.0f}, {-30.0f, 45.0f}, size, size * 0.5f);
+    hatch(Style{theme, measured, 1.0f}, {-30.0f, 45.0f}, size, size * 0.5f);
+    const auto all = drawn.of<capture::Segment>();
+    ASSERT_FALSE(all.empty()) << size;
+    const std::vector<capture::Segment> ends{all.front(), all.back()};
+    EXPECT_EQ(measured.of<capture::Segment>(), all.size() == 1 ? std::vector<capture::Segment>{all.front()} : ends)
+        << size;
+  }
+}
+
 // --- painting a scope ---------------------------------------------------------------------------
 
 // At the top level: b1 at (0, 0) 6 × 6 with an icon far to the right at
@@ -206,6 +263,38 @@ TEST(ScenePasses, EveryShapeOnceInPassOrderWithoutAViewport) {
     ASSERT_EQ(hatched.size(), 7u);
     EXPECT_EQ(hatched[3], (capture::Segment{{60.0f, 60.0f}, {90.0f, 90.0f}, HATCH}));
   }
+}
+
+// Two blocks a million grid units wide laid over one another: a document
+// of a few bytes whose conflict has no end of diagonals at 7.5 apart.
+TEST(ScenePasses, HugeOverlappingBlocksHatchWithinTheBudget) {
+  Content c;
+  c.blocks.emplace(BlockId{1}, shared(testing::block_at(grid_rect(0, 0, 1'000'000, 1'000'000))));
+  c.blocks.emplace(BlockId{2}, shared(testing::block_at(grid_rect(1, 1, 1'000'000, 1'000'000))));
+  testing::Presented p{Document(c)};
+  const paint::theme::Theme theme = hatch_theme();
+  CaptureRenderer drawn, measured;
+  measured.measuring = true;
+  {
+    const drawing::Drawing d = p.drawing();
+    DrawingPasses(d).draw(Style{theme, drawn, 1.0f});
+  }
+  {
+    const drawing::Drawing d = p.drawing();
+    DrawingPasses(d).draw(Style{theme, measured, 1.0f});
+  }
+  const auto hatched = hatching(drawn);
+  EXPECT_LE(hatched.size(), HATCH_MOST);
+  EXPECT_GE(hatched.size(), HATCH_MOST / 2);
+  // The overlap runs from (15, 15) to 15·10⁶ on both axes; the measurer's
+  // two diagonals reach its corners.
+  const auto ends = hatching(measured);
+  ASSERT_EQ(ends.size(), 2u);
+  // Within the rounding of floats this large (one unit apart).
+  EXPECT_NEAR(ends[0].a.x, 15.0f, 2.0f);
+  EXPECT_NEAR(ends[1].b.x, 15.0e6f, 2.0f);
+  EXPECT_NEAR(ends[0].b.y, 15.0e6f, 2.0f);
+  EXPECT_NEAR(ends[1].a.y, 15.0f, 2.0f);
 }
 
 TEST(ScenePasses, ViewportCullsShapesBeforeTheirHooksThroughTheIndex) {

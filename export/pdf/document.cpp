@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -86,8 +87,7 @@ std::string text_string(std::string_view utf8) {
 
 class Serialiser {
  public:
-  Serialiser(const std::vector<PdfPage>& pages, const std::optional<OutlineNode>& outline, const Metadata& metadata,
-             Settings settings)
+  Serialiser(const std::vector<PdfPage>& pages, const Outline& outline, const Metadata& metadata, Settings settings)
       : pages_(pages), outline_(outline), metadata_(metadata), level_(settings.deflate_level) {}
 
   std::expected<std::vector<std::uint8_t>, Error> run() {
@@ -99,12 +99,12 @@ class Serialiser {
     std::string kids;
     for (std::size_t i = 0; i < pages_.size(); ++i) kids += fmt::format("{}{} 0 R", i ? " " : "", page_obj_[i]);
     bodies_[1] = fmt::format("<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R{} >>",
-                             outline_ ? " /Outlines 5 0 R /PageMode /UseOutlines" : "");
+                             outline_.empty() ? "" : " /Outlines 5 0 R /PageMode /UseOutlines");
     bodies_[2] = fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages_.size());
     info();
     const std::string xmp = xmp_packet(metadata_);
     bodies_[4] = fmt::format("<< /Type /Metadata /Subtype /XML /Length {} >>\nstream\n{}\nendstream", xmp.size(), xmp);
-    if (outline_) outline();
+    if (!outline_.empty()) outline();
     for (std::size_t i = 0; i < pages_.size(); ++i)
       if (auto bad = page(i)) return std::unexpected(*bad);
     for (const auto& [image, first] : image_obj_)
@@ -126,28 +126,17 @@ class Serialiser {
     for (const PdfPage& p : pages_)
       for (const Link& l : p.links)
         if (auto bad = check(l.page)) return bad;
-    std::optional<Error> bad;
-    auto walk = [&](auto& self, const OutlineNode& n) -> void {
-      if (!bad) bad = check(n.page);
-      for (const OutlineNode& c : n.children) self(self, c);
-    };
-    if (outline_) walk(walk, *outline_);
-    return bad;
+    for (const OutlineEntry& entry : outline_)
+      if (auto bad = check(entry.page)) return bad;
+    return std::nullopt;
   }
 
   // 1 catalog, 2 page tree, 3 info, 4 XMP, then the outline, the pages with
   // their contents and annotations, the images and the fonts, each in the
   // order of first use.
   void number_objects() {
-    next_ = 5;
-    if (outline_) {
-      next_ = 6;
-      auto walk = [&](auto& self, const OutlineNode& n) -> void {
-        outline_obj_.push_back(next_++);
-        for (const OutlineNode& c : n.children) self(self, c);
-      };
-      walk(walk, *outline_);
-    }
+    next_ = outline_.empty() ? 5 : 6;
+    for (std::size_t i = 0; i < outline_.size(); ++i) outline_obj_.push_back(next_++);
     for (const PdfPage& p : pages_) {
       page_obj_.push_back(next_);
       next_ += 2 + static_cast<std::uint32_t>(p.links.size());
@@ -182,40 +171,47 @@ class Serialiser {
     return d + " null]";
   }
 
+  // Every entry's relatives, in one pass over the preorder list: the chain
+  // of open entries (one per level) gives each entry its parent and its
+  // previous sibling; an entry's descendants end where the next entry of its
+  // level or above begins.
   void outline() {
-    std::size_t index = 0;
-    // Returns the node's object number and the count of its descendants.
-    auto item = [&](auto& self, const OutlineNode& n, std::uint32_t parent, std::uint32_t prev,
-                    std::uint32_t next) -> std::size_t {
-      const std::uint32_t me = outline_obj_[index++];
-      std::vector<std::uint32_t> kids;
-      std::vector<const OutlineNode*> nodes;
-      std::size_t count = 0;
-      // Children's numbers follow in preorder: compute them before writing.
-      std::size_t probe = index;
-      for (const OutlineNode& c : n.children) {
-        kids.push_back(outline_obj_[probe]);
-        nodes.push_back(&c);
-        auto size = [&](auto& s2, const OutlineNode& x) -> std::size_t {
-          std::size_t k = 1;
-          for (const OutlineNode& y : x.children) k += s2(s2, y);
-          return k;
-        };
-        probe += size(size, c);
+    const std::size_t n = outline_.size();
+    constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> parent(n, NONE), prev(n, NONE), next(n, NONE), first(n, NONE), last(n, NONE), end(n, n);
+    std::vector<std::size_t> open;  // open[l]: the latest entry of level l on the chain
+    std::size_t top_first = NONE, top_last = NONE;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t level = std::min<std::size_t>(outline_[i].level, open.size());
+      if (level < open.size()) {
+        prev[i] = open[level];
+        next[open[level]] = i;
+        for (std::size_t l = level; l < open.size(); ++l) end[open[l]] = i;
+        open.resize(level);
       }
-      for (std::size_t k = 0; k < nodes.size(); ++k)
-        count += 1 + self(self, *nodes[k], me, k ? kids[k - 1] : 0, k + 1 < kids.size() ? kids[k + 1] : 0);
-      std::string d = "<< /Title " + text_string(n.title) + fmt::format(" /Parent {} 0 R", parent);
-      if (prev) d += fmt::format(" /Prev {} 0 R", prev);
-      if (next) d += fmt::format(" /Next {} 0 R", next);
-      if (!kids.empty()) d += fmt::format(" /First {} 0 R /Last {} 0 R /Count {}", kids.front(), kids.back(), count);
-      d += " /Dest " + destination(n.page) + " >>";
-      bodies_[me] = std::move(d);
-      return count;
-    };
-    const std::uint32_t top = outline_obj_.front();
-    const std::size_t below = item(item, *outline_, 5, 0, 0);
-    bodies_[5] = fmt::format("<< /Type /Outlines /First {0} 0 R /Last {0} 0 R /Count {1} >>", top, below + 1);
+      if (level > 0) {
+        parent[i] = open[level - 1];
+        if (first[parent[i]] == NONE) first[parent[i]] = i;
+        last[parent[i]] = i;
+      } else {
+        if (top_first == NONE) top_first = i;
+        top_last = i;
+      }
+      open.push_back(i);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t below = end[i] - i - 1;
+      std::string d = "<< /Title " + text_string(outline_[i].title) +
+                      fmt::format(" /Parent {} 0 R", parent[i] == NONE ? 5u : outline_obj_[parent[i]]);
+      if (prev[i] != NONE) d += fmt::format(" /Prev {} 0 R", outline_obj_[prev[i]]);
+      if (next[i] != NONE) d += fmt::format(" /Next {} 0 R", outline_obj_[next[i]]);
+      if (first[i] != NONE)
+        d += fmt::format(" /First {} 0 R /Last {} 0 R /Count {}", outline_obj_[first[i]], outline_obj_[last[i]], below);
+      d += " /Dest " + destination(outline_[i].page) + " >>";
+      bodies_[outline_obj_[i]] = std::move(d);
+    }
+    bodies_[5] = fmt::format("<< /Type /Outlines /First {} 0 R /Last {} 0 R /Count {} >>", outline_obj_[top_first],
+                             outline_obj_[top_last], n);
   }
 
   std::optional<Error> page(std::size_t i) {
@@ -354,7 +350,7 @@ class Serialiser {
   }
 
   const std::vector<PdfPage>& pages_;
-  const std::optional<OutlineNode>& outline_;
+  const Outline& outline_;
   const Metadata& metadata_;
   int level_;
   std::uint32_t next_ = 0;

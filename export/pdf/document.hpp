@@ -30,11 +30,19 @@ struct Link {
 // inverted or not finite.
 std::expected<Link, Error> make_link(float x0, float y0, float x1, float y1, std::uint32_t page, std::string name);
 
-struct OutlineNode {
+// One entry of the outline, which is a list of entries in preorder: each is
+// followed by its descendants before its next sibling. The level is the
+// entry's depth, 0 at the top; it is at most one more than the level of the
+// entry before (a deeper one counts as that much). A flat list, so that an
+// outline as deep as the diagram's nesting is neither built nor written nor
+// dropped by recursion.
+struct OutlineEntry {
   std::string title;
   std::uint32_t page = 0;  // shown from its top-left corner
-  std::vector<OutlineNode> children;
+  std::uint32_t level = 0;
+  friend bool operator==(const OutlineEntry&, const OutlineEntry&) = default;
 };
+using Outline = std::vector<OutlineEntry>;
 
 struct Metadata {
   std::string title;
@@ -66,7 +74,8 @@ class PdfDocument {
   void finish_page(PdfPage page);
   std::size_t page_count() const noexcept { return pages_.size(); }
 
-  void set_outline(OutlineNode root) { outline_ = std::move(root); }
+  // No entries: no outline.
+  void set_outline(Outline outline) { outline_ = std::move(outline); }
   void set_metadata(Metadata metadata) { metadata_ = std::move(metadata); }
 
   // The whole file. Refused when a link or outline entry names a page that
@@ -76,7 +85,7 @@ class PdfDocument {
  private:
   Settings settings_;
   std::vector<PdfPage> pages_;
-  std::optional<OutlineNode> outline_;
+  Outline outline_;
   Metadata metadata_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <set>
 #include <span>
 #include <utility>
 #include <variant>
@@ -61,9 +61,11 @@ struct Pages {
   TitleBlockSizes sizes;
   Measuring measuring;
   PdfDocument document{EXPORT_SETTINGS};
-  // The page of each path planned so far; a later page with the same path
-  // replaces the earlier, so lookups find the nearest earlier one.
-  std::map<std::vector<BlockId>, std::uint32_t> page_of_path;
+  // One for all pages: what it holds (every route's course, the pins'
+  // accents, the measured text boxes of each scope) is the same whichever
+  // page fills it, and filling a fresh one for each page would cost every
+  // page the whole document.
+  editor::presentation::Presentation presentation;
 
   explicit Pages(const PdfRequest& r)
       : request(r),
@@ -73,26 +75,14 @@ struct Pages {
     if (auto loaded = PdfFont::load(r.layout.typeface())) font = std::move(*loaded);
   }
 
-  // The pages of the path's leading prefixes, shortest first; prefixes
-  // without a page are left out.
-  std::vector<std::uint32_t> ancestors(const editor::path::BlockPath& path) const {
-    std::vector<std::uint32_t> pages;
-    std::vector<BlockId> prefix;
-    for (std::size_t len = 1; len < path.ids.size(); ++len) {
-      prefix.assign(path.ids.begin(), path.ids.begin() + static_cast<std::ptrdiff_t>(len));
-      const auto found = page_of_path.find(prefix);
-      if (found != page_of_path.end()) pages.push_back(found->second);
-    }
-    return pages;
-  }
-
-  std::expected<void, ExportError> add(const Scoped& scoped) {
-    const std::vector<std::uint32_t> ancestor_pages = ancestors(scoped.path);
-    page_of_path.insert_or_assign(scoped.path.ids, scoped.page);
-
-    editor::presentation::Presentation presentation;
-    svg::RenderedLevel level = svg::render_level(theme, request.layout, request.view.document, request.view.index,
-                                                 scoped.path.ids, presentation);
+  // `path` is the page's path and `segments` the names of its blocks;
+  // `ancestors` the pages of its leading prefixes that are at least one
+  // block long, shortest first.
+  std::expected<void, ExportError> add(const Scoped& scoped, std::span<const BlockId> path,
+                                       const std::vector<std::string>& segments,
+                                       std::span<const std::uint32_t> ancestors, std::span<const Scoped> pages) {
+    svg::RenderedLevel level =
+        svg::render_level(theme, request.layout, request.view.document, request.view.index, path, presentation);
     // Read in place and drawn as it is read: a large page's SVG is neither
     // copied nor held as a whole render tree.
     auto items = SvgItems::open_in_place(level.svg);
@@ -117,9 +107,8 @@ struct Pages {
 
     Printed printed;
     if (font) {
-      const std::vector<std::string> segments = editor::content_path::segments(request.view, scoped.path);
       printed = draw_title_block(surface, theme, *font, measuring, sizes, request.title_block, segments,
-                                 ancestor_pages);
+                                 ancestors);
     }
 
     surface.push_transform(Transform{layout.scale, 0.0f, 0.0f, layout.scale, layout.origin.x, layout.origin.y});
@@ -131,10 +120,12 @@ struct Pages {
     }
     surface.pop_transform();
 
-    for (const Scoped& child : scoped.children) {
-      const BlockId block = child.path.ids.back();
+    // The children follow the page directly, each after the whole plan of
+    // the one before it.
+    for (std::uint32_t at = scoped.page + 1; at < scoped.after && at < pages.size(); at = pages[at].after) {
+      const Scoped& child = pages[at];
       const auto drawn = std::find_if(level.blocks.begin(), level.blocks.end(),
-                                      [&](const auto& entry) { return entry.second == block; });
+                                      [&](const auto& entry) { return entry.second == child.block; });
       if (drawn == level.blocks.end()) continue;
       const geom::Rect on_page{layout.to_page(drawn->first.min), layout.to_page(drawn->first.max)};
       if (auto made = link(on_page, child.page, child.name)) page.links.push_back(std::move(*made));
@@ -149,37 +140,61 @@ struct Pages {
 
 }  // namespace
 
-void Scoped::flatten(std::vector<const Scoped*>& pages) const {
-  pages.push_back(this);
-  for (const Scoped& child : children) child.flatten(pages);
+editor::path::BlockPath Plan::path_of(std::uint32_t page) const {
+  std::vector<BlockId> below;
+  for (std::optional<std::uint32_t> at = page; at && *at < pages.size() && *at != 0; at = pages[*at].parent)
+    below.push_back(pages[*at].block);
+  editor::path::BlockPath path = root;
+  path.ids.insert(path.ids.end(), below.rbegin(), below.rend());
+  return path;
 }
 
-OutlineNode Scoped::outline_node() const {
-  OutlineNode node{name, page, {}};
-  node.children.reserve(children.size());
-  for (const Scoped& child : children) node.children.push_back(child.outline_node());
-  return node;
+Outline Plan::outline() const {
+  Outline outline;
+  outline.reserve(pages.size());
+  for (const Scoped& scoped : pages) outline.push_back(OutlineEntry{scoped.name, scoped.page, scoped.level});
+  return outline;
 }
 
 namespace plan {
 
-Scoped descend(const doc::document::DocIndex::View& view, editor::path::BlockPath path, std::string name,
-               std::uint32_t& counter) {
-  Scoped scoped;
-  scoped.page = counter++;
-  scoped.name = std::move(name);
-  for (const BlockId child : editor::path::child_blocks(view, path.scope())) {
-    if (!editor::path::structure(view, child)) continue;
-    if (std::find(path.ids.begin(), path.ids.end(), child) != path.ids.end()) continue;
+Plan descend(const doc::document::DocIndex::View& view, editor::path::BlockPath root, std::string name) {
+  Plan plan;
+  plan.pages.push_back(Scoped{std::move(name), 0, 0, BlockId{}, std::nullopt, 1});
+  // The blocks of the path being planned, for the cycle test.
+  std::set<BlockId> on_path(root.ids.begin(), root.ids.end());
+  // The scopes being planned, outermost first, each with its child blocks
+  // and how many of them it has planned: a walk without recursion, whatever
+  // the depth.
+  struct Open {
+    std::uint32_t page;
+    std::vector<BlockId> children;
+    std::size_t next = 0;
+  };
+  std::vector<Open> open;
+  open.push_back(Open{0, editor::path::child_blocks(view, root.scope())});
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.children.size()) {
+      plan.pages[top.page].after = static_cast<std::uint32_t>(plan.pages.size());
+      if (top.page != 0) on_path.erase(plan.pages[top.page].block);
+      open.pop_back();
+      continue;
+    }
+    const BlockId child = top.children[top.next++];
+    if (!editor::path::structure(view, child) || on_path.contains(child)) continue;
     const doc::block_model::Block* block = view.document.block(child);
     std::optional<std::string_view> title;
     if (block != nullptr) title = block->title.name;
-    editor::path::BlockPath inner = path;
-    inner.push(child);
-    scoped.children.push_back(descend(view, std::move(inner), editor::edit::describe::bare("block", title), counter));
+    const auto page = static_cast<std::uint32_t>(plan.pages.size());
+    const std::uint32_t parent = top.page;
+    plan.pages.push_back(Scoped{editor::edit::describe::bare("block", title), page, plan.pages[parent].level + 1,
+                                child, parent, page + 1});
+    on_path.insert(child);
+    open.push_back(Open{page, editor::path::child_blocks(view, child)});
   }
-  scoped.path = std::move(path);
-  return scoped;
+  plan.root = std::move(root);
+  return plan;
 }
 
 }  // namespace plan
@@ -219,16 +234,32 @@ PageLayout PageLayout::of(const geom::Rect& extent, float band) {
 std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfRequest& request) {
   Pages pages(request);
 
-  std::uint32_t counter = 0;
-  const Scoped root = plan::descend(request.view, editor::path::BlockPath::opening(request.view.document),
-                                    request.title_block.name, counter);
-  std::vector<const Scoped*> order;
-  root.flatten(order);
+  const Plan plan = plan::descend(request.view, editor::path::BlockPath::opening(request.view.document),
+                                  request.title_block.name);
+  // Page order is depth-first: the chain of pages that leads to a page, its
+  // path and the names on it each grow by one from its parent's and are cut
+  // back to it before, so no page copies or names again those of another.
+  std::vector<BlockId> path = plan.root.ids;
+  std::vector<std::string> segments = editor::content_path::segments(request.view, plan.root);
+  std::vector<std::uint32_t> chain;
+  // The root page's own path is a prefix only when it holds a block.
+  const std::size_t skipped = plan.root.ids.empty() ? 1 : 0;
+  for (const Scoped& scoped : plan.pages) {
+    chain.resize(scoped.level);
+    path.resize(plan.root.ids.size() + scoped.level);
+    segments.resize(path.size());
+    if (scoped.level > 0) {
+      path.back() = scoped.block;
+      segments.back() = editor::content_path::name_of(request.view, scoped.block);
+    }
+    const std::span<const std::uint32_t> ancestors =
+        std::span<const std::uint32_t>(chain).subspan(std::min(skipped, chain.size()));
+    if (auto added = pages.add(scoped, path, segments, ancestors, plan.pages); !added)
+      return std::unexpected(std::move(added.error()));
+    chain.push_back(scoped.page);
+  }
 
-  for (const Scoped* scoped : order)
-    if (auto added = pages.add(*scoped); !added) return std::unexpected(std::move(added.error()));
-
-  pages.document.set_outline(root.outline_node());
+  pages.document.set_outline(plan.outline());
   pages.document.set_metadata(metadata_of(request));
   auto bytes = pages.document.serialise();
   if (!bytes) return std::unexpected(failure(bytes.error().message()));

@@ -38,29 +38,48 @@ struct PdfRequest {
   std::uint8_t scheme = 0;
 };
 
-// One planned page: a scope and the pages of its child blocks that hold
-// blocks themselves.
+// One planned page: a scope, and where it sits in the plan.
 struct Scoped {
-  editor::path::BlockPath path;
   std::string name;
-  std::vector<Scoped> children;  // ascending block identifier
   std::uint32_t page = 0;
+  // Pages between this one and the root page: 0 for the root.
+  std::uint32_t level = 0;
+  // The block whose scope the page shows; none for the root page, whose
+  // scope is the plan's root path.
+  doc::id::BlockId block;
+  // The page of the enclosing scope; none for the root page.
+  std::optional<std::uint32_t> parent;
+  // The first page after this one's descendants (the page count for the
+  // last of them): its children are the page after it, the page after
+  // that child's descendants, and so on up to here.
+  std::uint32_t after = 0;
+  friend bool operator==(const Scoped&, const Scoped&) = default;
+};
 
-  // Appends this page and then, depth-first, its descendants: the pages in
-  // page-number order.
-  void flatten(std::vector<const Scoped*>& pages) const;
-  // Titled with the name, shown from the page's top-left corner, with the
-  // children's nodes in order.
-  OutlineNode outline_node() const;
+// The pages of a document: one for the root path's scope and one for every
+// block below it that holds a block, in page order, numbered depth-first
+// (a scope before its children, its children in ascending block identifier
+// order, each with all of its own before the next). A flat list: a page's
+// path is its parent's and its own block, so a chain of nested blocks plans
+// in time and memory linear in its length.
+struct Plan {
+  editor::path::BlockPath root;  // the path of page 0
+  std::vector<Scoped> pages;
+
+  // The path of a page: the root path and the blocks of the pages that lead
+  // to it, outermost first.
+  editor::path::BlockPath path_of(std::uint32_t page) const;
+  // One entry per page in page order, titled with its name, a level deeper
+  // than its parent's: the outline mirrors the plan.
+  Outline outline() const;
 };
 
 namespace plan {
-// Plans the page of the scope at the end of `path` under the counter's next
-// number, then its children's pages. A child gets a page only when it holds
-// a block; it is named by its title, or "untitled block". A block that is
-// already on the path (a cycle of parent links) is not entered again.
-Scoped descend(const doc::document::DocIndex::View& view, editor::path::BlockPath path, std::string name,
-               std::uint32_t& counter);
+// Plans the page of the scope at the end of `root` as page 0, then the pages
+// below it. A block gets a page only when it holds a block; it is named by
+// its title, or "untitled block". A block that is already on the path (a
+// cycle of parent links) is not entered again.
+Plan descend(const doc::document::DocIndex::View& view, editor::path::BlockPath root, std::string name);
 }  // namespace plan
 
 // A link over the rectangle (page points, top-left origin) to the top-left

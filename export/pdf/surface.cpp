@@ -55,6 +55,7 @@ struct PdfSurface::Deflater {
 PdfSurface::PdfSurface(float width, float height, std::optional<int> deflate_level)
     : width_(width), height_(height) {
   if (deflate_level) deflater_ = std::make_unique<Deflater>(*deflate_level);
+  compresses_ = deflater_ != nullptr;
   content_.reserve(deflater_ ? FLUSH_AT + 4096 : 4096);
   content_ += "1 0 0 -1 0 ";
   number(height);
@@ -79,7 +80,7 @@ std::size_t PdfSurface::compressed_size() const noexcept {
   return size;
 }
 
-int PdfSurface::deflate_error() const noexcept { return deflater_ ? deflater_->error : 0; }
+int PdfSurface::deflate_error() const noexcept { return deflater_ ? deflater_->error : deflate_error_; }
 
 void PdfSurface::numbers(std::initializer_list<float> vs) {
   if (deflater_ && content_.size() >= FLUSH_AT) flush(false);
@@ -240,6 +241,13 @@ void PdfSurface::finish() {
   if (deflater_ && !finished_) {
     flush(true);
     finished_ = true;
+    // A document holds every finished page until it is written: a page
+    // keeps only its compressed stream, not zlib's state of a few hundred
+    // kilobytes, the drawing buffer or the room left in its last piece.
+    deflate_error_ = deflater_->error;
+    deflater_.reset();
+    std::string().swap(content_);  // a move assignment would keep the capacity
+    if (!packed_.empty()) packed_.back().shrink_to_fit();
   }
 }
 

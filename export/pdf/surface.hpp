@@ -90,7 +90,7 @@ class PdfSurface {
   // The content as text: all of it, or what a compressing surface has not
   // compressed yet.
   const std::string& content() const noexcept { return content_; }
-  bool compresses() const noexcept { return deflater_ != nullptr; }
+  bool compresses() const noexcept { return compresses_; }
   // The zlib stream of a finished compressing surface, in pieces to be
   // written one after the other: a large page's stream is never copied to
   // grow it.
@@ -133,6 +133,8 @@ class PdfSurface {
   std::string content_;
   std::unique_ptr<Deflater> deflater_;
   std::vector<std::string> packed_;
+  bool compresses_ = false;
+  int deflate_error_ = 0;  // kept from the deflater that a finished page lets go
   bool finished_ = false;
   State state_;
   std::vector<State> saved_;

@@ -1,8 +1,11 @@
 #include "export/pdf/title_block.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "editor/model/content_path.hpp"
 
@@ -98,25 +101,86 @@ Rgb rgb_of(const paint::theme::Theme& theme, paint::theme::Role role) {
 
 paint::text::LayoutSize Measuring::size(std::string_view text) const { return layout.size(text, font, UNWRAPPED); }
 
-std::string shortened(const Measuring& measuring, std::string_view text, float max_width) {
-  if (measuring.width(text) <= max_width) return std::string(text);
-  std::string candidate;
+std::string shortened(const Measuring& measuring, std::string_view whole, float max_width) {
+  // Of a text too long to lay out whole, what is laid out is all there is
+  // to show.
+  std::string laid = paint::text::laid_out_text(whole);
+  const std::string_view text = laid;
+  if (measuring.width(text) <= max_width) return laid;
+  // The tails after one, two, … code points, the last one empty. A shorter
+  // tail is never wider, so the first that fits is found by halving.
+  std::vector<std::size_t> starts;
   for (std::size_t from = next_code_point(text, 0); from <= text.size(); from = next_code_point(text, from)) {
-    candidate.assign(ELLIPSIS);
-    candidate.append(text.substr(from));
-    if (measuring.width(candidate) <= max_width) return candidate;
+    starts.push_back(from);
     if (from == text.size()) break;
   }
-  return std::string(ELLIPSIS);
+  std::string candidate;
+  auto fits = [&](std::size_t from) {
+    candidate.assign(ELLIPSIS);
+    candidate.append(text.substr(from));
+    return measuring.width(candidate) <= max_width;
+  };
+  std::size_t lo = 0, hi = starts.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (fits(starts[mid])) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  if (lo == starts.size()) return std::string(ELLIPSIS);
+  candidate.assign(ELLIPSIS);
+  candidate.append(text.substr(starts[lo]));
+  return candidate;
 }
 
 Kept fit_segments(const Measuring& measuring, const std::vector<std::string>& segments, float max_width) {
   const std::size_t n = segments.size();
   if (n > 1) {
-    if (measuring.width(joined({}, segments)) <= max_width) return Kept{segments, {}, 0};
-    for (std::size_t c = 1; c + 2 <= n; ++c) {
-      std::vector<std::string> tail(segments.begin() + static_cast<std::ptrdiff_t>(c), segments.end());
-      if (measuring.width(joined(ELIDED_PATH, tail)) <= max_width) return Kept{std::move(tail), ELIDED_PATH, c};
+    // The path from segment c on behind the prefix. A text measures as what
+    // of it is laid out, and past that length only its start is: no try
+    // copies or measures more of a deep path than that.
+    std::string candidate;
+    const std::size_t room = 4 * (paint::text::MAX_LAID_OUT_CHARS + 1);  // bytes that hold that many chars
+    auto fits = [&](std::string_view prefix, std::size_t c) {
+      candidate.assign(prefix);
+      for (std::size_t k = c; k < n && candidate.size() < room; ++k) {
+        if (k > c) candidate += '/';
+        candidate.append(std::string_view(segments[k]).substr(0, room - std::min(room, candidate.size())));
+      }
+      return measuring.width(candidate) <= max_width;
+    };
+    // Dropping more segments never widens the path. Shown paths are short
+    // beside deep ones, so the fewest dropped that fit (among 1 … n − 2) are
+    // found from the end: by steps that double until one does not fit,
+    // then by halving between the two.
+    std::size_t good = n - 1;  // the fewest dropped known to fit; n − 1: none yet
+    std::size_t bad = 0;       // the most dropped known not to fit; 0: none yet
+    for (std::size_t step = 1; good > 1; step *= 2) {
+      const std::size_t c = good > step ? good - step : 1;
+      if (!fits(ELIDED_PATH, c)) {
+        bad = c;
+        break;
+      }
+      good = c;
+    }
+    while (good - bad > 1) {
+      const std::size_t mid = bad + (good - bad) / 2;
+      if (fits(ELIDED_PATH, mid)) {
+        good = mid;
+      } else {
+        bad = mid;
+      }
+    }
+    // The whole path is longer than the one behind "…/" from segment 1 on
+    // unless its first segment is narrower than the ellipsis.
+    const bool whole_may_fit =
+        good == 1 || measuring.width(segments.front()) < measuring.width(ELIDED_PATH.substr(0, ELLIPSIS.size()));
+    if (whole_may_fit && fits({}, 0)) return Kept{segments, {}, 0};
+    if (good + 1 < n) {
+      return Kept{std::vector<std::string>(segments.begin() + static_cast<std::ptrdiff_t>(good), segments.end()),
+                  ELIDED_PATH, good};
     }
   }
   if (n == 0) return Kept{};
@@ -152,7 +216,7 @@ Column Column::lay_out(const Measuring& measuring, const std::vector<Cell>& cell
     const auto* path = std::get_if<Value::Path>(&cell.value.value);
     if (fit && path != nullptr) {
       Kept kept = fit_segments(measuring, path->segments, value_width);
-      laid.shown = joined(kept.prefix, kept.segments);
+      laid.shown = paint::text::laid_out_text(joined(kept.prefix, kept.segments));
       laid.kept = std::move(kept);
     } else {
       laid.shown = shortened(measuring, cell.value.text(), value_width);

@@ -3,6 +3,7 @@
 // fixture and of the driver's grid.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cmath>
 #include <limits>
@@ -68,14 +69,12 @@ struct Planned {
 std::vector<Planned> plan_of(const Content& content) {
   const Document document(content);
   DocIndex index = DocIndex::of(document);
-  std::uint32_t counter = 0;
-  const Scoped root =
-      plan::descend(index.view(document), editor::path::BlockPath::opening(document), "Fixture", counter);
-  std::vector<const Scoped*> pages;
-  root.flatten(pages);
+  const Plan plan = plan::descend(index.view(document), editor::path::BlockPath::opening(document), "Fixture");
   std::vector<Planned> out;
-  for (const Scoped* s : pages) out.push_back({s->page, s->name, s->path.ids});
-  EXPECT_EQ(counter, pages.size());
+  for (const Scoped& s : plan.pages) {
+    EXPECT_EQ(s.page, out.size());
+    out.push_back({s.page, s.name, plan.path_of(s.page).ids});
+  }
   return out;
 }
 
@@ -109,19 +108,84 @@ TEST(PdfPlan, PagesGoToScopesThatHoldBlocksNumberedDepthFirst) {
 TEST(PdfPlan, TheOutlineMirrorsThePlan) {
   const Document document(content_of({{1, 0, "A"}, {2, 0, "B"}, {3, 1, "C"}, {4, 3, "D"}, {5, 2, "E"}}));
   DocIndex index = DocIndex::of(document);
-  std::uint32_t counter = 0;
-  const Scoped root = plan::descend(index.view(document), {}, "", counter);
-  const OutlineNode outline = root.outline_node();
-  EXPECT_EQ(outline.title, "");
-  EXPECT_EQ(outline.page, 0u);
-  ASSERT_EQ(outline.children.size(), 2u);
-  EXPECT_EQ(outline.children[0].title, "A");
-  ASSERT_EQ(outline.children[0].children.size(), 1u);
-  EXPECT_EQ(outline.children[0].children[0].title, "C");
-  EXPECT_EQ(outline.children[0].children[0].page, 2u);
-  EXPECT_TRUE(outline.children[0].children[0].children.empty());
-  EXPECT_EQ(outline.children[1].title, "B");
-  EXPECT_EQ(outline.children[1].page, 3u);
+  const Plan plan = plan::descend(index.view(document), {}, "");
+  EXPECT_EQ(plan.outline(), (Outline{{"", 0, 0}, {"A", 1, 1}, {"C", 2, 2}, {"B", 3, 1}}));
+  // Each page knows the first page after its own.
+  std::vector<std::uint32_t> after;
+  for (const Scoped& s : plan.pages) after.push_back(s.after);
+  EXPECT_EQ(after, (std::vector<std::uint32_t>{4, 3, 3, 4}));
+}
+
+// Runs `body` on a thread whose stack is far too small for one frame per
+// level of a deep chain.
+template <class F>
+void on_a_small_stack(F body) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* f) -> void* {
+    (*static_cast<F*>(f))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &body), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// A chain of blocks each inside the one before: one page per level, each
+// page's path one block longer than its parent's.
+Content chain_of(std::uint32_t depth) {
+  std::vector<PlacedBlock> blocks;
+  for (std::uint32_t i = 1; i <= depth; ++i) blocks.push_back({i, i - 1, "L" + std::to_string(i)});
+  return content_of(blocks);
+}
+
+TEST(PdfPlan, ADeepChainPlansAndWritesItsOutlineWithoutRecursion) {
+  constexpr std::uint32_t DEPTH = 20'000;
+  const Document document(chain_of(DEPTH));
+  DocIndex index = DocIndex::of(document);
+  on_a_small_stack([&] {
+    const Plan plan = plan::descend(index.view(document), {}, "Deep");
+    ASSERT_EQ(plan.pages.size(), DEPTH);  // the innermost block holds none
+    EXPECT_EQ(plan.pages.back().level, DEPTH - 1);
+    EXPECT_EQ(plan.pages.back().parent, std::optional<std::uint32_t>(DEPTH - 2));
+    EXPECT_EQ(plan.path_of(3).ids, (std::vector<BlockId>{BlockId{1}, BlockId{2}, BlockId{3}}));
+    // The writer serialises the outline as deep as the plan.
+    PdfDocument pdf;
+    for (std::uint32_t i = 0; i < DEPTH; ++i) pdf.finish_page(*pdf.start_page(100, 100));
+    pdf.set_outline(plan.outline());
+    auto bytes = pdf.serialise();
+    ASSERT_TRUE(bytes.has_value());
+    const std::string text(bytes->begin(), bytes->end());
+    EXPECT_NE(text.find("/Count 19999 "), std::string::npos);  // the root's descendants
+  });
+}
+
+TEST(PdfExport, ADeepChainExportsAPagePerLevelWithItsPathInTheTitleBlock) {
+  constexpr std::uint32_t DEPTH = 300;
+  const Document document(chain_of(DEPTH));
+  DocIndex index = DocIndex::of(document);
+  text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+  const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  on_a_small_stack([&] {
+    const TitleBlock tb{"Deep", "tester", std::nullopt, std::nullopt, 1};
+    auto bytes = export_pdf(PdfRequest{tb, std::nullopt, index.view(document), theme, shaper, 0});
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().text;
+    TempFile file(".pdf");
+    file.write(*bytes);
+    // With the readers installed: a page per level, and the last page's
+    // path fitted to its narrow title block, ending in its own scope.
+    const testing::Run pages = run("qpdf --show-npages " + file.path().string());
+    if (pages.status == 0) {
+      EXPECT_EQ(pages.output, std::to_string(DEPTH) + "\n");
+    }
+    const testing::Run last = run("pdftotext -f 300 -l 300 " + file.path().string() + " -");
+    if (last.status == 0) {
+      EXPECT_NE(last.output.find("…/"), std::string::npos) << last.output;
+      EXPECT_NE(last.output.find("L299"), std::string::npos) << last.output;
+    }
+  });
 }
 
 TEST(PdfPageLayout, ScaleSizeAndOriginFollowTheExtent) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -97,6 +98,43 @@ TEST(TitleBlockShortening, PathsDropWholeLeadingSegmentsAndKeepTheLastWhole) {
     const Kept kept = fit_segments(mono.measuring, c.segments, c.max);
     EXPECT_EQ(kept, c.kept) << c.segments.size() << " segments within " << c.max;
   }
+}
+
+// The mono layout, counting what it is asked to measure.
+class CountingLayout final : public paint::text::TextLayout {
+ public:
+  paint::font::FaceIndex typeface() const override { return mono_.typeface(); }
+  paint::text::SharedLayout layout(std::string_view text, const paint::font::Font& font, float w) override {
+    ++calls;
+    longest = std::max(longest, text.size());
+    return mono_.layout(text, font, w);
+  }
+  std::size_t calls = 0;
+  std::size_t longest = 0;
+
+ private:
+  MonoLayout mono_;
+};
+
+// A long diagram name and a deep path: the widths only shrink as the front
+// is cut, so halving finds what trying one cut after another finds, with a
+// few measurements of bounded texts instead of one per character or segment.
+TEST(TitleBlockShortening, LongValuesAndDeepPathsTakeAFewMeasurementsEach) {
+  CountingLayout layout;
+  const Measuring measuring{layout, paint::font::Font::canvas(11.25f)};
+  const std::string name(3'000, 'n');
+  EXPECT_EQ(shortened(measuring, name, 100.0f), "…" + std::string(9, 'n'));
+  EXPECT_LE(layout.calls, 16u);
+
+  layout.calls = 0;
+  std::vector<std::string> path;
+  for (int i = 0; i < 20'000; ++i) path.push_back("s" + std::to_string(i % 10));
+  // "…/s8/s9" is 70 wide; one more segment makes 100.
+  const Kept kept = fit_segments(measuring, path, 95.0f);
+  EXPECT_EQ(kept, (Kept{{"s8", "s9"}, "…/", 19'998}));
+  EXPECT_LE(layout.calls, 20u);
+  // No try copies more of the path than is laid out.
+  EXPECT_LE(layout.longest, 4 * paint::text::MAX_LAID_OUT_CHARS + 8);
 }
 
 TEST(TitleBlockColumns, ValuesStartAfterTheWidestLabelAndNaNWidthsNeverWin) {

@@ -96,7 +96,7 @@ TEST(PdfDocument, DestinationsBeyondTheLastPageAreRefused) {
 
   PdfDocument outlined;
   outlined.finish_page(*outlined.start_page(100, 100));
-  outlined.set_outline(OutlineNode{"top", 0, {OutlineNode{"child", 1, {}}}});
+  outlined.set_outline(Outline{{"top", 0, 0}, {"child", 1, 1}});
   EXPECT_FALSE(outlined.serialise().has_value());
 }
 
@@ -199,7 +199,7 @@ std::vector<std::uint8_t> fixture_pdf() {
   third.surface.pop_transform();
   doc.finish_page(std::move(third));
 
-  doc.set_outline(OutlineNode{"Fixture “diagram”", 0, {OutlineNode{"Image page", 1, {}}, OutlineNode{"SVG page", 2, {}}}});
+  doc.set_outline(Outline{{"Fixture “diagram”", 0, 0}, {"Image page", 1, 1}, {"SVG page", 2, 1}});
   doc.set_metadata(Metadata{"Fixture “diagram”", "tavrendol-export", "fixture-id", {"Ada Author"},
                             std::string("rev 3 — tests")});
   auto bytes = doc.serialise();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "paint/canvas.hpp"
 #include "paint/record.hpp"
@@ -109,6 +110,25 @@ TEST(Recording, TextIsLaidOutAtScreenScaleAndAnchored) {
     EXPECT_EQ(t.color, HALF_B0D);
     EXPECT_EQ(t.anchor, c.anchor);
   }
+}
+
+// A title of millions of characters is drawn as the start that is laid out:
+// the operation carries what was measured, not the whole document text.
+TEST(Recording, ATextTooLongToLayOutRecordsItsElidedStart) {
+  const std::string whole = std::string(text::MAX_LAID_OUT_CHARS - 1, 'x') + "\u00e9" + std::string(5'000, 'y');
+  const std::string shown = std::string(text::MAX_LAID_OUT_CHARS - 1, 'x') + "\u00e9\u2026";
+  Fixture f;
+  Recording r = f.make();
+  r.text({0.0f, 0.0f}, {}, whole, font::Font::canvas(12.0f), Fill{Base::B0D, 1.0f});
+  r.text_wrapped({0.0f, 0.0f}, {}, whole, font::Font::canvas(12.0f), 100.0f, Fill{Base::B0D, 1.0f});
+  r.rotated_text({0.0f, 0.0f}, {}, whole, font::Font::canvas(12.0f), Fill{Base::B0D, 1.0f}, 1.0f);
+  r.text({0.0f, 0.0f}, {}, shown.substr(0, shown.size() - 3), font::Font::canvas(12.0f), Fill{Base::B0D, 1.0f});
+  ASSERT_EQ(r.ops().size(), 4u);
+  EXPECT_EQ(as_text(r.ops()[0]).text, shown);
+  EXPECT_EQ(std::get<draw_op::WrappedText>(r.ops()[1]).text, shown);
+  EXPECT_EQ(std::get<draw_op::RotatedText>(r.ops()[2]).text, shown);
+  // Exactly as long as is laid out: whole.
+  EXPECT_EQ(as_text(r.ops()[3]).text, shown.substr(0, shown.size() - 3));
 }
 
 TEST(Recording, WrappedTextRecordsItsScreenWidthUnlessUnbounded) {

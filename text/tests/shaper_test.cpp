@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <limits>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "text/shaper.hpp"
 
 namespace tavrendol::text::shaper {
@@ -172,6 +174,78 @@ bool turkish_locale_available() {
 
 // Roboto's Turkish language system drops the fi ligature; HarfBuzz would
 // take that language from a Turkish process locale if the shaper let it.
+// How many chars of the text each cluster of the shapes spans, in the
+// shapes' order.
+std::vector<std::size_t> cluster_spans(const std::vector<Shape>& shapes, std::string_view text) {
+  std::vector<std::uint64_t> starts;
+  for (const Shape& s : shapes)
+    if (starts.empty() || starts.back() != s.cluster) starts.push_back(s.cluster);
+  std::vector<std::uint64_t> sorted = starts;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::size_t> spans;
+  for (std::uint64_t start : starts) {
+    const auto next = std::upper_bound(sorted.begin(), sorted.end(), start);
+    const std::uint64_t end = next == sorted.end() ? text.size() : *next;
+    spans.push_back(base::utf8::char_count(text.substr(start, end - start)));
+  }
+  return spans;
+}
+
+std::string repeated(std::string_view piece, std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+// A letter under a long run of marks: shaped as clusters of at most thirty
+// marks, as the stream-safe form bounds them, so that its cost grows with
+// the run and not with its square; the text keeps every char. A run within
+// the bound stays one cluster.
+TEST(Shaper, AMarkRunPastTheClusterBoundIsShapedThirtyMarksAtATime) {
+  Shaper shaper(FaceIndex::Roboto);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::size_t> spans;
+  };
+  const std::string acute = "\u0301";
+  const Case cases[] = {
+      {"thirty marks", "a" + repeated(acute, 30), {31}},
+      {"seventy marks", "a" + repeated(acute, 70), {31, 30, 10}},
+      {"marks of two kinds, then a letter", "a" + repeated("\u0301\u0323", 20) + "b", {31, 10, 1}},
+      // Hebrew runs backward: the pieces come in visual order, the last first.
+      {"a backward run", "\u05d0" + repeated("\u05b8", 40), {10, 31}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Shape> shapes = shaper.shape(c.text);
+    EXPECT_EQ(cluster_spans(shapes, c.text), c.spans) << c.what;
+  }
+  // Every char of a left-to-right text keeps its entry.
+  for (const Case& c : {cases[1], cases[2]}) {
+    const Layout laid = *shaper.layout(c.text, UNITS, INF);
+    ASSERT_EQ(laid.rows.size(), 1u);
+    EXPECT_EQ(laid.rows[0].glyphs.size(), base::utf8::char_count(c.text)) << c.what;
+  }
+  // The letter is placed as it is without its marks; the marks take no room.
+  EXPECT_EQ(shaper.layout("a" + repeated(acute, 70), UNITS, INF)->width, shaper.layout("a", UNITS, INF)->width);
+}
+
+// A text past the length that is laid out: its start and an ellipsis, the
+// same layout whatever follows the cut, and exactly that long laid out whole.
+TEST(ShaperLayout, ATextTooLongToLayOutShowsItsStartAndAnEllipsis) {
+  Shaper shaper(FaceIndex::Roboto);
+  const std::string start(paint::text::MAX_LAID_OUT_CHARS, 'w');
+  const Layout exact = *shaper.layout(start, UNITS, INF);
+  ASSERT_EQ(exact.rows.size(), 1u);
+  EXPECT_EQ(exact.rows[0].glyphs.size(), paint::text::MAX_LAID_OUT_CHARS);
+  const Layout elided = *shaper.layout(start + std::string(200'000, 'v'), UNITS, INF);
+  ASSERT_EQ(elided.rows.size(), 1u);
+  EXPECT_EQ(elided.rows[0].glyphs.size(), paint::text::MAX_LAID_OUT_CHARS + 1);
+  EXPECT_EQ(elided.rows[0].glyphs.back().ch, U'\u2026');
+  EXPECT_EQ(elided, *shaper.layout(start + "\nother lines", UNITS, INF));
+  EXPECT_EQ(shaper.size(start + "vvv", UNITS, INF).width, elided.width);
+}
+
 TEST(ShaperDeathTest, ShapingDoesNotDependOnTheProcessLocale) {
   if (!turkish_locale_available()) GTEST_SKIP() << "no Turkish locale here";
   std::setlocale(LC_CTYPE, "C");
