@@ -55,6 +55,11 @@ struct LegSearch {
   std::uint32_t generation = 0;
 
   bool bounds_ready = false;
+  // Per edge, what a move along it costs before any turn, as successors
+  // price it; kept in step with the wire costs added.
+  std::vector<std::int64_t> step;
+  // Per node, the directions in which it has an edge: bit h for Heading h.
+  std::vector<std::uint8_t> ways;
   std::vector<std::uint32_t> column_of;  // per node: index of its x among the distinct xs
   std::vector<std::uint32_t> row_of;     // per node: index of its y among the distinct ys
   std::vector<Cost> across_columns;      // cheapest cost from the first distinct x to each
