@@ -265,31 +265,33 @@ constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
 constexpr int LANDMARKS_PER_SIDE = 1;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
-std::vector<std::int64_t> costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source) {
-  std::vector<std::int64_t> best(g.nodes.size(), UNREACHED);
+// Writes the costs from `source` into every `stride`-th slot of `out`.
+void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source, std::size_t stride,
+                std::int64_t* out) {
+  auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node * stride]; };
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) best(n) = UNREACHED;
   using Entry = std::pair<std::int64_t, std::uint32_t>;
   std::vector<Entry> heap;
   heap.reserve(g.nodes.size());
   auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
-  best[source] = 0;
+  best(source) = 0;
   heap.push_back({0, source});
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), later);
     const auto [cost, node] = heap.back();
     heap.pop_back();
-    if (cost != best[node]) continue;
+    if (cost != best(node)) continue;
     for (Heading h : EDGE_ORDER) {
       const std::uint32_t edge = g.edge_towards(node, h);
       if (edge == NO_EDGE) continue;
       const std::uint32_t other = g.other_end(edge, node);
       const std::int64_t next = saturating_add(Cost{cost}, Cost{step[edge]}).raw;
-      if (next >= best[other]) continue;
-      best[other] = next;
+      if (next >= best(other)) continue;
+      best(other) = next;
       heap.push_back({next, other});
       std::push_heap(heap.begin(), heap.end(), later);
     }
   }
-  return best;
 }
 
 // The nodes nearest the corners of the box of the lattice's nodes and
@@ -334,18 +336,24 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
 void ClosedRouter::prepare_bounds() {
   if (search_.bounds_ready) return;
   const Lattice& g = ng_.lattice_;
-  axis_bounds(g, true, search_.column_of, search_.across_columns);
-  axis_bounds(g, false, search_.row_of, search_.across_rows);
-  search_.step.resize(g.edges.size());
-  for (std::uint32_t e = 0; e < g.edges.size(); ++e) search_.step[e] = step_cost(g, e);
+  std::vector<std::uint32_t> column_of;
+  std::vector<std::uint32_t> row_of;
+  axis_bounds(g, true, column_of, search_.across_columns);
+  axis_bounds(g, false, row_of, search_.across_rows);
+  search_.nodes.resize(g.nodes.size());
   search_.ways.resize(g.nodes.size());
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+    search_.nodes[n] = {g.nodes[n], column_of[n], row_of[n]};
     std::uint8_t ways = 0;
     for (std::uint32_t h = 0; h < 4; ++h) ways |= static_cast<std::uint8_t>((g.links[n][h] != NO_EDGE) << h);
     search_.ways[n] = ways;
   }
+  search_.step.resize(g.edges.size());
+  for (std::uint32_t e = 0; e < g.edges.size(); ++e) search_.step[e] = step_cost(g, e);
   search_.states.assign(g.nodes.size() * HEADINGS, detail::LegSearch::StateSlot{});
+  search_.rests.assign(g.nodes.size(), detail::LegSearch::RestSlot{});
   search_.generation = 0;
+  search_.landmark_count = 0;
   search_.landmark_costs.clear();
   search_.active.clear();
   search_.landmarks_ready = false;
@@ -359,40 +367,45 @@ void ClosedRouter::prepare_landmarks() {
   }
   prepare_bounds();
   const Lattice& g = ng_.lattice_;
-  search_.landmark_costs.clear();
   search_.active.clear();
-  for (std::uint32_t landmark : pick_landmarks(g, ng_.region())) {
-    search_.landmark_costs.push_back(costs_from(g, search_.step, landmark));
+  const std::vector<std::uint32_t> landmarks = pick_landmarks(g, ng_.region());
+  search_.landmark_count = landmarks.size();
+  search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), UNREACHED);
+  for (std::size_t l = 0; l < landmarks.size(); ++l) {
+    costs_from(g, search_.step, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l);
   }
   search_.landmarks_ready = true;
 }
 
 void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
   search_.active.clear();
-  std::vector<std::pair<std::int64_t, std::size_t>> ranked;
-  for (std::size_t l = 0; l < search_.landmark_costs.size(); ++l) {
-    const std::vector<std::int64_t>& costs = search_.landmark_costs[l];
-    const std::int64_t a = costs[start];
-    const std::int64_t b = costs[goal];
+  const std::size_t count = search_.landmark_count;
+  const std::int64_t* at_start = search_.landmark_costs.data() + start * count;
+  const std::int64_t* at_goal = search_.landmark_costs.data() + goal * count;
+  std::array<std::pair<std::int64_t, std::uint32_t>, 4 * (LANDMARKS_PER_SIDE + 1)> ranked;
+  std::size_t n = 0;
+  for (std::uint32_t l = 0; l < count; ++l) {
+    const std::int64_t a = at_start[l];
+    const std::int64_t b = at_goal[l];
     if (a == UNREACHED || b == UNREACHED) continue;
-    ranked.push_back({a >= b ? a - b : b - a, l});
+    ranked[n++] = {a >= b ? a - b : b - a, l};
   }
-  const std::size_t keep = std::min(ranked.size(), ACTIVE_LANDMARKS);
-  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end(),
+  const std::size_t keep = std::min(n, ACTIVE_LANDMARKS);
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep),
+                    ranked.begin() + static_cast<std::ptrdiff_t>(n),
                     [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
-  for (std::size_t i = 0; i < keep; ++i) {
-    const std::vector<std::int64_t>& costs = search_.landmark_costs[ranked[i].second];
-    search_.active.push_back({costs.data(), costs[goal]});
-  }
+  for (std::size_t i = 0; i < keep; ++i) search_.active.push_back({ranked[i].second, at_goal[ranked[i].second]});
 }
 
 Cost ClosedRouter::rest_bound(std::uint32_t node, std::uint32_t goal) const noexcept {
-  const Cost x{distance(search_.across_columns[search_.column_of[node]],
-                        search_.across_columns[search_.column_of[goal]])};
-  const Cost y{distance(search_.across_rows[search_.row_of[node]], search_.across_rows[search_.row_of[goal]])};
+  const detail::LegSearch::NodeSlot& at = search_.nodes[node];
+  const detail::LegSearch::NodeSlot& to = search_.nodes[goal];
+  const Cost x{distance(search_.across_columns[at.column], search_.across_columns[to.column])};
+  const Cost y{distance(search_.across_rows[at.row], search_.across_rows[to.row])};
   std::int64_t best = saturating_add(x, y).raw;
+  const std::int64_t* costs = search_.landmark_costs.data() + node * search_.landmark_count;
   for (const detail::LegSearch::Active& landmark : search_.active) {
-    const std::int64_t a = landmark.costs[node];
+    const std::int64_t a = costs[landmark.landmark];
     if (a == UNREACHED) continue;
     best = std::max(best, a >= landmark.to_goal ? a - landmark.to_goal : landmark.to_goal - a);
   }
@@ -452,6 +465,50 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   return leg;
 }
 
+namespace detail {
+
+namespace {
+
+std::size_t bucket_of(std::uint64_t key, std::uint64_t last) noexcept {
+  return key == last ? 0 : static_cast<std::size_t>(64 - __builtin_clzll(key ^ last));
+}
+
+std::uint64_t key_of(const LegSearch::Queued& q, std::uint64_t last) noexcept {
+  return std::max(static_cast<std::uint64_t>(std::max<std::int64_t>(q.key.raw, 0)), last);
+}
+
+}  // namespace
+
+void LegSearch::Queue::clear() noexcept {
+  for (std::vector<Queued>& b : buckets) b.clear();
+  last = 0;
+  size = 0;
+}
+
+void LegSearch::Queue::push(const Queued& q) {
+  buckets[bucket_of(key_of(q, last), last)].push_back(q);
+  ++size;
+}
+
+LegSearch::Queued LegSearch::Queue::pop() {
+  if (buckets[0].empty()) {
+    std::size_t i = 1;
+    while (buckets[i].empty()) ++i;
+    std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
+    for (const Queued& q : buckets[i]) least = std::min(least, key_of(q, last));
+    last = least;
+    // Every key of bucket i now differs from the last one in a lower bit.
+    for (const Queued& q : buckets[i]) buckets[bucket_of(key_of(q, last), last)].push_back(q);
+    buckets[i].clear();
+  }
+  const Queued q = buckets[0].back();
+  buckets[0].pop_back();
+  --size;
+  return q;
+}
+
+}  // namespace detail
+
 std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint32_t goal,
                                                   std::optional<Heading> heading, std::uint64_t budget,
                                                   bool& restart) {
@@ -460,16 +517,10 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   detail::LegSearch& s = search_;
   if (++s.generation == 0) {
     std::fill(s.states.begin(), s.states.end(), detail::LegSearch::StateSlot{});
+    std::fill(s.rests.begin(), s.rests.end(), detail::LegSearch::RestSlot{});
     s.generation = 1;
   }
   const std::uint32_t gen = s.generation;
-  // Among equal keys the state furthest along comes first: ties are many on
-  // a lattice of parallel runs, and the deepest reaches the goal soonest.
-  auto later = [](const detail::LegSearch::Queued& a, const detail::LegSearch::Queued& b) {
-    if (a.key != b.key) return a.key > b.key;
-    if (a.cost != b.cost) return a.cost < b.cost;
-    return a.order > b.order;
-  };
   const Point goal_at = g.nodes[goal];
   // The goal is entered moving away from the node at the far end of one of
   // its edges.
@@ -478,26 +529,26 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     if (s.ways[goal] >> h & 1) enter |= 1u << static_cast<std::uint32_t>(opposite(static_cast<Heading>(h)));
   }
   const std::uint16_t* turns = turn_table().slice(enter);
+  // The steps' bound depends on the node alone: worked out once per node.
   auto bound = [&](std::uint32_t node, std::uint32_t code) {
-    const Point p = g.nodes[node];
+    detail::LegSearch::RestSlot& rest = s.rests[node];
+    if (rest.seen != gen) rest = {gen, rest_bound(node, goal).raw};
+    const Point p = s.nodes[node].at;
     const std::uint32_t sides = sign_index(p.x, goal_at.x) * 3 + sign_index(p.y, goal_at.y);
     const std::int64_t turning = costs::TURN.raw * turns[TurnTable::slot(0, code, s.ways[node], sides)];
-    return saturating_add(rest_bound(node, goal), Cost{turning});
+    return saturating_add(Cost{rest.rest}, Cost{turning});
   };
-  std::uint64_t order = 0;
   s.queue.clear();
   const std::uint32_t first = start * HEADINGS + heading_code(heading);
   s.states[first] = {gen, NONE, Cost{}};
-  s.queue.push_back({bound(start, heading_code(heading)), order++, Cost{}, first});
+  s.queue.push({bound(start, heading_code(heading)), Cost{}, first});
 
   // The bound is consistent (no move costs less than the bound drops along
   // it), so a state taken from the queue at its best cost is final and the
   // first goal state taken is the cheapest.
   std::uint64_t taken = 0;
-  while (!s.queue.empty()) {
-    std::pop_heap(s.queue.begin(), s.queue.end(), later);
-    const detail::LegSearch::Queued top = s.queue.back();
-    s.queue.pop_back();
+  while (s.queue.size != 0) {
+    const detail::LegSearch::Queued top = s.queue.pop();
     if (top.cost != s.states[top.state].best) continue;  // superseded
     const std::uint32_t node = top.state / HEADINGS;
     if (node == goal) return top.state;
@@ -518,8 +569,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       detail::LegSearch::StateSlot& slot = s.states[next];
       if (slot.seen == gen && !(cost < slot.best)) continue;
       slot = {gen, top.state, cost};
-      s.queue.push_back({saturating_add(cost, bound(to, code)), order++, cost, next});
-      std::push_heap(s.queue.begin(), s.queue.end(), later);
+      s.queue.push({saturating_add(cost, bound(to, code)), cost, next});
     }
   }
   return std::nullopt;
