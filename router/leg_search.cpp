@@ -258,40 +258,36 @@ namespace {
 constexpr std::int64_t UNREACHED = std::numeric_limits<std::int64_t>::max();
 // States a search takes from its queue before the router measures its
 // landmarks and starts again.
-constexpr std::uint64_t LANDMARK_TRIGGER = 20000;
+constexpr std::uint64_t LANDMARK_TRIGGER = 2000;
 constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
 // Landmarks per side of the rim besides the corners, and how many of them
 // one search asks.
 constexpr int LANDMARKS_PER_SIDE = 1;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
-// Writes the costs from `source` into every `stride`-th slot of `out`.
+// Writes the costs from `source` into every `stride`-th slot of `out`,
+// measured in `best` with the search's own queue.
 void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source, std::size_t stride,
-                std::int64_t* out) {
-  auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node * stride]; };
-  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) best(n) = UNREACHED;
-  using Entry = std::pair<std::int64_t, std::uint32_t>;
-  std::vector<Entry> heap;
-  heap.reserve(g.nodes.size());
-  auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
-  best(source) = 0;
-  heap.push_back({0, source});
-  while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), later);
-    const auto [cost, node] = heap.back();
-    heap.pop_back();
-    if (cost != best(node)) continue;
+                std::int64_t* out, detail::LegSearch::Queue& queue, std::vector<std::int64_t>& best) {
+  best.assign(g.nodes.size(), UNREACHED);
+  queue.clear();
+  best[source] = 0;
+  queue.push({Cost{}, Cost{}, source});
+  while (queue.size != 0) {
+    const detail::LegSearch::Queued top = queue.pop();
+    const std::uint32_t node = top.state;
+    if (top.cost.raw != best[node]) continue;
     for (Heading h : EDGE_ORDER) {
       const std::uint32_t edge = g.edge_towards(node, h);
       if (edge == NO_EDGE) continue;
       const std::uint32_t other = g.other_end(edge, node);
-      const std::int64_t next = saturating_add(Cost{cost}, Cost{step[edge]}).raw;
-      if (next >= best(other)) continue;
-      best(other) = next;
-      heap.push_back({next, other});
-      std::push_heap(heap.begin(), heap.end(), later);
+      const Cost next = saturating_add(top.cost, Cost{step[edge]});
+      if (next.raw >= best[other]) continue;
+      best[other] = next.raw;
+      queue.push({next, next, other});
     }
   }
+  for (std::size_t n = 0; n < best.size(); ++n) out[n * stride] = best[n];
 }
 
 // The nodes nearest the corners of the box of the lattice's nodes and
@@ -371,8 +367,10 @@ void ClosedRouter::prepare_landmarks() {
   const std::vector<std::uint32_t> landmarks = pick_landmarks(g, ng_.region());
   search_.landmark_count = landmarks.size();
   search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), UNREACHED);
+  std::vector<std::int64_t> best;
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(g, search_.step, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l);
+    costs_from(g, search_.step, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l, search_.queue,
+               best);
   }
   search_.landmarks_ready = true;
 }
