@@ -40,26 +40,21 @@ namespace detail {
 struct LegSearch {
   struct Queued {
     Cost key;  // cost so far plus the lower bound of the rest
-    Cost cost;
     std::uint32_t state;
   };
   // Everything the search keeps of one state, together: one cache line
   // touched per state reached.
   struct StateSlot {
-    std::uint32_t seen = 0;  // generation in which the state got a cost
+    // The generation of the search in which the state got a cost, one more
+    // once it was taken from the queue at its final cost.
+    std::uint32_t seen = 0;
     std::uint32_t parent = 0;
     Cost best;
   };
-  // What the bounds read of a node, together.
+  // Where a node stands among the distinct xs and the distinct ys.
   struct NodeSlot {
-    Point at;
-    std::uint32_t column = 0;  // index of its x among the distinct xs
-    std::uint32_t row = 0;     // index of its y among the distinct ys
-  };
-  // The bound of the steps from a node to the current goal, once worked out.
-  struct RestSlot {
-    std::uint32_t seen = 0;  // generation in which it was worked out
-    std::int64_t rest = 0;
+    std::uint32_t column = 0;
+    std::uint32_t row = 0;
   };
   // A monotone radix queue: keys taken from it never decrease, as the
   // bound is consistent, so each key sits in the bucket of the highest bit
@@ -78,7 +73,6 @@ struct LegSearch {
     Queued pop();
   };
   std::vector<StateSlot> states;
-  std::vector<RestSlot> rests;
   Queue queue;
   std::uint32_t generation = 0;
 

@@ -266,28 +266,28 @@ constexpr int LANDMARKS_PER_SIDE = 1;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
 // Writes the costs from `source` into every `stride`-th slot of `out`,
-// measured in `best` with the search's own queue.
+// measured with the search's own queue.
 void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source, std::size_t stride,
-                std::int64_t* out, detail::LegSearch::Queue& queue, std::vector<std::int64_t>& best) {
-  best.assign(g.nodes.size(), UNREACHED);
+                std::int64_t* out, detail::LegSearch::Queue& queue) {
+  auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node * stride]; };
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) best(n) = UNREACHED;
   queue.clear();
-  best[source] = 0;
-  queue.push({Cost{}, Cost{}, source});
+  best(source) = 0;
+  queue.push({Cost{}, source});
   while (queue.size != 0) {
     const detail::LegSearch::Queued top = queue.pop();
     const std::uint32_t node = top.state;
-    if (top.cost.raw != best[node]) continue;
+    if (top.key.raw != best(node)) continue;  // superseded
     for (Heading h : EDGE_ORDER) {
       const std::uint32_t edge = g.edge_towards(node, h);
       if (edge == NO_EDGE) continue;
       const std::uint32_t other = g.other_end(edge, node);
-      const Cost next = saturating_add(top.cost, Cost{step[edge]});
-      if (next.raw >= best[other]) continue;
-      best[other] = next.raw;
-      queue.push({next, next, other});
+      const Cost next = saturating_add(top.key, Cost{step[edge]});
+      if (next.raw >= best(other)) continue;
+      best(other) = next.raw;
+      queue.push({next, other});
     }
   }
-  for (std::size_t n = 0; n < best.size(); ++n) out[n * stride] = best[n];
 }
 
 // The nodes nearest the corners of the box of the lattice's nodes and
@@ -339,7 +339,7 @@ void ClosedRouter::prepare_bounds() {
   search_.nodes.resize(g.nodes.size());
   search_.ways.resize(g.nodes.size());
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
-    search_.nodes[n] = {g.nodes[n], column_of[n], row_of[n]};
+    search_.nodes[n] = {column_of[n], row_of[n]};
     std::uint8_t ways = 0;
     for (std::uint32_t h = 0; h < 4; ++h) ways |= static_cast<std::uint8_t>((g.links[n][h] != NO_EDGE) << h);
     search_.ways[n] = ways;
@@ -347,7 +347,6 @@ void ClosedRouter::prepare_bounds() {
   search_.step.resize(g.edges.size());
   for (std::uint32_t e = 0; e < g.edges.size(); ++e) search_.step[e] = step_cost(g, e);
   search_.states.assign(g.nodes.size() * HEADINGS, detail::LegSearch::StateSlot{});
-  search_.rests.assign(g.nodes.size(), detail::LegSearch::RestSlot{});
   search_.generation = 0;
   search_.landmark_count = 0;
   search_.landmark_costs.clear();
@@ -367,10 +366,8 @@ void ClosedRouter::prepare_landmarks() {
   const std::vector<std::uint32_t> landmarks = pick_landmarks(g, ng_.region());
   search_.landmark_count = landmarks.size();
   search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), UNREACHED);
-  std::vector<std::int64_t> best;
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(g, search_.step, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l, search_.queue,
-               best);
+    costs_from(g, search_.step, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l, search_.queue);
   }
   search_.landmarks_ready = true;
 }
@@ -513,12 +510,13 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   restart = false;
   const Lattice& g = ng_.lattice_;
   detail::LegSearch& s = search_;
-  if (++s.generation == 0) {
+  s.generation += 2;
+  if (s.generation < 2) {
     std::fill(s.states.begin(), s.states.end(), detail::LegSearch::StateSlot{});
-    std::fill(s.rests.begin(), s.rests.end(), detail::LegSearch::RestSlot{});
-    s.generation = 1;
+    s.generation = 2;
   }
   const std::uint32_t gen = s.generation;
+  const std::uint32_t done = gen + 1;
   const Point goal_at = g.nodes[goal];
   // The goal is entered moving away from the node at the far end of one of
   // its edges.
@@ -527,27 +525,27 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     if (s.ways[goal] >> h & 1) enter |= 1u << static_cast<std::uint32_t>(opposite(static_cast<Heading>(h)));
   }
   const std::uint16_t* turns = turn_table().slice(enter);
-  // The steps' bound depends on the node alone: worked out once per node.
   auto bound = [&](std::uint32_t node, std::uint32_t code) {
-    detail::LegSearch::RestSlot& rest = s.rests[node];
-    if (rest.seen != gen) rest = {gen, rest_bound(node, goal).raw};
-    const Point p = s.nodes[node].at;
+    const Point p = g.nodes[node];
     const std::uint32_t sides = sign_index(p.x, goal_at.x) * 3 + sign_index(p.y, goal_at.y);
     const std::int64_t turning = costs::TURN.raw * turns[TurnTable::slot(0, code, s.ways[node], sides)];
-    return saturating_add(Cost{rest.rest}, Cost{turning});
+    return saturating_add(rest_bound(node, goal), Cost{turning});
   };
   s.queue.clear();
   const std::uint32_t first = start * HEADINGS + heading_code(heading);
   s.states[first] = {gen, NONE, Cost{}};
-  s.queue.push({bound(start, heading_code(heading)), Cost{}, first});
+  s.queue.push({bound(start, heading_code(heading)), first});
 
   // The bound is consistent (no move costs less than the bound drops along
-  // it), so a state taken from the queue at its best cost is final and the
-  // first goal state taken is the cheapest.
+  // it), so a state is final when first taken from the queue, later entries
+  // of it are stale, and the first goal state taken is the cheapest.
   std::uint64_t taken = 0;
   while (s.queue.size != 0) {
     const detail::LegSearch::Queued top = s.queue.pop();
-    if (top.cost != s.states[top.state].best) continue;  // superseded
+    detail::LegSearch::StateSlot& taken_slot = s.states[top.state];
+    if (taken_slot.seen == done) continue;  // superseded
+    taken_slot.seen = done;
+    const Cost reached = taken_slot.best;
     const std::uint32_t node = top.state / HEADINGS;
     if (node == goal) return top.state;
     if (++taken > budget) {
@@ -563,11 +561,11 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       const std::uint32_t code = heading_code(d);
       const std::uint32_t next = to * HEADINGS + code;
       const Cost cost =
-          saturating_add(top.cost, saturating_add(Cost{s.step[edge]}, turn_price(g, node, arriving, d)));
+          saturating_add(reached, saturating_add(Cost{s.step[edge]}, turn_price(g, node, arriving, d)));
       detail::LegSearch::StateSlot& slot = s.states[next];
-      if (slot.seen == gen && !(cost < slot.best)) continue;
+      if ((slot.seen == gen || slot.seen == done) && !(cost < slot.best)) continue;
       slot = {gen, top.state, cost};
-      s.queue.push({saturating_add(cost, bound(to, code)), cost, next});
+      s.queue.push({saturating_add(cost, bound(to, code)), next});
     }
   }
   return std::nullopt;
