@@ -78,9 +78,6 @@ struct LegSearch {
 
   bool bounds_ready = false;
   std::vector<NodeSlot> nodes;
-  // Per edge, what a move along it costs before any turn, as successors
-  // price it; kept in step with the wire costs added.
-  std::vector<std::int64_t> step;
   // Per node, the directions in which it has an edge: bit h for Heading h.
   std::vector<std::uint8_t> ways;
   std::vector<Cost> across_columns;  // cheapest cost from the first distinct x to each

@@ -103,15 +103,16 @@ namespace {
 
 constexpr std::int64_t EXACT_IN_DOUBLE = std::int64_t{1} << 53;
 
-void axis_bounds(const Lattice& g, bool horizontal, std::vector<std::uint32_t>& index_of, std::vector<Cost>& across) {
+// `index_of(n)` is where node n's place among the distinct coordinates goes.
+template <class IndexOf>
+void axis_bounds(const Lattice& g, bool horizontal, IndexOf&& index_of, std::vector<Cost>& across) {
   std::vector<std::int32_t> coords(g.nodes.size());
   for (std::size_t n = 0; n < g.nodes.size(); ++n) coords[n] = horizontal ? g.nodes[n].x : g.nodes[n].y;
   std::vector<std::int32_t> distinct = coords;
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  index_of.resize(g.nodes.size());
   for (std::size_t n = 0; n < g.nodes.size(); ++n) {
-    index_of[n] = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), coords[n]) -
+    index_of(n) = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), coords[n]) -
                                              distinct.begin());
   }
   const std::size_t gaps = distinct.empty() ? 0 : distinct.size() - 1;
@@ -124,7 +125,7 @@ void axis_bounds(const Lattice& g, bool horizontal, std::vector<std::uint32_t>& 
     const std::int64_t length = horizontal ? std::int64_t{b.x} - a.x : std::int64_t{b.y} - a.y;
     std::int64_t w = priced_weight(e.weight);
     if (w != 0 && w >= EXACT_IN_DOUBLE / length) w = 0;
-    for (std::uint32_t k = index_of[e.a]; k < index_of[e.b]; ++k) cheapest[k] = std::min(cheapest[k], w);
+    for (std::uint32_t k = index_of(e.a); k < index_of(e.b); ++k) cheapest[k] = std::min(cheapest[k], w);
   }
   across.assign(distinct.size(), Cost{});
   for (std::size_t k = 0; k < gaps; ++k) {
@@ -267,8 +268,8 @@ constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
 // Writes the costs from `source` into every `stride`-th slot of `out`,
 // measured with the search's own queue.
-void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source, std::size_t stride,
-                std::int64_t* out, detail::LegSearch::Queue& queue) {
+void costs_from(const Lattice& g, std::uint32_t source, std::size_t stride, std::int64_t* out,
+                detail::LegSearch::Queue& queue) {
   auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node * stride]; };
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) best(n) = UNREACHED;
   queue.clear();
@@ -282,7 +283,7 @@ void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint3
       const std::uint32_t edge = g.edge_towards(node, h);
       if (edge == NO_EDGE) continue;
       const std::uint32_t other = g.other_end(edge, node);
-      const Cost next = saturating_add(top.key, Cost{step[edge]});
+      const Cost next = saturating_add(top.key, Cost{step_cost(g, edge)});
       if (next.raw >= best(other)) continue;
       best(other) = next.raw;
       queue.push({next, other});
@@ -332,20 +333,17 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
 void ClosedRouter::prepare_bounds() {
   if (search_.bounds_ready) return;
   const Lattice& g = ng_.lattice_;
-  std::vector<std::uint32_t> column_of;
-  std::vector<std::uint32_t> row_of;
-  axis_bounds(g, true, column_of, search_.across_columns);
-  axis_bounds(g, false, row_of, search_.across_rows);
   search_.nodes.resize(g.nodes.size());
+  axis_bounds(g, true, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].column; },
+              search_.across_columns);
+  axis_bounds(g, false, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].row; },
+              search_.across_rows);
   search_.ways.resize(g.nodes.size());
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
-    search_.nodes[n] = {column_of[n], row_of[n]};
     std::uint8_t ways = 0;
     for (std::uint32_t h = 0; h < 4; ++h) ways |= static_cast<std::uint8_t>((g.links[n][h] != NO_EDGE) << h);
     search_.ways[n] = ways;
   }
-  search_.step.resize(g.edges.size());
-  for (std::uint32_t e = 0; e < g.edges.size(); ++e) search_.step[e] = step_cost(g, e);
   search_.states.assign(g.nodes.size() * HEADINGS, detail::LegSearch::StateSlot{});
   search_.generation = 0;
   search_.landmark_count = 0;
@@ -367,7 +365,7 @@ void ClosedRouter::prepare_landmarks() {
   search_.landmark_count = landmarks.size();
   search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), UNREACHED);
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(g, search_.step, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l, search_.queue);
+    costs_from(g, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l, search_.queue);
   }
   search_.landmarks_ready = true;
 }
@@ -552,7 +550,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       restart = true;
       return std::nullopt;
     }
-    // The moves of RouterNG::successors, priced from the cached step costs.
+    // The moves of RouterNG::successors.
     const std::optional<Heading> arriving = heading_of_code(top.state % HEADINGS);
     for (Heading d : EDGE_ORDER) {
       const std::uint32_t edge = g.edge_towards(node, d);
@@ -561,7 +559,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       const std::uint32_t code = heading_code(d);
       const std::uint32_t next = to * HEADINGS + code;
       const Cost cost =
-          saturating_add(reached, saturating_add(Cost{s.step[edge]}, turn_price(g, node, arriving, d)));
+          saturating_add(reached, saturating_add(Cost{step_cost(g, edge)}, turn_price(g, node, arriving, d)));
       detail::LegSearch::StateSlot& slot = s.states[next];
       if ((slot.seen == gen || slot.seen == done) && !(cost < slot.best)) continue;
       slot = {gen, top.state, cost};
@@ -609,7 +607,6 @@ void ClosedRouter::add_wire_cost(Point from, Point to, Cost amount) {
     const std::uint32_t edge = g.edge_towards(node, towards);
     if (edge == NO_EDGE) break;
     g.edges[edge].weight = saturating_add(g.edges[edge].weight, amount);
-    if (search_.bounds_ready) search_.step[edge] = step_cost(g, edge);
     node = g.other_end(edge, node);
     if (node == *end) break;
   }
