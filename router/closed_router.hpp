@@ -59,10 +59,12 @@ struct LegSearch {
   // A monotone radix queue: keys taken from it never decrease, as the
   // bound is consistent, so each key sits in the bucket of the highest bit
   // in which it differs from the last key taken. Bucket 0 holds the keys
-  // equal to it and gives the latest first: among equal keys the state
-  // reached last, which lies furthest along, and the goal soonest.
+  // equal to it, taken from `head` on in the order they were queued; equal
+  // keys always share a bucket and keep that order when they move, so
+  // among equal keys the queue gives the earliest first.
   struct Queue {
     std::array<std::vector<Queued>, 65> buckets;
+    std::size_t head = 0;
     std::uint64_t last = 0;
     std::size_t size = 0;
 

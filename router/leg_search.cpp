@@ -11,12 +11,13 @@ namespace {
 constexpr std::uint32_t NONE = 0xFFFFFFFFu;
 constexpr std::uint32_t HEADINGS = 5;  // no heading, then the four
 
+// Search states are numbered node × 4 + heading for a node entered by a
+// move; only the start can be without a heading, in the one slot after
+// them all.
+constexpr std::uint32_t MOVED = 4;
+
 std::uint32_t heading_code(std::optional<Heading> h) noexcept {
   return h ? 1 + static_cast<std::uint32_t>(*h) : 0;
-}
-std::optional<Heading> heading_of_code(std::uint32_t code) noexcept {
-  if (code == 0) return std::nullopt;
-  return static_cast<Heading>(code - 1);
 }
 
 // A weight as the search prices it. Weights only grow in this system's use;
@@ -268,8 +269,8 @@ constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
 // Writes the costs from `source` into every `stride`-th slot of `out`,
 // measured with the search's own queue.
-void costs_from(const Lattice& g, std::uint32_t source, std::size_t stride, std::int64_t* out,
-                detail::LegSearch::Queue& queue) {
+void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source, std::size_t stride,
+                std::int64_t* out, detail::LegSearch::Queue& queue) {
   auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node * stride]; };
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) best(n) = UNREACHED;
   queue.clear();
@@ -283,7 +284,7 @@ void costs_from(const Lattice& g, std::uint32_t source, std::size_t stride, std:
       const std::uint32_t edge = g.edge_towards(node, h);
       if (edge == NO_EDGE) continue;
       const std::uint32_t other = g.other_end(edge, node);
-      const Cost next = saturating_add(top.key, Cost{step_cost(g, edge)});
+      const Cost next = saturating_add(top.key, Cost{step[edge]});
       if (next.raw >= best(other)) continue;
       best(other) = next.raw;
       queue.push({next, other});
@@ -344,7 +345,7 @@ void ClosedRouter::prepare_bounds() {
     for (std::uint32_t h = 0; h < 4; ++h) ways |= static_cast<std::uint8_t>((g.links[n][h] != NO_EDGE) << h);
     search_.ways[n] = ways;
   }
-  search_.states.assign(g.nodes.size() * HEADINGS, detail::LegSearch::StateSlot{});
+  search_.states.assign(g.nodes.size() * MOVED + 1, detail::LegSearch::StateSlot{});
   search_.generation = 0;
   search_.landmark_count = 0;
   search_.landmark_costs.clear();
@@ -364,8 +365,10 @@ void ClosedRouter::prepare_landmarks() {
   const std::vector<std::uint32_t> landmarks = pick_landmarks(g, ng_.region());
   search_.landmark_count = landmarks.size();
   search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), UNREACHED);
+  std::vector<std::int64_t> step(g.edges.size());
+  for (std::uint32_t e = 0; e < g.edges.size(); ++e) step[e] = step_cost(g, e);
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(g, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l, search_.queue);
+    costs_from(g, step, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l, search_.queue);
   }
   search_.landmarks_ready = true;
 }
@@ -449,12 +452,13 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   }
   if (!reached) return fallback_leg(from, to, heading);
 
+  const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   RoutedLeg leg;
   for (std::uint32_t state = *reached; state != NONE; state = search_.states[state].parent) {
-    leg.points.push_back(g.nodes[state / HEADINGS]);
+    leg.points.push_back(g.nodes[state == unheaded ? *start : state / MOVED]);
   }
   std::reverse(leg.points.begin(), leg.points.end());
-  leg.heading = heading_of_code(*reached % HEADINGS);
+  leg.heading = *reached == unheaded ? heading : std::optional(static_cast<Heading>(*reached % MOVED));
   return leg;
 }
 
@@ -474,6 +478,7 @@ std::uint64_t key_of(const LegSearch::Queued& q, std::uint64_t last) noexcept {
 
 void LegSearch::Queue::clear() noexcept {
   for (std::vector<Queued>& b : buckets) b.clear();
+  head = 0;
   last = 0;
   size = 0;
 }
@@ -484,7 +489,9 @@ void LegSearch::Queue::push(const Queued& q) {
 }
 
 LegSearch::Queued LegSearch::Queue::pop() {
-  if (buckets[0].empty()) {
+  if (head == buckets[0].size()) {
+    buckets[0].clear();
+    head = 0;
     std::size_t i = 1;
     while (buckets[i].empty()) ++i;
     std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
@@ -494,10 +501,8 @@ LegSearch::Queued LegSearch::Queue::pop() {
     for (const Queued& q : buckets[i]) buckets[bucket_of(key_of(q, last), last)].push_back(q);
     buckets[i].clear();
   }
-  const Queued q = buckets[0].back();
-  buckets[0].pop_back();
   --size;
-  return q;
+  return buckets[0][head++];
 }
 
 }  // namespace detail
@@ -530,7 +535,8 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     return saturating_add(rest_bound(node, goal), Cost{turning});
   };
   s.queue.clear();
-  const std::uint32_t first = start * HEADINGS + heading_code(heading);
+  const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
+  const std::uint32_t first = heading ? start * MOVED + static_cast<std::uint32_t>(*heading) : unheaded;
   s.states[first] = {gen, NONE, Cost{}};
   s.queue.push({bound(start, heading_code(heading)), first});
 
@@ -544,20 +550,21 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     if (taken_slot.seen == done) continue;  // superseded
     taken_slot.seen = done;
     const Cost reached = taken_slot.best;
-    const std::uint32_t node = top.state / HEADINGS;
+    const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
     if (node == goal) return top.state;
     if (++taken > budget) {
       restart = true;
       return std::nullopt;
     }
     // The moves of RouterNG::successors.
-    const std::optional<Heading> arriving = heading_of_code(top.state % HEADINGS);
+    std::optional<Heading> arriving;
+    if (top.state != unheaded) arriving = static_cast<Heading>(top.state % MOVED);
     for (Heading d : EDGE_ORDER) {
       const std::uint32_t edge = g.edge_towards(node, d);
       if (edge == NO_EDGE) continue;
       const std::uint32_t to = g.other_end(edge, node);
       const std::uint32_t code = heading_code(d);
-      const std::uint32_t next = to * HEADINGS + code;
+      const std::uint32_t next = to * MOVED + static_cast<std::uint32_t>(d);
       const Cost cost =
           saturating_add(reached, saturating_add(Cost{step_cost(g, edge)}, turn_price(g, node, arriving, d)));
       detail::LegSearch::StateSlot& slot = s.states[next];
