@@ -462,11 +462,8 @@ void BM_GraphvizOrtho(benchmark::State& state) {
   }
   std::remove(path.c_str());
   if (status != 0) state.SkipWithError("neato failed on the grid");
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
   state.counters["wires"] = static_cast<double>(s.adder_blocks.size());
   state.counters["wall_s"] = wall;
-  state.counters["peak_kb"] = static_cast<double>(u.ru_maxrss);
 }
 
 // n = 100 and the peer only when asked: the smoke run stays short.
