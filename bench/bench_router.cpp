@@ -3,19 +3,37 @@
 // every pin, the wire anchors as endpoints), in route id order, each leg
 // straight where clear and searched otherwise, then added back at 10.0 per
 // step. Beside it, the same job with brute-force Dijkstra over the dense grid
-// of every lattice point in the container, at the same costs.
+// of every lattice point in the container, at the same costs; and the peer
+// users would otherwise reach for, Graphviz's orthogonal router, laying the
+// adders' wires on the same placement (it aborts when the container's pins
+// take part), timed by the processor time of its process.
 //
 // The rectangles and anchors are read from the generated document the way
 // the editor places them: adder pins one step outside the side at
 // y0 + 30 + 45·slot, ports at their stub's outer end.
+//
+// The smoke run leaves out n = 100, Graphviz and the dense baseline beyond
+// n = 10; TAVRENDOL_BENCH_FULL=1 in the environment adds them:
+//   TAVRENDOL_BENCH_FULL=1 build/rel/bench/bench_router --benchmark_filter='Job|Graphviz'
+// Graphviz runs as `neato -n2 -Gsplines=ortho -Tdot`; without neato on the
+// path its cases skip themselves with a message.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "doc/document.hpp"
@@ -45,10 +63,21 @@ struct Shape {
   std::vector<Anchor> pins;
 };
 
+// A wire between two adders: the blocks' ids, for the peer's graph.
+struct AdderWire {
+  std::uint32_t from;
+  std::uint32_t to;
+};
+
 struct Scene {
   std::vector<Shape> shapes;
   std::vector<Point> endpoints;
   std::vector<std::pair<Point, Point>> wires;
+  // The wires between two adders, on the lattice and as blocks, in route
+  // id order; the adders' rectangles by block id.
+  std::vector<std::pair<Point, Point>> adder_wires;
+  std::vector<AdderWire> adder_blocks;
+  std::map<std::uint32_t, CanvasRect> adders;
   // The container, in lattice steps: the dense grid's extent.
   router::Region container;
 };
@@ -80,6 +109,7 @@ Scene scene_of(std::size_t n) {
       anchors[pin_id] = a;
       shape.pins.push_back(a);
     }
+    scene.adders[id.value] = shape.rect;
     scene.shapes.push_back(std::move(shape));
   }
   for (const auto& [pin_id, pin] : pins_of[container.value]) {
@@ -97,6 +127,12 @@ Scene scene_of(std::size_t n) {
     scene.endpoints.push_back(from);
     scene.endpoints.push_back(to);
     scene.wires.push_back({from, to});
+    const std::uint32_t a = d.pin(route->from)->owner.value;
+    const std::uint32_t b = d.pin(route->to)->owner.value;
+    if (a != container.value && b != container.value) {
+      scene.adder_wires.push_back({from, to});
+      scene.adder_blocks.push_back({a, b});
+    }
   }
   const CanvasRect c = canvas(d.block(container)->rect);
   scene.container = {router::to_lattice(c.x0), router::to_lattice(c.x1), router::to_lattice(c.y0),
@@ -125,9 +161,9 @@ ClosedRouter build(const Scene& s) {
   return std::move(b).build_closed();
 }
 
-std::size_t route_all(ClosedRouter& r, const Scene& s) {
+std::size_t route_all(ClosedRouter& r, const std::vector<std::pair<Point, Point>>& wires) {
   std::size_t fallbacks = 0;
-  for (const auto& [from, to] : s.wires) {
+  for (const auto& [from, to] : wires) {
     const RoutedLeg leg = router::route_leg_preferring_straight(r, from, to, std::nullopt);
     fallbacks += leg.fallback;
     r.bump_leg(leg.points, router::costs::WIRE);
@@ -147,13 +183,27 @@ void BM_RouteJob(benchmark::State& state) {
   std::size_t fallbacks = 0;
   for (auto _ : state) {
     ClosedRouter r = build(s);
-    fallbacks = route_all(r, s);
+    fallbacks = route_all(r, s.wires);
     benchmark::DoNotOptimize(r);
   }
   per_wire(state, s);
   state.counters["fallbacks"] = static_cast<double>(fallbacks);
 }
 BENCHMARK(BM_RouteJob)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The same job over the adders' wires only: what the peer lays.
+void BM_RouteJobAdders(benchmark::State& state) {
+  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+  std::size_t fallbacks = 0;
+  for (auto _ : state) {
+    ClosedRouter r = build(s);
+    fallbacks = route_all(r, s.adder_wires);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["wires"] = static_cast<double>(s.adder_wires.size());
+  state.counters["fallbacks"] = static_cast<double>(fallbacks);
+}
+BENCHMARK(BM_RouteJobAdders)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_RouteBuild(benchmark::State& state) {
   const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
@@ -178,7 +228,7 @@ void BM_RouteSearch(benchmark::State& state) {
     state.PauseTiming();
     ClosedRouter r = built;
     state.ResumeTiming();
-    route_all(r, s);
+    route_all(r, s.wires);
     benchmark::DoNotOptimize(r);
   }
   per_wire(state, s);
@@ -359,6 +409,85 @@ void BM_DenseGridBaseline(benchmark::State& state) {
   }
   per_wire(state, s);
 }
-BENCHMARK(BM_DenseGridBaseline)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DenseGridBaseline)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---------------------------------------------------------------------------
+// The peer: Graphviz's orthogonal router on the same placement. One node per
+// adder, pinned at its centre (points are canvas units, y upwards), as large
+// as its box; one edge per wire between two adders, in route id order.
+
+std::string dot_of(const Scene& s) {
+  std::string dot = "digraph scale {\n  node [shape=box, fixedsize=true, label=\"\"];\n";
+  char line[160];
+  for (const auto& [id, r] : s.adders) {
+    std::snprintf(line, sizeof line, "  b%u [pos=\"%g,%g!\", width=%g, height=%g];\n", id, (r.x0 + r.x1) * 0.5,
+                  -(r.y0 + r.y1) * 0.5, (r.x1 - r.x0) / 72.0, (r.y1 - r.y0) / 72.0);
+    dot += line;
+  }
+  for (const AdderWire& w : s.adder_blocks) {
+    std::snprintf(line, sizeof line, "  b%u -> b%u;\n", w.from, w.to);
+    dot += line;
+  }
+  dot += "}\n";
+  return dot;
+}
+
+double children_cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+void BM_GraphvizOrtho(benchmark::State& state) {
+  if (std::system("command -v neato >/dev/null 2>&1") != 0) {
+    state.SkipWithError("neato is not installed (Debian package graphviz): the peer is not measured");
+    return;
+  }
+  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+  const std::string path = "/tmp/bench_router_" + std::to_string(getpid()) + "_" + std::to_string(state.range(0)) + ".dot";
+  {
+    std::ofstream out(path);
+    out << dot_of(s);
+  }
+  const std::string command = "neato -n2 -Gsplines=ortho -Tdot " + path + " -o /dev/null 2>/dev/null";
+  double wall = 0.0;
+  int status = 0;
+  for (auto _ : state) {
+    const double before = children_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    status = std::system(command.c_str());
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(children_cpu_seconds() - before);
+  }
+  std::remove(path.c_str());
+  if (status != 0) state.SkipWithError("neato failed on the grid");
+  state.counters["wires"] = static_cast<double>(s.adder_blocks.size());
+  state.counters["wall_s"] = wall;
+}
+
+// n = 100 and the peer only when asked: the smoke run stays short.
+[[maybe_unused]] const bool full_run = [] {
+  if (std::getenv("TAVRENDOL_BENCH_FULL") == nullptr) return false;
+  benchmark::RegisterBenchmark("BM_DenseGridBaseline", BM_DenseGridBaseline)
+      ->Arg(25)
+      ->Arg(50)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  benchmark::RegisterBenchmark("BM_RouteJob", BM_RouteJob)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark("BM_RouteJobAdders", BM_RouteJobAdders)
+      ->Arg(100)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  benchmark::RegisterBenchmark("BM_GraphvizOrtho", BM_GraphvizOrtho)
+      ->Arg(10)
+      ->Arg(25)
+      ->Arg(50)
+      ->Arg(100)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  return true;
+}();
 
 }  // namespace

@@ -19,6 +19,7 @@
 // Dijkstra would find it; which of several equally cheap paths is returned
 // is not part of the contract.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,35 +40,61 @@ namespace detail {
 struct LegSearch {
   struct Queued {
     Cost key;  // cost so far plus the lower bound of the rest
-    std::uint64_t order;
-    Cost cost;
     std::uint32_t state;
   };
   // Everything the search keeps of one state, together: one cache line
   // touched per state reached.
   struct StateSlot {
-    std::uint32_t seen = 0;  // generation in which the state got a cost
+    // The generation of the search in which the state got a cost, one more
+    // once it was taken from the queue at its final cost.
+    std::uint32_t seen = 0;
     std::uint32_t parent = 0;
     Cost best;
   };
+  // Where a node stands among the distinct xs and the distinct ys.
+  struct NodeSlot {
+    std::uint32_t column = 0;
+    std::uint32_t row = 0;
+  };
+  // A monotone radix queue: keys taken from it never decrease, as the
+  // bound is consistent, so each key sits in the bucket of the highest bit
+  // in which it differs from the last key taken. Bucket 0 holds the keys
+  // equal to it, taken from `head` on in the order they were queued; equal
+  // keys always share a bucket and keep that order when they move, so
+  // among equal keys the queue gives the earliest first.
+  struct Queue {
+    std::array<std::vector<Queued>, 65> buckets;
+    std::size_t head = 0;
+    std::uint64_t last = 0;
+    std::size_t size = 0;
+
+    void clear() noexcept;
+    // Contract: key ≥ the last key taken; a smaller one is queued as equal.
+    void push(const Queued& q);
+    // Contract: not empty.
+    Queued pop();
+  };
   std::vector<StateSlot> states;
-  std::vector<Queued> queue;
+  Queue queue;
   std::uint32_t generation = 0;
 
   bool bounds_ready = false;
-  std::vector<std::uint32_t> column_of;  // per node: index of its x among the distinct xs
-  std::vector<std::uint32_t> row_of;     // per node: index of its y among the distinct ys
-  std::vector<Cost> across_columns;      // cheapest cost from the first distinct x to each
+  std::vector<NodeSlot> nodes;
+  // Per node, the directions in which it has an edge: bit h for Heading h.
+  std::vector<std::uint8_t> ways;
+  std::vector<Cost> across_columns;  // cheapest cost from the first distinct x to each
   std::vector<Cost> across_rows;
 
-  // Per landmark, the least cost of the steps (no turns) from it to every
-  // node when they were measured; UNREACHED where it cannot get.
-  std::vector<std::vector<std::int64_t>> landmark_costs;
+  // The least cost of the steps (no turns) from each landmark to every node
+  // when they were measured, UNREACHED where it cannot get; node after node,
+  // the landmarks of one node side by side.
+  std::size_t landmark_count = 0;
+  std::vector<std::int64_t> landmark_costs;
   bool landmarks_ready = false;
   // The landmarks one search asks, those that bound its start best, each
   // with its cost to the search's goal.
   struct Active {
-    const std::int64_t* costs;
+    std::uint32_t landmark;
     std::int64_t to_goal;
   };
   std::vector<Active> active;

@@ -11,12 +11,13 @@ namespace {
 constexpr std::uint32_t NONE = 0xFFFFFFFFu;
 constexpr std::uint32_t HEADINGS = 5;  // no heading, then the four
 
+// Search states are numbered node × 4 + heading for a node entered by a
+// move; only the start can be without a heading, in the one slot after
+// them all.
+constexpr std::uint32_t MOVED = 4;
+
 std::uint32_t heading_code(std::optional<Heading> h) noexcept {
   return h ? 1 + static_cast<std::uint32_t>(*h) : 0;
-}
-std::optional<Heading> heading_of_code(std::uint32_t code) noexcept {
-  if (code == 0) return std::nullopt;
-  return static_cast<Heading>(code - 1);
 }
 
 // A weight as the search prices it. Weights only grow in this system's use;
@@ -29,6 +30,16 @@ std::int64_t times_length(std::int64_t length, std::int64_t v) noexcept {
   return base::sat_i64(static_cast<double>(length) * static_cast<double>(v));
 }
 
+// What a move along an edge costs before any turn.
+std::int64_t step_cost(const Lattice& g, std::uint32_t e) noexcept {
+  const Point p = g.nodes[g.edges[e].a];
+  const Point q = g.nodes[g.edges[e].b];
+  const std::int64_t length = std::llabs(std::int64_t{q.x} - p.x) + std::llabs(std::int64_t{q.y} - p.y);
+  return saturating_add(Cost{times_length(length, costs::STEP.raw)},
+                        Cost{times_length(length, priced_weight(g.edges[e].weight))})
+      .raw;
+}
+
 // The larger weight of the node's two edges along one axis when it has both,
 // else 0: what doubling back across that axis adds.
 std::int64_t crossing_weight(const Lattice& g, std::uint32_t node, Heading a, Heading b) noexcept {
@@ -36,6 +47,18 @@ std::int64_t crossing_weight(const Lattice& g, std::uint32_t node, Heading a, He
   const std::uint32_t eb = g.edge_towards(node, b);
   if (ea == NO_EDGE || eb == NO_EDGE) return 0;
   return std::max(priced_weight(g.edges[ea].weight), priced_weight(g.edges[eb].weight));
+}
+
+// What a move towards `d` adds for changing direction at `node`, arriving
+// there along `heading`.
+Cost turn_price(const Lattice& g, std::uint32_t node, std::optional<Heading> heading, Heading d) noexcept {
+  if (!heading || d == *heading) return Cost{};
+  if (d != opposite(*heading)) return costs::TURN;
+  // Doubling back across a node where runs cross: the reversal also pays
+  // the dearer of the crossing runs' weights.
+  const bool vertical = *heading == Heading::North || *heading == Heading::South;
+  return saturating_add(costs::REVERSAL, Cost{vertical ? crossing_weight(g, node, Heading::East, Heading::West)
+                                                       : crossing_weight(g, node, Heading::North, Heading::South)});
 }
 
 }  // namespace
@@ -52,30 +75,14 @@ const char* heading_name(Heading h) noexcept {
 
 std::size_t RouterNG::successors(SearchState state, std::span<Move, 4> out) const noexcept {
   const Lattice& g = lattice_;
-  const Point p = g.nodes[state.node];
   std::size_t count = 0;
+  // An edge towards h leads to a node lying that way: the move's heading is
+  // the direction of the edge.
   for (Heading h : EDGE_ORDER) {
     const std::uint32_t edge = g.edge_towards(state.node, h);
     if (edge == NO_EDGE) continue;
-    const std::uint32_t other = g.other_end(edge, state.node);
-    const Point q = g.nodes[other];
-    const Heading d = heading_of_move(p, q);
-    const std::int64_t length = std::llabs(std::int64_t{q.x} - p.x) + std::llabs(std::int64_t{q.y} - p.y);
-    Cost step{times_length(length, costs::STEP.raw)};
-    step = saturating_add(step, Cost{times_length(length, priced_weight(g.edges[edge].weight))});
-    if (state.heading && d != *state.heading) {
-      if (d == opposite(*state.heading)) {
-        step = saturating_add(step, costs::REVERSAL);
-        // Doubling back across a node where runs cross: the reversal also
-        // pays the dearer of the crossing runs' weights.
-        const bool vertical = *state.heading == Heading::North || *state.heading == Heading::South;
-        step = saturating_add(step, Cost{vertical ? crossing_weight(g, state.node, Heading::East, Heading::West)
-                                                  : crossing_weight(g, state.node, Heading::North, Heading::South)});
-      } else {
-        step = saturating_add(step, costs::TURN);
-      }
-    }
-    out[count++] = Move{SearchState{other, d}, step};
+    const Cost step = saturating_add(Cost{step_cost(g, edge)}, turn_price(g, state.node, state.heading, h));
+    out[count++] = Move{SearchState{g.other_end(edge, state.node), h}, step};
   }
   return count;
 }
@@ -97,15 +104,16 @@ namespace {
 
 constexpr std::int64_t EXACT_IN_DOUBLE = std::int64_t{1} << 53;
 
-void axis_bounds(const Lattice& g, bool horizontal, std::vector<std::uint32_t>& index_of, std::vector<Cost>& across) {
+// `index_of(n)` is where node n's place among the distinct coordinates goes.
+template <class IndexOf>
+void axis_bounds(const Lattice& g, bool horizontal, IndexOf&& index_of, std::vector<Cost>& across) {
   std::vector<std::int32_t> coords(g.nodes.size());
   for (std::size_t n = 0; n < g.nodes.size(); ++n) coords[n] = horizontal ? g.nodes[n].x : g.nodes[n].y;
   std::vector<std::int32_t> distinct = coords;
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  index_of.resize(g.nodes.size());
   for (std::size_t n = 0; n < g.nodes.size(); ++n) {
-    index_of[n] = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), coords[n]) -
+    index_of(n) = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), coords[n]) -
                                              distinct.begin());
   }
   const std::size_t gaps = distinct.empty() ? 0 : distinct.size() - 1;
@@ -118,7 +126,7 @@ void axis_bounds(const Lattice& g, bool horizontal, std::vector<std::uint32_t>& 
     const std::int64_t length = horizontal ? std::int64_t{b.x} - a.x : std::int64_t{b.y} - a.y;
     std::int64_t w = priced_weight(e.weight);
     if (w != 0 && w >= EXACT_IN_DOUBLE / length) w = 0;
-    for (std::uint32_t k = index_of[e.a]; k < index_of[e.b]; ++k) cheapest[k] = std::min(cheapest[k], w);
+    for (std::uint32_t k = index_of(e.a); k < index_of(e.b); ++k) cheapest[k] = std::min(cheapest[k], w);
   }
   across.assign(distinct.size(), Cost{});
   for (std::size_t k = 0; k < gaps; ++k) {
@@ -132,6 +140,109 @@ void axis_bounds(const Lattice& g, bool horizontal, std::vector<std::uint32_t>& 
 
 std::int64_t distance(Cost a, Cost b) noexcept {
   return a.raw >= b.raw ? a.raw - b.raw : b.raw - a.raw;
+}
+
+// The turns still to take. Whatever the lattice, a way from a node to the
+// goal is a chain of straight runs: its first run leaves along one of the
+// node's edges, its last one enters the goal along one of the goal's, and
+// for the goal lying east it runs east at least once (west, likewise; on
+// the goal's own column it runs both east and west, or neither), and the
+// same along y. The cheapest chain of directions that meets these terms,
+// priced as the moves price turns (a quarter turn 25.0, doubling back
+// 2500.0; no crossing weight), bounds what the way pays for turning. Taking
+// one run first only narrows the terms, so the bound never drops by more
+// than the turn that run pays: it stays consistent beside the step bounds.
+//
+// The table holds that price, in quarter turns, for every heading code of
+// the state, the set of directions out of its node, the sides on which the
+// goal lies, and the set of directions in which the goal can be entered.
+
+constexpr std::int64_t REVERSAL_TURNS = costs::REVERSAL.raw / costs::TURN.raw;
+static_assert(REVERSAL_TURNS * costs::TURN.raw == costs::REVERSAL.raw);
+
+class TurnTable {
+ public:
+  TurnTable() {
+    for (std::uint32_t enter = 0; enter < 16; ++enter) {
+      for (std::uint32_t code = 0; code < HEADINGS; ++code) {
+        for (std::uint32_t ways = 0; ways < 16; ++ways) fill(enter, code, ways);
+      }
+    }
+  }
+
+  // sides: (sign of dx + 1) × 3 + (sign of dy + 1), dx and dy from the node
+  // to the goal.
+  static std::size_t slot(std::uint32_t enter, std::uint32_t code, std::uint32_t ways, std::uint32_t sides) noexcept {
+    return ((enter * HEADINGS + code) * 16 + ways) * 9 + sides;
+  }
+  const std::uint16_t* slice(std::uint32_t enter) const noexcept { return &turns_[slot(enter, 0, 0, 0)]; }
+
+ private:
+  static constexpr std::uint16_t UNBOUNDED = 0xFFFF;
+
+  // Chains of directions as (last direction, set of directions used), each
+  // at its cheapest price, grown one run at a time.
+  void fill(std::uint32_t enter, std::uint32_t code, std::uint32_t ways) {
+    std::array<std::array<std::uint16_t, 16>, 4> best;
+    for (auto& row : best) row.fill(UNBOUNDED);
+    auto price = [](std::uint32_t from, std::uint32_t to) -> std::uint16_t {
+      return opposite(static_cast<Heading>(from)) == static_cast<Heading>(to) ? REVERSAL_TURNS : 1;
+    };
+    for (std::uint32_t d = 0; d < 4; ++d) {
+      if ((ways >> d & 1) == 0) continue;
+      best[d][1u << d] = code == 0 || code - 1 == d ? 0 : price(code - 1, d);
+    }
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (std::uint32_t last = 0; last < 4; ++last) {
+        for (std::uint32_t used = 0; used < 16; ++used) {
+          if (best[last][used] == UNBOUNDED) continue;
+          for (std::uint32_t d = 0; d < 4; ++d) {
+            if (d == last) continue;
+            const auto p = static_cast<std::uint16_t>(best[last][used] + price(last, d));
+            std::uint16_t& slot = best[d][used | 1u << d];
+            if (p < slot) {
+              slot = p;
+              changed = true;
+            }
+          }
+        }
+      }
+    }
+    auto uses = [](std::uint32_t used, Heading h) { return (used >> static_cast<std::uint32_t>(h) & 1) != 0; };
+    for (std::uint32_t sx = 0; sx < 3; ++sx) {
+      for (std::uint32_t sy = 0; sy < 3; ++sy) {
+        std::uint16_t least = UNBOUNDED;
+        for (std::uint32_t last = 0; last < 4; ++last) {
+          if ((enter >> last & 1) == 0) continue;
+          for (std::uint32_t used = 0; used < 16; ++used) {
+            const bool east = uses(used, Heading::East);
+            const bool west = uses(used, Heading::West);
+            const bool south = uses(used, Heading::South);
+            const bool north = uses(used, Heading::North);
+            const bool x_met = sx == 2 ? east : sx == 0 ? west : east == west;
+            const bool y_met = sy == 2 ? south : sy == 0 ? north : south == north;
+            if (x_met && y_met) least = std::min(least, best[last][used]);
+          }
+        }
+        // On the goal itself nothing is left to take; where no chain fits
+        // the goal cannot be reached, and any bound will do.
+        if ((sx == 1 && sy == 1) || least == UNBOUNDED) least = 0;
+        turns_[slot(enter, code, ways, sx * 3 + sy)] = least;
+      }
+    }
+  }
+
+  std::array<std::uint16_t, 16 * HEADINGS * 16 * 9> turns_{};
+};
+
+const TurnTable& turn_table() {
+  static const TurnTable table;
+  return table;
+}
+
+std::uint32_t sign_index(std::int32_t from, std::int32_t to) noexcept {
+  return from < to ? 2 : from > to ? 0 : 1;
 }
 
 }  // namespace
@@ -149,52 +260,36 @@ namespace {
 constexpr std::int64_t UNREACHED = std::numeric_limits<std::int64_t>::max();
 // States a search takes from its queue before the router measures its
 // landmarks and starts again.
-constexpr std::uint64_t LANDMARK_TRIGGER = 20000;
+constexpr std::uint64_t LANDMARK_TRIGGER = 2000;
 constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
 // Landmarks per side of the rim besides the corners, and how many of them
 // one search asks.
 constexpr int LANDMARKS_PER_SIDE = 1;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
-// What a move along each edge costs before any turn, as successors price it.
-std::vector<std::int64_t> step_costs(const Lattice& g) {
-  std::vector<std::int64_t> out(g.edges.size());
-  for (std::size_t e = 0; e < g.edges.size(); ++e) {
-    const Point p = g.nodes[g.edges[e].a];
-    const Point q = g.nodes[g.edges[e].b];
-    const std::int64_t length = std::llabs(std::int64_t{q.x} - p.x) + std::llabs(std::int64_t{q.y} - p.y);
-    out[e] = saturating_add(Cost{times_length(length, costs::STEP.raw)},
-                            Cost{times_length(length, priced_weight(g.edges[e].weight))})
-                 .raw;
-  }
-  return out;
-}
-
-std::vector<std::int64_t> costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source) {
-  std::vector<std::int64_t> best(g.nodes.size(), UNREACHED);
-  using Entry = std::pair<std::int64_t, std::uint32_t>;
-  std::vector<Entry> heap;
-  heap.reserve(g.nodes.size());
-  auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
-  best[source] = 0;
-  heap.push_back({0, source});
-  while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), later);
-    const auto [cost, node] = heap.back();
-    heap.pop_back();
-    if (cost != best[node]) continue;
+// Writes the costs from `source` into every `stride`-th slot of `out`,
+// measured with the search's own queue.
+void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source, std::size_t stride,
+                std::int64_t* out, detail::LegSearch::Queue& queue) {
+  auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node * stride]; };
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) best(n) = UNREACHED;
+  queue.clear();
+  best(source) = 0;
+  queue.push({Cost{}, source});
+  while (queue.size != 0) {
+    const detail::LegSearch::Queued top = queue.pop();
+    const std::uint32_t node = top.state;
+    if (top.key.raw != best(node)) continue;  // superseded
     for (Heading h : EDGE_ORDER) {
       const std::uint32_t edge = g.edge_towards(node, h);
       if (edge == NO_EDGE) continue;
       const std::uint32_t other = g.other_end(edge, node);
-      const std::int64_t next = saturating_add(Cost{cost}, Cost{step[edge]}).raw;
-      if (next >= best[other]) continue;
-      best[other] = next;
-      heap.push_back({next, other});
-      std::push_heap(heap.begin(), heap.end(), later);
+      const Cost next = saturating_add(top.key, Cost{step[edge]});
+      if (next.raw >= best(other)) continue;
+      best(other) = next.raw;
+      queue.push({next, other});
     }
   }
-  return best;
 }
 
 // The nodes nearest the corners of the box of the lattice's nodes and
@@ -234,35 +329,25 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
   return out;
 }
 
-// The fewest quarter turns, priced at 25.0 each, that any way from p,
-// moving along `code`, to q takes: doubling back counts as two, which is
-// cheaper than its real price.
-std::int64_t turn_bound(Point p, std::uint32_t code, Point q) noexcept {
-  const std::int64_t dx = std::int64_t{q.x} - p.x;
-  const std::int64_t dy = std::int64_t{q.y} - p.y;
-  if (dx == 0 && dy == 0) return 0;
-  if (code == 0) return dx != 0 && dy != 0 ? costs::TURN.raw : 0;
-  std::int64_t along = 0;
-  std::int64_t across = 0;
-  switch (static_cast<Heading>(code - 1)) {
-    case Heading::East: along = dx, across = dy; break;
-    case Heading::West: along = -dx, across = dy; break;
-    case Heading::South: along = dy, across = dx; break;
-    case Heading::North: along = -dy, across = dx; break;
-  }
-  if (across == 0) return along > 0 ? 0 : 2 * costs::TURN.raw;
-  return along >= 0 ? costs::TURN.raw : 2 * costs::TURN.raw;
-}
-
 }  // namespace
 
 void ClosedRouter::prepare_bounds() {
   if (search_.bounds_ready) return;
   const Lattice& g = ng_.lattice_;
-  axis_bounds(g, true, search_.column_of, search_.across_columns);
-  axis_bounds(g, false, search_.row_of, search_.across_rows);
-  search_.states.assign(g.nodes.size() * HEADINGS, detail::LegSearch::StateSlot{});
+  search_.nodes.resize(g.nodes.size());
+  axis_bounds(g, true, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].column; },
+              search_.across_columns);
+  axis_bounds(g, false, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].row; },
+              search_.across_rows);
+  search_.ways.resize(g.nodes.size());
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+    std::uint8_t ways = 0;
+    for (std::uint32_t h = 0; h < 4; ++h) ways |= static_cast<std::uint8_t>((g.links[n][h] != NO_EDGE) << h);
+    search_.ways[n] = ways;
+  }
+  search_.states.assign(g.nodes.size() * MOVED + 1, detail::LegSearch::StateSlot{});
   search_.generation = 0;
+  search_.landmark_count = 0;
   search_.landmark_costs.clear();
   search_.active.clear();
   search_.landmarks_ready = false;
@@ -276,41 +361,47 @@ void ClosedRouter::prepare_landmarks() {
   }
   prepare_bounds();
   const Lattice& g = ng_.lattice_;
-  search_.landmark_costs.clear();
   search_.active.clear();
-  const std::vector<std::int64_t> step = step_costs(g);
-  for (std::uint32_t landmark : pick_landmarks(g, ng_.region())) {
-    search_.landmark_costs.push_back(costs_from(g, step, landmark));
+  const std::vector<std::uint32_t> landmarks = pick_landmarks(g, ng_.region());
+  search_.landmark_count = landmarks.size();
+  search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), UNREACHED);
+  std::vector<std::int64_t> step(g.edges.size());
+  for (std::uint32_t e = 0; e < g.edges.size(); ++e) step[e] = step_cost(g, e);
+  for (std::size_t l = 0; l < landmarks.size(); ++l) {
+    costs_from(g, step, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l, search_.queue);
   }
   search_.landmarks_ready = true;
 }
 
 void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
   search_.active.clear();
-  std::vector<std::pair<std::int64_t, std::size_t>> ranked;
-  for (std::size_t l = 0; l < search_.landmark_costs.size(); ++l) {
-    const std::vector<std::int64_t>& costs = search_.landmark_costs[l];
-    const std::int64_t a = costs[start];
-    const std::int64_t b = costs[goal];
+  const std::size_t count = search_.landmark_count;
+  const std::int64_t* at_start = search_.landmark_costs.data() + start * count;
+  const std::int64_t* at_goal = search_.landmark_costs.data() + goal * count;
+  std::array<std::pair<std::int64_t, std::uint32_t>, 4 * (LANDMARKS_PER_SIDE + 1)> ranked;
+  std::size_t n = 0;
+  for (std::uint32_t l = 0; l < count; ++l) {
+    const std::int64_t a = at_start[l];
+    const std::int64_t b = at_goal[l];
     if (a == UNREACHED || b == UNREACHED) continue;
-    ranked.push_back({a >= b ? a - b : b - a, l});
+    ranked[n++] = {a >= b ? a - b : b - a, l};
   }
-  const std::size_t keep = std::min(ranked.size(), ACTIVE_LANDMARKS);
-  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end(),
+  const std::size_t keep = std::min(n, ACTIVE_LANDMARKS);
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep),
+                    ranked.begin() + static_cast<std::ptrdiff_t>(n),
                     [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
-  for (std::size_t i = 0; i < keep; ++i) {
-    const std::vector<std::int64_t>& costs = search_.landmark_costs[ranked[i].second];
-    search_.active.push_back({costs.data(), costs[goal]});
-  }
+  for (std::size_t i = 0; i < keep; ++i) search_.active.push_back({ranked[i].second, at_goal[ranked[i].second]});
 }
 
 Cost ClosedRouter::rest_bound(std::uint32_t node, std::uint32_t goal) const noexcept {
-  const Cost x{distance(search_.across_columns[search_.column_of[node]],
-                        search_.across_columns[search_.column_of[goal]])};
-  const Cost y{distance(search_.across_rows[search_.row_of[node]], search_.across_rows[search_.row_of[goal]])};
+  const detail::LegSearch::NodeSlot& at = search_.nodes[node];
+  const detail::LegSearch::NodeSlot& to = search_.nodes[goal];
+  const Cost x{distance(search_.across_columns[at.column], search_.across_columns[to.column])};
+  const Cost y{distance(search_.across_rows[at.row], search_.across_rows[to.row])};
   std::int64_t best = saturating_add(x, y).raw;
+  const std::int64_t* costs = search_.landmark_costs.data() + node * search_.landmark_count;
   for (const detail::LegSearch::Active& landmark : search_.active) {
-    const std::int64_t a = landmark.costs[node];
+    const std::int64_t a = costs[landmark.landmark];
     if (a == UNREACHED) continue;
     best = std::max(best, a >= landmark.to_goal ? a - landmark.to_goal : landmark.to_goal - a);
   }
@@ -361,14 +452,60 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   }
   if (!reached) return fallback_leg(from, to, heading);
 
+  const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   RoutedLeg leg;
   for (std::uint32_t state = *reached; state != NONE; state = search_.states[state].parent) {
-    leg.points.push_back(g.nodes[state / HEADINGS]);
+    leg.points.push_back(g.nodes[state == unheaded ? *start : state / MOVED]);
   }
   std::reverse(leg.points.begin(), leg.points.end());
-  leg.heading = heading_of_code(*reached % HEADINGS);
+  leg.heading = *reached == unheaded ? heading : std::optional(static_cast<Heading>(*reached % MOVED));
   return leg;
 }
+
+namespace detail {
+
+namespace {
+
+std::size_t bucket_of(std::uint64_t key, std::uint64_t last) noexcept {
+  return key == last ? 0 : static_cast<std::size_t>(64 - __builtin_clzll(key ^ last));
+}
+
+std::uint64_t key_of(const LegSearch::Queued& q, std::uint64_t last) noexcept {
+  return std::max(static_cast<std::uint64_t>(std::max<std::int64_t>(q.key.raw, 0)), last);
+}
+
+}  // namespace
+
+void LegSearch::Queue::clear() noexcept {
+  for (std::vector<Queued>& b : buckets) b.clear();
+  head = 0;
+  last = 0;
+  size = 0;
+}
+
+void LegSearch::Queue::push(const Queued& q) {
+  buckets[bucket_of(key_of(q, last), last)].push_back(q);
+  ++size;
+}
+
+LegSearch::Queued LegSearch::Queue::pop() {
+  if (head == buckets[0].size()) {
+    buckets[0].clear();
+    head = 0;
+    std::size_t i = 1;
+    while (buckets[i].empty()) ++i;
+    std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
+    for (const Queued& q : buckets[i]) least = std::min(least, key_of(q, last));
+    last = least;
+    // Every key of bucket i now differs from the last one in a lower bit.
+    for (const Queued& q : buckets[i]) buckets[bucket_of(key_of(q, last), last)].push_back(q);
+    buckets[i].clear();
+  }
+  --size;
+  return buckets[0][head++];
+}
+
+}  // namespace detail
 
 std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint32_t goal,
                                                   std::optional<Heading> heading, std::uint64_t budget,
@@ -376,51 +513,64 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   restart = false;
   const Lattice& g = ng_.lattice_;
   detail::LegSearch& s = search_;
-  if (++s.generation == 0) {
+  s.generation += 2;
+  if (s.generation < 2) {
     std::fill(s.states.begin(), s.states.end(), detail::LegSearch::StateSlot{});
-    s.generation = 1;
+    s.generation = 2;
   }
   const std::uint32_t gen = s.generation;
-  auto later = [](const detail::LegSearch::Queued& a, const detail::LegSearch::Queued& b) {
-    return a.key != b.key ? a.key > b.key : a.order > b.order;
-  };
+  const std::uint32_t done = gen + 1;
   const Point goal_at = g.nodes[goal];
+  // The goal is entered moving away from the node at the far end of one of
+  // its edges.
+  std::uint32_t enter = 0;
+  for (std::uint32_t h = 0; h < 4; ++h) {
+    if (s.ways[goal] >> h & 1) enter |= 1u << static_cast<std::uint32_t>(opposite(static_cast<Heading>(h)));
+  }
+  const std::uint16_t* turns = turn_table().slice(enter);
   auto bound = [&](std::uint32_t node, std::uint32_t code) {
-    return saturating_add(rest_bound(node, goal), Cost{turn_bound(g.nodes[node], code, goal_at)});
+    const Point p = g.nodes[node];
+    const std::uint32_t sides = sign_index(p.x, goal_at.x) * 3 + sign_index(p.y, goal_at.y);
+    const std::int64_t turning = costs::TURN.raw * turns[TurnTable::slot(0, code, s.ways[node], sides)];
+    return saturating_add(rest_bound(node, goal), Cost{turning});
   };
-  std::uint64_t order = 0;
   s.queue.clear();
-  const std::uint32_t first = start * HEADINGS + heading_code(heading);
+  const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
+  const std::uint32_t first = heading ? start * MOVED + static_cast<std::uint32_t>(*heading) : unheaded;
   s.states[first] = {gen, NONE, Cost{}};
-  s.queue.push_back({bound(start, heading_code(heading)), order++, Cost{}, first});
+  s.queue.push({bound(start, heading_code(heading)), first});
 
   // The bound is consistent (no move costs less than the bound drops along
-  // it), so a state taken from the queue at its best cost is final and the
-  // first goal state taken is the cheapest.
+  // it), so a state is final when first taken from the queue, later entries
+  // of it are stale, and the first goal state taken is the cheapest.
   std::uint64_t taken = 0;
-  std::array<Move, 4> moves;
-  while (!s.queue.empty()) {
-    std::pop_heap(s.queue.begin(), s.queue.end(), later);
-    const detail::LegSearch::Queued top = s.queue.back();
-    s.queue.pop_back();
-    if (top.cost != s.states[top.state].best) continue;  // superseded
-    const std::uint32_t node = top.state / HEADINGS;
+  while (s.queue.size != 0) {
+    const detail::LegSearch::Queued top = s.queue.pop();
+    detail::LegSearch::StateSlot& taken_slot = s.states[top.state];
+    if (taken_slot.seen == done) continue;  // superseded
+    taken_slot.seen = done;
+    const Cost reached = taken_slot.best;
+    const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
     if (node == goal) return top.state;
     if (++taken > budget) {
       restart = true;
       return std::nullopt;
     }
-    const std::size_t n = ng_.successors(SearchState{node, heading_of_code(top.state % HEADINGS)},
-                                         std::span<Move, 4>(moves));
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t code = heading_code(moves[i].to.heading);
-      const std::uint32_t next = moves[i].to.node * HEADINGS + code;
-      const Cost cost = saturating_add(top.cost, moves[i].cost);
+    // The moves of RouterNG::successors.
+    std::optional<Heading> arriving;
+    if (top.state != unheaded) arriving = static_cast<Heading>(top.state % MOVED);
+    for (Heading d : EDGE_ORDER) {
+      const std::uint32_t edge = g.edge_towards(node, d);
+      if (edge == NO_EDGE) continue;
+      const std::uint32_t to = g.other_end(edge, node);
+      const std::uint32_t code = heading_code(d);
+      const std::uint32_t next = to * MOVED + static_cast<std::uint32_t>(d);
+      const Cost cost =
+          saturating_add(reached, saturating_add(Cost{step_cost(g, edge)}, turn_price(g, node, arriving, d)));
       detail::LegSearch::StateSlot& slot = s.states[next];
-      if (slot.seen == gen && !(cost < slot.best)) continue;
+      if ((slot.seen == gen || slot.seen == done) && !(cost < slot.best)) continue;
       slot = {gen, top.state, cost};
-      s.queue.push_back({saturating_add(cost, bound(moves[i].to.node, code)), order++, cost, next});
-      std::push_heap(s.queue.begin(), s.queue.end(), later);
+      s.queue.push({saturating_add(cost, bound(to, code)), next});
     }
   }
   return std::nullopt;

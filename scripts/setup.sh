@@ -12,7 +12,7 @@ packages=(
   libharfbuzz-dev libboost-dev libpugixml-dev libpng-dev
   fonts-roboto-unhinted fonts-oldstandard fonts-jetbrains-mono fonts-comic-neue
   clang-16 libclang-rt-16-dev
-  nlohmann-json3-dev rapidjson-dev
+  nlohmann-json3-dev rapidjson-dev graphviz
   qpdf poppler-utils librsvg2-bin
   unicode-data
 )

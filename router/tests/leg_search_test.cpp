@@ -305,5 +305,59 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
   EXPECT_GT(unreachable, 0);
 }
 
+// Random routing jobs laid out as the editor lays them: blocks with their
+// moats, pin anchors one step outside the sides with a channel two steps
+// out, the anchors as endpoints; every wire in order, straight where clear
+// and searched otherwise, then added back at 10.0 per step. Every searched
+// wire costs exactly what plain Dijkstra finds on the weights of that
+// moment, and falls back exactly where Dijkstra finds no way. Half the jobs
+// measure their landmarks before the first wire, so that the wires placed
+// make them stale.
+TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
+  std::mt19937 rng(57);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
+  int searched = 0;
+  for (int job = 0; job < 24; ++job) {
+    RouterNGBuilder b(job % 4 == 0 ? WHOLE_SCOPE_REGION : Region{-40, 60, -40, 60});
+    Points anchors;
+    for (int i = pick(2, 9); i > 0; --i) {
+      const int x = pick(-30, 40);
+      const int y = pick(-30, 40);
+      const int w = pick(2, 8);
+      const int h = pick(3, 9);
+      b.add_block(15.0f * x, 15.0f * y, 15.0f * (x + w), 15.0f * (y + h));
+      for (int k = pick(1, 4); k > 0; --k) {
+        const bool west = pick(0, 1) == 0;
+        const int row = y + pick(0, h);
+        anchors.push_back({west ? x - 1 : x + w + 1, row});
+        b.seeds.push_back({west ? x - 2 : x + w + 2, row, costs::SEED, false});
+      }
+    }
+    b.endpoints = anchors;
+    ClosedRouter r = build(std::move(b));
+    if (job % 2 == 1) r.prepare_landmarks();
+    for (int wire = 0; wire < 2 * static_cast<int>(anchors.size()); ++wire) {
+      const Point from = anchors[static_cast<std::size_t>(pick(0, static_cast<int>(anchors.size()) - 1))];
+      const Point to = anchors[static_cast<std::size_t>(pick(0, static_cast<int>(anchors.size()) - 1))];
+      const std::optional<Heading> h = wire % 3 == 0 ? headings[pick(0, 4)] : nullopt;
+      const std::optional<Cost> least = least_cost(r, from, to, h);
+      const RoutedLeg got = route_leg_preferring_straight(r, from, to, h);
+      const bool straight = got.points.size() == 2 && !got.fallback &&
+                            (from.x == to.x) != (from.y == to.y) && !r.is_wire_blocked(from, to) &&
+                            !r.wire_hugs_block(from, to);
+      if (!straight && r.ng().lattice().node_at(from) && r.ng().lattice().node_at(to)) {
+        ASSERT_EQ(got.fallback, !least.has_value()) << "job " << job << " wire " << wire;
+        if (!got.fallback) {
+          ++searched;
+          EXPECT_EQ(path_cost(r, got.points, h), least) << "job " << job << " wire " << wire;
+        }
+      }
+      r.bump_leg(got.points, costs::WIRE);
+    }
+  }
+  EXPECT_GT(searched, 100);
+}
+
 }  // namespace
 }  // namespace tavrendol::router
