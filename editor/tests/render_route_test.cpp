@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture_renderer.hpp"
-#include "editor/drawing/services.hpp"
+#include "editor/model/wire.hpp"
 #include "editor/render/route.hpp"
 #include "paint/theme.hpp"
 
