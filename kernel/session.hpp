@@ -63,7 +63,6 @@
 #include "tools/history/undo_stack.hpp"
 #include "tools/spotlight.hpp"
 #include "tools/tool.hpp"
-#include "tools/tool_kind.hpp"
 
 namespace tavrendol::kernel::session {
 

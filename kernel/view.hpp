@@ -25,7 +25,7 @@
 #include "store/history/row.hpp"
 #include "tools/command.hpp"
 #include "tools/effect.hpp"
-#include "tools/tool_kind.hpp"
+#include "tools/tool.hpp"
 
 namespace tavrendol::kernel {
 
