@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -176,11 +177,11 @@ class Capture final : public paint::renderer::Renderer {
 
   void rect(const geom::Rect&, float, paint::renderer::Fill, const paint::renderer::Stroke&) override { ++others; }
   void line_segment(Pos2, Pos2, const paint::renderer::Stroke&) override { ++others; }
-  void line(std::vector<Pos2> points, const paint::renderer::Stroke& stroke) override {
-    lines.push_back({std::move(points), stroke});
+  void line(std::span<const Pos2> points, const paint::renderer::Stroke& stroke) override {
+    lines.push_back({{points.begin(), points.end()}, stroke});
   }
   void circle(Pos2, float, paint::renderer::Fill, const paint::renderer::Stroke&) override { ++others; }
-  void add_convex_polygon(std::vector<Pos2>, paint::renderer::Fill, const paint::renderer::Stroke&) override {
+  void add_convex_polygon(std::span<const Pos2>, paint::renderer::Fill, const paint::renderer::Stroke&) override {
     ++others;
   }
   geom::Rect text(Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&,

@@ -280,6 +280,7 @@ View kernel(session::Session& session, std::vector<Event> events, paint::text::T
 
   view.commands = std::move(*commands);
   view.ops = std::move(frame.ops);
+  view.points = std::move(frame.points);
   view.handoffs = std::exchange(session.handoffs, {});
   view.effects = std::move(effects);
   view.repaint = std::exchange(session.repaint, std::nullopt);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,7 @@ inline constexpr std::uint8_t POINTER_DEFAULT = 7;
 // What the kernel takes out of a finished recording.
 struct Frame {
   std::vector<DrawOp> ops;
+  std::vector<geom::Pos2> points;  // every polyline's and polygon's, in screen pixels
   Images images;  // every asset drawn, by digest
   std::optional<canvas::EditText> edit;
   std::optional<easing::Duration> repaint;  // zero: repaint at once
@@ -54,15 +56,16 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Rect canvas, palette::Palette palette,
             easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer);
 
-  // Room for this many operations, so that appending does not reallocate.
-  void reserve(std::size_t ops);
+  // Room for this many operations and points, so that appending does not
+  // reallocate.
+  void reserve(std::size_t ops, std::size_t points = 0);
 
   // Renderer.
   void rect(const geom::Rect& rect, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
   void line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke& stroke) override;
-  void line(std::vector<geom::Pos2> points, const renderer::Stroke& stroke) override;
+  void line(std::span<const geom::Pos2> points, const renderer::Stroke& stroke) override;
   void circle(geom::Pos2 centre, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
-  void add_convex_polygon(std::vector<geom::Pos2> points, renderer::Fill fill,
+  void add_convex_polygon(std::span<const geom::Pos2> points, renderer::Fill fill,
                           const renderer::Stroke& stroke) override;
   // The text rectangles answered here are in screen pixels.
   geom::Rect text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
@@ -100,6 +103,8 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   geom::Pos2 to_screen(geom::Pos2 p) const noexcept { return {p.x * zoom_ + offset_.x, p.y * zoom_ + offset_.y}; }
 
   const std::vector<DrawOp>& ops() const noexcept;
+  // The points the operations' runs name.
+  const std::vector<geom::Pos2>& points() const noexcept { return points_; }
   const std::optional<canvas::EditText>& edit() const noexcept { return edit_; }
   const std::optional<easing::Duration>& repaint() const noexcept { return repaint_; }
   // Asks for another frame after `delay`; the earlier of two requests wins,
@@ -115,6 +120,8 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
 
  private:
   void record(DrawOp op);
+  // Appends the points, mapped to the screen, to the frame's point list.
+  draw_op::Points keep(std::span<const geom::Pos2> points);
   geom::Rect write(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
                    float max_width, renderer::Fill color);
   font::Font screen_font(const font::Font& font) const { return font::Font{font.family, font.size * zoom_}; }
@@ -133,6 +140,7 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   SharedEasing easing_;
   std::optional<geom::Pos2> pointer_;
   cell::Cell<std::vector<DrawOp>> ops_;
+  std::vector<geom::Pos2> points_;
   cell::Cell<Images> images_;
   std::optional<canvas::EditText> edit_;
   std::optional<easing::Duration> repaint_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -116,14 +117,14 @@ class CallLog final : public paint::renderer::Renderer {
     calls.push_back(RectCall{rect, radius, fill, stroke});
   }
   void line_segment(Pos2 a, Pos2 b, const Stroke& stroke) override { calls.push_back(SegmentCall{a, b, stroke}); }
-  void line(std::vector<Pos2> points, const Stroke& stroke) override {
-    calls.push_back(LineCall{std::move(points), stroke});
+  void line(std::span<const Pos2> points, const Stroke& stroke) override {
+    calls.push_back(LineCall{{points.begin(), points.end()}, stroke});
   }
   void circle(Pos2 centre, float radius, Fill fill, const Stroke& stroke) override {
     calls.push_back(CircleCall{centre, radius, fill, stroke});
   }
-  void add_convex_polygon(std::vector<Pos2> points, Fill fill, const Stroke& stroke) override {
-    calls.push_back(PolygonCall{std::move(points), fill, stroke});
+  void add_convex_polygon(std::span<const Pos2> points, Fill fill, const Stroke& stroke) override {
+    calls.push_back(PolygonCall{{points.begin(), points.end()}, fill, stroke});
   }
   Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
     calls.push_back(TextCall{pos, anchor, std::string(text), font.size, color, INF});

@@ -5,6 +5,7 @@
 // and a line is 1.25 font sizes high.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -103,15 +104,15 @@ class CaptureRenderer final : public paint::renderer::Renderer {
   void line_segment(geom::Pos2 a, geom::Pos2 b, const capture::Stroke& stroke) override {
     calls.push_back(capture::Segment{a, b, stroke});
   }
-  void line(std::vector<geom::Pos2> points, const capture::Stroke& stroke) override {
-    calls.push_back(capture::Line{std::move(points), stroke});
+  void line(std::span<const geom::Pos2> points, const capture::Stroke& stroke) override {
+    calls.push_back(capture::Line{{points.begin(), points.end()}, stroke});
   }
   void circle(geom::Pos2 centre, float radius, capture::Fill fill, const capture::Stroke& stroke) override {
     calls.push_back(capture::Circle{centre, radius, fill, stroke});
   }
-  void add_convex_polygon(std::vector<geom::Pos2> points, capture::Fill fill,
+  void add_convex_polygon(std::span<const geom::Pos2> points, capture::Fill fill,
                           const capture::Stroke& stroke) override {
-    calls.push_back(capture::Polygon{std::move(points), fill, stroke});
+    calls.push_back(capture::Polygon{{points.begin(), points.end()}, fill, stroke});
   }
   geom::Rect text(geom::Pos2 pos, capture::Anchor anchor, std::string_view text, const paint::font::Font& font,
                   capture::Fill color) override {

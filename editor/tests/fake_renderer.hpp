@@ -6,6 +6,7 @@
 // cull through it as they would on screen.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,9 @@ class FakeRenderer final : public paint::renderer::Renderer {
 
   void rect(const geom::Rect&, float, paint::renderer::Fill, const paint::renderer::Stroke&) override {}
   void line_segment(geom::Pos2, geom::Pos2, const paint::renderer::Stroke&) override {}
-  void line(std::vector<geom::Pos2>, const paint::renderer::Stroke&) override {}
+  void line(std::span<const geom::Pos2>, const paint::renderer::Stroke&) override {}
   void circle(geom::Pos2, float, paint::renderer::Fill, const paint::renderer::Stroke&) override {}
-  void add_convex_polygon(std::vector<geom::Pos2>, paint::renderer::Fill, const paint::renderer::Stroke&) override {}
+  void add_convex_polygon(std::span<const geom::Pos2>, paint::renderer::Fill, const paint::renderer::Stroke&) override {}
   geom::Rect text(geom::Pos2 pos, paint::renderer::Anchor anchor, std::string_view text,
                   const paint::font::Font& font, paint::renderer::Fill) override {
     const geom::Vec2 size = text_size(text, font);
