@@ -203,8 +203,44 @@ class Capture final : public paint::renderer::Renderer {
   void draw_image(const geom::Rect&, const doc::block_model::Asset&) override { ++others; }
 };
 
-// render_route of every wire of the scope into a fresh recording.
+// The points render_route draws for every wire of the scope, the room a
+// frame's recording takes from the frame before.
+std::size_t drawn_points(Scene& s) {
+  Capture captured;
+  draw_all(s, captured);
+  std::size_t n = 0;
+  for (const LineCall& call : captured.lines) n += call.points.size();
+  return n;
+}
+
+// render_route of every wire of the scope into a fresh recording with the
+// room of the previous frame, as the kernel's frame gives it.
 void BM_RenderRoutes(benchmark::State& state) {
+  Scene& s = scene(state);
+  const std::size_t points = drawn_points(s);
+  for (auto _ : state) {
+    paint::record::Recording r = s.frame();
+    r.reserve(s.wires.size(), points);
+    draw_all(s, r);
+    benchmark::DoNotOptimize(r.ops().data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.wires.size()));
+  std::size_t hops = 0;
+  std::size_t course_points = 0;
+  for (std::size_t i = 0; i < s.wires.size(); ++i) {
+    hops += s.crossings[i].size();
+    course_points += s.points[i].size();
+  }
+  state.counters["routes"] = static_cast<double>(s.wires.size());
+  state.counters["hops"] = static_cast<double>(hops);
+  state.counters["course_points"] = static_cast<double>(course_points);
+  state.counters["drawn_points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_RenderRoutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same without room for the points: the first frame, whose point list
+// grows as it goes.
+void BM_RenderRoutesGrowingPoints(benchmark::State& state) {
   Scene& s = scene(state);
   for (auto _ : state) {
     paint::record::Recording r = s.frame();
@@ -213,17 +249,8 @@ void BM_RenderRoutes(benchmark::State& state) {
     benchmark::DoNotOptimize(r.ops().data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.wires.size()));
-  std::size_t hops = 0;
-  std::size_t points = 0;
-  for (std::size_t i = 0; i < s.wires.size(); ++i) {
-    hops += s.crossings[i].size();
-    points += s.points[i].size();
-  }
-  state.counters["routes"] = static_cast<double>(s.wires.size());
-  state.counters["hops"] = static_cast<double>(hops);
-  state.counters["course_points"] = static_cast<double>(points);
 }
-BENCHMARK(BM_RenderRoutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRoutesGrowingPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same calls, captured once, replayed into a fresh recording: each
 // polyline's points are copied into the list the recording takes over.
@@ -232,9 +259,10 @@ void BM_ReplayRouteCalls(benchmark::State& state) {
   Capture captured;
   draw_all(s, captured);
   if (captured.others != 0) state.SkipWithError("the routes pass drew more than polylines");
+  const std::size_t points = drawn_points(s);
   for (auto _ : state) {
     paint::record::Recording r = s.frame();
-    r.reserve(captured.lines.size());
+    r.reserve(captured.lines.size(), points);
     for (const LineCall& call : captured.lines) r.line(call.points, call.stroke);
     benchmark::DoNotOptimize(r.ops().data());
   }
@@ -246,13 +274,14 @@ BENCHMARK(BM_ReplayRouteCalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // room and the scratch buffers have grown.
 void BM_RenderRouteAllocations(benchmark::State& state) {
   Scene& s = scene(state);
+  const std::size_t points = drawn_points(s);
   double per_route = 0.0;
   for (auto _ : state) {
     paint::record::Recording warm = s.frame();
-    warm.reserve(s.wires.size());
+    warm.reserve(s.wires.size(), points);
     draw_all(s, warm);
     paint::record::Recording r = s.frame();
-    r.reserve(s.wires.size());
+    r.reserve(s.wires.size(), points);
     std::size_t before = allocations;
     draw_all(s, r);
     per_route = static_cast<double>(allocations - before) / static_cast<double>(s.wires.size());

@@ -6,6 +6,7 @@
 // animations.
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,8 +127,15 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
                    float max_width, renderer::Fill color);
   font::Font screen_font(const font::Font& font) const { return font::Font{font.family, font.size * zoom_}; }
   float screen_width(float max_width) const noexcept;
-  std::uint32_t resolve(std::optional<palette::Base> base, float opacity) const noexcept {
-    return palette_.resolve(base, opacity);
+  // Wires and shapes draw run after run in one colour: the last colour
+  // resolved is kept, and asked again it is answered without the palette.
+  std::uint32_t resolve(std::optional<palette::Base> base, float opacity) noexcept {
+    if (!(base == last_base_ && opacity == last_opacity_)) {
+      last_base_ = base;
+      last_opacity_ = opacity;
+      last_color_ = palette_.resolve(base, opacity);
+    }
+    return last_color_;
   }
 
   text::TextLayout& layout_;
@@ -136,6 +144,9 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   geom::Vec2 offset_;  // pan + origin, the screen position of world (0, 0)
   std::optional<geom::Vec2> canvas_size_;
   palette::Palette palette_;
+  std::optional<palette::Base> last_base_;
+  float last_opacity_ = std::numeric_limits<float>::quiet_NaN();  // equal to no opacity
+  std::uint32_t last_color_ = 0;
   easing::Tick tick_;
   SharedEasing easing_;
   std::optional<geom::Pos2> pointer_;

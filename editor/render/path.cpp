@@ -62,8 +62,10 @@ class Distances {
     ++count_;
   }
 
+  std::size_t size() const noexcept { return count_; }
+
   // In ascending order.
-  std::span<float> sorted() {
+  std::span<const float> sorted() {
     float* first = count_ <= LOCAL ? local_ : spill_.data();
     if (count_ > 1) std::sort(first, first + count_);
     return {first, count_};
@@ -76,70 +78,141 @@ class Distances {
   std::size_t count_ = 0;
 };
 
-// Appends the jumps of one segment a → b to `out`, not b itself.
-void splice_segment(Pos2 a, Pos2 b, std::span<const Crossing> crossings, std::vector<Pos2>& out) {
-  float dx = b.x - a.x;
-  float dy = b.y - a.y;
-  bool horizontal = std::fabs(dy) < AXIS_TOLERANCE;
-  bool vertical = std::fabs(dx) < AXIS_TOLERANCE;
-  // A very short segment passes both tests and a diagonal neither: neither
-  // carries jumps.
-  if (horizontal == vertical) return;
-
-  // Most segments carry no crossing: their length and direction are only
-  // worked out for one that does.
-  Distances at;
-  bool any = false;
-  float len = -1.0f;
-  Vec2 u;
-  for (const Crossing& c : crossings) {
-    if (c.vertical != vertical) continue;
-    Pos2 p = units::to_canvas(c.at);
-    bool on_line = horizontal ? std::fabs(p.y - a.y) < AXIS_TOLERANCE : std::fabs(p.x - a.x) < AXIS_TOLERANCE;
-    if (!on_line) continue;
-    if (len < 0.0f) {
-      Direction d = direction(dx, dy);
-      len = d.len;
-      if (!(len > 0.0f)) return;
-      u = d.u;
-    }
-    float t = (p.x - a.x) * u.x + (p.y - a.y) * u.y;
-    if (t >= JUMP_BASE && t <= len - JUMP_BASE) {
-      at.push(t);
-      any = true;
-    }
-  }
-  if (!any) return;
-  for (float t : at.sorted()) {
-    const std::size_t end = out.size();
-    out.resize(end + 4);
-    write_jump(a, u, t, horizontal, out.data() + end);
-  }
-}
-
-// Builds a drawn polyline point by point: every point after the first ends
-// a segment, whose jumps go in before it. With no crossings nothing is
-// spliced. Flattening, splicing and the routes pass all go through here, so
-// the list handed to the renderer is filled in a single pass.
+// Builds a drawn polyline point by point at the end of a list: every point
+// after the first ends a segment, whose jumps go in before it. With no
+// crossings nothing is spliced. Flattening, splicing and the routes pass all
+// go through here, so the list handed to the renderer is filled in a single
+// pass. The list is grown once by the room the caller names for its own
+// points and written through a pointer; only jumps, which no caller can
+// count ahead, make more room as they come.
 class Splicer {
  public:
-  Splicer(std::span<const Crossing> crossings, std::vector<Pos2>& out) : crossings_(crossings), out_(out) {}
+  Splicer(std::span<const Crossing> crossings, std::vector<Pos2>& out, std::size_t room)
+      : crossings_(crossings), out_(out) {
+    const std::size_t size = out.size();
+    out.resize(size + room);
+    begin_ = out.data();
+    at_ = begin_ + size;
+    if (crossings.size() > LINEAR_CROSSINGS) sort_by_line();
+  }
+  Splicer(const Splicer&) = delete;
+  Splicer& operator=(const Splicer&) = delete;
+  ~Splicer() { out_.resize(static_cast<std::size_t>(at_ - begin_)); }
 
   void point(Pos2 p) {
-    if (!out_.empty() && !crossings_.empty()) splice_segment(out_.back(), p, crossings_, out_);
-    out_.push_back(p);
+    if (at_ != begin_ && !crossings_.empty()) {
+      const Pos2 a = at_[-1];
+      const bool horizontal = std::fabs(p.y - a.y) < AXIS_TOLERANCE;
+      const bool vertical = std::fabs(p.x - a.x) < AXIS_TOLERANCE;
+      // A very short segment passes both tests and a diagonal neither:
+      // neither carries jumps. Most segments have no crossing on their
+      // line, which this look tells without the work of splicing.
+      if (horizontal != vertical) {
+        const std::span<const Crossing> candidates = on_line(a, vertical);
+        if (!candidates.empty()) splice_segment(a, p, horizontal, vertical, candidates);
+      }
+    }
+    *at_++ = p;
   }
 
   // A piece's start unless it repeats the last point exactly (a NaN never
   // does), then its end.
   void piece(Pos2 from, Pos2 to) {
-    if (out_.empty() || !(out_.back().x == from.x && out_.back().y == from.y)) point(from);
+    if (at_ == begin_ || !(at_[-1].x == from.x && at_[-1].y == from.y)) point(from);
     point(to);
   }
 
  private:
+  // A wire crosses one or two others as a rule: up to this many crossings
+  // are read whole for every segment.
+  static constexpr std::size_t LINEAR_CROSSINGS = 8;
+
+  // The hop query lists a wire's crossings that hop on a horizontal segment
+  // by row, then those that hop on a vertical one by column: a longer list
+  // in that order is searched by line, any other is read whole.
+  void sort_by_line() noexcept {
+    const auto first_col = std::ranges::find_if(crossings_, [](const Crossing& c) { return c.vertical; });
+    const std::span<const Crossing> rows{crossings_.begin(), first_col};
+    const std::span<const Crossing> cols{first_col, crossings_.end()};
+    if (std::ranges::all_of(cols, [](const Crossing& c) { return c.vertical; }) &&
+        std::ranges::is_sorted(rows, {}, [](const Crossing& c) { return c.at.y; }) &&
+        std::ranges::is_sorted(cols, {}, [](const Crossing& c) { return c.at.x; })) {
+      by_line_ = true;
+      rows_ = rows;
+      cols_ = cols;
+    }
+  }
+
+  // The crossings of the segment's orientation that may lie on the line
+  // through a: in a list sorted by line exactly those whose row (column)
+  // differs from a's by less than the tolerance, side by side as the
+  // difference grows with the row; in any other list every crossing, which
+  // `splice_segment` tests one by one. Empty when none lies on the line.
+  std::span<const Crossing> on_line(Pos2 a, bool vertical) const noexcept {
+    if (!by_line_) {
+      for (const Crossing& c : crossings_) {
+        if (c.vertical != vertical) continue;
+        const float off = vertical ? units::to_canvas(c.at.x) - a.x : units::to_canvas(c.at.y) - a.y;
+        if (std::fabs(off) < AXIS_TOLERANCE) return crossings_;
+      }
+      return {};
+    }
+    const std::span<const Crossing> sorted = vertical ? cols_ : rows_;
+    const float line = vertical ? a.x : a.y;
+    auto off = [&](const Crossing& c) { return units::to_canvas(vertical ? c.at.x : c.at.y) - line; };
+    const auto first =
+        std::partition_point(sorted.begin(), sorted.end(), [&](const Crossing& c) { return !(off(c) > -AXIS_TOLERANCE); });
+    auto last = first;
+    while (last != sorted.end() && off(*last) < AXIS_TOLERANCE) ++last;
+    return {first, last};
+  }
+
+  // Writes the jumps of one segment a → b that lies on one axis, not b
+  // itself, over the crossings that may lie on its line.
+  [[gnu::noinline]] void splice_segment(Pos2 a, Pos2 b, bool horizontal, bool vertical,
+                                        std::span<const Crossing> candidates) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    // Their length and direction are only worked out for a segment that
+    // carries a crossing.
+    Distances at;
+    float len = -1.0f;
+    Vec2 u;
+    for (const Crossing& c : candidates) {
+      if (c.vertical != vertical) continue;
+      Pos2 p = units::to_canvas(c.at);
+      bool on_line = horizontal ? std::fabs(p.y - a.y) < AXIS_TOLERANCE : std::fabs(p.x - a.x) < AXIS_TOLERANCE;
+      if (!on_line) continue;
+      if (len < 0.0f) {
+        Direction d = direction(dx, dy);
+        len = d.len;
+        if (!(len > 0.0f)) return;
+        u = d.u;
+      }
+      float t = (p.x - a.x) * u.x + (p.y - a.y) * u.y;
+      if (t >= JUMP_BASE && t <= len - JUMP_BASE) at.push(t);
+    }
+    if (at.size() == 0) return;
+    make_room(4 * at.size());
+    for (float t : at.sorted()) at_ = write_jump(a, u, t, horizontal, at_);
+  }
+
+  // Room for n more points beyond what the caller named, plus that room
+  // again: the points still to come keep theirs.
+  void make_room(std::size_t n) {
+    const std::size_t written = static_cast<std::size_t>(at_ - begin_);
+    out_.resize(out_.size() + n);
+    begin_ = out_.data();
+    at_ = begin_ + written;
+  }
+
   std::span<const Crossing> crossings_;
+  bool by_line_ = false;
+  std::span<const Crossing> rows_;
+  std::span<const Crossing> cols_;
   std::vector<Pos2>& out_;
+  Pos2* begin_;
+  Pos2* at_;
 };
 
 // The points of a course, read in place: a list of points, or a route
@@ -205,9 +278,9 @@ std::size_t piece_bound(std::size_t points) noexcept { return points <= 2 ? 1 : 
 // The drawn polyline of a course, appended to `out`.
 template <class Course>
 void drawn_polyline(const Course& course, std::span<const Crossing> crossings, std::vector<Pos2>& out) {
-  // Joined pieces share their ends: one point more than there are pieces.
-  out.reserve(out.size() + piece_bound(course.size()) + 1 + 4 * crossings.size());
-  Splicer spliced(crossings, out);
+  // Two points per piece at most: joined pieces share their ends, but a NaN
+  // never equals the end it repeats.
+  Splicer spliced(crossings, out, 2 * piece_bound(course.size()));
   chamfer(course, [&](PieceKind, Pos2 from, Pos2 to) { spliced.piece(from, to); });
 }
 
@@ -245,15 +318,14 @@ RenderedPath render_path_with_chamfered_corners(std::span<const Pos2> points) {
 }
 
 void flatten_into(const RenderedPath& path, std::vector<Pos2>& out) {
-  Splicer flat({}, out);
+  Splicer flat({}, out, 2 * path.pieces.size());
   for (const Piece& piece : path.pieces) flat.piece(piece.from, piece.to);
 }
 
 std::vector<Pos2> splice_hops(std::span<const Pos2> points, std::span<const Crossing> crossings) {
   std::vector<Pos2> out;
   if (points.empty()) return out;
-  out.reserve(points.size() + 4 * crossings.size());
-  Splicer spliced(crossings, out);
+  Splicer spliced(crossings, out, points.size());
   for (Pos2 p : points) spliced.point(p);
   return out;
 }
@@ -274,9 +346,10 @@ std::vector<Pos2> polyline_with_hops(const presentation::route::RouteGeometry& c
 void RenderedPath::render_with_hops(const Style& style, paint::theme::Role role, std::span<const Crossing> crossings,
                                     float width) const {
   std::vector<Pos2>& points = style.renderer.path();
-  points.reserve(pieces.size() + 1 + 4 * crossings.size());
-  Splicer spliced(crossings, points);
-  for (const Piece& piece : pieces) spliced.piece(piece.from, piece.to);
+  {
+    Splicer spliced(crossings, points, 2 * pieces.size());
+    for (const Piece& piece : pieces) spliced.piece(piece.from, piece.to);
+  }
   stroke_polyline(style, role, points, width);
 }
 
