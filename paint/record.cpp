@@ -66,8 +66,6 @@ void Recording::reserve(std::size_t ops, std::size_t points) {
 
 const std::vector<DrawOp>& Recording::ops() const noexcept { return ops_.get(); }
 
-void Recording::record(DrawOp op) { ops_.borrow_mut()->push_back(std::move(op)); }
-
 draw_op::Points Recording::keep(std::span<const geom::Pos2> points) {
   const std::size_t first = points_.size();
   points_.resize(first + points.size());

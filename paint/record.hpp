@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "doc/asset.hpp"
@@ -120,7 +121,11 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   Frame finish() &&;
 
  private:
-  void record(DrawOp op);
+  // Appends one operation, built in place in the list.
+  template <class Op>
+  void record(Op op) {
+    ops_.borrow_mut()->emplace_back(std::in_place_type<Op>, std::move(op));
+  }
   // Appends the points, mapped to the screen, to the frame's point list.
   draw_op::Points keep(std::span<const geom::Pos2> points);
   geom::Rect write(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
