@@ -1,8 +1,5 @@
 #include "editor/edit/paste.hpp"
 
-#include <cstdint>
-#include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "base/log.hpp"
@@ -108,16 +105,65 @@ bool any_present(const Document& document, const Snapshot& snapshot) {
          present(snapshot.images);
 }
 
-// Snapshot identifier → landed identifier, for one kind. Only looked up,
-// never walked, so its order reaches nothing.
-using IdMap = std::unordered_map<std::uint32_t, std::uint32_t>;
+// Snapshot identifier → landed identifier, for one kind. Open addressing
+// over flat arrays: a paste of thousands of records looks up every parent,
+// owner and wire end, and a node per entry would cost more than the lookups.
+class IdMap {
+ public:
+  void reserve(std::size_t count) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * count) capacity *= 2;
+    if (capacity > keys_.size()) rehash(capacity);
+  }
 
-// The landed identifier of a snapshot identifier; none when it did not land.
-std::optional<std::uint32_t> landed_id(const IdMap& map, std::uint32_t id) {
-  const auto found = map.find(id);
-  if (found == map.end()) return std::nullopt;
-  return found->second;
-}
+  // The record landed again (a repeat read from text): the later one counts.
+  void insert_or_assign(std::uint32_t key, std::uint32_t value) {
+    if (2 * (size_ + 1) > keys_.size()) rehash(keys_.empty() ? 16 : 2 * keys_.size());
+    const std::size_t at = probe(key);
+    if (!used_[at]) {
+      used_[at] = 1;
+      keys_[at] = key;
+      ++size_;
+    }
+    values_[at] = value;
+  }
+
+  std::optional<std::uint32_t> find(std::uint32_t key) const {
+    if (size_ == 0) return std::nullopt;
+    const std::size_t at = probe(key);
+    if (!used_[at]) return std::nullopt;
+    return values_[at];
+  }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+
+ private:
+  // The slot holding the key, or the empty slot where it would go.
+  std::size_t probe(std::uint32_t key) const {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (used_[at] && keys_[at] != key) at = (at + 1) & mask;
+    return at;
+  }
+
+  void rehash(std::size_t capacity) {
+    std::vector<std::uint32_t> keys(capacity);
+    std::vector<std::uint32_t> values(capacity);
+    std::vector<std::uint8_t> used(capacity);
+    keys.swap(keys_);
+    values.swap(values_);
+    used.swap(used_);
+    size_ = 0;
+    for (std::size_t i = 0; i < used.size(); ++i)
+      if (used[i]) insert_or_assign(keys[i], values[i]);
+  }
+
+  std::vector<std::uint32_t> keys_;
+  std::vector<std::uint32_t> values_;
+  std::vector<std::uint8_t> used_;
+  std::size_t size_ = 0;
+};
 
 // One insertion, its passes in the order the fold needs them: assets,
 // blocks, pins, the target's growth, routes, route labels, texts, areas,
@@ -159,7 +205,7 @@ class Insertion {
 
   // The pasted parent of a record, when its owner block landed.
   std::optional<BlockId> landed_block(BlockId owner) const {
-    const std::optional<std::uint32_t> found = landed_id(block_map_, owner.value);
+    const std::optional<std::uint32_t> found = block_map_.find(owner.value);
     if (!found) return std::nullopt;
     return BlockId{*found};
   }
@@ -218,7 +264,7 @@ class Insertion {
   // A wire's end: the pasted pin, or with kept identifiers the pin that
   // stayed behind in the document.
   std::optional<PinId> landed_end(PinId end) const {
-    if (const std::optional<std::uint32_t> found = landed_id(pin_map_, end.value)) return PinId{*found};
+    if (const std::optional<std::uint32_t> found = pin_map_.find(end.value)) return PinId{*found};
     if (allocator_ == nullptr && document_.pin(end) != nullptr) return end;
     return std::nullopt;
   }
@@ -256,7 +302,7 @@ class Insertion {
   void labels() {
     if (route_map_.empty()) return;
     for (const auto& [id, source] : snapshot_.labels) {
-      const std::optional<std::uint32_t> owner = landed_id(route_map_, source.owner.value);
+      const std::optional<std::uint32_t> owner = route_map_.find(source.owner.value);
       if (!owner) continue;
       RouteLabel label = source;
       label.owner = doc::id::RouteId{*owner};
