@@ -73,7 +73,11 @@ void draw(record::Recording& r, const theme::Theme& t, const std::vector<std::st
     case Kind::Segment: r.line_segment({x, y}, {x + 15.0f, y}, stroke); break;
     case Kind::Rect: r.rect(Rect{{x, y}, {x + 90.0f, y + 120.0f}}, 4.0f, fill, stroke); break;
     case Kind::Circle: r.circle({x, y}, 3.0f, fill, stroke); break;
-    case Kind::Polyline: r.line({{x, y}, {x + 15.0f, y}, {x + 15.0f, y + 30.0f}}, stroke); break;
+    case Kind::Polyline: {
+      const Pos2 corner[] = {{x, y}, {x + 15.0f, y}, {x + 15.0f, y + 30.0f}};
+      r.line(corner, stroke);
+      break;
+    }
     case Kind::Text:
       r.text({x, y}, {}, labels[static_cast<std::size_t>(i) % labels.size()], t.pin, t.color(Role::PinText));
       break;

@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -176,11 +177,11 @@ class Capture final : public paint::renderer::Renderer {
 
   void rect(const geom::Rect&, float, paint::renderer::Fill, const paint::renderer::Stroke&) override { ++others; }
   void line_segment(Pos2, Pos2, const paint::renderer::Stroke&) override { ++others; }
-  void line(std::vector<Pos2> points, const paint::renderer::Stroke& stroke) override {
-    lines.push_back({std::move(points), stroke});
+  void line(std::span<const Pos2> points, const paint::renderer::Stroke& stroke) override {
+    lines.push_back({{points.begin(), points.end()}, stroke});
   }
   void circle(Pos2, float, paint::renderer::Fill, const paint::renderer::Stroke&) override { ++others; }
-  void add_convex_polygon(std::vector<Pos2>, paint::renderer::Fill, const paint::renderer::Stroke&) override {
+  void add_convex_polygon(std::span<const Pos2>, paint::renderer::Fill, const paint::renderer::Stroke&) override {
     ++others;
   }
   geom::Rect text(Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&,
@@ -202,8 +203,44 @@ class Capture final : public paint::renderer::Renderer {
   void draw_image(const geom::Rect&, const doc::block_model::Asset&) override { ++others; }
 };
 
-// render_route of every wire of the scope into a fresh recording.
+// The points render_route draws for every wire of the scope, the room a
+// frame's recording takes from the frame before.
+std::size_t drawn_points(Scene& s) {
+  Capture captured;
+  draw_all(s, captured);
+  std::size_t n = 0;
+  for (const LineCall& call : captured.lines) n += call.points.size();
+  return n;
+}
+
+// render_route of every wire of the scope into a fresh recording with the
+// room of the previous frame, as the kernel's frame gives it.
 void BM_RenderRoutes(benchmark::State& state) {
+  Scene& s = scene(state);
+  const std::size_t points = drawn_points(s);
+  for (auto _ : state) {
+    paint::record::Recording r = s.frame();
+    r.reserve(s.wires.size(), points);
+    draw_all(s, r);
+    benchmark::DoNotOptimize(r.ops().data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.wires.size()));
+  std::size_t hops = 0;
+  std::size_t course_points = 0;
+  for (std::size_t i = 0; i < s.wires.size(); ++i) {
+    hops += s.crossings[i].size();
+    course_points += s.points[i].size();
+  }
+  state.counters["routes"] = static_cast<double>(s.wires.size());
+  state.counters["hops"] = static_cast<double>(hops);
+  state.counters["course_points"] = static_cast<double>(course_points);
+  state.counters["drawn_points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_RenderRoutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same without room for the points: the first frame, whose point list
+// grows as it goes.
+void BM_RenderRoutesGrowingPoints(benchmark::State& state) {
   Scene& s = scene(state);
   for (auto _ : state) {
     paint::record::Recording r = s.frame();
@@ -212,17 +249,8 @@ void BM_RenderRoutes(benchmark::State& state) {
     benchmark::DoNotOptimize(r.ops().data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.wires.size()));
-  std::size_t hops = 0;
-  std::size_t points = 0;
-  for (std::size_t i = 0; i < s.wires.size(); ++i) {
-    hops += s.crossings[i].size();
-    points += s.points[i].size();
-  }
-  state.counters["routes"] = static_cast<double>(s.wires.size());
-  state.counters["hops"] = static_cast<double>(hops);
-  state.counters["course_points"] = static_cast<double>(points);
 }
-BENCHMARK(BM_RenderRoutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRoutesGrowingPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same calls, captured once, replayed into a fresh recording: each
 // polyline's points are copied into the list the recording takes over.
@@ -231,9 +259,10 @@ void BM_ReplayRouteCalls(benchmark::State& state) {
   Capture captured;
   draw_all(s, captured);
   if (captured.others != 0) state.SkipWithError("the routes pass drew more than polylines");
+  const std::size_t points = drawn_points(s);
   for (auto _ : state) {
     paint::record::Recording r = s.frame();
-    r.reserve(captured.lines.size());
+    r.reserve(captured.lines.size(), points);
     for (const LineCall& call : captured.lines) r.line(call.points, call.stroke);
     benchmark::DoNotOptimize(r.ops().data());
   }
@@ -245,13 +274,14 @@ BENCHMARK(BM_ReplayRouteCalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // room and the scratch buffers have grown.
 void BM_RenderRouteAllocations(benchmark::State& state) {
   Scene& s = scene(state);
+  const std::size_t points = drawn_points(s);
   double per_route = 0.0;
   for (auto _ : state) {
     paint::record::Recording warm = s.frame();
-    warm.reserve(s.wires.size());
+    warm.reserve(s.wires.size(), points);
     draw_all(s, warm);
     paint::record::Recording r = s.frame();
-    r.reserve(s.wires.size());
+    r.reserve(s.wires.size(), points);
     std::size_t before = allocations;
     draw_all(s, r);
     per_route = static_cast<double>(allocations - before) / static_cast<double>(s.wires.size());

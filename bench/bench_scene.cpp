@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -61,14 +62,14 @@ class Capture final : public paint::renderer::Renderer {
     calls.push_back(call::Rect{r, radius, fill, stroke});
   }
   void line_segment(Pos2 a, Pos2 b, const Stroke& stroke) override { calls.push_back(call::Segment{a, b, stroke}); }
-  void line(std::vector<Pos2> points, const Stroke& stroke) override {
-    calls.push_back(call::Line{std::move(points), stroke});
+  void line(std::span<const Pos2> points, const Stroke& stroke) override {
+    calls.push_back(call::Line{{points.begin(), points.end()}, stroke});
   }
   void circle(Pos2 centre, float radius, Fill fill, const Stroke& stroke) override {
     calls.push_back(call::Circle{centre, radius, fill, stroke});
   }
-  void add_convex_polygon(std::vector<Pos2> points, Fill fill, const Stroke& stroke) override {
-    calls.push_back(call::Polygon{std::move(points), fill, stroke});
+  void add_convex_polygon(std::span<const Pos2> points, Fill fill, const Stroke& stroke) override {
+    calls.push_back(call::Polygon{{points.begin(), points.end()}, fill, stroke});
   }
   geom::Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
     calls.push_back(call::Text{pos, anchor, std::string(text), font, 0.0f, false, color});
@@ -178,9 +179,9 @@ class Discard final : public paint::renderer::Renderer {
  public:
   void rect(const geom::Rect&, float, Fill, const Stroke&) override {}
   void line_segment(Pos2, Pos2, const Stroke&) override {}
-  void line(std::vector<Pos2>, const Stroke&) override {}
+  void line(std::span<const Pos2>, const Stroke&) override {}
   void circle(Pos2, float, Fill, const Stroke&) override {}
-  void add_convex_polygon(std::vector<Pos2>, Fill, const Stroke&) override {}
+  void add_convex_polygon(std::span<const Pos2>, Fill, const Stroke&) override {}
   geom::Rect text(Pos2 p, Anchor, std::string_view, const paint::font::Font&, Fill) override { return {p, p}; }
   geom::Rect text_wrapped(Pos2 p, Anchor, std::string_view, const paint::font::Font&, float, Fill) override {
     return {p, p};

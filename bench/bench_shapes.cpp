@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -89,17 +90,17 @@ class Capture final : public paint::renderer::Renderer {
     calls.push_back(SegmentCall{a, b, stroke});
     into_.line_segment(a, b, stroke);
   }
-  void line(std::vector<Pos2> points, const Stroke& stroke) override {
-    calls.push_back(LineCall{points, stroke});
-    into_.line(std::move(points), stroke);
+  void line(std::span<const Pos2> points, const Stroke& stroke) override {
+    calls.push_back(LineCall{{points.begin(), points.end()}, stroke});
+    into_.line(points, stroke);
   }
   void circle(Pos2 c, float radius, Fill fill, const Stroke& stroke) override {
     calls.push_back(CircleCall{c, radius, fill, stroke});
     into_.circle(c, radius, fill, stroke);
   }
-  void add_convex_polygon(std::vector<Pos2> points, Fill fill, const Stroke& stroke) override {
-    calls.push_back(PolygonCall{points, fill, stroke});
-    into_.add_convex_polygon(std::move(points), fill, stroke);
+  void add_convex_polygon(std::span<const Pos2> points, Fill fill, const Stroke& stroke) override {
+    calls.push_back(PolygonCall{{points.begin(), points.end()}, fill, stroke});
+    into_.add_convex_polygon(points, fill, stroke);
   }
   Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
     calls.push_back(TextCall{pos, anchor, std::string(text), font_of(font), color});

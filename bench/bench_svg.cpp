@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -77,7 +78,7 @@ class PugiRenderer final : public paint::renderer::Renderer {
     bounds_.point(a.x, a.y);
     bounds_.point(b.x, b.y);
   }
-  void line(std::vector<Pos2> points, const Stroke& stroke) override {
+  void line(std::span<const Pos2> points, const Stroke& stroke) override {
     pugi::xml_node n = root_.append_child("polyline");
     n.append_attribute("fill") = "none";
     n.append_attribute("points") = points_text(points).c_str();
@@ -95,7 +96,7 @@ class PugiRenderer final : public paint::renderer::Renderer {
     stroke_of(n, stroke);
     bounds_.disc(c, radius, stroke);
   }
-  void add_convex_polygon(std::vector<Pos2> points, Fill fill, const Stroke& stroke) override {
+  void add_convex_polygon(std::span<const Pos2> points, Fill fill, const Stroke& stroke) override {
     pugi::xml_node n = root_.append_child("polygon");
     paint(n, fill);
     n.append_attribute("points") = points_text(points).c_str();
@@ -167,7 +168,7 @@ class PugiRenderer final : public paint::renderer::Renderer {
     return scratch_.c_str();
   }
   void set(pugi::xml_node n, const char* name, float v) { n.append_attribute(name) = number(v); }
-  std::string points_text(const std::vector<Pos2>& points) {
+  std::string points_text(std::span<const Pos2> points) {
     std::string s;
     for (Pos2 p : points) {
       if (!s.empty()) s += ' ';
@@ -293,7 +294,11 @@ void draw_frame(paint::renderer::Renderer& r, const Setup& s) {
       case 0: case 1: case 2: case 3: r.line_segment({x, y}, {x + 15.0f, y}, stroke); break;
       case 4: case 5: r.rect(Rect{{x, y}, {x + 90.0f, y + 120.0f}}, 4.0f, fill, stroke); break;
       case 6: r.circle({x, y}, 3.0f, fill, stroke); break;
-      case 7: r.line({{x, y}, {x + 15.0f, y}, {x + 15.0f, y + 30.0f}}, stroke); break;
+      case 7: {
+        const Pos2 corner[] = {{x, y}, {x + 15.0f, y}, {x + 15.0f, y + 30.0f}};
+        r.line(corner, stroke);
+        break;
+      }
       default:
         r.text({x, y}, {}, s.labels[static_cast<std::size_t>(i) % s.labels.size()], t.pin, t.color(Role::PinText));
         break;

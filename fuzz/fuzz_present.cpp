@@ -28,7 +28,7 @@
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
 #include "editor/edit/geometry.hpp"
-#include "editor/tests/fake_renderer.hpp"
+#include "editor/tests/call_log.hpp"
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/foreground.hpp"
 #include "editor/widget/hit_queries.hpp"
@@ -144,7 +144,7 @@ void resolve_scope(const doc::document::Document& document, const DocIndex& inde
                    editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
   namespace hit = editor::widget::drawing;
   paint::theme::Theme theme;
-  editor::testing::FakeRenderer measure;
+  editor::call_log::CallLog measure;
   const editor::Style style{theme, measure, 1.0f};
   editor::gesture::Gesture gesture;
   std::vector<geom::Pos2> points{{std::numeric_limits<float>::quiet_NaN(), 0.0f},
@@ -199,7 +199,8 @@ void index_and_paint(const doc::document::Document& document, DocIndex& index,
   editor::gesture::Gesture gesture;
   for (const geom::Rect& view : views) {
     Drawing drawing = Drawing::make_indexed(document, index, scope, found, presentation, gesture);
-    editor::testing::FakeRenderer renderer(view);
+    editor::call_log::CallLog renderer;
+    renderer.view = view;
     editor::widget::scene::DrawingPasses(drawing).draw(editor::Style{theme, renderer, 1.0f});
   }
 }

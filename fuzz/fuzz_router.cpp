@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "fuzz/bytes.hpp"
-#include "editor/drawing/services.hpp"
+#include "editor/render/crossings.hpp"
 #include "editor/widget/auto_route.hpp"
 #include "editor/widget/reconstruct.hpp"
 #include "editor/widget/waypoint_router.hpp"

@@ -212,6 +212,7 @@ View kernel(session::Session& session, std::vector<Event> events, paint::text::T
   }
 
   paint::record::Recording recording = frame_recording(session, text);
+  recording.reserve(session.drawn_ops, session.drawn_points);
   Framed framed;
   {
     log::Span span(Level::Info, TARGET, "canvas_frame");
@@ -219,6 +220,8 @@ View kernel(session::Session& session, std::vector<Event> events, paint::text::T
   }
 
   paint::record::Frame frame = std::move(recording).finish();
+  session.drawn_ops = frame.ops.size();
+  session.drawn_points = frame.points.size();
   session.hand_out_assets(std::move(frame.images));
   session.asked_repaint(frame.repaint);
 
@@ -280,6 +283,7 @@ View kernel(session::Session& session, std::vector<Event> events, paint::text::T
 
   view.commands = std::move(*commands);
   view.ops = std::move(frame.ops);
+  view.points = std::move(frame.points);
   view.handoffs = std::exchange(session.handoffs, {});
   view.effects = std::move(effects);
   view.repaint = std::exchange(session.repaint, std::nullopt);

@@ -348,7 +348,7 @@ chrome::Reading Session::reading() {
                                   .view = view(),
                                   .path = path,
                                   .selection = selection,
-                                  .tool_kind = static_cast<std::uint8_t>(displayed_tool()),
+                                  .tool_kind = displayed_tool(),
                                   .hover = last_hover,
                                   .zoom = camera.current.zoom,
                               });

@@ -15,6 +15,7 @@
 // Storage refusals never leave the session: they are logged where they
 // happen, and a store that can no longer write leaves the session read-only.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -63,7 +64,6 @@
 #include "tools/history/undo_stack.hpp"
 #include "tools/spotlight.hpp"
 #include "tools/tool.hpp"
-#include "tools/tool_kind.hpp"
 
 namespace tavrendol::kernel::session {
 
@@ -139,6 +139,10 @@ struct Session {
   std::optional<geom::Pos2> last_click;
   // The identity of the edit field the previous frame showed.
   std::optional<std::uint64_t> edit_field;
+  // How many operations and points the previous frame drew: the next
+  // frame's recording takes that room up front, so that it grows in place.
+  std::size_t drawn_ops = 0;
+  std::size_t drawn_points = 0;
   std::optional<paint::interaction::TextOutcome> pending_text;
   // A history step landed this frame.
   bool landed = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 #include "kernel/chrome/ground.hpp"
 #include "kernel/chrome/nav_tree.hpp"
@@ -25,7 +26,7 @@
 #include "store/history/row.hpp"
 #include "tools/command.hpp"
 #include "tools/effect.hpp"
-#include "tools/tool_kind.hpp"
+#include "tools/tool.hpp"
 
 namespace tavrendol::kernel {
 
@@ -37,6 +38,8 @@ struct View {
   // Screen pixels, resolved colours, drawing order; without the text the
   // edit field covers.
   std::vector<paint::DrawOp> ops;
+  // The points that the polylines and polygons of `ops` name by their runs.
+  std::vector<geom::Pos2> points;
   chrome::Reading reading;
   std::vector<store::history::Row> history_rows;
   chrome::NavTree nav_tree;

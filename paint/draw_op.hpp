@@ -1,11 +1,14 @@
 #pragma once
 // The display list: what one frame draws, in screen pixels with colours
-// already resolved to packed RGBA8 (red lowest, 0 for no colour).
+// already resolved to packed RGBA8 (red lowest, 0 for no colour). Polylines
+// and polygons name a run of the frame's one point list rather than owning
+// their points, so that recording a wire allocates nothing.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "doc/hash.hpp"
 #include "geom/pos2.hpp"
@@ -32,8 +35,18 @@ struct Segment {
   friend bool operator==(const Segment&, const Segment&) = default;
 };
 
+// A run of consecutive points of the frame's point list.
+struct Points {
+  std::size_t first = 0;
+  std::size_t count = 0;
+
+  // The run's points in `all`, the list it was recorded into.
+  std::span<const geom::Pos2> in(std::span<const geom::Pos2> all) const noexcept { return all.subspan(first, count); }
+  friend bool operator==(const Points&, const Points&) = default;
+};
+
 struct Polyline {
-  std::vector<geom::Pos2> points;
+  Points points;
   float width = 0.0f;
   std::uint32_t color = 0;
   friend bool operator==(const Polyline&, const Polyline&) = default;
@@ -50,7 +63,7 @@ struct Circle {
 
 // Convex and closed.
 struct Polygon {
-  std::vector<geom::Pos2> points;
+  Points points;
   float stroke_width = 0.0f;
   std::uint32_t stroke_color = 0;
   std::uint32_t fill_color = 0;

@@ -24,7 +24,7 @@ void Bounds::stroked(const geom::Rect& rect, const renderer::Stroke& stroke) noe
   add(geom::Rect{{rect.min.x - h, rect.min.y - h}, {rect.max.x + h, rect.max.y + h}});
 }
 
-void Bounds::path(const std::vector<geom::Pos2>& points) noexcept {
+void Bounds::path(std::span<const geom::Pos2> points) noexcept {
   for (geom::Pos2 p : points) point(p.x, p.y);
 }
 
@@ -49,13 +49,13 @@ void Extent::line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke&) {
   bounds_.point(b.x, b.y);
 }
 
-void Extent::line(std::vector<geom::Pos2> points, const renderer::Stroke&) { bounds_.path(points); }
+void Extent::line(std::span<const geom::Pos2> points, const renderer::Stroke&) { bounds_.path(points); }
 
 void Extent::circle(geom::Pos2 centre, float radius, renderer::Fill, const renderer::Stroke& stroke) {
   bounds_.disc(centre, radius, stroke);
 }
 
-void Extent::add_convex_polygon(std::vector<geom::Pos2> points, renderer::Fill, const renderer::Stroke&) {
+void Extent::add_convex_polygon(std::span<const geom::Pos2> points, renderer::Fill, const renderer::Stroke&) {
   bounds_.path(points);
 }
 

@@ -3,6 +3,7 @@
 // box, in world units. It lays text out through the frame's recording.
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +27,7 @@ class Bounds {
   void disc(geom::Pos2 centre, float radius, const renderer::Stroke& stroke) noexcept;
   // The rectangle grown on every side by half the stroke width.
   void stroked(const geom::Rect& rect, const renderer::Stroke& stroke) noexcept;
-  void path(const std::vector<geom::Pos2>& points) noexcept;
+  void path(std::span<const geom::Pos2> points) noexcept;
   // An absent box takes the rectangle unchanged.
   void add(const geom::Rect& rect) noexcept;
 
@@ -44,9 +45,9 @@ class Extent final : public renderer::Renderer {
 
   void rect(const geom::Rect& rect, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
   void line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke& stroke) override;
-  void line(std::vector<geom::Pos2> points, const renderer::Stroke& stroke) override;
+  void line(std::span<const geom::Pos2> points, const renderer::Stroke& stroke) override;
   void circle(geom::Pos2 centre, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
-  void add_convex_polygon(std::vector<geom::Pos2> points, renderer::Fill fill,
+  void add_convex_polygon(std::span<const geom::Pos2> points, renderer::Fill fill,
                           const renderer::Stroke& stroke) override;
   // Answers the text's box in world units.
   geom::Rect text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,

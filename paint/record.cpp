@@ -59,11 +59,20 @@ std::optional<geom::Rect> Recording::viewport() const noexcept {
                     {(canvas_size_->x - pan_.x) / zoom_, (canvas_size_->y - pan_.y) / zoom_}};
 }
 
-void Recording::reserve(std::size_t n) { ops_.borrow_mut()->reserve(n); }
+void Recording::reserve(std::size_t ops, std::size_t points) {
+  ops_.borrow_mut()->reserve(ops);
+  points_.reserve(points);
+}
 
 const std::vector<DrawOp>& Recording::ops() const noexcept { return ops_.get(); }
 
-void Recording::record(DrawOp op) { ops_.borrow_mut()->push_back(std::move(op)); }
+draw_op::Points Recording::keep(std::span<const geom::Pos2> points) {
+  const std::size_t first = points_.size();
+  points_.resize(first + points.size());
+  geom::Pos2* out = points_.data() + first;
+  for (geom::Pos2 p : points) *out++ = to_screen(p);
+  return {first, points.size()};
+}
 
 void Recording::rect(const geom::Rect& rect, float radius, renderer::Fill fill, const renderer::Stroke& stroke) {
   record(draw_op::Rect{
@@ -84,10 +93,9 @@ void Recording::line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke&
   });
 }
 
-void Recording::line(std::vector<geom::Pos2> points, const renderer::Stroke& stroke) {
-  for (geom::Pos2& p : points) p = to_screen(p);
+void Recording::line(std::span<const geom::Pos2> points, const renderer::Stroke& stroke) {
   record(draw_op::Polyline{
-      .points = std::move(points),
+      .points = keep(points),
       .width = stroke.width * zoom_,
       .color = resolve(stroke.base, stroke.opacity),
   });
@@ -103,11 +111,10 @@ void Recording::circle(geom::Pos2 centre, float radius, renderer::Fill fill, con
   });
 }
 
-void Recording::add_convex_polygon(std::vector<geom::Pos2> points, renderer::Fill fill,
+void Recording::add_convex_polygon(std::span<const geom::Pos2> points, renderer::Fill fill,
                                    const renderer::Stroke& stroke) {
-  for (geom::Pos2& p : points) p = to_screen(p);
   record(draw_op::Polygon{
-      .points = std::move(points),
+      .points = keep(points),
       .stroke_width = stroke.width * zoom_,
       .stroke_color = resolve(stroke.base, stroke.opacity),
       .fill_color = resolve(fill.base, fill.opacity),
@@ -245,7 +252,7 @@ easing::Animated Recording::animate(std::uint64_t key, easing::Duration duration
 }
 
 Frame Recording::finish() && {
-  return Frame{ops_.take(), images_.take(), std::move(edit_), repaint_, pointer_hint_};
+  return Frame{ops_.take(), std::move(points_), images_.take(), std::move(edit_), repaint_, pointer_hint_};
 }
 
 }  // namespace tavrendol::paint::record

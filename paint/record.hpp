@@ -6,10 +6,13 @@
 // animations.
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "doc/asset.hpp"
@@ -37,6 +40,7 @@ inline constexpr std::uint8_t POINTER_DEFAULT = 7;
 // What the kernel takes out of a finished recording.
 struct Frame {
   std::vector<DrawOp> ops;
+  std::vector<geom::Pos2> points;  // every polyline's and polygon's, in screen pixels
   Images images;  // every asset drawn, by digest
   std::optional<canvas::EditText> edit;
   std::optional<easing::Duration> repaint;  // zero: repaint at once
@@ -54,15 +58,16 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Rect canvas, palette::Palette palette,
             easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer);
 
-  // Room for this many operations, so that appending does not reallocate.
-  void reserve(std::size_t ops);
+  // Room for this many operations and points, so that appending does not
+  // reallocate.
+  void reserve(std::size_t ops, std::size_t points = 0);
 
   // Renderer.
   void rect(const geom::Rect& rect, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
   void line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke& stroke) override;
-  void line(std::vector<geom::Pos2> points, const renderer::Stroke& stroke) override;
+  void line(std::span<const geom::Pos2> points, const renderer::Stroke& stroke) override;
   void circle(geom::Pos2 centre, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
-  void add_convex_polygon(std::vector<geom::Pos2> points, renderer::Fill fill,
+  void add_convex_polygon(std::span<const geom::Pos2> points, renderer::Fill fill,
                           const renderer::Stroke& stroke) override;
   // The text rectangles answered here are in screen pixels.
   geom::Rect text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
@@ -100,6 +105,8 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   geom::Pos2 to_screen(geom::Pos2 p) const noexcept { return {p.x * zoom_ + offset_.x, p.y * zoom_ + offset_.y}; }
 
   const std::vector<DrawOp>& ops() const noexcept;
+  // The points the operations' runs name.
+  const std::vector<geom::Pos2>& points() const noexcept { return points_; }
   const std::optional<canvas::EditText>& edit() const noexcept { return edit_; }
   const std::optional<easing::Duration>& repaint() const noexcept { return repaint_; }
   // Asks for another frame after `delay`; the earlier of two requests wins,
@@ -114,13 +121,26 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   Frame finish() &&;
 
  private:
-  void record(DrawOp op);
+  // Appends one operation, built in place in the list.
+  template <class Op>
+  void record(Op op) {
+    ops_.borrow_mut()->emplace_back(std::in_place_type<Op>, std::move(op));
+  }
+  // Appends the points, mapped to the screen, to the frame's point list.
+  draw_op::Points keep(std::span<const geom::Pos2> points);
   geom::Rect write(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
                    float max_width, renderer::Fill color);
   font::Font screen_font(const font::Font& font) const { return font::Font{font.family, font.size * zoom_}; }
   float screen_width(float max_width) const noexcept;
-  std::uint32_t resolve(std::optional<palette::Base> base, float opacity) const noexcept {
-    return palette_.resolve(base, opacity);
+  // Wires and shapes draw run after run in one colour: the last colour
+  // resolved is kept, and asked again it is answered without the palette.
+  std::uint32_t resolve(std::optional<palette::Base> base, float opacity) noexcept {
+    if (!(base == last_base_ && opacity == last_opacity_)) {
+      last_base_ = base;
+      last_opacity_ = opacity;
+      last_color_ = palette_.resolve(base, opacity);
+    }
+    return last_color_;
   }
 
   text::TextLayout& layout_;
@@ -129,10 +149,14 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
   geom::Vec2 offset_;  // pan + origin, the screen position of world (0, 0)
   std::optional<geom::Vec2> canvas_size_;
   palette::Palette palette_;
+  std::optional<palette::Base> last_base_;
+  float last_opacity_ = std::numeric_limits<float>::quiet_NaN();  // equal to no opacity
+  std::uint32_t last_color_ = 0;
   easing::Tick tick_;
   SharedEasing easing_;
   std::optional<geom::Pos2> pointer_;
   cell::Cell<std::vector<DrawOp>> ops_;
+  std::vector<geom::Pos2> points_;
   cell::Cell<Images> images_;
   std::optional<canvas::EditText> edit_;
   std::optional<easing::Duration> repaint_;

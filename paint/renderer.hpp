@@ -5,9 +5,15 @@
 // opacity, resolved by whoever draws. Beside drawing, a renderer may offer
 // capabilities that only some renderers have (animation, a viewport, row
 // layout); drawing code asks for them and does without when they are absent.
+//
+// Point lists are borrowed, never taken over: a renderer copies what it keeps
+// into storage of its own (the recording into one point list per frame), and
+// drawing code builds its polylines in the renderer's reused path buffer, so
+// that drawing allocates nothing per call once the buffers have grown.
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -71,11 +77,10 @@ class Renderer {
 
   virtual void rect(const geom::Rect& rect, float radius, Fill fill, const Stroke& stroke) = 0;
   virtual void line_segment(geom::Pos2 a, geom::Pos2 b, const Stroke& stroke) = 0;
-  // The points are taken over.
-  virtual void line(std::vector<geom::Pos2> points, const Stroke& stroke) = 0;
+  virtual void line(std::span<const geom::Pos2> points, const Stroke& stroke) = 0;
   virtual void circle(geom::Pos2 centre, float radius, Fill fill, const Stroke& stroke) = 0;
-  // The points are taken over; the polygon is convex and closed.
-  virtual void add_convex_polygon(std::vector<geom::Pos2> points, Fill fill, const Stroke& stroke) = 0;
+  // The polygon is convex and closed.
+  virtual void add_convex_polygon(std::span<const geom::Pos2> points, Fill fill, const Stroke& stroke) = 0;
 
   // Lays the text out unwrapped and returns the box it occupies after
   // anchoring.
@@ -115,6 +120,17 @@ class Renderer {
     (void)max_width;
     return std::nullopt;
   }
+
+  // An empty list to build a path in before handing it to `line` or
+  // `add_convex_polygon`; the same list every time, so its room is kept from
+  // one path to the next. Valid until the next call.
+  std::vector<geom::Pos2>& path() noexcept {
+    path_.clear();
+    return path_;
+  }
+
+ private:
+  std::vector<geom::Pos2> path_;
 };
 
 }  // namespace tavrendol::paint::renderer

@@ -4,9 +4,12 @@
 Components, lowest first: base < geom < doc < paint, text < store < editor <
 tools < export < kernel < driver. Text may include paint, not the reverse.
 The router sits beside the store, above geom, and reads only base and geom.
+Export sits beside the tools: it draws through the editor and never reads a
+tool.
 Inside the editor, the tiers: model < render, edit < present < drawing <
 widget (render and edit may include each other); any tier's .cpp files may
 include the drawing's services header, through which lower tiers call up.
+Both include forms are read: "component/…" and <component/…>.
 Prints every offending include as file:line and exits 1 if there is one.
 """
 
@@ -26,13 +29,14 @@ ALLOWED = {
     "paint": {"base", "geom", "doc", "paint"},
     "store": {"base", "geom", "doc", "paint", "text", "store"},
     "router": {"base", "geom", "router"},
+    "export": {"base", "geom", "doc", "paint", "text", "store", "router", "editor", "export"},
 }
 
 # Editor tier folders -> rank, with the same rule inside the editor.
 TIER = {"model": 1, "render": 2, "edit": 2, "present": 3, "drawing": 4, "widget": 5}
 SERVICES = "editor/drawing/services.hpp"
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 
 def may_include(src: pathlib.PurePosixPath, header: str) -> bool:
@@ -68,8 +72,11 @@ def main() -> int:
             rel = pathlib.PurePosixPath(path.relative_to(ROOT).as_posix())
             for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
                 m = INCLUDE.match(line)
-                if m and not may_include(rel, m.group(1)):
-                    bad.append(f"{rel}:{number}: includes {m.group(1)}, a layer it may not include")
+                if not m:
+                    continue
+                header = m.group(1) or m.group(2)
+                if not may_include(rel, header):
+                    bad.append(f"{rel}:{number}: includes {header}, a layer it may not include")
     for line in bad:
         print(line)
     if bad:

@@ -50,12 +50,16 @@ enum Variant : std::uint8_t {
   DELETE = 33,
   EXPORT = 34,
   IMPORT = 35,
+  NEVER_OFFERED = 36,  // a variant no command carries, yet never disabled
   SEARCH = 37,
   NUDGE = 38,
 };
 
 constexpr CommandKey key(std::uint8_t variant, std::uint8_t argument = 0) noexcept {
   return CommandKey{static_cast<std::uint16_t>((argument << 8) | (variant + 2))};
+}
+constexpr CommandKey key(std::uint8_t variant, ToolKind kind) noexcept {
+  return key(variant, static_cast<std::uint8_t>(kind));
 }
 constexpr CommandKey accent_key(std::optional<std::uint8_t> accent) noexcept {
   return accent ? CommandKey{static_cast<std::uint16_t>((*accent << 8) | 1)} : CommandKey{0};
@@ -82,6 +86,31 @@ constexpr bool shown_first(std::uint8_t variant) noexcept {
   }
 }
 
+// Whether a tool switch to the kind (a byte from the key) may be made
+// read-only: the selecting tools and those that resize a block or edit a
+// route, which write nothing until used; bytes past the last kind too.
+bool entered_read_only(std::uint8_t byte) noexcept {
+  const std::optional<ToolKind> kind = tool_kind_of(byte);
+  if (!kind) return true;
+  switch (*kind) {
+    case ToolKind::ResizeBlock:
+    case ToolKind::EditRoute:
+    case ToolKind::Select:
+    case ToolKind::SelectPin:
+    case ToolKind::MultiSelect:
+    case ToolKind::MultiPinSelect:
+    case ToolKind::MoveMultiPin:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether an undo or redo of the situation steps the view only, or nothing.
+constexpr bool views_only(std::uint8_t situation) noexcept {
+  return situation == VIEW_CHANGE || situation == NOTHING_TO_STEP;
+}
+
 // Whether the command stays available on an old revision or in a read-only
 // session: what only reads, views or exports, and a tool switch to a tool
 // that may be entered read-only.
@@ -97,17 +126,15 @@ bool never_disabled(CommandKey k, std::uint8_t undo, std::uint8_t redo) noexcept
     case ZOOM_OUT:
     case FIT:
     case EXPORT:
-    case 36:
+    case NEVER_OFFERED:
     case SEARCH:
       return true;
-    case TOOL_SWITCH: {
-      const std::uint8_t kind = k.argument();
-      return kind >= 17 && kind != 19 && kind != 20 && kind != 21;
-    }
+    case TOOL_SWITCH:
+      return entered_read_only(k.argument());
     case UNDO:
-      return undo == 2 || undo == 3;
+      return views_only(undo);
     case REDO:
-      return redo == 2 || redo == 3;
+      return views_only(redo);
     default:
       return false;
   }
@@ -135,8 +162,6 @@ bool matches(CommandKey offered, CommandKey sent) noexcept {
 constexpr std::array<std::string_view, 8> ACCENT_LABELS = {"Accent 0", "Accent 1", "Accent 2", "Accent 3",
                                                             "Accent 4", "Accent 5", "Accent 6", "Accent 7"};
 
-Action switch_to(ToolKind kind) { return action::SwitchTool{static_cast<std::uint8_t>(kind)}; }
-
 // Builds the list; one per call of `available`.
 class Offer {
  public:
@@ -156,16 +181,20 @@ class Offer {
   }
 
   void leading(const CommandContext& context) {
-    offer(key(TOOL_SWITCH, 22), "Select", switch_to(ToolKind::Select));
-    offer(key(TOOL_SWITCH, 0), "New Block", switch_to(ToolKind::NewBlock));
-    offer(key(TOOL_SWITCH, 2), "Add Pin", switch_to(ToolKind::AddPin));
-    offer(key(TOOL_SWITCH, 15), "Route", switch_to(ToolKind::Route));
-    if (context.pins_unlocked) offer(key(TOOL_SWITCH, 3), "Add Port", switch_to(ToolKind::AddPort));
-    offer(key(TOOL_SWITCH, 6), "Add Text", switch_to(ToolKind::AddText));
-    offer(key(TOOL_SWITCH, 1), "Area", switch_to(ToolKind::NewArea));
-    offer(key(ADD_IMAGE, static_cast<std::uint8_t>(ToolKind::NewImage)), "Add Image", effect::AddImage{});
-    if (context.undo != 3) offer(key(UNDO), "Undo", action::Undo{});
-    if (context.redo != 3) offer(key(REDO), "Redo", action::Redo{});
+    tool_switch("Select", ToolKind::Select);
+    tool_switch("New Block", ToolKind::NewBlock);
+    tool_switch("Add Pin", ToolKind::AddPin);
+    tool_switch("Route", ToolKind::Route);
+    if (context.pins_unlocked) tool_switch("Add Port", ToolKind::AddPort);
+    tool_switch("Add Text", ToolKind::AddText);
+    tool_switch("Area", ToolKind::NewArea);
+    offer(key(ADD_IMAGE, ToolKind::NewImage), "Add Image", effect::AddImage{});
+    if (context.undo != NOTHING_TO_STEP) offer(key(UNDO), "Undo", action::Undo{});
+    if (context.redo != NOTHING_TO_STEP) offer(key(REDO), "Redo", action::Redo{});
+  }
+
+  void tool_switch(std::string_view label, ToolKind kind) {
+    offer(key(TOOL_SWITCH, kind), label, action::SwitchTool{static_cast<std::uint8_t>(kind)});
   }
 
   void selected(const Deletable& selection) {

@@ -56,15 +56,22 @@ struct Command {
   }
 };
 
+// The kind of step an undo or redo would take, the byte the shell reads.
+enum StepSituation : std::uint8_t {
+  DOCUMENT_EDIT = 0,
+  DOCUMENT_RENAME = 1,  // a rename of the document only
+  VIEW_CHANGE = 2,      // a view change only
+  NOTHING_TO_STEP = 3,
+};
+
 // What the commands on offer depend on.
 struct CommandContext {
   std::optional<doc::rev::Rev> viewed_rev;  // present while an old revision is on view
   const Tool& tool;
   const Drawing& drawing;
-  // The kind of step an undo or redo would take: 0 a document edit, 1 a
-  // rename of the document only, 2 a view change only, 3 nothing to step.
-  std::uint8_t undo = 3;
-  std::uint8_t redo = 3;
+  // A `StepSituation` each.
+  std::uint8_t undo = NOTHING_TO_STEP;
+  std::uint8_t redo = NOTHING_TO_STEP;
   // The current scope block's pins may change (the block is not locked).
   bool pins_unlocked = true;
   bool read_only = false;  // the store can no longer write the container
@@ -73,8 +80,8 @@ struct CommandContext {
 struct CommandSet {
   std::optional<doc::rev::Rev> viewed_rev;
   std::vector<Command> commands;
-  std::uint8_t undo = 3;
-  std::uint8_t redo = 3;
+  std::uint8_t undo = NOTHING_TO_STEP;
+  std::uint8_t redo = NOTHING_TO_STEP;
   bool read_only = false;
 
   // Every command on offer, in the fixed order.

@@ -9,12 +9,15 @@
 
 #include "editor/drawing/drawing.hpp"
 #include "editor/model/style.hpp"
+#include "editor/model/tool_kind.hpp"
 #include "paint/interaction.hpp"
 #include "paint/record.hpp"
 
 namespace tavrendol::tools {
 
 using editor::Style;
+using editor::model::tool_kind_of;
+using editor::model::ToolKind;
 using editor::widget::drawing::Drawing;
 using paint::interaction::Interaction;
 using paint::interaction::PointerKind;

@@ -3,7 +3,8 @@
 // matching on the variant. Each state lives with its tool's code (select/,
 // move/, route/, create/); AddPort and AddText carry no state and their
 // frames live with the tool frame. The variant's order is fixed (SelectTool
-// is the 21st), and a tool's kind is not its index: see tool_kind.hpp.
+// is the 21st), and a tool's kind is not its index: see
+// editor/model/tool_kind.hpp.
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,6 @@
 #include "tools/select/pin_select.hpp"
 #include "tools/select/resize_block.hpp"
 #include "tools/select/select_tool.hpp"
-#include "tools/tool_kind.hpp"
 
 namespace tavrendol::tools {
 
@@ -60,7 +60,7 @@ struct Tool {
   }
 
   ToolKind kind() const noexcept;
-  std::string_view verb() const noexcept { return tools::verb(kind()); }
+  std::string_view verb() const noexcept { return editor::model::verb(kind()); }
   // Whether the tool edits, so that a read-only session may not enter it;
   // the selection tools, ResizeBlock and EditRoute may be entered.
   bool is_editing() const noexcept;

@@ -11,6 +11,7 @@
 #include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
 #include "editor/render/bounds.hpp"
+#include "editor/render/crossings.hpp"
 #include "router/axis_index.hpp"
 #include "router/block.hpp"
 

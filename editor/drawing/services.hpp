@@ -1,29 +1,23 @@
 #pragma once
 // The few calls that run upward between the editor's tiers: the presentation
 // asks the drawing to present a document or rebuild a scope, sealing a
-// gesture asks the router to settle the riding wires, the drawing and route
-// drawing ask the router for crossings, label placements and label anchors,
-// and the drawing asks the scene's spatial index what lies in a rectangle.
+// gesture asks the router to settle the riding wires, and the drawing asks
+// the scene's spatial index what lies in a rectangle.
 // Headers of a tier include only their own tier or lower ones; the .cpp files
 // of any tier may include this header and call these functions, which are
 // defined by the tier that owns them (named beside each group).
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "doc/commit.hpp"
 #include "doc/id.hpp"
 #include "doc/index.hpp"
 #include "doc/ops.hpp"
-#include "editor/model/route_geometry.hpp"
 #include "editor/model/route_reach.hpp"
 #include "editor/model/spatial_entry.hpp"
-#include "editor/model/wire.hpp"
-#include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
 namespace tavrendol::editor {
@@ -71,26 +65,6 @@ std::optional<geom::Rect> ride(View view, ScopePath scope, const presentation::P
                                std::optional<WrittenGesture> written, doc::commit::CommitBuilder& builder);
 
 }  // namespace widget::routing
-
-// Owned by the routing widgets (editor/widget/).
-namespace widget::auto_route {
-
-using RouteCourse = std::pair<doc::id::RouteId, std::shared_ptr<const presentation::route::RouteGeometry>>;
-
-// One list of crossings per route given, in the same order; empty for a
-// route that crosses nothing.
-std::vector<std::vector<presentation::route::Crossing>> route_hops(std::span<const RouteCourse> routes);
-
-// The route's labels that exist in the document, ascending, each with its
-// stored position.
-std::vector<LabelPlacement> route_labels(View view, doc::id::RouteId route);
-
-// One canvas point per placement, in order: its position mapped onto the
-// course.
-std::vector<geom::Pos2> text_anchors(std::span<const LabelPlacement> placements,
-                                     const presentation::route::RouteGeometry& geometry);
-
-}  // namespace widget::auto_route
 
 // Owned by the scene (editor/widget/).
 namespace widget::spatial {

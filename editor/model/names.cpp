@@ -2,14 +2,15 @@
 
 namespace tavrendol::editor::names {
 
-std::optional<std::string_view> instruction(std::uint8_t tool_kind) {
+std::optional<std::string_view> instruction(model::ToolKind tool_kind) {
+  using model::ToolKind;
   switch (tool_kind) {
-    case 0: return "Click one corner of the block, then the other";
-    case 1: return "Drag on the canvas to draw an area";
-    case 2: return "Click a point beside a block to add a pin there";
-    case 3: return "Click on the canvas to add a port";
-    case 6: return "Click where the text should start";
-    case 15: return "Click a pin or port, then the one to route it to";
+    case ToolKind::NewBlock: return "Click one corner of the block, then the other";
+    case ToolKind::NewArea: return "Drag on the canvas to draw an area";
+    case ToolKind::AddPin: return "Click a point beside a block to add a pin there";
+    case ToolKind::AddPort: return "Click on the canvas to add a port";
+    case ToolKind::AddText: return "Click where the text should start";
+    case ToolKind::Route: return "Click a pin or port, then the one to route it to";
     default: return std::nullopt;
   }
 }

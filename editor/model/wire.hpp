@@ -3,14 +3,19 @@
 // route's labels sit along its course, and the route record itself (its name,
 // accent and waypoints). Route drawing, route bounds, the spatial index and
 // the route tools read it; its course comes separately, from the
-// presentation.
+// presentation. Reading the placements from a document and standing them on
+// a course are pure, so the drawing and route drawing both call them here.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "doc/block_model.hpp"
 #include "doc/geometry.hpp"
 #include "doc/id.hpp"
+#include "doc/index.hpp"
+#include "editor/model/route_geometry.hpp"
+#include "geom/pos2.hpp"
 
 namespace tavrendol::editor::widget::auto_route {
 
@@ -28,5 +33,14 @@ struct Wire {
   // Shared with the document it was read from; never null.
   std::shared_ptr<const doc::block_model::Route> route;
 };
+
+// The route's labels that exist in the document, ascending, each with its
+// stored position.
+std::vector<LabelPlacement> route_labels(doc::document::DocIndex::View view, doc::id::RouteId route);
+
+// One canvas point per placement, in order: its position mapped onto the
+// course.
+std::vector<geom::Pos2> text_anchors(std::span<const LabelPlacement> placements,
+                                     const presentation::route::RouteGeometry& geometry);
 
 }  // namespace tavrendol::editor::widget::auto_route

@@ -73,8 +73,7 @@ void flatten_into(const RenderedPath& path, std::vector<geom::Pos2>& out);
 std::vector<geom::Pos2> splice_hops(std::span<const geom::Pos2> points, std::span<const Crossing> crossings);
 
 // What render_with_hops strokes for the chamfered path through `points`,
-// built in one pass without the intermediate pieces: the routes pass draws
-// every wire of the scope in every frame.
+// built in one pass without the intermediate pieces.
 std::vector<geom::Pos2> polyline_with_hops(std::span<const geom::Pos2> points, std::span<const Crossing> crossings);
 // The same for the course's points: its start, then every edge's end.
 std::vector<geom::Pos2> polyline_with_hops(const presentation::route::RouteGeometry& course,
@@ -82,7 +81,7 @@ std::vector<geom::Pos2> polyline_with_hops(const presentation::route::RouteGeome
 
 // Strokes the points as one polyline in the role's colour; a negative or NaN
 // width strokes at 0.
-void stroke_polyline(const Style& style, paint::theme::Role role, std::vector<geom::Pos2> points, float width);
+void stroke_polyline(const Style& style, paint::theme::Role role, std::span<const geom::Pos2> points, float width);
 
 // One stroke of a course: its role and width.
 struct CourseStroke {
@@ -92,8 +91,8 @@ struct CourseStroke {
 
 // Strokes the course's drawn polyline (what polyline_with_hops gives) once
 // per stroke, in their order. The routes pass strokes every wire of the
-// scope in every frame: the polyline is built and handed to the renderer in
-// one place.
+// scope in every frame: the polyline is built once, in the renderer's path
+// buffer, and read from there by every stroke.
 void stroke_course(const Style& style, const presentation::route::RouteGeometry& course,
                    std::span<const Crossing> crossings, std::span<const CourseStroke> strokes);
 

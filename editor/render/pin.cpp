@@ -39,11 +39,10 @@ void draw_arrowhead(Role role, const Style& style, geom::Pos2 tip, geom::Vec2 di
   if (len != 0.0f) d = {direction.x / len, direction.y / len};
   geom::Vec2 normal{-d.y, d.x};
   geom::Pos2 base{tip.x - ARROW_LENGTH * d.x, tip.y - ARROW_LENGTH * d.y};
-  style.renderer.add_convex_polygon(
-      {tip,
-       {base.x + ARROW_HALF_WIDTH * normal.x, base.y + ARROW_HALF_WIDTH * normal.y},
-       {base.x - ARROW_HALF_WIDTH * normal.x, base.y - ARROW_HALF_WIDTH * normal.y}},
-      ink::fill(style, role), ink::no_stroke(style));
+  const geom::Pos2 head[] = {tip,
+                             {base.x + ARROW_HALF_WIDTH * normal.x, base.y + ARROW_HALF_WIDTH * normal.y},
+                             {base.x - ARROW_HALF_WIDTH * normal.x, base.y - ARROW_HALF_WIDTH * normal.y}};
+  style.renderer.add_convex_polygon(head, ink::fill(style, role), ink::no_stroke(style));
 }
 
 void draw_pin_stub(PinDir dir, Role role, const Style& style, geom::Pos2 from, geom::Pos2 to, float width) {

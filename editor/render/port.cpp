@@ -71,9 +71,8 @@ std::array<Pos2, OUTLINE_POINTS> outline_points(const geom::Rect& rect, bool fac
 
 void draw_port_outline(const geom::Rect& rect, bool faces_right, Role fill, Role stroke, const Style& style,
                        float width) {
-  std::array<Pos2, OUTLINE_POINTS> points = outline_points(rect, faces_right);
-  style.renderer.add_convex_polygon(std::vector<Pos2>(points.begin(), points.end()), ink::fill(style, fill),
-                                    ink::stroke(style, stroke, width));
+  const std::array<Pos2, OUTLINE_POINTS> points = outline_points(rect, faces_right);
+  style.renderer.add_convex_polygon(points, ink::fill(style, fill), ink::stroke(style, stroke, width));
 }
 
 geom::Pos2 label_point(const geom::Rect& rect, bool faces_right) noexcept {

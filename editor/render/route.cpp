@@ -3,7 +3,6 @@
 #include <numbers>
 #include <string_view>
 
-#include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
 #include "editor/render/path.hpp"
 #include "paint/renderer.hpp"
@@ -65,11 +64,11 @@ void render_text_anchors(const Style& style, std::span<const Pos2> anchors) {
   paint::renderer::Fill fill = style.color(Role::WaypointFill);
   Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
   for (Pos2 p : anchors) {
-    style.renderer.add_convex_polygon({{p.x, p.y - ANCHOR_DIAMOND},
-                                       {p.x + ANCHOR_DIAMOND, p.y},
-                                       {p.x, p.y + ANCHOR_DIAMOND},
-                                       {p.x - ANCHOR_DIAMOND, p.y}},
-                                      fill, stroke);
+    const Pos2 diamond[] = {{p.x, p.y - ANCHOR_DIAMOND},
+                            {p.x + ANCHOR_DIAMOND, p.y},
+                            {p.x, p.y + ANCHOR_DIAMOND},
+                            {p.x - ANCHOR_DIAMOND, p.y}};
+    style.renderer.add_convex_polygon(diamond, fill, stroke);
   }
 }
 

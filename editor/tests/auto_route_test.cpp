@@ -9,6 +9,7 @@
 #include "doc/document.hpp"
 #include "doc/index.hpp"
 #include "editor/drawing/services.hpp"
+#include "editor/model/wire.hpp"
 #include "editor/tests/routing_fixture.hpp"
 #include "editor/widget/auto_route.hpp"
 

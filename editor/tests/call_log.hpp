@@ -1,16 +1,22 @@
 #pragma once
-// A renderer that writes down every call, for the render tests, with round
-// text metrics from the paint tests' layout: every char advances half the font
-// size, every line is 1.25 font sizes high. Its theme gives every role its own
-// opacity and slot, so a recorded colour tells which role it came from.
+// The editor tests' one recording renderer: it writes down every drawing
+// call, in order, so that a test can compare what a render function drew
+// against a table, with round text metrics from the paint tests' layout:
+// every char advances half the font size, every line is 1.25 font sizes
+// high. Given a viewport, painters cull through it as they would on screen.
+// The render tests' theme gives every role its own opacity and slot, so a
+// recorded colour tells which role it came from.
 
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "doc/asset.hpp"
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
@@ -106,8 +112,14 @@ inline paint::theme::Theme distinct_theme() {
 class CallLog final : public paint::renderer::Renderer {
  public:
   std::vector<Call> calls;
+  // Every text measured, drawn texts included, in order.
+  std::vector<std::string> measured;
   // Answer text_rows (as export would) or not (as a plain renderer).
-  bool rows = true;
+  bool rows = false;
+  // The world rectangle on view; none takes everything, as export does.
+  std::optional<Rect> view;
+  // Answer as the bounds measurer does.
+  bool measuring = false;
   // Hand this out as the animator, as the live canvas would.
   paint::canvas::Animator* animator_ = nullptr;
   paint::testing::FakeLayout layout;
@@ -116,14 +128,14 @@ class CallLog final : public paint::renderer::Renderer {
     calls.push_back(RectCall{rect, radius, fill, stroke});
   }
   void line_segment(Pos2 a, Pos2 b, const Stroke& stroke) override { calls.push_back(SegmentCall{a, b, stroke}); }
-  void line(std::vector<Pos2> points, const Stroke& stroke) override {
-    calls.push_back(LineCall{std::move(points), stroke});
+  void line(std::span<const Pos2> points, const Stroke& stroke) override {
+    calls.push_back(LineCall{{points.begin(), points.end()}, stroke});
   }
   void circle(Pos2 centre, float radius, Fill fill, const Stroke& stroke) override {
     calls.push_back(CircleCall{centre, radius, fill, stroke});
   }
-  void add_convex_polygon(std::vector<Pos2> points, Fill fill, const Stroke& stroke) override {
-    calls.push_back(PolygonCall{std::move(points), fill, stroke});
+  void add_convex_polygon(std::span<const Pos2> points, Fill fill, const Stroke& stroke) override {
+    calls.push_back(PolygonCall{{points.begin(), points.end()}, fill, stroke});
   }
   Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
     calls.push_back(TextCall{pos, anchor, std::string(text), font.size, color, INF});
@@ -144,6 +156,7 @@ class CallLog final : public paint::renderer::Renderer {
     return text_size_wrapped(text, font, INF);
   }
   geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override {
+    measured.emplace_back(text);
     const paint::text::LayoutSize l = layout.size(text, font, max_width > 0.0f ? max_width : 0.0f);
     return {l.width, l.height};
   }
@@ -151,11 +164,19 @@ class CallLog final : public paint::renderer::Renderer {
     calls.push_back(ImageCall{rect, asset});
   }
   paint::canvas::Animator* animator() noexcept override { return animator_; }
+  std::optional<Rect> viewport() const noexcept override { return view; }
+  bool measures_only() const noexcept override { return measuring; }
   std::optional<paint::text::Layout> text_rows(std::string_view text, const paint::font::Font& font,
                                                float max_width) override {
     if (!rows) return std::nullopt;
     return *layout.layout(text, font, max_width > 0.0f ? max_width : 0.0f);
   }
+
+  // The size of one line of text, worked out by hand.
+  static float width_of(std::string_view text, float size) {
+    return static_cast<float>(base::utf8::char_count(text)) * size * 0.5f;
+  }
+  static float height_of(float size) { return size * 1.25f; }
 
   template <class T>
   std::vector<T> only() const {
@@ -177,9 +198,20 @@ inline Stroke line(const paint::theme::Theme& theme, Role role, float width, flo
   return Stroke{width, c.opacity, c.base};
 }
 
-// A test's theme, renderer and style together.
+// The built-in theme and a log behind one style, for tests that measure.
+struct StyleFixture {
+  StyleFixture() = default;
+  StyleFixture(const StyleFixture&) = delete;
+  StyleFixture& operator=(const StyleFixture&) = delete;
+
+  paint::theme::Theme theme;
+  CallLog renderer;
+  Style style{theme, renderer, 1.0f};
+};
+
+// A test's theme, renderer and style together; the renderer lays rows out.
 struct Canvas {
-  Canvas() = default;
+  Canvas() { log.rows = true; }
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 

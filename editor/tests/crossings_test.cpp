@@ -5,8 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor/drawing/services.hpp"
-#include "editor/widget/crossings.hpp"
+#include "editor/render/crossings.hpp"
 
 namespace tavrendol::editor::widget::auto_route {
 namespace crossings_cases {

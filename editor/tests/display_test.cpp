@@ -15,7 +15,7 @@
 #include "editor/render/pin_extent.hpp"
 #include "editor/render/route.hpp"
 #include "editor/render/shape_render.hpp"
-#include "editor/tests/capture_renderer.hpp"
+#include "editor/tests/call_log.hpp"
 #include "editor/tests/records.hpp"
 #include "editor/tests/scope_fixture.hpp"
 #include "editor/widget/scene.hpp"
@@ -30,10 +30,9 @@ using drawing::Drawing;
 using geom::GridPoint;
 using geom::Pos2;
 using shape::ShapeId;
-using testing::CaptureRenderer;
+using call_log::CallLog;
 using testing::course;
 using namespace testing::shape_ids;
-namespace capture = testing::capture;
 namespace log = base::log;
 
 // The top level: b1 [0,120]×[0,90] with p1 (West, slot 0, "a") and p2
@@ -76,8 +75,8 @@ struct Session : testing::Presented {
   }
 
   template <class F>
-  std::vector<capture::Call> captured(F&& paint) {
-    CaptureRenderer r;
+  std::vector<call_log::Call> captured(F&& paint) {
+    CallLog r;
     const Style style{theme, r, 1.0f};
     paint(style);
     return std::move(r.calls);
@@ -119,10 +118,10 @@ TEST(DisplayEntryPoints, SelectedShapeGetsItsFrame) {
   EXPECT_NE(selected, withheld);
   EXPECT_EQ(missing, plain);
   // Selected and not withheld, a block offers "+tag" beside its untagged pin.
-  auto texts_of = [](const std::vector<capture::Call>& calls) {
+  auto texts_of = [](const std::vector<call_log::Call>& calls) {
     std::vector<std::string> out;
     for (const auto& c : calls)
-      if (const auto* t = std::get_if<capture::Text>(&c)) out.push_back(t->text);
+      if (const auto* t = std::get_if<call_log::TextCall>(&c)) out.push_back(t->text);
     return out;
   };
   const auto shown = texts_of(selected);
@@ -207,11 +206,11 @@ TEST(DisplayReplacements, PinDragRoutesIgnoreTheEmphasisedRoute) {
       std::move(passes).draw(st);
     });
   };
-  auto labels_of = [](const std::vector<capture::Call>& calls) {
+  auto labels_of = [](const std::vector<call_log::Call>& calls) {
     int n = 0;
     for (const auto& c : calls) {
-      if (const auto* t = std::get_if<capture::Text>(&c); t && t->text == "wire one") ++n;
-      if (const auto* t = std::get_if<capture::RotatedText>(&c); t && t->text == "wire one") ++n;
+      if (const auto* t = std::get_if<call_log::TextCall>(&c); t && t->text == "wire one") ++n;
+      if (const auto* t = std::get_if<call_log::RotatedCall>(&c); t && t->text == "wire one") ++n;
     }
     return n;
   };
@@ -272,7 +271,7 @@ TEST(DisplayOverlays, RefusedPinMovesStillShowThePinsAtTheirTargets) {
     ASSERT_EQ(calls.size(), pins.size() + 1) << refused;
     EXPECT_TRUE(std::equal(pins.begin(), pins.end(), calls.begin())) << refused;
 
-    CaptureRenderer measure;
+    CallLog measure;
     const Style st{s.theme, measure, 1.0f};
     const geom::Rect e1 = render::hit_test::PinExtent{"a", "", "", rect, 1, true}.bbox(st);
     const geom::Rect e2 = render::hit_test::PinExtent{"b", "", "t", rect, 0, false}.bbox(st);
@@ -280,8 +279,8 @@ TEST(DisplayOverlays, RefusedPinMovesStillShowThePinsAtTheirTargets) {
                            {std::max(e1.max.x, e2.max.x) + 2, std::max(e1.max.y, e2.max.y) + 2}};
     const paint::theme::Role role = refused ? paint::theme::Role::PinStem : paint::theme::Role::SelectionFrame;
     const paint::renderer::Fill ink = st.color(role);
-    EXPECT_EQ(calls.back(), capture::Call(capture::Rect{frame, 2.0f, st.color(paint::theme::Role::Transparent),
-                                                        paint::renderer::Stroke{1.5f, ink.opacity, ink.base}}))
+    EXPECT_EQ(calls.back(), call_log::Call(call_log::RectCall{frame, 2.0f, st.color(paint::theme::Role::Transparent),
+                                                              paint::renderer::Stroke{1.5f, ink.opacity, ink.base}}))
         << refused;
   }
   // No moved pin in the scope: no frame either.
@@ -296,9 +295,9 @@ TEST(DisplayOverlays, GuidesAndTheDraggedLabel) {
   const auto calls = s.captured([&](const Style& st) { draw_guides(st, guides, alignment::GuideSegment{{1, 1}, {2, 2}}); });
   const paint::renderer::Fill ink = paint::theme::Theme{}.color(paint::theme::Role::AlignmentGuide);
   const paint::renderer::Stroke stroke{1.0f, ink.opacity, ink.base};
-  EXPECT_EQ(calls, (std::vector<capture::Call>{capture::Segment{{0, 0}, {0, 100}, stroke},
-                                               capture::Segment{{-5, 40}, {80, 40}, stroke},
-                                               capture::Segment{{1, 1}, {2, 2}, stroke}}));
+  EXPECT_EQ(calls, (std::vector<call_log::Call>{call_log::SegmentCall{{0, 0}, {0, 100}, stroke},
+                                                call_log::SegmentCall{{-5, 40}, {80, 40}, stroke},
+                                                call_log::SegmentCall{{1, 1}, {2, 2}, stroke}}));
 
   // r1 runs along y 750: its label at 45 along stands over (45, 750).
   const auto label = s.captured([&](const Style& st) { draw_dragged_label(d, st, RouteId{1}, FracVal::from_canvas(45.0)); });
@@ -309,7 +308,7 @@ TEST(DisplayOverlays, GuidesAndTheDraggedLabel) {
   });
   EXPECT_EQ(label, expected);
   ASSERT_EQ(label.size(), 1u);
-  EXPECT_EQ(std::get<capture::Text>(label[0]).text, "wire one");
+  EXPECT_EQ(std::get<call_log::TextCall>(label[0]).text, "wire one");
   EXPECT_TRUE(s.captured([&](const Style& st) { draw_dragged_label(d, st, RouteId{77}, FracVal::from_canvas(45.0)); }).empty());
   d.presentation().route_geometry.erase(RouteId{1});
   EXPECT_TRUE(s.captured([&](const Style& st) { draw_dragged_label(d, st, RouteId{1}, FracVal::from_canvas(45.0)); }).empty());
@@ -354,7 +353,8 @@ TEST(DisplayOverlays, RouteEditDragShowsCornersLabelsAndTheDraggedHandle) {
     draw_route_edit(d, st, *edge_session, RouteId{1}, moved, std::nullopt);
   });
   expected = s.captured([&](const Style& st) { common(st, {{{6, 53}, true}, {{14, 53}, true}}); });
-  expected.push_back(capture::Line{{{0, 750}, {300, 750}}, paint::renderer::Stroke{1.5f, preview.opacity, preview.base}});
+  expected.push_back(
+      call_log::LineCall{{{0, 750}, {300, 750}}, paint::renderer::Stroke{1.5f, preview.opacity, preview.base}});
   EXPECT_EQ(edges, expected);
 
   // Nothing for a route out of the scope or without a course.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "editor/tests/fake_renderer.hpp"
+#include "editor/tests/call_log.hpp"
 #include "editor/tests/records.hpp"
 #include "editor/tests/scope_fixture.hpp"
 #include "editor/widget/spatial.hpp"
@@ -523,7 +523,7 @@ TEST(DrawingPresent, SettlingASettledDocumentKeepsItsStamp) {
 }
 
 TEST(DrawingPresent, TextExtentsMeasureOnlyStaleBoxes) {
-  testing::StyleFixture fixture;
+  call_log::StyleFixture fixture;
   Session s;
   const Text* t1 = s.head.text(TextId{1});
   s.presentation.text_extents.set(TextId{1}, *t1, {99, 99});  // taken as measured

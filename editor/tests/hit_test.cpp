@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "editor/drawing/drawing.hpp"
-#include "editor/tests/fake_renderer.hpp"
+#include "editor/tests/call_log.hpp"
 #include "editor/tests/records.hpp"
 #include "editor/tests/scope_fixture.hpp"
 #include "editor/widget/hit_queries.hpp"
@@ -113,7 +113,7 @@ Content scene() {
 }
 
 struct Session : testing::Presented {
-  testing::StyleFixture fixture;
+  call_log::StyleFixture fixture;
 
   explicit Session(Content c = scene()) : Presented(Document(std::move(c))) {}
 

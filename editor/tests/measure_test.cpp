@@ -7,7 +7,7 @@
 
 #include "editor/model/measure.hpp"
 #include "editor/model/units.hpp"
-#include "editor/tests/fake_renderer.hpp"
+#include "editor/tests/call_log.hpp"
 
 namespace tavrendol::editor {
 namespace measure_cases {
@@ -52,16 +52,16 @@ TEST(FirstLine, UpToTheFirstLineFeed) {
 }
 
 TEST(PinLabelEstimate, EmptyFirstLineMeasuresThePlaceholder) {
-  testing::StyleFixture f;
+  call_log::StyleFixture f;
   const Rect shape{{0, 0}, {150, 105}};
   // Slot 2 puts the line 120 below the top.
   const Rect name = render::hit_test::estimate_bbox_for_pin_name(shape, false, 2, "\nsecond", f.style);
-  const float w = testing::FakeRenderer::width_of("Add name", f.theme.pin.size);
-  const float h = testing::FakeRenderer::height_of(f.theme.pin.size);
+  const float w = call_log::CallLog::width_of("Add name", f.theme.pin.size);
+  const float h = call_log::CallLog::height_of(f.theme.pin.size);
   EXPECT_EQ(name, (Rect{{7.5f, 120 - h / 2}, {7.5f + w, 120 + h / 2}}));
   const Rect type = render::hit_test::estimate_bbox_for_pin_type(shape, true, 2, "", f.style);
-  const float tw = testing::FakeRenderer::width_of("Add type", f.theme.pin_subtitle.size);
-  const float th = testing::FakeRenderer::height_of(f.theme.pin_subtitle.size);
+  const float tw = call_log::CallLog::width_of("Add type", f.theme.pin_subtitle.size);
+  const float th = call_log::CallLog::height_of(f.theme.pin_subtitle.size);
   EXPECT_EQ(type, (Rect{{142.5f - tw, 135 - th / 2}, {142.5f, 135 + th / 2}}));
 }
 

@@ -154,11 +154,12 @@ TEST(TitleBlockGrid, CellsByWhatIsKnown) {
 }
 
 TEST(InstructionsAndStems, Tables) {
-  EXPECT_EQ(names::instruction(0), "Click one corner of the block, then the other");
-  EXPECT_EQ(names::instruction(15), "Click a pin or port, then the one to route it to");
-  EXPECT_EQ(names::instruction(6), "Click where the text should start");
-  EXPECT_EQ(names::instruction(22), std::nullopt);
-  EXPECT_EQ(names::instruction(4), std::nullopt);
+  using model::ToolKind;
+  EXPECT_EQ(names::instruction(ToolKind::NewBlock), "Click one corner of the block, then the other");
+  EXPECT_EQ(names::instruction(ToolKind::Route), "Click a pin or port, then the one to route it to");
+  EXPECT_EQ(names::instruction(ToolKind::AddText), "Click where the text should start");
+  EXPECT_EQ(names::instruction(ToolKind::Select), std::nullopt);
+  EXPECT_EQ(names::instruction(ToolKind::NewImage), std::nullopt);
 
   struct Row {
     const char* name;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "capture_renderer.hpp"
+#include "editor/tests/call_log.hpp"
 #include "editor/model/units.hpp"
 #include "editor/render/path.hpp"
 #include "paint/theme.hpp"
@@ -24,8 +24,8 @@ namespace render_path_cases {
 
 using geom::Pos2;
 using paint::theme::Role;
-using testing::CaptureRenderer;
-using testing::capture::Line;
+using call_log::CallLog;
+using call_log::LineCall;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -211,8 +211,8 @@ TEST(PolylineWithHops, SameAsFlatteningThenSplicing) {
   }
 }
 
-// Courses on grid lines take a faster road to the same arithmetic: every
-// coordinate must carry the same bits as flattening and splicing give,
+// Courses on grid lines are drawn in one pass: every coordinate must carry
+// the same bits as flattening and splicing give,
 // whatever the number of crossings, their order, the legs' directions, legs
 // that run on or fold back over one line, and coordinates so large that the
 // chamfer is lost in rounding.
@@ -281,6 +281,29 @@ bool same_bits(const std::vector<Pos2>& a, const std::vector<Pos2>& b) {
     if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
   }
   return true;
+}
+
+// A wire with many crossings finds those on a segment's line by search when
+// they come as the hop query lists them (by row, then by column) and reads
+// them all otherwise: both find the same jumps.
+TEST(PolylineWithHops, ManyCrossingsDrawTheSameInAnyOrder) {
+  std::vector<geom::GridPoint> grid{{0, 0}};
+  for (int i = 0; i < 24; ++i) {
+    const geom::GridPoint last = grid.back();
+    grid.push_back(i % 2 == 0 ? geom::GridPoint{last.x + 6, last.y} : geom::GridPoint{last.x, last.y + 4});
+  }
+  std::vector<Pos2> course;
+  for (geom::GridPoint g : grid) course.push_back(units::to_canvas(g));
+  std::vector<Crossing> by_line;
+  for (std::int32_t k = 0; k < 12; ++k) by_line.push_back({.at = {6 * k + 3, 4 * k}, .vertical = false});
+  by_line.push_back({.at = {2, 50}, .vertical = false});  // on no segment
+  for (std::int32_t k = 0; k < 12; ++k) by_line.push_back({.at = {6 * k + 6, 4 * k + 2}, .vertical = true});
+  const std::vector<Crossing> reversed(by_line.rbegin(), by_line.rend());
+
+  const std::vector<Pos2> searched = polyline_with_hops(course, by_line);
+  EXPECT_EQ(searched.size(), 2 * course.size() - 2 + 4 * 24);
+  EXPECT_TRUE(same_bits(searched, polyline_with_hops(course, reversed)));
+  EXPECT_TRUE(same_bits(searched, general(course, reversed)));
 }
 
 // Hand-made courses against hand-made crossing sets: whichever road a
@@ -407,11 +430,11 @@ TEST(RenderWithHops, OnePolylineInTheRoleColourAtAClampedWidth) {
       {"NaN width strokes at 0", {}, NaN, 1.0f, {{0, 0}, {146.25f, 0}, {150, 3.75f}, {150, 150}}, 0.0f},
   };
   for (const Case& c : cases) {
-    CaptureRenderer r;
+    CallLog r;
     Style style{theme, r, c.factor};
     path.render_with_hops(style, Role::RouteNormal, c.crossings, c.width);
     ASSERT_EQ(r.calls.size(), 1u) << c.name;
-    const Line& drawn = std::get<Line>(r.calls[0]);
+    const LineCall& drawn = std::get<LineCall>(r.calls[0]);
     EXPECT_TRUE(same(drawn.points, c.points)) << c.name << ": " << show(drawn.points);
     EXPECT_EQ(drawn.stroke.width, c.drawn_width) << c.name;
     EXPECT_EQ(drawn.stroke.base, paint::palette::Base::B0D) << c.name;

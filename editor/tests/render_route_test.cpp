@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "capture_renderer.hpp"
-#include "editor/drawing/services.hpp"
+#include "editor/tests/call_log.hpp"
+#include "editor/model/wire.hpp"
 #include "editor/render/route.hpp"
 #include "paint/theme.hpp"
 
@@ -25,8 +25,14 @@ using geom::Pos2;
 using paint::palette::Base;
 using presentation::route::Crossing;
 using presentation::route::RouteGeometry;
-using testing::CaptureRenderer;
-using namespace testing::capture;
+using call_log::CallLog;
+using call_log::Call;
+using call_log::CircleCall;
+using call_log::LineCall;
+using call_log::PolygonCall;
+using call_log::RotatedCall;
+using call_log::TextCall;
+using paint::renderer::Stroke;
 using widget::auto_route::LabelPlacement;
 using widget::auto_route::Wire;
 
@@ -74,10 +80,10 @@ Wire wire_of(std::string name, doc::values::Role accent = doc::values::Role::Acc
   };
 }
 
-CaptureRenderer draw(const Wire& wire, const RouteMode& mode, const LabelFilter& filter,
+CallLog draw(const Wire& wire, const RouteMode& mode, const LabelFilter& filter,
                      std::vector<Crossing> crossings = {}) {
   static const paint::theme::Theme theme = distinct_theme();
-  CaptureRenderer r;
+  CallLog r;
   Style style{theme, r, 1.0f};
   render_route(style, wire, l_geometry(), crossings, mode, filter);
   return r;
@@ -89,9 +95,9 @@ struct Stroked {
   friend bool operator==(const Stroked&, const Stroked&) = default;
 };
 
-std::vector<Stroked> strokes(const CaptureRenderer& r) {
+std::vector<Stroked> strokes(const CallLog& r) {
   std::vector<Stroked> out;
-  for (const Line& l : r.of<Line>()) out.push_back({l.stroke.base, l.stroke.width});
+  for (const LineCall& l : r.only<LineCall>()) out.push_back({l.stroke.base, l.stroke.width});
   return out;
 }
 
@@ -116,17 +122,17 @@ TEST(RenderRoute, StrokesByModeAndAccent) {
       {"accent 3, selected", A3, Selected{false}, {{Base::B03, 2.8f}, {Base::B06, 1.7f}}},
   };
   for (const Case& c : cases) {
-    CaptureRenderer r = draw(wire_of("clk", c.accent), c.mode, label_filter::NoLabels{});
+    CallLog r = draw(wire_of("clk", c.accent), c.mode, label_filter::NoLabels{});
     EXPECT_EQ(strokes(r), c.drawn) << c.name;
   }
 }
 
 TEST(RenderRoute, BothStrokesCarryTheJumps) {
-  CaptureRenderer r = draw(wire_of("clk"), route_mode::Editing{}, label_filter::NoLabels{},
+  CallLog r = draw(wire_of("clk"), route_mode::Editing{}, label_filter::NoLabels{},
                            {Crossing{.at = {5, 0}, .vertical = false}});
   const std::vector<Pos2> jumped = {{0, 0},         {70.5f, 0}, {73.5f, -3},  {76.5f, -3},
                                     {79.5f, 0},     {146.25f, 0}, {150, 3.75f}, {150, 150}};
-  std::vector<Line> lines = r.of<Line>();
+  std::vector<LineCall> lines = r.only<LineCall>();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].points, jumped);
   EXPECT_EQ(lines[1].points, jumped);
@@ -134,9 +140,9 @@ TEST(RenderRoute, BothStrokesCarryTheJumps) {
 
 TEST(RenderRoute, LabelsUnderTheFilter) {
   // "clk" in the 12 px route font measures 18 × 15.
-  const Text above{{75, -2.625f}, {paint::renderer::HAlign::Centre, paint::renderer::VAlign::Bottom}, "clk", 12.0f,
+  const TextCall above{{75, -2.625f}, {paint::renderer::HAlign::Centre, paint::renderer::VAlign::Bottom}, "clk", 12.0f,
                    {Base::B01, 1.0f}};
-  const RotatedText beside{{150 + 15 + 2.625f, 50 - 9},
+  const RotatedCall beside{{150 + 15 + 2.625f, 50 - 9},
                            {paint::renderer::HAlign::Start, paint::renderer::VAlign::Top},
                            "clk",
                            12.0f,
@@ -145,8 +151,8 @@ TEST(RenderRoute, LabelsUnderTheFilter) {
   struct Case {
     std::string name;
     LabelFilter filter;
-    std::vector<Text> texts;
-    std::vector<RotatedText> rotated;
+    std::vector<TextCall> texts;
+    std::vector<RotatedCall> rotated;
   };
   const std::vector<Case> cases = {
       {"all: one per placement", label_filter::All{}, {above}, {beside}},
@@ -156,9 +162,9 @@ TEST(RenderRoute, LabelsUnderTheFilter) {
       {"no labels", label_filter::NoLabels{}, {}, {}},
   };
   for (const Case& c : cases) {
-    CaptureRenderer r = draw(wire_of("clk"), route_mode::Normal{}, c.filter);
-    EXPECT_EQ(r.of<Text>(), c.texts) << c.name;
-    EXPECT_EQ(r.of<RotatedText>(), c.rotated) << c.name;
+    CallLog r = draw(wire_of("clk"), route_mode::Normal{}, c.filter);
+    EXPECT_EQ(r.only<TextCall>(), c.texts) << c.name;
+    EXPECT_EQ(r.only<RotatedCall>(), c.rotated) << c.name;
   }
 }
 
@@ -185,9 +191,9 @@ TEST(RenderRoute, LabelTextAndColour) {
        "Add route label", Base::B0C, 45.0f},
   };
   for (const Case& c : cases) {
-    CaptureRenderer r = draw(wire_of(c.route_name, c.accent), c.mode, label_filter::All{});
-    std::vector<Text> texts = r.of<Text>();
-    std::vector<RotatedText> rotated = r.of<RotatedText>();
+    CallLog r = draw(wire_of(c.route_name, c.accent), c.mode, label_filter::All{});
+    std::vector<TextCall> texts = r.only<TextCall>();
+    std::vector<RotatedCall> rotated = r.only<RotatedCall>();
     ASSERT_EQ(texts.size(), 1u) << c.name;
     ASSERT_EQ(rotated.size(), 1u) << c.name;
     EXPECT_EQ(texts[0].text, c.text) << c.name;
@@ -201,16 +207,16 @@ TEST(RenderRoute, LabelTextAndColour) {
 TEST(RenderRoute, HandlesOnlyWhenSelectedAndWritable) {
   using namespace route_mode;
   const Stroke handle_stroke{.width = 0.5f, .opacity = 1.0f, .base = Base::B0F};
-  const std::vector<Circle> dots = {
+  const std::vector<CircleCall> dots = {
       {{150, 0}, 4.5f, {Base::B0D, 1.0f}, handle_stroke},  // locked
       {{75, 0}, 2.7f, {Base::B0E, 1.0f}, handle_stroke},   // unlocked
   };
   auto diamond = [&](Pos2 p) {
-    return Polygon{{{p.x, p.y - 4.5f}, {p.x + 4.5f, p.y}, {p.x, p.y + 4.5f}, {p.x - 4.5f, p.y}},
+    return PolygonCall{{{p.x, p.y - 4.5f}, {p.x + 4.5f, p.y}, {p.x, p.y + 4.5f}, {p.x - 4.5f, p.y}},
                    {Base::B0D, 1.0f},
                    handle_stroke};
   };
-  const std::vector<Polygon> diamonds = {diamond({75, 0}), diamond({150, 50})};
+  const std::vector<PolygonCall> diamonds = {diamond({75, 0}), diamond({150, 50})};
   struct Case {
     std::string name;
     RouteMode mode;
@@ -227,14 +233,14 @@ TEST(RenderRoute, HandlesOnlyWhenSelectedAndWritable) {
       {"normal", Normal{}, label_filter::All{}, false},
   };
   for (const Case& c : cases) {
-    CaptureRenderer r = draw(wire_of("clk"), c.mode, c.filter);
-    EXPECT_EQ(r.of<Circle>(), c.handles ? dots : std::vector<Circle>{}) << c.name;
-    EXPECT_EQ(r.of<Polygon>(), c.handles ? diamonds : std::vector<Polygon>{}) << c.name;
+    CallLog r = draw(wire_of("clk"), c.mode, c.filter);
+    EXPECT_EQ(r.only<CircleCall>(), c.handles ? dots : std::vector<CircleCall>{}) << c.name;
+    EXPECT_EQ(r.only<PolygonCall>(), c.handles ? diamonds : std::vector<PolygonCall>{}) << c.name;
   }
 }
 
 TEST(RenderRoute, DrawingOrderOfASelectedRoute) {
-  CaptureRenderer r = draw(wire_of("clk"), route_mode::Selected{false}, label_filter::All{});
+  CallLog r = draw(wire_of("clk"), route_mode::Selected{false}, label_filter::All{});
   std::vector<std::size_t> kinds;
   for (const Call& c : r.calls) kinds.push_back(c.index());
   // Underlay, stroke, two labels, two dots, two diamonds.
@@ -244,16 +250,16 @@ TEST(RenderRoute, DrawingOrderOfASelectedRoute) {
 
 TEST(RouteHandles, WaypointHandlesSwapTheDotsSizesAndFills) {
   static const paint::theme::Theme theme = distinct_theme();
-  CaptureRenderer r;
+  CallLog r;
   Style style{theme, r, 0.5f};
   const std::vector<Waypoint> handles = {Waypoint{{10, 0}, true}, Waypoint{{-5, 2}, false}};
   render_waypoint_handles(style, handles);
   const Stroke stroke{.width = 0.5f, .opacity = 0.5f, .base = Base::B0F};
-  const std::vector<Circle> expected = {
+  const std::vector<CircleCall> expected = {
       {{150, 0}, 2.7f, {Base::B0E, 0.5f}, stroke},
       {{-75, 30}, 4.5f, {Base::B0D, 0.5f}, stroke},
   };
-  EXPECT_EQ(r.of<Circle>(), expected);
+  EXPECT_EQ(r.only<CircleCall>(), expected);
 }
 
 TEST(RouteHandles, LabelDrawnAtAGivenPlaceInTheGivenColour) {
@@ -266,24 +272,24 @@ TEST(RouteHandles, LabelDrawnAtAGivenPlaceInTheGivenColour) {
   };
   const std::vector<Case> cases = {
       {"horizontal", "clk", false,
-       Text{{30, 40 - 2.625f}, {paint::renderer::HAlign::Centre, paint::renderer::VAlign::Bottom}, "clk", 12.0f,
+       TextCall{{30, 40 - 2.625f}, {paint::renderer::HAlign::Centre, paint::renderer::VAlign::Bottom}, "clk", 12.0f,
             {Base::B06, 1.0f}}},
       {"vertical", "clk", true,
-       RotatedText{{30 + 15 + 2.625f, 40 - 9},
+       RotatedCall{{30 + 15 + 2.625f, 40 - 9},
                    {paint::renderer::HAlign::Start, paint::renderer::VAlign::Top},
                    "clk",
                    12.0f,
                    {Base::B06, 1.0f},
                    QUARTER}},
       {"unnamed", "", false,
-       Text{{30, 40 - 2.625f},
+       TextCall{{30, 40 - 2.625f},
             {paint::renderer::HAlign::Centre, paint::renderer::VAlign::Bottom},
             "Add route label",
             12.0f,
             {Base::B0C, 1.0f}}},
   };
   for (const Case& c : cases) {
-    CaptureRenderer r;
+    CallLog r;
     Style style{theme, r, 1.0f};
     Route route;
     route.name = c.route_name;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "editor/tests/capture_renderer.hpp"
+#include "editor/tests/call_log.hpp"
 #include "editor/tests/records.hpp"
 #include "editor/tests/scope_fixture.hpp"
 #include "editor/widget/spatial.hpp"
@@ -28,10 +28,9 @@ using geom::Rect;
 using paint::palette::Base;
 using paint::theme::Role;
 using shape::ShapeId;
-using testing::CaptureRenderer;
+using call_log::CallLog;
 using testing::grid_rect;
 using testing::px;
-namespace capture = testing::capture;
 namespace log = base::log;
 
 using namespace testing::shape_ids;
@@ -43,11 +42,11 @@ paint::theme::Theme hatch_theme() {
   return t;
 }
 
-const capture::Stroke HATCH{1.5f, 1.0f, Base::B07};
+const call_log::Stroke HATCH{1.5f, 1.0f, Base::B07};
 
-std::vector<capture::Segment> hatching(const CaptureRenderer& r) {
-  std::vector<capture::Segment> out;
-  for (const capture::Segment& s : r.of<capture::Segment>())
+std::vector<call_log::SegmentCall> hatching(const CallLog& r) {
+  std::vector<call_log::SegmentCall> out;
+  for (const call_log::SegmentCall& s : r.only<call_log::SegmentCall>())
     if (s.stroke == HATCH) out.push_back(s);
   return out;
 }
@@ -61,9 +60,9 @@ TEST(SceneHatch, DiagonalsSevenAndAHalfApartClippedToTheRectangle) {
     Pos2 origin;
     float w, h;
     std::optional<Rect> clip;
-    std::vector<capture::Segment> expected;
+    std::vector<call_log::SegmentCall> expected;
   };
-  const std::vector<capture::Segment> square = {
+  const std::vector<call_log::SegmentCall> square = {
       {{0.0f, 7.5f}, {7.5f, 15.0f}, HATCH}, {{0.0f, 0.0f}, {15.0f, 15.0f}, HATCH}, {{7.5f, 0.0f}, {15.0f, 7.5f}, HATCH}};
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
@@ -98,25 +97,25 @@ TEST(SceneHatch, DiagonalsSevenAndAHalfApartClippedToTheRectangle) {
        {square[0]}},
   };
   for (const Case& k : cases) {
-    CaptureRenderer r;
+    CallLog r;
     const Style style{theme, r, 1.0f};
     hatch(style, k.origin, k.w, k.h, k.clip);
-    EXPECT_EQ(r.of<capture::Segment>(), k.expected) << k.what;
+    EXPECT_EQ(r.only<call_log::SegmentCall>(), k.expected) << k.what;
   }
 }
 
 TEST(SceneHatch, AClipOnAHugeRectangleDrawsOnlyWhatCanReachIt) {
   const paint::theme::Theme theme = hatch_theme();
-  CaptureRenderer clipped, whole;
+  CallLog clipped, whole;
   const Rect clip{{1000.0f, 1000.0f}, {1100.0f, 1060.0f}};
   hatch(Style{theme, clipped, 1.0f}, {0.0f, 0.0f}, 3000.0f, 3000.0f, clip);
   hatch(Style{theme, whole, 1.0f}, {0.0f, 0.0f}, 3000.0f, 3000.0f);
-  const auto kept = clipped.of<capture::Segment>();
-  const auto all = whole.of<capture::Segment>();
+  const auto kept = clipped.only<call_log::SegmentCall>();
+  const auto all = whole.only<call_log::SegmentCall>();
   EXPECT_EQ(all.size(), 799u);
   // Every diagonal that crosses the clip, and a few beside it, drawn whole.
   EXPECT_LT(kept.size(), 30u);
-  auto crosses = [&](const capture::Segment& s) {
+  auto crosses = [&](const call_log::SegmentCall& s) {
     const float c = s.a.x - s.a.y;  // x − y along the diagonal
     return c >= clip.min.x - clip.max.y && c <= clip.max.x - clip.min.y;
   };
@@ -134,7 +133,7 @@ TEST(SceneHatch, ALargeConflictSpreadsItsDiagonalsToStayWithinTheBudget) {
     const char* what;
     float w, h;
     std::size_t most;
-    std::vector<capture::Segment> expected;
+    std::vector<call_log::SegmentCall> expected;
   };
   const Case cases[] = {
       // (60 + 30) / 4 = 22.5 between them: d = −7.5, 15, 37.5.
@@ -152,35 +151,35 @@ TEST(SceneHatch, ALargeConflictSpreadsItsDiagonalsToStayWithinTheBudget) {
       {"no budget", 15.0f, 15.0f, 0, {}},
   };
   for (const Case& k : cases) {
-    CaptureRenderer r;
+    CallLog r;
     hatch(Style{theme, r, 1.0f}, {0.0f, 0.0f}, k.w, k.h, std::nullopt, k.most);
-    EXPECT_EQ(r.of<capture::Segment>(), k.expected) << k.what;
+    EXPECT_EQ(r.only<call_log::SegmentCall>(), k.expected) << k.what;
   }
   // A conflict a million grid units across: within the budget, also under a
   // viewport, which then draws what reaches it of the same diagonals.
   const float huge = 15.0e6f;
-  CaptureRenderer whole, clipped;
+  CallLog whole, clipped;
   clipped.view = Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
   hatch(Style{theme, whole, 1.0f}, {0.0f, 0.0f}, huge, huge);
   hatch(Style{theme, clipped, 1.0f}, {0.0f, 0.0f}, huge, huge, clipped.view);
-  const auto all = whole.of<capture::Segment>();
+  const auto all = whole.only<call_log::SegmentCall>();
   EXPECT_LE(all.size(), HATCH_MOST);
   EXPECT_GE(all.size(), HATCH_MOST - 2);
   EXPECT_EQ(hatch_step(huge, huge), 2.0f * huge / static_cast<float>(HATCH_MOST));
-  for (const auto& s : clipped.of<capture::Segment>()) EXPECT_NE(std::find(all.begin(), all.end(), s), all.end());
+  for (const auto& s : clipped.only<call_log::SegmentCall>()) EXPECT_NE(std::find(all.begin(), all.end(), s), all.end());
 }
 
 TEST(SceneHatch, AMeasuringRendererGetsTheDiagonalsThatBoundTheOthers) {
   const paint::theme::Theme theme = hatch_theme();
   for (const float size : {15.0f, 37.5f, 3000.0f, 15.0e6f}) {
-    CaptureRenderer drawn, measured;
+    CallLog drawn, measured;
     measured.measuring = true;
     hatch(Style{theme, drawn, 1.0f}, {-30.0f, 45.0f}, size, size * 0.5f);
     hatch(Style{theme, measured, 1.0f}, {-30.0f, 45.0f}, size, size * 0.5f);
-    const auto all = drawn.of<capture::Segment>();
+    const auto all = drawn.only<call_log::SegmentCall>();
     ASSERT_FALSE(all.empty()) << size;
-    const std::vector<capture::Segment> ends{all.front(), all.back()};
-    EXPECT_EQ(measured.of<capture::Segment>(), all.size() == 1 ? std::vector<capture::Segment>{all.front()} : ends)
+    const std::vector<call_log::SegmentCall> ends{all.front(), all.back()};
+    EXPECT_EQ(measured.only<call_log::SegmentCall>(), all.size() == 1 ? std::vector<call_log::SegmentCall>{all.front()} : ends)
         << size;
   }
 }
@@ -245,7 +244,7 @@ TEST(ScenePasses, EveryShapeOnceInPassOrderWithoutAViewport) {
   // With and without an index: a renderer without a viewport takes all.
   for (bool with_index : {false, true}) {
     Asked asked;
-    CaptureRenderer r;
+    CallLog r;
     {
       const drawing::Drawing d = with_index ? s.indexed() : s.drawing();
       asked.passes(d).draw(Style{s.theme, r, 1.0f});
@@ -261,7 +260,7 @@ TEST(ScenePasses, EveryShapeOnceInPassOrderWithoutAViewport) {
     // 22.5 diagonals.
     const auto hatched = hatching(r);
     ASSERT_EQ(hatched.size(), 7u);
-    EXPECT_EQ(hatched[3], (capture::Segment{{60.0f, 60.0f}, {90.0f, 90.0f}, HATCH}));
+    EXPECT_EQ(hatched[3], (call_log::SegmentCall{{60.0f, 60.0f}, {90.0f, 90.0f}, HATCH}));
   }
 }
 
@@ -273,7 +272,7 @@ TEST(ScenePasses, HugeOverlappingBlocksHatchWithinTheBudget) {
   c.blocks.emplace(BlockId{2}, shared(testing::block_at(grid_rect(1, 1, 1'000'000, 1'000'000))));
   testing::Presented p{Document(c)};
   const paint::theme::Theme theme = hatch_theme();
-  CaptureRenderer drawn, measured;
+  CallLog drawn, measured;
   measured.measuring = true;
   {
     const drawing::Drawing d = p.drawing();
@@ -326,7 +325,7 @@ TEST(ScenePasses, ViewportCullsShapesBeforeTheirHooksThroughTheIndex) {
   };
   for (const Case& k : cases) {
     Asked asked;
-    CaptureRenderer r;
+    CallLog r;
     r.view = k.view;
     {
       const drawing::Drawing d = s.indexed();
@@ -338,7 +337,7 @@ TEST(ScenePasses, ViewportCullsShapesBeforeTheirHooksThroughTheIndex) {
   }
   // Without an index the same viewport culls nothing.
   Asked asked;
-  CaptureRenderer r;
+  CallLog r;
   r.view = cases[4].view;
   {
     const drawing::Drawing d = s.drawing();
@@ -348,10 +347,10 @@ TEST(ScenePasses, ViewportCullsShapesBeforeTheirHooksThroughTheIndex) {
   EXPECT_EQ(asked.routes, std::vector<RouteId>{RouteId{1}});
 }
 
-std::size_t bus_labels(const CaptureRenderer& r) {
+std::size_t bus_labels(const CallLog& r) {
   std::size_t n = 0;
-  for (const auto& t : r.of<capture::Text>()) n += t.text == "bus";
-  for (const auto& t : r.of<capture::RotatedText>()) n += t.text == "bus";
+  for (const auto& t : r.only<call_log::TextCall>()) n += t.text == "bus";
+  for (const auto& t : r.only<call_log::RotatedCall>()) n += t.text == "bus";
   return n;
 }
 
@@ -371,7 +370,7 @@ TEST(ScenePasses, EmphasisedRouteFiltersOnlyItsOwnLabels) {
       {"a route not in the scope", EmphasisedRoute{RouteId{9}, label_filter::NoLabels{}}, 1},
   };
   for (const Case& k : cases) {
-    CaptureRenderer r;
+    CallLog r;
     {
       const drawing::Drawing d = s.drawing();
       DrawingPasses passes(d);
@@ -385,7 +384,7 @@ TEST(ScenePasses, EmphasisedRouteFiltersOnlyItsOwnLabels) {
 TEST(ScenePasses, ReplacementsRunOnceInPlaceOfTheirPasses) {
   Session s;
   Asked asked;
-  CaptureRenderer r;
+  CallLog r;
   std::vector<std::string> ran;
   log::CaptureSink sink;
   {
@@ -428,7 +427,7 @@ TEST(ScenePasses, ReplacementsRunOnceInPlaceOfTheirPasses) {
 
 TEST(ScenePasses, ModesFromTheHookReachTheShapes) {
   Session s;
-  CaptureRenderer plain_r, hidden_r;
+  CallLog plain_r, hidden_r;
   {
     const drawing::Drawing d = s.drawing();
     DrawingPasses(d).draw(Style{s.theme, plain_r, 1.0f});
@@ -442,9 +441,9 @@ TEST(ScenePasses, ModesFromTheHookReachTheShapes) {
         })
         .draw(Style{s.theme, hidden_r, 1.0f});
   }
-  auto notes = [](const CaptureRenderer& r) {
-    return std::count_if(r.calls.begin(), r.calls.end(), [](const capture::Call& c) {
-      const auto* t = std::get_if<capture::Text>(&c);
+  auto notes = [](const CallLog& r) {
+    return std::count_if(r.calls.begin(), r.calls.end(), [](const call_log::Call& c) {
+      const auto* t = std::get_if<call_log::TextCall>(&c);
       return t != nullptr && t->text == "note";
     });
   };

@@ -9,7 +9,7 @@
 #include "base/siphash.hpp"
 #include "editor/model/deletable.hpp"
 #include "editor/model/shape_ref.hpp"
-#include "editor/tests/fake_renderer.hpp"
+#include "editor/tests/call_log.hpp"
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::shape {
@@ -21,7 +21,7 @@ using doc::values::PinSide;
 using geom::Pos2;
 using geom::Rect;
 using testing::block_at;
-using testing::FakeRenderer;
+using call_log::CallLog;
 using testing::grid_rect;
 using testing::pin_on;
 using testing::px;
@@ -97,7 +97,7 @@ TEST(ShapeRef, TitleAnchorOnlyForBlocksAndAreas) {
 
 TEST(ShapeRef, PinQueriesGiveNoneForPinsTheShapeDoesNotShow) {
   Scope s;
-  testing::StyleFixture f;
+  call_log::StyleFixture f;
   const struct {
     const char* name;
     ShapeRef shape;
@@ -121,33 +121,33 @@ TEST(ShapeRef, PinQueriesGiveNoneForPinsTheShapeDoesNotShow) {
 
 TEST(ShapeRef, BlockPinLabelRectsStandOnThePinRow) {
   Scope s;
-  testing::StyleFixture f;
+  call_log::StyleFixture f;
   const ShapeRef block = s.block_shape();
   const float pin = f.theme.pin.size;
   const float sub = f.theme.pin_subtitle.size;
   // West p1 at slot 1: the row is 30 + 45 = 75; labels start 7.5 inside x0.
-  const float w_in = FakeRenderer::width_of("in", pin);
-  const float h_pin = FakeRenderer::height_of(pin);
+  const float w_in = CallLog::width_of("in", pin);
+  const float h_pin = CallLog::height_of(pin);
   EXPECT_EQ(block.pin_text_rect(PinId(1), f.style), (Rect{{7.5f, 75 - h_pin / 2}, {7.5f + w_in, 75 + h_pin / 2}}));
-  const float w_bit = FakeRenderer::width_of("bit", sub);
-  const float h_sub = FakeRenderer::height_of(sub);
+  const float w_bit = CallLog::width_of("bit", sub);
+  const float h_sub = CallLog::height_of(sub);
   EXPECT_EQ(block.pin_type_rect(PinId(1), f.style), (Rect{{7.5f, 90 - h_sub / 2}, {7.5f + w_bit, 90 + h_sub / 2}}));
   // East p4 at slot 0: only the first line of the name counts, ending 7.5
   // inside x1; its empty type measures the placeholder.
   f.renderer.measured.clear();
-  const float w_sum = FakeRenderer::width_of("sum", pin);
+  const float w_sum = CallLog::width_of("sum", pin);
   EXPECT_EQ(block.pin_text_rect(PinId(4), f.style),
             (Rect{{142.5f - w_sum, 30 - h_pin / 2}, {142.5f, 30 + h_pin / 2}}));
-  const float w_add = FakeRenderer::width_of("Add type", sub);
+  const float w_add = CallLog::width_of("Add type", sub);
   EXPECT_EQ(block.pin_type_rect(PinId(4), f.style),
             (Rect{{142.5f - w_add, 45 - h_sub / 2}, {142.5f, 45 + h_sub / 2}}));
   EXPECT_EQ(f.renderer.measured, (std::vector<std::string>{"sum", "Add type"}));
 }
 
 TEST(ShapeRef, StubAndTagSideOfBlockPinsAndPorts) {
-  testing::StyleFixture f;
-  const float tw = FakeRenderer::width_of("tag", f.theme.tag.size);
-  const float th = FakeRenderer::height_of(f.theme.tag.size);
+  call_log::StyleFixture f;
+  const float tw = CallLog::width_of("tag", f.theme.tag.size);
+  const float th = CallLog::height_of(f.theme.tag.size);
   Scope s;
   // The port's rectangle is (300, 30)–(360, 60): its line is y = 45.
   const struct {
@@ -182,17 +182,17 @@ TEST(ShapeRef, StubAndTagSideOfBlockPinsAndPorts) {
 }
 
 TEST(ShapeRef, PortLabelRectsCentreOnItsLabelPoint) {
-  testing::StyleFixture f;
+  call_log::StyleFixture f;
   Scope s;
   // Facing right (East, flipped): the label point is (cx − 7.5, cy − 7.5) =
   // (322.5, 37.5); facing left it is (337.5, 37.5).
-  const float w = FakeRenderer::width_of("carry", f.theme.pin.size);
-  const float h = FakeRenderer::height_of(f.theme.pin.size);
+  const float w = CallLog::width_of("carry", f.theme.pin.size);
+  const float h = CallLog::height_of(f.theme.pin.size);
   EXPECT_EQ(s.port_shape().pin_text_rect(PinId(9), f.style),
             (Rect{{322.5f - w / 2, 37.5f - h / 2}, {322.5f + w / 2, 37.5f + h / 2}}));
   s.port_pin.flip_lr = false;
-  const float tw = FakeRenderer::width_of("Add type", f.theme.pin_subtitle.size);
-  const float th = FakeRenderer::height_of(f.theme.pin_subtitle.size);
+  const float tw = CallLog::width_of("Add type", f.theme.pin_subtitle.size);
+  const float th = CallLog::height_of(f.theme.pin_subtitle.size);
   EXPECT_EQ(s.port_shape().pin_type_rect(PinId(9), f.style),
             (Rect{{337.5f - tw / 2, 52.5f - th / 2}, {337.5f + tw / 2, 52.5f + th / 2}}));
 }

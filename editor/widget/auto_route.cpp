@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
 
 namespace tavrendol::editor::widget::auto_route {
@@ -115,20 +114,6 @@ std::optional<std::size_t> hit_waypoint(std::span<const Waypoint> waypoints, flo
     if (std::hypot(w.x - x, w.y - y) <= radius) return i;
   }
   return std::nullopt;
-}
-
-std::vector<LabelPlacement> route_labels(View view, doc::id::RouteId route) {
-  std::vector<LabelPlacement> placements;
-  const doc::IdSet<doc::id::RouteLabelId>* labels = view.index.route_labels.find(route);
-  if (labels == nullptr) return placements;
-  placements.reserve(labels->size());
-  // The index keeps its sets ascending.
-  for (doc::id::RouteLabelId id : *labels) {
-    if (const doc::block_model::RouteLabel* label = view.document.route_label(id)) {
-      placements.push_back(LabelPlacement{id, label->pos});
-    }
-  }
-  return placements;
 }
 
 }  // namespace tavrendol::editor::widget::auto_route

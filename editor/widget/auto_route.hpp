@@ -4,9 +4,8 @@
 // re-solving one route on a lattice for a drag preview, and finding the
 // waypoint handle under the pointer.
 //
-// Crossings and hops live in editor/widget/crossings.hpp; the label
-// placements and anchors that route drawing reads, and `route_hops`, are
-// declared with the drawing's services (editor/drawing/services.hpp).
+// Crossings and hops live in editor/render/crossings.hpp; the label
+// placements and anchors that route drawing reads in editor/model/wire.hpp.
 
 #include <cstddef>
 #include <cstdint>

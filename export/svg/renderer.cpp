@@ -148,7 +148,7 @@ void SvgRenderer::line_segment(geom::Pos2 a, geom::Pos2 b, const Stroke& stroke)
   bounds_.point(b.x, b.y);
 }
 
-void SvgRenderer::line(std::vector<geom::Pos2> points, const Stroke& stroke) {
+void SvgRenderer::line(std::span<const geom::Pos2> points, const Stroke& stroke) {
   writer_.begin("polyline");
   writer_.points("points", points);
   writer_.text("fill", "none");
@@ -159,7 +159,7 @@ void SvgRenderer::line(std::vector<geom::Pos2> points, const Stroke& stroke) {
   bounds_.path(points);
 }
 
-void SvgRenderer::add_convex_polygon(std::vector<geom::Pos2> points, Fill fill, const Stroke& stroke) {
+void SvgRenderer::add_convex_polygon(std::span<const geom::Pos2> points, Fill fill, const Stroke& stroke) {
   writer_.begin("polygon");
   writer_.points("points", points);
   fill_attributes(fill);

@@ -54,10 +54,10 @@ class SvgRenderer final : public paint::renderer::Renderer {
   void rect(const geom::Rect& rect, float radius, paint::renderer::Fill fill,
             const paint::renderer::Stroke& stroke) override;
   void line_segment(geom::Pos2 a, geom::Pos2 b, const paint::renderer::Stroke& stroke) override;
-  void line(std::vector<geom::Pos2> points, const paint::renderer::Stroke& stroke) override;
+  void line(std::span<const geom::Pos2> points, const paint::renderer::Stroke& stroke) override;
   void circle(geom::Pos2 centre, float radius, paint::renderer::Fill fill,
               const paint::renderer::Stroke& stroke) override;
-  void add_convex_polygon(std::vector<geom::Pos2> points, paint::renderer::Fill fill,
+  void add_convex_polygon(std::span<const geom::Pos2> points, paint::renderer::Fill fill,
                           const paint::renderer::Stroke& stroke) override;
 
   geom::Rect text(geom::Pos2 pos, paint::renderer::Anchor anchor, std::string_view text,

@@ -252,7 +252,7 @@ TEST(SvgGlyphs, AViewerRendersShapesAndRotatedOutlines) {
   renderer.rect(Rect{{0.0f, 0.0f}, {120.0f, 60.0f}}, 4.0f, Fill{Base::B01, 1.0f}, {1.0f, 1.0f, Base::B00});
   renderer.text({60.0f, 30.0f}, {HAlign::Centre, VAlign::Middle}, "Adder", font, Fill{Base::B00, 1.0f});
   renderer.rotated_text({0.0f, 60.0f}, {}, "carry", font, Fill{Base::B00, 0.5f}, 1.5707964f);
-  renderer.line({{0.0f, 80.0f}, {60.0f, 80.0f}, {60.0f, 120.0f}}, {1.5f, 1.0f, Base::B00});
+  renderer.line(std::vector<Pos2>{{0.0f, 80.0f}, {60.0f, 80.0f}, {60.0f, 120.0f}}, {1.5f, 1.0f, Base::B00});
   EXPECT_TRUE(testing::is_png(testing::rasterise(std::move(renderer).finish().svg, 64)));
 }
 

@@ -79,10 +79,10 @@ TEST(SvgRenderer, EachCallWritesItsElementWithSortedAttributes) {
       {"segment has no fill", [&](SvgRenderer& r) { r.line_segment({0.0f, 0.0f}, {30.0f, 0.25f}, thin); },
        R"(<line stroke="#1f2a3b" stroke-linecap="round" stroke-width="1.5" x1="0" x2="30" y1="0" y2="0.25"/>)"},
       {"polyline is never filled",
-       [&](SvgRenderer& r) { r.line({{0.0f, 0.0f}, {15.0f, 0.0f}, {15.0f, -30.0f}}, thin); },
+       [&](SvgRenderer& r) { r.line(std::vector<Pos2>{{0.0f, 0.0f}, {15.0f, 0.0f}, {15.0f, -30.0f}}, thin); },
        R"(<polyline fill="none" points="0 0 15 0 15 -30" stroke="#1f2a3b" stroke-linecap="round" )"
        R"(stroke-linejoin="round" stroke-width="1.5"/>)"},
-      {"polygon", [&](SvgRenderer& r) { r.add_convex_polygon({{0.0f, 0.0f}, {2.0f, 0.0f}, {1.0f, 1.0f}}, opaque, {}); },
+      {"polygon", [&](SvgRenderer& r) { r.add_convex_polygon(std::vector<Pos2>{{0.0f, 0.0f}, {2.0f, 0.0f}, {1.0f, 1.0f}}, opaque, {}); },
        R"(<polygon fill="#1f2a3b" points="0 0 2 0 1 1"/>)"},
       {"empty polyline", [&](SvgRenderer& r) { r.line({}, Stroke{}); },
        R"(<polyline fill="none" points="" stroke-linecap="round" stroke-linejoin="round"/>)"},
@@ -149,7 +149,7 @@ TEST(SvgRenderer, ExtentGrowsByGeometryWhetherOrNotTheStrokeIsWritten) {
        {{3.0f, 4.0f}, {5.0f, 6.0f}}},
       {"NaN never replaces a number",
        [](SvgRenderer& r) {
-         r.line({{1.0f, 1.0f}, {NaN, 50.0f}, {2.0f, NaN}}, Stroke{});
+         r.line(std::vector<Pos2>{{1.0f, 1.0f}, {NaN, 50.0f}, {2.0f, NaN}}, Stroke{});
          r.circle({NaN, NaN}, 3.0f, Fill{}, Stroke{});
        },
        {{1.0f, 1.0f}, {2.0f, 50.0f}}},

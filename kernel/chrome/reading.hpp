@@ -12,6 +12,7 @@
 #include "doc/index.hpp"
 #include "editor/model/deletable.hpp"
 #include "editor/model/path.hpp"
+#include "editor/model/tool_kind.hpp"
 #include "geom/pos2.hpp"
 #include "store/facade/doc.hpp"
 
@@ -40,8 +41,8 @@ struct ReadingInput {
   const doc::document::DocIndex::View& view;
   const editor::path::BlockPath& path;
   const std::optional<editor::shape::Deletable>& selection;
-  // The displayed tool's kind number.
-  std::uint8_t tool_kind = 0;
+  // The displayed tool's kind.
+  editor::model::ToolKind tool_kind = editor::model::ToolKind::NewBlock;
   std::optional<geom::Pos2> hover = {};
   float zoom = 1.0f;
 };

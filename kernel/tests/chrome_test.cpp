@@ -427,14 +427,20 @@ TEST(Reading, ShowsTheDisplayedToolsInstructionAndTheZoom) {
   const DocIndex::View view = index.view(d.head());
   const BlockPath path;
   const std::optional<Deletable> none;
-  ReadingInput input{.author = "ann", .rev = 1, .view = view, .path = path, .selection = none, .tool_kind = 15,
-                     .hover = geom::Pos2{22.4f, -7.5f}, .zoom = 2.5f};
+  ReadingInput input{.author = "ann",
+                     .rev = 1,
+                     .view = view,
+                     .path = path,
+                     .selection = none,
+                     .tool_kind = editor::model::ToolKind::Route,
+                     .hover = geom::Pos2{22.4f, -7.5f},
+                     .zoom = 2.5f};
   const Reading r = reading(d, input);
   EXPECT_EQ(r.instruction, "Click a pin or port, then the one to route it to");
   EXPECT_EQ(r.zoom, 2.5f);
   EXPECT_EQ(r.pointer_cell, (std::pair{1, -1}));
   EXPECT_EQ(r.selection, std::nullopt);
-  input.tool_kind = 22;
+  input.tool_kind = editor::model::ToolKind::Select;
   EXPECT_EQ(reading(d, input).instruction, std::nullopt);
 }
 

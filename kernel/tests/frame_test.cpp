@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,20 +69,36 @@ struct Frames {
 };
 
 // The plain scene of the session's document, drawn as the frame draws it.
-std::vector<paint::DrawOp> plain_scene(Session& s) {
+paint::record::Frame plain_scene(Session& s) {
   paint::record::Recording recording = frame_recording(s, shaper());
   const auto& spatial = s.spatial.get(s.index, s.on_view(), s.path.ids, s.presentation);
   auto drawing = session::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
   editor::widget::display::render(drawing, editor::Style{s.theme, recording, 1.0f});
-  return std::move(recording).finish().ops;
+  return std::move(recording).finish();
 }
 
 // Operations compared field by field; a text's font by family and size.
 bool same_font(const paint::font::Font& a, const paint::font::Font& b) {
   return a.size == b.size && (a.family == b.family || (a.family && b.family && *a.family == *b.family));
 }
-bool same_op(const paint::DrawOp& a, const paint::DrawOp& b) {
+// A polyline's or polygon's points by value, each from its own list.
+using Points = std::span<const geom::Pos2>;
+bool same_points(paint::draw_op::Points a, Points in_a, paint::draw_op::Points b, Points in_b) {
+  const Points x = a.in(in_a);
+  const Points y = b.in(in_b);
+  return std::equal(x.begin(), x.end(), y.begin(), y.end());
+}
+bool same_op(const paint::DrawOp& a, Points in_a, const paint::DrawOp& b, Points in_b) {
   if (a.index() != b.index()) return false;
+  if (const auto* t = std::get_if<paint::draw_op::Polyline>(&a)) {
+    const auto& u = std::get<paint::draw_op::Polyline>(b);
+    return same_points(t->points, in_a, u.points, in_b) && t->width == u.width && t->color == u.color;
+  }
+  if (const auto* t = std::get_if<paint::draw_op::Polygon>(&a)) {
+    const auto& u = std::get<paint::draw_op::Polygon>(b);
+    return same_points(t->points, in_a, u.points, in_b) && t->stroke_width == u.stroke_width &&
+           t->stroke_color == u.stroke_color && t->fill_color == u.fill_color;
+  }
   if (const auto* t = std::get_if<paint::draw_op::Text>(&a)) {
     const auto& u = std::get<paint::draw_op::Text>(b);
     return same_font(t->font, u.font) && t->text == u.text && t->rect == u.rect && t->color == u.color &&
@@ -108,9 +125,11 @@ bool same_op(const paint::DrawOp& a, const paint::DrawOp& b) {
       },
       a);
 }
-bool same_ops(const std::vector<paint::DrawOp>& a, const std::vector<paint::DrawOp>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_op);
+bool same_ops(const View& view, const std::vector<paint::DrawOp>& ops, Points points) {
+  return std::equal(view.ops.begin(), view.ops.end(), ops.begin(), ops.end(),
+                    [&](const paint::DrawOp& a, const paint::DrawOp& b) { return same_op(a, view.points, b, points); });
 }
+bool same_ops(const View& view, const paint::record::Frame& frame) { return same_ops(view, frame.ops, frame.points); }
 
 // ---------------------------------------------------------------- the frame
 
@@ -122,7 +141,7 @@ TEST(KernelFrame, AnIdleFrameAsksForNothingAndShowsTheScene) {
   EXPECT_TRUE(view.effects.empty());
   EXPECT_TRUE(view.handoffs.empty());
   EXPECT_FALSE(view.ops.empty());
-  EXPECT_TRUE(same_ops(view.ops, plain_scene(run.session)));
+  EXPECT_TRUE(same_ops(view, plain_scene(run.session)));
   EXPECT_EQ(view.title, "scale.tvd - TavRendol");
   EXPECT_EQ(view.canvas, (geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}));
   EXPECT_EQ(view.tool, tools::ToolKind::Select);
@@ -145,7 +164,7 @@ TEST(KernelFrame, FitContentFitsTheCameraAtTheStartOfTheNextFrame) {
   const View fitted = run.frame();
   EXPECT_FALSE(run.session.fit_pending);
   EXPECT_NE(fitted.camera, unfitted);
-  EXPECT_TRUE(same_ops(fitted.ops, plain_scene(run.session)));  // drawn with the fitted camera
+  EXPECT_TRUE(same_ops(fitted, plain_scene(run.session)));  // drawn with the fitted camera
   EXPECT_EQ(run.frame().camera, fitted.camera);
 }
 
@@ -238,11 +257,11 @@ TEST(KernelFrame, TheEditFieldHidesTheTextItCovers) {
   EXPECT_EQ(run.session.edit_field, std::optional<std::uint64_t>(tool.field_key()));
   // The scene without every text op under the field (the block's title),
   // the rest in order.
-  std::vector<paint::DrawOp> expected = plain_scene(run.session);
-  const std::size_t drawn = expected.size();
-  std::erase_if(expected, [&](const paint::DrawOp& op) { return view.edit_field->covers(op); });
-  EXPECT_LT(expected.size(), drawn);
-  EXPECT_TRUE(same_ops(view.ops, expected));
+  paint::record::Frame expected = plain_scene(run.session);
+  const std::size_t drawn = expected.ops.size();
+  std::erase_if(expected.ops, [&](const paint::DrawOp& op) { return view.edit_field->covers(op); });
+  EXPECT_LT(expected.ops.size(), drawn);
+  EXPECT_TRUE(same_ops(view, expected));
 }
 
 TEST(KernelFrame, AnAnswerReachesOnlyTheFieldOnShow) {

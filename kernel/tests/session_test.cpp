@@ -405,7 +405,7 @@ TEST(DisplayedTool, CreationAndRouteToolsShowThemselves) {
       {ToolKind::MoveBlock, ToolKind::Select},  {ToolKind::EditRoute, ToolKind::Select},
       {ToolKind::RenamePin, ToolKind::Select},  {ToolKind::MultiSelect, ToolKind::Select},
   };
-  for (const Case& c : cases) EXPECT_EQ(displayed_kind(c.kind), c.shown) << tools::name(c.kind);
+  for (const Case& c : cases) EXPECT_EQ(displayed_kind(c.kind), c.shown) << editor::model::name(c.kind);
 }
 
 TEST(TextAnswer, OnlyTheFieldOnShowKeepsItRepaired) {

@@ -48,14 +48,15 @@ TEST(Extent, ShapesGrowTheBoxByTheirStrokes) {
        [](Extent& e) { e.rect(Rect{{1.0f, 2.0f}, {3.0f, 5.0f}}, 0.0f, Fill{}, Stroke{4.0f, 1.0f, std::nullopt}); },
        {{-1.0f, 0.0f}, {5.0f, 7.0f}}},
       {"polyline by its points only",
-       [](Extent& e) { e.line({{0.0f, 0.0f}, {30.0f, 15.0f}, {-5.0f, 2.0f}}, Stroke{8.0f, 1.0f, std::nullopt}); },
+       [](Extent& e) { e.line(std::vector<Pos2>{{0.0f, 0.0f}, {30.0f, 15.0f}, {-5.0f, 2.0f}}, Stroke{8.0f, 1.0f, std::nullopt}); },
        {{-5.0f, 0.0f}, {30.0f, 15.0f}}},
       {"segment by its end points",
        [](Extent& e) { e.line_segment({4.0f, 9.0f}, {-2.0f, 3.0f}, Stroke{8.0f, 1.0f, std::nullopt}); },
        {{-2.0f, 3.0f}, {4.0f, 9.0f}}},
       {"polygon by its points",
        [](Extent& e) {
-         e.add_convex_polygon({{0.0f, 0.0f}, {2.0f, 0.0f}, {1.0f, -3.0f}}, Fill{}, Stroke{6.0f, 1.0f, std::nullopt});
+         e.add_convex_polygon(std::vector<Pos2>{{0.0f, 0.0f}, {2.0f, 0.0f}, {1.0f, -3.0f}}, Fill{},
+                              Stroke{6.0f, 1.0f, std::nullopt});
        },
        {{0.0f, -3.0f}, {2.0f, 0.0f}}},
       {"several shapes together",

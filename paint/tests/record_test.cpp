@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "paint/canvas.hpp"
 #include "paint/record.hpp"
@@ -54,32 +56,53 @@ TEST(Recording, SegmentIsMappedToTheScreenWithItsWidthScaled) {
             (draw_op::Segment{{110.0f, 50.0f}, {140.0f, 50.0f}, 2.0f, HALF_B0D}));
 }
 
+std::vector<Pos2> points_of(draw_op::Points run, const Recording& r) {
+  const std::span<const Pos2> points = run.in(r.points());
+  return {points.begin(), points.end()};
+}
+
 TEST(Recording, ShapesMapCornersRadiiAndWidthsAndResolveColours) {
   Fixture f;
   Recording r = f.make();
   r.rect(Rect{{0.0f, 0.0f}, {10.0f, 5.0f}}, 3.0f, Fill{Base::B0D, 1.0f}, Stroke{1.5f, 0.5f, Base::B0D});
   r.circle({1.0f, 2.0f}, 4.0f, Fill{std::nullopt, 1.0f}, Stroke{0.0f, 1.0f, Base::B0D});
-  r.line({{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 0.0f}}, Stroke{2.0f, 1.0f, std::nullopt});
-  r.add_convex_polygon({{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}, Fill{Base::B0D, 0.5f}, Stroke{1.0f, 1.0f, Base::B0D});
+  r.line(std::vector<Pos2>{{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 0.0f}}, Stroke{2.0f, 1.0f, std::nullopt});
+  r.add_convex_polygon(std::vector<Pos2>{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}, Fill{Base::B0D, 0.5f},
+                       Stroke{1.0f, 1.0f, Base::B0D});
 
   const auto& ops = r.ops();
   ASSERT_EQ(ops.size(), 4u);
   EXPECT_EQ(std::get<draw_op::Rect>(ops[0]),
             (draw_op::Rect{{{110.0f, 50.0f}, {130.0f, 60.0f}}, 3.0f, HALF_B0D, 6.0f, FULL_B0D}));
   EXPECT_EQ(std::get<draw_op::Circle>(ops[1]), (draw_op::Circle{{112.0f, 54.0f}, 0.0f, FULL_B0D, 8.0f, 0u}));
-  EXPECT_EQ(std::get<draw_op::Polyline>(ops[2]),
-            (draw_op::Polyline{{{110.0f, 50.0f}, {112.0f, 52.0f}, {114.0f, 50.0f}}, 4.0f, 0u}));
-  EXPECT_EQ(std::get<draw_op::Polygon>(ops[3]),
-            (draw_op::Polygon{{{110.0f, 50.0f}, {112.0f, 50.0f}, {110.0f, 52.0f}}, 2.0f, FULL_B0D, HALF_B0D}));
+  const auto& polyline = std::get<draw_op::Polyline>(ops[2]);
+  EXPECT_EQ(polyline, (draw_op::Polyline{{0, 3}, 4.0f, 0u}));
+  EXPECT_EQ(points_of(polyline.points, r),
+            (std::vector<Pos2>{{110.0f, 50.0f}, {112.0f, 52.0f}, {114.0f, 50.0f}}));
+  const auto& polygon = std::get<draw_op::Polygon>(ops[3]);
+  EXPECT_EQ(polygon, (draw_op::Polygon{{3, 3}, 2.0f, FULL_B0D, HALF_B0D}));
+  EXPECT_EQ(points_of(polygon.points, r),
+            (std::vector<Pos2>{{110.0f, 50.0f}, {112.0f, 50.0f}, {110.0f, 52.0f}}));
 }
 
-TEST(Recording, PolylineIsMappedInPlaceWithoutACopy) {
+TEST(Recording, PointsGoIntoTheFramesOneListWithoutAnAllocationPerCall) {
   Fixture f;
   Recording r = f.make();
-  std::vector<Pos2> points{{0.0f, 0.0f}, {5.0f, 5.0f}};
-  const Pos2* storage = points.data();
-  r.line(std::move(points), Stroke{1.0f, 1.0f, Base::B00});
-  EXPECT_EQ(std::get<draw_op::Polyline>(r.ops()[0]).points.data(), storage);
+  r.reserve(3, 5);
+  const Pos2* storage = r.points().data();
+  const Pos2 two[] = {{0.0f, 0.0f}, {5.0f, 5.0f}};
+  const Pos2 three[] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+  r.line(two, Stroke{1.0f, 1.0f, Base::B00});
+  r.line({}, Stroke{1.0f, 1.0f, Base::B00});
+  r.add_convex_polygon(three, Fill{}, Stroke{});
+  EXPECT_EQ(r.points().data(), storage);
+  EXPECT_EQ(std::get<draw_op::Polyline>(r.ops()[0]).points, (draw_op::Points{0, 2}));
+  EXPECT_EQ(std::get<draw_op::Polyline>(r.ops()[1]).points, (draw_op::Points{2, 0}));
+  EXPECT_EQ(std::get<draw_op::Polygon>(r.ops()[2]).points, (draw_op::Points{2, 3}));
+
+  const Frame frame = std::move(r).finish();
+  EXPECT_EQ(frame.points.data(), storage);
+  EXPECT_EQ(frame.points.size(), 5u);
 }
 
 TEST(Recording, TextIsLaidOutAtScreenScaleAndAnchored) {

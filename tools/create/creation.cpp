@@ -10,7 +10,6 @@
 #include "tools/create/text_edit.hpp"
 #include "tools/route/new_pin.hpp"
 #include "tools/select/resize_block.hpp"
-#include "tools/tool_kind.hpp"
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools::create {

@@ -10,7 +10,6 @@
 #include "tools/select/pin_select.hpp"
 #include "tools/select/resize_block.hpp"
 #include "tools/select/select_tool.hpp"
-#include "tools/tool_kind.hpp"
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools::stamp {

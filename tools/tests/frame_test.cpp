@@ -23,6 +23,7 @@ namespace log = base::log;
 struct Ran {
   std::optional<Transition> transition;
   std::vector<paint::DrawOp> ops;
+  std::vector<geom::Pos2> points;
   std::uint8_t hint;
 };
 
@@ -31,15 +32,16 @@ Ran run(Tool tool, Interaction interaction, std::vector<BlockId> scope = {}) {
   auto drawing = bench.session.drawing();
   const Frame frame{drawing, interaction, bench.recording, bench.style};
   std::optional<Transition> transition = run_frame(tool, frame);
-  return Ran{std::move(transition), bench.recording.ops(), bench.recording.pointer_hint()};
+  return Ran{std::move(transition), bench.recording.ops(), bench.recording.points(), bench.recording.pointer_hint()};
 }
 
 // Whether the operation is the port outline over the rectangle, facing right.
-bool outlines(const paint::DrawOp& op, const geom::Rect& rect) {
+bool outlines(const Ran& ran, const paint::DrawOp& op, const geom::Rect& rect) {
   const auto* polygon = std::get_if<paint::draw_op::Polygon>(&op);
   if (polygon == nullptr) return false;
   const auto expected = editor::render::port::outline_points(rect, true);
-  return std::equal(polygon->points.begin(), polygon->points.end(), expected.begin(), expected.end());
+  const auto points = polygon->points.in(ran.points);
+  return std::equal(points.begin(), points.end(), expected.begin(), expected.end());
 }
 
 TEST(AddPortFrame, HoverOutlinesAPortOnTheGrid) {
@@ -57,7 +59,7 @@ TEST(AddPortFrame, HoverOutlinesAPortOnTheGrid) {
     const Ran hover = run(AddPort{}, at(PointerKind::Hover, c.x, c.y));
     EXPECT_FALSE(hover.transition);
     ASSERT_EQ(hover.ops.size(), idle.ops.size() + 1) << c.x;
-    EXPECT_TRUE(outlines(hover.ops.back(), c.outline)) << c.x;
+    EXPECT_TRUE(outlines(hover, hover.ops.back(), c.outline)) << c.x;
   }
 }
 

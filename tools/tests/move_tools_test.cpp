@@ -72,13 +72,7 @@ struct Desk : Bench {
 };
 
 Interaction pointer(PointerKind kind, float x, float y, float dx = 0.0f, float dy = 0.0f) {
-  Interaction in;
-  in.kind = kind;
-  in.x = x;
-  in.y = y;
-  in.dx = dx;
-  in.dy = dy;
-  return in;
+  return {.kind = kind, .x = x, .y = y, .dx = dx, .dy = dy};
 }
 
 // A drag by (dx, dy) in one step, the pointer ending at (x, y), then the

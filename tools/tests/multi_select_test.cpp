@@ -61,10 +61,7 @@ struct Sequence {
 };
 
 Interaction with_flags(PointerKind kind, geom::Pos2 p, bool extend, bool delete_ = false) {
-  Interaction in = at(kind, p);
-  in.extend = extend;
-  in.delete_ = delete_;
-  return in;
+  return {.kind = kind, .x = p.x, .y = p.y, .delete_ = delete_, .extend = extend};
 }
 
 // Drags the band to `to` and releases it there.

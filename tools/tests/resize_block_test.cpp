@@ -67,10 +67,7 @@ struct Canvas : Bench {
 };
 
 Interaction dragged(float x, float y, float dx, float dy) {
-  Interaction in = at(PointerKind::Drag, x, y, geom::Pos2{x - dx, y - dy});
-  in.dx = dx;
-  in.dy = dy;
-  return in;
+  return {.press = geom::Pos2{x - dx, y - dy}, .kind = PointerKind::Drag, .x = x, .y = y, .dx = dx, .dy = dy};
 }
 
 const ResizeBlock& state_of(const Tool& tool) { return std::get<ResizeBlock>(tool.value); }

@@ -93,6 +93,7 @@ struct Rig {
   }
 
   const std::vector<paint::DrawOp>& ops() const { return recording->ops(); }
+  const std::vector<geom::Pos2>& points() const { return recording->points(); }
 };
 
 // The names of the edits authored while `body` runs, in order.

@@ -358,7 +358,8 @@ TEST(RouteTool, ThePreviewIsThickerOverATarget) {
     rig.frame(tool, {PointerKind::Hover, c.at});
     ASSERT_EQ(polylines(rig.ops(), c.width).size(), 1u) << c.name;
     EXPECT_TRUE(polylines(rig.ops(), c.other).empty()) << c.name;
-    const auto& line = polylines(rig.ops(), c.width)[0]->points;
+    const auto line = polylines(rig.ops(), c.width)[0]->points.in(rig.points());
+    ASSERT_FALSE(line.empty()) << c.name;
     EXPECT_EQ(line.front(), P1) << c.name;
     bool endpoint = false;
     bool waypoint = false;

@@ -85,12 +85,7 @@ struct Pointed : Bench {
 
 // The pointer at (x, y); `press` is where a drag began.
 inline Interaction at(PointerKind kind, float x, float y, std::optional<geom::Pos2> press = std::nullopt) {
-  Interaction in;
-  in.kind = kind;
-  in.x = x;
-  in.y = y;
-  in.press = press;
-  return in;
+  return {.press = press, .kind = kind, .x = x, .y = y};
 }
 
 // The operations of one kind that a recording holds, in order.

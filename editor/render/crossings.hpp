@@ -11,17 +11,25 @@
 //
 // Who hops: between one horizontal and one vertical wire, the one listed
 // later; where bundles meet (more than one wire on either side), every
-// vertical wire. `route_hops` (declared with the drawing's services) runs the
-// whole search over a scope's courses.
+// vertical wire. `route_hops` runs the whole search over a scope's courses.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "doc/id.hpp"
 #include "editor/model/route_geometry.hpp"
 
 namespace tavrendol::editor::widget::auto_route {
+
+using RouteCourse = std::pair<doc::id::RouteId, std::shared_ptr<const presentation::route::RouteGeometry>>;
+
+// One list of crossings per route given, in the same order; empty for a
+// route that crosses nothing.
+std::vector<std::vector<presentation::route::Crossing>> route_hops(std::span<const RouteCourse> routes);
 
 // One axis-parallel edge of a course: `line` is the row of a horizontal
 // segment or the column of a vertical one, lo < hi along it. `route` is the

@@ -1,9 +1,8 @@
-#include "editor/widget/crossings.hpp"
+#include "editor/render/crossings.hpp"
 
 #include <algorithm>
 
 #include "base/fatal.hpp"
-#include "editor/drawing/services.hpp"
 
 namespace tavrendol::editor::widget::auto_route {
 

@@ -1,8 +1,8 @@
-#include "tools/tool_kind.hpp"
+#include "editor/model/tool_kind.hpp"
 
 #include <array>
 
-namespace tavrendol::tools {
+namespace tavrendol::editor::model {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::string_view verb(ToolKind kind) noexcept {
   return index < VERBS.size() ? VERBS[index] : std::string_view{"Edit"};
 }
 
-}  // namespace tavrendol::tools
+}  // namespace tavrendol::editor::model

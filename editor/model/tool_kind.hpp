@@ -1,14 +1,16 @@
 #pragma once
 // The kinds of tool: one byte shared by tool switches, stamping, command keys,
-// gesture names and log fields. Two kinds, NewImage and Icon, have no tool
-// of their own and only name what a picker is asked for. A kind is not the
-// index of a tool in `Tool`: AddText is the fifth tool but kind 6.
+// gesture names, log fields and the status line's hints. Two kinds, NewImage
+// and Icon, have no tool of their own and only name what a picker is asked
+// for. A kind is not the index of a tool in `Tool`: AddText is the fifth tool
+// but kind 6. The kinds live with the editor's value types so that the editor
+// names them too; the tools themselves live above it.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-namespace tavrendol::tools {
+namespace tavrendol::editor::model {
 
 enum class ToolKind : std::uint8_t {
   NewBlock = 0,
@@ -55,4 +57,4 @@ std::string_view name(ToolKind kind) noexcept;
 // authors ("Add", "Move", "Resize", …).
 std::string_view verb(ToolKind kind) noexcept;
 
-}  // namespace tavrendol::tools
+}  // namespace tavrendol::editor::model

@@ -1,0 +1,28 @@
+#include "editor/model/wire.hpp"
+
+namespace tavrendol::editor::widget::auto_route {
+
+std::vector<LabelPlacement> route_labels(doc::document::DocIndex::View view, doc::id::RouteId route) {
+  std::vector<LabelPlacement> placements;
+  const doc::IdSet<doc::id::RouteLabelId>* labels = view.index.route_labels.find(route);
+  if (labels == nullptr) return placements;
+  placements.reserve(labels->size());
+  // The index keeps its sets ascending.
+  for (doc::id::RouteLabelId id : *labels) {
+    if (const doc::block_model::RouteLabel* label = view.document.route_label(id)) {
+      placements.push_back(LabelPlacement{id, label->pos});
+    }
+  }
+  return placements;
+}
+
+std::vector<geom::Pos2> text_anchors(std::span<const LabelPlacement> placements,
+                                     const presentation::route::RouteGeometry& geometry) {
+  std::vector<geom::Pos2> anchors;
+  anchors.reserve(placements.size());
+  for (const LabelPlacement& placement : placements)
+    anchors.push_back(geometry.map_linear_distance_to_position(placement.pos).point);
+  return anchors;
+}
+
+}  // namespace tavrendol::editor::widget::auto_route
