@@ -1,9 +1,16 @@
 // Deleting one adder: the closure of the selection and its delete operations.
 // The cost must follow the selection, not the diagram: the same adder
 // selection on the 5 × 5 and the 50 × 50 grids, side by side.
+//
+// Deleting every block of a grid at once: folding the commit and deriving
+// the document index from the one before. The cost must grow with the
+// number of records deleted, not with its square: the grids of about 10³,
+// 10⁴ and 10⁵ adders.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "doc/commit.hpp"
@@ -32,5 +39,26 @@ void BM_DeleteOneAdder(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeleteOneAdder)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_DeleteWholeGrid(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const doc::document::Document document = doc::fixtures::scale::build_scale(n);
+  doc::document::DocIndex index = doc::document::DocIndex::of(document);
+  const doc::document::DocIndex::View view = index.view(document);
+  std::vector<del::Item> items;
+  document.blocks().for_each([&](doc::id::BlockId block, const auto&) { items.push_back({del::ItemKind::Block, block.value}); });
+  doc::commit::CommitBuilder builder("Delete");
+  del::Closure::of(view, items).push_deletes(builder);
+  const std::optional<doc::commit::Commit> commit = std::move(builder).seal();
+  if (!commit) std::abort();
+  for (auto _ : state) {
+    auto next = document.try_apply(*commit);
+    if (!next) std::abort();
+    const doc::document::DocIndex after = doc::document::DocIndex::following(index, *next);
+    benchmark::DoNotOptimize(after.blocks.size());
+  }
+  state.counters["blocks"] = static_cast<double>(items.size());
+}
+BENCHMARK(BM_DeleteWholeGrid)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 
 }  // namespace

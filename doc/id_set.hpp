@@ -7,6 +7,7 @@
 // sharing all the others.
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,19 @@ class IdSet {
   void erase(Id id) {
     auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
     if (it != ids_.end() && *it == id) ids_.erase(it);
+  }
+  // Removes those of the ascending identifiers that are present, moving
+  // what stays once: taking many out one by one would move the tail each time.
+  void erase_sorted(std::span<const Id> ids) {
+    if (ids.empty()) return;
+    auto out = std::lower_bound(ids_.begin(), ids_.end(), ids.front());
+    std::size_t k = 0;
+    for (auto in = out; in != ids_.end(); ++in) {
+      while (k < ids.size() && ids[k] < *in) ++k;
+      if (k < ids.size() && ids[k] == *in) continue;
+      *out++ = *in;
+    }
+    ids_.erase(out, ids_.end());
   }
   bool contains(Id id) const { return std::binary_search(ids_.begin(), ids_.end(), id); }
 

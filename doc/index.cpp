@@ -1,6 +1,7 @@
 #include "doc/index.hpp"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -24,15 +25,16 @@ IdSet<id::RouteLabelId>& label_holder(DocIndex& index, id::RouteId owner) {
   return index.orphan_labels[owner];
 }
 
-// Takes an identifier out of a holder's set; an orphan entry left empty goes.
+// Takes ascending identifiers out of a holder's set; an orphan entry left
+// empty goes.
 template <class Id>
-void unlist_from(DocIndex& index, id::BlockId owner, IdSet<Id> BlockIndex::*set, Id id) {
+void unlist_from(DocIndex& index, id::BlockId owner, IdSet<Id> BlockIndex::*set, std::span<const Id> ids) {
   if (BlockIndex* scope = index.blocks.find(owner)) {
-    (scope->*set).erase(id);
+    (scope->*set).erase_sorted(ids);
     return;
   }
   if (BlockIndex* orphan = index.orphans.find(owner)) {
-    (orphan->*set).erase(id);
+    (orphan->*set).erase_sorted(ids);
     if (empty(*orphan)) index.orphans.erase(owner);
   }
 }
@@ -58,19 +60,8 @@ constexpr auto member_set() {
 }
 
 void list(DocIndex& index, id::BlockId id, const Block& b) { holder(index, b.parent).blocks.insert(id); }
-void unlist(DocIndex& index, id::BlockId id, const Block& b) { unlist_from(index, b.parent, &BlockIndex::blocks, id); }
 
 void list(DocIndex& index, id::RouteLabelId id, const RouteLabel& l) { label_holder(index, l.owner).insert(id); }
-void unlist(DocIndex& index, id::RouteLabelId id, const RouteLabel& l) {
-  if (auto* labels = index.route_labels.find(l.owner)) {
-    labels->erase(id);
-    return;
-  }
-  if (auto* orphan = index.orphan_labels.find(l.owner)) {
-    orphan->erase(id);
-    if (orphan->empty()) index.orphan_labels.erase(l.owner);
-  }
-}
 
 template <class K, class R>
 void list(DocIndex& index, id::Id<K> id, const R& r) {
@@ -80,18 +71,76 @@ void list(DocIndex& index, id::Id<K> id, const R& r) {
     index.pin_routes[r.to].insert(id);
   }
 }
-template <class K, class R>
-void unlist(DocIndex& index, id::Id<K> id, const R& r) {
-  unlist_from(index, r.owner, member_set<R>(), id);
-  if constexpr (std::is_same_v<R, Route>) {
-    for (id::PinId end : {r.from, r.to}) {
-      if (auto* routes = index.pin_routes.find(end)) {
-        routes->erase(id);
-        if (routes->empty()) index.pin_routes.erase(end);
-      }
-    }
+// Pairs of a holder and an identifier to take out of it, in ascending
+// identifier order; each holder's identifiers leave its set together.
+template <class Owner, class Id>
+using Leaving = std::vector<std::pair<Owner, Id>>;
+
+template <class Owner, class Id, class F>
+void by_holder(Leaving<Owner, Id>& leaving, F&& take_out) {
+  // Stable: each holder's identifiers stay ascending.
+  std::ranges::stable_sort(leaving, {}, &std::pair<Owner, Id>::first);
+  std::vector<Id> ids;
+  for (std::size_t i = 0; i < leaving.size();) {
+    const Owner owner = leaving[i].first;
+    ids.clear();
+    for (; i < leaving.size() && leaving[i].first == owner; ++i) ids.push_back(leaving[i].second);
+    take_out(owner, std::span<const Id>(ids));
   }
 }
+
+// Every record that leaves the place its old value gave it, gathered so that
+// a commit that takes many records out of one scope moves each set once.
+struct Unlisting {
+  Leaving<id::BlockId, id::BlockId> blocks;
+  Leaving<id::BlockId, id::PinId> pins;
+  Leaving<id::BlockId, id::RouteId> routes;
+  Leaving<id::BlockId, id::TextId> texts;
+  Leaving<id::BlockId, id::AreaId> areas;
+  Leaving<id::BlockId, id::ImageId> images;
+  Leaving<id::RouteId, id::RouteLabelId> labels;
+  Leaving<id::PinId, id::RouteId> ends;
+
+  void add(id::BlockId id, const Block& b) { blocks.emplace_back(b.parent, id); }
+  void add(id::RouteLabelId id, const RouteLabel& l) { labels.emplace_back(l.owner, id); }
+  void add(id::PinId id, const Pin& p) { pins.emplace_back(p.owner, id); }
+  void add(id::RouteId id, const Route& r) {
+    routes.emplace_back(r.owner, id);
+    ends.emplace_back(r.from, id);
+    if (r.to != r.from) ends.emplace_back(r.to, id);
+  }
+  void add(id::TextId id, const Text& t) { texts.emplace_back(t.owner, id); }
+  void add(id::AreaId id, const Area& a) { areas.emplace_back(a.owner, id); }
+  void add(id::ImageId id, const Image& i) { images.emplace_back(i.owner, id); }
+
+  void apply(DocIndex& index) {
+    auto from_scopes = [&]<class Id>(Leaving<id::BlockId, Id>& leaving, IdSet<Id> BlockIndex::*set) {
+      by_holder(leaving, [&](id::BlockId owner, std::span<const Id> ids) { unlist_from(index, owner, set, ids); });
+    };
+    from_scopes(blocks, &BlockIndex::blocks);
+    from_scopes(pins, &BlockIndex::pins);
+    from_scopes(routes, &BlockIndex::routes);
+    from_scopes(texts, &BlockIndex::texts);
+    from_scopes(areas, &BlockIndex::areas);
+    from_scopes(images, &BlockIndex::images);
+    by_holder(ends, [&](id::PinId end, std::span<const id::RouteId> ids) {
+      if (auto* routes_at = index.pin_routes.find(end)) {
+        routes_at->erase_sorted(ids);
+        if (routes_at->empty()) index.pin_routes.erase(end);
+      }
+    });
+    by_holder(labels, [&](id::RouteId owner, std::span<const id::RouteLabelId> ids) {
+      if (auto* on_route = index.route_labels.find(owner)) {
+        on_route->erase_sorted(ids);
+        return;
+      }
+      if (auto* orphan = index.orphan_labels.find(owner)) {
+        orphan->erase_sorted(ids);
+        if (orphan->empty()) index.orphan_labels.erase(owner);
+      }
+    });
+  }
+};
 
 // The identifiers of kind K that the commit named, ascending, each once.
 template <class K>
@@ -225,11 +274,13 @@ void DocIndex::advance(const Lineage& lineage, const Document& doc) {
       f(id, old, now);
     }
   };
+  Unlisting unlisting;
   kind::for_each_kind([&]<class K>() {
     each_changed.template operator()<K>([&](id::Id<K> id, const auto* old, const auto*) {
-      if (old != nullptr) unlist(*this, id, **old);
+      if (old != nullptr) unlisting.add(id, **old);
     });
   });
+  unlisting.apply(*this);
   for (id::BlockId b : touched<id::BlockKind>(lineage)) {
     const bool was = before.blocks.contains(b);
     const bool is = after.blocks.contains(b);

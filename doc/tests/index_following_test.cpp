@@ -15,7 +15,9 @@ using document::DocIndex;
 // Random commits over a small grid: creations (some reusing the numbers of
 // deleted records, so that records left naming a missing block or route find
 // it again), updates that move records between owners, and deletions (a
-// pin's wires go with it; a block's contents stay, dangling).
+// pin's wires go with it; a block's contents stay, dangling), now and then
+// of a whole scope's blocks, texts and images at once, so that one set loses
+// many identifiers in one commit.
 class Commits {
  public:
   explicit Commits(std::uint32_t seed) : rng_(seed) {}
@@ -56,7 +58,7 @@ class Commits {
   }
 
   void push_one(const Document& d, const DocIndex& index, std::vector<OpCodes>& ops) {
-    switch (rng_() % 14) {
+    switch (rng_() % 15) {
       case 0: ops.push_back(created<BlockOp>(fresh<id::BlockKind>(d), block_in(owner(d).value))); break;
       case 1: ops.push_back(created<PinOp>(fresh<id::PinKind>(d), pin_on(owner(d).value))); break;
       case 2: {
@@ -99,6 +101,14 @@ class Commits {
           for (RouteId r : *routes) ops.push_back(deleted<RouteOp>(r.value));
         }
         ops.push_back(deleted<PinOp>(p.value));
+        break;
+      }
+      case 13: {
+        if (const auto* scope = index.scope(owner(d))) {
+          for (BlockId b : scope->blocks) ops.push_back(deleted<BlockOp>(b.value));
+          for (TextId t : scope->texts) ops.push_back(deleted<TextOp>(t.value));
+          for (ImageId i : scope->images) ops.push_back(deleted<ImageOp>(i.value));
+        }
         break;
       }
       default: ops.push_back(deleted<RouteOp>(any(d.routes()))); break;

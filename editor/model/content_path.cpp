@@ -19,7 +19,7 @@ std::vector<std::string> segments(const DocIndex::View& view, const path::BlockP
   return out;
 }
 
-std::string join(const std::vector<std::string>& texts) {
+std::string join(std::span<const std::string> texts) {
   std::string out;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i > 0) out += '/';

@@ -3,6 +3,7 @@
 // navigation tree and the PDF export show them: a block's trimmed title, or
 // its identifier's text form when the title is blank or the block missing.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,6 @@ std::string name_of(const DocIndex::View& view, doc::id::BlockId block);
 std::vector<std::string> segments(const DocIndex::View& view, const path::BlockPath& path);
 
 // The texts joined with "/"; the empty text for none.
-std::string join(const std::vector<std::string>& texts);
+std::string join(std::span<const std::string> texts);
 
 }  // namespace tavrendol::editor::content_path

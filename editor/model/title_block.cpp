@@ -17,15 +17,14 @@ std::string Value::text() const {
 
 std::size_t Grid::head_rows() const { return std::max(identity.size(), version.size()); }
 
-Grid TitleBlock::grid(const std::vector<std::string>& segments) const {
+Grid TitleBlock::grid(std::span<const std::string> segments) const {
+  static const std::string root[] = {"Root"};
   Grid g;
   g.identity.push_back({{Value::Text{name}}, "Diagram:", false});
   g.identity.push_back({{Value::Text{author}}, "Author:", true});
   g.version.push_back({{Value::Text{std::to_string(rev)}}, "Rev:", true});
   if (date) g.version.push_back({{Value::Text{*date}}, "Date:", true});
-  Value::Path path{segments};
-  if (path.segments.empty()) path.segments.emplace_back("Root");
-  g.origin.push_back({{std::move(path)}, "Path:", true});
+  g.origin.push_back({{Value::Path{segments.empty() ? std::span<const std::string>(root) : segments}}, "Path:", true});
   if (provenance) g.origin.push_back({{Value::Text{provenance->line()}}, "From:", true});
   return g;
 }

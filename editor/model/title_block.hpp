@@ -4,9 +4,11 @@
 // comes from, as a grid of labelled cells. The export lays the grid out; this
 // decides what the cells say.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,15 +20,17 @@ namespace tavrendol::editor::title_block {
 
 using store::stamp::Provenance;
 
-// A cell's value: a text, or the segments of a block path.
+// A cell's value: a text, or the segments of a block path. A path borrows
+// its segments: a page deep in the diagram has a path as long as its depth,
+// and its grid must not copy the whole of it when the page shows its tail.
 struct Value {
   struct Text {
     std::string text;
     friend bool operator==(const Text&, const Text&) = default;
   };
   struct Path {
-    std::vector<std::string> segments;
-    friend bool operator==(const Path&, const Path&) = default;
+    std::span<const std::string> segments;
+    friend bool operator==(const Path& a, const Path& b) { return std::ranges::equal(a.segments, b.segments); }
   };
   std::variant<Text, Path> value;
 
@@ -61,8 +65,9 @@ struct TitleBlock {
   std::uint64_t rev = 0;
 
   // The cells for a page at the given path segments ("Root" when there are
-  // none).
-  Grid grid(const std::vector<std::string>& segments) const;
+  // none). The grid's path borrows the segments: it lives no longer than
+  // they do.
+  Grid grid(std::span<const std::string> segments) const;
 
   friend bool operator==(const TitleBlock&, const TitleBlock&) = default;
 };

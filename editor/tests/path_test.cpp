@@ -119,8 +119,9 @@ TEST(ContentPath, NamesSegmentsAndJoin) {
   EXPECT_EQ(content_path::name_of(view, BlockId{5}), "b5");   // blank title
   EXPECT_EQ(content_path::name_of(view, BlockId{12}), "b12");  // missing
   EXPECT_EQ(content_path::segments(view, p({1, 3, 5})), (std::vector<std::string>{"Top", "Mid", "b5"}));
-  EXPECT_EQ(content_path::join({"Top", "Mid", "b5"}), "Top/Mid/b5");
-  EXPECT_EQ(content_path::join({"one"}), "one");
+  const std::vector<std::string> three{"Top", "Mid", "b5"}, one{"one"};
+  EXPECT_EQ(content_path::join(three), "Top/Mid/b5");
+  EXPECT_EQ(content_path::join(one), "one");
   EXPECT_EQ(content_path::join({}), "");
 }
 
@@ -144,10 +145,11 @@ TEST(TitleBlockGrid, CellsByWhatIsKnown) {
   EXPECT_EQ(g.head_rows(), 2u);
 
   title_block::TitleBlock full{"Adders", "ann", "2026-12-12", store::stamp::Provenance{"scale.tvd", "bo", {}, 7}, 12};
-  const title_block::Grid f = full.grid({"Top", "Mid"});
+  const std::vector<std::string> top_mid{"Top", "Mid"};
+  const title_block::Grid f = full.grid(top_mid);
   EXPECT_EQ(labels(f.version), (std::vector<std::string>{"Rev:", "Date:"}));
   EXPECT_EQ(labels(f.origin), (std::vector<std::string>{"Path:", "From:"}));
-  EXPECT_EQ(f.origin[0].value, (Value{Value::Path{{"Top", "Mid"}}}));
+  EXPECT_EQ(f.origin[0].value, (Value{Value::Path{top_mid}}));
   EXPECT_EQ(f.origin[0].value.text(), "Top/Mid");
   EXPECT_EQ(f.origin[1].value.text(), "Rev 7 of scale.tvd");
   EXPECT_EQ(f.head_rows(), 2u);

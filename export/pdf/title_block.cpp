@@ -135,7 +135,7 @@ std::string shortened(const Measuring& measuring, std::string_view whole, float 
   return candidate;
 }
 
-Kept fit_segments(const Measuring& measuring, const std::vector<std::string>& segments, float max_width) {
+Kept fit_segments(const Measuring& measuring, std::span<const std::string> segments, float max_width) {
   const std::size_t n = segments.size();
   if (n > 1) {
     // The path from segment c on behind the prefix. A text measures as what
@@ -177,7 +177,7 @@ Kept fit_segments(const Measuring& measuring, const std::vector<std::string>& se
     // unless its first segment is narrower than the ellipsis.
     const bool whole_may_fit =
         good == 1 || measuring.width(segments.front()) < measuring.width(ELIDED_PATH.substr(0, ELLIPSIS.size()));
-    if (whole_may_fit && fits({}, 0)) return Kept{segments, {}, 0};
+    if (whole_may_fit && fits({}, 0)) return Kept{{segments.begin(), segments.end()}, {}, 0};
     if (good + 1 < n) {
       return Kept{std::vector<std::string>(segments.begin() + static_cast<std::ptrdiff_t>(good), segments.end()),
                   ELIDED_PATH, good};
@@ -235,7 +235,7 @@ TitleBlockSizes TitleBlockSizes::of(const paint::theme::Theme& theme) {
 
 Printed draw_title_block(PdfSurface& surface, const paint::theme::Theme& theme, const PdfFontRef& font,
                          const Measuring& measuring, const TitleBlockSizes& sizes,
-                         const editor::title_block::TitleBlock& title_block, const std::vector<std::string>& segments,
+                         const editor::title_block::TitleBlock& title_block, std::span<const std::string> segments,
                          std::span<const std::uint32_t> ancestors) {
   const float page_w = surface.width(), page_h = surface.height();
   const editor::title_block::Grid grid = title_block.grid(segments);

@@ -58,8 +58,10 @@ struct Kept {
 };
 
 // The path fitted to the width by dropping leading segments. The last
-// segment is always kept whole, even when it alone does not fit.
-Kept fit_segments(const Measuring& measuring, const std::vector<std::string>& segments, float max_width);
+// segment is always kept whole, even when it alone does not fit. Only the
+// kept segments are copied: a page costs what its title block shows, not
+// the depth of its path.
+Kept fit_segments(const Measuring& measuring, std::span<const std::string> segments, float max_width);
 
 // One cell ready to draw.
 struct Laid {
@@ -122,7 +124,7 @@ inline constexpr float KAPPA = 0.5522848f;
 // the segment at index i links to ancestors[i] when there is one.
 Printed draw_title_block(PdfSurface& surface, const paint::theme::Theme& theme, const PdfFontRef& font,
                          const Measuring& measuring, const TitleBlockSizes& sizes,
-                         const editor::title_block::TitleBlock& title_block, const std::vector<std::string>& segments,
+                         const editor::title_block::TitleBlock& title_block, std::span<const std::string> segments,
                          std::span<const std::uint32_t> ancestors);
 
 }  // namespace tavrendol::export_::pdf

@@ -163,8 +163,9 @@ TEST(TitleBlockColumns, ValuesStartAfterTheWidestLabelAndNaNWidthsNeverWin) {
 
 TEST(TitleBlockColumns, OnlyAFittedPathCarriesItsKeptSegments) {
   Mono mono;
+  const std::vector<std::string> segments{"alpha", "beta", "gamma"};
   const std::vector<Cell> cells{
-      Cell{{Value::Path{{"alpha", "beta", "gamma"}}}, "Path:", true},  // label 50
+      Cell{{Value::Path{segments}}, "Path:", true},  // label 50
       Cell{{Value::Text{"Rev 3 of plant"}}, "From:", true},
   };
   // Values get 180 − 50 − 4 = 126, twelve code points: "…/beta/gamma" fits.
@@ -275,7 +276,7 @@ TEST(TitleBlockDrawing, TheDiagramNameAloneIsDrawnInTheTitleColour) {
   for (const std::string name : {"Plant", ""}) {
     PdfSurface surface(600.0f, 400.0f);
     draw_title_block(surface, theme, font, mono.measuring, TitleBlockSizes::of(theme),
-                     TitleBlock{name, "Ann", std::string("today"), std::nullopt, 4}, {"a", "b"}, {});
+                     TitleBlock{name, "Ann", std::string("today"), std::nullopt, 4}, std::vector<std::string>{"a", "b"}, {});
     surface.finish();
     const std::string& content = surface.content();
     EXPECT_EQ(count(content, "1 0 0 rg"), name.empty() ? 0u : 1u) << content;
