@@ -138,6 +138,6 @@ void BM_BruteForcePreview(benchmark::State& state) {
   state.counters["wires"] = static_cast<double>(wires.size());
   state.counters["fallbacks"] = static_cast<double>(fallbacks);
 }
-BENCHMARK(BM_BruteForcePreview)->Apply(bench_support::slow_scale_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BruteForcePreview)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

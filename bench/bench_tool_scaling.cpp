@@ -127,13 +127,11 @@ void drag(benchmark::State& state, Grid& g, tools::Tool tool, std::optional<Pos2
   });
 }
 
-void sizes(benchmark::internal::Benchmark* b) { bench_support::scale_sizes(b, false); }
-
 void BM_SelectClick(benchmark::State& state) {
   Grid& g = grid(state);
   frames(state, g, tools::select::SelectTool{}, [&](std::int64_t) { return pointer(PointerKind::Click, g.centre()); });
 }
-BENCHMARK(BM_SelectClick)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectClick)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_SelectHover(benchmark::State& state) {
   Grid& g = grid(state);
@@ -141,31 +139,31 @@ void BM_SelectHover(benchmark::State& state) {
     return pointer(PointerKind::Hover, {g.centre().x + static_cast<float>(k % 2) * 15.0f, g.centre().y});
   });
 }
-BENCHMARK(BM_SelectHover)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectHover)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_MarqueeDrag(benchmark::State& state) {
   Grid& g = grid(state);
   drag<tools::select::MultiSelect>(state, g, tools::select::SelectTool{}, g.probe<hit::Nothing>());
 }
-BENCHMARK(BM_MarqueeDrag)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarqueeDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_PinDrag(benchmark::State& state) {
   Grid& g = grid(state);
   drag<tools::move::MovePin>(state, g, tools::select::SelectTool{}, g.probe<hit::PinPart>());
 }
-BENCHMARK(BM_PinDrag)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PinDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_TitleDrag(benchmark::State& state) {
   Grid& g = grid(state);
   drag<tools::move::MoveTitle>(state, g, tools::select::SelectTool{}, g.probe<hit::Title>());
 }
-BENCHMARK(BM_TitleDrag)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_RouteEditDrag(benchmark::State& state) {
   Grid& g = grid(state);
   drag<tools::route::EditRoute>(state, g, tools::select::SelectTool{}, g.probe<hit::Route>());
 }
-BENCHMARK(BM_RouteEditDrag)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RouteEditDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_ResizeDrag(benchmark::State& state) {
   Grid& g = grid(state);
@@ -189,7 +187,7 @@ void BM_ResizeDrag(benchmark::State& state) {
   }
   state.SkipWithError("no corner of the adder takes a drag");
 }
-BENCHMARK(BM_ResizeDrag)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResizeDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_TitleFieldFrame(benchmark::State& state) {
   Grid& g = grid(state);
@@ -197,7 +195,7 @@ void BM_TitleFieldFrame(benchmark::State& state) {
   frames(state, g, tools::create::RenameTitle{title, tools::ShapeKind::Block, g.adder},
          [](std::int64_t) { return Interaction{}; });
 }
-BENCHMARK(BM_TitleFieldFrame)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TitleFieldFrame)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 // Undoing a move of the adder: the commit that puts it back folded onto the
 // moved document, and the index derived from the moved one.
@@ -230,7 +228,7 @@ void BM_UndoMove(benchmark::State& state) {
   }
   state.counters["ops"] = static_cast<double>(back.ops.size());
 }
-BENCHMARK(BM_UndoMove)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UndoMove)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 // Pasting a copy of the adder (its pins, no wires) beside the grid: the
 // paste written, folded and the index derived.
@@ -256,6 +254,6 @@ void BM_PasteOneAdder(benchmark::State& state) {
   }
   state.counters["ops"] = static_cast<double>(ops);
 }
-BENCHMARK(BM_PasteOneAdder)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteOneAdder)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -37,13 +37,12 @@ Grid& grid_of(std::size_t n) {
   return it->second;
 }
 
-// n = 10, 25, 50 and 100 side by side. A case too slow for the smoke run
-// at n = 100 (`slow`) runs there only when TAVRENDOL_BENCH_SCALE_FULL is set.
-inline void scale_sizes(benchmark::internal::Benchmark* b, bool slow) {
+// n = 10, 25, 50 and 100 side by side. Building the n = 100 grid alone
+// takes about ten seconds, more than a smoke run may spend: that size runs
+// only when TAVRENDOL_BENCH_SCALE_FULL is set.
+inline void scale_sizes(benchmark::internal::Benchmark* b) {
   b->Arg(10)->Arg(25)->Arg(50);
-  if (!slow || std::getenv("TAVRENDOL_BENCH_SCALE_FULL") != nullptr) b->Arg(100);
+  if (std::getenv("TAVRENDOL_BENCH_SCALE_FULL") != nullptr) b->Arg(100);
 }
-inline void scale_sizes(benchmark::internal::Benchmark* b) { scale_sizes(b, false); }
-inline void slow_scale_sizes(benchmark::internal::Benchmark* b) { scale_sizes(b, true); }
 
 }  // namespace bench_support
