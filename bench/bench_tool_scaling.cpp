@@ -63,8 +63,8 @@ struct Grid : bench_support::PresentedGrid {
     auto d = drawing();
     paint::record::Recording r = canvas();
     const Style style{theme, r, 1.0f};
-    for (float y = corner.y - 60.0f; y <= corner.y + 180.0f; y += 2.0f) {
-      for (float x = corner.x - 60.0f; x <= corner.x + 180.0f; x += 2.0f) {
+    for (float y = corner.y - 60.0f; y <= corner.y + 180.0f; y += 3.0f) {
+      for (float x = corner.x - 60.0f; x <= corner.x + 180.0f; x += 3.0f) {
         const auto target = widget::drawing::resolve_at_pos(d, style, {x, y});
         if (std::holds_alternative<Target>(target.value)) return Pos2{x, y};
       }
