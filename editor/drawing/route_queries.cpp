@@ -30,11 +30,10 @@ std::vector<RouteId> Drawing::scope_route_ids() const {
   const View v = view();
   const BlockIndex* entry = scope_entry(v);
   if (entry == nullptr) return out;
-  out.reserve(entry->routes.size());
-  // The index's sets are ascending already.
-  for (RouteId id : entry->routes) {
-    if (v.document.route(id) != nullptr) out.push_back(id);
-  }
+  // The view's index is always its document's, and its scope sets list only
+  // records that exist, ascending: the set is the answer, with no lookup per
+  // route (this runs several times a frame over every wire of the scope).
+  out.assign(entry->routes.begin(), entry->routes.end());
   return out;
 }
 
