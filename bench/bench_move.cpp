@@ -1,6 +1,7 @@
-// Dragging adder (10, 10) of the headless driver's grid (build_scale(50):
-// 2 500 adders, 10 100 pins, 7 550 wires; scope [b1]) with the move tool,
-// seen through an 800 × 600 canvas around it: one drag frame of the tool
+// Dragging adder (n/5, n/5) of the headless driver's grid (build_scale(n),
+// n = 10, 25, 50 and 100 side by side; at 50: 2 500 adders, 10 100 pins,
+// 7 550 wires; scope [b1]) with the move tool, seen through an 800 × 600
+// canvas around it: one drag frame of the tool
 // (the preview re-solving the disturbed wires, then the widget painting the
 // scene with the adder displaced, its guides and overlaps), beside what it
 // is made of: a steady select-tool frame of the same view and the drag
@@ -20,6 +21,7 @@
 
 #include "bench/allocation_count.hpp"
 #include "bench/presented_grid.hpp"
+#include "bench/scale_grid.hpp"
 
 using bench_support::allocations;
 
@@ -28,39 +30,45 @@ namespace {
 using namespace tavrendol;
 using namespace tavrendol::editor;
 
-constexpr std::size_t N = 50;
-// Adder (r, c) stands at [240c, 240c + 120] × [240r, 240r + 120].
-constexpr std::uint32_t ADDER = (N / 5) * N + N / 5 + 2;
 constexpr float OFFSETS[] = {22.0f, 31.0f};
 
-// An 800 × 600 canvas looking at (2060, 2160) … (2860, 2760) at zoom 1.
-constexpr geom::Pos2 VIEW{2060.0f, 2160.0f};
+struct Grid : bench_support::PresentedGrid {
+  shape::ShapeId adder;
+  // Adder (r, c) stands at [240c, 240c + 120] × [240r, 240r + 120].
+  float at;
+  // An 800 × 600 canvas at zoom 1 whose top left is 340 left of and 240
+  // above the adder's (at n = 50: (2060, 2160) … (2860, 2760)).
+  geom::Pos2 view;
 
-using Grid = bench_support::PresentedGrid;
+  explicit Grid(std::size_t n)
+      : PresentedGrid(n),
+        adder{shape::ShapeKind::Block, static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)},
+        at(240.0f * static_cast<float>(n / 5)),
+        view{at - 340.0f, at - 240.0f} {}
 
-Grid& grid() {
-  static Grid g;
-  return g;
-}
+  paint::interaction::Interaction dragged(float dy) const {
+    paint::interaction::Interaction in;
+    in.kind = paint::interaction::PointerKind::Drag;
+    in.x = at + 60.0f;
+    in.y = at + 60.0f;
+    in.dy = dy;
+    return in;
+  }
+};
 
-paint::interaction::Interaction dragged(float dy) {
-  paint::interaction::Interaction in;
-  in.kind = paint::interaction::PointerKind::Drag;
-  in.x = 2460.0f;
-  in.y = 2460.0f;
-  in.dy = dy;
-  return in;
+Grid& grid(const benchmark::State& state) {
+  return bench_support::grid_of<Grid>(static_cast<std::size_t>(state.range(0)));
 }
 
 void BM_MoveBlockDragFrame(benchmark::State& state) {
-  Grid& g = grid();
-  tools::Tool tool = tools::move::MoveBlock{{shape::ShapeId{shape::ShapeKind::Block, ADDER}}, {0.0f, OFFSETS[0]}};
+  Grid& g = grid(state);
+  tools::Tool tool = tools::move::MoveBlock{{g.adder}, {0.0f, OFFSETS[0]}};
   std::size_t frame = 0, ops = 0, before = 0, allocated = 0;
   for (auto _ : state) {
-    paint::record::Recording r = g.canvas(VIEW);
+    paint::record::Recording r = g.canvas(g.view);
     before = allocations;
     auto d = g.drawing();
-    const auto in = dragged(frame++ % 2 == 0 ? OFFSETS[1] - OFFSETS[0] : OFFSETS[0] - OFFSETS[1]);
+    const auto in = g.dragged(frame++ % 2 == 0 ? OFFSETS[1] - OFFSETS[0] : OFFSETS[0] - OFFSETS[1]);
     const Style style{g.theme, r, 1.0f};
     auto t = tools::run_frame(tool, tools::Frame{d, in, r, style});
     benchmark::DoNotOptimize(t);
@@ -70,15 +78,15 @@ void BM_MoveBlockDragFrame(benchmark::State& state) {
   state.counters["ops"] = static_cast<double>(ops);
   state.counters["allocations"] = static_cast<double>(allocated);
 }
-BENCHMARK(BM_MoveBlockDragFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveBlockDragFrame)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void BM_SelectToolFrame(benchmark::State& state) {
-  Grid& g = grid();
+  Grid& g = grid(state);
   tools::Tool tool = tools::select::SelectTool{};
   paint::interaction::Interaction idle;
   std::size_t ops = 0, before = 0, allocated = 0;
   for (auto _ : state) {
-    paint::record::Recording r = g.canvas(VIEW);
+    paint::record::Recording r = g.canvas(g.view);
     before = allocations;
     auto d = g.drawing();
     const Style style{g.theme, r, 1.0f};
@@ -90,22 +98,22 @@ void BM_SelectToolFrame(benchmark::State& state) {
   state.counters["ops"] = static_cast<double>(ops);
   state.counters["allocations"] = static_cast<double>(allocated);
 }
-BENCHMARK(BM_SelectToolFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectToolFrame)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewDragAlone(benchmark::State& state) {
-  Grid& g = grid();
+  Grid& g = grid(state);
   std::size_t frame = 0, before = 0, allocated = 0;
   for (auto _ : state) {
     before = allocations;
     auto d = g.drawing();
     // The grid-snapped offsets the tool's frames hand the preview.
-    const widget::routing::DragMove move{shape::ShapeId{shape::ShapeKind::Block, ADDER},
+    const widget::routing::DragMove move{g.adder,
                                          {0.0f, frame++ % 2 == 0 ? 30.0f : 15.0f}};
     widget::routing::preview_drag(d, std::span<const widget::routing::DragMove>(&move, 1));
     allocated = allocations - before;
   }
   state.counters["allocations"] = static_cast<double>(allocated);
 }
-BENCHMARK(BM_PreviewDragAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewDragAlone)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Riding wires on the headless driver's grid (build_scale(n): n² adders,
-// scope [b1]), while adder (n/5, n/5) is dragged: one preview frame (the
+// scope [b1], n = 10, 25, 50 and 100 side by side), while adder (n/5, n/5) is dragged: one preview frame (the
 // drawing takes the last frame's previews back, then `preview_drag` shows
 // the adder moved and re-solves the wires it disturbs), `ride` settling the
 // wires after the move is sealed, and beside them the brute-force preview
@@ -69,7 +69,7 @@ void BM_PreviewDragFrame(benchmark::State& state) {
   state.counters["rerouted"] = static_cast<double>(rerouted);
   state.counters["allocs"] = static_cast<double>(allocations);
 }
-BENCHMARK(BM_PreviewDragFrame)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewDragFrame)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void BM_RideAfterMove(benchmark::State& state) {
   Grid& g = grid(static_cast<std::size_t>(state.range(0)));
@@ -97,7 +97,7 @@ void BM_RideAfterMove(benchmark::State& state) {
   }
   state.counters["route_updates"] = static_cast<double>(settled);
 }
-BENCHMARK(BM_RideAfterMove)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RideAfterMove)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 // What the frame would cost without foreground, intact courses and regional
 // lattices.
@@ -138,6 +138,6 @@ void BM_BruteForcePreview(benchmark::State& state) {
   state.counters["wires"] = static_cast<double>(wires.size());
   state.counters["fallbacks"] = static_cast<double>(fallbacks);
 }
-BENCHMARK(BM_BruteForcePreview)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BruteForcePreview)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

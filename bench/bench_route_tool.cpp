@@ -1,6 +1,6 @@
-// The route tool while a wire is drawn on the headless driver's 50 × 50
-// grid (build_scale(50), the container open): a wire from the "s" pin of
-// adder (24, 24) through two placed waypoints, the pointer hovering one grid
+// The route tool while a wire is drawn on the headless driver's n × n grid
+// (build_scale(n), n = 10, 25, 50 and 100 side by side, the container
+// open): a wire from the "s" pin of adder (n/2 - 1, n/2 - 1) through two placed waypoints, the pointer hovering one grid
 // step further each frame. Side by side: the whole tool frame (scene on an
 // 800 × 600 canvas, finish test, preview, markers and anchors) with the
 // preview cache warm, and the same frame when the cache is rebuilt (the
@@ -16,6 +16,7 @@
 
 #include "bench/allocation_count.hpp"
 #include "bench/presented_grid.hpp"
+#include "bench/scale_grid.hpp"
 #include "editor/widget/hit_queries.hpp"
 #include "tools/route/route_tool.hpp"
 #include "tools/transition.hpp"
@@ -30,18 +31,23 @@ using geom::Pos2;
 using tools::route::RouteTool;
 namespace phase = tools::route::route_phase;
 
-constexpr std::size_t N = 50;
-// Pin "s" of adder (24, 24): pins of adder i are 2n + 4i + 1 … + 4.
-constexpr std::uint32_t ADDER = 24 * N + 24;
-const PinId START{static_cast<std::uint32_t>(2 * N + 4 * ADDER + 3)};
+// Pin "s" of adder (n/2 - 1, n/2 - 1): pins of adder i are 2n + 4i + 1 … + 4.
+PinId start_of(std::size_t n) {
+  const std::size_t adder = (n / 2 - 1) * n + n / 2 - 1;
+  return PinId{static_cast<std::uint32_t>(2 * n + 4 * adder + 3)};
+}
 // The head walks this many grid steps, then starts over.
 constexpr int WALK = 16;
 
 struct Grid : bench_support::PresentedGrid {
   Pos2 anchor;
 
-  Grid() : PresentedGrid(N, editor::gesture::Gesture::open(editor::edit::describe::Label::verb("Create"), false)) {
-    anchor = *editor::widget::drawing::anchor(drawing(), START);
+  PinId start;
+
+  explicit Grid(std::size_t n)
+      : PresentedGrid(n, editor::gesture::Gesture::open(editor::edit::describe::Label::verb("Create"), false)),
+        start(start_of(n)) {
+    anchor = *editor::widget::drawing::anchor(drawing(), start);
   }
 
   // An 800 × 600 canvas centred on the start pin, the pointer at `pointer`.
@@ -54,7 +60,7 @@ struct Grid : bench_support::PresentedGrid {
     const std::int32_t x = router::to_lattice(anchor.x);
     const std::int32_t y = router::to_lattice(anchor.y);
     RouteTool t;
-    t.phase = phase::Routing{{{{x + 3, y}, true}, {{x + 3, y + 6}, true}}, anchor, START};
+    t.phase = phase::Routing{{{{x + 3, y}, true}, {{x + 3, y + 6}, true}}, anchor, start};
     return t;
   }
   // The head of frame k: one grid step further right each frame.
@@ -63,13 +69,12 @@ struct Grid : bench_support::PresentedGrid {
   }
 };
 
-Grid& grid() {
-  static Grid g;
-  return g;
+Grid& grid(const benchmark::State& state) {
+  return bench_support::grid_of<Grid>(static_cast<std::size_t>(state.range(0)));
 }
 
 void frames(benchmark::State& state, bool warm) {
-  Grid& g = grid();
+  Grid& g = grid(state);
   RouteTool tool = g.tool();
   std::int64_t k = 0;
   const std::size_t before = allocations;
@@ -93,13 +98,13 @@ void frames(benchmark::State& state, bool warm) {
 }
 
 void BM_RoutingFrameWarmCache(benchmark::State& state) { frames(state, true); }
-BENCHMARK(BM_RoutingFrameWarmCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoutingFrameWarmCache)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void BM_RoutingFrameRebuildingCache(benchmark::State& state) { frames(state, false); }
-BENCHMARK(BM_RoutingFrameRebuildingCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoutingFrameRebuildingCache)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void previews(benchmark::State& state, bool warm) {
-  Grid& g = grid();
+  Grid& g = grid(state);
   RouteTool tool = g.tool();
   auto drawing = g.drawing();
   std::int64_t k = 0;
@@ -113,9 +118,9 @@ void previews(benchmark::State& state, bool warm) {
 }
 
 void BM_PreviewWarmCache(benchmark::State& state) { previews(state, true); }
-BENCHMARK(BM_PreviewWarmCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreviewWarmCache)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_PreviewRebuildingCache(benchmark::State& state) { previews(state, false); }
-BENCHMARK(BM_PreviewRebuildingCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewRebuildingCache)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,13 @@
 #pragma once
 // The headless driver's grid as benchmarks load it: build_scale(n) (n² adders
 // wired in chains), indexed, with its one scope [b1]. Benchmarks that run at
-// several sizes keep one grid per size for the whole run, made on first use.
+// several sizes keep one grid per size for the whole run, made on first use,
+// and run at the sizes of scale_sizes.
+
+#include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -31,6 +35,14 @@ Grid& grid_of(std::size_t n) {
   auto it = grids.find(n);
   if (it == grids.end()) it = grids.emplace(std::piecewise_construct, std::forward_as_tuple(n), std::forward_as_tuple(n)).first;
   return it->second;
+}
+
+// n = 10, 25, 50 and 100 side by side. Building the n = 100 grid alone
+// takes about ten seconds, more than a smoke run may spend: that size runs
+// only when TAVRENDOL_BENCH_SCALE_FULL is set.
+inline void scale_sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(10)->Arg(25)->Arg(50);
+  if (std::getenv("TAVRENDOL_BENCH_SCALE_FULL") != nullptr) b->Arg(100);
 }
 
 }  // namespace bench_support

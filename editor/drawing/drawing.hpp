@@ -313,6 +313,10 @@ class Drawing {
   // --- route queries ---------------------------------------------------------
   // The routes of the current scope, ascending.
   std::vector<RouteId> scope_route_ids() const;
+  // The routes of the current scope with an end on a pin that the shape
+  // shows (pin_shape), ascending: found from the shape's pins, so that it
+  // costs what the shape holds, not the size of the scope.
+  std::vector<RouteId> scope_routes_anchored_to(ShapeId shape) const;
   std::optional<Wire> auto_route(RouteId route) const;
   std::vector<std::pair<RouteId, Wire>> auto_routes() const;
   // The routes near the rectangle, ascending; every route of the scope

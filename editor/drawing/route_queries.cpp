@@ -31,11 +31,41 @@ std::vector<RouteId> Drawing::scope_route_ids() const {
   const View v = view();
   const BlockIndex* entry = scope_entry(v);
   if (entry == nullptr) return out;
-  out.reserve(entry->routes.size());
-  // The index's sets are ascending already.
-  for (RouteId id : entry->routes) {
-    if (v.document.route(id) != nullptr) out.push_back(id);
+  // The view's index is always its document's, and its scope sets list only
+  // records that exist, ascending: the set is the answer, with no lookup per
+  // route (this runs several times a frame over every wire of the scope).
+  out.assign(entry->routes.begin(), entry->routes.end());
+  return out;
+}
+
+std::vector<RouteId> Drawing::scope_routes_anchored_to(ShapeId shape) const {
+  std::vector<RouteId> out;
+  const View v = view();
+  const BlockIndex* entry = scope_entry(v);
+  if (entry == nullptr) return out;
+  auto from_pin = [&](PinId pin) {
+    if (pin_shape(pin) != shape) return;
+    const auto* routes = v.index.pin_routes.find(pin);
+    if (routes == nullptr) return;
+    for (RouteId id : *routes) {
+      if (entry->routes.contains(id) && v.document.route(id) != nullptr) out.push_back(id);
+    }
+  };
+  if (shape.kind == ShapeKind::Port) {
+    from_pin(PinId{shape.id});
+  } else if (shape.kind == ShapeKind::Block) {
+    // A block's pins are listed with it, or with the orphans while the block
+    // itself is missing: its pins still show as its shape.
+    const BlockId block{shape.id};
+    const BlockIndex* held = v.index.scope(block);
+    if (held == nullptr) held = v.index.orphans.find(block);
+    if (held != nullptr) {
+      for (PinId pin : held->pins) from_pin(pin);
+    }
   }
+  std::ranges::sort(out);
+  auto dup = std::ranges::unique(out);
+  out.erase(dup.begin(), dup.end());
   return out;
 }
 

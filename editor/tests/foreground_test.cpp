@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <vector>
 
+#include "doc/fixtures/scale.hpp"
+#include "doc/tests/records_fixture.hpp"
+#include "editor/present/gesture.hpp"
+#include "editor/present/presentation.hpp"
 #include "editor/tests/routing_scene.hpp"
 
 namespace tavrendol::editor::widget::foreground {
@@ -144,6 +150,102 @@ TEST(Foreground, ExtentCoversShapesAndCoursesGrownByNinety) {
       {"a block and a course", {{block_id(2)}, {RouteId{1}}}, {{-150, -90}, {300, 540}}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.fg.extent(d), c.extent) << c.name;
+}
+
+// Random edits of a small grid, the index derived edit by edit: wires made
+// and deleted (ends on missing pins now and then), pins moved between
+// blocks, onto the opened block (where they show as ports) and onto missing
+// blocks, blocks deleted (their pins left on a missing block) and moved
+// between parents.
+std::vector<doc::opcode::OpCodes> random_edit(const doc::document::Document& d, std::mt19937& rng) {
+  namespace dt = doc::testing;
+  using namespace doc::opcode;
+  const auto pick = [&](std::uint32_t top) { return 1 + static_cast<std::uint32_t>(rng() % (top + 2)); };
+  const std::uint32_t blocks = d.allocator().counter<doc::id::BlockKind>();
+  const std::uint32_t pins = d.allocator().counter<doc::id::PinKind>();
+  const std::uint32_t routes = d.allocator().counter<doc::id::RouteKind>();
+  std::vector<OpCodes> ops;
+  const int n = 1 + static_cast<int>(rng() % 3);
+  for (int i = 0; i < n; ++i) {
+    switch (rng() % 7) {
+      case 0:
+      case 1: {
+        const std::uint32_t from = pick(pins);
+        const std::uint32_t to = rng() % 5 == 0 ? from : pick(pins);
+        const std::uint32_t owner = rng() % 4 == 0 ? pick(blocks) : 1;
+        ops.push_back(dt::created<RouteOp>(routes + 1 + static_cast<std::uint32_t>(i), dt::wire(owner, from, to)));
+        break;
+      }
+      case 2: ops.push_back(dt::deleted<RouteOp>(pick(routes))); break;
+      case 3:
+        ops.push_back(dt::updated<PinOp>(pick(pins), doc::block_model::pin_update::Owner{doc::id::BlockId{pick(blocks)}}));
+        break;
+      case 4:
+        ops.push_back(dt::created<PinOp>(pins + 1 + static_cast<std::uint32_t>(i), dt::pin_on(pick(blocks))));
+        break;
+      case 5: ops.push_back(dt::deleted<BlockOp>(1 + pick(blocks))); break;
+      default:
+        ops.push_back(dt::updated<BlockOp>(1 + pick(blocks),
+                                           doc::block_model::block_update::Parent{doc::id::BlockId{pick(blocks)}}));
+        break;
+    }
+  }
+  return ops;
+}
+
+// Whatever the edits, the routes anchored to a shape, found from the
+// shape's pins through the index, are those a walk of every scope route
+// finds; and a derived foreground equals the one a walk of the scope gives.
+TEST(Foreground, AnchoredRoutesFromThePinsEqualAWalkOfTheScopeAfterRandomEdits) {
+  for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    doc::document::Document d = *doc::document::Document().try_apply(doc::fixtures::scale::scale_commit(3));
+    doc::document::DocIndex index = doc::document::DocIndex::of(d);
+    const std::vector<doc::id::BlockId> scope{doc::id::BlockId{1}};
+    int folded = 0;
+    for (int step = 0; step < 60; ++step) {
+      auto next = d.try_apply(doc::testing::commit_of(random_edit(d, rng)));
+      if (!next) continue;
+      ++folded;
+      index = doc::document::DocIndex::following(index, *next);
+      d = *std::move(next);
+      presentation::Presentation p;
+      p.refresh_routes({d, index});
+      gesture::Gesture g;
+      Drawing drawing = Drawing::make(d, index, scope, p, g);
+      const std::vector<RouteId> routes = drawing.scope_route_ids();
+
+      std::vector<ShapeId> shapes;
+      for (std::uint32_t b = 0; b <= d.allocator().counter<doc::id::BlockKind>() + 1; ++b) shapes.push_back(block_id(b));
+      for (std::uint32_t pin = 0; pin <= d.allocator().counter<doc::id::PinKind>() + 1; ++pin) {
+        shapes.push_back(port_id(pin));
+      }
+      for (const ShapeId& shape : shapes) {
+        const Foreground one{{shape}, {}};
+        std::vector<RouteId> walked;
+        for (RouteId r : routes) {
+          if (one.anchored_to_a_raised_shape(r, drawing)) walked.push_back(r);
+        }
+        ASSERT_EQ(drawing.scope_routes_anchored_to(shape), walked) << "step " << step;
+      }
+
+      std::set<ShapeId> raised;
+      for (int k = 0; k < 3; ++k) raised.insert(shapes[rng() % shapes.size()]);
+      Foreground walked{raised, {}};
+      for (RouteId r : routes) {
+        if (walked.anchored_to_a_raised_shape(r, drawing)) walked.disturbed.insert(r);
+      }
+      for (const ShapeId& id : raised) {
+        if (const auto shape = drawing.shape(id)) {
+          const geom::Rect rect = shape->gui_rect();
+          walked.also_disturbed_by(rect.min.x, rect.min.y, rect.max.x, rect.max.y, drawing);
+        }
+      }
+      ASSERT_EQ(Foreground::derive(raised, {}, drawing).disturbed, walked.disturbed) << "step " << step;
+    }
+    EXPECT_GT(folded, 20);
+  }
 }
 
 }  // namespace

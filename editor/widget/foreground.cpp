@@ -70,10 +70,12 @@ Foreground Foreground::raising(std::span<const ShapeId> shapes, const Drawing& d
 Foreground Foreground::derive(std::set<ShapeId> raised, std::set<RouteId> disturbed, const Drawing& drawing) {
   log::Span span(log::Level::Info, TARGET, "foreground");
   Foreground fg{std::move(raised), std::move(disturbed)};
-  const std::vector<RouteId> routes = drawing.scope_route_ids();
-  for (RouteId id : routes) {
-    if (fg.anchored_to_a_raised_shape(id, drawing)) fg.disturbed.insert(id);
+  // The wires anchored to a raised shape come from its pins, not from a walk
+  // of the scope.
+  for (const ShapeId& id : fg.raised) {
+    for (RouteId route : drawing.scope_routes_anchored_to(id)) fg.disturbed.insert(route);
   }
+  const std::vector<RouteId> routes = drawing.scope_route_ids();
   for (const ShapeId& id : fg.raised) {
     const auto shape = drawing.shape(id);
     if (!shape) continue;
