@@ -138,7 +138,7 @@ done
 benches=${#bench_names[@]}
 if ((benches)); then
   printf '%s\n' "${bench_names[@]}" | xargs -P "$jobs" -I{} sh -c \
-    'build/release/bench/{} --benchmark_min_time=0.001 >build/release/bench-logs/{}.log 2>&1 || touch build/release/bench-logs/{}.failed'
+    'TAVRENDOL_BENCH_SMOKE=1 build/release/bench/{} --benchmark_min_time=0.001 >build/release/bench-logs/{}.log 2>&1 || touch build/release/bench-logs/{}.failed'
 fi
 for name in "${bench_names[@]}"; do
   if [[ -e build/release/bench-logs/$name.failed ]]; then

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/driven_session.hpp"
+#include "bench/smoke.hpp"
 #include "bench/thread_time.hpp"
 #include "export/svg/level.hpp"
 #include "kernel/dispatch.hpp"
@@ -69,7 +70,7 @@ void BM_StepHistory(benchmark::State& state) {
   }
   state.counters["head"] = static_cast<double>(s.head().rev().value);
 }
-BENCHMARK(BM_StepHistory)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+BENCHMARK(BM_StepHistory)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(40))->Repetitions(bench_support::counted(3));
 
 void BM_DocStepAlone(benchmark::State& state) {
   Session s = moved();
@@ -84,7 +85,7 @@ void BM_DocStepAlone(benchmark::State& state) {
   }
   state.counters["head"] = static_cast<double>(s.head().rev().value);
 }
-BENCHMARK(BM_DocStepAlone)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+BENCHMARK(BM_DocStepAlone)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(40))->Repetitions(bench_support::counted(3));
 
 // The pair side by side: each iteration steps one session through
 // `step_history` and its twin through `Doc::step`, timed in turn, so that a
@@ -117,7 +118,7 @@ void BM_StepOverDocStep(benchmark::State& state) {
   state.counters["doc_step_ms"] = step_ms / steps;
   state.counters["ratio"] = walk_ms / step_ms;
 }
-BENCHMARK(BM_StepOverDocStep)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+BENCHMARK(BM_StepOverDocStep)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(40))->Repetitions(bench_support::counted(3));
 
 // The same pair, each step followed by the frame that shows it: the
 // presentation catches up with the restored document in the step (the
@@ -136,7 +137,7 @@ void BM_StepHistoryThenFrame(benchmark::State& state) {
   }
   state.counters["head"] = static_cast<double>(s.head().rev().value);
 }
-BENCHMARK(BM_StepHistoryThenFrame)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+BENCHMARK(BM_StepHistoryThenFrame)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(40))->Repetitions(bench_support::counted(3));
 
 void BM_DocStepThenFrame(benchmark::State& state) {
   Session s = moved();
@@ -154,7 +155,7 @@ void BM_DocStepThenFrame(benchmark::State& state) {
   }
   state.counters["head"] = static_cast<double>(s.head().rev().value);
 }
-BENCHMARK(BM_DocStepThenFrame)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3);
+BENCHMARK(BM_DocStepThenFrame)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(40))->Repetitions(bench_support::counted(3));
 
 void BM_ExportContentSvg(benchmark::State& state) {
   Session s = settled_grid().session();
@@ -164,7 +165,7 @@ void BM_ExportContentSvg(benchmark::State& state) {
     benchmark::DoNotOptimize(file);
   }
 }
-BENCHMARK(BM_ExportContentSvg)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_ExportContentSvg)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(5))->Repetitions(bench_support::counted(3));
 
 void BM_RenderSvgDirect(benchmark::State& state) {
   Session s = settled_grid().session();
@@ -176,7 +177,7 @@ void BM_RenderSvgDirect(benchmark::State& state) {
     benchmark::DoNotOptimize(svg);
   }
 }
-BENCHMARK(BM_RenderSvgDirect)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_RenderSvgDirect)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(5))->Repetitions(bench_support::counted(3));
 
 // The export pair side by side over one session: each iteration exports
 // through the session and renders directly, timed in turn; the fastest of
@@ -204,6 +205,6 @@ void BM_ExportOverRenderSvg(benchmark::State& state) {
   state.counters["render_svg_ms"] = rendered;
   state.counters["ratio"] = exported / rendered;
 }
-BENCHMARK(BM_ExportOverRenderSvg)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_ExportOverRenderSvg)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(5))->Repetitions(bench_support::counted(3));
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/smoke.hpp"
 #include "editor/widget/display.hpp"
 #include "kernel/driving.hpp"
 #include "kernel/frame.hpp"
@@ -102,7 +103,7 @@ void BM_FirstFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(5));
 
 void BM_SteadyFrame(benchmark::State& state) {
   Driven<> driven;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/allocation_count.hpp"
+#include "bench/smoke.hpp"
 #include "bench/thread_time.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
@@ -130,7 +131,7 @@ void BM_PdfOverSvg(benchmark::State& state) {
   state.counters["pdf_ms"] = pdf;
   state.counters["ratio"] = pdf / svg;
 }
-BENCHMARK(BM_PdfOverSvg)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PdfOverSvg)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(5));
 
 // The stages of the page. The export reads and draws in one pass
 // (BM_StageReadAndDraw); reading into a whole tree and drawing that tree are

@@ -1,0 +1,19 @@
+#pragma once
+// A smoke run (./test.sh sets TAVRENDOL_BENCH_SMOKE) only shows that each
+// benchmark still runs: the fixed iteration and repetition counts that make a
+// figure steady shrink to one there, as --benchmark_min_time shrinks the
+// others.
+
+#include <cstdlib>
+
+namespace bench_support {
+
+inline bool smoke_run() {
+  static const bool smoke = std::getenv("TAVRENDOL_BENCH_SMOKE") != nullptr;
+  return smoke;
+}
+
+// The count to measure with, or one in a smoke run.
+inline int counted(int measured) { return smoke_run() ? 1 : measured; }
+
+}  // namespace bench_support
