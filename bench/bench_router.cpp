@@ -178,30 +178,29 @@ void per_wire(benchmark::State& state, const Scene& s) {
                                                         benchmark::Counter::kInvert);
 }
 
-void BM_RouteJob(benchmark::State& state) {
-  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+// The whole job over the given wires of the n × n grid, in their order.
+void time_job(benchmark::State& state, const Scene& s, const std::vector<std::pair<Point, Point>>& wires) {
   std::size_t fallbacks = 0;
   for (auto _ : state) {
     ClosedRouter r = build(s);
-    fallbacks = route_all(r, s.wires);
+    fallbacks = route_all(r, wires);
     benchmark::DoNotOptimize(r);
   }
-  per_wire(state, s);
   state.counters["fallbacks"] = static_cast<double>(fallbacks);
+}
+
+void BM_RouteJob(benchmark::State& state) {
+  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+  time_job(state, s, s.wires);
+  per_wire(state, s);
 }
 BENCHMARK(BM_RouteJob)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The same job over the adders' wires only: what the peer lays.
 void BM_RouteJobAdders(benchmark::State& state) {
   const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
-  std::size_t fallbacks = 0;
-  for (auto _ : state) {
-    ClosedRouter r = build(s);
-    fallbacks = route_all(r, s.adder_wires);
-    benchmark::DoNotOptimize(r);
-  }
+  time_job(state, s, s.adder_wires);
   state.counters["wires"] = static_cast<double>(s.adder_wires.size());
-  state.counters["fallbacks"] = static_cast<double>(fallbacks);
 }
 BENCHMARK(BM_RouteJobAdders)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
