@@ -264,7 +264,7 @@ TEST(NavTree, ShowsEachBlockOnceWhereParentLinksLoop) {
   // memory still may hold it, and its children are the outermost level.
   doc::document::Content through_zero;
   const std::pair<std::uint32_t, std::uint32_t> links[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}};
-  for (const auto [id, parent] : links) {
+  for (const auto& [id, parent] : links) {
     through_zero.blocks.try_emplace(BlockId{id}, std::make_shared<const doc::block_model::Block>(titled(parent, "")));
   }
   struct Case {
