@@ -16,9 +16,8 @@
 // it, else the high-water mark of the whole run so far; it includes what the
 // process holds besides the case, some 10 MB).
 //
-// The largest sizes of the nesting and paste kinds run only when the
-// environment sets TAVRENDOL_BENCH_HOSTILE_FULL (to any value): a smoke run
-// stays within seconds.
+// The largest sizes of the nesting and paste kinds run only in a full run
+// (TAVRENDOL_BENCH_FULL set, to any value): a smoke run stays within seconds.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -33,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/smoke.hpp"
 #include "doc/index.hpp"
 #include "doc/json/document.hpp"
 #include "editor/edit/clipboard.hpp"
@@ -54,8 +54,6 @@ using namespace tavrendol;
 using kernel::session::Session;
 namespace cb = editor::edit::clipboard;
 namespace del = editor::edit::delete_;
-
-bool full_run() { return std::getenv("TAVRENDOL_BENCH_HOSTILE_FULL") != nullptr; }
 
 // --- generated documents -----------------------------------------------------
 
@@ -254,7 +252,7 @@ BENCHMARK(BM_HostileOverlaps)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(b
 
 void nesting_sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1'000);
-  if (full_run()) b->Arg(10'000)->Arg(100'000);
+  if (bench_support::full_run()) b->Arg(10'000)->Arg(100'000);
 }
 void BM_HostileNesting(benchmark::State& state) {
   run_case(state, nesting(static_cast<std::uint32_t>(state.range(0))));
@@ -273,7 +271,7 @@ BENCHMARK(BM_HostileMarkRun)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchm
 
 void paste_sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1'000)->Arg(10'000);
-  if (full_run()) b->Arg(100'000);
+  if (bench_support::full_run()) b->Arg(100'000);
 }
 void BM_HostilePaste(benchmark::State& state) {
   run_case(state, document_json({block_json(1, 0, 0, 8, 4, 0, "Host")}),

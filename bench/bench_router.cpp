@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/smoke.hpp"
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "router/router.hpp"
@@ -466,8 +467,8 @@ void BM_GraphvizOrtho(benchmark::State& state) {
 }
 
 // n = 100 and the peer only when asked: the smoke run stays short.
-[[maybe_unused]] const bool full_run = [] {
-  if (std::getenv("TAVRENDOL_BENCH_FULL") == nullptr) return false;
+[[maybe_unused]] const bool registered_full = [] {
+  if (!bench_support::full_run()) return false;
   benchmark::RegisterBenchmark("BM_DenseGridBaseline", BM_DenseGridBaseline)
       ->Arg(25)
       ->Arg(50)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "doc/fixtures/scale.hpp"
+#include "bench/smoke.hpp"
 #include "doc/index.hpp"
 
 namespace bench_support {
@@ -39,10 +40,10 @@ Grid& grid_of(std::size_t n) {
 
 // n = 10, 25, 50 and 100 side by side. Building the n = 100 grid alone
 // takes about ten seconds, more than a smoke run may spend: that size runs
-// only when TAVRENDOL_BENCH_SCALE_FULL is set.
+// only in a full run.
 inline void scale_sizes(benchmark::internal::Benchmark* b) {
   b->Arg(10)->Arg(25)->Arg(50);
-  if (std::getenv("TAVRENDOL_BENCH_SCALE_FULL") != nullptr) b->Arg(100);
+  if (full_run()) b->Arg(100);
 }
 
 }  // namespace bench_support
