@@ -78,12 +78,20 @@ constexpr std::optional<std::size_t> elision_point(std::string_view text) noexce
   return std::nullopt;
 }
 
-// The text as it is laid out: the text itself, or its start and ELLIPSIS.
-inline std::string laid_out_text(std::string_view text) {
+// The text as it is laid out: the text itself, or its start and ELLIPSIS,
+// written into `elided`, which must outlive the answer.
+inline std::string_view laid_out_view(std::string_view text, std::string& elided) {
   const std::optional<std::size_t> cut = elision_point(text);
-  std::string shown(text.substr(0, cut.value_or(text.size())));
-  if (cut) shown += ELLIPSIS;
-  return shown;
+  if (!cut) return text;
+  elided.assign(text.substr(0, *cut));
+  elided += ELLIPSIS;
+  return elided;
+}
+
+// The same as a string of its own.
+inline std::string laid_out_text(std::string_view text) {
+  std::string elided;
+  return std::string(laid_out_view(text, elided));
 }
 
 class TextLayout {

@@ -141,7 +141,7 @@ std::vector<std::uint16_t> Shaper::glyph_ids(std::string_view text) const {
 
 paint::text::LayoutSize Shaper::size(std::string_view text, const paint::font::Font& font, float max_width) {
   std::string elided;
-  if (paint::text::elision_point(text)) text = elided = paint::text::laid_out_text(text);
+  text = paint::text::laid_out_view(text, elided);
   {
     auto cache = cache_.borrow();
     if (const paint::text::Layout* hit = cache->find(text, font, max_width)) return {hit->width, hit->height};
@@ -153,7 +153,7 @@ paint::text::LayoutSize Shaper::size(std::string_view text, const paint::font::F
 paint::text::SharedLayout Shaper::layout(std::string_view text, const paint::font::Font& font, float max_width) {
   // Keyed by what is laid out: texts that differ only past the cut share it.
   std::string elided;
-  if (paint::text::elision_point(text)) text = elided = paint::text::laid_out_text(text);
+  text = paint::text::laid_out_view(text, elided);
   {
     auto cache = cache_.borrow();
     if (const paint::text::SharedLayout* hit = cache->get(text, font, max_width)) return *hit;
