@@ -65,7 +65,10 @@ std::expected<Document, doc::document::FoldError> settle_corners(Document docume
       const DocIndex index = DocIndex::of(document);
       const View view{document, index};
       Presentation presentation;
-      present_document(view, presentation);
+      // Through the stamp, not present_document itself: the drawings that
+      // presenting and riding make refresh this presentation, and would lay
+      // every course a second time if it were not marked current first.
+      presentation.refresh_routes(view);
       doc::commit::CommitBuilder builder{std::string(SETTLED)};
       for_each_routed_scope(index, [&](std::span<const BlockId> scope) {
         routing::ride(view, scope, presentation, std::nullopt, builder);
