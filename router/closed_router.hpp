@@ -79,6 +79,9 @@ struct LegSearch {
   std::uint32_t generation = 0;
 
   bool bounds_ready = false;
+  // Per edge, what a move along it costs before any turn, kept in step with
+  // the wire costs added since the bounds were prepared.
+  std::vector<std::int64_t> step;
   std::vector<NodeSlot> nodes;
   // Per node, the directions in which it has an edge: bit h for Heading h.
   std::vector<std::uint8_t> ways;

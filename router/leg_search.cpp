@@ -267,12 +267,12 @@ constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
 constexpr int LANDMARKS_PER_SIDE = 1;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
-// Writes the costs from `source` into every `stride`-th slot of `out`,
-// measured with the search's own queue.
-void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source, std::size_t stride,
-                std::int64_t* out, detail::LegSearch::Queue& queue) {
-  auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node * stride]; };
-  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) best(n) = UNREACHED;
+// Writes the costs from `source` into `out`, by node, measured with the
+// search's own queue.
+void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source,
+                std::vector<std::int64_t>& out, detail::LegSearch::Queue& queue) {
+  out.assign(g.nodes.size(), UNREACHED);
+  auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node]; };
   queue.clear();
   best(source) = 0;
   queue.push({Cost{}, source});
@@ -339,6 +339,8 @@ void ClosedRouter::prepare_bounds() {
               search_.across_columns);
   axis_bounds(g, false, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].row; },
               search_.across_rows);
+  search_.step.resize(g.edges.size());
+  for (std::uint32_t e = 0; e < g.edges.size(); ++e) search_.step[e] = step_cost(g, e);
   search_.ways.resize(g.nodes.size());
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
     std::uint8_t ways = 0;
@@ -365,10 +367,12 @@ void ClosedRouter::prepare_landmarks() {
   const std::vector<std::uint32_t> landmarks = pick_landmarks(g, ng_.region());
   search_.landmark_count = landmarks.size();
   search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), UNREACHED);
-  std::vector<std::int64_t> step(g.edges.size());
-  for (std::uint32_t e = 0; e < g.edges.size(); ++e) step[e] = step_cost(g, e);
+  // Measured one landmark at a time into a flat row, then interleaved, so
+  // that the measuring walks memory in order.
+  std::vector<std::int64_t> row;
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(g, step, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l, search_.queue);
+    costs_from(g, search_.step, landmarks[l], row, search_.queue);
+    for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
   }
   search_.landmarks_ready = true;
 }
@@ -566,7 +570,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       const std::uint32_t code = heading_code(d);
       const std::uint32_t next = to * MOVED + static_cast<std::uint32_t>(d);
       const Cost cost =
-          saturating_add(reached, saturating_add(Cost{step_cost(g, edge)}, turn_price(g, node, arriving, d)));
+          saturating_add(reached, saturating_add(Cost{s.step[edge]}, turn_price(g, node, arriving, d)));
       detail::LegSearch::StateSlot& slot = s.states[next];
       if ((slot.seen == gen || slot.seen == done) && !(cost < slot.best)) continue;
       slot = {gen, top.state, cost};
@@ -614,6 +618,7 @@ void ClosedRouter::add_wire_cost(Point from, Point to, Cost amount) {
     const std::uint32_t edge = g.edge_towards(node, towards);
     if (edge == NO_EDGE) break;
     g.edges[edge].weight = saturating_add(g.edges[edge].weight, amount);
+    if (search_.bounds_ready) search_.step[edge] = step_cost(g, edge);
     node = g.other_end(edge, node);
     if (node == *end) break;
   }
