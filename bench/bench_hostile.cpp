@@ -20,8 +20,8 @@
 //
 // The largest sizes of the nesting and paste kinds run only in a full run
 // (TAVRENDOL_BENCH_FULL set, to any value): a smoke run stays within seconds.
-// A full run also pastes 2 × 10⁴ blocks, the most that a scope may hold and
-// still be exported.
+// A full run also pastes 14 999 blocks beside the host block: the 15 000
+// blocks that a scope may hold and still be exported.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -278,7 +278,7 @@ BENCHMARK(BM_HostileMarkRun)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchm
 
 void paste_sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1'000)->Arg(10'000);
-  if (bench_support::full_run()) b->Arg(20'000)->Arg(100'000);
+  if (bench_support::full_run()) b->Arg(14'999)->Arg(100'000);
 }
 void BM_HostilePaste(benchmark::State& state) {
   run_case(state, document_json({block_json(1, 0, 0, 8, 4, 0, "Host")}),

@@ -13,6 +13,7 @@
 // draw more than MAX_BLOCKS blocks in all, is refused once its pages are
 // planned, before any page is drawn.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "editor/model/path.hpp"
 #include "editor/model/title_block.hpp"
 #include "export/pdf/document.hpp"
+#include "export/svg/level.hpp"
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 #include "paint/text.hpp"
@@ -37,8 +39,8 @@ namespace tavrendol::export_::pdf {
 // as many would take half a minute and a gigabyte.
 inline constexpr std::size_t MAX_PAGES = 10'000;
 // The most blocks the pages of a PDF export draw in all, each on its parent's
-// page: as many as one SVG export may draw (svg::MAX_LEVEL_BLOCKS).
-inline constexpr std::size_t MAX_BLOCKS = 20'000;
+// page: as many as one SVG export may draw.
+inline constexpr std::size_t MAX_BLOCKS = svg::MAX_LEVEL_BLOCKS;
 
 struct Limits {
   std::size_t pages = MAX_PAGES;

@@ -33,15 +33,16 @@ struct RenderedLevel {
   std::vector<std::pair<geom::Rect, doc::id::BlockId>> blocks;
 };
 
-// The most child blocks a scope may hold to be exported. Each block costs
-// about 45 µs and 4 KB of SVG text (its title's glyphs written out whole)
-// and as much again as a PDF page: 2 × 10⁴ blocks export in about a second
-// each way, eight times the 2 501 blocks of a 50 × 50 grid, and ten times
-// as many would take tens of seconds and a gigabyte.
-inline constexpr std::size_t MAX_LEVEL_BLOCKS = 20'000;
+// The most child blocks a scope may hold to be exported. A block costs about
+// 30 µs and 3.7 KB of SVG text (its title's glyphs written out whole), and
+// three times that time on a PDF page, where its text is drawn, read back
+// and compressed: 1.5 × 10⁴ blocks export both ways in under two seconds and
+// 200 MB, six times the 2 501 blocks of a 50 × 50 grid, while ten times as
+// many would take tens of seconds and a gigabyte.
+inline constexpr std::size_t MAX_LEVEL_BLOCKS = 15'000;
 
 // Why the scope at the end of `scope_path` is too large to export: "the
-// scope holds 20001 blocks, more than the 20000 an export may draw"; none
+// scope holds 15001 blocks, more than the 15000 an export may draw"; none
 // when it holds at most `limit`. Counted on the index alone.
 std::optional<std::string> oversized(const doc::document::Document& document, const doc::document::DocIndex& index,
                                      std::span<const doc::id::BlockId> scope_path,

@@ -216,9 +216,9 @@ TEST(Export, AScopeTooLargeToExportIsRefusedAndLogged) {
   EXPECT_EQ(exported(s, 0).content, ExportedFile(exported::Svg{}));
   EXPECT_EQ(exported(s, 1).content, ExportedFile(exported::Png{}));
   EXPECT_EQ(exported(s, 2).content, ExportedFile(exported::Pdf{}));
-  const std::string svg = "Failed to export SVG: the scope holds 20001 blocks, more than the 20000 an export may draw";
+  const std::string svg = "Failed to export SVG: the scope holds 15001 blocks, more than the 15000 an export may draw";
   const std::string pdf =
-      "Failed to export PDF: the diagram's pages hold 20001 blocks, more than the 20000 a PDF export may draw";
+      "Failed to export PDF: the diagram's pages hold 15001 blocks, more than the 15000 a PDF export may draw";
   EXPECT_EQ(log.errors(), (std::vector<std::string>{svg, svg, pdf}));
   EXPECT_EQ(standing_of(s), before);
   EXPECT_NE(s.on_view().block(BlockId{COUNT}), nullptr);
