@@ -92,7 +92,7 @@ std::optional<FinishTarget> RouteTool::finish_at(const Drawing& drawing, PinId s
     if (*pin == start) return std::nullopt;
     return FinishTarget{finish_target::Pin{*pin}};
   }
-  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_in_scope(drawing);
+  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_near(drawing, pos);
   if (const std::optional<new_pin::SlotMarker> marker = new_pin::marker_at(markers, pos))
     return FinishTarget{finish_target::Slot{*marker}};
   return std::nullopt;
@@ -284,7 +284,7 @@ void draw_routing(const RouteTool& tool, const Frame& frame) {
 
   if (pointer) {
     const std::vector<new_pin::SlotMarker> near =
-        new_pin::nearest_block_markers(new_pin::markers_in_scope(drawing), *pointer);
+        new_pin::nearest_block_markers(new_pin::markers_near(drawing, *pointer), *pointer);
     new_pin::draw_route_markers(near, frame, *pointer);
   }
 
