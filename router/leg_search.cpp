@@ -280,6 +280,8 @@ void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint3
     const detail::LegSearch::Queued top = queue.pop();
     const std::uint32_t node = top.state;
     if (top.key.raw != best(node)) continue;  // superseded
+    // The node's edges are asked for before they are walked: the walk
+    // waits on memory, not on arithmetic.
     const std::array<std::uint32_t, 4>& links = g.links[node];
     for (std::uint32_t edge : links) {
       if (edge == NO_EDGE) continue;
@@ -403,7 +405,7 @@ void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
 }
 
 inline Cost ClosedRouter::rest_bound(std::uint32_t node, const detail::LegSearch::NodeSlot& at,
-                              const detail::LegSearch::NodeSlot& to) const noexcept {
+                                     const detail::LegSearch::NodeSlot& to) const noexcept {
   const Cost x{distance(search_.across_columns[at.column], search_.across_columns[to.column])};
   const Cost y{distance(search_.across_rows[at.row], search_.across_rows[to.row])};
   std::int64_t best = saturating_add(x, y).raw;
@@ -571,7 +573,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     if (top.state != unheaded) arriving = static_cast<Heading>(top.state % MOVED);
     // The neighbours first, so that the memory of their states and bounds
     // is on its way while the moves are priced.
-    std::array<std::uint32_t, 4> ends;
+    std::array<std::uint32_t, 4> ends{};
     for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
       const std::uint32_t edge = g.edge_towards(node, EDGE_ORDER[k]);
       if (edge == NO_EDGE) continue;
