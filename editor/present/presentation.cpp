@@ -156,6 +156,7 @@ Presentation Presentation::scratch(const DocIndex::View& view) const {
   Presentation copy;
   copy.route_geometry = route_geometry;
   copy.routes_stamp = view.document.stamp();
+  copy.routing_scene = routing_scene;
   return copy;
 }
 

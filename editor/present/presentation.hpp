@@ -38,6 +38,10 @@
 #include "geom/grid_rect.hpp"
 #include "geom/rect.hpp"
 
+namespace tavrendol::editor::widget::routing {
+struct RoutingScene;
+}
+
 namespace tavrendol::editor::presentation {
 
 using doc::document::DocIndex;
@@ -158,6 +162,10 @@ struct Presentation {
   RouteGeometries route_geometry;
   // Routes whose course a preview replaced since the last refresh.
   doc::IdSet<RouteId> previewed;
+  // The obstacle index of the scope last routed, kept from frame to frame
+  // (editor/widget/routing_scene.hpp); it names the document value and scope
+  // it was built for, and whoever asks for another one replaces it.
+  mutable std::shared_ptr<const widget::routing::RoutingScene> routing_scene;
 
   // Brings the pin accents up to the document's stamp.
   void refresh_accents(const DocIndex::View& view);

@@ -9,6 +9,7 @@
 #include "editor/edit/route_riders.hpp"
 #include "editor/model/units.hpp"
 #include "editor/widget/healing.hpp"
+#include "editor/widget/routing_scene.hpp"
 #include "router/router.hpp"
 
 namespace tavrendol::editor::widget::routing {
@@ -267,8 +268,7 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
   }
   if (riders.rides) rider_maps(drawing, riders, ids, context.anchors, context);
 
-  const std::vector<std::pair<ShapeId, ShapeRef>> shapes = routing_shapes(drawing);
-  const Obstacles obstacles = routing_obstacles(shapes, overrides);
+  const Obstacles obstacles = scene_obstacles(drawing, overrides);
 
   std::vector<bool> intact_entries(context.anchors.size());
   for (std::size_t i = 0; i < context.anchors.size(); ++i) {
@@ -334,7 +334,7 @@ void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
   routing::Obstacles obstacles;
   {
     log::Span span(log::Level::Info, routing::TARGET, "obstacles");
-    obstacles = routing::routing_obstacles(routing::routing_shapes(*this), routing::Overrides{});
+    obstacles = routing::scene_obstacles(*this, routing::Overrides{});
   }
   const auto& document = view().document;
   std::vector<Deferred> deferred;

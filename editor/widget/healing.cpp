@@ -9,6 +9,7 @@
 #include "base/overloaded.hpp"
 #include "editor/model/units.hpp"
 #include "editor/widget/auto_route.hpp"
+#include "editor/widget/routing_scene.hpp"
 
 namespace tavrendol::editor::widget::routing {
 
@@ -161,31 +162,35 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
 
 router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope& scope, const Overrides& overrides,
                                          std::span<const Point> extra) {
-  router::RouterNGBuilder builder(lattice_bounds(scope));
-  for (const auto& [id, shape] : routing_shapes(drawing)) {
+  const router::Region bounds = lattice_bounds(scope);
+  router::RouterNGBuilder builder(bounds);
+  auto add = [&](ShapeId id, const ShapeRef& shape) {
     const geom::Rect* given = overrides.rect_of(id);
     const geom::Rect rect = given != nullptr ? *given : shape.gui_rect();
     builder.add_block(rect.min.x, rect.min.y, rect.max.x, rect.max.y);
-    // The channel runs one more step out than the anchor, past the stub.
-    const float middle = (rect.min.x + rect.max.x) * 0.5f;
-    auto seed = [&](geom::Pos2 anchor) {
-      const float x = anchor.x < middle ? anchor.x - units::GRID : anchor.x + units::GRID;
-      builder.seeds.push_back(
-          router::ChannelSeed{router::to_lattice(x), router::to_lattice(anchor.y), router::costs::SEED, false});
+    pin_anchors(shape, rect, overrides, [&](geom::Pos2 anchor) {
+      const Point p = pin_seed(rect, anchor);
+      builder.seeds.push_back(router::ChannelSeed{p.x, p.y, router::costs::SEED, false});
+    });
+  };
+  if (std::holds_alternative<heal_scope::WholeScope>(scope)) {
+    for (const auto& [id, shape] : routing_shapes(drawing)) add(id, shape);
+  } else {
+    // The builder drops every block and seed outside the region: only the
+    // shapes that reach into it, and those the overrides move or whose pins
+    // they move, can add anything. They go in routing-shape order.
+    const std::shared_ptr<const RoutingScene> scene = routing_scene(drawing);
+    std::vector<std::uint32_t> shapes = scene->meeting(bounds);
+    auto also = [&](std::optional<ShapeId> id) {
+      if (!id) return;
+      if (const auto i = scene->index_of(*id)) shapes.push_back(*i);
     };
-    if (const auto* block = std::get_if<shape::BlockShape>(&shape.value)) {
-      const std::uint32_t first = block->resize_pin_shift(rect.max.y - rect.min.y);
-      for (const shape::block::BlockPin& pin : block->pins) {
-        doc::values::PinSide side = pin.pin->slot.side;
-        std::uint32_t slot = pin.pin->slot.offset;
-        if (const SlotOverride* o = overrides.slot_of(pin.id)) {
-          side = o->side;
-          slot = o->slot;
-        }
-        seed(slot_anchor(rect, side, slot, first));
-      }
-    } else if (const auto* port = std::get_if<shape::PortShape>(&shape.value)) {
-      seed(port_anchor(rect, *port->pin));
+    for (const auto& [id, _] : overrides.rects) also(id);
+    for (const SlotOverride& slot : overrides.slots) also(drawing.pin_shape(slot.pin));
+    std::sort(shapes.begin(), shapes.end());
+    shapes.erase(std::unique(shapes.begin(), shapes.end()), shapes.end());
+    for (std::uint32_t i : shapes) {
+      if (const auto shape = routing_shape(drawing, scene->ids[i])) add(scene->ids[i], *shape);
     }
   }
   builder.endpoints.insert(builder.endpoints.end(), extra.begin(), extra.end());

@@ -1,0 +1,94 @@
+#pragma once
+// The routing scene of a scope: the routing shapes' obstacle rectangles,
+// indexed once per document value and scope and kept in the presentation,
+// so that a drag frame or a rider settling a few wires asks an index of the
+// scope instead of building every block with its pins again.
+//
+// Each routing shape (the child blocks, then the scope's own pins as ports,
+// as `routing_shapes` lists them) has its lattice rectangle in the shared
+// obstacle index and a reach box: the lattice box that covers its rectangle
+// and the channel seeds of its pins. A lattice limited to a region needs
+// only the shapes whose reach box meets the region: the builder drops every
+// other block and seed anyway. The scene never holds a gesture's overrides;
+// the callers lay them over it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "doc/id.hpp"
+#include "doc/rev.hpp"
+#include "editor/widget/closed_routing.hpp"
+#include "router/router.hpp"
+
+namespace tavrendol::editor::widget::routing {
+
+struct RoutingScene {
+  doc::rev::DocStamp stamp;
+  std::optional<doc::id::BlockId> scope;
+  // The routing shapes in routing-shape order, which is ascending.
+  std::vector<ShapeId> ids;
+  // The shapes' lattice rectangles, item i for ids[i].
+  std::shared_ptr<const Obstacles> obstacles;
+  // The lattice box of each shape's rectangle and pin seeds.
+  std::vector<router::Block> reach;
+
+  // The position of the shape in `ids`; none when it is no routing shape.
+  std::optional<std::uint32_t> index_of(ShapeId id) const noexcept;
+  // The positions, ascending, of the shapes whose reach box meets the
+  // region (bounds included).
+  std::vector<std::uint32_t> meeting(const router::Region& region) const;
+
+  // Indexes the drawing's routing shapes.
+  static RoutingScene of(const Drawing& drawing);
+
+ private:
+  // Reach boxes by cell of CELL × CELL lattice steps; boxes spanning many
+  // cells are kept apart in `wide_` and tried on every query.
+  static constexpr std::int32_t CELL = 32;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+  std::vector<std::uint32_t> wide_;
+};
+
+// The scene of the drawing's view and scope: the presentation's cached one
+// when it was built for the same document value and scope, else built and
+// cached there.
+std::shared_ptr<const RoutingScene> routing_scene(const Drawing& drawing);
+
+// The shape of a routing-scene entry in the drawing's view; none when it no
+// longer exists.
+std::optional<ShapeRef> routing_shape(const Drawing& drawing, ShapeId id);
+
+// Calls seed(anchor) with the canvas anchor of each pin of the shape shown
+// at `rect`, the overrides' slots first: every pin of a block, a port's own
+// pin.
+template <class F>
+void pin_anchors(const ShapeRef& shape, const geom::Rect& rect, const Overrides& overrides, F&& seed) {
+  if (const auto* block = std::get_if<shape::BlockShape>(&shape.value)) {
+    const std::uint32_t first = block->resize_pin_shift(rect.max.y - rect.min.y);
+    for (const shape::block::BlockPin& pin : block->pins) {
+      doc::values::PinSide side = pin.pin->slot.side;
+      std::uint32_t slot = pin.pin->slot.offset;
+      if (const SlotOverride* o = overrides.slot_of(pin.id)) {
+        side = o->side;
+        slot = o->slot;
+      }
+      seed(slot_anchor(rect, side, slot, first));
+    }
+  } else if (const auto* port = std::get_if<shape::PortShape>(&shape.value)) {
+    seed(port_anchor(rect, *port->pin));
+  }
+}
+
+// The channel seed of a pin anchored at `anchor` on a shape at `rect`: one
+// more step out than the anchor, past the stub.
+router::Point pin_seed(const geom::Rect& rect, geom::Pos2 anchor) noexcept;
+
+// The obstacles of the scope with the overrides' rectangles in place of the
+// shapes they move.
+Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides);
+
+}  // namespace tavrendol::editor::widget::routing
