@@ -1,6 +1,8 @@
 #include "editor/widget/foreground.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <variant>
@@ -36,11 +38,31 @@ bool disturbs(const router::Block& r, const RouteGeometry* geometry) noexcept {
 }
 
 // Every scope route not yet disturbed that the rectangle disturbs joins.
+// Only a course whose box comes within NEAR_STEPS of the rectangle can
+// cross or hug it, so the table's filing by cells names the candidates; a
+// rectangle given upside down has no such box and tries every route.
 void add_disturbed(std::set<RouteId>& disturbed, const router::Block& r, std::span<const RouteId> routes,
                    const Drawing& drawing) {
-  for (RouteId id : routes) {
-    if (disturbed.contains(id)) continue;
-    if (disturbs(r, drawing.presentation().route_geometry.find(id))) disturbed.insert(id);
+  const auto& geometries = drawing.presentation().route_geometry;
+  auto test = [&](RouteId id) {
+    if (disturbed.contains(id)) return;
+    if (disturbs(r, geometries.find(id))) disturbed.insert(id);
+  };
+  if (r.x0 > r.x1 || r.y0 > r.y1) {
+    for (RouteId id : routes) test(id);
+    return;
+  }
+  constexpr std::int64_t reach = NEAR_STEPS + 1;
+  auto widened = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+  };
+  const router::Region near{widened(r.x0 - reach), widened(std::int64_t{r.x1} + reach), widened(r.y0 - reach),
+                            widened(std::int64_t{r.y1} + reach)};
+  std::vector<RouteId> candidates;
+  geometries.courses_near(near, candidates);
+  for (RouteId id : candidates) {
+    if (std::binary_search(routes.begin(), routes.end(), id)) test(id);
   }
 }
 

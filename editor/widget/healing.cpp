@@ -147,7 +147,21 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
     keep(lattice(a.to));
   }
   const auto& document = drawing.view().document;
-  for (RouteId id : context.route_ids) {
+  // Within a region only the routes with a waypoint inside it and those
+  // that move whole can seed it; the scene names the first kind.
+  std::vector<RouteId> near;
+  const std::vector<RouteId>* seeding = &context.route_ids;
+  if (std::holds_alternative<heal_scope::Within>(scope)) {
+    near = routing_scene(drawing)->waypoints_meeting(bounds);
+    for (const auto& [id, _] : context.translations) near.push_back(id);
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    std::erase_if(near, [&](RouteId id) {
+      return !std::binary_search(context.route_ids.begin(), context.route_ids.end(), id);
+    });
+    seeding = &near;
+  }
+  for (RouteId id : *seeding) {
     const auto* route = document.route(id);
     if (route == nullptr) continue;
     const std::span<const std::size_t> dropped = dropped_of(context, id);
@@ -206,7 +220,19 @@ router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& sc
     return build_router_within(drawing, scope, context.overrides, seeds);
   }();
   const auto& geometries = drawing.presentation().route_geometry;
-  for (RouteId id : context.route_ids) {
+  // Only an edge with both ends on the lattice's nodes weighs on it, and
+  // every node lies inside the lattice's bounds: a regional lattice asks the
+  // courses filed near its bounds, not every wire of the scope.
+  std::vector<RouteId> near;
+  const std::vector<RouteId>* weighing = &context.route_ids;
+  if (std::holds_alternative<heal_scope::Within>(scope)) {
+    geometries.courses_near(lattice_bounds(scope), near);
+    std::erase_if(near, [&](RouteId id) {
+      return !std::binary_search(context.route_ids.begin(), context.route_ids.end(), id);
+    });
+    weighing = &near;
+  }
+  for (RouteId id : *weighing) {
     if (healing.contains(id)) continue;
     const RouteGeometry* g = geometries.find(id);
     if (g == nullptr) continue;

@@ -17,23 +17,23 @@ using shape::ShapeKind;
 
 // A reach box spanning more cells than this on either axis goes to the wide
 // list rather than into every cell.
-constexpr std::int64_t WIDE_CELLS = 8;
+constexpr std::int64_t SCENE_WIDE_CELLS = 8;
 
-std::int64_t cell_of(std::int32_t v, std::int32_t size) noexcept {
+std::int64_t scene_cell_of(std::int32_t v, std::int32_t size) noexcept {
   const std::int64_t x = v;
   return x >= 0 ? x / size : -((-x + size - 1) / size);
 }
 
-std::uint64_t cell_key(std::int64_t cx, std::int64_t cy) noexcept {
+std::uint64_t scene_cell_key(std::int64_t cx, std::int64_t cy) noexcept {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) |
          static_cast<std::uint32_t>(cy);
 }
 
-bool meets(const Block& b, const router::Region& r) noexcept {
+bool scene_meets(const Block& b, const router::Region& r) noexcept {
   return b.x0 <= r.x1 && b.x1 >= r.x0 && b.y0 <= r.y1 && b.y1 >= r.y0;
 }
 
-Block lattice_rect(const geom::Rect& r) noexcept {
+Block scene_lattice_rect(const geom::Rect& r) noexcept {
   return Block{router::to_lattice(r.min.x), router::to_lattice(r.min.y), router::to_lattice(r.max.x),
                router::to_lattice(r.max.y)};
 }
@@ -52,34 +52,65 @@ std::optional<std::uint32_t> RoutingScene::index_of(ShapeId id) const noexcept {
   return static_cast<std::uint32_t>(it - ids.begin());
 }
 
-std::vector<std::uint32_t> RoutingScene::meeting(const router::Region& region) const {
-  std::vector<std::uint32_t> out;
-  const std::int64_t cx0 = cell_of(region.x0, CELL);
-  const std::int64_t cx1 = cell_of(region.x1, CELL);
-  const std::int64_t cy0 = cell_of(region.y0, CELL);
-  const std::int64_t cy1 = cell_of(region.y1, CELL);
-  if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<std::int64_t>(cells_.size())) {
-    // A region wider than the scene: trying every box is cheaper.
-    for (std::uint32_t i = 0; i < reach.size(); ++i) {
-      if (meets(reach[i], region)) out.push_back(i);
-    }
-    return out;
+void CellFiling::file(std::uint32_t item, const Block& box) {
+  const std::int64_t cx0 = scene_cell_of(box.x0, CELL);
+  const std::int64_t cx1 = scene_cell_of(box.x1, CELL);
+  const std::int64_t cy0 = scene_cell_of(box.y0, CELL);
+  const std::int64_t cy1 = scene_cell_of(box.y1, CELL);
+  if (cx1 - cx0 >= SCENE_WIDE_CELLS || cy1 - cy0 >= SCENE_WIDE_CELLS) {
+    wide.push_back(item);
+    return;
   }
   for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
+    for (std::int64_t cy = cy0; cy <= cy1; ++cy) cells[scene_cell_key(cx, cy)].push_back(item);
+  }
+}
+
+bool CellFiling::candidates(const router::Region& region, std::vector<std::uint32_t>& out) const {
+  const std::int64_t cx0 = scene_cell_of(region.x0, CELL);
+  const std::int64_t cx1 = scene_cell_of(region.x1, CELL);
+  const std::int64_t cy0 = scene_cell_of(region.y0, CELL);
+  const std::int64_t cy1 = scene_cell_of(region.y1, CELL);
+  if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<std::int64_t>(cells.size())) return false;
+  for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
     for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-      const auto it = cells_.find(cell_key(cx, cy));
-      if (it == cells_.end()) continue;
-      for (std::uint32_t i : it->second) {
-        if (meets(reach[i], region)) out.push_back(i);
-      }
+      const auto it = cells.find(scene_cell_key(cx, cy));
+      if (it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
     }
   }
-  for (std::uint32_t i : wide_) {
-    if (meets(reach[i], region)) out.push_back(i);
+  out.insert(out.end(), wide.begin(), wide.end());
+  return true;
+}
+
+namespace {
+
+// The positions, ascending, of the boxes that meet the region.
+std::vector<std::uint32_t> boxes_meeting(const CellFiling& filing, std::span<const Block> boxes,
+                                         const router::Region& region) {
+  std::vector<std::uint32_t> out;
+  if (!filing.candidates(region, out)) {
+    for (std::uint32_t i = 0; i < boxes.size(); ++i) out.push_back(i);
   }
+  std::erase_if(out, [&](std::uint32_t i) { return !scene_meets(boxes[i], region); });
   // A box spanning several cells was found once per cell.
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+Block scene_grown(const Block& box, router::Point p) noexcept {
+  return Block{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> RoutingScene::meeting(const router::Region& region) const {
+  return boxes_meeting(shape_cells_, reach, region);
+}
+
+std::vector<RouteId> RoutingScene::waypoints_meeting(const router::Region& region) const {
+  std::vector<RouteId> out;
+  for (std::uint32_t i : boxes_meeting(waypoint_cells_, waypoint_boxes, region)) out.push_back(routed[i]);
   return out;
 }
 
@@ -96,31 +127,26 @@ RoutingScene RoutingScene::of(const Drawing& drawing) {
   scene.reach.reserve(shapes.size());
   for (const auto& [id, shape] : shapes) {
     const geom::Rect r = shape.gui_rect();
-    const Block b = lattice_rect(r);
+    const Block b = scene_lattice_rect(r);
     Block box{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1), std::max(b.y0, b.y1)};
-    pin_anchors(shape, r, none, [&](geom::Pos2 anchor) {
-      const router::Point p = pin_seed(r, anchor);
-      box = Block{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
-    });
+    pin_anchors(shape, r, none, [&](geom::Pos2 anchor) { box = scene_grown(box, pin_seed(r, anchor)); });
+    scene.shape_cells_.file(static_cast<std::uint32_t>(scene.ids.size()), box);
     scene.ids.push_back(id);
     rects.push_back(b);
     scene.reach.push_back(box);
   }
-  for (std::uint32_t i = 0; i < scene.reach.size(); ++i) {
-    const Block& box = scene.reach[i];
-    const std::int64_t cx0 = cell_of(box.x0, CELL);
-    const std::int64_t cx1 = cell_of(box.x1, CELL);
-    const std::int64_t cy0 = cell_of(box.y0, CELL);
-    const std::int64_t cy1 = cell_of(box.y1, CELL);
-    if (cx1 - cx0 >= WIDE_CELLS || cy1 - cy0 >= WIDE_CELLS) {
-      scene.wide_.push_back(i);
-      continue;
-    }
-    for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
-      for (std::int64_t cy = cy0; cy <= cy1; ++cy) scene.cells_[cell_key(cx, cy)].push_back(i);
-    }
-  }
   scene.obstacles = std::make_shared<const Obstacles>(Obstacles::of(std::move(rects)));
+  const auto& document = drawing.view().document;
+  for (RouteId id : drawing.scope_route_ids()) {
+    const auto* route = document.route(id);
+    if (route == nullptr || route->waypoints.empty()) continue;
+    const router::Point first = reconstruct::to_point(route->waypoints.front().pos);
+    Block box{first.x, first.y, first.x, first.y};
+    for (const Waypoint& w : route->waypoints) box = scene_grown(box, reconstruct::to_point(w.pos));
+    scene.waypoint_cells_.file(static_cast<std::uint32_t>(scene.routed.size()), box);
+    scene.routed.push_back(id);
+    scene.waypoint_boxes.push_back(box);
+  }
   return scene;
 }
 
@@ -160,7 +186,7 @@ Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides) {
     const auto i = scene->index_of(id);
     if (!i || std::find(hidden.begin(), hidden.end(), *i) != hidden.end()) continue;
     hidden.push_back(*i);
-    moved.push_back(lattice_rect(rect));
+    moved.push_back(scene_lattice_rect(rect));
   }
   return Obstacles::over(scene->obstacles, std::move(hidden), std::move(moved));
 }

@@ -26,6 +26,20 @@
 
 namespace tavrendol::editor::widget::routing {
 
+// Items filed by the cells of CELL × CELL lattice steps that their boxes
+// cover; an item spanning many cells is kept apart and named on every query.
+struct CellFiling {
+  static constexpr std::int32_t CELL = 32;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+  std::vector<std::uint32_t> wide;
+
+  void file(std::uint32_t item, const router::Block& box);
+  // Appends the items filed in the cells the region covers, and the wide
+  // ones; repeats possible. False, appending nothing, when the region covers
+  // more cells than are filed: walking every item is then cheaper.
+  bool candidates(const router::Region& region, std::vector<std::uint32_t>& out) const;
+};
+
 struct RoutingScene {
   doc::rev::DocStamp stamp;
   std::optional<doc::id::BlockId> scope;
@@ -42,15 +56,21 @@ struct RoutingScene {
   // region (bounds included).
   std::vector<std::uint32_t> meeting(const router::Region& region) const;
 
-  // Indexes the drawing's routing shapes.
+  // The scope's routes that store waypoints, ascending, and the lattice box
+  // of each one's waypoints.
+  std::vector<RouteId> routed;
+  std::vector<router::Block> waypoint_boxes;
+
+  // The routes, ascending, with a stored waypoint inside the region (and
+  // perhaps a few more).
+  std::vector<RouteId> waypoints_meeting(const router::Region& region) const;
+
+  // Indexes the drawing's routing shapes and the scope's waypoints.
   static RoutingScene of(const Drawing& drawing);
 
  private:
-  // Reach boxes by cell of CELL × CELL lattice steps; boxes spanning many
-  // cells are kept apart in `wide_` and tried on every query.
-  static constexpr std::int32_t CELL = 32;
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
-  std::vector<std::uint32_t> wide_;
+  CellFiling shape_cells_;
+  CellFiling waypoint_cells_;
 };
 
 // The scene of the drawing's view and scope: the presentation's cached one
