@@ -42,6 +42,9 @@
 namespace tavrendol::editor::widget::routing {
 struct RoutingScene;
 }
+namespace tavrendol::editor::widget::alignment {
+struct ScopeFeatures;
+}
 
 namespace tavrendol::editor::presentation {
 
@@ -211,6 +214,9 @@ struct Presentation {
   // (editor/widget/routing_scene.hpp); it names the document value and scope
   // it was built for, and whoever asks for another one replaces it.
   mutable std::shared_ptr<const widget::routing::RoutingScene> routing_scene;
+  // The alignment features of the scope last dragged in, likewise
+  // (editor/widget/alignment.hpp).
+  mutable std::shared_ptr<const widget::alignment::ScopeFeatures> alignment_features;
 
   // Brings the pin accents up to the document's stamp.
   void refresh_accents(const DocIndex::View& view);
