@@ -373,6 +373,43 @@ TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomE
       const Pos2 corner = snap_resize_corner(drawing, dragged.kind, dragged.id, resized.max.x, resized.max.y);
       EXPECT_EQ(corner.x, resized.max.x + cx.value_or(0.0f));
       EXPECT_EQ(corner.y, resized.max.y + cy.value_or(0.0f));
+
+      // A pin of some adder dragged to another slot: its row meets the rows
+      // of every other pin of the scope's blocks and ports.
+      const PinId pin{2 * N + 4 * static_cast<std::uint32_t>(rng() % (N * N)) + 1 + static_cast<std::uint32_t>(rng() % 4)};
+      const PinDragRequest request{pin, static_cast<std::uint32_t>(rng() % 4),
+                                   rng() % 2 == 0 ? PinSide::West : PinSide::East};
+      std::vector<AlignmentGuide> rows;
+      auto pin_rows = [&](ShapeId id, const shape::ShapeRef& ref) {
+        shape::ShapeRef without = ref;
+        if (auto* b = std::get_if<shape::BlockShape>(&without.value)) {
+          std::erase_if(b->pins, [&](const auto& entry) { return entry.id == pin; });
+        } else if (std::get<shape::PortShape>(without.value).id == pin) {
+          return;
+        }
+        std::vector<AlignmentGuide> all;
+        shape_candidates(id.kind, without, all, 0, 0);
+        for (const AlignmentGuide& a : all) {
+          if (a.kind == PIN_ROW) rows.push_back(a);
+        }
+      };
+      drawing.blocks_layer(pin_rows);
+      drawing.ports_layer(pin_rows);
+      // The moving row as the request places it: beside the shape on the
+      // target side, shifted by whole rows from the pin's own stub.
+      std::vector<AlignmentGuide> moving_row;
+      if (const auto found = drawing.pin_on_shape(pin)) {
+        const auto& [ref, record] = *found;
+        if (const auto stub = ref.pin_stub_rect(pin)) {
+          const geom::Rect r = ref.gui_rect();
+          const float half = (stub->max.x - stub->min.x) / 2.0f;
+          const float x = request.side == PinSide::West ? r.min.x - half : r.max.x + half;
+          const float rows_moved = static_cast<float>(static_cast<std::int64_t>(request.slot) -
+                                                      static_cast<std::int64_t>(record->slot.offset));
+          moving_row.push_back({(stub->min.y + stub->max.y) / 2.0f + 45.0f * rows_moved, x, x, PIN_ROW, HORIZONTAL});
+        }
+      }
+      EXPECT_EQ(pin_drag_guides(drawing, std::span(&request, 1), std::span(&pin, 1)), match_guides(moving_row, rows));
     }
   }
 }

@@ -203,8 +203,21 @@ ScopeFeatures ScopeFeatures::of(const Drawing& drawing) {
   s.stamp = drawing.view().document.stamp();
   s.scope = drawing.current_scope();
   auto add = [&](ShapeId id, const ShapeRef& ref) {
+    const std::size_t first = s.features.size();
     shape_candidates(id.kind, ref, s.features, 0.0f, 0.0f);
     s.owners.resize(s.features.size(), id);
+    s.pins.resize(s.features.size(), PinId{});
+    // A block's pin rows close its features, in pin-list order; a port's
+    // pin row opens them.
+    if (const auto* b = std::get_if<shape::BlockShape>(&ref.value); b != nullptr && id.kind == ShapeKind::Block) {
+      std::size_t row = s.features.size();
+      for (auto it = b->pins.rbegin(); it != b->pins.rend(); ++it) {
+        if (it->pin != nullptr && b->block != nullptr) s.pins[--row] = it->id;
+      }
+    } else if (const auto* p = std::get_if<shape::PortShape>(&ref.value);
+               p != nullptr && id.kind == ShapeKind::Port && p->pin != nullptr) {
+      s.pins[first] = p->id;
+    }
   };
   drawing.shapes(add);
   drawing.areas(add);
@@ -305,19 +318,19 @@ std::vector<GuideSegment> pin_drag_guides(const Drawing& drawing, std::span<cons
   }
   if (moving.empty()) return {};
 
+  // The pin rows of the scope's blocks and ports are among its features,
+  // in the same order: those near a moving row, but the left-out pins.
+  const std::shared_ptr<const ScopeFeatures> scope = scope_features_of(drawing);
+  std::vector<std::uint32_t> found;
+  for (const AlignmentGuide& m : moving) scope->near(m, MATCH_TOLERANCE, found);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   std::vector<AlignmentGuide> others;
-  auto kept = [&](PinId pin) { return std::find(left_out.begin(), left_out.end(), pin) == left_out.end(); };
-  drawing.blocks_layer([&](ShapeId, const ShapeRef& ref) {
-    const auto& b = std::get<shape::BlockShape>(ref.value);
-    if (b.block == nullptr) return;
-    for (const shape::block::BlockPin& entry : b.pins) {
-      if (entry.pin != nullptr && kept(entry.id)) others.push_back(block_pin_row(*b.block, *entry.pin, 0.0f, 0.0f));
-    }
-  });
-  drawing.ports_layer([&](ShapeId, const ShapeRef& ref) {
-    const auto& p = std::get<shape::PortShape>(ref.value);
-    if (p.pin != nullptr && kept(p.id)) others.push_back(port_pin_row(*p.pin, 0.0f, 0.0f));
-  });
+  for (std::uint32_t i : found) {
+    const PinId pin = scope->pins[i];
+    if (pin == PinId{} || std::find(left_out.begin(), left_out.end(), pin) != left_out.end()) continue;
+    others.push_back(scope->features[i]);
+  }
   return match_guides(moving, others);
 }
 

@@ -122,6 +122,8 @@ struct ScopeFeatures {
   std::optional<doc::id::BlockId> scope;
   std::vector<AlignmentGuide> features;
   std::vector<shape::ShapeId> owners;
+  // The pin of each pin row; zero for the other features.
+  std::vector<doc::id::PinId> pins;
   // Per axis × 3 + kind: (position, feature index), ascending by position;
   // features at NaN positions, which match nothing, are not filed.
   std::array<std::vector<std::pair<float, std::uint32_t>>, 6> lines;

@@ -152,7 +152,9 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
   std::vector<RouteId> near;
   const std::vector<RouteId>* seeding = &context.route_ids;
   if (std::holds_alternative<heal_scope::Within>(scope)) {
-    near = routing_scene(drawing)->waypoints_meeting(bounds);
+    const SceneView view = routing_scene(drawing);
+    near = view.scene->waypoints_meeting(bounds);
+    near.insert(near.end(), view.touched_routes.begin(), view.touched_routes.end());
     for (const auto& [id, _] : context.translations) near.push_back(id);
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
@@ -193,18 +195,15 @@ router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope
     // The builder drops every block and seed outside the region: only the
     // shapes that reach into it, and those the overrides move or whose pins
     // they move, can add anything. They go in routing-shape order.
-    const std::shared_ptr<const RoutingScene> scene = routing_scene(drawing);
-    std::vector<std::uint32_t> shapes = scene->meeting(bounds);
-    auto also = [&](std::optional<ShapeId> id) {
-      if (!id) return;
-      if (const auto i = scene->index_of(*id)) shapes.push_back(*i);
-    };
-    for (const auto& [id, _] : overrides.rects) also(id);
-    for (const SlotOverride& slot : overrides.slots) also(drawing.pin_shape(slot.pin));
+    std::vector<ShapeId> shapes = shapes_meeting(routing_scene(drawing), bounds);
+    for (const auto& [id, _] : overrides.rects) shapes.push_back(id);
+    for (const SlotOverride& slot : overrides.slots) {
+      if (const auto id = drawing.pin_shape(slot.pin)) shapes.push_back(*id);
+    }
     std::sort(shapes.begin(), shapes.end());
     shapes.erase(std::unique(shapes.begin(), shapes.end()), shapes.end());
-    for (std::uint32_t i : shapes) {
-      if (const auto shape = routing_shape(drawing, scene->ids[i])) add(scene->ids[i], *shape);
+    for (ShapeId id : shapes) {
+      if (const auto shape = routing_shape(drawing, id)) add(id, *shape);
     }
   }
   builder.endpoints.insert(builder.endpoints.end(), extra.begin(), extra.end());

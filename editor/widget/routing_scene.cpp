@@ -150,45 +150,89 @@ RoutingScene RoutingScene::of(const Drawing& drawing) {
   return scene;
 }
 
-std::shared_ptr<const RoutingScene> routing_scene(const Drawing& drawing) {
+SceneView routing_scene(const Drawing& drawing) {
   auto& cached = drawing.presentation().routing_scene;
-  if (cached == nullptr || cached->stamp != drawing.view().document.stamp() ||
-      cached->scope != drawing.current_scope()) {
-    cached = std::make_shared<const RoutingScene>(RoutingScene::of(drawing));
+  const auto& document = drawing.view().document;
+  if (cached != nullptr && cached->scope == drawing.current_scope()) {
+    if (cached->stamp == document.stamp()) return {cached, {}, {}};
+    if (const doc::document::Lineage* lineage = document.lineage(); lineage != nullptr && lineage->from == cached->stamp) {
+      SceneView view{cached, {}, {}};
+      for (std::uint32_t id : lineage->touched[doc::id::BlockKind::index]) {
+        view.touched.push_back(ShapeId{ShapeKind::Block, id});
+      }
+      // A pin shows as a port, and on the blocks that held it before and
+      // hold it now.
+      for (std::uint32_t id : lineage->touched[doc::id::PinKind::index]) {
+        view.touched.push_back(ShapeId{ShapeKind::Port, id});
+        if (const auto* pin = document.pin(PinId{id})) view.touched.push_back(ShapeId{ShapeKind::Block, pin->owner.value});
+        if (lineage->before != nullptr) {
+          const auto& pins = lineage->before->pins;
+          if (const auto was = pins.find(PinId{id}); was != pins.end()) {
+            view.touched.push_back(ShapeId{ShapeKind::Block, was->second->owner.value});
+          }
+        }
+      }
+      for (std::uint32_t id : lineage->touched[doc::id::RouteKind::index]) view.touched_routes.push_back(RouteId{id});
+      std::sort(view.touched.begin(), view.touched.end());
+      view.touched.erase(std::unique(view.touched.begin(), view.touched.end()), view.touched.end());
+      std::sort(view.touched_routes.begin(), view.touched_routes.end());
+      view.touched_routes.erase(std::unique(view.touched_routes.begin(), view.touched_routes.end()),
+                                view.touched_routes.end());
+      return view;
+    }
   }
-  return cached;
+  cached = std::make_shared<const RoutingScene>(RoutingScene::of(drawing));
+  return {cached, {}, {}};
 }
 
 std::optional<ShapeRef> routing_shape(const Drawing& drawing, ShapeId id) {
-  const auto& document = drawing.view().document;
+  const auto view = drawing.view();
+  const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::id::BlockId{}));
+  if (entry == nullptr) return std::nullopt;
   if (id.kind == ShapeKind::Block) {
     const doc::id::BlockId block{id.id};
-    const auto* record = document.block(block);
-    if (record == nullptr) return std::nullopt;
+    const auto* record = view.document.block(block);
+    if (record == nullptr || !entry->blocks.contains(block)) return std::nullopt;
     return ShapeRef{drawing.shape_of_block(block, *record)};
   }
   if (id.kind == ShapeKind::Port) {
     const PinId pin{id.id};
-    const auto* record = document.pin(pin);
-    if (record == nullptr) return std::nullopt;
+    const auto* record = view.document.pin(pin);
+    if (record == nullptr || !entry->pins.contains(pin)) return std::nullopt;
     return ShapeRef{shape::PortShape{record, pin}};
   }
   return std::nullopt;
 }
 
+std::vector<ShapeId> shapes_meeting(const SceneView& view, const router::Region& region) {
+  std::vector<ShapeId> out;
+  for (std::uint32_t i : view.scene->meeting(region)) out.push_back(view.scene->ids[i]);
+  out.insert(out.end(), view.touched.begin(), view.touched.end());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides) {
-  const std::shared_ptr<const RoutingScene> scene = routing_scene(drawing);
-  if (overrides.rects.empty()) return Obstacles::over(scene->obstacles, {}, {});
-  // Only the first override of a shape counts, as in a lookup by shape.
+  const SceneView view = routing_scene(drawing);
+  if (overrides.rects.empty() && view.touched.empty()) return Obstacles::over(view.scene->obstacles, {}, {});
+  // The touched and overridden shapes leave the scene's layer; those the
+  // view still holds are laid over it, at their overridden place (the first
+  // override of a shape counts) or their own.
+  std::vector<ShapeId> changed = view.touched;
+  for (const auto& [id, _] : overrides.rects) changed.push_back(id);
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   std::vector<std::uint32_t> hidden;
-  std::vector<Block> moved;
-  for (const auto& [id, rect] : overrides.rects) {
-    const auto i = scene->index_of(id);
-    if (!i || std::find(hidden.begin(), hidden.end(), *i) != hidden.end()) continue;
-    hidden.push_back(*i);
-    moved.push_back(scene_lattice_rect(rect));
+  std::vector<Block> laid;
+  for (ShapeId id : changed) {
+    if (const auto i = view.scene->index_of(id)) hidden.push_back(*i);
+    const auto shape = routing_shape(drawing, id);
+    if (!shape) continue;
+    const geom::Rect* given = overrides.rect_of(id);
+    laid.push_back(scene_lattice_rect(given != nullptr ? *given : shape->gui_rect()));
   }
-  return Obstacles::over(scene->obstacles, std::move(hidden), std::move(moved));
+  return Obstacles::over(view.scene->obstacles, std::move(hidden), std::move(laid));
 }
 
 }  // namespace tavrendol::editor::widget::routing

@@ -73,14 +73,31 @@ struct RoutingScene {
   CellFiling waypoint_cells_;
 };
 
-// The scene of the drawing's view and scope: the presentation's cached one
-// when it was built for the same document value and scope, else built and
-// cached there.
-std::shared_ptr<const RoutingScene> routing_scene(const Drawing& drawing);
+// What a routing job reads of the scope: a scene, and the shapes and routes
+// whose records changed since it was built, which the job takes from the
+// view instead.
+struct SceneView {
+  std::shared_ptr<const RoutingScene> scene;
+  // Ascending.
+  std::vector<ShapeId> touched;
+  std::vector<RouteId> touched_routes;
+};
 
-// The shape of a routing-scene entry in the drawing's view; none when it no
-// longer exists.
+// The scene of the drawing's view and scope: the presentation's cached one
+// when it was built for the same document value and scope; when the view's
+// document was folded from that one, the cached scene with the records the
+// fold touched (so a sealed gesture's riders cost what it wrote); else a
+// scene built anew and cached in its place.
+SceneView routing_scene(const Drawing& drawing);
+
+// The routing shape of the view's scope under the identifier; none when the
+// scope no longer holds it.
 std::optional<ShapeRef> routing_shape(const Drawing& drawing, ShapeId id);
+
+// The routing shapes, ascending, of the scene whose reach box meets the
+// region and the touched ones (whether the view still holds them is for
+// the caller to ask).
+std::vector<ShapeId> shapes_meeting(const SceneView& view, const router::Region& region);
 
 // Calls seed(anchor) with the canvas anchor of each pin of the shape shown
 // at `rect`, the overrides' slots first: every pin of a block, a port's own
