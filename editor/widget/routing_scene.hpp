@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "doc/id.hpp"
@@ -125,7 +126,8 @@ void pin_anchors(const ShapeRef& shape, const geom::Rect& rect, const Overrides&
 router::Point pin_seed(const geom::Rect& rect, geom::Pos2 anchor) noexcept;
 
 // The obstacles of the scope with the overrides' rectangles in place of the
-// shapes they move.
+// shapes they move: the scene's index, with the touched and overridden
+// shapes laid over it.
 Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides);
 
 }  // namespace tavrendol::editor::widget::routing
