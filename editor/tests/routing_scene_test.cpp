@@ -261,6 +261,25 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
           ASSERT_EQ(laid.inside(a), every.inside(a));
         }
         ASSERT_EQ(filed_near(p.route_geometry, r), walked_near(p.route_geometry, r));
+
+        // The routes a rectangle disturbs, asked of the filing, are those
+        // a walk of every scope route's course finds.
+        foreground::Foreground asked;
+        asked.also_disturbed_by(region.min.x, region.min.y, region.max.x, region.max.y, drawing);
+        const router::Block box{r.x0, r.y0, r.x1, r.y1};
+        std::set<RouteId> walked;
+        for (RouteId id : ids) {
+          const RouteGeometry* g = p.route_geometry.find(id);
+          if (g == nullptr) continue;
+          for (const auto& [_, e] : g->edges) {
+            const Point a = reconstruct::to_point(e.from), b = reconstruct::to_point(e.to);
+            if (box.edge_crossing(a, b) || box.hugs_wire(a, b, foreground::NEAR_STEPS)) {
+              walked.insert(id);
+              break;
+            }
+          }
+        }
+        ASSERT_EQ(asked.disturbed, walked) << "step " << step;
       }
     }
   }
