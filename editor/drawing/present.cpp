@@ -22,7 +22,8 @@ constexpr std::string_view SETTLED = "Settled every wire's corners";
 // Courses of routes the document no longer holds go; the others stay, also
 // when their route moved to another scope.
 void drop_vanished(View view, Presentation& presentation) {
-  presentation.route_geometry.retain([&](RouteId id) { return view.document.route(id) != nullptr; });
+  presentation.route_geometry.retain_for(view.document.stamp(),
+                                         [&](RouteId id) { return view.document.route(id) != nullptr; });
 }
 
 // Calls f(scope path) for every index entry that owns routes, in the
