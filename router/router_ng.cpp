@@ -18,32 +18,75 @@ constexpr auto INFO = base::log::Level::Info;
 
 // ---------------------------------------------------------------------------
 // Sorting by packed keys. A lattice of n blocks has a few hundred thousand
-// span ends, nodes and crossings, all on integer coordinates within a small
-// range: two points pack into one 64-bit key, offset from the least of each
-// coordinate, and a radix sort orders them in a few linear passes where a
-// comparison sort took most of a rebuild.
+// span ends, nodes and crossings, all on integer coordinates: two of them
+// pack into one 64-bit key, and a radix sort orders the keys in a few linear
+// passes where a comparison sort took most of a rebuild.
 
-// How a pair of coordinates (major, minor) packs into a key ordered like
-// the pair: minor takes the low `shift` bits.
+// Positions along one axis as keys in the same order, as narrow as the
+// positions allow. A channel that meets no block runs to the region's edge,
+// far from everything else, so the least and the greatest position get the
+// keys 0 and `top` and the rest are offset from the least between them.
+class AxisKeys {
+ public:
+  void see(std::int32_t v) noexcept {
+    if (v < least_) {
+      if (least_ != UNSET_LOW) next_least_ = std::min(next_least_, least_);
+      least_ = v;
+    } else if (v > least_ && v < next_least_) {
+      next_least_ = v;
+    }
+    if (v > greatest_) {
+      if (greatest_ != UNSET_HIGH) next_greatest_ = std::max(next_greatest_, greatest_);
+      greatest_ = v;
+    } else if (v < greatest_ && v > next_greatest_) {
+      next_greatest_ = v;
+    }
+  }
+  // Fixes the keys once every position has been seen.
+  void close() noexcept {
+    const bool inner = next_least_ < greatest_;
+    inner0_ = inner ? next_least_ : 0;
+    top_ = least_ >= greatest_ ? 0 : inner ? static_cast<std::uint64_t>(next_greatest_ - next_least_) + 2 : 1;
+  }
+  std::uint64_t key(std::int32_t v) const noexcept {
+    if (v == least_) return 0;
+    if (v == greatest_) return top_;
+    return static_cast<std::uint64_t>(v - inner0_) + 1;
+  }
+  std::int32_t position(std::uint64_t key) const noexcept {
+    if (key == 0) return static_cast<std::int32_t>(least_);
+    if (key == top_) return static_cast<std::int32_t>(greatest_);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(key - 1) + inner0_);
+  }
+  unsigned bits() const noexcept { return static_cast<unsigned>(std::bit_width(top_)); }
+
+ private:
+  static constexpr std::int64_t UNSET_LOW = std::int64_t{1} << 40;
+  static constexpr std::int64_t UNSET_HIGH = -UNSET_LOW;
+  std::int64_t least_ = UNSET_LOW;
+  std::int64_t next_least_ = UNSET_LOW;
+  std::int64_t greatest_ = UNSET_HIGH;
+  std::int64_t next_greatest_ = UNSET_HIGH;
+  std::int64_t inner0_ = 0;
+  std::uint64_t top_ = 0;
+};
+
+// How a pair (line, position) packs into a key ordered like the pair: the
+// position's key takes the low `shift` bits.
 struct Packing {
-  std::int64_t major0 = 0;
-  std::int64_t minor0 = 0;
+  std::int64_t line0 = 0;
+  AxisKeys positions;
   unsigned shift = 0;
 
-  // The packing of every pair whose coordinates lie in the given ranges.
-  static Packing over(std::int32_t major_lo, std::int32_t minor_lo, std::int32_t minor_hi) noexcept {
-    const auto span = static_cast<std::uint64_t>(std::int64_t{minor_hi} - minor_lo);
-    return {major_lo, minor_lo, static_cast<unsigned>(std::bit_width(span))};
+  std::uint64_t key(std::int32_t line, std::int32_t pos) const noexcept {
+    return (static_cast<std::uint64_t>(line - line0) << shift) | positions.key(pos);
   }
-  std::uint64_t key(std::int32_t major, std::int32_t minor) const noexcept {
-    return (static_cast<std::uint64_t>(major - major0) << shift) | static_cast<std::uint64_t>(minor - minor0);
+  std::int32_t line(std::uint64_t key) const noexcept {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(key >> shift) + line0);
   }
-  std::int32_t major(std::uint64_t key) const noexcept {
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(key >> shift) + major0);
-  }
-  std::int32_t minor(std::uint64_t key) const noexcept {
+  std::int32_t pos(std::uint64_t key) const noexcept {
     const std::uint64_t mask = shift == 0 ? 0 : (~std::uint64_t{0} >> (64 - shift));
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(key & mask) + minor0);
+    return positions.position(key & mask);
   }
 };
 
@@ -109,20 +152,21 @@ SpanEnds take_all(ChannelTable& table) {
     }
     for (const ChannelTable::Added& a : table.added) f(a.line, a.span);
   };
+  Packing& packing = ends.packing;
   std::int32_t line_lo = std::numeric_limits<std::int32_t>::max();
-  std::int32_t pos_lo = std::numeric_limits<std::int32_t>::max();
-  std::int32_t pos_hi = std::numeric_limits<std::int32_t>::min();
   each([&](std::int32_t line, const ChannelSpan& s) {
     line_lo = std::min(line_lo, line);
-    pos_lo = std::min(pos_lo, s.lo);
-    pos_hi = std::max(pos_hi, s.hi);
+    packing.positions.see(s.lo);
+    packing.positions.see(s.hi);
   });
-  ends.packing = Packing::over(line_lo, pos_lo, pos_hi);
+  packing.line0 = line_lo;
+  packing.positions.close();
+  packing.shift = packing.positions.bits();
   ends.opens.reserve(count);
   ends.closes.reserve(count);
   each([&](std::int32_t line, const ChannelSpan& s) {
-    ends.opens.push_back({ends.packing.key(line, s.lo), s.cost});
-    ends.closes.push_back({ends.packing.key(line, s.hi), s.cost});
+    ends.opens.push_back({packing.key(line, s.lo), s.cost});
+    ends.closes.push_back({packing.key(line, s.hi), s.cost});
   });
   table = ChannelTable{};
   std::vector<SpanEnd> scratch;
@@ -134,7 +178,7 @@ SpanEnds take_all(ChannelTable& table) {
 std::size_t distinct_lines(const SpanEnds& ends) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < ends.opens.size(); ++i) {
-    n += i == 0 || ends.packing.major(ends.opens[i].key) != ends.packing.major(ends.opens[i - 1].key);
+    n += i == 0 || ends.packing.line(ends.opens[i].key) != ends.packing.line(ends.opens[i - 1].key);
   }
   return n;
 }
@@ -155,12 +199,12 @@ ChannelTable normalized(const SpanEnds& ends) {
                                   ? ends.opens[o].key
                                   : ends.closes[c].key;
     if (count != 0) {
-      const std::int32_t line = packing.major(key);
+      const std::int32_t line = packing.line(key);
       if (table.lines.empty() || table.lines.back() != line) {
         table.lines.push_back(line);
         table.offsets.push_back(static_cast<std::uint32_t>(table.pieces.size()));
       }
-      table.pieces.push_back({sum, packing.minor(prev), packing.minor(key)});
+      table.pieces.push_back({sum, packing.pos(prev), packing.pos(key)});
     }
     for (; o < ends.opens.size() && ends.opens[o].key == key; ++o) {
       ++count;
@@ -391,22 +435,25 @@ void RouterNG::update() {
     // come in (y, x) order, so a stable sort by x alone puts them in it too,
     // and the two lists are merged.
     struct RowEnd {
-      std::uint64_t key;  // the column, offset from the least
+      std::uint64_t key;  // the column
       std::uint32_t end;
       std::int32_t y;
     };
     std::vector<RowEnd> row_ends;
-    std::int64_t x_lo = 0;
+    AxisKeys columns;
     if (!horizontal_.pieces.empty()) {
-      x_lo = std::numeric_limits<std::int32_t>::max();
-      for (const ChannelSpan& p : horizontal_.pieces) x_lo = std::min<std::int64_t>(x_lo, p.lo);
+      for (const ChannelSpan& p : horizontal_.pieces) {
+        columns.see(p.lo);
+        columns.see(p.hi);
+      }
+      columns.close();
       row_ends.reserve(row_nodes.size());
       std::uint32_t i = 0;
       for (std::size_t k = 0; k < horizontal_.lines.size(); ++k) {
         const std::int32_t y = horizontal_.lines[k];
         for (const ChannelSpan& p : horizontal_.on(y)) {
-          row_ends.push_back({static_cast<std::uint64_t>(p.lo - x_lo), 2 * i, y});
-          row_ends.push_back({static_cast<std::uint64_t>(p.hi - x_lo), 2 * i + 1, y});
+          row_ends.push_back({columns.key(p.lo), 2 * i, y});
+          row_ends.push_back({columns.key(p.hi), 2 * i + 1, y});
           ++i;
         }
       }
@@ -422,8 +469,7 @@ void RouterNG::update() {
     std::size_t r = 0;
     auto rows_before = [&](std::optional<Point> q) {
       for (; r < row_ends.size(); ++r) {
-        const Point at{static_cast<std::int32_t>(static_cast<std::int64_t>(row_ends[r].key) + x_lo),
-                       row_ends[r].y};
+        const Point at{columns.position(row_ends[r].key), row_ends[r].y};
         if (q && !(at < *q)) break;
         row_nodes[row_ends[r].end] = add(at);
       }
