@@ -329,6 +329,42 @@ ChannelTable resegmented(const ChannelTable& table, std::span<const std::pair<st
   return out;
 }
 
+// The blocks of every run of `runs` ordered by where they begin, with their
+// extent along the line from `extent`.
+template <class Extent>
+void order_runs(const AxisRuns& runs, std::span<const Block> blocks, Extent extent, std::vector<std::int64_t>& begins,
+                std::vector<std::int64_t>& reach) {
+  begins.resize(runs.indices.size());
+  reach.resize(runs.indices.size());
+  std::vector<std::pair<std::int64_t, std::int64_t>> run;
+  for (std::size_t k = 0; k < runs.offsets.size(); ++k) {
+    const std::size_t first = runs.offsets[k];
+    const std::size_t last = k + 1 < runs.offsets.size() ? runs.offsets[k + 1] : runs.indices.size();
+    run.clear();
+    for (std::size_t i = first; i < last; ++i) run.push_back(extent(blocks[runs.indices[i]]));
+    std::sort(run.begin(), run.end());
+    std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t i = first; i < last; ++i) {
+      begins[i] = run[i - first].first;
+      furthest = std::max(furthest, run[i - first].second);
+      reach[i] = furthest;
+    }
+  }
+}
+
+// Where a channel through `at` may run between the blocks of its line, given
+// their begins and the prefix reach of its run: false when one covers `at`.
+bool clear_between(std::span<const std::int64_t> begins, std::span<const std::int64_t> reach, std::int64_t at,
+                   std::int64_t& lo, std::int64_t& hi) {
+  const auto before = static_cast<std::size_t>(std::upper_bound(begins.begin(), begins.end(), at) - begins.begin());
+  if (before > 0) {
+    if (reach[before - 1] >= at) return false;
+    lo = std::max(lo, reach[before - 1]);
+  }
+  if (before < begins.size()) hi = std::min(hi, begins[before]);
+  return true;
+}
+
 }  // namespace
 
 std::span<const ChannelSpan> ChannelTable::on(std::int32_t line) const noexcept {
@@ -349,23 +385,29 @@ RouterNG::RouterNG(std::vector<Block> blocks, Region region, Requests requests)
     : blocks_(std::move(blocks)),
       region_(region),
       index_(BlockAxisIndex::build(blocks_)),
-      requests_(std::move(requests)) {}
+      requests_(std::move(requests)) {
+  order_runs(index_.cols, blocks_, [](const Block& b) { return std::pair<std::int64_t, std::int64_t>{b.y0, b.y1}; },
+             col_order_.begins, col_order_.reach);
+  order_runs(index_.rows, blocks_,
+             [](const Block& b) { return std::pair<std::int64_t, std::int64_t>{std::int64_t{b.x0} - 1, std::int64_t{b.x1} + 1}; },
+             row_order_.begins, row_order_.reach);
+}
 
 void RouterNG::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
   if (!region_.contains(x, y)) return;
-  std::int32_t lo = region_.y0;
-  std::int32_t hi = region_.y1;
-  for (std::uint32_t i : index_.cols.at(x)) {
-    const Block& b = blocks_[i];
-    if (b.y0 <= y && y <= b.y1) return;
-    if (b.y1 < y) {
-      lo = std::max(lo, b.y1);
-    } else {
-      hi = std::min(hi, b.y0);
+  // A channel stops on the top or bottom row of the blocks it meets.
+  std::int64_t lo = region_.y0;
+  std::int64_t hi = region_.y1;
+  const std::span<const std::uint32_t> on = index_.cols.at(x);
+  if (!on.empty()) {
+    const auto first = static_cast<std::size_t>(on.data() - index_.cols.indices.data());
+    if (!clear_between(std::span<const std::int64_t>(col_order_.begins).subspan(first, on.size()),
+                       std::span<const std::int64_t>(col_order_.reach).subspan(first, on.size()), y, lo, hi)) {
+      return;
     }
   }
   if (lo >= hi) return;
-  vertical_.added.push_back({x, {cost, lo, hi}});
+  vertical_.added.push_back({x, {cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)}});
   dirty_ = true;
 }
 
@@ -375,15 +417,12 @@ void RouterNG::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
   // 32-bit bound. The clipped ends always fit, since x lies strictly beyond.
   std::int64_t lo = region_.x0;
   std::int64_t hi = region_.x1;
-  for (std::uint32_t i : index_.rows.at(y)) {
-    const Block& b = blocks_[i];
-    const std::int64_t left = std::int64_t{b.x0} - 1;
-    const std::int64_t right = std::int64_t{b.x1} + 1;
-    if (left <= x && x <= right) return;
-    if (right < x) {
-      lo = std::max(lo, right);
-    } else {
-      hi = std::min(hi, left);
+  const std::span<const std::uint32_t> on = index_.rows.at(y);
+  if (!on.empty()) {
+    const auto first = static_cast<std::size_t>(on.data() - index_.rows.indices.data());
+    if (!clear_between(std::span<const std::int64_t>(row_order_.begins).subspan(first, on.size()),
+                       std::span<const std::int64_t>(row_order_.reach).subspan(first, on.size()), x, lo, hi)) {
+      return;
     }
   }
   if (lo >= hi) return;

@@ -142,9 +142,20 @@ class RouterNG {
  private:
   friend class ClosedRouter;
 
+  // Per entry of one axis of index_, in the same layout: each run's blocks
+  // ordered by where they begin along the line, and the furthest the first
+  // of them reach, so that a seed finds the blocks before and after it by a
+  // binary search instead of visiting every block on its line.
+  struct RunOrder {
+    std::vector<std::int64_t> begins;
+    std::vector<std::int64_t> reach;
+  };
+
   std::vector<Block> blocks_;
   Region region_;
   BlockAxisIndex index_;
+  RunOrder row_order_;
+  RunOrder col_order_;
   Requests requests_;
   ChannelTable horizontal_;
   ChannelTable vertical_;
