@@ -376,8 +376,13 @@ std::span<const ChannelSpan> ChannelTable::on(std::int32_t line) const noexcept 
 }
 
 std::optional<std::uint32_t> Lattice::node_at(Point p) const noexcept {
-  const auto it = std::lower_bound(nodes.begin(), nodes.end(), p);
-  if (it == nodes.end() || *it != p) return std::nullopt;
+  const auto column = std::lower_bound(columns.begin(), columns.end(), p.x);
+  if (column == columns.end() || *column != p.x) return std::nullopt;
+  const auto k = static_cast<std::size_t>(column - columns.begin());
+  const auto first = nodes.begin() + column_starts[k];
+  const auto last = nodes.begin() + column_starts[k + 1];
+  const auto it = std::lower_bound(first, last, p.y, [](Point n, std::int32_t y) { return n.y < y; });
+  if (it == last || it->y != p.y) return std::nullopt;
   return static_cast<std::uint32_t>(it - nodes.begin());
 }
 
@@ -466,6 +471,8 @@ void RouterNG::update() {
   // Per piece end (2 i for the west or north end of piece i, 2 i + 1 for the
   // other), the node it lies on.
   std::vector<Point> nodes;
+  std::vector<std::int32_t> columns;
+  std::vector<std::uint32_t> column_starts;
   std::vector<std::uint32_t> row_nodes(2 * horizontal_.pieces.size());
   std::vector<std::uint32_t> column_nodes(2 * vertical_.pieces.size());
   {
@@ -479,20 +486,20 @@ void RouterNG::update() {
       std::int32_t y;
     };
     std::vector<RowEnd> row_ends;
-    AxisKeys columns;
+    AxisKeys xs;
     if (!horizontal_.pieces.empty()) {
       for (const ChannelSpan& p : horizontal_.pieces) {
-        columns.see(p.lo);
-        columns.see(p.hi);
+        xs.see(p.lo);
+        xs.see(p.hi);
       }
-      columns.close();
+      xs.close();
       row_ends.reserve(row_nodes.size());
       std::uint32_t i = 0;
       for (std::size_t k = 0; k < horizontal_.lines.size(); ++k) {
         const std::int32_t y = horizontal_.lines[k];
         for (const ChannelSpan& p : horizontal_.on(y)) {
-          row_ends.push_back({columns.key(p.lo), 2 * i, y});
-          row_ends.push_back({columns.key(p.hi), 2 * i + 1, y});
+          row_ends.push_back({xs.key(p.lo), 2 * i, y});
+          row_ends.push_back({xs.key(p.hi), 2 * i + 1, y});
           ++i;
         }
       }
@@ -502,13 +509,17 @@ void RouterNG::update() {
 
     nodes.reserve(row_nodes.size() + column_nodes.size());
     auto add = [&](Point q) {
+      if (nodes.empty() || nodes.back().x != q.x) {
+        columns.push_back(q.x);
+        column_starts.push_back(static_cast<std::uint32_t>(nodes.size()));
+      }
       if (nodes.empty() || nodes.back() != q) nodes.push_back(q);
       return static_cast<std::uint32_t>(nodes.size() - 1);
     };
     std::size_t r = 0;
     auto rows_before = [&](std::optional<Point> q) {
       for (; r < row_ends.size(); ++r) {
-        const Point at{columns.position(row_ends[r].key), row_ends[r].y};
+        const Point at{xs.position(row_ends[r].key), row_ends[r].y};
         if (q && !(at < *q)) break;
         row_nodes[row_ends[r].end] = add(at);
       }
@@ -524,6 +535,7 @@ void RouterNG::update() {
       }
     }
     rows_before(std::nullopt);
+    column_starts.push_back(static_cast<std::uint32_t>(nodes.size()));
   }
 
   {
@@ -532,6 +544,8 @@ void RouterNG::update() {
     {
       base::log::Span add_nodes(INFO, TARGET, "add_nodes");
       graph.nodes = std::move(nodes);
+      graph.columns = std::move(columns);
+      graph.column_starts = std::move(column_starts);
       graph.links.assign(graph.nodes.size(), {NO_EDGE, NO_EDGE, NO_EDGE, NO_EDGE});
     }
     {

@@ -88,6 +88,11 @@ struct Lattice {
   std::vector<Point> nodes;
   std::vector<std::array<std::uint32_t, 4>> links;
   std::vector<Edge> edges;
+  // The distinct xs of the nodes, ascending, and where each one's nodes
+  // begin, with nodes.size() last: a lookup searches the few columns, then
+  // one column, instead of every node.
+  std::vector<std::int32_t> columns;
+  std::vector<std::uint32_t> column_starts;
 
   // The node at a point, by binary search over the ascending nodes.
   std::optional<std::uint32_t> node_at(Point p) const noexcept;
