@@ -20,7 +20,7 @@ constexpr auto INFO = base::log::Level::Info;
 // Sorting by packed keys. A lattice of n blocks has a few hundred thousand
 // span ends, nodes and crossings, all on integer coordinates: two of them
 // pack into one 64-bit key, and a radix sort orders the keys in a few linear
-// passes where a comparison sort took most of a rebuild.
+// passes; comparison sorts of them would cost most of a rebuild.
 
 // Positions along one axis as keys in the same order, as narrow as the
 // positions allow. A channel that meets no block runs to the region's edge,
@@ -147,7 +147,8 @@ SpanEnds take_all(ChannelTable& table) {
   }
   auto each = [&](auto&& f) {
     for (std::size_t k = 0; k < table.lines.size(); ++k) {
-      const std::uint32_t end = k + 1 < table.lines.size() ? table.offsets[k + 1] : static_cast<std::uint32_t>(table.pieces.size());
+      const std::uint32_t end =
+          k + 1 < table.lines.size() ? table.offsets[k + 1] : static_cast<std::uint32_t>(table.pieces.size());
       for (std::uint32_t i = table.offsets[k]; i < end; ++i) f(table.lines[k], table.pieces[i]);
     }
     for (const ChannelTable::Added& a : table.added) f(a.line, a.span);
@@ -195,9 +196,9 @@ ChannelTable normalized(const SpanEnds& ends) {
   // Every line's count falls back to zero at its last position, so a count
   // left open joins two positions of one line.
   while (o < ends.opens.size() || c < ends.closes.size()) {
-    const std::uint64_t key = o < ends.opens.size() && (c == ends.closes.size() || ends.opens[o].key < ends.closes[c].key)
-                                  ? ends.opens[o].key
-                                  : ends.closes[c].key;
+    const bool open_first =
+        o < ends.opens.size() && (c == ends.closes.size() || ends.opens[o].key < ends.closes[c].key);
+    const std::uint64_t key = open_first ? ends.opens[o].key : ends.closes[c].key;
     if (count != 0) {
       const std::int32_t line = packing.line(key);
       if (table.lines.empty() || table.lines.back() != line) {
@@ -277,8 +278,9 @@ Crossings intersections(const ChannelTable& rows, const ChannelTable& cols) {
     for (; s < starts.size() && starts[s].key <= at; ++s) change(starts[s].row, 1);
     for (; e < ends.size() && ends[e].key < at; ++e) change(ends[e].row, -1);
     for (const ChannelSpan& p : cols.on(x)) {
-      const auto first = static_cast<std::size_t>(std::lower_bound(rows.lines.begin(), rows.lines.end(), p.lo) - rows.lines.begin());
-      const auto last = static_cast<std::size_t>(std::upper_bound(rows.lines.begin(), rows.lines.end(), p.hi) - rows.lines.begin());
+      const auto lines = rows.lines.begin();
+      const auto first = static_cast<std::size_t>(std::lower_bound(lines, rows.lines.end(), p.lo) - lines);
+      const auto last = static_cast<std::size_t>(std::upper_bound(lines, rows.lines.end(), p.hi) - lines);
       for (std::size_t w = first / 64; w * 64 < last; ++w) {
         std::uint64_t bits = active[w];
         if (w == first / 64) bits &= ~std::uint64_t{0} << (first % 64);
@@ -394,7 +396,9 @@ RouterNG::RouterNG(std::vector<Block> blocks, Region region, Requests requests)
   order_runs(index_.cols, blocks_, [](const Block& b) { return std::pair<std::int64_t, std::int64_t>{b.y0, b.y1}; },
              col_order_.begins, col_order_.reach);
   order_runs(index_.rows, blocks_,
-             [](const Block& b) { return std::pair<std::int64_t, std::int64_t>{std::int64_t{b.x0} - 1, std::int64_t{b.x1} + 1}; },
+             [](const Block& b) {
+               return std::pair<std::int64_t, std::int64_t>{std::int64_t{b.x0} - 1, std::int64_t{b.x1} + 1};
+             },
              row_order_.begins, row_order_.reach);
 }
 

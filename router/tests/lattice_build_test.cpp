@@ -152,7 +152,9 @@ void check_rebuild(RouterNG& ng, int round) {
 
 TEST(LatticeBuild, RandomChannelsBuildTheLatticeOfTheirDefinition) {
   std::mt19937 rng(56);
-  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
   constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
   constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
   constexpr std::int64_t BIG = std::numeric_limits<std::int64_t>::max() / 3;
@@ -197,7 +199,9 @@ TEST(LatticeBuild, RandomChannelsBuildTheLatticeOfTheirDefinition) {
 // region's edge.
 TEST(LatticeBuild, RandomSeedsStopWhereWalkingFromThemMeetsABlock) {
   std::mt19937 rng(8101);
-  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
   const Region region{-12, 12, -10, 10};
   for (int trial = 0; trial < 200; ++trial) {
     std::vector<Block> blocks;
@@ -227,10 +231,12 @@ TEST(LatticeBuild, RandomSeedsStopWhereWalkingFromThemMeetsABlock) {
         if (!inside) {
           std::int32_t lo = at;
           auto stops_lo = [&](std::int32_t v) {
-            return std::any_of(blocks.begin(), blocks.end(), [&](const Block& b) { return on_line(b) && ends(b) == v; });
+            return std::any_of(blocks.begin(), blocks.end(),
+                               [&](const Block& b) { return on_line(b) && ends(b) == v; });
           };
           auto stops_hi = [&](std::int32_t v) {
-            return std::any_of(blocks.begin(), blocks.end(), [&](const Block& b) { return on_line(b) && begins(b) == v; });
+            return std::any_of(blocks.begin(), blocks.end(),
+                               [&](const Block& b) { return on_line(b) && begins(b) == v; });
           };
           while (lo > edge_lo && !stops_lo(lo)) --lo;
           std::int32_t hi = at;
