@@ -393,6 +393,12 @@ RouterNG::RouterNG(std::vector<Block> blocks, Region region, Requests requests)
       region_(region),
       index_(BlockAxisIndex::build(blocks_)),
       requests_(std::move(requests)) {
+  // The builder seeds every request and two channels per endpoint.
+  std::size_t vertical = requests_.endpoints.size();
+  std::size_t horizontal = requests_.endpoints.size();
+  for (const ChannelSeed& s : requests_.seeds) ++(s.vertical ? vertical : horizontal);
+  vertical_.added.reserve(vertical);
+  horizontal_.added.reserve(horizontal);
   order_runs(index_.cols, blocks_, [](const Block& b) { return std::pair<std::int64_t, std::int64_t>{b.y0, b.y1}; },
              col_order_.begins, col_order_.reach);
   order_runs(index_.rows, blocks_,
