@@ -269,7 +269,7 @@ constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
 // States a landmark-bounded search takes from its queue before the router
 // measures a line table for its goal and starts again.
-constexpr std::uint64_t LINE_TRIGGER = 4000;
+constexpr std::uint64_t LINE_TRIGGER = 20000;
 // The cap of the line table: "at least this many units", also where no
 // line end can be reached.
 constexpr std::uint16_t LINE_FAR = 0xFFFF;
