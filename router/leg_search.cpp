@@ -479,6 +479,9 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
     if ((row ? p.y != at.y : p.x != at.x) || p == at) continue;
     if (const std::optional<std::uint32_t> n = g.node_at(p)) ends.push_back(*n);
   }
+  // The measuring needs more room than the search queue holds; what that
+  // queue grew to is given back first, not kept beside it.
+  search_.queue = detail::LegSearch::Queue{};
   measure_line(g, search_.step, ends, search_.line_units);
   search_.line_ready = true;
   search_.taken_since_line = 0;
