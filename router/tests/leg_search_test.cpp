@@ -249,8 +249,9 @@ TEST(WireCost, ABumpedLegCostsTenMorePerStepInTheNextSearch) {
 // Random small lattices: the search's cost is the least cost that plain
 // Dijkstra finds over the same moves, wire costs included, and it falls
 // back exactly where Dijkstra finds no path. Every other lattice measures
-// its landmarks first, so that their bounds (then made stale by the wires
-// placed) take part.
+// its landmarks first, and every fourth also a line table for the wire ends
+// on one row (one of them in every other such round on a column), so that
+// their bounds (then made stale by the wires placed) take part.
 TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
   std::mt19937 rng(17);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -275,9 +276,18 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
     }
     Points ends;
     for (int i = pick(2, 8); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
+    const bool lined = round % 4 == 3;
+    const bool along_row = round % 8 == 3;
+    if (lined) {
+      // More ends on the line, so that many legs end on it.
+      for (int i = 3; i > 0; --i) {
+        ends.push_back(along_row ? Point{pick(-30, 30), ends[0].y} : Point{ends[0].x, pick(-30, 30)});
+      }
+    }
     b.endpoints = ends;
     ClosedRouter r = build(std::move(b));
     if (round % 2 == 1) r.prepare_landmarks();
+    if (lined) r.prepare_line_bound(ends[0], along_row);
     for (int leg = 0; leg < 12; ++leg) {
       const Point from = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
       const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
@@ -311,8 +321,8 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
 // and searched otherwise, then added back at 10.0 per step. Every searched
 // wire costs exactly what plain Dijkstra finds on the weights of that
 // moment, and falls back exactly where Dijkstra finds no way. Half the jobs
-// measure their landmarks before the first wire, so that the wires placed
-// make them stale.
+// measure their landmarks before the first wire, and every fourth a line
+// table too, so that the wires placed make them stale.
 TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
   std::mt19937 rng(57);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -337,6 +347,7 @@ TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
     b.endpoints = anchors;
     ClosedRouter r = build(std::move(b));
     if (job % 2 == 1) r.prepare_landmarks();
+    if (job % 4 == 3) r.prepare_line_bound(anchors.front(), job % 8 == 3);
     for (int wire = 0; wire < 2 * static_cast<int>(anchors.size()); ++wire) {
       const Point from = anchors[static_cast<std::size_t>(pick(0, static_cast<int>(anchors.size()) - 1))];
       const Point to = anchors[static_cast<std::size_t>(pick(0, static_cast<int>(anchors.size()) - 1))];
