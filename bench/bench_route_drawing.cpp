@@ -73,9 +73,9 @@ GridPoint anchor_of(const doc::document::Document& d, const doc::block_model::Pi
 }
 
 struct Scene {
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  tavrendol::text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+  paint::Theme theme = paint::Theme::from_embedded();
+  tavrendol::text::Shaper shaper{paint::FaceIndex::Roboto};
+  paint::SharedEasing easing = std::make_shared<paint::Cell<paint::Easing>>();
   std::vector<Wire> wires;
   std::vector<RouteGeometry> geometries;
   std::vector<std::vector<Crossing>> crossings;
@@ -140,9 +140,9 @@ struct Scene {
     }
   }
 
-  paint::record::Recording frame() {
-    return paint::record::Recording(shaper, paint::vantage::Vantage{{12.0f, -30.0f}, 1.5f}, Pos2{0.0f, 40.0f},
-                                    theme.palette, paint::easing::Tick{}, easing, std::nullopt);
+  paint::Recording frame() {
+    return paint::Recording(shaper, paint::Vantage{{12.0f, -30.0f}, 1.5f}, Pos2{0.0f, 40.0f},
+                                    theme.palette, paint::Tick{}, easing, std::nullopt);
   }
 };
 
@@ -155,7 +155,7 @@ Scene& scene(const benchmark::State& state) {
   return l_shaped;
 }
 
-void draw_all(Scene& s, paint::renderer::Renderer& r) {
+void draw_all(Scene& s, paint::Renderer& r) {
   editor::Style style{s.theme, r, 1.0f};
   for (std::size_t i = 0; i < s.wires.size(); ++i) {
     editor::render::route::render_route(style, s.wires[i], s.geometries[i], s.crossings[i],
@@ -167,39 +167,39 @@ void draw_all(Scene& s, paint::renderer::Renderer& r) {
 // What render_route asks of a renderer, kept so that it can be replayed.
 struct LineCall {
   std::vector<Pos2> points;
-  paint::renderer::Stroke stroke;
+  paint::Stroke stroke;
 };
 
-class Capture final : public paint::renderer::Renderer {
+class Capture final : public paint::Renderer {
  public:
   std::vector<LineCall> lines;
   std::size_t others = 0;
 
-  void rect(const geom::Rect&, float, paint::renderer::Fill, const paint::renderer::Stroke&) override { ++others; }
-  void line_segment(Pos2, Pos2, const paint::renderer::Stroke&) override { ++others; }
-  void line(std::span<const Pos2> points, const paint::renderer::Stroke& stroke) override {
+  void rect(const geom::Rect&, float, paint::Fill, const paint::Stroke&) override { ++others; }
+  void line_segment(Pos2, Pos2, const paint::Stroke&) override { ++others; }
+  void line(std::span<const Pos2> points, const paint::Stroke& stroke) override {
     lines.push_back({{points.begin(), points.end()}, stroke});
   }
-  void circle(Pos2, float, paint::renderer::Fill, const paint::renderer::Stroke&) override { ++others; }
-  void add_convex_polygon(std::span<const Pos2>, paint::renderer::Fill, const paint::renderer::Stroke&) override {
+  void circle(Pos2, float, paint::Fill, const paint::Stroke&) override { ++others; }
+  void add_convex_polygon(std::span<const Pos2>, paint::Fill, const paint::Stroke&) override {
     ++others;
   }
-  geom::Rect text(Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&,
-                  paint::renderer::Fill) override {
-    ++others;
-    return {};
-  }
-  geom::Rect text_wrapped(Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&, float,
-                          paint::renderer::Fill) override {
+  geom::Rect text(Pos2, paint::Anchor, std::string_view, const paint::Font&,
+                  paint::Fill) override {
     ++others;
     return {};
   }
-  void rotated_text(Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&,
-                    paint::renderer::Fill, float) override {
+  geom::Rect text_wrapped(Pos2, paint::Anchor, std::string_view, const paint::Font&, float,
+                          paint::Fill) override {
+    ++others;
+    return {};
+  }
+  void rotated_text(Pos2, paint::Anchor, std::string_view, const paint::Font&,
+                    paint::Fill, float) override {
     ++others;
   }
-  geom::Vec2 text_size(std::string_view, const paint::font::Font&) override { return {}; }
-  geom::Vec2 text_size_wrapped(std::string_view, const paint::font::Font&, float) override { return {}; }
+  geom::Vec2 text_size(std::string_view, const paint::Font&) override { return {}; }
+  geom::Vec2 text_size_wrapped(std::string_view, const paint::Font&, float) override { return {}; }
   void draw_image(const geom::Rect&, const doc::block_model::Asset&) override { ++others; }
 };
 
@@ -219,7 +219,7 @@ void BM_RenderRoutes(benchmark::State& state) {
   Scene& s = scene(state);
   const std::size_t points = drawn_points(s);
   for (auto _ : state) {
-    paint::record::Recording r = s.frame();
+    paint::Recording r = s.frame();
     r.reserve(s.wires.size(), points);
     draw_all(s, r);
     benchmark::DoNotOptimize(r.ops().data());
@@ -243,7 +243,7 @@ BENCHMARK(BM_RenderRoutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_RenderRoutesGrowingPoints(benchmark::State& state) {
   Scene& s = scene(state);
   for (auto _ : state) {
-    paint::record::Recording r = s.frame();
+    paint::Recording r = s.frame();
     r.reserve(s.wires.size());
     draw_all(s, r);
     benchmark::DoNotOptimize(r.ops().data());
@@ -261,7 +261,7 @@ void BM_ReplayRouteCalls(benchmark::State& state) {
   if (captured.others != 0) state.SkipWithError("the routes pass drew more than polylines");
   const std::size_t points = drawn_points(s);
   for (auto _ : state) {
-    paint::record::Recording r = s.frame();
+    paint::Recording r = s.frame();
     r.reserve(captured.lines.size(), points);
     for (const LineCall& call : captured.lines) r.line(call.points, call.stroke);
     benchmark::DoNotOptimize(r.ops().data());
@@ -277,10 +277,10 @@ void BM_RenderRouteAllocations(benchmark::State& state) {
   const std::size_t points = drawn_points(s);
   double per_route = 0.0;
   for (auto _ : state) {
-    paint::record::Recording warm = s.frame();
+    paint::Recording warm = s.frame();
     warm.reserve(s.wires.size(), points);
     draw_all(s, warm);
-    paint::record::Recording r = s.frame();
+    paint::Recording r = s.frame();
     r.reserve(s.wires.size(), points);
     std::size_t before = allocations;
     draw_all(s, r);

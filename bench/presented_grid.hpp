@@ -28,10 +28,10 @@ struct PresentedGrid {
   tavrendol::editor::gesture::Gesture gesture;
   tavrendol::editor::widget::spatial::CachedIndex cache;
   std::vector<tavrendol::doc::id::BlockId> scope{tavrendol::doc::id::BlockId{1}};
-  tavrendol::paint::theme::Theme theme = tavrendol::paint::theme::Theme::from_embedded();
-  tavrendol::text::shaper::Shaper shaper{tavrendol::paint::font::FaceIndex::Roboto};
-  tavrendol::paint::record::SharedEasing easing =
-      std::make_shared<tavrendol::paint::cell::Cell<tavrendol::paint::easing::Easing>>();
+  tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
+  tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
+  tavrendol::paint::SharedEasing easing =
+      std::make_shared<tavrendol::paint::Cell<tavrendol::paint::Easing>>();
 
   explicit PresentedGrid(std::size_t n = 50, tavrendol::editor::gesture::Gesture opened = {})
       : head(tavrendol::doc::fixtures::scale::build_scale(n)), gesture(std::move(opened)) {
@@ -43,18 +43,18 @@ struct PresentedGrid {
                                                                      gesture);
   }
   // The whole scope at zoom 1: no canvas rectangle, no viewport.
-  tavrendol::paint::record::Recording whole() {
-    return tavrendol::paint::record::Recording(shaper, tavrendol::paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f},
+  tavrendol::paint::Recording whole() {
+    return tavrendol::paint::Recording(shaper, tavrendol::paint::Vantage{{0.0f, 0.0f}, 1.0f},
                                                tavrendol::geom::Pos2{0.0f, 0.0f}, theme.palette,
-                                               tavrendol::paint::easing::Tick{}, easing, std::nullopt);
+                                               tavrendol::paint::Tick{}, easing, std::nullopt);
   }
   // An 800 × 600 canvas at zoom 1 whose top left shows `top_left`, the
   // pointer where given.
-  tavrendol::paint::record::Recording canvas(tavrendol::geom::Pos2 top_left,
+  tavrendol::paint::Recording canvas(tavrendol::geom::Pos2 top_left,
                                              std::optional<tavrendol::geom::Pos2> pointer = std::nullopt) {
-    return tavrendol::paint::record::Recording(
-        shaper, tavrendol::paint::vantage::Vantage{{-top_left.x, -top_left.y}, 1.0f},
-        tavrendol::geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}, theme.palette, tavrendol::paint::easing::Tick{},
+    return tavrendol::paint::Recording(
+        shaper, tavrendol::paint::Vantage{{-top_left.x, -top_left.y}, 1.0f},
+        tavrendol::geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}, theme.palette, tavrendol::paint::Tick{},
         easing, pointer);
   }
 };

@@ -80,8 +80,8 @@ class Input : public tavrendol::fuzzing::Bytes {
     switch (kind % 6) {
       case 0: return Cost{raw<std::int64_t>()};
       case 1: return Cost{std::numeric_limits<std::int64_t>::max()};
-      case 2: return Cost{-static_cast<std::int64_t>(byte()) * costs::STEP.raw};
-      default: return Cost{static_cast<std::int64_t>(byte()) * costs::MOAT_OUTER_RING.raw};
+      case 2: return Cost{-static_cast<std::int64_t>(byte()) * tavrendol::router::costs::STEP.raw};
+      default: return Cost{static_cast<std::int64_t>(byte()) * tavrendol::router::costs::MOAT_OUTER_RING.raw};
     }
   }
 

@@ -16,7 +16,6 @@ namespace tavrendol::kernel {
 using doc::document::DocIndex;
 using doc::document::Document;
 using editor::shape::ShapeId;
-using session::Session;
 
 namespace {
 
@@ -26,7 +25,7 @@ namespace {
 std::optional<Document> selection_document(Session& s, std::span<const ShapeId> shapes) {
   std::optional<editor::edit::clipboard::Clipboard> copy;
   {
-    const session::Drawing drawing = s.drawing();
+    const kernel::Drawing drawing = s.drawing();
     copy = editor::widget::clipboard::copy_selection(drawing, shapes);
   }
   if (!copy) return std::nullopt;
@@ -39,20 +38,20 @@ std::optional<Document> selection_document(Session& s, std::span<const ShapeId> 
       editor::gesture::Gesture::open(editor::edit::describe::Label::verb("Export"), false);
   const store::facade::DocumentNonce nonce = store::facade::DocumentNonce::mint();
   {
-    session::Drawing drawing = session::Drawing::make(empty, index, {}, presentation, gesture);
+    kernel::Drawing drawing = kernel::Drawing::make(empty, index, {}, presentation, gesture);
     editor::widget::clipboard::paste_snapshot(drawing, *copy, nonce.value, std::nullopt);
   }
   std::optional<doc::commit::Commit> commit = gesture.seal("Exported a selection");
   if (!commit) return std::nullopt;
   auto repo = doc::repo::Repo::folding(std::span<const doc::commit::Commit>(&*commit, 1));
   if (!repo) {
-    base::log::error(EXPORT_TARGET, "the export document refused a paste: {}", repo.error().message());
+    base::error(EXPORT_TARGET, "the export document refused a paste: {}", repo.error().message());
     return std::nullopt;
   }
   return repo->head();
 }
 
-std::vector<std::uint8_t> export_pdf(Session& s, paint::text::TextLayout& text) {
+std::vector<std::uint8_t> export_pdf(Session& s, paint::TextLayout& text) {
   const doc::rev::Rev rev{s.rev_on_view()};
   const std::span<const std::string> tags = s.doc.tags().of(rev.value);
   const store::stamp::Stamp stamp = store::stamp::Stamp::from(
@@ -72,7 +71,7 @@ std::vector<std::uint8_t> export_pdf(Session& s, paint::text::TextLayout& text) 
   return pdf_bytes(export_::pdf::export_pdf(request));
 }
 
-std::string export_svg(Session& s, paint::text::TextLayout& text, const std::optional<std::vector<ShapeId>>& shapes) {
+std::string export_svg(Session& s, paint::TextLayout& text, const std::optional<std::vector<ShapeId>>& shapes) {
   std::optional<Document> selection;
   if (shapes) selection = selection_document(s, *shapes);
   if (selection) {
@@ -87,7 +86,7 @@ std::string export_svg(Session& s, paint::text::TextLayout& text, const std::opt
 
 }  // namespace
 
-ExportedFile export_content(Session& s, paint::text::TextLayout& text, std::uint8_t format,
+ExportedFile export_content(Session& s, paint::TextLayout& text, std::uint8_t format,
                             const std::optional<std::vector<ShapeId>>& shapes) {
   switch (static_cast<ExportFormat>(format)) {
     case ExportFormat::Pdf:
@@ -103,7 +102,7 @@ ExportedFile export_content(Session& s, paint::text::TextLayout& text, std::uint
 
 std::vector<std::uint8_t> pdf_bytes(std::expected<std::vector<std::uint8_t>, export_::pdf::ExportError> result) {
   if (!result) {
-    base::log::error(EXPORT_TARGET, "Failed to export PDF: {}", result.error().message());
+    base::error(EXPORT_TARGET, "Failed to export PDF: {}", result.error().message());
     return {};
   }
   return std::move(*result);

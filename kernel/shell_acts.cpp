@@ -26,8 +26,6 @@ using doc::id::PinId;
 using editor::edit::clipboard::Clipboard;
 using editor::shape::ShapeId;
 using editor::shape::ShapeKind;
-using session::Drawing;
-using session::Session;
 namespace clipboard = editor::widget::clipboard;
 namespace deletable = editor::shape::deletable;
 
@@ -85,11 +83,11 @@ bool inside(const geom::Rect& r, geom::Pos2 p) noexcept {
 geom::Pos2 paste_point(const Session& s) {
   if (s.last_hover) return *s.last_hover;
   if (s.last_click) return *s.last_click;
-  if (camera::valid(s.camera.canvas)) {
+  if (kernel::valid(s.camera.canvas)) {
     const store::record::Camera centre = s.centre();
     return {centre.x, centre.y};
   }
-  const camera::Vantage& v = s.camera.current;
+  const Vantage& v = s.camera.current;
   return {-v.pan.x / v.zoom, -v.pan.y / v.zoom};
 }
 
@@ -107,7 +105,7 @@ void paste(Session& s, std::string_view text) {
 }
 
 void nudge_selection(Session& s, std::int32_t dx, std::int32_t dy) {
-  base::log::Span span(base::log::Level::Info, session::TARGET, "nudge_selection");
+  base::Span span(base::Level::Info, SESSION_TARGET, "nudge_selection");
   const std::optional<editor::shape::Deletable> selection = s.tool.selection();
   if (!selection) return;
   const float px = editor::units::to_canvas(dx);
@@ -131,8 +129,8 @@ void nudge_selection(Session& s, std::int32_t dx, std::int32_t dy) {
 }
 
 void zoom(Session& s, bool out) {
-  camera::Camera& cam = s.camera;
-  if (!camera::valid(cam.canvas)) return;
+  Camera& cam = s.camera;
+  if (!kernel::valid(cam.canvas)) return;
   geom::Pos2 anchor{(cam.canvas.min.x + cam.canvas.max.x) / 2.0f, (cam.canvas.min.y + cam.canvas.max.y) / 2.0f};
   if (s.pointer && std::isfinite(s.pointer->x) && std::isfinite(s.pointer->y) && inside(cam.canvas, *s.pointer))
     anchor = *s.pointer;
@@ -161,9 +159,9 @@ void place_picked_image(Session& s, const doc::block_model::Asset& asset, std::s
     s.tool = tools::Tool{};
     return;
   }
-  const paint::image::SizeResult size = paint::image::image_intrinsic_size(asset);
+  const paint::SizeResult size = paint::image_intrinsic_size(asset);
   if (!size) {
-    base::log::error(DISPATCH_TARGET, "Failed to import image: not a valid image");
+    base::error(DISPATCH_TARGET, "Failed to import image: not a valid image");
     s.tool = tools::Tool{};
     return;
   }

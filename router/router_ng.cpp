@@ -14,7 +14,7 @@ namespace tavrendol::router {
 namespace {
 
 constexpr std::string_view TARGET = "tavrendol_router";
-constexpr auto INFO = base::log::Level::Info;
+constexpr auto INFO = base::Level::Info;
 
 // ---------------------------------------------------------------------------
 // Normalising: overlapping spans of a line become disjoint pieces, each
@@ -236,12 +236,12 @@ void RouterNG::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
 
 void RouterNG::update() {
   if (!dirty_) return;
-  base::log::Span rebuild(INFO, TARGET, "router_rebuild");
+  base::Span rebuild(INFO, TARGET, "router_rebuild");
 
   auto rows_in = take_all(horizontal_);
   auto cols_in = take_all(vertical_);
   {
-    base::log::Span span(INFO, TARGET, "normalize", "h={} v={}", distinct_lines(rows_in), distinct_lines(cols_in));
+    base::Span span(INFO, TARGET, "normalize", "h={} v={}", distinct_lines(rows_in), distinct_lines(cols_in));
     horizontal_ = normalized(rows_in);
     vertical_ = normalized(cols_in);
   }
@@ -250,11 +250,11 @@ void RouterNG::update() {
 
   std::vector<Point> crossings;
   {
-    base::log::Span span(INFO, TARGET, "intersections");
+    base::Span span(INFO, TARGET, "intersections");
     crossings = intersections(horizontal_, vertical_);
   }
   {
-    base::log::Span span(INFO, TARGET, "resegment", "nodes={}", crossings.size());
+    base::Span span(INFO, TARGET, "resegment", "nodes={}", crossings.size());
     std::vector<std::pair<std::int32_t, std::int32_t>> cuts(crossings.size());
     // Columns: the crossings are already in (x, y) order.
     for (std::size_t i = 0; i < crossings.size(); ++i) cuts[i] = {crossings[i].x, crossings[i].y};
@@ -267,7 +267,7 @@ void RouterNG::update() {
 
   std::vector<Point> nodes;
   {
-    base::log::Span span(INFO, TARGET, "endpoints");
+    base::Span span(INFO, TARGET, "endpoints");
     nodes.reserve(2 * (horizontal_.pieces.size() + vertical_.pieces.size()));
     for (std::size_t k = 0; k < horizontal_.lines.size(); ++k) {
       for (const ChannelSpan& p : horizontal_.on(horizontal_.lines[k])) {
@@ -286,15 +286,15 @@ void RouterNG::update() {
   }
 
   {
-    base::log::Span span(INFO, TARGET, "rebuild_graph", "nodes={}", nodes.size());
+    base::Span span(INFO, TARGET, "rebuild_graph", "nodes={}", nodes.size());
     Lattice graph;
     {
-      base::log::Span add_nodes(INFO, TARGET, "add_nodes");
+      base::Span add_nodes(INFO, TARGET, "add_nodes");
       graph.nodes = std::move(nodes);
       graph.links.assign(graph.nodes.size(), {NO_EDGE, NO_EDGE, NO_EDGE, NO_EDGE});
     }
     {
-      base::log::Span add_edges(INFO, TARGET, "add_edges", "edges={}",
+      base::Span add_edges(INFO, TARGET, "add_edges", "edges={}",
                                 horizontal_.pieces.size() + vertical_.pieces.size());
       graph.edges.reserve(horizontal_.pieces.size() + vertical_.pieces.size());
       auto link = [&](std::uint32_t a, std::uint32_t b, Cost weight, Heading forward) {

@@ -257,7 +257,7 @@ struct ViewHead {
 };
 // 37
 struct PaintIn {
-  paint::palette::Palette palette;
+  paint::Palette palette;
   friend bool operator==(const PaintIn& a, const PaintIn& b) {
     return a.palette.dark == b.palette.dark && a.palette.colors == b.palette.colors;
   }

@@ -6,7 +6,7 @@
 #include "base/overloaded.hpp"
 #include "editor/render/pin_extent.hpp"
 
-namespace tavrendol::tools::selection_bounds {
+namespace tavrendol::tools {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::optional<geom::Rect> pins_bounds(const Drawing& drawing, const Style& measu
   return bounds;
 }
 
-}  // namespace tavrendol::tools::selection_bounds
+}  // namespace tavrendol::tools

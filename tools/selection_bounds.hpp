@@ -12,7 +12,7 @@
 #include "geom/rect.hpp"
 #include "tools/frame.hpp"
 
-namespace tavrendol::tools::selection_bounds {
+namespace tavrendol::tools {
 
 // A route's points are grown by this much on every side.
 inline constexpr float ROUTE_MARGIN = 7.5f;
@@ -29,4 +29,4 @@ std::optional<geom::Rect> route_bounds(const Drawing& drawing, doc::id::RouteId 
 std::optional<geom::Rect> pins_bounds(const Drawing& drawing, const Style& measure,
                                       std::span<const doc::id::PinId> pins);
 
-}  // namespace tavrendol::tools::selection_bounds
+}  // namespace tavrendol::tools

@@ -11,7 +11,7 @@
 #include "store/worked/step.hpp"
 #include "tools/history/undoer.hpp"
 
-namespace tavrendol::tools::spotlight {
+namespace tavrendol::tools {
 
 namespace {
 
@@ -128,7 +128,7 @@ std::optional<GridRect> entity_region(const Step& step, const editor::presentati
 
 Strength strength(Duration elapsed) noexcept {
   if (elapsed < FULL_STRENGTH) return {true, 1.0f};
-  if (elapsed < FADE_END) return {true, 1.0f - 2.0f * paint::easing::secs_f32(elapsed - FULL_STRENGTH)};
+  if (elapsed < FADE_END) return {true, 1.0f - 2.0f * paint::secs_f32(elapsed - FULL_STRENGTH)};
   return {false, 0.0f};
 }
 
@@ -156,9 +156,9 @@ Spotlighter worked(const Document& before, const Document& after,
 
 void Spotlighter::ring(const std::optional<doc::id::BlockId>& shown, const FrameStyle& style) {
   if (!lit) return;
-  paint::record::Recording& recording = style.renderer;
+  paint::Recording& recording = style.renderer;
   const Duration now = recording.tick().instant;
-  const Duration elapsed = history::undoer::since(now, lit->start);
+  const Duration elapsed = history::since(now, lit->start);
   const Strength s = strength(elapsed);
   if (!s.active) {
     lit.reset();
@@ -179,9 +179,9 @@ void Spotlighter::ring(const std::optional<doc::id::BlockId>& shown, const Frame
   const float y1 = static_cast<float>(std::int64_t{r.top_left.y} + r.size.h);
   const geom::Rect ring{{x0 * GRID - RING_MARGIN, y0 * GRID - RING_MARGIN},
                         {x1 * GRID + RING_MARGIN, y1 * GRID + RING_MARGIN}};
-  const paint::renderer::Fill color = style.theme.color(paint::theme::Role::ChangeRing);
-  recording.rect(ring, RING_RADIUS, paint::renderer::Fill{},
-                 paint::renderer::Stroke{RING_STROKE, color.opacity * s.strength * style.opacity, color.base});
+  const paint::Fill color = style.theme.color(paint::Role::ChangeRing);
+  recording.rect(ring, RING_RADIUS, paint::Fill{},
+                 paint::Stroke{RING_STROKE, color.opacity * s.strength * style.opacity, color.base});
 }
 
-}  // namespace tavrendol::tools::spotlight
+}  // namespace tavrendol::tools

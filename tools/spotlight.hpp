@@ -20,10 +20,10 @@
 #include "paint/theme/style.hpp"
 #include "store/worked/worked.hpp"
 
-namespace tavrendol::tools::spotlight {
+namespace tavrendol::tools {
 
-using Duration = paint::easing::Duration;
-using FrameStyle = paint::theme::style::Style<paint::record::Recording>;
+using Duration = paint::Duration;
+using FrameStyle = paint::theme::Style<paint::Recording>;
 
 // The ring of one walked change.
 struct Lit {
@@ -69,4 +69,4 @@ std::optional<geom::GridRect> route_region(const doc::document::Document& before
                                            const editor::presentation::Presentation& presentation,
                                            doc::id::RouteId route);
 
-}  // namespace tavrendol::tools::spotlight
+}  // namespace tavrendol::tools

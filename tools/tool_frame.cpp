@@ -10,9 +10,8 @@
 
 namespace tavrendol::tools {
 
-namespace log = base::log;
 using editor::shape::ShapeKind;
-using paint::theme::Role;
+using paint::Role;
 
 namespace {
 
@@ -28,10 +27,10 @@ void preview_of(S& state, const Frame& frame) {
 std::optional<Transition> run_frame(Tool& tool, const Frame& frame) {
   const std::string_view kind = name(tool.kind());
   {
-    log::Span span(log::Level::Info, TOOL_TARGET, "preview", "label={}", kind);
+    base::Span span(base::Level::Info, TOOL_TARGET, "preview", "label={}", kind);
     std::visit([&](auto& state) { preview_of(state, frame); }, tool.value);
   }
-  log::Span span(log::Level::Info, TOOL_TARGET, "widget", "label={}", kind);
+  base::Span span(base::Level::Info, TOOL_TARGET, "widget", "label={}", kind);
   return std::visit([&](auto& state) { return widget(state, frame); }, tool.value);
 }
 

@@ -19,7 +19,6 @@ namespace tavrendol::editor::widget::drawing {
 
 namespace {
 
-namespace log = base::log;
 using doc::commit::CommitBuilder;
 using doc::id::AreaId;
 using doc::id::ImageId;
@@ -105,7 +104,7 @@ std::optional<PinId> Drawing::add_named_pin(BlockId block, float offset, doc::va
   };
   if (!usable(view().document)) {
     // Said here, before anything is minted: the gesture never sees this edit.
-    log::event_with_fields(log::Level::Debug, gesture::EDIT_TARGET, "declined", "edit={}",
+    base::event_with_fields(base::Level::Debug, gesture::EDIT_TARGET, "declined", "edit={}",
                            gesture::edit_name(EditName::AddNamedPin));
     return std::nullopt;
   }

@@ -385,7 +385,7 @@ std::uint32_t Drawing::label_fit(PinId pin, std::optional<std::string_view> name
   const Pin* p = view().document.pin(pin);
   const std::string_view n = name ? *name : p != nullptr ? std::string_view(p->name) : std::string_view();
   const std::string_view t = type_name ? *type_name : p != nullptr ? std::string_view(p->type_name) : std::string_view();
-  const auto longer = static_cast<std::uint32_t>(std::max(base::utf8::char_count(n), base::utf8::char_count(t)));
+  const auto longer = static_cast<std::uint32_t>(std::max(base::char_count(n), base::char_count(t)));
   return std::max<std::uint32_t>(longer >> 1, 5);
 }
 

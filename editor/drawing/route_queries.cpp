@@ -17,7 +17,6 @@
 
 namespace tavrendol::editor::widget::drawing {
 
-namespace log = base::log;
 
 std::span<const Crossing> Hops::of(RouteId route) const {
   auto it = map.find(route);
@@ -26,7 +25,7 @@ std::span<const Crossing> Hops::of(RouteId route) const {
 }
 
 std::vector<RouteId> Drawing::scope_route_ids() const {
-  log::Span span(log::Level::Info, TARGET, "scope_route_ids");
+  base::Span span(base::Level::Info, TARGET, "scope_route_ids");
   std::vector<RouteId> out;
   const View v = view();
   const BlockIndex* entry = scope_entry(v);
@@ -120,7 +119,7 @@ std::optional<Course> Drawing::course(RouteId route, std::vector<Crossing> cross
 }
 
 Hops Drawing::hops(std::span<const RouteId> routes) const {
-  log::Span span(log::Level::Info, TARGET, "hops", "routes={}", routes.size());
+  base::Span span(base::Level::Info, TARGET, "hops", "routes={}", routes.size());
   std::vector<auto_route::RouteCourse> courses;
   courses.reserve(routes.size());
   for (RouteId id : routes) {

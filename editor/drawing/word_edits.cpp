@@ -90,7 +90,7 @@ void Drawing::set_text_box_content(TextId text, std::string_view content) {
 }
 
 void Drawing::set_route_name(RouteId route, RouteLabelId label, std::string_view name) {
-  if (!base::utf8::is_blank(name)) {
+  if (!base::is_blank(name)) {
     author(EditName::SetRouteName, [&](const Document& document, CommitBuilder& builder) {
       edit::naming::rename_route(document, route, name, builder);
     });

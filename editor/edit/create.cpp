@@ -56,7 +56,7 @@ std::optional<std::uint32_t> parse_u32(std::string_view digits) {
 
 Block block_value(const doc::document::Document& document, std::optional<BlockId> parent, geom::Pos2 corner0,
                   geom::Pos2 corner1) {
-  GridRect rect = geom::grid::bridge::grid_rect(corner0.x, corner0.y, corner1.x, corner1.y);
+  GridRect rect = geom::bridge::grid_rect(corner0.x, corner0.y, corner1.x, corner1.y);
   rect.size.h = snapped_height(rect.size.h);
   Block block;
   block.parent = parent.value_or(BlockId{});
@@ -136,7 +136,7 @@ Pin pin_init(const View& view, std::optional<BlockId> owner, std::uint32_t offse
   const std::int64_t bx = block->rect.top_left.x;
   const std::int64_t by = block->rect.top_left.y;
   const std::int64_t bw = block->rect.size.w;
-  const std::int64_t width = std::max<std::int64_t>(5, base::utf8::char_count(pin.name) / 2);
+  const std::int64_t width = std::max<std::int64_t>(5, base::char_count(pin.name) / 2);
   const std::int32_t y = clamp_i32(by + 12 * std::int64_t{offset});
   const std::int64_t x0 = side == PinSide::West ? bx : std::max(bx, bx + 4 * bw - width);
   const std::int64_t step = side == PinSide::West ? -width : width;
@@ -182,7 +182,7 @@ void port(const View& view, std::optional<BlockId> scope, PinId new_pin, geom::P
   const PinSlot slot = first_free_slot(taken).value_or(PinSlot{});
 
   Pin pin = pin_init(view, scope, slot.offset, slot.side);
-  const GridRect clicked = geom::grid::bridge::grid_rect(corner0.x, corner0.y, corner1.x, corner1.y);
+  const GridRect clicked = geom::bridge::grid_rect(corner0.x, corner0.y, corner1.x, corner1.y);
   pin.rect = GridRect{clicked.top_left, {clicked.size.w, 2}};
   builder.push(OpCodes{PinOp{new_pin, Create<Pin>{std::move(pin)}}});
 
@@ -190,7 +190,7 @@ void port(const View& view, std::optional<BlockId> scope, PinId new_pin, geom::P
   // The block grows only as far as the new slot needs, two grid units (a
   // little under one row) at a time.
   std::uint32_t height = block->rect.size.h;
-  while (std::int64_t{geom::grid::max_pin_slot(units::to_canvas(height))} <
+  while (std::int64_t{geom::max_pin_slot(units::to_canvas(height))} <
          std::int64_t{slot.offset})
     height += 2;
   if (height != block->rect.size.h) {

@@ -7,7 +7,7 @@ namespace tavrendol::editor::edit::lower {
 bool asset_within_limit(const doc::block_model::Asset& asset, std::string_view what) {
   const std::size_t size = asset.payload().size();
   if (size <= ARTWORK_LIMIT) return true;
-  base::log::error(TARGET, "{} is {} bytes; artwork is limited to {} bytes because it rides the commit log", what,
+  base::error(TARGET, "{} is {} bytes; artwork is limited to {} bytes because it rides the commit log", what,
                    size, ARTWORK_LIMIT);
   return false;
 }

@@ -99,7 +99,7 @@ void rename_title(const Document& document, TitleTarget target, std::uint32_t id
 }
 
 void rename_route(const Document& document, doc::id::RouteId id, std::string_view name, CommitBuilder& builder) {
-  if (base::utf8::is_blank(name)) return;
+  if (base::is_blank(name)) return;
   const Route* route = document.route(id);
   if (route == nullptr || route->name == name) return;
   push_route(builder, id, route_update::Name{std::string(name)});
@@ -108,7 +108,7 @@ void rename_route(const Document& document, doc::id::RouteId id, std::string_vie
 void edit_text(const Document& document, doc::id::TextId id, std::string_view content, CommitBuilder& builder) {
   const Text* text = document.text(id);
   if (text == nullptr) return;
-  if (base::utf8::is_blank(content)) {
+  if (base::is_blank(content)) {
     builder.push(OpCodes{doc::opcode::TextOp{id, Delete{}}});
     return;
   }

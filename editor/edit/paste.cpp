@@ -29,7 +29,7 @@ using doc::id::BlockId;
 using doc::id::PinId;
 using doc::opcode::Create;
 using doc::opcode::OpCodes;
-using paint::shape_id::ShapeKind;
+using paint::ShapeKind;
 
 // Grid positions wrap rather than saturate: a shift far out of the document
 // still folds into a value, and the fold's range checks decide about it.
@@ -86,7 +86,7 @@ void grow_target(const Boundary& boundary, CommitBuilder& builder) {
   if (!boundary.target_record || !boundary.last_slot || !boundary.target) return;
   const geom::GridRect& rect = boundary.target_record->rect;
   std::uint32_t height = rect.size.h;
-  while (std::int64_t{geom::grid::max_pin_slot(units::to_canvas(height))} < std::int64_t{boundary.last_slot->offset})
+  while (std::int64_t{geom::max_pin_slot(units::to_canvas(height))} < std::int64_t{boundary.last_slot->offset})
     height += 2;
   if (height == rect.size.h) return;
   geom::GridRect grown = rect;
@@ -297,7 +297,7 @@ class Insertion {
 
   void report() const {
     if (pin_map_.size() >= snapshot_.pins.size() && route_map_.size() >= snapshot_.routes.size()) return;
-    base::log::warn(TARGET,
+    base::warn(TARGET,
                     "paste landed {} of {} pins and {} of {} wires: the rest name a boundary or an endpoint that "
                     "did not travel with them",
                     pin_map_.size(), snapshot_.pins.size(), route_map_.size(), snapshot_.routes.size());

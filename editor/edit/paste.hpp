@@ -33,7 +33,7 @@
 
 namespace tavrendol::editor::edit::clipboard {
 
-using paint::shape_id::ShapeId;
+using paint::ShapeId;
 
 // A shift in whole grid units.
 struct GridOffset {

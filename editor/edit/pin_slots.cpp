@@ -21,7 +21,7 @@ using doc::values::PinSide;
 
 // The last row a block's height holds; never negative.
 std::uint32_t last_row(const bm::Block& block) noexcept {
-  return static_cast<std::uint32_t>(geom::grid::max_pin_slot(units::to_canvas(block.rect.size.h)));
+  return static_cast<std::uint32_t>(geom::max_pin_slot(units::to_canvas(block.rect.size.h)));
 }
 
 void push_slot(PinId pin, PinSlot slot, CommitBuilder& builder) {

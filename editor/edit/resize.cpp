@@ -22,7 +22,7 @@ using doc::geometry::ScreenRect;
 using geom::GridRect;
 
 GridRect grid_rect_of(const geom::Rect& r) noexcept {
-  return geom::grid::bridge::grid_rect(r.min.x, r.min.y, r.max.x, r.max.y);
+  return geom::bridge::grid_rect(r.min.x, r.min.y, r.max.x, r.max.y);
 }
 
 void resize_block(View view, doc::id::BlockId id, const geom::Rect& requested, CommitBuilder& builder) {
@@ -38,7 +38,7 @@ void resize_block(View view, doc::id::BlockId id, const geom::Rect& requested, C
       lo = std::min(lo, pin->slot.offset);
       hi = std::max(hi, pin->slot.offset);
     }
-    const auto last = static_cast<std::uint32_t>(geom::grid::max_pin_slot(units::to_canvas(next.size.h)));
+    const auto last = static_cast<std::uint32_t>(geom::max_pin_slot(units::to_canvas(next.size.h)));
     const std::uint32_t excess = hi > last ? hi - last : 0;
     const std::uint32_t shift = std::min(lo, excess);
     if (shift > 0) {

@@ -66,7 +66,7 @@ geom::Pos2 BlockShape::type_anchor() const noexcept {
 }
 
 std::vector<PinLocation> BlockShape::new_pin_locations() const {
-  const std::int32_t last = geom::grid::max_pin_slot(units::to_canvas(block->rect.size.h));
+  const std::int32_t last = geom::max_pin_slot(units::to_canvas(block->rect.size.h));
   auto taken = [this](PinSide side, std::uint32_t slot) {
     return std::any_of(pins.begin(), pins.end(), [&](const BlockPin& entry) {
       return entry.pin->slot.side == side && entry.pin->slot.offset == slot;
@@ -108,7 +108,7 @@ std::uint32_t BlockShape::resize_pin_shift(float height) const noexcept {
     hi = std::max(hi, entry.pin->slot.offset);
   }
   // max_pin_slot is never negative.
-  const auto capacity = static_cast<std::uint32_t>(geom::grid::max_pin_slot(height));
+  const auto capacity = static_cast<std::uint32_t>(geom::max_pin_slot(height));
   const std::uint32_t overflow = hi > capacity ? hi - capacity : 0;
   return std::min(lo, overflow);
 }
@@ -123,9 +123,9 @@ std::optional<geom::Pos2> BlockShape::anchor_point_with_rect(const geom::Rect& a
   return geom::Pos2{x, y};
 }
 
-paint::theme::Role BlockShape::accent_role() const noexcept {
-  const auto index = static_cast<std::uint8_t>(paint::theme::Role::AccentDefault);
-  return static_cast<paint::theme::Role>(index + static_cast<std::uint8_t>(block->role));
+paint::Role BlockShape::accent_role() const noexcept {
+  const auto index = static_cast<std::uint8_t>(paint::Role::AccentDefault);
+  return static_cast<paint::Role>(index + static_cast<std::uint8_t>(block->role));
 }
 
 geom::Rect BlockShape::committed_rect(const state::RenderMode& mode) const noexcept {

@@ -95,7 +95,7 @@ struct BlockShape {
 
   // The theme role that strokes the frame: record accent N gives role index
   // 8 + N (Accent0 → AccentDefault, Accent1 … Accent8 → Accent0 … Accent7).
-  paint::theme::Role accent_role() const noexcept;
+  paint::Role accent_role() const noexcept;
 
   // The rectangle the block is drawn at in a render mode: snapped to the grid
   // when moved, snapped and its height quantised to 60 + 45·n when resized,

@@ -6,7 +6,7 @@ namespace tavrendol::editor::content_path {
 
 std::string name_of(const DocIndex::View& view, doc::id::BlockId block) {
   if (const auto* b = view.document.block(block)) {
-    std::string_view name = base::utf8::trim(b->title.name);
+    std::string_view name = base::trim(b->title.name);
     if (!name.empty()) return std::string(name);
   }
   return doc::id::to_string(block);

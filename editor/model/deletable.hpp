@@ -13,8 +13,8 @@
 
 namespace tavrendol::editor::shape {
 
-using ShapeId = paint::shape_id::ShapeId;
-using ShapeKind = paint::shape_id::ShapeKind;
+using ShapeId = paint::ShapeId;
+using ShapeKind = paint::ShapeKind;
 
 namespace deletable {
 struct Shape {

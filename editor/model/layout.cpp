@@ -6,9 +6,9 @@ namespace tavrendol::editor::render::layout {
 
 namespace {
 
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
 
 // The row of a label by its side: above the top edge, in the middle, or
 // hanging below the bottom edge.

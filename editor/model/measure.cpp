@@ -29,7 +29,7 @@ constexpr float LABEL_INSET = 7.5f;
 constexpr float TYPE_LINE_DROP = 15.0f;
 
 geom::Rect label_box(const geom::Rect& shape, bool east, float y, std::string_view text, std::string_view placeholder,
-                     const paint::font::Font& font, const Style& style) {
+                     const paint::Font& font, const Style& style) {
   std::string_view line = render::text::first_line(text);
   if (line.empty()) line = placeholder;
   const geom::Vec2 size = style.renderer.text_size(line, font);
@@ -85,7 +85,7 @@ Estimate estimate(std::string_view text, float columns) noexcept {
     std::size_t stop = feed == std::string_view::npos ? text.size() : feed;
     std::string_view line = text.substr(start, stop - start);
     if (feed != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::uint64_t chars = base::utf8::char_count(line);
+    const std::uint64_t chars = base::char_count(line);
     out.longest = std::max(out.longest, chars);
     const float wrapped = std::ceil(static_cast<float>(chars) / columns);
     out.rows += std::max<std::uint64_t>(1, base::sat_u64(wrapped));

@@ -12,7 +12,7 @@ namespace {
 constexpr float LABEL_SHIFT = 7.5f;
 constexpr float TYPE_LINE_DROP = 15.0f;
 
-geom::Rect centred(geom::Pos2 at, std::string_view text, std::string_view placeholder, const paint::font::Font& font,
+geom::Rect centred(geom::Pos2 at, std::string_view text, std::string_view placeholder, const paint::Font& font,
                    const Style& style) {
   std::string_view line = render::text::first_line(text);
   if (line.empty()) line = placeholder;

@@ -9,7 +9,7 @@
 
 namespace tavrendol::editor {
 
-using Style = paint::theme::style::Style<>;
+using Style = paint::theme::Style<>;
 
 // The same context at half the opacity, for ghosts and faded pins; the
 // caller's style is left as it was.

@@ -26,7 +26,7 @@ struct TextShape {
 
   // The stroke role: TextBoxStroke without an accent, else the theme's
   // Accent0 … Accent7 for the record's Accent1 … Accent8.
-  paint::theme::Role accent_role() const noexcept;
+  paint::Role accent_role() const noexcept;
 };
 
 }  // namespace tavrendol::editor::shape::text_box

@@ -13,7 +13,6 @@
 
 namespace tavrendol::editor::gesture {
 
-namespace log = base::log;
 
 Gesture Gesture::open(edit::describe::Label label, bool read_only) {
   Gesture g;
@@ -29,7 +28,7 @@ DocIndex::View Gesture::view(const Document& head, const DocIndex& head_index) c
 
 bool Gesture::withheld(std::string_view edit_name) const {
   if (!read_only) return false;
-  log::event_with_fields(log::Level::Debug, EDIT_TARGET, "withheld: the session is read-only", "edit={}", edit_name);
+  base::event_with_fields(base::Level::Debug, EDIT_TARGET, "withheld: the session is read-only", "edit={}", edit_name);
   return true;
 }
 
@@ -70,7 +69,7 @@ bool Gesture::conclude(const Document& head, std::string_view edit_name, std::si
   for (std::size_t i = before; i < builder.ops.size(); ++i) narrations.push_back(doc::opcode::narrate(builder.ops[i]));
 
   if (narrations.empty()) {
-    log::event_with_fields(log::Level::Debug, EDIT_TARGET, "declined", "edit={}", edit_name);
+    base::event_with_fields(base::Level::Debug, EDIT_TARGET, "declined", "edit={}", edit_name);
     return false;
   }
   // The whole step goes, not the one record: a paste that cannot give each
@@ -78,37 +77,37 @@ bool Gesture::conclude(const Document& head, std::string_view edit_name, std::si
   if (const std::optional<std::string_view> word =
           created_under_zero(std::span(builder.ops).subspan(before))) {
     builder.ops.erase(builder.ops.begin() + static_cast<std::ptrdiff_t>(before), builder.ops.end());
-    log::event_with_fields(log::Level::Warn, EDIT_TARGET, "refused: no identifiers left", "edit={} kind={}",
+    base::event_with_fields(base::Level::Warn, EDIT_TARGET, "refused: no identifiers left", "edit={} kind={}",
                            edit_name, *word);
     notices.push_back(fmt::format("The diagram has no {} identifiers left: the edit was not made", *word));
     return false;
   }
-  if (log::enabled(log::Level::Debug, EDIT_TARGET)) {
+  if (base::enabled(base::Level::Debug, EDIT_TARGET)) {
     std::string ops = "[";
     for (std::size_t i = 0; i < narrations.size(); ++i) {
       if (i > 0) ops += ", ";
       ops += base::debug_string(narrations[i]);
     }
     ops += ']';
-    log::event_with_fields(log::Level::Debug, EDIT_TARGET, "authored", "edit={} ops={}", edit_name, ops);
+    base::event_with_fields(base::Level::Debug, EDIT_TARGET, "authored", "edit={} ops={}", edit_name, ops);
   }
   restage(head);
   return true;
 }
 
 void Gesture::restage(const Document& head) {
-  log::Span span(log::Level::Info, TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
+  base::Span span(base::Level::Info, TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
   // Always from the head and every operation: the prediction is never
   // patched, so it cannot drift from what the store will fold.
   const Commit commit{std::string(), builder.ops};
   auto predicted = head.try_apply(commit);
   if (!predicted) {
-    log::error(TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
+    base::error(TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
     return;
   }
   DocIndex index;
   {
-    log::Span indexing(log::Level::Info, TARGET, "doc_index");
+    base::Span indexing(base::Level::Info, TARGET, "doc_index");
     index = DocIndex::of(*predicted);
   }
   staged = std::make_unique<const Staged>(Staged{std::move(index), std::move(*predicted)});
@@ -130,7 +129,7 @@ std::optional<Commit> Gesture::seal(std::string label_text) {
 
 std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope,
                            presentation::Presentation& presentation, Gesture& gesture) {
-  log::Span span(log::Level::Info, TARGET, "seal");
+  base::Span span(base::Level::Info, TARGET, "seal");
   if (gesture.builder.ops.empty()) return std::nullopt;
 
   // Worded before the rider step: the wires it settles never change the
@@ -151,7 +150,7 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
   std::optional<geom::Rect> rider_region;
   constexpr std::string_view RIDER = edit_name(EditName::SolveRider);
   if (!gesture.withheld(RIDER)) {
-    log::Span author(log::Level::Info, TARGET, "author", "label={}", RIDER);
+    base::Span author(base::Level::Info, TARGET, "author", "label={}", RIDER);
     const std::size_t count = gesture.builder.ops.size();
     rider_region = widget::routing::ride(gesture.view(head, head_view.index), scope, presentation,
                                          widget::routing::WrittenGesture{written, before}, gesture.builder);

@@ -86,7 +86,7 @@ struct Gesture {
   template <class Edit>
   bool author(const Document& head, const DocIndex& head_index, std::string_view edit_name, Edit&& edit) {
     if (withheld(edit_name)) return false;
-    base::log::Span span(base::log::Level::Info, TARGET, "author", "label={}", edit_name);
+    base::Span span(base::Level::Info, TARGET, "author", "label={}", edit_name);
     const std::size_t before = builder.ops.size();
     const DocIndex::View seen = view(head, head_index);
     if constexpr (std::is_invocable_v<Edit, const Document&, CommitBuilder&>) {

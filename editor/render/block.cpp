@@ -8,13 +8,13 @@
 namespace tavrendol::editor::render::block {
 namespace {
 
-using paint::theme::Role;
+using paint::Role;
 
 // The width a label is kept within the block by. A label at offset 0 stays
 // where it is whatever its width (0 lies in every clamp range), so only a
 // moved label is measured: most blocks are drawn without laying their
 // labels out twice.
-float clamp_width(const layout::LabelView& label, const paint::font::Font& font, const Style& style) {
+float clamp_width(const layout::LabelView& label, const paint::Font& font, const Style& style) {
   if (label.offset == 0.0f) return 0.0f;
   return style.renderer.text_size(label.text, font).x;
 }
@@ -55,7 +55,7 @@ void draw_block_type_placeholder(const geom::Rect& rect, const layout::LabelView
 }
 
 std::string size_label(const geom::Rect& rect) {
-  geom::GridRect grid = geom::grid::bridge::grid_rect(rect.min.x, rect.min.y, rect.max.x, rect.max.y);
+  geom::GridRect grid = geom::bridge::grid_rect(rect.min.x, rect.min.y, rect.max.x, rect.max.y);
   return fmt::format("{} × {}", grid.size.w, grid.size.h);
 }
 

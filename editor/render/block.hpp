@@ -24,7 +24,7 @@ inline constexpr std::string_view ADD_TYPE = "Add type";
 // The body filled by the lock state and stroked in `stroke`, the inner frame
 // when `has_children`, then the title.
 void draw_block_frame(const geom::Rect& rect, const layout::LabelView& title, bool unlocked, bool has_children,
-                      paint::theme::Role stroke, const Style& style);
+                      paint::Role stroke, const Style& style);
 
 // Nothing when hidden; an empty title still reaches the renderer.
 void draw_block_title(const geom::Rect& rect, const layout::LabelView& title, bool unlocked, const Style& style);

@@ -17,10 +17,10 @@ namespace {
 namespace rm = state::render_mode;
 namespace draw = render::block;
 using doc::values::LabelSide;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
 using render::layout::LabelView;
 
 geom::Rect moved(const geom::Rect& r, geom::Vec2 d) noexcept {

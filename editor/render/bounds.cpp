@@ -30,7 +30,7 @@ void include(geom::Rect& r, geom::Pos2 p) noexcept {
   r.max.y = std::fmax(r.max.y, p.y);
 }
 
-float chars(std::string_view text) noexcept { return static_cast<float>(base::utf8::char_count(text)); }
+float chars(std::string_view text) noexcept { return static_cast<float>(base::char_count(text)); }
 
 // The captions a shape's bounds make room for: a block's title and type
 // label, an area's title; other shapes have none.

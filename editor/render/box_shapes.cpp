@@ -18,7 +18,7 @@ namespace {
 
 namespace rm = state::render_mode;
 using doc::values::LabelSide;
-using paint::theme::Role;
+using paint::Role;
 
 geom::Rect moved(const geom::Rect& r, geom::Vec2 d) noexcept {
   return {{r.min.x + d.x, r.min.y + d.y}, {r.max.x + d.x, r.max.y + d.y}};
@@ -104,7 +104,7 @@ struct Frame {
   void title_moved(geom::Vec2 d) const {
     render::layout::LabelView label = title;
     float width = style.renderer.text_size(title.text, style.theme.title).x;
-    label.offset = render::layout::clamp_label_offset(r, paint::renderer::HAlign::Centre, width, title.offset + d.x);
+    label.offset = render::layout::clamp_label_offset(r, paint::HAlign::Centre, width, title.offset + d.x);
     float y = render::layout::block_title_position(r, title).pos.y + d.y;
     float third = (r.max.y - r.min.y) / 3.0f;
     label.side = y < r.min.y + third            ? LabelSide::Top
@@ -148,7 +148,7 @@ namespace image {
 namespace {
 
 void picture(const Artwork& artwork, const geom::Rect& at, const Style& style) {
-  if (artwork.asset == nullptr || !paint::image::image_intrinsic_size(*artwork.asset)) return;
+  if (artwork.asset == nullptr || !paint::image_intrinsic_size(*artwork.asset)) return;
   style.renderer.draw_image(at, *artwork.asset);
 }
 

@@ -28,7 +28,7 @@ namespace area {
 
 // The frame's stroke: AreaStroke without an accent, the theme's Accent0 …
 // Accent7 for Accent1 … Accent8.
-paint::theme::Role accent(const doc::block_model::Area& area) noexcept;
+paint::Role accent(const doc::block_model::Area& area) noexcept;
 
 void render_ng(const doc::block_model::Area& area, const state::RenderMode& mode, const Style& style);
 

@@ -12,9 +12,9 @@
 
 namespace tavrendol::editor::render::ink {
 
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
-using paint::theme::Role;
+using paint::Fill;
+using paint::Stroke;
+using paint::Role;
 
 // A width as the renderer takes it: a negative or NaN width is drawn as 0.
 constexpr float width(float w) noexcept { return w > 0.0f ? w : 0.0f; }

@@ -291,12 +291,12 @@ void drawn_polyline(const Course& course, std::span<const Crossing> crossings, s
 // packed colour value, and through a returned stroke, made the compiler copy
 // the slot with a narrower store than the load that read it back, a stall
 // on every wire.
-[[gnu::always_inline]] inline void set_stroke(paint::renderer::Stroke& stroke, const Style& style,
-                                              paint::theme::Role role, float width) noexcept {
-  const paint::theme::RoleColor& entry = style.theme.entry(role);
+[[gnu::always_inline]] inline void set_stroke(paint::Stroke& stroke, const Style& style,
+                                              paint::Role role, float width) noexcept {
+  const paint::RoleColor& entry = style.theme.entry(role);
   stroke.width = width > 0.0f ? width : 0.0f;
   stroke.opacity = entry.opacity * style.opacity;
-  if (role != paint::theme::Role::Transparent) {
+  if (role != paint::Role::Transparent) {
     stroke.base = entry.base;
   } else {
     stroke.base.reset();
@@ -343,7 +343,7 @@ std::vector<Pos2> polyline_with_hops(const presentation::route::RouteGeometry& c
   return out;
 }
 
-void RenderedPath::render_with_hops(const Style& style, paint::theme::Role role, std::span<const Crossing> crossings,
+void RenderedPath::render_with_hops(const Style& style, paint::Role role, std::span<const Crossing> crossings,
                                     float width) const {
   std::vector<Pos2>& points = style.renderer.path();
   {
@@ -353,8 +353,8 @@ void RenderedPath::render_with_hops(const Style& style, paint::theme::Role role,
   stroke_polyline(style, role, points, width);
 }
 
-void stroke_polyline(const Style& style, paint::theme::Role role, std::span<const Pos2> points, float width) {
-  paint::renderer::Stroke stroke;
+void stroke_polyline(const Style& style, paint::Role role, std::span<const Pos2> points, float width) {
+  paint::Stroke stroke;
   set_stroke(stroke, style, role, width);
   style.renderer.line(points, stroke);
 }
@@ -365,7 +365,7 @@ void stroke_course(const Style& style, const presentation::route::RouteGeometry&
   std::vector<Pos2>& points = style.renderer.path();
   drawn_polyline(GridCourse{course}, crossings, points);
   for (const CourseStroke& each : strokes) {
-    paint::renderer::Stroke stroke;
+    paint::Stroke stroke;
     set_stroke(stroke, style, each.role, each.width);
     style.renderer.line(points, stroke);
   }

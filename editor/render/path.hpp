@@ -48,7 +48,7 @@ struct RenderedPath {
   // Strokes the path as one polyline in the role's colour, with a jump at
   // every crossing that lies on one of its axis-aligned segments. A negative
   // or NaN width strokes at 0.
-  void render_with_hops(const Style& style, paint::theme::Role role,
+  void render_with_hops(const Style& style, paint::Role role,
                         std::span<const Crossing> crossings, float width) const;
 
   friend bool operator==(const RenderedPath&, const RenderedPath&) = default;
@@ -81,11 +81,11 @@ std::vector<geom::Pos2> polyline_with_hops(const presentation::route::RouteGeome
 
 // Strokes the points as one polyline in the role's colour; a negative or NaN
 // width strokes at 0.
-void stroke_polyline(const Style& style, paint::theme::Role role, std::span<const geom::Pos2> points, float width);
+void stroke_polyline(const Style& style, paint::Role role, std::span<const geom::Pos2> points, float width);
 
 // One stroke of a course: its role and width.
 struct CourseStroke {
-  paint::theme::Role role;
+  paint::Role role;
   float width = 0.0f;
 };
 

@@ -11,10 +11,10 @@ namespace {
 
 using doc::values::PinDir;
 using doc::values::PinSide;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
 
 float length(geom::Vec2 v) noexcept { return std::sqrt(v.x * v.x + v.y * v.y); }
 

@@ -42,11 +42,11 @@ void draw_pin(const geom::Rect& shape, const doc::block_model::Pin& pin, float d
 
 // A stub segment and the arrowhead of its direction: an Input's points into
 // the shape at `from`, an Output's points away with its base at `from`.
-void draw_pin_stub(doc::values::PinDir dir, paint::theme::Role role, const Style& style, geom::Pos2 from,
+void draw_pin_stub(doc::values::PinDir dir, paint::Role role, const Style& style, geom::Pos2 from,
                    geom::Pos2 to, float width);
 
 // A filled triangle with its tip at `tip` pointing along `direction`.
-void draw_arrowhead(paint::theme::Role role, const Style& style, geom::Pos2 tip, geom::Vec2 direction);
+void draw_arrowhead(paint::Role role, const Style& style, geom::Pos2 tip, geom::Vec2 direction);
 
 // "Add name", "Add type" and "+tag" where the pin lacks them (a hidden tag
 // wants none), on the pin's own side.

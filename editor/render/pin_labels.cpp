@@ -5,11 +5,11 @@
 
 namespace tavrendol::editor::render::text {
 
-using paint::renderer::Anchor;
-using paint::renderer::VAlign;
-using paint::theme::Role;
+using paint::Anchor;
+using paint::VAlign;
+using paint::Role;
 
-void draw_pin_labels(paint::renderer::HAlign h, std::string_view name, std::string_view type_name,
+void draw_pin_labels(paint::HAlign h, std::string_view name, std::string_view type_name,
                      const Style& style, float x, float y) {
   std::string_view name_line = first_line(name);
   std::string_view type_line = first_line(type_name);
@@ -23,7 +23,7 @@ void draw_pin_labels(paint::renderer::HAlign h, std::string_view name, std::stri
   }
 }
 
-void draw_label_placeholders(paint::renderer::HAlign h, std::string_view name, std::string_view type_name,
+void draw_label_placeholders(paint::HAlign h, std::string_view name, std::string_view type_name,
                              const Style& style, float x, float y) {
   Anchor anchor{h, VAlign::Middle};
   if (first_line(name).empty()) {

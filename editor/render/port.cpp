@@ -12,10 +12,10 @@ namespace {
 
 using geom::Pos2;
 using geom::Vec2;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
 
 float length(Vec2 v) noexcept { return std::sqrt(v.x * v.x + v.y * v.y); }
 

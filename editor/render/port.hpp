@@ -32,7 +32,7 @@ std::array<geom::Pos2, OUTLINE_POINTS> outline_points(const geom::Rect& rect, bo
 
 // The outline as a convex polygon: filled in `fill`, stroked in `stroke` at
 // max(width, 0).
-void draw_port_outline(const geom::Rect& rect, bool faces_right, paint::theme::Role fill, paint::theme::Role stroke,
+void draw_port_outline(const geom::Rect& rect, bool faces_right, paint::Role fill, paint::Role stroke,
                        const Style& style, float width);
 
 // Where the two label lines of a port at `rect` centre: 7.5 above its centre
@@ -41,8 +41,8 @@ geom::Pos2 label_point(const geom::Rect& rect, bool faces_right) noexcept;
 
 // A whole port: outline, stub, labels, tag (unless hidden or empty).
 void draw_port(const geom::Rect& rect, bool faces_right, std::string_view name, std::string_view type_name,
-               float width, std::string_view tag, bool tag_hidden, doc::values::PinDir dir, paint::theme::Role fill,
-               paint::theme::Role stroke, const Style& style, paint::theme::Role stem);
+               float width, std::string_view tag, bool tag_hidden, doc::values::PinDir dir, paint::Role fill,
+               paint::Role stroke, const Style& style, paint::Role stem);
 
 // The direction a port's stub shows for its pin's direction: the port looks
 // at the pin from inside its block, so Input and Output trade places.

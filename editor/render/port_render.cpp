@@ -16,10 +16,10 @@ namespace {
 
 namespace rm = state::render_mode;
 namespace draw = render::port;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
 
 // Stroke widths of a port as stored and of its snapped preview.
 constexpr float OUTLINE_WIDTH = 1.0f;

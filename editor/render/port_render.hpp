@@ -13,7 +13,7 @@ namespace tavrendol::editor::shape::port {
 
 // The stroke of the outline: ShapeStroke for a port without an accent, the
 // theme's Accent0 … Accent7 for Accent1 … Accent8.
-paint::theme::Role stroke_role(const PortShape& port) noexcept;
+paint::Role stroke_role(const PortShape& port) noexcept;
 
 void render_ng(const PortShape& port, render::pin_accents::PinAccents accents, const state::RenderMode& mode,
                const Style& style);

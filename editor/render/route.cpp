@@ -12,13 +12,13 @@ namespace {
 
 using doc::block_model::Route;
 using geom::Pos2;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::Stroke;
-using paint::renderer::VAlign;
+using paint::Anchor;
+using paint::HAlign;
+using paint::Stroke;
+using paint::VAlign;
 
 Stroke stroke_of(const Style& style, Role role, float width) noexcept {
-  paint::renderer::Fill c = style.color(role);
+  paint::Fill c = style.color(role);
   return Stroke{.width = width, .opacity = c.opacity, .base = c.base};
 }
 
@@ -46,8 +46,8 @@ void render_route_label_at(const Style& style, const Route& route, const present
   Pos2 at = placement.point;
   bool unnamed = route.name.empty();
   std::string_view text = unnamed ? LABEL_PLACEHOLDER : std::string_view(route.name);
-  paint::renderer::Fill color = style.color(unnamed ? Role::PinLabelPlaceholder : text_role);
-  const paint::font::Font& font = style.theme.route;
+  paint::Fill color = style.color(unnamed ? Role::PinLabelPlaceholder : text_role);
+  const paint::Font& font = style.theme.route;
   if (placement.vertical) {
     // Turned a quarter clockwise, the text's top faces the wire: the anchor
     // sits a text height plus the gap to the right, half the text above.
@@ -61,7 +61,7 @@ void render_route_label_at(const Style& style, const Route& route, const present
 }
 
 void render_text_anchors(const Style& style, std::span<const Pos2> anchors) {
-  paint::renderer::Fill fill = style.color(Role::WaypointFill);
+  paint::Fill fill = style.color(Role::WaypointFill);
   Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
   for (Pos2 p : anchors) {
     const Pos2 diamond[] = {{p.x, p.y - ANCHOR_DIAMOND},
@@ -73,8 +73,8 @@ void render_text_anchors(const Style& style, std::span<const Pos2> anchors) {
 }
 
 void render_waypoint_handles(const Style& style, std::span<const doc::geometry::Waypoint> handles) {
-  paint::renderer::Fill unlocked = style.color(Role::WaypointFill);
-  paint::renderer::Fill locked = style.color(Role::ControlHandleFill);
+  paint::Fill unlocked = style.color(Role::WaypointFill);
+  paint::Fill locked = style.color(Role::ControlHandleFill);
   Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
   for (const doc::geometry::Waypoint& w : handles) {
     if (w.locked) {
@@ -113,8 +113,8 @@ void render_route(const Style& style, const widget::auto_route::Wire& wire,
   }
 
   if (selected && !std::get<route_mode::Selected>(mode).read_only) {
-    paint::renderer::Fill locked = style.color(Role::WaypointFill);
-    paint::renderer::Fill unlocked = style.color(Role::ControlHandleFill);
+    paint::Fill locked = style.color(Role::WaypointFill);
+    paint::Fill unlocked = style.color(Role::ControlHandleFill);
     Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
     for (const doc::geometry::Waypoint& w : route.waypoints) {
       if (w.locked) {

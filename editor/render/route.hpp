@@ -20,7 +20,7 @@
 
 namespace tavrendol::editor::render::route {
 
-using paint::theme::Role;
+using paint::Role;
 
 // Stroke widths, px.
 inline constexpr float STROKE_WIDTH = 1.7f;

@@ -12,7 +12,7 @@
 namespace tavrendol::editor::render::selection {
 namespace {
 
-using paint::theme::Role;
+using paint::Role;
 
 bool within(geom::Pos2 a, geom::Pos2 b, float radius) noexcept {
   return geom::Bounded<geom::WorldPxBounds>{radius}.within(a, b);
@@ -35,10 +35,10 @@ std::array<geom::Pos2, 4> corner_points(const geom::Rect& r) noexcept {
 }
 
 std::uint64_t hover_key(Corner corner, geom::Pos2 p) noexcept {
-  return paint::canvas::hash_of("resize_corner", std::uint64_t{corner}, grid_line(p.x), grid_line(p.y));
+  return paint::hash_of("resize_corner", std::uint64_t{corner}, grid_line(p.x), grid_line(p.y));
 }
 
-paint::easing::Animated grown(Corner corner, std::optional<geom::Pos2> pointer, paint::canvas::Animator& animator,
+paint::Animated grown(Corner corner, std::optional<geom::Pos2> pointer, paint::Animator& animator,
                        geom::Pos2 corner_point) {
   float target = pointer && within(*pointer, corner_point, HOVER_DISTANCE) ? 1.0f : 0.0f;
   return animator.animate(hover_key(corner, corner_point), HOVER_EASE, target);
@@ -46,12 +46,12 @@ paint::easing::Animated grown(Corner corner, std::optional<geom::Pos2> pointer, 
 
 void draw_selection_frame(const geom::Rect& rect, std::optional<Corner> active, const Style& style) {
   std::array<geom::Pos2, 4> points = corner_points(rect);
-  paint::renderer::Renderer& r = style.renderer;
+  paint::Renderer& r = style.renderer;
 
   // Hover amounts exist only on the live canvas; measuring and export draw
   // every handle full size.
   std::array<std::optional<float>, 4> hover{};
-  if (paint::canvas::Animator* animator = r.animator()) {
+  if (paint::Animator* animator = r.animator()) {
     std::optional<geom::Pos2> pointer = animator->pointer_world();
     for (Corner c = 0; c < 4; ++c) {
       if (active == c) continue;

@@ -33,7 +33,7 @@ inline constexpr float HANDLE_STROKE = 0.5f;
 inline constexpr float ACTIVE_HANDLE_STROKE = 1.0f;
 // The pointer swells a handle when closer than this to its corner.
 inline constexpr float HOVER_DISTANCE = 15.0f;
-inline constexpr paint::easing::Duration HOVER_EASE = std::chrono::milliseconds(120);
+inline constexpr paint::Duration HOVER_EASE = std::chrono::milliseconds(120);
 // The resize tool picks a handle when closer than this to its corner.
 inline constexpr float PICK_DISTANCE = 13.5f;
 
@@ -60,7 +60,7 @@ void draw_selection_frame(const geom::Rect& rect, std::optional<Corner> active, 
 // The hover amount of one handle from the canvas's animator: moving while it
 // eases. The key follows the corner's grid position, so a handle that moves to
 // another grid point starts afresh.
-paint::easing::Animated grown(Corner corner, std::optional<geom::Pos2> pointer, paint::canvas::Animator& animator,
+paint::Animated grown(Corner corner, std::optional<geom::Pos2> pointer, paint::Animator& animator,
                        geom::Pos2 corner_point);
 
 // The animation key of a handle: the corner (64-bit) and the corner point's

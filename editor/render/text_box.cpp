@@ -9,10 +9,10 @@
 namespace tavrendol::editor::render::text_box {
 namespace {
 
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
 
 // 132 columns of "0", never negative (nor NaN).
 float widest_wrap(const Style& style) {
@@ -51,8 +51,8 @@ float wrap_width(const Style& style, BoxWidth width) {
 
 ShownText ShownText::lay_out(const Style& style, std::string_view text, BoxWidth width) {
   ShownText shown{.whole = text, .shortened = std::nullopt, .size = {}, .width = wrap_width(style, width)};
-  const paint::font::Font& font = style.theme.title;
-  std::optional<paint::text::Layout> layout = style.renderer.text_rows(text, font, shown.width);
+  const paint::Font& font = style.theme.title;
+  std::optional<paint::Layout> layout = style.renderer.text_rows(text, font, shown.width);
   if (!layout) {
     // A renderer without rows of its own cannot cut the text short; it
     // measures it whole.
@@ -68,13 +68,13 @@ ShownText ShownText::lay_out(const Style& style, std::string_view text, BoxWidth
   return shown;
 }
 
-std::optional<std::string> elided(std::string_view text, const std::vector<paint::text::Row>& rows, float limit) {
+std::optional<std::string> elided(std::string_view text, const std::vector<paint::Row>& rows, float limit) {
   if (rows.size() <= MAX_ROWS) return std::nullopt;
   // Counted from the rows alone: a glyph per character, plus the line break
   // a row consumed.
   std::size_t count = 0;
   for (std::size_t i = 0; i + 1 < MAX_ROWS; ++i) count += rows[i].glyphs.size() + (rows[i].hard_break ? 1 : 0);
-  for (const paint::text::Glyph& g : rows[MAX_ROWS - 1].glyphs) {
+  for (const paint::Glyph& g : rows[MAX_ROWS - 1].glyphs) {
     if (!(g.x + g.advance <= limit)) break;
     ++count;
   }

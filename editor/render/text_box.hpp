@@ -50,7 +50,7 @@ float wrap_width(const Style& style, BoxWidth width);
 // None when the rows are at most 512: the text stands whole. Otherwise the
 // characters of the first 511 rows (a row that consumed a line break counts
 // it) and those of row 512 that end within `limit`, followed by "…".
-std::optional<std::string> elided(std::string_view text, const std::vector<paint::text::Row>& rows, float limit);
+std::optional<std::string> elided(std::string_view text, const std::vector<paint::Row>& rows, float limit);
 
 // The box's size in grid units: (columns, rows), each at least 1. With a
 // width setting the columns are the setting, at most the widest wrap.

@@ -139,11 +139,11 @@ TEST(BlockShape, AccentRoleAndTypeAnchor) {
   Fixture f(7, {});
   const struct {
     doc::values::Role record;
-    paint::theme::Role theme;
+    paint::Role theme;
   } roles[] = {
-      {doc::values::Role::Accent0, paint::theme::Role::AccentDefault},
-      {doc::values::Role::Accent1, paint::theme::Role::Accent0},
-      {doc::values::Role::Accent8, paint::theme::Role::Accent7},
+      {doc::values::Role::Accent0, paint::Role::AccentDefault},
+      {doc::values::Role::Accent1, paint::Role::Accent0},
+      {doc::values::Role::Accent8, paint::Role::Accent7},
   };
   for (const auto& c : roles) {
     f.block.role = c.record;

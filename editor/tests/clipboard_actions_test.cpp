@@ -19,7 +19,6 @@ namespace clipboard_actions_cases {
 
 using namespace edit_testing;
 namespace cb = edit::clipboard;
-namespace log = base::log;
 using doc::geometry::PinSlot;
 using drawing::Gesture;
 using drawing::Presentation;
@@ -27,7 +26,7 @@ using edit::delete_::Closure;
 using edit::delete_::Item;
 using edit::delete_::ItemKind;
 using geom::Pos2;
-using paint::shape_id::ShapeKind;
+using paint::ShapeKind;
 
 constexpr std::uint64_t KEY = 42;
 
@@ -91,8 +90,8 @@ TEST(ClipboardActions, CopiesReadTheViewAndAuthorNothingEvenReadOnly) {
 
 TEST(ClipboardActions, ACutIsTheNamedEditOfTheClosuresDeletes) {
   Session s(sample());
-  log::CaptureSink sink(log::Level::Debug);
-  log::ScopedSink scoped(sink);
+  base::CaptureSink sink(base::Level::Debug);
+  base::ScopedSink scoped(sink);
   Drawing d = s.drawing();
   const std::vector<ShapeId> block = {{ShapeKind::Block, 1}};
   const std::optional<Clipboard> cut = cut_selection(d, block, KEY);

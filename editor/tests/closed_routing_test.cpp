@@ -24,9 +24,8 @@ using testing::course;
 using testing::RoutingScene;
 using testing::RoutingSession;
 using namespace testing::shape_ids;
-namespace log = base::log;
 
-std::vector<std::string> span_names(const log::CaptureSink& sink) {
+std::vector<std::string> span_names(const base::CaptureSink& sink) {
   std::vector<std::string> out;
   for (const auto& line : sink.lines()) {
     if (line.is_span && line.message.starts_with("enter ")) out.push_back(line.message.substr(6) + " " + line.fields);
@@ -34,7 +33,7 @@ std::vector<std::string> span_names(const log::CaptureSink& sink) {
   return out;
 }
 
-bool has_span(const log::CaptureSink& sink, const std::string& name_and_fields) {
+bool has_span(const base::CaptureSink& sink, const std::string& name_and_fields) {
   for (const std::string& s : span_names(sink)) {
     if (s == name_and_fields || s.starts_with(name_and_fields + " ") || s.starts_with(name_and_fields + "=")) return true;
   }
@@ -98,10 +97,10 @@ TEST(ClosedRouting, SettlingAnUntouchedDiagramPromotesTheCornersOfIntactRoutes) 
   std::vector<Waypoint> expected;
   for (std::size_t i = 1; i + 1 < corners.size(); ++i) expected.push_back({reconstruct::to_grid(corners[i]), false});
 
-  log::CaptureSink sink;
+  base::CaptureSink sink;
   std::vector<RouteWaypoints> result;
   {
-    log::ScopedSink scoped(sink);
+    base::ScopedSink scoped(sink);
     result = route_update_closed(d, {}, {}, {}, nullptr);
   }
   ASSERT_EQ(result.size(), 1u);
@@ -113,7 +112,7 @@ TEST(ClosedRouting, SettlingAnUntouchedDiagramPromotesTheCornersOfIntactRoutes) 
   // Ripped up, the same route is rebuilt and healed instead.
   sink.clear();
   {
-    log::ScopedSink scoped(sink);
+    base::ScopedSink scoped(sink);
     const std::vector<RouteId> ripup{RouteId{1}};
     result = route_update_closed(d, ripup, {}, {}, nullptr);
   }
@@ -162,10 +161,10 @@ TEST(ClosedRouting, SettlingHealsARouteRunningThroughABlock) {
   Drawing d = s.drawing();
   const Obstacles obstacles = routing_obstacles(routing_shapes(d), {});
 
-  log::CaptureSink sink;
+  base::CaptureSink sink;
   std::vector<RouteWaypoints> result;
   {
-    log::ScopedSink scoped(sink);
+    base::ScopedSink scoped(sink);
     result = route_update_closed(d, {}, {}, {}, nullptr);
   }
   ASSERT_EQ(result.size(), 1u);

@@ -175,8 +175,8 @@ TEST(DeletableItems, DropsMissingPinsAndPinsOfLockedBlocks) {
 }
 
 TEST(ItemOf, NamesAPortByItsPinAndLeavesIconsOut) {
-  using paint::shape_id::ShapeId;
-  using paint::shape_id::ShapeKind;
+  using paint::ShapeId;
+  using paint::ShapeKind;
   struct Case {
     ShapeKind kind;
     std::optional<Item> item;

@@ -33,7 +33,6 @@ using shape::ShapeId;
 using call_log::CallLog;
 using testing::course;
 using namespace testing::shape_ids;
-namespace log = base::log;
 
 // The top level: b1 [0,120]×[0,90] with p1 (West, slot 0, "a") and p2
 // (East, slot 1, "b", tag "t"); b2 [300,420]×[0,90] with p3 (West, slot 0);
@@ -62,7 +61,7 @@ Content scene() {
 }
 
 struct Session : testing::Presented {
-  paint::theme::Theme theme;
+  paint::Theme theme;
 
   Session() : Presented(Document(scene())) {}
 
@@ -133,17 +132,17 @@ TEST(DisplayEntryPoints, SelectedShapeGetsItsFrame) {
 TEST(DisplayEntryPoints, RenderAloneOpensItsSpan) {
   Session s;
   Drawing d = s.drawing();
-  log::CaptureSink sink;
+  base::CaptureSink sink;
   {
-    log::ScopedSink installed(sink);
+    base::ScopedSink installed(sink);
     s.captured([&](const Style& st) { render(d, st); });
   }
   ASSERT_FALSE(sink.lines().empty());
-  EXPECT_EQ(sink.lines().front(), (log::CaptureSink::Line{log::Level::Info, std::string(TARGET), "enter render", true}));
-  EXPECT_EQ(sink.lines().back(), (log::CaptureSink::Line{log::Level::Info, std::string(TARGET), "exit render", true}));
+  EXPECT_EQ(sink.lines().front(), (base::CaptureSink::Line{base::Level::Info, std::string(TARGET), "enter render", true}));
+  EXPECT_EQ(sink.lines().back(), (base::CaptureSink::Line{base::Level::Info, std::string(TARGET), "exit render", true}));
   sink.clear();
   {
-    log::ScopedSink installed(sink);
+    base::ScopedSink installed(sink);
     s.captured([&](const Style& st) { render_hidden(d, st, text_id(1)); });
   }
   for (const auto& line : sink.lines()) EXPECT_NE(line.message, "enter render");
@@ -277,10 +276,10 @@ TEST(DisplayOverlays, RefusedPinMovesStillShowThePinsAtTheirTargets) {
     const geom::Rect e2 = render::hit_test::PinExtent{"b", "", "t", rect, 0, false}.bbox(st);
     const geom::Rect frame{{std::min(e1.min.x, e2.min.x) - 2, std::min(e1.min.y, e2.min.y) - 2},
                            {std::max(e1.max.x, e2.max.x) + 2, std::max(e1.max.y, e2.max.y) + 2}};
-    const paint::theme::Role role = refused ? paint::theme::Role::PinStem : paint::theme::Role::SelectionFrame;
-    const paint::renderer::Fill ink = st.color(role);
-    EXPECT_EQ(calls.back(), call_log::Call(call_log::RectCall{frame, 2.0f, st.color(paint::theme::Role::Transparent),
-                                                              paint::renderer::Stroke{1.5f, ink.opacity, ink.base}}))
+    const paint::Role role = refused ? paint::Role::PinStem : paint::Role::SelectionFrame;
+    const paint::Fill ink = st.color(role);
+    EXPECT_EQ(calls.back(), call_log::Call(call_log::RectCall{frame, 2.0f, st.color(paint::Role::Transparent),
+                                                              paint::Stroke{1.5f, ink.opacity, ink.base}}))
         << refused;
   }
   // No moved pin in the scope: no frame either.
@@ -293,8 +292,8 @@ TEST(DisplayOverlays, GuidesAndTheDraggedLabel) {
   Drawing d = s.drawing();
   const std::vector<alignment::GuideSegment> guides{{{0, 0}, {0, 100}}, {{-5, 40}, {80, 40}}};
   const auto calls = s.captured([&](const Style& st) { draw_guides(st, guides, alignment::GuideSegment{{1, 1}, {2, 2}}); });
-  const paint::renderer::Fill ink = paint::theme::Theme{}.color(paint::theme::Role::AlignmentGuide);
-  const paint::renderer::Stroke stroke{1.0f, ink.opacity, ink.base};
+  const paint::Fill ink = paint::Theme{}.color(paint::Role::AlignmentGuide);
+  const paint::Stroke stroke{1.0f, ink.opacity, ink.base};
   EXPECT_EQ(calls, (std::vector<call_log::Call>{call_log::SegmentCall{{0, 0}, {0, 100}, stroke},
                                                 call_log::SegmentCall{{-5, 40}, {80, 40}, stroke},
                                                 call_log::SegmentCall{{1, 1}, {2, 2}, stroke}}));
@@ -318,8 +317,8 @@ TEST(DisplayOverlays, RouteEditDragShowsCornersLabelsAndTheDraggedHandle) {
   Session s;
   Drawing d = s.drawing();
   const Route& r1 = *d.auto_route(RouteId{1})->route;
-  const paint::renderer::Fill preview = paint::theme::Theme{}.color(paint::theme::Role::EdgeDragPreview);
-  const paint::renderer::Fill handle = paint::theme::Theme{}.color(paint::theme::Role::ControlHandleFill);
+  const paint::Fill preview = paint::Theme{}.color(paint::Role::EdgeDragPreview);
+  const paint::Fill handle = paint::Theme{}.color(paint::Role::ControlHandleFill);
   // r1 has no stored waypoint: every handle point is a new corner. Its
   // label stands 30 along, at (30, 750).
   auto common = [&](const Style& st, std::vector<doc::geometry::Waypoint> corners) {
@@ -339,8 +338,8 @@ TEST(DisplayOverlays, RouteEditDragShowsCornersLabelsAndTheDraggedHandle) {
   });
   auto expected = s.captured([&](const Style& st) {
     common(st, {{{10, 53}, true}});
-    st.renderer.circle({150, 795}, 4.5f, st.color(paint::theme::Role::WaypointFill),
-                       paint::renderer::Stroke{1.0f, handle.opacity, handle.base});
+    st.renderer.circle({150, 795}, 4.5f, st.color(paint::Role::WaypointFill),
+                       paint::Stroke{1.0f, handle.opacity, handle.base});
   });
   EXPECT_EQ(point, expected);
 
@@ -354,7 +353,7 @@ TEST(DisplayOverlays, RouteEditDragShowsCornersLabelsAndTheDraggedHandle) {
   });
   expected = s.captured([&](const Style& st) { common(st, {{{6, 53}, true}, {{14, 53}, true}}); });
   expected.push_back(
-      call_log::LineCall{{{0, 750}, {300, 750}}, paint::renderer::Stroke{1.5f, preview.opacity, preview.base}});
+      call_log::LineCall{{{0, 750}, {300, 750}}, paint::Stroke{1.5f, preview.opacity, preview.base}});
   EXPECT_EQ(edges, expected);
 
   // Nothing for a route out of the scope or without a course.

@@ -30,7 +30,6 @@ using geom::Rect;
 using testing::course;
 using testing::shared;
 using namespace testing::shape_ids;
-namespace log = base::log;
 
 // b1 at the top level holds b5 (which holds b7 and has an icon) and the
 // locked b6. Pins: p1 on b1 (a port inside b1), p3 on b5, p4 at the top
@@ -374,8 +373,8 @@ TEST(DrawingLabels, LabelFitIsHalfTheLongerTextAtLeastFive) {
 
 TEST(DrawingRoutes, ScopeRoutesAndWiresBelongByOwner) {
   Session s;
-  log::CaptureSink sink;
-  log::ScopedSink installed(sink);
+  base::CaptureSink sink;
+  base::ScopedSink installed(sink);
   {
     Drawing top = s.at({});
     EXPECT_TRUE(top.scope_route_ids().empty());
@@ -429,8 +428,8 @@ TEST(DrawingRoutes, RouteCandidatesAscendWhateverTheIndexOrder) {
 
 TEST(DrawingRoutes, HopsSkipRoutesWithoutCrossingsOrGeometry) {
   Session s;
-  log::CaptureSink sink;
-  log::ScopedSink installed(sink);
+  base::CaptureSink sink;
+  base::ScopedSink installed(sink);
   Drawing d = s.at({BlockId{1}});
   sink.clear();
   const std::vector<RouteId> asked{RouteId{1}, RouteId{2}};

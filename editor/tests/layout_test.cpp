@@ -10,9 +10,9 @@ namespace layout_cases {
 
 using doc::values::LabelSide;
 using geom::Rect;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 

@@ -25,7 +25,6 @@ using doc::geometry::FracVal;
 using doc::geometry::PinSlot;
 using doc::geometry::Waypoint;
 using geom::Pos2;
-namespace log = base::log;
 namespace pin_update = doc::block_model::pin_update;
 
 // b1 at (0, 0) 10 × 10 with p1 (West 0, Input) and p2 (East 0, Output); the
@@ -175,11 +174,11 @@ TEST(CreateEdits, NamedPinOnALockedOrMissingBlockIsDeclinedByTheDrawingAlone) {
   for (BlockId block : {BlockId{2}, BlockId{9}}) {
     Session s(sample());
     Drawing d = s.drawing();
-    log::CaptureSink sink(log::Level::Debug);
-    log::ScopedSink installed(sink);
+    base::CaptureSink sink(base::Level::Debug);
+    base::ScopedSink installed(sink);
     EXPECT_EQ(d.add_named_pin(block, 70.0f, PinSide::West), std::nullopt);
-    EXPECT_EQ(sink.lines(), (std::vector<log::CaptureSink::Line>{
-                                {log::Level::Debug, "edit", "declined", false, "edit=add_named_pin"}}));
+    EXPECT_EQ(sink.lines(), (std::vector<base::CaptureSink::Line>{
+                                {base::Level::Debug, "edit", "declined", false, "edit=add_named_pin"}}));
     // Nothing was minted either.
     EXPECT_EQ(s.gesture.ids.counter<doc::id::PinKind>(), 0u);
   }
@@ -239,8 +238,8 @@ TEST(CreateEdits, RouteLabelAlongThePresentedCourse) {
     Session s(sample());
     s.presentation.routes_stamp = s.head.stamp();
     Drawing d = s.drawing();
-    log::CaptureSink sink(log::Level::Trace);
-    log::ScopedSink installed(sink);
+    base::CaptureSink sink(base::Level::Trace);
+    base::ScopedSink installed(sink);
     EXPECT_EQ(d.add_route_label(RouteId{1}, {0, 0}), std::nullopt);
     EXPECT_TRUE(sink.lines().empty());
     EXPECT_EQ(s.gesture.ids.counter<doc::id::RouteLabelKind>(), 0u);
@@ -293,9 +292,9 @@ TEST(NamedEdits, EachMethodAuthorsItsEditUnderItsName) {
     SCOPED_TRACE(c.name);
     Session s(doc);
     Drawing d = s.drawing();
-    log::CaptureSink sink(log::Level::Info);
+    base::CaptureSink sink(base::Level::Info);
     {
-      log::ScopedSink installed(sink);
+      base::ScopedSink installed(sink);
       c.run(d);
     }
     ASSERT_FALSE(sink.lines().empty());
@@ -385,8 +384,8 @@ TEST(WordEdits, RouteLabelPlacedOnlyWhenItMoves) {
 TEST(NamedEdits, UnacceptedKindsAuthorAndLogNothing) {
   Session s(sample());
   Drawing d = s.drawing();
-  log::CaptureSink sink(log::Level::Trace);
-  log::ScopedSink installed(sink);
+  base::CaptureSink sink(base::Level::Trace);
+  base::ScopedSink installed(sink);
   d.place_title(ShapeKind::Text, 1, std::nullopt, 1.0f);
   d.set_title_text(ShapeKind::Port, 1, "x");
   d.flip_shape_pins(ShapeKind::Area, 1);
@@ -490,8 +489,8 @@ TEST(ShapeEdits, DeletingAnIconClearsItInAStepOfItsOwn) {
     content.blocks.emplace(BlockId{3}, std::make_shared<const Block>(with_icon));
     Session s{Document(std::move(content))};
     Drawing d = s.drawing();
-    log::CaptureSink sink(log::Level::Debug);
-    log::ScopedSink installed(sink);
+    base::CaptureSink sink(base::Level::Debug);
+    base::ScopedSink installed(sink);
     d.delete_(c.selection);
     std::vector<std::string> lines;
     for (const auto& line : sink.lines()) {

@@ -13,9 +13,9 @@ namespace tavrendol::editor::edit_testing {
 namespace paste_cases {
 
 namespace cb = edit::clipboard;
-using base::log::CaptureSink;
-using base::log::Level;
-using base::log::ScopedSink;
+using base::CaptureSink;
+using base::Level;
+using base::ScopedSink;
 using cb::Clipboard;
 using cb::GridOffset;
 using cb::Snapshot;
@@ -23,11 +23,10 @@ using doc::id::Allocator;
 using edit::delete_::Closure;
 using edit::delete_::Item;
 using edit::delete_::ItemKind;
-using paint::shape_id::ShapeId;
-using paint::shape_id::ShapeKind;
+using paint::ShapeId;
+using paint::ShapeKind;
 
 constexpr std::uint64_t KEY = 42;
-
 
 // b1 at (10, 4) with ports p1 (West 0) and p2 (East 0), wired inside by r1
 // (label x1), holding b2 and text t1; b3, the unlocked target, with p3 (West

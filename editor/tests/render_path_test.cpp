@@ -23,7 +23,7 @@ namespace tavrendol::editor::render::path {
 namespace render_path_cases {
 
 using geom::Pos2;
-using paint::theme::Role;
+using paint::Role;
 using call_log::CallLog;
 using call_log::LineCall;
 
@@ -406,8 +406,8 @@ TEST(PolylineWithHops, GeometryDrawsAsItsPoints) {
 }
 
 TEST(RenderWithHops, OnePolylineInTheRoleColourAtAClampedWidth) {
-  paint::theme::Theme theme;
-  theme.entry(Role::RouteNormal) = {0.8f, paint::palette::Base::B0D};
+  paint::Theme theme;
+  theme.entry(Role::RouteNormal) = {0.8f, paint::Base::B0D};
   RenderedPath path = render_path_with_chamfered_corners(std::vector<Pos2>{{0, 0}, {150, 0}, {150, 150}});
   const std::vector<Crossing> hop = {{.at = {5, 0}, .vertical = false}};
   struct Case {
@@ -437,7 +437,7 @@ TEST(RenderWithHops, OnePolylineInTheRoleColourAtAClampedWidth) {
     const LineCall& drawn = std::get<LineCall>(r.calls[0]);
     EXPECT_TRUE(same(drawn.points, c.points)) << c.name << ": " << show(drawn.points);
     EXPECT_EQ(drawn.stroke.width, c.drawn_width) << c.name;
-    EXPECT_EQ(drawn.stroke.base, paint::palette::Base::B0D) << c.name;
+    EXPECT_EQ(drawn.stroke.base, paint::Base::B0D) << c.name;
     EXPECT_FLOAT_EQ(drawn.stroke.opacity, 0.8f * c.factor) << c.name;
   }
 }

@@ -29,7 +29,6 @@ using testing::RoutingScene;
 using testing::RoutingSession;
 using testing::shared;
 using namespace testing::shape_ids;
-namespace log = base::log;
 
 // b2 upper left with p21 on its east side (anchor (5, 2)); b3 lower right
 // (x 20…24, y 6…11) with p31 and p32 on its west side (anchors (19, 8) and
@@ -190,11 +189,11 @@ TEST(Ride, SettlesOnAScratchCopyAndLeavesThePresentationAsItWas) {
   const Geometries before(s.presentation);
   const auto stamp = s.presentation.routes_stamp;
 
-  log::CaptureSink sink;
+  base::CaptureSink sink;
   doc::commit::CommitBuilder builder{std::string()};
   std::optional<geom::Rect> answer;
   {
-    log::ScopedSink scoped(sink);
+    base::ScopedSink scoped(sink);
     answer = ride({s.head, s.index}, s.path, s.presentation, std::nullopt, builder);
   }
   EXPECT_EQ(answer, std::nullopt);

@@ -25,19 +25,18 @@ using namespace doc::testing;
 using doc::values::PinSide;
 using geom::Pos2;
 using geom::Rect;
-using paint::palette::Base;
-using paint::theme::Role;
+using paint::Base;
+using paint::Role;
 using shape::ShapeId;
 using call_log::CallLog;
 using testing::grid_rect;
 using testing::px;
-namespace log = base::log;
 
 using namespace testing::shape_ids;
 
 // A theme whose conflict hatching has a slot of its own.
-paint::theme::Theme hatch_theme() {
-  paint::theme::Theme t;
+paint::Theme hatch_theme() {
+  paint::Theme t;
   t.entry(Role::StandingConflict) = {1.0f, Base::B07};
   return t;
 }
@@ -54,7 +53,7 @@ std::vector<call_log::SegmentCall> hatching(const CallLog& r) {
 // --- hatching -----------------------------------------------------------------------------------
 
 TEST(SceneHatch, DiagonalsSevenAndAHalfApartClippedToTheRectangle) {
-  const paint::theme::Theme theme = hatch_theme();
+  const paint::Theme theme = hatch_theme();
   struct Case {
     const char* what;
     Pos2 origin;
@@ -105,7 +104,7 @@ TEST(SceneHatch, DiagonalsSevenAndAHalfApartClippedToTheRectangle) {
 }
 
 TEST(SceneHatch, AClipOnAHugeRectangleDrawsOnlyWhatCanReachIt) {
-  const paint::theme::Theme theme = hatch_theme();
+  const paint::Theme theme = hatch_theme();
   CallLog clipped, whole;
   const Rect clip{{1000.0f, 1000.0f}, {1100.0f, 1060.0f}};
   hatch(Style{theme, clipped, 1.0f}, {0.0f, 0.0f}, 3000.0f, 3000.0f, clip);
@@ -128,7 +127,7 @@ TEST(SceneHatch, AClipOnAHugeRectangleDrawsOnlyWhatCanReachIt) {
 }
 
 TEST(SceneHatch, ALargeConflictSpreadsItsDiagonalsToStayWithinTheBudget) {
-  const paint::theme::Theme theme = hatch_theme();
+  const paint::Theme theme = hatch_theme();
   struct Case {
     const char* what;
     float w, h;
@@ -170,7 +169,7 @@ TEST(SceneHatch, ALargeConflictSpreadsItsDiagonalsToStayWithinTheBudget) {
 }
 
 TEST(SceneHatch, AMeasuringRendererGetsTheDiagonalsThatBoundTheOthers) {
-  const paint::theme::Theme theme = hatch_theme();
+  const paint::Theme theme = hatch_theme();
   for (const float size : {15.0f, 37.5f, 3000.0f, 15.0e6f}) {
     CallLog drawn, measured;
     measured.measuring = true;
@@ -213,7 +212,7 @@ Content sample() {
 
 struct Session : testing::Presented {
   spatial::CachedIndex cache;
-  paint::theme::Theme theme = hatch_theme();
+  paint::Theme theme = hatch_theme();
 
   Session() : Presented(Document(sample())) {}
 
@@ -271,7 +270,7 @@ TEST(ScenePasses, HugeOverlappingBlocksHatchWithinTheBudget) {
   c.blocks.emplace(BlockId{1}, shared(testing::block_at(grid_rect(0, 0, 1'000'000, 1'000'000))));
   c.blocks.emplace(BlockId{2}, shared(testing::block_at(grid_rect(1, 1, 1'000'000, 1'000'000))));
   testing::Presented p{Document(c)};
-  const paint::theme::Theme theme = hatch_theme();
+  const paint::Theme theme = hatch_theme();
   CallLog drawn, measured;
   measured.measuring = true;
   {
@@ -386,9 +385,9 @@ TEST(ScenePasses, ReplacementsRunOnceInPlaceOfTheirPasses) {
   Asked asked;
   CallLog r;
   std::vector<std::string> ran;
-  log::CaptureSink sink;
+  base::CaptureSink sink;
   {
-    log::ScopedSink scoped(sink);
+    base::ScopedSink scoped(sink);
     const drawing::Drawing d = s.drawing();
     auto passes = asked.passes(d)
                       .blocks([&](const Style&) { ran.push_back("blocks"); })

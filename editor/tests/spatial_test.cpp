@@ -25,7 +25,6 @@ using doc::values::PinSide;
 using geom::Rect;
 using shape::ShapeKind;
 using testing::grid_rect;
-namespace log = base::log;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
@@ -203,8 +202,8 @@ TEST(SpatialBuild, RoutesWithoutCourseAndEmptyScopesIndexNothing) {
 // --- the cache ----------------------------------------------------------------------------------
 
 struct SpanCount {
-  log::CaptureSink sink;
-  log::ScopedSink scoped{sink};
+  base::CaptureSink sink;
+  base::ScopedSink scoped{sink};
   int builds() const {
     int n = 0;
     for (const auto& l : sink.lines()) n += l.is_span && l.message == "enter spatial_index" && l.target == TARGET;

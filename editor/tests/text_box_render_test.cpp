@@ -75,12 +75,12 @@ TEST(ShownText, WrapWidthIsTheSettingLessTheMarginAtMostTheWidestWrap) {
 // scalar values.
 TEST(Elided, CountsGlyphsAndBreaksThenCutsAtTheLimit) {
   auto row = [](int glyphs, bool hard) {
-    paint::text::Row r;
-    for (int i = 0; i < glyphs; ++i) r.glyphs.push_back(paint::text::Glyph{U'x', 1, 10.0f * i, 0, 10.0f, 0});
+    paint::Row r;
+    for (int i = 0; i < glyphs; ++i) r.glyphs.push_back(paint::Glyph{U'x', 1, 10.0f * i, 0, 10.0f, 0});
     r.hard_break = hard;
     return r;
   };
-  std::vector<paint::text::Row> rows(511, row(1, true));
+  std::vector<paint::Row> rows(511, row(1, true));
   rows.push_back(row(5, false));
   EXPECT_EQ(elided("anything", rows, 0.0f), std::nullopt);  // 512 rows: whole
 

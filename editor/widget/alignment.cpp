@@ -15,7 +15,6 @@
 
 namespace tavrendol::editor::widget::alignment {
 
-namespace log = base::log;
 using doc::block_model::Pin;
 using doc::id::PinId;
 using drawing::Drawing;
@@ -181,7 +180,7 @@ std::vector<GuideSegment> match_guides(std::span<const AlignmentGuide> moving,
 
 std::vector<GuideSegment> shape_drag_guides(const Drawing& drawing, std::span<const ShapeId> dragged, float dx,
                                             float dy) {
-  log::Span span(log::Level::Info, TARGET, "shape_drag_guides");
+  base::Span span(base::Level::Info, TARGET, "shape_drag_guides");
   const std::vector<AlignmentGuide> moving = moving_features(drawing, dragged, dx, dy);
   if (moving.empty()) return {};
   const std::vector<AlignmentGuide> others = scope_features(drawing, dragged);

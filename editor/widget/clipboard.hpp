@@ -27,7 +27,7 @@ namespace tavrendol::editor::widget::clipboard {
 
 using edit::clipboard::Clipboard;
 using edit::clipboard::Snapshot;
-using paint::shape_id::ShapeId;
+using paint::ShapeId;
 using widget::drawing::Drawing;
 
 // The selection's closure as a V2 copy; none when it holds no block, pin,

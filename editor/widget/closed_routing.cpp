@@ -15,7 +15,6 @@ namespace tavrendol::editor::widget::routing {
 
 namespace {
 
-namespace log = base::log;
 using presentation::RouteReach;
 using presentation::route::RouteGeometry;
 using router::Point;
@@ -102,7 +101,7 @@ void preview(Drawing& drawing, const ClosedContext& context, const std::vector<b
   std::vector<RouteId> ids;
   if (!work.empty()) {
     const geom::Rect region = healing_region(region_points(drawing, context, work));
-    log::Span span(log::Level::Info, TARGET, "closed_route_loop", "routes={}", work.size());
+    base::Span span(base::Level::Info, TARGET, "closed_route_loop", "routes={}", work.size());
     ids.reserve(work.size());
     for (const PreviewItem& item : work) ids.push_back(item.first);
     heal(std::move(work), region, [&](const HealScope& scope, std::span<const PreviewItem> items) {
@@ -120,7 +119,7 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
   std::vector<RouteWaypoints> result;
   std::vector<Deferred> deferred;
   {
-    log::Span span(log::Level::Info, TARGET, "closed_route_loop");
+    base::Span span(base::Level::Info, TARGET, "closed_route_loop");
     result.reserve(context.anchors.size());
     for (std::size_t i = 0; i < context.anchors.size(); ++i) {
       const AnchorEntry& a = context.anchors[i];
@@ -147,7 +146,7 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
     }
   }
   if (!deferred.empty()) {
-    log::Span span(log::Level::Info, TARGET, "closed_route_deferred", "deferred={}", deferred.size());
+    base::Span span(base::Level::Info, TARGET, "closed_route_deferred", "deferred={}", deferred.size());
     const geom::Rect region = healing_region(region_points(deferred));
     std::map<RouteId, std::vector<Waypoint>> healed;
     heal(std::move(deferred), region, [&](const HealScope& scope, std::span<const Deferred> items) {
@@ -220,7 +219,7 @@ std::optional<Endpoints> route_ends(const Drawing& drawing, RouteId id) {
 }
 
 std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const Drawing& drawing) {
-  log::Span span(log::Level::Info, TARGET, "routing_shapes");
+  base::Span span(base::Level::Info, TARGET, "routing_shapes");
   std::vector<std::pair<ShapeId, ShapeRef>> out;
   drawing.current_blocks([&](doc::id::BlockId id, const doc::block_model::Block& block) {
     out.emplace_back(ShapeId{ShapeKind::Block, id.value}, ShapeRef{drawing.shape_of_block(id, block)});
@@ -247,12 +246,12 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
                                                 const Overrides& overrides, const Riders& riders,
                                                 const Foreground* foreground) {
   std::vector<RouteId> ids = drawing.scope_route_ids();
-  log::Span span(log::Level::Info, TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), ripup.size());
+  base::Span span(base::Level::Info, TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), ripup.size());
 
   ClosedContext context;
   context.overrides = overrides;
   {
-    log::Span anchors_span(log::Level::Info, TARGET, "closed_anchors");
+    base::Span anchors_span(base::Level::Info, TARGET, "closed_anchors");
     const auto& document = drawing.view().document;
     for (RouteId id : ids) {
       if (foreground != nullptr && !foreground->disturbed.contains(id)) continue;
@@ -288,7 +287,6 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
 
 namespace tavrendol::editor::widget::drawing {
 
-namespace log = base::log;
 using routing::Deferred;
 using routing::Endpoints;
 
@@ -325,7 +323,7 @@ void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
 
   std::vector<std::pair<RouteId, Endpoints>> anchored;
   {
-    log::Span span(log::Level::Info, routing::TARGET, "anchors", "routes={}", reaching.size());
+    base::Span span(base::Level::Info, routing::TARGET, "anchors", "routes={}", reaching.size());
     anchored.reserve(reaching.size());
     for (RouteId id : reaching) {
       if (const auto ends = routing::route_ends(*this, id)) anchored.emplace_back(id, *ends);
@@ -333,13 +331,13 @@ void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
   }
   routing::Obstacles obstacles;
   {
-    log::Span span(log::Level::Info, routing::TARGET, "obstacles");
+    base::Span span(base::Level::Info, routing::TARGET, "obstacles");
     obstacles = routing::routing_obstacles(routing::routing_shapes(*this), routing::Overrides{});
   }
   const auto& document = view().document;
   std::vector<Deferred> deferred;
   {
-    log::Span span(log::Level::Info, routing::TARGET, "straighten", "routes={}", anchored.size());
+    base::Span span(base::Level::Info, routing::TARGET, "straighten", "routes={}", anchored.size());
     for (const auto& [id, ends] : anchored) {
       const auto* route = document.route(id);
       const RouteGeometry* found = presentation_->route_geometry.find(id);
@@ -350,7 +348,7 @@ void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
     }
   }
   if (deferred.empty()) return;
-  log::Span span(log::Level::Info, routing::TARGET, "route_deferred", "deferred={}", deferred.size());
+  base::Span span(base::Level::Info, routing::TARGET, "route_deferred", "deferred={}", deferred.size());
   routing::ClosedContext context;
   context.route_ids = std::move(reaching);
   context.anchors.reserve(anchored.size());

@@ -22,9 +22,8 @@ namespace tavrendol::editor::widget::display {
 
 namespace {
 
-namespace log = base::log;
 using drawing::Drawing;
-using paint::theme::Role;
+using paint::Role;
 using shape::ShapeId;
 using shape::ShapeRef;
 
@@ -43,7 +42,7 @@ geom::Pos2 snap_to_grid(geom::Pos2 p) noexcept { return {units::snap(p.x), units
 // --- entry points --------------------------------------------------------------------
 
 void render(const Drawing& drawing, const Style& style) {
-  log::Span span(log::Level::Info, TARGET, "render");
+  base::Span span(base::Level::Info, TARGET, "render");
   scene::DrawingPasses(drawing).draw(style);
 }
 
@@ -149,7 +148,7 @@ void draw_pin_moves(const Drawing& drawing, const Style& style, std::span<const 
 
 void draw_guides(const Style& style, std::span<const alignment::GuideSegment> guides,
                  std::optional<alignment::GuideSegment> further) {
-  const paint::renderer::Stroke stroke = render::ink::stroke(style, Role::AlignmentGuide, GUIDE_WIDTH);
+  const paint::Stroke stroke = render::ink::stroke(style, Role::AlignmentGuide, GUIDE_WIDTH);
   for (const alignment::GuideSegment& g : guides) style.renderer.line_segment(g.from, g.to, stroke);
   if (further) style.renderer.line_segment(further->from, further->to, stroke);
 }

@@ -16,7 +16,6 @@ namespace tavrendol::editor::widget::foreground {
 
 namespace {
 
-namespace log = base::log;
 using presentation::route::RouteGeometry;
 
 // Taken corner value by corner value, never reordered: a rectangle given
@@ -68,7 +67,7 @@ Foreground Foreground::raising(std::span<const ShapeId> shapes, const Drawing& d
 }
 
 Foreground Foreground::derive(std::set<ShapeId> raised, std::set<RouteId> disturbed, const Drawing& drawing) {
-  log::Span span(log::Level::Info, TARGET, "foreground");
+  base::Span span(base::Level::Info, TARGET, "foreground");
   Foreground fg{std::move(raised), std::move(disturbed)};
   // The wires anchored to a raised shape come from its pins, not from a walk
   // of the scope.

@@ -14,7 +14,6 @@ namespace tavrendol::editor::widget::routing {
 
 namespace {
 
-namespace log = base::log;
 using presentation::route::RouteGeometry;
 using router::Point;
 
@@ -196,7 +195,7 @@ router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& sc
                                      const doc::IdSet<RouteId>& healing) {
   const std::vector<Point> seeds = seeds_within(drawing, context, scope);
   router::ClosedRouter router = [&] {
-    log::Span span(log::Level::Info, TARGET, "closed_build", "seeds={} region={}", seeds.size(),
+    base::Span span(base::Level::Info, TARGET, "closed_build", "seeds={} region={}", seeds.size(),
                    debug_string(scope));
     return build_router_within(drawing, scope, context.overrides, seeds);
   }();

@@ -118,7 +118,7 @@ template <class Item, class Body>
 void heal(std::vector<Item> items, const geom::Rect& region, Body&& body) {
   const std::vector<Item> leftover = body(HealScope{heal_scope::Within{region}}, std::span<const Item>(items));
   if (leftover.empty()) return;
-  base::log::Span span(base::log::Level::Info, TARGET, "heal_whole_scope", "wires={}", leftover.size());
+  base::Span span(base::Level::Info, TARGET, "heal_whole_scope", "wires={}", leftover.size());
   body(HealScope{heal_scope::WholeScope{}}, std::span<const Item>(leftover));
 }
 

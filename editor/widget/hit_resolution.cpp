@@ -24,8 +24,8 @@ using hit_detail::grown;
 using hit_detail::holds;
 using hit_detail::point_rect;
 using hit_detail::usable;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
+using paint::HAlign;
+using paint::VAlign;
 using Candidates = std::span<const std::pair<ShapeId, shape::ShapeRef>>;
 
 // Label boxes are this much larger than their text on every side.

@@ -34,11 +34,10 @@ MovedSet moved_set_and_delta(std::span<const shape::ShapeId> shapes, float dx, f
 
 namespace drawing {
 
-namespace log = base::log;
 using doc::commit::CommitBuilder;
 
 void Drawing::move_shape(ShapeId shape, float dx, float dy) {
-  log::Span span(log::Level::Info, movement::TARGET, "emit_move");
+  base::Span span(base::Level::Info, movement::TARGET, "emit_move");
   author(EditName::MoveShape, [&](const View& view, CommitBuilder& builder) {
     edit::geometry::move_shape(view, shape, builder, dx, dy);
   });
@@ -96,7 +95,7 @@ void Drawing::trim_approaches(const std::unordered_set<PinId>& pins) {
 void Drawing::trim_anchor_approach(PinId pin) { trim_approaches(std::unordered_set<PinId>{pin}); }
 
 void Drawing::trim_partial_route_approaches(std::span<const ShapeId> shapes) {
-  log::Span span(log::Level::Info, movement::TARGET, "trim_partial_route_approaches");
+  base::Span span(base::Level::Info, movement::TARGET, "trim_partial_route_approaches");
   const movement::MovedSet moved = movement::moved_set_and_delta(shapes, 0.0f, 0.0f);
   trim_approaches(riding_pins(moved.blocks, moved.pins));
 }

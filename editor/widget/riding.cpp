@@ -22,7 +22,6 @@ namespace tavrendol::editor::widget::routing {
 
 namespace {
 
-namespace log = base::log;
 using drawing::PreviewShape;
 using shape::ShapeKind;
 
@@ -126,10 +125,10 @@ void preview_pin_drags(Drawing& drawing, std::span<const PinRelocation> relocati
 
 std::optional<geom::Rect> ride(View view, ScopePath scope, const presentation::Presentation& presentation,
                                std::optional<WrittenGesture> written, doc::commit::CommitBuilder& builder) {
-  log::Span span(log::Level::Info, TARGET, "ride");
+  base::Span span(base::Level::Info, TARGET, "ride");
   presentation::Presentation scratch;
   {
-    log::Span copying(log::Level::Info, TARGET, "rider_scratch");
+    base::Span copying(base::Level::Info, TARGET, "rider_scratch");
     scratch = presentation.scratch(view);
   }
   // Its own empty gesture: every read sees exactly the document given.

@@ -20,7 +20,6 @@
 
 namespace tavrendol::editor::widget::scene {
 
-namespace log = base::log;
 using doc::id::BlockId;
 using doc::id::RouteId;
 using drawing::Drawing;
@@ -120,7 +119,7 @@ class BlockLayer {
 };
 
 // The spans of the passes. Their names must outlive them: literals only.
-log::Span pass_span(std::string_view name) { return log::Span(log::Level::Info, TARGET, name); }
+base::Span pass_span(std::string_view name) { return base::Span(base::Level::Info, TARGET, name); }
 
 }  // namespace
 
@@ -166,7 +165,7 @@ DrawingPasses DrawingPasses::overlay(PassHook hook) && {
 }
 
 void DrawingPasses::draw(const Style& style) && {
-  log::Span scene(log::Level::Info, TARGET, "scene");
+  base::Span scene(base::Level::Info, TARGET, "scene");
   const Drawing& d = *drawing_;
   const std::optional<geom::Rect> viewport = style.renderer.viewport();
 
@@ -328,7 +327,7 @@ void hatch(const Style& style, geom::Pos2 origin, float w, float h, const std::o
     if (k_lo > 1.0) first = k_lo < static_cast<double>(last) ? static_cast<std::int64_t>(k_lo) : last + 1;
     if (k_hi < static_cast<double>(last)) last = k_hi < 0.0 ? 0 : static_cast<std::int64_t>(k_hi);
   }
-  const paint::renderer::Stroke stroke = render::ink::stroke(style, render::ink::Role::StandingConflict, HATCH_WIDTH);
+  const paint::Stroke stroke = render::ink::stroke(style, render::ink::Role::StandingConflict, HATCH_WIDTH);
   // A measuring renderer grows its box by the first and the last diagonal
   // alone: the ends of the others lie between theirs.
   const bool measuring = style.renderer.measures_only();

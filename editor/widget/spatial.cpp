@@ -23,7 +23,6 @@
 
 namespace tavrendol::editor::widget::spatial {
 
-namespace log = base::log;
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
@@ -136,7 +135,7 @@ const SpatialIndex& CachedIndex::get(doc::document::DocIndex& doc_index, const d
 
   index.reset();
   {
-    log::Span span(log::Level::Info, TARGET, "spatial_index");
+    base::Span span(base::Level::Info, TARGET, "spatial_index");
     // A gesture of its own: the index describes the head, never what the
     // session's open gesture predicts.
     gesture::Gesture throwaway;

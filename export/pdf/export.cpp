@@ -34,10 +34,10 @@ constexpr std::string_view NO_EXTENT = "the rendered scope has no extent";
 
 ExportError failure(std::string_view text) { return ExportError{std::string(text)}; }
 
-paint::theme::Theme page_theme(const PdfRequest& request) {
-  paint::theme::Theme theme = request.theme;
-  const auto scheme = paint::scheme::Scheme::of(request.scheme);
-  theme.palette = scheme ? scheme->palette(false) : paint::scheme::Scheme::of(0)->palette(false);
+paint::Theme page_theme(const PdfRequest& request) {
+  paint::Theme theme = request.theme;
+  const auto scheme = paint::Scheme::of(request.scheme);
+  theme.palette = scheme ? scheme->palette(false) : paint::Scheme::of(0)->palette(false);
   return theme;
 }
 
@@ -56,7 +56,7 @@ Metadata metadata_of(const PdfRequest& request) {
 // Everything that stays the same from page to page.
 struct Pages {
   const PdfRequest& request;
-  paint::theme::Theme theme;
+  paint::Theme theme;
   std::optional<PdfFontRef> font;  // none: the writer refused the face
   TitleBlockSizes sizes;
   Measuring measuring;
@@ -71,7 +71,7 @@ struct Pages {
       : request(r),
         theme(page_theme(r)),
         sizes(TitleBlockSizes::of(theme)),
-        measuring{r.layout, paint::font::Font::canvas(sizes.text)} {
+        measuring{r.layout, paint::Font::canvas(sizes.text)} {
     if (auto loaded = PdfFont::load(r.layout.typeface())) font = std::move(*loaded);
   }
 
@@ -100,7 +100,7 @@ struct Pages {
     PdfPage page = std::move(*started);
     PdfSurface& surface = page.surface;
 
-    surface.set_fill(rgb_of(theme, paint::theme::Role::CanvasBackground));
+    surface.set_fill(rgb_of(theme, paint::Role::CanvasBackground));
     surface.set_fill_opacity(1.0f);
     surface.rect(0.0f, 0.0f, layout.width, layout.height);
     surface.fill(FillRule::NonZero);

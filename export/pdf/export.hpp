@@ -31,8 +31,8 @@ struct PdfRequest {
   editor::title_block::TitleBlock title_block;
   std::optional<store::stamp::Provenance> provenance;
   doc::document::DocIndex::View view;
-  const paint::theme::Theme& theme;
-  paint::text::TextLayout& layout;
+  const paint::Theme& theme;
+  paint::TextLayout& layout;
   // The colour scheme whose light palette every page is drawn in; a byte
   // that names no scheme draws in the first.
   std::uint8_t scheme = 0;

@@ -10,7 +10,7 @@
 
 namespace tavrendol::export_::svg {
 
-RenderedLevel render_level(const paint::theme::Theme& theme, paint::text::TextLayout& layout,
+RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
                            const doc::document::Document& document, const doc::document::DocIndex& index,
                            std::span<const doc::id::BlockId> scope_path,
                            editor::presentation::Presentation& presentation) {
@@ -33,7 +33,7 @@ RenderedLevel render_level(const paint::theme::Theme& theme, paint::text::TextLa
   return level;
 }
 
-std::string render_svg(const paint::theme::Theme& theme, paint::text::TextLayout& layout,
+std::string render_svg(const paint::Theme& theme, paint::TextLayout& layout,
                        const doc::document::Document& document, const doc::document::DocIndex& index,
                        std::span<const doc::id::BlockId> scope_path, editor::presentation::Presentation& presentation) {
   return render_level(theme, layout, document, index, scope_path, presentation).svg;

@@ -32,13 +32,13 @@ struct RenderedLevel {
 // presentation is brought up to the document, and the text boxes whose
 // measured size is stale are measured into it, as a canvas frame would;
 // nothing else lasts. Same inputs, same text.
-RenderedLevel render_level(const paint::theme::Theme& theme, paint::text::TextLayout& layout,
+RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
                            const doc::document::Document& document, const doc::document::DocIndex& index,
                            std::span<const doc::id::BlockId> scope_path,
                            editor::presentation::Presentation& presentation);
 
 // The SVG text alone.
-std::string render_svg(const paint::theme::Theme& theme, paint::text::TextLayout& layout,
+std::string render_svg(const paint::Theme& theme, paint::TextLayout& layout,
                        const doc::document::Document& document, const doc::document::DocIndex& index,
                        std::span<const doc::id::BlockId> scope_path, editor::presentation::Presentation& presentation);
 

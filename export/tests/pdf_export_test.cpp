@@ -166,8 +166,8 @@ TEST(PdfExport, ADeepChainExportsAPagePerLevelWithItsPathInTheTitleBlock) {
   constexpr std::uint32_t DEPTH = 300;
   const Document document(chain_of(DEPTH));
   DocIndex index = DocIndex::of(document);
-  text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
-  const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  text::Shaper shaper(paint::FaceIndex::Roboto);
+  const paint::Theme theme = paint::Theme::from_embedded();
   on_a_small_stack([&] {
     const TitleBlock tb{"Deep", "tester", std::nullopt, std::nullopt, 1};
     auto bytes = export_pdf(PdfRequest{tb, std::nullopt, index.view(document), theme, shaper, 0});
@@ -258,8 +258,8 @@ Content nested() {
 struct Exported {
   Document document;
   DocIndex index = DocIndex::of(document);
-  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  text::Shaper shaper{paint::FaceIndex::Roboto};
+  paint::Theme theme = paint::Theme::from_embedded();
 
   explicit Exported(Content c) : document(std::move(c)) {}
   explicit Exported(Document d) : document(std::move(d)) {}

@@ -24,9 +24,9 @@ struct Names {
 
 // The block's name (`content_path::name_of`) and its label from one lookup.
 Names names_of(const doc::block_model::Block* record, BlockId block) {
-  std::string_view title = record != nullptr ? base::utf8::trim(record->title.name) : std::string_view();
+  std::string_view title = record != nullptr ? base::trim(record->title.name) : std::string_view();
   Names names{title.empty() ? doc::id::to_string(block) : std::string(title), {}};
-  std::string_view type = record != nullptr ? base::utf8::trim(record->type_label.name) : std::string_view();
+  std::string_view type = record != nullptr ? base::trim(record->type_label.name) : std::string_view();
   if (type.empty()) {
     names.label = names.name;
   } else {

@@ -11,10 +11,10 @@ namespace tavrendol::kernel::chrome {
 namespace overlay_cases {
 
 using doc::id::PinId;
-using paint::theme::Role;
-using session::Session;
-using tools::commands::CommandKey;
-using tools::commands::CommandSet;
+using paint::Role;
+using kernel::Session;
+using tools::CommandKey;
+using tools::CommandSet;
 using namespace testing;
 
 constexpr CommandKey ACCENT{0x0012};
@@ -57,7 +57,7 @@ tools::Effect pins(std::vector<PinId> ids) { return tools::effect::PinType{std::
 
 TEST(Overlay, StartsTheAccentPickerFromTheTargetsRole) {
   Session s = scene();
-  const paint::theme::Theme& theme = s.theme;
+  const paint::Theme& theme = s.theme;
   struct Case {
     const char* what;
     std::vector<std::pair<tools::Effect, bool>> offered;

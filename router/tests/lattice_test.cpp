@@ -269,14 +269,14 @@ TEST(Lattice, AnEndpointSplitsItsRowAndColumnIntoFourEdgesInPointOrder) {
 }
 
 TEST(Lattice, RebuildRunsInSpansWithTheirCounts) {
-  base::log::CaptureSink sink;
-  base::log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   RouterNGBuilder b(Region{-10, 10, -10, 10});
   b.endpoints.push_back({0, 0});
   ClosedRouter r = build(std::move(b));
   std::vector<std::string> lines;
   for (const auto& l : sink.lines()) {
-    EXPECT_EQ(l.level, base::log::Level::Info);
+    EXPECT_EQ(l.level, base::Level::Info);
     EXPECT_EQ(l.target, "tavrendol_router");
     lines.push_back(l.fields.empty() ? l.message : l.message + " " + l.fields);
   }

@@ -6,13 +6,8 @@
 #include "tools/create/text_edit.hpp"
 #include "tools/transition.hpp"
 
-namespace tavrendol::tools::block_edit {
+namespace tavrendol::tools::create {
 
-using create::EditTextBox;
-using create::RenameBlockType;
-using create::RenamePin;
-using create::RenameTitle;
-using create::RetypePin;
 using doc::values::PinSide;
 
 std::vector<EditTarget> edit_cycle(const Drawing& drawing, BlockId block) {
@@ -88,4 +83,4 @@ std::optional<Transition> advance(const Drawing& drawing, BlockId block, EditTar
   return Transition{std::move(*tool)};
 }
 
-}  // namespace tavrendol::tools::block_edit
+}  // namespace tavrendol::tools::create

@@ -14,7 +14,7 @@
 
 namespace tavrendol::tools::create {
 
-using paint::theme::Role;
+using paint::Role;
 
 namespace {
 
@@ -131,8 +131,8 @@ std::optional<Transition> widget(NewArea& tool, const Frame& frame) {
 std::optional<Transition> widget(AddPin&, const Frame& frame) {
   editor::widget::display::render(frame.drawing, frame.style);
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
-  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_in_scope(frame.drawing);
-  new_pin::draw_markers(markers, frame);
+  const std::vector<route::SlotMarker> markers = route::markers_in_scope(frame.drawing);
+  route::draw_markers(markers, frame);
   const Interaction& in = frame.interaction;
   if (in.kind != PointerKind::Click) return std::nullopt;
   return Transition{action::Stamp{static_cast<std::uint8_t>(ToolKind::AddPin), in.pos()}};

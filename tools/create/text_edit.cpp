@@ -26,12 +26,12 @@ namespace tavrendol::tools::create {
 
 using editor::render::layout::LabelView;
 using editor::render::layout::Placement;
-using paint::canvas::EditText;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
-namespace text_outcome = paint::interaction::text_outcome;
+using paint::EditText;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
+namespace text_outcome = paint::text_outcome;
 
 namespace {
 
@@ -50,7 +50,7 @@ geom::Pos2 middle(const geom::Rect& r) noexcept {
   return geom::Pos2{(r.min.x + r.max.x) / 2.0f, (r.min.y + r.max.y) / 2.0f};
 }
 
-float width_of(const Style& style, std::string_view text, const paint::font::Font& font) {
+float width_of(const Style& style, std::string_view text, const paint::Font& font) {
   return style.renderer.text_size(text, font).x;
 }
 
@@ -96,7 +96,7 @@ const doc::block_model::Label* title_of(const editor::shape::ShapeRef& shape) {
 }
 
 EditText field_text(std::uint64_t key, const std::string& text, std::string_view hint, std::size_t limit,
-                    const paint::font::Font& font, const Style& style, Role text_role, Role fill_role,
+                    const paint::Font& font, const Style& style, Role text_role, Role fill_role,
                     geom::Rect rect, Anchor anchor) {
   EditText edit;
   edit.key = key;
@@ -113,7 +113,7 @@ EditText field_text(std::uint64_t key, const std::string& text, std::string_view
 // A field W wide and `height` high around the anchor point, the anchor
 // being the point's place in it.
 geom::Rect field_around(geom::Pos2 at, Anchor anchor, float w, float height) {
-  return paint::renderer::anchored_box(at, anchor, w, height);
+  return paint::anchored_box(at, anchor, w, height);
 }
 
 // The field over a caption placed as the layout places the label.
@@ -337,16 +337,16 @@ std::optional<EditTextBox> EditTextBox::new_for(const Drawing& drawing, TextId i
 // The shell echoes the key back with its answer, so each must stay what it
 // was when the field opened: a flag as one byte, ids at their own widths.
 
-std::uint64_t RenamePin::field_key() const noexcept { return paint::canvas::hash_of("pin_edit", pin.value, tag); }
-std::uint64_t RetypePin::field_key() const noexcept { return paint::canvas::hash_of("pin_type_edit", pin.value); }
+std::uint64_t RenamePin::field_key() const noexcept { return paint::hash_of("pin_edit", pin.value, tag); }
+std::uint64_t RetypePin::field_key() const noexcept { return paint::hash_of("pin_type_edit", pin.value); }
 std::uint64_t RenameTitle::field_key() const noexcept {
-  return paint::canvas::hash_of("title_edit", ShapeId{kind, id});
+  return paint::hash_of("title_edit", ShapeId{kind, id});
 }
 std::uint64_t RenameBlockType::field_key() const noexcept {
-  return paint::canvas::hash_of("block_type_edit", block.value);
+  return paint::hash_of("block_type_edit", block.value);
 }
-std::uint64_t RenameRoute::field_key() const noexcept { return paint::canvas::hash_of("route_name_edit"); }
-std::uint64_t EditTextBox::field_key() const noexcept { return paint::canvas::hash_of("text_box_edit"); }
+std::uint64_t RenameRoute::field_key() const noexcept { return paint::hash_of("route_name_edit"); }
+std::uint64_t EditTextBox::field_key() const noexcept { return paint::hash_of("text_box_edit"); }
 
 // --- frames ------------------------------------------------------------------
 
@@ -363,7 +363,7 @@ std::optional<Transition> answer_pin_field(Field& tool, const Frame& frame, std:
     const std::optional<BlockId> block = cycling_block(drawing, tool.pin);
     if (!block) return place_or_leave(tool, frame);
     commit(*kept);
-    return block_edit::advance(drawing, *block, block_edit::EditTarget{target, tool.pin.value});
+    return create::advance(drawing, *block, EditTarget{target, tool.pin.value});
   }
   commit(*kept);
   return Transition{select_tool_for_anchor(drawing, tool.pin)};
@@ -389,7 +389,7 @@ std::optional<Transition> widget(RenamePin& tool, const Frame& frame) {
     return std::nullopt;
   }
   if (!in.text) return place_or_leave(tool, frame);
-  return answer_pin_field(tool, frame, tool.tag ? block_edit::target::PIN_TAG : block_edit::target::PIN_NAME,
+  return answer_pin_field(tool, frame, tool.tag ? target::PIN_TAG : target::PIN_NAME,
                           [&](const std::string& text) { rename_pin::commit_pin(drawing, tool.pin, tool.tag, text); });
 }
 
@@ -398,7 +398,7 @@ std::optional<Transition> widget(RetypePin& tool, const Frame& frame) {
   const Interaction& in = frame.interaction;
   editor::widget::display::render(drawing, frame.style);
   if (!in.text) return place_or_leave(tool, frame);
-  return answer_pin_field(tool, frame, block_edit::target::PIN_TYPE,
+  return answer_pin_field(tool, frame, target::PIN_TYPE,
                           [&](const std::string& text) { retype_pin::commit_type(drawing, tool.pin, text); });
 }
 
@@ -421,7 +421,7 @@ std::optional<Transition> widget(RenameTitle& tool, const Frame& frame) {
   if (is_advance(outcome)) {
     if (tool.kind != ShapeKind::Block) return place_or_leave(tool, frame);
     rename_title::commit_title(drawing, tool.kind, tool.id, *kept);
-    return block_edit::advance(drawing, BlockId{tool.id}, block_edit::EditTarget{block_edit::target::BLOCK_TITLE, tool.id});
+    return create::advance(drawing, BlockId{tool.id}, EditTarget{target::BLOCK_TITLE, tool.id});
   }
   rename_title::commit_title(drawing, tool.kind, tool.id, *kept);
   return one_shape(shape);
@@ -438,7 +438,7 @@ std::optional<Transition> widget(RenameBlockType& tool, const Frame& frame) {
   if (kept == nullptr) return one_shape(shape);
   rename_block_type::commit_type(drawing, tool.block, *kept);
   if (is_advance(outcome)) {
-    return block_edit::advance(drawing, tool.block, block_edit::EditTarget{block_edit::target::TYPE_LABEL, tool.block.value});
+    return create::advance(drawing, tool.block, EditTarget{target::TYPE_LABEL, tool.block.value});
   }
   return one_shape(shape);
 }
@@ -478,10 +478,10 @@ std::optional<Transition> widget(EditTextBox& tool, const Frame& frame) {
   const std::string* kept = kept_text(*in.text);
   // A text box left blank is taken away rather than kept empty.
   if (kept == nullptr) {
-    if (base::utf8::is_blank(tool.text)) return removal(shape);
+    if (base::is_blank(tool.text)) return removal(shape);
     return one_shape(shape);
   }
-  if (base::utf8::is_blank(*kept)) return removal(shape);
+  if (base::is_blank(*kept)) return removal(shape);
   drawing.set_text_box_content(tool.id, *kept);
   return one_shape(shape);
 }

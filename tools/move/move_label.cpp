@@ -23,7 +23,7 @@ namespace route_render = editor::render::route;
 namespace scene = editor::widget::scene;
 using doc::values::LabelSide;
 using editor::state::RenderMode;
-using paint::renderer::HAlign;
+using paint::HAlign;
 
 void add_motion(geom::Vec2& offset, const Interaction& in) noexcept {
   if (in.kind != PointerKind::Drag) return;

@@ -98,7 +98,7 @@ void preview(MovePin& tool, const Frame& frame) {
     const geom::Rect rect = found->first.gui_rect();
     // The pin stays between the first row and the last row the side holds;
     // a drag that is not a number settles on the first row.
-    const float last_row = SLOT_PITCH * static_cast<float>(geom::grid::max_pin_slot(rect.max.y - rect.min.y));
+    const float last_row = SLOT_PITCH * static_cast<float>(geom::max_pin_slot(rect.max.y - rect.min.y));
     tool.drag.y = std::fmin(std::fmax(tool.drag.y, -tool.start), last_row - tool.start);
     tool.side = side_under(rect, in.x);
   }
@@ -163,7 +163,7 @@ std::vector<PinDragRequest> MoveMultiPin::moves(const MoveMultiPin& tool, const 
     const std::int64_t s = found->second->slot.offset;
     noted.push_back(Noted{pin, rect, s, found->second->slot.side});
     lower = std::max(lower, -s);
-    upper = std::min(upper, static_cast<std::int64_t>(geom::grid::max_pin_slot(rect.max.y - rect.min.y)) - s);
+    upper = std::min(upper, static_cast<std::int64_t>(geom::max_pin_slot(rect.max.y - rect.min.y)) - s);
   }
   if (noted.empty()) return {};
 

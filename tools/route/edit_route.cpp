@@ -12,6 +12,7 @@
 #include "editor/widget/scene.hpp"
 #include "tools/select/select_tool.hpp"
 #include "tools/transition.hpp"
+#include "tools/route/marks.hpp"
 
 namespace tavrendol::tools::route {
 
@@ -48,12 +49,12 @@ void paint(const EditRoute& tool, const Frame& frame) {
                  [&](const s::EdgeDrag& d) {
                    if (!d.session) return render_selected(drawing, style, d.route);
                    const geom::Pos2 points[] = {d.a, d.b};
-                   edit_route::render_dragging(drawing, style, {*d.session, points, d.route, std::nullopt});
+                   route::render_dragging(drawing, style, {*d.session, points, d.route, std::nullopt});
                  },
                  [&](const s::PointDrag& d) {
                    if (!d.session) return render_selected(drawing, style, d.route);
                    const geom::Pos2 points[] = {d.q};
-                   edit_route::render_dragging(drawing, style, {*d.session, points, d.route, d.q});
+                   route::render_dragging(drawing, style, {*d.session, points, d.route, d.q});
                  },
              },
              tool.state);
@@ -92,14 +93,14 @@ std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
           [&](s::Selected& sel) -> std::optional<Transition> {
             if (in.delete_) return Transition{action::Delete{Deletable{editor::shape::deletable::Route{sel.route}}}};
             if (in.kind == PointerKind::DragStart) {
-              if (std::optional<EditRoute> drag = edit_route::start_drag(drawing, sel.route, pos)) {
+              if (std::optional<EditRoute> drag = route::start_drag(drawing, sel.route, pos)) {
                 tool = std::move(*drag);
                 return std::nullopt;
               }
-              return select_tool::drag_to_move(drawing, frame.style, std::nullopt, pos);
+              return select::drag_to_move(drawing, frame.style, std::nullopt, pos);
             }
             if (in.kind == PointerKind::Click) {
-              return select_tool::click_in_selection(drawing, frame.style, pos);
+              return select::click_in_selection(drawing, frame.style, pos);
             }
             return std::nullopt;
           },
@@ -128,7 +129,7 @@ std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
 }  // namespace
 
 std::optional<EditRoute> EditRoute::drag_from(const Drawing& drawing, RouteId route, geom::Pos2 point) {
-  return edit_route::start_drag(drawing, route, point);
+  return route::start_drag(drawing, route, point);
 }
 
 std::optional<RouteId> EditRoute::route() const noexcept {
@@ -206,14 +207,13 @@ std::optional<Deletable> selection(const EditRoute& tool) {
 
 }  // namespace tavrendol::tools::route
 
-namespace tavrendol::tools::edit_route {
+namespace tavrendol::tools::route {
 
 namespace {
 
 using editor::presentation::route::RouteEdge;
 using editor::units::to_canvas;
 
-float distance(geom::Pos2 a, geom::Pos2 b) noexcept { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
@@ -290,4 +290,4 @@ void render_dragging(const Drawing& drawing, const Style& style, const DragPictu
   std::move(passes).draw(style);
 }
 
-}  // namespace tavrendol::tools::edit_route
+}  // namespace tavrendol::tools::route

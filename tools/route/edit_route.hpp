@@ -93,7 +93,7 @@ std::optional<Deletable> selection(const EditRoute& tool);
 
 }  // namespace tavrendol::tools::route
 
-namespace tavrendol::tools::edit_route {
+namespace tavrendol::tools::route {
 
 using doc::id::RouteId;
 using editor::presentation::route::RouteGeometry;
@@ -129,4 +129,4 @@ struct DragPicture {
 // handles over it.
 void render_dragging(const Drawing& drawing, const Style& style, const DragPicture& picture);
 
-}  // namespace tavrendol::tools::edit_route
+}  // namespace tavrendol::tools::route

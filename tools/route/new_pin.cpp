@@ -9,16 +9,17 @@
 #include "tools/create/text_edit.hpp"
 #include "tools/tool_frame.hpp"
 #include "tools/transition.hpp"
+#include "tools/route/marks.hpp"
 
-namespace tavrendol::tools::new_pin {
+namespace tavrendol::tools::route {
 
 using doc::id::BlockId;
 using doc::values::PinSide;
 using editor::shape::ShapeId;
 using editor::shape::ShapeKind;
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
-using paint::theme::Role;
+using paint::Fill;
+using paint::Stroke;
+using paint::Role;
 
 namespace {
 
@@ -27,10 +28,8 @@ constexpr float FIRST_ROW = 30.0f;
 constexpr float STUB = 15.0f;
 constexpr float ROW_PITCH = 45.0f;
 
-const Stroke NO_STROKE{0.0f, 0.0f, std::nullopt};
 const Fill NO_FILL{std::nullopt, 0.0f};
 
-float distance(geom::Pos2 a, geom::Pos2 b) noexcept { return std::hypot(a.x - b.x, a.y - b.y); }
 
 Stroke stroke_of(Fill colour, float opacity_factor) {
   return Stroke{STROKE_WIDTH, colour.opacity * opacity_factor, colour.base};
@@ -44,8 +43,8 @@ void plus(const Style& style, geom::Pos2 at, const Stroke& stroke) {
 // The hover amount of the marker eased toward `target`; a moving animation
 // asks for the next frame at once.
 float eased(const Frame& frame, std::string_view name, const SlotMarker& marker, float target) {
-  const paint::easing::Animated t = frame.recording.animate(anim_key(name, marker), ANIMATION, target);
-  if (t.moving) frame.recording.request_repaint(paint::easing::Duration::zero());
+  const paint::Animated t = frame.recording.animate(anim_key(name, marker), ANIMATION, target);
+  if (t.moving) frame.recording.request_repaint(paint::Duration::zero());
   return t.value;
 }
 
@@ -112,7 +111,7 @@ std::vector<SlotMarker> nearest_block_markers(std::span<const SlotMarker> marker
 
 std::uint64_t anim_key(std::string_view name, const SlotMarker& marker) {
   // The side is the one byte it is; the row counts in whole slots.
-  return paint::canvas::hash_of(name, marker.block.value, static_cast<std::uint8_t>(marker.side),
+  return paint::hash_of(name, marker.block.value, static_cast<std::uint8_t>(marker.side),
                                 base::sat_i32(std::round(marker.offset / ROW_PITCH)));
 }
 
@@ -173,4 +172,4 @@ std::optional<Transition> add_pin(Drawing& drawing, const SlotMarker& marker) {
   return Transition{select_tool_for_anchor(drawing, *pin)};
 }
 
-}  // namespace tavrendol::tools::new_pin
+}  // namespace tavrendol::tools::route

@@ -16,6 +16,7 @@
 #include "paint/theme.hpp"
 #include "tools/route/route_start.hpp"
 #include "tools/transition.hpp"
+#include "tools/route/marks.hpp"
 
 namespace tavrendol::tools::route {
 
@@ -24,9 +25,9 @@ namespace {
 namespace hits = editor::widget::drawing;
 namespace units = editor::units;
 namespace wr = editor::widget::waypoint_router;
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
-using paint::theme::Role;
+using paint::Fill;
+using paint::Stroke;
+using paint::Role;
 
 // Canvas units.
 constexpr float WAYPOINT_RADIUS = 4.5f;
@@ -76,7 +77,6 @@ bool is_drawing(const RoutePhase& phase) noexcept {
   return std::holds_alternative<route_phase::Routing>(phase) || std::holds_alternative<route_phase::Targeting>(phase);
 }
 
-const Stroke NO_STROKE{0.0f, 0.0f, std::nullopt};
 
 }  // namespace
 
@@ -92,8 +92,8 @@ std::optional<FinishTarget> RouteTool::finish_at(const Drawing& drawing, PinId s
     if (*pin == start) return std::nullopt;
     return FinishTarget{finish_target::Pin{*pin}};
   }
-  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_in_scope(drawing);
-  if (const std::optional<new_pin::SlotMarker> marker = new_pin::marker_at(markers, pos))
+  const std::vector<SlotMarker> markers = route::markers_in_scope(drawing);
+  if (const std::optional<SlotMarker> marker = route::marker_at(markers, pos))
     return FinishTarget{finish_target::Slot{*marker}};
   return std::nullopt;
 }
@@ -112,7 +112,7 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
     end = pin->pin;
     b = *anchor;
   } else {
-    const new_pin::SlotMarker& m = std::get<finish_target::Slot>(target).marker;
+    const SlotMarker& m = std::get<finish_target::Slot>(target).marker;
     if (m.position == *a) return unchanged();
     if (!drawing.unlocked_scope(m.block)) return unchanged();
     const PinId id = drawing.mint<doc::id::PinKind>();
@@ -283,9 +283,9 @@ void draw_routing(const RouteTool& tool, const Frame& frame) {
   }
 
   if (pointer) {
-    const std::vector<new_pin::SlotMarker> near =
-        new_pin::nearest_block_markers(new_pin::markers_in_scope(drawing), *pointer);
-    new_pin::draw_route_markers(near, frame, *pointer);
+    const std::vector<route::SlotMarker> near =
+        route::nearest_block_markers(route::markers_in_scope(drawing), *pointer);
+    route::draw_route_markers(near, frame, *pointer);
   }
 
   std::vector<geom::Pos2> points;
@@ -307,8 +307,8 @@ void draw_routing(const RouteTool& tool, const Frame& frame) {
   }
 
   if (pointer) {
-    if (const auto target = route_start::nearest_anchor_target(drawing, start, *pointer))
-      route_start::draw_anchor_target(target->pin, true, frame, target->anchor, pointer);
+    if (const auto target = route::nearest_anchor_target(drawing, start, *pointer))
+      route::draw_anchor_target(target->pin, true, frame, target->anchor, pointer);
   }
 }
 
@@ -336,11 +336,11 @@ std::optional<Transition> widget(RouteTool& tool, const Frame& frame) {
   if (is_drawing(tool.phase)) {
     draw_routing(tool, frame);
   } else if (const std::optional<geom::Pos2> pointer = frame.recording.pointer_world()) {
-    if (const auto target = route_start::nearest_anchor_target(frame.drawing, std::nullopt, *pointer))
-      route_start::draw_anchor_target(target->pin, true, frame, target->anchor, pointer);
+    if (const auto target = route::nearest_anchor_target(frame.drawing, std::nullopt, *pointer))
+      route::draw_anchor_target(target->pin, true, frame, target->anchor, pointer);
   }
 
-  if (added) frame.recording.request_repaint(paint::easing::Duration::zero());
+  if (added) frame.recording.request_repaint(paint::Duration::zero());
   if (was_drawing && tool.return_to_select && std::holds_alternative<route_phase::Ready>(tool.phase))
     return Transition{select::SelectTool{}};
   return std::nullopt;

@@ -38,7 +38,7 @@ struct Pin {
 };
 // A free slot of a block, where a new pin would be made.
 struct Slot {
-  new_pin::SlotMarker marker;
+  route::SlotMarker marker;
   friend constexpr bool operator==(const Slot&, const Slot&) = default;
 };
 }  // namespace finish_target

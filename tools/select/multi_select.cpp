@@ -29,7 +29,6 @@ namespace {
 
 namespace ink = editor::render::ink;
 
-
 bool contains(std::span<const ShapeId> shapes, ShapeId shape) {
   return std::find(shapes.begin(), shapes.end(), shape) != shapes.end();
 }
@@ -55,7 +54,7 @@ std::vector<ShapeId> moved_set(std::span<const ShapeId> shapes) {
 std::optional<Transition> selected_frame(MultiSelect& tool, Selected& state, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   editor::widget::display::render(drawing, frame.style);
-  if (std::optional<geom::Rect> bounds = selection_bounds::shapes_bounds(drawing, state.shapes))
+  if (std::optional<geom::Rect> bounds = tools::shapes_bounds(drawing, state.shapes))
     draw_selection_frame(frame.style, *bounds);
 
   const Interaction& in = frame.interaction;
@@ -64,21 +63,21 @@ std::optional<Transition> selected_frame(MultiSelect& tool, Selected& state, con
   switch (in.kind) {
     case PointerKind::DragStart: {
       if (in.extend) return Tool{MultiSelect::marquee(state.shapes, p)};
-      if (drawing.gesture().read_only) return select_tool::drag_to_move(drawing, frame.style, std::nullopt, p);
+      if (drawing.gesture().read_only) return select::drag_to_move(drawing, frame.style, std::nullopt, p);
       const std::optional<ShapeId> under = editor::widget::drawing::shape_at_pos(drawing, p);
       if (under && contains(state.shapes, *under)) {
         tool.phase = Moving{std::move(state.shapes), geom::Vec2{0.0f, 0.0f}};
         return std::nullopt;
       }
-      return select_tool::drag_to_move(drawing, frame.style, std::nullopt, p);
+      return select::drag_to_move(drawing, frame.style, std::nullopt, p);
     }
     case PointerKind::Click: {
       if (in.extend) {
         const std::optional<ShapeId> under = editor::widget::drawing::shape_at_pos(drawing, p);
         if (!under) return std::nullopt;
-        return Transition{select_tool::extend_with_shape(state.shapes, *under)};
+        return Transition{select::extend_with_shape(state.shapes, *under)};
       }
-      return select_tool::click_in_selection(drawing, frame.style, p);
+      return select::click_in_selection(drawing, frame.style, p);
     }
     default:
       return std::nullopt;
@@ -89,7 +88,7 @@ std::optional<Transition> marquee_frame(MultiSelect& tool, Marquee& state, const
   Drawing& drawing = frame.drawing;
   editor::widget::display::render(drawing, frame.style);
   if (!state.held.empty()) {
-    if (std::optional<geom::Rect> bounds = selection_bounds::shapes_bounds(drawing, state.held))
+    if (std::optional<geom::Rect> bounds = tools::shapes_bounds(drawing, state.held))
       draw_selection_frame(frame.style, *bounds);
   }
   const geom::Rect band = band_of(state.start, state.current);
@@ -139,7 +138,7 @@ std::optional<Transition> moving_frame(MultiSelect& tool, Moving& state, const F
         return editor::state::render_mode::Normal{};
       })
       .draw(style);
-  if (std::optional<geom::Rect> bounds = selection_bounds::shapes_bounds(drawing, state.shapes))
+  if (std::optional<geom::Rect> bounds = tools::shapes_bounds(drawing, state.shapes))
     draw_selection_frame(style, translated(*bounds, snapped));
   for (const geom::GridRect& conflict : drawing.conflicts(state.shapes, true, raw.x, raw.y))
     draw_refused_move(style, conflict);
@@ -180,9 +179,9 @@ void draw_refused_move(const Style& style, const geom::GridRect& rect) {
   const float y = editor::units::to_canvas(rect.top_left.y);
   const float w = editor::units::to_canvas(rect.size.w);
   const float h = editor::units::to_canvas(rect.size.h);
-  paint::renderer::Renderer& r = style.renderer;
+  paint::Renderer& r = style.renderer;
   if (w > 0.0f && h > 0.0f) {
-    const paint::renderer::Stroke hatching = ink::stroke(style, Role::MoveRefusedStroke, REFUSED_HATCH_WIDTH);
+    const paint::Stroke hatching = ink::stroke(style, Role::MoveRefusedStroke, REFUSED_HATCH_WIDTH);
     // Diagonals rising to the right, x − y = x0 − y0 + d, clipped to the
     // rectangle; on a canvas with a viewport only those that can reach it.
     std::int64_t first = 1;

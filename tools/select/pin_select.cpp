@@ -24,7 +24,6 @@ using editor::widget::display::PIN_FRAME_MARGIN;
 using editor::widget::display::PIN_FRAME_RADIUS;
 using editor::widget::display::PIN_FRAME_WIDTH;
 
-
 Transition delete_pins(std::vector<PinId> pins) {
   return Transition{Action{action::Delete{Deletable{editor::shape::deletable::Pins{std::move(pins)}}}}};
 }
@@ -42,12 +41,12 @@ void draw_placeholders(const Drawing& drawing, PinId pin, const Style& style) {
 }  // namespace
 
 void draw_pin_selection_frame(const Drawing& drawing, std::span<const PinId> pins, const Style& style) {
-  const std::optional<geom::Rect> bounds = selection_bounds::pins_bounds(drawing, style, pins);
+  const std::optional<geom::Rect> bounds = tools::pins_bounds(drawing, style, pins);
   if (!bounds) return;
   const geom::Rect framed{{bounds->min.x - PIN_FRAME_MARGIN, bounds->min.y - PIN_FRAME_MARGIN},
                           {bounds->max.x + PIN_FRAME_MARGIN, bounds->max.y + PIN_FRAME_MARGIN}};
   style.renderer.rect(framed, PIN_FRAME_RADIUS, editor::render::ink::no_fill(style),
-                      editor::render::ink::stroke(style, paint::theme::Role::SelectionFrame, PIN_FRAME_WIDTH));
+                      editor::render::ink::stroke(style, paint::Role::SelectionFrame, PIN_FRAME_WIDTH));
 }
 
 std::optional<Transition> widget(SelectPin& tool, const Frame& frame) {
@@ -72,18 +71,18 @@ std::optional<Transition> widget(SelectPin& tool, const Frame& frame) {
       return std::nullopt;
     }
     case PointerKind::DragStart:
-      return select_tool::drag_to_move(drawing, frame.style, std::nullopt, point);
+      return select::drag_to_move(drawing, frame.style, std::nullopt, point);
     case PointerKind::Click: {
-      if (drawing.gesture().read_only) return select_tool::click_in_selection(drawing, frame.style, point);
+      if (drawing.gesture().read_only) return select::click_in_selection(drawing, frame.style, point);
       const auto stub = editor::widget::drawing::pin_stub_at_pos(drawing, point);
       if (stub && stub->pin == pin) {
         drawing.cycle_pin_kind(pin);
         return std::nullopt;
       }
-      return select_tool::click_in_selection(drawing, frame.style, point);
+      return select::click_in_selection(drawing, frame.style, point);
     }
     case PointerKind::DoubleClick:
-      if (std::optional<Tool> editor = select_tool::editor_at_pos(drawing, frame.style, point))
+      if (std::optional<Tool> editor = select::editor_at_pos(drawing, frame.style, point))
         return Transition{std::move(*editor)};
       return std::nullopt;
     default:
@@ -113,10 +112,10 @@ std::optional<Transition> widget(MultiPinSelect& tool, const Frame& frame) {
             part && std::find(tool.pins.begin(), tool.pins.end(), part->pin) != tool.pins.end())
           return Transition{Tool{move::MoveMultiPin::dragging(tool.pins, point)}};
       }
-      return select_tool::drag_to_move(drawing, frame.style, std::nullopt, point);
+      return select::drag_to_move(drawing, frame.style, std::nullopt, point);
     }
     case PointerKind::Click:
-      return select_tool::click_in_selection(drawing, frame.style, point);
+      return select::click_in_selection(drawing, frame.style, point);
     default:
       return std::nullopt;
   }

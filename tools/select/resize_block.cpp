@@ -59,7 +59,7 @@ bool dragging_left(std::uint8_t corner) noexcept { return corner == 0 || corner 
 std::optional<float> intrinsic_aspect(const ShapeRef& shape) {
   const auto* art = std::get_if<editor::shape::Artwork>(&shape.value);
   if (art == nullptr || art->asset == nullptr) return std::nullopt;
-  const paint::image::SizeResult size = paint::image::image_intrinsic_size(*art->asset);
+  const paint::SizeResult size = paint::image_intrinsic_size(*art->asset);
   if (!size || !(size->y > 0.0f)) return std::nullopt;
   return size->x / size->y;
 }
@@ -201,11 +201,10 @@ geom::Vec2 Resize::final_delta(const Drawing& drawing) const {
 
 namespace {
 
-
-std::vector<new_pin::SlotMarker> markers_of(const Drawing& drawing, ShapeId shape) {
+std::vector<route::SlotMarker> markers_of(const Drawing& drawing, ShapeId shape) {
   if (shape.kind != ShapeKind::Block) return {};
   const BlockId block{shape.id};
-  return new_pin::offered_markers(drawing, std::span<const BlockId>(&block, 1));
+  return route::offered_markers(drawing, std::span<const BlockId>(&block, 1));
 }
 
 // The click on the selected shape itself, which keeps the selection.
@@ -220,19 +219,19 @@ std::optional<Transition> selected_frame(ResizeBlock& tool, ShapeId shape, const
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
   editor::widget::display::render_selected(drawing, frame.style, shape, drawing.edit_withheld(shape));
-  const std::vector<new_pin::SlotMarker> markers = markers_of(drawing, shape);
-  if (!markers.empty()) new_pin::draw_markers(markers, frame);
+  const std::vector<route::SlotMarker> markers = markers_of(drawing, shape);
+  if (!markers.empty()) route::draw_markers(markers, frame);
 
   if (in.delete_) {
     tool.state = NoShape{};
     return Transition{Action{action::Delete{Deletable{editor::shape::deletable::Shape{shape}}}}};
   }
-  route_start::Outcome started = route_start::widget(frame);
+  route::Outcome started = route::widget(frame);
   if (started.handled) return std::move(started.transition);
 
   const geom::Pos2 point = in.pos();
   if (in.kind == PointerKind::DoubleClick) {
-    if (std::optional<Tool> editor = select_tool::editor_at_pos(drawing, frame.style, point))
+    if (std::optional<Tool> editor = select::editor_at_pos(drawing, frame.style, point))
       return Transition{std::move(*editor)};
     return std::nullopt;
   }
@@ -244,21 +243,21 @@ std::optional<Transition> selected_frame(ResizeBlock& tool, ShapeId shape, const
       const std::optional<ShapeId> shown = drawing.pin_shape(part->pin);
       if (!shown || shown->kind != ShapeKind::Port) return Transition{Tool{SelectPin::selecting(part->pin)}};
     }
-    if (const std::optional<new_pin::SlotMarker> marker = new_pin::marker_at(markers, point))
-      return new_pin::add_pin(drawing, *marker);
+    if (const std::optional<route::SlotMarker> marker = route::marker_at(markers, point))
+      return route::add_pin(drawing, *marker);
   }
-  if (in.press && new_pin::marker_at(markers, *in.press)) return std::nullopt;
+  if (in.press && route::marker_at(markers, *in.press)) return std::nullopt;
 
   switch (in.kind) {
     case PointerKind::Click: {
       if (in.extend) {
         if (const std::optional<ShapeId> under = editor::widget::drawing::shape_at_pos(drawing, point))
-          return Transition{select_tool::extend_with_shape(std::span<const ShapeId>(&shape, 1), *under)};
+          return Transition{select::extend_with_shape(std::span<const ShapeId>(&shape, 1), *under)};
         tool.state = NoShape{};
         return std::nullopt;
       }
       if (on_selected(*hit, shape)) return std::nullopt;
-      return select_tool::click_in_selection(drawing, frame.style, point);
+      return select::click_in_selection(drawing, frame.style, point);
     }
     case PointerKind::DragStart: {
       if (in.extend) return Transition{Tool{MultiSelect::marquee({shape}, point)}};
@@ -274,7 +273,7 @@ std::optional<Transition> selected_frame(ResizeBlock& tool, ShapeId shape, const
       }
       const std::optional<BlockId> icon =
           shape.kind == ShapeKind::Icon ? std::optional(BlockId{shape.id}) : std::nullopt;
-      return select_tool::drag_to_move(drawing, frame.style, icon, point);
+      return select::drag_to_move(drawing, frame.style, icon, point);
     }
     default:
       return std::nullopt;

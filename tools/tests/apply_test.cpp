@@ -11,7 +11,7 @@
 #include "tools/apply.hpp"
 #include "tools/tests/tool_fixture.hpp"
 
-namespace tavrendol::tools::commands {
+namespace tavrendol::tools {
 namespace apply_cases {
 
 using namespace tools::testing;
@@ -293,4 +293,4 @@ TEST(ApplyScripted, SessionActionsGoBackAndEffectsGoToTheShell) {
 }
 
 }  // namespace
-}  // namespace tavrendol::tools::commands
+}  // namespace tavrendol::tools

@@ -9,7 +9,7 @@
 #include "tools/command.hpp"
 #include "tools/tests/tool_fixture.hpp"
 
-namespace tavrendol::tools::commands {
+namespace tavrendol::tools {
 namespace command_cases {
 
 using namespace tools::testing;
@@ -286,4 +286,4 @@ TEST(CommandSet, TakeRemovesTheFirstMatchAndSkipsDisabledOnes) {
 }
 
 }  // namespace
-}  // namespace tavrendol::tools::commands
+}  // namespace tavrendol::tools

@@ -86,7 +86,7 @@ TEST(EditRoute, EdgeHandlesKeepClearOfTheEndsAndOfEachOther) {
   struct Case {
     const char* name;
     RouteGeometry geometry;
-    edit_route::EdgeId edge;
+    route::EdgeId edge;
     Seeds seeds;
   };
   const RouteGeometry z = course({{0, 0}, {4, 0}, {4, 6}, {9, 6}});
@@ -101,7 +101,7 @@ TEST(EditRoute, EdgeHandlesKeepClearOfTheEndsAndOfEachOther) {
       {"a zero-length edge", course({{0, 0}, {2, 0}, {2, 0}, {2, 4}}), 2, std::nullopt},
       {"an edge that is not there", z, 7, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(edit_route::boundary_seeds(c.geometry, c.edge), c.seeds) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(route::boundary_seeds(c.geometry, c.edge), c.seeds) << c.name;
 }
 
 TEST(EditRoute, EdgesFollowThePointerAcrossThemOnly) {
@@ -170,9 +170,9 @@ TEST(EditRoute, APointDragMovesFreelyAndSettlesOnItsPoint) {
 std::vector<std::tuple<float, float, bool>> label_places(const Rig& rig) {
   std::vector<std::tuple<float, float, bool>> out;
   for (const auto& op : rig.ops()) {
-    if (const auto* t = std::get_if<paint::draw_op::Text>(&op); t && t->text == "Add route label")
+    if (const auto* t = std::get_if<paint::Text>(&op); t && t->text == "Add route label")
       out.emplace_back(t->rect.min.x, t->rect.min.y, false);
-    if (const auto* t = std::get_if<paint::draw_op::RotatedText>(&op); t && t->text == "Add route label")
+    if (const auto* t = std::get_if<paint::RotatedText>(&op); t && t->text == "Add route label")
       out.emplace_back(t->pos.x, t->pos.y, true);
   }
   return out;
@@ -293,7 +293,7 @@ TEST(EditRoute, TheRouteIsDrawnByState) {
     step(rig, tool, {PointerKind::None, {}});
     bool drawn = false;
     for (const auto& op : rig.ops())
-      if (const auto* p = std::get_if<paint::draw_op::Polyline>(&op)) drawn = drawn || p->width == c.width;
+      if (const auto* p = std::get_if<paint::Polyline>(&op)) drawn = drawn || p->width == c.width;
     EXPECT_TRUE(drawn) << c.name;
   }
 }

@@ -8,7 +8,7 @@
 #include "tools/selection_bounds.hpp"
 #include "tools/tests/tool_fixture.hpp"
 
-namespace tavrendol::tools::selection_bounds {
+namespace tavrendol::tools {
 namespace selection_bounds_cases {
 
 using namespace tools::testing;
@@ -85,4 +85,4 @@ TEST(PinsBounds, PinsOutsideTheScopeAreSkipped) {
 }
 
 }  // namespace
-}  // namespace tavrendol::tools::selection_bounds
+}  // namespace tavrendol::tools

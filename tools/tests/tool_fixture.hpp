@@ -59,8 +59,8 @@ inline Document sample_document() {
 struct Bench {
   Session session;
   paint::testing::FakeLayout layout;
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  paint::record::Recording recording;
+  paint::Theme theme = paint::Theme::from_embedded();
+  paint::Recording recording;
   Style style{theme, recording, 1.0f};
 
   explicit Bench(bool read_only = false, std::vector<BlockId> scope = {})
