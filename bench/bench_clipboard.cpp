@@ -24,8 +24,8 @@
 namespace {
 
 using namespace tavrendol;
-namespace cb = editor::edit::clipboard;
-namespace del = editor::edit::delete_;
+namespace cb = editor::edit;
+namespace del = editor::edit;
 
 constexpr std::size_t N = 50;
 

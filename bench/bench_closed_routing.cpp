@@ -29,19 +29,19 @@ using namespace tavrendol::editor;
 using tavrendol::doc::document::DocIndex;
 using tavrendol::doc::document::Document;
 using tavrendol::doc::id::BlockId;
-using tavrendol::editor::widget::drawing::Drawing;
-namespace routing = widget::routing;
+using tavrendol::editor::drawing::Drawing;
+namespace routing = widget;
 
 using Grid = bench_support::ScaleGrid;
 
 Grid& grid(std::size_t n) { return bench_support::grid_of(n); }
 
 // A presentation of the grid, made once per size.
-const tavrendol::editor::presentation::Presentation& presented(std::size_t n) {
-  static std::map<std::size_t, tavrendol::editor::presentation::Presentation> done;
+const tavrendol::editor::present::Presentation& presented(std::size_t n) {
+  static std::map<std::size_t, tavrendol::editor::present::Presentation> done;
   auto it = done.find(n);
   if (it == done.end()) {
-    tavrendol::editor::presentation::Presentation p;
+    tavrendol::editor::present::Presentation p;
     p.refresh_accents(grid(n).view());
     p.refresh_routes(grid(n).view());
     it = done.emplace(n, std::move(p)).first;
@@ -52,7 +52,7 @@ const tavrendol::editor::presentation::Presentation& presented(std::size_t n) {
 void BM_FirstPresentation(benchmark::State& state) {
   const Grid& g = grid(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    tavrendol::editor::presentation::Presentation p;
+    tavrendol::editor::present::Presentation p;
     p.refresh_routes(g.view());
     benchmark::DoNotOptimize(p);
   }
@@ -64,8 +64,8 @@ BENCHMARK(BM_FirstPresentation)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMil
 void BM_RouterJob(benchmark::State& state) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   const Grid& g = grid(n);
-  tavrendol::editor::presentation::Presentation p = presented(n).scratch(g.view());
-  tavrendol::editor::gesture::Gesture gesture;
+  tavrendol::editor::present::Presentation p = presented(n).scratch(g.view());
+  tavrendol::editor::present::Gesture gesture;
   Drawing d = Drawing::make(g.head, g.index, g.scope, p, gesture);
   std::vector<std::pair<tavrendol::router::Point, tavrendol::router::Point>> wires;
   std::vector<tavrendol::router::Point> endpoints;
@@ -100,8 +100,8 @@ void BM_SettlePresented(benchmark::State& state) {
   std::size_t settled = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    tavrendol::editor::presentation::Presentation p = presented(n).scratch(g.view());
-    tavrendol::editor::gesture::Gesture gesture;
+    tavrendol::editor::present::Presentation p = presented(n).scratch(g.view());
+    tavrendol::editor::present::Gesture gesture;
     state.ResumeTiming();
     Drawing d = Drawing::make(g.head, g.index, g.scope, p, gesture);
     settled = routing::route_update_closed(d, {}, {}, {}, nullptr).size();
@@ -124,7 +124,7 @@ double thread_seconds() {
 class SpanClock final : public tavrendol::base::Sink {
  public:
   bool enabled(tavrendol::base::Level, std::string_view target) const override {
-    return target == routing::TARGET;
+    return target == routing::ROUTING_TARGET;
   }
   void event(const tavrendol::base::Event&) override {}
   void enter(const tavrendol::base::SpanInfo& s) override {
@@ -155,7 +155,7 @@ void BM_FirstPresentationSplit(benchmark::State& state) {
   SpanClock clock;
   tavrendol::base::ScopedSink scoped(clock);
   for (auto _ : state) {
-    tavrendol::editor::presentation::Presentation p;
+    tavrendol::editor::present::Presentation p;
     p.refresh_routes(g.view());
     benchmark::DoNotOptimize(p);
   }

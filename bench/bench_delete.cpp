@@ -21,7 +21,7 @@
 namespace {
 
 using namespace tavrendol;
-namespace del = editor::edit::delete_;
+namespace del = editor::edit;
 
 void BM_DeleteOneAdder(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));

@@ -25,9 +25,9 @@ using tavrendol::doc::document::DocIndex;
 using tavrendol::doc::document::Document;
 using tavrendol::doc::id::BlockId;
 using tavrendol::doc::values::PinSide;
-using tavrendol::editor::presentation::route::RouteEdge;
-using tavrendol::editor::presentation::route::RouteGeometry;
-using tavrendol::editor::shape::block::BlockShape;
+using tavrendol::editor::model::RouteEdge;
+using tavrendol::editor::model::RouteGeometry;
+using tavrendol::editor::model::BlockShape;
 using tavrendol::geom::GridPoint;
 using tavrendol::geom::Pos2;
 
@@ -56,12 +56,12 @@ void BM_PinAnchorsFromRecords(benchmark::State& state) {
     anchors = 0;
     for (BlockId id : g.adders) {
       const tavrendol::doc::block_model::Block* block = g.doc.block(id);
-      const tavrendol::geom::Rect r = tavrendol::editor::units::to_canvas(block->rect);
+      const tavrendol::geom::Rect r = tavrendol::editor::model::to_canvas(block->rect);
       for (tavrendol::doc::id::PinId pid : g.index.scope(id)->pins) {
         const tavrendol::doc::block_model::Pin* pin = g.doc.pin(pid);
         if (pin == nullptr) continue;
         const float x = pin->slot.side == PinSide::East ? r.max.x + 15.0f : r.min.x - 15.0f;
-        const float y = tavrendol::editor::shape::block::pin_line(r.min.y, pin->slot.offset);
+        const float y = tavrendol::editor::model::pin_line(r.min.y, pin->slot.offset);
         sum += x + y;
         ++anchors;
       }
@@ -95,7 +95,7 @@ void BM_PinAnchorsThroughBlockShape(benchmark::State& state) {
         }
       }
       const tavrendol::geom::Rect r = shape.rect();
-      for (const tavrendol::editor::shape::block::BlockPin& entry : shape.pins) {
+      for (const tavrendol::editor::model::BlockPin& entry : shape.pins) {
         const std::optional<Pos2> a = shape.anchor_point_with_rect(r, entry.id);
         sum += a->x + a->y;
         ++anchors;
@@ -126,8 +126,8 @@ struct PlainCourse {
   std::vector<Pos2> points() const {
     std::vector<Pos2> out;
     out.reserve(edges.size() + 1);
-    out.push_back(tavrendol::editor::units::to_canvas(start));
-    for (const RouteEdge& e : edges) out.push_back(tavrendol::editor::units::to_canvas(e.to));
+    out.push_back(tavrendol::editor::model::to_canvas(start));
+    for (const RouteEdge& e : edges) out.push_back(tavrendol::editor::model::to_canvas(e.to));
     return out;
   }
   tavrendol::doc::geometry::FracVal distance_along(Pos2 p) const {
@@ -136,7 +136,7 @@ struct PlainCourse {
     float result = 0.0f;
     float sum = 0.0f;
     for (const RouteEdge& e : edges) {
-      const tavrendol::editor::widget::edge::EdgeDistance d = tavrendol::editor::widget::edge::distance(e, p);
+      const tavrendol::editor::model::EdgeDistance d = tavrendol::editor::model::distance(e, p);
       if (d.distance < best) {
         result = d.along + sum;
         best = d.distance;
@@ -165,7 +165,7 @@ struct Courses {
       geometry.edges.push(RouteEdge{corner, b});
       geometries.push_back(geometry);
       plain.push_back(PlainCourse{a, b, {RouteEdge{a, corner}, RouteEdge{corner, b}}});
-      probes.push_back({tavrendol::editor::units::to_canvas(b.x) + 3.0f, tavrendol::editor::units::to_canvas(a.y + b.y) / 2.0f});
+      probes.push_back({tavrendol::editor::model::to_canvas(b.x) + 3.0f, tavrendol::editor::model::to_canvas(a.y + b.y) / 2.0f});
     }
   }
 };

@@ -43,7 +43,7 @@ void BM_GestureAuthorMoveOneBlock(benchmark::State& state) {
   const DocIndex index = DocIndex::of(head);
   const OpCodes op = move_one_block(head);
   for (auto _ : state) {
-    auto g = tavrendol::editor::gesture::Gesture::open(tavrendol::editor::edit::describe::Label::verb("move"), false);
+    auto g = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
     g.author(head, index, "move_shape", [&](const DocIndex::View&, tavrendol::doc::commit::CommitBuilder& b) { b.push(op); });
     benchmark::DoNotOptimize(g.staged);
   }
@@ -66,9 +66,9 @@ BENCHMARK(BM_FoldAndIndexMoveOneBlock)->Unit(benchmark::kMillisecond);
 constexpr std::uint32_t ROUTES = 7550;
 
 // A course of three edges, as a wire between two adders has.
-tavrendol::editor::presentation::RouteGeometry course(std::uint32_t i) {
+tavrendol::editor::model::RouteGeometry course(std::uint32_t i) {
   const auto x = static_cast<std::int32_t>(i % 800);
-  tavrendol::editor::presentation::RouteGeometry g;
+  tavrendol::editor::model::RouteGeometry g;
   g.start = {x, x + 1};
   g.end = {x + 6, x + 4};
   g.edges.push({{x, x + 1}, {x + 3, x + 1}});
@@ -80,10 +80,10 @@ tavrendol::editor::presentation::RouteGeometry course(std::uint32_t i) {
 void BM_PresentationScratch(benchmark::State& state) {
   const Document& head = grid();
   const DocIndex index = DocIndex::of(head);
-  tavrendol::editor::presentation::Presentation p;
+  tavrendol::editor::present::Presentation p;
   for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(tavrendol::doc::id::RouteId{i}, course(i));
   for (auto _ : state) {
-    tavrendol::editor::presentation::Presentation scratch = p.scratch({head, index});
+    tavrendol::editor::present::Presentation scratch = p.scratch({head, index});
     benchmark::DoNotOptimize(scratch);
   }
   state.counters["routes"] = ROUTES;
@@ -94,11 +94,11 @@ BENCHMARK(BM_PresentationScratch)->Unit(benchmark::kMicrosecond);
 void BM_PresentationScratchFirstWrite(benchmark::State& state) {
   const Document& head = grid();
   const DocIndex index = DocIndex::of(head);
-  tavrendol::editor::presentation::Presentation p;
+  tavrendol::editor::present::Presentation p;
   for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(tavrendol::doc::id::RouteId{i}, course(i));
-  const auto rewritten = std::make_shared<const tavrendol::editor::presentation::RouteGeometry>(course(0));
+  const auto rewritten = std::make_shared<const tavrendol::editor::model::RouteGeometry>(course(0));
   for (auto _ : state) {
-    tavrendol::editor::presentation::Presentation scratch = p.scratch({head, index});
+    tavrendol::editor::present::Presentation scratch = p.scratch({head, index});
     scratch.route_geometry.set(tavrendol::doc::id::RouteId{1}, rewritten);
     benchmark::DoNotOptimize(scratch);
   }
@@ -107,7 +107,7 @@ BENCHMARK(BM_PresentationScratchFirstWrite)->Unit(benchmark::kMicrosecond);
 
 // Every course copied: what a scratch copy would cost without sharing.
 void BM_DeepCopyCourses(benchmark::State& state) {
-  std::unordered_map<tavrendol::doc::id::RouteId, tavrendol::editor::presentation::RouteGeometry> courses;
+  std::unordered_map<tavrendol::doc::id::RouteId, tavrendol::editor::model::RouteGeometry> courses;
   for (std::uint32_t i = 1; i <= ROUTES; ++i) courses.emplace(tavrendol::doc::id::RouteId{i}, course(i));
   for (auto _ : state) {
     auto copy = courses;

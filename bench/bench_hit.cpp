@@ -24,8 +24,8 @@ using namespace tavrendol;
 using namespace tavrendol::editor;
 using bench_support::allocations;
 using tavrendol::geom::Pos2;
-using tavrendol::editor::widget::drawing::Drawing;
-using tavrendol::editor::widget::drawing::HitTarget;
+using tavrendol::editor::drawing::Drawing;
+using tavrendol::editor::widget::HitTarget;
 
 // The adder in row 25, column 25 stands at [6000, 6120] × [6000, 6120]; its
 // title hangs below it, "b0" is its first west pin (row y 6030), its sum
@@ -56,17 +56,17 @@ void check_agreement() {
   checked = true;
   Frame& f = frame();
   tavrendol::paint::Recording r = f.whole();
-  const Style style{f.theme, r, 1.0f};
+  const editor::model::Style style{f.theme, r, 1.0f};
   for (const Probe& p : PROBES) {
     HitTarget indexed;
     HitTarget plain;
     {
       Drawing d = f.drawing();
-      indexed = tavrendol::editor::widget::drawing::resolve_at_pos(d, style, p.at);
+      indexed = tavrendol::editor::widget::resolve_at_pos(d, style, p.at);
     }
     {
       Drawing d = Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
-      plain = tavrendol::editor::widget::drawing::resolve_at_pos(d, style, p.at);
+      plain = tavrendol::editor::widget::resolve_at_pos(d, style, p.at);
     }
     if (!(indexed == plain)) {
       std::fprintf(stderr, "%s: %s with the index, %s without\n", p.name, debug_string(indexed).c_str(),
@@ -82,13 +82,13 @@ void resolve(benchmark::State& state, bool indexed) {
   Frame& f = frame();
   const Probe& probe = PROBES[state.range(0)];
   tavrendol::paint::Recording r = f.whole();
-  const Style style{f.theme, r, 1.0f};
+  const editor::model::Style style{f.theme, r, 1.0f};
   Drawing d = indexed ? f.drawing()
                       : Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
   const std::size_t before = allocations;
   std::size_t rounds = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tavrendol::editor::widget::drawing::resolve_at_pos(d, style, probe.at));
+    benchmark::DoNotOptimize(tavrendol::editor::widget::resolve_at_pos(d, style, probe.at));
     ++rounds;
   }
   state.SetLabel(probe.name);

@@ -52,8 +52,8 @@ namespace {
 
 using namespace tavrendol;
 using tavrendol::kernel::Session;
-namespace cb = editor::edit::clipboard;
-namespace del = editor::edit::delete_;
+namespace cb = editor::edit;
+namespace del = editor::edit;
 
 // --- generated documents -----------------------------------------------------
 

@@ -33,7 +33,7 @@ using namespace tavrendol::editor;
 constexpr float OFFSETS[] = {22.0f, 31.0f};
 
 struct Grid : bench_support::PresentedGrid {
-  tavrendol::editor::shape::ShapeId adder;
+  tavrendol::editor::model::ShapeId adder;
   // Adder (r, c) stands at [240c, 240c + 120] × [240r, 240r + 120].
   float at;
   // An 800 × 600 canvas at zoom 1 whose top left is 340 left of and 240
@@ -42,7 +42,7 @@ struct Grid : bench_support::PresentedGrid {
 
   explicit Grid(std::size_t n)
       : PresentedGrid(n),
-        adder{tavrendol::editor::shape::ShapeKind::Block, static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)},
+        adder{tavrendol::editor::model::ShapeKind::Block, static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)},
         at(240.0f * static_cast<float>(n / 5)),
         view{at - 340.0f, at - 240.0f} {}
 
@@ -69,7 +69,7 @@ void BM_MoveBlockDragFrame(benchmark::State& state) {
     before = allocations;
     auto d = g.drawing();
     const auto in = g.dragged(frame++ % 2 == 0 ? OFFSETS[1] - OFFSETS[0] : OFFSETS[0] - OFFSETS[1]);
-    const Style style{g.theme, r, 1.0f};
+    const editor::model::Style style{g.theme, r, 1.0f};
     auto t = tavrendol::tools::run_frame(tool, tavrendol::tools::Frame{d, in, r, style});
     benchmark::DoNotOptimize(t);
     allocated = allocations - before;
@@ -89,7 +89,7 @@ void BM_SelectToolFrame(benchmark::State& state) {
     tavrendol::paint::Recording r = g.canvas(g.view);
     before = allocations;
     auto d = g.drawing();
-    const Style style{g.theme, r, 1.0f};
+    const editor::model::Style style{g.theme, r, 1.0f};
     auto t = tavrendol::tools::run_frame(tool, tavrendol::tools::Frame{d, idle, r, style});
     benchmark::DoNotOptimize(t);
     allocated = allocations - before;
@@ -107,9 +107,9 @@ void BM_PreviewDragAlone(benchmark::State& state) {
     before = allocations;
     auto d = g.drawing();
     // The grid-snapped offsets the tool's frames hand the preview.
-    const tavrendol::editor::widget::routing::DragMove move{g.adder,
+    const tavrendol::editor::widget::DragMove move{g.adder,
                                          {0.0f, frame++ % 2 == 0 ? 30.0f : 15.0f}};
-    tavrendol::editor::widget::routing::preview_drag(d, std::span<const tavrendol::editor::widget::routing::DragMove>(&move, 1));
+    tavrendol::editor::widget::preview_drag(d, std::span<const tavrendol::editor::widget::DragMove>(&move, 1));
     allocated = allocations - before;
   }
   state.counters["allocations"] = static_cast<double>(allocated);

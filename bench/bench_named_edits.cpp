@@ -25,10 +25,10 @@ namespace {
 using namespace tavrendol;
 using tavrendol::doc::document::DocIndex;
 using tavrendol::doc::document::Document;
-using tavrendol::editor::gesture::Gesture;
-using tavrendol::editor::shape::ShapeId;
-using tavrendol::editor::shape::ShapeKind;
-using tavrendol::editor::widget::drawing::Drawing;
+using tavrendol::editor::present::Gesture;
+using tavrendol::editor::model::ShapeId;
+using tavrendol::editor::model::ShapeKind;
+using tavrendol::editor::drawing::Drawing;
 
 const Document& grid() {
   static const Document d = tavrendol::doc::fixtures::scale::build_scale(50);
@@ -40,12 +40,12 @@ const std::vector<tavrendol::doc::id::BlockId> SCOPE = {tavrendol::doc::id::Bloc
 constexpr ShapeId ADDER{ShapeKind::Block, 2};
 constexpr float DX = 15.0f;
 
-Gesture fresh() { return Gesture::open(tavrendol::editor::edit::describe::Label::verb("Move"), false); }
+Gesture fresh() { return Gesture::open(tavrendol::editor::edit::Label::verb("Move"), false); }
 
 void BM_DrawingMoveShapeOneAdder(benchmark::State& state) {
   const Document& head = grid();
   const DocIndex index = DocIndex::of(head);
-  tavrendol::editor::presentation::Presentation presentation;
+  tavrendol::editor::present::Presentation presentation;
   Gesture gesture = fresh();
   // Presents the grid once; every later drawing of this head finds it current.
   Drawing d = Drawing::make(head, index, SCOPE, presentation, gesture);
@@ -65,7 +65,7 @@ BENCHMARK(BM_DrawingMoveShapeOneAdder)->Unit(benchmark::kMillisecond);
 void BM_FoldAndIndexMoveOneAdder(benchmark::State& state) {
   const Document& head = grid();
   const DocIndex index = DocIndex::of(head);
-  tavrendol::editor::presentation::Presentation presentation;
+  tavrendol::editor::present::Presentation presentation;
   Gesture gesture = fresh();
   std::vector<tavrendol::doc::opcode::OpCodes> ops;
   {

@@ -20,8 +20,8 @@
 namespace {
 
 using namespace tavrendol;
-using tavrendol::editor::shape::ShapeId;
-using tavrendol::editor::shape::ShapeKind;
+using tavrendol::editor::model::ShapeId;
+using tavrendol::editor::model::ShapeKind;
 using tavrendol::geom::GridRect;
 
 // The placements of the scope's blocks, then its ports, as the scene
@@ -33,7 +33,7 @@ std::vector<GridRect> placements(bool crowded) {
   std::vector<GridRect> out;
   std::size_t k = 0;
   for (tavrendol::doc::id::BlockId id : scope->blocks) {
-    if (auto p = tavrendol::editor::edit::geometry::placement(doc, ShapeId{ShapeKind::Block, id.value})) {
+    if (auto p = tavrendol::editor::edit::standing(doc, ShapeId{ShapeKind::Block, id.value})) {
       // Adders stand 16 apart and are 8 wide: 10 to the right overlaps the
       // next one by 2.
       if (crowded && k++ % 7 == 0) p->rect.top_left.x += 10;
@@ -41,7 +41,7 @@ std::vector<GridRect> placements(bool crowded) {
     }
   }
   for (tavrendol::doc::id::PinId id : scope->pins) {
-    if (auto p = tavrendol::editor::edit::geometry::placement(doc, ShapeId{ShapeKind::Port, id.value})) out.push_back(p->rect);
+    if (auto p = tavrendol::editor::edit::standing(doc, ShapeId{ShapeKind::Port, id.value})) out.push_back(p->rect);
   }
   return out;
 }
@@ -63,7 +63,7 @@ std::vector<GridRect> every_pair(const std::vector<GridRect>& rects) {
 }
 
 void check_same(const std::vector<GridRect>& rects) {
-  if (tavrendol::editor::edit::geometry::standing_conflicts(rects) != every_pair(rects)) {
+  if (tavrendol::editor::edit::standing_conflicts(rects) != every_pair(rects)) {
     tavrendol::base::fatal("standing_conflicts disagrees with the double loop");
   }
 }
@@ -86,7 +86,7 @@ void BM_StandingConflicts(benchmark::State& state) {
   check_same(rects);
   std::size_t found = 0;
   for (auto _ : state) {
-    std::vector<GridRect> out = tavrendol::editor::edit::geometry::standing_conflicts(rects);
+    std::vector<GridRect> out = tavrendol::editor::edit::standing_conflicts(rects);
     found = out.size();
     benchmark::DoNotOptimize(out.data());
   }

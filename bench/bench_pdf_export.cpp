@@ -44,7 +44,7 @@ struct Grid {
   tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   const std::vector<BlockId> scope{BlockId{1}};
 
-  tavrendol::editor::title_block::TitleBlock title_block() const {
+  tavrendol::editor::model::TitleBlock title_block() const {
     return {"scale_50x50", "driver", std::string("2026-12-12"), std::nullopt, 1};
   }
   PdfRequest request() { return PdfRequest{title_block(), std::nullopt, index.view(head), theme, shaper, 0}; }
@@ -95,7 +95,7 @@ void BM_RenderSvgGrid(benchmark::State& state) {
   long faults = 0;
   for (auto _ : state) {
     const long faults_before = page_faults();
-    tavrendol::editor::presentation::Presentation presentation;
+    tavrendol::editor::present::Presentation presentation;
     const std::string svg = tavrendol::export_::svg::render_svg(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
     faults = page_faults() - faults_before;
     size = svg.size();
@@ -114,7 +114,7 @@ void BM_PdfOverSvg(benchmark::State& state) {
   for (auto _ : state) {
     double t = bench_support::thread_cpu_ms();
     {
-      tavrendol::editor::presentation::Presentation presentation;
+      tavrendol::editor::present::Presentation presentation;
       const std::string text = tavrendol::export_::svg::render_svg(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
       benchmark::DoNotOptimize(text.data());
     }
@@ -139,7 +139,7 @@ BENCHMARK(BM_PdfOverSvg)->Unit(benchmark::kMillisecond)->Iterations(bench_suppor
 const tavrendol::export_::svg::RenderedLevel& grid_level() {
   static const tavrendol::export_::svg::RenderedLevel level = [] {
     Grid& g = grid_unwarmed();
-    tavrendol::editor::presentation::Presentation presentation;
+    tavrendol::editor::present::Presentation presentation;
     return tavrendol::export_::svg::render_level(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
   }();
   return level;
@@ -148,7 +148,7 @@ const tavrendol::export_::svg::RenderedLevel& grid_level() {
 void BM_StageRender(benchmark::State& state) {
   Grid& g = grid();
   for (auto _ : state) {
-    tavrendol::editor::presentation::Presentation presentation;
+    tavrendol::editor::present::Presentation presentation;
     auto level = tavrendol::export_::svg::render_level(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
     benchmark::DoNotOptimize(level.svg.data());
   }

@@ -37,7 +37,7 @@ const std::string& grid_svg() {
     const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
     const tavrendol::doc::document::Document head = tavrendol::doc::fixtures::scale::build_scale(50);
     const tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
-    tavrendol::editor::presentation::Presentation presentation;
+    tavrendol::editor::present::Presentation presentation;
     const tavrendol::doc::id::BlockId scope[1]{tavrendol::doc::id::BlockId{1}};
     return tavrendol::export_::svg::render_svg(theme, shaper, head, index, scope, presentation);
   }();
@@ -96,7 +96,6 @@ void BM_PdfPageFromSvg(benchmark::State& state) {
   state.counters["allocations"] = static_cast<double>(allocated);
 }
 BENCHMARK(BM_PdfPageFromSvg)->Unit(benchmark::kMillisecond);
-
 
 // The three stages of the page on their own: reading the SVG, drawing the
 // tree onto a surface, and serialising the finished page.

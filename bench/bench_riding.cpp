@@ -29,16 +29,16 @@ using namespace tavrendol::editor;
 using tavrendol::doc::document::DocIndex;
 using tavrendol::doc::document::Document;
 using tavrendol::doc::id::BlockId;
-using tavrendol::editor::widget::drawing::Drawing;
-namespace routing = widget::routing;
+using tavrendol::editor::drawing::Drawing;
+namespace routing = widget;
 
 // The grid with its routes presented and the adder the drag moves.
 struct Grid : bench_support::ScaleGrid {
-  tavrendol::editor::presentation::Presentation presented;
-  tavrendol::editor::shape::ShapeId adder;
+  tavrendol::editor::present::Presentation presented;
+  tavrendol::editor::model::ShapeId adder;
 
   explicit Grid(std::size_t n)
-      : ScaleGrid(n), adder{tavrendol::editor::shape::ShapeKind::Block, static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)} {
+      : ScaleGrid(n), adder{tavrendol::editor::model::ShapeKind::Block, static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)} {
     presented.refresh_accents(view());
     presented.refresh_routes(view());
   }
@@ -53,8 +53,8 @@ constexpr float OFFSETS[] = {22.0f, 31.0f};
 void BM_PreviewDragFrame(benchmark::State& state) {
   Grid& g = grid(static_cast<std::size_t>(state.range(0)));
   // The session's own presentation, written in place frame after frame.
-  tavrendol::editor::presentation::Presentation p = g.presented.scratch({g.head, g.index});
-  tavrendol::editor::gesture::Gesture gesture;
+  tavrendol::editor::present::Presentation p = g.presented.scratch({g.head, g.index});
+  tavrendol::editor::present::Gesture gesture;
   std::size_t frame = 0;
   std::size_t rerouted = 0;
   std::size_t allocations = 0;
@@ -73,17 +73,17 @@ BENCHMARK(BM_PreviewDragFrame)->Apply(bench_support::scale_sizes)->Unit(benchmar
 
 void BM_RideAfterMove(benchmark::State& state) {
   Grid& g = grid(static_cast<std::size_t>(state.range(0)));
-  tavrendol::editor::gesture::Gesture gesture = tavrendol::editor::gesture::Gesture::open(tavrendol::editor::edit::describe::Label::verb("move"), false);
+  tavrendol::editor::present::Gesture gesture = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
   {
-    tavrendol::editor::presentation::Presentation p = g.presented.scratch({g.head, g.index});
+    tavrendol::editor::present::Presentation p = g.presented.scratch({g.head, g.index});
     Drawing d = Drawing::make(g.head, g.index, g.scope, p, gesture);
     d.move_shape(g.adder, 0.0f, 30.0f);
   }
   const std::vector<tavrendol::doc::opcode::OpCodes> written = gesture.builder.ops;
   std::vector<tavrendol::geom::Rect> before;
   {
-    tavrendol::editor::presentation::Presentation p = g.presented.scratch({g.head, g.index});
-    tavrendol::editor::gesture::Gesture none;
+    tavrendol::editor::present::Presentation p = g.presented.scratch({g.head, g.index});
+    tavrendol::editor::present::Gesture none;
     Drawing d = Drawing::make(g.head, g.index, g.scope, p, none);
     before.push_back(d.shape(g.adder)->gui_rect());
   }
@@ -103,8 +103,8 @@ BENCHMARK(BM_RideAfterMove)->Apply(bench_support::scale_sizes)->Unit(benchmark::
 // lattices.
 void BM_BruteForcePreview(benchmark::State& state) {
   Grid& g = grid(static_cast<std::size_t>(state.range(0)));
-  tavrendol::editor::presentation::Presentation p = g.presented.scratch({g.head, g.index});
-  tavrendol::editor::gesture::Gesture gesture;
+  tavrendol::editor::present::Presentation p = g.presented.scratch({g.head, g.index});
+  tavrendol::editor::present::Gesture gesture;
   Drawing d = Drawing::make(g.head, g.index, g.scope, p, gesture);
   tavrendol::geom::Rect moved = d.shape(g.adder)->gui_rect();
   moved.min.y += OFFSETS[1];

@@ -47,11 +47,11 @@ namespace doc = tavrendol::doc;
 namespace editor = tavrendol::editor;
 namespace geom = tavrendol::geom;
 namespace paint = tavrendol::paint;
-using editor::presentation::route::Crossing;
-using editor::presentation::route::RouteGeometry;
-using editor::render::route::LabelFilter;
-using editor::render::route::RouteMode;
-using editor::widget::auto_route::Wire;
+using editor::model::Crossing;
+using editor::model::RouteGeometry;
+using editor::render::LabelFilter;
+using editor::render::RouteMode;
+using editor::model::Wire;
 using geom::GridPoint;
 using geom::Pos2;
 
@@ -95,15 +95,15 @@ struct Scene {
   // drawing's hops, route by route in the scope's order.
   void present(const doc::document::Document& d) {
     doc::document::DocIndex index = doc::document::DocIndex::of(d);
-    editor::presentation::Presentation presentation;
-    editor::gesture::Gesture gesture;
-    editor::widget::spatial::CachedIndex cache;
+    editor::present::Presentation presentation;
+    editor::present::Gesture gesture;
+    editor::widget::CachedIndex cache;
     const std::vector<doc::id::BlockId> scope{SCOPE};
     cache.get(index, d, scope, presentation);
     const auto drawing =
-        editor::widget::drawing::Drawing::make_indexed(d, index, scope, *cache.index, presentation, gesture);
+        editor::drawing::Drawing::make_indexed(d, index, scope, *cache.index, presentation, gesture);
     const std::vector<doc::id::RouteId> routes = drawing.scope_route_ids();
-    const editor::widget::drawing::Hops hops = drawing.hops(routes);
+    const editor::drawing::Hops hops = drawing.hops(routes);
     for (doc::id::RouteId route : routes) {
       const std::optional<Wire> wire = drawing.auto_route(route);
       if (!wire) continue;
@@ -156,11 +156,11 @@ Scene& scene(const benchmark::State& state) {
 }
 
 void draw_all(Scene& s, paint::Renderer& r) {
-  editor::Style style{s.theme, r, 1.0f};
+  editor::model::Style style{s.theme, r, 1.0f};
   for (std::size_t i = 0; i < s.wires.size(); ++i) {
-    editor::render::route::render_route(style, s.wires[i], s.geometries[i], s.crossings[i],
-                                        RouteMode{editor::render::route::route_mode::Normal{}},
-                                        LabelFilter{editor::render::route::label_filter::All{}});
+    editor::render::render_route(style, s.wires[i], s.geometries[i], s.crossings[i],
+                                        RouteMode{editor::render::route_mode::Normal{}},
+                                        LabelFilter{editor::render::label_filter::All{}});
   }
 }
 
@@ -295,7 +295,7 @@ void BM_RouteBounds(benchmark::State& state) {
   Scene& s = scene(state);
   for (auto _ : state) {
     for (std::size_t i = 0; i < s.wires.size(); ++i) {
-      geom::Rect r = editor::render::bounds::route_bounds(s.wires[i], s.geometries[i]);
+      geom::Rect r = editor::render::route_bounds(s.wires[i], s.geometries[i]);
       benchmark::DoNotOptimize(r);
     }
   }
@@ -330,7 +330,7 @@ void BM_PolylineWithHops(benchmark::State& state) {
   Scene& s = scene(state);
   for (auto _ : state) {
     for (std::size_t i = 0; i < s.points.size(); ++i) {
-      std::vector<Pos2> drawn = editor::render::path::polyline_with_hops(s.points[i], s.crossings[i]);
+      std::vector<Pos2> drawn = editor::render::polyline_with_hops(s.points[i], s.crossings[i]);
       benchmark::DoNotOptimize(drawn.data());
     }
   }

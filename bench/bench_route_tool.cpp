@@ -45,9 +45,9 @@ struct Grid : bench_support::PresentedGrid {
   PinId start;
 
   explicit Grid(std::size_t n)
-      : PresentedGrid(n, tavrendol::editor::gesture::Gesture::open(tavrendol::editor::edit::describe::Label::verb("Create"), false)),
+      : PresentedGrid(n, tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("Create"), false)),
         start(start_of(n)) {
-    anchor = *tavrendol::editor::widget::drawing::anchor(drawing(), start);
+    anchor = *tavrendol::editor::widget::anchor(drawing(), start);
   }
 
   // An 800 × 600 canvas centred on the start pin, the pointer at `pointer`.
@@ -86,7 +86,7 @@ void frames(benchmark::State& state, bool warm) {
     in.x = head.x;
     in.y = head.y;
     tavrendol::paint::Recording recording = g.canvas(head);
-    const tavrendol::editor::Style style{g.theme, recording, 1.0f};
+    const tavrendol::editor::model::Style style{g.theme, recording, 1.0f};
     auto drawing = g.drawing();
     const std::optional<tavrendol::tools::Transition> t = tavrendol::tools::route::widget(tool, tavrendol::tools::Frame{drawing, in, recording, style});
     benchmark::DoNotOptimize(t);

@@ -125,7 +125,7 @@ void replay(const std::vector<call::Call>& calls, tavrendol::paint::Recording& r
 
 void paint_into(Grid& g, tavrendol::paint::Recording& r) {
   const auto d = g.drawing();
-  tavrendol::editor::widget::scene::DrawingPasses(d).draw(Style{g.theme, r, 1.0f});
+  tavrendol::editor::widget::DrawingPasses(d).draw(editor::model::Style{g.theme, r, 1.0f});
 }
 
 // Paints the grid into fresh recordings made by `fresh`, counting the ops
@@ -157,7 +157,7 @@ void BM_ReplayWholeGrid(benchmark::State& state) {
   Capture captured(measurer);
   {
     const auto d = g.drawing();
-    tavrendol::editor::widget::scene::DrawingPasses(d).draw(Style{g.theme, captured, 1.0f});
+    tavrendol::editor::widget::DrawingPasses(d).draw(editor::model::Style{g.theme, captured, 1.0f});
   }
   std::size_t ops = 0, before = 0, allocated = 0;
   for (auto _ : state) {
@@ -197,7 +197,7 @@ void BM_SceneWholeGridDiscarded(benchmark::State& state) {
   Discard discard;
   for (auto _ : state) {
     const auto d = g.drawing();
-    tavrendol::editor::widget::scene::DrawingPasses(d).draw(Style{g.theme, discard, 1.0f});
+    tavrendol::editor::widget::DrawingPasses(d).draw(editor::model::Style{g.theme, discard, 1.0f});
   }
 }
 BENCHMARK(BM_SceneWholeGridDiscarded)->Unit(benchmark::kMillisecond);

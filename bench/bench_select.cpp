@@ -22,8 +22,8 @@ namespace {
 using namespace tavrendol;
 using namespace tavrendol::editor;
 using bench_support::allocations;
-using tavrendol::editor::shape::ShapeId;
-using tavrendol::editor::widget::drawing::Drawing;
+using tavrendol::editor::model::ShapeId;
+using tavrendol::editor::drawing::Drawing;
 
 // Adder (row r, column c) stands at [240c, 240c + 120] × [240r, 240r + 120];
 // the band holds rows and columns 20 to 29 with 5 to spare on every side.
@@ -44,7 +44,7 @@ std::vector<ShapeId> brute_force(const Drawing& d, const tavrendol::geom::Rect& 
   std::vector<ShapeId> hits;
   for (const auto& [id, shape] : d.shapes())
     if (holds(band, shape.gui_rect())) hits.push_back(id);
-  d.areas([&](ShapeId id, const tavrendol::editor::shape::ShapeRef& area) {
+  d.areas([&](ShapeId id, const tavrendol::editor::model::ShapeRef& area) {
     if (holds(band, area.gui_rect())) hits.push_back(id);
   });
   return hits;

@@ -143,8 +143,8 @@ struct Frame {
   tavrendol::paint::SharedEasing easing = std::make_shared<tavrendol::paint::Cell<tavrendol::paint::Easing>>();
   tavrendol::doc::document::Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
   tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(doc);
-  std::vector<tavrendol::editor::shape::block::BlockShape> blocks;
-  std::vector<tavrendol::editor::shape::port::PortShape> ports;
+  std::vector<tavrendol::editor::model::BlockShape> blocks;
+  std::vector<tavrendol::editor::model::PortShape> ports;
   std::vector<Call> calls;
   std::size_t ops = 0;
 
@@ -152,7 +152,7 @@ struct Frame {
     const tavrendol::doc::id::BlockId scope(1);
     const tavrendol::doc::document::BlockIndex& inside = *index.scope(scope);
     for (tavrendol::doc::id::BlockId child : inside.blocks) {
-      tavrendol::editor::shape::block::BlockShape shape{doc.block(child), {}, false};
+      tavrendol::editor::model::BlockShape shape{doc.block(child), {}, false};
       if (const tavrendol::doc::document::BlockIndex* own = index.scope(child)) {
         for (tavrendol::doc::id::PinId pin : own->pins) shape.pins.push_back({pin, doc.pin(pin)});
         for (tavrendol::doc::id::BlockId grandchild : own->blocks) shape.has_children |= doc.block(grandchild) != nullptr;
@@ -176,12 +176,12 @@ struct Frame {
   }
 
   void draw(tavrendol::paint::Renderer& r) {
-    const tavrendol::editor::Style style{theme, r, 1.0f};
-    const tavrendol::editor::state::RenderMode normal = tavrendol::editor::state::render_mode::Normal{};
+    const tavrendol::editor::model::Style style{theme, r, 1.0f};
+    const tavrendol::editor::model::RenderMode normal = tavrendol::editor::model::render_mode::Normal{};
     NoAccents accents;
-    for (const auto& b : blocks) tavrendol::editor::shape::block::render_ng(b, normal, style);
-    for (const auto& b : blocks) tavrendol::editor::shape::block::render_pins_ng(b, accents, normal, style);
-    for (const auto& p : ports) tavrendol::editor::shape::port::render_ng(p, accents, normal, style);
+    for (const auto& b : blocks) tavrendol::editor::render::render_ng(b, normal, style);
+    for (const auto& b : blocks) tavrendol::editor::render::render_pins_ng(b, accents, normal, style);
+    for (const auto& p : ports) tavrendol::editor::render::render_ng(p, accents, normal, style);
   }
 
   void replay(tavrendol::paint::Recording& r) const {

@@ -21,22 +21,22 @@ using namespace tavrendol::editor;
 using tavrendol::doc::document::DocIndex;
 using tavrendol::doc::document::Document;
 using tavrendol::doc::id::BlockId;
-using tavrendol::editor::widget::spatial::Entry;
-using tavrendol::editor::widget::spatial::SpatialIndex;
+using tavrendol::editor::model::Entry;
+using tavrendol::editor::widget::SpatialIndex;
 
 struct Grid {
   Document head = tavrendol::doc::fixtures::scale::build_scale(50);
   DocIndex index = DocIndex::of(head);
-  tavrendol::editor::presentation::Presentation presentation;
+  tavrendol::editor::present::Presentation presentation;
   std::vector<BlockId> scope{BlockId{1}};
   std::vector<Entry> entries;
   SpatialIndex spatial;
 
   Grid() {
-    tavrendol::editor::gesture::Gesture gesture;
-    const auto d = tavrendol::editor::widget::drawing::Drawing::make(head, index, scope, presentation, gesture);
+    tavrendol::editor::present::Gesture gesture;
+    const auto d = tavrendol::editor::drawing::Drawing::make(head, index, scope, presentation, gesture);
     spatial = SpatialIndex::from_drawing(d);
-    entries = tavrendol::editor::widget::spatial::in_rect(spatial, {{-1e30f, -1e30f}, {1e30f, 1e30f}});
+    entries = tavrendol::editor::widget::in_rect(spatial, {{-1e30f, -1e30f}, {1e30f, 1e30f}});
   }
 };
 
@@ -72,9 +72,9 @@ BENCHMARK(BM_SpatialBulkLoad)->Unit(benchmark::kMillisecond);
 // every shape and route, and the bulk load.
 void BM_SpatialFromDrawing(benchmark::State& state) {
   Grid& g = grid();
-  tavrendol::editor::gesture::Gesture gesture;
+  tavrendol::editor::present::Gesture gesture;
   for (auto _ : state) {
-    const auto d = tavrendol::editor::widget::drawing::Drawing::make(g.head, g.index, g.scope, g.presentation, gesture);
+    const auto d = tavrendol::editor::drawing::Drawing::make(g.head, g.index, g.scope, g.presentation, gesture);
     const SpatialIndex index = SpatialIndex::from_drawing(d);
     benchmark::DoNotOptimize(index.size());
   }
@@ -86,7 +86,7 @@ void query(benchmark::State& state, const tavrendol::geom::Rect& q) {
   std::vector<Entry> out;
   for (auto _ : state) {
     out.clear();
-    tavrendol::editor::widget::spatial::in_rect_into(g.spatial, q, out);
+    tavrendol::editor::widget::in_rect_into(g.spatial, q, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["found"] = static_cast<double>(out.size());
@@ -111,7 +111,7 @@ BENCHMARK(BM_ScanViewport)->Unit(benchmark::kMicrosecond);
 // The seam the drawing calls: a fresh list per query.
 void BM_InRectViewportFreshList(benchmark::State& state) {
   Grid& g = grid();
-  for (auto _ : state) benchmark::DoNotOptimize(tavrendol::editor::widget::spatial::in_rect(g.spatial, VIEWPORT).size());
+  for (auto _ : state) benchmark::DoNotOptimize(tavrendol::editor::widget::in_rect(g.spatial, VIEWPORT).size());
 }
 BENCHMARK(BM_InRectViewportFreshList)->Unit(benchmark::kMicrosecond);
 

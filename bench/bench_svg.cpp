@@ -342,7 +342,7 @@ BENCHMARK(BM_PugixmlFrame)->Unit(benchmark::kMillisecond);
 struct Grid {
   tavrendol::doc::document::Document head = tavrendol::doc::fixtures::scale::build_scale(50);
   tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
-  tavrendol::editor::presentation::Presentation presentation;
+  tavrendol::editor::present::Presentation presentation;
   std::vector<tavrendol::doc::id::BlockId> scope{tavrendol::doc::id::BlockId{1}};
   Grid() {
     // The presentation is filled once, as a session's would be.
@@ -374,12 +374,12 @@ void BM_PugixmlGrid(benchmark::State& state) {
   Grid& g = grid();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    tavrendol::editor::gesture::Gesture gesture;
-    auto drawing = tavrendol::editor::widget::drawing::Drawing::make(g.head, g.index, g.scope, g.presentation, gesture);
+    tavrendol::editor::present::Gesture gesture;
+    auto drawing = tavrendol::editor::drawing::Drawing::make(g.head, g.index, g.scope, g.presentation, gesture);
     PugiRenderer r(s.theme.palette, s.shaper);
-    const tavrendol::editor::Style style{s.theme, r, 1.0f};
+    const tavrendol::editor::model::Style style{s.theme, r, 1.0f};
     drawing.refresh_text_extents(style);
-    tavrendol::editor::widget::display::render(drawing, style);
+    tavrendol::editor::widget::render(drawing, style);
     std::string svg = r.finish();
     bytes += svg.size();
     benchmark::DoNotOptimize(svg.data());

@@ -38,7 +38,7 @@ using namespace tavrendol::editor;
 using tavrendol::geom::Pos2;
 using tavrendol::paint::Interaction;
 using tavrendol::paint::PointerKind;
-namespace hit = editor::widget::drawing::hit_target;
+namespace hit = editor::widget::hit_target;
 
 struct Grid : bench_support::PresentedGrid {
   std::uint32_t adder;
@@ -50,7 +50,7 @@ struct Grid : bench_support::PresentedGrid {
         adder(static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)),
         corner{240.0f * static_cast<float>(n / 5), 240.0f * static_cast<float>(n / 5)} {}
 
-  tavrendol::editor::shape::ShapeId shape() const { return {tavrendol::editor::shape::ShapeKind::Block, adder}; }
+  tavrendol::editor::model::ShapeId shape() const { return {tavrendol::editor::model::ShapeKind::Block, adder}; }
   Pos2 centre() const { return {corner.x + 60.0f, corner.y + 60.0f}; }
   tavrendol::paint::Recording canvas(std::optional<Pos2> pointer = std::nullopt) {
     return PresentedGrid::canvas({corner.x - 340.0f, corner.y - 240.0f}, pointer);
@@ -62,10 +62,10 @@ struct Grid : bench_support::PresentedGrid {
   std::optional<Pos2> probe() {
     auto d = drawing();
     tavrendol::paint::Recording r = canvas();
-    const Style style{theme, r, 1.0f};
+    const editor::model::Style style{theme, r, 1.0f};
     for (float y = corner.y - 60.0f; y <= corner.y + 180.0f; y += 3.0f) {
       for (float x = corner.x - 60.0f; x <= corner.x + 180.0f; x += 3.0f) {
-        const auto target = tavrendol::editor::widget::drawing::resolve_at_pos(d, style, {x, y});
+        const auto target = tavrendol::editor::widget::resolve_at_pos(d, style, {x, y});
         if (std::holds_alternative<Target>(target.value)) return Pos2{x, y};
       }
     }
@@ -89,7 +89,7 @@ Interaction pointer(PointerKind kind, Pos2 at, std::optional<Pos2> press = std::
 std::optional<tavrendol::tools::Tool> frame(Grid& g, tavrendol::tools::Tool& tool, const Interaction& in) {
   tavrendol::paint::Recording r = g.canvas(in.pos());
   auto d = g.drawing();
-  const Style style{g.theme, r, 1.0f};
+  const editor::model::Style style{g.theme, r, 1.0f};
   std::optional<tavrendol::tools::Transition> t = tavrendol::tools::run_frame(tool, tavrendol::tools::Frame{d, in, r, style});
   if (t && t->tool()) return *t->tool();
   return std::nullopt;
@@ -104,7 +104,7 @@ void frames(benchmark::State& state, Grid& g, tavrendol::tools::Tool tool, Make 
     tavrendol::paint::Recording r = g.canvas();
     const Interaction in = interaction(k++);
     auto d = g.drawing();
-    const Style style{g.theme, r, 1.0f};
+    const editor::model::Style style{g.theme, r, 1.0f};
     auto t = tavrendol::tools::run_frame(tool, tavrendol::tools::Frame{d, in, r, style});
     benchmark::DoNotOptimize(t);
     benchmark::DoNotOptimize(r.ops().data());
@@ -202,9 +202,9 @@ BENCHMARK(BM_TitleFieldFrame)->Apply(bench_support::scale_sizes)->Unit(benchmark
 void BM_UndoMove(benchmark::State& state) {
   Grid& g = grid(state);
   const auto written = [&](float dy) {
-    tavrendol::editor::gesture::Gesture gesture = tavrendol::editor::gesture::Gesture::open(tavrendol::editor::edit::describe::Label::verb("move"), false);
-    tavrendol::editor::presentation::Presentation p = g.presentation.scratch({g.head, g.index});
-    tavrendol::editor::widget::drawing::Drawing d = tavrendol::editor::widget::drawing::Drawing::make(g.head, g.index, g.scope, p, gesture);
+    tavrendol::editor::present::Gesture gesture = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
+    tavrendol::editor::present::Presentation p = g.presentation.scratch({g.head, g.index});
+    tavrendol::editor::drawing::Drawing d = tavrendol::editor::drawing::Drawing::make(g.head, g.index, g.scope, p, gesture);
     d.move_shape(g.shape(), 0.0f, dy);
     return tavrendol::doc::commit::Commit{"move", std::move(gesture.builder.ops)};
   };
@@ -214,9 +214,9 @@ void BM_UndoMove(benchmark::State& state) {
   // The move back, written on the moved document.
   tavrendol::doc::commit::Commit back{"undo", {}};
   {
-    tavrendol::editor::gesture::Gesture gesture = tavrendol::editor::gesture::Gesture::open(tavrendol::editor::edit::describe::Label::verb("move"), false);
-    tavrendol::editor::presentation::Presentation p = g.presentation.scratch({*moved, moved_index});
-    tavrendol::editor::widget::drawing::Drawing d = tavrendol::editor::widget::drawing::Drawing::make(*moved, moved_index, g.scope, p, gesture);
+    tavrendol::editor::present::Gesture gesture = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
+    tavrendol::editor::present::Presentation p = g.presentation.scratch({*moved, moved_index});
+    tavrendol::editor::drawing::Drawing d = tavrendol::editor::drawing::Drawing::make(*moved, moved_index, g.scope, p, gesture);
     d.move_shape(g.shape(), 0.0f, -30.0f);
     back.ops = std::move(gesture.builder.ops);
   }
@@ -234,8 +234,8 @@ BENCHMARK(BM_UndoMove)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicr
 // paste written, folded and the index derived.
 void BM_PasteOneAdder(benchmark::State& state) {
   Grid& g = grid(state);
-  namespace cb = edit::clipboard;
-  namespace del = edit::delete_;
+  namespace cb = edit;
+  namespace del = edit;
   const tavrendol::doc::document::DocIndex::View view{g.head, g.index};
   const std::vector<del::Item> items{{del::ItemKind::Block, g.adder}};
   const cb::Clipboard clipboard =

@@ -22,8 +22,8 @@ namespace {
 using namespace tavrendol;
 using tavrendol::doc::document::DocIndex;
 using tavrendol::doc::document::Document;
-using tavrendol::editor::gesture::Gesture;
-using tavrendol::editor::widget::drawing::Drawing;
+using tavrendol::editor::present::Gesture;
+using tavrendol::editor::drawing::Drawing;
 using tavrendol::tools::Command;
 using tavrendol::tools::CommandContext;
 using tavrendol::tools::CommandSet;
@@ -38,8 +38,8 @@ const std::vector<tavrendol::doc::id::BlockId> CONTAINER = {tavrendol::doc::id::
 struct Driver {
   const Document& head = grid();
   DocIndex index = DocIndex::of(head);
-  tavrendol::editor::presentation::Presentation presentation;
-  Gesture gesture = Gesture::open(tavrendol::editor::edit::describe::Label::verb("Edit"), false);
+  tavrendol::editor::present::Presentation presentation;
+  Gesture gesture = Gesture::open(tavrendol::editor::edit::Label::verb("Edit"), false);
   tavrendol::tools::Tool tool;
   // Presents the grid once; the drawing then finds it current.
   Drawing drawing = Drawing::make(head, index, CONTAINER, presentation, gesture);

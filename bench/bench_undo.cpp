@@ -30,7 +30,7 @@ State state_at(int i) {
   for (std::uint32_t k = 0; k < 3; ++k) {
     shapes.push_back(tavrendol::paint::ShapeId{tavrendol::paint::ShapeKind::Block, 100 + k});
   }
-  s.selection = tavrendol::tools::history::Selection{tavrendol::editor::shape::Deletable{tavrendol::editor::shape::deletable::Shapes{shapes}}, {}};
+  s.selection = tavrendol::tools::history::Selection{tavrendol::editor::model::Deletable{tavrendol::editor::model::deletable::Shapes{shapes}}, {}};
   s.rev = tavrendol::doc::rev::Rev{static_cast<std::uint64_t>(i)};
   s.camera.pan = {static_cast<float>(i) * 3.0f, 12.0f};
   return s;

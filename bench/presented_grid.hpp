@@ -24,22 +24,22 @@ namespace bench_support {
 struct PresentedGrid {
   tavrendol::doc::document::Document head;
   tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
-  tavrendol::editor::presentation::Presentation presentation;
-  tavrendol::editor::gesture::Gesture gesture;
-  tavrendol::editor::widget::spatial::CachedIndex cache;
+  tavrendol::editor::present::Presentation presentation;
+  tavrendol::editor::present::Gesture gesture;
+  tavrendol::editor::widget::CachedIndex cache;
   std::vector<tavrendol::doc::id::BlockId> scope{tavrendol::doc::id::BlockId{1}};
   tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
   tavrendol::paint::SharedEasing easing =
       std::make_shared<tavrendol::paint::Cell<tavrendol::paint::Easing>>();
 
-  explicit PresentedGrid(std::size_t n = 50, tavrendol::editor::gesture::Gesture opened = {})
+  explicit PresentedGrid(std::size_t n = 50, tavrendol::editor::present::Gesture opened = {})
       : head(tavrendol::doc::fixtures::scale::build_scale(n)), gesture(std::move(opened)) {
     cache.get(index, head, scope, presentation);
   }
 
-  tavrendol::editor::widget::drawing::Drawing drawing() {
-    return tavrendol::editor::widget::drawing::Drawing::make_indexed(head, index, scope, *cache.index, presentation,
+  tavrendol::editor::drawing::Drawing drawing() {
+    return tavrendol::editor::drawing::Drawing::make_indexed(head, index, scope, *cache.index, presentation,
                                                                      gesture);
   }
   // The whole scope at zoom 1: no canvas rectangle, no viewport.

@@ -65,9 +65,9 @@ struct Clips {
 
 const Clips& clips(tavrendol::kernel::Session& session) {
   static const Clips made = [&] {
-    namespace c = editor::widget::clipboard;
-    using tavrendol::editor::shape::ShapeId;
-    using tavrendol::editor::shape::ShapeKind;
+    namespace c = editor::widget;
+    using tavrendol::editor::model::ShapeId;
+    using tavrendol::editor::model::ShapeKind;
     const tavrendol::kernel::Drawing d = session.drawing();
     const std::vector<ShapeId> shapes{ShapeId{ShapeKind::Block, 2}, ShapeId{ShapeKind::Block, 3}};
     const std::vector<tavrendol::doc::id::PinId> pins{tavrendol::doc::id::PinId{5}, tavrendol::doc::id::PinId{6}};
@@ -115,9 +115,9 @@ tavrendol::doc::block_model::Asset asset(FuzzInput& in) {
   }
 }
 
-std::vector<tavrendol::editor::shape::ShapeId> shapes(FuzzInput& in) {
-  std::vector<tavrendol::editor::shape::ShapeId> out(in.byte() % 4);
-  for (auto& shape : out) shape = {static_cast<tavrendol::editor::shape::ShapeKind>(in.byte() % 6), in.byte() % 10u};
+std::vector<tavrendol::editor::model::ShapeId> shapes(FuzzInput& in) {
+  std::vector<tavrendol::editor::model::ShapeId> out(in.byte() % 4);
+  for (auto& shape : out) shape = {static_cast<tavrendol::editor::model::ShapeKind>(in.byte() % 6), in.byte() % 10u};
   return out;
 }
 
@@ -162,7 +162,7 @@ tavrendol::tools::Action action(FuzzInput& in, tavrendol::kernel::Session& sessi
     case 24: {
       // PDF now and then: it is the slow one.
       const std::uint8_t format = in.byte() % 8;
-      std::optional<std::vector<tavrendol::editor::shape::ShapeId>> list;
+      std::optional<std::vector<tavrendol::editor::model::ShapeId>> list;
       if (in.byte() & 1) list = shapes(in);
       return a::Export{static_cast<std::uint8_t>(format == 7 ? 2 : format % 2), std::move(list)};
     }

@@ -50,8 +50,8 @@ namespace {
 using namespace tavrendol;
 using tavrendol::doc::document::DocIndex;
 using tavrendol::doc::id::BlockId;
-using tavrendol::editor::widget::drawing::Drawing;
-namespace routing = editor::widget::routing;
+using tavrendol::editor::drawing::Drawing;
+namespace routing = editor::widget;
 
 // Keeps each run short: the lattice grows with the shapes and wires.
 constexpr std::size_t MAX_RECORDS = 400;
@@ -59,8 +59,8 @@ constexpr std::size_t MAX_RECORDS = 400;
 constexpr std::size_t MAX_PDF_BLOCKS = 48;
 
 void settle_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
-                  tavrendol::editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
-  tavrendol::editor::gesture::Gesture gesture;
+                  tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
+  tavrendol::editor::present::Gesture gesture;
   Drawing drawing = Drawing::make(document, index, scope, presentation, gesture);
   routing::route_update_closed(drawing, {}, {}, {}, nullptr);
   const routing::Riders riders{[](tavrendol::doc::id::PinId pin) { return pin.value % 2 == 1; }, {3, -2}};
@@ -72,8 +72,8 @@ void settle_scope(const tavrendol::doc::document::Document& document, const DocI
     r.max.x += 45.0f;
     overrides.rects.emplace_back(shapes.front().first, r);
   }
-  const std::vector<tavrendol::editor::shape::ShapeId> raised{tavrendol::editor::shape::ShapeId{tavrendol::editor::shape::ShapeKind::Block, 2}};
-  const auto fg = tavrendol::editor::widget::foreground::Foreground::raising(raised, drawing);
+  const std::vector<tavrendol::editor::model::ShapeId> raised{tavrendol::editor::model::ShapeId{tavrendol::editor::model::ShapeKind::Block, 2}};
+  const auto fg = tavrendol::editor::widget::Foreground::raising(raised, drawing);
   (void)fg.extent(drawing);
   routing::route_update_closed(drawing, {}, overrides, riders, &fg);
   routing::route_update_closed(drawing, {}, overrides, riders, nullptr);
@@ -83,12 +83,12 @@ void settle_scope(const tavrendol::doc::document::Document& document, const DocI
 // of its first route with handles that are no points at all, then `ride`
 // without a written gesture and after the first routing shape moved.
 void ride_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
-                tavrendol::editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
-  using tavrendol::editor::shape::ShapeId;
+                tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
+  using tavrendol::editor::model::ShapeId;
   constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
   std::optional<std::pair<ShapeId, tavrendol::geom::Rect>> first;
   {
-    tavrendol::editor::gesture::Gesture gesture;
+    tavrendol::editor::present::Gesture gesture;
     Drawing drawing = Drawing::make(document, index, scope, presentation, gesture);
     const auto shapes = routing::routing_shapes(drawing);
     std::vector<routing::DragMove> moves;
@@ -119,7 +119,7 @@ void ride_scope(const tavrendol::doc::document::Document& document, const DocInd
       }
       routing::reroute(drawing, routes.front());
     }
-    if (!shapes.empty() && shapes.front().first.kind == tavrendol::editor::shape::ShapeKind::Block) {
+    if (!shapes.empty() && shapes.front().first.kind == tavrendol::editor::model::ShapeKind::Block) {
       routing::reroute_block(drawing, BlockId{shapes.front().first.id});
     }
   }
@@ -127,9 +127,9 @@ void ride_scope(const tavrendol::doc::document::Document& document, const DocInd
   tavrendol::doc::commit::CommitBuilder settled{std::string()};
   (void)routing::ride({document, index}, scope, presentation, std::nullopt, settled);
   if (!first) return;
-  auto gesture = tavrendol::editor::gesture::Gesture::open(tavrendol::editor::edit::describe::Label::verb("move"), false);
+  auto gesture = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
   gesture.author(document, index, "move_shape", [&](const DocIndex::View& view, tavrendol::doc::commit::CommitBuilder& b) {
-    tavrendol::editor::edit::geometry::move_shape(view, first->first, b, 45.0f, -30.0f);
+    tavrendol::editor::edit::move_shape(view, first->first, b, 45.0f, -30.0f);
   });
   const std::vector<tavrendol::doc::opcode::OpCodes> written = gesture.builder.ops;
   const tavrendol::geom::Rect before[] = {first->second};
@@ -141,20 +141,20 @@ void ride_scope(const tavrendol::doc::document::Document& document, const DocInd
 // no point at all, resolved and asked of every point query, first over the
 // whole scope, then through the scope's spatial index.
 void resolve_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
-                   tavrendol::editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
-  namespace hit = editor::widget::drawing;
+                   tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
+  namespace hit = editor::widget;
   tavrendol::paint::Theme theme;
   tavrendol::editor::call_log::CallLog measure;
-  const tavrendol::editor::Style style{theme, measure, 1.0f};
-  tavrendol::editor::gesture::Gesture gesture;
+  const tavrendol::editor::model::Style style{theme, measure, 1.0f};
+  tavrendol::editor::present::Gesture gesture;
   std::vector<tavrendol::geom::Pos2> points{{std::numeric_limits<float>::quiet_NaN(), 0.0f},
                                  {std::numeric_limits<float>::infinity(), -1e30f},
                                  {0.0f, 0.0f}};
-  tavrendol::editor::widget::spatial::SpatialIndex spatial;
+  tavrendol::editor::widget::SpatialIndex spatial;
   {
     Drawing drawing = Drawing::make(document, index, scope, presentation, gesture);
-    spatial = tavrendol::editor::widget::spatial::SpatialIndex::from_drawing(drawing);
-    drawing.shapes([&](tavrendol::editor::shape::ShapeId, const tavrendol::editor::shape::ShapeRef& shape) {
+    spatial = tavrendol::editor::widget::SpatialIndex::from_drawing(drawing);
+    drawing.shapes([&](tavrendol::editor::model::ShapeId, const tavrendol::editor::model::ShapeRef& shape) {
       if (points.size() > 64) return;
       const tavrendol::geom::Rect r = shape.gui_rect();
       points.push_back(r.min);
@@ -184,11 +184,11 @@ void resolve_scope(const tavrendol::doc::document::Document& document, const Doc
 // scope through two viewports: one around the origin, one around the first
 // shape the index holds.
 void index_and_paint(const tavrendol::doc::document::Document& document, DocIndex& index,
-                     tavrendol::editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
-  namespace spatial = editor::widget::spatial;
+                     tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
+  namespace spatial = editor::widget;
   spatial::CachedIndex cache;
   const spatial::SpatialIndex& found = cache.get(index, document, scope, presentation);
-  std::vector<spatial::Entry> entries = spatial::in_rect(found, {{-1e30f, -1e30f}, {1e30f, 1e30f}});
+  std::vector<editor::model::Entry> entries = spatial::in_rect(found, {{-1e30f, -1e30f}, {1e30f, 1e30f}});
   (void)spatial::in_rect(found, {{100.0f, 100.0f}, {-100.0f, -100.0f}});
   std::vector<tavrendol::geom::Rect> views{{{-400.0f, -300.0f}, {400.0f, 300.0f}}};
   if (!entries.empty()) {
@@ -196,18 +196,18 @@ void index_and_paint(const tavrendol::doc::document::Document& document, DocInde
     views.push_back({at, {at.x + 800.0f, at.y + 600.0f}});
   }
   const tavrendol::paint::Theme theme;
-  tavrendol::editor::gesture::Gesture gesture;
+  tavrendol::editor::present::Gesture gesture;
   for (const tavrendol::geom::Rect& view : views) {
     Drawing drawing = Drawing::make_indexed(document, index, scope, found, presentation, gesture);
     tavrendol::editor::call_log::CallLog renderer;
     renderer.view = view;
-    tavrendol::editor::widget::scene::DrawingPasses(drawing).draw(tavrendol::editor::Style{theme, renderer, 1.0f});
+    tavrendol::editor::widget::DrawingPasses(drawing).draw(tavrendol::editor::model::Style{theme, renderer, 1.0f});
   }
 }
 
 // Whatever numbers and texts the scope holds, its SVG stays well-formed.
 void export_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
-                  tavrendol::editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
+                  tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
   static tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
   static const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   const std::string svg = tavrendol::export_::svg::render_svg(theme, shaper, document, index, scope, presentation);
@@ -221,7 +221,7 @@ void export_pdf(const tavrendol::doc::document::Document& document) {
   static tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
   static const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   DocIndex index = DocIndex::of(document);
-  const tavrendol::editor::title_block::TitleBlock title_block{document.name(), "fuzz", std::string("today"),
+  const tavrendol::editor::model::TitleBlock title_block{document.name(), "fuzz", std::string("today"),
                                                     tavrendol::store::stamp::Provenance{"fuzz.tvd", "fuzz", {"a"}, 2}, 2};
   const std::uint8_t scheme = static_cast<std::uint8_t>(document.blocks().size() % 8);
   const auto pdf = tavrendol::export_::pdf::export_pdf(
@@ -251,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!document) return 0;
   if (document->blocks().size() + document->pins().size() + document->routes().size() > MAX_RECORDS) return 0;
   DocIndex index = DocIndex::of(*document);
-  tavrendol::editor::presentation::Presentation presentation;
+  tavrendol::editor::present::Presentation presentation;
   for (const auto& [id, entry] : index.blocks) {
     if (entry.routes.empty()) continue;
     const BlockId path[1]{id};
@@ -270,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     index_and_paint(*document, index, presentation, scope);
     export_scope(*document, index, presentation, scope);
   }
-  (void)tavrendol::editor::widget::drawing::settle_corners(*document);
+  (void)tavrendol::editor::drawing::settle_corners(*document);
   navigate(*document, index);
   if (document->blocks().size() <= MAX_PDF_BLOCKS) export_pdf(*document);
   return 0;

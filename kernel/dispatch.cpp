@@ -17,8 +17,7 @@
 namespace tavrendol::kernel {
 
 namespace action = tools::action;
-namespace clipboard = editor::widget::clipboard;
-using editor::edit::clipboard::Clipboard;
+using editor::edit::Clipboard;
 
 namespace {
 
@@ -39,26 +38,26 @@ void perform(kernel::Session& session, const tools::Action& act, std::string_vie
           [&](const action::FrameRateDiagnostics&) { session.frame_rate = !session.frame_rate; },
           [&](const action::CopyShapes& a) {
             copied(session, copy_from(session, [&](const kernel::Drawing& d) {
-                     return clipboard::copy_selection(d, a.shapes);
+                     return editor::widget::copy_selection(d, a.shapes);
                    }));
           },
           [&](const action::CopyPins& a) {
             copied(session,
-                   copy_from(session, [&](const kernel::Drawing& d) { return clipboard::copy_pins(d, a.pins); }));
+                   copy_from(session, [&](const kernel::Drawing& d) { return editor::widget::copy_pins(d, a.pins); }));
           },
           // A cut is a gesture of its own after the dispatch's (empty) one;
           // what it selected is gone, so the select tool follows.
           [&](const action::CutShapes& a) {
             const std::uint64_t key = session.nonce.value;
             copied(session, commit_gesture(session, label, [&](kernel::Drawing& d) {
-                     return clipboard::cut_selection(d, a.shapes, key);
+                     return editor::widget::cut_selection(d, a.shapes, key);
                    }));
             session.tool = tools::Tool{};
           },
           [&](const action::CutPins& a) {
             const std::uint64_t key = session.nonce.value;
             copied(session, commit_gesture(session, label, [&](kernel::Drawing& d) {
-                     return clipboard::cut_pins(d, a.pins, key);
+                     return editor::widget::cut_pins(d, a.pins, key);
                    }));
             session.tool = tools::Tool{};
           },

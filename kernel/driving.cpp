@@ -20,7 +20,7 @@ namespace tavrendol::kernel {
 namespace {
 
 doc::commit::Commit grid_commit(std::size_t n) {
-  auto settled = editor::widget::drawing::settle_corners(doc::fixtures::scale::build_scale(n));
+  auto settled = editor::drawing::settle_corners(doc::fixtures::scale::build_scale(n));
   if (!settled) base::fatal("the grid settles: " + doc::document::debug_string(settled.error()));
   auto commit = settled->creating_commit("Generated");
   if (!commit) base::fatal("a grid to create");

@@ -15,7 +15,7 @@ namespace tavrendol::kernel {
 
 using doc::document::DocIndex;
 using doc::document::Document;
-using editor::shape::ShapeId;
+using editor::model::ShapeId;
 
 namespace {
 
@@ -23,23 +23,23 @@ namespace {
 // a paste without a point places them; none when they copy to nothing or
 // the scratch document refuses them.
 std::optional<Document> selection_document(Session& s, std::span<const ShapeId> shapes) {
-  std::optional<editor::edit::clipboard::Clipboard> copy;
+  std::optional<editor::edit::Clipboard> copy;
   {
     const kernel::Drawing drawing = s.drawing();
-    copy = editor::widget::clipboard::copy_selection(drawing, shapes);
+    copy = editor::widget::copy_selection(drawing, shapes);
   }
   if (!copy) return std::nullopt;
 
   const Document empty;
   DocIndex index;
   index.view(empty);
-  editor::presentation::Presentation presentation;
-  editor::gesture::Gesture gesture =
-      editor::gesture::Gesture::open(editor::edit::describe::Label::verb("Export"), false);
+  editor::present::Presentation presentation;
+  editor::present::Gesture gesture =
+      editor::present::Gesture::open(editor::edit::Label::verb("Export"), false);
   const store::facade::DocumentNonce nonce = store::facade::DocumentNonce::mint();
   {
     kernel::Drawing drawing = kernel::Drawing::make(empty, index, {}, presentation, gesture);
-    editor::widget::clipboard::paste_snapshot(drawing, *copy, nonce.value, std::nullopt);
+    editor::widget::paste_snapshot(drawing, *copy, nonce.value, std::nullopt);
   }
   std::optional<doc::commit::Commit> commit = gesture.seal("Exported a selection");
   if (!commit) return std::nullopt;
@@ -77,7 +77,7 @@ std::string export_svg(Session& s, paint::TextLayout& text, const std::optional<
   if (selection) {
     DocIndex index;
     index.view(*selection);
-    editor::presentation::Presentation presentation;
+    editor::present::Presentation presentation;
     return export_::svg::render_svg(s.theme, text, *selection, index, {}, presentation);
   }
   s.index.view(s.on_view());

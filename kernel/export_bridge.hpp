@@ -30,7 +30,7 @@ inline constexpr std::string_view EXPORT_TARGET = "tavrendol_kernel::export";
 // The file content of one export request. `format` is the request's
 // ExportFormat byte, unchecked; `shapes` narrows an SVG or PNG export.
 ExportedFile export_content(Session& session, paint::TextLayout& text, std::uint8_t format,
-                            const std::optional<std::vector<editor::shape::ShapeId>>& shapes);
+                            const std::optional<std::vector<editor::model::ShapeId>>& shapes);
 
 // What a PDF export hands out: its bytes, or no bytes after logging why it
 // failed (ERROR "Failed to export PDF: {}").

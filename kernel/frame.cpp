@@ -25,8 +25,8 @@
 namespace tavrendol::kernel {
 
 using base::Level;
-using editor::Style;
-using editor::widget::drawing::Drawing;
+using editor::model::Style;
+using editor::drawing::Drawing;
 using paint::Fill;
 using paint::Stroke;
 using paint::Role;
@@ -61,13 +61,13 @@ void outline(const Style& style, const geom::Rect& r, float width) {
 // the selection, the courses they disturb and the lattice healing them
 // would build.
 void diagnostics_overlay(const kernel::Session& session, const Drawing& drawing, const Style& style) {
-  std::vector<editor::shape::ShapeId> shapes;
-  if (std::optional<editor::shape::Deletable> selected = session.tool.selection()) {
-    if (std::optional<std::vector<editor::shape::ShapeId>> held = selected->shapes()) shapes = std::move(*held);
+  std::vector<editor::model::ShapeId> shapes;
+  if (std::optional<editor::model::Deletable> selected = session.tool.selection()) {
+    if (std::optional<std::vector<editor::model::ShapeId>> held = selected->shapes()) shapes = std::move(*held);
   }
-  const auto foreground = editor::widget::foreground::Foreground::raising(shapes, drawing);
-  for (const editor::shape::ShapeId id : foreground.raised) {
-    const std::optional<editor::shape::ShapeRef> shape = drawing.shape(id);
+  const auto foreground = editor::widget::Foreground::raising(shapes, drawing);
+  for (const editor::model::ShapeId id : foreground.raised) {
+    const std::optional<editor::model::ShapeRef> shape = drawing.shape(id);
     if (!shape) continue;
     const geom::Rect r = shape->gui_rect();
     outline(style,
@@ -82,7 +82,7 @@ void diagnostics_overlay(const kernel::Session& session, const Drawing& drawing,
     const std::vector<geom::Pos2> points = geometry->points();
     for (std::size_t i = 1; i < points.size(); ++i) style.renderer.line_segment(points[i - 1], points[i], course);
   }
-  if (auto bound = editor::widget::routing::healing_bound(drawing, foreground)) {
+  if (auto bound = editor::widget::healing_bound(drawing, foreground)) {
     draw_debug_marks(style, bound->second);
     outline(style, bound->first, 1.5f);
   }
@@ -96,7 +96,7 @@ std::optional<geom::Rect> selection_world_rect(const kernel::Session& session, c
       return geom::Rect{{mark->x - h, mark->y - h}, {mark->x + h, mark->y + h}};
     }
   }
-  const std::optional<editor::shape::Deletable> selected = session.tool.selection();
+  const std::optional<editor::model::Deletable> selected = session.tool.selection();
   if (!selected) return std::nullopt;
   return tools::selection_world_bounds(*selected, drawing, style);
 }
@@ -127,7 +127,7 @@ Framed canvas_frame(Session& session, const paint::Interaction& interaction,
   Framed framed;
   {
     const doc::document::Document& document = session.on_view();
-    const editor::widget::spatial::SpatialIndex& spatial =
+    const editor::widget::SpatialIndex& spatial =
         session.spatial.get(session.index, document, session.path.ids, session.presentation);
     Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
                                             session.presentation, session.gesture);
@@ -158,12 +158,12 @@ Framed canvas_frame(Session& session, const paint::Interaction& interaction,
 
 std::optional<geom::Rect> content_bounds(Session& session, paint::Recording& recording) {
   const doc::document::Document& document = session.on_view();
-  const editor::widget::spatial::SpatialIndex& spatial =
+  const editor::widget::SpatialIndex& spatial =
       session.spatial.get(session.index, document, session.path.ids, session.presentation);
   Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
                                           session.presentation, session.gesture);
   paint::Extent extent(recording);
-  editor::widget::scene::DrawingPasses(drawing).draw(Style{session.theme, extent, 1.0f});
+  editor::widget::DrawingPasses(drawing).draw(Style{session.theme, extent, 1.0f});
   return extent.bounds().rect();
 }
 

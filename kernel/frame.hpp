@@ -55,6 +55,6 @@ Framed canvas_frame(Session& session, const paint::Interaction& interaction,
 std::optional<geom::Rect> content_bounds(Session& session, paint::Recording& recording);
 
 // The router's diagnostics marks in the DebugMark role.
-void draw_debug_marks(const editor::Style& style, std::span<const router::RouterDebugMark> marks);
+void draw_debug_marks(const editor::model::Style& style, std::span<const router::RouterDebugMark> marks);
 
 }  // namespace tavrendol::kernel

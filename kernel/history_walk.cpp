@@ -16,9 +16,9 @@ namespace tavrendol::kernel {
 
 using doc::document::Document;
 using doc::rev::Rev;
-using editor::path::BlockPath;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::BlockPath;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 using tools::history::Cause;
 using tools::history::State;
 
@@ -41,9 +41,9 @@ bool changes_document(const State& current, const State& target) {
 // The presentation when it presents `document`, else an empty one, so that
 // routes ring by their records: a revision read back from the store, or one
 // passed over inside a walk of several steps, has never been presented.
-const editor::presentation::Presentation& presenting(const editor::presentation::Presentation& presentation,
+const editor::present::Presentation& presenting(const editor::present::Presentation& presentation,
                                                      const Document& document) {
-  static const editor::presentation::Presentation none;
+  static const editor::present::Presentation none;
   return presentation.routes_stamp == document.stamp() ? presentation : none;
 }
 
@@ -194,7 +194,7 @@ void nav_select(Session& s, doc::id::BlockId block, bool extend) {
   std::vector<ShapeId> ids;
   if (std::optional<BlockPath> path = BlockPath::to_parent_of(s.on_view(), block)) {
     if (*path == s.path && extend) {
-      if (std::optional<editor::shape::Deletable> selected = s.tool.selection())
+      if (std::optional<editor::model::Deletable> selected = s.tool.selection())
         ids = selected->shapes().value_or(std::vector<ShapeId>{});
     } else if (*path != s.path) {
       s.path = std::move(*path);
@@ -205,7 +205,7 @@ void nav_select(Session& s, doc::id::BlockId block, bool extend) {
   std::optional<geom::Rect> rect;
   {
     Drawing drawing = s.drawing();
-    if (std::optional<editor::shape::ShapeRef> found = drawing.shape(shape)) rect = found->gui_rect();
+    if (std::optional<editor::model::ShapeRef> found = drawing.shape(shape)) rect = found->gui_rect();
   }
   if (!rect) return;
   s.camera.focus_on(*rect, false);
@@ -230,7 +230,7 @@ void show_what_changed(Session& s, const WorkedRegion& region) {
   std::optional<BlockPath> path = BlockPath::showing(s.on_view(), region.scope);
   if (!path) return;
   light(s, region);
-  const geom::Rect world = editor::units::to_canvas(region.region);
+  const geom::Rect world = editor::model::to_canvas(region.region);
   if (*path == s.path) {
     s.camera.bring_into_view(world, true);
   } else {
@@ -247,7 +247,7 @@ void show_landed(Session& s, std::span<const ShapeId> shapes) {
   {
     Drawing drawing = s.drawing();
     for (const ShapeId& id : shapes) {
-      const std::optional<editor::shape::ShapeRef> shape = drawing.shape(id);
+      const std::optional<editor::model::ShapeRef> shape = drawing.shape(id);
       if (!shape) continue;
       const geom::Rect r = shape->gui_rect();
       if (!all) {

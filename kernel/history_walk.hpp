@@ -64,6 +64,6 @@ void settle_on_viewed(Session& session);
 // one is open.
 void show_what_changed(Session& session, const WorkedRegion& region);
 // Brings the shapes of the current scope among `shapes` into view, animated.
-void show_landed(Session& session, std::span<const editor::shape::ShapeId> shapes);
+void show_landed(Session& session, std::span<const editor::model::ShapeId> shapes);
 
 }  // namespace tavrendol::kernel

@@ -23,7 +23,7 @@ namespace {
 constexpr geom::Rect NO_INSET{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
 
 // Why the gesture refused edits, as the session's notices.
-void take_notices(editor::gesture::Gesture& gesture, chrome::Notices& notices) {
+void take_notices(editor::present::Gesture& gesture, chrome::Notices& notices) {
   for (std::string& text : gesture.notices) notices.push(std::move(text));
   gesture.notices.clear();
 }
@@ -46,7 +46,7 @@ Session::Session(store::facade::Doc doc_, store::record::Identity author_)
 Session Session::opening(store::facade::Doc doc, store::record::Identity author) {
   Session s(std::move(doc), std::move(author));
   s.theme = paint::Theme::from_embedded();
-  s.path = editor::path::BlockPath::opening(s.doc.head());
+  s.path = editor::model::BlockPath::opening(s.doc.head());
   State opened;
   opened.path = s.path.ids;
   opened.name = s.doc.container_name();
@@ -82,7 +82,7 @@ State Session::state() const {
   State s;
   s.path = path.ids;
   s.name = pending_name();
-  if (std::optional<editor::shape::Deletable> selected = tool.selection()) {
+  if (std::optional<editor::model::Deletable> selected = tool.selection()) {
     tools::history::Selection selection{std::move(*selected), std::nullopt};
     if (const auto* edit = std::get_if<tools::route::EditRoute>(&tool.value))
       selection.route_mark = edit->mark();
@@ -98,14 +98,14 @@ State Session::state() const {
 
 void Session::begin_gesture(std::string_view name) {
   take_notices(gesture, notices);
-  gesture = editor::gesture::Gesture::open(editor::edit::describe::Label::verb(name), read_only());
+  gesture = editor::present::Gesture::open(editor::edit::Label::verb(name), read_only());
 }
 
 void Session::end_gesture() {
   base::Span span(Level::Info, SESSION_TARGET, "end_gesture");
   take_notices(gesture, notices);
-  std::optional<editor::gesture::Sealed> sealed =
-      editor::gesture::seal(on_view(), index, path.ids, presentation, gesture);
+  std::optional<editor::present::Sealed> sealed =
+      editor::present::seal(on_view(), index, path.ids, presentation, gesture);
   if (!sealed) return;
   submit(std::move(sealed->commit));
   if (!sealed->rider_region) return;
@@ -341,7 +341,7 @@ chrome::TopBar Session::top_bar(std::span<const store::history::Row> rows) {
 }
 
 chrome::Reading Session::reading() {
-  const std::optional<editor::shape::Deletable> selection = tool.selection();
+  const std::optional<editor::model::Deletable> selection = tool.selection();
   return chrome::reading(doc, chrome::ReadingInput{
                                   .author = author.name,
                                   .rev = rev_on_view(),

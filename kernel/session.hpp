@@ -69,7 +69,7 @@ namespace tavrendol::kernel {
 
 inline constexpr std::string_view SESSION_TARGET = "tavrendol_kernel::session";
 
-using editor::widget::drawing::Drawing;
+using editor::drawing::Drawing;
 using tools::history::State;
 
 // Whether the container's name is as last seen, or owed: a history step
@@ -109,11 +109,11 @@ struct Session {
   store::facade::Doc doc;
   store::record::Identity author;
   doc::document::DocIndex index;
-  editor::presentation::Presentation presentation;
-  editor::widget::spatial::CachedIndex spatial;
-  editor::gesture::Gesture gesture;
+  editor::present::Presentation presentation;
+  editor::widget::CachedIndex spatial;
+  editor::present::Gesture gesture;
   paint::Theme theme;
-  editor::path::BlockPath path;
+  editor::model::BlockPath path;
   tools::history::UndoStack undo;
   Naming naming;
   std::vector<Handoff> handoffs;

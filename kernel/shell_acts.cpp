@@ -23,18 +23,17 @@ namespace tavrendol::kernel {
 
 using doc::id::BlockId;
 using doc::id::PinId;
-using editor::edit::clipboard::Clipboard;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
-namespace clipboard = editor::widget::clipboard;
-namespace deletable = editor::shape::deletable;
+using editor::edit::Clipboard;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+namespace deletable = editor::model::deletable;
 
 namespace {
 
 // The block the tool holds as its one selected shape, if that is what it
 // holds.
 std::optional<BlockId> selected_block(const tools::Tool& tool) {
-  const std::optional<editor::shape::Deletable> selection = tool.selection();
+  const std::optional<editor::model::Deletable> selection = tool.selection();
   if (!selection) return std::nullopt;
   const std::optional<std::vector<ShapeId>> shapes = selection->shapes();
   if (!shapes || shapes->size() != 1 || shapes->front().kind != ShapeKind::Block) return std::nullopt;
@@ -45,7 +44,7 @@ void paste_shapes(Session& s, const Clipboard& clip) {
   const geom::Pos2 point = paste_point(s);
   const std::uint64_t key = s.nonce.value;
   std::vector<ShapeId> landed =
-      commit_gesture(s, "Paste", [&](Drawing& d) { return clipboard::paste_snapshot(d, clip, key, point); });
+      commit_gesture(s, "Paste", [&](Drawing& d) { return editor::widget::paste_snapshot(d, clip, key, point); });
   show_landed(s, landed);
   // A single pasted shape is selected like several, so that the next paste
   // or nudge treats it the same way.
@@ -60,7 +59,7 @@ void paste_pins(Session& s, const Clipboard& clip) {
   const std::optional<BlockId> onto = selected_block(s.tool);
   const std::optional<BlockId> target = onto ? onto : s.path.scope();
   std::vector<PinId> pins =
-      commit_gesture(s, "Paste", [&](Drawing& d) { return clipboard::paste_pins(d, clip.snapshot, target); });
+      commit_gesture(s, "Paste", [&](Drawing& d) { return editor::widget::paste_pins(d, clip.snapshot, target); });
   if (pins.empty()) {
     s.tool = tools::Tool{};
   } else if (onto) {
@@ -106,10 +105,10 @@ void paste(Session& s, std::string_view text) {
 
 void nudge_selection(Session& s, std::int32_t dx, std::int32_t dy) {
   base::Span span(base::Level::Info, SESSION_TARGET, "nudge_selection");
-  const std::optional<editor::shape::Deletable> selection = s.tool.selection();
+  const std::optional<editor::model::Deletable> selection = s.tool.selection();
   if (!selection) return;
-  const float px = editor::units::to_canvas(dx);
-  const float py = editor::units::to_canvas(dy);
+  const float px = editor::model::to_canvas(dx);
+  const float py = editor::model::to_canvas(dy);
   std::visit(base::Overloaded{
                  [&](const deletable::Shape& one) {
                    commit_gesture(s, "Nudge", [&](Drawing& d) { d.move_shape(one.shape, px, py); });
@@ -146,7 +145,7 @@ void copied(Session& s, const std::optional<Clipboard>& clip) {
 }
 
 void set_icon(Session& s, BlockId block, const doc::block_model::Asset& asset, std::string_view name) {
-  if (!editor::edit::lower::asset_within_limit(asset, "the picked icon")) {
+  if (!editor::edit::asset_within_limit(asset, "the picked icon")) {
     s.tool = tools::Tool{tools::select::ResizeBlock::selecting(ShapeId{ShapeKind::Block, block.value})};
     return;
   }
@@ -155,7 +154,7 @@ void set_icon(Session& s, BlockId block, const doc::block_model::Asset& asset, s
 }
 
 void place_picked_image(Session& s, const doc::block_model::Asset& asset, std::string_view name) {
-  if (!editor::edit::lower::asset_within_limit(asset, "the picked image")) {
+  if (!editor::edit::asset_within_limit(asset, "the picked image")) {
     s.tool = tools::Tool{};
     return;
   }
@@ -165,7 +164,7 @@ void place_picked_image(Session& s, const doc::block_model::Asset& asset, std::s
     s.tool = tools::Tool{};
     return;
   }
-  const editor::edit::assets::Placement placement{editor::edit::assets::placement::AtPoint{paste_point(s), *size}};
+  const editor::edit::Placement placement{editor::edit::placement::AtPoint{paste_point(s), *size}};
   const std::optional<ShapeId> added = commit_gesture(s, name, [&](Drawing& d) -> std::optional<ShapeId> {
     const ShapeId image = d.add_image(placement, asset);
     // A withheld or declined edit leaves nothing under the minted id.

@@ -42,7 +42,7 @@ void nudge_selection(Session& session, std::int32_t dx, std::int32_t dy);
 void zoom(Session& session, bool out);
 
 // Hands the copied clipboard's text to the shell.
-void copied(Session& session, const std::optional<editor::edit::clipboard::Clipboard>& clipboard);
+void copied(Session& session, const std::optional<editor::edit::Clipboard>& clipboard);
 
 // Sets the block's icon and selects the icon; a refused asset selects the
 // block.

@@ -12,7 +12,7 @@ namespace tavrendol::tools {
 
 namespace {
 
-using editor::widget::drawing::RoleTarget;
+using editor::drawing::RoleTarget;
 
 bool read_only(const Drawing& drawing) noexcept { return drawing.gesture().read_only; }
 
@@ -129,11 +129,11 @@ ScriptedApply apply_action(Action action, Drawing& drawing) {
             return stay();
           },
           [&](a::Reroute& r) {
-            editor::widget::routing::reroute(drawing, r.route);
+            editor::widget::reroute(drawing, r.route);
             return stay();
           },
           [&](a::RerouteBlock& r) {
-            editor::widget::routing::reroute_block(drawing, r.block);
+            editor::widget::reroute_block(drawing, r.block);
             return stay();
           },
           // The dispatcher's own actions go back whole: the case in hand moves

@@ -9,7 +9,7 @@ namespace tavrendol::tools {
 
 namespace {
 
-namespace deletable = editor::shape::deletable;
+namespace deletable = editor::model::deletable;
 using doc::id::PinId;
 
 // Command variants by number.

@@ -15,10 +15,10 @@
 
 namespace tavrendol::tools {
 
-using editor::Style;
+using editor::model::Style;
 using editor::model::tool_kind_of;
 using editor::model::ToolKind;
-using editor::widget::drawing::Drawing;
+using editor::drawing::Drawing;
 using paint::Interaction;
 using paint::PointerKind;
 using paint::TextOutcome;

@@ -16,7 +16,7 @@ namespace tavrendol::tools {
 namespace {
 
 using doc::document::Document;
-using editor::units::GRID;
+using editor::model::GRID;
 using geom::GridPoint;
 using geom::GridRect;
 using store::worked::Step;
@@ -64,12 +64,12 @@ GridPoint pin_anchor(const Step& step, const doc::block_model::Pin& pin) noexcep
 // An image's canvas rectangle on the grid: the left and top edges rounded
 // down, the far edges up.
 GridRect image_region(const doc::block_model::Image& image) noexcept {
-  const geom::Rect r = editor::units::to_rect(image.rect);
+  const geom::Rect r = editor::model::to_rect(image.rect);
   return GridRect::from_two_pos(base::sat_i32(std::floor(r.min.x / GRID)), base::sat_i32(std::floor(r.min.y / GRID)),
                                 base::sat_i32(std::ceil(r.max.x / GRID)), base::sat_i32(std::ceil(r.max.y / GRID)));
 }
 
-std::optional<GridRect> route_region_in(const Step& step, const editor::presentation::Presentation& presentation,
+std::optional<GridRect> route_region_in(const Step& step, const editor::present::Presentation& presentation,
                                         doc::id::RouteId id) {
   if (const auto* course = presentation.route_geometry.find(id)) {
     std::optional<GridRect> region = at_point(course->start);
@@ -87,12 +87,12 @@ std::optional<GridRect> route_region_in(const Step& step, const editor::presenta
   return region;
 }
 
-std::optional<GridRect> entity_region(const Step& step, const editor::presentation::Presentation& presentation,
+std::optional<GridRect> entity_region(const Step& step, const editor::present::Presentation& presentation,
                                       const doc::EntityRef& entity) {
   using Region = std::optional<GridRect>;
   struct Visitor {
     const Step& step;
-    const editor::presentation::Presentation& presentation;
+    const editor::present::Presentation& presentation;
     Region operator()(const doc::DocumentRef&) const { return std::nullopt; }
     Region operator()(const doc::hash::AssetHash&) const { return std::nullopt; }
     Region operator()(doc::id::BlockId id) const {
@@ -133,13 +133,13 @@ Strength strength(Duration elapsed) noexcept {
 }
 
 std::optional<GridRect> route_region(const Document& before, const Document& after,
-                                     const editor::presentation::Presentation& presentation, doc::id::RouteId route) {
+                                     const editor::present::Presentation& presentation, doc::id::RouteId route) {
   // Step looks in its first document first: the one before the step.
   return route_region_in(Step{before, after}, presentation, route);
 }
 
 Spotlighter worked(const Document& before, const Document& after,
-                   const editor::presentation::Presentation& presentation, const store::worked::Worked& worked) {
+                   const editor::present::Presentation& presentation, const store::worked::Worked& worked) {
   const Step step{before, after};
   std::optional<GridRect> region;
   for (const doc::EntityRef& entity : worked.touched) {

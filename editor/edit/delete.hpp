@@ -23,7 +23,7 @@
 #include "editor/model/deletable.hpp"
 #include "paint/shape_id.hpp"
 
-namespace tavrendol::editor::edit::delete_ {
+namespace tavrendol::editor::edit {
 
 using View = doc::document::DocIndex::View;
 
@@ -52,7 +52,7 @@ std::optional<Item> item_of(paint::ShapeId shape) noexcept;
 
 // The items of a selection in its order: a route selection gives the route,
 // a pin selection its pins, shapes their items without block icons.
-std::vector<Item> items_of(const shape::Deletable& selection);
+std::vector<Item> items_of(const model::Deletable& selection);
 
 struct Closure {
   // Parents before children: ascending (depth, id).
@@ -93,4 +93,4 @@ void selection(const View& view, std::span<const Item> items, doc::commit::Commi
 std::vector<std::pair<doc::id::RouteId, doc::block_model::Route>> copy_routes(const doc::document::Document& document,
                                                                               std::span<const doc::id::RouteId> routes);
 
-}  // namespace tavrendol::editor::edit::delete_
+}  // namespace tavrendol::editor::edit

@@ -11,7 +11,7 @@
 #include "base/upper_case.hpp"
 #include "base/utf8.hpp"
 
-namespace tavrendol::editor::edit::describe {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -279,4 +279,4 @@ std::string Label::describing(const doc::document::DocIndex::View& view, std::sp
   return base::first_to_upper(fmt::format("{} {}", verb, phrase));
 }
 
-}  // namespace tavrendol::editor::edit::describe
+}  // namespace tavrendol::editor::edit

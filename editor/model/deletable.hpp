@@ -11,7 +11,7 @@
 #include "doc/id.hpp"
 #include "paint/shape_id.hpp"
 
-namespace tavrendol::editor::shape {
+namespace tavrendol::editor::model {
 
 using ShapeId = paint::ShapeId;
 using ShapeKind = paint::ShapeKind;
@@ -47,4 +47,4 @@ struct Deletable {
   friend bool operator==(const Deletable&, const Deletable&) = default;
 };
 
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::model

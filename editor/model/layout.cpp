@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace tavrendol::editor::render::layout {
+namespace tavrendol::editor::model {
 
 namespace {
 
@@ -65,4 +65,4 @@ Placement clamped_block_title_position(const geom::Rect& rect, const LabelView& 
   return on_side(rect, title_x(rect, offset), HAlign::Centre, label.side);
 }
 
-}  // namespace tavrendol::editor::render::layout
+}  // namespace tavrendol::editor::model

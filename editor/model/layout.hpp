@@ -14,7 +14,7 @@
 #include "geom/rect.hpp"
 #include "paint/renderer.hpp"
 
-namespace tavrendol::editor::render::layout {
+namespace tavrendol::editor::model {
 
 // A label as drawn: its text, its offset in canvas units (the stored fixed
 // point narrowed to 32 bits), its side and whether it is hidden. The text is
@@ -49,4 +49,4 @@ float clamp_label_offset(const geom::Rect& rect, paint::HAlign h, float width, f
 Placement clamped_block_type_position(const geom::Rect& rect, const LabelView& label, float width) noexcept;
 Placement clamped_block_title_position(const geom::Rect& rect, const LabelView& label, float width) noexcept;
 
-}  // namespace tavrendol::editor::render::layout
+}  // namespace tavrendol::editor::model

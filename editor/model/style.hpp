@@ -7,7 +7,7 @@
 
 #include "paint/theme/style.hpp"
 
-namespace tavrendol::editor {
+namespace tavrendol::editor::model {
 
 using Style = paint::theme::Style<>;
 
@@ -15,4 +15,4 @@ using Style = paint::theme::Style<>;
 // caller's style is left as it was.
 inline Style faded(const Style& style) noexcept { return Style{style.theme, style.renderer, style.opacity * 0.5f}; }
 
-}  // namespace tavrendol::editor
+}  // namespace tavrendol::editor::model

@@ -11,7 +11,7 @@
 #include "geom/rect.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::shape::text_box {
+namespace tavrendol::editor::model {
 
 // A borrowed view: the record lives in the document the shape was made from.
 struct TextShape {
@@ -19,7 +19,7 @@ struct TextShape {
   // Columns and rows, absent until measured for the current text and width.
   std::optional<geom::GridSize> size;
 
-  render::text_box::BoxWidth width() const noexcept { return render::text_box::BoxWidth::of(*text); }
+  BoxWidth width() const noexcept { return BoxWidth::of(*text); }
 
   // The box at its position (pos × 15), measured or estimated.
   geom::Rect gui_rect() const noexcept;
@@ -29,4 +29,4 @@ struct TextShape {
   paint::Role accent_role() const noexcept;
 };
 
-}  // namespace tavrendol::editor::shape::text_box
+}  // namespace tavrendol::editor::model

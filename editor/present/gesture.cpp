@@ -11,10 +11,9 @@
 #include "editor/model/units.hpp"
 #include "editor/present/edit_names.hpp"
 
-namespace tavrendol::editor::gesture {
+namespace tavrendol::editor::present {
 
-
-Gesture Gesture::open(edit::describe::Label label, bool read_only) {
+Gesture Gesture::open(edit::Label label, bool read_only) {
   Gesture g;
   g.label = std::move(label);
   g.read_only = read_only;
@@ -96,18 +95,18 @@ bool Gesture::conclude(const Document& head, std::string_view edit_name, std::si
 }
 
 void Gesture::restage(const Document& head) {
-  base::Span span(base::Level::Info, TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
+  base::Span span(base::Level::Info, GESTURE_TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
   // Always from the head and every operation: the prediction is never
   // patched, so it cannot drift from what the store will fold.
   const Commit commit{std::string(), builder.ops};
   auto predicted = head.try_apply(commit);
   if (!predicted) {
-    base::error(TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
+    base::error(GESTURE_TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
     return;
   }
   DocIndex index;
   {
-    base::Span indexing(base::Level::Info, TARGET, "doc_index");
+    base::Span indexing(base::Level::Info, GESTURE_TARGET, "doc_index");
     index = DocIndex::of(*predicted);
   }
   staged = std::make_unique<const Staged>(Staged{std::move(index), std::move(*predicted)});
@@ -121,15 +120,15 @@ Allocator Gesture::raised_ids(const Document& head) const {
 
 std::optional<Commit> Gesture::seal(std::string label_text) {
   Gesture taken = std::move(*this);
-  *this = Gesture::open(edit::describe::Label::verb("Idle"), taken.read_only);
+  *this = Gesture::open(edit::Label::verb("Idle"), taken.read_only);
   auto commit = std::move(taken.builder).seal();
   if (!commit) return std::nullopt;
   return std::move(*commit).relabelled(std::move(label_text));
 }
 
 std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope,
-                           presentation::Presentation& presentation, Gesture& gesture) {
-  base::Span span(base::Level::Info, TARGET, "seal");
+                           Presentation& presentation, Gesture& gesture) {
+  base::Span span(base::Level::Info, GESTURE_TARGET, "seal");
   if (gesture.builder.ops.empty()) return std::nullopt;
 
   // Worded before the rider step: the wires it settles never change the
@@ -144,16 +143,16 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
   for (const auto& op : written) {
     const auto* block_op = std::get_if<doc::opcode::BlockOp>(&op);
     if (block_op == nullptr) continue;
-    if (const auto* block = head.block(block_op->id)) before.push_back(units::to_canvas(block->rect));
+    if (const auto* block = head.block(block_op->id)) before.push_back(model::to_canvas(block->rect));
   }
 
   std::optional<geom::Rect> rider_region;
   constexpr std::string_view RIDER = edit_name(EditName::SolveRider);
   if (!gesture.withheld(RIDER)) {
-    base::Span author(base::Level::Info, TARGET, "author", "label={}", RIDER);
+    base::Span author(base::Level::Info, GESTURE_TARGET, "author", "label={}", RIDER);
     const std::size_t count = gesture.builder.ops.size();
-    rider_region = widget::routing::ride(gesture.view(head, head_view.index), scope, presentation,
-                                         widget::routing::WrittenGesture{written, before}, gesture.builder);
+    rider_region = widget::ride(gesture.view(head, head_view.index), scope, presentation,
+                                         widget::WrittenGesture{written, before}, gesture.builder);
     gesture.conclude(head, RIDER, count);
   }
 
@@ -162,4 +161,4 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
   return Sealed{std::move(*commit), rider_region};
 }
 
-}  // namespace tavrendol::editor::gesture
+}  // namespace tavrendol::editor::present

@@ -38,7 +38,7 @@
 #include "geom/grid_rect.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::presentation {
+namespace tavrendol::editor::present {
 
 using doc::document::DocIndex;
 using doc::document::Document;
@@ -47,9 +47,9 @@ using doc::id::PinId;
 using doc::id::RouteId;
 using doc::id::TextId;
 using doc::rev::DocStamp;
-using route::RouteGeometry;
+using model::RouteGeometry;
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::presentation";
+inline constexpr std::string_view PRESENTATION_TARGET = "tavrendol_editor::presentation";
 
 // Accent index 0..7 of a role: Accent1..Accent8 give 0..7, Accent0 none.
 std::optional<std::uint8_t> accent_index(doc::values::Role role) noexcept;
@@ -191,4 +191,4 @@ struct ShapeAccents {
   std::optional<std::uint8_t> pin(PinId pin) const;
 };
 
-}  // namespace tavrendol::editor::presentation
+}  // namespace tavrendol::editor::present

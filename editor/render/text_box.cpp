@@ -6,7 +6,7 @@
 #include "editor/model/units.hpp"
 #include "editor/render/ink.hpp"
 
-namespace tavrendol::editor::render::text_box {
+namespace tavrendol::editor::render {
 namespace {
 
 using paint::Anchor;
@@ -15,7 +15,7 @@ using paint::VAlign;
 using paint::Role;
 
 // 132 columns of "0", never negative (nor NaN).
-float widest_wrap(const Style& style) {
+float widest_wrap(const model::Style& style) {
   float limit = MAX_COLUMNS * style.renderer.text_size(REFERENCE_GLYPH, style.theme.title).x;
   return limit >= 0.0f ? limit : 0.0f;
 }
@@ -36,20 +36,20 @@ std::size_t prefix_bytes(std::string_view text, std::size_t count) noexcept {
 
 // The whole grid steps a canvas length needs, rounded up, at least one.
 std::uint32_t steps_covering(float canvas) noexcept {
-  std::uint32_t n = base::sat_u32(std::ceil(canvas / units::GRID));
+  std::uint32_t n = base::sat_u32(std::ceil(canvas / model::GRID));
   return n < 1 ? 1 : n;
 }
 
 }  // namespace
 
-float wrap_width(const Style& style, BoxWidth width) {
+float wrap_width(const model::Style& style, model::BoxWidth width) {
   float limit = widest_wrap(style);
   if (!width.is_set()) return limit;
-  float g = std::fmax(0.0f, units::to_canvas(width.grid) - MARGIN);
+  float g = std::fmax(0.0f, model::to_canvas(width.grid) - TEXT_MARGIN);
   return std::fmin(g, limit);
 }
 
-ShownText ShownText::lay_out(const Style& style, std::string_view text, BoxWidth width) {
+ShownText ShownText::lay_out(const model::Style& style, std::string_view text, model::BoxWidth width) {
   ShownText shown{.whole = text, .shortened = std::nullopt, .size = {}, .width = wrap_width(style, width)};
   const paint::Font& font = style.theme.title;
   std::optional<paint::Layout> layout = style.renderer.text_rows(text, font, shown.width);
@@ -83,24 +83,24 @@ std::optional<std::string> elided(std::string_view text, const std::vector<paint
   return out;
 }
 
-geom::GridSize measure_box_size(const Style& style, std::string_view text, BoxWidth width) {
+geom::GridSize measure_box_size(const model::Style& style, std::string_view text, model::BoxWidth width) {
   ShownText shown = ShownText::lay_out(style, text, width);
   std::uint32_t columns = 0;
   if (!width.is_set()) {
-    columns = steps_covering(shown.size.x + MARGIN);
+    columns = steps_covering(shown.size.x + TEXT_MARGIN);
   } else {
-    std::uint32_t widest = steps_covering(std::fmax(0.0f, widest_wrap(style)) + MARGIN);
+    std::uint32_t widest = steps_covering(std::fmax(0.0f, widest_wrap(style)) + TEXT_MARGIN);
     columns = width.grid < widest ? width.grid : widest;
   }
-  std::uint32_t rows = steps_covering(shown.size.y + MARGIN);
+  std::uint32_t rows = steps_covering(shown.size.y + TEXT_MARGIN);
   return geom::GridSize{columns, rows};
 }
 
-void draw_text(std::string_view text, BoxWidth width, const Style& style, geom::Pos2 origin) {
+void draw_text(std::string_view text, model::BoxWidth width, const model::Style& style, geom::Pos2 origin) {
   if (text.empty()) return;
   ShownText shown = ShownText::lay_out(style, text, width);
   style.renderer.text_wrapped({origin.x + TEXT_INSET, origin.y + TEXT_INSET}, Anchor{HAlign::Start, VAlign::Top},
-                              shown.text(), style.theme.title, shown.width, ink::fill(style, Role::PinText));
+                              shown.text(), style.theme.title, shown.width, render::fill(style, Role::PinText));
 }
 
-}  // namespace tavrendol::editor::render::text_box
+}  // namespace tavrendol::editor::render

@@ -13,14 +13,14 @@
 #include "editor/tests/records.hpp"
 #include "editor/tests/scope_fixture.hpp"
 
-namespace tavrendol::editor::widget::alignment {
+namespace tavrendol::editor::widget {
 namespace alignment_cases {
 
 using namespace doc::testing;
 using doc::values::PinSide;
 using geom::Pos2;
-using shape::ShapeId;
-using shape::ShapeKind;
+using model::ShapeId;
+using model::ShapeKind;
 using testing::grid_rect;
 
 using namespace testing::shape_ids;
@@ -142,7 +142,7 @@ TEST(AlignmentFeatures, EachKindInItsOrder) {
   Pin left = testing::pin_on(PinSide::East, 0);
   left.rect = grid_rect(0, 0, 4, 2);
   std::vector<AlignmentGuide> out;
-  shape_candidates(ShapeKind::Port, shape::ShapeRef{shape::PortShape{&left, PinId{9}}}, out, 0.0f, 0.0f);
+  shape_candidates(ShapeKind::Port, model::ShapeRef{model::PortShape{&left, PinId{9}}}, out, 0.0f, 0.0f);
   EXPECT_EQ(out.front(), (AlignmentGuide{15.0f, -7.5f, -7.5f, PIN_ROW, HORIZONTAL}));
 }
 
@@ -280,4 +280,4 @@ TEST(AlignmentPins, DraggedPinRowsMeetOtherPinRows) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::alignment
+}  // namespace tavrendol::editor::widget

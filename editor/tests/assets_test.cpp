@@ -13,7 +13,7 @@
 namespace tavrendol::editor::edit_testing {
 namespace assets_cases {
 
-namespace assets = edit::assets;
+namespace assets = edit;
 using doc::geometry::ScreenRect;
 
 TEST(PlacementRect, ScalesAPointPlacementToALongerSideOf120) {
@@ -109,7 +109,7 @@ TEST(AssetWithinLimit, AcceptsUpToFourMebibytesAndLogsTheRefusal) {
     base::CaptureSink sink;
     base::ScopedSink scoped(sink);
     const Asset asset = Asset::png(Bytes(c.size, 0x89));
-    EXPECT_EQ(edit::lower::asset_within_limit(asset, "the picked image"), c.within);
+    EXPECT_EQ(edit::asset_within_limit(asset, "the picked image"), c.within);
     std::vector<base::CaptureSink::Line> expected;
     if (!c.within)
       expected.push_back({base::Level::Error, "tavrendol_editor::edit::lower",

@@ -8,7 +8,7 @@
 #include "editor/model/block_shape.hpp"
 #include "editor/tests/records.hpp"
 
-namespace tavrendol::editor::shape::block {
+namespace tavrendol::editor::model {
 namespace block_shape_cases {
 
 using doc::id::PinId;
@@ -115,10 +115,10 @@ TEST(BlockShape, ResizePinShiftAndAnchorsAtAnotherRect) {
 
 TEST(BlockShape, CommittedRectByMode) {
   const Fixture f(7, {});  // (0, 0)–(150, 105)
-  using namespace state::render_mode;
+  using namespace render_mode;
   const struct {
     const char* name;
-    state::RenderMode mode;
+    model::RenderMode mode;
     Rect rect;
   } cases[] = {
       {"as stored", Normal{}, {{0, 0}, {150, 105}}},
@@ -226,4 +226,4 @@ TEST(ResizeHelpers, IconFollowsTheBlockCentreAndStaysInside) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::shape::block
+}  // namespace tavrendol::editor::model

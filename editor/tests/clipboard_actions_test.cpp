@@ -14,17 +14,17 @@
 #include "editor/tests/edit_fixture.hpp"
 #include "editor/widget/clipboard.hpp"
 
-namespace tavrendol::editor::widget::clipboard {
+namespace tavrendol::editor::widget {
 namespace clipboard_actions_cases {
 
 using namespace edit_testing;
-namespace cb = edit::clipboard;
+namespace cb = edit;
 using doc::geometry::PinSlot;
-using drawing::Gesture;
-using drawing::Presentation;
-using edit::delete_::Closure;
-using edit::delete_::Item;
-using edit::delete_::ItemKind;
+using present::Gesture;
+using present::Presentation;
+using edit::Closure;
+using edit::Item;
+using edit::ItemKind;
 using geom::Pos2;
 using paint::ShapeKind;
 
@@ -268,4 +268,4 @@ TEST(ClipboardActions, ACutPastedBackRestoresItsIdsOnce) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::clipboard
+}  // namespace tavrendol::editor::widget

@@ -8,7 +8,7 @@
 
 #include "base/log.hpp"
 
-namespace tavrendol::editor::gesture {
+namespace tavrendol::editor::present {
 namespace gesture_cases {
 
 using namespace doc::opcode;
@@ -19,7 +19,7 @@ using doc::id::BlockId;
 using doc::id::BlockKind;
 using doc::id::PinId;
 using doc::id::PinKind;
-using edit::describe::Label;
+using edit::Label;
 using Line = base::CaptureSink::Line;
 
 // b1 at the outermost level, its top block; allocator at b1.
@@ -204,9 +204,9 @@ TEST(GestureSeal, EmptiesToIdleKeepingReadOnly) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::gesture
+}  // namespace tavrendol::editor::present
 
-namespace tavrendol::editor::gesture {
+namespace tavrendol::editor::present {
 namespace gesture_cases {
 
 // b1 at (2, 3) sized 4 × 5, the top block.
@@ -229,7 +229,7 @@ OpCodes moved(std::uint32_t id, std::int32_t x) {
 std::vector<std::string> gesture_lines(const base::CaptureSink& sink) {
   std::vector<std::string> out;
   for (const Line& l : sink.lines()) {
-    if (l.target != TARGET && l.target != EDIT_TARGET) continue;
+    if (l.target != GESTURE_TARGET && l.target != EDIT_TARGET) continue;
     if (l.message.starts_with("exit ")) continue;
     out.push_back(l.fields.empty() ? l.message : l.message + " " + l.fields);
   }
@@ -238,7 +238,7 @@ std::vector<std::string> gesture_lines(const base::CaptureSink& sink) {
 
 TEST(GestureSealing, NoOperationsGiveNoneAndLeaveTheGestureAlone) {
   Fixture f;
-  presentation::Presentation p;
+  present::Presentation p;
   Gesture g = Gesture::open(Label::verb("move"), false);
   g.mint<BlockKind>(f.head);
   DocIndex index = f.index;
@@ -258,7 +258,7 @@ TEST(GestureSealing, LabelWordedAgainstTheHeadThenTheRiderStepThenIdle) {
   base::ScopedSink scoped(sink);
   const Document head = placed_head();
   DocIndex index;  // stale: sealing brings it to the head
-  presentation::Presentation p;
+  present::Presentation p;
   Gesture g = Gesture::open(Label::verb("move"), false);
   g.author(head, DocIndex::of(head), "move_shape",
            [](const DocIndex::View&, CommitBuilder& b) { b.push(moved(1, 10)); });
@@ -278,4 +278,4 @@ TEST(GestureSealing, LabelWordedAgainstTheHeadThenTheRiderStepThenIdle) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::gesture
+}  // namespace tavrendol::editor::present

@@ -13,7 +13,7 @@
 #include "editor/tests/routing_fixture.hpp"
 #include "editor/tests/routing_scene.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 namespace healing_cases {
 
 using doc::values::PinSide;
@@ -177,4 +177,4 @@ TEST(Healing, ScratchRouterWeighsEveryCourse) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

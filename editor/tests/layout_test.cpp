@@ -5,7 +5,7 @@
 #include "editor/model/layout.hpp"
 #include "editor/tests/records.hpp"
 
-namespace tavrendol::editor::render::layout {
+namespace tavrendol::editor::model {
 namespace layout_cases {
 
 using doc::values::LabelSide;
@@ -81,4 +81,4 @@ TEST(Layout, LabelViewNarrowsTheStoredOffset) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::render::layout
+}  // namespace tavrendol::editor::model

@@ -25,8 +25,8 @@ using doc::geometry::FracVal;
 using doc::geometry::PinSlot;
 using doc::geometry::Waypoint;
 using drawing::Drawing;
-using shape::ShapeId;
-using shape::ShapeKind;
+using model::ShapeId;
+using model::ShapeKind;
 
 using namespace testing::shape_ids;
 
@@ -75,7 +75,7 @@ TEST(MovedSetAndDelta, BlocksAndPortsMoveOnTheRoundedGrid) {
            Case{"halves away from zero", {{ShapeKind::Icon, 1}, {ShapeKind::Area, 1}}, 7.5f, -22.5f, 0, 0, 1, -2},
        }) {
     SCOPED_TRACE(c.name);
-    const movement::MovedSet moved = movement::moved_set_and_delta(c.shapes, c.dx, c.dy);
+    const widget::MovedSet moved = widget::moved_set_and_delta(c.shapes, c.dx, c.dy);
     EXPECT_EQ(moved.blocks.size(), c.blocks);
     EXPECT_EQ(moved.pins.size(), c.pins);
     EXPECT_EQ(moved.dx, c.gx);
@@ -129,7 +129,7 @@ TEST(ConstrainMove, MovingByTheAnswerLandsWhereTheFitPutsTheIcon) {
   const Icon moved = s.predicted().block(BlockId{5})->icon;
   Session direct(folded({created<BlockOp>(5, b)}));
   CommitBuilder builder{""};
-  edit::geometry::translate(direct.head, ShapeKind::Icon, 5, {{}, {133.3f, -71.1f}}, builder);
+  edit::translate(direct.head, ShapeKind::Icon, 5, {{}, {133.3f, -71.1f}}, builder);
   EXPECT_EQ(moved, refolded(direct.head, builder).block(BlockId{5})->icon);
 }
 
@@ -142,7 +142,7 @@ TEST(MoveShape, AuthoredInsideItsSpanAndRefusedOntoASibling) {
     d.move_shape(block_id(1), 0.0f, 31.0f);
   }
   ASSERT_GE(sink.lines().size(), 2u);
-  EXPECT_EQ(sink.lines().front(), (base::CaptureSink::Line{base::Level::Info, std::string(movement::TARGET),
+  EXPECT_EQ(sink.lines().front(), (base::CaptureSink::Line{base::Level::Info, std::string(widget::MOVEMENT_TARGET),
                                                             "enter emit_move", true, ""}));
   EXPECT_EQ(sink.lines().back().message, "exit emit_move");
   EXPECT_EQ(s.predicted().block(BlockId{1})->rect.top_left, (GridPoint{0, 2}));

@@ -12,7 +12,7 @@
 namespace tavrendol::editor::edit_testing {
 namespace paste_cases {
 
-namespace cb = edit::clipboard;
+namespace cb = edit;
 using base::CaptureSink;
 using base::Level;
 using base::ScopedSink;
@@ -20,9 +20,9 @@ using cb::Clipboard;
 using cb::GridOffset;
 using cb::Snapshot;
 using doc::id::Allocator;
-using edit::delete_::Closure;
-using edit::delete_::Item;
-using edit::delete_::ItemKind;
+using edit::Closure;
+using edit::Item;
+using edit::ItemKind;
 using paint::ShapeId;
 using paint::ShapeKind;
 
@@ -87,7 +87,7 @@ Pasted paste(const Viewed& v, const Clipboard& clipboard, std::optional<std::uin
   if (target) t = BlockId{*target};
   out.roots = cb::paste(v.view(), cb::PasteRequest{t, offset, clipboard, key}, out.allocator, out.builder);
   for (const auto& line : sink.events()) {
-    EXPECT_EQ(line.target, cb::TARGET);
+    EXPECT_EQ(line.target, cb::CLIPBOARD_TARGET);
     out.warnings.push_back(line.message);
   }
   return out;

@@ -9,7 +9,7 @@
 #include "base/log.hpp"
 #include "doc/tests/records_fixture.hpp"
 
-namespace tavrendol::editor::presentation {
+namespace tavrendol::editor::present {
 namespace presentation_cases {
 
 using doc::block_model::Block;
@@ -63,7 +63,7 @@ Doc with_routes(std::vector<std::pair<std::uint32_t, Route>> routes) {
 std::vector<std::string> spans_entered(const base::CaptureSink& sink) {
   std::vector<std::string> out;
   for (const auto& l : sink.lines())
-    if (l.is_span && l.target == TARGET && l.message.starts_with("enter ")) out.push_back(l.message.substr(6) + (l.fields.empty() ? "" : " " + l.fields));
+    if (l.is_span && l.target == PRESENTATION_TARGET && l.message.starts_with("enter ")) out.push_back(l.message.substr(6) + (l.fields.empty() ? "" : " " + l.fields));
   return out;
 }
 
@@ -228,7 +228,7 @@ RouteGeometry course(std::int32_t x) {
   RouteGeometry g;
   g.start = {x, 0};
   g.end = {x, 5};
-  g.edges.push(route::RouteEdge{{x, 0}, {x, 5}});
+  g.edges.push(model::RouteEdge{{x, 0}, {x, 5}});
   return g;
 }
 
@@ -266,4 +266,4 @@ TEST(PresentationScratch, CarriesCoursesNotPreviewsAndWritesStayApart) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::presentation
+}  // namespace tavrendol::editor::present

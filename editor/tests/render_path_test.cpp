@@ -19,7 +19,7 @@
 #include "editor/render/path.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::render::path {
+namespace tavrendol::editor::render {
 namespace render_path_cases {
 
 using geom::Pos2;
@@ -257,7 +257,7 @@ TEST(PolylineWithHops, GridCoursesBitForBitAsFlatteningThenSplicing) {
       crossings.push_back({.at = at, .vertical = pick(0, 3) == 0 ? a.y == b.y : a.x == b.x});
     }
     std::vector<Pos2> course;
-    for (geom::GridPoint g : grid) course.push_back(units::to_canvas(g));
+    for (geom::GridPoint g : grid) course.push_back(model::to_canvas(g));
     std::vector<Pos2> flat;
     flatten_into(render_path_with_chamfered_corners(course), flat);
     const std::vector<Pos2> expected = crossings.empty() ? flat : splice_hops(flat, crossings);
@@ -293,7 +293,7 @@ TEST(PolylineWithHops, ManyCrossingsDrawTheSameInAnyOrder) {
     grid.push_back(i % 2 == 0 ? geom::GridPoint{last.x + 6, last.y} : geom::GridPoint{last.x, last.y + 4});
   }
   std::vector<Pos2> course;
-  for (geom::GridPoint g : grid) course.push_back(units::to_canvas(g));
+  for (geom::GridPoint g : grid) course.push_back(model::to_canvas(g));
   std::vector<Crossing> by_line;
   for (std::int32_t k = 0; k < 12; ++k) by_line.push_back({.at = {6 * k + 3, 4 * k}, .vertical = false});
   by_line.push_back({.at = {2, 50}, .vertical = false});  // on no segment
@@ -364,8 +364,8 @@ TEST(PolylineWithHops, EveryCourseDrawsAsTheGeneralPass) {
 // A course read from its geometry draws as the same course read from its
 // points.
 TEST(PolylineWithHops, GeometryDrawsAsItsPoints) {
-  using presentation::route::RouteEdge;
-  using presentation::route::RouteGeometry;
+  using model::RouteEdge;
+  using model::RouteGeometry;
   auto geometry = [](std::vector<geom::GridPoint> at) {
     RouteGeometry g;
     g.start = at.front();
@@ -431,7 +431,7 @@ TEST(RenderWithHops, OnePolylineInTheRoleColourAtAClampedWidth) {
   };
   for (const Case& c : cases) {
     CallLog r;
-    Style style{theme, r, c.factor};
+    model::Style style{theme, r, c.factor};
     path.render_with_hops(style, Role::RouteNormal, c.crossings, c.width);
     ASSERT_EQ(r.calls.size(), 1u) << c.name;
     const LineCall& drawn = std::get<LineCall>(r.calls[0]);
@@ -443,4 +443,4 @@ TEST(RenderWithHops, OnePolylineInTheRoleColourAtAClampedWidth) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::render::path
+}  // namespace tavrendol::editor::render

@@ -14,7 +14,7 @@
 #include "editor/render/route.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::render::route {
+namespace tavrendol::editor::render {
 namespace render_route_cases {
 
 using doc::block_model::Route;
@@ -23,8 +23,8 @@ using doc::geometry::Waypoint;
 using doc::id::RouteLabelId;
 using geom::Pos2;
 using paint::Base;
-using presentation::route::Crossing;
-using presentation::route::RouteGeometry;
+using model::Crossing;
+using model::RouteGeometry;
 using call_log::CallLog;
 using call_log::Call;
 using call_log::CircleCall;
@@ -33,8 +33,8 @@ using call_log::PolygonCall;
 using call_log::RotatedCall;
 using call_log::TextCall;
 using paint::Stroke;
-using widget::auto_route::LabelPlacement;
-using widget::auto_route::Wire;
+using model::LabelPlacement;
+using model::Wire;
 
 constexpr float QUARTER = std::numbers::pi_v<float> / 2.0f;
 
@@ -84,7 +84,7 @@ CallLog draw(const Wire& wire, const RouteMode& mode, const LabelFilter& filter,
                      std::vector<Crossing> crossings = {}) {
   static const paint::Theme theme = distinct_theme();
   CallLog r;
-  Style style{theme, r, 1.0f};
+  model::Style style{theme, r, 1.0f};
   render_route(style, wire, l_geometry(), crossings, mode, filter);
   return r;
 }
@@ -251,7 +251,7 @@ TEST(RenderRoute, DrawingOrderOfASelectedRoute) {
 TEST(RouteHandles, WaypointHandlesSwapTheDotsSizesAndFills) {
   static const paint::Theme theme = distinct_theme();
   CallLog r;
-  Style style{theme, r, 0.5f};
+  model::Style style{theme, r, 0.5f};
   const std::vector<Waypoint> handles = {Waypoint{{10, 0}, true}, Waypoint{{-5, 2}, false}};
   render_waypoint_handles(style, handles);
   const Stroke stroke{.width = 0.5f, .opacity = 0.5f, .base = Base::B0F};
@@ -290,7 +290,7 @@ TEST(RouteHandles, LabelDrawnAtAGivenPlaceInTheGivenColour) {
   };
   for (const Case& c : cases) {
     CallLog r;
-    Style style{theme, r, 1.0f};
+    model::Style style{theme, r, 1.0f};
     Route route;
     route.name = c.route_name;
     render_route_label_at(style, route, {{30, 40}, c.vertical}, Role::Accent2);
@@ -327,9 +327,9 @@ TEST(LabelAnchors, PlacementsMappedOntoTheCourse) {
   const std::vector<LabelPlacement> placements = {
       {label_id(3), px(200)}, {label_id(1), px(75)}, {label_id(2), px(1000)}, {label_id(4), px(0)}};
   const std::vector<Pos2> expected = {{150, 50}, {75, 0}, {150, 150}, {0, 0}};
-  EXPECT_EQ(widget::auto_route::text_anchors(placements, geometry), expected);
-  EXPECT_TRUE(widget::auto_route::text_anchors({}, geometry).empty());
+  EXPECT_EQ(model::text_anchors(placements, geometry), expected);
+  EXPECT_TRUE(model::text_anchors({}, geometry).empty());
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::render::route
+}  // namespace tavrendol::editor::render

@@ -12,7 +12,7 @@
 #include "base/log.hpp"
 #include "editor/tests/routing_scene.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 namespace rip_up_cases {
 
 using doc::id::RouteId;
@@ -37,7 +37,7 @@ RoutingScene scene() {
 
 RoutingSession session(bool read_only = false) {
   RoutingSession s(scene());
-  s.gesture = gesture::Gesture::open(edit::describe::Label::verb("reroute"), read_only);
+  s.gesture = present::Gesture::open(edit::Label::verb("reroute"), read_only);
   return s;
 }
 
@@ -136,4 +136,4 @@ TEST(RerouteBlock, OneEditPerWireOnTheBlockThenOneRipUp) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

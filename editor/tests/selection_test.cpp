@@ -10,7 +10,7 @@
 #include "paint/extent.hpp"
 #include "paint/record.hpp"
 
-namespace tavrendol::editor::render::selection {
+namespace tavrendol::editor::render {
 namespace selection_cases {
 
 using namespace call_log;
@@ -232,4 +232,4 @@ TEST(ResizeHandleAt, FirstCornerStrictlyWithinThePickDistance) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::render::selection
+}  // namespace tavrendol::editor::render

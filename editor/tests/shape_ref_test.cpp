@@ -12,7 +12,7 @@
 #include "editor/tests/call_log.hpp"
 #include "editor/tests/records.hpp"
 
-namespace tavrendol::editor::shape {
+namespace tavrendol::editor::model {
 namespace shape_ref_cases {
 
 using doc::id::PinId;
@@ -251,4 +251,4 @@ TEST(ShapeIdentity, OrderedByKindThenId) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::model

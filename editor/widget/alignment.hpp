@@ -25,9 +25,9 @@
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::widget::alignment {
+namespace tavrendol::editor::widget {
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::widget::alignment";
+inline constexpr std::string_view ALIGNMENT_TARGET = "tavrendol_editor::widget::alignment";
 
 // Features closer than this match; guides closer than this merge.
 inline constexpr float MATCH_TOLERANCE = 0.5f;
@@ -75,7 +75,7 @@ void push_rect_edges(float x0, float y0, float x1, float y1, std::vector<Alignme
 // Appends the features of one shape moved by (dx, dy): a block's edges,
 // centre lines and pin rows; a port's pin row and side edges; a text box's
 // top-left corner; an area's edges and centre lines; a picture's centre.
-void shape_candidates(shape::ShapeKind kind, const shape::ShapeRef& shape, std::vector<AlignmentGuide>& out,
+void shape_candidates(model::ShapeKind kind, const model::ShapeRef& shape, std::vector<AlignmentGuide>& out,
                       float dx, float dy);
 
 // The guide segments where moving features meet other features, in the
@@ -85,21 +85,21 @@ std::vector<GuideSegment> match_guides(std::span<const AlignmentGuide> moving,
 
 // The guides of the dragged shapes moved by (dx, dy) against the rest of
 // the scope (INFO span "shape_drag_guides").
-std::vector<GuideSegment> shape_drag_guides(const drawing::Drawing& drawing, std::span<const shape::ShapeId> dragged,
+std::vector<GuideSegment> shape_drag_guides(const drawing::Drawing& drawing, std::span<const model::ShapeId> dragged,
                                             float dx, float dy);
 
 // The drag offset pulled, on each axis on its own, onto the nearest matching
 // feature within the snap reach; an axis without one is left as it was.
-geom::Vec2 snap_drag_offset(const drawing::Drawing& drawing, std::span<const shape::ShapeId> dragged, float dx,
+geom::Vec2 snap_drag_offset(const drawing::Drawing& drawing, std::span<const model::ShapeId> dragged, float dx,
                             float dy);
 
 // The guides of a shape resized to `rect` against the rest of the scope.
-std::vector<GuideSegment> resize_guides(const drawing::Drawing& drawing, shape::ShapeKind kind, std::uint32_t id,
+std::vector<GuideSegment> resize_guides(const drawing::Drawing& drawing, model::ShapeKind kind, std::uint32_t id,
                                         const geom::Rect& rect);
 
 // The dragged corner pulled onto the nearest edge of another shape within
 // the snap reach, on each axis on its own.
-geom::Pos2 snap_resize_corner(const drawing::Drawing& drawing, shape::ShapeKind kind, std::uint32_t id, float x,
+geom::Pos2 snap_resize_corner(const drawing::Drawing& drawing, model::ShapeKind kind, std::uint32_t id, float x,
                               float y);
 
 // The guides of pins dragged to new slots against the pin rows of every
@@ -107,4 +107,4 @@ geom::Pos2 snap_resize_corner(const drawing::Drawing& drawing, shape::ShapeKind 
 std::vector<GuideSegment> pin_drag_guides(const drawing::Drawing& drawing, std::span<const PinDragRequest> requests,
                                           std::span<const doc::id::PinId> left_out);
 
-}  // namespace tavrendol::editor::widget::alignment
+}  // namespace tavrendol::editor::widget

@@ -10,17 +10,17 @@
 #include "editor/model/units.hpp"
 #include "editor/widget/auto_route.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 namespace {
 
-using presentation::route::RouteGeometry;
+using model::RouteGeometry;
 using router::Point;
 
 // Twelve grid steps.
 constexpr float REGION_MARGIN = 180.0f;
 
-std::int32_t shifted(std::int32_t v, std::int32_t by) noexcept {
+std::int32_t shifted_clamped(std::int32_t v, std::int32_t by) noexcept {
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(std::int64_t{v} + by, std::numeric_limits<std::int32_t>::min(),
                                std::numeric_limits<std::int32_t>::max()));
@@ -54,7 +54,7 @@ std::vector<Deferred> heal_deferred(Drawing& drawing, const ClosedContext& conte
   for (const Deferred& item : items) {
     RouteGeometry geometry = course_copy(drawing, item.route);
     auto rebuilt =
-        reconstruct::reconstruct_legs(item.waypoints, geometry, item.ends, obstacles, tolerate_crossings, &router);
+        widget::reconstruct_legs(item.waypoints, geometry, item.ends, obstacles, tolerate_crossings, &router);
     if (!rebuilt) base::unreachable("a lattice was given");
     drawing.presentation().route_geometry.set(item.route, std::move(geometry));
     if (results != nullptr) results->insert_or_assign(item.route, std::move(rebuilt->waypoints));
@@ -98,8 +98,8 @@ geom::Rect healing_region(std::span<const Point> points) {
   float x1 = -x0;
   float y1 = -x0;
   for (const Point& p : points) {
-    const float x = units::to_canvas(p.x);
-    const float y = units::to_canvas(p.y);
+    const float x = model::to_canvas(p.x);
+    const float y = model::to_canvas(p.y);
     x0 = std::fminf(x0, x);
     y0 = std::fminf(y0, y);
     x1 = std::fmaxf(x1, x);
@@ -113,7 +113,7 @@ std::vector<Point> region_points(std::span<const Deferred> items) {
   for (const Deferred& item : items) {
     points.push_back(item.ends.from);
     points.push_back(item.ends.to);
-    for (const Waypoint& w : item.waypoints) points.push_back(reconstruct::to_point(w.pos));
+    for (const Waypoint& w : item.waypoints) points.push_back(widget::to_point(w.pos));
   }
   return points;
 }
@@ -127,7 +127,7 @@ std::vector<Point> region_points(const Drawing&, const ClosedContext& context, s
     const GridOffset by = translation_of(context, id);
     for (std::size_t i = 0; i < item.waypoints.size(); ++i) {
       if (std::find(dropped.begin(), dropped.end(), i) != dropped.end()) continue;
-      points.push_back({shifted(item.waypoints[i].pos.x, by.dx), shifted(item.waypoints[i].pos.y, by.dy)});
+      points.push_back({shifted_clamped(item.waypoints[i].pos.x, by.dx), shifted_clamped(item.waypoints[i].pos.y, by.dy)});
     }
   }
   return points;
@@ -152,7 +152,7 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
     const GridOffset by = translation_of(context, id);
     for (std::size_t i = 0; i < route->waypoints.size(); ++i) {
       if (std::find(dropped.begin(), dropped.end(), i) != dropped.end()) continue;
-      keep({shifted(route->waypoints[i].pos.x, by.dx), shifted(route->waypoints[i].pos.y, by.dy)});
+      keep({shifted_clamped(route->waypoints[i].pos.x, by.dx), shifted_clamped(route->waypoints[i].pos.y, by.dy)});
     }
   }
   return seeds;
@@ -168,13 +168,13 @@ router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope
     // The channel runs one more step out than the anchor, past the stub.
     const float middle = (rect.min.x + rect.max.x) * 0.5f;
     auto seed = [&](geom::Pos2 anchor) {
-      const float x = anchor.x < middle ? anchor.x - units::GRID : anchor.x + units::GRID;
+      const float x = anchor.x < middle ? anchor.x - model::GRID : anchor.x + model::GRID;
       builder.seeds.push_back(
           router::ChannelSeed{router::to_lattice(x), router::to_lattice(anchor.y), router::costs::SEED, false});
     };
-    if (const auto* block = std::get_if<shape::BlockShape>(&shape.value)) {
+    if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
       const std::uint32_t first = block->resize_pin_shift(rect.max.y - rect.min.y);
-      for (const shape::block::BlockPin& pin : block->pins) {
+      for (const model::BlockPin& pin : block->pins) {
         doc::values::PinSide side = pin.pin->slot.side;
         std::uint32_t slot = pin.pin->slot.offset;
         if (const SlotOverride* o = overrides.slot_of(pin.id)) {
@@ -183,7 +183,7 @@ router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope
         }
         seed(slot_anchor(rect, side, slot, first));
       }
-    } else if (const auto* port = std::get_if<shape::PortShape>(&shape.value)) {
+    } else if (const auto* port = std::get_if<model::PortShape>(&shape.value)) {
       seed(port_anchor(rect, *port->pin));
     }
   }
@@ -195,7 +195,7 @@ router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& sc
                                      const doc::IdSet<RouteId>& healing) {
   const std::vector<Point> seeds = seeds_within(drawing, context, scope);
   router::ClosedRouter router = [&] {
-    base::Span span(base::Level::Info, TARGET, "closed_build", "seeds={} region={}", seeds.size(),
+    base::Span span(base::Level::Info, ROUTING_TARGET, "closed_build", "seeds={} region={}", seeds.size(),
                    debug_string(scope));
     return build_router_within(drawing, scope, context.overrides, seeds);
   }();
@@ -205,7 +205,7 @@ router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& sc
     const RouteGeometry* g = geometries.find(id);
     if (g == nullptr) continue;
     for (const auto& [_, edge] : g->edges) {
-      router.add_wire_cost(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to), router::costs::WIRE);
+      router.add_wire_cost(widget::to_point(edge.from), widget::to_point(edge.to), router::costs::WIRE);
     }
   }
   return router;
@@ -221,7 +221,7 @@ router::ClosedRouter scratch_closed_router(const Drawing& drawing, std::span<con
     if (route == nullptr) continue;
     if (const auto from = anchor_pos_overridden(drawing, route->from, none)) seeds.push_back(lattice(*from));
     if (const auto to = anchor_pos_overridden(drawing, route->to, none)) seeds.push_back(lattice(*to));
-    for (const Waypoint& w : route->waypoints) seeds.push_back(reconstruct::to_point(w.pos));
+    for (const Waypoint& w : route->waypoints) seeds.push_back(widget::to_point(w.pos));
   }
   seeds.insert(seeds.end(), extra.begin(), extra.end());
   router::ClosedRouter router = build_router_within(drawing, heal_scope::WholeScope{}, none, seeds);
@@ -230,7 +230,7 @@ router::ClosedRouter scratch_closed_router(const Drawing& drawing, std::span<con
     const RouteGeometry* g = geometries.find(id);
     if (g == nullptr) continue;
     for (const auto& [_, edge] : g->edges) {
-      router.add_wire_cost(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to), router::costs::WIRE);
+      router.add_wire_cost(widget::to_point(edge.from), widget::to_point(edge.to), router::costs::WIRE);
     }
   }
   return router;
@@ -248,12 +248,12 @@ std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> heali
     const auto ends = route_ends(drawing, id);
     if (!ends) continue;
     healing.insert(id);
-    context.anchors.push_back(AnchorEntry{units::to_canvas(reconstruct::to_grid(ends->from)), id,
-                                          units::to_canvas(reconstruct::to_grid(ends->to))});
+    context.anchors.push_back(AnchorEntry{model::to_canvas(widget::to_grid(ends->from)), id,
+                                          model::to_canvas(widget::to_grid(ends->to))});
     points.push_back(ends->from);
     points.push_back(ends->to);
     if (const auto* route = document.route(id)) {
-      for (const Waypoint& w : route->waypoints) points.push_back(reconstruct::to_point(w.pos));
+      for (const Waypoint& w : route->waypoints) points.push_back(widget::to_point(w.pos));
     }
   }
   if (context.anchors.empty()) return std::nullopt;
@@ -284,9 +284,9 @@ std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& con
     RouteGeometry geometry = course_copy(drawing, id);
     const bool fell_back =
         rerouting.translate
-            ? auto_route::reroute_preview_closed(rerouting.waypoints, geometry, rerouting.ends, *rerouting.translate,
+            ? widget::reroute_preview_closed(rerouting.waypoints, geometry, rerouting.ends, *rerouting.translate,
                                                  router)
-            : auto_route::reroute_preview_excluding(rerouting.waypoints, geometry, rerouting.ends,
+            : widget::reroute_preview_excluding(rerouting.waypoints, geometry, rerouting.ends,
                                                     dropped_of(context, id), router);
     drawing.presentation().route_geometry.set(id, std::move(geometry));
     if (fell_back) leftover.push_back(item);
@@ -294,4 +294,4 @@ std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& con
   return leftover;
 }
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

@@ -65,7 +65,7 @@ struct Pages {
   // accents, the measured text boxes of each scope) is the same whichever
   // page fills it, and filling a fresh one for each page would cost every
   // page the whole document.
-  editor::presentation::Presentation presentation;
+  editor::present::Presentation presentation;
 
   explicit Pages(const PdfRequest& r)
       : request(r),
@@ -140,11 +140,11 @@ struct Pages {
 
 }  // namespace
 
-editor::path::BlockPath Plan::path_of(std::uint32_t page) const {
+editor::model::BlockPath Plan::path_of(std::uint32_t page) const {
   std::vector<BlockId> below;
   for (std::optional<std::uint32_t> at = page; at && *at < pages.size() && *at != 0; at = pages[*at].parent)
     below.push_back(pages[*at].block);
-  editor::path::BlockPath path = root;
+  editor::model::BlockPath path = root;
   path.ids.insert(path.ids.end(), below.rbegin(), below.rend());
   return path;
 }
@@ -158,7 +158,7 @@ Outline Plan::outline() const {
 
 namespace plan {
 
-Plan descend(const doc::document::DocIndex::View& view, editor::path::BlockPath root, std::string name) {
+Plan descend(const doc::document::DocIndex::View& view, editor::model::BlockPath root, std::string name) {
   Plan plan;
   plan.pages.push_back(Scoped{std::move(name), 0, 0, BlockId{}, std::nullopt, 1});
   // The blocks of the path being planned, for the cycle test.
@@ -172,7 +172,7 @@ Plan descend(const doc::document::DocIndex::View& view, editor::path::BlockPath 
     std::size_t next = 0;
   };
   std::vector<Open> open;
-  open.push_back(Open{0, editor::path::child_blocks(view, root.scope())});
+  open.push_back(Open{0, editor::model::child_blocks(view, root.scope())});
   while (!open.empty()) {
     Open& top = open.back();
     if (top.next == top.children.size()) {
@@ -182,16 +182,16 @@ Plan descend(const doc::document::DocIndex::View& view, editor::path::BlockPath 
       continue;
     }
     const BlockId child = top.children[top.next++];
-    if (!editor::path::structure(view, child) || on_path.contains(child)) continue;
+    if (!editor::model::structure(view, child) || on_path.contains(child)) continue;
     const doc::block_model::Block* block = view.document.block(child);
     std::optional<std::string_view> title;
     if (block != nullptr) title = block->title.name;
     const auto page = static_cast<std::uint32_t>(plan.pages.size());
     const std::uint32_t parent = top.page;
-    plan.pages.push_back(Scoped{editor::edit::describe::bare("block", title), page, plan.pages[parent].level + 1,
+    plan.pages.push_back(Scoped{editor::edit::bare("block", title), page, plan.pages[parent].level + 1,
                                 child, parent, page + 1});
     on_path.insert(child);
-    open.push_back(Open{page, editor::path::child_blocks(view, child)});
+    open.push_back(Open{page, editor::model::child_blocks(view, child)});
   }
   plan.root = std::move(root);
   return plan;
@@ -234,13 +234,13 @@ PageLayout PageLayout::of(const geom::Rect& extent, float band) {
 std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfRequest& request) {
   Pages pages(request);
 
-  const Plan plan = plan::descend(request.view, editor::path::BlockPath::opening(request.view.document),
+  const Plan plan = plan::descend(request.view, editor::model::BlockPath::opening(request.view.document),
                                   request.title_block.name);
   // Page order is depth-first: the chain of pages that leads to a page, its
   // path and the names on it each grow by one from its parent's and are cut
   // back to it before, so no page copies or names again those of another.
   std::vector<BlockId> path = plan.root.ids;
-  std::vector<std::string> segments = editor::content_path::segments(request.view, plan.root);
+  std::vector<std::string> segments = editor::model::segments(request.view, plan.root);
   std::vector<std::uint32_t> chain;
   // The root page's own path is a prefix only when it holds a block.
   const std::size_t skipped = plan.root.ids.empty() ? 1 : 0;
@@ -250,7 +250,7 @@ std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfReques
     segments.resize(path.size());
     if (scoped.level > 0) {
       path.back() = scoped.block;
-      segments.back() = editor::content_path::name_of(request.view, scoped.block);
+      segments.back() = editor::model::name_of(request.view, scoped.block);
     }
     const std::span<const std::uint32_t> ancestors =
         std::span<const std::uint32_t>(chain).subspan(std::min(skipped, chain.size()));

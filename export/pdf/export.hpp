@@ -28,7 +28,7 @@
 namespace tavrendol::export_::pdf {
 
 struct PdfRequest {
-  editor::title_block::TitleBlock title_block;
+  editor::model::TitleBlock title_block;
   std::optional<store::stamp::Provenance> provenance;
   doc::document::DocIndex::View view;
   const paint::Theme& theme;
@@ -63,12 +63,12 @@ struct Scoped {
 // path is its parent's and its own block, so a chain of nested blocks plans
 // in time and memory linear in its length.
 struct Plan {
-  editor::path::BlockPath root;  // the path of page 0
+  editor::model::BlockPath root;  // the path of page 0
   std::vector<Scoped> pages;
 
   // The path of a page: the root path and the blocks of the pages that lead
   // to it, outermost first.
-  editor::path::BlockPath path_of(std::uint32_t page) const;
+  editor::model::BlockPath path_of(std::uint32_t page) const;
   // One entry per page in page order, titled with its name, a level deeper
   // than its parent's: the outline mirrors the plan.
   Outline outline() const;
@@ -79,7 +79,7 @@ namespace plan {
 // below it. A block gets a page only when it holds a block; it is named by
 // its title, or "untitled block". A block that is already on the path (a
 // cycle of parent links) is not entered again.
-Plan descend(const doc::document::DocIndex::View& view, editor::path::BlockPath root, std::string name);
+Plan descend(const doc::document::DocIndex::View& view, editor::model::BlockPath root, std::string name);
 }  // namespace plan
 
 // A link over the rectangle (page points, top-left origin) to the top-left

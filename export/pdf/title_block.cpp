@@ -13,8 +13,8 @@ namespace tavrendol::export_::pdf {
 
 namespace {
 
-using editor::title_block::Cell;
-using editor::title_block::Value;
+using editor::model::Cell;
+using editor::model::Value;
 using paint::Role;
 
 constexpr float UNWRAPPED = std::numeric_limits<float>::infinity();
@@ -43,7 +43,7 @@ std::size_t next_code_point(std::string_view text, std::size_t at) {
 
 std::string joined(std::string_view prefix, const std::vector<std::string>& segments) {
   std::string text(prefix);
-  text += editor::content_path::join(segments);
+  text += editor::model::join(segments);
   return text;
 }
 
@@ -235,10 +235,10 @@ TitleBlockSizes TitleBlockSizes::of(const paint::Theme& theme) {
 
 Printed draw_title_block(PdfSurface& surface, const paint::Theme& theme, const PdfFontRef& font,
                          const Measuring& measuring, const TitleBlockSizes& sizes,
-                         const editor::title_block::TitleBlock& title_block, std::span<const std::string> segments,
+                         const editor::model::TitleBlock& title_block, std::span<const std::string> segments,
                          std::span<const std::uint32_t> ancestors) {
   const float page_w = surface.width(), page_h = surface.height();
-  const editor::title_block::Grid grid = title_block.grid(segments);
+  const editor::model::Grid grid = title_block.grid(segments);
 
   const float full_width = page_w - RESERVED_WIDTH;
   const bool beside = !grid.version.empty();

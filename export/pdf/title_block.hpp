@@ -85,7 +85,7 @@ struct Column {
 
   // With `fit`, path values drop leading segments to fit; every other value
   // is shortened from the front.
-  static Column lay_out(const Measuring& measuring, const std::vector<editor::title_block::Cell>& cells, bool fit,
+  static Column lay_out(const Measuring& measuring, const std::vector<editor::model::Cell>& cells, bool fit,
                         float column_width);
 };
 
@@ -124,7 +124,7 @@ inline constexpr float KAPPA = 0.5522848f;
 // the segment at index i links to ancestors[i] when there is one.
 Printed draw_title_block(PdfSurface& surface, const paint::Theme& theme, const PdfFontRef& font,
                          const Measuring& measuring, const TitleBlockSizes& sizes,
-                         const editor::title_block::TitleBlock& title_block, std::span<const std::string> segments,
+                         const editor::model::TitleBlock& title_block, std::span<const std::string> segments,
                          std::span<const std::uint32_t> ancestors);
 
 }  // namespace tavrendol::export_::pdf

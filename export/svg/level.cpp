@@ -13,18 +13,18 @@ namespace tavrendol::export_::svg {
 RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
                            const doc::document::Document& document, const doc::document::DocIndex& index,
                            std::span<const doc::id::BlockId> scope_path,
-                           editor::presentation::Presentation& presentation) {
+                           editor::present::Presentation& presentation) {
   // An empty gesture: the drawing is only read, never authored through.
-  editor::gesture::Gesture gesture;
-  editor::widget::drawing::Drawing drawing =
-      editor::widget::drawing::Drawing::make(document, index, scope_path, presentation, gesture);
+  editor::present::Gesture gesture;
+  editor::drawing::Drawing drawing =
+      editor::drawing::Drawing::make(document, index, scope_path, presentation, gesture);
   SvgRenderer renderer(theme.palette, layout);
-  const editor::Style style{theme, renderer, 1.0f};
+  const editor::model::Style style{theme, renderer, 1.0f};
   drawing.refresh_text_extents(style);
-  editor::widget::display::render(drawing, style);
+  editor::widget::render(drawing, style);
 
   RenderedLevel level;
-  drawing.blocks_layer([&](editor::shape::ShapeId id, const editor::shape::ShapeRef& shape) {
+  drawing.blocks_layer([&](editor::model::ShapeId id, const editor::model::ShapeRef& shape) {
     level.blocks.emplace_back(shape.gui_rect(), doc::id::BlockId{id.id});
   });
   Finished finished = std::move(renderer).finish();
@@ -35,7 +35,7 @@ RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
 
 std::string render_svg(const paint::Theme& theme, paint::TextLayout& layout,
                        const doc::document::Document& document, const doc::document::DocIndex& index,
-                       std::span<const doc::id::BlockId> scope_path, editor::presentation::Presentation& presentation) {
+                       std::span<const doc::id::BlockId> scope_path, editor::present::Presentation& presentation) {
   return render_level(theme, layout, document, index, scope_path, presentation).svg;
 }
 

@@ -35,11 +35,11 @@ struct RenderedLevel {
 RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
                            const doc::document::Document& document, const doc::document::DocIndex& index,
                            std::span<const doc::id::BlockId> scope_path,
-                           editor::presentation::Presentation& presentation);
+                           editor::present::Presentation& presentation);
 
 // The SVG text alone.
 std::string render_svg(const paint::Theme& theme, paint::TextLayout& layout,
                        const doc::document::Document& document, const doc::document::DocIndex& index,
-                       std::span<const doc::id::BlockId> scope_path, editor::presentation::Presentation& presentation);
+                       std::span<const doc::id::BlockId> scope_path, editor::present::Presentation& presentation);
 
 }  // namespace tavrendol::export_::svg

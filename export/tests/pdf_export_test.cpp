@@ -29,7 +29,7 @@ using doc::document::Content;
 using doc::document::DocIndex;
 using doc::document::Document;
 using doc::id::BlockId;
-using editor::title_block::TitleBlock;
+using editor::model::TitleBlock;
 using testing::run;
 using testing::TempFile;
 
@@ -69,7 +69,7 @@ struct Planned {
 std::vector<Planned> plan_of(const Content& content) {
   const Document document(content);
   DocIndex index = DocIndex::of(document);
-  const Plan plan = plan::descend(index.view(document), editor::path::BlockPath::opening(document), "Fixture");
+  const Plan plan = plan::descend(index.view(document), editor::model::BlockPath::opening(document), "Fixture");
   std::vector<Planned> out;
   for (const Scoped& s : plan.pages) {
     EXPECT_EQ(s.page, out.size());

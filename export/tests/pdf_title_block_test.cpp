@@ -21,9 +21,9 @@
 namespace tavrendol::export_::pdf {
 namespace pdf_title_block_cases {
 
-using editor::title_block::Cell;
-using editor::title_block::TitleBlock;
-using editor::title_block::Value;
+using editor::model::Cell;
+using editor::model::TitleBlock;
+using editor::model::Value;
 
 // Every code point is 10 wide (the ellipsis too), every line 12 high with its
 // baseline 9 below its top; the text "nan" measures as not a number.

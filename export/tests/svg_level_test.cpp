@@ -54,7 +54,7 @@ Content sample(std::string note = "hello note") {
 struct Level {
   Document head;
   DocIndex index = DocIndex::of(head);
-  editor::presentation::Presentation presentation;
+  editor::present::Presentation presentation;
   text::Shaper shaper{paint::FaceIndex::Roboto};
   paint::Theme theme = paint::Theme::from_embedded();
 
@@ -121,7 +121,7 @@ TEST(SvgLevel, TheSameScopeGivesTheSameText) {
 TEST(SvgLevel, TheGridParsesAndAViewerRendersIt) {
   Document head = doc::fixtures::scale::build_scale(50);
   const DocIndex index = DocIndex::of(head);
-  editor::presentation::Presentation presentation;
+  editor::present::Presentation presentation;
   text::Shaper shaper(paint::FaceIndex::Roboto);
   const paint::Theme theme = paint::Theme::from_embedded();
   const std::vector<BlockId> scope{BlockId{1}};

@@ -4,7 +4,7 @@
 
 namespace tavrendol::kernel::chrome {
 
-using editor::widget::drawing::Drawing;
+using editor::drawing::Drawing;
 using paint::Role;
 using tools::Command;
 using tools::CommandSet;

@@ -28,14 +28,14 @@ using doc::document::DocIndex;
 using doc::id::BlockId;
 using doc::id::PinId;
 using doc::testing::set_top;
-using editor::path::BlockPath;
-using editor::shape::Deletable;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::BlockPath;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 using store::facade::Doc;
 using store::memory::Memory;
 using namespace testing;
-namespace deletable = editor::shape::deletable;
+namespace deletable = editor::model::deletable;
 
 // Top (b1) holds CPU (b2); CPU holds " Adder " of type ALU (b3, accent 2),
 // an untitled b7 inside b3, an area and a text box.

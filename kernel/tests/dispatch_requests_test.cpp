@@ -16,8 +16,8 @@ using namespace testing;
 using doc::id::BlockId;
 using doc::id::PinId;
 using doc::rev::Rev;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 using store::memory::Memory;
 namespace action = tools::action;
 
@@ -28,10 +28,10 @@ tools::Tool one(std::uint32_t block) {
 }
 
 // The clipboard a handoff carries, read back.
-std::optional<editor::edit::clipboard::Clipboard> clipboard_of(const Handoff& h) {
+std::optional<editor::edit::Clipboard> clipboard_of(const Handoff& h) {
   const auto* text = std::get_if<handoff::Clipboard>(&h.value);
   if (text == nullptr) return std::nullopt;
-  return editor::edit::clipboard::Clipboard::from_json(text->text);
+  return editor::edit::Clipboard::from_json(text->text);
 }
 
 TEST(DispatchClipboard, CopiesHandOutTextAndKeepTheTool) {
@@ -43,8 +43,8 @@ TEST(DispatchClipboard, CopiesHandOutTextAndKeepTheTool) {
   // Nothing the view holds: nothing to hand out.
   act(s, action::CopyShapes{{ShapeId{ShapeKind::Block, 99}}});
   ASSERT_EQ(s.handoffs.size(), 2u);
-  EXPECT_EQ(clipboard_of(s.handoffs[0])->kind, editor::edit::clipboard::Clipboard::Case::V2);
-  EXPECT_EQ(clipboard_of(s.handoffs[1])->kind, editor::edit::clipboard::Clipboard::Case::PinsV2);
+  EXPECT_EQ(clipboard_of(s.handoffs[0])->kind, editor::edit::Clipboard::Case::V2);
+  EXPECT_EQ(clipboard_of(s.handoffs[1])->kind, editor::edit::Clipboard::Case::PinsV2);
   EXPECT_EQ(s.tool.kind(), tools::ToolKind::ResizeBlock);
   EXPECT_EQ(s.head().rev(), Rev{1});
 }
@@ -70,7 +70,7 @@ TEST(DispatchClipboard, ACutIsOneRevisionOfItsOwnThenTheSelectTool) {
     ASSERT_TRUE(clip.has_value()) << c.name;
     // The cut names the document it came from, so that pasting it back
     // restores the records under their own identifiers.
-    EXPECT_EQ(clip->origin, (editor::edit::clipboard::Origin{editor::edit::clipboard::origin::Cut{s.nonce.value}}))
+    EXPECT_EQ(clip->origin, (editor::edit::Origin{editor::edit::origin::Cut{s.nonce.value}}))
         << c.name;
   }
 }

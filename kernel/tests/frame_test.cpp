@@ -24,8 +24,8 @@ namespace frame_cases {
 using namespace std::chrono_literals;
 using kernel::batch;
 using kernel::SettledGrid;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 using kernel::Session;
 
 // A small grid: the container b1 and four adders b2 … b5, settled.
@@ -73,7 +73,7 @@ paint::Frame plain_scene(Session& s) {
   paint::Recording recording = frame_recording(s, shaper());
   const auto& spatial = s.spatial.get(s.index, s.on_view(), s.path.ids, s.presentation);
   auto drawing = kernel::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
-  editor::widget::display::render(drawing, editor::Style{s.theme, recording, 1.0f});
+  editor::widget::render(drawing, editor::model::Style{s.theme, recording, 1.0f});
   return std::move(recording).finish();
 }
 
@@ -391,7 +391,7 @@ TEST(DebugMarks, EachMarkIsDrawnInItsForm) {
       router::debug_mark::Dot{{15.0f, 15.0f}, 2.0f},
       router::debug_mark::Number{2.5f, {45.0f, 45.0f}},
   };
-  draw_debug_marks(editor::Style{run.session.theme, recording, 1.0f}, marks);
+  draw_debug_marks(editor::model::Style{run.session.theme, recording, 1.0f}, marks);
   const std::vector<paint::DrawOp> ops = std::move(recording).finish().ops;
   ASSERT_EQ(ops.size(), 3u);
   const auto* line = std::get_if<paint::Segment>(&ops[0]);

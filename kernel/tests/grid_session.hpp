@@ -47,7 +47,7 @@ inline Session grid_shelved() { return on_canvas(Session::opening(shelved({small
 // nudge does.
 inline void move_block(Session& s, std::uint32_t block, float cells = 1.0f) {
   commit_gesture(s, "Move", [&](kernel::Drawing& d) {
-    d.move_shape(editor::shape::ShapeId{editor::shape::ShapeKind::Block, block}, 15.0f * cells, 0.0f);
+    d.move_shape(editor::model::ShapeId{editor::model::ShapeKind::Block, block}, 15.0f * cells, 0.0f);
   });
 }
 

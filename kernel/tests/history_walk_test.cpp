@@ -25,8 +25,8 @@ using base::CaptureSink;
 using base::Level;
 using doc::id::BlockId;
 using doc::rev::Rev;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 using store::memory::Memory;
 using tools::history::Cause;
 
@@ -170,7 +170,7 @@ TEST(StepHistory, ALandedPathThatNoLongerMatchesOpensItWithTheCurrentSelectionFi
   EXPECT_EQ(s.path.ids, std::vector<BlockId>{BlockId{1}});
   // b2 (selected now) is shown again in the landed scope before b3 (selected
   // when the point was taken).
-  EXPECT_EQ(s.tool.selection(), (editor::shape::Deletable{editor::shape::deletable::Shape{block_shape(2)}}));
+  EXPECT_EQ(s.tool.selection(), (editor::model::Deletable{editor::model::deletable::Shape{block_shape(2)}}));
   EXPECT_EQ(s.cause, Cause::CameraMove);
   EXPECT_TRUE(s.landed);
 }
@@ -450,8 +450,8 @@ TEST(TagRev, AContainerTagsThroughItsStore) {
 TEST(NavSelect, TogglesWithExtendAndOpensTheBlocksScope) {
   Memory m = Memory::make("a.tvd");
   Session s = grid_in(m);
-  using editor::shape::Deletable;
-  namespace deletable = editor::shape::deletable;
+  using editor::model::Deletable;
+  namespace deletable = editor::model::deletable;
   struct Step {
     std::uint32_t block;
     bool extend;
@@ -564,7 +564,7 @@ TEST(HistoryInTheFrame, AnEffectComesBeforeTheRenameAnUndoOwes) {
 std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> courses(const Session& s) {
   std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> out;
   for (const auto& [route, record] : s.on_view().routes()) {
-    const editor::presentation::route::RouteGeometry* geometry = s.presentation.route_geometry.find(route);
+    const editor::model::RouteGeometry* geometry = s.presentation.route_geometry.find(route);
     out.emplace_back(route, geometry ? geometry->points() : std::vector<geom::Pos2>{});
   }
   return out;

@@ -117,7 +117,7 @@ TEST(Overlay, NoneWithoutASelectionOrARectangle) {
   Session s = scene();
   const CommandSet set = offering({{accent(0, 1), false}});
   EXPECT_EQ(s.overlay(geom::Rect{}, set), std::nullopt);  // the select tool holds nothing
-  s.tool = tools::select::ResizeBlock::selecting(editor::shape::ShapeId{editor::shape::ShapeKind::Block, 1});
+  s.tool = tools::select::ResizeBlock::selecting(editor::model::ShapeId{editor::model::ShapeKind::Block, 1});
   EXPECT_EQ(s.overlay(std::nullopt, set), std::nullopt);
   const auto shown = s.overlay(geom::Rect{}, set);
   ASSERT_TRUE(shown.has_value());

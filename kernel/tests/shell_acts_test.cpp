@@ -23,24 +23,24 @@ using base::Level;
 using doc::id::BlockId;
 using doc::id::PinId;
 using doc::rev::Rev;
-using editor::shape::Deletable;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 using store::memory::Memory;
-namespace deletable = editor::shape::deletable;
+namespace deletable = editor::model::deletable;
 
 ShapeId block_shape(std::uint32_t id) { return ShapeId{ShapeKind::Block, id}; }
 
 // The clipboard text of a copy of these shapes (or pins) of the opened scope.
 std::string copied_shapes(Session& s, std::vector<ShapeId> shapes) {
   const kernel::Drawing d = s.drawing();
-  auto clip = editor::widget::clipboard::copy_selection(d, shapes);
+  auto clip = editor::widget::copy_selection(d, shapes);
   EXPECT_TRUE(clip.has_value());
   return clip ? clip->to_json().value_or("") : "";
 }
 std::string copied_pins(Session& s, std::vector<PinId> pins) {
   const kernel::Drawing d = s.drawing();
-  auto clip = editor::widget::clipboard::copy_pins(d, pins);
+  auto clip = editor::widget::copy_pins(d, pins);
   EXPECT_TRUE(clip.has_value());
   return clip ? clip->to_json().value_or("") : "";
 }
@@ -292,7 +292,7 @@ TEST(Copied, HandsTheClipboardTextToTheShell) {
   copied(s, std::nullopt);
   EXPECT_TRUE(s.handoffs.empty());
   const std::string text = copied_shapes(s, {block_shape(2)});
-  copied(s, editor::edit::clipboard::Clipboard::from_json(text));
+  copied(s, editor::edit::Clipboard::from_json(text));
   ASSERT_EQ(s.handoffs.size(), 1u);
   EXPECT_EQ(s.handoffs[0], (Handoff{handoff::Clipboard{text}}));
 }

@@ -13,7 +13,7 @@ using doc::values::PinSide;
 std::vector<EditTarget> edit_cycle(const Drawing& drawing, BlockId block) {
   std::vector<EditTarget> cycle;
   const ShapeId shape{ShapeKind::Block, block.value};
-  const std::optional<editor::shape::ShapeRef> found = drawing.shape(shape);
+  const std::optional<editor::model::ShapeRef> found = drawing.shape(shape);
   if (!found) return cycle;
   cycle.push_back({target::BLOCK_TITLE, block.value});
   if (!drawing.shape_owner_locked(shape)) cycle.push_back({target::TYPE_LABEL, block.value});

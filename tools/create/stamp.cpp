@@ -51,7 +51,7 @@ std::optional<route::SlotMarker> marker_at(const Drawing& drawing, geom::Pos2 at
 
 }  // namespace
 
-geom::Pos2 snapped(geom::Pos2 at) noexcept { return editor::units::to_canvas(editor::units::to_grid(at)); }
+geom::Pos2 snapped(geom::Pos2 at) noexcept { return editor::model::to_canvas(editor::model::to_grid(at)); }
 
 ScriptedApply stamp(Drawing& drawing, std::uint8_t kind, geom::Pos2 at) {
   const std::optional<ToolKind> stamped = tool_kind_of(kind);

@@ -10,9 +10,9 @@ namespace tavrendol::tools::history {
 
 namespace {
 
-using editor::shape::ShapeId;
-using editor::widget::drawing::Drawing;
-namespace deletable = editor::shape::deletable;
+using editor::model::ShapeId;
+using editor::drawing::Drawing;
+namespace deletable = editor::model::deletable;
 
 std::optional<Tool> tool_of(const Drawing& drawing, const Selection& candidate) {
   struct Visitor {

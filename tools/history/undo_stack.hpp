@@ -40,7 +40,7 @@ std::string_view label(Cause cause) noexcept;
 // The active tool's selection, and for a route being edited (no drag under
 // way) the world point at which it was picked.
 struct Selection {
-  editor::shape::Deletable selected;
+  editor::model::Deletable selected;
   std::optional<geom::Pos2> route_mark;
   friend bool operator==(const Selection&, const Selection&) = default;
 };

@@ -15,8 +15,8 @@ namespace tavrendol::tools::route {
 
 using doc::id::BlockId;
 using doc::values::PinSide;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 using paint::Fill;
 using paint::Stroke;
 using paint::Role;
@@ -29,7 +29,6 @@ constexpr float STUB = 15.0f;
 constexpr float ROW_PITCH = 45.0f;
 
 const Fill NO_FILL{std::nullopt, 0.0f};
-
 
 Stroke stroke_of(Fill colour, float opacity_factor) {
   return Stroke{STROKE_WIDTH, colour.opacity * opacity_factor, colour.base};
@@ -52,11 +51,11 @@ float eased(const Frame& frame, std::string_view name, const SlotMarker& marker,
 
 std::vector<SlotMarker> markers_on(const Drawing& drawing, BlockId block) {
   std::vector<SlotMarker> out;
-  const std::optional<editor::shape::BlockShape> shape = drawing.block_shape(block);
+  const std::optional<editor::model::BlockShape> shape = drawing.block_shape(block);
   if (!shape) return out;
   const geom::Rect rect = shape->rect();
-  const float height = editor::units::to_canvas(shape->block->rect.size.h);
-  for (const editor::shape::block::PinLocation& at : shape->new_pin_locations()) {
+  const float height = editor::model::to_canvas(shape->block->rect.size.h);
+  for (const editor::model::PinLocation& at : shape->new_pin_locations()) {
     if (!(at.offset >= 0.0f && at.offset <= height)) continue;
     const float x = at.side == PinSide::East ? rect.min.x + (rect.max.x - rect.min.x) + STUB : rect.min.x - STUB;
     out.push_back(SlotMarker{{x, rect.min.y + FIRST_ROW + at.offset}, block, at.offset, at.side});

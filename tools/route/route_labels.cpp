@@ -13,13 +13,13 @@ namespace tavrendol::tools::route {
 
 namespace {
 
-namespace mode = editor::render::route::route_mode;
-using editor::widget::scene::RouteMode;
+namespace mode = editor::render::route_mode;
+using editor::widget::RouteMode;
 
 // The route hook: the hovered route highlighted, when there is one.
 void render_all(const Drawing& drawing, const Style& style, std::optional<RouteId> hovered) {
-  if (!hovered) return editor::widget::display::render(drawing, style);
-  editor::widget::scene::DrawingPasses(drawing)
+  if (!hovered) return editor::widget::render(drawing, style);
+  editor::widget::DrawingPasses(drawing)
       .route_mode([r = *hovered](RouteId id) { return id == r ? RouteMode{mode::Highlighted{}} : RouteMode{mode::Normal{}}; })
       .draw(style);
 }
@@ -78,7 +78,7 @@ std::optional<Transition> widget(AddRouteLabel& tool, const Frame& frame) {
 namespace tavrendol::tools::route {
 
 std::optional<RouteId> route_hit(const Drawing& drawing, geom::Pos2 point) {
-  namespace hit = editor::widget::drawing::hit_detail;
+  namespace hit = editor::widget::hit_detail;
   if (!hit::usable(point)) return std::nullopt;
   // Only the routes whose bounds hold the point can have an edge under it;
   // they come in the scope's order.
@@ -110,7 +110,7 @@ std::optional<geom::Pos2> route_midpoint(std::span<const geom::Pos2> points) {
 }
 
 Transition add_label(Drawing& drawing, RouteId route, const Style& style, geom::Pos2 point) {
-  const std::optional<editor::widget::auto_route::Wire> wire = drawing.auto_route(route);
+  const std::optional<editor::model::Wire> wire = drawing.auto_route(route);
   const std::optional<doc::id::RouteLabelId> label = drawing.add_route_label(route, point);
   if (!wire || !label || !wire->labels.empty()) return Transition{select::SelectTool{}};
   if (std::optional<create::RenameRoute> naming = create::RenameRoute::new_with_route_and_label(drawing, route, *label, style))

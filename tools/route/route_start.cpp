@@ -15,8 +15,6 @@ using paint::Role;
 
 namespace {
 
-
-
 void disc(const Frame& frame, geom::Pos2 at) {
   frame.style.renderer.circle(at, TARGET_RADIUS, frame.style.color(Role::RouteStartTarget), NO_STROKE);
 }
@@ -27,7 +25,7 @@ std::optional<AnchorTarget> nearest_anchor_target(const Drawing& drawing, std::o
                                                   geom::Pos2 point) {
   std::optional<AnchorTarget> best;
   float best_distance = ANCHOR_SEARCH_RADIUS;
-  for (const AnchorTarget& target : editor::widget::drawing::anchor_targets(drawing)) {
+  for (const AnchorTarget& target : editor::widget::anchor_targets(drawing)) {
     if (excluded && target.pin == *excluded) continue;
     const float d = distance(target.anchor, point);
     if (d < best_distance) {

@@ -16,7 +16,7 @@
 
 namespace tavrendol::tools::route {
 
-using editor::widget::drawing::AnchorTarget;
+using editor::widget::AnchorTarget;
 
 inline constexpr std::string_view TARGET = "tavrendol_tools::route_start";
 

@@ -21,10 +21,10 @@
 
 namespace tavrendol::tools::select {
 
-namespace hit = editor::widget::drawing::hit_target;
-using editor::widget::drawing::HitTarget;
-using editor::widget::drawing::PinPartKind;
-using editor::widget::drawing::resolve_at_pos;
+namespace hit = editor::widget::hit_target;
+using editor::widget::HitTarget;
+using editor::widget::PinPartKind;
+using editor::widget::resolve_at_pos;
 
 namespace {
 
@@ -66,13 +66,13 @@ std::optional<Transition> double_click_without_editor(const Drawing& drawing, co
 // The route under the pointer drawn once more, highlighted, over the scene;
 // only a route with a wire and a presented course can be.
 bool highlight_route(const Drawing& drawing, const Style& style, RouteId route) {
-  std::vector<editor::presentation::route::Crossing> hops = drawing.hops_of(route);
-  const std::optional<editor::widget::auto_route::Wire> wire = drawing.auto_route(route);
-  const std::optional<editor::widget::drawing::Course> course = drawing.course(route, std::move(hops));
+  std::vector<editor::model::Crossing> hops = drawing.hops_of(route);
+  const std::optional<editor::model::Wire> wire = drawing.auto_route(route);
+  const std::optional<editor::drawing::Course> course = drawing.course(route, std::move(hops));
   if (!wire || !course || !course->geometry) return false;
-  editor::render::route::render_route(style, *wire, *course->geometry, course->crossings,
-                                      editor::render::route::route_mode::Highlighted{},
-                                      editor::render::route::label_filter::All{});
+  editor::render::render_route(style, *wire, *course->geometry, course->crossings,
+                                      editor::render::route_mode::Highlighted{},
+                                      editor::render::label_filter::All{});
   return true;
 }
 
@@ -206,7 +206,7 @@ Tool extend_with_shape(std::span<const ShapeId> ids, ShapeId shape) {
 namespace tavrendol::tools::select {
 
 std::optional<Transition> widget(SelectTool&, const Frame& frame) {
-  editor::widget::display::render(frame.drawing, frame.style);
+  editor::widget::render(frame.drawing, frame.style);
   // Presses on pin anchors start wires before anything here is hit-tested.
   route::Outcome started = route::widget(frame);
   if (started.handled) return std::move(started.transition);

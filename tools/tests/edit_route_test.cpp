@@ -26,7 +26,7 @@ namespace edit_route_cases {
 using namespace tools::testing;
 using doc::geometry::FracVal;
 using doc::geometry::Waypoint;
-using editor::presentation::route::RouteGeometry;
+using editor::model::RouteGeometry;
 using editor::testing::course;
 using route::EditRoute;
 namespace s = route::edit_route_state;
@@ -159,7 +159,7 @@ TEST(EditRoute, APointDragMovesFreelyAndSettlesOnItsPoint) {
 
   step(rig, tool, {PointerKind::DragEnd, {335, 33}});
   EXPECT_EQ(tool.state, (EditRoute::State{s::Selected{R1, {333, 30}}}));
-  EXPECT_EQ(route::selection(tool), (std::optional<Deletable>{Deletable{editor::shape::deletable::Route{R1}}}));
+  EXPECT_EQ(route::selection(tool), (std::optional<Deletable>{Deletable{editor::model::deletable::Route{R1}}}));
   // The dragged corner is stored locked at its grid point.
   const Route* wire = rig.session.predicted().route(R1);
   ASSERT_NE(wire, nullptr);
@@ -268,7 +268,7 @@ TEST(EditRoute, HoverSelectAndDelete) {
         break;
       case Case::Delete:
         ASSERT_TRUE(t && t->action()) << c.name;
-        EXPECT_EQ(*t->action(), Action{action::Delete{Deletable{editor::shape::deletable::Route{R1}}}}) << c.name;
+        EXPECT_EQ(*t->action(), Action{action::Delete{Deletable{editor::model::deletable::Route{R1}}}}) << c.name;
         break;
     }
   }
@@ -281,11 +281,11 @@ TEST(EditRoute, TheRouteIsDrawnByState) {
     float width;
   };
   const Case cases[] = {
-      {"plain", s::NoRoute{}, editor::render::route::STROKE_WIDTH},
-      {"hovered", s::Hovered{R1}, editor::render::route::HIGHLIGHTED_WIDTH},
-      {"selected", s::Selected{R1, {}}, editor::render::route::SELECTED_UNDERLAY_WIDTH},
+      {"plain", s::NoRoute{}, editor::render::STROKE_WIDTH},
+      {"hovered", s::Hovered{R1}, editor::render::HIGHLIGHTED_WIDTH},
+      {"selected", s::Selected{R1, {}}, editor::render::SELECTED_UNDERLAY_WIDTH},
       {"a drag not yet moved shows it selected", s::PointDrag{std::nullopt, {150, 30}, R1},
-       editor::render::route::SELECTED_UNDERLAY_WIDTH},
+       editor::render::SELECTED_UNDERLAY_WIDTH},
   };
   for (const Case& c : cases) {
     Rig rig(routing_document());

@@ -38,7 +38,7 @@ Ran run(Tool tool, Interaction interaction, std::vector<BlockId> scope = {}) {
 bool outlines(const Ran& ran, const paint::DrawOp& op, const geom::Rect& rect) {
   const auto* polygon = std::get_if<paint::Polygon>(&op);
   if (polygon == nullptr) return false;
-  const auto expected = editor::render::port::outline_points(rect, true);
+  const auto expected = editor::render::outline_points(rect, true);
   const auto points = polygon->points.in(ran.points);
   return std::equal(points.begin(), points.end(), expected.begin(), expected.end());
 }

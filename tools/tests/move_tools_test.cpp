@@ -34,7 +34,7 @@ namespace move_tools_cases {
 
 using namespace tools::testing;
 using doc::geometry::FracVal;
-using editor::widget::alignment::PinDragRequest;
+using editor::widget::PinDragRequest;
 using move::LabelDrag;
 using move::MoveBlock;
 using move::MoveBlockType;
@@ -127,7 +127,7 @@ TEST(MoveBlock, ReleaseMovesTheShapeAndSelectsIt) {
     const Document& doc = desk.doc();
     geom::Pos2 at;
     if (c.shape.kind == ShapeKind::Block) {
-      at = editor::units::to_canvas(block_corner(doc, c.shape.id));
+      at = editor::model::to_canvas(block_corner(doc, c.shape.id));
     } else if (c.shape.kind == ShapeKind::Image) {
       const auto& r = doc.image(ImageId{1})->rect.top_left;
       at = {r.x.to_canvas(), r.y.to_canvas()};
@@ -263,8 +263,8 @@ TEST(MovePin, WithoutAPinADragStartOnAPinNameTakesIt) {
   {
     auto drawing = desk.session.drawing();
     // p2's name label sits inside b1's west edge on the row at y 75.
-    ASSERT_TRUE(editor::widget::drawing::pin_part_at_pos(drawing, desk.style, {15.0f, 75.0f},
-                                                         editor::widget::drawing::PinLabel::Name));
+    ASSERT_TRUE(editor::widget::pin_part_at_pos(drawing, desk.style, {15.0f, 75.0f},
+                                                         editor::widget::PinLabel::Name));
   }
   Tool tool = MovePin{};
   desk.frame(tool, pointer(PointerKind::Hover, 15.0f, 75.0f));
@@ -448,7 +448,7 @@ TEST(MoveLabel, TheLabelKeepsToItsRouteAndIsPlacedOnRelease) {
   desk.frame(tool, pointer(PointerKind::Drag, 0, 0, 60.0f, 900.0f));
   EXPECT_EQ(desk.recording.pointer_hint(), pointer_hint::LABEL_DRAGGED);
   const FracVal slid = std::get<MoveLabel>(tool.value).drag->position;
-  std::shared_ptr<const editor::presentation::route::RouteGeometry> geometry;
+  std::shared_ptr<const editor::model::RouteGeometry> geometry;
   {
     auto drawing = desk.session.drawing();
     geometry = drawing.route_geometry(RouteId{1});

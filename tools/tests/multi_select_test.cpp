@@ -57,7 +57,7 @@ struct Sequence {
   }
   const MultiSelect& state() const { return std::get<MultiSelect>(tool.value); }
 
-  std::vector<editor::widget::drawing::PreviewShape> previews;
+  std::vector<editor::drawing::PreviewShape> previews;
 };
 
 Interaction with_flags(PointerKind kind, geom::Pos2 p, bool extend, bool delete_ = false) {
@@ -129,7 +129,7 @@ TEST(Marquee, DrawsTheBandBetweenItsCornersOverTheHeldFrame) {
 }
 
 TEST(MultiSelect, TheSelectionIsHeldOnlyWhileSelected) {
-  EXPECT_EQ(selection(MultiSelect::selecting({B1, T1})), (Deletable{editor::shape::deletable::Shapes{{B1, T1}}}));
+  EXPECT_EQ(selection(MultiSelect::selecting({B1, T1})), (Deletable{editor::model::deletable::Shapes{{B1, T1}}}));
   EXPECT_FALSE(selection(MultiSelect::marquee({B1, T1}, {})));
   EXPECT_FALSE(selection(MultiSelect::moving({B1, T1})));
 }
@@ -138,7 +138,7 @@ TEST(MultiSelect, TheDeleteFlagDeletesTheWholeSelectionInOneAction) {
   Sequence run(MultiSelect::selecting({B1, P6, T1}));
   const std::optional<Transition> t = run.frame(with_flags(PointerKind::None, {}, false, true));
   ASSERT_TRUE(t && t->action());
-  EXPECT_EQ(*t->action(), (Action{action::Delete{Deletable{editor::shape::deletable::Shapes{{B1, P6, T1}}}}}));
+  EXPECT_EQ(*t->action(), (Action{action::Delete{Deletable{editor::model::deletable::Shapes{{B1, P6, T1}}}}}));
 }
 
 TEST(MultiSelect, ExtendClicksToggleShapes) {

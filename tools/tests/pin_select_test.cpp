@@ -74,7 +74,7 @@ TEST(SelectPin, TheDeleteFlagDeletesTheSelectedPins) {
     Tool tool{SelectPin::selecting(PinId{1})};
     const auto next = bench.frame(tool, in);
     ASSERT_TRUE(next && next->action());
-    EXPECT_EQ(*next->action(), (Action{action::Delete{Deletable{editor::shape::deletable::Pins{{PinId{1}}}}}}));
+    EXPECT_EQ(*next->action(), (Action{action::Delete{Deletable{editor::model::deletable::Pins{{PinId{1}}}}}}));
     EXPECT_FALSE(std::get<SelectPin>(tool.value).pin) << "the tool is left without a pin";
     EXPECT_FALSE(bench.frame(tool, in)) << "nothing more to delete";
   }
@@ -84,7 +84,7 @@ TEST(SelectPin, TheDeleteFlagDeletesTheSelectedPins) {
     const auto next = bench.frame(tool, in);
     ASSERT_TRUE(next && next->action());
     EXPECT_EQ(*next->action(),
-              (Action{action::Delete{Deletable{editor::shape::deletable::Pins{{PinId{2}, PinId{1}}}}}}));
+              (Action{action::Delete{Deletable{editor::model::deletable::Pins{{PinId{2}, PinId{1}}}}}}));
   }
 }
 

@@ -27,8 +27,8 @@ namespace tavrendol::tools {
 namespace select_tool_cases {
 
 using namespace select_testing;
-using editor::widget::drawing::debug_string;
-using editor::widget::drawing::resolve_at_pos;
+using editor::widget::debug_string;
+using editor::widget::resolve_at_pos;
 
 // Points of the selection document and what lies under each.
 const geom::Pos2 TITLE{60.0f, -10.0f};         // Title(Block(1))

@@ -19,7 +19,7 @@ namespace spotlight_cases {
 
 using namespace std::chrono_literals;
 using namespace doc::testing;
-using editor::presentation::Presentation;
+using editor::present::Presentation;
 using editor::testing::block_at;
 using editor::testing::grid_rect;
 using editor::testing::pin_on;
@@ -135,7 +135,7 @@ TEST(SpotlightWorked, RingsOnlyWhatLiesInTheRecordsScope) {
 TEST(SpotlightRouteRegion, CourseThenPinsThenWaypoints) {
   Documents d;
   // A presented course wins over everything the records say.
-  editor::presentation::route::RouteGeometry course;
+  editor::model::RouteGeometry course;
   course.start = {3, 3};
   course.edges.push({{3, 3}, {8, 3}});
   course.edges.push({{8, 3}, {8, -1}});

@@ -219,8 +219,8 @@ TEST(FieldPlacement, CaptionsFollowTheirLabelsLayout) {
         made(RenameTitle::new_with_shape(canvas.drawing, ShapeKind::Block, 1)), canvas.drawing, canvas.style);
     ASSERT_TRUE(field);
     const float w = Canvas::width("adder", canvas.theme.title);
-    const auto placed = editor::render::layout::clamped_block_title_position(
-        b1, editor::render::layout::LabelView{"adder"}, w);
+    const auto placed = editor::model::clamped_block_title_position(
+        b1, editor::model::LabelView{"adder"}, w);
     const float fw = std::max(w + 10.0f, 60.0f);
     // A title above the top edge is centred and bottom-aligned.
     ASSERT_EQ(placed.anchor, (Anchor{HAlign::Centre, VAlign::Bottom}));
@@ -235,7 +235,7 @@ TEST(FieldPlacement, CaptionsFollowTheirLabelsLayout) {
         made(RenameBlockType::new_with_rect(canvas.drawing, BlockId{1})), canvas.drawing, canvas.style);
     ASSERT_TRUE(field);
     const auto placed =
-        editor::render::layout::clamped_block_type_position(b1, editor::render::layout::LabelView{""}, 0.0f);
+        editor::model::clamped_block_type_position(b1, editor::model::LabelView{""}, 0.0f);
     float x = placed.pos.x;
     if (placed.anchor.horizontal == HAlign::Centre) x -= 30.0f;
     if (placed.anchor.horizontal == HAlign::End) x -= 60.0f;
@@ -370,7 +370,7 @@ TEST(Answers, CommittedTextsReachTheDocument) {
 }
 
 TEST(Answers, BlankTextBoxesAreDeleted) {
-  const Action remove{action::Delete{Deletable{editor::shape::deletable::Shape{ShapeId{ShapeKind::Text, 1}}}}};
+  const Action remove{action::Delete{Deletable{editor::model::deletable::Shape{ShapeId{ShapeKind::Text, 1}}}}};
   {
     Canvas canvas;
     EditTextBox tool{"note", {}, doc::id::TextId{1}, 0};
@@ -420,8 +420,8 @@ TEST(Answers, AToolWhoseThingIsGoneLeavesForTheSelectTool) {
 TEST(ClosedTools, OpenOnADoubleClickOnly) {
   Canvas canvas;
   // b1's title "adder" hangs centred above its top edge.
-  const auto placed = editor::render::layout::clamped_block_title_position(
-      {{0.0f, 0.0f}, {120.0f, 105.0f}}, editor::render::layout::LabelView{"adder"},
+  const auto placed = editor::model::clamped_block_title_position(
+      {{0.0f, 0.0f}, {120.0f, 105.0f}}, editor::model::LabelView{"adder"},
       Canvas::width("adder", canvas.theme.title));
   const float x = placed.pos.x;
   const float y = placed.pos.y - 5.0f;
