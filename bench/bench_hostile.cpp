@@ -10,14 +10,18 @@
 // named by a very long title; a title of one letter under a long run of
 // combining marks; a clipboard of many blocks pasted into a small document.
 //
-// Counters per case: the time of each phase in milliseconds, the sizes of the
-// exported files and the peak resident memory of the case in MB (the
-// process's high-water mark, reset before each case where the system allows
-// it, else the high-water mark of the whole run so far; it includes what the
-// process holds besides the case, some 10 MB).
+// Counters per case: the time of each phase in milliseconds and their sum
+// (total_ms), the sizes of the exported files, whether each export was
+// refused (svg_refused, pdf_refused: 1 when it handed out an empty file, as
+// an export refused for its size does) and the peak resident memory of the
+// case in MB (the process's high-water mark, reset before each case where the
+// system allows it, else the high-water mark of the whole run so far; it
+// includes what the process holds besides the case, some 10 MB).
 //
 // The largest sizes of the nesting and paste kinds run only in a full run
 // (TAVRENDOL_BENCH_FULL set, to any value): a smoke run stays within seconds.
+// A full run also pastes 14 999 blocks beside the host block: the 15 000
+// blocks that a scope may hold and still be exported.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -237,6 +241,9 @@ void run_case(benchmark::State& state, const std::string& document, const std::s
   state.counters["ops"] = static_cast<double>(ops);
   state.counters["svg_MB"] = static_cast<double>(svg_bytes) / 1e6;
   state.counters["pdf_MB"] = static_cast<double>(pdf_bytes) / 1e6;
+  state.counters["svg_refused"] = svg_bytes == 0 ? 1 : 0;
+  state.counters["pdf_refused"] = pdf_bytes == 0 ? 1 : 0;
+  state.counters["total_ms"] = open_ms + frame_ms + paste_ms + svg_ms + pdf_ms;
   state.counters["peak_MB"] = peak;
   state.counters["peak_reset"] = resets ? 1 : 0;
   state.counters["input_MB"] = static_cast<double>(document.size() + clipboard.size()) / 1e6;
@@ -271,7 +278,7 @@ BENCHMARK(BM_HostileMarkRun)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchm
 
 void paste_sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1'000)->Arg(10'000);
-  if (bench_support::full_run()) b->Arg(100'000);
+  if (bench_support::full_run()) b->Arg(14'999)->Arg(100'000);
 }
 void BM_HostilePaste(benchmark::State& state) {
   run_case(state, document_json({block_json(1, 0, 0, 8, 4, 0, "Host")}),

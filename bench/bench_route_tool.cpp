@@ -3,9 +3,9 @@
 // open): a wire from the "s" pin of adder (n/2 - 1, n/2 - 1) through two placed waypoints, the pointer hovering one grid
 // step further each frame. Side by side: the whole tool frame (scene on an
 // 800 × 600 canvas, finish test, preview, markers and anchors) with the
-// preview cache warm, and the same frame when the cache is rebuilt (the
-// whole-scope lattice among every wire and the legs through the
-// waypoints); then the preview alone, warm and rebuilt.
+// preview cache warm (built once before timing), and the same frame when
+// the cache is rebuilt (the whole-scope lattice among every wire and the
+// legs through the waypoints); then the preview alone, warm and rebuilt.
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +76,10 @@ Grid& grid(const benchmark::State& state) {
 void frames(benchmark::State& state, bool warm) {
   Grid& g = grid(state);
   RouteTool tool = g.tool();
+  {
+    auto drawing = g.drawing();
+    tool.update_preview(drawing);
+  }
   std::int64_t k = 0;
   const std::size_t before = allocations;
   for (auto _ : state) {
@@ -107,6 +111,7 @@ void previews(benchmark::State& state, bool warm) {
   Grid& g = grid(state);
   RouteTool tool = g.tool();
   auto drawing = g.drawing();
+  tool.update_preview(drawing);
   std::int64_t k = 0;
   for (auto _ : state) {
     if (!warm) tool.cache.reset();

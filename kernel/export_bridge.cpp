@@ -71,16 +71,26 @@ std::vector<std::uint8_t> export_pdf(Session& s, paint::TextLayout& text) {
   return pdf_bytes(export_::pdf::export_pdf(request));
 }
 
+// No text, after logging why, when the scope is too large to export.
+bool refuses_svg(const Document& document, const DocIndex& index, std::span<const doc::id::BlockId> scope_path) {
+  const std::optional<std::string> refusal = export_::svg::oversized(document, index, scope_path);
+  if (!refusal) return false;
+  base::error(EXPORT_TARGET, "Failed to export SVG: {}", *refusal);
+  return true;
+}
+
 std::string export_svg(Session& s, paint::TextLayout& text, const std::optional<std::vector<ShapeId>>& shapes) {
   std::optional<Document> selection;
   if (shapes) selection = selection_document(s, *shapes);
   if (selection) {
     DocIndex index;
     index.view(*selection);
+    if (refuses_svg(*selection, index, {})) return {};
     editor::present::Presentation presentation;
     return export_::svg::render_svg(s.theme, text, *selection, index, {}, presentation);
   }
   s.index.view(s.on_view());
+  if (refuses_svg(s.on_view(), s.index, s.path.ids)) return {};
   return export_::svg::render_svg(s.theme, text, s.on_view(), s.index, s.path.ids, s.presentation);
 }
 

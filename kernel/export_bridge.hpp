@@ -9,7 +9,9 @@
 // own, so the session's document, undo history and store never see it; a
 // selection that copies to nothing, or whose paste the scratch document
 // refuses, exports the scope on view instead. A PDF export that fails logs
-// an ERROR and hands out an empty PDF.
+// an ERROR and hands out an empty PDF. An SVG or PNG export of a scope too
+// large to export (svg::MAX_LEVEL_BLOCKS) is refused before anything is
+// drawn: ERROR "Failed to export SVG: {}" and an empty text.
 
 #include <cstdint>
 #include <expected>

@@ -55,6 +55,8 @@ struct LegSearch {
   struct NodeSlot {
     std::uint32_t column = 0;
     std::uint32_t row = 0;
+    // The directions in which the node has an edge: bit h for Heading h.
+    std::uint8_t ways = 0;
   };
   // A monotone radix queue: keys taken from it never decrease, as the
   // bound is consistent, so each key sits in the bucket of the highest bit
@@ -79,9 +81,10 @@ struct LegSearch {
   std::uint32_t generation = 0;
 
   bool bounds_ready = false;
+  // Per edge, what a move along it costs before any turn, kept in step with
+  // the wire costs added since the bounds were prepared.
+  std::vector<std::int64_t> step;
   std::vector<NodeSlot> nodes;
-  // Per node, the directions in which it has an edge: bit h for Heading h.
-  std::vector<std::uint8_t> ways;
   std::vector<Cost> across_columns;  // cheapest cost from the first distinct x to each
   std::vector<Cost> across_rows;
 
@@ -138,7 +141,8 @@ class ClosedRouter {
   void prepare_bounds();
   // Picks the landmarks whose bounds are highest between start and goal.
   void choose_landmarks(std::uint32_t start, std::uint32_t goal);
-  Cost rest_bound(std::uint32_t node, std::uint32_t goal) const noexcept;
+  Cost rest_bound(std::uint32_t node, const detail::LegSearch::NodeSlot& at,
+                  const detail::LegSearch::NodeSlot& to) const noexcept;
   // A* over the lattice; none when the goal cannot be reached. Gives up
   // early (answering `restart`) when the search grows past `budget` states
   // taken from the queue.

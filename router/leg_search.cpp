@@ -241,7 +241,7 @@ const TurnTable& turn_table() {
   return table;
 }
 
-std::uint32_t sign_index(std::int32_t from, std::int32_t to) noexcept {
+std::uint32_t sign_index(std::uint32_t from, std::uint32_t to) noexcept {
   return from < to ? 2 : from > to ? 0 : 1;
 }
 
@@ -267,12 +267,12 @@ constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
 constexpr int LANDMARKS_PER_SIDE = 1;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
-// Writes the costs from `source` into every `stride`-th slot of `out`,
-// measured with the search's own queue.
-void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source, std::size_t stride,
-                std::int64_t* out, detail::LegSearch::Queue& queue) {
-  auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node * stride]; };
-  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) best(n) = UNREACHED;
+// Writes the costs from `source` into `out`, by node, measured with the
+// search's own queue.
+void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source,
+                std::vector<std::int64_t>& out, detail::LegSearch::Queue& queue) {
+  out.assign(g.nodes.size(), UNREACHED);
+  auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node]; };
   queue.clear();
   best(source) = 0;
   queue.push({Cost{}, source});
@@ -280,6 +280,14 @@ void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint3
     const detail::LegSearch::Queued top = queue.pop();
     const std::uint32_t node = top.state;
     if (top.key.raw != best(node)) continue;  // superseded
+    // The node's edges are asked for before they are walked: the walk
+    // waits on memory, not on arithmetic.
+    const std::array<std::uint32_t, 4>& links = g.links[node];
+    for (std::uint32_t edge : links) {
+      if (edge == NO_EDGE) continue;
+      __builtin_prefetch(&g.edges[edge]);
+      __builtin_prefetch(&step[edge]);
+    }
     for (Heading h : EDGE_ORDER) {
       const std::uint32_t edge = g.edge_towards(node, h);
       if (edge == NO_EDGE) continue;
@@ -339,11 +347,12 @@ void ClosedRouter::prepare_bounds() {
               search_.across_columns);
   axis_bounds(g, false, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].row; },
               search_.across_rows);
-  search_.ways.resize(g.nodes.size());
+  search_.step.resize(g.edges.size());
+  for (std::uint32_t e = 0; e < g.edges.size(); ++e) search_.step[e] = step_cost(g, e);
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
     std::uint8_t ways = 0;
     for (std::uint32_t h = 0; h < 4; ++h) ways |= static_cast<std::uint8_t>((g.links[n][h] != NO_EDGE) << h);
-    search_.ways[n] = ways;
+    search_.nodes[n].ways = ways;
   }
   search_.states.assign(g.nodes.size() * MOVED + 1, detail::LegSearch::StateSlot{});
   search_.generation = 0;
@@ -365,10 +374,12 @@ void ClosedRouter::prepare_landmarks() {
   const std::vector<std::uint32_t> landmarks = pick_landmarks(g, ng_.region());
   search_.landmark_count = landmarks.size();
   search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), UNREACHED);
-  std::vector<std::int64_t> step(g.edges.size());
-  for (std::uint32_t e = 0; e < g.edges.size(); ++e) step[e] = step_cost(g, e);
+  // Measured one landmark at a time into a flat row, then interleaved, so
+  // that the measuring walks memory in order.
+  std::vector<std::int64_t> row;
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(g, step, landmarks[l], landmarks.size(), search_.landmark_costs.data() + l, search_.queue);
+    costs_from(g, search_.step, landmarks[l], row, search_.queue);
+    for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
   }
   search_.landmarks_ready = true;
 }
@@ -393,9 +404,8 @@ void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
   for (std::size_t i = 0; i < keep; ++i) search_.active.push_back({ranked[i].second, at_goal[ranked[i].second]});
 }
 
-Cost ClosedRouter::rest_bound(std::uint32_t node, std::uint32_t goal) const noexcept {
-  const detail::LegSearch::NodeSlot& at = search_.nodes[node];
-  const detail::LegSearch::NodeSlot& to = search_.nodes[goal];
+inline Cost ClosedRouter::rest_bound(std::uint32_t node, const detail::LegSearch::NodeSlot& at,
+                                     const detail::LegSearch::NodeSlot& to) const noexcept {
   const Cost x{distance(search_.across_columns[at.column], search_.across_columns[to.column])};
   const Cost y{distance(search_.across_rows[at.row], search_.across_rows[to.row])};
   std::int64_t best = saturating_add(x, y).raw;
@@ -520,19 +530,21 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   }
   const std::uint32_t gen = s.generation;
   const std::uint32_t done = gen + 1;
-  const Point goal_at = g.nodes[goal];
   // The goal is entered moving away from the node at the far end of one of
   // its edges.
   std::uint32_t enter = 0;
   for (std::uint32_t h = 0; h < 4; ++h) {
-    if (s.ways[goal] >> h & 1) enter |= 1u << static_cast<std::uint32_t>(opposite(static_cast<Heading>(h)));
+    if (s.nodes[goal].ways >> h & 1) enter |= 1u << static_cast<std::uint32_t>(opposite(static_cast<Heading>(h)));
   }
   const std::uint16_t* turns = turn_table().slice(enter);
+  const detail::LegSearch::NodeSlot goal_slot = s.nodes[goal];
+  // Columns and rows are ranks of the distinct xs and ys: they compare as
+  // the coordinates do.
   auto bound = [&](std::uint32_t node, std::uint32_t code) {
-    const Point p = g.nodes[node];
-    const std::uint32_t sides = sign_index(p.x, goal_at.x) * 3 + sign_index(p.y, goal_at.y);
-    const std::int64_t turning = costs::TURN.raw * turns[TurnTable::slot(0, code, s.ways[node], sides)];
-    return saturating_add(rest_bound(node, goal), Cost{turning});
+    const detail::LegSearch::NodeSlot& at = s.nodes[node];
+    const std::uint32_t sides = sign_index(at.column, goal_slot.column) * 3 + sign_index(at.row, goal_slot.row);
+    const std::int64_t turning = costs::TURN.raw * turns[TurnTable::slot(0, code, at.ways, sides)];
+    return saturating_add(rest_bound(node, at, goal_slot), Cost{turning});
   };
   s.queue.clear();
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
@@ -559,14 +571,27 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     // The moves of RouterNG::successors.
     std::optional<Heading> arriving;
     if (top.state != unheaded) arriving = static_cast<Heading>(top.state % MOVED);
-    for (Heading d : EDGE_ORDER) {
+    // The neighbours first, so that the memory of their states and bounds
+    // is on its way while the moves are priced.
+    std::array<std::uint32_t, 4> ends{};
+    for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
+      const std::uint32_t edge = g.edge_towards(node, EDGE_ORDER[k]);
+      if (edge == NO_EDGE) continue;
+      ends[k] = g.other_end(edge, node);
+      __builtin_prefetch(&s.states[ends[k] * MOVED]);
+      if (s.landmark_count != 0) __builtin_prefetch(s.landmark_costs.data() + ends[k] * s.landmark_count);
+      __builtin_prefetch(&s.step[edge]);
+      __builtin_prefetch(&s.nodes[ends[k]]);
+    }
+    for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
+      const Heading d = EDGE_ORDER[k];
       const std::uint32_t edge = g.edge_towards(node, d);
       if (edge == NO_EDGE) continue;
-      const std::uint32_t to = g.other_end(edge, node);
+      const std::uint32_t to = ends[k];
       const std::uint32_t code = heading_code(d);
       const std::uint32_t next = to * MOVED + static_cast<std::uint32_t>(d);
       const Cost cost =
-          saturating_add(reached, saturating_add(Cost{step_cost(g, edge)}, turn_price(g, node, arriving, d)));
+          saturating_add(reached, saturating_add(Cost{s.step[edge]}, turn_price(g, node, arriving, d)));
       detail::LegSearch::StateSlot& slot = s.states[next];
       if ((slot.seen == gen || slot.seen == done) && !(cost < slot.best)) continue;
       slot = {gen, top.state, cost};
@@ -614,6 +639,7 @@ void ClosedRouter::add_wire_cost(Point from, Point to, Cost amount) {
     const std::uint32_t edge = g.edge_towards(node, towards);
     if (edge == NO_EDGE) break;
     g.edges[edge].weight = saturating_add(g.edges[edge].weight, amount);
+    if (search_.bounds_ready) search_.step[edge] = step_cost(g, edge);
     node = g.other_end(edge, node);
     if (node == *end) break;
   }

@@ -1,9 +1,9 @@
 #include "router/router_ng.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <map>
-#include <tuple>
+#include <limits>
 #include <utility>
 
 #include "base/fatal.hpp"
@@ -17,126 +17,287 @@ constexpr std::string_view TARGET = "tavrendol_router";
 constexpr auto INFO = base::Level::Info;
 
 // ---------------------------------------------------------------------------
-// Normalising: overlapping spans of a line become disjoint pieces, each
-// carrying the sum of the costs over it.
+// Sorting by packed keys. A lattice of n blocks has a few hundred thousand
+// span ends, nodes and crossings, all on integer coordinates: two of them
+// pack into one 64-bit key, and a radix sort orders the keys in a few linear
+// passes; comparison sorts of them would cost most of a rebuild.
 
-struct SweepEvent {
-  std::int32_t pos;
-  bool closing;
+// Positions along one axis as keys in the same order, as narrow as the
+// positions allow. A channel that meets no block runs to the region's edge,
+// far from everything else, so the least and the greatest position get the
+// keys 0 and `top` and the rest are offset from the least between them.
+class AxisKeys {
+ public:
+  void see(std::int32_t v) noexcept {
+    if (v < least_) {
+      if (least_ != UNSET_LOW) next_least_ = std::min(next_least_, least_);
+      least_ = v;
+    } else if (v > least_ && v < next_least_) {
+      next_least_ = v;
+    }
+    if (v > greatest_) {
+      if (greatest_ != UNSET_HIGH) next_greatest_ = std::max(next_greatest_, greatest_);
+      greatest_ = v;
+    } else if (v < greatest_ && v > next_greatest_) {
+      next_greatest_ = v;
+    }
+  }
+  // Fixes the keys once every position has been seen.
+  void close() noexcept {
+    const bool inner = next_least_ < greatest_;
+    inner0_ = inner ? next_least_ : 0;
+    top_ = least_ >= greatest_ ? 0 : inner ? static_cast<std::uint64_t>(next_greatest_ - next_least_) + 2 : 1;
+  }
+  std::uint64_t key(std::int32_t v) const noexcept {
+    if (v == least_) return 0;
+    if (v == greatest_) return top_;
+    return static_cast<std::uint64_t>(v - inner0_) + 1;
+  }
+  std::int32_t position(std::uint64_t key) const noexcept {
+    if (key == 0) return static_cast<std::int32_t>(least_);
+    if (key == top_) return static_cast<std::int32_t>(greatest_);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(key - 1) + inner0_);
+  }
+  unsigned bits() const noexcept { return static_cast<unsigned>(std::bit_width(top_)); }
+
+ private:
+  static constexpr std::int64_t UNSET_LOW = std::int64_t{1} << 40;
+  static constexpr std::int64_t UNSET_HIGH = -UNSET_LOW;
+  std::int64_t least_ = UNSET_LOW;
+  std::int64_t next_least_ = UNSET_LOW;
+  std::int64_t greatest_ = UNSET_HIGH;
+  std::int64_t next_greatest_ = UNSET_HIGH;
+  std::int64_t inner0_ = 0;
+  std::uint64_t top_ = 0;
+};
+
+// How a pair (line, position) packs into a key ordered like the pair: the
+// position's key takes the low `shift` bits.
+struct Packing {
+  std::int64_t line0 = 0;
+  AxisKeys positions;
+  unsigned shift = 0;
+
+  std::uint64_t key(std::int32_t line, std::int32_t pos) const noexcept {
+    return (static_cast<std::uint64_t>(line - line0) << shift) | positions.key(pos);
+  }
+  std::int32_t line(std::uint64_t key) const noexcept {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(key >> shift) + line0);
+  }
+  std::int32_t pos(std::uint64_t key) const noexcept {
+    const std::uint64_t mask = shift == 0 ? 0 : (~std::uint64_t{0} >> (64 - shift));
+    return positions.position(key & mask);
+  }
+};
+
+// Sorts items by their `key` member, least significant digit first, leaving
+// out the digits every key shares; items with equal keys keep their order.
+template <class T>
+void radix_sort(std::vector<T>& items, std::vector<T>& scratch) {
+  constexpr unsigned BITS = 11;
+  constexpr std::size_t RADIX = std::size_t{1} << BITS;
+  constexpr std::uint64_t MASK = RADIX - 1;
+  const std::size_t n = items.size();
+  if (n < 2) return;
+  std::uint64_t high = 0;
+  for (const T& t : items) high |= t.key;
+  const unsigned digits = (static_cast<unsigned>(std::bit_width(high)) + BITS - 1) / BITS;
+  std::vector<std::uint32_t> counts(digits * RADIX, 0);
+  for (const T& t : items) {
+    for (unsigned d = 0; d < digits; ++d) ++counts[d * RADIX + ((t.key >> (d * BITS)) & MASK)];
+  }
+  scratch.resize(n);
+  for (unsigned d = 0; d < digits; ++d) {
+    std::uint32_t* c = &counts[d * RADIX];
+    const unsigned shift = d * BITS;
+    if (c[(items.front().key >> shift) & MASK] == n) continue;
+    std::uint32_t total = 0;
+    for (std::size_t b = 0; b < RADIX; ++b) total += std::exchange(c[b], total);
+    for (const T& t : items) scratch[c[(t.key >> shift) & MASK]++] = t;
+    items.swap(scratch);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Normalising: overlapping spans of a line become disjoint pieces, each
+// carrying the sum of the costs over it. Where spans open and close at one
+// position only the count and the sum after them matter, so the ends need
+// no order beyond (line, position).
+
+// One end of a span: where it opens or closes on its line.
+struct SpanEnd {
+  std::uint64_t key;
   Cost cost;
 };
 
-// Appends the pieces of one line's spans to `out`.
-void normalize_line(std::span<const ChannelTable::Added> spans, std::vector<SweepEvent>& events,
-                    std::vector<ChannelSpan>& out) {
-  events.clear();
-  for (const ChannelTable::Added& s : spans) {
-    events.push_back({s.span.lo, false, s.span.cost});
-    events.push_back({s.span.hi, true, s.span.cost});
+// The ends of every span of a table, pieces and added channels alike, each
+// list sorted by (line, position).
+struct SpanEnds {
+  Packing packing;
+  std::vector<SpanEnd> opens;
+  std::vector<SpanEnd> closes;
+};
+
+SpanEnds take_all(ChannelTable& table) {
+  SpanEnds ends;
+  const std::size_t count = table.pieces.size() + table.added.size();
+  if (count == 0) {
+    table = ChannelTable{};
+    return ends;
   }
-  std::sort(events.begin(), events.end(), [](const SweepEvent& a, const SweepEvent& b) {
-    return std::tie(a.pos, a.closing, a.cost.raw) < std::tie(b.pos, b.closing, b.cost.raw);
-  });
-  std::int64_t count = 0;
-  Cost sum;
-  std::int32_t prev = events.front().pos;
-  for (const SweepEvent& e : events) {
-    if (count != 0 && e.pos > prev) out.push_back({sum, prev, e.pos});
-    if (e.closing) {
-      --count;
-      sum = wrapping_sub(sum, e.cost);
-    } else {
-      ++count;
-      sum = wrapping_add(sum, e.cost);
+  auto each = [&](auto&& f) {
+    for (std::size_t k = 0; k < table.lines.size(); ++k) {
+      const std::uint32_t end =
+          k + 1 < table.lines.size() ? table.offsets[k + 1] : static_cast<std::uint32_t>(table.pieces.size());
+      for (std::uint32_t i = table.offsets[k]; i < end; ++i) f(table.lines[k], table.pieces[i]);
     }
-    prev = e.pos;
-  }
-}
-
-// Every span of a table, pieces and added channels alike, by line.
-std::vector<ChannelTable::Added> take_all(ChannelTable& table) {
-  std::vector<ChannelTable::Added> all;
-  all.reserve(table.pieces.size() + table.added.size());
-  for (std::size_t k = 0; k < table.lines.size(); ++k) {
-    const std::uint32_t end = k + 1 < table.lines.size() ? table.offsets[k + 1] : static_cast<std::uint32_t>(table.pieces.size());
-    for (std::uint32_t i = table.offsets[k]; i < end; ++i) all.push_back({table.lines[k], table.pieces[i]});
-  }
-  all.insert(all.end(), table.added.begin(), table.added.end());
+    for (const ChannelTable::Added& a : table.added) f(a.line, a.span);
+  };
+  Packing& packing = ends.packing;
+  std::int32_t line_lo = std::numeric_limits<std::int32_t>::max();
+  each([&](std::int32_t line, const ChannelSpan& s) {
+    line_lo = std::min(line_lo, line);
+    packing.positions.see(s.lo);
+    packing.positions.see(s.hi);
+  });
+  packing.line0 = line_lo;
+  packing.positions.close();
+  packing.shift = packing.positions.bits();
+  ends.opens.reserve(count);
+  ends.closes.reserve(count);
+  each([&](std::int32_t line, const ChannelSpan& s) {
+    ends.opens.push_back({packing.key(line, s.lo), s.cost});
+    ends.closes.push_back({packing.key(line, s.hi), s.cost});
+  });
   table = ChannelTable{};
-  std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
-  return all;
+  std::vector<SpanEnd> scratch;
+  radix_sort(ends.opens, scratch);
+  radix_sort(ends.closes, scratch);
+  return ends;
 }
 
-std::size_t distinct_lines(std::span<const ChannelTable::Added> sorted) {
+std::size_t distinct_lines(const SpanEnds& ends) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < sorted.size(); ++i) n += i == 0 || sorted[i].line != sorted[i - 1].line;
+  for (std::size_t i = 0; i < ends.opens.size(); ++i) {
+    n += i == 0 || ends.packing.line(ends.opens[i].key) != ends.packing.line(ends.opens[i - 1].key);
+  }
   return n;
 }
 
-ChannelTable normalized(std::span<const ChannelTable::Added> sorted) {
+ChannelTable normalized(const SpanEnds& ends) {
   ChannelTable table;
-  table.pieces.reserve(sorted.size());
-  std::vector<SweepEvent> events;
-  for (std::size_t i = 0; i < sorted.size();) {
-    std::size_t j = i;
-    while (j < sorted.size() && sorted[j].line == sorted[i].line) ++j;
-    const auto first = static_cast<std::uint32_t>(table.pieces.size());
-    normalize_line(sorted.subspan(i, j - i), events, table.pieces);
-    if (table.pieces.size() > first) {
-      table.lines.push_back(sorted[i].line);
-      table.offsets.push_back(first);
+  table.pieces.reserve(ends.opens.size());
+  const Packing& packing = ends.packing;
+  std::size_t o = 0;
+  std::size_t c = 0;
+  std::int64_t count = 0;
+  Cost sum;
+  std::uint64_t prev = 0;
+  // Every line's count falls back to zero at its last position, so a count
+  // left open joins two positions of one line.
+  while (o < ends.opens.size() || c < ends.closes.size()) {
+    const bool open_first =
+        o < ends.opens.size() && (c == ends.closes.size() || ends.opens[o].key < ends.closes[c].key);
+    const std::uint64_t key = open_first ? ends.opens[o].key : ends.closes[c].key;
+    if (count != 0) {
+      const std::int32_t line = packing.line(key);
+      if (table.lines.empty() || table.lines.back() != line) {
+        table.lines.push_back(line);
+        table.offsets.push_back(static_cast<std::uint32_t>(table.pieces.size()));
+      }
+      table.pieces.push_back({sum, packing.pos(prev), packing.pos(key)});
     }
-    i = j;
+    for (; o < ends.opens.size() && ends.opens[o].key == key; ++o) {
+      ++count;
+      sum = wrapping_add(sum, ends.opens[o].cost);
+    }
+    for (; c < ends.closes.size() && ends.closes[c].key == key; ++c) {
+      --count;
+      sum = wrapping_sub(sum, ends.closes[c].cost);
+    }
+    prev = key;
   }
   return table;
 }
 
 // ---------------------------------------------------------------------------
 // Intersections: where a column piece meets a row piece, touching included.
+// A sweep across the columns keeps, per row, how many of its pieces cover
+// the current column, and a bit per row that has any; each column piece
+// reads the bits of the rows it spans. The crossings come out in (x, y)
+// order, each with the index of its row.
 
-std::vector<Point> intersections(const ChannelTable& rows, const ChannelTable& cols) {
-  // Kinds sort start before query before end at one column.
-  enum Kind : std::uint8_t { Start, Query, End };
-  struct Event {
-    std::int32_t x;
-    Kind kind;
-    std::int32_t lo;  // the row of a start or end; the first row of a query
-    std::int32_t hi;
-  };
-  std::vector<Event> events;
-  events.reserve(2 * rows.pieces.size() + cols.pieces.size());
-  for (std::size_t k = 0; k < rows.lines.size(); ++k) {
-    for (const ChannelSpan& p : rows.on(rows.lines[k])) {
-      events.push_back({p.lo, Start, rows.lines[k], 0});
-      events.push_back({p.hi, End, rows.lines[k], 0});
-    }
-  }
-  for (std::size_t k = 0; k < cols.lines.size(); ++k) {
-    for (const ChannelSpan& p : cols.on(cols.lines[k])) events.push_back({cols.lines[k], Query, p.lo, p.hi});
-  }
-  std::sort(events.begin(), events.end(),
-            [](const Event& a, const Event& b) { return std::tie(a.x, a.kind) < std::tie(b.x, b.kind); });
-
-  std::map<std::int32_t, std::uint32_t> active;
+struct Crossings {
   std::vector<Point> points;
-  for (const Event& e : events) {
-    switch (e.kind) {
-      case Start: ++active[e.lo]; break;
-      case End: {
-        auto it = active.find(e.lo);
-        if (--it->second == 0) active.erase(it);
-        break;
-      }
-      case Query:
-        for (auto it = active.lower_bound(e.lo); it != active.end() && it->first <= e.hi; ++it) {
-          points.push_back({e.x, it->first});
-        }
-        break;
+  std::vector<std::uint32_t> rows;  // per point, its row's index in the row table
+};
+
+Crossings intersections(const ChannelTable& rows, const ChannelTable& cols) {
+  Crossings out;
+  if (rows.pieces.empty() || cols.pieces.empty()) return out;
+  struct RowEnd {
+    std::uint64_t key;  // the column, offset from the least
+    std::uint32_t row;
+  };
+  std::int32_t x_lo = std::numeric_limits<std::int32_t>::max();
+  for (const ChannelSpan& p : rows.pieces) x_lo = std::min(x_lo, p.lo);
+  x_lo = std::min(x_lo, cols.lines.front());
+  auto column = [&](std::int32_t x) { return static_cast<std::uint64_t>(std::int64_t{x} - x_lo); };
+  std::vector<RowEnd> starts;
+  std::vector<RowEnd> ends;
+  starts.reserve(rows.pieces.size());
+  ends.reserve(rows.pieces.size());
+  for (std::uint32_t k = 0; k < rows.lines.size(); ++k) {
+    for (const ChannelSpan& p : rows.on(rows.lines[k])) {
+      starts.push_back({column(p.lo), k});
+      ends.push_back({column(p.hi), k});
     }
   }
-  std::sort(points.begin(), points.end());
-  points.erase(std::unique(points.begin(), points.end()), points.end());
-  return points;
+  {
+    std::vector<RowEnd> scratch;
+    radix_sort(starts, scratch);
+    radix_sort(ends, scratch);
+  }
+
+  std::vector<std::int32_t> covering(rows.lines.size(), 0);
+  std::vector<std::uint64_t> active((rows.lines.size() + 63) / 64, 0);
+  auto change = [&](std::uint32_t row, std::int32_t by) {
+    covering[row] += by;
+    const std::uint64_t bit = std::uint64_t{1} << (row % 64);
+    if (covering[row] > 0) {
+      active[row / 64] |= bit;
+    } else {
+      active[row / 64] &= ~bit;
+    }
+  };
+  std::size_t s = 0;
+  std::size_t e = 0;
+  for (std::size_t k = 0; k < cols.lines.size(); ++k) {
+    const std::int32_t x = cols.lines[k];
+    const std::uint64_t at = column(x);
+    for (; s < starts.size() && starts[s].key <= at; ++s) change(starts[s].row, 1);
+    for (; e < ends.size() && ends[e].key < at; ++e) change(ends[e].row, -1);
+    for (const ChannelSpan& p : cols.on(x)) {
+      const auto lines = rows.lines.begin();
+      const auto first = static_cast<std::size_t>(std::lower_bound(lines, rows.lines.end(), p.lo) - lines);
+      const auto last = static_cast<std::size_t>(std::upper_bound(lines, rows.lines.end(), p.hi) - lines);
+      for (std::size_t w = first / 64; w * 64 < last; ++w) {
+        std::uint64_t bits = active[w];
+        if (w == first / 64) bits &= ~std::uint64_t{0} << (first % 64);
+        if ((w + 1) * 64 > last) bits &= ~(~std::uint64_t{0} << (last % 64));
+        while (bits != 0) {
+          const auto row = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+          bits &= bits - 1;
+          const Point point{x, rows.lines[row]};
+          // Two pieces of the column touching on a row both find it.
+          if (!out.points.empty() && out.points.back() == point) continue;
+          out.points.push_back(point);
+          out.rows.push_back(row);
+        }
+      }
+    }
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -170,7 +331,41 @@ ChannelTable resegmented(const ChannelTable& table, std::span<const std::pair<st
   return out;
 }
 
-[[noreturn]] void missing_key() { base::fatal("no entry found for key"); }
+// The blocks of every run of `runs` ordered by where they begin, with their
+// extent along the line from `extent`.
+template <class Extent>
+void order_runs(const AxisRuns& runs, std::span<const Block> blocks, Extent extent, std::vector<std::int64_t>& begins,
+                std::vector<std::int64_t>& reach) {
+  begins.resize(runs.indices.size());
+  reach.resize(runs.indices.size());
+  std::vector<std::pair<std::int64_t, std::int64_t>> run;
+  for (std::size_t k = 0; k < runs.offsets.size(); ++k) {
+    const std::size_t first = runs.offsets[k];
+    const std::size_t last = k + 1 < runs.offsets.size() ? runs.offsets[k + 1] : runs.indices.size();
+    run.clear();
+    for (std::size_t i = first; i < last; ++i) run.push_back(extent(blocks[runs.indices[i]]));
+    std::sort(run.begin(), run.end());
+    std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t i = first; i < last; ++i) {
+      begins[i] = run[i - first].first;
+      furthest = std::max(furthest, run[i - first].second);
+      reach[i] = furthest;
+    }
+  }
+}
+
+// Where a channel through `at` may run between the blocks of its line, given
+// their begins and the prefix reach of its run: false when one covers `at`.
+bool clear_between(std::span<const std::int64_t> begins, std::span<const std::int64_t> reach, std::int64_t at,
+                   std::int64_t& lo, std::int64_t& hi) {
+  const auto before = static_cast<std::size_t>(std::upper_bound(begins.begin(), begins.end(), at) - begins.begin());
+  if (before > 0) {
+    if (reach[before - 1] >= at) return false;
+    lo = std::max(lo, reach[before - 1]);
+  }
+  if (before < begins.size()) hi = std::min(hi, begins[before]);
+  return true;
+}
 
 }  // namespace
 
@@ -183,8 +378,13 @@ std::span<const ChannelSpan> ChannelTable::on(std::int32_t line) const noexcept 
 }
 
 std::optional<std::uint32_t> Lattice::node_at(Point p) const noexcept {
-  const auto it = std::lower_bound(nodes.begin(), nodes.end(), p);
-  if (it == nodes.end() || *it != p) return std::nullopt;
+  const auto column = std::lower_bound(columns.begin(), columns.end(), p.x);
+  if (column == columns.end() || *column != p.x) return std::nullopt;
+  const auto k = static_cast<std::size_t>(column - columns.begin());
+  const auto first = nodes.begin() + column_starts[k];
+  const auto last = nodes.begin() + column_starts[k + 1];
+  const auto it = std::lower_bound(first, last, p.y, [](Point n, std::int32_t y) { return n.y < y; });
+  if (it == last || it->y != p.y) return std::nullopt;
   return static_cast<std::uint32_t>(it - nodes.begin());
 }
 
@@ -192,23 +392,37 @@ RouterNG::RouterNG(std::vector<Block> blocks, Region region, Requests requests)
     : blocks_(std::move(blocks)),
       region_(region),
       index_(BlockAxisIndex::build(blocks_)),
-      requests_(std::move(requests)) {}
+      requests_(std::move(requests)) {
+  // The builder seeds every request and two channels per endpoint.
+  std::size_t vertical = requests_.endpoints.size();
+  std::size_t horizontal = requests_.endpoints.size();
+  for (const ChannelSeed& s : requests_.seeds) ++(s.vertical ? vertical : horizontal);
+  vertical_.added.reserve(vertical);
+  horizontal_.added.reserve(horizontal);
+  order_runs(index_.cols, blocks_, [](const Block& b) { return std::pair<std::int64_t, std::int64_t>{b.y0, b.y1}; },
+             col_order_.begins, col_order_.reach);
+  order_runs(index_.rows, blocks_,
+             [](const Block& b) {
+               return std::pair<std::int64_t, std::int64_t>{std::int64_t{b.x0} - 1, std::int64_t{b.x1} + 1};
+             },
+             row_order_.begins, row_order_.reach);
+}
 
 void RouterNG::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
   if (!region_.contains(x, y)) return;
-  std::int32_t lo = region_.y0;
-  std::int32_t hi = region_.y1;
-  for (std::uint32_t i : index_.cols.at(x)) {
-    const Block& b = blocks_[i];
-    if (b.y0 <= y && y <= b.y1) return;
-    if (b.y1 < y) {
-      lo = std::max(lo, b.y1);
-    } else {
-      hi = std::min(hi, b.y0);
+  // A channel stops on the top or bottom row of the blocks it meets.
+  std::int64_t lo = region_.y0;
+  std::int64_t hi = region_.y1;
+  const std::span<const std::uint32_t> on = index_.cols.at(x);
+  if (!on.empty()) {
+    const auto first = static_cast<std::size_t>(on.data() - index_.cols.indices.data());
+    if (!clear_between(std::span<const std::int64_t>(col_order_.begins).subspan(first, on.size()),
+                       std::span<const std::int64_t>(col_order_.reach).subspan(first, on.size()), y, lo, hi)) {
+      return;
     }
   }
   if (lo >= hi) return;
-  vertical_.added.push_back({x, {cost, lo, hi}});
+  vertical_.added.push_back({x, {cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)}});
   dirty_ = true;
 }
 
@@ -218,15 +432,12 @@ void RouterNG::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
   // 32-bit bound. The clipped ends always fit, since x lies strictly beyond.
   std::int64_t lo = region_.x0;
   std::int64_t hi = region_.x1;
-  for (std::uint32_t i : index_.rows.at(y)) {
-    const Block& b = blocks_[i];
-    const std::int64_t left = std::int64_t{b.x0} - 1;
-    const std::int64_t right = std::int64_t{b.x1} + 1;
-    if (left <= x && x <= right) return;
-    if (right < x) {
-      lo = std::max(lo, right);
-    } else {
-      hi = std::min(hi, left);
+  const std::span<const std::uint32_t> on = index_.rows.at(y);
+  if (!on.empty()) {
+    const auto first = static_cast<std::size_t>(on.data() - index_.rows.indices.data());
+    if (!clear_between(std::span<const std::int64_t>(row_order_.begins).subspan(first, on.size()),
+                       std::span<const std::int64_t>(row_order_.reach).subspan(first, on.size()), x, lo, hi)) {
+      return;
     }
   }
   if (lo >= hi) return;
@@ -238,51 +449,103 @@ void RouterNG::update() {
   if (!dirty_) return;
   base::Span rebuild(INFO, TARGET, "router_rebuild");
 
-  auto rows_in = take_all(horizontal_);
-  auto cols_in = take_all(vertical_);
   {
+    const SpanEnds rows_in = take_all(horizontal_);
+    const SpanEnds cols_in = take_all(vertical_);
     base::Span span(INFO, TARGET, "normalize", "h={} v={}", distinct_lines(rows_in), distinct_lines(cols_in));
     horizontal_ = normalized(rows_in);
     vertical_ = normalized(cols_in);
   }
-  rows_in = {};
-  cols_in = {};
 
-  std::vector<Point> crossings;
+  Crossings crossings;
   {
     base::Span span(INFO, TARGET, "intersections");
     crossings = intersections(horizontal_, vertical_);
   }
   {
-    base::Span span(INFO, TARGET, "resegment", "nodes={}", crossings.size());
-    std::vector<std::pair<std::int32_t, std::int32_t>> cuts(crossings.size());
+    base::Span span(INFO, TARGET, "resegment", "nodes={}", crossings.points.size());
+    const std::vector<Point>& points = crossings.points;
+    std::vector<std::pair<std::int32_t, std::int32_t>> cuts(points.size());
     // Columns: the crossings are already in (x, y) order.
-    for (std::size_t i = 0; i < crossings.size(); ++i) cuts[i] = {crossings[i].x, crossings[i].y};
+    for (std::size_t i = 0; i < points.size(); ++i) cuts[i] = {points[i].x, points[i].y};
     vertical_ = resegmented(vertical_, cuts);
-    for (std::size_t i = 0; i < crossings.size(); ++i) cuts[i] = {crossings[i].y, crossings[i].x};
-    std::sort(cuts.begin(), cuts.end());
+    // Rows: counted out by row, which keeps each row's crossings in x order.
+    std::vector<std::uint32_t> next(horizontal_.lines.size() + 1, 0);
+    for (std::uint32_t row : crossings.rows) ++next[row + 1];
+    for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+    for (std::size_t i = 0; i < points.size(); ++i) cuts[next[crossings.rows[i]]++] = {points[i].y, points[i].x};
     horizontal_ = resegmented(horizontal_, cuts);
   }
   crossings = {};
 
+  // Per piece end (2 i for the west or north end of piece i, 2 i + 1 for the
+  // other), the node it lies on.
   std::vector<Point> nodes;
+  std::vector<std::int32_t> columns;
+  std::vector<std::uint32_t> column_starts;
+  std::vector<std::uint32_t> row_nodes(2 * horizontal_.pieces.size());
+  std::vector<std::uint32_t> column_nodes(2 * vertical_.pieces.size());
   {
     base::Span span(INFO, TARGET, "endpoints");
-    nodes.reserve(2 * (horizontal_.pieces.size() + vertical_.pieces.size()));
-    for (std::size_t k = 0; k < horizontal_.lines.size(); ++k) {
-      for (const ChannelSpan& p : horizontal_.on(horizontal_.lines[k])) {
-        nodes.push_back({p.lo, horizontal_.lines[k]});
-        nodes.push_back({p.hi, horizontal_.lines[k]});
+    // The column pieces' ends come in (x, y) order as they stand; the rows'
+    // come in (y, x) order, so a stable sort by x alone puts them in it too,
+    // and the two lists are merged.
+    struct RowEnd {
+      std::uint64_t key;  // the column
+      std::uint32_t end;
+      std::int32_t y;
+    };
+    std::vector<RowEnd> row_ends;
+    AxisKeys xs;
+    if (!horizontal_.pieces.empty()) {
+      for (const ChannelSpan& p : horizontal_.pieces) {
+        xs.see(p.lo);
+        xs.see(p.hi);
+      }
+      xs.close();
+      row_ends.reserve(row_nodes.size());
+      std::uint32_t i = 0;
+      for (std::size_t k = 0; k < horizontal_.lines.size(); ++k) {
+        const std::int32_t y = horizontal_.lines[k];
+        for (const ChannelSpan& p : horizontal_.on(y)) {
+          row_ends.push_back({xs.key(p.lo), 2 * i, y});
+          row_ends.push_back({xs.key(p.hi), 2 * i + 1, y});
+          ++i;
+        }
+      }
+      std::vector<RowEnd> scratch;
+      radix_sort(row_ends, scratch);
+    }
+
+    nodes.reserve(row_nodes.size() + column_nodes.size());
+    auto add = [&](Point q) {
+      if (nodes.empty() || nodes.back().x != q.x) {
+        columns.push_back(q.x);
+        column_starts.push_back(static_cast<std::uint32_t>(nodes.size()));
+      }
+      if (nodes.empty() || nodes.back() != q) nodes.push_back(q);
+      return static_cast<std::uint32_t>(nodes.size() - 1);
+    };
+    std::size_t r = 0;
+    auto rows_before = [&](std::optional<Point> q) {
+      for (; r < row_ends.size(); ++r) {
+        const Point at{xs.position(row_ends[r].key), row_ends[r].y};
+        if (q && !(at < *q)) break;
+        row_nodes[row_ends[r].end] = add(at);
+      }
+    };
+    std::uint32_t i = 0;
+    for (std::int32_t x : vertical_.lines) {
+      for (const ChannelSpan& p : vertical_.on(x)) {
+        rows_before(Point{x, p.lo});
+        column_nodes[2 * i] = add({x, p.lo});
+        rows_before(Point{x, p.hi});
+        column_nodes[2 * i + 1] = add({x, p.hi});
+        ++i;
       }
     }
-    for (std::size_t k = 0; k < vertical_.lines.size(); ++k) {
-      for (const ChannelSpan& p : vertical_.on(vertical_.lines[k])) {
-        nodes.push_back({vertical_.lines[k], p.lo});
-        nodes.push_back({vertical_.lines[k], p.hi});
-      }
-    }
-    std::sort(nodes.begin(), nodes.end());
-    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    rows_before(std::nullopt);
+    column_starts.push_back(static_cast<std::uint32_t>(nodes.size()));
   }
 
   {
@@ -291,6 +554,8 @@ void RouterNG::update() {
     {
       base::Span add_nodes(INFO, TARGET, "add_nodes");
       graph.nodes = std::move(nodes);
+      graph.columns = std::move(columns);
+      graph.column_starts = std::move(column_starts);
       graph.links.assign(graph.nodes.size(), {NO_EDGE, NO_EDGE, NO_EDGE, NO_EDGE});
     }
     {
@@ -303,39 +568,11 @@ void RouterNG::update() {
         graph.links[a][static_cast<std::size_t>(forward)] = e;
         graph.links[b][static_cast<std::size_t>(opposite(forward))] = e;
       };
-
-      // The nodes of a row are scattered in (x, y) order: walk them in
-      // (y, x) order instead, beside the row's pieces.
-      std::vector<std::uint32_t> by_row(graph.nodes.size());
-      for (std::uint32_t i = 0; i < by_row.size(); ++i) by_row[i] = i;
-      std::sort(by_row.begin(), by_row.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return std::tie(graph.nodes[a].y, graph.nodes[a].x) < std::tie(graph.nodes[b].y, graph.nodes[b].x);
-      });
-      std::size_t at = 0;
-      auto find_in_row = [&](std::int32_t y, std::int32_t x) {
-        while (at < by_row.size() && std::tie(graph.nodes[by_row[at]].y, graph.nodes[by_row[at]].x) < std::tie(y, x)) ++at;
-        if (at == by_row.size() || graph.nodes[by_row[at]] != Point{x, y}) missing_key();
-        return by_row[at];
-      };
-      for (std::int32_t y : horizontal_.lines) {
-        for (const ChannelSpan& p : horizontal_.on(y)) {
-          const std::uint32_t a = find_in_row(y, p.lo);
-          const std::uint32_t b = find_in_row(y, p.hi);
-          link(a, b, p.cost, Heading::East);
-        }
+      for (std::size_t i = 0; i < horizontal_.pieces.size(); ++i) {
+        link(row_nodes[2 * i], row_nodes[2 * i + 1], horizontal_.pieces[i].cost, Heading::East);
       }
-      std::uint32_t node = 0;
-      auto find_in_column = [&](std::int32_t x, std::int32_t y) {
-        while (node < graph.nodes.size() && graph.nodes[node] < Point{x, y}) ++node;
-        if (node == graph.nodes.size() || graph.nodes[node] != Point{x, y}) missing_key();
-        return node;
-      };
-      for (std::int32_t x : vertical_.lines) {
-        for (const ChannelSpan& p : vertical_.on(x)) {
-          const std::uint32_t a = find_in_column(x, p.lo);
-          const std::uint32_t b = find_in_column(x, p.hi);
-          link(a, b, p.cost, Heading::South);
-        }
+      for (std::size_t i = 0; i < vertical_.pieces.size(); ++i) {
+        link(column_nodes[2 * i], column_nodes[2 * i + 1], vertical_.pieces[i].cost, Heading::South);
       }
     }
     lattice_ = std::move(graph);

@@ -88,6 +88,11 @@ struct Lattice {
   std::vector<Point> nodes;
   std::vector<std::array<std::uint32_t, 4>> links;
   std::vector<Edge> edges;
+  // The distinct xs of the nodes, ascending, and where each one's nodes
+  // begin, with nodes.size() last: a lookup searches the few columns, then
+  // one column, instead of every node.
+  std::vector<std::int32_t> columns;
+  std::vector<std::uint32_t> column_starts;
 
   // The node at a point, by binary search over the ascending nodes.
   std::optional<std::uint32_t> node_at(Point p) const noexcept;
@@ -142,9 +147,20 @@ class RouterNG {
  private:
   friend class ClosedRouter;
 
+  // Per entry of one axis of index_, in the same layout: each run's blocks
+  // ordered by where they begin along the line, and the furthest the first
+  // of them reach, so that a seed finds the blocks before and after it by a
+  // binary search instead of visiting every block on its line.
+  struct RunOrder {
+    std::vector<std::int64_t> begins;
+    std::vector<std::int64_t> reach;
+  };
+
   std::vector<Block> blocks_;
   Region region_;
   BlockAxisIndex index_;
+  RunOrder row_order_;
+  RunOrder col_order_;
   Requests requests_;
   ChannelTable horizontal_;
   ChannelTable vertical_;

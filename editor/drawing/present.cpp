@@ -22,7 +22,8 @@ constexpr std::string_view SETTLED = "Settled every wire's corners";
 // Courses of routes the document no longer holds go; the others stay, also
 // when their route moved to another scope.
 void drop_vanished(View view, Presentation& presentation) {
-  presentation.route_geometry.retain([&](RouteId id) { return view.document.route(id) != nullptr; });
+  presentation.route_geometry.retain_for(view.document.stamp(),
+                                         [&](RouteId id) { return view.document.route(id) != nullptr; });
 }
 
 // Calls f(scope path) for every index entry that owns routes, in the
@@ -65,7 +66,10 @@ std::expected<Document, doc::document::FoldError> settle_corners(Document docume
       const DocIndex index = DocIndex::of(document);
       const View view{document, index};
       Presentation presentation;
-      present_document(view, presentation);
+      // Through the stamp, not present_document itself: the drawings that
+      // presenting and riding make refresh this presentation, and would lay
+      // every course a second time if it were not marked current first.
+      presentation.refresh_routes(view);
       doc::commit::CommitBuilder builder{std::string(SETTLED)};
       for_each_routed_scope(index, [&](std::span<const BlockId> scope) {
         widget::ride(view, scope, presentation, std::nullopt, builder);

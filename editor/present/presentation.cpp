@@ -68,16 +68,54 @@ std::optional<geom::GridSize> TextExtents::valid_for(TextId id, const doc::block
 
 // --- route geometries ---------------------------------------------------------
 
+namespace {
+
+// Courses are filed by cells of COURSE_CELL × COURSE_CELL lattice steps; one
+// spanning more than COURSE_WIDE_CELLS cells on an axis is kept apart and
+// tried on every query.
+constexpr std::int64_t COURSE_CELL = 32;
+constexpr std::int64_t COURSE_WIDE_CELLS = 8;
+
+std::int64_t course_cell_of(std::int64_t v) noexcept {
+  return v >= 0 ? v / COURSE_CELL : -((-v + COURSE_CELL - 1) / COURSE_CELL);
+}
+
+std::uint64_t course_cell_key(std::int64_t cx, std::int64_t cy) noexcept {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cy);
+}
+
+router::Region course_box(const RouteGeometry& g) noexcept {
+  router::Region box{g.start.x, g.start.x, g.start.y, g.start.y};
+  auto add = [&](geom::GridPoint p) {
+    box.x0 = std::min(box.x0, p.x);
+    box.x1 = std::max(box.x1, p.x);
+    box.y0 = std::min(box.y0, p.y);
+    box.y1 = std::max(box.y1, p.y);
+  };
+  add(g.end);
+  for (const auto& [_, edge] : g.edges) {
+    add(edge.from);
+    add(edge.to);
+  }
+  return box;
+}
+
+bool courses_meet(const router::Region& a, const router::Region& b) noexcept {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+}  // namespace
+
 const RouteGeometry* RouteGeometries::find(RouteId id) const {
   if (!table_) return nullptr;
-  auto it = table_->find(id);
-  return it == table_->end() ? nullptr : it->second.get();
+  auto it = table_->courses.find(id);
+  return it == table_->courses.end() ? nullptr : it->second.get();
 }
 
 RouteGeometries::Shared RouteGeometries::shared(RouteId id) const {
   if (!table_) return nullptr;
-  auto it = table_->find(id);
-  return it == table_->end() ? nullptr : it->second;
+  auto it = table_->courses.find(id);
+  return it == table_->courses.end() ? nullptr : it->second;
 }
 
 RouteGeometries::Table& RouteGeometries::writable() {
@@ -90,16 +128,88 @@ RouteGeometries::Table& RouteGeometries::writable() {
   return *table_;
 }
 
+void RouteGeometries::file(Table& t, RouteId id, const RouteGeometry& geometry, bool add) {
+  const router::Region box = course_box(geometry);
+  const std::int64_t cx0 = course_cell_of(box.x0);
+  const std::int64_t cx1 = course_cell_of(box.x1);
+  const std::int64_t cy0 = course_cell_of(box.y0);
+  const std::int64_t cy1 = course_cell_of(box.y1);
+  auto put = [&](std::vector<RouteId>& list) {
+    if (add) {
+      list.push_back(id);
+    } else if (auto it = std::find(list.begin(), list.end(), id); it != list.end()) {
+      *it = list.back();
+      list.pop_back();
+    }
+  };
+  if (cx1 - cx0 >= COURSE_WIDE_CELLS || cy1 - cy0 >= COURSE_WIDE_CELLS) {
+    put(t.wide);
+    return;
+  }
+  for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
+    for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
+      if (add) {
+        put(t.cells[course_cell_key(cx, cy)]);
+      } else if (auto it = t.cells.find(course_cell_key(cx, cy)); it != t.cells.end()) {
+        put(it->second);
+        if (it->second.empty()) t.cells.erase(it);
+      }
+    }
+  }
+}
+
 void RouteGeometries::set(RouteId id, RouteGeometry geometry) {
   set(id, std::make_shared<const RouteGeometry>(std::move(geometry)));
 }
 
-void RouteGeometries::set(RouteId id, Shared geometry) { writable().insert_or_assign(id, std::move(geometry)); }
+void RouteGeometries::set(RouteId id, Shared geometry) {
+  Table& t = writable();
+  if (t.trimmed_for) {
+    t.fresh.push_back(id);
+    // Past the table's size a walk of the table costs less than the list.
+    if (t.fresh.size() > t.courses.size() + 64) {
+      t.trimmed_for.reset();
+      t.fresh.clear();
+    }
+  }
+  auto [it, inserted] = t.courses.try_emplace(id, nullptr);
+  if (!inserted) file(t, id, *it->second, false);
+  file(t, id, *geometry, true);
+  it->second = std::move(geometry);
+}
 
 bool RouteGeometries::erase(RouteId id) {
   if (!contains(id)) return false;
-  writable().erase(id);
+  Table& t = writable();
+  auto it = t.courses.find(id);
+  file(t, id, *it->second, false);
+  t.courses.erase(it);
   return true;
+}
+
+void RouteGeometries::courses_near(const router::Region& region, std::vector<RouteId>& out) const {
+  if (!table_) return;
+  const std::size_t first = out.size();
+  const std::int64_t cx0 = course_cell_of(region.x0);
+  const std::int64_t cx1 = course_cell_of(region.x1);
+  const std::int64_t cy0 = course_cell_of(region.y0);
+  const std::int64_t cy1 = course_cell_of(region.y1);
+  if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<std::int64_t>(table_->cells.size())) {
+    // A region wider than the filed cells: every course is tried.
+    for (const auto& [id, g] : table_->courses) {
+      if (courses_meet(course_box(*g), region)) out.push_back(id);
+    }
+  } else {
+    for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
+      for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
+        const auto it = table_->cells.find(course_cell_key(cx, cy));
+        if (it != table_->cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+      }
+    }
+    out.insert(out.end(), table_->wide.begin(), table_->wide.end());
+  }
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+  out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()), out.end());
 }
 
 // --- presentation -------------------------------------------------------------
@@ -154,6 +264,7 @@ Presentation Presentation::scratch(const DocIndex::View& view) const {
   Presentation copy;
   copy.route_geometry = route_geometry;
   copy.routes_stamp = view.document.stamp();
+  copy.routing_scene = routing_scene;
   return copy;
 }
 

@@ -37,6 +37,13 @@
 #include "editor/model/route_reach.hpp"
 #include "geom/grid_rect.hpp"
 #include "geom/rect.hpp"
+#include "router/point.hpp"
+
+// The widget tier's caches that the presentation keeps (editor/widget/).
+namespace tavrendol::editor::widget {
+struct RoutingScene;
+struct ScopeFeatures;
+}  // namespace tavrendol::editor::widget
 
 namespace tavrendol::editor::present {
 
@@ -102,6 +109,10 @@ class TextExtents {
 // Route courses by route. A copy shares the table and every course with its
 // source until one of them writes (which copies the table's pointers, never
 // the courses), so the router's scratch copies cost almost nothing.
+//
+// The table also files each course under the lattice cells its box covers,
+// kept with every write, so that routing asks which courses come near an
+// area without walking every wire of the scope.
 class RouteGeometries {
  public:
   using Shared = std::shared_ptr<const RouteGeometry>;
@@ -120,15 +131,44 @@ class RouteGeometries {
   template <class Keep>
   void retain(Keep&& keep) {
     if (!table_) return;
-    bool any = false;
-    for (const auto& [id, _] : *table_) any = any || !keep(id);
-    if (!any) return;
+    std::vector<RouteId> gone;
+    for (const auto& [id, _] : table_->courses) {
+      if (!keep(id)) gone.push_back(id);
+    }
+    for (RouteId id : gone) erase(id);
+  }
+  // The same for the routes of one document value, known by its stamp: when
+  // the table was last trimmed for the same document, only the courses
+  // written since are asked about.
+  template <class Keep>
+  void retain_for(DocStamp stamp, Keep&& keep) {
+    if (!table_) return;
+    const bool same = table_->trimmed_for == stamp;
+    if (same && table_->fresh.empty()) return;
+    std::vector<RouteId> gone;
+    auto ask = [&](RouteId id) {
+      if (!keep(id)) gone.push_back(id);
+    };
+    if (same) {
+      for (RouteId id : table_->fresh) {
+        if (table_->courses.contains(id)) ask(id);
+      }
+    } else {
+      for (const auto& [id, _] : table_->courses) ask(id);
+    }
     Table& t = writable();
-    std::erase_if(t, [&](const auto& entry) { return !keep(entry.first); });
+    for (RouteId id : gone) erase(id);
+    t.trimmed_for = stamp;
+    t.fresh.clear();
   }
   void clear() { table_.reset(); }
 
-  std::size_t size() const noexcept { return table_ ? table_->size() : 0; }
+  // Appends the routes whose course's box (its start, its end and the ends
+  // of its edges, lattice steps) meets the region, bounds included, and
+  // perhaps a few more; ascending, without repeats.
+  void courses_near(const router::Region& region, std::vector<RouteId>& out) const;
+
+  std::size_t size() const noexcept { return table_ ? table_->courses.size() : 0; }
   bool empty() const noexcept { return size() == 0; }
 
   // Calls f(RouteId, const RouteGeometry&) for every course, in no
@@ -136,12 +176,23 @@ class RouteGeometries {
   template <class F>
   void for_each(F&& f) const {
     if (!table_) return;
-    for (const auto& [id, geometry] : *table_) f(id, *geometry);
+    for (const auto& [id, geometry] : table_->courses) f(id, *geometry);
   }
 
  private:
-  using Table = std::unordered_map<RouteId, Shared>;
+  struct Table {
+    std::unordered_map<RouteId, Shared> courses;
+    // Cell key → the routes filed there; courses spanning many cells are
+    // filed in `wide` instead.
+    std::unordered_map<std::uint64_t, std::vector<RouteId>> cells;
+    std::vector<RouteId> wide;
+    // The document for which every course's route was last known to exist,
+    // and the routes whose courses were written since.
+    std::optional<DocStamp> trimmed_for;
+    std::vector<RouteId> fresh;
+  };
   Table& writable();
+  void file(Table& t, RouteId id, const RouteGeometry& geometry, bool add);
   std::shared_ptr<Table> table_;
 };
 
@@ -158,6 +209,13 @@ struct Presentation {
   RouteGeometries route_geometry;
   // Routes whose course a preview replaced since the last refresh.
   doc::IdSet<RouteId> previewed;
+  // The obstacle index of the scope last routed, kept from frame to frame
+  // (editor/widget/routing_scene.hpp); it names the document value and scope
+  // it was built for, and whoever asks for another one replaces it.
+  mutable std::shared_ptr<const widget::RoutingScene> routing_scene;
+  // The alignment features of the scope last dragged in, likewise
+  // (editor/widget/alignment.hpp).
+  mutable std::shared_ptr<const widget::ScopeFeatures> alignment_features;
 
   // Brings the pin accents up to the document's stamp.
   void refresh_accents(const DocIndex::View& view);

@@ -8,8 +8,14 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
+#include "doc/fixtures/scale.hpp"
+#include "doc/tests/records_fixture.hpp"
+#include "editor/present/gesture.hpp"
+#include "editor/present/presentation.hpp"
 #include "editor/tests/records.hpp"
 #include "editor/tests/scope_fixture.hpp"
 
@@ -18,6 +24,7 @@ namespace alignment_cases {
 
 using namespace doc::testing;
 using doc::values::PinSide;
+using drawing::Drawing;
 using geom::Pos2;
 using model::ShapeId;
 using model::ShapeKind;
@@ -277,6 +284,134 @@ TEST(AlignmentPins, DraggedPinRowsMeetOtherPinRows) {
       {"a missing pin", {{PinId{77}, 1, PinSide::West}}, {}, {}},
   };
   for (const Case& k : cases) EXPECT_EQ(pin_drag_guides(s.d, k.requests, k.left_out), k.expected) << k.what;
+}
+
+// --- the scope's features, kept and asked by position ------------------------------------------
+
+// The scope's features as a walk of every shape gives them, but those of
+// the left-out shapes.
+std::vector<AlignmentGuide> walked_features(const Drawing& d, std::span<const ShapeId> left_out) {
+  std::vector<AlignmentGuide> out;
+  auto add = [&](ShapeId id, const model::ShapeRef& ref) {
+    if (std::find(left_out.begin(), left_out.end(), id) == left_out.end()) shape_candidates(id.kind, ref, out, 0, 0);
+  };
+  d.shapes(add);
+  d.areas(add);
+  return out;
+}
+
+std::optional<float> nearest(std::optional<float> kept, float d) {
+  if (!(std::fabs(d) <= SNAP_REACH)) return kept;
+  if (!kept || std::fabs(d) < std::fabs(*kept)) return d;
+  return kept;
+}
+
+// Blocks nudged edit after edit on one presentation (so the features kept
+// for one document must give way to the next), then random drags and
+// resizes: guides and snaps equal those that a walk of every shape gives.
+TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomEdits) {
+  constexpr std::uint32_t N = 4;
+  std::mt19937 rng(7);
+  doc::document::Document d = doc::fixtures::scale::build_scale(N);
+  doc::document::DocIndex index = doc::document::DocIndex::of(d);
+  const std::vector<doc::id::BlockId> scope{doc::id::BlockId{1}};
+  present::Presentation p;
+  const auto small = [&] { return static_cast<float>(static_cast<int>(rng() % 97) - 48) / 4.0f; };
+  for (int step = 0; step < 30; ++step) {
+    const std::uint32_t edited = 2 + static_cast<std::uint32_t>(rng() % (N * N));
+    geom::GridRect rect = d.block(doc::id::BlockId{edited})->rect;
+    rect.top_left.x += static_cast<std::int32_t>(rng() % 5) - 2;
+    rect.top_left.y += static_cast<std::int32_t>(rng() % 5) - 2;
+    auto next = d.try_apply(doc::testing::commit_of(
+        {doc::testing::updated<doc::opcode::BlockOp>(edited, doc::block_model::block_update::Rect{rect})}));
+    ASSERT_TRUE(next.has_value());
+    index = doc::document::DocIndex::following(index, *next);
+    d = *std::move(next);
+    present::Gesture g;
+    Drawing drawing = Drawing::make(d, index, scope, p, g);
+    for (int k = 0; k < 6; ++k) {
+      SCOPED_TRACE(::testing::Message() << "step " << step << ", drag " << k);
+      const ShapeId dragged = rng() % 5 == 0 ? port_id(1 + static_cast<std::uint32_t>(rng() % N))
+                                             : block_id(2 + static_cast<std::uint32_t>(rng() % (N * N)));
+      const float dx = small(), dy = small();
+      std::vector<AlignmentGuide> moving;
+      shape_candidates(dragged.kind, *drawing.shape(dragged), moving, dx, dy);
+      const std::vector<AlignmentGuide> others = walked_features(drawing, std::span(&dragged, 1));
+      EXPECT_EQ(shape_drag_guides(drawing, std::span(&dragged, 1), dx, dy), match_guides(moving, others));
+      std::optional<float> on_x, on_y;
+      for (const AlignmentGuide& m : moving) {
+        for (const AlignmentGuide& o : others) {
+          if (m.axis != o.axis || m.kind != o.kind) continue;
+          (m.axis == VERTICAL ? on_x : on_y) = nearest(m.axis == VERTICAL ? on_x : on_y, o.position - m.position);
+        }
+      }
+      const geom::Vec2 snapped = snap_drag_offset(drawing, std::span(&dragged, 1), dx, dy);
+      EXPECT_EQ(snapped.x, dx + on_x.value_or(0.0f));
+      EXPECT_EQ(snapped.y, dy + on_y.value_or(0.0f));
+
+      const geom::Rect was = drawing.shape(dragged)->gui_rect();
+      const geom::Rect resized{{was.min.x + small(), was.min.y + small()}, {was.max.x + small(), was.max.y + small()}};
+      std::vector<AlignmentGuide> edges;
+      if (dragged.kind == ShapeKind::Block) {
+        push_rect_edges(resized.min.x, resized.min.y, resized.max.x, resized.max.y, edges);
+        edges.push_back({(resized.min.x + resized.max.x) / 2.0f, resized.min.y, resized.max.y, CENTRE, VERTICAL});
+        edges.push_back({(resized.min.y + resized.max.y) / 2.0f, resized.min.x, resized.max.x, CENTRE, HORIZONTAL});
+      } else {
+        edges.push_back({resized.min.x, resized.min.y, resized.max.y, EDGE, VERTICAL});
+        edges.push_back({resized.max.x, resized.min.y, resized.max.y, EDGE, VERTICAL});
+      }
+      EXPECT_EQ(resize_guides(drawing, dragged.kind, dragged.id, resized), match_guides(edges, others));
+      std::optional<float> cx, cy;
+      for (const AlignmentGuide& o : others) {
+        if (o.kind != EDGE) continue;
+        if (o.axis == VERTICAL) {
+          cx = nearest(cx, o.position - resized.max.x);
+        } else {
+          cy = nearest(cy, o.position - resized.max.y);
+        }
+      }
+      const Pos2 corner = snap_resize_corner(drawing, dragged.kind, dragged.id, resized.max.x, resized.max.y);
+      EXPECT_EQ(corner.x, resized.max.x + cx.value_or(0.0f));
+      EXPECT_EQ(corner.y, resized.max.y + cy.value_or(0.0f));
+
+      // A pin of some adder dragged to another slot: its row meets the rows
+      // of every other pin of the scope's blocks and ports.
+      const PinId pin{2 * N + 4 * static_cast<std::uint32_t>(rng() % (N * N)) + 1 + static_cast<std::uint32_t>(rng() % 4)};
+      const PinDragRequest request{pin, static_cast<std::uint32_t>(rng() % 4),
+                                   rng() % 2 == 0 ? PinSide::West : PinSide::East};
+      std::vector<AlignmentGuide> rows;
+      auto pin_rows = [&](ShapeId id, const model::ShapeRef& ref) {
+        model::ShapeRef without = ref;
+        if (auto* b = std::get_if<model::BlockShape>(&without.value)) {
+          std::erase_if(b->pins, [&](const auto& entry) { return entry.id == pin; });
+        } else if (std::get<model::PortShape>(without.value).id == pin) {
+          return;
+        }
+        std::vector<AlignmentGuide> all;
+        shape_candidates(id.kind, without, all, 0, 0);
+        for (const AlignmentGuide& a : all) {
+          if (a.kind == PIN_ROW) rows.push_back(a);
+        }
+      };
+      drawing.blocks_layer(pin_rows);
+      drawing.ports_layer(pin_rows);
+      // The moving row as the request places it: beside the shape on the
+      // target side, shifted by whole rows from the pin's own stub.
+      std::vector<AlignmentGuide> moving_row;
+      if (const auto found = drawing.pin_on_shape(pin)) {
+        const auto& [ref, record] = *found;
+        if (const auto stub = ref.pin_stub_rect(pin)) {
+          const geom::Rect r = ref.gui_rect();
+          const float half = (stub->max.x - stub->min.x) / 2.0f;
+          const float x = request.side == PinSide::West ? r.min.x - half : r.max.x + half;
+          const float rows_moved = static_cast<float>(static_cast<std::int64_t>(request.slot) -
+                                                      static_cast<std::int64_t>(record->slot.offset));
+          moving_row.push_back({(stub->min.y + stub->max.y) / 2.0f + 45.0f * rows_moved, x, x, PIN_ROW, HORIZONTAL});
+        }
+      }
+      EXPECT_EQ(pin_drag_guides(drawing, std::span(&request, 1), std::span(&pin, 1)), match_guides(moving_row, rows));
+    }
+  }
 }
 
 }  // namespace

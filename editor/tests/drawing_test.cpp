@@ -521,6 +521,27 @@ TEST(DrawingPresent, SettlingASettledDocumentKeepsItsStamp) {
   EXPECT_EQ(twice->rev(), once->rev());
 }
 
+TEST(DrawingPresent, SettlingLaysEveryScopeOncePerDocumentItSees) {
+  // Each round presents a new document once (the presentation then is
+  // current for its stamp, so riding lays nothing again), and each
+  // presenting straightens every routed scope once: b1 and b5.
+  base::CaptureSink sink;
+  {
+    base::ScopedSink scoped(sink);
+    ASSERT_TRUE(settle_corners(Document{sample()}));
+  }
+  auto entered = [&](std::string_view name) {
+    return std::count_if(sink.lines().begin(), sink.lines().end(), [&](const base::CaptureSink::Line& line) {
+      return line.is_span && line.message == "enter " + std::string(name);
+    });
+  };
+  const auto presented = entered("present_document");
+  // The first round commits the settled corners: the second sees a changed
+  // document and presents it anew.
+  EXPECT_EQ(presented, 2);
+  EXPECT_EQ(entered("straighten"), 2 * presented);
+}
+
 TEST(DrawingPresent, TextExtentsMeasureOnlyStaleBoxes) {
   call_log::StyleFixture fixture;
   Session s;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -333,6 +334,59 @@ TEST(ResolveAtPos, TheSpatialIndexFindsWhatTheWholeScopeDoes) {
 }
 
 // --- the hit queries -------------------------------------------------------------------
+
+TEST(HitQueries, TheSpatialIndexFindsTheAnchorsPortsAndIconsTheWholeScopeDoes) {
+  // At every point of a fine grid over the scene, through the index: the
+  // anchors within reach are all among the near ones, in the order of the
+  // whole list, so the nearest is the same one; ports and icons are found
+  // alike, overlapping ports and pins below blocks too short for them
+  // included.
+  Session s(far_reaching_pins());
+  widget::SpatialIndex index;
+  std::vector<AnchorTarget> all;
+  std::vector<Pos2> points;
+  for (float y = -60.0f; y < 700.0f; y += 4.5f) {
+    for (float x = -60.0f; x < 1900.0f; x += 4.5f) points.push_back({x, y});
+  }
+  points.push_back({NaN, 30.0f});
+  std::vector<std::optional<PinId>> ports;
+  std::vector<std::optional<BlockId>> icons;
+  {
+    Drawing d = s.drawing();
+    index = widget::SpatialIndex::from_drawing(d);
+    all = anchor_targets(d);
+    for (Pos2 p : points) {
+      ports.push_back(port_at_pos(d, p));
+      icons.push_back(icon_at_pos(d, p));
+    }
+  }
+  Drawing d = Drawing::make_indexed(s.head, s.index, s.path, index, s.presentation, s.gesture);
+  const auto distance = [](Pos2 a, Pos2 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  std::size_t within = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Pos2 p = points[i];
+    for (float reach : {13.5f, 45.0f}) {
+      const std::vector<AnchorTarget> near = anchor_targets_near(d, p, reach);
+      // The near list keeps the whole list's order.
+      auto from = all.begin();
+      for (const AnchorTarget& t : near) {
+        from = std::find(from, all.end(), t);
+        ASSERT_NE(from, all.end()) << p.x << " " << p.y << ": pin " << t.pin.value << " out of order";
+      }
+      for (const AnchorTarget& t : all) {
+        if (!(distance(t.anchor, p) < reach)) continue;
+        ++within;
+        EXPECT_NE(std::find(near.begin(), near.end(), t), near.end())
+            << p.x << " " << p.y << ": pin " << t.pin.value << " within " << reach << " missed";
+      }
+    }
+    EXPECT_EQ(port_at_pos(d, p), ports[i]) << p.x << " " << p.y;
+    EXPECT_EQ(icon_at_pos(d, p), icons[i]) << p.x << " " << p.y;
+  }
+  EXPECT_GT(within, 1000u);
+  EXPECT_GT(std::count(ports.begin(), ports.end(), std::optional(PinId{6})), 0);
+  EXPECT_GT(std::count(icons.begin(), icons.end(), std::optional(BlockId{4})), 0);
+}
 
 TEST(HitQueries, PortsAndShapesLastWins) {
   Session s;

@@ -72,18 +72,6 @@ bool listed(std::span<const ShapeId> shapes, ShapeId id) noexcept {
   return std::find(shapes.begin(), shapes.end(), id) != shapes.end();
 }
 
-// The features of every shape of the scope (blocks, ports, text boxes,
-// images, then areas), unmoved, but those left out. Icons never take part.
-std::vector<AlignmentGuide> scope_features(const Drawing& d, std::span<const ShapeId> left_out) {
-  std::vector<AlignmentGuide> out;
-  auto add = [&](ShapeId id, const ShapeRef& ref) {
-    if (!listed(left_out, id)) shape_candidates(id.kind, ref, out, 0.0f, 0.0f);
-  };
-  d.shapes(add);
-  d.areas(add);
-  return out;
-}
-
 std::vector<AlignmentGuide> moving_features(const Drawing& d, std::span<const ShapeId> dragged, float dx, float dy) {
   std::vector<AlignmentGuide> out;
   for (ShapeId id : dragged) {
@@ -178,19 +166,93 @@ std::vector<GuideSegment> match_guides(std::span<const AlignmentGuide> moving,
   return out;
 }
 
+namespace {
+
+// The scope's features within `reach` of some moving feature, of its axis
+// and kind, but those of the left-out shapes: in scope order, each once.
+// Matching or snapping against these answers as against the whole scope,
+// since no other feature passes the exact test within that reach.
+std::vector<AlignmentGuide> near_features(const ScopeFeatures& scope, std::span<const AlignmentGuide> moving,
+                                          std::span<const ShapeId> left_out, float reach) {
+  std::vector<std::uint32_t> found;
+  for (const AlignmentGuide& m : moving) scope.near(m, reach, found);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  std::vector<AlignmentGuide> out;
+  out.reserve(found.size());
+  for (std::uint32_t i : found) {
+    if (!listed(left_out, scope.owners[i])) out.push_back(scope.features[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<const ScopeFeatures> scope_features_of(const Drawing& drawing) {
+  auto& cached = drawing.presentation().alignment_features;
+  if (cached == nullptr || cached->stamp != drawing.view().document.stamp() ||
+      cached->scope != drawing.current_scope()) {
+    cached = std::make_shared<const ScopeFeatures>(ScopeFeatures::of(drawing));
+  }
+  return cached;
+}
+
+ScopeFeatures ScopeFeatures::of(const Drawing& drawing) {
+  ScopeFeatures s;
+  s.stamp = drawing.view().document.stamp();
+  s.scope = drawing.current_scope();
+  auto add = [&](ShapeId id, const ShapeRef& ref) {
+    const std::size_t first = s.features.size();
+    shape_candidates(id.kind, ref, s.features, 0.0f, 0.0f);
+    s.owners.resize(s.features.size(), id);
+    s.pins.resize(s.features.size(), PinId{});
+    // A block's pin rows close its features, in pin-list order; a port's
+    // pin row opens them.
+    if (const auto* b = std::get_if<model::BlockShape>(&ref.value); b != nullptr && id.kind == ShapeKind::Block) {
+      std::size_t row = s.features.size();
+      for (auto it = b->pins.rbegin(); it != b->pins.rend(); ++it) {
+        if (it->pin != nullptr && b->block != nullptr) s.pins[--row] = it->id;
+      }
+    } else if (const auto* p = std::get_if<model::PortShape>(&ref.value);
+               p != nullptr && id.kind == ShapeKind::Port && p->pin != nullptr) {
+      s.pins[first] = p->id;
+    }
+  };
+  drawing.shapes(add);
+  drawing.areas(add);
+  for (std::uint32_t i = 0; i < s.features.size(); ++i) {
+    const AlignmentGuide& g = s.features[i];
+    if (std::isnan(g.position) || g.axis > 1 || g.kind > 2) continue;
+    s.lines[g.axis * 3u + g.kind].emplace_back(g.position, i);
+  }
+  for (auto& line : s.lines) std::sort(line.begin(), line.end());
+  return s;
+}
+
+void ScopeFeatures::near(const AlignmentGuide& moving, float reach, std::vector<std::uint32_t>& out) const {
+  if (std::isnan(moving.position) || moving.axis > 1 || moving.kind > 2) return;
+  const auto& line = lines[moving.axis * 3u + moving.kind];
+  // Wider than asked: the callers apply their own exact test.
+  const float lo = moving.position - 2.0f * reach;
+  const float hi = moving.position + 2.0f * reach;
+  auto it = std::lower_bound(line.begin(), line.end(), lo, [](const auto& e, float v) { return e.first < v; });
+  for (; it != line.end() && !(it->first > hi); ++it) out.push_back(it->second);
+}
+
 std::vector<GuideSegment> shape_drag_guides(const Drawing& drawing, std::span<const ShapeId> dragged, float dx,
                                             float dy) {
   base::Span span(base::Level::Info, ALIGNMENT_TARGET, "shape_drag_guides");
   const std::vector<AlignmentGuide> moving = moving_features(drawing, dragged, dx, dy);
   if (moving.empty()) return {};
-  const std::vector<AlignmentGuide> others = scope_features(drawing, dragged);
+  const std::vector<AlignmentGuide> others =
+      near_features(*scope_features_of(drawing), moving, dragged, MATCH_TOLERANCE);
   return match_guides(moving, others);
 }
 
 geom::Vec2 snap_drag_offset(const Drawing& drawing, std::span<const ShapeId> dragged, float dx, float dy) {
   const std::vector<AlignmentGuide> moving = moving_features(drawing, dragged, dx, dy);
   if (moving.empty()) return {dx, dy};
-  const std::vector<AlignmentGuide> others = scope_features(drawing, dragged);
+  const std::vector<AlignmentGuide> others = near_features(*scope_features_of(drawing), moving, dragged, SNAP_REACH);
   std::optional<float> on_x, on_y;
   for (const AlignmentGuide& m : moving) {
     for (const AlignmentGuide& o : others) {
@@ -218,13 +280,15 @@ std::vector<GuideSegment> resize_guides(const Drawing& drawing, ShapeKind kind, 
   }
   if (moving.empty()) return {};
   const ShapeId resized{kind, id};
-  return match_guides(moving, scope_features(drawing, std::span(&resized, 1)));
+  return match_guides(moving,
+                      near_features(*scope_features_of(drawing), moving, std::span(&resized, 1), MATCH_TOLERANCE));
 }
 
 geom::Pos2 snap_resize_corner(const Drawing& drawing, ShapeKind kind, std::uint32_t id, float x, float y) {
   const ShapeId resized{kind, id};
   std::optional<float> on_x, on_y;
-  for (const AlignmentGuide& o : scope_features(drawing, std::span(&resized, 1))) {
+  const AlignmentGuide corner[] = {point(x, y, EDGE, VERTICAL), point(y, x, EDGE, HORIZONTAL)};
+  for (const AlignmentGuide& o : near_features(*scope_features_of(drawing), corner, std::span(&resized, 1), SNAP_REACH)) {
     if (o.kind != EDGE) continue;
     if (o.axis == VERTICAL) {
       consider(on_x, o.position - x);
@@ -253,19 +317,19 @@ std::vector<GuideSegment> pin_drag_guides(const Drawing& drawing, std::span<cons
   }
   if (moving.empty()) return {};
 
+  // The pin rows of the scope's blocks and ports are among its features,
+  // in the same order: those near a moving row, but the left-out pins.
+  const std::shared_ptr<const ScopeFeatures> scope = scope_features_of(drawing);
+  std::vector<std::uint32_t> found;
+  for (const AlignmentGuide& m : moving) scope->near(m, MATCH_TOLERANCE, found);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   std::vector<AlignmentGuide> others;
-  auto kept = [&](PinId pin) { return std::find(left_out.begin(), left_out.end(), pin) == left_out.end(); };
-  drawing.blocks_layer([&](ShapeId, const ShapeRef& ref) {
-    const auto& b = std::get<model::BlockShape>(ref.value);
-    if (b.block == nullptr) return;
-    for (const model::BlockPin& entry : b.pins) {
-      if (entry.pin != nullptr && kept(entry.id)) others.push_back(block_pin_row(*b.block, *entry.pin, 0.0f, 0.0f));
-    }
-  });
-  drawing.ports_layer([&](ShapeId, const ShapeRef& ref) {
-    const auto& p = std::get<model::PortShape>(ref.value);
-    if (p.pin != nullptr && kept(p.id)) others.push_back(port_pin_row(*p.pin, 0.0f, 0.0f));
-  });
+  for (std::uint32_t i : found) {
+    const PinId pin = scope->pins[i];
+    if (pin == PinId{} || std::find(left_out.begin(), left_out.end(), pin) != left_out.end()) continue;
+    others.push_back(scope->features[i]);
+  }
   return match_guides(moving, others);
 }
 

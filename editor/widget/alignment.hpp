@@ -13,12 +13,16 @@
 // of a drag over every shape of the scope, without the spatial index: a
 // plain double loop over a few moving features is cheap.
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "doc/id.hpp"
+#include "doc/rev.hpp"
 #include "doc/values.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/model/shape_ref.hpp"
@@ -106,5 +110,34 @@ geom::Pos2 snap_resize_corner(const drawing::Drawing& drawing, model::ShapeKind 
 // block and port of the scope but the pins left out.
 std::vector<GuideSegment> pin_drag_guides(const drawing::Drawing& drawing, std::span<const PinDragRequest> requests,
                                           std::span<const doc::id::PinId> left_out);
+
+// The features of every shape of a scope, unmoved, in scope-feature order
+// (blocks, ports, text boxes, images, then areas), each with the shape it
+// belongs to, and filed by axis and kind in order of position, so that a
+// drag asks for the features near its own instead of walking the scope.
+// Built once per document value and scope and kept in the presentation: a
+// feature depends on records alone (a text box only gives its corner).
+struct ScopeFeatures {
+  doc::rev::DocStamp stamp;
+  std::optional<doc::id::BlockId> scope;
+  std::vector<AlignmentGuide> features;
+  std::vector<model::ShapeId> owners;
+  // The pin of each pin row; zero for the other features.
+  std::vector<doc::id::PinId> pins;
+  // Per axis × 3 + kind: (position, feature index), ascending by position;
+  // features at NaN positions, which match nothing, are not filed.
+  std::array<std::vector<std::pair<float, std::uint32_t>>, 6> lines;
+
+  static ScopeFeatures of(const drawing::Drawing& drawing);
+
+  // Appends the indices, ascending, of the features of the moving feature's
+  // axis and kind whose position lies within `reach` of its own, and perhaps
+  // a few more; none for a NaN position.
+  void near(const AlignmentGuide& moving, float reach, std::vector<std::uint32_t>& out) const;
+};
+
+// The drawing's scope features: the presentation's cached ones when they
+// were built for the same document value and scope, else built and cached.
+std::shared_ptr<const ScopeFeatures> scope_features_of(const drawing::Drawing& drawing);
 
 }  // namespace tavrendol::editor::widget

@@ -9,6 +9,7 @@
 #include "editor/edit/route_riders.hpp"
 #include "editor/model/units.hpp"
 #include "editor/widget/healing.hpp"
+#include "editor/widget/routing_scene.hpp"
 #include "router/router.hpp"
 
 namespace tavrendol::editor::widget {
@@ -52,7 +53,18 @@ std::vector<Waypoint> without(std::span<const Waypoint> waypoints, std::span<con
 void rider_maps(const Drawing& drawing, const Riders& riders, std::span<const RouteId> ids,
                 std::span<const AnchorEntry> anchors, ClosedContext& context) {
   const auto& document = drawing.view().document;
-  for (RouteId id : ids) {
+  std::vector<RouteId> wired;
+  if (riders.pins) {
+    // A route whose two pins ride has a wire on a riding pin.
+    const auto& pin_routes = drawing.view().index.pin_routes;
+    for (PinId pin : *riders.pins) {
+      if (const auto* routes = pin_routes.find(pin)) wired.insert(wired.end(), routes->begin(), routes->end());
+    }
+    std::sort(wired.begin(), wired.end());
+    wired.erase(std::unique(wired.begin(), wired.end()), wired.end());
+    std::erase_if(wired, [&](RouteId id) { return !std::binary_search(ids.begin(), ids.end(), id); });
+  }
+  for (RouteId id : riders.pins ? std::span<const RouteId>(wired) : ids) {
     const auto* route = document.route(id);
     if (route != nullptr && riders.rides(route->from) && riders.rides(route->to)) {
       context.translations.emplace(id, riders.delta);
@@ -253,8 +265,14 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
   {
     base::Span anchors_span(base::Level::Info, ROUTING_TARGET, "closed_anchors");
     const auto& document = drawing.view().document;
-    for (RouteId id : ids) {
-      if (foreground != nullptr && !foreground->disturbed.contains(id)) continue;
+    // With a foreground, its disturbed routes of the scope, still ascending.
+    std::vector<RouteId> disturbed;
+    if (foreground != nullptr) {
+      for (RouteId id : foreground->disturbed) {
+        if (std::binary_search(ids.begin(), ids.end(), id)) disturbed.push_back(id);
+      }
+    }
+    for (RouteId id : foreground != nullptr ? std::span<const RouteId>(disturbed) : std::span<const RouteId>(ids)) {
       const auto* route = document.route(id);
       if (route == nullptr) continue;
       const auto from = anchor_pos_overridden(drawing, route->from, overrides);
@@ -266,8 +284,7 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
   }
   if (riders.rides) rider_maps(drawing, riders, ids, context.anchors, context);
 
-  const std::vector<std::pair<ShapeId, ShapeRef>> shapes = routing_shapes(drawing);
-  const Obstacles obstacles = routing_obstacles(shapes, overrides);
+  const Obstacles obstacles = scene_obstacles(drawing, overrides);
 
   std::vector<bool> intact_entries(context.anchors.size());
   for (std::size_t i = 0; i < context.anchors.size(); ++i) {
@@ -316,8 +333,16 @@ bool Drawing::route_reaches(RouteId route, const RouteReach& reach) const {
 
 void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
   std::vector<RouteId> reaching;
-  for (RouteId id : scope_route_ids()) {
-    if (route_reaches(id, reach)) reaching.push_back(id);
+  const std::vector<RouteId> scope_ids = scope_route_ids();
+  if (const auto* only = std::get_if<model::route_reach::Only>(&reach)) {
+    // Taking a few previews back asks after those routes, not every wire.
+    for (RouteId id : only->routes) {
+      if (std::binary_search(scope_ids.begin(), scope_ids.end(), id)) reaching.push_back(id);
+    }
+  } else {
+    for (RouteId id : scope_ids) {
+      if (route_reaches(id, reach)) reaching.push_back(id);
+    }
   }
   if (reaching.empty()) return;
 
@@ -332,7 +357,7 @@ void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
   widget::Obstacles obstacles;
   {
     base::Span span(base::Level::Info, widget::ROUTING_TARGET, "obstacles");
-    obstacles = widget::routing_obstacles(widget::routing_shapes(*this), widget::Overrides{});
+    obstacles = widget::scene_obstacles(*this, widget::Overrides{});
   }
   const auto& document = view().document;
   std::vector<Deferred> deferred;

@@ -78,6 +78,10 @@ struct Riders {
   std::function<bool(PinId)> rides;
   // The shift of a route whose two end pins both ride.
   GridOffset delta;
+  // Every pin for which `rides` holds, when the caller knows them: the
+  // routes that move whole are then found from these pins' wires instead of
+  // a walk of the scope. Unset, every scope route is tried.
+  std::optional<std::vector<PinId>> pins;
 };
 
 // Where one route's two pins anchor it, canvas units.

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "base/log.hpp"
+#include "editor/model/spatial_entry.hpp"
 #include "editor/model/units.hpp"
 #include "editor/render/ink.hpp"
 #include "editor/render/path.hpp"
@@ -67,7 +70,24 @@ void render_selected(const Drawing& drawing, const model::Style& style, ShapeId 
 // --- pass replacements -----------------------------------------------------------------
 
 void draw_pin_drag_routes(const Drawing& drawing, const model::Style& style, doc::id::PinId pin, bool has_target) {
-  std::vector<std::pair<doc::id::RouteId, drawing::Wire>> routes = drawing.auto_routes();
+  // On a canvas with a viewport the routes in view, as the routes pass culls
+  // them (previews at their preview places included), ascending; without a
+  // viewport or an index every route of the scope.
+  std::vector<std::pair<doc::id::RouteId, drawing::Wire>> routes;
+  const std::optional<geom::Rect> viewport = style.renderer.viewport();
+  const auto visible = viewport ? drawing.visible_ids(*viewport) : std::nullopt;
+  if (visible) {
+    std::vector<doc::id::RouteId> ids;
+    for (std::uint64_t t : *visible) {
+      if (model::target_kind(t) == model::ROUTE_KIND) ids.push_back(doc::id::RouteId{model::target_id(t)});
+    }
+    std::sort(ids.begin(), ids.end());
+    for (doc::id::RouteId id : ids) {
+      if (auto wire = drawing.auto_route(id)) routes.emplace_back(id, std::move(*wire));
+    }
+  } else {
+    routes = drawing.auto_routes();
+  }
   if (!has_target) {
     std::erase_if(routes, [pin](const auto& entry) {
       return entry.second.route->from == pin || entry.second.route->to == pin;

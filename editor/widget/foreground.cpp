@@ -1,6 +1,8 @@
 #include "editor/widget/foreground.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <variant>
@@ -35,11 +37,35 @@ bool disturbs(const router::Block& r, const RouteGeometry* geometry) noexcept {
 }
 
 // Every scope route not yet disturbed that the rectangle disturbs joins.
-void add_disturbed(std::set<RouteId>& disturbed, const router::Block& r, std::span<const RouteId> routes,
-                   const Drawing& drawing) {
-  for (RouteId id : routes) {
-    if (disturbed.contains(id)) continue;
-    if (disturbs(r, drawing.presentation().route_geometry.find(id))) disturbed.insert(id);
+// Only a course whose box comes within NEAR_STEPS of the rectangle can
+// cross or hug it, so the table's filing by cells names the candidates; a
+// rectangle given upside down has no such box and tries every route.
+void add_disturbed(std::set<RouteId>& disturbed, const router::Block& r, const Drawing& drawing) {
+  const auto& geometries = drawing.presentation().route_geometry;
+  auto test = [&](RouteId id) {
+    if (disturbed.contains(id)) return;
+    if (disturbs(r, geometries.find(id))) disturbed.insert(id);
+  };
+  if (r.x0 > r.x1 || r.y0 > r.y1) {
+    for (RouteId id : drawing.scope_route_ids()) test(id);
+    return;
+  }
+  constexpr std::int64_t reach = NEAR_STEPS + 1;
+  auto widened = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+  };
+  const router::Region near{widened(r.x0 - reach), widened(std::int64_t{r.x1} + reach), widened(r.y0 - reach),
+                            widened(std::int64_t{r.y1} + reach)};
+  std::vector<RouteId> candidates;
+  geometries.courses_near(near, candidates);
+  // The scope's routes as its index entry lists them: the records that
+  // exist, without copying the list.
+  const auto view = drawing.view();
+  const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::id::BlockId{}));
+  if (entry == nullptr) return;
+  for (RouteId id : candidates) {
+    if (entry->routes.contains(id)) test(id);
   }
 }
 
@@ -74,12 +100,11 @@ Foreground Foreground::derive(std::set<ShapeId> raised, std::set<RouteId> distur
   for (const ShapeId& id : fg.raised) {
     for (RouteId route : drawing.scope_routes_anchored_to(id)) fg.disturbed.insert(route);
   }
-  const std::vector<RouteId> routes = drawing.scope_route_ids();
   for (const ShapeId& id : fg.raised) {
     const auto shape = drawing.shape(id);
     if (!shape) continue;
     const geom::Rect r = shape->gui_rect();
-    add_disturbed(fg.disturbed, lattice_rect(r.min.x, r.min.y, r.max.x, r.max.y), routes, drawing);
+    add_disturbed(fg.disturbed, lattice_rect(r.min.x, r.min.y, r.max.x, r.max.y), drawing);
   }
   return fg;
 }
@@ -112,7 +137,7 @@ bool Foreground::anchored_to_a_raised_shape(RouteId route, const Drawing& drawin
 }
 
 void Foreground::also_disturbed_by(float x0, float y0, float x1, float y1, const Drawing& drawing) {
-  add_disturbed(disturbed, lattice_rect(x0, y0, x1, y1), drawing.scope_route_ids(), drawing);
+  add_disturbed(disturbed, lattice_rect(x0, y0, x1, y1), drawing);
 }
 
 geom::Rect Foreground::extent(const Drawing& drawing) const {

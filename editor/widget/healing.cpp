@@ -9,6 +9,7 @@
 #include "base/overloaded.hpp"
 #include "editor/model/units.hpp"
 #include "editor/widget/auto_route.hpp"
+#include "editor/widget/routing_scene.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -145,7 +146,23 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
     keep(lattice(a.to));
   }
   const auto& document = drawing.view().document;
-  for (RouteId id : context.route_ids) {
+  // Within a region only the routes with a waypoint inside it and those
+  // that move whole can seed it; the scene names the first kind.
+  std::vector<RouteId> near;
+  const std::vector<RouteId>* seeding = &context.route_ids;
+  if (std::holds_alternative<heal_scope::Within>(scope)) {
+    const SceneView view = routing_scene(drawing);
+    near = view.scene->waypoints_meeting(bounds);
+    near.insert(near.end(), view.touched_routes.begin(), view.touched_routes.end());
+    for (const auto& [id, _] : context.translations) near.push_back(id);
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    std::erase_if(near, [&](RouteId id) {
+      return !std::binary_search(context.route_ids.begin(), context.route_ids.end(), id);
+    });
+    seeding = &near;
+  }
+  for (RouteId id : *seeding) {
     const auto* route = document.route(id);
     if (route == nullptr) continue;
     const std::span<const std::size_t> dropped = dropped_of(context, id);
@@ -160,31 +177,32 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
 
 router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope& scope, const Overrides& overrides,
                                          std::span<const Point> extra) {
-  router::RouterNGBuilder builder(lattice_bounds(scope));
-  for (const auto& [id, shape] : routing_shapes(drawing)) {
+  const router::Region bounds = lattice_bounds(scope);
+  router::RouterNGBuilder builder(bounds);
+  auto add = [&](ShapeId id, const ShapeRef& shape) {
     const geom::Rect* given = overrides.rect_of(id);
     const geom::Rect rect = given != nullptr ? *given : shape.gui_rect();
     builder.add_block(rect.min.x, rect.min.y, rect.max.x, rect.max.y);
-    // The channel runs one more step out than the anchor, past the stub.
-    const float middle = (rect.min.x + rect.max.x) * 0.5f;
-    auto seed = [&](geom::Pos2 anchor) {
-      const float x = anchor.x < middle ? anchor.x - model::GRID : anchor.x + model::GRID;
-      builder.seeds.push_back(
-          router::ChannelSeed{router::to_lattice(x), router::to_lattice(anchor.y), router::costs::SEED, false});
-    };
-    if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
-      const std::uint32_t first = block->resize_pin_shift(rect.max.y - rect.min.y);
-      for (const model::BlockPin& pin : block->pins) {
-        doc::values::PinSide side = pin.pin->slot.side;
-        std::uint32_t slot = pin.pin->slot.offset;
-        if (const SlotOverride* o = overrides.slot_of(pin.id)) {
-          side = o->side;
-          slot = o->slot;
-        }
-        seed(slot_anchor(rect, side, slot, first));
-      }
-    } else if (const auto* port = std::get_if<model::PortShape>(&shape.value)) {
-      seed(port_anchor(rect, *port->pin));
+    pin_anchors(shape, rect, overrides, [&](geom::Pos2 anchor) {
+      const Point p = pin_seed(rect, anchor);
+      builder.seeds.push_back(router::ChannelSeed{p.x, p.y, router::costs::SEED, false});
+    });
+  };
+  if (std::holds_alternative<heal_scope::WholeScope>(scope)) {
+    for (const auto& [id, shape] : routing_shapes(drawing)) add(id, shape);
+  } else {
+    // The builder drops every block and seed outside the region: only the
+    // shapes that reach into it, and those the overrides move or whose pins
+    // they move, can add anything. They go in routing-shape order.
+    std::vector<ShapeId> shapes = shapes_meeting(routing_scene(drawing), bounds);
+    for (const auto& [id, _] : overrides.rects) shapes.push_back(id);
+    for (const SlotOverride& slot : overrides.slots) {
+      if (const auto id = drawing.pin_shape(slot.pin)) shapes.push_back(*id);
+    }
+    std::sort(shapes.begin(), shapes.end());
+    shapes.erase(std::unique(shapes.begin(), shapes.end()), shapes.end());
+    for (ShapeId id : shapes) {
+      if (const auto shape = routing_shape(drawing, id)) add(id, *shape);
     }
   }
   builder.endpoints.insert(builder.endpoints.end(), extra.begin(), extra.end());
@@ -200,7 +218,19 @@ router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& sc
     return build_router_within(drawing, scope, context.overrides, seeds);
   }();
   const auto& geometries = drawing.presentation().route_geometry;
-  for (RouteId id : context.route_ids) {
+  // Only an edge with both ends on the lattice's nodes weighs on it, and
+  // every node lies inside the lattice's bounds: a regional lattice asks the
+  // courses filed near its bounds, not every wire of the scope.
+  std::vector<RouteId> near;
+  const std::vector<RouteId>* weighing = &context.route_ids;
+  if (std::holds_alternative<heal_scope::Within>(scope)) {
+    geometries.courses_near(lattice_bounds(scope), near);
+    std::erase_if(near, [&](RouteId id) {
+      return !std::binary_search(context.route_ids.begin(), context.route_ids.end(), id);
+    });
+    weighing = &near;
+  }
+  for (RouteId id : *weighing) {
     if (healing.contains(id)) continue;
     const RouteGeometry* g = geometries.find(id);
     if (g == nullptr) continue;

@@ -4,12 +4,16 @@
 
 #include "editor/widget/hit_queries.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "editor/model/block_shape.hpp"
 #include "editor/model/measure.hpp"
 #include "editor/model/port_shape.hpp"
 #include "editor/render/route.hpp"
+#include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -73,6 +77,25 @@ std::optional<doc::id::PinId> first_anchor_hit(const model::ShapeRef& shape, geo
   return hit;
 }
 
+// The highest id among the shapes of one kind in the scope whose rectangle
+// holds the point, asking the drawing's spatial index (which it must have).
+// A shape's box holds its rectangle, so the index names every shape that
+// can; highest id first, the first hit wins.
+std::optional<std::uint32_t> highest_holding(const drawing::Drawing& drawing, model::ShapeKind kind, geom::Pos2 p) {
+  std::vector<model::Entry> near;
+  drawing.spatial()->query(point_rect(p), near);
+  std::vector<std::uint32_t> ids;
+  for (const model::Entry& e : near) {
+    if (e.kind == static_cast<std::uint32_t>(kind)) ids.push_back(e.id);
+  }
+  std::sort(ids.begin(), ids.end(), std::greater<>());
+  for (std::uint32_t id : ids) {
+    const std::optional<model::ShapeRef> found = drawing.shape(model::ShapeId{kind, id});
+    if (found && holds(found->gui_rect(), p)) return id;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 namespace hit_detail {
@@ -121,17 +144,36 @@ std::optional<geom::Pos2> anchor(const drawing::Drawing& drawing, doc::id::PinId
   return pin_anchor(shape, shape.gui_rect(), pin);
 }
 
+namespace {
+
+void collect_anchors(const model::ShapeRef& shape, std::vector<AnchorTarget>& out) {
+  const geom::Rect rect = shape.gui_rect();
+  shape.with_pins([&](doc::id::PinId id, const doc::block_model::Pin&) {
+    if (const std::optional<geom::Pos2> at = pin_anchor(shape, rect, id)) out.push_back(AnchorTarget{id, *at});
+  });
+}
+
+}  // namespace
+
 std::vector<AnchorTarget> anchor_targets(const drawing::Drawing& drawing) {
   std::vector<AnchorTarget> out;
-  auto collect = [&](model::ShapeId, const model::ShapeRef& shape) {
-    const geom::Rect rect = shape.gui_rect();
-    shape.with_pins([&](doc::id::PinId id, const doc::block_model::Pin&) {
-      if (const std::optional<geom::Pos2> at = pin_anchor(shape, rect, id)) out.push_back(AnchorTarget{id, *at});
-    });
-  };
+  auto collect = [&](model::ShapeId, const model::ShapeRef& shape) { collect_anchors(shape, out); };
   // Text boxes and images show no pins.
   drawing.blocks_layer(collect);
   drawing.ports_layer(collect);
+  return out;
+}
+
+std::vector<AnchorTarget> anchor_targets_near(const drawing::Drawing& drawing, geom::Pos2 p, float reach) {
+  std::vector<AnchorTarget> out;
+  // An anchor lies within its shape's box (the stub's end, on a row the box
+  // spans), so a box that holds one within reach meets the grown point.
+  // Candidates come blocks first, then ports, each ascending: the order of
+  // the layers.
+  if (!usable(p)) return out;
+  for (const auto& [id, shape] : drawing.shape_candidates(grown(point_rect(p), reach))) {
+    if (id.kind == model::ShapeKind::Block || id.kind == model::ShapeKind::Port) collect_anchors(shape, out);
+  }
   return out;
 }
 
@@ -147,6 +189,10 @@ std::optional<doc::id::PinId> anchor_at_pos(const drawing::Drawing& drawing, geo
 
 std::optional<doc::id::PinId> port_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
+  if (drawing.spatial() != nullptr) {
+    const std::optional<std::uint32_t> id = highest_holding(drawing, model::ShapeKind::Port, p);
+    return id ? std::optional(doc::id::PinId{*id}) : std::nullopt;
+  }
   std::optional<doc::id::PinId> hit;
   drawing.ports_layer([&](model::ShapeId id, const model::ShapeRef& shape) {
     if (holds(shape.gui_rect(), p)) hit = doc::id::PinId{id.id};
@@ -166,6 +212,10 @@ std::optional<doc::id::RouteId> route_at_pos(const drawing::Drawing& drawing, ge
 
 std::optional<doc::id::BlockId> icon_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
+  if (drawing.spatial() != nullptr) {
+    const std::optional<std::uint32_t> id = highest_holding(drawing, model::ShapeKind::Icon, p);
+    return id ? std::optional(doc::id::BlockId{*id}) : std::nullopt;
+  }
   std::optional<doc::id::BlockId> hit;
   drawing.icons([&](model::ShapeId id, const model::ShapeRef& shape) {
     if (holds(shape.gui_rect(), p)) hit = doc::id::BlockId{id.id};

@@ -7,12 +7,13 @@
 //
 // Every query reads the drawing as it stands (the prediction while a gesture
 // is open) and looks at the current scope only. Point and rectangle queries
-// take their shapes and routes from the drawing's candidates, so that with a
-// spatial index they cost a tree query; icons, areas, images, ports and the
-// anchor targets are scanned layer by layer. Boxes hold their edges; a point
-// that is not a number (or lies far away) finds nothing. Nothing fails: a
-// missing record, a shape outside the scope or a route without a course is
-// simply no match.
+// take their shapes and routes from the drawing's candidates, and ports,
+// icons and the anchors near a point ask the index for the few shapes there,
+// so that with a spatial index they cost a tree query; areas, images and the
+// whole list of anchor targets are scanned layer by layer. Boxes hold their
+// edges; a point that is not a number (or lies far away) finds nothing.
+// Nothing fails: a missing record, a shape outside the scope or a route
+// without a course is simply no match.
 //
 // "Last wins" for icons, areas, images and ports (the one drawn on top);
 // "first wins" for everything taken from the candidates, which come topmost
@@ -78,6 +79,11 @@ struct AnchorTarget {
 // Every pin of every shape of the scope (blocks, then ports), in the order
 // the shapes and their pins come.
 std::vector<AnchorTarget> anchor_targets(const drawing::Drawing& drawing);
+// The targets of the shapes near the point, in the same order: every target
+// whose anchor lies within `reach` of the point is among them, so the nearest
+// one within reach is found here as among all. With a spatial index only
+// the shapes whose boxes come near are built.
+std::vector<AnchorTarget> anchor_targets_near(const drawing::Drawing& drawing, geom::Pos2 p, float reach);
 
 // The first pin, over the candidates topmost first, whose anchor lies
 // closer than 13.5 or whose stub box grown by 13.5 holds the point.

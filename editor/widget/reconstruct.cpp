@@ -77,45 +77,69 @@ Obstacles Obstacles::of(std::vector<Block> blocks) {
   return o;
 }
 
+Obstacles Obstacles::over(std::shared_ptr<const Obstacles> under, std::vector<std::uint32_t> hidden,
+                          std::vector<Block> blocks) {
+  Obstacles o = of(std::move(blocks));
+  std::sort(hidden.begin(), hidden.end());
+  hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
+  o.under = std::move(under);
+  o.hidden = std::move(hidden);
+  return o;
+}
+
+namespace {
+
+// Whether the index names a block of the layer that the layer above hides.
+bool hidden_in(std::span<const std::uint32_t> hidden, std::uint32_t i) noexcept {
+  return !hidden.empty() && std::binary_search(hidden.begin(), hidden.end(), i);
+}
+
+}  // namespace
+
 bool Obstacles::blocked(Point from, Point to) const noexcept {
-  std::span<const std::uint32_t> candidates;
-  if (from.y == to.y) {
-    candidates = rows.at(from.y);
-  } else if (from.x == to.x) {
-    candidates = cols.at(from.x);
-  } else {
-    return false;
-  }
-  for (std::uint32_t i : candidates) {
-    if (blocks[i].edge_crossing(from, to)) return true;
+  std::span<const std::uint32_t> skip;
+  for (const Obstacles* layer = this; layer != nullptr; layer = layer->under.get()) {
+    std::span<const std::uint32_t> candidates;
+    if (from.y == to.y) {
+      candidates = layer->rows.at(from.y);
+    } else if (from.x == to.x) {
+      candidates = layer->cols.at(from.x);
+    } else {
+      return false;
+    }
+    for (std::uint32_t i : candidates) {
+      if (!hidden_in(skip, i) && layer->blocks[i].edge_crossing(from, to)) return true;
+    }
+    skip = layer->hidden;
   }
   return false;
 }
 
 bool Obstacles::hugs(Point from, Point to) const noexcept {
-  const router::AxisRuns* runs = nullptr;
-  std::int64_t line = 0;
-  if (from.y == to.y) {
-    runs = &rows;
-    line = from.y;
-  } else if (from.x == to.x) {
-    runs = &cols;
-    line = from.x;
-  } else {
-    return false;
-  }
-  for (std::int64_t l = line - 1; l <= line + 1; ++l) {
-    for (std::uint32_t i : on_line(*runs, l)) {
-      if (blocks[i].hugs_wire(from, to, 1)) return true;
+  const bool horizontal = from.y == to.y;
+  if (!horizontal && from.x != to.x) return false;
+  const std::int64_t line = horizontal ? from.y : from.x;
+  std::span<const std::uint32_t> skip;
+  for (const Obstacles* layer = this; layer != nullptr; layer = layer->under.get()) {
+    const router::AxisRuns& runs = horizontal ? layer->rows : layer->cols;
+    for (std::int64_t l = line - 1; l <= line + 1; ++l) {
+      for (std::uint32_t i : on_line(runs, l)) {
+        if (!hidden_in(skip, i) && layer->blocks[i].hugs_wire(from, to, 1)) return true;
+      }
     }
+    skip = layer->hidden;
   }
   return false;
 }
 
 bool Obstacles::inside(Point p) const noexcept {
-  for (std::uint32_t i : rows.at(p.y)) {
-    const Block& b = blocks[i];
-    if (b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1) return true;
+  std::span<const std::uint32_t> skip;
+  for (const Obstacles* layer = this; layer != nullptr; layer = layer->under.get()) {
+    for (std::uint32_t i : layer->rows.at(p.y)) {
+      const Block& b = layer->blocks[i];
+      if (!hidden_in(skip, i) && b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1) return true;
+    }
+    skip = layer->hidden;
   }
   return false;
 }

@@ -14,6 +14,7 @@
 // same unit; corner lists are lattice points.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -40,13 +41,26 @@ struct Endpoints {
 // block is listed on rows y0 … y1 and columns x0 … x1 exactly (none when
 // a span is reversed). Runs of lines that list the same blocks share one
 // entry, so a block as tall as the whole 32-bit range costs one.
+//
+// A job that moves a few blocks of a large scope need not index the scope
+// again: it lays its own blocks over a shared index of the scope and hides
+// the shared blocks they replace. The tests below are yes-or-no questions,
+// so the order in which the two layers are asked does not matter.
 struct Obstacles {
   std::vector<router::Block> blocks;
   router::AxisRuns rows;
   router::AxisRuns cols;
+  // The shared layer under this one, and the indices of its blocks that this
+  // job hides (ascending); no layer for a job that indexed everything itself.
+  std::shared_ptr<const Obstacles> under;
+  std::vector<std::uint32_t> hidden;
 
   // Takes the list; block indices are positions in it.
   static Obstacles of(std::vector<router::Block> blocks);
+  // `blocks` laid over `under`, whose blocks at the `hidden` indices no
+  // longer count.
+  static Obstacles over(std::shared_ptr<const Obstacles> under, std::vector<std::uint32_t> hidden,
+                        std::vector<router::Block> blocks);
 
   // A segment whose ends share y is horizontal and tried against the blocks
   // on that row; one whose ends share x is vertical and tried against the

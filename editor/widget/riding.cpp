@@ -76,8 +76,8 @@ void preview_drag(Drawing& drawing, std::span<const DragMove> moves) {
   overrides.rects.reserve(previews.size());
   for (const PreviewShape& p : previews) overrides.rects.emplace_back(p.shape, p.rect);
   reroute_previewed(drawing, overrides,
-                    Riders{[riding = std::move(riding)](PinId pin) { return riding.contains(pin); },
-                           GridOffset{moved.dx, moved.dy}},
+                    Riders{[riding](PinId pin) { return riding.contains(pin); }, GridOffset{moved.dx, moved.dy},
+                           std::vector<PinId>(riding.begin(), riding.end())},
                     fg);
 }
 
@@ -99,7 +99,7 @@ void preview_resize(Drawing& drawing, std::span<const ResizeEntry> entries) {
   Overrides overrides;
   overrides.rects.reserve(entries.size());
   for (const ResizeEntry& e : entries) overrides.rects.emplace_back(e.shape, e.rect);
-  reroute_previewed(drawing, overrides, Riders{[](PinId) { return false; }, {}}, fg);
+  reroute_previewed(drawing, overrides, Riders{[](PinId) { return false; }, {}, std::vector<PinId>{}}, fg);
 }
 
 void preview_pin_drag(Drawing& drawing, PinId pin, std::uint32_t slot, doc::values::PinSide side) {
@@ -108,7 +108,7 @@ void preview_pin_drag(Drawing& drawing, PinId pin, std::uint32_t slot, doc::valu
   const Foreground fg = Foreground::derive(std::move(raised), {}, drawing);
   Overrides overrides;
   overrides.slots.push_back(SlotOverride{pin, slot, side});
-  reroute_previewed(drawing, overrides, Riders{[pin](PinId p) { return p == pin; }, {}}, fg);
+  reroute_previewed(drawing, overrides, Riders{[pin](PinId p) { return p == pin; }, {}, std::vector<PinId>{pin}}, fg);
 }
 
 void preview_pin_drags(Drawing& drawing, std::span<const PinRelocation> relocations) {
@@ -120,7 +120,7 @@ void preview_pin_drags(Drawing& drawing, std::span<const PinRelocation> relocati
     if (const auto shape = raised_by_pin(drawing, r.pin)) raised.insert(*shape);
   }
   const Foreground fg = Foreground::derive(std::move(raised), {}, drawing);
-  reroute_previewed(drawing, overrides, Riders{[](PinId) { return false; }, {}}, fg);
+  reroute_previewed(drawing, overrides, Riders{[](PinId) { return false; }, {}, std::vector<PinId>{}}, fg);
 }
 
 std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, const present::Presentation& presentation,

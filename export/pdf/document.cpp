@@ -21,11 +21,12 @@ std::expected<Link, Error> make_link(float x0, float y0, float x1, float y1, std
 std::expected<PdfPage, Error> PdfDocument::start_page(float width, float height) const {
   const bool good = std::isfinite(width) && std::isfinite(height) && width > 0.0f && height > 0.0f;
   if (!good) return std::unexpected(Error{error::DegeneratePage{width, height}});
-  return PdfPage{PdfSurface(width, height, settings_.deflate_level), {}};
+  return PdfPage{PdfSurface(width, height, settings_.deflate_level, std::move(spare_)), {}};
 }
 
 void PdfDocument::finish_page(PdfPage page) {
   page.surface.finish();
+  spare_ = page.surface.take_spare();
   pages_.push_back(std::move(page));
 }
 

@@ -84,6 +84,8 @@ class PdfDocument {
 
  private:
   Settings settings_;
+  // What the last finished page no longer needs, for the next page.
+  mutable PdfSurface::Spare spare_;
   std::vector<PdfPage> pages_;
   Outline outline_;
   Metadata metadata_;

@@ -173,6 +173,7 @@ Plan descend(const doc::document::DocIndex::View& view, editor::model::BlockPath
   };
   std::vector<Open> open;
   open.push_back(Open{0, editor::model::child_blocks(view, root.scope())});
+  plan.blocks += open.back().children.size();
   while (!open.empty()) {
     Open& top = open.back();
     if (top.next == top.children.size()) {
@@ -192,6 +193,7 @@ Plan descend(const doc::document::DocIndex::View& view, editor::model::BlockPath
                                 child, parent, page + 1});
     on_path.insert(child);
     open.push_back(Open{page, editor::model::child_blocks(view, child)});
+    plan.blocks += open.back().children.size();
   }
   plan.root = std::move(root);
   return plan;
@@ -232,10 +234,18 @@ PageLayout PageLayout::of(const geom::Rect& extent, float band) {
 }
 
 std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfRequest& request) {
-  Pages pages(request);
-
   const Plan plan = plan::descend(request.view, editor::model::BlockPath::opening(request.view.document),
                                   request.title_block.name);
+  if (plan.pages.size() > request.limits.pages) {
+    return std::unexpected(failure(fmt::format("the diagram needs {} pages, more than the {} a PDF export may have",
+                                               plan.pages.size(), request.limits.pages)));
+  }
+  if (plan.blocks > request.limits.blocks) {
+    return std::unexpected(failure(fmt::format("the diagram's pages hold {} blocks, more than the {} a PDF export may draw",
+                                               plan.blocks, request.limits.blocks)));
+  }
+  Pages pages(request);
+
   // Page order is depth-first: the chain of pages that leads to a page, its
   // path and the names on it each grow by one from its parent's and are cut
   // back to it before, so no page copies or names again those of another.

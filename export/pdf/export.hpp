@@ -8,7 +8,12 @@
 //
 // Nothing outlives the call: every page gets a fresh presentation, and on an
 // error the partly built document is dropped and no bytes come back.
+//
+// A document that would need more than MAX_PAGES pages, or whose pages would
+// draw more than MAX_BLOCKS blocks in all, is refused once its pages are
+// planned, before any page is drawn.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -19,6 +24,7 @@
 #include "editor/model/path.hpp"
 #include "editor/model/title_block.hpp"
 #include "export/pdf/document.hpp"
+#include "export/svg/level.hpp"
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 #include "paint/text.hpp"
@@ -26,6 +32,20 @@
 #include "store/stamp/provenance.hpp"
 
 namespace tavrendol::export_::pdf {
+
+// The most pages a PDF export makes: a page costs about 0.2 ms and 4 KB of
+// file whatever it shows (its title block, its outline entry), so 10⁴ pages,
+// a chain of 10⁴ nested blocks, export in about two seconds, and ten times
+// as many would take half a minute and a gigabyte.
+inline constexpr std::size_t MAX_PAGES = 10'000;
+// The most blocks the pages of a PDF export draw in all, each on its parent's
+// page: as many as one SVG export may draw.
+inline constexpr std::size_t MAX_BLOCKS = svg::MAX_LEVEL_BLOCKS;
+
+struct Limits {
+  std::size_t pages = MAX_PAGES;
+  std::size_t blocks = MAX_BLOCKS;
+};
 
 struct PdfRequest {
   editor::model::TitleBlock title_block;
@@ -36,6 +56,7 @@ struct PdfRequest {
   // The colour scheme whose light palette every page is drawn in; a byte
   // that names no scheme draws in the first.
   std::uint8_t scheme = 0;
+  Limits limits{};
 };
 
 // One planned page: a scope, and where it sits in the plan.
@@ -65,6 +86,8 @@ struct Scoped {
 struct Plan {
   editor::model::BlockPath root;  // the path of page 0
   std::vector<Scoped> pages;
+  // The blocks the pages draw: the child blocks of every page's scope.
+  std::size_t blocks = 0;
 
   // The path of a page: the root path and the blocks of the pages that lead
   // to it, outermost first.

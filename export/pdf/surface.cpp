@@ -13,35 +13,33 @@ namespace tavrendol::export_::pdf {
 // surface can move.
 struct PdfSurface::Deflater {
   z_stream z{};
+  int level = 0;
   int error = Z_OK;
-  explicit Deflater(int level) {
+  // The drawing buffer, kept between the surfaces that use this state.
+  std::string buffer;
+  // Where each call's output lands before it is kept at its exact size: a
+  // small page's stream takes what it needs, not a piece sized for a large
+  // one.
+  std::string scratch;
+  explicit Deflater(int level) : level(level) {
     if (deflateInit(&z, level) != Z_OK) error = Z_STREAM_ERROR;
   }
   ~Deflater() { deflateEnd(&z); }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  // Compresses the input onto the pieces, to the end when finishing. Each
-  // piece is filled to its capacity before the next one is started.
+  // Compresses the input onto the pieces, to the end when finishing.
   void run(std::string_view in, std::vector<std::string>& out, bool finish) {
     if (error != Z_OK) return;
+    if (scratch.empty()) scratch.resize(PIECE);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());
     for (;;) {
-      if (out.empty() || out.back().size() == out.back().capacity()) {
-        out.emplace_back();
-        out.back().reserve(PIECE);
-      }
-      std::string& piece = out.back();
-      const std::size_t at = piece.size();
-      const std::size_t room = piece.capacity() - at;
-      int code = Z_OK;
-      piece.resize_and_overwrite(at + room, [&](char* p, std::size_t) {
-        z.next_out = reinterpret_cast<Bytef*>(p + at);
-        z.avail_out = static_cast<uInt>(room);
-        code = deflate(&z, finish ? Z_FINISH : Z_NO_FLUSH);
-        return at + room - z.avail_out;
-      });
+      z.next_out = reinterpret_cast<Bytef*>(scratch.data());
+      z.avail_out = static_cast<uInt>(scratch.size());
+      const int code = deflate(&z, finish ? Z_FINISH : Z_NO_FLUSH);
+      const std::size_t made = scratch.size() - z.avail_out;
+      if (made > 0) out.emplace_back(scratch.data(), made);
       if (code == Z_STREAM_END) return;
       if (code != Z_OK && code != Z_BUF_ERROR) {
         error = code;
@@ -52,9 +50,19 @@ struct PdfSurface::Deflater {
   }
 };
 
-PdfSurface::PdfSurface(float width, float height, std::optional<int> deflate_level)
+void PdfSurface::DeflaterDeleter::operator()(Deflater* deflater) const noexcept { delete deflater; }
+
+PdfSurface::PdfSurface(float width, float height, std::optional<int> deflate_level, Spare spare)
     : width_(width), height_(height) {
-  if (deflate_level) deflater_ = std::make_unique<Deflater>(*deflate_level);
+  if (deflate_level) {
+    if (spare && spare->level == *deflate_level && spare->error == Z_OK && deflateReset(&spare->z) == Z_OK) {
+      deflater_ = std::move(spare);
+      content_.swap(deflater_->buffer);
+      content_.clear();
+    } else {
+      deflater_ = Spare(new Deflater(*deflate_level));
+    }
+  }
   compresses_ = deflater_ != nullptr;
   content_.reserve(deflater_ ? FLUSH_AT + 4096 : 4096);
   content_ += "1 0 0 -1 0 ";
@@ -242,13 +250,19 @@ void PdfSurface::finish() {
     flush(true);
     finished_ = true;
     // A document holds every finished page until it is written: a page
-    // keeps only its compressed stream, not zlib's state of a few hundred
-    // kilobytes, the drawing buffer or the room left in its last piece.
+    // keeps only its compressed stream; zlib's state of a few hundred
+    // kilobytes and the drawing buffer wait for the next page to take them
+    // (see `take_spare`).
     deflate_error_ = deflater_->error;
-    deflater_.reset();
-    std::string().swap(content_);  // a move assignment would keep the capacity
-    if (!packed_.empty()) packed_.back().shrink_to_fit();
+    content_.clear();
+    deflater_->buffer.swap(content_);
+    spare_ = std::move(deflater_);
   }
+}
+
+PdfSurface::Spare PdfSurface::take_spare() {
+  if (!spare_ || spare_->error != Z_OK) return {};
+  return std::move(spare_);
 }
 
 }  // namespace tavrendol::export_::pdf

@@ -36,11 +36,22 @@ struct Rgb {
 
 class PdfSurface {
  public:
+  // zlib's state and the drawing buffer of a compressing surface, a few
+  // hundred kilobytes that a finished page hands on to the next one: a
+  // document of many small pages allocates and clears them once, not once a
+  // page. A stream reset to its start compresses exactly as a fresh one.
+  struct Deflater;
+  struct DeflaterDeleter {
+    void operator()(Deflater* deflater) const noexcept;
+  };
+  using Spare = std::unique_ptr<Deflater, DeflaterDeleter>;
+
   // A page's surface; the flip to top-left coordinates is written at once.
   // Without a zlib level it keeps the whole content as text (see `content`);
   // with one it compresses the content as it is drawn, so that a large page
-  // never holds its whole stream as text.
-  PdfSurface(float width, float height, std::optional<int> deflate_level = std::nullopt);
+  // never holds its whole stream as text. A spare of the same level is used
+  // instead of a new one.
+  PdfSurface(float width, float height, std::optional<int> deflate_level = std::nullopt, Spare spare = {});
   ~PdfSurface();
   PdfSurface(PdfSurface&&) noexcept;
   PdfSurface& operator=(PdfSurface&&) noexcept;
@@ -86,6 +97,9 @@ class PdfSurface {
   // Closes every transform still pushed and, on a compressing surface, ends
   // the compressed stream; nothing may be drawn after it.
   void finish();
+  // What a finished surface no longer needs, for the next surface; none
+  // before `finish`, without compression, or after zlib failed.
+  Spare take_spare();
 
   // The content as text: all of it, or what a compressing surface has not
   // compressed yet.
@@ -120,7 +134,6 @@ class PdfSurface {
     LineCap cap = LineCap::Butt;
     LineJoin join = LineJoin::Miter;
   };
-  struct Deflater;
   static constexpr std::size_t FLUSH_AT = 256 * 1024;
   static constexpr std::size_t PIECE = 1024 * 1024;
   void flush(bool finish);
@@ -131,10 +144,11 @@ class PdfSurface {
 
   float width_, height_;
   std::string content_;
-  std::unique_ptr<Deflater> deflater_;
+  Spare deflater_;
   std::vector<std::string> packed_;
   bool compresses_ = false;
   int deflate_error_ = 0;  // kept from the deflater that a finished page lets go
+  Spare spare_;            // the deflater of a finished page, until taken
   bool finished_ = false;
   State state_;
   std::vector<State> saved_;

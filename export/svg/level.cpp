@@ -2,13 +2,25 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "editor/drawing/drawing.hpp"
+#include "editor/model/path.hpp"
 #include "editor/model/style.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/widget/display.hpp"
 #include "export/svg/renderer.hpp"
 
 namespace tavrendol::export_::svg {
+
+std::optional<std::string> oversized(const doc::document::Document& document, const doc::document::DocIndex& index,
+                                     std::span<const doc::id::BlockId> scope_path, std::size_t limit) {
+  std::optional<doc::id::BlockId> scope;
+  if (!scope_path.empty()) scope = scope_path.back();
+  const std::size_t blocks = editor::model::child_blocks({document, index}, scope).size();
+  if (blocks <= limit) return std::nullopt;
+  return fmt::format("the scope holds {} blocks, more than the {} an export may draw", blocks, limit);
+}
 
 RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
                            const doc::document::Document& document, const doc::document::DocIndex& index,

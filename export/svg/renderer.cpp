@@ -1,7 +1,5 @@
 #include "export/svg/renderer.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -55,17 +53,6 @@ std::string_view media_type(doc::block_model::Asset::Kind kind) {
     case doc::block_model::Asset::Kind::Png: return "image/png";
   }
   return "image/svg+xml";
-}
-
-// A text of many megabytes is written once from end to end: backed by huge
-// pages it takes a few hundred page faults less per megabyte.
-void advise_huge_pages(std::string& text) {
-  constexpr std::uintptr_t HUGE = std::uintptr_t{1} << 21;
-  if (text.capacity() < 2 * HUGE) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-  const std::uintptr_t first = (begin + HUGE - 1) & ~(HUGE - 1);
-  const std::uintptr_t last = (begin + text.capacity()) & ~(HUGE - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -212,14 +199,30 @@ Finished SvgRenderer::finish() && {
     writer_.write_empty(out.svg);
     return out;
   }
-  std::size_t size = text_.size() + 512;
+  std::string head, tail;
+  writer_.write_open(head);
+  ElementWriter::close(tail, "svg");
+  std::size_t size = head.size() + text_.size() + tail.size();
   for (const std::string& piece : pieces_) size += piece.size();
-  out.svg.reserve(size);
-  advise_huge_pages(out.svg);
-  writer_.write_open(out.svg);
-  for (const std::string& piece : pieces_) out.svg += piece;
-  out.svg += text_;
-  ElementWriter::close(out.svg, "svg");
+  // Filled from the end, each piece let go once it is copied: the pieces
+  // written last lie on top of the heap, so what they held goes back to the
+  // system while the text fills, and a large export does not hold its text
+  // twice at its peak.
+  out.svg.resize_and_overwrite(size, [&](char* p, std::size_t) {
+    std::size_t at = size - tail.size();
+    tail.copy(p + at, tail.size());
+    at -= text_.size();
+    text_.copy(p + at, text_.size());
+    std::string().swap(text_);
+    for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece) {
+      at -= piece->size();
+      piece->copy(p + at, piece->size());
+      std::string().swap(*piece);
+    }
+    head.copy(p, head.size());
+    return size;
+  });
+  pieces_.clear();
   return out;
 }
 

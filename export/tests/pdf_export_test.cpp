@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -382,6 +383,57 @@ TEST(PdfExport, ItsOwnRefusalsCarryTheirOwnWords) {
   const auto degenerate = unbounded.pdf(TitleBlock{}, std::nullopt);
   ASSERT_FALSE(degenerate.has_value());
   EXPECT_EQ(degenerate.error().message(), "the page size is degenerate");
+}
+
+// Forwards to a shaper, counting the calls: a refused export makes none.
+class CountingLayout final : public paint::TextLayout {
+ public:
+  explicit CountingLayout(paint::TextLayout& inner) : inner_(inner) {}
+  paint::FaceIndex typeface() const override {
+    ++calls;
+    return inner_.typeface();
+  }
+  paint::SharedLayout layout(std::string_view text, const paint::Font& font, float max_width) override {
+    ++calls;
+    return inner_.layout(text, font, max_width);
+  }
+  mutable std::size_t calls = 0;
+
+ private:
+  paint::TextLayout& inner_;
+};
+
+TEST(PdfExport, ADiagramPastThePageOrBlockLimitIsRefusedBeforeAnyPageIsDrawn) {
+  // Three pages (the top level, Plant, Pump), each drawing two blocks.
+  Exported exported(nested());
+  const Plan plan = plan::descend(exported.index.view(exported.document), {}, "");
+  EXPECT_EQ(plan.pages.size(), 3u);
+  EXPECT_EQ(plan.blocks, 6u);
+  struct Case {
+    Limits limits;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {{3, 6}, std::nullopt},
+      {{2, 6}, "the diagram needs 3 pages, more than the 2 a PDF export may have"},
+      {{3, 5}, "the diagram's pages hold 6 blocks, more than the 5 a PDF export may draw"},
+      {{2, 5}, "the diagram needs 3 pages, more than the 2 a PDF export may have"},
+  };
+  for (const Case& c : cases) {
+    CountingLayout layout(exported.shaper);
+    PdfRequest request{TitleBlock{"Plant", "Ann", std::nullopt, std::nullopt, 1}, std::nullopt,
+                       exported.index.view(exported.document), exported.theme, layout, 0};
+    request.limits = c.limits;
+    const auto bytes = export_pdf(request);
+    if (!c.refusal) {
+      ASSERT_TRUE(bytes.has_value()) << bytes.error().text;
+      EXPECT_GT(layout.calls, 0u);
+      continue;
+    }
+    ASSERT_FALSE(bytes.has_value()) << *c.refusal;
+    EXPECT_EQ(bytes.error().message(), *c.refusal);
+    EXPECT_EQ(layout.calls, 0u) << *c.refusal;  // nothing measured, so nothing drawn
+  }
 }
 
 TEST(PdfExport, AnEmptyDocumentIsOneSmallestPageWithAnEmptyTitle) {

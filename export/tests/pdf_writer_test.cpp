@@ -342,6 +342,45 @@ TEST(PdfDocument, LargePagesAreCompressedAsTheyAreDrawn) {
   EXPECT_EQ(stream.output, text.content());
 }
 
+// A page that takes zlib's state from the page before writes the stream a
+// fresh state would: the state is handed on once, only when finished, and a
+// state of another level is not used.
+TEST(PdfSurface, AHandedOnDeflaterCompressesAsAFreshOne) {
+  auto draw = [](PdfSurface& s, int shift) {
+    for (int i = 0; i < 3000; ++i) s.rect(static_cast<float>((i + shift) % 97), static_cast<float>(i / 97), 1, 1);
+    s.fill();
+  };
+  auto stream = [](const PdfSurface& s) {
+    std::string all;
+    for (const std::string& piece : s.compressed()) all += piece;
+    return all;
+  };
+  for (const int level : {1, 6}) {
+    PdfSurface fresh(100, 100, level);
+    draw(fresh, 0);
+    fresh.finish();
+
+    PdfSurface before(100, 100, 1);
+    draw(before, 5);
+    EXPECT_EQ(before.take_spare(), nullptr);  // not finished yet
+    before.finish();
+    PdfSurface::Spare spare = before.take_spare();
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(before.take_spare(), nullptr);
+
+    PdfSurface after(100, 100, level, std::move(spare));
+    draw(after, 0);
+    after.finish();
+    EXPECT_EQ(after.deflate_error(), 0);
+    EXPECT_EQ(stream(after), stream(fresh)) << level;
+    EXPECT_NE(stream(after), stream(before));
+  }
+  // Without compression there is nothing to hand on.
+  PdfSurface plain(100, 100);
+  plain.finish();
+  EXPECT_EQ(plain.take_spare(), nullptr);
+}
+
 TEST(PdfDocument, EqualInputGivesEqualBytes) {
   const std::vector<std::uint8_t> a = fixture_pdf(), b = fixture_pdf();
   EXPECT_EQ(a, b);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,26 @@ TEST(SvgLevel, OnlyStaleTextBoxesAreMeasuredIntoThePresentation) {
   const std::optional<geom::GridSize> measured = edited.presentation.text_extents.valid_for(TextId{2}, changed);
   ASSERT_TRUE(measured.has_value());
   EXPECT_NE(*measured, (geom::GridSize{40, 9}));
+}
+
+TEST(SvgLevel, AScopeIsOversizedPastTheLimitOfItsOwnChildBlocks) {
+  Level level;  // the top level holds b1 and b3, b3 holds b4, b4 nothing
+  struct Case {
+    std::vector<BlockId> path;
+    std::size_t limit;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {{}, 2, std::nullopt},
+      {{}, 1, "the scope holds 2 blocks, more than the 1 an export may draw"},
+      // Only the scope's own children count, not those nested in them.
+      {{BlockId{3}}, 1, std::nullopt},
+      {{BlockId{3}}, 0, "the scope holds 1 blocks, more than the 0 an export may draw"},
+      {{BlockId{3}, BlockId{4}}, 0, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(oversized(level.head, level.index, c.path, c.limit), c.refusal) << c.path.size() << " " << c.limit;
+  EXPECT_EQ(oversized(level.head, level.index, {}), std::nullopt);  // the real limit
 }
 
 TEST(SvgLevel, TheSameScopeGivesTheSameText) {

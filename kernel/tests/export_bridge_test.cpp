@@ -197,5 +197,32 @@ TEST(Export, EveryPdfRequestHandsOutExactlyOneFile) {
   EXPECT_TRUE(log.errors().empty());
 }
 
+// One scope of more blocks than an export may draw: both exports are refused
+// and logged, each still hands out one (empty) file, and the document stays
+// as it was.
+TEST(Export, AScopeTooLargeToExportIsRefusedAndLogged) {
+  constexpr std::uint32_t COUNT = export_::svg::MAX_LEVEL_BLOCKS + 1;
+  std::vector<doc::opcode::OpCodes> ops;
+  for (std::uint32_t id = 1; id <= COUNT; ++id) {
+    doc::block_model::Block b = titled(0, "B");
+    const auto x = static_cast<std::int32_t>(id % 200) * 6, y = static_cast<std::int32_t>(id / 200) * 6;
+    b.rect = geom::GridRect::from_two_pos(x, y, x + 4, y + 4);
+    ops.push_back(created<BlockOp>(id, b));
+  }
+  Memory m = Memory::make("a.tvd");
+  Session s = on_canvas(Session::opening(attached(m, {commit("Many", std::move(ops))}), ann()));
+  const Standing before = standing_of(s);
+  Captured log;
+  EXPECT_EQ(exported(s, 0).content, ExportedFile(exported::Svg{}));
+  EXPECT_EQ(exported(s, 1).content, ExportedFile(exported::Png{}));
+  EXPECT_EQ(exported(s, 2).content, ExportedFile(exported::Pdf{}));
+  const std::string svg = "Failed to export SVG: the scope holds 15001 blocks, more than the 15000 an export may draw";
+  const std::string pdf =
+      "Failed to export PDF: the diagram's pages hold 15001 blocks, more than the 15000 a PDF export may draw";
+  EXPECT_EQ(log.errors(), (std::vector<std::string>{svg, svg, pdf}));
+  EXPECT_EQ(standing_of(s), before);
+  EXPECT_NE(s.on_view().block(BlockId{COUNT}), nullptr);
+}
+
 }  // namespace
 }  // namespace tavrendol::kernel

@@ -79,6 +79,20 @@ std::vector<SlotMarker> markers_in_scope(const Drawing& drawing) {
   return offered_markers(drawing, blocks);
 }
 
+std::vector<SlotMarker> markers_near(const Drawing& drawing, geom::Pos2 point) {
+  // A marker stands 15 outside its block's side, at most 30 below its bottom
+  // edge; the block's box holds its rectangle. Candidates come ascending, as
+  // the scope's blocks do. A point that is no finite number is near nothing.
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) return {};
+  const float reach = SEARCH_RADIUS + FIRST_ROW;
+  const geom::Rect near{{point.x - reach, point.y - reach}, {point.x + reach, point.y + reach}};
+  std::vector<BlockId> blocks;
+  for (const auto& [id, shape] : drawing.shape_candidates(near)) {
+    if (id.kind == ShapeKind::Block) blocks.push_back(BlockId{id.id});
+  }
+  return offered_markers(drawing, blocks);
+}
+
 std::optional<std::size_t> active_marker(std::span<const SlotMarker> markers, geom::Pos2 point) {
   std::optional<std::size_t> best;
   float best_distance = SEARCH_RADIUS;

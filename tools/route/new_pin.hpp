@@ -59,6 +59,12 @@ std::vector<SlotMarker> markers_on(const Drawing& drawing, doc::id::BlockId bloc
 std::vector<SlotMarker> offered_markers(const Drawing& drawing, std::span<const doc::id::BlockId> blocks);
 // The offered markers of the child blocks of the scope.
 std::vector<SlotMarker> markers_in_scope(const Drawing& drawing);
+// The offered markers, in the same order, of the child blocks of the scope
+// near the point: every block with a marker within SEARCH_RADIUS of it is
+// among them with all its markers, so active_marker, marker_at and
+// nearest_block_markers answer at the point as over markers_in_scope. With
+// a spatial index only the blocks whose boxes come near are built.
+std::vector<SlotMarker> markers_near(const Drawing& drawing, geom::Pos2 point);
 
 // The index of the marker nearest to the point, strictly within 45; the
 // first of equally near markers wins.

@@ -25,7 +25,7 @@ std::optional<AnchorTarget> nearest_anchor_target(const Drawing& drawing, std::o
                                                   geom::Pos2 point) {
   std::optional<AnchorTarget> best;
   float best_distance = ANCHOR_SEARCH_RADIUS;
-  for (const AnchorTarget& target : editor::widget::anchor_targets(drawing)) {
+  for (const AnchorTarget& target : editor::widget::anchor_targets_near(drawing, point, ANCHOR_SEARCH_RADIUS)) {
     if (excluded && target.pin == *excluded) continue;
     const float d = distance(target.anchor, point);
     if (d < best_distance) {

@@ -88,7 +88,7 @@ std::optional<FinishTarget> RouteTool::finish_at(const Drawing& drawing, PinId s
     if (*pin == start) return std::nullopt;
     return FinishTarget{finish_target::Pin{*pin}};
   }
-  const std::vector<SlotMarker> markers = route::markers_in_scope(drawing);
+  const std::vector<SlotMarker> markers = route::markers_near(drawing, pos);
   if (const std::optional<SlotMarker> marker = route::marker_at(markers, pos))
     return FinishTarget{finish_target::Slot{*marker}};
   return std::nullopt;
@@ -280,7 +280,7 @@ void draw_routing(const RouteTool& tool, const Frame& frame) {
 
   if (pointer) {
     const std::vector<route::SlotMarker> near =
-        route::nearest_block_markers(route::markers_in_scope(drawing), *pointer);
+        route::nearest_block_markers(route::markers_near(drawing, *pointer), *pointer);
     route::draw_route_markers(near, frame, *pointer);
   }
 

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "editor/widget/spatial.hpp"
 #include "paint/canvas.hpp"
 #include "tools/create/text_edit.hpp"
 #include "tools/route/new_pin.hpp"
@@ -104,6 +106,60 @@ TEST(NewPin, TheNearestMarkerStrictlyWithinEachRadius) {
     EXPECT_EQ(own, expected) << c.name;
   }
   EXPECT_FALSE(route::active_marker({}, {0.0f, 0.0f}));
+}
+
+TEST(NewPin, MarkersNearAPointAnswerAsAllOfTheScope) {
+  // Blocks side by side and one below the other, short and tall, some with
+  // pins, one locked: at every point of a fine grid the markers near it,
+  // found through the spatial index, give the same active, accepted and
+  // nearest-block answers as every marker of the scope, and keep its order.
+  const Document doc = folded({
+      created<BlockOp>(1, block_at(0, 0, 0, 8, 7)),
+      created<BlockOp>(2, block_at(0, 10, 0, 4, 3)),
+      created<BlockOp>(3, block_at(0, 0, 9, 6, 12)),
+      created<BlockOp>(4, with<Block>([](Block& b) {
+                         b.rect = GridRect{{9, 9}, {4, 4}};
+                         b.locked = true;
+                       })),
+      created<BlockOp>(6, block_at(0, 16, 4, 3, 2)),
+      created<PinOp>(1, pin_named(1, "a", PinSlot{PinSide::West, 0})),
+      created<PinOp>(2, pin_named(3, "b", PinSlot{PinSide::East, 2})),
+      created<PinOp>(3, pin_named(2, "c", PinSlot{PinSide::East, 4})),
+  });
+  Bench bench(doc, false);
+  std::vector<SlotMarker> all;
+  {
+    auto drawing = bench.session.drawing();
+    all = route::markers_in_scope(drawing);
+  }
+  ASSERT_GT(all.size(), 10u);
+  const editor::widget::SpatialIndex index = [&] {
+    auto drawing = bench.session.drawing();
+    return editor::widget::SpatialIndex::from_drawing(drawing);
+  }();
+  auto drawing = bench.session.indexed(index);
+  std::size_t accepted = 0;
+  for (float y = -60.0f; y < 400.0f; y += 2.5f) {
+    for (float x = -60.0f; x < 400.0f; x += 2.5f) {
+      const geom::Pos2 p{x, y};
+      const std::vector<SlotMarker> near = route::markers_near(drawing, p);
+      auto from = all.begin();
+      for (const SlotMarker& m : near) {
+        from = std::find(from, all.end(), m);
+        ASSERT_NE(from, all.end()) << x << " " << y;
+      }
+      const std::optional<SlotMarker> at = route::marker_at(all, p);
+      EXPECT_EQ(route::marker_at(near, p), at) << x << " " << y;
+      EXPECT_EQ(route::nearest_block_markers(near, p), route::nearest_block_markers(all, p)) << x << " " << y;
+      const std::optional<std::size_t> active = route::active_marker(all, p);
+      const std::optional<std::size_t> active_near = route::active_marker(near, p);
+      ASSERT_EQ(active.has_value(), active_near.has_value()) << x << " " << y;
+      if (active) EXPECT_EQ(near[*active_near], all[*active]) << x << " " << y;
+      accepted += at.has_value();
+    }
+  }
+  EXPECT_GT(accepted, 100u);
+  EXPECT_TRUE(route::markers_near(drawing, {NAN, 0.0f}).empty());
 }
 
 TEST(NewPin, AnimationKeysFollowTheNameBlockSideAndRow) {

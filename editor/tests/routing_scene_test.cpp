@@ -1,0 +1,289 @@
+// The indexes that spare routing a walk of the scope: the course table's
+// filing by cells, kept with every write, and the scope's routing scene
+// (obstacles, reach boxes, waypoint boxes) kept in the presentation and laid
+// under a frame's overrides. After every random edit each answer must equal
+// the one a walk of the whole scope gives.
+
+#include "editor/widget/routing_scene.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "doc/fixtures/scale.hpp"
+#include "doc/tests/records_fixture.hpp"
+#include "editor/present/gesture.hpp"
+#include "editor/present/presentation.hpp"
+#include "editor/model/units.hpp"
+#include "editor/widget/healing.hpp"
+
+namespace tavrendol::editor::widget {
+namespace routing_scene_cases {
+
+using doc::id::BlockId;
+using present::RouteGeometries;
+using model::RouteGeometry;
+using router::Point;
+
+// A course through the given corners, numbered edge by edge.
+RouteGeometry course_through(const std::vector<Point>& corners) {
+  RouteGeometry g;
+  g.edges = widget::edges_of(corners);
+  g.start = widget::to_grid(corners.front());
+  g.end = widget::to_grid(corners.back());
+  return g;
+}
+
+bool box_meets(const RouteGeometry& g, const router::Region& r) {
+  std::int32_t x0 = g.start.x, x1 = g.start.x, y0 = g.start.y, y1 = g.start.y;
+  auto add = [&](geom::GridPoint p) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  };
+  add(g.end);
+  for (const auto& [_, e] : g.edges) {
+    add(e.from);
+    add(e.to);
+  }
+  return x0 <= r.x1 && r.x0 <= x1 && y0 <= r.y1 && r.y0 <= y1;
+}
+
+// What courses_near must name, found by walking every course.
+std::vector<RouteId> walked_near(const RouteGeometries& table, const router::Region& r) {
+  std::vector<RouteId> out;
+  table.for_each([&](RouteId id, const RouteGeometry& g) {
+    if (box_meets(g, r)) out.push_back(id);
+  });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<RouteId> filed_near(const RouteGeometries& table, const router::Region& r) {
+  std::vector<RouteId> out;
+  table.courses_near(r, out);
+  EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
+  for (RouteId id : out) EXPECT_NE(table.find(id), nullptr) << "a filed course that is gone";
+  std::erase_if(out, [&](RouteId id) { return !box_meets(*table.find(id), r); });
+  return out;
+}
+
+router::Region random_region(std::mt19937& rng, std::int32_t span) {
+  const auto at = [&] { return static_cast<std::int32_t>(rng() % (2 * span)) - span; };
+  const std::int32_t x = at(), y = at();
+  return {x, x + static_cast<std::int32_t>(rng() % 40), y, y + static_cast<std::int32_t>(rng() % 40)};
+}
+
+// Courses set, replaced, erased and retained on a table and on copies that
+// share it: the filing of each copy follows its own writes.
+TEST(CourseFiling, CoursesNearARegionEqualAWalkOfTheTableAfterRandomWrites) {
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    RouteGeometries table;
+    std::vector<RouteGeometries> copies;
+    const auto coord = [&] { return static_cast<std::int32_t>(rng() % 600) - 300; };
+    for (int step = 0; step < 400; ++step) {
+      RouteGeometries& t = copies.empty() || rng() % 3 != 0 ? table : copies[rng() % copies.size()];
+      const RouteId id{1 + static_cast<std::uint32_t>(rng() % 60)};
+      switch (rng() % 6) {
+        case 0: t.erase(id); break;
+        case 1: {
+          const std::uint32_t m = 1 + static_cast<std::uint32_t>(rng() % 5);
+          t.retain([&](RouteId r) { return r.value % m != 0; });
+          break;
+        }
+        case 2:
+          if (copies.size() < 4) copies.push_back(t);
+          break;
+        default: {
+          // Mostly short courses; now and then one across many cells.
+          const std::int32_t reach = rng() % 8 == 0 ? 2000 : 40;
+          const Point a{coord(), coord()};
+          const Point b{a.x + static_cast<std::int32_t>(rng() % reach), a.y};
+          const Point c{b.x, b.y - static_cast<std::int32_t>(rng() % reach)};
+          t.set(id, course_through({a, b, c}));
+          break;
+        }
+      }
+      for (int k = 0; k < 4; ++k) {
+        const router::Region r = random_region(rng, 400);
+        ASSERT_EQ(filed_near(table, r), walked_near(table, r)) << "step " << step;
+      }
+      for (const RouteGeometries& copy : copies) {
+        const router::Region r = random_region(rng, 400);
+        ASSERT_EQ(filed_near(copy, r), walked_near(copy, r)) << "copy, step " << step;
+      }
+    }
+  }
+}
+
+// The regional lattice as it was built before the scene: every routing
+// shape offered to the builder, every scope route seeding and weighing.
+router::ClosedRouter lattice_of_every_shape(const Drawing& d, const HealScope& scope, const ClosedContext& context,
+                                            const doc::IdSet<RouteId>& healing) {
+  const router::Region bounds = lattice_bounds(scope);
+  std::vector<Point> seeds;
+  for (const AnchorEntry& a : context.anchors) {
+    for (const Point p : {lattice(a.from), lattice(a.to)}) {
+      if (bounds.contains(p.x, p.y)) seeds.push_back(p);
+    }
+  }
+  for (RouteId id : context.route_ids) {
+    const auto* route = d.view().document.route(id);
+    if (route == nullptr) continue;
+    const auto t = context.translations.find(id);
+    const GridOffset by = t != context.translations.end() ? t->second : GridOffset{};
+    const auto drop = context.drops.find(id);
+    for (std::size_t i = 0; i < route->waypoints.size(); ++i) {
+      if (drop != context.drops.end() &&
+          std::find(drop->second.ordinals.begin(), drop->second.ordinals.end(), i) != drop->second.ordinals.end()) {
+        continue;
+      }
+      const Point p{route->waypoints[i].pos.x + by.dx, route->waypoints[i].pos.y + by.dy};
+      if (bounds.contains(p.x, p.y)) seeds.push_back(p);
+    }
+  }
+  router::RouterNGBuilder builder(bounds);
+  for (const auto& [id, shape] : routing_shapes(d)) {
+    const geom::Rect* given = context.overrides.rect_of(id);
+    const geom::Rect rect = given != nullptr ? *given : shape.gui_rect();
+    builder.add_block(rect.min.x, rect.min.y, rect.max.x, rect.max.y);
+    pin_anchors(shape, rect, context.overrides, [&](geom::Pos2 anchor) {
+      const Point p = pin_seed(rect, anchor);
+      builder.seeds.push_back(router::ChannelSeed{p.x, p.y, router::costs::SEED, false});
+    });
+  }
+  builder.endpoints = seeds;
+  router::ClosedRouter router = std::move(builder).build_closed();
+  for (RouteId id : context.route_ids) {
+    if (healing.contains(id)) continue;
+    if (const RouteGeometry* g = d.presentation().route_geometry.find(id)) {
+      for (const auto& [_, e] : g->edges) {
+        router.add_wire_cost(widget::to_point(e.from), widget::to_point(e.to), router::costs::WIRE);
+      }
+    }
+  }
+  return router;
+}
+
+// A block moved, or a route given new waypoints.
+doc::opcode::OpCodes random_edit(const doc::document::Document& d, std::mt19937& rng, std::uint32_t adders,
+                                 std::uint32_t routes) {
+  namespace dt = doc::testing;
+  using namespace doc::opcode;
+  const auto shift = [&] { return static_cast<std::int32_t>(rng() % 17) - 8; };
+  if (rng() % 2 == 0) {
+    const std::uint32_t id = 2 + static_cast<std::uint32_t>(rng() % adders);
+    geom::GridRect rect = d.block(BlockId{id})->rect;
+    rect.top_left.x += shift();
+    rect.top_left.y += shift();
+    return dt::updated<BlockOp>(id, doc::block_model::block_update::Rect{rect});
+  }
+  const std::uint32_t id = 1 + static_cast<std::uint32_t>(rng() % routes);
+  std::vector<Waypoint> waypoints;
+  const int n = static_cast<int>(rng() % 3);
+  for (int i = 0; i < n; ++i) {
+    waypoints.push_back(Waypoint{{static_cast<std::int32_t>(rng() % 90) - 10, static_cast<std::int32_t>(rng() % 90) - 10},
+                                 rng() % 2 == 0});
+  }
+  return dt::updated<RouteOp>(id, doc::block_model::route_update::Waypoints{std::move(waypoints)});
+}
+
+// Edit after edit on one presentation (so the scene cached for one document
+// must give way to the next), random regions, overrides and rides: the
+// regional lattice from the scene equals the one built from every shape,
+// the obstacles laid over the scene answer as those built from every shape,
+// and the courses filed near a region are those a walk finds.
+TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandomEdits) {
+  constexpr std::size_t N = 4;
+  const std::uint32_t adders = N * N;
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    doc::document::Document d = doc::fixtures::scale::build_scale(N);
+    doc::document::DocIndex index = doc::document::DocIndex::of(d);
+    const std::uint32_t routes = d.allocator().counter<doc::id::RouteKind>();
+    const std::vector<BlockId> scope{BlockId{1}};
+    present::Presentation p;
+    for (int step = 0; step < 25; ++step) {
+      auto next = d.try_apply(doc::testing::commit_of({random_edit(d, rng, adders, routes)}));
+      ASSERT_TRUE(next.has_value());
+      index = doc::document::DocIndex::following(index, *next);
+      d = *std::move(next);
+      present::Gesture g;
+      Drawing drawing = Drawing::make(d, index, scope, p, g);
+      const std::vector<RouteId> ids = drawing.scope_route_ids();
+
+      for (int k = 0; k < 4; ++k) {
+        ClosedContext context;
+        context.route_ids = ids;
+        const std::uint32_t moved = 2 + static_cast<std::uint32_t>(rng() % adders);
+        geom::Rect rect = drawing.shape(ShapeId{model::ShapeKind::Block, moved})->gui_rect();
+        const float dy = static_cast<float>(rng() % 200) - 100.0f;
+        rect.min.y += dy;
+        rect.max.y += dy;
+        context.overrides.rects.emplace_back(ShapeId{model::ShapeKind::Block, moved}, rect);
+        const PinId slid{2 * N + 4 * (static_cast<std::uint32_t>(rng() % adders)) + 1};
+        context.overrides.slots.push_back(SlotOverride{slid, static_cast<std::uint32_t>(rng() % 4),
+                                                       rng() % 2 == 0 ? doc::values::PinSide::East
+                                                                      : doc::values::PinSide::West});
+        doc::IdSet<RouteId> healing;
+        for (int h = 0; h < 3; ++h) {
+          const RouteId r = ids[rng() % ids.size()];
+          healing.insert(r);
+          if (const auto ends = route_ends(drawing, r)) {
+            context.anchors.push_back(AnchorEntry{model::to_canvas(widget::to_grid(ends->from)), r,
+                                                  model::to_canvas(widget::to_grid(ends->to))});
+          }
+          if (rng() % 2 == 0) context.translations.emplace(r, GridOffset{static_cast<std::int32_t>(rng() % 9) - 4, 5});
+        }
+        const router::Region r = random_region(rng, 60);
+        const geom::Rect region{{model::to_canvas(r.x0), model::to_canvas(r.y0)},
+                                {model::to_canvas(r.x1), model::to_canvas(r.y1)}};
+        const HealScope within = heal_scope::Within{region};
+        ASSERT_EQ(healing_lattice(drawing, within, context, healing).debug_marks(),
+                  lattice_of_every_shape(drawing, within, context, healing).debug_marks())
+            << "step " << step;
+
+        const Obstacles laid = scene_obstacles(drawing, context.overrides);
+        const Obstacles every = routing_obstacles(routing_shapes(drawing), context.overrides);
+        for (int s = 0; s < 40; ++s) {
+          const Point a{static_cast<std::int32_t>(rng() % 80) - 10, static_cast<std::int32_t>(rng() % 80) - 10};
+          const std::int32_t len = static_cast<std::int32_t>(rng() % 30) - 15;
+          const Point b = rng() % 2 == 0 ? Point{a.x + len, a.y} : Point{a.x, a.y + len};
+          ASSERT_EQ(laid.blocked(a, b), every.blocked(a, b));
+          ASSERT_EQ(laid.hugs(a, b), every.hugs(a, b));
+          ASSERT_EQ(laid.inside(a), every.inside(a));
+        }
+        ASSERT_EQ(filed_near(p.route_geometry, r), walked_near(p.route_geometry, r));
+
+        // The routes a rectangle disturbs, asked of the filing, are those
+        // a walk of every scope route's course finds.
+        widget::Foreground asked;
+        asked.also_disturbed_by(region.min.x, region.min.y, region.max.x, region.max.y, drawing);
+        const router::Block box{r.x0, r.y0, r.x1, r.y1};
+        std::set<RouteId> walked;
+        for (RouteId id : ids) {
+          const RouteGeometry* g = p.route_geometry.find(id);
+          if (g == nullptr) continue;
+          for (const auto& [_, e] : g->edges) {
+            const Point a = widget::to_point(e.from), b = widget::to_point(e.to);
+            if (box.edge_crossing(a, b) || box.hugs_wire(a, b, widget::NEAR_STEPS)) {
+              walked.insert(id);
+              break;
+            }
+          }
+        }
+        ASSERT_EQ(asked.disturbed, walked) << "step " << step;
+      }
+    }
+  }
+}
+
+}  // namespace routing_scene_cases
+}  // namespace tavrendol::editor::widget

@@ -1,0 +1,133 @@
+#pragma once
+// The routing scene of a scope: the routing shapes' obstacle rectangles,
+// indexed once per document value and scope and kept in the presentation,
+// so that a drag frame or a rider settling a few wires asks an index of the
+// scope instead of building every block with its pins again.
+//
+// Each routing shape (the child blocks, then the scope's own pins as ports,
+// as `routing_shapes` lists them) has its lattice rectangle in the shared
+// obstacle index and a reach box: the lattice box that covers its rectangle
+// and the channel seeds of its pins. A lattice limited to a region needs
+// only the shapes whose reach box meets the region: the builder drops every
+// other block and seed anyway. The scene never holds a gesture's overrides;
+// the callers lay them over it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "doc/id.hpp"
+#include "doc/rev.hpp"
+#include "editor/widget/closed_routing.hpp"
+#include "router/router.hpp"
+
+namespace tavrendol::editor::widget {
+
+// Items filed by the cells of CELL × CELL lattice steps that their boxes
+// cover; an item spanning many cells is kept apart and named on every query.
+struct CellFiling {
+  static constexpr std::int32_t CELL = 32;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+  std::vector<std::uint32_t> wide;
+
+  void file(std::uint32_t item, const router::Block& box);
+  // Appends the items filed in the cells the region covers, and the wide
+  // ones; repeats possible. False, appending nothing, when the region covers
+  // more cells than are filed: walking every item is then cheaper.
+  bool candidates(const router::Region& region, std::vector<std::uint32_t>& out) const;
+};
+
+struct RoutingScene {
+  doc::rev::DocStamp stamp;
+  std::optional<doc::id::BlockId> scope;
+  // The routing shapes in routing-shape order, which is ascending.
+  std::vector<ShapeId> ids;
+  // The shapes' lattice rectangles, item i for ids[i].
+  std::shared_ptr<const Obstacles> obstacles;
+  // The lattice box of each shape's rectangle and pin seeds.
+  std::vector<router::Block> reach;
+
+  // The position of the shape in `ids`; none when it is no routing shape.
+  std::optional<std::uint32_t> index_of(ShapeId id) const noexcept;
+  // The positions, ascending, of the shapes whose reach box meets the
+  // region (bounds included).
+  std::vector<std::uint32_t> meeting(const router::Region& region) const;
+
+  // The scope's routes that store waypoints, ascending, and the lattice box
+  // of each one's waypoints.
+  std::vector<RouteId> routed;
+  std::vector<router::Block> waypoint_boxes;
+
+  // The routes, ascending, with a stored waypoint inside the region (and
+  // perhaps a few more).
+  std::vector<RouteId> waypoints_meeting(const router::Region& region) const;
+
+  // Indexes the drawing's routing shapes and the scope's waypoints.
+  static RoutingScene of(const Drawing& drawing);
+
+ private:
+  CellFiling shape_cells_;
+  CellFiling waypoint_cells_;
+};
+
+// What a routing job reads of the scope: a scene, and the shapes and routes
+// whose records changed since it was built, which the job takes from the
+// view instead.
+struct SceneView {
+  std::shared_ptr<const RoutingScene> scene;
+  // Ascending.
+  std::vector<ShapeId> touched;
+  std::vector<RouteId> touched_routes;
+};
+
+// The scene of the drawing's view and scope: the presentation's cached one
+// when it was built for the same document value and scope; when the view's
+// document was folded from that one, the cached scene with the records the
+// fold touched (so a sealed gesture's riders cost what it wrote); else a
+// scene built anew and cached in its place.
+SceneView routing_scene(const Drawing& drawing);
+
+// The routing shape of the view's scope under the identifier; none when the
+// scope no longer holds it.
+std::optional<ShapeRef> routing_shape(const Drawing& drawing, ShapeId id);
+
+// The routing shapes, ascending, of the scene whose reach box meets the
+// region and the touched ones (whether the view still holds them is for
+// the caller to ask).
+std::vector<ShapeId> shapes_meeting(const SceneView& view, const router::Region& region);
+
+// Calls seed(anchor) with the canvas anchor of each pin of the shape shown
+// at `rect`, the overrides' slots first: every pin of a block, a port's own
+// pin.
+template <class F>
+void pin_anchors(const ShapeRef& shape, const geom::Rect& rect, const Overrides& overrides, F&& seed) {
+  if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
+    const std::uint32_t first = block->resize_pin_shift(rect.max.y - rect.min.y);
+    for (const model::BlockPin& pin : block->pins) {
+      doc::values::PinSide side = pin.pin->slot.side;
+      std::uint32_t slot = pin.pin->slot.offset;
+      if (const SlotOverride* o = overrides.slot_of(pin.id)) {
+        side = o->side;
+        slot = o->slot;
+      }
+      seed(slot_anchor(rect, side, slot, first));
+    }
+  } else if (const auto* port = std::get_if<model::PortShape>(&shape.value)) {
+    seed(port_anchor(rect, *port->pin));
+  }
+}
+
+// The channel seed of a pin anchored at `anchor` on a shape at `rect`: one
+// more step out than the anchor, past the stub.
+router::Point pin_seed(const geom::Rect& rect, geom::Pos2 anchor) noexcept;
+
+// The obstacles of the scope with the overrides' rectangles in place of the
+// shapes they move: the scene's index, with the touched and overridden
+// shapes laid over it.
+Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides);
+
+}  // namespace tavrendol::editor::widget

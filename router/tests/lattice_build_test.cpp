@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "router/router.hpp"
+
+namespace tavrendol::router {
+namespace lattice_build_cases {
+
+// The rebuild sorts, sweeps and merges with packed keys; these cases compare
+// what it builds with a construction that follows the definitions point by
+// point, on random blocks, seeds and costs.
+
+struct Span {
+  std::int32_t line;
+  std::int32_t lo;
+  std::int32_t hi;
+  Cost cost;
+};
+
+// Whether some span of the line covers the position, ends included.
+bool covered(const std::vector<Span>& spans, std::int32_t line, std::int32_t v) {
+  return std::any_of(spans.begin(), spans.end(),
+                     [&](const Span& s) { return s.line == line && s.lo <= v && v <= s.hi; });
+}
+
+// The pieces of every line: each line cut at every span end and every
+// crossing with the other axis, keeping the parts some span covers, each
+// weighing the wrapping sum of the spans over it.
+ChannelTable reference_table(const std::vector<Span>& spans, const std::vector<Span>& across) {
+  std::set<std::int32_t> lines;
+  for (const Span& s : spans) lines.insert(s.line);
+  ChannelTable t;
+  for (std::int32_t line : lines) {
+    std::set<std::int32_t> cuts;
+    for (const Span& s : spans) {
+      if (s.line != line) continue;
+      cuts.insert(s.lo);
+      cuts.insert(s.hi);
+    }
+    // A crossing: a line of the other axis whose span covers this line.
+    for (const Span& a : across) {
+      if (a.lo <= line && line <= a.hi && covered(spans, line, a.line)) cuts.insert(a.line);
+    }
+    const auto first = static_cast<std::uint32_t>(t.pieces.size());
+    for (auto it = cuts.begin(); it != cuts.end() && std::next(it) != cuts.end(); ++it) {
+      const std::int32_t lo = *it;
+      const std::int32_t hi = *std::next(it);
+      Cost sum;
+      bool any = false;
+      for (const Span& s : spans) {
+        if (s.line == line && s.lo <= lo && hi <= s.hi) {
+          sum = wrapping_add(sum, s.cost);
+          any = true;
+        }
+      }
+      if (any) t.pieces.push_back({sum, lo, hi});
+    }
+    if (t.pieces.size() > first) {
+      t.lines.push_back(line);
+      t.offsets.push_back(first);
+    }
+  }
+  return t;
+}
+
+// The graph of the two tables: every piece end a node, in (x, y) order;
+// edges row pieces first, then column pieces.
+Lattice reference_lattice(const ChannelTable& rows, const ChannelTable& cols) {
+  Lattice g;
+  std::set<Point> points;
+  for (std::int32_t y : rows.lines) {
+    for (const ChannelSpan& p : rows.on(y)) points.insert({{p.lo, y}, {p.hi, y}});
+  }
+  for (std::int32_t x : cols.lines) {
+    for (const ChannelSpan& p : cols.on(x)) points.insert({{x, p.lo}, {x, p.hi}});
+  }
+  g.nodes.assign(points.begin(), points.end());
+  g.links.assign(g.nodes.size(), {NO_EDGE, NO_EDGE, NO_EDGE, NO_EDGE});
+  auto index = [&](Point p) {
+    return static_cast<std::uint32_t>(std::lower_bound(g.nodes.begin(), g.nodes.end(), p) - g.nodes.begin());
+  };
+  auto link = [&](Point a, Point b, Cost w, Heading forward) {
+    const auto e = static_cast<std::uint32_t>(g.edges.size());
+    g.edges.push_back({index(a), index(b), w});
+    g.links[index(a)][static_cast<std::size_t>(forward)] = e;
+    g.links[index(b)][static_cast<std::size_t>(opposite(forward))] = e;
+  };
+  for (std::int32_t y : rows.lines) {
+    for (const ChannelSpan& p : rows.on(y)) link({p.lo, y}, {p.hi, y}, p.cost, Heading::East);
+  }
+  for (std::int32_t x : cols.lines) {
+    for (const ChannelSpan& p : cols.on(x)) link({x, p.lo}, {x, p.hi}, p.cost, Heading::South);
+  }
+  return g;
+}
+
+std::vector<Span> spans_of(const ChannelTable& t) {
+  std::vector<Span> out;
+  for (std::int32_t line : t.lines) {
+    for (const ChannelSpan& p : t.on(line)) out.push_back({line, p.lo, p.hi, p.cost});
+  }
+  for (const ChannelTable::Added& a : t.added) out.push_back({a.line, a.span.lo, a.span.hi, a.span.cost});
+  return out;
+}
+
+void expect_same(const ChannelTable& got, const ChannelTable& want, const char* axis, int round) {
+  EXPECT_EQ(got.lines, want.lines) << axis << " round " << round;
+  EXPECT_EQ(got.offsets, want.offsets) << axis << " round " << round;
+  EXPECT_EQ(got.pieces, want.pieces) << axis << " round " << round;
+  EXPECT_TRUE(got.added.empty());
+}
+
+// Rebuilds and checks tables, graph and lookups against the reference.
+void check_rebuild(RouterNG& ng, int round) {
+  const std::vector<Span> rows = spans_of(ng.horizontal());
+  const std::vector<Span> cols = spans_of(ng.vertical());
+  ng.update();
+  const ChannelTable want_rows = reference_table(rows, cols);
+  const ChannelTable want_cols = reference_table(cols, rows);
+  expect_same(ng.horizontal(), want_rows, "rows", round);
+  expect_same(ng.vertical(), want_cols, "columns", round);
+  const Lattice want = reference_lattice(want_rows, want_cols);
+  const Lattice& got = ng.lattice();
+  ASSERT_EQ(got.nodes, want.nodes) << "round " << round;
+  EXPECT_EQ(got.links, want.links) << "round " << round;
+  ASSERT_EQ(got.edges.size(), want.edges.size()) << "round " << round;
+  for (std::size_t e = 0; e < want.edges.size(); ++e) {
+    EXPECT_EQ(got.edges[e].a, want.edges[e].a) << "edge " << e;
+    EXPECT_EQ(got.edges[e].b, want.edges[e].b) << "edge " << e;
+    EXPECT_EQ(got.edges[e].weight, want.edges[e].weight) << "edge " << e;
+  }
+  for (std::uint32_t n = 0; n < want.nodes.size(); ++n) EXPECT_EQ(got.node_at(want.nodes[n]), n);
+  // Points beside nodes: in a node's column, and in columns with no node.
+  for (const Point p : want.nodes) {
+    if (p.x == std::numeric_limits<std::int32_t>::min() || p.x == std::numeric_limits<std::int32_t>::max() ||
+        p.y == std::numeric_limits<std::int32_t>::max()) {
+      continue;
+    }
+    for (const Point q : {Point{p.x, p.y + 1}, Point{p.x + 1, p.y}, Point{p.x - 1, p.y}}) {
+      const auto it = std::lower_bound(want.nodes.begin(), want.nodes.end(), q);
+      const bool node = it != want.nodes.end() && *it == q;
+      EXPECT_EQ(got.node_at(q).has_value(), node);
+    }
+  }
+}
+
+TEST(LatticeBuild, RandomChannelsBuildTheLatticeOfTheirDefinition) {
+  std::mt19937 rng(56);
+  auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
+  constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t BIG = std::numeric_limits<std::int64_t>::max() / 3;
+  // Small regions; regions whose edges lie far from every block, as a whole
+  // scope's do; and the 32-bit bounds.
+  const Region regions[] = {{-6, 6, -6, 6}, {0, 9, -3, 2}, WHOLE_SCOPE_REGION, {MIN, MAX, MIN, MAX}};
+  for (int trial = 0; trial < 400; ++trial) {
+    const Region region = regions[trial % 4];
+    std::vector<Block> blocks;
+    for (int i = pick(0, 4); i > 0; --i) {
+      const std::int32_t x = pick(-8, 8);
+      const std::int32_t y = pick(-8, 8);
+      blocks.push_back({x, y, x + pick(0, 3), y + pick(0, 3)});
+    }
+    RouterNG ng(blocks, region, {});
+    const Cost choices[] = {costs::SEED, costs::MOAT_RING_0, costs::MOAT_OUTER_RING, Cost{-7}, Cost{BIG}};
+    auto seed_some = [&](int count) {
+      for (int i = 0; i < count; ++i) {
+        const std::int32_t x = pick(-10, 10);
+        const std::int32_t y = pick(-10, 10);
+        const Cost cost = choices[pick(0, 4)];
+        if (pick(0, 1) == 0) {
+          ng.seed_vert_channel(x, y, cost);
+        } else {
+          ng.seed_horiz_channel(x, y, cost);
+        }
+      }
+    };
+    seed_some(pick(0, 24));
+    check_rebuild(ng, 0);
+    // Seeds after a rebuild join the pieces already built.
+    seed_some(pick(1, 6));
+    check_rebuild(ng, 1);
+    if (HasFatalFailure() || HasFailure()) {
+      ADD_FAILURE() << "trial " << trial;
+      return;
+    }
+  }
+}
+
+// Seeding, by walking from the seed until a block's row or column or the
+// region's edge.
+TEST(LatticeBuild, RandomSeedsStopWhereWalkingFromThemMeetsABlock) {
+  std::mt19937 rng(8101);
+  auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
+  const Region region{-12, 12, -10, 10};
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<Block> blocks;
+    for (int i = pick(0, 8); i > 0; --i) {
+      const std::int32_t x = pick(-12, 12);
+      const std::int32_t y = pick(-10, 10);
+      blocks.push_back({x, y, x + pick(0, 5), y + pick(0, 5)});
+    }
+    for (int s = 0; s < 20; ++s) {
+      const std::int32_t x = pick(-14, 14);
+      const std::int32_t y = pick(-12, 12);
+      const bool vertical = pick(0, 1) == 0;
+      RouterNG ng(blocks, region, {});
+      std::vector<ChannelTable::Added> want;
+      if (region.contains(x, y)) {
+        // The blocks beside the line, and where a channel may not pass.
+        auto on_line = [&](const Block& b) {
+          return vertical ? b.x0 - 1 <= x && x <= b.x1 + 1 : b.y0 - 1 <= y && y <= b.y1 + 1;
+        };
+        auto begins = [&](const Block& b) { return vertical ? b.y0 : b.x0 - 1; };
+        auto ends = [&](const Block& b) { return vertical ? b.y1 : b.x1 + 1; };
+        const std::int32_t at = vertical ? y : x;
+        const std::int32_t edge_lo = vertical ? region.y0 : region.x0;
+        const std::int32_t edge_hi = vertical ? region.y1 : region.x1;
+        bool inside = false;
+        for (const Block& b : blocks) inside = inside || (on_line(b) && begins(b) <= at && at <= ends(b));
+        if (!inside) {
+          std::int32_t lo = at;
+          auto stops_lo = [&](std::int32_t v) {
+            return std::any_of(blocks.begin(), blocks.end(),
+                               [&](const Block& b) { return on_line(b) && ends(b) == v; });
+          };
+          auto stops_hi = [&](std::int32_t v) {
+            return std::any_of(blocks.begin(), blocks.end(),
+                               [&](const Block& b) { return on_line(b) && begins(b) == v; });
+          };
+          while (lo > edge_lo && !stops_lo(lo)) --lo;
+          std::int32_t hi = at;
+          while (hi < edge_hi && !stops_hi(hi)) ++hi;
+          if (lo < hi) want.push_back({vertical ? x : y, {costs::SEED, lo, hi}});
+        }
+      }
+      if (vertical) {
+        ng.seed_vert_channel(x, y, costs::SEED);
+      } else {
+        ng.seed_horiz_channel(x, y, costs::SEED);
+      }
+      const ChannelTable& t = vertical ? ng.vertical() : ng.horizontal();
+      ASSERT_EQ(t.added.size(), want.size()) << "trial " << trial << " seed " << x << "," << y;
+      if (!want.empty()) {
+        EXPECT_EQ(t.added[0].line, want[0].line);
+        EXPECT_EQ(t.added[0].span, want[0].span) << "trial " << trial << " seed " << x << "," << y << " v=" << vertical;
+      }
+    }
+  }
+}
+
+}  // namespace lattice_build_cases
+}  // namespace tavrendol::router
