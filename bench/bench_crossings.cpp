@@ -67,7 +67,7 @@ struct Grid {
     const Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
     DocIndex index = DocIndex::of(doc);
     std::vector<tavrendol::editor::widget::Endpoints> ends;
-    tavrendol::router::RouterNGBuilder builder(tavrendol::router::WHOLE_SCOPE_REGION);
+    tavrendol::router::ChannelLatticeBuilder builder(tavrendol::router::WHOLE_SCOPE_REGION);
     for (tavrendol::doc::id::BlockId id : index.scope(doc.top())->blocks) {
       const tavrendol::geom::GridRect& r = doc.block(id)->rect;
       builder.add_block(static_cast<float>(r.top_left.x) * 15.0f, static_cast<float>(r.top_left.y) * 15.0f,

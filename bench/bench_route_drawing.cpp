@@ -105,7 +105,7 @@ struct Scene {
     const std::vector<doc::id::RouteId> routes = drawing.scope_route_ids();
     const editor::drawing::Hops hops = drawing.hops(routes);
     for (doc::id::RouteId route : routes) {
-      const std::optional<Wire> wire = drawing.auto_route(route);
+      const std::optional<Wire> wire = drawing.find_wire(route);
       if (!wire) continue;
       const auto hops_of = hops.of(route);
       const auto course = drawing.course(route, {hops_of.begin(), hops_of.end()});

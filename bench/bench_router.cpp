@@ -149,7 +149,7 @@ const Scene& scene(std::size_t n) {
 }
 
 ClosedRouter build(const Scene& s) {
-  tavrendol::router::RouterNGBuilder b(tavrendol::router::WHOLE_SCOPE_REGION);
+  tavrendol::router::ChannelLatticeBuilder b(tavrendol::router::WHOLE_SCOPE_REGION);
   for (const Shape& shape : s.shapes) {
     b.add_block(shape.rect.x0, shape.rect.y0, shape.rect.x1, shape.rect.y1);
     const float middle = (shape.rect.x0 + shape.rect.x1) * 0.5f;

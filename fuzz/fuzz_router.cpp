@@ -417,7 +417,7 @@ void check_hops(const std::vector<RouteGeometry>& courses) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
-  RouterNGBuilder b(region_of(in));
+  ChannelLatticeBuilder b(region_of(in));
   for (int n = in.byte() % 8; n > 0; --n) {
     if (in.byte() % 4 == 0) {
       const std::int32_t x0 = in.coord(), y0 = in.coord(), x1 = in.coord(), y1 = in.coord();

@@ -202,7 +202,7 @@ View kernel(Session& session, std::vector<Event> events, paint::TextLayout& text
   std::optional<tools::CommandSet> commands;
   {
     base::Span span(Level::Info, TARGET, "commands");
-    commands = session.available_commands(session.current_lock());
+    commands = session.available_commands(session.scope_unlocked());
   }
 
   if (std::exchange(session.fit_pending, false)) {
@@ -258,7 +258,7 @@ View kernel(Session& session, std::vector<Event> events, paint::TextLayout& text
   }
   {
     base::Span span(Level::Info, TARGET, "commands");
-    commands = session.available_commands(session.current_lock());
+    commands = session.available_commands(session.scope_unlocked());
   }
 
   {

@@ -259,7 +259,7 @@ void Session::hand_out_assets(paint::Images images) {
 
 // ------------------------------------------------------------------ commands
 
-bool Session::current_lock() { return !drawing().current_locked(); }
+bool Session::scope_unlocked() { return !drawing().current_locked(); }
 
 Consequences Session::consequences() {
   const State current = state();
@@ -285,7 +285,7 @@ Consequences Session::consequences() {
   return Consequences{consequence(false), consequence(true)};
 }
 
-tools::CommandSet Session::available_commands(bool lock) {
+tools::CommandSet Session::available_commands(bool unlocked) {
   const Consequences steps = consequences();
   Drawing d = drawing();
   return tools::CommandSet::available(tools::CommandContext{
@@ -294,7 +294,7 @@ tools::CommandSet Session::available_commands(bool lock) {
       .drawing = d,
       .undo = chrome::situation_of(steps.undo),
       .redo = chrome::situation_of(steps.redo),
-      .pins_unlocked = lock,
+      .pins_unlocked = unlocked,
       .read_only = chrome::container_read_only(doc),
   });
 }

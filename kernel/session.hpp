@@ -242,8 +242,8 @@ struct Session {
 
   // --- commands ------------------------------------------------------------------
   // The opened scope block's pins may change (it is not locked).
-  bool current_lock();
-  tools::CommandSet available_commands(bool lock);
+  bool scope_unlocked();
+  tools::CommandSet available_commands(bool unlocked);
   // What the next undo and redo would do, for the commands and the top bar.
   Consequences consequences();
 

@@ -8,7 +8,7 @@
 #include "base/log.hpp"
 #include "base/overloaded.hpp"
 #include "editor/edit/assets.hpp"
-#include "editor/edit/lower.hpp"
+#include "editor/edit/artwork_limit.hpp"
 #include "editor/model/units.hpp"
 #include "editor/widget/clipboard.hpp"
 #include "kernel/dispatch.hpp"

@@ -29,7 +29,7 @@
 #include "router/debug_mark.hpp"
 #include "router/heading.hpp"
 #include "router/point.hpp"
-#include "router/router_ng.hpp"
+#include "router/channel_lattice.hpp"
 
 namespace tavrendol::router {
 
@@ -107,7 +107,7 @@ struct LegSearch {
 
 class ClosedRouter {
  public:
-  explicit ClosedRouter(RouterNG ng) : ng_(std::move(ng)) {}
+  explicit ClosedRouter(ChannelLattice ng) : ng_(std::move(ng)) {}
 
   // The cheapest leg from `from` to `to`. The heading is the direction in
   // which the wire arrives at `from` (none where it starts there); it only
@@ -135,7 +135,7 @@ class ClosedRouter {
   // when it is dirty.
   void prepare_landmarks();
 
-  const RouterNG& ng() const noexcept { return ng_; }
+  const ChannelLattice& ng() const noexcept { return ng_; }
 
  private:
   void prepare_bounds();
@@ -149,7 +149,7 @@ class ClosedRouter {
   std::optional<std::uint32_t> search(std::uint32_t start, std::uint32_t goal, std::optional<Heading> heading,
                                       std::uint64_t budget, bool& restart);
 
-  RouterNG ng_;
+  ChannelLattice ng_;
   detail::LegSearch search_;
 };
 

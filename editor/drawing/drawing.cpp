@@ -321,7 +321,7 @@ std::optional<std::unordered_set<std::uint64_t>> Drawing::visible_ids(const geom
   for (RouteId id : preview_routes_) {
     const RouteGeometry* geometry = presentation_->route_geometry.find(id);
     if (geometry == nullptr) continue;
-    const auto wire = auto_route(id);
+    const auto wire = find_wire(id);
     if (wire && meet(render::route_bounds(*wire, *geometry), rect)) out.insert(model::target(id));
   }
   return out;

@@ -317,8 +317,10 @@ class Drawing {
   // shows (pin_shape), ascending: found from the shape's pins, so that it
   // costs what the shape holds, not the size of the scope.
   std::vector<RouteId> scope_routes_anchored_to(ShapeId shape) const;
-  std::optional<Wire> auto_route(RouteId route) const;
-  std::vector<std::pair<RouteId, Wire>> auto_routes() const;
+  // The wire of a route of the current scope, as the drawing hands routes
+  // out; none for a route of another scope. scope_wires: every one, ascending.
+  std::optional<Wire> find_wire(RouteId route) const;
+  std::vector<std::pair<RouteId, Wire>> scope_wires() const;
   // The routes near the rectangle, ascending; every route of the scope
   // without a spatial index.
   std::vector<std::pair<RouteId, Wire>> route_candidates(const geom::Rect& rect) const;

@@ -67,7 +67,7 @@ std::vector<RouteId> Drawing::scope_routes_anchored_to(ShapeId shape) const {
   return out;
 }
 
-std::optional<Wire> Drawing::auto_route(RouteId route) const {
+std::optional<Wire> Drawing::find_wire(RouteId route) const {
   const View v = view();
   const auto& routes = v.document.routes();
   auto it = routes.find(route);
@@ -76,12 +76,12 @@ std::optional<Wire> Drawing::auto_route(RouteId route) const {
   return Wire{model::route_labels(v, route), it->second};
 }
 
-std::vector<std::pair<RouteId, Wire>> Drawing::auto_routes() const {
+std::vector<std::pair<RouteId, Wire>> Drawing::scope_wires() const {
   std::vector<std::pair<RouteId, Wire>> out;
   const std::vector<RouteId> ids = scope_route_ids();
   out.reserve(ids.size());
   for (RouteId id : ids) {
-    if (auto wire = auto_route(id)) out.emplace_back(id, std::move(*wire));
+    if (auto wire = find_wire(id)) out.emplace_back(id, std::move(*wire));
   }
   return out;
 }
@@ -92,13 +92,13 @@ std::vector<std::pair<RouteId, Wire>> Drawing::route_candidates(const geom::Rect
     const std::vector<RouteId> ids = scope_route_ids();
     out.reserve(ids.size());
     for (RouteId id : ids) {
-      if (auto wire = auto_route(id)) out.emplace_back(id, std::move(*wire));
+      if (auto wire = find_wire(id)) out.emplace_back(id, std::move(*wire));
     }
     return out;
   }
   for (const model::Entry& e : widget::in_rect(*spatial_, rect)) {
     if (e.kind != model::ROUTE_KIND) continue;
-    if (auto wire = auto_route(RouteId{e.id})) out.emplace_back(RouteId{e.id}, std::move(*wire));
+    if (auto wire = find_wire(RouteId{e.id})) out.emplace_back(RouteId{e.id}, std::move(*wire));
   }
   // Only routes of the scope have a view, and the scope's list is
   // ascending: its order is the order of identifiers, found without
@@ -134,7 +134,7 @@ Hops Drawing::hops(std::span<const RouteId> routes) const {
 }
 
 std::vector<Crossing> Drawing::hops_of(RouteId route) const {
-  const auto wire = auto_route(route);
+  const auto wire = find_wire(route);
   const RouteGeometry* geometry = presentation_->route_geometry.find(route);
   if (!wire || geometry == nullptr) return {};
   const geom::Rect bounds = render::route_bounds(*wire, *geometry);

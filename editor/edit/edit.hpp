@@ -15,7 +15,7 @@
 //   editor/edit/resize.hpp         giving one shape a new extent
 //   editor/edit/route_riders.hpp   the stored bends of wires
 //   editor/edit/assets.hpp         placing images and icons
-//   editor/edit/lower.hpp          the size check of every picked image or icon
+//   editor/edit/artwork_limit.hpp  the size check of every picked image or icon
 //   editor/edit/clipboard.hpp      Clipboard, Snapshot: what copy and cut hand to the shell
 //   editor/edit/paste.hpp          pasting a clipboard back into a diagram
 //   editor/edit/describe.hpp       the history label of a commit
@@ -26,6 +26,6 @@
 #include "editor/edit/delete.hpp"
 #include "editor/edit/describe.hpp"
 #include "editor/edit/geometry.hpp"
-#include "editor/edit/lower.hpp"
+#include "editor/edit/artwork_limit.hpp"
 #include "editor/edit/naming.hpp"
 #include "editor/edit/paste.hpp"

@@ -8,7 +8,7 @@
 #include "base/log.hpp"
 #include "edit_fixture.hpp"
 #include "editor/edit/assets.hpp"
-#include "editor/edit/lower.hpp"
+#include "editor/edit/artwork_limit.hpp"
 
 namespace tavrendol::editor::edit_testing {
 namespace assets_cases {

@@ -164,8 +164,8 @@ TEST(DisplayEntryPoints, SnappingToTheGrid) {
 TEST(DisplayReplacements, PinDragRoutesWithAndWithoutATarget) {
   Session s;
   Drawing d = s.drawing();
-  const auto r1 = *d.auto_route(RouteId{1});
-  const auto r2 = *d.auto_route(RouteId{2});
+  const auto r1 = *d.find_wire(RouteId{1});
+  const auto r2 = *d.find_wire(RouteId{2});
   const auto g1 = d.route_geometry(RouteId{1});
   const auto g2 = d.route_geometry(RouteId{2});
   const render::RouteMode plain = render::route_mode::Normal{};
@@ -301,7 +301,7 @@ TEST(DisplayOverlays, GuidesAndTheDraggedLabel) {
   // r1 runs along y 750: its label at 45 along stands over (45, 750).
   const auto label = s.captured([&](const model::Style& st) { draw_dragged_label(d, st, RouteId{1}, FracVal::from_canvas(45.0)); });
   const auto expected = s.captured([&](const model::Style& st) {
-    const Route& r1 = *d.auto_route(RouteId{1})->route;
+    const Route& r1 = *d.find_wire(RouteId{1})->route;
     render::render_route_label_at(st, r1, {{45, 750}, false},
                                          render::route_text_color(r1, render::route_mode::Highlighted{}));
   });
@@ -316,7 +316,7 @@ TEST(DisplayOverlays, GuidesAndTheDraggedLabel) {
 TEST(DisplayOverlays, RouteEditDragShowsCornersLabelsAndTheDraggedHandle) {
   Session s;
   Drawing d = s.drawing();
-  const Route& r1 = *d.auto_route(RouteId{1})->route;
+  const Route& r1 = *d.find_wire(RouteId{1})->route;
   const paint::Fill preview = paint::Theme{}.color(paint::Role::EdgeDragPreview);
   const paint::Fill handle = paint::Theme{}.color(paint::Role::ControlHandleFill);
   // r1 has no stored waypoint: every handle point is a new corner. Its

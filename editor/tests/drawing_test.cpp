@@ -378,18 +378,18 @@ TEST(DrawingRoutes, ScopeRoutesAndWiresBelongByOwner) {
   {
     Drawing top = s.at({});
     EXPECT_TRUE(top.scope_route_ids().empty());
-    EXPECT_EQ(top.auto_route(RouteId{3}), std::nullopt);  // owned by b5
+    EXPECT_EQ(top.find_wire(RouteId{3}), std::nullopt);  // owned by b5
   }
   {
     Drawing inner = s.at({BlockId{1}, BlockId{5}});
-    const auto wire = inner.auto_route(RouteId{3});
+    const auto wire = inner.find_wire(RouteId{3});
     ASSERT_TRUE(wire);
     EXPECT_EQ(wire->route.get(), s.head.route(RouteId{3}));
   }
   {
     Drawing b1 = s.at({BlockId{1}});
     EXPECT_EQ(b1.scope_route_ids(), (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
-    const auto r1 = b1.auto_route(RouteId{1});
+    const auto r1 = b1.find_wire(RouteId{1});
     ASSERT_TRUE(r1);
     ASSERT_EQ(r1->labels.size(), 1u);
     EXPECT_EQ(r1->labels[0].label, RouteLabelId{4});
@@ -419,7 +419,7 @@ TEST(DrawingRoutes, RouteCandidatesAscendWhateverTheIndexOrder) {
     Drawing plain = s.at({BlockId{1}});
     EXPECT_EQ(ids(plain.route_candidates({{1e6f, 1e6f}, {1e6f, 1e6f}})),
               (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
-    EXPECT_EQ(ids(plain.auto_routes()), (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
+    EXPECT_EQ(ids(plain.scope_wires()), (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
   }
   Drawing indexed = s.indexed({BlockId{1}}, index);
   // r3 belongs to b5, not here.

@@ -148,7 +148,7 @@ router::ClosedRouter lattice_of_every_shape(const Drawing& d, const HealScope& s
       if (bounds.contains(p.x, p.y)) seeds.push_back(p);
     }
   }
-  router::RouterNGBuilder builder(bounds);
+  router::ChannelLatticeBuilder builder(bounds);
   for (const auto& [id, shape] : routing_shapes(d)) {
     const geom::Rect* given = context.overrides.rect_of(id);
     const geom::Rect rect = given != nullptr ? *given : shape.gui_rect();

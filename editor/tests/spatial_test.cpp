@@ -177,7 +177,7 @@ TEST(SpatialBuild, ShapesAreasIconsAndRoutesOfTheScope) {
     expected.push_back(model::Entry{kind(ShapeKind::Icon), 1, ir.min, ir.max});
     const auto* geometry = s.presentation.route_geometry.find(RouteId{1});
     ASSERT_NE(geometry, nullptr);
-    const Rect rr = render::route_bounds(*d.auto_route(RouteId{1}), *geometry);
+    const Rect rr = render::route_bounds(*d.find_wire(RouteId{1}), *geometry);
     expected.push_back(model::Entry{model::ROUTE_KIND, 1, rr.min, rr.max});
   }
   EXPECT_EQ(entries, sorted(expected));

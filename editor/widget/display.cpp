@@ -83,10 +83,10 @@ void draw_pin_drag_routes(const Drawing& drawing, const model::Style& style, doc
     }
     std::sort(ids.begin(), ids.end());
     for (doc::id::RouteId id : ids) {
-      if (auto wire = drawing.auto_route(id)) routes.emplace_back(id, std::move(*wire));
+      if (auto wire = drawing.find_wire(id)) routes.emplace_back(id, std::move(*wire));
     }
   } else {
-    routes = drawing.auto_routes();
+    routes = drawing.scope_wires();
   }
   if (!has_target) {
     std::erase_if(routes, [pin](const auto& entry) {
@@ -175,7 +175,7 @@ void draw_guides(const model::Style& style, std::span<const GuideSegment> guides
 
 void draw_dragged_label(const Drawing& drawing, const model::Style& style, doc::id::RouteId route,
                         doc::geometry::FracVal position) {
-  const auto wire = drawing.auto_route(route);
+  const auto wire = drawing.find_wire(route);
   if (!wire) return;
   const auto geometry = drawing.route_geometry(route);
   if (!geometry) return;
@@ -186,7 +186,7 @@ void draw_dragged_label(const Drawing& drawing, const model::Style& style, doc::
 
 void draw_route_edit(const Drawing& drawing, const model::Style& style, const RouteEditSession& session,
                      doc::id::RouteId route, std::span<const geom::Pos2> points, std::optional<geom::Pos2> point) {
-  const auto wire = drawing.auto_route(route);
+  const auto wire = drawing.find_wire(route);
   if (!wire) return;
   const auto geometry = drawing.route_geometry(route);
   if (!geometry) return;

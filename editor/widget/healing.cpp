@@ -178,7 +178,7 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
 router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope& scope, const Overrides& overrides,
                                          std::span<const Point> extra) {
   const router::Region bounds = lattice_bounds(scope);
-  router::RouterNGBuilder builder(bounds);
+  router::ChannelLatticeBuilder builder(bounds);
   auto add = [&](ShapeId id, const ShapeRef& shape) {
     const geom::Rect* given = overrides.rect_of(id);
     const geom::Rect rect = given != nullptr ? *given : shape.gui_rect();

@@ -71,7 +71,7 @@ std::vector<EditCorner> RouteEditSession::corners(std::span<const Waypoint> wayp
 
 std::optional<RouteEditSession> route_edit_session(const Drawing& drawing, RouteId route,
                                                    std::span<const geom::Pos2> handle_points) {
-  const auto wire = drawing.auto_route(route);
+  const auto wire = drawing.find_wire(route);
   if (!wire) return std::nullopt;
   const RouteGeometry* course = drawing.presentation().route_geometry.find(route);
   if (course == nullptr) return std::nullopt;

@@ -245,7 +245,7 @@ void DrawingPasses::draw(const model::Style& style) && {
     } else {
       const drawing::Hops hops = d.hops(routes);
       for (RouteId route : routes) {
-        const auto wire = d.auto_route(route);
+        const auto wire = d.find_wire(route);
         if (!wire) continue;
         const auto crossings = hops.of(route);
         const auto course = d.course(route, {crossings.begin(), crossings.end()});

@@ -109,7 +109,7 @@ SpatialIndex SpatialIndex::from_drawing(const drawing::Drawing& drawing) {
   for (doc::id::RouteId id : drawing.scope_route_ids()) {
     const auto* geometry = drawing.presentation().route_geometry.find(id);
     if (geometry == nullptr) continue;
-    const auto wire = drawing.auto_route(id);
+    const auto wire = drawing.find_wire(id);
     if (!wire) continue;
     entries.push_back(entry(model::ROUTE_KIND, id.value, render::route_bounds(*wire, *geometry)));
   }

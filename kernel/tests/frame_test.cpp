@@ -55,7 +55,7 @@ struct Frames {
   }
   // The key of the command on offer under that label.
   tools::CommandKey key_of(std::string_view label) {
-    const tools::CommandSet set = session.available_commands(session.current_lock());
+    const tools::CommandSet set = session.available_commands(session.scope_unlocked());
     for (const auto& c : set.commands)
       if (c.text() == label) return c.key;
     ADD_FAILURE() << "no command " << label;

@@ -537,7 +537,7 @@ struct Frames {
     return kernel(session, kernel::batch(now, std::move(extra)), roboto());
   }
   tools::CommandKey key_of(std::string_view label) {
-    const tools::CommandSet set = session.available_commands(session.current_lock());
+    const tools::CommandSet set = session.available_commands(session.scope_unlocked());
     for (const auto& c : set.commands)
       if (c.text().starts_with(label)) return c.key;
     ADD_FAILURE() << "no command " << label;

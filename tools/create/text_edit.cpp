@@ -129,7 +129,7 @@ geom::Rect caption_field(const Placement& placed, float text_width) {
 }
 
 bool label_on_route(const Drawing& drawing, RouteId route, RouteLabelId label) {
-  const std::optional<Wire> wire = drawing.auto_route(route);
+  const std::optional<Wire> wire = drawing.find_wire(route);
   if (!wire) return false;
   return std::ranges::any_of(wire->labels, [label](const auto& placed) { return placed.label == label; });
 }
@@ -312,7 +312,7 @@ std::optional<RenameBlockType> RenameBlockType::new_with_rect(const Drawing& dra
 
 std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const Drawing& drawing, RouteId route,
                                                                  RouteLabelId label, const Style& style) {
-  const std::optional<Wire> wire = drawing.auto_route(route);
+  const std::optional<Wire> wire = drawing.find_wire(route);
   const std::shared_ptr<const editor::model::RouteGeometry> geometry = drawing.route_geometry(route);
   if (!wire || !geometry) return std::nullopt;
   const auto placed =

@@ -218,7 +218,7 @@ using editor::model::to_canvas;
 std::optional<route::EditRoute> start_drag(const Drawing& drawing, RouteId route, geom::Pos2 point) {
   namespace s = route::edit_route_state;
   if (drawing.gesture().read_only) return std::nullopt;
-  const std::optional<editor::model::Wire> wire = drawing.auto_route(route);
+  const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   const std::shared_ptr<const RouteGeometry> geometry = drawing.route_geometry(route);
   if (!wire || !geometry) return std::nullopt;
 

@@ -67,7 +67,7 @@ std::optional<Transition> double_click_without_editor(const Drawing& drawing, co
 // only a route with a wire and a presented course can be.
 bool highlight_route(const Drawing& drawing, const Style& style, RouteId route) {
   std::vector<editor::model::Crossing> hops = drawing.hops_of(route);
-  const std::optional<editor::model::Wire> wire = drawing.auto_route(route);
+  const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   const std::optional<editor::drawing::Course> course = drawing.course(route, std::move(hops));
   if (!wire || !course || !course->geometry) return false;
   editor::render::render_route(style, *wire, *course->geometry, course->crossings,

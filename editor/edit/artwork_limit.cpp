@@ -1,4 +1,4 @@
-#include "editor/edit/lower.hpp"
+#include "editor/edit/artwork_limit.hpp"
 
 #include "base/log.hpp"
 

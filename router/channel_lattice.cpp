@@ -1,4 +1,4 @@
-#include "router/router_ng.hpp"
+#include "router/channel_lattice.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -388,7 +388,7 @@ std::optional<std::uint32_t> Lattice::node_at(Point p) const noexcept {
   return static_cast<std::uint32_t>(it - nodes.begin());
 }
 
-RouterNG::RouterNG(std::vector<Block> blocks, Region region, Requests requests)
+ChannelLattice::ChannelLattice(std::vector<Block> blocks, Region region, Requests requests)
     : blocks_(std::move(blocks)),
       region_(region),
       index_(BlockAxisIndex::build(blocks_)),
@@ -408,7 +408,7 @@ RouterNG::RouterNG(std::vector<Block> blocks, Region region, Requests requests)
              row_order_.begins, row_order_.reach);
 }
 
-void RouterNG::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
+void ChannelLattice::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
   if (!region_.contains(x, y)) return;
   // A channel stops on the top or bottom row of the blocks it meets.
   std::int64_t lo = region_.y0;
@@ -426,7 +426,7 @@ void RouterNG::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
   dirty_ = true;
 }
 
-void RouterNG::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
+void ChannelLattice::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
   if (!region_.contains(x, y)) return;
   // One step beyond the block's sides, in 64 bits: a side may lie on the
   // 32-bit bound. The clipped ends always fit, since x lies strictly beyond.
@@ -445,7 +445,7 @@ void RouterNG::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
   dirty_ = true;
 }
 
-void RouterNG::update() {
+void ChannelLattice::update() {
   if (!dirty_) return;
   base::Span rebuild(INFO, TARGET, "router_rebuild");
 
@@ -580,7 +580,7 @@ void RouterNG::update() {
   dirty_ = false;
 }
 
-std::vector<RouterDebugMark> RouterNG::debug_marks() const {
+std::vector<RouterDebugMark> ChannelLattice::debug_marks() const {
   if (dirty_) base::fatal("Cannot generate debug marks when the graph is dirty");
   auto canvas = [](Point p) {
     return geom::Pos2{static_cast<float>(p.x) * 15.0f, static_cast<float>(p.y) * 15.0f};
