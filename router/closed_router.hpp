@@ -32,7 +32,7 @@
 #include "router/debug_mark.hpp"
 #include "router/heading.hpp"
 #include "router/point.hpp"
-#include "router/router_ng.hpp"
+#include "router/channel_lattice.hpp"
 
 namespace tavrendol::router {
 
@@ -125,7 +125,7 @@ struct LegSearch {
 
 class ClosedRouter {
  public:
-  explicit ClosedRouter(RouterNG ng) : ng_(std::move(ng)) {}
+  explicit ClosedRouter(ChannelLattice ng) : ng_(std::move(ng)) {}
 
   // The cheapest leg from `from` to `to`. The heading is the direction in
   // which the wire arrives at `from` (none where it starts there); it only
@@ -159,7 +159,7 @@ class ClosedRouter {
   // is not a node.
   void prepare_line_bound(Point to, bool row);
 
-  const RouterNG& ng() const noexcept { return ng_; }
+  const ChannelLattice& ng() const noexcept { return ng_; }
 
  private:
   void prepare_bounds();
@@ -176,7 +176,7 @@ class ClosedRouter {
   // on its row (or column) as the other line ends.
   void prepare_line(std::uint32_t goal, bool row);
 
-  RouterNG ng_;
+  ChannelLattice ng_;
   detail::LegSearch search_;
 };
 

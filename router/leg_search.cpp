@@ -73,7 +73,7 @@ const char* heading_name(Heading h) noexcept {
   return "?";
 }
 
-std::size_t RouterNG::successors(SearchState state, std::span<Move, 4> out) const noexcept {
+std::size_t ChannelLattice::successors(SearchState state, std::span<Move, 4> out) const noexcept {
   const Lattice& g = lattice_;
   std::size_t count = 0;
   // An edge towards h leads to a node lying that way: the move's heading is
@@ -87,7 +87,7 @@ std::size_t RouterNG::successors(SearchState state, std::span<Move, 4> out) cons
   return count;
 }
 
-std::vector<Move> RouterNG::successors(SearchState state) const {
+std::vector<Move> ChannelLattice::successors(SearchState state) const {
   std::array<Move, 4> buffer;
   const std::size_t n = successors(state, std::span<Move, 4>(buffer));
   return std::vector<Move>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
@@ -709,7 +709,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       restart = true;
       return std::nullopt;
     }
-    // The moves of RouterNG::successors.
+    // The moves of ChannelLattice::successors.
     std::optional<Heading> arriving;
     if (top.state != unheaded) arriving = static_cast<Heading>(top.state % MOVED);
     // The neighbours first, so that the memory of their states and bounds

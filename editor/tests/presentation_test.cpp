@@ -9,7 +9,7 @@
 #include "base/log.hpp"
 #include "doc/tests/records_fixture.hpp"
 
-namespace tavrendol::editor::presentation {
+namespace tavrendol::editor::present {
 namespace presentation_cases {
 
 using doc::block_model::Block;
@@ -19,7 +19,6 @@ using doc::block_model::Text;
 using doc::document::Content;
 using doc::testing::shared;
 using doc::values::Role;
-namespace log = base::log;
 
 Route route(std::uint32_t owner, std::uint32_t from, std::uint32_t to, Role role) {
   Route r;
@@ -61,10 +60,10 @@ Doc with_routes(std::vector<std::pair<std::uint32_t, Route>> routes) {
 }
 
 // The presentation's own spans, entered, in order.
-std::vector<std::string> spans_entered(const log::CaptureSink& sink) {
+std::vector<std::string> spans_entered(const base::CaptureSink& sink) {
   std::vector<std::string> out;
   for (const auto& l : sink.lines())
-    if (l.is_span && l.target == TARGET && l.message.starts_with("enter ")) out.push_back(l.message.substr(6) + (l.fields.empty() ? "" : " " + l.fields));
+    if (l.is_span && l.target == PRESENTATION_TARGET && l.message.starts_with("enter ")) out.push_back(l.message.substr(6) + (l.fields.empty() ? "" : " " + l.fields));
   return out;
 }
 
@@ -103,8 +102,8 @@ TEST(PinAccentsTest, ScopeDecidesWhichAccentsAPinShows) {
 }
 
 TEST(PresentationRefresh, SpansOfFirstRepeatedAndNewStampRefreshes) {
-  log::CaptureSink sink;
-  log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   const Doc d = with_routes({{1, route(4, 1, 2, Role::Accent1)}});
   Presentation p;
   auto drawing_built = [&](const Doc& doc) {
@@ -136,8 +135,8 @@ TEST(PresentationRefresh, VanishedRoutesLoseTheirCourse) {
 }
 
 TEST(PresentationPreview, TakenBackForTheSameDocumentDroppedForAnother) {
-  log::CaptureSink sink;
-  log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   const Doc d = with_routes({{1, route(4, 1, 2, Role::Accent0)}});
   Presentation p;
   p.refresh_routes(d.view());
@@ -182,8 +181,8 @@ TEST(PresentationWithin, KeptScopeJoinsTheRebuildOtherScopesKeepThePreview) {
   const std::vector<BlockId> kept{BlockId{1}, BlockId{4}}, other{BlockId{1}};
   const geom::Rect area{{0.0f, 0.0f}, {30.0f, 45.0f}};
 
-  log::CaptureSink sink;
-  log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   Presentation p;
   p.routes_previewed(RouteId{1}, kept);
   p.reconstruct_within(d.view(), kept, area);
@@ -229,7 +228,7 @@ RouteGeometry course(std::int32_t x) {
   RouteGeometry g;
   g.start = {x, 0};
   g.end = {x, 5};
-  g.edges.push(route::RouteEdge{{x, 0}, {x, 5}});
+  g.edges.push(model::RouteEdge{{x, 0}, {x, 5}});
   return g;
 }
 
@@ -267,4 +266,4 @@ TEST(PresentationScratch, CarriesCoursesNotPreviewsAndWritesStayApart) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::presentation
+}  // namespace tavrendol::editor::present

@@ -13,49 +13,48 @@
 
 namespace tavrendol::editor::widget {
 
-namespace movement {
-
-MovedSet moved_set_and_delta(std::span<const shape::ShapeId> shapes, float dx, float dy) {
+MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, float dy) {
   MovedSet out;
-  for (const shape::ShapeId& s : shapes) {
+  for (const model::ShapeId& s : shapes) {
     switch (s.kind) {
-      case shape::ShapeKind::Block: out.blocks.insert(doc::id::BlockId{s.id}); break;
-      case shape::ShapeKind::Port: out.pins.insert(doc::id::PinId{s.id}); break;
+      case model::ShapeKind::Block: out.blocks.insert(doc::id::BlockId{s.id}); break;
+      case model::ShapeKind::Port: out.pins.insert(doc::id::PinId{s.id}); break;
       default: break;
     }
   }
   // Snapped to whole grid steps first, as a drag shows it.
-  out.dx = units::to_grid(units::snap(dx));
-  out.dy = units::to_grid(units::snap(dy));
+  out.dx = model::to_grid(model::snap(dx));
+  out.dy = model::to_grid(model::snap(dy));
   return out;
 }
 
-}  // namespace movement
+}  // namespace tavrendol::editor::widget
 
-namespace drawing {
+// The drawing's movement methods live with the movement widgets they share
+// their arithmetic with.
+namespace tavrendol::editor::drawing {
 
-namespace log = base::log;
 using doc::commit::CommitBuilder;
 
-void Drawing::move_shape(ShapeId shape, float dx, float dy) {
-  log::Span span(log::Level::Info, movement::TARGET, "emit_move");
-  author(EditName::MoveShape, [&](const View& view, CommitBuilder& builder) {
-    edit::geometry::move_shape(view, shape, builder, dx, dy);
+void drawing::Drawing::move_shape(model::ShapeId shape, float dx, float dy) {
+  base::Span span(base::Level::Info, widget::MOVEMENT_TARGET, "emit_move");
+  author(EditName::MoveShape, [&](const View& view, doc::commit::CommitBuilder& builder) {
+    edit::move_shape(view, shape, builder, dx, dy);
   });
 }
 
-void Drawing::move_shapes(std::span<const ShapeId> shapes, float dx, float dy) {
+void drawing::Drawing::move_shapes(std::span<const ShapeId> shapes, float dx, float dy) {
   const std::vector<ShapeId> group(shapes.begin(), shapes.end());
-  author(EditName::MoveShapes, [&](const View& view, CommitBuilder& builder) {
-    edit::geometry::move_group(view, group, builder, dx, dy);
+  author(EditName::MoveShapes, [&](const View& view, doc::commit::CommitBuilder& builder) {
+    edit::move_group(view, group, builder, dx, dy);
   });
 }
 
-std::vector<geom::GridRect> Drawing::conflicts(std::span<const ShapeId> shapes, bool group, float dx, float dy) const {
-  return edit::geometry::move_conflicts(view(), shapes, group, dx, dy);
+std::vector<geom::GridRect> drawing::Drawing::conflicts(std::span<const ShapeId> shapes, bool group, float dx, float dy) const {
+  return edit::move_conflicts(view(), shapes, group, dx, dy);
 }
 
-geom::Vec2 Drawing::constrain_move(ShapeId shape, float dx, float dy) const {
+geom::Vec2 drawing::Drawing::constrain_move(model::ShapeId shape, float dx, float dy) const {
   const geom::Vec2 unchanged{dx, dy};
   if (shape.kind != ShapeKind::Icon) return unchanged;
   const BlockId block_id{shape.id};
@@ -67,17 +66,17 @@ geom::Vec2 Drawing::constrain_move(ShapeId shape, float dx, float dy) const {
   const Block* block = v.document.block(block_id);
   if (block == nullptr) return unchanged;
 
-  const geom::Rect before = units::to_rect(found->rect);
-  const geom::Rect moved = edit::geometry::moved_px(before, unchanged);
-  const geom::Rect fitted = edit::geometry::fit_inside(moved, units::to_canvas(block->rect));
+  const geom::Rect before = model::to_rect(found->rect);
+  const geom::Rect moved = edit::moved_px(before, unchanged);
+  const geom::Rect fitted = edit::fit_inside(moved, model::to_canvas(block->rect));
   // The fitted minimum is old minimum + delta + shift; measured from the
   // old minimum in single precision, so that moving by the answer lands
   // exactly where the fit would put the icon.
   return {fitted.min.x - before.min.x, fitted.min.y - before.min.y};
 }
 
-std::unordered_set<PinId> Drawing::riding_pins(const std::unordered_set<BlockId>& blocks,
-                                               const std::unordered_set<PinId>& pins) const {
+std::unordered_set<doc::id::PinId> drawing::Drawing::riding_pins(const std::unordered_set<doc::id::BlockId>& blocks,
+                                               const std::unordered_set<doc::id::PinId>& pins) const {
   std::unordered_set<PinId> out = pins;
   for (BlockId block : blocks) {
     for (const BlockPin& pin : block_pins(block)) out.insert(pin.id);
@@ -85,22 +84,20 @@ std::unordered_set<PinId> Drawing::riding_pins(const std::unordered_set<BlockId>
   return out;
 }
 
-void Drawing::trim_approaches(const std::unordered_set<PinId>& pins) {
-  const std::vector<PinId> moved(pins.begin(), pins.end());
-  const BlockId scopes[] = {current_scope().value_or(BlockId{})};
-  author(EditName::TrimApproaches, [&](const View& view, CommitBuilder& builder) {
-    edit::geometry::push_route_riders(view, moved, scopes, 0, 0, builder);
+void drawing::Drawing::trim_approaches(const std::unordered_set<doc::id::PinId>& pins) {
+  const std::vector<doc::id::PinId> moved(pins.begin(), pins.end());
+  const doc::id::BlockId scopes[] = {current_scope().value_or(doc::id::BlockId{})};
+  author(present::EditName::TrimApproaches, [&](const drawing::View& view, doc::commit::CommitBuilder& builder) {
+    edit::push_route_riders(view, moved, scopes, 0, 0, builder);
   });
 }
 
-void Drawing::trim_anchor_approach(PinId pin) { trim_approaches(std::unordered_set<PinId>{pin}); }
+void drawing::Drawing::trim_anchor_approach(doc::id::PinId pin) { trim_approaches(std::unordered_set<doc::id::PinId>{pin}); }
 
-void Drawing::trim_partial_route_approaches(std::span<const ShapeId> shapes) {
-  log::Span span(log::Level::Info, movement::TARGET, "trim_partial_route_approaches");
-  const movement::MovedSet moved = movement::moved_set_and_delta(shapes, 0.0f, 0.0f);
+void drawing::Drawing::trim_partial_route_approaches(std::span<const ShapeId> shapes) {
+  base::Span span(base::Level::Info, widget::MOVEMENT_TARGET, "trim_partial_route_approaches");
+  const widget::MovedSet moved = widget::moved_set_and_delta(shapes, 0.0f, 0.0f);
   trim_approaches(riding_pins(moved.blocks, moved.pins));
 }
 
-}  // namespace drawing
-
-}  // namespace tavrendol::editor::widget
+}  // namespace tavrendol::editor::drawing

@@ -14,10 +14,10 @@ namespace leg_search_cases {
 using std::nullopt;
 using Points = std::vector<Point>;
 
-ClosedRouter build(RouterNGBuilder b) { return std::move(b).build_closed(); }
+ClosedRouter build(ChannelLatticeBuilder b) { return std::move(b).build_closed(); }
 
 ClosedRouter endpoints_only(Region region, Points endpoints) {
-  RouterNGBuilder b(region);
+  ChannelLatticeBuilder b(region);
   b.endpoints = std::move(endpoints);
   return build(std::move(b));
 }
@@ -117,7 +117,7 @@ TEST(LegSearch, FromEqualToOnANodeIsOnePointWithTheGivenHeading) {
 
 TEST(LegSearch, MovesPayLengthWeightTurnsAndReversals) {
   // One node with four edges of length 10: the row weighs 0, the column 3.0.
-  RouterNGBuilder b(Region{-10, 10, -10, 10});
+  ChannelLatticeBuilder b(Region{-10, 10, -10, 10});
   b.endpoints.push_back({0, 0});
   b.seeds.push_back({0, 0, units(3.0), true});
   const ClosedRouter r = build(std::move(b));
@@ -159,7 +159,7 @@ TEST(LegSearch, ADeadEndIsLeftByDoublingBackOnce) {
 }
 
 TEST(LegSearch, ABlockedPairThatTheLatticeCannotJoinFallsBackToTheStraightLine) {
-  RouterNGBuilder b(Region{-20, 20, -20, 20});
+  ChannelLatticeBuilder b(Region{-20, 20, -20, 20});
   b.blocks.push_back({4, -2, 6, 2});  // bare, without a moat
   b.endpoints = {{0, 0}, {10, 0}};
   ClosedRouter r = build(std::move(b));
@@ -169,7 +169,7 @@ TEST(LegSearch, ABlockedPairThatTheLatticeCannotJoinFallsBackToTheStraightLine) 
 }
 
 TEST(LegSearch, StraightLegsAreTakenOnlyWhenClearOfBlocksAndTheirSides) {
-  RouterNGBuilder b(Region{-20, 20, -20, 20});
+  ChannelLatticeBuilder b(Region{-20, 20, -20, 20});
   b.add_block(60.0f, 15.0f, 90.0f, 75.0f);  // lattice (4, 1) … (6, 5)
   b.endpoints = {{0, 0}, {10, 0}, {0, -3}, {10, -3}, {0, 8}};
   ClosedRouter r = build(std::move(b));
@@ -259,7 +259,7 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
   int searched = 0;
   int unreachable = 0;
   for (int round = 0; round < 60; ++round) {
-    RouterNGBuilder b(Region{-30, 30, -30, 30});
+    ChannelLatticeBuilder b(Region{-30, 30, -30, 30});
     // Every third lattice is cut in two by a bare wall.
     if (round % 3 == 0) b.blocks.push_back({pick(-5, 5), -30, pick(5, 8), 30});
     for (int i = pick(0, 5); i > 0; --i) {
@@ -329,7 +329,7 @@ TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
   const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
   int searched = 0;
   for (int job = 0; job < 24; ++job) {
-    RouterNGBuilder b(job % 4 == 0 ? WHOLE_SCOPE_REGION : Region{-40, 60, -40, 60});
+    ChannelLatticeBuilder b(job % 4 == 0 ? WHOLE_SCOPE_REGION : Region{-40, 60, -40, 60});
     Points anchors;
     for (int i = pick(2, 9); i > 0; --i) {
       const int x = pick(-30, 40);
