@@ -313,7 +313,7 @@ class UnitQueue {
 };
 
 // The line table (see LegSearch::line_units): a Dijkstra backwards from
-// every state at the given nodes, over the moves as RouterNG::successors
+// every state at the given nodes, over the moves as ChannelLattice::successors
 // prices them now. Each move is priced in whole units rounded down, so no
 // move costs less than the table drops along it, at today's prices or at
 // the dearer ones that placed wires bring: the table is a consistent bound.
