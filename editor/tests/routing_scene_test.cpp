@@ -228,7 +228,7 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
         rect.min.y += dy;
         rect.max.y += dy;
         context.overrides.rects.emplace_back(ShapeId{model::ShapeKind::Block, moved}, rect);
-        const PinId slid{2 * N + 4 * (static_cast<std::uint32_t>(rng() % adders)) + 1};
+        const PinId slid{static_cast<std::uint32_t>(2 * N + 4 * (rng() % adders) + 1)};
         context.overrides.slots.push_back(SlotOverride{slid, static_cast<std::uint32_t>(rng() % 4),
                                                        rng() % 2 == 0 ? doc::values::PinSide::East
                                                                       : doc::values::PinSide::West});
