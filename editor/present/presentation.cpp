@@ -218,7 +218,7 @@ void RouteGeometries::courses_near(const router::Region& region, std::vector<Rou
 
 void Presentation::refresh_accents(const DocIndex::View& view) {
   const DocStamp stamp = view.document.stamp();
-  if (accents_stamp == stamp) return;
+  if (!keeps_accents || accents_stamp == stamp) return;
   pin_accents.recompute(view.document);
   accents_stamp = stamp;
 }
@@ -267,6 +267,7 @@ Presentation Presentation::scratch(const DocIndex::View& view) const {
   copy.route_geometry = route_geometry;
   copy.routes_stamp = view.document.stamp();
   copy.routing_scene = routing_scene;
+  copy.keeps_accents = false;
   return copy;
 }
 

@@ -201,6 +201,9 @@ class RouteGeometries {
 struct Presentation {
   // The document the accents were computed for.
   std::optional<DocStamp> accents_stamp;
+  // False for a scratch copy: trial routing never reads pin accents, and
+  // computing them walks every route of the document.
+  bool keeps_accents = true;
   PinAccents pin_accents;
   // The document whose routes were last presented.
   std::optional<DocStamp> routes_stamp;
@@ -218,7 +221,8 @@ struct Presentation {
   // (editor/widget/alignment.hpp).
   mutable std::shared_ptr<const widget::alignment::ScopeFeatures> alignment_features;
 
-  // Brings the pin accents up to the document's stamp.
+  // Brings the pin accents up to the document's stamp (nothing for a
+  // scratch copy).
   void refresh_accents(const DocIndex::View& view);
 
   // Brings the route courses up to the document's stamp: the whole document
@@ -236,7 +240,8 @@ struct Presentation {
   void reconstruct_within(const DocIndex::View& view, std::span<const BlockId> scope, geom::Rect rect);
 
   // A presentation for trial routing: this one's courses (shared, not
-  // copied), current for the document; nothing else.
+  // copied), current for the document; nothing else, and no pin accents
+  // ever.
   Presentation scratch(const DocIndex::View& view) const;
 };
 

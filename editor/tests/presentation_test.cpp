@@ -255,6 +255,9 @@ TEST(PresentationScratch, CarriesCoursesNotPreviewsAndWritesStayApart) {
   EXPECT_EQ(s.accents_stamp, std::nullopt);
   EXPECT_EQ(s.pin_accents.size(), 0u);
   EXPECT_TRUE(s.text_extents.empty());
+  // Trial routing never reads accents: a refresh leaves them uncomputed.
+  s.refresh_accents(later.view());
+  EXPECT_EQ(s.pin_accents.size(), 0u);
 
   // A write on either side leaves the other as it was.
   s.route_geometry.set(RouteId{2}, course(7));

@@ -4,12 +4,14 @@
 
 #include "editor/widget/movement.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/log.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/edit/geometry.hpp"
 #include "editor/model/units.hpp"
+#include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -52,7 +54,35 @@ void Drawing::move_shapes(std::span<const ShapeId> shapes, float dx, float dy) {
 }
 
 std::vector<geom::GridRect> Drawing::conflicts(std::span<const ShapeId> shapes, bool group, float dx, float dy) const {
-  return edit::geometry::move_conflicts(view(), shapes, group, dx, dy);
+  const View v = view();
+  // The spatial index describes the head: it answers only while the gesture
+  // has written nothing, and only for shapes of the scope it indexes.
+  if (spatial_ == nullptr || v.document.stamp() != doc_->stamp()) {
+    return edit::geometry::move_conflicts(v, shapes, group, dx, dy);
+  }
+  const auto landing = edit::geometry::moved_rects(v, shapes, dx, dy, current_scope().value_or(BlockId{}));
+  if (!landing) return edit::geometry::move_conflicts(v, shapes, group, dx, dy);
+  std::vector<ShapeId> near;
+  std::vector<spatial::Entry> found;
+  for (const geom::GridRect& r : *landing) {
+    // A grid step wider on each side: an index box is never tighter than
+    // the shape's rectangle, and rounding must not lose a neighbour.
+    geom::Rect box = units::to_canvas(r);
+    box.min.x -= units::GRID;
+    box.min.y -= units::GRID;
+    box.max.x += units::GRID;
+    box.max.y += units::GRID;
+    found.clear();
+    spatial::in_rect_into(*spatial_, box, found);
+    for (const spatial::Entry& e : found) {
+      if (e.kind == static_cast<std::uint32_t>(ShapeKind::Block) || e.kind == static_cast<std::uint32_t>(ShapeKind::Port)) {
+        near.push_back(ShapeId{static_cast<ShapeKind>(e.kind), e.id});
+      }
+    }
+  }
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  return edit::geometry::move_conflicts_near(v, shapes, group, dx, dy, near);
 }
 
 geom::Vec2 Drawing::constrain_move(ShapeId shape, float dx, float dy) const {
