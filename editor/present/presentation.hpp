@@ -108,8 +108,11 @@ class TextExtents {
 
 // ---------------------------------------------------------------------------
 // Route courses by route. A copy shares the table and every course with its
-// source until one of them writes (which copies the table's pointers, never
-// the courses), so the router's scratch copies cost almost nothing.
+// source until one of them writes; the writer then reads the shared table
+// beneath a table of its own changes, so that the router's scratch copies
+// pay for the routes they write, not for the size of the table. The changes
+// are folded into a table of their own once they grow past a fraction of
+// the shared one.
 //
 // The table also files each course under the lattice cells its box covers,
 // kept with every write, so that routing asks which courses come near an
@@ -133,9 +136,9 @@ class RouteGeometries {
   void retain(Keep&& keep) {
     if (!table_) return;
     std::vector<RouteId> gone;
-    for (const auto& [id, _] : table_->courses) {
+    for_each([&](RouteId id, const RouteGeometry&) {
       if (!keep(id)) gone.push_back(id);
-    }
+    });
     for (RouteId id : gone) erase(id);
   }
   // The same for the routes of one document value, known by its stamp: when
@@ -152,10 +155,10 @@ class RouteGeometries {
     };
     if (same) {
       for (RouteId id : table_->fresh) {
-        if (table_->courses.contains(id)) ask(id);
+        if (contains(id)) ask(id);
       }
     } else {
-      for (const auto& [id, _] : table_->courses) ask(id);
+      for_each([&](RouteId id, const RouteGeometry&) { ask(id); });
     }
     Table& t = writable();
     for (RouteId id : gone) erase(id);
@@ -169,7 +172,7 @@ class RouteGeometries {
   // perhaps a few more; ascending, without repeats.
   void courses_near(const router::Region& region, std::vector<RouteId>& out) const;
 
-  std::size_t size() const noexcept { return table_ ? table_->courses.size() : 0; }
+  std::size_t size() const noexcept { return table_ ? table_->size : 0; }
   bool empty() const noexcept { return size() == 0; }
 
   // Calls f(RouteId, const RouteGeometry&) for every course, in no
@@ -177,23 +180,39 @@ class RouteGeometries {
   template <class F>
   void for_each(F&& f) const {
     if (!table_) return;
-    for (const auto& [id, geometry] : table_->courses) f(id, *geometry);
+    for (const auto& [id, geometry] : table_->courses) {
+      if (geometry) f(id, *geometry);
+    }
+    if (!table_->base) return;
+    for (const auto& [id, geometry] : table_->base->courses) {
+      if (!table_->courses.contains(id)) f(id, *geometry);
+    }
   }
 
  private:
   struct Table {
+    // The courses written here; with a base, a null course hides the
+    // base's course of that route.
     std::unordered_map<RouteId, Shared> courses;
     // Cell key → the routes filed there; courses spanning many cells are
-    // filed in `wide` instead.
+    // filed in `wide` instead. Only the courses held here are filed.
     std::unordered_map<std::uint64_t, std::vector<RouteId>> cells;
     std::vector<RouteId> wide;
+    // The shared table read beneath this one's courses; it has no base of
+    // its own and no null courses.
+    std::shared_ptr<const Table> base;
+    // The number of courses, the base's included.
+    std::size_t size = 0;
     // The document for which every course's route was last known to exist,
     // and the routes whose courses were written since.
     std::optional<DocStamp> trimmed_for;
     std::vector<RouteId> fresh;
   };
   Table& writable();
-  void file(Table& t, RouteId id, const RouteGeometry& geometry, bool add);
+  static void file(Table& t, RouteId id, const RouteGeometry& geometry, bool add);
+  static void near_in(const Table& t, const router::Region& region, std::vector<RouteId>& out);
+  // Folds the written courses into a table of their own once they are many.
+  static void fold_when_grown(Table& t);
   std::shared_ptr<Table> table_;
 };
 
