@@ -221,7 +221,7 @@ TEST(TrimApproaches, ALockedBendAtThePinIsKept) {
 // landing places; over a run of random layouts, drags and committed moves it
 // must find exactly the overlaps that a walk of the whole scope finds, in the
 // same order: blocks and ports of the scope, zero-sized ones, a shape of an
-// inner scope, groups that start out overlapping.
+// inner scope, groups that start out overlapping, blocks far out.
 TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
   std::size_t refused = 0;
   for (std::uint32_t seed = 1; seed <= 4; ++seed) {
@@ -237,14 +237,18 @@ TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
     for (std::uint32_t b = BLOCKS + 1; b <= BLOCKS + INNER; ++b) {
       ops.push_back(created<BlockOp>(b, block_at(1, at(20), at(20), below(8), below(8))));
     }
+    // One block across the whole layout and one far out, where canvas
+    // boxes round.
+    ops.push_back(created<BlockOp>(BLOCKS + INNER + 1, block_at(0, -(1 << 30), 3, 1u << 31, 2)));
+    ops.push_back(created<BlockOp>(BLOCKS + INNER + 2, block_at(0, (1 << 30) + 7, -(1 << 30), 9, 9)));
     for (std::uint32_t p = 1; p <= PORTS; ++p) {
       ops.push_back(created<PinOp>(p, pin_named(0, "p", {}, GridRect{{at(60), at(60)}, {below(5), below(5)}})));
     }
     Document doc = folded(std::move(ops));
     auto any_shape = [&]() -> ShapeId {
-      const std::uint32_t pick = below(BLOCKS + INNER + PORTS + 1);
-      if (pick < BLOCKS + INNER) return block_id(pick + 1);
-      if (pick < BLOCKS + INNER + PORTS) return port_id(pick - BLOCKS - INNER + 1);
+      const std::uint32_t pick = below(BLOCKS + INNER + 2 + PORTS + 1);
+      if (pick < BLOCKS + INNER + 2) return block_id(pick + 1);
+      if (pick < BLOCKS + INNER + 2 + PORTS) return port_id(pick - BLOCKS - INNER - 2 + 1);
       return text_id(1);
     };
     for (int step = 0; step < 25; ++step) {

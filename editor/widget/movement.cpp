@@ -61,7 +61,16 @@ std::vector<geom::GridRect> Drawing::conflicts(std::span<const ShapeId> shapes, 
     return edit::geometry::move_conflicts(v, shapes, group, dx, dy);
   }
   const auto landing = edit::geometry::moved_rects(v, shapes, dx, dy, current_scope().value_or(BlockId{}));
-  if (!landing) return edit::geometry::move_conflicts(v, shapes, group, dx, dy);
+  // Canvas boxes are floats: far out, rounding could part boxes whose grid
+  // rectangles meet, so such landings ask the scope itself.
+  constexpr std::int64_t EXACT = std::int64_t{1} << 20;
+  const auto far_out = [&](const geom::GridRect& r) {
+    const std::int64_t x = r.top_left.x, y = r.top_left.y;
+    return x < -EXACT || y < -EXACT || x + r.size.w > EXACT || y + r.size.h > EXACT;
+  };
+  if (!landing || std::any_of(landing->begin(), landing->end(), far_out)) {
+    return edit::geometry::move_conflicts(v, shapes, group, dx, dy);
+  }
   std::vector<ShapeId> near;
   std::vector<spatial::Entry> found;
   for (const geom::GridRect& r : *landing) {
