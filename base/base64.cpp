@@ -6,7 +6,7 @@
 
 #include "base/overloaded.hpp"
 
-namespace tavrendol::base::base64 {
+namespace tavrendol::base {
 
 namespace {
 
@@ -151,4 +151,4 @@ std::expected<std::vector<std::uint8_t>, DecodeError> decode(std::string_view te
   return out;
 }
 
-}  // namespace tavrendol::base::base64
+}  // namespace tavrendol::base

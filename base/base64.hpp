@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace tavrendol::base::base64 {
+namespace tavrendol::base {
 
 namespace decode_error {
 // A byte outside the alphabet, "=" where padding cannot stand, or a symbol
@@ -65,4 +65,4 @@ std::string encode(std::span<const std::uint8_t> bytes);
 std::expected<std::size_t, DecodeError> decode_into(std::string_view text, std::span<std::uint8_t> out);
 std::expected<std::vector<std::uint8_t>, DecodeError> decode(std::string_view text);
 
-}  // namespace tavrendol::base::base64
+}  // namespace tavrendol::base

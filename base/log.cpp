@@ -1,6 +1,6 @@
 #include "base/log.hpp"
 
-namespace tavrendol::base::log {
+namespace tavrendol::base {
 
 namespace {
 // The engine is single-threaded; spans nest strictly.
@@ -57,4 +57,4 @@ std::vector<CaptureSink::Line> CaptureSink::events() const {
   return out;
 }
 
-}  // namespace tavrendol::base::log
+}  // namespace tavrendol::base

@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-namespace tavrendol::base::log {
+namespace tavrendol::base {
 
 enum class Level : std::uint8_t { Trace, Debug, Info, Warn, Error };
 
@@ -149,4 +149,4 @@ class ScopedSink {
   Sink* previous_;
 };
 
-}  // namespace tavrendol::base::log
+}  // namespace tavrendol::base

@@ -5,7 +5,7 @@
 
 #include "base/utf8.hpp"
 
-namespace tavrendol::base::upper_case {
+namespace tavrendol::base {
 
 namespace {
 
@@ -38,14 +38,14 @@ Mapping of(char32_t ch) noexcept {
 
 std::string first_to_upper(std::string_view text) {
   if (text.empty()) return {};
-  utf8::Decoded first = utf8::decode(text, 0);
+  Decoded first = base::decode(text, 0);
   // A byte that starts no valid character is kept as it is, not replaced.
   if (first.ch == U'\uFFFD' && text.substr(0, first.length) != "\xEF\xBF\xBD") return std::string(text);
   std::string out;
   out.reserve(text.size() + 4);
-  for (char32_t c : of(first.ch)) utf8::append(out, c);
+  for (char32_t c : of(first.ch)) base::append(out, c);
   out.append(text.substr(first.length));
   return out;
 }
 
-}  // namespace tavrendol::base::upper_case
+}  // namespace tavrendol::base

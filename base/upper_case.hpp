@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrendol::base::upper_case {
+namespace tavrendol::base {
 
 // One to three characters.
 struct Mapping {
@@ -29,4 +29,4 @@ Mapping of(char32_t ch) noexcept;
 // byte stays as it is.
 std::string first_to_upper(std::string_view text);
 
-}  // namespace tavrendol::base::upper_case
+}  // namespace tavrendol::base

@@ -2,7 +2,7 @@
 
 #include "base/utf8_check.hpp"
 
-namespace tavrendol::base::utf8 {
+namespace tavrendol::base {
 
 namespace {
 inline unsigned byte(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
@@ -101,4 +101,4 @@ std::string_view trim(std::string_view s) noexcept {
 
 bool is_blank(std::string_view s) noexcept { return trim(s).empty(); }
 
-}  // namespace tavrendol::base::utf8
+}  // namespace tavrendol::base

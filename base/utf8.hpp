@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrendol::base::utf8 {
+namespace tavrendol::base {
 
 // The byte offset of the first byte that does not start a valid UTF-8
 // sequence, or nothing when the whole text is valid.
@@ -49,4 +49,4 @@ void for_each_char(std::string_view text, F&& f) {
   }
 }
 
-}  // namespace tavrendol::base::utf8
+}  // namespace tavrendol::base

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace tavrendol::base::utf8 {
+namespace tavrendol::base {
 
 std::string Utf8Error::message() const {
   if (error_len) return fmt::format("invalid utf-8 sequence of {} bytes from index {}", *error_len, valid_up_to);
@@ -49,4 +49,4 @@ std::expected<void, Utf8Error> check(std::string_view s) noexcept {
   return {};
 }
 
-}  // namespace tavrendol::base::utf8
+}  // namespace tavrendol::base

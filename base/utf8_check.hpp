@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrendol::base::utf8 {
+namespace tavrendol::base {
 
 struct Utf8Error {
   // The bytes before the fault, all valid.
@@ -28,4 +28,4 @@ struct Utf8Error {
 // nothing above U+10FFFF.
 std::expected<void, Utf8Error> check(std::string_view bytes) noexcept;
 
-}  // namespace tavrendol::base::utf8
+}  // namespace tavrendol::base

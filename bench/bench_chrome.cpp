@@ -27,19 +27,19 @@ using bench_support::allocations;
 namespace {
 
 using namespace tavrendol;
-using kernel::session::Session;
+using tavrendol::kernel::Session;
 
 Session driver_session() {
-  auto settled = editor::widget::drawing::settle_corners(doc::fixtures::scale::build_scale(50));
+  auto settled = tavrendol::editor::drawing::settle_corners(tavrendol::doc::fixtures::scale::build_scale(50));
   if (!settled) std::abort();
   auto commit = settled->creating_commit("Generated");
   if (!commit) std::abort();
-  const store::record::Identity author{"bench", std::nullopt};
-  auto store = store::handle::Store::seeded(store::storage::Any(store::storage::Memory::make("scale.tvd")),
-                                            store::handle::Clock::system(), {std::move(*commit)}, author);
+  const tavrendol::store::record::Identity author{"bench", std::nullopt};
+  auto store = tavrendol::store::handle::Store::seeded(tavrendol::store::storage::Any(tavrendol::store::memory::Memory::make("scale.tvd")),
+                                            tavrendol::store::handle::Clock::system(), {std::move(*commit)}, author);
   if (!store) std::abort();
-  Session s = Session::opening(store::facade::Doc::attached(std::move(*store)), author);
-  s.camera.canvas = geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
+  Session s = Session::opening(tavrendol::store::facade::Doc::attached(std::move(*store)), author);
+  s.camera.canvas = tavrendol::geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
   return s;
 }
 
@@ -52,7 +52,7 @@ Session& session() {
 // document as it was (the navigation tree shares the previous frame's nodes).
 void BM_ViewModels(benchmark::State& state) {
   Session& s = session();
-  const tools::commands::CommandSet offered;
+  const tavrendol::tools::CommandSet offered;
   const std::uint64_t head_before = s.head().rev().value;
   std::size_t nodes = 0;
   std::size_t before = 0;
@@ -98,7 +98,7 @@ void BM_NavTreeBuilt(benchmark::State& state) {
   std::size_t allocated = 0;
   for (auto _ : state) {
     before = allocations;
-    auto tree = kernel::chrome::NavTree::of(s.view(), s.path, {});
+    auto tree = tavrendol::kernel::chrome::NavTree::of(s.view(), s.path, {});
     allocated = allocations - before;
     benchmark::DoNotOptimize(tree);
   }
@@ -112,7 +112,7 @@ void BM_FlatNamesFloor(benchmark::State& state) {
   Session& s = session();
   std::vector<std::pair<std::string, std::string>> made;
   {
-    const kernel::chrome::NavTree tree = kernel::chrome::NavTree::of(s.view(), s.path, {});
+    const tavrendol::kernel::chrome::NavTree tree = tavrendol::kernel::chrome::NavTree::of(s.view(), s.path, {});
     for (const auto& node : tree.nodes())
       made.emplace_back(node.name, node.label);
   }

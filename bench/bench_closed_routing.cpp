@@ -26,22 +26,22 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
-using widget::drawing::Drawing;
-namespace routing = widget::routing;
+using tavrendol::doc::document::DocIndex;
+using tavrendol::doc::document::Document;
+using tavrendol::doc::id::BlockId;
+using tavrendol::editor::drawing::Drawing;
+namespace routing = widget;
 
 using Grid = bench_support::ScaleGrid;
 
 Grid& grid(std::size_t n) { return bench_support::grid_of(n); }
 
 // A presentation of the grid, made once per size.
-const presentation::Presentation& presented(std::size_t n) {
-  static std::map<std::size_t, presentation::Presentation> done;
+const tavrendol::editor::present::Presentation& presented(std::size_t n) {
+  static std::map<std::size_t, tavrendol::editor::present::Presentation> done;
   auto it = done.find(n);
   if (it == done.end()) {
-    presentation::Presentation p;
+    tavrendol::editor::present::Presentation p;
     p.refresh_accents(grid(n).view());
     p.refresh_routes(grid(n).view());
     it = done.emplace(n, std::move(p)).first;
@@ -52,7 +52,7 @@ const presentation::Presentation& presented(std::size_t n) {
 void BM_FirstPresentation(benchmark::State& state) {
   const Grid& g = grid(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    presentation::Presentation p;
+    tavrendol::editor::present::Presentation p;
     p.refresh_routes(g.view());
     benchmark::DoNotOptimize(p);
   }
@@ -64,12 +64,12 @@ BENCHMARK(BM_FirstPresentation)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMil
 void BM_RouterJob(benchmark::State& state) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   const Grid& g = grid(n);
-  presentation::Presentation p = presented(n).scratch(g.view());
-  gesture::Gesture gesture;
+  tavrendol::editor::present::Presentation p = presented(n).scratch(g.view());
+  tavrendol::editor::present::Gesture gesture;
   Drawing d = Drawing::make(g.head, g.index, g.scope, p, gesture);
-  std::vector<std::pair<router::Point, router::Point>> wires;
-  std::vector<router::Point> endpoints;
-  for (doc::id::RouteId id : d.scope_route_ids()) {
+  std::vector<std::pair<tavrendol::router::Point, tavrendol::router::Point>> wires;
+  std::vector<tavrendol::router::Point> endpoints;
+  for (tavrendol::doc::id::RouteId id : d.scope_route_ids()) {
     if (const auto ends = routing::route_ends(d, id)) {
       wires.emplace_back(ends->from, ends->to);
       endpoints.push_back(ends->from);
@@ -78,12 +78,12 @@ void BM_RouterJob(benchmark::State& state) {
   }
   std::size_t fallbacks = 0;
   for (auto _ : state) {
-    router::ClosedRouter r = routing::build_router_within(d, routing::heal_scope::WholeScope{}, {}, endpoints);
+    tavrendol::router::ClosedRouter r = routing::build_router_within(d, routing::heal_scope::WholeScope{}, {}, endpoints);
     fallbacks = 0;
     for (const auto& [from, to] : wires) {
-      const router::RoutedLeg leg = router::route_leg_preferring_straight(r, from, to, std::nullopt);
+      const tavrendol::router::RoutedLeg leg = tavrendol::router::route_leg_preferring_straight(r, from, to, std::nullopt);
       fallbacks += leg.fallback;
-      r.bump_leg(leg.points, router::costs::WIRE);
+      r.bump_leg(leg.points, tavrendol::router::costs::WIRE);
     }
     benchmark::DoNotOptimize(r);
   }
@@ -100,8 +100,8 @@ void BM_SettlePresented(benchmark::State& state) {
   std::size_t settled = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    presentation::Presentation p = presented(n).scratch(g.view());
-    gesture::Gesture gesture;
+    tavrendol::editor::present::Presentation p = presented(n).scratch(g.view());
+    tavrendol::editor::present::Gesture gesture;
     state.ResumeTiming();
     Drawing d = Drawing::make(g.head, g.index, g.scope, p, gesture);
     settled = routing::route_update_closed(d, {}, {}, {}, nullptr).size();
@@ -121,17 +121,17 @@ double thread_seconds() {
 
 // Times the routing spans: the processor time inside each span name, split
 // by whether a whole-scope pass is open around it.
-class SpanClock final : public base::log::Sink {
+class SpanClock final : public tavrendol::base::Sink {
  public:
-  bool enabled(base::log::Level, std::string_view target) const override {
-    return target == routing::TARGET;
+  bool enabled(tavrendol::base::Level, std::string_view target) const override {
+    return target == routing::ROUTING_TARGET;
   }
-  void event(const base::log::Event&) override {}
-  void enter(const base::log::SpanInfo& s) override {
+  void event(const tavrendol::base::Event&) override {}
+  void enter(const tavrendol::base::SpanInfo& s) override {
     open_.push_back({std::string(s.name), thread_seconds()});
     if (s.name == "heal_whole_scope") ++whole_;
   }
-  void exit(const base::log::SpanInfo& s) override {
+  void exit(const tavrendol::base::SpanInfo& s) override {
     const auto [name, start] = open_.back();
     open_.pop_back();
     const double seconds = thread_seconds() - start;
@@ -153,9 +153,9 @@ class SpanClock final : public base::log::Sink {
 void BM_FirstPresentationSplit(benchmark::State& state) {
   const Grid& g = grid(static_cast<std::size_t>(state.range(0)));
   SpanClock clock;
-  base::log::ScopedSink scoped(clock);
+  tavrendol::base::ScopedSink scoped(clock);
   for (auto _ : state) {
-    presentation::Presentation p;
+    tavrendol::editor::present::Presentation p;
     p.refresh_routes(g.view());
     benchmark::DoNotOptimize(p);
   }

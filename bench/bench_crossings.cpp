@@ -33,29 +33,29 @@
 namespace {
 
 using namespace tavrendol;
-using doc::document::DocIndex;
-using doc::document::Document;
-using editor::presentation::route::Crossing;
-using editor::presentation::route::RouteGeometry;
-using editor::widget::auto_route::CrossingSite;
-using editor::widget::auto_route::RouteCourse;
-using editor::widget::auto_route::WireSegment;
+using tavrendol::doc::document::DocIndex;
+using tavrendol::doc::document::Document;
+using tavrendol::editor::model::Crossing;
+using tavrendol::editor::model::RouteGeometry;
+using tavrendol::editor::render::CrossingSite;
+using tavrendol::editor::render::RouteCourse;
+using tavrendol::editor::render::WireSegment;
 using Hops = std::vector<std::vector<Crossing>>;
 
 // A pin's anchor on the lattice: beside its block's side for an adder pin,
 // the middle of its rectangle for a port of the scope.
-router::Point anchor_of(const Document& doc, const DocIndex& index, doc::id::PinId id) {
-  const doc::block_model::Pin* pin = doc.pin(id);
+tavrendol::router::Point anchor_of(const Document& doc, const DocIndex& index, tavrendol::doc::id::PinId id) {
+  const tavrendol::doc::block_model::Pin* pin = doc.pin(id);
   if (pin->owner == doc.top()) {
-    const geom::GridRect& r = pin->rect;
+    const tavrendol::geom::GridRect& r = pin->rect;
     return {r.top_left.x + static_cast<std::int32_t>(r.size.w / 2), r.top_left.y + static_cast<std::int32_t>(r.size.h / 2)};
   }
-  editor::shape::block::BlockShape shape{doc.block(pin->owner), {}, false};
-  for (doc::id::PinId pid : index.scope(pin->owner)->pins) {
-    if (const doc::block_model::Pin* p = doc.pin(pid)) shape.pins.push_back({pid, p});
+  tavrendol::editor::model::BlockShape shape{doc.block(pin->owner), {}, false};
+  for (tavrendol::doc::id::PinId pid : index.scope(pin->owner)->pins) {
+    if (const tavrendol::doc::block_model::Pin* p = doc.pin(pid)) shape.pins.push_back({pid, p});
   }
-  const std::optional<geom::Pos2> a = shape.anchor_point_with_rect(shape.rect(), id);
-  return {router::to_lattice(a->x), router::to_lattice(a->y)};
+  const std::optional<tavrendol::geom::Pos2> a = shape.anchor_point_with_rect(shape.rect(), id);
+  return {tavrendol::router::to_lattice(a->x), tavrendol::router::to_lattice(a->y)};
 }
 
 struct Grid {
@@ -64,12 +64,12 @@ struct Grid {
   std::vector<RouteCourse> settled;
 
   Grid() {
-    const Document doc = doc::fixtures::scale::build_scale(50);
+    const Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
     DocIndex index = DocIndex::of(doc);
-    std::vector<editor::widget::reconstruct::Endpoints> ends;
-    router::RouterNGBuilder builder(router::WHOLE_SCOPE_REGION);
-    for (doc::id::BlockId id : index.scope(doc.top())->blocks) {
-      const geom::GridRect& r = doc.block(id)->rect;
+    std::vector<tavrendol::editor::widget::Endpoints> ends;
+    tavrendol::router::ChannelLatticeBuilder builder(tavrendol::router::WHOLE_SCOPE_REGION);
+    for (tavrendol::doc::id::BlockId id : index.scope(doc.top())->blocks) {
+      const tavrendol::geom::GridRect& r = doc.block(id)->rect;
       builder.add_block(static_cast<float>(r.top_left.x) * 15.0f, static_cast<float>(r.top_left.y) * 15.0f,
                         static_cast<float>(r.top_left.x + static_cast<std::int32_t>(r.size.w)) * 15.0f,
                         static_cast<float>(r.top_left.y + static_cast<std::int32_t>(r.size.h)) * 15.0f);
@@ -79,15 +79,15 @@ struct Grid {
       builder.endpoints.push_back(ends.back().from);
       builder.endpoints.push_back(ends.back().to);
     }
-    router::ClosedRouter lattice = std::move(builder).build_closed();
+    tavrendol::router::ClosedRouter lattice = std::move(builder).build_closed();
     std::size_t k = 0;
     for (const auto& [id, route] : doc.routes()) {
       auto geometry = std::make_shared<RouteGeometry>();
-      editor::widget::reconstruct::reconstruct_corners_direct({}, *geometry, ends[k]);
+      tavrendol::editor::widget::reconstruct_corners_direct({}, *geometry, ends[k]);
       direct.emplace_back(id, std::move(geometry));
-      const editor::widget::waypoint_router::RouteRequest request{{}, {}, ends[k].from, ends[k].to, false};
+      const tavrendol::editor::widget::RouteRequest request{{}, {}, ends[k].from, ends[k].to, false};
       routed.emplace_back(id, std::make_shared<RouteGeometry>(
-                                  editor::widget::auto_route::geometry_from_points(request.route(lattice).points)));
+                                  tavrendol::editor::widget::geometry_from_points(request.route(lattice).points)));
       ++k;
     }
     present(doc, index);
@@ -95,14 +95,14 @@ struct Grid {
 
   // The presentation's courses of the scope, in the scope's route order.
   void present(const Document& doc, DocIndex& index) {
-    editor::presentation::Presentation presentation;
-    editor::gesture::Gesture gesture;
-    editor::widget::spatial::CachedIndex cache;
-    const std::vector<doc::id::BlockId> scope{doc.top()};
+    tavrendol::editor::present::Presentation presentation;
+    tavrendol::editor::present::Gesture gesture;
+    tavrendol::editor::widget::CachedIndex cache;
+    const std::vector<tavrendol::doc::id::BlockId> scope{doc.top()};
     cache.get(index, doc, scope, presentation);
     const auto drawing =
-        editor::widget::drawing::Drawing::make_indexed(doc, index, scope, *cache.index, presentation, gesture);
-    for (doc::id::RouteId route : drawing.scope_route_ids()) {
+        tavrendol::editor::drawing::Drawing::make_indexed(doc, index, scope, *cache.index, presentation, gesture);
+    for (tavrendol::doc::id::RouteId route : drawing.scope_route_ids()) {
       if (const auto course = drawing.course(route, {})) settled.emplace_back(route, course->geometry);
     }
   }
@@ -153,7 +153,7 @@ Hops all_pairs(const std::vector<RouteCourse>& routes) {
       std::sort(set->begin(), set->end());
       set->erase(std::unique(set->begin(), set->end()), set->end());
     }
-    editor::widget::auto_route::assign_hops(hits[i].x, hits[i].y, site, hops);
+    tavrendol::editor::render::assign_hops(hits[i].x, hits[i].y, site, hops);
     i = j;
   }
   return hops;
@@ -178,9 +178,9 @@ constexpr const char* LABELS[] = {"direct", "routed", "settled"};
 void BM_RouteHopsSweep(benchmark::State& state) {
   const std::vector<RouteCourse>& courses = courses_of(state);
   const Hops expected = all_pairs(courses);
-  if (editor::widget::auto_route::route_hops(courses) != expected) base::fatal("the sweep and all pairs disagree");
+  if (tavrendol::editor::render::route_hops(courses) != expected) tavrendol::base::fatal("the sweep and all pairs disagree");
   for (auto _ : state) {
-    Hops hops = editor::widget::auto_route::route_hops(courses);
+    Hops hops = tavrendol::editor::render::route_hops(courses);
     benchmark::DoNotOptimize(hops.data());
   }
   state.SetLabel(LABELS[state.range(0)]);

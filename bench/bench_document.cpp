@@ -16,13 +16,13 @@ namespace {
 
 using namespace tavrendol::doc;
 
-const document::Document& grid() {
-  static const document::Document doc = fixtures::scale::build_scale(50);
+const tavrendol::doc::document::Document& grid() {
+  static const tavrendol::doc::document::Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
   return doc;
 }
 
 const std::string& grid_text() {
-  static const std::string text = *json::document_text(grid());
+  static const std::string text = *tavrendol::doc::json::document_text(grid());
   return text;
 }
 
@@ -31,11 +31,11 @@ void count_bytes(benchmark::State& state) {
 }
 
 void BM_WriteDocument(benchmark::State& state) {
-  const document::Document& doc = grid();
+  const tavrendol::doc::document::Document& doc = grid();
   std::string out;
   for (auto _ : state) {
     out.clear();
-    auto written = json::write_document(out, doc);
+    auto written = tavrendol::doc::json::write_document(out, doc);
     benchmark::DoNotOptimize(written);
     benchmark::DoNotOptimize(out.data());
   }
@@ -46,7 +46,7 @@ BENCHMARK(BM_WriteDocument)->Unit(benchmark::kMillisecond);
 void BM_ReadDocument(benchmark::State& state) {
   const std::string& text = grid_text();
   for (auto _ : state) {
-    auto doc = json::read_document(text);
+    auto doc = tavrendol::doc::json::read_document(text);
     if (!doc) state.SkipWithError(doc.error().text().c_str());
     benchmark::DoNotOptimize(doc);
   }

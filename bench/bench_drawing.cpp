@@ -19,19 +19,19 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
+using tavrendol::doc::document::DocIndex;
+using tavrendol::doc::document::Document;
+using tavrendol::doc::id::BlockId;
 
 struct Frame {
-  Document head = doc::fixtures::scale::build_scale(50);
+  Document head = tavrendol::doc::fixtures::scale::build_scale(50);
   DocIndex index = DocIndex::of(head);
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
-  widget::spatial::SpatialIndex spatial;
+  tavrendol::editor::present::Presentation presentation;
+  tavrendol::editor::present::Gesture gesture;
+  tavrendol::editor::widget::SpatialIndex spatial;
   std::vector<BlockId> scope{BlockId{1}};
 
-  Frame() { widget::drawing::Drawing::make(head, index, scope, presentation, gesture); }
+  Frame() { tavrendol::editor::drawing::Drawing::make(head, index, scope, presentation, gesture); }
 };
 
 Frame& frame() {
@@ -42,9 +42,9 @@ Frame& frame() {
 void BM_DrawingLayers(benchmark::State& state) {
   Frame& f = frame();
   for (auto _ : state) {
-    auto d = widget::drawing::Drawing::make_indexed(f.head, f.index, f.scope, f.spatial, f.presentation, f.gesture);
+    auto d = tavrendol::editor::drawing::Drawing::make_indexed(f.head, f.index, f.scope, f.spatial, f.presentation, f.gesture);
     std::size_t n = 0;
-    d.shapes([&](shape::ShapeId, const shape::ShapeRef& ref) { n += ref.value.index(); });
+    d.shapes([&](tavrendol::editor::model::ShapeId, const tavrendol::editor::model::ShapeRef& ref) { n += ref.value.index(); });
     benchmark::DoNotOptimize(n);
   }
 }
@@ -72,24 +72,24 @@ void BM_DocumentMapsDirectly(benchmark::State& state) {
 BENCHMARK(BM_DocumentMapsDirectly)->Unit(benchmark::kMicrosecond);
 
 struct Conflicts {
-  std::vector<doc::id::RouteId> routes;
-  std::vector<shape::ShapeId> shapes;
+  std::vector<tavrendol::doc::id::RouteId> routes;
+  std::vector<tavrendol::editor::model::ShapeId> shapes;
 };
 
 Conflicts conflicts_input() {
   Frame& f = frame();
-  auto d = widget::drawing::Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
+  auto d = tavrendol::editor::drawing::Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
   Conflicts c;
   c.routes = d.scope_route_ids();
-  d.blocks_layer([&](shape::ShapeId id, const shape::ShapeRef&) { c.shapes.push_back(id); });
-  d.ports_layer([&](shape::ShapeId id, const shape::ShapeRef&) { c.shapes.push_back(id); });
+  d.blocks_layer([&](tavrendol::editor::model::ShapeId id, const tavrendol::editor::model::ShapeRef&) { c.shapes.push_back(id); });
+  d.ports_layer([&](tavrendol::editor::model::ShapeId id, const tavrendol::editor::model::ShapeRef&) { c.shapes.push_back(id); });
   return c;
 }
 
 void BM_WireConflicts(benchmark::State& state) {
   Frame& f = frame();
   const Conflicts c = conflicts_input();
-  auto d = widget::drawing::Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
+  auto d = tavrendol::editor::drawing::Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
   for (auto _ : state) benchmark::DoNotOptimize(d.wire_conflicts(c.routes, c.shapes));
   state.counters["routes"] = static_cast<double>(c.routes.size());
   state.counters["shapes"] = static_cast<double>(c.shapes.size());
@@ -100,15 +100,15 @@ BENCHMARK(BM_WireConflicts)->Unit(benchmark::kMicrosecond);
 void BM_WireConflictsEveryPair(benchmark::State& state) {
   Frame& f = frame();
   const Conflicts c = conflicts_input();
-  auto d = widget::drawing::Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
+  auto d = tavrendol::editor::drawing::Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
   struct Box { std::int32_t x0, y0, x1, y1; };
   std::vector<Box> boxes;
   for (auto id : c.shapes) {
-    const geom::Rect r = d.shape(id)->gui_rect();
-    boxes.push_back({units::to_grid(r.min.x), units::to_grid(r.min.y), units::to_grid(r.max.x), units::to_grid(r.max.y)});
+    const tavrendol::geom::Rect r = d.shape(id)->gui_rect();
+    boxes.push_back({tavrendol::editor::model::to_grid(r.min.x), tavrendol::editor::model::to_grid(r.min.y), tavrendol::editor::model::to_grid(r.max.x), tavrendol::editor::model::to_grid(r.max.y)});
   }
   for (auto _ : state) {
-    std::vector<geom::Rect> out;
+    std::vector<tavrendol::geom::Rect> out;
     for (auto route : c.routes) {
       const auto* g = f.presentation.route_geometry.find(route);
       if (g == nullptr) continue;

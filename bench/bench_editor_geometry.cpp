@@ -21,18 +21,18 @@
 namespace {
 
 using namespace tavrendol;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
-using doc::values::PinSide;
-using editor::presentation::route::RouteEdge;
-using editor::presentation::route::RouteGeometry;
-using editor::shape::block::BlockShape;
-using geom::GridPoint;
-using geom::Pos2;
+using tavrendol::doc::document::DocIndex;
+using tavrendol::doc::document::Document;
+using tavrendol::doc::id::BlockId;
+using tavrendol::doc::values::PinSide;
+using tavrendol::editor::model::RouteEdge;
+using tavrendol::editor::model::RouteGeometry;
+using tavrendol::editor::model::BlockShape;
+using tavrendol::geom::GridPoint;
+using tavrendol::geom::Pos2;
 
 struct Grid {
-  Document doc = doc::fixtures::scale::build_scale(50);
+  Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
   DocIndex index = DocIndex::of(doc);
   std::vector<BlockId> adders;
 
@@ -55,13 +55,13 @@ void BM_PinAnchorsFromRecords(benchmark::State& state) {
     float sum = 0.0f;
     anchors = 0;
     for (BlockId id : g.adders) {
-      const doc::block_model::Block* block = g.doc.block(id);
-      const geom::Rect r = editor::units::to_canvas(block->rect);
-      for (doc::id::PinId pid : g.index.scope(id)->pins) {
-        const doc::block_model::Pin* pin = g.doc.pin(pid);
+      const tavrendol::doc::block_model::Block* block = g.doc.block(id);
+      const tavrendol::geom::Rect r = tavrendol::editor::model::to_canvas(block->rect);
+      for (tavrendol::doc::id::PinId pid : g.index.scope(id)->pins) {
+        const tavrendol::doc::block_model::Pin* pin = g.doc.pin(pid);
         if (pin == nullptr) continue;
         const float x = pin->slot.side == PinSide::East ? r.max.x + 15.0f : r.min.x - 15.0f;
-        const float y = editor::shape::block::pin_line(r.min.y, pin->slot.offset);
+        const float y = tavrendol::editor::model::pin_line(r.min.y, pin->slot.offset);
         sum += x + y;
         ++anchors;
       }
@@ -82,11 +82,11 @@ void BM_PinAnchorsThroughBlockShape(benchmark::State& state) {
     float sum = 0.0f;
     anchors = 0;
     for (BlockId id : g.adders) {
-      const doc::document::BlockIndex* scope = g.index.scope(id);
+      const tavrendol::doc::document::BlockIndex* scope = g.index.scope(id);
       BlockShape shape{g.doc.block(id), {}, false};
       shape.pins.reserve(scope->pins.size());
-      for (doc::id::PinId pid : scope->pins) {
-        if (const doc::block_model::Pin* pin = g.doc.pin(pid)) shape.pins.push_back({pid, pin});
+      for (tavrendol::doc::id::PinId pid : scope->pins) {
+        if (const tavrendol::doc::block_model::Pin* pin = g.doc.pin(pid)) shape.pins.push_back({pid, pin});
       }
       for (BlockId child : scope->blocks) {
         if (g.doc.block(child) != nullptr) {
@@ -94,8 +94,8 @@ void BM_PinAnchorsThroughBlockShape(benchmark::State& state) {
           break;
         }
       }
-      const geom::Rect r = shape.rect();
-      for (const editor::shape::block::BlockPin& entry : shape.pins) {
+      const tavrendol::geom::Rect r = shape.rect();
+      for (const tavrendol::editor::model::BlockPin& entry : shape.pins) {
         const std::optional<Pos2> a = shape.anchor_point_with_rect(r, entry.id);
         sum += a->x + a->y;
         ++anchors;
@@ -108,10 +108,10 @@ void BM_PinAnchorsThroughBlockShape(benchmark::State& state) {
 BENCHMARK(BM_PinAnchorsThroughBlockShape)->Unit(benchmark::kMicrosecond);
 
 // A pin's anchor in grid units: one outside its owner's edge, on its row.
-GridPoint anchor_of(const Document& doc, doc::id::PinId id) {
-  const doc::block_model::Pin* pin = doc.pin(id);
-  const doc::block_model::Block* owner = doc.block(pin->owner);
-  const geom::GridRect& r = owner->rect;
+GridPoint anchor_of(const Document& doc, tavrendol::doc::id::PinId id) {
+  const tavrendol::doc::block_model::Pin* pin = doc.pin(id);
+  const tavrendol::doc::block_model::Block* owner = doc.block(pin->owner);
+  const tavrendol::geom::GridRect& r = owner->rect;
   const std::int32_t x = pin->slot.side == PinSide::East ? r.top_left.x + static_cast<std::int32_t>(r.size.w) + 1
                                                          : r.top_left.x - 1;
   return {x, r.top_left.y + 2 + 3 * static_cast<std::int32_t>(pin->slot.offset)};
@@ -126,24 +126,24 @@ struct PlainCourse {
   std::vector<Pos2> points() const {
     std::vector<Pos2> out;
     out.reserve(edges.size() + 1);
-    out.push_back(editor::units::to_canvas(start));
-    for (const RouteEdge& e : edges) out.push_back(editor::units::to_canvas(e.to));
+    out.push_back(tavrendol::editor::model::to_canvas(start));
+    for (const RouteEdge& e : edges) out.push_back(tavrendol::editor::model::to_canvas(e.to));
     return out;
   }
-  doc::geometry::FracVal distance_along(Pos2 p) const {
+  tavrendol::doc::geometry::FracVal distance_along(Pos2 p) const {
     if (edges.empty()) return {};
     float best = std::numeric_limits<float>::infinity();
     float result = 0.0f;
     float sum = 0.0f;
     for (const RouteEdge& e : edges) {
-      const editor::widget::edge::EdgeDistance d = editor::widget::edge::distance(e, p);
+      const tavrendol::editor::model::EdgeDistance d = tavrendol::editor::model::distance(e, p);
       if (d.distance < best) {
         result = d.along + sum;
         best = d.distance;
       }
       sum = sum + e.length();
     }
-    return doc::geometry::FracVal::from_canvas(static_cast<double>(result));
+    return tavrendol::doc::geometry::FracVal::from_canvas(static_cast<double>(result));
   }
 };
 
@@ -165,7 +165,7 @@ struct Courses {
       geometry.edges.push(RouteEdge{corner, b});
       geometries.push_back(geometry);
       plain.push_back(PlainCourse{a, b, {RouteEdge{a, corner}, RouteEdge{corner, b}}});
-      probes.push_back({editor::units::to_canvas(b.x) + 3.0f, editor::units::to_canvas(a.y + b.y) / 2.0f});
+      probes.push_back({tavrendol::editor::model::to_canvas(b.x) + 3.0f, tavrendol::editor::model::to_canvas(a.y + b.y) / 2.0f});
     }
   }
 };

@@ -22,20 +22,20 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::doc::opcode;
-using doc::document::DocIndex;
-using doc::document::Document;
+using tavrendol::doc::document::DocIndex;
+using tavrendol::doc::document::Document;
 
 const Document& grid() {
-  static const Document d = doc::fixtures::scale::build_scale(50);
+  static const Document d = tavrendol::doc::fixtures::scale::build_scale(50);
   return d;
 }
 
 // The first adder moved one grid unit to the right.
 OpCodes move_one_block(const Document& head) {
-  const doc::id::BlockId id{2};
-  doc::geometry::GridRect rect = head.block(id)->rect;
+  const tavrendol::doc::id::BlockId id{2};
+  tavrendol::doc::geometry::GridRect rect = head.block(id)->rect;
   rect.top_left.x += 1;
-  return BlockOp{id, Update<doc::block_model::BlockUpdate>{doc::block_model::block_update::Rect{rect}}};
+  return BlockOp{id, Update<tavrendol::doc::block_model::BlockUpdate>{tavrendol::doc::block_model::block_update::Rect{rect}}};
 }
 
 void BM_GestureAuthorMoveOneBlock(benchmark::State& state) {
@@ -43,8 +43,8 @@ void BM_GestureAuthorMoveOneBlock(benchmark::State& state) {
   const DocIndex index = DocIndex::of(head);
   const OpCodes op = move_one_block(head);
   for (auto _ : state) {
-    auto g = editor::gesture::Gesture::open(editor::edit::describe::Label::verb("move"), false);
-    g.author(head, index, "move_shape", [&](const DocIndex::View&, doc::commit::CommitBuilder& b) { b.push(op); });
+    auto g = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
+    g.author(head, index, "move_shape", [&](const DocIndex::View&, tavrendol::doc::commit::CommitBuilder& b) { b.push(op); });
     benchmark::DoNotOptimize(g.staged);
   }
 }
@@ -53,7 +53,7 @@ BENCHMARK(BM_GestureAuthorMoveOneBlock)->Unit(benchmark::kMillisecond);
 // The same commit folded and the result indexed, with nothing around it.
 void BM_FoldAndIndexMoveOneBlock(benchmark::State& state) {
   const Document& head = grid();
-  const doc::commit::Commit commit{std::string(), {move_one_block(head)}};
+  const tavrendol::doc::commit::Commit commit{std::string(), {move_one_block(head)}};
   for (auto _ : state) {
     auto predicted = head.try_apply(commit);
     DocIndex index = DocIndex::of(*predicted);
@@ -66,9 +66,9 @@ BENCHMARK(BM_FoldAndIndexMoveOneBlock)->Unit(benchmark::kMillisecond);
 constexpr std::uint32_t ROUTES = 7550;
 
 // A course of three edges, as a wire between two adders has.
-editor::presentation::RouteGeometry course(std::uint32_t i) {
+tavrendol::editor::model::RouteGeometry course(std::uint32_t i) {
   const auto x = static_cast<std::int32_t>(i % 800);
-  editor::presentation::RouteGeometry g;
+  tavrendol::editor::model::RouteGeometry g;
   g.start = {x, x + 1};
   g.end = {x + 6, x + 4};
   g.edges.push({{x, x + 1}, {x + 3, x + 1}});
@@ -80,10 +80,10 @@ editor::presentation::RouteGeometry course(std::uint32_t i) {
 void BM_PresentationScratch(benchmark::State& state) {
   const Document& head = grid();
   const DocIndex index = DocIndex::of(head);
-  editor::presentation::Presentation p;
-  for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(doc::id::RouteId{i}, course(i));
+  tavrendol::editor::present::Presentation p;
+  for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(tavrendol::doc::id::RouteId{i}, course(i));
   for (auto _ : state) {
-    editor::presentation::Presentation scratch = p.scratch({head, index});
+    tavrendol::editor::present::Presentation scratch = p.scratch({head, index});
     benchmark::DoNotOptimize(scratch);
   }
   state.counters["routes"] = ROUTES;
@@ -94,12 +94,12 @@ BENCHMARK(BM_PresentationScratch)->Unit(benchmark::kMicrosecond);
 void BM_PresentationScratchFirstWrite(benchmark::State& state) {
   const Document& head = grid();
   const DocIndex index = DocIndex::of(head);
-  editor::presentation::Presentation p;
-  for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(doc::id::RouteId{i}, course(i));
-  const auto rewritten = std::make_shared<const editor::presentation::RouteGeometry>(course(0));
+  tavrendol::editor::present::Presentation p;
+  for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(tavrendol::doc::id::RouteId{i}, course(i));
+  const auto rewritten = std::make_shared<const tavrendol::editor::model::RouteGeometry>(course(0));
   for (auto _ : state) {
-    editor::presentation::Presentation scratch = p.scratch({head, index});
-    scratch.route_geometry.set(doc::id::RouteId{1}, rewritten);
+    tavrendol::editor::present::Presentation scratch = p.scratch({head, index});
+    scratch.route_geometry.set(tavrendol::doc::id::RouteId{1}, rewritten);
     benchmark::DoNotOptimize(scratch);
   }
 }
@@ -107,8 +107,8 @@ BENCHMARK(BM_PresentationScratchFirstWrite)->Unit(benchmark::kMicrosecond);
 
 // Every course copied: what a scratch copy would cost without sharing.
 void BM_DeepCopyCourses(benchmark::State& state) {
-  std::unordered_map<doc::id::RouteId, editor::presentation::RouteGeometry> courses;
-  for (std::uint32_t i = 1; i <= ROUTES; ++i) courses.emplace(doc::id::RouteId{i}, course(i));
+  std::unordered_map<tavrendol::doc::id::RouteId, tavrendol::editor::model::RouteGeometry> courses;
+  for (std::uint32_t i = 1; i <= ROUTES; ++i) courses.emplace(tavrendol::doc::id::RouteId{i}, course(i));
   for (auto _ : state) {
     auto copy = courses;
     benchmark::DoNotOptimize(copy);

@@ -31,12 +31,12 @@
 namespace {
 
 using namespace tavrendol;
-using kernel::session::Session;
+using tavrendol::kernel::Session;
 
 using bench_support::settled_grid;
 
-text::shaper::Shaper& shaper() {
-  static text::shaper::Shaper layout(paint::font::FaceIndex::Roboto);
+tavrendol::text::Shaper& shaper() {
+  static tavrendol::text::Shaper layout(tavrendol::paint::FaceIndex::Roboto);
   return layout;
 }
 
@@ -46,11 +46,11 @@ text::shaper::Shaper& shaper() {
 // every step stays a document step.
 Session moved() {
   Session s = settled_grid().session();
-  s.camera.canvas = geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
-  s.camera.current = paint::vantage::Vantage{{400.0f - 0.5f * 6060.0f, 300.0f - 0.5f * 6060.0f}, 0.5f};
-  const tools::history::State before = s.state();
-  kernel::commit_gesture(s, "Move", [](kernel::session::Drawing& d) {
-    d.move_shape(editor::shape::ShapeId{editor::shape::ShapeKind::Block, 1277}, 30.0f, 0.0f);
+  s.camera.canvas = tavrendol::geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
+  s.camera.current = tavrendol::paint::Vantage{{400.0f - 0.5f * 6060.0f, 300.0f - 0.5f * 6060.0f}, 0.5f};
+  const tavrendol::tools::history::State before = s.state();
+  tavrendol::kernel::commit_gesture(s, "Move", [](tavrendol::kernel::Drawing& d) {
+    d.move_shape(tavrendol::editor::model::ShapeId{tavrendol::editor::model::ShapeKind::Block, 1277}, 30.0f, 0.0f);
   });
   s.record_history(before, std::chrono::seconds{1});
   return s;
@@ -61,8 +61,8 @@ void BM_StepHistory(benchmark::State& state) {
   bool redo = false;
   std::chrono::nanoseconds now{std::chrono::seconds{2}};
   for (auto _ : state) {
-    const tools::history::State before = s.state();
-    kernel::step_history(s, redo);
+    const tavrendol::tools::history::State before = s.state();
+    tavrendol::kernel::step_history(s, redo);
     // As the frame does after every dispatch: the landed state becomes an
     // undo point.
     s.record_history(before, now += std::chrono::milliseconds{16});
@@ -74,11 +74,11 @@ BENCHMARK(BM_StepHistory)->Unit(benchmark::kMillisecond)->Iterations(bench_suppo
 
 void BM_DocStepAlone(benchmark::State& state) {
   Session s = moved();
-  const kernel::chrome::ScopePath standing = s.standing();
+  const tavrendol::kernel::chrome::ScopePath standing = s.standing();
   bool redo = false;
   for (auto _ : state) {
     const auto& trail = s.doc.trail();
-    const doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
+    const tavrendol::doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
     auto landed = s.doc.step(named, redo, s.write_context(standing));
     benchmark::DoNotOptimize(landed);
     redo = !redo;
@@ -94,20 +94,20 @@ BENCHMARK(BM_DocStepAlone)->Unit(benchmark::kMillisecond)->Iterations(bench_supp
 void BM_StepOverDocStep(benchmark::State& state) {
   Session walked = moved();
   Session twin = moved();
-  const kernel::chrome::ScopePath standing = twin.standing();
+  const tavrendol::kernel::chrome::ScopePath standing = twin.standing();
   bool redo = false;
   std::chrono::nanoseconds now{std::chrono::seconds{2}};
   double walk_ms = 0.0, step_ms = 0.0;
   for (auto _ : state) {
     double t = bench_support::thread_cpu_ms();
-    const tools::history::State before = walked.state();
-    kernel::step_history(walked, redo);
+    const tavrendol::tools::history::State before = walked.state();
+    tavrendol::kernel::step_history(walked, redo);
     walked.record_history(before, now += std::chrono::milliseconds{16});
     walk_ms += bench_support::thread_cpu_ms() - t;
 
     t = bench_support::thread_cpu_ms();
     const auto& trail = twin.doc.trail();
-    const doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
+    const tavrendol::doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
     auto landed = twin.doc.step(named, redo, twin.write_context(standing));
     benchmark::DoNotOptimize(landed);
     step_ms += bench_support::thread_cpu_ms() - t;
@@ -128,10 +128,10 @@ void BM_StepHistoryThenFrame(benchmark::State& state) {
   bool redo = false;
   std::uint64_t now = 2000;
   for (auto _ : state) {
-    std::vector<kernel::Event> extra;
-    extra.emplace_back(kernel::event::Action{redo ? tools::Action{tools::action::Redo{}}
-                                                  : tools::Action{tools::action::Undo{}}});
-    kernel::View view = kernel::kernel(s, kernel::driving::batch(now += 16, std::move(extra)), shaper());
+    std::vector<tavrendol::kernel::Event> extra;
+    extra.emplace_back(tavrendol::kernel::event::Action{redo ? tavrendol::tools::Action{tavrendol::tools::action::Redo{}}
+                                                  : tavrendol::tools::Action{tavrendol::tools::action::Undo{}}});
+    tavrendol::kernel::View view = tavrendol::kernel::kernel(s, tavrendol::kernel::batch(now += 16, std::move(extra)), shaper());
     benchmark::DoNotOptimize(view);
     redo = !redo;
   }
@@ -141,15 +141,15 @@ BENCHMARK(BM_StepHistoryThenFrame)->Unit(benchmark::kMillisecond)->Iterations(be
 
 void BM_DocStepThenFrame(benchmark::State& state) {
   Session s = moved();
-  const kernel::chrome::ScopePath standing = s.standing();
+  const tavrendol::kernel::chrome::ScopePath standing = s.standing();
   bool redo = false;
   std::uint64_t now = 2000;
   for (auto _ : state) {
     const auto& trail = s.doc.trail();
-    const doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
+    const tavrendol::doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
     auto landed = s.doc.step(named, redo, s.write_context(standing));
     benchmark::DoNotOptimize(landed);
-    kernel::View view = kernel::kernel(s, kernel::driving::batch(now += 16), shaper());
+    tavrendol::kernel::View view = tavrendol::kernel::kernel(s, tavrendol::kernel::batch(now += 16), shaper());
     benchmark::DoNotOptimize(view);
     redo = !redo;
   }
@@ -159,9 +159,9 @@ BENCHMARK(BM_DocStepThenFrame)->Unit(benchmark::kMillisecond)->Iterations(bench_
 
 void BM_ExportContentSvg(benchmark::State& state) {
   Session s = settled_grid().session();
-  kernel::export_content(s, shaper(), 0, std::nullopt);  // warms the caches
+  tavrendol::kernel::export_content(s, shaper(), 0, std::nullopt);  // warms the caches
   for (auto _ : state) {
-    kernel::ExportedFile file = kernel::export_content(s, shaper(), 0, std::nullopt);
+    tavrendol::kernel::ExportedFile file = tavrendol::kernel::export_content(s, shaper(), 0, std::nullopt);
     benchmark::DoNotOptimize(file);
   }
 }
@@ -170,10 +170,10 @@ BENCHMARK(BM_ExportContentSvg)->Unit(benchmark::kMillisecond)->Iterations(bench_
 void BM_RenderSvgDirect(benchmark::State& state) {
   Session s = settled_grid().session();
   s.index.view(s.on_view());
-  export_::svg::render_svg(s.theme, shaper(), s.on_view(), s.index, s.path.ids, s.presentation);
+  tavrendol::export_::svg::render_svg(s.theme, shaper(), s.on_view(), s.index, s.path.ids, s.presentation);
   for (auto _ : state) {
     s.index.view(s.on_view());
-    std::string svg = export_::svg::render_svg(s.theme, shaper(), s.on_view(), s.index, s.path.ids, s.presentation);
+    std::string svg = tavrendol::export_::svg::render_svg(s.theme, shaper(), s.on_view(), s.index, s.path.ids, s.presentation);
     benchmark::DoNotOptimize(svg);
   }
 }
@@ -184,19 +184,19 @@ BENCHMARK(BM_RenderSvgDirect)->Unit(benchmark::kMillisecond)->Iterations(bench_s
 // each side and their ratio.
 void BM_ExportOverRenderSvg(benchmark::State& state) {
   Session s = settled_grid().session();
-  kernel::export_content(s, shaper(), 0, std::nullopt);  // warms the caches
+  tavrendol::kernel::export_content(s, shaper(), 0, std::nullopt);  // warms the caches
   double exported = 1e30, rendered = 1e30;
   for (auto _ : state) {
     double t = bench_support::thread_cpu_ms();
     {
-      kernel::ExportedFile file = kernel::export_content(s, shaper(), 0, std::nullopt);
+      tavrendol::kernel::ExportedFile file = tavrendol::kernel::export_content(s, shaper(), 0, std::nullopt);
       benchmark::DoNotOptimize(file);
     }
     exported = std::min(exported, bench_support::thread_cpu_ms() - t);
     t = bench_support::thread_cpu_ms();
     {
       s.index.view(s.on_view());
-      std::string svg = export_::svg::render_svg(s.theme, shaper(), s.on_view(), s.index, s.path.ids, s.presentation);
+      std::string svg = tavrendol::export_::svg::render_svg(s.theme, shaper(), s.on_view(), s.index, s.path.ids, s.presentation);
       benchmark::DoNotOptimize(svg);
     }
     rendered = std::min(rendered, bench_support::thread_cpu_ms() - t);

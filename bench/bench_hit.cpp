@@ -23,9 +23,9 @@ namespace {
 using namespace tavrendol;
 using namespace tavrendol::editor;
 using bench_support::allocations;
-using geom::Pos2;
-using widget::drawing::Drawing;
-using widget::drawing::HitTarget;
+using tavrendol::geom::Pos2;
+using tavrendol::editor::drawing::Drawing;
+using tavrendol::editor::widget::HitTarget;
 
 // The adder in row 25, column 25 stands at [6000, 6120] × [6000, 6120]; its
 // title hangs below it, "b0" is its first west pin (row y 6030), its sum
@@ -55,18 +55,18 @@ void check_agreement() {
   if (checked) return;
   checked = true;
   Frame& f = frame();
-  paint::record::Recording r = f.whole();
-  const Style style{f.theme, r, 1.0f};
+  tavrendol::paint::Recording r = f.whole();
+  const editor::model::Style style{f.theme, r, 1.0f};
   for (const Probe& p : PROBES) {
     HitTarget indexed;
     HitTarget plain;
     {
       Drawing d = f.drawing();
-      indexed = widget::drawing::resolve_at_pos(d, style, p.at);
+      indexed = tavrendol::editor::widget::resolve_at_pos(d, style, p.at);
     }
     {
       Drawing d = Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
-      plain = widget::drawing::resolve_at_pos(d, style, p.at);
+      plain = tavrendol::editor::widget::resolve_at_pos(d, style, p.at);
     }
     if (!(indexed == plain)) {
       std::fprintf(stderr, "%s: %s with the index, %s without\n", p.name, debug_string(indexed).c_str(),
@@ -81,14 +81,14 @@ void resolve(benchmark::State& state, bool indexed) {
   check_agreement();
   Frame& f = frame();
   const Probe& probe = PROBES[state.range(0)];
-  paint::record::Recording r = f.whole();
-  const Style style{f.theme, r, 1.0f};
+  tavrendol::paint::Recording r = f.whole();
+  const editor::model::Style style{f.theme, r, 1.0f};
   Drawing d = indexed ? f.drawing()
                       : Drawing::make(f.head, f.index, f.scope, f.presentation, f.gesture);
   const std::size_t before = allocations;
   std::size_t rounds = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(widget::drawing::resolve_at_pos(d, style, probe.at));
+    benchmark::DoNotOptimize(tavrendol::editor::widget::resolve_at_pos(d, style, probe.at));
     ++rounds;
   }
   state.SetLabel(probe.name);

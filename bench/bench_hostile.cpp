@@ -55,9 +55,9 @@
 namespace {
 
 using namespace tavrendol;
-using kernel::session::Session;
-namespace cb = editor::edit::clipboard;
-namespace del = editor::edit::delete_;
+using tavrendol::kernel::Session;
+namespace cb = editor::edit;
+namespace del = editor::edit;
 
 // --- generated documents -----------------------------------------------------
 
@@ -125,13 +125,13 @@ std::string paste_clipboard(std::uint32_t count) {
   blocks.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i)
     blocks.push_back(block_json(i + 1, (i % 100) * 10, (i / 100) * 6, 8, 4, 0, numbered('P', i)));
-  const auto document = doc::json::read_document(document_json(blocks));
+  const auto document = tavrendol::doc::json::read_document(document_json(blocks));
   if (!document) std::abort();
-  const doc::document::DocIndex index = doc::document::DocIndex::of(*document);
+  const tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(*document);
   std::vector<del::Item> items;
   items.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) items.push_back({del::ItemKind::Block, i + 1});
-  const doc::document::DocIndex::View view{*document, index};
+  const tavrendol::doc::document::DocIndex::View view{*document, index};
   return *cb::Clipboard::v2(cb::snapshot_of(*document, del::Closure::of(view, items)), cb::origin::Copy{}).to_json();
 }
 
@@ -176,33 +176,33 @@ class Stopwatch {
 };
 
 Session open_session(std::string_view text) {
-  auto document = doc::json::read_document(text);
+  auto document = tavrendol::doc::json::read_document(text);
   if (!document) std::abort();
   auto commit = document->creating_commit("Opened");
-  std::vector<doc::commit::Commit> seeds;
+  std::vector<tavrendol::doc::commit::Commit> seeds;
   if (commit) seeds.push_back(std::move(*commit));
-  auto store = store::handle::Store::seeded(store::storage::Any(store::storage::Memory::make("hostile.tvd")),
-                                            store::handle::Clock::system(), std::move(seeds),
-                                            store::record::Identity::from_environment());
+  auto store = tavrendol::store::handle::Store::seeded(tavrendol::store::storage::Any(tavrendol::store::memory::Memory::make("hostile.tvd")),
+                                            tavrendol::store::handle::Clock::system(), std::move(seeds),
+                                            tavrendol::store::record::Identity::from_environment());
   if (!store) std::abort();
-  return Session::opening(store::facade::Doc::attached(std::move(*store)), store::record::Identity::from_environment());
+  return Session::opening(tavrendol::store::facade::Doc::attached(std::move(*store)), tavrendol::store::record::Identity::from_environment());
 }
 
 // The size of the one file a frame handed out, 0 when it handed out none.
-std::size_t exported_size(const kernel::View& view) {
-  for (const kernel::Handoff& handoff : view.handoffs) {
-    const auto* file = std::get_if<kernel::handoff::File>(&handoff.value);
+std::size_t exported_size(const tavrendol::kernel::View& view) {
+  for (const tavrendol::kernel::Handoff& handoff : view.handoffs) {
+    const auto* file = std::get_if<tavrendol::kernel::handoff::File>(&handoff.value);
     if (file == nullptr) continue;
-    if (const auto* svg = std::get_if<kernel::exported::Svg>(&file->content)) return svg->text.size();
-    if (const auto* pdf = std::get_if<kernel::exported::Pdf>(&file->content)) return pdf->bytes.size();
+    if (const auto* svg = std::get_if<tavrendol::kernel::exported::Svg>(&file->content)) return svg->text.size();
+    if (const auto* pdf = std::get_if<tavrendol::kernel::exported::Pdf>(&file->content)) return pdf->bytes.size();
   }
   return 0;
 }
 
-kernel::View act(Session& session, text::shaper::Shaper& shaper, std::uint64_t& now, tools::Action action) {
-  std::vector<kernel::Event> events;
-  events.emplace_back(kernel::event::Action{std::move(action)});
-  return kernel::kernel(session, kernel::driving::batch(now += 16, std::move(events)), shaper);
+tavrendol::kernel::View act(Session& session, tavrendol::text::Shaper& shaper, std::uint64_t& now, tavrendol::tools::Action action) {
+  std::vector<tavrendol::kernel::Event> events;
+  events.emplace_back(tavrendol::kernel::event::Action{std::move(action)});
+  return tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now += 16, std::move(events)), shaper);
 }
 
 // One case: open the document, run its first frames (the fit included),
@@ -213,23 +213,23 @@ void run_case(benchmark::State& state, const std::string& document, const std::s
   const bool resets = reset_peak();
   for (auto _ : state) {
     reset_peak();
-    text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+    tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
     Stopwatch clock;
     Session session = open_session(document);
     open_ms = clock.lap_ms();
     std::uint64_t now = 16;
-    kernel::kernel(session, kernel::driving::batch(now), shaper);
-    act(session, shaper, now, tools::action::FitContent{});
-    ops = kernel::kernel(session, kernel::driving::batch(now += 16), shaper).ops.size();
+    tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now), shaper);
+    act(session, shaper, now, tavrendol::tools::action::FitContent{});
+    ops = tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now += 16), shaper).ops.size();
     frame_ms = clock.lap_ms();
     if (!clipboard.empty()) {
-      act(session, shaper, now, tools::action::Paste{clipboard});
-      ops = kernel::kernel(session, kernel::driving::batch(now += 16), shaper).ops.size();
+      act(session, shaper, now, tavrendol::tools::action::Paste{clipboard});
+      ops = tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now += 16), shaper).ops.size();
       paste_ms = clock.lap_ms();
     }
-    svg_bytes = exported_size(act(session, shaper, now, tools::action::Export{0, std::nullopt}));
+    svg_bytes = exported_size(act(session, shaper, now, tavrendol::tools::action::Export{0, std::nullopt}));
     svg_ms = clock.lap_ms();
-    pdf_bytes = exported_size(act(session, shaper, now, tools::action::Export{2, std::nullopt}));
+    pdf_bytes = exported_size(act(session, shaper, now, tavrendol::tools::action::Export{2, std::nullopt}));
     pdf_ms = clock.lap_ms();
     peak = peak_mb();
   }

@@ -20,22 +20,22 @@ namespace {
 
 using namespace tavrendol::doc;
 
-const document::Document& grid() {
-  static const document::Document doc = fixtures::scale::build_scale(50);
+const tavrendol::doc::document::Document& grid() {
+  static const tavrendol::doc::document::Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
   return doc;
 }
 
 const std::string& grid_text() {
-  static const std::string text = *json::document_text(grid());
+  static const std::string text = *tavrendol::doc::json::document_text(grid());
   return text;
 }
 
 void BM_WriteGridText(benchmark::State& state) {
-  const document::Document& doc = grid();
+  const tavrendol::doc::document::Document& doc = grid();
   std::string out;
   for (auto _ : state) {
     out.clear();
-    if (!json::write_document(out, doc)) state.SkipWithError("write failed");
+    if (!tavrendol::doc::json::write_document(out, doc)) state.SkipWithError("write failed");
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * grid_text().size()));
@@ -45,7 +45,7 @@ BENCHMARK(BM_WriteGridText)->Unit(benchmark::kMillisecond);
 void BM_ReadGridText(benchmark::State& state) {
   const std::string& text = grid_text();
   for (auto _ : state) {
-    auto doc = json::read_document(text);
+    auto doc = tavrendol::doc::json::read_document(text);
     if (!doc) state.SkipWithError(doc.error().text().c_str());
     benchmark::DoNotOptimize(doc);
   }
@@ -102,7 +102,7 @@ BENCHMARK(BM_NlohmannParseGridText)->Unit(benchmark::kMillisecond);
 void BM_SkipGridText(benchmark::State& state) {
   const std::string& text = grid_text();
   for (auto _ : state) {
-    json::Reader r(text);
+    tavrendol::doc::json::Reader r(text);
     bool ok = r.skip();
     benchmark::DoNotOptimize(ok);
   }

@@ -37,7 +37,7 @@ using bench_support::allocations;
 namespace {
 
 using namespace tavrendol;
-using kernel::session::Session;
+using tavrendol::kernel::Session;
 
 using bench_support::settled_grid;
 
@@ -50,14 +50,14 @@ std::uint32_t bits(float f) {
 }
 
 // The shaper, noting every key laid out since the last `turn`.
-class CountingLayout final : public paint::text::TextLayout {
+class CountingLayout final : public tavrendol::paint::TextLayout {
  public:
-  paint::font::FaceIndex typeface() const override { return shaper_.typeface(); }
-  paint::text::SharedLayout layout(std::string_view text, const paint::font::Font& font, float max_width) override {
+  tavrendol::paint::FaceIndex typeface() const override { return shaper_.typeface(); }
+  tavrendol::paint::SharedLayout layout(std::string_view text, const tavrendol::paint::Font& font, float max_width) override {
     keys_.emplace(std::string(text), bits(font.size), bits(max_width));
     return shaper_.layout(text, font, max_width);
   }
-  paint::text::LayoutSize size(std::string_view text, const paint::font::Font& font, float max_width) override {
+  tavrendol::paint::LayoutSize size(std::string_view text, const tavrendol::paint::Font& font, float max_width) override {
     keys_.emplace(std::string(text), bits(font.size), bits(max_width));
     return shaper_.size(text, font, max_width);
   }
@@ -72,19 +72,19 @@ class CountingLayout final : public paint::text::TextLayout {
   }
 
  private:
-  text::shaper::Shaper shaper_{paint::font::FaceIndex::Roboto};
+  tavrendol::text::Shaper shaper_{tavrendol::paint::FaceIndex::Roboto};
   std::set<Key> keys_;
   std::set<Key> previous_;
 };
 
 // Every text an empty layout: the frame without the cost of text.
-class NoText final : public paint::text::TextLayout {
+class NoText final : public tavrendol::paint::TextLayout {
  public:
-  paint::font::FaceIndex typeface() const override { return paint::font::FaceIndex::Roboto; }
-  paint::text::SharedLayout layout(std::string_view, const paint::font::Font&, float) override { return empty_; }
+  tavrendol::paint::FaceIndex typeface() const override { return tavrendol::paint::FaceIndex::Roboto; }
+  tavrendol::paint::SharedLayout layout(std::string_view, const tavrendol::paint::Font&, float) override { return empty_; }
 
  private:
-  paint::text::SharedLayout empty_ = std::make_shared<const paint::text::Layout>();
+  tavrendol::paint::SharedLayout empty_ = std::make_shared<const tavrendol::paint::Layout>();
 };
 
 using bench_support::Driven;
@@ -92,10 +92,10 @@ using bench_support::Driven;
 void BM_FirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    text::shaper::Shaper text(paint::font::FaceIndex::Roboto);
+    tavrendol::text::Shaper text(tavrendol::paint::FaceIndex::Roboto);
     Session session = settled_grid().session();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(kernel::kernel(session, kernel::driving::batch(16), text));
+    benchmark::DoNotOptimize(tavrendol::kernel::kernel(session, tavrendol::kernel::batch(16), text));
     state.PauseTiming();
     {
       Session gone = std::move(session);
@@ -110,7 +110,7 @@ void BM_SteadyFrame(benchmark::State& state) {
   std::size_t ops = 0;
   const std::uint64_t before = allocations;
   for (auto _ : state) {
-    kernel::View view = driven.frame();
+    tavrendol::kernel::View view = driven.frame();
     ops = view.ops.size();
     benchmark::DoNotOptimize(view);
   }
@@ -143,11 +143,11 @@ void BM_PaintingAlone(benchmark::State& state) {
   Driven<> driven;
   Session& s = driven.session;
   for (auto _ : state) {
-    paint::record::Recording recording = kernel::frame_recording(s, driven.text);
+    tavrendol::paint::Recording recording = tavrendol::kernel::frame_recording(s, driven.text);
     const auto& spatial = s.spatial.get(s.index, s.on_view(), s.path.ids, s.presentation);
     auto drawing =
-        kernel::session::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
-    editor::widget::display::render(drawing, editor::Style{s.theme, recording, 1.0f});
+        tavrendol::kernel::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
+    tavrendol::editor::widget::render(drawing, tavrendol::editor::model::Style{s.theme, recording, 1.0f});
     benchmark::DoNotOptimize(std::move(recording).finish());
   }
 }

@@ -33,22 +33,22 @@ using namespace tavrendol::editor;
 constexpr float OFFSETS[] = {22.0f, 31.0f};
 
 struct Grid : bench_support::PresentedGrid {
-  shape::ShapeId adder;
+  tavrendol::editor::model::ShapeId adder;
   // Adder (r, c) stands at [240c, 240c + 120] × [240r, 240r + 120].
   float at;
   // An 800 × 600 canvas at zoom 1 whose top left is 340 left of and 240
   // above the adder's (at n = 50: (2060, 2160) … (2860, 2760)).
-  geom::Pos2 view;
+  tavrendol::geom::Pos2 view;
 
   explicit Grid(std::size_t n)
       : PresentedGrid(n),
-        adder{shape::ShapeKind::Block, static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)},
+        adder{tavrendol::editor::model::ShapeKind::Block, static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)},
         at(240.0f * static_cast<float>(n / 5)),
         view{at - 340.0f, at - 240.0f} {}
 
-  paint::interaction::Interaction dragged(float dy) const {
-    paint::interaction::Interaction in;
-    in.kind = paint::interaction::PointerKind::Drag;
+  tavrendol::paint::Interaction dragged(float dy) const {
+    tavrendol::paint::Interaction in;
+    in.kind = tavrendol::paint::PointerKind::Drag;
     in.x = at + 60.0f;
     in.y = at + 60.0f;
     in.dy = dy;
@@ -62,15 +62,15 @@ Grid& grid(const benchmark::State& state) {
 
 void BM_MoveBlockDragFrame(benchmark::State& state) {
   Grid& g = grid(state);
-  tools::Tool tool = tools::move::MoveBlock{{g.adder}, {0.0f, OFFSETS[0]}};
+  tavrendol::tools::Tool tool = tavrendol::tools::move::MoveBlock{{g.adder}, {0.0f, OFFSETS[0]}};
   std::size_t frame = 0, ops = 0, before = 0, allocated = 0;
   for (auto _ : state) {
-    paint::record::Recording r = g.canvas(g.view);
+    tavrendol::paint::Recording r = g.canvas(g.view);
     before = allocations;
     auto d = g.drawing();
     const auto in = g.dragged(frame++ % 2 == 0 ? OFFSETS[1] - OFFSETS[0] : OFFSETS[0] - OFFSETS[1]);
-    const Style style{g.theme, r, 1.0f};
-    auto t = tools::run_frame(tool, tools::Frame{d, in, r, style});
+    const editor::model::Style style{g.theme, r, 1.0f};
+    auto t = tavrendol::tools::run_frame(tool, tavrendol::tools::Frame{d, in, r, style});
     benchmark::DoNotOptimize(t);
     allocated = allocations - before;
     ops = r.ops().size();
@@ -82,15 +82,15 @@ BENCHMARK(BM_MoveBlockDragFrame)->Apply(bench_support::scale_sizes)->Unit(benchm
 
 void BM_SelectToolFrame(benchmark::State& state) {
   Grid& g = grid(state);
-  tools::Tool tool = tools::select::SelectTool{};
-  paint::interaction::Interaction idle;
+  tavrendol::tools::Tool tool = tavrendol::tools::select::SelectTool{};
+  tavrendol::paint::Interaction idle;
   std::size_t ops = 0, before = 0, allocated = 0;
   for (auto _ : state) {
-    paint::record::Recording r = g.canvas(g.view);
+    tavrendol::paint::Recording r = g.canvas(g.view);
     before = allocations;
     auto d = g.drawing();
-    const Style style{g.theme, r, 1.0f};
-    auto t = tools::run_frame(tool, tools::Frame{d, idle, r, style});
+    const editor::model::Style style{g.theme, r, 1.0f};
+    auto t = tavrendol::tools::run_frame(tool, tavrendol::tools::Frame{d, idle, r, style});
     benchmark::DoNotOptimize(t);
     allocated = allocations - before;
     ops = r.ops().size();
@@ -107,9 +107,9 @@ void BM_PreviewDragAlone(benchmark::State& state) {
     before = allocations;
     auto d = g.drawing();
     // The grid-snapped offsets the tool's frames hand the preview.
-    const widget::routing::DragMove move{g.adder,
+    const tavrendol::editor::widget::DragMove move{g.adder,
                                          {0.0f, frame++ % 2 == 0 ? 30.0f : 15.0f}};
-    widget::routing::preview_drag(d, std::span<const widget::routing::DragMove>(&move, 1));
+    tavrendol::editor::widget::preview_drag(d, std::span<const tavrendol::editor::widget::DragMove>(&move, 1));
     allocated = allocations - before;
   }
   state.counters["allocations"] = static_cast<double>(allocated);

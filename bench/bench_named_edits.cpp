@@ -23,29 +23,29 @@
 namespace {
 
 using namespace tavrendol;
-using doc::document::DocIndex;
-using doc::document::Document;
-using editor::gesture::Gesture;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
-using editor::widget::drawing::Drawing;
+using tavrendol::doc::document::DocIndex;
+using tavrendol::doc::document::Document;
+using tavrendol::editor::present::Gesture;
+using tavrendol::editor::model::ShapeId;
+using tavrendol::editor::model::ShapeKind;
+using tavrendol::editor::drawing::Drawing;
 
 const Document& grid() {
-  static const Document d = doc::fixtures::scale::build_scale(50);
+  static const Document d = tavrendol::doc::fixtures::scale::build_scale(50);
   return d;
 }
 
-const std::vector<doc::id::BlockId> SCOPE = {doc::id::BlockId{1}};
+const std::vector<tavrendol::doc::id::BlockId> SCOPE = {tavrendol::doc::id::BlockId{1}};
 // The first adder, dragged one grid step to the right.
 constexpr ShapeId ADDER{ShapeKind::Block, 2};
 constexpr float DX = 15.0f;
 
-Gesture fresh() { return Gesture::open(editor::edit::describe::Label::verb("Move"), false); }
+Gesture fresh() { return Gesture::open(tavrendol::editor::edit::Label::verb("Move"), false); }
 
 void BM_DrawingMoveShapeOneAdder(benchmark::State& state) {
   const Document& head = grid();
   const DocIndex index = DocIndex::of(head);
-  editor::presentation::Presentation presentation;
+  tavrendol::editor::present::Presentation presentation;
   Gesture gesture = fresh();
   // Presents the grid once; every later drawing of this head finds it current.
   Drawing d = Drawing::make(head, index, SCOPE, presentation, gesture);
@@ -65,16 +65,16 @@ BENCHMARK(BM_DrawingMoveShapeOneAdder)->Unit(benchmark::kMillisecond);
 void BM_FoldAndIndexMoveOneAdder(benchmark::State& state) {
   const Document& head = grid();
   const DocIndex index = DocIndex::of(head);
-  editor::presentation::Presentation presentation;
+  tavrendol::editor::present::Presentation presentation;
   Gesture gesture = fresh();
-  std::vector<doc::opcode::OpCodes> ops;
+  std::vector<tavrendol::doc::opcode::OpCodes> ops;
   {
     Drawing d = Drawing::make(head, index, SCOPE, presentation, gesture);
     d.move_shape(ADDER, DX, 0.0f);
     ops = d.gesture().builder.ops;
   }
   if (ops.empty()) state.SkipWithError("the move was declined");
-  const doc::commit::Commit commit{std::string(), ops};
+  const tavrendol::doc::commit::Commit commit{std::string(), ops};
   const std::size_t before = bench_support::allocations;
   for (auto _ : state) {
     auto predicted = head.try_apply(commit);

@@ -20,28 +20,28 @@
 namespace {
 
 using namespace tavrendol;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
-using geom::GridRect;
+using tavrendol::editor::model::ShapeId;
+using tavrendol::editor::model::ShapeKind;
+using tavrendol::geom::GridRect;
 
 // The placements of the scope's blocks, then its ports, as the scene
 // painter collects them.
 std::vector<GridRect> placements(bool crowded) {
-  const doc::document::Document doc = doc::fixtures::scale::build_scale(50);
-  const doc::document::DocIndex index = doc::document::DocIndex::of(doc);
-  const doc::document::BlockIndex* scope = index.scope(doc.top());
+  const tavrendol::doc::document::Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
+  const tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(doc);
+  const tavrendol::doc::document::BlockIndex* scope = index.scope(doc.top());
   std::vector<GridRect> out;
   std::size_t k = 0;
-  for (doc::id::BlockId id : scope->blocks) {
-    if (auto p = editor::edit::geometry::placement(doc, ShapeId{ShapeKind::Block, id.value})) {
+  for (tavrendol::doc::id::BlockId id : scope->blocks) {
+    if (auto p = tavrendol::editor::edit::standing(doc, ShapeId{ShapeKind::Block, id.value})) {
       // Adders stand 16 apart and are 8 wide: 10 to the right overlaps the
       // next one by 2.
       if (crowded && k++ % 7 == 0) p->rect.top_left.x += 10;
       out.push_back(p->rect);
     }
   }
-  for (doc::id::PinId id : scope->pins) {
-    if (auto p = editor::edit::geometry::placement(doc, ShapeId{ShapeKind::Port, id.value})) out.push_back(p->rect);
+  for (tavrendol::doc::id::PinId id : scope->pins) {
+    if (auto p = tavrendol::editor::edit::standing(doc, ShapeId{ShapeKind::Port, id.value})) out.push_back(p->rect);
   }
   return out;
 }
@@ -63,8 +63,8 @@ std::vector<GridRect> every_pair(const std::vector<GridRect>& rects) {
 }
 
 void check_same(const std::vector<GridRect>& rects) {
-  if (editor::edit::geometry::standing_conflicts(rects) != every_pair(rects)) {
-    base::fatal("standing_conflicts disagrees with the double loop");
+  if (tavrendol::editor::edit::standing_conflicts(rects) != every_pair(rects)) {
+    tavrendol::base::fatal("standing_conflicts disagrees with the double loop");
   }
 }
 
@@ -86,7 +86,7 @@ void BM_StandingConflicts(benchmark::State& state) {
   check_same(rects);
   std::size_t found = 0;
   for (auto _ : state) {
-    std::vector<GridRect> out = editor::edit::geometry::standing_conflicts(rects);
+    std::vector<GridRect> out = tavrendol::editor::edit::standing_conflicts(rects);
     found = out.size();
     benchmark::DoNotOptimize(out.data());
   }

@@ -22,25 +22,25 @@ using namespace tavrendol::paint;
 namespace geom = tavrendol::geom;
 using geom::Pos2;
 using geom::Rect;
-using renderer::Fill;
-using renderer::Stroke;
-using theme::Role;
+using tavrendol::paint::Fill;
+using tavrendol::paint::Stroke;
+using tavrendol::paint::Role;
 
 constexpr int CALLS = 100'000;
 
 struct Session {
-  tavrendol::text::shaper::Shaper shaper{font::FaceIndex::Roboto};
-  theme::Theme theme = theme::Theme::from_embedded();
-  record::SharedEasing easing = std::make_shared<cell::Cell<easing::Easing>>();
+  tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
+  tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
+  tavrendol::paint::SharedEasing easing = std::make_shared<tavrendol::paint::Cell<tavrendol::paint::Easing>>();
   std::vector<std::string> labels;
 
   Session() {
     for (int i = 0; i < 1000; ++i) labels.push_back("sum_" + std::to_string(i % 50) + "_" + std::to_string(i / 50));
   }
 
-  record::Recording frame() {
-    return record::Recording(shaper, vantage::Vantage{{12.0f, -30.0f}, 1.5f}, Pos2{0.0f, 40.0f}, theme.palette,
-                             easing::Tick{}, easing, std::nullopt);
+  tavrendol::paint::Recording frame() {
+    return tavrendol::paint::Recording(shaper, tavrendol::paint::Vantage{{12.0f, -30.0f}, 1.5f}, Pos2{0.0f, 40.0f}, theme.palette,
+                             tavrendol::paint::Tick{}, easing, std::nullopt);
   }
 };
 
@@ -63,7 +63,7 @@ Kind kind_of(int i) {
   }
 }
 
-void draw(record::Recording& r, const theme::Theme& t, const std::vector<std::string>& labels, Kind kind, int i) {
+void draw(tavrendol::paint::Recording& r, const tavrendol::paint::Theme& t, const std::vector<std::string>& labels, Kind kind, int i) {
   float x = static_cast<float>(i % 500) * 15.0f;
   float y = static_cast<float>(i / 500) * 15.0f;
   Fill fill = t.color(Role::ShapeFill);
@@ -88,11 +88,11 @@ void draw(record::Recording& r, const theme::Theme& t, const std::vector<std::st
 void BM_RecordMixedCalls(benchmark::State& state) {
   Session& s = session();
   {  // warm the shaper's layout cache, as the frames before would have
-    record::Recording warm = s.frame();
+    tavrendol::paint::Recording warm = s.frame();
     for (int i = 0; i < CALLS; ++i) draw(warm, s.theme, s.labels, kind_of(i), i);
   }
   for (auto _ : state) {
-    record::Recording r = s.frame();
+    tavrendol::paint::Recording r = s.frame();
     r.reserve(CALLS);
     for (int i = 0; i < CALLS; ++i) draw(r, s.theme, s.labels, kind_of(i), i);
     benchmark::DoNotOptimize(r.ops().data());
@@ -105,7 +105,7 @@ BENCHMARK(BM_RecordMixedCalls)->Unit(benchmark::kMillisecond);
 void BM_RecordGeometryCalls(benchmark::State& state) {
   Session& s = session();
   for (auto _ : state) {
-    record::Recording r = s.frame();
+    tavrendol::paint::Recording r = s.frame();
     r.reserve(CALLS);
     for (int i = 0; i < CALLS; ++i) draw(r, s.theme, s.labels, kind_of(i % 8), i);
     benchmark::DoNotOptimize(r.ops().data());
@@ -126,10 +126,10 @@ void BM_AllocationsPerCall(benchmark::State& state) {
   std::size_t counted[5] = {};
   for (auto _ : state) {
     for (int k = 0; k < 5; ++k) {
-      record::Recording r = s.frame();
+      tavrendol::paint::Recording r = s.frame();
       r.reserve(N);
       for (int i = 0; i < N; ++i) draw(r, s.theme, s.labels, kinds[k], i);  // warm the cache
-      record::Recording counted_frame = s.frame();
+      tavrendol::paint::Recording counted_frame = s.frame();
       counted_frame.reserve(N);
       std::size_t before = allocations;
       for (int i = 0; i < N; ++i) draw(counted_frame, s.theme, s.labels, kinds[k], i);
@@ -143,8 +143,8 @@ BENCHMARK(BM_AllocationsPerCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 // One keyed animation call through the recording.
 void BM_Animate(benchmark::State& state) {
   Session& s = session();
-  record::Recording r = s.frame();
-  std::uint64_t key = canvas::hash_of("bench_grow", std::uint64_t{1}, std::uint32_t{2}, std::uint32_t{3});
+  tavrendol::paint::Recording r = s.frame();
+  std::uint64_t key = tavrendol::paint::hash_of("bench_grow", std::uint64_t{1}, std::uint32_t{2}, std::uint32_t{3});
   float target = 0.0f;
   for (auto _ : state) {
     target = target == 0.0f ? 1.0f : 0.0f;

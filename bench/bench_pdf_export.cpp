@@ -35,16 +35,16 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::export_::pdf;
-using doc::id::BlockId;
+using tavrendol::doc::id::BlockId;
 
 struct Grid {
-  doc::document::Document head = doc::fixtures::scale::build_scale(50);
-  doc::document::DocIndex index = doc::document::DocIndex::of(head);
-  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  tavrendol::doc::document::Document head = tavrendol::doc::fixtures::scale::build_scale(50);
+  tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
+  tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
+  tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   const std::vector<BlockId> scope{BlockId{1}};
 
-  editor::title_block::TitleBlock title_block() const {
+  tavrendol::editor::model::TitleBlock title_block() const {
     return {"scale_50x50", "driver", std::string("2026-12-12"), std::nullopt, 1};
   }
   PdfRequest request() { return PdfRequest{title_block(), std::nullopt, index.view(head), theme, shaper, 0}; }
@@ -61,7 +61,7 @@ Grid& grid_unwarmed() {
   return g;
 }
 
-const export_::svg::RenderedLevel& grid_level();
+const tavrendol::export_::svg::RenderedLevel& grid_level();
 
 Grid& grid() {
   grid_level();
@@ -95,8 +95,8 @@ void BM_RenderSvgGrid(benchmark::State& state) {
   long faults = 0;
   for (auto _ : state) {
     const long faults_before = page_faults();
-    editor::presentation::Presentation presentation;
-    const std::string svg = export_::svg::render_svg(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
+    tavrendol::editor::present::Presentation presentation;
+    const std::string svg = tavrendol::export_::svg::render_svg(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
     faults = page_faults() - faults_before;
     size = svg.size();
     benchmark::DoNotOptimize(svg.data());
@@ -114,8 +114,8 @@ void BM_PdfOverSvg(benchmark::State& state) {
   for (auto _ : state) {
     double t = bench_support::thread_cpu_ms();
     {
-      editor::presentation::Presentation presentation;
-      const std::string text = export_::svg::render_svg(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
+      tavrendol::editor::present::Presentation presentation;
+      const std::string text = tavrendol::export_::svg::render_svg(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
       benchmark::DoNotOptimize(text.data());
     }
     svg = std::min(svg, bench_support::thread_cpu_ms() - t);
@@ -136,11 +136,11 @@ BENCHMARK(BM_PdfOverSvg)->Unit(benchmark::kMillisecond)->Iterations(bench_suppor
 // The stages of the page. The export reads and draws in one pass
 // (BM_StageReadAndDraw); reading into a whole tree and drawing that tree are
 // also timed apart.
-const export_::svg::RenderedLevel& grid_level() {
-  static const export_::svg::RenderedLevel level = [] {
+const tavrendol::export_::svg::RenderedLevel& grid_level() {
+  static const tavrendol::export_::svg::RenderedLevel level = [] {
     Grid& g = grid_unwarmed();
-    editor::presentation::Presentation presentation;
-    return export_::svg::render_level(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
+    tavrendol::editor::present::Presentation presentation;
+    return tavrendol::export_::svg::render_level(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
   }();
   return level;
 }
@@ -148,8 +148,8 @@ const export_::svg::RenderedLevel& grid_level() {
 void BM_StageRender(benchmark::State& state) {
   Grid& g = grid();
   for (auto _ : state) {
-    editor::presentation::Presentation presentation;
-    auto level = export_::svg::render_level(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
+    tavrendol::editor::present::Presentation presentation;
+    auto level = tavrendol::export_::svg::render_level(g.theme, g.shaper, g.head, g.index, g.scope, presentation);
     benchmark::DoNotOptimize(level.svg.data());
   }
 }

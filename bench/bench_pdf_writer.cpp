@@ -33,13 +33,13 @@ using namespace tavrendol::export_::pdf;
 // adders, 7 550 wires), made once.
 const std::string& grid_svg() {
   static const std::string svg = [] {
-    text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
-    const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-    const doc::document::Document head = doc::fixtures::scale::build_scale(50);
-    const doc::document::DocIndex index = doc::document::DocIndex::of(head);
-    editor::presentation::Presentation presentation;
-    const doc::id::BlockId scope[1]{doc::id::BlockId{1}};
-    return export_::svg::render_svg(theme, shaper, head, index, scope, presentation);
+    tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
+    const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
+    const tavrendol::doc::document::Document head = tavrendol::doc::fixtures::scale::build_scale(50);
+    const tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
+    tavrendol::editor::present::Presentation presentation;
+    const tavrendol::doc::id::BlockId scope[1]{tavrendol::doc::id::BlockId{1}};
+    return tavrendol::export_::svg::render_svg(theme, shaper, head, index, scope, presentation);
   }();
   return svg;
 }
@@ -96,7 +96,6 @@ void BM_PdfPageFromSvg(benchmark::State& state) {
   state.counters["allocations"] = static_cast<double>(allocated);
 }
 BENCHMARK(BM_PdfPageFromSvg)->Unit(benchmark::kMillisecond);
-
 
 // The three stages of the page on their own: reading the SVG, drawing the
 // tree onto a surface, and serialising the finished page.

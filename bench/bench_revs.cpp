@@ -21,14 +21,14 @@ namespace {
 
 using namespace tavrendol;
 
-const doc::document::Document& grid() {
-  static const doc::document::Document g = doc::fixtures::scale::build_scale(50);
+const tavrendol::doc::document::Document& grid() {
+  static const tavrendol::doc::document::Document g = tavrendol::doc::fixtures::scale::build_scale(50);
   return g;
 }
 
 std::string grid_text() {
   std::string json;
-  if (!doc::json::write_document(json, grid())) std::abort();
+  if (!tavrendol::doc::json::write_document(json, grid())) std::abort();
   return json;
 }
 
@@ -49,10 +49,10 @@ std::vector<std::uint8_t> gzip_level_1(const std::string& json) {
 
 void BM_RevsWriteGrid(benchmark::State& state) {
   const auto& d = grid();
-  store::revs::Memory backing;
-  store::assets::Held art;
+  tavrendol::store::revs::Memory backing;
+  tavrendol::store::assets::Held art;
   for (auto _ : state) {
-    auto digest = store::revs::write(backing, 1, d, art);
+    auto digest = tavrendol::store::revs::write(backing, 1, d, art);
     benchmark::DoNotOptimize(digest);
   }
   state.counters["gz_bytes"] = static_cast<double>(backing.copies().at(1).size());
@@ -65,9 +65,9 @@ void BM_RevsFloorGrid(benchmark::State& state) {
   const auto& d = grid();
   for (auto _ : state) {
     std::string json;
-    if (!doc::json::write_document(json, d)) std::abort();
+    if (!tavrendol::doc::json::write_document(json, d)) std::abort();
     std::vector<std::uint8_t> gz = gzip_level_1(json);
-    benchmark::DoNotOptimize(base::blake3(gz));
+    benchmark::DoNotOptimize(tavrendol::base::blake3(gz));
   }
 }
 BENCHMARK(BM_RevsFloorGrid)->Unit(benchmark::kMillisecond);
@@ -77,7 +77,7 @@ void BM_DocumentWriterGrid(benchmark::State& state) {
   const auto& d = grid();
   for (auto _ : state) {
     std::string json;
-    if (!doc::json::write_document(json, d)) std::abort();
+    if (!tavrendol::doc::json::write_document(json, d)) std::abort();
     benchmark::DoNotOptimize(json.data());
   }
 }
@@ -91,28 +91,28 @@ BENCHMARK(BM_ZlibLevel1Grid)->Unit(benchmark::kMillisecond);
 
 void BM_PackGrid(benchmark::State& state) {
   const std::string json = grid_text();
-  for (auto _ : state) benchmark::DoNotOptimize(store::revs::pack(json));
+  for (auto _ : state) benchmark::DoNotOptimize(tavrendol::store::revs::pack(json));
 }
 BENCHMARK(BM_PackGrid)->Unit(benchmark::kMillisecond);
 
 void BM_Blake3GridCopy(benchmark::State& state) {
   const std::vector<std::uint8_t> gz = gzip_level_1(grid_text());
-  for (auto _ : state) benchmark::DoNotOptimize(base::blake3(gz));
+  for (auto _ : state) benchmark::DoNotOptimize(tavrendol::base::blake3(gz));
 }
 BENCHMARK(BM_Blake3GridCopy)->Unit(benchmark::kMicrosecond);
 
 // Reading it back: unpack and the document reader.
 void BM_RevsReadGrid(benchmark::State& state) {
-  store::revs::Memory backing;
-  store::assets::Held art;
-  if (!store::revs::write(backing, 1, grid(), art)) std::abort();
-  for (auto _ : state) benchmark::DoNotOptimize(store::revs::read(backing, 1));
+  tavrendol::store::revs::Memory backing;
+  tavrendol::store::assets::Held art;
+  if (!tavrendol::store::revs::write(backing, 1, grid(), art)) std::abort();
+  for (auto _ : state) benchmark::DoNotOptimize(tavrendol::store::revs::read(backing, 1));
 }
 BENCHMARK(BM_RevsReadGrid)->Unit(benchmark::kMillisecond);
 
 void BM_UnpackGrid(benchmark::State& state) {
   const std::vector<std::uint8_t> gz = gzip_level_1(grid_text());
-  for (auto _ : state) benchmark::DoNotOptimize(store::revs::unpack(gz));
+  for (auto _ : state) benchmark::DoNotOptimize(tavrendol::store::revs::unpack(gz));
 }
 BENCHMARK(BM_UnpackGrid)->Unit(benchmark::kMillisecond);
 

@@ -26,19 +26,19 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
-using widget::drawing::Drawing;
-namespace routing = widget::routing;
+using tavrendol::doc::document::DocIndex;
+using tavrendol::doc::document::Document;
+using tavrendol::doc::id::BlockId;
+using tavrendol::editor::drawing::Drawing;
+namespace routing = widget;
 
 // The grid with its routes presented and the adder the drag moves.
 struct Grid : bench_support::ScaleGrid {
-  presentation::Presentation presented;
-  shape::ShapeId adder;
+  tavrendol::editor::present::Presentation presented;
+  tavrendol::editor::model::ShapeId adder;
 
   explicit Grid(std::size_t n)
-      : ScaleGrid(n), adder{shape::ShapeKind::Block, static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)} {
+      : ScaleGrid(n), adder{tavrendol::editor::model::ShapeKind::Block, static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)} {
     presented.refresh_accents(view());
     presented.refresh_routes(view());
   }
@@ -53,8 +53,8 @@ constexpr float OFFSETS[] = {22.0f, 31.0f};
 void BM_PreviewDragFrame(benchmark::State& state) {
   Grid& g = grid(static_cast<std::size_t>(state.range(0)));
   // The session's own presentation, written in place frame after frame.
-  presentation::Presentation p = g.presented.scratch({g.head, g.index});
-  gesture::Gesture gesture;
+  tavrendol::editor::present::Presentation p = g.presented.scratch({g.head, g.index});
+  tavrendol::editor::present::Gesture gesture;
   std::size_t frame = 0;
   std::size_t rerouted = 0;
   std::size_t allocations = 0;
@@ -73,24 +73,24 @@ BENCHMARK(BM_PreviewDragFrame)->Apply(bench_support::scale_sizes)->Unit(benchmar
 
 void BM_RideAfterMove(benchmark::State& state) {
   Grid& g = grid(static_cast<std::size_t>(state.range(0)));
-  gesture::Gesture gesture = gesture::Gesture::open(edit::describe::Label::verb("move"), false);
+  tavrendol::editor::present::Gesture gesture = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
   {
-    presentation::Presentation p = g.presented.scratch({g.head, g.index});
+    tavrendol::editor::present::Presentation p = g.presented.scratch({g.head, g.index});
     Drawing d = Drawing::make(g.head, g.index, g.scope, p, gesture);
     d.move_shape(g.adder, 0.0f, 30.0f);
   }
-  const std::vector<doc::opcode::OpCodes> written = gesture.builder.ops;
-  std::vector<geom::Rect> before;
+  const std::vector<tavrendol::doc::opcode::OpCodes> written = gesture.builder.ops;
+  std::vector<tavrendol::geom::Rect> before;
   {
-    presentation::Presentation p = g.presented.scratch({g.head, g.index});
-    gesture::Gesture none;
+    tavrendol::editor::present::Presentation p = g.presented.scratch({g.head, g.index});
+    tavrendol::editor::present::Gesture none;
     Drawing d = Drawing::make(g.head, g.index, g.scope, p, none);
     before.push_back(d.shape(g.adder)->gui_rect());
   }
   const DocIndex::View predicted = gesture.view(g.head, g.index);
   std::size_t settled = 0;
   for (auto _ : state) {
-    doc::commit::CommitBuilder builder{std::string()};
+    tavrendol::doc::commit::CommitBuilder builder{std::string()};
     auto area = routing::ride(predicted, g.scope, g.presented, routing::WrittenGesture{written, before}, builder);
     benchmark::DoNotOptimize(area);
     settled = builder.ops.size();
@@ -103,35 +103,35 @@ BENCHMARK(BM_RideAfterMove)->Apply(bench_support::scale_sizes)->Unit(benchmark::
 // lattices.
 void BM_BruteForcePreview(benchmark::State& state) {
   Grid& g = grid(static_cast<std::size_t>(state.range(0)));
-  presentation::Presentation p = g.presented.scratch({g.head, g.index});
-  gesture::Gesture gesture;
+  tavrendol::editor::present::Presentation p = g.presented.scratch({g.head, g.index});
+  tavrendol::editor::present::Gesture gesture;
   Drawing d = Drawing::make(g.head, g.index, g.scope, p, gesture);
-  geom::Rect moved = d.shape(g.adder)->gui_rect();
+  tavrendol::geom::Rect moved = d.shape(g.adder)->gui_rect();
   moved.min.y += OFFSETS[1];
   moved.max.y += OFFSETS[1];
   routing::Overrides overrides;
   overrides.rects.emplace_back(g.adder, moved);
-  std::vector<std::pair<router::Point, router::Point>> wires;
-  std::vector<router::Point> endpoints;
-  for (doc::id::RouteId id : d.scope_route_ids()) {
+  std::vector<std::pair<tavrendol::router::Point, tavrendol::router::Point>> wires;
+  std::vector<tavrendol::router::Point> endpoints;
+  for (tavrendol::doc::id::RouteId id : d.scope_route_ids()) {
     const auto* route = d.view().document.route(id);
     const auto from = routing::anchor_pos_overridden(d, route->from, overrides);
     const auto to = routing::anchor_pos_overridden(d, route->to, overrides);
     if (!from || !to) continue;
-    const router::Point a{router::to_lattice(from->x), router::to_lattice(from->y)};
-    const router::Point b{router::to_lattice(to->x), router::to_lattice(to->y)};
+    const tavrendol::router::Point a{tavrendol::router::to_lattice(from->x), tavrendol::router::to_lattice(from->y)};
+    const tavrendol::router::Point b{tavrendol::router::to_lattice(to->x), tavrendol::router::to_lattice(to->y)};
     wires.emplace_back(a, b);
     endpoints.push_back(a);
     endpoints.push_back(b);
   }
   std::size_t fallbacks = 0;
   for (auto _ : state) {
-    router::ClosedRouter r = routing::build_router_within(d, routing::heal_scope::WholeScope{}, overrides, endpoints);
+    tavrendol::router::ClosedRouter r = routing::build_router_within(d, routing::heal_scope::WholeScope{}, overrides, endpoints);
     fallbacks = 0;
     for (const auto& [from, to] : wires) {
-      const router::RoutedLeg leg = router::route_leg_preferring_straight(r, from, to, std::nullopt);
+      const tavrendol::router::RoutedLeg leg = tavrendol::router::route_leg_preferring_straight(r, from, to, std::nullopt);
       fallbacks += leg.fallback;
-      r.bump_leg(leg.points, router::costs::WIRE);
+      r.bump_leg(leg.points, tavrendol::router::costs::WIRE);
     }
     benchmark::DoNotOptimize(r);
   }

@@ -47,11 +47,11 @@ namespace doc = tavrendol::doc;
 namespace editor = tavrendol::editor;
 namespace geom = tavrendol::geom;
 namespace paint = tavrendol::paint;
-using editor::presentation::route::Crossing;
-using editor::presentation::route::RouteGeometry;
-using editor::render::route::LabelFilter;
-using editor::render::route::RouteMode;
-using editor::widget::auto_route::Wire;
+using editor::model::Crossing;
+using editor::model::RouteGeometry;
+using editor::render::LabelFilter;
+using editor::render::RouteMode;
+using editor::model::Wire;
 using geom::GridPoint;
 using geom::Pos2;
 
@@ -73,9 +73,9 @@ GridPoint anchor_of(const doc::document::Document& d, const doc::block_model::Pi
 }
 
 struct Scene {
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  tavrendol::text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+  paint::Theme theme = paint::Theme::from_embedded();
+  tavrendol::text::Shaper shaper{paint::FaceIndex::Roboto};
+  paint::SharedEasing easing = std::make_shared<paint::Cell<paint::Easing>>();
   std::vector<Wire> wires;
   std::vector<RouteGeometry> geometries;
   std::vector<std::vector<Crossing>> crossings;
@@ -95,17 +95,17 @@ struct Scene {
   // drawing's hops, route by route in the scope's order.
   void present(const doc::document::Document& d) {
     doc::document::DocIndex index = doc::document::DocIndex::of(d);
-    editor::presentation::Presentation presentation;
-    editor::gesture::Gesture gesture;
-    editor::widget::spatial::CachedIndex cache;
+    editor::present::Presentation presentation;
+    editor::present::Gesture gesture;
+    editor::widget::CachedIndex cache;
     const std::vector<doc::id::BlockId> scope{SCOPE};
     cache.get(index, d, scope, presentation);
     const auto drawing =
-        editor::widget::drawing::Drawing::make_indexed(d, index, scope, *cache.index, presentation, gesture);
+        editor::drawing::Drawing::make_indexed(d, index, scope, *cache.index, presentation, gesture);
     const std::vector<doc::id::RouteId> routes = drawing.scope_route_ids();
-    const editor::widget::drawing::Hops hops = drawing.hops(routes);
+    const editor::drawing::Hops hops = drawing.hops(routes);
     for (doc::id::RouteId route : routes) {
-      const std::optional<Wire> wire = drawing.auto_route(route);
+      const std::optional<Wire> wire = drawing.find_wire(route);
       if (!wire) continue;
       const auto hops_of = hops.of(route);
       const auto course = drawing.course(route, {hops_of.begin(), hops_of.end()});
@@ -140,9 +140,9 @@ struct Scene {
     }
   }
 
-  paint::record::Recording frame() {
-    return paint::record::Recording(shaper, paint::vantage::Vantage{{12.0f, -30.0f}, 1.5f}, Pos2{0.0f, 40.0f},
-                                    theme.palette, paint::easing::Tick{}, easing, std::nullopt);
+  paint::Recording frame() {
+    return paint::Recording(shaper, paint::Vantage{{12.0f, -30.0f}, 1.5f}, Pos2{0.0f, 40.0f},
+                                    theme.palette, paint::Tick{}, easing, std::nullopt);
   }
 };
 
@@ -155,51 +155,51 @@ Scene& scene(const benchmark::State& state) {
   return l_shaped;
 }
 
-void draw_all(Scene& s, paint::renderer::Renderer& r) {
-  editor::Style style{s.theme, r, 1.0f};
+void draw_all(Scene& s, paint::Renderer& r) {
+  editor::model::Style style{s.theme, r, 1.0f};
   for (std::size_t i = 0; i < s.wires.size(); ++i) {
-    editor::render::route::render_route(style, s.wires[i], s.geometries[i], s.crossings[i],
-                                        RouteMode{editor::render::route::route_mode::Normal{}},
-                                        LabelFilter{editor::render::route::label_filter::All{}});
+    editor::render::render_route(style, s.wires[i], s.geometries[i], s.crossings[i],
+                                        RouteMode{editor::render::route_mode::Normal{}},
+                                        LabelFilter{editor::render::label_filter::All{}});
   }
 }
 
 // What render_route asks of a renderer, kept so that it can be replayed.
 struct LineCall {
   std::vector<Pos2> points;
-  paint::renderer::Stroke stroke;
+  paint::Stroke stroke;
 };
 
-class Capture final : public paint::renderer::Renderer {
+class Capture final : public paint::Renderer {
  public:
   std::vector<LineCall> lines;
   std::size_t others = 0;
 
-  void rect(const geom::Rect&, float, paint::renderer::Fill, const paint::renderer::Stroke&) override { ++others; }
-  void line_segment(Pos2, Pos2, const paint::renderer::Stroke&) override { ++others; }
-  void line(std::span<const Pos2> points, const paint::renderer::Stroke& stroke) override {
+  void rect(const geom::Rect&, float, paint::Fill, const paint::Stroke&) override { ++others; }
+  void line_segment(Pos2, Pos2, const paint::Stroke&) override { ++others; }
+  void line(std::span<const Pos2> points, const paint::Stroke& stroke) override {
     lines.push_back({{points.begin(), points.end()}, stroke});
   }
-  void circle(Pos2, float, paint::renderer::Fill, const paint::renderer::Stroke&) override { ++others; }
-  void add_convex_polygon(std::span<const Pos2>, paint::renderer::Fill, const paint::renderer::Stroke&) override {
+  void circle(Pos2, float, paint::Fill, const paint::Stroke&) override { ++others; }
+  void add_convex_polygon(std::span<const Pos2>, paint::Fill, const paint::Stroke&) override {
     ++others;
   }
-  geom::Rect text(Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&,
-                  paint::renderer::Fill) override {
-    ++others;
-    return {};
-  }
-  geom::Rect text_wrapped(Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&, float,
-                          paint::renderer::Fill) override {
+  geom::Rect text(Pos2, paint::Anchor, std::string_view, const paint::Font&,
+                  paint::Fill) override {
     ++others;
     return {};
   }
-  void rotated_text(Pos2, paint::renderer::Anchor, std::string_view, const paint::font::Font&,
-                    paint::renderer::Fill, float) override {
+  geom::Rect text_wrapped(Pos2, paint::Anchor, std::string_view, const paint::Font&, float,
+                          paint::Fill) override {
+    ++others;
+    return {};
+  }
+  void rotated_text(Pos2, paint::Anchor, std::string_view, const paint::Font&,
+                    paint::Fill, float) override {
     ++others;
   }
-  geom::Vec2 text_size(std::string_view, const paint::font::Font&) override { return {}; }
-  geom::Vec2 text_size_wrapped(std::string_view, const paint::font::Font&, float) override { return {}; }
+  geom::Vec2 text_size(std::string_view, const paint::Font&) override { return {}; }
+  geom::Vec2 text_size_wrapped(std::string_view, const paint::Font&, float) override { return {}; }
   void draw_image(const geom::Rect&, const doc::block_model::Asset&) override { ++others; }
 };
 
@@ -219,7 +219,7 @@ void BM_RenderRoutes(benchmark::State& state) {
   Scene& s = scene(state);
   const std::size_t points = drawn_points(s);
   for (auto _ : state) {
-    paint::record::Recording r = s.frame();
+    paint::Recording r = s.frame();
     r.reserve(s.wires.size(), points);
     draw_all(s, r);
     benchmark::DoNotOptimize(r.ops().data());
@@ -243,7 +243,7 @@ BENCHMARK(BM_RenderRoutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_RenderRoutesGrowingPoints(benchmark::State& state) {
   Scene& s = scene(state);
   for (auto _ : state) {
-    paint::record::Recording r = s.frame();
+    paint::Recording r = s.frame();
     r.reserve(s.wires.size());
     draw_all(s, r);
     benchmark::DoNotOptimize(r.ops().data());
@@ -261,7 +261,7 @@ void BM_ReplayRouteCalls(benchmark::State& state) {
   if (captured.others != 0) state.SkipWithError("the routes pass drew more than polylines");
   const std::size_t points = drawn_points(s);
   for (auto _ : state) {
-    paint::record::Recording r = s.frame();
+    paint::Recording r = s.frame();
     r.reserve(captured.lines.size(), points);
     for (const LineCall& call : captured.lines) r.line(call.points, call.stroke);
     benchmark::DoNotOptimize(r.ops().data());
@@ -277,10 +277,10 @@ void BM_RenderRouteAllocations(benchmark::State& state) {
   const std::size_t points = drawn_points(s);
   double per_route = 0.0;
   for (auto _ : state) {
-    paint::record::Recording warm = s.frame();
+    paint::Recording warm = s.frame();
     warm.reserve(s.wires.size(), points);
     draw_all(s, warm);
-    paint::record::Recording r = s.frame();
+    paint::Recording r = s.frame();
     r.reserve(s.wires.size(), points);
     std::size_t before = allocations;
     draw_all(s, r);
@@ -295,7 +295,7 @@ void BM_RouteBounds(benchmark::State& state) {
   Scene& s = scene(state);
   for (auto _ : state) {
     for (std::size_t i = 0; i < s.wires.size(); ++i) {
-      geom::Rect r = editor::render::bounds::route_bounds(s.wires[i], s.geometries[i]);
+      geom::Rect r = editor::render::route_bounds(s.wires[i], s.geometries[i]);
       benchmark::DoNotOptimize(r);
     }
   }
@@ -330,7 +330,7 @@ void BM_PolylineWithHops(benchmark::State& state) {
   Scene& s = scene(state);
   for (auto _ : state) {
     for (std::size_t i = 0; i < s.points.size(); ++i) {
-      std::vector<Pos2> drawn = editor::render::path::polyline_with_hops(s.points[i], s.crossings[i]);
+      std::vector<Pos2> drawn = editor::render::polyline_with_hops(s.points[i], s.crossings[i]);
       benchmark::DoNotOptimize(drawn.data());
     }
   }

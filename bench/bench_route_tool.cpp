@@ -26,9 +26,9 @@ using bench_support::allocations;
 namespace {
 
 using namespace tavrendol;
-using doc::id::PinId;
-using geom::Pos2;
-using tools::route::RouteTool;
+using tavrendol::doc::id::PinId;
+using tavrendol::geom::Pos2;
+using tavrendol::tools::route::RouteTool;
 namespace phase = tools::route::route_phase;
 
 // Pin "s" of adder (n/2 - 1, n/2 - 1): pins of adder i are 2n + 4i + 1 … + 4.
@@ -45,20 +45,20 @@ struct Grid : bench_support::PresentedGrid {
   PinId start;
 
   explicit Grid(std::size_t n)
-      : PresentedGrid(n, editor::gesture::Gesture::open(editor::edit::describe::Label::verb("Create"), false)),
+      : PresentedGrid(n, tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("Create"), false)),
         start(start_of(n)) {
-    anchor = *editor::widget::drawing::anchor(drawing(), start);
+    anchor = *tavrendol::editor::widget::anchor(drawing(), start);
   }
 
   // An 800 × 600 canvas centred on the start pin, the pointer at `pointer`.
-  paint::record::Recording canvas(Pos2 pointer) {
+  tavrendol::paint::Recording canvas(Pos2 pointer) {
     return PresentedGrid::canvas({anchor.x - 400.0f, anchor.y - 300.0f}, pointer);
   }
 
   // Routing from the start through two waypoints to the right of it.
   RouteTool tool() const {
-    const std::int32_t x = router::to_lattice(anchor.x);
-    const std::int32_t y = router::to_lattice(anchor.y);
+    const std::int32_t x = tavrendol::router::to_lattice(anchor.x);
+    const std::int32_t y = tavrendol::router::to_lattice(anchor.y);
     RouteTool t;
     t.phase = phase::Routing{{{{x + 3, y}, true}, {{x + 3, y + 6}, true}}, anchor, start};
     return t;
@@ -85,14 +85,14 @@ void frames(benchmark::State& state, bool warm) {
   for (auto _ : state) {
     if (!warm) tool.cache.reset();
     const Pos2 head = g.head_at(k++);
-    paint::interaction::Interaction in;
-    in.kind = paint::interaction::PointerKind::Hover;
+    tavrendol::paint::Interaction in;
+    in.kind = tavrendol::paint::PointerKind::Hover;
     in.x = head.x;
     in.y = head.y;
-    paint::record::Recording recording = g.canvas(head);
-    const editor::Style style{g.theme, recording, 1.0f};
+    tavrendol::paint::Recording recording = g.canvas(head);
+    const tavrendol::editor::model::Style style{g.theme, recording, 1.0f};
     auto drawing = g.drawing();
-    const std::optional<tools::Transition> t = tools::route::widget(tool, tools::Frame{drawing, in, recording, style});
+    const std::optional<tavrendol::tools::Transition> t = tavrendol::tools::route::widget(tool, tavrendol::tools::Frame{drawing, in, recording, style});
     benchmark::DoNotOptimize(t);
     benchmark::DoNotOptimize(recording.ops().data());
   }

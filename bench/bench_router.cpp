@@ -44,11 +44,11 @@
 namespace {
 
 using namespace tavrendol;
-using router::ClosedRouter;
-using router::Cost;
-using router::Heading;
-using router::Point;
-using router::RoutedLeg;
+using tavrendol::router::ClosedRouter;
+using tavrendol::router::Cost;
+using tavrendol::router::Heading;
+using tavrendol::router::Point;
+using tavrendol::router::RoutedLeg;
 
 struct CanvasRect {
   float x0, y0, x1, y1;
@@ -80,31 +80,31 @@ struct Scene {
   std::vector<AdderWire> adder_blocks;
   std::map<std::uint32_t, CanvasRect> adders;
   // The container, in lattice steps: the dense grid's extent.
-  router::Region container;
+  tavrendol::router::Region container;
 };
 
-CanvasRect canvas(const geom::GridRect& r) {
+CanvasRect canvas(const tavrendol::geom::GridRect& r) {
   const float x0 = 15.0f * static_cast<float>(r.top_left.x);
   const float y0 = 15.0f * static_cast<float>(r.top_left.y);
   return {x0, y0, x0 + 15.0f * static_cast<float>(r.size.w), y0 + 15.0f * static_cast<float>(r.size.h)};
 }
 
-Point lattice(Anchor a) { return {router::to_lattice(a.x), router::to_lattice(a.y)}; }
+Point lattice(Anchor a) { return {tavrendol::router::to_lattice(a.x), tavrendol::router::to_lattice(a.y)}; }
 
 Scene scene_of(std::size_t n) {
-  const doc::document::Document d = doc::fixtures::scale::build_scale(n);
-  const doc::id::BlockId container{1};
+  const tavrendol::doc::document::Document d = tavrendol::doc::fixtures::scale::build_scale(n);
+  const tavrendol::doc::id::BlockId container{1};
   Scene scene;
   std::map<std::uint32_t, Anchor> anchors;  // pin id → anchor
 
-  std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, const doc::block_model::Pin*>>> pins_of;
+  std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, const tavrendol::doc::block_model::Pin*>>> pins_of;
   for (const auto& [id, pin] : d.pins()) pins_of[pin->owner.value].push_back({id.value, pin.get()});
 
   for (const auto& [id, block] : d.blocks()) {
     if (block->parent != container) continue;
     Shape shape{canvas(block->rect), {}};
     for (const auto& [pin_id, pin] : pins_of[id.value]) {
-      const bool west = pin->slot.side == doc::values::PinSide::West;
+      const bool west = pin->slot.side == tavrendol::doc::values::PinSide::West;
       const Anchor a{west ? shape.rect.x0 - 15.0f : shape.rect.x1 + 15.0f,
                      shape.rect.y0 + 30.0f + 45.0f * static_cast<float>(pin->slot.offset)};
       anchors[pin_id] = a;
@@ -115,7 +115,7 @@ Scene scene_of(std::size_t n) {
   }
   for (const auto& [pin_id, pin] : pins_of[container.value]) {
     Shape shape{canvas(pin->rect), {}};
-    const bool west = pin->slot.side == doc::values::PinSide::West;
+    const bool west = pin->slot.side == tavrendol::doc::values::PinSide::West;
     const bool outer_right = west != pin->flip_lr;
     const Anchor a{outer_right ? shape.rect.x1 + 15.0f : shape.rect.x0 - 15.0f, shape.rect.y0 + 15.0f};
     anchors[pin_id] = a;
@@ -136,8 +136,8 @@ Scene scene_of(std::size_t n) {
     }
   }
   const CanvasRect c = canvas(d.block(container)->rect);
-  scene.container = {router::to_lattice(c.x0), router::to_lattice(c.x1), router::to_lattice(c.y0),
-                     router::to_lattice(c.y1)};
+  scene.container = {tavrendol::router::to_lattice(c.x0), tavrendol::router::to_lattice(c.x1), tavrendol::router::to_lattice(c.y0),
+                     tavrendol::router::to_lattice(c.y1)};
   return scene;
 }
 
@@ -149,13 +149,13 @@ const Scene& scene(std::size_t n) {
 }
 
 ClosedRouter build(const Scene& s) {
-  router::RouterNGBuilder b(router::WHOLE_SCOPE_REGION);
+  tavrendol::router::ChannelLatticeBuilder b(tavrendol::router::WHOLE_SCOPE_REGION);
   for (const Shape& shape : s.shapes) {
     b.add_block(shape.rect.x0, shape.rect.y0, shape.rect.x1, shape.rect.y1);
     const float middle = (shape.rect.x0 + shape.rect.x1) * 0.5f;
     for (const Anchor& a : shape.pins) {
       const float x = a.x < middle ? a.x - 15.0f : a.x + 15.0f;
-      b.seeds.push_back({router::to_lattice(x), router::to_lattice(a.y), router::costs::SEED, false});
+      b.seeds.push_back({tavrendol::router::to_lattice(x), tavrendol::router::to_lattice(a.y), tavrendol::router::costs::SEED, false});
     }
   }
   b.endpoints = s.endpoints;
@@ -165,9 +165,9 @@ ClosedRouter build(const Scene& s) {
 std::size_t route_all(ClosedRouter& r, const std::vector<std::pair<Point, Point>>& wires) {
   std::size_t fallbacks = 0;
   for (const auto& [from, to] : wires) {
-    const RoutedLeg leg = router::route_leg_preferring_straight(r, from, to, std::nullopt);
+    const RoutedLeg leg = tavrendol::router::route_leg_preferring_straight(r, from, to, std::nullopt);
     fallbacks += leg.fallback;
-    r.bump_leg(leg.points, router::costs::WIRE);
+    r.bump_leg(leg.points, tavrendol::router::costs::WIRE);
   }
   return fallbacks;
 }
@@ -244,15 +244,15 @@ BENCHMARK(BM_RouteSearch)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMilliseco
 
 class DenseGrid {
  public:
-  DenseGrid(const ClosedRouter& r, router::Region box)
+  DenseGrid(const ClosedRouter& r, tavrendol::router::Region box)
       : x0_(box.x0), y0_(box.y0), w_(box.x1 - box.x0 + 1), h_(box.y1 - box.y0 + 1) {
     const std::size_t points = static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_);
     east_.assign(points, 0);
     south_.assign(points, 0);
     east_open_.assign(points, 1);
     south_open_.assign(points, 1);
-    const router::Lattice& g = r.ng().lattice();
-    for (const router::Edge& e : g.edges) {
+    const tavrendol::router::Lattice& g = r.ng().lattice();
+    for (const tavrendol::router::Edge& e : g.edges) {
       const Point a = g.nodes[e.a];
       const Point b = g.nodes[e.b];
       // Channels run to the region's edge, far beyond the container.
@@ -264,7 +264,7 @@ class DenseGrid {
         for (std::int32_t y = std::max(a.y, y0_); y < std::min(b.y, y0_ + h_); ++y) south_[at({a.x, y})] = e.weight.raw;
       }
     }
-    for (const router::Block& b : r.ng().blocks()) {
+    for (const tavrendol::router::Block& b : r.ng().blocks()) {
       for (std::int32_t y = std::max(b.y0, y0_); y <= std::min(b.y1, y0_ + h_ - 1); ++y) {
         for (std::int32_t x = std::max(b.x0, x0_); x <= std::min(b.x1, x0_ + w_ - 1); ++x) {
           if (x < b.x1) east_open_[at({x, y})] = 0;
@@ -280,7 +280,7 @@ class DenseGrid {
   }
 
   RoutedLeg route(Point from, Point to) {
-    if (!inside(from) || !inside(to)) return router::fallback_leg(from, to, std::nullopt);
+    if (!inside(from) || !inside(to)) return tavrendol::router::fallback_leg(from, to, std::nullopt);
     ++gen_;
     queue_.clear();
     std::uint64_t order = 0;
@@ -319,16 +319,16 @@ class DenseGrid {
       auto weight_of = [&](int i) { return steps[i].open ? std::max<std::int64_t>(steps[i].w, 0) : -1; };
       for (int i = 0; i < 4; ++i) {
         if (!steps[i].open) continue;
-        std::int64_t cost = router::costs::STEP.raw + std::max<std::int64_t>(steps[i].w, 0);
+        std::int64_t cost = tavrendol::router::costs::STEP.raw + std::max<std::int64_t>(steps[i].w, 0);
         if (code != 0) {
           const Heading h = static_cast<Heading>(code - 1);
-          if (steps[i].d == router::opposite(h)) {
+          if (steps[i].d == tavrendol::router::opposite(h)) {
             const bool vertical = h == Heading::North || h == Heading::South;
             const std::int64_t a = weight_of(vertical ? 0 : 2);
             const std::int64_t b = weight_of(vertical ? 1 : 3);
-            cost += router::costs::REVERSAL.raw + (a >= 0 && b >= 0 ? std::max(a, b) : 0);
+            cost += tavrendol::router::costs::REVERSAL.raw + (a >= 0 && b >= 0 ? std::max(a, b) : 0);
           } else if (steps[i].d != h) {
-            cost += router::costs::TURN.raw;
+            cost += tavrendol::router::costs::TURN.raw;
           }
         }
         const std::uint32_t next = static_cast<std::uint32_t>(steps[i].q * 5 + 1 + static_cast<std::uint32_t>(steps[i].d));
@@ -341,7 +341,7 @@ class DenseGrid {
         std::push_heap(queue_.begin(), queue_.end(), later);
       }
     }
-    if (reached == NONE) return router::fallback_leg(from, to, std::nullopt);
+    if (reached == NONE) return tavrendol::router::fallback_leg(from, to, std::nullopt);
     RoutedLeg leg;
     for (std::uint32_t s = reached; s != NONE; s = parent_[s]) leg.points.push_back(point(s / 5));
     std::reverse(leg.points.begin(), leg.points.end());
@@ -401,9 +401,9 @@ void BM_DenseGridBaseline(benchmark::State& state) {
     for (const auto& [from, to] : s.wires) {
       const bool straight = (from.x == to.x) != (from.y == to.y);
       RoutedLeg leg = straight && !r.is_wire_blocked(from, to) && !r.wire_hugs_block(from, to)
-                          ? RoutedLeg{{from, to}, false, router::heading_of_move(from, to)}
+                          ? RoutedLeg{{from, to}, false, tavrendol::router::heading_of_move(from, to)}
                           : grid.route(from, to);
-      grid.bump(leg.points, router::costs::WIRE);
+      grid.bump(leg.points, tavrendol::router::costs::WIRE);
       benchmark::DoNotOptimize(leg);
     }
   }

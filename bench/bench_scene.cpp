@@ -24,14 +24,14 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using geom::Pos2;
-using paint::renderer::Anchor;
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
+using tavrendol::geom::Pos2;
+using tavrendol::paint::Anchor;
+using tavrendol::paint::Fill;
+using tavrendol::paint::Stroke;
 
 struct Grid : bench_support::PresentedGrid {
   // An 800 × 600 canvas looking at (5600, 5700) … (6400, 6300) at zoom 1.
-  paint::record::Recording culled() { return canvas({5600.0f, 5700.0f}); }
+  tavrendol::paint::Recording culled() { return canvas({5600.0f, 5700.0f}); }
 };
 
 Grid& grid() {
@@ -41,24 +41,24 @@ Grid& grid() {
 
 // Every renderer call, kept so that it can be replayed.
 namespace call {
-struct Rect { geom::Rect rect; float radius; Fill fill; Stroke stroke; };
+struct Rect { tavrendol::geom::Rect rect; float radius; Fill fill; Stroke stroke; };
 struct Segment { Pos2 a, b; Stroke stroke; };
 struct Line { std::vector<Pos2> points; Stroke stroke; };
 struct Circle { Pos2 centre; float radius; Fill fill; Stroke stroke; };
 struct Polygon { std::vector<Pos2> points; Fill fill; Stroke stroke; };
-struct Text { Pos2 pos; Anchor anchor; std::string text; paint::font::Font font; float max_width; bool wrapped; Fill color; };
-struct Rotated { Pos2 pos; Anchor anchor; std::string text; paint::font::Font font; Fill color; float angle; };
-struct Measure { std::string text; paint::font::Font font; float max_width; bool wrapped; };
-struct Image { geom::Rect rect; const doc::block_model::Asset* asset; };
+struct Text { Pos2 pos; Anchor anchor; std::string text; tavrendol::paint::Font font; float max_width; bool wrapped; Fill color; };
+struct Rotated { Pos2 pos; Anchor anchor; std::string text; tavrendol::paint::Font font; Fill color; float angle; };
+struct Measure { std::string text; tavrendol::paint::Font font; float max_width; bool wrapped; };
+struct Image { tavrendol::geom::Rect rect; const tavrendol::doc::block_model::Asset* asset; };
 using Call = std::variant<Rect, Segment, Line, Circle, Polygon, Text, Rotated, Measure, Image>;
 }  // namespace call
 
-class Capture final : public paint::renderer::Renderer {
+class Capture final : public tavrendol::paint::Renderer {
  public:
-  explicit Capture(paint::record::Recording& measurer) : measurer_(measurer) {}
+  explicit Capture(tavrendol::paint::Recording& measurer) : measurer_(measurer) {}
   std::vector<call::Call> calls;
 
-  void rect(const geom::Rect& r, float radius, Fill fill, const Stroke& stroke) override {
+  void rect(const tavrendol::geom::Rect& r, float radius, Fill fill, const Stroke& stroke) override {
     calls.push_back(call::Rect{r, radius, fill, stroke});
   }
   void line_segment(Pos2 a, Pos2 b, const Stroke& stroke) override { calls.push_back(call::Segment{a, b, stroke}); }
@@ -71,36 +71,36 @@ class Capture final : public paint::renderer::Renderer {
   void add_convex_polygon(std::span<const Pos2> points, Fill fill, const Stroke& stroke) override {
     calls.push_back(call::Polygon{{points.begin(), points.end()}, fill, stroke});
   }
-  geom::Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
+  tavrendol::geom::Rect text(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font, Fill color) override {
     calls.push_back(call::Text{pos, anchor, std::string(text), font, 0.0f, false, color});
     return measurer_.text(pos, anchor, text, font, color);
   }
-  geom::Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font,
+  tavrendol::geom::Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font,
                           float max_width, Fill color) override {
     calls.push_back(call::Text{pos, anchor, std::string(text), font, max_width, true, color});
     return measurer_.text_wrapped(pos, anchor, text, font, max_width, color);
   }
-  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color,
+  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font, Fill color,
                     float angle) override {
     calls.push_back(call::Rotated{pos, anchor, std::string(text), font, color, angle});
   }
-  geom::Vec2 text_size(std::string_view text, const paint::font::Font& font) override {
+  tavrendol::geom::Vec2 text_size(std::string_view text, const tavrendol::paint::Font& font) override {
     calls.push_back(call::Measure{std::string(text), font, 0.0f, false});
     return measurer_.text_size(text, font);
   }
-  geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override {
+  tavrendol::geom::Vec2 text_size_wrapped(std::string_view text, const tavrendol::paint::Font& font, float max_width) override {
     calls.push_back(call::Measure{std::string(text), font, max_width, true});
     return measurer_.text_size_wrapped(text, font, max_width);
   }
-  void draw_image(const geom::Rect& r, const doc::block_model::Asset& asset) override {
+  void draw_image(const tavrendol::geom::Rect& r, const tavrendol::doc::block_model::Asset& asset) override {
     calls.push_back(call::Image{r, &asset});
   }
 
  private:
-  paint::record::Recording& measurer_;
+  tavrendol::paint::Recording& measurer_;
 };
 
-void replay(const std::vector<call::Call>& calls, paint::record::Recording& r) {
+void replay(const std::vector<call::Call>& calls, tavrendol::paint::Recording& r) {
   for (const call::Call& c : calls) {
     std::visit(
         [&r](const auto& k) {
@@ -123,9 +123,9 @@ void replay(const std::vector<call::Call>& calls, paint::record::Recording& r) {
   }
 }
 
-void paint_into(Grid& g, paint::record::Recording& r) {
+void paint_into(Grid& g, tavrendol::paint::Recording& r) {
   const auto d = g.drawing();
-  widget::scene::DrawingPasses(d).draw(Style{g.theme, r, 1.0f});
+  tavrendol::editor::widget::DrawingPasses(d).draw(editor::model::Style{g.theme, r, 1.0f});
 }
 
 // Paints the grid into fresh recordings made by `fresh`, counting the ops
@@ -135,7 +135,7 @@ void paint_frames(benchmark::State& state, Fresh fresh) {
   Grid& g = grid();
   std::size_t ops = 0, before = 0, allocated = 0;
   for (auto _ : state) {
-    paint::record::Recording r = fresh(g);
+    tavrendol::paint::Recording r = fresh(g);
     before = allocations;
     paint_into(g, r);
     allocated = allocations - before;
@@ -153,15 +153,15 @@ BENCHMARK(BM_SceneWholeGrid)->Unit(benchmark::kMillisecond);
 
 void BM_ReplayWholeGrid(benchmark::State& state) {
   Grid& g = grid();
-  paint::record::Recording measurer = g.whole();
+  tavrendol::paint::Recording measurer = g.whole();
   Capture captured(measurer);
   {
     const auto d = g.drawing();
-    widget::scene::DrawingPasses(d).draw(Style{g.theme, captured, 1.0f});
+    tavrendol::editor::widget::DrawingPasses(d).draw(editor::model::Style{g.theme, captured, 1.0f});
   }
   std::size_t ops = 0, before = 0, allocated = 0;
   for (auto _ : state) {
-    paint::record::Recording r = g.whole();
+    tavrendol::paint::Recording r = g.whole();
     before = allocations;
     replay(captured.calls, r);
     allocated = allocations - before;
@@ -175,21 +175,21 @@ void BM_ReplayWholeGrid(benchmark::State& state) {
 BENCHMARK(BM_ReplayWholeGrid)->Unit(benchmark::kMillisecond);
 
 // The painter's own work: the same paint into a renderer that keeps nothing.
-class Discard final : public paint::renderer::Renderer {
+class Discard final : public tavrendol::paint::Renderer {
  public:
-  void rect(const geom::Rect&, float, Fill, const Stroke&) override {}
+  void rect(const tavrendol::geom::Rect&, float, Fill, const Stroke&) override {}
   void line_segment(Pos2, Pos2, const Stroke&) override {}
   void line(std::span<const Pos2>, const Stroke&) override {}
   void circle(Pos2, float, Fill, const Stroke&) override {}
   void add_convex_polygon(std::span<const Pos2>, Fill, const Stroke&) override {}
-  geom::Rect text(Pos2 p, Anchor, std::string_view, const paint::font::Font&, Fill) override { return {p, p}; }
-  geom::Rect text_wrapped(Pos2 p, Anchor, std::string_view, const paint::font::Font&, float, Fill) override {
+  tavrendol::geom::Rect text(Pos2 p, Anchor, std::string_view, const tavrendol::paint::Font&, Fill) override { return {p, p}; }
+  tavrendol::geom::Rect text_wrapped(Pos2 p, Anchor, std::string_view, const tavrendol::paint::Font&, float, Fill) override {
     return {p, p};
   }
-  void rotated_text(Pos2, Anchor, std::string_view, const paint::font::Font&, Fill, float) override {}
-  geom::Vec2 text_size(std::string_view, const paint::font::Font&) override { return {}; }
-  geom::Vec2 text_size_wrapped(std::string_view, const paint::font::Font&, float) override { return {}; }
-  void draw_image(const geom::Rect&, const doc::block_model::Asset&) override {}
+  void rotated_text(Pos2, Anchor, std::string_view, const tavrendol::paint::Font&, Fill, float) override {}
+  tavrendol::geom::Vec2 text_size(std::string_view, const tavrendol::paint::Font&) override { return {}; }
+  tavrendol::geom::Vec2 text_size_wrapped(std::string_view, const tavrendol::paint::Font&, float) override { return {}; }
+  void draw_image(const tavrendol::geom::Rect&, const tavrendol::doc::block_model::Asset&) override {}
 };
 
 void BM_SceneWholeGridDiscarded(benchmark::State& state) {
@@ -197,7 +197,7 @@ void BM_SceneWholeGridDiscarded(benchmark::State& state) {
   Discard discard;
   for (auto _ : state) {
     const auto d = g.drawing();
-    widget::scene::DrawingPasses(d).draw(Style{g.theme, discard, 1.0f});
+    tavrendol::editor::widget::DrawingPasses(d).draw(editor::model::Style{g.theme, discard, 1.0f});
   }
 }
 BENCHMARK(BM_SceneWholeGridDiscarded)->Unit(benchmark::kMillisecond);

@@ -26,16 +26,16 @@
 namespace {
 
 using namespace tavrendol;
-using doc::commit::Commit;
-using doc::document::Document;
-using store::handle::Clock;
-using store::handle::Store;
-using store::manifest::Row;
+using tavrendol::doc::commit::Commit;
+using tavrendol::doc::document::Document;
+using tavrendol::store::handle::Clock;
+using tavrendol::store::handle::Store;
+using tavrendol::store::manifest::Row;
 
 constexpr std::size_t SIDE = 50;
 
 const Document& grid() {
-  static const Document g = doc::fixtures::scale::build_scale(SIDE);
+  static const Document g = tavrendol::doc::fixtures::scale::build_scale(SIDE);
   return g;
 }
 
@@ -44,15 +44,15 @@ const Commit& generated() {
   return c;
 }
 
-const store::record::Identity& ann() {
-  static const store::record::Identity who{"ann", std::nullopt};
+const tavrendol::store::record::Identity& ann() {
+  static const tavrendol::store::record::Identity who{"ann", std::nullopt};
   return who;
 }
 
 std::string grid_text() {
   std::string json;
   json.reserve(128);
-  if (!doc::json::write_document(json, grid().without_assets())) std::abort();
+  if (!tavrendol::doc::json::write_document(json, grid().without_assets())) std::abort();
   return json;
 }
 
@@ -63,13 +63,13 @@ void BM_SeedGrid(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<Commit> seeds{generated()};  // the driver hands its commit over
-    store::storage::Memory m = store::storage::Memory::make("scale.tvd");
+    tavrendol::store::memory::Memory m = tavrendol::store::memory::Memory::make("scale.tvd");
     state.ResumeTiming();
-    auto seeded = Store::seeded(store::storage::Any(m), Clock::system(), std::move(seeds), ann());
+    auto seeded = Store::seeded(tavrendol::store::storage::Any(m), Clock::system(), std::move(seeds), ann());
     if (!seeded) std::abort();
     benchmark::DoNotOptimize(seeded->head());
     state.PauseTiming();
-    gz_bytes = m.files().at(store::storage::Entry("revs/000001.json.gz")).size();
+    gz_bytes = m.files().at(tavrendol::store::storage::Entry("revs/000001.json.gz")).size();
     {
       Store done = std::move(*seeded);  // releasing the lock is not seeding
     }
@@ -87,7 +87,7 @@ void BM_SeedFold(benchmark::State& state) {
     benchmark::DoNotOptimize(folded->rev());
     // The store keeps the document it folds: freeing it is not the fold's.
     state.PauseTiming();
-    folded = std::unexpected(doc::document::FoldError{});
+    folded = std::unexpected(tavrendol::doc::document::FoldError{});
     state.ResumeTiming();
   }
   state.counters["ops"] = static_cast<double>(commit.ops.size());
@@ -100,7 +100,7 @@ void BM_SeedDocumentText(benchmark::State& state) {
   for (auto _ : state) {
     std::string json;
     json.reserve(128);
-    if (!doc::json::write_document(json, d.without_assets())) std::abort();
+    if (!tavrendol::doc::json::write_document(json, d.without_assets())) std::abort();
     bytes = json.size();
     benchmark::DoNotOptimize(json.data());
   }
@@ -111,7 +111,7 @@ BENCHMARK(BM_SeedDocumentText)->Unit(benchmark::kMillisecond);
 void BM_SeedGzip(benchmark::State& state) {
   const std::string json = grid_text();
   for (auto _ : state) {
-    auto gz = store::revs::pack(json);
+    auto gz = tavrendol::store::revs::pack(json);
     if (!gz) std::abort();
     benchmark::DoNotOptimize(gz->data());
   }
@@ -119,9 +119,9 @@ void BM_SeedGzip(benchmark::State& state) {
 BENCHMARK(BM_SeedGzip)->Unit(benchmark::kMillisecond);
 
 void BM_SeedBlake3(benchmark::State& state) {
-  const auto gz = store::revs::pack(grid_text());
+  const auto gz = tavrendol::store::revs::pack(grid_text());
   if (!gz) std::abort();
-  for (auto _ : state) benchmark::DoNotOptimize(store::record::Digest::of(*gz));
+  for (auto _ : state) benchmark::DoNotOptimize(tavrendol::store::record::Digest::of(*gz));
   state.counters["gz_bytes"] = static_cast<double>(gz->size());
 }
 BENCHMARK(BM_SeedBlake3)->Unit(benchmark::kMicrosecond);
@@ -130,25 +130,25 @@ BENCHMARK(BM_SeedBlake3)->Unit(benchmark::kMicrosecond);
 // line appended to the manifest, and its digest taken as the chain head.
 void BM_SeedRow(benchmark::State& state) {
   const Commit& commit = generated();
-  const store::record::Digest hash = store::record::Digest::of(std::string_view("revision one"));
-  store::storage::Memory m = store::storage::Memory::make("scale.tvd");
-  auto container = store::storage::ready_now(store::container::Container::creating(store::storage::Any(m), 0));
+  const tavrendol::store::record::Digest hash = tavrendol::store::record::Digest::of(std::string_view("revision one"));
+  tavrendol::store::memory::Memory m = tavrendol::store::memory::Memory::make("scale.tvd");
+  auto container = tavrendol::store::storage::ready_now(tavrendol::store::container::Container::creating(tavrendol::store::storage::Any(m), 0));
   if (!container) std::abort();
   for (auto _ : state) {
     Row row;
-    row.kind = store::manifest::row_kind::Edit{};
+    row.kind = tavrendol::store::manifest::row_kind::Edit{};
     row.author = ann();
     row.label = commit.label;
-    row.set_touched(store::handle::named(commit, store::manifest::TOUCHED_LIMIT + 1));
+    row.set_touched(tavrendol::store::handle::named(commit, tavrendol::store::manifest::TOUCHED_LIMIT + 1));
     row.rev = 1;
     row.wall_time = 1700000000000;
     row.hash = hash;
-    row.parent = store::record::Digest::genesis();
+    row.parent = tavrendol::store::record::Digest::genesis();
     row.camera = {0.0f, 0.0f, 1.0f};
     if (!container->append_row(row)) std::abort();
     benchmark::DoNotOptimize(row.digest());
     state.PauseTiming();
-    if (!store::storage::ready_now(m.truncate(store::storage::Entry("manifest.jsonl"), 0))) std::abort();
+    if (!tavrendol::store::storage::ready_now(m.truncate(tavrendol::store::storage::Entry("manifest.jsonl"), 0))) std::abort();
     state.ResumeTiming();
   }
 }

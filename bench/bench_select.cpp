@@ -22,12 +22,12 @@ namespace {
 using namespace tavrendol;
 using namespace tavrendol::editor;
 using bench_support::allocations;
-using shape::ShapeId;
-using widget::drawing::Drawing;
+using tavrendol::editor::model::ShapeId;
+using tavrendol::editor::drawing::Drawing;
 
 // Adder (row r, column c) stands at [240c, 240c + 120] × [240r, 240r + 120];
 // the band holds rows and columns 20 to 29 with 5 to spare on every side.
-constexpr geom::Rect BAND{{240.0f * 20 - 5.0f, 240.0f * 20 - 5.0f}, {240.0f * 29 + 125.0f, 240.0f * 29 + 125.0f}};
+constexpr tavrendol::geom::Rect BAND{{240.0f * 20 - 5.0f, 240.0f * 20 - 5.0f}, {240.0f * 29 + 125.0f, 240.0f * 29 + 125.0f}};
 
 using Grid = bench_support::PresentedGrid;
 
@@ -36,15 +36,15 @@ Grid& grid() {
   return g;
 }
 
-bool holds(const geom::Rect& band, const geom::Rect& r) {
+bool holds(const tavrendol::geom::Rect& band, const tavrendol::geom::Rect& r) {
   return band.min.x <= r.min.x && r.max.x <= band.max.x && band.min.y <= r.min.y && r.max.y <= band.max.y;
 }
 
-std::vector<ShapeId> brute_force(const Drawing& d, const geom::Rect& band) {
+std::vector<ShapeId> brute_force(const Drawing& d, const tavrendol::geom::Rect& band) {
   std::vector<ShapeId> hits;
   for (const auto& [id, shape] : d.shapes())
     if (holds(band, shape.gui_rect())) hits.push_back(id);
-  d.areas([&](ShapeId id, const shape::ShapeRef& area) {
+  d.areas([&](ShapeId id, const tavrendol::editor::model::ShapeRef& area) {
     if (holds(band, area.gui_rect())) hits.push_back(id);
   });
   return hits;
@@ -57,7 +57,7 @@ void check_agreement() {
   Grid& g = grid();
   Drawing indexed = g.drawing();
   Drawing plain = Drawing::make(g.head, g.index, g.scope, g.presentation, g.gesture);
-  const std::vector<ShapeId> found = tools::select::enclosed(indexed, BAND);
+  const std::vector<ShapeId> found = tavrendol::tools::select::enclosed(indexed, BAND);
   const std::vector<ShapeId> every = brute_force(plain, BAND);
   if (found != every || found.size() != 100) {
     std::fprintf(stderr, "the band holds %zu shapes through the index, %zu by brute force\n", found.size(),
@@ -73,7 +73,7 @@ void BM_MarqueeReleaseIndexed(benchmark::State& state) {
   const std::size_t before = allocations;
   std::size_t rounds = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tools::select::enclosed(d, BAND));
+    benchmark::DoNotOptimize(tavrendol::tools::select::enclosed(d, BAND));
     ++rounds;
   }
   if (rounds > 0) state.counters["allocs"] = static_cast<double>(allocations - before) / static_cast<double>(rounds);

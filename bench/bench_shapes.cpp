@@ -30,15 +30,15 @@
 namespace {
 
 using namespace tavrendol;
-using geom::Pos2;
-using geom::Rect;
-using paint::renderer::Anchor;
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
+using tavrendol::geom::Pos2;
+using tavrendol::geom::Rect;
+using tavrendol::paint::Anchor;
+using tavrendol::paint::Fill;
+using tavrendol::paint::Stroke;
 
 // The accents of a scope whose routes carry none: every lookup misses.
 struct NoAccents {
-  std::optional<std::uint8_t> pin(doc::id::PinId) const { return std::nullopt; }
+  std::optional<std::uint8_t> pin(tavrendol::doc::id::PinId) const { return std::nullopt; }
 };
 
 // What the shapes drew, call by call, to be replayed as it was.
@@ -71,15 +71,15 @@ struct TextCall {
   Pos2 pos;
   Anchor anchor;
   std::string text;
-  const paint::font::Font* font;
+  const tavrendol::paint::Font* font;
   Fill color;
 };
 using Call = std::variant<RectCall, SegmentCall, LineCall, CircleCall, PolygonCall, TextCall>;
 
 // Forwards every call to the recording and keeps a copy of it.
-class Capture final : public paint::renderer::Renderer {
+class Capture final : public tavrendol::paint::Renderer {
  public:
-  Capture(paint::record::Recording& into, const paint::theme::Theme& theme) : into_(into), theme_(theme) {}
+  Capture(tavrendol::paint::Recording& into, const tavrendol::paint::Theme& theme) : into_(into), theme_(theme) {}
   std::vector<Call> calls;
 
   void rect(const Rect& r, float radius, Fill fill, const Stroke& stroke) override {
@@ -102,89 +102,89 @@ class Capture final : public paint::renderer::Renderer {
     calls.push_back(PolygonCall{{points.begin(), points.end()}, fill, stroke});
     into_.add_convex_polygon(points, fill, stroke);
   }
-  Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
+  Rect text(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font, Fill color) override {
     calls.push_back(TextCall{pos, anchor, std::string(text), font_of(font), color});
     return into_.text(pos, anchor, text, font, color);
   }
-  Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, float max_width,
+  Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font, float max_width,
                     Fill color) override {
     return into_.text_wrapped(pos, anchor, text, font, max_width, color);
   }
-  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color,
+  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font, Fill color,
                     float angle) override {
     into_.rotated_text(pos, anchor, text, font, color, angle);
   }
-  geom::Vec2 text_size(std::string_view text, const paint::font::Font& font) override {
+  tavrendol::geom::Vec2 text_size(std::string_view text, const tavrendol::paint::Font& font) override {
     return into_.text_size(text, font);
   }
-  geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override {
+  tavrendol::geom::Vec2 text_size_wrapped(std::string_view text, const tavrendol::paint::Font& font, float max_width) override {
     return into_.text_size_wrapped(text, font, max_width);
   }
-  void draw_image(const Rect& r, const doc::block_model::Asset& asset) override { into_.draw_image(r, asset); }
+  void draw_image(const Rect& r, const tavrendol::doc::block_model::Asset& asset) override { into_.draw_image(r, asset); }
 
  private:
   // The theme's own font of the same size, so that a replay hands the
   // recording the font the shapes did.
-  const paint::font::Font* font_of(const paint::font::Font& font) const {
-    for (const paint::font::Font* f : {&theme_.title, &theme_.block_type, &theme_.pin, &theme_.pin_subtitle,
+  const tavrendol::paint::Font* font_of(const tavrendol::paint::Font& font) const {
+    for (const tavrendol::paint::Font* f : {&theme_.title, &theme_.block_type, &theme_.pin, &theme_.pin_subtitle,
                                        &theme_.tag, &theme_.route}) {
       if (f->size == font.size) return f;
     }
     return &theme_.title;
   }
 
-  paint::record::Recording& into_;
-  const paint::theme::Theme& theme_;
+  tavrendol::paint::Recording& into_;
+  const tavrendol::paint::Theme& theme_;
 };
 
 struct Frame {
-  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
-  doc::document::Document doc = doc::fixtures::scale::build_scale(50);
-  doc::document::DocIndex index = doc::document::DocIndex::of(doc);
-  std::vector<editor::shape::block::BlockShape> blocks;
-  std::vector<editor::shape::port::PortShape> ports;
+  tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
+  tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
+  tavrendol::paint::SharedEasing easing = std::make_shared<tavrendol::paint::Cell<tavrendol::paint::Easing>>();
+  tavrendol::doc::document::Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
+  tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(doc);
+  std::vector<tavrendol::editor::model::BlockShape> blocks;
+  std::vector<tavrendol::editor::model::PortShape> ports;
   std::vector<Call> calls;
   std::size_t ops = 0;
 
   Frame() {
-    const doc::id::BlockId scope(1);
-    const doc::document::BlockIndex& inside = *index.scope(scope);
-    for (doc::id::BlockId child : inside.blocks) {
-      editor::shape::block::BlockShape shape{doc.block(child), {}, false};
-      if (const doc::document::BlockIndex* own = index.scope(child)) {
-        for (doc::id::PinId pin : own->pins) shape.pins.push_back({pin, doc.pin(pin)});
-        for (doc::id::BlockId grandchild : own->blocks) shape.has_children |= doc.block(grandchild) != nullptr;
+    const tavrendol::doc::id::BlockId scope(1);
+    const tavrendol::doc::document::BlockIndex& inside = *index.scope(scope);
+    for (tavrendol::doc::id::BlockId child : inside.blocks) {
+      tavrendol::editor::model::BlockShape shape{doc.block(child), {}, false};
+      if (const tavrendol::doc::document::BlockIndex* own = index.scope(child)) {
+        for (tavrendol::doc::id::PinId pin : own->pins) shape.pins.push_back({pin, doc.pin(pin)});
+        for (tavrendol::doc::id::BlockId grandchild : own->blocks) shape.has_children |= doc.block(grandchild) != nullptr;
       }
       blocks.push_back(std::move(shape));
     }
-    for (doc::id::PinId pin : inside.pins) ports.push_back({doc.pin(pin), pin});
+    for (tavrendol::doc::id::PinId pin : inside.pins) ports.push_back({doc.pin(pin), pin});
 
     // Warm the shaper's cache as earlier frames would have, and keep the
     // calls of the frame.
-    paint::record::Recording warm = recording();
+    tavrendol::paint::Recording warm = recording();
     Capture capture(warm, theme);
     draw(capture);
     calls = std::move(capture.calls);
     ops = warm.ops().size();
   }
 
-  paint::record::Recording recording() {
-    return paint::record::Recording(shaper, paint::vantage::Vantage{{12.0f, -30.0f}, 1.5f}, Pos2{0.0f, 40.0f},
-                                    theme.palette, paint::easing::Tick{}, easing, std::nullopt);
+  tavrendol::paint::Recording recording() {
+    return tavrendol::paint::Recording(shaper, tavrendol::paint::Vantage{{12.0f, -30.0f}, 1.5f}, Pos2{0.0f, 40.0f},
+                                    theme.palette, tavrendol::paint::Tick{}, easing, std::nullopt);
   }
 
-  void draw(paint::renderer::Renderer& r) {
-    const editor::Style style{theme, r, 1.0f};
-    const editor::state::RenderMode normal = editor::state::render_mode::Normal{};
+  void draw(tavrendol::paint::Renderer& r) {
+    const tavrendol::editor::model::Style style{theme, r, 1.0f};
+    const tavrendol::editor::model::RenderMode normal = tavrendol::editor::model::render_mode::Normal{};
     NoAccents accents;
-    for (const auto& b : blocks) editor::shape::block::render_ng(b, normal, style);
-    for (const auto& b : blocks) editor::shape::block::render_pins_ng(b, accents, normal, style);
-    for (const auto& p : ports) editor::shape::port::render_ng(p, accents, normal, style);
+    for (const auto& b : blocks) tavrendol::editor::render::render_ng(b, normal, style);
+    for (const auto& b : blocks) tavrendol::editor::render::render_pins_ng(b, accents, normal, style);
+    for (const auto& p : ports) tavrendol::editor::render::render_ng(p, accents, normal, style);
   }
 
-  void replay(paint::record::Recording& r) const {
+  void replay(tavrendol::paint::Recording& r) const {
     for (const Call& call : calls) {
       std::visit(
           [&](const auto& c) {
@@ -218,7 +218,7 @@ Frame& frame() {
 void BM_RenderScopeShapes(benchmark::State& state) {
   Frame& f = frame();
   for (auto _ : state) {
-    paint::record::Recording r = f.recording();
+    tavrendol::paint::Recording r = f.recording();
     r.reserve(f.ops);
     f.draw(r);
     benchmark::DoNotOptimize(r.ops().data());
@@ -233,7 +233,7 @@ BENCHMARK(BM_RenderScopeShapes)->Unit(benchmark::kMillisecond);
 void BM_ReplayScopeCalls(benchmark::State& state) {
   Frame& f = frame();
   for (auto _ : state) {
-    paint::record::Recording r = f.recording();
+    tavrendol::paint::Recording r = f.recording();
     r.reserve(f.ops);
     f.replay(r);
     benchmark::DoNotOptimize(r.ops().data());

@@ -18,25 +18,25 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
-using widget::spatial::Entry;
-using widget::spatial::SpatialIndex;
+using tavrendol::doc::document::DocIndex;
+using tavrendol::doc::document::Document;
+using tavrendol::doc::id::BlockId;
+using tavrendol::editor::model::Entry;
+using tavrendol::editor::widget::SpatialIndex;
 
 struct Grid {
-  Document head = doc::fixtures::scale::build_scale(50);
+  Document head = tavrendol::doc::fixtures::scale::build_scale(50);
   DocIndex index = DocIndex::of(head);
-  presentation::Presentation presentation;
+  tavrendol::editor::present::Presentation presentation;
   std::vector<BlockId> scope{BlockId{1}};
   std::vector<Entry> entries;
   SpatialIndex spatial;
 
   Grid() {
-    gesture::Gesture gesture;
-    const auto d = widget::drawing::Drawing::make(head, index, scope, presentation, gesture);
+    tavrendol::editor::present::Gesture gesture;
+    const auto d = tavrendol::editor::drawing::Drawing::make(head, index, scope, presentation, gesture);
     spatial = SpatialIndex::from_drawing(d);
-    entries = widget::spatial::in_rect(spatial, {{-1e30f, -1e30f}, {1e30f, 1e30f}});
+    entries = tavrendol::editor::widget::in_rect(spatial, {{-1e30f, -1e30f}, {1e30f, 1e30f}});
   }
 };
 
@@ -47,10 +47,10 @@ Grid& grid() {
 
 // A point inside an adder near the middle of the grid, and a viewport there.
 // The grid's adders are 120 px squares 240 px apart, from the origin.
-const geom::Rect POINT{{6030.0f, 6050.0f}, {6030.0f, 6050.0f}};
-const geom::Rect VIEWPORT{{5600.0f, 5700.0f}, {6400.0f, 6300.0f}};
+const tavrendol::geom::Rect POINT{{6030.0f, 6050.0f}, {6030.0f, 6050.0f}};
+const tavrendol::geom::Rect VIEWPORT{{5600.0f, 5700.0f}, {6400.0f, 6300.0f}};
 
-std::size_t scan(const std::vector<Entry>& entries, const geom::Rect& q, std::vector<Entry>& out) {
+std::size_t scan(const std::vector<Entry>& entries, const tavrendol::geom::Rect& q, std::vector<Entry>& out) {
   out.clear();
   for (const Entry& e : entries) {
     if (e.max.x >= q.min.x && q.max.x >= e.min.x && e.max.y >= q.min.y && q.max.y >= e.min.y) out.push_back(e);
@@ -72,27 +72,27 @@ BENCHMARK(BM_SpatialBulkLoad)->Unit(benchmark::kMillisecond);
 // every shape and route, and the bulk load.
 void BM_SpatialFromDrawing(benchmark::State& state) {
   Grid& g = grid();
-  gesture::Gesture gesture;
+  tavrendol::editor::present::Gesture gesture;
   for (auto _ : state) {
-    const auto d = widget::drawing::Drawing::make(g.head, g.index, g.scope, g.presentation, gesture);
+    const auto d = tavrendol::editor::drawing::Drawing::make(g.head, g.index, g.scope, g.presentation, gesture);
     const SpatialIndex index = SpatialIndex::from_drawing(d);
     benchmark::DoNotOptimize(index.size());
   }
 }
 BENCHMARK(BM_SpatialFromDrawing)->Unit(benchmark::kMillisecond);
 
-void query(benchmark::State& state, const geom::Rect& q) {
+void query(benchmark::State& state, const tavrendol::geom::Rect& q) {
   Grid& g = grid();
   std::vector<Entry> out;
   for (auto _ : state) {
     out.clear();
-    widget::spatial::in_rect_into(g.spatial, q, out);
+    tavrendol::editor::widget::in_rect_into(g.spatial, q, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["found"] = static_cast<double>(out.size());
 }
 
-void linear(benchmark::State& state, const geom::Rect& q) {
+void linear(benchmark::State& state, const tavrendol::geom::Rect& q) {
   Grid& g = grid();
   std::vector<Entry> out;
   for (auto _ : state) benchmark::DoNotOptimize(scan(g.entries, q, out));
@@ -111,7 +111,7 @@ BENCHMARK(BM_ScanViewport)->Unit(benchmark::kMicrosecond);
 // The seam the drawing calls: a fresh list per query.
 void BM_InRectViewportFreshList(benchmark::State& state) {
   Grid& g = grid();
-  for (auto _ : state) benchmark::DoNotOptimize(widget::spatial::in_rect(g.spatial, VIEWPORT).size());
+  for (auto _ : state) benchmark::DoNotOptimize(tavrendol::editor::widget::in_rect(g.spatial, VIEWPORT).size());
 }
 BENCHMARK(BM_InRectViewportFreshList)->Unit(benchmark::kMicrosecond);
 

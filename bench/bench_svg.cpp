@@ -35,12 +35,12 @@
 namespace {
 
 using namespace tavrendol;
-using geom::Pos2;
-using geom::Rect;
-using paint::renderer::Anchor;
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
-using paint::theme::Role;
+using tavrendol::geom::Pos2;
+using tavrendol::geom::Rect;
+using tavrendol::paint::Anchor;
+using tavrendol::paint::Fill;
+using tavrendol::paint::Stroke;
+using tavrendol::paint::Role;
 
 constexpr float UNWRAPPED = std::numeric_limits<float>::infinity();
 
@@ -48,9 +48,9 @@ constexpr float UNWRAPPED = std::numeric_limits<float>::infinity();
 // The same SVG through pugixml: every call becomes a node with the same
 // attributes, numbers in the same form, and the document is saved raw.
 
-class PugiRenderer final : public paint::renderer::Renderer {
+class PugiRenderer final : public tavrendol::paint::Renderer {
  public:
-  PugiRenderer(const paint::palette::Palette& palette, paint::text::TextLayout& layout)
+  PugiRenderer(const tavrendol::paint::Palette& palette, tavrendol::paint::TextLayout& layout)
       : palette_(palette), layout_(layout), outlines_(layout.typeface()) {
     root_ = doc_.append_child("svg");
     root_.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
@@ -103,35 +103,35 @@ class PugiRenderer final : public paint::renderer::Renderer {
     stroke_of(n, stroke);
     bounds_.path(points);
   }
-  Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
+  Rect text(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font, Fill color) override {
     return glyphs(*layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, 0.0f);
   }
-  Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, float max_width,
+  Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font, float max_width,
                     Fill color) override {
     return glyphs(*layout_.layout(text, font, max_width), anchor, font, color, pos, 0.0f);
   }
-  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color,
+  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font, Fill color,
                     float angle) override {
     glyphs(*layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, angle);
   }
-  geom::Vec2 text_size(std::string_view text, const paint::font::Font& font) override {
-    const paint::text::LayoutSize l = layout_.size(text, font, UNWRAPPED);
+  tavrendol::geom::Vec2 text_size(std::string_view text, const tavrendol::paint::Font& font) override {
+    const tavrendol::paint::LayoutSize l = layout_.size(text, font, UNWRAPPED);
     return {l.width, l.height};
   }
-  geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override {
-    const paint::text::LayoutSize l = layout_.size(text, font, max_width);
+  tavrendol::geom::Vec2 text_size_wrapped(std::string_view text, const tavrendol::paint::Font& font, float max_width) override {
+    const tavrendol::paint::LayoutSize l = layout_.size(text, font, max_width);
     return {l.width, l.height};
   }
-  std::optional<paint::text::Layout> text_rows(std::string_view text, const paint::font::Font& font,
+  std::optional<tavrendol::paint::Layout> text_rows(std::string_view text, const tavrendol::paint::Font& font,
                                                float max_width) override {
     return *layout_.layout(text, font, max_width);
   }
-  void draw_image(const Rect& r, const doc::block_model::Asset& asset) override {
+  void draw_image(const Rect& r, const tavrendol::doc::block_model::Asset& asset) override {
     pugi::xml_node n = root_.append_child("image");
     set(n, "height", r.max.y - r.min.y);
-    std::string href = asset.kind() == doc::block_model::Asset::Kind::Png ? "data:image/png;base64,"
+    std::string href = asset.kind() == tavrendol::doc::block_model::Asset::Kind::Png ? "data:image/png;base64,"
                                                                            : "data:image/svg+xml;base64,";
-    base::base64::encode_into(href, asset.payload());
+    tavrendol::base::encode_into(href, asset.payload());
     n.append_attribute("href") = href.c_str();
     n.append_attribute("preserveAspectRatio") = "xMidYMid meet";
     set(n, "width", r.max.x - r.min.x);
@@ -148,7 +148,7 @@ class PugiRenderer final : public paint::renderer::Renderer {
     std::string view_box;
     for (float v : {f.min.x, f.min.y, w, h}) {
       if (!view_box.empty()) view_box += ' ';
-      export_::svg::append_number(view_box, v);
+      tavrendol::export_::svg::append_number(view_box, v);
     }
     root_.prepend_attribute("width") = number(w);
     root_.prepend_attribute("viewBox") = view_box.c_str();
@@ -164,7 +164,7 @@ class PugiRenderer final : public paint::renderer::Renderer {
  private:
   const char* number(float v) {
     scratch_.clear();
-    export_::svg::append_number(scratch_, v);
+    tavrendol::export_::svg::append_number(scratch_, v);
     return scratch_.c_str();
   }
   void set(pugi::xml_node n, const char* name, float v) { n.append_attribute(name) = number(v); }
@@ -172,16 +172,16 @@ class PugiRenderer final : public paint::renderer::Renderer {
     std::string s;
     for (Pos2 p : points) {
       if (!s.empty()) s += ' ';
-      export_::svg::append_number(s, p.x);
+      tavrendol::export_::svg::append_number(s, p.x);
       s += ' ';
-      export_::svg::append_number(s, p.y);
+      tavrendol::export_::svg::append_number(s, p.y);
     }
     return s;
   }
   struct Rgba {
     std::uint8_t r, g, b, a;
   };
-  Rgba colour(std::optional<paint::palette::Base> base, float opacity) const {
+  Rgba colour(std::optional<tavrendol::paint::Base> base, float opacity) const {
     const std::uint32_t c = palette_.resolve(base, opacity);
     Rgba k{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16),
            static_cast<std::uint8_t>(c >> 24)};
@@ -214,31 +214,31 @@ class PugiRenderer final : public paint::renderer::Renderer {
     if (c.a != 255) set(n, "stroke-opacity", static_cast<float>(c.a) / 255.0f);
     set(n, "stroke-width", s.width);
   }
-  Rect glyphs(const paint::text::Layout& layout, Anchor anchor, const paint::font::Font& font, Fill color, Pos2 pos,
+  Rect glyphs(const tavrendol::paint::Layout& layout, Anchor anchor, const tavrendol::paint::Font& font, Fill color, Pos2 pos,
               float angle) {
-    const Rect box = paint::renderer::anchored_box(pos, anchor, layout.width, layout.height);
+    const Rect box = tavrendol::paint::anchored_box(pos, anchor, layout.width, layout.height);
     pugi::xml_node parent = root_;
     bool any = false;
     std::string d;
-    for (const paint::text::Row& row : layout.rows) {
-      for (const paint::text::Glyph& g : row.glyphs) {
+    for (const tavrendol::paint::Row& row : layout.rows) {
+      for (const tavrendol::paint::Glyph& g : row.glyphs) {
         if (!g.glyph) continue;
         auto outline = outlines_.outline(*g.glyph);
         if (outline->empty()) continue;
         if (!any && angle != 0.0f) {
           parent = root_.append_child("g");
           std::string t = "rotate(";
-          export_::svg::append_number(t, angle * 57.29578f);
+          tavrendol::export_::svg::append_number(t, angle * 57.29578f);
           t += ' ';
-          export_::svg::append_number(t, pos.x);
+          tavrendol::export_::svg::append_number(t, pos.x);
           t += ' ';
-          export_::svg::append_number(t, pos.y);
+          tavrendol::export_::svg::append_number(t, pos.y);
           t += ')';
           parent.append_attribute("transform") = t.c_str();
         }
         any = true;
         d.clear();
-        export_::svg::append_glyph_path(d, *outline, outlines_.metrics().units_per_em, font,
+        tavrendol::export_::svg::append_glyph_path(d, *outline, outlines_.metrics().units_per_em, font,
                                         {g.x + row.x + box.min.x, g.y + row.y + box.min.y});
         pugi::xml_node n = parent.append_child("path");
         n.append_attribute("d") = d.c_str();
@@ -253,12 +253,12 @@ class PugiRenderer final : public paint::renderer::Renderer {
     return box;
   }
 
-  paint::palette::Palette palette_;
-  paint::text::TextLayout& layout_;
-  text::outline::Outlines outlines_;
+  tavrendol::paint::Palette palette_;
+  tavrendol::paint::TextLayout& layout_;
+  tavrendol::text::Outlines outlines_;
   pugi::xml_document doc_;
   pugi::xml_node root_;
-  paint::extent::Bounds bounds_;
+  tavrendol::paint::Bounds bounds_;
   std::string scratch_;
 };
 
@@ -267,8 +267,8 @@ class PugiRenderer final : public paint::renderer::Renderer {
 // outlines, pins, polylines and a short label in every fifth call.
 
 struct Setup {
-  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
+  tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   std::vector<std::string> labels;
   Setup() {
     for (int i = 0; i < 1000; ++i) labels.push_back("sum_" + std::to_string(i % 50) + "_" + std::to_string(i / 50));
@@ -282,8 +282,8 @@ Setup& setup() {
 
 constexpr int CALLS = 20'000;
 
-void draw_frame(paint::renderer::Renderer& r, const Setup& s) {
-  const paint::theme::Theme& t = s.theme;
+void draw_frame(tavrendol::paint::Renderer& r, const Setup& s) {
+  const tavrendol::paint::Theme& t = s.theme;
   const Fill fill = t.color(Role::ShapeFill);
   const Fill ink = t.color(Role::RouteNormal);
   const Stroke stroke{1.0f, ink.opacity, ink.base};
@@ -310,7 +310,7 @@ void BM_SvgRendererFrame(benchmark::State& state) {
   Setup& s = setup();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    export_::svg::SvgRenderer r(s.theme.palette, s.shaper);
+    tavrendol::export_::svg::SvgRenderer r(s.theme.palette, s.shaper);
     draw_frame(r, s);
     std::string svg = std::move(r).finish().svg;
     bytes += svg.size();
@@ -340,13 +340,13 @@ BENCHMARK(BM_PugixmlFrame)->Unit(benchmark::kMillisecond);
 // wires): render_svg against the same scene painted into the pugixml tree.
 
 struct Grid {
-  doc::document::Document head = doc::fixtures::scale::build_scale(50);
-  doc::document::DocIndex index = doc::document::DocIndex::of(head);
-  editor::presentation::Presentation presentation;
-  std::vector<doc::id::BlockId> scope{doc::id::BlockId{1}};
+  tavrendol::doc::document::Document head = tavrendol::doc::fixtures::scale::build_scale(50);
+  tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
+  tavrendol::editor::present::Presentation presentation;
+  std::vector<tavrendol::doc::id::BlockId> scope{tavrendol::doc::id::BlockId{1}};
   Grid() {
     // The presentation is filled once, as a session's would be.
-    (void)export_::svg::render_svg(setup().theme, setup().shaper, head, index, scope, presentation);
+    (void)tavrendol::export_::svg::render_svg(setup().theme, setup().shaper, head, index, scope, presentation);
   }
 };
 
@@ -360,7 +360,7 @@ void BM_RenderSvgGrid(benchmark::State& state) {
   Grid& g = grid();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string svg = export_::svg::render_svg(s.theme, s.shaper, g.head, g.index, g.scope, g.presentation);
+    std::string svg = tavrendol::export_::svg::render_svg(s.theme, s.shaper, g.head, g.index, g.scope, g.presentation);
     bytes += svg.size();
     benchmark::DoNotOptimize(svg.data());
   }
@@ -374,12 +374,12 @@ void BM_PugixmlGrid(benchmark::State& state) {
   Grid& g = grid();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    editor::gesture::Gesture gesture;
-    auto drawing = editor::widget::drawing::Drawing::make(g.head, g.index, g.scope, g.presentation, gesture);
+    tavrendol::editor::present::Gesture gesture;
+    auto drawing = tavrendol::editor::drawing::Drawing::make(g.head, g.index, g.scope, g.presentation, gesture);
     PugiRenderer r(s.theme.palette, s.shaper);
-    const editor::Style style{s.theme, r, 1.0f};
+    const tavrendol::editor::model::Style style{s.theme, r, 1.0f};
     drawing.refresh_text_extents(style);
-    editor::widget::display::render(drawing, style);
+    tavrendol::editor::widget::render(drawing, style);
     std::string svg = r.finish();
     bytes += svg.size();
     benchmark::DoNotOptimize(svg.data());
@@ -425,7 +425,7 @@ void format_all(benchmark::State& state, const std::vector<float>& values) {
     out.clear();
     for (float v : values) {
       if constexpr (Ours) {
-        export_::svg::append_number(out, v);
+        tavrendol::export_::svg::append_number(out, v);
       } else {
         char buf[64];
         const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;

@@ -16,9 +16,9 @@ using bench_support::allocations;
 
 namespace {
 
-using tavrendol::paint::font::FaceIndex;
-using tavrendol::paint::font::Font;
-using tavrendol::text::shaper::Shaper;
+using tavrendol::paint::FaceIndex;
+using tavrendol::paint::Font;
+using tavrendol::text::Shaper;
 
 constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr int GRID = 50;
@@ -100,7 +100,7 @@ void BM_OutlinesOfGridLabels(benchmark::State& state) {
   for (const std::string& label : grid_labels())
     for (std::uint16_t g : shaper.glyph_ids(label)) glyphs.push_back(g);
   for (auto _ : state) {
-    tavrendol::text::outline::Outlines outlines(FaceIndex::Roboto);
+    tavrendol::text::Outlines outlines(FaceIndex::Roboto);
     for (std::uint16_t g : glyphs) benchmark::DoNotOptimize(outlines.outline(g));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * glyphs.size()));

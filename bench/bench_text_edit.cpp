@@ -26,7 +26,7 @@ using namespace tavrendol;
 
 // The driver's start, then the tool.
 struct Driven : bench_support::Driven<> {
-  explicit Driven(tools::Tool tool) {
+  explicit Driven(tavrendol::tools::Tool tool) {
     session.tool = std::move(tool);
     frame();
   }
@@ -37,7 +37,7 @@ void run(benchmark::State& state, Driven& driven, Check check) {
   std::size_t ops = 0;
   const std::uint64_t before = allocations;
   for (auto _ : state) {
-    kernel::View view = driven.frame();
+    tavrendol::kernel::View view = driven.frame();
     ops = view.ops.size();
     benchmark::DoNotOptimize(view);
   }
@@ -48,19 +48,19 @@ void run(benchmark::State& state, Driven& driven, Check check) {
 }
 
 void BM_SteadySelectFrame(benchmark::State& state) {
-  Driven driven{tools::Tool{tools::select::SelectTool{}}};
-  run(state, driven, [](Driven& d) { return d.session.tool.is<tools::select::SelectTool>(); });
+  Driven driven{tavrendol::tools::Tool{tavrendol::tools::select::SelectTool{}}};
+  run(state, driven, [](Driven& d) { return d.session.tool.is<tavrendol::tools::select::SelectTool>(); });
 }
 BENCHMARK(BM_SteadySelectFrame)->Unit(benchmark::kMillisecond);
 
 void BM_OpenTitleFieldFrame(benchmark::State& state) {
-  Driven driven{tools::Tool{tools::select::SelectTool{}}};
+  Driven driven{tavrendol::tools::Tool{tavrendol::tools::select::SelectTool{}}};
   // b2 is the first adder inside the container on view.
-  const std::string title = driven.session.on_view().block(doc::id::BlockId{2})->title.name;
-  driven.session.tool = tools::Tool{tools::create::RenameTitle{title, tools::ShapeKind::Block, 2}};
+  const std::string title = driven.session.on_view().block(tavrendol::doc::id::BlockId{2})->title.name;
+  driven.session.tool = tavrendol::tools::Tool{tavrendol::tools::create::RenameTitle{title, tavrendol::tools::ShapeKind::Block, 2}};
   driven.frame();
   run(state, driven, [](Driven& d) {
-    return d.session.tool.is<tools::create::RenameTitle>() && d.session.edit_field.has_value();
+    return d.session.tool.is<tavrendol::tools::create::RenameTitle>() && d.session.edit_field.has_value();
   });
 }
 BENCHMARK(BM_OpenTitleFieldFrame)->Unit(benchmark::kMillisecond);

@@ -35,10 +35,10 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using geom::Pos2;
-using paint::interaction::Interaction;
-using paint::interaction::PointerKind;
-namespace hit = editor::widget::drawing::hit_target;
+using tavrendol::geom::Pos2;
+using tavrendol::paint::Interaction;
+using tavrendol::paint::PointerKind;
+namespace hit = editor::widget::hit_target;
 
 struct Grid : bench_support::PresentedGrid {
   std::uint32_t adder;
@@ -50,9 +50,9 @@ struct Grid : bench_support::PresentedGrid {
         adder(static_cast<std::uint32_t>((n / 5) * n + n / 5 + 2)),
         corner{240.0f * static_cast<float>(n / 5), 240.0f * static_cast<float>(n / 5)} {}
 
-  shape::ShapeId shape() const { return {shape::ShapeKind::Block, adder}; }
+  tavrendol::editor::model::ShapeId shape() const { return {tavrendol::editor::model::ShapeKind::Block, adder}; }
   Pos2 centre() const { return {corner.x + 60.0f, corner.y + 60.0f}; }
-  paint::record::Recording canvas(std::optional<Pos2> pointer = std::nullopt) {
+  tavrendol::paint::Recording canvas(std::optional<Pos2> pointer = std::nullopt) {
     return PresentedGrid::canvas({corner.x - 340.0f, corner.y - 240.0f}, pointer);
   }
 
@@ -61,11 +61,11 @@ struct Grid : bench_support::PresentedGrid {
   template <class Target>
   std::optional<Pos2> probe() {
     auto d = drawing();
-    paint::record::Recording r = canvas();
-    const Style style{theme, r, 1.0f};
+    tavrendol::paint::Recording r = canvas();
+    const editor::model::Style style{theme, r, 1.0f};
     for (float y = corner.y - 60.0f; y <= corner.y + 180.0f; y += 3.0f) {
       for (float x = corner.x - 60.0f; x <= corner.x + 180.0f; x += 3.0f) {
-        const auto target = widget::drawing::resolve_at_pos(d, style, {x, y});
+        const auto target = tavrendol::editor::widget::resolve_at_pos(d, style, {x, y});
         if (std::holds_alternative<Target>(target.value)) return Pos2{x, y};
       }
     }
@@ -86,26 +86,26 @@ Interaction pointer(PointerKind kind, Pos2 at, std::optional<Pos2> press = std::
 }
 
 // One frame of `tool` seeing `in`; the tool it hands over, if any.
-std::optional<tools::Tool> frame(Grid& g, tools::Tool& tool, const Interaction& in) {
-  paint::record::Recording r = g.canvas(in.pos());
+std::optional<tavrendol::tools::Tool> frame(Grid& g, tavrendol::tools::Tool& tool, const Interaction& in) {
+  tavrendol::paint::Recording r = g.canvas(in.pos());
   auto d = g.drawing();
-  const Style style{g.theme, r, 1.0f};
-  std::optional<tools::Transition> t = tools::run_frame(tool, tools::Frame{d, in, r, style});
+  const editor::model::Style style{g.theme, r, 1.0f};
+  std::optional<tavrendol::tools::Transition> t = tavrendol::tools::run_frame(tool, tavrendol::tools::Frame{d, in, r, style});
   if (t && t->tool()) return *t->tool();
   return std::nullopt;
 }
 
 // Frames of `tool` under `interaction(k)` for frame k, none adopted.
 template <class Make>
-void frames(benchmark::State& state, Grid& g, tools::Tool tool, Make interaction) {
+void frames(benchmark::State& state, Grid& g, tavrendol::tools::Tool tool, Make interaction) {
   std::int64_t k = 0;
   const std::size_t before = allocations;
   for (auto _ : state) {
-    paint::record::Recording r = g.canvas();
+    tavrendol::paint::Recording r = g.canvas();
     const Interaction in = interaction(k++);
     auto d = g.drawing();
-    const Style style{g.theme, r, 1.0f};
-    auto t = tools::run_frame(tool, tools::Frame{d, in, r, style});
+    const editor::model::Style style{g.theme, r, 1.0f};
+    auto t = tavrendol::tools::run_frame(tool, tavrendol::tools::Frame{d, in, r, style});
     benchmark::DoNotOptimize(t);
     benchmark::DoNotOptimize(r.ops().data());
   }
@@ -117,9 +117,9 @@ void frames(benchmark::State& state, Grid& g, tools::Tool tool, Make interaction
 // A drag from `press` in the tool the press hands over, back and forth by
 // one grid step; an error unless that tool is `Dragging`.
 template <class Dragging>
-void drag(benchmark::State& state, Grid& g, tools::Tool tool, std::optional<Pos2> press) {
+void drag(benchmark::State& state, Grid& g, tavrendol::tools::Tool tool, std::optional<Pos2> press) {
   if (!press) return state.SkipWithError("nothing to press on around the adder");
-  if (std::optional<tools::Tool> next = frame(g, tool, pointer(PointerKind::DragStart, *press, *press))) tool = *next;
+  if (std::optional<tavrendol::tools::Tool> next = frame(g, tool, pointer(PointerKind::DragStart, *press, *press))) tool = *next;
   if (!tool.is<Dragging>()) return state.SkipWithError("the press did not start the drag");
   frames(state, g, tool, [&](std::int64_t k) {
     const float dy = k % 2 == 0 ? 15.0f : -15.0f;
@@ -129,13 +129,13 @@ void drag(benchmark::State& state, Grid& g, tools::Tool tool, std::optional<Pos2
 
 void BM_SelectClick(benchmark::State& state) {
   Grid& g = grid(state);
-  frames(state, g, tools::select::SelectTool{}, [&](std::int64_t) { return pointer(PointerKind::Click, g.centre()); });
+  frames(state, g, tavrendol::tools::select::SelectTool{}, [&](std::int64_t) { return pointer(PointerKind::Click, g.centre()); });
 }
 BENCHMARK(BM_SelectClick)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_SelectHover(benchmark::State& state) {
   Grid& g = grid(state);
-  frames(state, g, tools::select::SelectTool{}, [&](std::int64_t k) {
+  frames(state, g, tavrendol::tools::select::SelectTool{}, [&](std::int64_t k) {
     return pointer(PointerKind::Hover, {g.centre().x + static_cast<float>(k % 2) * 15.0f, g.centre().y});
   });
 }
@@ -143,25 +143,25 @@ BENCHMARK(BM_SelectHover)->Apply(bench_support::scale_sizes)->Unit(benchmark::kM
 
 void BM_MarqueeDrag(benchmark::State& state) {
   Grid& g = grid(state);
-  drag<tools::select::MultiSelect>(state, g, tools::select::SelectTool{}, g.probe<hit::Nothing>());
+  drag<tavrendol::tools::select::MultiSelect>(state, g, tavrendol::tools::select::SelectTool{}, g.probe<hit::Nothing>());
 }
 BENCHMARK(BM_MarqueeDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_PinDrag(benchmark::State& state) {
   Grid& g = grid(state);
-  drag<tools::move::MovePin>(state, g, tools::select::SelectTool{}, g.probe<hit::PinPart>());
+  drag<tavrendol::tools::move::MovePin>(state, g, tavrendol::tools::select::SelectTool{}, g.probe<hit::PinPart>());
 }
 BENCHMARK(BM_PinDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_TitleDrag(benchmark::State& state) {
   Grid& g = grid(state);
-  drag<tools::move::MoveTitle>(state, g, tools::select::SelectTool{}, g.probe<hit::Title>());
+  drag<tavrendol::tools::move::MoveTitle>(state, g, tavrendol::tools::select::SelectTool{}, g.probe<hit::Title>());
 }
 BENCHMARK(BM_TitleDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_RouteEditDrag(benchmark::State& state) {
   Grid& g = grid(state);
-  drag<tools::route::EditRoute>(state, g, tools::select::SelectTool{}, g.probe<hit::Route>());
+  drag<tavrendol::tools::route::EditRoute>(state, g, tavrendol::tools::select::SelectTool{}, g.probe<hit::Route>());
 }
 BENCHMARK(BM_RouteEditDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
@@ -169,15 +169,15 @@ void BM_ResizeDrag(benchmark::State& state) {
   Grid& g = grid(state);
   // The first point near a corner of the selected adder where a press
   // takes a handle.
-  const tools::Tool selected = tools::select::ResizeBlock::selecting(g.shape());
+  const tavrendol::tools::Tool selected = tavrendol::tools::select::ResizeBlock::selecting(g.shape());
   for (const Pos2 c : {Pos2{g.corner.x + 120.0f, g.corner.y + 120.0f}, Pos2{g.corner.x, g.corner.y},
                        Pos2{g.corner.x + 120.0f, g.corner.y}, Pos2{g.corner.x, g.corner.y + 120.0f}}) {
     for (float d = 0.0f; d <= 6.0f; d += 2.0f) {
-      tools::Tool tool = selected;
+      tavrendol::tools::Tool tool = selected;
       const Pos2 press{c.x + d, c.y + d};
-      if (std::optional<tools::Tool> next = frame(g, tool, pointer(PointerKind::DragStart, press, press))) tool = *next;
-      const auto* r = std::get_if<tools::select::ResizeBlock>(&tool.value);
-      if (r == nullptr || !std::holds_alternative<tools::select::resize_block::Resizing>(r->state)) continue;
+      if (std::optional<tavrendol::tools::Tool> next = frame(g, tool, pointer(PointerKind::DragStart, press, press))) tool = *next;
+      const auto* r = std::get_if<tavrendol::tools::select::ResizeBlock>(&tool.value);
+      if (r == nullptr || !std::holds_alternative<tavrendol::tools::select::resize_block::Resizing>(r->state)) continue;
       frames(state, g, tool, [&](std::int64_t k) {
         return pointer(PointerKind::Drag, {press.x, press.y + (k % 2 == 0 ? 15.0f : 0.0f)}, press,
                        k % 2 == 0 ? 15.0f : -15.0f);
@@ -191,8 +191,8 @@ BENCHMARK(BM_ResizeDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMi
 
 void BM_TitleFieldFrame(benchmark::State& state) {
   Grid& g = grid(state);
-  const std::string title = g.head.block(doc::id::BlockId{g.adder})->title.name;
-  frames(state, g, tools::create::RenameTitle{title, tools::ShapeKind::Block, g.adder},
+  const std::string title = g.head.block(tavrendol::doc::id::BlockId{g.adder})->title.name;
+  frames(state, g, tavrendol::tools::create::RenameTitle{title, tavrendol::tools::ShapeKind::Block, g.adder},
          [](std::int64_t) { return Interaction{}; });
 }
 BENCHMARK(BM_TitleFieldFrame)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
@@ -202,28 +202,28 @@ BENCHMARK(BM_TitleFieldFrame)->Apply(bench_support::scale_sizes)->Unit(benchmark
 void BM_UndoMove(benchmark::State& state) {
   Grid& g = grid(state);
   const auto written = [&](float dy) {
-    gesture::Gesture gesture = gesture::Gesture::open(edit::describe::Label::verb("move"), false);
-    presentation::Presentation p = g.presentation.scratch({g.head, g.index});
-    widget::drawing::Drawing d = widget::drawing::Drawing::make(g.head, g.index, g.scope, p, gesture);
+    tavrendol::editor::present::Gesture gesture = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
+    tavrendol::editor::present::Presentation p = g.presentation.scratch({g.head, g.index});
+    tavrendol::editor::drawing::Drawing d = tavrendol::editor::drawing::Drawing::make(g.head, g.index, g.scope, p, gesture);
     d.move_shape(g.shape(), 0.0f, dy);
-    return doc::commit::Commit{"move", std::move(gesture.builder.ops)};
+    return tavrendol::doc::commit::Commit{"move", std::move(gesture.builder.ops)};
   };
   const auto moved = g.head.try_apply(written(30.0f));
   if (!moved) return state.SkipWithError("the move does not fold");
-  const doc::document::DocIndex moved_index = doc::document::DocIndex::following(g.index, *moved);
+  const tavrendol::doc::document::DocIndex moved_index = tavrendol::doc::document::DocIndex::following(g.index, *moved);
   // The move back, written on the moved document.
-  doc::commit::Commit back{"undo", {}};
+  tavrendol::doc::commit::Commit back{"undo", {}};
   {
-    gesture::Gesture gesture = gesture::Gesture::open(edit::describe::Label::verb("move"), false);
-    presentation::Presentation p = g.presentation.scratch({*moved, moved_index});
-    widget::drawing::Drawing d = widget::drawing::Drawing::make(*moved, moved_index, g.scope, p, gesture);
+    tavrendol::editor::present::Gesture gesture = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
+    tavrendol::editor::present::Presentation p = g.presentation.scratch({*moved, moved_index});
+    tavrendol::editor::drawing::Drawing d = tavrendol::editor::drawing::Drawing::make(*moved, moved_index, g.scope, p, gesture);
     d.move_shape(g.shape(), 0.0f, -30.0f);
     back.ops = std::move(gesture.builder.ops);
   }
   for (auto _ : state) {
     auto undone = moved->try_apply(back);
     if (!undone) return state.SkipWithError("the move back does not fold");
-    doc::document::DocIndex index = doc::document::DocIndex::following(moved_index, *undone);
+    tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::following(moved_index, *undone);
     benchmark::DoNotOptimize(index);
   }
   state.counters["ops"] = static_cast<double>(back.ops.size());
@@ -234,21 +234,21 @@ BENCHMARK(BM_UndoMove)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicr
 // paste written, folded and the index derived.
 void BM_PasteOneAdder(benchmark::State& state) {
   Grid& g = grid(state);
-  namespace cb = edit::clipboard;
-  namespace del = edit::delete_;
-  const doc::document::DocIndex::View view{g.head, g.index};
+  namespace cb = edit;
+  namespace del = edit;
+  const tavrendol::doc::document::DocIndex::View view{g.head, g.index};
   const std::vector<del::Item> items{{del::ItemKind::Block, g.adder}};
   const cb::Clipboard clipboard =
       cb::Clipboard::v2(cb::snapshot_of(g.head, del::Closure::of(view, items)), cb::origin::Copy{});
   std::size_t ops = 0;
   for (auto _ : state) {
-    doc::commit::CommitBuilder builder("");
-    doc::id::Allocator allocator = g.head.allocator();
+    tavrendol::doc::commit::CommitBuilder builder("");
+    tavrendol::doc::id::Allocator allocator = g.head.allocator();
     std::vector<cb::ShapeId> roots = cb::paste(view, cb::PasteRequest{g.scope[0], {2, 2}, clipboard, 7}, allocator, builder);
     ops = builder.ops.size();
-    auto pasted = g.head.try_apply(doc::commit::Commit{"Paste", std::move(builder.ops)});
+    auto pasted = g.head.try_apply(tavrendol::doc::commit::Commit{"Paste", std::move(builder.ops)});
     if (!pasted) return state.SkipWithError("the paste does not fold");
-    doc::document::DocIndex index = doc::document::DocIndex::following(g.index, *pasted);
+    tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::following(g.index, *pasted);
     benchmark::DoNotOptimize(index);
     benchmark::DoNotOptimize(roots.data());
   }

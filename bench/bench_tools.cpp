@@ -20,27 +20,27 @@
 namespace {
 
 using namespace tavrendol;
-using doc::document::DocIndex;
-using doc::document::Document;
-using editor::gesture::Gesture;
-using editor::widget::drawing::Drawing;
-using tools::commands::Command;
-using tools::commands::CommandContext;
-using tools::commands::CommandSet;
+using tavrendol::doc::document::DocIndex;
+using tavrendol::doc::document::Document;
+using tavrendol::editor::present::Gesture;
+using tavrendol::editor::drawing::Drawing;
+using tavrendol::tools::Command;
+using tavrendol::tools::CommandContext;
+using tavrendol::tools::CommandSet;
 
 const Document& grid() {
-  static const Document d = doc::fixtures::scale::build_scale(50);
+  static const Document d = tavrendol::doc::fixtures::scale::build_scale(50);
   return d;
 }
 
-const std::vector<doc::id::BlockId> CONTAINER = {doc::id::BlockId{1}};
+const std::vector<tavrendol::doc::id::BlockId> CONTAINER = {tavrendol::doc::id::BlockId{1}};
 
 struct Driver {
   const Document& head = grid();
   DocIndex index = DocIndex::of(head);
-  editor::presentation::Presentation presentation;
-  Gesture gesture = Gesture::open(editor::edit::describe::Label::verb("Edit"), false);
-  tools::Tool tool;
+  tavrendol::editor::present::Presentation presentation;
+  Gesture gesture = Gesture::open(tavrendol::editor::edit::Label::verb("Edit"), false);
+  tavrendol::tools::Tool tool;
   // Presents the grid once; the drawing then finds it current.
   Drawing drawing = Drawing::make(head, index, CONTAINER, presentation, gesture);
 

@@ -16,33 +16,33 @@
 
 namespace bench_support {
 
-inline const tavrendol::kernel::driving::SettledGrid& settled_grid() {
-  static const tavrendol::kernel::driving::SettledGrid fixture(50);
+inline const tavrendol::kernel::SettledGrid& settled_grid() {
+  static const tavrendol::kernel::SettledGrid fixture(50);
   return fixture;
 }
 
-template <class Text = tavrendol::text::shaper::Shaper>
+template <class Text = tavrendol::text::Shaper>
 struct Driven {
   Text text = make_text();
-  tavrendol::kernel::session::Session session = settled_grid().session();
+  tavrendol::kernel::Session session = settled_grid().session();
   std::uint64_t now = 16;
 
   Driven() {
     using namespace tavrendol;
-    kernel::kernel(session, kernel::driving::batch(now), text);
-    std::vector<kernel::Event> fit;
-    fit.emplace_back(kernel::event::Action{tools::action::FitContent{}});
-    kernel::kernel(session, kernel::driving::batch(now += 16, std::move(fit)), text);
-    kernel::kernel(session, kernel::driving::batch(now += 16), text);
+    tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now), text);
+    std::vector<tavrendol::kernel::Event> fit;
+    fit.emplace_back(tavrendol::kernel::event::Action{tavrendol::tools::action::FitContent{}});
+    tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now += 16, std::move(fit)), text);
+    tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now += 16), text);
   }
   tavrendol::kernel::View frame() {
-    return tavrendol::kernel::kernel(session, tavrendol::kernel::driving::batch(now += 16), text);
+    return tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now += 16), text);
   }
 
  private:
   static Text make_text() {
-    if constexpr (std::is_same_v<Text, tavrendol::text::shaper::Shaper>) {
-      return Text(tavrendol::paint::font::FaceIndex::Roboto);
+    if constexpr (std::is_same_v<Text, tavrendol::text::Shaper>) {
+      return Text(tavrendol::paint::FaceIndex::Roboto);
     } else {
       return Text();
     }

@@ -24,37 +24,37 @@ namespace bench_support {
 struct PresentedGrid {
   tavrendol::doc::document::Document head;
   tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
-  tavrendol::editor::presentation::Presentation presentation;
-  tavrendol::editor::gesture::Gesture gesture;
-  tavrendol::editor::widget::spatial::CachedIndex cache;
+  tavrendol::editor::present::Presentation presentation;
+  tavrendol::editor::present::Gesture gesture;
+  tavrendol::editor::widget::CachedIndex cache;
   std::vector<tavrendol::doc::id::BlockId> scope{tavrendol::doc::id::BlockId{1}};
-  tavrendol::paint::theme::Theme theme = tavrendol::paint::theme::Theme::from_embedded();
-  tavrendol::text::shaper::Shaper shaper{tavrendol::paint::font::FaceIndex::Roboto};
-  tavrendol::paint::record::SharedEasing easing =
-      std::make_shared<tavrendol::paint::cell::Cell<tavrendol::paint::easing::Easing>>();
+  tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
+  tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
+  tavrendol::paint::SharedEasing easing =
+      std::make_shared<tavrendol::paint::Cell<tavrendol::paint::Easing>>();
 
-  explicit PresentedGrid(std::size_t n = 50, tavrendol::editor::gesture::Gesture opened = {})
+  explicit PresentedGrid(std::size_t n = 50, tavrendol::editor::present::Gesture opened = {})
       : head(tavrendol::doc::fixtures::scale::build_scale(n)), gesture(std::move(opened)) {
     cache.get(index, head, scope, presentation);
   }
 
-  tavrendol::editor::widget::drawing::Drawing drawing() {
-    return tavrendol::editor::widget::drawing::Drawing::make_indexed(head, index, scope, *cache.index, presentation,
+  tavrendol::editor::drawing::Drawing drawing() {
+    return tavrendol::editor::drawing::Drawing::make_indexed(head, index, scope, *cache.index, presentation,
                                                                      gesture);
   }
   // The whole scope at zoom 1: no canvas rectangle, no viewport.
-  tavrendol::paint::record::Recording whole() {
-    return tavrendol::paint::record::Recording(shaper, tavrendol::paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f},
+  tavrendol::paint::Recording whole() {
+    return tavrendol::paint::Recording(shaper, tavrendol::paint::Vantage{{0.0f, 0.0f}, 1.0f},
                                                tavrendol::geom::Pos2{0.0f, 0.0f}, theme.palette,
-                                               tavrendol::paint::easing::Tick{}, easing, std::nullopt);
+                                               tavrendol::paint::Tick{}, easing, std::nullopt);
   }
   // An 800 × 600 canvas at zoom 1 whose top left shows `top_left`, the
   // pointer where given.
-  tavrendol::paint::record::Recording canvas(tavrendol::geom::Pos2 top_left,
+  tavrendol::paint::Recording canvas(tavrendol::geom::Pos2 top_left,
                                              std::optional<tavrendol::geom::Pos2> pointer = std::nullopt) {
-    return tavrendol::paint::record::Recording(
-        shaper, tavrendol::paint::vantage::Vantage{{-top_left.x, -top_left.y}, 1.0f},
-        tavrendol::geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}, theme.palette, tavrendol::paint::easing::Tick{},
+    return tavrendol::paint::Recording(
+        shaper, tavrendol::paint::Vantage{{-top_left.x, -top_left.y}, 1.0f},
+        tavrendol::geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}, theme.palette, tavrendol::paint::Tick{},
         easing, pointer);
   }
 };

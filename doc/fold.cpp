@@ -83,8 +83,8 @@ class Folder {
   Failure apply_document(const DocumentUpdate& update) {
     made_.emplace_back();
     std::visit(base::Overloaded{
-                   [&](const document_update::SetName& u) { c_.title_block.name = u.name; },
-                   [&](const document_update::SetTop& u) { c_.title_block.top = u.top; },
+                   [&](const opcode::document_update::SetName& u) { c_.title_block.name = u.name; },
+                   [&](const opcode::document_update::SetTop& u) { c_.title_block.top = u.top; },
                },
                update);
     return std::nullopt;

@@ -16,21 +16,21 @@
 
 int main() {
   using namespace tavrendol;
-  text::shaper::Shaper text(paint::font::FaceIndex::Roboto);
-  const kernel::driving::SettledGrid fixture(50);
-  kernel::session::Session session = fixture.session();
+  tavrendol::text::Shaper text(tavrendol::paint::FaceIndex::Roboto);
+  const tavrendol::kernel::SettledGrid fixture(50);
+  tavrendol::kernel::Session session = fixture.session();
 
-  kernel::kernel(session, kernel::driving::batch(16), text);
-  std::vector<kernel::Event> fit;
-  fit.emplace_back(kernel::event::Action{tools::Action{tools::action::FitContent{}}});
-  kernel::kernel(session, kernel::driving::batch(32, std::move(fit)), text);
+  tavrendol::kernel::kernel(session, tavrendol::kernel::batch(16), text);
+  std::vector<tavrendol::kernel::Event> fit;
+  fit.emplace_back(tavrendol::kernel::event::Action{tavrendol::tools::Action{tavrendol::tools::action::FitContent{}}});
+  tavrendol::kernel::kernel(session, tavrendol::kernel::batch(32, std::move(fit)), text);
 
   for (std::int32_t i = 0; i < 40; ++i) {
-    const kernel::View view =
-        kernel::kernel(session, kernel::driving::batch(48 + 16 * static_cast<std::uint64_t>(i)), text);
+    const tavrendol::kernel::View view =
+        tavrendol::kernel::kernel(session, tavrendol::kernel::batch(48 + 16 * static_cast<std::uint64_t>(i)), text);
     const bool idle = !view.repaint.has_value();
     if (i % 5 == 0 || idle) {
-      const std::string line = "frame " + std::to_string(i) + ": repaint " + base::debug_string(view.repaint) +
+      const std::string line = "frame " + std::to_string(i) + ": repaint " + tavrendol::base::debug_string(view.repaint) +
                                ", ops " + std::to_string(view.ops.size()) + "\n";
       std::fwrite(line.data(), 1, line.size(), stdout);
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using tavrendol::editor::edit::clipboard::Clipboard;
+using tavrendol::editor::edit::Clipboard;
 
 [[noreturn]] void broken(const char* what, std::string_view input, std::string_view detail) {
   std::fprintf(stderr, "%s\ninput: %.*s\ndetail: %.*s\n", what, static_cast<int>(input.size()), input.data(),

@@ -29,63 +29,63 @@ using namespace tavrendol::doc;
   std::abort();
 }
 
-void placed(const json::Error& e, std::string_view input) {
+void placed(const tavrendol::doc::json::Error& e, std::string_view input) {
   if (e.line == 0 || e.message.empty()) broken("error without place or text", input, e.text());
 }
 
-bool holds_unwritable_svg(const document::Document& doc) {
+bool holds_unwritable_svg(const tavrendol::doc::document::Document& doc) {
   for (const auto& [digest, asset] : doc.assets()) {
     const auto p = asset.payload();
-    if (asset.kind() == block_model::Asset::Kind::Svg &&
-        !base::utf8::check(std::string_view(reinterpret_cast<const char*>(p.data()), p.size())))
+    if (asset.kind() == tavrendol::doc::block_model::Asset::Kind::Svg &&
+        !tavrendol::base::check(std::string_view(reinterpret_cast<const char*>(p.data()), p.size())))
       return true;
   }
   return false;
 }
 
 void document_round_trip(std::string_view input) {
-  auto first = json::read_document(input);
+  auto first = tavrendol::doc::json::read_document(input);
   if (!first) return placed(first.error(), input);
-  auto written = json::document_text(*first);
+  auto written = tavrendol::doc::json::document_text(*first);
   if (!written) {
     if (!holds_unwritable_svg(*first)) broken("write refused a writable document", input, written.error().message());
     return;
   }
-  auto second = json::read_document(*written);
+  auto second = tavrendol::doc::json::read_document(*written);
   if (!second) broken("written text does not read back", input, second.error().text());
   if (!(second->content() == first->content())) broken("read back a different document", input, *written);
   if (!(second->allocator() == first->allocator())) broken("read back a different allocator", input, *written);
-  auto again = json::document_text(*second);
+  auto again = tavrendol::doc::json::document_text(*second);
   if (!again || *again != *written) broken("second writing differs", input, *written);
 }
 
 void snapshot(std::string_view input) {
-  auto got = json::read_snapshot(input);
+  auto got = tavrendol::doc::json::read_snapshot(input);
   if (!got) placed(got.error(), input);
 }
 
 void asset_round_trip(std::string_view input) {
-  auto first = json::read_text<block_model::Asset, json::AssetReader>(input);
+  auto first = tavrendol::doc::json::read_text<tavrendol::doc::block_model::Asset, tavrendol::doc::json::AssetReader>(input);
   if (!first) return placed(first.error(), input);
   std::string out;
-  json::Writer w(out);
-  if (!json::write_asset(w, *first)) return;
-  auto second = json::read_text<block_model::Asset, json::AssetReader>(out);
+  tavrendol::doc::json::Writer w(out);
+  if (!tavrendol::doc::json::write_asset(w, *first)) return;
+  auto second = tavrendol::doc::json::read_text<tavrendol::doc::block_model::Asset, tavrendol::doc::json::AssetReader>(out);
   if (!second || !(*second == *first)) broken("asset does not read back", input, out);
 }
 
 void base64_canonical(std::string_view input) {
-  auto bytes = base::base64::decode(input);
+  auto bytes = tavrendol::base::decode(input);
   if (!bytes) {
-    if (base::base64::message(bytes.error()).empty()) broken("decode error without text", input, "");
+    if (tavrendol::base::message(bytes.error()).empty()) broken("decode error without text", input, "");
     return;
   }
-  if (base::base64::encode(*bytes) != input) broken("accepted text is not canonical", input, "");
+  if (tavrendol::base::encode(*bytes) != input) broken("accepted text is not canonical", input, "");
 }
 
 void utf8_agrees(std::string_view input) {
-  const auto checked = base::utf8::check(input);
-  const auto first = base::utf8::first_invalid(input);
+  const auto checked = tavrendol::base::check(input);
+  const auto first = tavrendol::base::first_invalid(input);
   if (checked.has_value() != !first.has_value()) broken("utf-8 checks disagree", input, "");
   if (!checked && checked.error().valid_up_to != *first) broken("utf-8 checks place the fault apart", input, "");
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace tavrendol::paint::image;
+using namespace tavrendol::paint;
 
 [[noreturn]] void broken(const char* what, std::string_view input) {
   std::fprintf(stderr, "%s\ninput: %.*s\n", what, static_cast<int>(input.size()), input.data());
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   positive(png_intrinsic_size(bytes), input);
   positive(svg_intrinsic_size(bytes), input);
-  if (tavrendol::base::utf8::is_valid(input)) positive(svg_intrinsic_size(input), input);
+  if (tavrendol::base::is_valid(input)) positive(svg_intrinsic_size(input), input);
   // Numbers are short; a text without NUL reaches strtof as it is.
   if (size <= 512 && input.find('\0') == std::string_view::npos) number_agrees_with_strtof(input);
   return 0;

@@ -25,40 +25,40 @@ using namespace tavrendol::doc;
 
 template <class T>
 void round_trip(std::string_view input) {
-  auto first = json::read_text<T>(input);
+  auto first = tavrendol::doc::json::read_text<T>(input);
   if (!first) {
-    const json::Error& e = first.error();
+    const tavrendol::doc::json::Error& e = first.error();
     if (e.line == 0 || e.message.empty()) broken("error without place or text", input, e.text());
     return;
   }
-  const std::string written = json::to_text(*first);
-  auto second = json::read_text<T>(written);
+  const std::string written = tavrendol::doc::json::to_text(*first);
+  auto second = tavrendol::doc::json::read_text<T>(written);
   if (!second) broken("written text does not read back", input, second.error().text());
   if (!(*second == *first)) broken("read back a different value", input, written);
-  if (json::to_text(*second) != written) broken("second writing differs", input, written);
+  if (tavrendol::doc::json::to_text(*second) != written) broken("second writing differs", input, written);
 }
 
 struct Skipped {};
 struct SkipCodec {
-  static void write(json::Writer& w, const Skipped&) { w.null(); }
-  static bool read(json::Reader& r, Skipped&) { return r.skip(); }
+  static void write(tavrendol::doc::json::Writer& w, const Skipped&) { w.null(); }
+  static bool read(tavrendol::doc::json::Reader& r, Skipped&) { return r.skip(); }
 };
 
 struct AnyCodec {
-  static void write(json::Writer& w, const json::Value&) { w.null(); }
-  static bool read(json::Reader& r, json::Value& out) { return json::read_value(r, out); }
+  static void write(tavrendol::doc::json::Writer& w, const tavrendol::doc::json::Value&) { w.null(); }
+  static bool read(tavrendol::doc::json::Reader& r, tavrendol::doc::json::Value& out) { return tavrendol::doc::json::read_value(r, out); }
 };
 
 void generic(std::string_view input) {
-  json::Reader any(input);
-  json::Value value;
-  const bool read = json::read_value(any, value);
-  json::Reader skip(input);
+  tavrendol::doc::json::Reader any(input);
+  tavrendol::doc::json::Value value;
+  const bool read = tavrendol::doc::json::read_value(any, value);
+  tavrendol::doc::json::Reader skip(input);
   Skipped s;
   const bool skipped = SkipCodec::read(skip, s);
   if (read && !skipped) broken("skipping refuses what reading takes", input, skip.error().text());
   if (read && any.offset() != skip.offset()) broken("skipping stops elsewhere", input, "");
-  (void)json::read_text<Skipped, SkipCodec>(input);
+  (void)tavrendol::doc::json::read_text<Skipped, SkipCodec>(input);
 }
 
 }  // namespace
@@ -66,19 +66,19 @@ void generic(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   generic(input);
-  round_trip<geometry::GridPoint>(input);
-  round_trip<geometry::GridRect>(input);
-  round_trip<geometry::ScreenRect>(input);
-  round_trip<geometry::Waypoint>(input);
-  round_trip<geometry::PinSlot>(input);
-  round_trip<block_model::Label>(input);
-  round_trip<block_model::Icon>(input);
-  round_trip<block_model::Block>(input);
-  round_trip<block_model::Pin>(input);
-  round_trip<block_model::Route>(input);
-  round_trip<block_model::Text>(input);
-  round_trip<block_model::Area>(input);
-  round_trip<block_model::Image>(input);
-  round_trip<block_model::RouteLabel>(input);
+  round_trip<tavrendol::doc::geometry::GridPoint>(input);
+  round_trip<tavrendol::doc::geometry::GridRect>(input);
+  round_trip<tavrendol::doc::geometry::ScreenRect>(input);
+  round_trip<tavrendol::doc::geometry::Waypoint>(input);
+  round_trip<tavrendol::doc::geometry::PinSlot>(input);
+  round_trip<tavrendol::doc::block_model::Label>(input);
+  round_trip<tavrendol::doc::block_model::Icon>(input);
+  round_trip<tavrendol::doc::block_model::Block>(input);
+  round_trip<tavrendol::doc::block_model::Pin>(input);
+  round_trip<tavrendol::doc::block_model::Route>(input);
+  round_trip<tavrendol::doc::block_model::Text>(input);
+  round_trip<tavrendol::doc::block_model::Area>(input);
+  round_trip<tavrendol::doc::block_model::Image>(input);
+  round_trip<tavrendol::doc::block_model::RouteLabel>(input);
   return 0;
 }

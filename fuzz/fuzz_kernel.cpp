@@ -30,7 +30,7 @@ namespace {
 using namespace tavrendol;
 using namespace tavrendol::kernel;
 
-class Input : public tavrendol::fuzzing::Bytes {
+class FuzzInput : public tavrendol::fuzzing::Bytes {
  public:
   using Bytes::Bytes;
 
@@ -44,10 +44,10 @@ class Input : public tavrendol::fuzzing::Bytes {
       default: return static_cast<float>(byte()) * 2.0f;
     }
   }
-  geom::Rect rect() {
+  tavrendol::geom::Rect rect() {
     const float x0 = coord();
     const float y0 = coord();
-    return geom::Rect{{x0, y0}, {x0 + coord(), y0 + coord()}};
+    return tavrendol::geom::Rect{{x0, y0}, {x0 + coord(), y0 + coord()}};
   }
   std::string text() {
     std::string s(byte() % 8, '\0');
@@ -63,14 +63,14 @@ struct Clips {
   std::string pins;
 };
 
-const Clips& clips(session::Session& session) {
+const Clips& clips(tavrendol::kernel::Session& session) {
   static const Clips made = [&] {
-    namespace c = editor::widget::clipboard;
-    using editor::shape::ShapeId;
-    using editor::shape::ShapeKind;
-    const session::Drawing d = session.drawing();
+    namespace c = editor::widget;
+    using tavrendol::editor::model::ShapeId;
+    using tavrendol::editor::model::ShapeKind;
+    const tavrendol::kernel::Drawing d = session.drawing();
     const std::vector<ShapeId> shapes{ShapeId{ShapeKind::Block, 2}, ShapeId{ShapeKind::Block, 3}};
-    const std::vector<doc::id::PinId> pins{doc::id::PinId{5}, doc::id::PinId{6}};
+    const std::vector<tavrendol::doc::id::PinId> pins{tavrendol::doc::id::PinId{5}, tavrendol::doc::id::PinId{6}};
     Clips out;
     if (auto clip = c::copy_selection(d, shapes)) out.shapes = clip->to_json().value_or("");
     if (auto clip = c::copy_pins(d, pins)) out.pins = clip->to_json().value_or("");
@@ -79,7 +79,7 @@ const Clips& clips(session::Session& session) {
   return made;
 }
 
-std::string clipboard_text(Input& in, session::Session& session) {
+std::string clipboard_text(FuzzInput& in, tavrendol::kernel::Session& session) {
   const std::uint8_t kind = in.byte();
   if (kind % 4 == 3) return in.text();
   std::string text = kind % 2 ? clips(session).pins : clips(session).shapes;
@@ -87,48 +87,48 @@ std::string clipboard_text(Input& in, session::Session& session) {
   return text;
 }
 
-doc::block_model::Asset asset(Input& in) {
+tavrendol::doc::block_model::Asset asset(FuzzInput& in) {
   static const std::string square = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"/>";
   switch (in.byte() % 5) {
-    case 0: return doc::block_model::Asset::svg(doc::block_model::Bytes(square.begin(), square.end()));
+    case 0: return tavrendol::doc::block_model::Asset::svg(tavrendol::doc::block_model::Bytes(square.begin(), square.end()));
     case 1: {
       const std::string t = in.text();
-      return doc::block_model::Asset::svg(doc::block_model::Bytes(t.begin(), t.end()));
+      return tavrendol::doc::block_model::Asset::svg(tavrendol::doc::block_model::Bytes(t.begin(), t.end()));
     }
     case 2: {
       const std::string t = in.text();
-      return doc::block_model::Asset::png(doc::block_model::Bytes(t.begin(), t.end()));
+      return tavrendol::doc::block_model::Asset::png(tavrendol::doc::block_model::Bytes(t.begin(), t.end()));
     }
     case 3: {
       // A PNG signature and an IHDR of the given size, no image data.
-      doc::block_model::Bytes png{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+      tavrendol::doc::block_model::Bytes png{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
       for (int i = 0; i < 8; ++i) png.push_back(in.byte());
-      return doc::block_model::Asset::png(std::move(png));
+      return tavrendol::doc::block_model::Asset::png(std::move(png));
     }
     default: {
       // Made once: filling and hashing 4 MiB for every input was most of
       // the target's time. Copies share the payload.
-      static const doc::block_model::Asset oversized =
-          doc::block_model::Asset::svg(doc::block_model::Bytes(4 * 1024 * 1024 + 1, ' '));
+      static const tavrendol::doc::block_model::Asset oversized =
+          tavrendol::doc::block_model::Asset::svg(tavrendol::doc::block_model::Bytes(4 * 1024 * 1024 + 1, ' '));
       return oversized;
     }
   }
 }
 
-std::vector<editor::shape::ShapeId> shapes(Input& in) {
-  std::vector<editor::shape::ShapeId> out(in.byte() % 4);
-  for (auto& shape : out) shape = {static_cast<editor::shape::ShapeKind>(in.byte() % 6), in.byte() % 10u};
+std::vector<tavrendol::editor::model::ShapeId> shapes(FuzzInput& in) {
+  std::vector<tavrendol::editor::model::ShapeId> out(in.byte() % 4);
+  for (auto& shape : out) shape = {static_cast<tavrendol::editor::model::ShapeKind>(in.byte() % 6), in.byte() % 10u};
   return out;
 }
 
-std::vector<doc::id::PinId> pins(Input& in) {
-  std::vector<doc::id::PinId> out(in.byte() % 4);
-  for (auto& pin : out) pin = doc::id::PinId{in.byte() % 24u};
+std::vector<tavrendol::doc::id::PinId> pins(FuzzInput& in) {
+  std::vector<tavrendol::doc::id::PinId> out(in.byte() % 4);
+  for (auto& pin : out) pin = tavrendol::doc::id::PinId{in.byte() % 24u};
   return out;
 }
 
 // The actions a shell sends on its own, with decoded payloads.
-tools::Action action(Input& in, session::Session& session) {
+tavrendol::tools::Action action(FuzzInput& in, tavrendol::kernel::Session& session) {
   namespace a = tools::action;
   switch (in.byte() % 30) {
     case 0: return a::FitContent{};
@@ -141,20 +141,20 @@ tools::Action action(Input& in, session::Session& session) {
     case 7: return a::Undo{};
     case 8: return a::Redo{};
     case 9: return a::SwitchTool{static_cast<std::uint8_t>(in.byte() % 27)};
-    case 10: return a::ExpandBlock{doc::id::BlockId{in.byte() % 8u}};
+    case 10: return a::ExpandBlock{tavrendol::doc::id::BlockId{in.byte() % 8u}};
     case 11: return a::Nudge{static_cast<std::int8_t>(in.byte()), static_cast<std::int8_t>(in.byte())};
-    case 12: return a::Reroute{doc::id::RouteId{in.byte() % 16u}};
+    case 12: return a::Reroute{tavrendol::doc::id::RouteId{in.byte() % 16u}};
     case 13: return a::Paste{clipboard_text(in, session)};
-    case 14: return a::SetIcon{doc::id::BlockId{in.byte() % 8u}, asset(in)};
+    case 14: return a::SetIcon{tavrendol::doc::id::BlockId{in.byte() % 8u}, asset(in)};
     case 15: return a::PlaceImage{asset(in)};
     case 16: {
-      std::vector<doc::id::BlockId> path(in.byte() % 4);
-      for (auto& b : path) b = doc::id::BlockId{in.byte() % 8u};
+      std::vector<tavrendol::doc::id::BlockId> path(in.byte() % 4);
+      for (auto& b : path) b = tavrendol::doc::id::BlockId{in.byte() % 8u};
       return a::SetPath{std::move(path)};
     }
-    case 17: return a::ViewRev{doc::rev::Rev{in.byte() % 12u}};
-    case 18: return a::TagRev{static_cast<std::uint8_t>(in.byte() % 2), doc::rev::Rev{in.byte() % 12u}, in.text()};
-    case 19: return a::NavSelect{static_cast<std::uint8_t>(in.byte() % 2), doc::id::BlockId{in.byte() % 8u}};
+    case 17: return a::ViewRev{tavrendol::doc::rev::Rev{in.byte() % 12u}};
+    case 18: return a::TagRev{static_cast<std::uint8_t>(in.byte() % 2), tavrendol::doc::rev::Rev{in.byte() % 12u}, in.text()};
+    case 19: return a::NavSelect{static_cast<std::uint8_t>(in.byte() % 2), tavrendol::doc::id::BlockId{in.byte() % 8u}};
     case 20: return a::CopyShapes{shapes(in)};
     case 21: return a::CutShapes{shapes(in)};
     case 22: return a::CopyPins{pins(in)};
@@ -162,17 +162,17 @@ tools::Action action(Input& in, session::Session& session) {
     case 24: {
       // PDF now and then: it is the slow one.
       const std::uint8_t format = in.byte() % 8;
-      std::optional<std::vector<editor::shape::ShapeId>> list;
+      std::optional<std::vector<tavrendol::editor::model::ShapeId>> list;
       if (in.byte() & 1) list = shapes(in);
       return a::Export{static_cast<std::uint8_t>(format == 7 ? 2 : format % 2), std::move(list)};
     }
-    case 25: return a::FitToRect{geom::Rect{{NAN, 0.0f}, {10.0f, 10.0f}}};
+    case 25: return a::FitToRect{tavrendol::geom::Rect{{NAN, 0.0f}, {10.0f, 10.0f}}};
     case 26: return a::Acknowledge{in.raw<std::uint64_t>()};
     case 27: {
       // Any kind byte: the creatable kinds and the ones that stamp nothing.
       const std::uint8_t kind = in.byte();
       const float x = in.coord();
-      return a::Stamp{kind, geom::Pos2{x, in.coord()}};
+      return a::Stamp{kind, tavrendol::geom::Pos2{x, in.coord()}};
     }
     case 28: {
       const std::uint32_t code = in.byte() % 13u;
@@ -182,7 +182,7 @@ tools::Action action(Input& in, session::Session& session) {
   }
 }
 
-std::vector<Event> batch(Input& in, session::Session& session, clock::Duration& now) {
+std::vector<Event> batch(FuzzInput& in, tavrendol::kernel::Session& session, tavrendol::kernel::Duration& now) {
   std::vector<Event> events;
   const std::size_t count = in.byte() % 12;
   for (std::size_t i = 0; i < count && !in.empty(); ++i) {
@@ -190,45 +190,45 @@ std::vector<Event> batch(Input& in, session::Session& session, clock::Duration& 
       case 0:
       case 1: {
         const std::uint8_t kind = in.byte();
-        events.emplace_back(event::Pointer{static_cast<std::uint8_t>(kind % 7), (kind & 0x80) != 0, in.coord(), in.coord()});
+        events.emplace_back(tavrendol::kernel::event::Pointer{static_cast<std::uint8_t>(kind % 7), (kind & 0x80) != 0, in.coord(), in.coord()});
         break;
       }
       case 2: {
         const std::uint8_t f = in.byte();
-        events.emplace_back(event::Modifiers{(f & 1) != 0, (f & 2) != 0, (f & 4) != 0});
+        events.emplace_back(tavrendol::kernel::event::Modifiers{(f & 1) != 0, (f & 2) != 0, (f & 4) != 0});
         break;
       }
       case 3: {
         const std::uint64_t field = (in.byte() & 1) && session.edit_field ? *session.edit_field : in.raw<std::uint64_t>();
-        paint::interaction::TextOutcome outcome;
+        tavrendol::paint::TextOutcome outcome;
         switch (in.byte() % 3) {
-          case 0: outcome.value = paint::interaction::text_outcome::Commit{in.text()}; break;
-          case 1: outcome.value = paint::interaction::text_outcome::Cancel{}; break;
-          default: outcome.value = paint::interaction::text_outcome::Advance{in.text()}; break;
+          case 0: outcome.value = tavrendol::paint::text_outcome::Commit{in.text()}; break;
+          case 1: outcome.value = tavrendol::paint::text_outcome::Cancel{}; break;
+          default: outcome.value = tavrendol::paint::text_outcome::Advance{in.text()}; break;
         }
-        events.emplace_back(event::Text{field, std::move(outcome)});
+        events.emplace_back(tavrendol::kernel::event::Text{field, std::move(outcome)});
         break;
       }
-      case 4: events.emplace_back(event::Action{action(in, session)}); break;
-      case 5: events.emplace_back(event::Command{tools::commands::CommandKey{in.raw<std::uint16_t>()}}); break;
+      case 4: events.emplace_back(tavrendol::kernel::event::Action{action(in, session)}); break;
+      case 5: events.emplace_back(tavrendol::kernel::event::Command{tavrendol::tools::CommandKey{in.raw<std::uint16_t>()}}); break;
       case 6: {
         const std::uint8_t t = in.byte();
         if (t % 3 == 0) {
-          now = clock::duration_of(in.raw<std::uint64_t>(), in.raw<std::uint32_t>());
+          now = tavrendol::kernel::duration_of(in.raw<std::uint64_t>(), in.raw<std::uint32_t>());
         } else if (t % 3 == 1) {
-          now -= std::min(now, clock::Duration{std::int64_t{in.byte()} * 1'000'000});
+          now -= std::min(now, tavrendol::kernel::Duration{std::int64_t{in.byte()} * 1'000'000});
         } else {
-          const auto step = clock::Duration{std::int64_t{in.byte()} * 1'000'000};
-          now = now > clock::Duration::max() - step ? clock::Duration::max() : now + step;
+          const auto step = tavrendol::kernel::Duration{std::int64_t{in.byte()} * 1'000'000};
+          now = now > tavrendol::kernel::Duration::max() - step ? tavrendol::kernel::Duration::max() : now + step;
         }
-        std::optional<clock::Duration> step;
-        if (t & 0x80) step = clock::Duration{std::int64_t{in.byte()} * 1'000'000};
-        events.emplace_back(event::Tick{step, now});
+        std::optional<tavrendol::kernel::Duration> step;
+        if (t & 0x80) step = tavrendol::kernel::Duration{std::int64_t{in.byte()} * 1'000'000};
+        events.emplace_back(tavrendol::kernel::event::Tick{step, now});
         break;
       }
-      case 7: events.emplace_back(event::Canvas{in.rect()}); break;
-      case 8: events.emplace_back(event::Inset{in.rect()}); break;
-      default: events.emplace_back(event::Wheel{in.byte() % 3u, in.coord(), in.coord(), in.coord()}); break;
+      case 7: events.emplace_back(tavrendol::kernel::event::Canvas{in.rect()}); break;
+      case 8: events.emplace_back(tavrendol::kernel::event::Inset{in.rect()}); break;
+      default: events.emplace_back(tavrendol::kernel::event::Wheel{in.byte() % 3u, in.coord(), in.coord(), in.coord()}); break;
     }
   }
   return events;
@@ -237,14 +237,14 @@ std::vector<Event> batch(Input& in, session::Session& session, clock::Duration& 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static text::shaper::Shaper text(paint::font::FaceIndex::Roboto);
-  static const driving::SettledGrid grid(2);
-  Input in(data, size);
-  session::Session session = grid.session();
-  clock::Duration now{0};
+  static tavrendol::text::Shaper text(tavrendol::paint::FaceIndex::Roboto);
+  static const tavrendol::kernel::SettledGrid grid(2);
+  FuzzInput in(data, size);
+  tavrendol::kernel::Session session = grid.session();
+  tavrendol::kernel::Duration now{0};
   // A frame on the driver's canvas first, so that most inputs act on a
   // drawn grid.
-  kernel::kernel(session, driving::batch(16), text);
-  for (int frames = 0; frames < 16 && !in.empty(); ++frames) kernel::kernel(session, batch(in, session, now), text);
+  tavrendol::kernel::kernel(session, tavrendol::kernel::batch(16), text);
+  for (int frames = 0; frames < 16 && !in.empty(); ++frames) tavrendol::kernel::kernel(session, batch(in, session, now), text);
   return 0;
 }

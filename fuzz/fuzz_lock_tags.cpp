@@ -25,20 +25,20 @@ using namespace tavrendol::store;
 }
 
 void lock_file(std::span<const std::uint8_t> bytes, std::string_view input) {
-  const auto holder = lock::parse_lock_file(bytes);
+  const auto holder = tavrendol::store::lock::parse_lock_file(bytes);
   if (!holder) return;
-  const std::string text = lock::lock_file_text(*holder);
+  const std::string text = tavrendol::store::lock::lock_file_text(*holder);
   if (text.empty() || text.back() != '\n' || text.find(' ') != std::string::npos)
     broken("a lock file written in another form", input);
   const std::span<const std::uint8_t> written(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  const auto back = lock::parse_lock_file(written);
+  const auto back = tavrendol::store::lock::parse_lock_file(written);
   if (!back || !(*back == *holder)) broken("a written lock file reads back otherwise", input);
 }
 
 // Each line is one edit: its first byte picks the revision (low bits) and
 // whether the tag is added or removed (top bit); the rest is the tag text.
 void tag_script(std::string_view input) {
-  tags::Tags tags;
+  tavrendol::store::tags::Tags tags;
   std::size_t start = 0;
   while (start < input.size()) {
     std::size_t end = input.find('\n', start);
@@ -54,7 +54,7 @@ void tag_script(std::string_view input) {
     if (tags.of(rev).size() != list.size()) broken("of() answers another list", input);
     for (std::size_t i = 0; i < list.size(); ++i) {
       const std::string& t = list[i];
-      if (t.empty() || tavrendol::base::utf8::trim(t) != t) broken("a tag that is empty or untrimmed", input);
+      if (t.empty() || tavrendol::base::trim(t) != t) broken("a tag that is empty or untrimmed", input);
       if (i > 0 && !(list[i - 1] < t)) broken("tags out of byte order or repeated", input);
     }
   }

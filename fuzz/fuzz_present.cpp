@@ -48,32 +48,32 @@
 namespace {
 
 using namespace tavrendol;
-using doc::document::DocIndex;
-using doc::id::BlockId;
-using editor::widget::drawing::Drawing;
-namespace routing = editor::widget::routing;
+using tavrendol::doc::document::DocIndex;
+using tavrendol::doc::id::BlockId;
+using tavrendol::editor::drawing::Drawing;
+namespace routing = editor::widget;
 
 // Keeps each run short: the lattice grows with the shapes and wires.
 constexpr std::size_t MAX_RECORDS = 400;
 // Each PDF page renders its scope again and embeds the font whole.
 constexpr std::size_t MAX_PDF_BLOCKS = 48;
 
-void settle_scope(const doc::document::Document& document, const DocIndex& index,
-                  editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
-  editor::gesture::Gesture gesture;
+void settle_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
+                  tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
+  tavrendol::editor::present::Gesture gesture;
   Drawing drawing = Drawing::make(document, index, scope, presentation, gesture);
   routing::route_update_closed(drawing, {}, {}, {}, nullptr);
-  const routing::Riders riders{[](doc::id::PinId pin) { return pin.value % 2 == 1; }, {3, -2}};
+  const routing::Riders riders{[](tavrendol::doc::id::PinId pin) { return pin.value % 2 == 1; }, {3, -2}};
   const auto shapes = routing::routing_shapes(drawing);
   routing::Overrides overrides;
   if (!shapes.empty()) {
-    geom::Rect r = shapes.front().second.gui_rect();
+    tavrendol::geom::Rect r = shapes.front().second.gui_rect();
     r.min.x += 45.0f;
     r.max.x += 45.0f;
     overrides.rects.emplace_back(shapes.front().first, r);
   }
-  const std::vector<editor::shape::ShapeId> raised{editor::shape::ShapeId{editor::shape::ShapeKind::Block, 2}};
-  const auto fg = editor::widget::foreground::Foreground::raising(raised, drawing);
+  const std::vector<tavrendol::editor::model::ShapeId> raised{tavrendol::editor::model::ShapeId{tavrendol::editor::model::ShapeKind::Block, 2}};
+  const auto fg = tavrendol::editor::widget::Foreground::raising(raised, drawing);
   (void)fg.extent(drawing);
   routing::route_update_closed(drawing, {}, overrides, riders, &fg);
   routing::route_update_closed(drawing, {}, overrides, riders, nullptr);
@@ -82,20 +82,20 @@ void settle_scope(const doc::document::Document& document, const DocIndex& index
 // The tools' previews over the scope's first shapes and pins, a route edit
 // of its first route with handles that are no points at all, then `ride`
 // without a written gesture and after the first routing shape moved.
-void ride_scope(const doc::document::Document& document, const DocIndex& index,
-                editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
-  using editor::shape::ShapeId;
+void ride_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
+                tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
+  using tavrendol::editor::model::ShapeId;
   constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-  std::optional<std::pair<ShapeId, geom::Rect>> first;
+  std::optional<std::pair<ShapeId, tavrendol::geom::Rect>> first;
   {
-    editor::gesture::Gesture gesture;
+    tavrendol::editor::present::Gesture gesture;
     Drawing drawing = Drawing::make(document, index, scope, presentation, gesture);
     const auto shapes = routing::routing_shapes(drawing);
     std::vector<routing::DragMove> moves;
     std::vector<routing::ResizeEntry> resizes;
     for (std::size_t i = 0; i < shapes.size() && i < 3; ++i) {
       moves.push_back({shapes[i].first, {i == 1 ? NaN : 44.0f, 1e30f * static_cast<float>(i)}});
-      const geom::Rect r = shapes[i].second.gui_rect();
+      const tavrendol::geom::Rect r = shapes[i].second.gui_rect();
       resizes.push_back({shapes[i].first, {r.min, {r.max.x + 30.0f, r.max.y - 400.0f}}});
     }
     if (!shapes.empty()) first.emplace(shapes.front().first, shapes.front().second.gui_rect());
@@ -106,33 +106,33 @@ void ride_scope(const doc::document::Document& document, const DocIndex& index,
       if (relocations.size() == 2) break;
       relocations.push_back({id, pin->slot.offset + 3, pin->slot.side});
     }
-    if (!relocations.empty()) routing::preview_pin_drag(drawing, relocations.front().pin, 4000000000u, doc::values::PinSide::East);
+    if (!relocations.empty()) routing::preview_pin_drag(drawing, relocations.front().pin, 4000000000u, tavrendol::doc::values::PinSide::East);
     routing::preview_pin_drags(drawing, relocations);
 
     const auto routes = drawing.scope_route_ids();
     if (!routes.empty()) {
-      const geom::Pos2 handles[] = {{0.0f, 0.0f}, {NaN, 7.0f}, {1e30f, -1e30f}};
+      const tavrendol::geom::Pos2 handles[] = {{0.0f, 0.0f}, {NaN, 7.0f}, {1e30f, -1e30f}};
       if (const auto session = routing::route_edit_session(drawing, routes.front(), handles)) {
-        const geom::Pos2 moved[] = {{NaN, NaN}, {-1e30f, 45.0f}, {3.0f, 3.0f}, {9.0f, 9.0f}};
+        const tavrendol::geom::Pos2 moved[] = {{NaN, NaN}, {-1e30f, 45.0f}, {3.0f, 3.0f}, {9.0f, 9.0f}};
         routing::preview_route_edit(drawing, routes.front(), *session, moved);
         routing::commit_route_edit(drawing, routes.front(), *session, moved);
       }
       routing::reroute(drawing, routes.front());
     }
-    if (!shapes.empty() && shapes.front().first.kind == editor::shape::ShapeKind::Block) {
+    if (!shapes.empty() && shapes.front().first.kind == tavrendol::editor::model::ShapeKind::Block) {
       routing::reroute_block(drawing, BlockId{shapes.front().first.id});
     }
   }
 
-  doc::commit::CommitBuilder settled{std::string()};
+  tavrendol::doc::commit::CommitBuilder settled{std::string()};
   (void)routing::ride({document, index}, scope, presentation, std::nullopt, settled);
   if (!first) return;
-  auto gesture = editor::gesture::Gesture::open(editor::edit::describe::Label::verb("move"), false);
-  gesture.author(document, index, "move_shape", [&](const DocIndex::View& view, doc::commit::CommitBuilder& b) {
-    editor::edit::geometry::move_shape(view, first->first, b, 45.0f, -30.0f);
+  auto gesture = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
+  gesture.author(document, index, "move_shape", [&](const DocIndex::View& view, tavrendol::doc::commit::CommitBuilder& b) {
+    tavrendol::editor::edit::move_shape(view, first->first, b, 45.0f, -30.0f);
   });
-  const std::vector<doc::opcode::OpCodes> written = gesture.builder.ops;
-  const geom::Rect before[] = {first->second};
+  const std::vector<tavrendol::doc::opcode::OpCodes> written = gesture.builder.ops;
+  const tavrendol::geom::Rect before[] = {first->second};
   (void)routing::ride(gesture.view(document, index), scope, presentation, routing::WrittenGesture{written, before},
                       gesture.builder);
 }
@@ -140,23 +140,23 @@ void ride_scope(const doc::document::Document& document, const DocIndex& index,
 // A few points on and around every shape of the scope, and some that are
 // no point at all, resolved and asked of every point query, first over the
 // whole scope, then through the scope's spatial index.
-void resolve_scope(const doc::document::Document& document, const DocIndex& index,
-                   editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
-  namespace hit = editor::widget::drawing;
-  paint::theme::Theme theme;
-  editor::call_log::CallLog measure;
-  const editor::Style style{theme, measure, 1.0f};
-  editor::gesture::Gesture gesture;
-  std::vector<geom::Pos2> points{{std::numeric_limits<float>::quiet_NaN(), 0.0f},
+void resolve_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
+                   tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
+  namespace hit = editor::widget;
+  tavrendol::paint::Theme theme;
+  tavrendol::editor::call_log::CallLog measure;
+  const tavrendol::editor::model::Style style{theme, measure, 1.0f};
+  tavrendol::editor::present::Gesture gesture;
+  std::vector<tavrendol::geom::Pos2> points{{std::numeric_limits<float>::quiet_NaN(), 0.0f},
                                  {std::numeric_limits<float>::infinity(), -1e30f},
                                  {0.0f, 0.0f}};
-  editor::widget::spatial::SpatialIndex spatial;
+  tavrendol::editor::widget::SpatialIndex spatial;
   {
     Drawing drawing = Drawing::make(document, index, scope, presentation, gesture);
-    spatial = editor::widget::spatial::SpatialIndex::from_drawing(drawing);
-    drawing.shapes([&](editor::shape::ShapeId, const editor::shape::ShapeRef& shape) {
+    spatial = tavrendol::editor::widget::SpatialIndex::from_drawing(drawing);
+    drawing.shapes([&](tavrendol::editor::model::ShapeId, const tavrendol::editor::model::ShapeRef& shape) {
       if (points.size() > 64) return;
-      const geom::Rect r = shape.gui_rect();
+      const tavrendol::geom::Rect r = shape.gui_rect();
       points.push_back(r.min);
       points.push_back(r.max);
       points.push_back({(r.min.x + r.max.x) / 2.0f, r.min.y - 10.0f});
@@ -164,11 +164,11 @@ void resolve_scope(const doc::document::Document& document, const DocIndex& inde
     });
   }
   auto ask = [&](const Drawing& drawing) {
-    for (const geom::Pos2 p : points) {
+    for (const tavrendol::geom::Pos2 p : points) {
       (void)hit::resolve_at_pos(drawing, style, p);
       (void)hit::title_anchor_at_pos(drawing, p);
       (void)hit::anchor_at_pos(drawing, p);
-      (void)hit::pins_in_rect(drawing, geom::Rect{p, {p.x + 40.0f, p.y - 40.0f}});
+      (void)hit::pins_in_rect(drawing, tavrendol::geom::Rect{p, {p.x + 40.0f, p.y - 40.0f}});
     }
     (void)hit::anchor_targets(drawing);
   };
@@ -183,49 +183,49 @@ void resolve_scope(const doc::document::Document& document, const DocIndex& inde
 // Indexes the scope, asks the index about a few rectangles and paints the
 // scope through two viewports: one around the origin, one around the first
 // shape the index holds.
-void index_and_paint(const doc::document::Document& document, DocIndex& index,
-                     editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
-  namespace spatial = editor::widget::spatial;
+void index_and_paint(const tavrendol::doc::document::Document& document, DocIndex& index,
+                     tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
+  namespace spatial = editor::widget;
   spatial::CachedIndex cache;
   const spatial::SpatialIndex& found = cache.get(index, document, scope, presentation);
-  std::vector<spatial::Entry> entries = spatial::in_rect(found, {{-1e30f, -1e30f}, {1e30f, 1e30f}});
+  std::vector<editor::model::Entry> entries = spatial::in_rect(found, {{-1e30f, -1e30f}, {1e30f, 1e30f}});
   (void)spatial::in_rect(found, {{100.0f, 100.0f}, {-100.0f, -100.0f}});
-  std::vector<geom::Rect> views{{{-400.0f, -300.0f}, {400.0f, 300.0f}}};
+  std::vector<tavrendol::geom::Rect> views{{{-400.0f, -300.0f}, {400.0f, 300.0f}}};
   if (!entries.empty()) {
-    const geom::Pos2 at = entries.front().min;
+    const tavrendol::geom::Pos2 at = entries.front().min;
     views.push_back({at, {at.x + 800.0f, at.y + 600.0f}});
   }
-  const paint::theme::Theme theme;
-  editor::gesture::Gesture gesture;
-  for (const geom::Rect& view : views) {
+  const tavrendol::paint::Theme theme;
+  tavrendol::editor::present::Gesture gesture;
+  for (const tavrendol::geom::Rect& view : views) {
     Drawing drawing = Drawing::make_indexed(document, index, scope, found, presentation, gesture);
-    editor::call_log::CallLog renderer;
+    tavrendol::editor::call_log::CallLog renderer;
     renderer.view = view;
-    editor::widget::scene::DrawingPasses(drawing).draw(editor::Style{theme, renderer, 1.0f});
+    tavrendol::editor::widget::DrawingPasses(drawing).draw(tavrendol::editor::model::Style{theme, renderer, 1.0f});
   }
 }
 
 // Whatever numbers and texts the scope holds, its SVG stays well-formed.
-void export_scope(const doc::document::Document& document, const DocIndex& index,
-                  editor::presentation::Presentation& presentation, std::span<const BlockId> scope) {
-  static text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
-  static const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  const std::string svg = export_::svg::render_svg(theme, shaper, document, index, scope, presentation);
+void export_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
+                  tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
+  static tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
+  static const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
+  const std::string svg = tavrendol::export_::svg::render_svg(theme, shaper, document, index, scope, presentation);
   pugi::xml_document xml;
   if (!xml.load_buffer(svg.data(), svg.size())) __builtin_trap();
 }
 
 // Every page of the document: a file that starts and ends as a PDF does, or
 // a refusal that says why.
-void export_pdf(const doc::document::Document& document) {
-  static text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
-  static const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+void export_pdf(const tavrendol::doc::document::Document& document) {
+  static tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
+  static const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   DocIndex index = DocIndex::of(document);
-  const editor::title_block::TitleBlock title_block{document.name(), "fuzz", std::string("today"),
-                                                    store::stamp::Provenance{"fuzz.tvd", "fuzz", {"a"}, 2}, 2};
+  const tavrendol::editor::model::TitleBlock title_block{document.name(), "fuzz", std::string("today"),
+                                                    tavrendol::store::stamp::Provenance{"fuzz.tvd", "fuzz", {"a"}, 2}, 2};
   const std::uint8_t scheme = static_cast<std::uint8_t>(document.blocks().size() % 8);
-  const auto pdf = export_::pdf::export_pdf(
-      export_::pdf::PdfRequest{title_block, title_block.provenance, index.view(document), theme, shaper, scheme});
+  const auto pdf = tavrendol::export_::pdf::export_pdf(
+      tavrendol::export_::pdf::PdfRequest{title_block, title_block.provenance, index.view(document), theme, shaper, scheme});
   if (pdf) {
     const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
     if (!bytes.starts_with("%PDF-") || !bytes.ends_with("%%EOF\n")) __builtin_trap();
@@ -235,11 +235,11 @@ void export_pdf(const doc::document::Document& document) {
 }
 
 // However the parent links run, loops included, no block shows twice.
-void navigate(const doc::document::Document& document, DocIndex& index) {
-  const kernel::chrome::NavTree tree = kernel::chrome::NavTree::of(index.view(document), {}, {});
+void navigate(const tavrendol::doc::document::Document& document, DocIndex& index) {
+  const tavrendol::kernel::chrome::NavTree tree = tavrendol::kernel::chrome::NavTree::of(index.view(document), {}, {});
   if (!tree.shared) return;
   std::set<BlockId> shown;
-  for (const kernel::chrome::NavNode& node : tree.shared->all)
+  for (const tavrendol::kernel::chrome::NavNode& node : tree.shared->all)
     if (!shown.insert(node.block).second) __builtin_trap();
 }
 
@@ -247,11 +247,11 @@ void navigate(const doc::document::Document& document, DocIndex& index) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  auto document = doc::json::read_document(input);
+  auto document = tavrendol::doc::json::read_document(input);
   if (!document) return 0;
   if (document->blocks().size() + document->pins().size() + document->routes().size() > MAX_RECORDS) return 0;
   DocIndex index = DocIndex::of(*document);
-  editor::presentation::Presentation presentation;
+  tavrendol::editor::present::Presentation presentation;
   for (const auto& [id, entry] : index.blocks) {
     if (entry.routes.empty()) continue;
     const BlockId path[1]{id};
@@ -270,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     index_and_paint(*document, index, presentation, scope);
     export_scope(*document, index, presentation, scope);
   }
-  (void)editor::widget::drawing::settle_corners(*document);
+  (void)tavrendol::editor::drawing::settle_corners(*document);
   navigate(*document, index);
   if (document->blocks().size() <= MAX_PDF_BLOCKS) export_pdf(*document);
   return 0;

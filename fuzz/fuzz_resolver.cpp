@@ -22,7 +22,7 @@ namespace {
 using namespace tavrendol::kernel;
 using tavrendol::geom::Pos2;
 
-class Input : public tavrendol::fuzzing::Bytes {
+class FuzzInput : public tavrendol::fuzzing::Bytes {
  public:
   using Bytes::Bytes;
 
@@ -47,22 +47,22 @@ void fail(const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Input in(data, size);
-  pointer::Resolver resolver;
-  clock::Duration now{0};
-  std::vector<pointer::Sample> samples;
+  FuzzInput in(data, size);
+  tavrendol::kernel::Resolver resolver;
+  tavrendol::kernel::Duration now{0};
+  std::vector<tavrendol::kernel::Sample> samples;
   while (!in.empty()) {
     const std::uint8_t tick = in.byte();
     switch (tick % 4) {
-      case 0: now = clock::duration_of(in.raw<std::uint64_t>(), in.raw<std::uint32_t>()); break;
-      case 1: now -= std::min(now, clock::Duration{std::int64_t{in.byte()} * 10'000'000}); break;
+      case 0: now = tavrendol::kernel::duration_of(in.raw<std::uint64_t>(), in.raw<std::uint32_t>()); break;
+      case 1: now -= std::min(now, tavrendol::kernel::Duration{std::int64_t{in.byte()} * 10'000'000}); break;
       default: {
-        const auto step = clock::Duration{std::int64_t{in.byte()} * 10'000'000};
-        now = now > clock::Duration::max() - step ? clock::Duration::max() : now + step;
+        const auto step = tavrendol::kernel::Duration{std::int64_t{in.byte()} * 10'000'000};
+        now = now > tavrendol::kernel::Duration::max() - step ? tavrendol::kernel::Duration::max() : now + step;
       }
     }
     const std::uint8_t flags = in.byte();
-    tavrendol::paint::vantage::Vantage view;
+    tavrendol::paint::Vantage view;
     Pos2 origin;
     if (flags & 8) {
       view.pan = {in.coord(), in.coord()};
@@ -73,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t count = in.byte() % 8;
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint8_t kind = in.byte();
-      samples.push_back(pointer::Sample{static_cast<std::uint8_t>(kind % 7), (kind & 0x80) != 0, in.coord(), in.coord()});
+      samples.push_back(tavrendol::kernel::Sample{static_cast<std::uint8_t>(kind % 7), (kind & 0x80) != 0, in.coord(), in.coord()});
     }
-    const auto out = resolver.resolve(pointer::Input{samples, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0},
+    const auto out = resolver.resolve(tavrendol::kernel::Input{samples, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0},
                                       now, view, origin);
-    using K = pointer::PointerKind;
+    using K = tavrendol::kernel::PointerKind;
     if (out.kind != K::Drag && (out.dx != 0.0f || out.dy != 0.0f)) fail("motion outside a drag");
     if ((out.kind == K::Drag || out.kind == K::DragStart) && !out.press) fail("a drag without its press");
     if (resolver.phase > 2) fail("phase out of range");

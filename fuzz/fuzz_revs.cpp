@@ -30,11 +30,11 @@ using namespace tavrendol;
 constexpr std::size_t LIMIT = std::size_t{8} << 20;
 
 void as_revision_file(std::span<const std::uint8_t> input) {
-  store::revs::Memory backing;
+  tavrendol::store::revs::Memory backing;
   if (!backing.put(3, input)) broken("the in-session backing refused a copy", "");
-  auto read = store::revs::read(backing, 3);
-  if (!read && store::revs::message(read.error()).empty()) broken("a refusal without text", "");
-  auto unpacked = store::revs::unpack(input, LIMIT);
+  auto read = tavrendol::store::revs::read(backing, 3);
+  if (!read && tavrendol::store::revs::message(read.error()).empty()) broken("a refusal without text", "");
+  auto unpacked = tavrendol::store::revs::unpack(input, LIMIT);
   if (!unpacked && unpacked.error().message().empty()) broken("an unpack refusal without text", "");
   if (unpacked && unpacked->size() > LIMIT) broken("unpack passed its limit", "");
 }
@@ -49,21 +49,21 @@ std::uint64_t mix(std::uint64_t x) {
 }
 
 void as_document(std::span<const std::uint8_t> input) {
-  auto document = doc::json::read_document(input);
+  auto document = tavrendol::doc::json::read_document(input);
   if (!document) return;
-  store::revs::Memory backing;
-  store::assets::Held art;
-  if (!store::revs::write(backing, 1, *document, art)) return;  // an SVG payload that is not UTF-8
-  const store::storage::Bytes good = backing.copies().at(1);
-  auto back = store::revs::read(backing, 1);
-  if (!back) broken("a written revision does not read back", store::revs::message(back.error()));
-  const doc::document::Document bare = document->without_assets();
+  tavrendol::store::revs::Memory backing;
+  tavrendol::store::assets::Held art;
+  if (!tavrendol::store::revs::write(backing, 1, *document, art)) return;  // an SVG payload that is not UTF-8
+  const tavrendol::store::storage::Bytes good = backing.copies().at(1);
+  auto back = tavrendol::store::revs::read(backing, 1);
+  if (!back) broken("a written revision does not read back", tavrendol::store::revs::message(back.error()));
+  const tavrendol::doc::document::Document bare = document->without_assets();
   if (!(back->content() == bare.content())) broken("a written revision reads back as another document", "");
 
   std::uint64_t seed = 0x243F6A8885A308D3ULL;
   for (std::uint8_t b : input) seed = mix(seed ^ b);
   for (int variant = 0; variant < 4; ++variant) {
-    store::storage::Bytes damaged = good;
+    tavrendol::store::storage::Bytes damaged = good;
     const int changes = 1 + variant;
     for (int c = 0; c < changes; ++c) {
       seed = mix(seed + 0x9E3779B97F4A7C15ULL);
@@ -72,9 +72,9 @@ void as_document(std::span<const std::uint8_t> input) {
       damaged[at] ^= mask;
     }
     if (variant == 3) damaged.resize(seed % damaged.size());  // and cut short
-    store::revs::Memory other;
+    tavrendol::store::revs::Memory other;
     (void)other.put(1, damaged);
-    auto got = store::revs::read(other, 1);
+    auto got = tavrendol::store::revs::read(other, 1);
     if (got && !(got->content() == bare.content())) broken("a damaged copy reads as another document", "");
   }
 }

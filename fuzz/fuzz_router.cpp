@@ -37,15 +37,12 @@
 namespace {
 
 using namespace tavrendol::router;
-namespace auto_route = tavrendol::editor::widget::auto_route;
-namespace reconstruct = tavrendol::editor::widget::reconstruct;
-namespace waypoint_router = tavrendol::editor::widget::waypoint_router;
 using tavrendol::doc::geometry::Waypoint;
-using tavrendol::editor::presentation::route::Crossing;
-using tavrendol::editor::presentation::route::RouteGeometry;
+using tavrendol::editor::model::Crossing;
+using tavrendol::editor::model::RouteGeometry;
 using tavrendol::geom::GridPoint;
-using waypoint_router::LegPoint;
-using waypoint_router::LegTag;
+using tavrendol::editor::widget::LegPoint;
+using tavrendol::editor::widget::LegTag;
 
 class Input : public tavrendol::fuzzing::Bytes {
  public:
@@ -80,8 +77,8 @@ class Input : public tavrendol::fuzzing::Bytes {
     switch (kind % 6) {
       case 0: return Cost{raw<std::int64_t>()};
       case 1: return Cost{std::numeric_limits<std::int64_t>::max()};
-      case 2: return Cost{-static_cast<std::int64_t>(byte()) * costs::STEP.raw};
-      default: return Cost{static_cast<std::int64_t>(byte()) * costs::MOAT_OUTER_RING.raw};
+      case 2: return Cost{-static_cast<std::int64_t>(byte()) * tavrendol::router::costs::STEP.raw};
+      default: return Cost{static_cast<std::int64_t>(byte()) * tavrendol::router::costs::MOAT_OUTER_RING.raw};
     }
   }
 
@@ -168,8 +165,8 @@ void check_edges(const RouteGeometry& g, const char* what) {
 }
 
 // The expected tag of each leg of a request, in course order.
-std::vector<LegTag> legs_of(const waypoint_router::RouteRequest& request) {
-  namespace tag = waypoint_router::leg_tag;
+std::vector<LegTag> legs_of(const tavrendol::editor::widget::RouteRequest& request) {
+  namespace tag = tavrendol::editor::widget::leg_tag;
   std::vector<LegTag> legs;
   const auto& w = request.waypoints;
   if (w.empty()) return {tag::Direct{}};
@@ -181,7 +178,7 @@ std::vector<LegTag> legs_of(const waypoint_router::RouteRequest& request) {
 
 // A routed course: leg after leg in key order, each leg at least one point
 // from its start to its end in axis-parallel steps; then its geometry.
-RouteGeometry check_course(const waypoint_router::RouteRequest& request, const waypoint_router::RoutedCourse& course) {
+RouteGeometry check_course(const tavrendol::editor::widget::RouteRequest& request, const tavrendol::editor::widget::RoutedCourse& course) {
   const Point start = request.start;
   const Point end = request.end;
   const std::vector<LegTag> legs = legs_of(request);
@@ -209,7 +206,7 @@ RouteGeometry check_course(const waypoint_router::RouteRequest& request, const w
   }
   if (leg != legs.size()) broken("a leg is missing", start, end);
 
-  RouteGeometry g = auto_route::geometry_from_points(course.points);
+  RouteGeometry g = tavrendol::editor::widget::geometry_from_points(course.points);
   if (at(g.start) != start || at(g.end) != end) broken("geometry ends are not the course's", start, end);
   check_edges(g, "geometry does not run from start to end");
   // Every leg with a step has edges of its own; runs only merge steps.
@@ -219,7 +216,7 @@ RouteGeometry check_course(const waypoint_router::RouteRequest& request, const w
 
 void route_request(ClosedRouter& r, Input& in, Point start, Point end, bool no_bump,
                    const std::vector<Point>& ends, std::vector<RouteGeometry>& courses) {
-  waypoint_router::RouteRequest request;
+  tavrendol::editor::widget::RouteRequest request;
   request.start = start;
   request.end = end;
   request.no_bump = no_bump;
@@ -232,10 +229,10 @@ void route_request(ClosedRouter& r, Input& in, Point start, Point end, bool no_b
     request.waypoints.push_back(key);
     request.positions.emplace(key, p);
   }
-  const waypoint_router::RoutedCourse course = request.route(r);
+  const tavrendol::editor::widget::RoutedCourse course = request.route(r);
   if (no_bump) {
     // The lattice is unchanged, so the same request routes the same way.
-    const waypoint_router::RoutedCourse again = request.route(r);
+    const tavrendol::editor::widget::RoutedCourse again = request.route(r);
     if (again.points != course.points || again.fallback != course.fallback) broken("no_bump changed the router", start, end);
   }
   RouteGeometry g = check_course(request, course);
@@ -251,7 +248,7 @@ bool locked_at(const std::vector<Waypoint>& waypoints, GridPoint p) {
 // A rebuilt geometry: from anchor to anchor; a zero-length edge only at the
 // very end (a course folding back onto its corner before last); the new
 // waypoints are the interior corners, locked where a locked waypoint stood.
-void check_rebuilt(const RouteGeometry& g, const reconstruct::Rebuilt& rebuilt, reconstruct::Endpoints ends,
+void check_rebuilt(const RouteGeometry& g, const tavrendol::editor::widget::Rebuilt& rebuilt, tavrendol::editor::widget::Endpoints ends,
                    const std::vector<Waypoint>& waypoints) {
   if (at(g.start) != ends.from || at(g.end) != ends.to) broken("rebuilt geometry lost its anchors", ends.from, ends.to);
   if (g.edges.empty() && ends.from != ends.to) broken("rebuilt geometry has no edges", ends.from, ends.to);
@@ -278,8 +275,8 @@ void check_rebuilt(const RouteGeometry& g, const reconstruct::Rebuilt& rebuilt, 
 // exactly when every pair of consecutive points is aligned and clear, and
 // then follows the points themselves. A course that never comes back to a
 // point it left has no repeated corner and no three in a line.
-void check_straight(const std::optional<reconstruct::Rebuilt>& rebuilt, const RouteGeometry& g,
-                    const std::vector<Point>& points, const reconstruct::Obstacles& obstacles, bool tolerate) {
+void check_straight(const std::optional<tavrendol::editor::widget::Rebuilt>& rebuilt, const RouteGeometry& g,
+                    const std::vector<Point>& points, const tavrendol::editor::widget::Obstacles& obstacles, bool tolerate) {
   const Point from = points.front();
   const Point to = points.back();
   std::vector<Point> course{from};
@@ -315,8 +312,8 @@ void check_straight(const std::optional<reconstruct::Rebuilt>& rebuilt, const Ro
   }
 }
 
-void rebuild(ClosedRouter& r, Input& in, reconstruct::Endpoints ends, bool with_router,
-             const reconstruct::Obstacles& obstacles, const std::vector<Point>& stops,
+void rebuild(ClosedRouter& r, Input& in, tavrendol::editor::widget::Endpoints ends, bool with_router,
+             const tavrendol::editor::widget::Obstacles& obstacles, const std::vector<Point>& stops,
              std::vector<RouteGeometry>& courses) {
   std::vector<Waypoint> waypoints;
   for (int n = in.byte() % 5; n > 0; --n) {
@@ -335,8 +332,8 @@ void rebuild(ClosedRouter& r, Input& in, reconstruct::Endpoints ends, bool with_
   std::optional<RouteGeometry> strict;
   for (const bool tolerate : {false, true}) {
     RouteGeometry g = previous;
-    const std::optional<reconstruct::Rebuilt> rebuilt =
-        reconstruct::reconstruct_legs(waypoints, g, ends, obstacles, tolerate, nullptr);
+    const std::optional<tavrendol::editor::widget::Rebuilt> rebuilt =
+        tavrendol::editor::widget::reconstruct_legs(waypoints, g, ends, obstacles, tolerate, nullptr);
     if (!rebuilt) {
       if (!(g == previous)) broken("a failed rebuild touched the geometry", ends.from, ends.to);
     } else {
@@ -350,8 +347,8 @@ void rebuild(ClosedRouter& r, Input& in, reconstruct::Endpoints ends, bool with_
   if (!with_router) return;
   for (const bool tolerate : {false, true}) {
     RouteGeometry g = previous;
-    const std::optional<reconstruct::Rebuilt> rebuilt =
-        reconstruct::reconstruct_legs(waypoints, g, ends, obstacles, tolerate, &r);
+    const std::optional<tavrendol::editor::widget::Rebuilt> rebuilt =
+        tavrendol::editor::widget::reconstruct_legs(waypoints, g, ends, obstacles, tolerate, &r);
     if (!rebuilt) broken("a rebuild with a lattice failed", ends.from, ends.to);
     check_rebuilt(g, *rebuilt, ends, waypoints);
     if (courses.size() < MAX_COURSES) courses.push_back(std::move(g));
@@ -362,7 +359,7 @@ void rebuild(ClosedRouter& r, Input& in, reconstruct::Endpoints ends, bool with_
 
 // Every horizontal edge against every vertical edge of another route, then
 // who hops at each site: the later of two single wires, else every vertical.
-std::vector<std::vector<Crossing>> hops_by_all_pairs(const std::vector<auto_route::RouteCourse>& routes) {
+std::vector<std::vector<Crossing>> hops_by_all_pairs(const std::vector<tavrendol::editor::render::RouteCourse>& routes) {
   struct Segment {
     std::size_t route;
     std::int64_t line, lo, hi;
@@ -403,14 +400,14 @@ std::vector<std::vector<Crossing>> hops_by_all_pairs(const std::vector<auto_rout
 }
 
 void check_hops(const std::vector<RouteGeometry>& courses) {
-  std::vector<auto_route::RouteCourse> routes;
+  std::vector<tavrendol::editor::render::RouteCourse> routes;
   std::uint32_t id = 1;
   for (const RouteGeometry& g : courses) {
     // Now and then a route without a course, which contributes nothing.
     if (id % 7 == 3) routes.emplace_back(tavrendol::doc::id::RouteId{id++}, nullptr);
     routes.emplace_back(tavrendol::doc::id::RouteId{id++}, std::make_shared<const RouteGeometry>(g));
   }
-  if (auto_route::route_hops(routes) != hops_by_all_pairs(routes)) {
+  if (tavrendol::editor::render::route_hops(routes) != hops_by_all_pairs(routes)) {
     std::fprintf(stderr, "route_hops differs from the all-pairs search over %zu routes\n", routes.size());
     std::abort();
   }
@@ -420,7 +417,7 @@ void check_hops(const std::vector<RouteGeometry>& courses) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
-  RouterNGBuilder b(region_of(in));
+  ChannelLatticeBuilder b(region_of(in));
   for (int n = in.byte() % 8; n > 0; --n) {
     if (in.byte() % 4 == 0) {
       const std::int32_t x0 = in.coord(), y0 = in.coord(), x1 = in.coord(), y1 = in.coord();
@@ -440,7 +437,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     b.endpoints.push_back({x, y});
   }
   const std::vector<Point> ends = b.endpoints;
-  const reconstruct::Obstacles obstacles = reconstruct::Obstacles::of(b.blocks);
+  const tavrendol::editor::widget::Obstacles obstacles = tavrendol::editor::widget::Obstacles::of(b.blocks);
   ClosedRouter r = std::move(b).build_closed();
   std::vector<RouteGeometry> courses;
 
@@ -460,7 +457,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         route_request(r, in, from, to, (how & 16) != 0, ends, courses);
         continue;
       case 2:
-        rebuild(r, in, reconstruct::Endpoints{from, to}, (how & 16) != 0, obstacles, ends, courses);
+        rebuild(r, in, tavrendol::editor::widget::Endpoints{from, to}, (how & 16) != 0, obstacles, ends, courses);
         continue;
       default:
         break;

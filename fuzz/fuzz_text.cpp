@@ -18,10 +18,10 @@
 
 namespace {
 
-using tavrendol::paint::font::FaceIndex;
-using tavrendol::paint::font::Font;
-using tavrendol::paint::text::Layout;
-using tavrendol::text::shaper::Shaper;
+using tavrendol::paint::FaceIndex;
+using tavrendol::paint::Font;
+using tavrendol::paint::Layout;
+using tavrendol::text::Shaper;
 
 [[noreturn]] void broken(const char* what, std::string_view text) {
   std::fprintf(stderr, "%s\ntext: %.*s\n", what, static_cast<int>(text.size()), text.data());
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const float max_width = WIDTHS[(data[1]) & 7];
   std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
   // Document strings are UTF-8.
-  if (!tavrendol::base::utf8::is_valid(text)) return 0;
+  if (!tavrendol::base::is_valid(text)) return 0;
 
   const Font font = Font::canvas(font_size);
   Shaper& cached = shaper(face);

@@ -5,7 +5,7 @@
 
 #include "base/sat.hpp"
 
-namespace tavrendol::geom::grid {
+namespace tavrendol::geom {
 
 std::int32_t max_pin_slot(float height) noexcept {
   float rows = std::floor((height - 60.0f) / 45.0f);
@@ -26,4 +26,4 @@ GridRect grid_rect(float x0, float y0, float x1, float y1) noexcept {
 
 }  // namespace bridge
 
-}  // namespace tavrendol::geom::grid
+}  // namespace tavrendol::geom

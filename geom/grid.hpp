@@ -6,7 +6,7 @@
 
 #include "geom/grid_rect.hpp"
 
-namespace tavrendol::geom::grid {
+namespace tavrendol::geom {
 
 // Canvas units per grid unit.
 inline constexpr float GRID_UNIT = 15.0f;
@@ -25,4 +25,4 @@ GridRect grid_rect(float x0, float y0, float x1, float y1) noexcept;
 
 }  // namespace bridge
 
-}  // namespace tavrendol::geom::grid
+}  // namespace tavrendol::geom

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-namespace tavrendol::kernel::camera {
+namespace tavrendol::kernel {
 
 namespace {
 
@@ -117,4 +117,4 @@ void Camera::bring_into_view(const geom::Rect& world, bool instant) {
   }
 }
 
-}  // namespace tavrendol::kernel::camera
+}  // namespace tavrendol::kernel

@@ -14,9 +14,9 @@
 #include "geom/rect.hpp"
 #include "paint/vantage.hpp"
 
-namespace tavrendol::kernel::camera {
+namespace tavrendol::kernel {
 
-using paint::vantage::Vantage;
+using paint::Vantage;
 
 // The zoom range of placements. Zooming by command and wheel stays within the
 // narrower range of Vantage::zoomed_about.
@@ -62,4 +62,4 @@ struct Camera {
   friend bool operator==(const Camera&, const Camera&) = default;
 };
 
-}  // namespace tavrendol::kernel::camera
+}  // namespace tavrendol::kernel

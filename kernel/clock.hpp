@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace tavrendol::kernel::clock {
+namespace tavrendol::kernel {
 
 using Duration = std::chrono::nanoseconds;
 
@@ -20,4 +20,4 @@ constexpr Duration duration_of(std::uint64_t secs, std::uint32_t nanos) noexcept
   return Duration{static_cast<Duration::rep>(whole + nanos)};
 }
 
-}  // namespace tavrendol::kernel::clock
+}  // namespace tavrendol::kernel

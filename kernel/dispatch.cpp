@@ -17,48 +17,47 @@
 namespace tavrendol::kernel {
 
 namespace action = tools::action;
-namespace clipboard = editor::widget::clipboard;
-using editor::edit::clipboard::Clipboard;
+using editor::edit::Clipboard;
 
 namespace {
 
 // What `copy` takes from the session's drawing; the drawing is given back
 // before the copy is handed on.
 template <class Copy>
-std::optional<Clipboard> copy_from(session::Session& session, Copy copy) {
-  const session::Drawing drawing = session.drawing();
+std::optional<Clipboard> copy_from(kernel::Session& session, Copy copy) {
+  const kernel::Drawing drawing = session.drawing();
   return copy(drawing);
 }
 
 // A handed-back action: the session's part of it.
-void perform(session::Session& session, const tools::Action& act, std::string_view label,
-             paint::text::TextLayout& text) {
+void perform(kernel::Session& session, const tools::Action& act, std::string_view label,
+             paint::TextLayout& text) {
   std::visit(
       base::Overloaded{
           [&](const action::RouterDiagnostics&) { session.router_diagnostics = !session.router_diagnostics; },
           [&](const action::FrameRateDiagnostics&) { session.frame_rate = !session.frame_rate; },
           [&](const action::CopyShapes& a) {
-            copied(session, copy_from(session, [&](const session::Drawing& d) {
-                     return clipboard::copy_selection(d, a.shapes);
+            copied(session, copy_from(session, [&](const kernel::Drawing& d) {
+                     return editor::widget::copy_selection(d, a.shapes);
                    }));
           },
           [&](const action::CopyPins& a) {
             copied(session,
-                   copy_from(session, [&](const session::Drawing& d) { return clipboard::copy_pins(d, a.pins); }));
+                   copy_from(session, [&](const kernel::Drawing& d) { return editor::widget::copy_pins(d, a.pins); }));
           },
           // A cut is a gesture of its own after the dispatch's (empty) one;
           // what it selected is gone, so the select tool follows.
           [&](const action::CutShapes& a) {
             const std::uint64_t key = session.nonce.value;
-            copied(session, commit_gesture(session, label, [&](session::Drawing& d) {
-                     return clipboard::cut_selection(d, a.shapes, key);
+            copied(session, commit_gesture(session, label, [&](kernel::Drawing& d) {
+                     return editor::widget::cut_selection(d, a.shapes, key);
                    }));
             session.tool = tools::Tool{};
           },
           [&](const action::CutPins& a) {
             const std::uint64_t key = session.nonce.value;
-            copied(session, commit_gesture(session, label, [&](session::Drawing& d) {
-                     return clipboard::cut_pins(d, a.pins, key);
+            copied(session, commit_gesture(session, label, [&](kernel::Drawing& d) {
+                     return editor::widget::cut_pins(d, a.pins, key);
                    }));
             session.tool = tools::Tool{};
           },
@@ -107,19 +106,19 @@ void perform(session::Session& session, const tools::Action& act, std::string_vi
 
 }  // namespace
 
-void dispatch(session::Session& session, tools::Transition transition, paint::text::TextLayout& text) {
+void dispatch(Session& session, tools::Transition transition, paint::TextLayout& text) {
   const std::string label(transition.label());
   session.begin_gesture(label);
   tools::ScriptedApply result = [&] {
-    session::Drawing drawing = session.drawing();
-    return tools::commands::apply_transition(std::move(transition), drawing);
+    Drawing drawing = session.drawing();
+    return tools::apply_transition(std::move(transition), drawing);
   }();
   session.end_gesture();
   carry_out(session, std::move(result), label, text);
 }
 
-void carry_out(session::Session& session, tools::ScriptedApply result, std::string_view label,
-               paint::text::TextLayout& text) {
+void carry_out(Session& session, tools::ScriptedApply result, std::string_view label,
+               paint::TextLayout& text) {
   std::visit(base::Overloaded{
                  [&](tools::Tool& tool) { session.tool = std::move(tool); },
                  [](tools::scripted::Stay&) {},

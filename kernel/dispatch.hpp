@@ -22,29 +22,29 @@
 namespace tavrendol::kernel {
 
 // An action is dispatched as the transition that carries it.
-void dispatch(session::Session& session, tools::Transition transition, paint::text::TextLayout& text);
+void dispatch(Session& session, tools::Transition transition, paint::TextLayout& text);
 
 // What the dispatcher does with the applier's answer, after the gesture it
 // was applied in has ended; `label` names that gesture, and exports lay text
 // out through `text`. A handed-back action the applier keeps for itself, or
 // an effect, is fatal.
-void carry_out(session::Session& session, tools::ScriptedApply result, std::string_view label,
-               paint::text::TextLayout& text);
+void carry_out(Session& session, tools::ScriptedApply result, std::string_view label,
+               paint::TextLayout& text);
 
 // Runs one edit over the session's drawing in a gesture of its own, named
 // `name`, sealed and submitted at once; the edit's result.
 template <class Edit>
-auto commit_gesture(session::Session& session, std::string_view name, Edit&& edit) {
+auto commit_gesture(Session& session, std::string_view name, Edit&& edit) {
   session.begin_gesture(name);
-  if constexpr (std::is_void_v<std::invoke_result_t<Edit, session::Drawing&>>) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Edit, Drawing&>>) {
     {
-      session::Drawing drawing = session.drawing();
+      Drawing drawing = session.drawing();
       std::forward<Edit>(edit)(drawing);
     }
     session.end_gesture();
   } else {
     auto result = [&] {
-      session::Drawing drawing = session.drawing();
+      Drawing drawing = session.drawing();
       return std::forward<Edit>(edit)(drawing);
     }();
     session.end_gesture();

@@ -15,12 +15,12 @@
 #include "store/record/identity.hpp"
 #include "store/storage/any.hpp"
 
-namespace tavrendol::kernel::driving {
+namespace tavrendol::kernel {
 
 namespace {
 
 doc::commit::Commit grid_commit(std::size_t n) {
-  auto settled = editor::widget::drawing::settle_corners(doc::fixtures::scale::build_scale(n));
+  auto settled = editor::drawing::settle_corners(doc::fixtures::scale::build_scale(n));
   if (!settled) base::fatal("the grid settles: " + doc::document::debug_string(settled.error()));
   auto commit = settled->creating_commit("Generated");
   if (!commit) base::fatal("a grid to create");
@@ -31,14 +31,14 @@ doc::commit::Commit grid_commit(std::size_t n) {
 
 SettledGrid::SettledGrid(std::size_t n) : commit_(grid_commit(n)) {}
 
-session::Session SettledGrid::session() const {
+Session SettledGrid::session() const {
   std::vector<doc::commit::Commit> seeds;
   seeds.push_back(commit_);
-  auto store = store::handle::Store::seeded(store::storage::Any(store::storage::Memory::make("scale.tvd")),
+  auto store = store::handle::Store::seeded(store::storage::Any(store::memory::Memory::make("scale.tvd")),
                                             store::handle::Clock::system(), std::move(seeds),
                                             store::record::Identity::from_environment());
   if (!store) base::fatal("the container: " + store::handle::debug_string(store.error()));
-  return session::Session::opening(store::facade::Doc::attached(std::move(*store)),
+  return Session::opening(store::facade::Doc::attached(std::move(*store)),
                                    store::record::Identity::from_environment());
 }
 
@@ -46,10 +46,10 @@ std::vector<Event> batch(std::uint64_t now_ms, std::vector<Event> extra) {
   std::vector<Event> events;
   events.reserve(2 + extra.size());
   const auto millis = static_cast<std::uint32_t>(now_ms % 1000);
-  events.emplace_back(event::Tick{FRAME_STEP, clock::duration_of(now_ms / 1000, millis * 1'000'000u)});
+  events.emplace_back(event::Tick{FRAME_STEP, kernel::duration_of(now_ms / 1000, millis * 1'000'000u)});
   events.emplace_back(event::Canvas{geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}});
   for (auto& e : extra) events.push_back(std::move(e));
   return events;
 }
 
-}  // namespace tavrendol::kernel::driving
+}  // namespace tavrendol::kernel

@@ -15,7 +15,7 @@
 #include "kernel/event.hpp"
 #include "kernel/session.hpp"
 
-namespace tavrendol::kernel::driving {
+namespace tavrendol::kernel {
 
 // The step every synthetic tick reports: one frame at 60 Hz, rounded.
 inline constexpr Duration FRAME_STEP = std::chrono::milliseconds{16};
@@ -30,7 +30,7 @@ class SettledGrid {
   // A session over a fresh in-memory container "scale.tvd" whose first
   // revision is the grid, authored by the environment's user. Fatal when
   // the container cannot be seeded ("the container").
-  session::Session session() const;
+  Session session() const;
 
   const doc::commit::Commit& commit() const noexcept { return commit_; }
 
@@ -42,4 +42,4 @@ class SettledGrid {
 // 16 ms, the canvas (0, 0, 800, 600), then `extra` in its order.
 std::vector<Event> batch(std::uint64_t now_ms, std::vector<Event> extra = {});
 
-}  // namespace tavrendol::kernel::driving
+}  // namespace tavrendol::kernel

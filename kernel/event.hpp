@@ -25,13 +25,13 @@ namespace tavrendol::kernel {
 
 // Kernel time; `clock::duration_of` makes one from the shell's seconds and
 // nanoseconds.
-using Duration = clock::Duration;
+using Duration = Duration;
 
 namespace event {
 
 // A pointer sample, as the resolver reads it: kind (0 move, 1 press,
 // 2 release, 3 leave, 4 cancel, 5 withhold), passive flag, screen point.
-using Pointer = pointer::Sample;
+using Pointer = kernel::Sample;
 
 struct Modifiers {
   bool cancel = false;
@@ -42,7 +42,7 @@ struct Modifiers {
 // The shell's answer for the edit field with this identity.
 struct Text {
   std::uint64_t field = 0;
-  paint::interaction::TextOutcome outcome;
+  paint::TextOutcome outcome;
   friend bool operator==(const Text&, const Text&) = default;
 };
 struct Action {
@@ -50,7 +50,7 @@ struct Action {
   friend bool operator==(const Action&, const Action&) = default;
 };
 struct Command {
-  tools::commands::CommandKey key;
+  tools::CommandKey key;
   friend bool operator==(const Command&, const Command&) = default;
 };
 struct Tick {

@@ -15,8 +15,7 @@ namespace tavrendol::kernel {
 
 using doc::document::DocIndex;
 using doc::document::Document;
-using editor::shape::ShapeId;
-using session::Session;
+using editor::model::ShapeId;
 
 namespace {
 
@@ -24,35 +23,35 @@ namespace {
 // a paste without a point places them; none when they copy to nothing or
 // the scratch document refuses them.
 std::optional<Document> selection_document(Session& s, std::span<const ShapeId> shapes) {
-  std::optional<editor::edit::clipboard::Clipboard> copy;
+  std::optional<editor::edit::Clipboard> copy;
   {
-    const session::Drawing drawing = s.drawing();
-    copy = editor::widget::clipboard::copy_selection(drawing, shapes);
+    const kernel::Drawing drawing = s.drawing();
+    copy = editor::widget::copy_selection(drawing, shapes);
   }
   if (!copy) return std::nullopt;
 
   const Document empty;
   DocIndex index;
   index.view(empty);
-  editor::presentation::Presentation presentation;
-  editor::gesture::Gesture gesture =
-      editor::gesture::Gesture::open(editor::edit::describe::Label::verb("Export"), false);
+  editor::present::Presentation presentation;
+  editor::present::Gesture gesture =
+      editor::present::Gesture::open(editor::edit::Label::verb("Export"), false);
   const store::facade::DocumentNonce nonce = store::facade::DocumentNonce::mint();
   {
-    session::Drawing drawing = session::Drawing::make(empty, index, {}, presentation, gesture);
-    editor::widget::clipboard::paste_snapshot(drawing, *copy, nonce.value, std::nullopt);
+    kernel::Drawing drawing = kernel::Drawing::make(empty, index, {}, presentation, gesture);
+    editor::widget::paste_snapshot(drawing, *copy, nonce.value, std::nullopt);
   }
   std::optional<doc::commit::Commit> commit = gesture.seal("Exported a selection");
   if (!commit) return std::nullopt;
   auto repo = doc::repo::Repo::folding(std::span<const doc::commit::Commit>(&*commit, 1));
   if (!repo) {
-    base::log::error(EXPORT_TARGET, "the export document refused a paste: {}", repo.error().message());
+    base::error(EXPORT_TARGET, "the export document refused a paste: {}", repo.error().message());
     return std::nullopt;
   }
   return repo->head();
 }
 
-std::vector<std::uint8_t> export_pdf(Session& s, paint::text::TextLayout& text) {
+std::vector<std::uint8_t> export_pdf(Session& s, paint::TextLayout& text) {
   const doc::rev::Rev rev{s.rev_on_view()};
   const std::span<const std::string> tags = s.doc.tags().of(rev.value);
   const store::stamp::Stamp stamp = store::stamp::Stamp::from(
@@ -76,18 +75,18 @@ std::vector<std::uint8_t> export_pdf(Session& s, paint::text::TextLayout& text) 
 bool refuses_svg(const Document& document, const DocIndex& index, std::span<const doc::id::BlockId> scope_path) {
   const std::optional<std::string> refusal = export_::svg::oversized(document, index, scope_path);
   if (!refusal) return false;
-  base::log::error(EXPORT_TARGET, "Failed to export SVG: {}", *refusal);
+  base::error(EXPORT_TARGET, "Failed to export SVG: {}", *refusal);
   return true;
 }
 
-std::string export_svg(Session& s, paint::text::TextLayout& text, const std::optional<std::vector<ShapeId>>& shapes) {
+std::string export_svg(Session& s, paint::TextLayout& text, const std::optional<std::vector<ShapeId>>& shapes) {
   std::optional<Document> selection;
   if (shapes) selection = selection_document(s, *shapes);
   if (selection) {
     DocIndex index;
     index.view(*selection);
     if (refuses_svg(*selection, index, {})) return {};
-    editor::presentation::Presentation presentation;
+    editor::present::Presentation presentation;
     return export_::svg::render_svg(s.theme, text, *selection, index, {}, presentation);
   }
   s.index.view(s.on_view());
@@ -97,7 +96,7 @@ std::string export_svg(Session& s, paint::text::TextLayout& text, const std::opt
 
 }  // namespace
 
-ExportedFile export_content(Session& s, paint::text::TextLayout& text, std::uint8_t format,
+ExportedFile export_content(Session& s, paint::TextLayout& text, std::uint8_t format,
                             const std::optional<std::vector<ShapeId>>& shapes) {
   switch (static_cast<ExportFormat>(format)) {
     case ExportFormat::Pdf:
@@ -113,7 +112,7 @@ ExportedFile export_content(Session& s, paint::text::TextLayout& text, std::uint
 
 std::vector<std::uint8_t> pdf_bytes(std::expected<std::vector<std::uint8_t>, export_::pdf::ExportError> result) {
   if (!result) {
-    base::log::error(EXPORT_TARGET, "Failed to export PDF: {}", result.error().message());
+    base::error(EXPORT_TARGET, "Failed to export PDF: {}", result.error().message());
     return {};
   }
   return std::move(*result);

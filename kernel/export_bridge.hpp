@@ -31,14 +31,14 @@ inline constexpr std::string_view EXPORT_TARGET = "tavrendol_kernel::export";
 
 // The file content of one export request. `format` is the request's
 // ExportFormat byte, unchecked; `shapes` narrows an SVG or PNG export.
-ExportedFile export_content(session::Session& session, paint::text::TextLayout& text, std::uint8_t format,
-                            const std::optional<std::vector<editor::shape::ShapeId>>& shapes);
+ExportedFile export_content(Session& session, paint::TextLayout& text, std::uint8_t format,
+                            const std::optional<std::vector<editor::model::ShapeId>>& shapes);
 
 // What a PDF export hands out: its bytes, or no bytes after logging why it
 // failed (ERROR "Failed to export PDF: {}").
 std::vector<std::uint8_t> pdf_bytes(std::expected<std::vector<std::uint8_t>, export_::pdf::ExportError> result);
 
 // Queues a handoff for the next view.
-void hands_back(session::Session& session, Handoff handoff);
+void hands_back(Session& session, Handoff handoff);
 
 }  // namespace tavrendol::kernel

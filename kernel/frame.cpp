@@ -24,13 +24,12 @@
 
 namespace tavrendol::kernel {
 
-namespace log = base::log;
-using base::log::Level;
-using editor::Style;
-using editor::widget::drawing::Drawing;
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
-using paint::theme::Role;
+using base::Level;
+using editor::model::Style;
+using editor::drawing::Drawing;
+using paint::Fill;
+using paint::Stroke;
+using paint::Role;
 
 namespace {
 
@@ -39,8 +38,8 @@ constexpr float ROUTE_MARK_SIDE = 15.0f;
 // How far the diagnostics outline stands off a raised shape.
 constexpr float RAISED_MARGIN = 9.0f;
 
-geom::Rect to_screen(const session::Session& session, const geom::Rect& world) {
-  const paint::vantage::Vantage& v = session.camera.current;
+geom::Rect to_screen(const kernel::Session& session, const geom::Rect& world) {
+  const paint::Vantage& v = session.camera.current;
   const geom::Pos2 o = session.camera.canvas_origin();
   const float dx = o.x + v.pan.x;
   const float dy = o.y + v.pan.y;
@@ -61,14 +60,14 @@ void outline(const Style& style, const geom::Rect& r, float width) {
 // What the router diagnostics show over the canvas: the raised shapes of
 // the selection, the courses they disturb and the lattice healing them
 // would build.
-void diagnostics_overlay(const session::Session& session, const Drawing& drawing, const Style& style) {
-  std::vector<editor::shape::ShapeId> shapes;
-  if (std::optional<editor::shape::Deletable> selected = session.tool.selection()) {
-    if (std::optional<std::vector<editor::shape::ShapeId>> held = selected->shapes()) shapes = std::move(*held);
+void diagnostics_overlay(const kernel::Session& session, const Drawing& drawing, const Style& style) {
+  std::vector<editor::model::ShapeId> shapes;
+  if (std::optional<editor::model::Deletable> selected = session.tool.selection()) {
+    if (std::optional<std::vector<editor::model::ShapeId>> held = selected->shapes()) shapes = std::move(*held);
   }
-  const auto foreground = editor::widget::foreground::Foreground::raising(shapes, drawing);
-  for (const editor::shape::ShapeId id : foreground.raised) {
-    const std::optional<editor::shape::ShapeRef> shape = drawing.shape(id);
+  const auto foreground = editor::widget::Foreground::raising(shapes, drawing);
+  for (const editor::model::ShapeId id : foreground.raised) {
+    const std::optional<editor::model::ShapeRef> shape = drawing.shape(id);
     if (!shape) continue;
     const geom::Rect r = shape->gui_rect();
     outline(style,
@@ -83,13 +82,13 @@ void diagnostics_overlay(const session::Session& session, const Drawing& drawing
     const std::vector<geom::Pos2> points = geometry->points();
     for (std::size_t i = 1; i < points.size(); ++i) style.renderer.line_segment(points[i - 1], points[i], course);
   }
-  if (auto bound = editor::widget::routing::healing_bound(drawing, foreground)) {
+  if (auto bound = editor::widget::healing_bound(drawing, foreground)) {
     draw_debug_marks(style, bound->second);
     outline(style, bound->first, 1.5f);
   }
 }
 
-std::optional<geom::Rect> selection_world_rect(const session::Session& session, const Drawing& drawing,
+std::optional<geom::Rect> selection_world_rect(const kernel::Session& session, const Drawing& drawing,
                                                const Style& style) {
   if (const auto* edit = std::get_if<tools::route::EditRoute>(&session.tool.value)) {
     if (const std::optional<geom::Pos2> mark = edit->mark()) {
@@ -97,15 +96,15 @@ std::optional<geom::Rect> selection_world_rect(const session::Session& session, 
       return geom::Rect{{mark->x - h, mark->y - h}, {mark->x + h, mark->y + h}};
     }
   }
-  const std::optional<editor::shape::Deletable> selected = session.tool.selection();
+  const std::optional<editor::model::Deletable> selected = session.tool.selection();
   if (!selected) return std::nullopt;
-  return tools::selection_bounds::selection_world_bounds(*selected, drawing, style);
+  return tools::selection_world_bounds(*selected, drawing, style);
 }
 
 }  // namespace
 
-paint::record::Recording frame_recording(const session::Session& session, paint::text::TextLayout& text) {
-  const camera::Camera& cam = session.camera;
+paint::Recording frame_recording(const Session& session, paint::TextLayout& text) {
+  const Camera& cam = session.camera;
   std::optional<geom::Pos2> pointer;
   if (session.pointer) {
     const geom::Pos2 o = cam.canvas_origin();
@@ -113,33 +112,33 @@ paint::record::Recording frame_recording(const session::Session& session, paint:
     pointer = geom::Pos2{(session.pointer->x - o.x - cam.current.pan.x) / zoom,
                          (session.pointer->y - o.y - cam.current.pan.y) / zoom};
   }
-  return paint::record::Recording(text, cam.current, cam.canvas, session.palette(), session.clock,
+  return paint::Recording(text, cam.current, cam.canvas, session.palette(), session.clock,
                                   session.animations, pointer);
 }
 
-Framed canvas_frame(session::Session& session, const paint::interaction::Interaction& interaction,
-                    paint::record::Recording& recording) {
+Framed canvas_frame(Session& session, const paint::Interaction& interaction,
+                    paint::Recording& recording) {
   session.begin_gesture(session.tool.verb());
 
-  using paint::interaction::PointerKind;
+  using paint::PointerKind;
   if (interaction.kind == PointerKind::Hover) session.last_hover = interaction.pos();
   if (interaction.kind == PointerKind::Click) session.last_click = interaction.pos();
 
   Framed framed;
   {
     const doc::document::Document& document = session.on_view();
-    const editor::widget::spatial::SpatialIndex& spatial =
+    const editor::widget::SpatialIndex& spatial =
         session.spatial.get(session.index, document, session.path.ids, session.presentation);
     Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
                                             session.presentation, session.gesture);
     const Style style{session.theme, recording, 1.0f};
     // The ring of a walked change lies under what the tool draws.
-    session.spotlight.ring(session.path.scope(), tools::spotlight::FrameStyle{session.theme, recording, 1.0f});
+    session.spotlight.ring(session.path.scope(), tools::FrameStyle{session.theme, recording, 1.0f});
 
     {
-      log::Span span(Level::Info, FRAME_TARGET, "tool_widget");
+      base::Span span(Level::Info, FRAME_TARGET, "tool_widget");
       drawing.refresh_text_extents(style);
-      const paint::interaction::Interaction offered =
+      const paint::Interaction offered =
           tools::offered_gestures(interaction, session.gesture.read_only);
       framed.transition =
           tools::run_frame(session.tool, tools::Frame{drawing, offered, recording, style});
@@ -157,14 +156,14 @@ Framed canvas_frame(session::Session& session, const paint::interaction::Interac
   return framed;
 }
 
-std::optional<geom::Rect> content_bounds(session::Session& session, paint::record::Recording& recording) {
+std::optional<geom::Rect> content_bounds(Session& session, paint::Recording& recording) {
   const doc::document::Document& document = session.on_view();
-  const editor::widget::spatial::SpatialIndex& spatial =
+  const editor::widget::SpatialIndex& spatial =
       session.spatial.get(session.index, document, session.path.ids, session.presentation);
   Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
                                           session.presentation, session.gesture);
-  paint::extent::Extent extent(recording);
-  editor::widget::scene::DrawingPasses(drawing).draw(Style{session.theme, extent, 1.0f});
+  paint::Extent extent(recording);
+  editor::widget::DrawingPasses(drawing).draw(Style{session.theme, extent, 1.0f});
   return extent.bounds().rect();
 }
 
@@ -172,8 +171,8 @@ void draw_debug_marks(const Style& style, std::span<const router::RouterDebugMar
   const Fill fill = style.color(Role::DebugMark);
   const Stroke thin{0.5f, fill.opacity, fill.base};
   const Stroke none{0.0f, 0.0f, std::nullopt};
-  const paint::font::Font font = paint::font::Font::canvas(6.0f);
-  const paint::renderer::Anchor centred{paint::renderer::HAlign::Centre, paint::renderer::VAlign::Middle};
+  const paint::Font font = paint::Font::canvas(6.0f);
+  const paint::Anchor centred{paint::HAlign::Centre, paint::VAlign::Middle};
   for (const router::RouterDebugMark& mark : marks) {
     std::visit(base::Overloaded{
                    [&](const router::debug_mark::Line& m) { style.renderer.line_segment(m.from, m.to, thin); },
@@ -189,37 +188,37 @@ void draw_debug_marks(const Style& style, std::span<const router::RouterDebugMar
   }
 }
 
-View kernel(session::Session& session, std::vector<Event> events, paint::text::TextLayout& text) {
-  const paint::interaction::Interaction interaction = observe(session, events);
+View kernel(Session& session, std::vector<Event> events, paint::TextLayout& text) {
+  const paint::Interaction interaction = observe(session, events);
   session.account_for_rename();
 
   std::optional<tools::history::State> before;
   std::uint64_t head_before = 0;
   {
-    log::Span span(Level::Info, TARGET, "state");
+    base::Span span(Level::Info, TARGET, "state");
     before = session.state();
     head_before = session.head().rev().value;
   }
-  std::optional<tools::commands::CommandSet> commands;
+  std::optional<tools::CommandSet> commands;
   {
-    log::Span span(Level::Info, TARGET, "commands");
-    commands = session.available_commands(session.current_lock());
+    base::Span span(Level::Info, TARGET, "commands");
+    commands = session.available_commands(session.scope_unlocked());
   }
 
   if (std::exchange(session.fit_pending, false)) {
-    paint::record::Recording measuring = frame_recording(session, text);
+    paint::Recording measuring = frame_recording(session, text);
     if (std::optional<geom::Rect> bounds = content_bounds(session, measuring)) session.fit_content(*bounds);
   }
 
-  paint::record::Recording recording = frame_recording(session, text);
+  paint::Recording recording = frame_recording(session, text);
   recording.reserve(session.drawn_ops, session.drawn_points);
   Framed framed;
   {
-    log::Span span(Level::Info, TARGET, "canvas_frame");
+    base::Span span(Level::Info, TARGET, "canvas_frame");
     framed = canvas_frame(session, interaction, recording);
   }
 
-  paint::record::Frame frame = std::move(recording).finish();
+  paint::Frame frame = std::move(recording).finish();
   session.drawn_ops = frame.ops.size();
   session.drawn_points = frame.points.size();
   session.hand_out_assets(std::move(frame.images));
@@ -230,7 +229,7 @@ View kernel(session::Session& session, std::vector<Event> events, paint::text::T
     session.edit_field = std::nullopt;
   } else {
     session.edit_field = frame.edit->key;
-    const paint::edit::EditField field = paint::edit::EditField::of(*frame.edit, to_screen(session, frame.edit->rect));
+    const paint::EditField field = paint::EditField::of(*frame.edit, to_screen(session, frame.edit->rect));
     std::erase_if(frame.ops, [&](const paint::DrawOp& op) { return field.covers(op); });
     view.edit_field = field;
   }
@@ -242,7 +241,7 @@ View kernel(session::Session& session, std::vector<Event> events, paint::text::T
       effects.push_back(std::move(*effect));
       continue;
     }
-    log::Span span(Level::Info, TARGET, "dispatch");
+    base::Span span(Level::Info, TARGET, "dispatch");
     dispatch(session, tools::Transition{std::move(std::get<tools::Action>(act.value))}, text);
     dispatched = true;
   }
@@ -254,19 +253,19 @@ View kernel(session::Session& session, std::vector<Event> events, paint::text::T
     session.asked_repaint(Duration::zero());
 
   {
-    log::Span span(Level::Info, TARGET, "record_history");
+    base::Span span(Level::Info, TARGET, "record_history");
     session.record_history(*before, session.clock.instant);
   }
   {
-    log::Span span(Level::Info, TARGET, "commands");
-    commands = session.available_commands(session.current_lock());
+    base::Span span(Level::Info, TARGET, "commands");
+    commands = session.available_commands(session.scope_unlocked());
   }
 
   {
-    log::Span span(Level::Info, TARGET, "view");
+    base::Span span(Level::Info, TARGET, "view");
     view.history_rows = session.history_rows();
     {
-      log::Span nav(Level::Info, TARGET, "nav_tree");
+      base::Span nav(Level::Info, TARGET, "nav_tree");
       view.nav_tree = session.nav_tree();
     }
     view.ground = session.ground();

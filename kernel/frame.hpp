@@ -40,21 +40,21 @@ struct Framed {
 
 // One frame over the session. Nothing fails: storage refusals are logged
 // where they occur.
-View kernel(session::Session& session, std::vector<Event> events, paint::text::TextLayout& text);
+View kernel(Session& session, std::vector<Event> events, paint::TextLayout& text);
 
 // A recording of the session as it stands: palette, camera, shared
 // animations, pointer, clock and canvas rectangle, with empty output.
-paint::record::Recording frame_recording(const session::Session& session, paint::text::TextLayout& text);
+paint::Recording frame_recording(const Session& session, paint::TextLayout& text);
 
 // The active tool's frame inside one gesture, drawn into `recording`.
-Framed canvas_frame(session::Session& session, const paint::interaction::Interaction& interaction,
-                    paint::record::Recording& recording);
+Framed canvas_frame(Session& session, const paint::Interaction& interaction,
+                    paint::Recording& recording);
 
 // The plain scene's bounds in canvas units, texts laid out through the
 // recording; none when nothing is drawn. Opens no gesture.
-std::optional<geom::Rect> content_bounds(session::Session& session, paint::record::Recording& recording);
+std::optional<geom::Rect> content_bounds(Session& session, paint::Recording& recording);
 
 // The router's diagnostics marks in the DebugMark role.
-void draw_debug_marks(const editor::Style& style, std::span<const router::RouterDebugMark> marks);
+void draw_debug_marks(const editor::model::Style& style, std::span<const router::RouterDebugMark> marks);
 
 }  // namespace tavrendol::kernel

@@ -16,10 +16,9 @@ namespace tavrendol::kernel {
 
 using doc::document::Document;
 using doc::rev::Rev;
-using editor::path::BlockPath;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
-using session::Session;
+using editor::model::BlockPath;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 using tools::history::Cause;
 using tools::history::State;
 
@@ -42,9 +41,9 @@ bool changes_document(const State& current, const State& target) {
 // The presentation when it presents `document`, else an empty one, so that
 // routes ring by their records: a revision read back from the store, or one
 // passed over inside a walk of several steps, has never been presented.
-const editor::presentation::Presentation& presenting(const editor::presentation::Presentation& presentation,
+const editor::present::Presentation& presenting(const editor::present::Presentation& presentation,
                                                      const Document& document) {
-  static const editor::presentation::Presentation none;
+  static const editor::present::Presentation none;
   return presentation.routes_stamp == document.stamp() ? presentation : none;
 }
 
@@ -63,7 +62,7 @@ void step_history(Session& s, bool redo) {
   if (!landed) return;
   s.landed = true;
 
-  if (landed->name && landed->name != current.name) s.naming = session::naming::Owed{*landed->name};
+  if (landed->name && landed->name != current.name) s.naming = naming::Owed{*landed->name};
 
   const std::optional<WorkedRegion> region = walk_document(s, landed->rev);
 
@@ -81,7 +80,7 @@ void step_history(Session& s, bool redo) {
   if (current.selection) candidates.push_back(*current.selection);
   if (landed->selection) candidates.push_back(*landed->selection);
   {
-    session::Drawing drawing = s.drawing();
+    Drawing drawing = s.drawing();
     s.tool = tools::history::tool_for(drawing, candidates);
   }
   s.cause = landed->cause;
@@ -97,24 +96,24 @@ std::optional<WorkedRegion> walk_document(Session& s, Rev target) {
     const bool backward = target < top_before;
     const auto& stack = backward ? s.doc.trail().undo : s.doc.trail().redo;
     if (stack.empty()) {
-      base::log::debug(session::TARGET, "the trail no longer holds the step the stack asked for");
+      base::debug(SESSION_TARGET, "the trail no longer holds the step the stack asked for");
       break;
     }
     const Rev named = stack.back().rev;
     const chrome::ScopePath standing = s.standing();
     auto landed = s.doc.step(named, !backward, s.write_context(standing));
     if (!landed) {
-      base::log::debug(session::TARGET, "the trail would not take the step: {}", landed.error().message());
+      base::debug(SESSION_TARGET, "the trail would not take the step: {}", landed.error().message());
       break;
     }
     if (s.doc.trail().top == top_before) {
-      base::log::error(session::TARGET, "a history step left the document where it was");
+      base::error(SESSION_TARGET, "a history step left the document where it was");
       break;
     }
     if (stepped) continue;
     stepped = true;
     if (std::optional<store::worked::Worked> worked = s.doc.worked_at(*landed)) {
-      first = tools::spotlight::worked(before, s.doc.head(), presenting(s.presentation, before), *worked).lit;
+      first = tools::worked(before, s.doc.head(), presenting(s.presentation, before), *worked).lit;
     }
   }
   return first;
@@ -123,10 +122,10 @@ std::optional<WorkedRegion> walk_document(Session& s, Rev target) {
 // ------------------------------------------------------------------ revisions
 
 std::optional<Document> document_at(Session& s, Rev rev) {
-  base::log::Span span(base::log::Level::Info, session::TARGET, "read_rev", "rev={}", rev.value);
+  base::Span span(base::Level::Info, SESSION_TARGET, "read_rev", "rev={}", rev.value);
   auto read = s.doc.document_at(rev);
   if (!read) {
-    base::log::error(session::TARGET, "{}", read.error().message());
+    base::error(SESSION_TARGET, "{}", read.error().message());
     return std::nullopt;
   }
   return std::move(*read);
@@ -142,9 +141,9 @@ void view_rev(Session& s, Rev rev) {
   const std::optional<Document> earlier = document_at(s, Rev{rev.value - 1});
   if (!earlier) return;
   std::optional<WorkedRegion> region;
-  if (worked) region = tools::spotlight::worked(*earlier, *document, presenting(s.presentation, *earlier), *worked).lit;
+  if (worked) region = tools::worked(*earlier, *document, presenting(s.presentation, *earlier), *worked).lit;
 
-  s.viewed = session::Viewed{std::move(*document), rev};
+  s.viewed = Viewed{std::move(*document), rev};
   settle_on_viewed(s);
   if (!region) return;
 
@@ -160,11 +159,11 @@ void view_rev(Session& s, Rev rev) {
   }
   light(s, *region);
   s.fit_pending = false;
-  const float zoom = camera::clamped_zoom(recorded->zoom);
+  const float zoom = kernel::clamped_zoom(recorded->zoom);
   const geom::Rect& canvas = s.camera.canvas;
   const float w = canvas.max.x - canvas.min.x;
   const float h = canvas.max.y - canvas.min.y;
-  s.camera.current = camera::Vantage{{w / 2.0f - zoom * recorded->x, h / 2.0f - zoom * recorded->y}, zoom};
+  s.camera.current = Vantage{{w / 2.0f - zoom * recorded->x, h / 2.0f - zoom * recorded->y}, zoom};
   s.camera.animating = false;
   s.cause = Cause::Focus;
 }
@@ -186,7 +185,7 @@ void tag_rev(Session& s, Rev rev, std::string text, bool remove) {
   } else {
     tagged = std::unexpected(store::Refusal{store::refusal::NoSuchRev{rev}});
   }
-  if (!tagged) base::log::warn(session::TARGET, "rev {} was not tagged: {}", rev.value, tagged.error().message());
+  if (!tagged) base::warn(SESSION_TARGET, "rev {} was not tagged: {}", rev.value, tagged.error().message());
 }
 
 // ------------------------------------------------------------------ navigation
@@ -195,18 +194,18 @@ void nav_select(Session& s, doc::id::BlockId block, bool extend) {
   std::vector<ShapeId> ids;
   if (std::optional<BlockPath> path = BlockPath::to_parent_of(s.on_view(), block)) {
     if (*path == s.path && extend) {
-      if (std::optional<editor::shape::Deletable> selected = s.tool.selection())
+      if (std::optional<editor::model::Deletable> selected = s.tool.selection())
         ids = selected->shapes().value_or(std::vector<ShapeId>{});
     } else if (*path != s.path) {
       s.path = std::move(*path);
     }
   }
   const ShapeId shape{ShapeKind::Block, block.value};
-  s.tool = tools::select_tool::extend_with_shape(ids, shape);
+  s.tool = tools::select::extend_with_shape(ids, shape);
   std::optional<geom::Rect> rect;
   {
-    session::Drawing drawing = s.drawing();
-    if (std::optional<editor::shape::ShapeRef> found = drawing.shape(shape)) rect = found->gui_rect();
+    Drawing drawing = s.drawing();
+    if (std::optional<editor::model::ShapeRef> found = drawing.shape(shape)) rect = found->gui_rect();
   }
   if (!rect) return;
   s.camera.focus_on(*rect, false);
@@ -231,7 +230,7 @@ void show_what_changed(Session& s, const WorkedRegion& region) {
   std::optional<BlockPath> path = BlockPath::showing(s.on_view(), region.scope);
   if (!path) return;
   light(s, region);
-  const geom::Rect world = editor::units::to_canvas(region.region);
+  const geom::Rect world = editor::model::to_canvas(region.region);
   if (*path == s.path) {
     s.camera.bring_into_view(world, true);
   } else {
@@ -246,9 +245,9 @@ void show_what_changed(Session& s, const WorkedRegion& region) {
 void show_landed(Session& s, std::span<const ShapeId> shapes) {
   std::optional<geom::Rect> all;
   {
-    session::Drawing drawing = s.drawing();
+    Drawing drawing = s.drawing();
     for (const ShapeId& id : shapes) {
-      const std::optional<editor::shape::ShapeRef> shape = drawing.shape(id);
+      const std::optional<editor::model::ShapeRef> shape = drawing.shape(id);
       if (!shape) continue;
       const geom::Rect r = shape->gui_rect();
       if (!all) {

@@ -27,43 +27,43 @@ namespace tavrendol::kernel {
 
 // The part of the diagram a walked revision touched: its scope block (none
 // for the top level) and the grid rectangle to ring.
-using WorkedRegion = tools::spotlight::Lit;
+using WorkedRegion = tools::Lit;
 
 // Undo (redo false) or redo one editing state: walks the document to the
 // state's revision, restores its path, camera, selection and cause, owes the
 // container its name when the state had another, and shows what the first
 // document step changed.
-void step_history(session::Session& session, bool redo);
+void step_history(Session& session, bool redo);
 
 // Steps the document along the trail, one step at a time, until the trail's
 // top is `target`. The region of the first step only, when it touched one.
-std::optional<WorkedRegion> walk_document(session::Session& session, doc::rev::Rev target);
+std::optional<WorkedRegion> walk_document(Session& session, doc::rev::Rev target);
 
 // The document of a stored revision; none (logged) when it cannot be read.
-std::optional<doc::document::Document> document_at(session::Session& session, doc::rev::Rev rev);
+std::optional<doc::document::Document> document_at(Session& session, doc::rev::Rev rev);
 
 // Shows revision `rev` read-only, focused on what it changed.
-void view_rev(session::Session& session, doc::rev::Rev rev);
+void view_rev(Session& session, doc::rev::Rev rev);
 // Drops the old revision on view and shows the head again.
-void view_head(session::Session& session);
+void view_head(Session& session);
 
 // Tags (or, with `remove`, untags) a revision; the text is repaired to UTF-8.
-void tag_rev(session::Session& session, doc::rev::Rev rev, std::string text, bool remove);
+void tag_rev(Session& session, doc::rev::Rev rev, std::string text, bool remove);
 
 // Selects a block picked in the navigation panel, opening the scope that
 // shows it; with `extend` in the scope already open, toggles it in the
 // selection.
-void nav_select(session::Session& session, doc::id::BlockId block, bool extend);
+void nav_select(Session& session, doc::id::BlockId block, bool extend);
 
 // After the opened path changed: the select tool, a fit in the next frame.
-void after_navigate(session::Session& session);
+void after_navigate(Session& session);
 // After the document on view changed: the select tool, and the opening path
 // with a fit when the opened path no longer exists in it.
-void settle_on_viewed(session::Session& session);
+void settle_on_viewed(Session& session);
 // Rings the region and brings it into view, opening its scope when another
 // one is open.
-void show_what_changed(session::Session& session, const WorkedRegion& region);
+void show_what_changed(Session& session, const WorkedRegion& region);
 // Brings the shapes of the current scope among `shapes` into view, animated.
-void show_landed(session::Session& session, std::span<const editor::shape::ShapeId> shapes);
+void show_landed(Session& session, std::span<const editor::model::ShapeId> shapes);
 
 }  // namespace tavrendol::kernel

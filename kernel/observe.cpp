@@ -6,11 +6,11 @@
 
 namespace tavrendol::kernel {
 
-paint::interaction::Interaction observe(session::Session& session, const std::vector<Event>& events) {
-  std::vector<pointer::Sample> samples;
+paint::Interaction observe(Session& session, const std::vector<Event>& events) {
+  std::vector<Sample> samples;
   std::vector<event::Wheel> wheels;
   event::Modifiers flags;
-  camera::Camera& cam = session.camera;
+  Camera& cam = session.camera;
   for (const Event& e : events) {
     std::visit(base::Overloaded{
                    [&](const event::Pointer& p) { samples.push_back(p); },
@@ -41,15 +41,15 @@ paint::interaction::Interaction observe(session::Session& session, const std::ve
     cam.animating = false;
     cam.move_noted = false;
   }
-  paint::interaction::Interaction interaction = session.resolver.resolve(
-      pointer::Input{samples, flags.cancel, flags.delete_, flags.extend}, session.clock.instant, cam.current,
+  paint::Interaction interaction = session.resolver.resolve(
+      Input{samples, flags.cancel, flags.delete_, flags.extend}, session.clock.instant, cam.current,
       cam.canvas_origin());
   session.pointer = session.resolver.pointer;
   interaction.text = std::exchange(session.pending_text, std::nullopt);
   return interaction;
 }
 
-std::vector<tools::Act> acts(std::vector<Event> events, tools::commands::CommandSet& commands) {
+std::vector<tools::Act> acts(std::vector<Event> events, tools::CommandSet& commands) {
   std::vector<tools::Act> out;
   for (Event& e : events) {
     if (auto* action = std::get_if<event::Action>(&e.value)) {

@@ -18,11 +18,11 @@ namespace tavrendol::kernel {
 // The frame's interaction. Key flags are the OR of the batch's Modifiers
 // events and never carry over to the next batch; a text answer reaches the
 // interaction exactly once.
-paint::interaction::Interaction observe(session::Session& session, const std::vector<Event>& events);
+paint::Interaction observe(Session& session, const std::vector<Event>& events);
 
 // In batch order: each action event's action, and for each command key the
 // act `CommandSet::take` hands out (the set loses it, so a key sent twice
 // runs twice only when it was offered twice). Everything else is dropped.
-std::vector<tools::Act> acts(std::vector<Event> events, tools::commands::CommandSet& commands);
+std::vector<tools::Act> acts(std::vector<Event> events, tools::CommandSet& commands);
 
 }  // namespace tavrendol::kernel

@@ -2,12 +2,12 @@
 
 #include "tools/history/undoer.hpp"
 
-namespace tavrendol::kernel::pointer {
+namespace tavrendol::kernel {
 
 namespace {
 
 using geom::Pos2;
-using tools::history::undoer::since;
+using tools::history::since;
 
 float squared_distance(Pos2 a, Pos2 b) noexcept {
   const float dx = a.x - b.x;
@@ -29,7 +29,7 @@ Completed drag_end_at(const std::optional<Pos2>& last_pointer) noexcept {
 
 }  // namespace
 
-Interaction Resolver::resolve(const Input& input, Duration now, const paint::vantage::Vantage& view, Pos2 origin) {
+Interaction Resolver::resolve(const Input& input, Duration now, const paint::Vantage& view, Pos2 origin) {
   const auto world = [&](Pos2 screen) {
     return Pos2{(screen.x - origin.x - view.pan.x) / view.zoom, (screen.y - origin.y - view.pan.y) / view.zoom};
   };
@@ -152,4 +152,4 @@ Interaction Resolver::resolve(const Input& input, Duration now, const paint::van
   }
 }
 
-}  // namespace tavrendol::kernel::pointer
+}  // namespace tavrendol::kernel

@@ -22,11 +22,11 @@
 #include "paint/interaction.hpp"
 #include "paint/vantage.hpp"
 
-namespace tavrendol::kernel::pointer {
+namespace tavrendol::kernel {
 
 using Duration = std::chrono::nanoseconds;
-using paint::interaction::Interaction;
-using paint::interaction::PointerKind;
+using paint::Interaction;
+using paint::PointerKind;
 
 // The sample kinds as the shell sends them.
 enum class SampleKind : std::uint8_t {
@@ -83,9 +83,9 @@ struct Resolver {
 
   // The frame's interaction; its text outcome is left empty. World points are
   // (screen − canvas origin − pan) / zoom.
-  Interaction resolve(const Input& input, Duration now, const paint::vantage::Vantage& view, geom::Pos2 origin);
+  Interaction resolve(const Input& input, Duration now, const paint::Vantage& view, geom::Pos2 origin);
 
   friend bool operator==(const Resolver&, const Resolver&) = default;
 };
 
-}  // namespace tavrendol::kernel::pointer
+}  // namespace tavrendol::kernel

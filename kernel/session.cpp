@@ -9,11 +9,11 @@
 #include "kernel/shell_text.hpp"
 #include "store/history/wall_time.hpp"
 
-namespace tavrendol::kernel::session {
+namespace tavrendol::kernel {
 
-using base::log::Level;
+using base::Level;
 using doc::document::Document;
-using paint::vantage::Vantage;
+using paint::Vantage;
 using tools::history::Cause;
 
 namespace {
@@ -23,7 +23,7 @@ namespace {
 constexpr geom::Rect NO_INSET{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
 
 // Why the gesture refused edits, as the session's notices.
-void take_notices(editor::gesture::Gesture& gesture, chrome::Notices& notices) {
+void take_notices(editor::present::Gesture& gesture, chrome::Notices& notices) {
   for (std::string& text : gesture.notices) notices.push(std::move(text));
   gesture.notices.clear();
 }
@@ -37,7 +37,7 @@ Session::Session(store::facade::Doc doc_, store::record::Identity author_)
   camera.canvas = geom::Rect{{0.0f, 0.0f}, {0.0f, 0.0f}};
   camera.inset = NO_INSET;
   camera.move_noted = true;
-  animations = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+  animations = std::make_shared<paint::Cell<paint::Easing>>();
   seen_head = doc.head().rev();
   naming = naming::Seen{doc.container_name()};
   nonce = doc.nonce().value_or(store::facade::DocumentNonce::mint());
@@ -45,8 +45,8 @@ Session::Session(store::facade::Doc doc_, store::record::Identity author_)
 
 Session Session::opening(store::facade::Doc doc, store::record::Identity author) {
   Session s(std::move(doc), std::move(author));
-  s.theme = paint::theme::Theme::from_embedded();
-  s.path = editor::path::BlockPath::opening(s.doc.head());
+  s.theme = paint::Theme::from_embedded();
+  s.path = editor::model::BlockPath::opening(s.doc.head());
   State opened;
   opened.path = s.path.ids;
   opened.name = s.doc.container_name();
@@ -82,7 +82,7 @@ State Session::state() const {
   State s;
   s.path = path.ids;
   s.name = pending_name();
-  if (std::optional<editor::shape::Deletable> selected = tool.selection()) {
+  if (std::optional<editor::model::Deletable> selected = tool.selection()) {
     tools::history::Selection selection{std::move(*selected), std::nullopt};
     if (const auto* edit = std::get_if<tools::route::EditRoute>(&tool.value))
       selection.route_mark = edit->mark();
@@ -98,19 +98,19 @@ State Session::state() const {
 
 void Session::begin_gesture(std::string_view name) {
   take_notices(gesture, notices);
-  gesture = editor::gesture::Gesture::open(editor::edit::describe::Label::verb(name), read_only());
+  gesture = editor::present::Gesture::open(editor::edit::Label::verb(name), read_only());
 }
 
 void Session::end_gesture() {
-  base::log::Span span(Level::Info, TARGET, "end_gesture");
+  base::Span span(Level::Info, SESSION_TARGET, "end_gesture");
   take_notices(gesture, notices);
-  std::optional<editor::gesture::Sealed> sealed =
-      editor::gesture::seal(on_view(), index, path.ids, presentation, gesture);
+  std::optional<editor::present::Sealed> sealed =
+      editor::present::seal(on_view(), index, path.ids, presentation, gesture);
   if (!sealed) return;
   submit(std::move(sealed->commit));
   if (!sealed->rider_region) return;
   {
-    base::log::Span rebuilding(Level::Info, TARGET, "doc_index");
+    base::Span rebuilding(Level::Info, SESSION_TARGET, "doc_index");
     index.view(on_view());
   }
   presentation.reconstruct_within(index.view(on_view()), path.ids, *sealed->rider_region);
@@ -129,9 +129,9 @@ store::record::Camera Session::centre() const noexcept {
 }
 
 void Session::submit(doc::commit::Commit commit) {
-  base::log::Span span(Level::Info, TARGET, "submit");
+  base::Span span(Level::Info, SESSION_TARGET, "submit");
   if (read_only()) {
-    base::log::debug(TARGET, "a read-only session sealed a gesture; it is not recorded");
+    base::debug(SESSION_TARGET, "a read-only session sealed a gesture; it is not recorded");
     return;
   }
   const chrome::ScopePath scope = standing();
@@ -140,9 +140,9 @@ void Session::submit(doc::commit::Commit commit) {
   // The store is left as it was, or read-only when it could not write; the
   // next frame shows either.
   if (const auto* fold = std::get_if<store::refusal::Fold>(&written.error().value)) {
-    base::log::error(TARGET, "the document refused a gesture built on its own head: {}", fold->error.message());
+    base::error(SESSION_TARGET, "the document refused a gesture built on its own head: {}", fold->error.message());
   } else {
-    base::log::warn(TARGET, "the edit was not recorded: {}", written.error().message());
+    base::warn(SESSION_TARGET, "the edit was not recorded: {}", written.error().message());
   }
 }
 
@@ -151,12 +151,12 @@ void Session::submit(doc::commit::Commit commit) {
 void Session::ticks(const event::Tick& tick) {
   std::optional<Duration> elapsed;
   if (tick.now >= clock.instant) elapsed = tick.now - clock.instant;
-  clock = paint::easing::Tick{tick.now, tick.step}.after(clock);
+  clock = paint::Tick{tick.now, tick.step}.after(clock);
   if (!camera.animating) return;
 
   float f = CAPPED_EASING_FACTOR;
   if (!elapsed || *elapsed <= EASING_CAP) {
-    const float dt = elapsed ? paint::easing::secs_f32(*elapsed) : 0.0f;
+    const float dt = elapsed ? paint::secs_f32(*elapsed) : 0.0f;
     f = 1.0f - std::exp(-EASING_RATE * dt);
   }
   const Vantage& target = camera.target;
@@ -164,7 +164,7 @@ void Session::ticks(const event::Tick& tick) {
   const float zoom = current.zoom + (target.zoom - current.zoom) * f;
   const geom::Vec2 pan{current.pan.x + (target.pan.x - current.pan.x) * f,
                        current.pan.y + (target.pan.y - current.pan.y) * f};
-  current.zoom = camera::clamped_zoom(zoom);
+  current.zoom = kernel::clamped_zoom(zoom);
   current.pan = pan;
   const float off = std::hypot(pan.x - target.pan.x, pan.y - target.pan.y);
   if (std::fabs(zoom - target.zoom) < 0.001f && off < 0.5f) {
@@ -178,9 +178,9 @@ void Session::ticks(const event::Tick& tick) {
 void Session::text(event::Text answer) {
   if (!edit_field || *edit_field != answer.field) return;
   std::visit(base::Overloaded{
-                 [](paint::interaction::text_outcome::Commit& c) { c.text = repaired(std::move(c.text)); },
-                 [](paint::interaction::text_outcome::Advance& a) { a.text = repaired(std::move(a.text)); },
-                 [](paint::interaction::text_outcome::Cancel&) {},
+                 [](paint::text_outcome::Commit& c) { c.text = repaired(std::move(c.text)); },
+                 [](paint::text_outcome::Advance& a) { a.text = repaired(std::move(a.text)); },
+                 [](paint::text_outcome::Cancel&) {},
              },
              answer.outcome.value);
   pending_text = std::move(answer.outcome);
@@ -238,9 +238,9 @@ std::optional<tools::Effect> Session::owed_rename() const {
 
 std::string Session::window_title() const { return chrome::window_title(doc); }
 
-paint::palette::Palette Session::palette() const { return theme.palette.toned(viewed.has_value()); }
+paint::Palette Session::palette() const { return theme.palette.toned(viewed.has_value()); }
 
-void Session::paint_in(const paint::palette::Palette& palette) {
+void Session::paint_in(const paint::Palette& palette) {
   theme.palette = palette;
   asked_repaint(Duration{0});
 }
@@ -250,7 +250,7 @@ void Session::asked_repaint(std::optional<Duration> delay) {
   if (!repaint || *delay < *repaint) repaint = delay;
 }
 
-void Session::hand_out_assets(paint::record::Images images) {
+void Session::hand_out_assets(paint::Images images) {
   for (auto& [digest, asset] : images) {
     if (!handed_out.insert(digest).second) continue;
     handoffs.push_back(Handoff{handoff::Asset{digest, std::move(asset)}});
@@ -259,7 +259,7 @@ void Session::hand_out_assets(paint::record::Images images) {
 
 // ------------------------------------------------------------------ commands
 
-bool Session::current_lock() { return !drawing().current_locked(); }
+bool Session::scope_unlocked() { return !drawing().current_locked(); }
 
 Consequences Session::consequences() {
   const State current = state();
@@ -285,16 +285,16 @@ Consequences Session::consequences() {
   return Consequences{consequence(false), consequence(true)};
 }
 
-tools::commands::CommandSet Session::available_commands(bool lock) {
+tools::CommandSet Session::available_commands(bool unlocked) {
   const Consequences steps = consequences();
   Drawing d = drawing();
-  return tools::commands::CommandSet::available(tools::commands::CommandContext{
+  return tools::CommandSet::available(tools::CommandContext{
       .viewed_rev = viewed_rev(),
       .tool = tool,
       .drawing = d,
       .undo = chrome::situation_of(steps.undo),
       .redo = chrome::situation_of(steps.redo),
-      .pins_unlocked = lock,
+      .pins_unlocked = unlocked,
       .read_only = chrome::container_read_only(doc),
   });
 }
@@ -341,7 +341,7 @@ chrome::TopBar Session::top_bar(std::span<const store::history::Row> rows) {
 }
 
 chrome::Reading Session::reading() {
-  const std::optional<editor::shape::Deletable> selection = tool.selection();
+  const std::optional<editor::model::Deletable> selection = tool.selection();
   return chrome::reading(doc, chrome::ReadingInput{
                                   .author = author.name,
                                   .rev = rev_on_view(),
@@ -357,7 +357,7 @@ chrome::Reading Session::reading() {
 std::uint64_t Session::selection_count() const { return chrome::selection_count(tool.selection()); }
 
 std::optional<chrome::Overlay> Session::overlay(const std::optional<geom::Rect>& rect,
-                                                const tools::commands::CommandSet& commands) {
+                                                const tools::CommandSet& commands) {
   if (!rect || !tool.selection()) return std::nullopt;
   return chrome::Overlay::of(drawing(), theme, *rect, selection_count(), commands);
 }
@@ -368,4 +368,4 @@ std::optional<std::string> Session::landed_note(std::uint64_t head_before) const
   return chrome::landed(doc, head_before);
 }
 
-}  // namespace tavrendol::kernel::session
+}  // namespace tavrendol::kernel

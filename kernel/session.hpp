@@ -65,11 +65,11 @@
 #include "tools/spotlight.hpp"
 #include "tools/tool.hpp"
 
-namespace tavrendol::kernel::session {
+namespace tavrendol::kernel {
 
-inline constexpr std::string_view TARGET = "tavrendol_kernel::session";
+inline constexpr std::string_view SESSION_TARGET = "tavrendol_kernel::session";
 
-using editor::widget::drawing::Drawing;
+using editor::drawing::Drawing;
 using tools::history::State;
 
 // Whether the container's name is as last seen, or owed: a history step
@@ -109,24 +109,24 @@ struct Session {
   store::facade::Doc doc;
   store::record::Identity author;
   doc::document::DocIndex index;
-  editor::presentation::Presentation presentation;
-  editor::widget::spatial::CachedIndex spatial;
-  editor::gesture::Gesture gesture;
-  paint::theme::Theme theme;
-  editor::path::BlockPath path;
+  editor::present::Presentation presentation;
+  editor::widget::CachedIndex spatial;
+  editor::present::Gesture gesture;
+  paint::Theme theme;
+  editor::model::BlockPath path;
   tools::history::UndoStack undo;
   Naming naming;
   std::vector<Handoff> handoffs;
   chrome::Notices notices;
   tools::Tool tool;
-  camera::Camera camera;
-  pointer::Resolver resolver;
-  tools::spotlight::Spotlighter spotlight;
+  Camera camera;
+  Resolver resolver;
+  tools::Spotlighter spotlight;
   // The last tick: its step (elapsed) and its time (instant).
-  paint::easing::Tick clock;
+  paint::Tick clock;
   std::optional<Duration> repaint;
   // The animations of every frame's recording, kept across frames.
-  paint::record::SharedEasing animations;
+  paint::SharedEasing animations;
   // The head revision the undo recording last saw.
   doc::rev::Rev seen_head;
   std::optional<Viewed> viewed;
@@ -143,7 +143,7 @@ struct Session {
   // frame's recording takes that room up front, so that it grows in place.
   std::size_t drawn_ops = 0;
   std::size_t drawn_points = 0;
-  std::optional<paint::interaction::TextOutcome> pending_text;
+  std::optional<paint::TextOutcome> pending_text;
   // A history step landed this frame.
   bool landed = false;
   bool router_diagnostics = false;
@@ -232,18 +232,18 @@ struct Session {
 
   // --- title, palette, repaint, assets --------------------------------------------
   std::string window_title() const;
-  paint::palette::Palette palette() const;
-  void paint_in(const paint::palette::Palette& palette);
+  paint::Palette palette() const;
+  void paint_in(const paint::Palette& palette);
   // Keeps the earliest request until the view takes it; none asks nothing.
   void asked_repaint(std::optional<Duration> delay);
   // Queues every image the frame drew that was not handed out before, in
   // digest order.
-  void hand_out_assets(paint::record::Images images);
+  void hand_out_assets(paint::Images images);
 
   // --- commands ------------------------------------------------------------------
   // The opened scope block's pins may change (it is not locked).
-  bool current_lock();
-  tools::commands::CommandSet available_commands(bool lock);
+  bool scope_unlocked();
+  tools::CommandSet available_commands(bool unlocked);
   // What the next undo and redo would do, for the commands and the top bar.
   Consequences consequences();
 
@@ -256,7 +256,7 @@ struct Session {
   chrome::TopBar top_bar(std::span<const store::history::Row> rows);
   chrome::Reading reading();
   std::optional<chrome::Overlay> overlay(const std::optional<geom::Rect>& rect,
-                                         const tools::commands::CommandSet& commands);
+                                         const tools::CommandSet& commands);
   std::vector<chrome::Notice> notice_list() const;
   std::optional<std::string> landed_note(std::uint64_t head_before) const;
   std::uint64_t selection_count() const;
@@ -266,4 +266,4 @@ struct Session {
 // show themselves, every other tool shows Select.
 tools::ToolKind displayed_kind(tools::ToolKind kind) noexcept;
 
-}  // namespace tavrendol::kernel::session
+}  // namespace tavrendol::kernel

@@ -19,7 +19,7 @@ struct Sheet {
   // The name of every exported file; empty by default.
   std::string name;
   // Empty name and author, no date, no provenance, revision 0 by default.
-  editor::title_block::TitleBlock title_block;
+  editor::model::TitleBlock title_block;
   // The PDF's colour scheme byte.
   std::uint8_t scheme = 0;
 

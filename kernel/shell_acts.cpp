@@ -8,7 +8,7 @@
 #include "base/log.hpp"
 #include "base/overloaded.hpp"
 #include "editor/edit/assets.hpp"
-#include "editor/edit/lower.hpp"
+#include "editor/edit/artwork_limit.hpp"
 #include "editor/model/units.hpp"
 #include "editor/widget/clipboard.hpp"
 #include "kernel/dispatch.hpp"
@@ -23,20 +23,17 @@ namespace tavrendol::kernel {
 
 using doc::id::BlockId;
 using doc::id::PinId;
-using editor::edit::clipboard::Clipboard;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
-using session::Drawing;
-using session::Session;
-namespace clipboard = editor::widget::clipboard;
-namespace deletable = editor::shape::deletable;
+using editor::edit::Clipboard;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+namespace deletable = editor::model::deletable;
 
 namespace {
 
 // The block the tool holds as its one selected shape, if that is what it
 // holds.
 std::optional<BlockId> selected_block(const tools::Tool& tool) {
-  const std::optional<editor::shape::Deletable> selection = tool.selection();
+  const std::optional<editor::model::Deletable> selection = tool.selection();
   if (!selection) return std::nullopt;
   const std::optional<std::vector<ShapeId>> shapes = selection->shapes();
   if (!shapes || shapes->size() != 1 || shapes->front().kind != ShapeKind::Block) return std::nullopt;
@@ -47,7 +44,7 @@ void paste_shapes(Session& s, const Clipboard& clip) {
   const geom::Pos2 point = paste_point(s);
   const std::uint64_t key = s.nonce.value;
   std::vector<ShapeId> landed =
-      commit_gesture(s, "Paste", [&](Drawing& d) { return clipboard::paste_snapshot(d, clip, key, point); });
+      commit_gesture(s, "Paste", [&](Drawing& d) { return editor::widget::paste_snapshot(d, clip, key, point); });
   show_landed(s, landed);
   // A single pasted shape is selected like several, so that the next paste
   // or nudge treats it the same way.
@@ -62,7 +59,7 @@ void paste_pins(Session& s, const Clipboard& clip) {
   const std::optional<BlockId> onto = selected_block(s.tool);
   const std::optional<BlockId> target = onto ? onto : s.path.scope();
   std::vector<PinId> pins =
-      commit_gesture(s, "Paste", [&](Drawing& d) { return clipboard::paste_pins(d, clip.snapshot, target); });
+      commit_gesture(s, "Paste", [&](Drawing& d) { return editor::widget::paste_pins(d, clip.snapshot, target); });
   if (pins.empty()) {
     s.tool = tools::Tool{};
   } else if (onto) {
@@ -85,11 +82,11 @@ bool inside(const geom::Rect& r, geom::Pos2 p) noexcept {
 geom::Pos2 paste_point(const Session& s) {
   if (s.last_hover) return *s.last_hover;
   if (s.last_click) return *s.last_click;
-  if (camera::valid(s.camera.canvas)) {
+  if (kernel::valid(s.camera.canvas)) {
     const store::record::Camera centre = s.centre();
     return {centre.x, centre.y};
   }
-  const camera::Vantage& v = s.camera.current;
+  const Vantage& v = s.camera.current;
   return {-v.pan.x / v.zoom, -v.pan.y / v.zoom};
 }
 
@@ -107,11 +104,11 @@ void paste(Session& s, std::string_view text) {
 }
 
 void nudge_selection(Session& s, std::int32_t dx, std::int32_t dy) {
-  base::log::Span span(base::log::Level::Info, session::TARGET, "nudge_selection");
-  const std::optional<editor::shape::Deletable> selection = s.tool.selection();
+  base::Span span(base::Level::Info, SESSION_TARGET, "nudge_selection");
+  const std::optional<editor::model::Deletable> selection = s.tool.selection();
   if (!selection) return;
-  const float px = editor::units::to_canvas(dx);
-  const float py = editor::units::to_canvas(dy);
+  const float px = editor::model::to_canvas(dx);
+  const float py = editor::model::to_canvas(dy);
   std::visit(base::Overloaded{
                  [&](const deletable::Shape& one) {
                    commit_gesture(s, "Nudge", [&](Drawing& d) { d.move_shape(one.shape, px, py); });
@@ -131,8 +128,8 @@ void nudge_selection(Session& s, std::int32_t dx, std::int32_t dy) {
 }
 
 void zoom(Session& s, bool out) {
-  camera::Camera& cam = s.camera;
-  if (!camera::valid(cam.canvas)) return;
+  Camera& cam = s.camera;
+  if (!kernel::valid(cam.canvas)) return;
   geom::Pos2 anchor{(cam.canvas.min.x + cam.canvas.max.x) / 2.0f, (cam.canvas.min.y + cam.canvas.max.y) / 2.0f};
   if (s.pointer && std::isfinite(s.pointer->x) && std::isfinite(s.pointer->y) && inside(cam.canvas, *s.pointer))
     anchor = *s.pointer;
@@ -148,7 +145,7 @@ void copied(Session& s, const std::optional<Clipboard>& clip) {
 }
 
 void set_icon(Session& s, BlockId block, const doc::block_model::Asset& asset, std::string_view name) {
-  if (!editor::edit::lower::asset_within_limit(asset, "the picked icon")) {
+  if (!editor::edit::asset_within_limit(asset, "the picked icon")) {
     s.tool = tools::Tool{tools::select::ResizeBlock::selecting(ShapeId{ShapeKind::Block, block.value})};
     return;
   }
@@ -157,17 +154,17 @@ void set_icon(Session& s, BlockId block, const doc::block_model::Asset& asset, s
 }
 
 void place_picked_image(Session& s, const doc::block_model::Asset& asset, std::string_view name) {
-  if (!editor::edit::lower::asset_within_limit(asset, "the picked image")) {
+  if (!editor::edit::asset_within_limit(asset, "the picked image")) {
     s.tool = tools::Tool{};
     return;
   }
-  const paint::image::SizeResult size = paint::image::image_intrinsic_size(asset);
+  const paint::SizeResult size = paint::image_intrinsic_size(asset);
   if (!size) {
-    base::log::error(DISPATCH_TARGET, "Failed to import image: not a valid image");
+    base::error(DISPATCH_TARGET, "Failed to import image: not a valid image");
     s.tool = tools::Tool{};
     return;
   }
-  const editor::edit::assets::Placement placement{editor::edit::assets::placement::AtPoint{paste_point(s), *size}};
+  const editor::edit::Placement placement{editor::edit::placement::AtPoint{paste_point(s), *size}};
   const std::optional<ShapeId> added = commit_gesture(s, name, [&](Drawing& d) -> std::optional<ShapeId> {
     const ShapeId image = d.add_image(placement, asset);
     // A withheld or declined edit leaves nothing under the minted id.

@@ -27,29 +27,29 @@ inline constexpr std::string_view DISPATCH_TARGET = "tavrendol_kernel::dispatch"
 
 // Where pasted and placed things go (world point): the last hover, else the
 // last click, else the middle of a valid canvas, else the canvas origin.
-geom::Pos2 paste_point(const session::Session& session);
+geom::Pos2 paste_point(const Session& session);
 
 // Pastes a shape snapshot at the paste point and selects what landed, or a
 // pins snapshot onto the one selected block (else as ports of the scope).
-void paste(session::Session& session, std::string_view text);
+void paste(Session& session, std::string_view text);
 
 // Moves the selection by whole grid steps: shapes both ways, pins by slots
 // and only vertically, a route not at all. The tool stays.
-void nudge_selection(session::Session& session, std::int32_t dx, std::int32_t dy);
+void nudge_selection(Session& session, std::int32_t dx, std::int32_t dy);
 
 // Zooms in by 1.25 (out by 0.8) about the pointer when it is over the
 // canvas, else about the canvas centre.
-void zoom(session::Session& session, bool out);
+void zoom(Session& session, bool out);
 
 // Hands the copied clipboard's text to the shell.
-void copied(session::Session& session, const std::optional<editor::edit::clipboard::Clipboard>& clipboard);
+void copied(Session& session, const std::optional<editor::edit::Clipboard>& clipboard);
 
 // Sets the block's icon and selects the icon; a refused asset selects the
 // block.
-void set_icon(session::Session& session, doc::id::BlockId block, const doc::block_model::Asset& asset,
+void set_icon(Session& session, doc::id::BlockId block, const doc::block_model::Asset& asset,
               std::string_view name);
 
 // Places the image centred on the paste point and selects it.
-void place_picked_image(session::Session& session, const doc::block_model::Asset& asset, std::string_view name);
+void place_picked_image(Session& session, const doc::block_model::Asset& asset, std::string_view name);
 
 }  // namespace tavrendol::kernel

@@ -31,10 +31,10 @@
 namespace tavrendol::kernel {
 
 struct View {
-  tools::commands::CommandSet commands;
+  tools::CommandSet commands;
   chrome::TopBar top_bar;
   // In screen pixels, with the identity later text events must name.
-  std::optional<paint::edit::EditField> edit_field;
+  std::optional<paint::EditField> edit_field;
   // Screen pixels, resolved colours, drawing order; without the text the
   // edit field covers.
   std::vector<paint::DrawOp> ops;
@@ -58,7 +58,7 @@ struct View {
   chrome::Ground ground;
   std::uint64_t selection_count = 0;
   std::optional<geom::Rect> selection_rect;  // screen pixels
-  paint::vantage::Vantage camera;
+  paint::Vantage camera;
   // The session authors nothing this frame.
   bool read_only = false;
   // The frame-rate diagnostics toggle, for the shell to act on.

@@ -19,7 +19,7 @@
 #include "paint/shape_id.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::paint::canvas {
+namespace tavrendol::paint {
 
 // Values a tool sets that the field carries to the shell unchanged; their
 // meaning is settled between the tools and the shell.
@@ -35,14 +35,14 @@ struct EditText {
   std::uint64_t key = 0;  // hash_of the field's name and ids: stable across frames
   std::string text;
   std::optional<std::string_view> hint;  // a static text shown while empty
-  font::Font font;
+  Font font;
   std::optional<float> max_width;  // world units; absent is unbounded
   // World units. The tool gives the rectangle the field is placed against;
   // set_edit_text replaces it with the field's own.
   geom::Rect rect;
-  renderer::Anchor anchor;
+  Anchor anchor;
   bool multiline = false;
-  theme::EditorColors colors;
+  EditorColors colors;
   std::optional<std::size_t> max_len;
   ToolValues extra;
 };
@@ -57,7 +57,7 @@ class Canvas {
 class Animator {
  public:
   virtual ~Animator() = default;
-  virtual easing::Animated animate(std::uint64_t key, easing::Duration duration, float target) = 0;
+  virtual Animated animate(std::uint64_t key, Duration duration, float target) = 0;
   virtual std::optional<geom::Pos2> pointer_world() const = 0;
 };
 
@@ -83,7 +83,7 @@ template <class T>
 void feed(base::SipHasher13& h, T v) noexcept {
   h.write_u64(static_cast<std::uint64_t>(v));
 }
-inline void feed(base::SipHasher13& h, const shape_id::ShapeId& shape) noexcept { shape_id::hash_into(h, shape); }
+inline void feed(base::SipHasher13& h, const paint::ShapeId& shape) noexcept { paint::hash_into(h, shape); }
 
 }  // namespace detail
 
@@ -99,4 +99,4 @@ std::uint64_t hash_of(std::string_view name, const Members&... members) noexcept
   return h.finish();
 }
 
-}  // namespace tavrendol::paint::canvas
+}  // namespace tavrendol::paint

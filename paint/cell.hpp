@@ -4,9 +4,9 @@
 
 #include "base/borrow_cell.hpp"
 
-namespace tavrendol::paint::cell {
+namespace tavrendol::paint {
 
 template <class T>
 using Cell = base::BorrowCell<T>;
 
-}  // namespace tavrendol::paint::cell
+}  // namespace tavrendol::paint

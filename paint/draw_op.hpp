@@ -16,7 +16,7 @@
 #include "paint/font.hpp"
 #include "paint/renderer.hpp"
 
-namespace tavrendol::paint::draw_op {
+namespace tavrendol::paint {
 
 struct Rect {
   geom::Rect rect;
@@ -73,29 +73,29 @@ struct Polygon {
 // The rectangle is the laid-out text's box after anchoring; the kernel tests
 // it against the edit field.
 struct Text {
-  font::Font font;
+  Font font;
   std::string text;
   geom::Rect rect;
   std::uint32_t color = 0;
-  renderer::Anchor anchor;
+  Anchor anchor;
 };
 
 struct RotatedText {
-  font::Font font;
+  Font font;
   std::string text;
   geom::Pos2 pos;
   std::uint32_t color = 0;
   float angle = 0.0f;  // radians
-  renderer::Anchor anchor;
+  Anchor anchor;
 };
 
 struct WrappedText {
-  font::Font font;
+  Font font;
   std::string text;
   geom::Rect rect;
   std::uint32_t color = 0;
   float max_width = 0.0f;
-  renderer::Anchor anchor;
+  Anchor anchor;
 };
 
 // The asset's bytes travel beside the display list, keyed by this digest.
@@ -105,11 +105,11 @@ struct Image {
   friend bool operator==(const Image&, const Image&) = default;
 };
 
-}  // namespace tavrendol::paint::draw_op
+}  // namespace tavrendol::paint
 
 namespace tavrendol::paint {
 
-using DrawOp = std::variant<draw_op::Rect, draw_op::Segment, draw_op::Polyline, draw_op::Circle, draw_op::Polygon,
-                            draw_op::Text, draw_op::RotatedText, draw_op::WrappedText, draw_op::Image>;
+using DrawOp = std::variant<Rect, Segment, Polyline, Circle, Polygon,
+                            Text, RotatedText, WrappedText, Image>;
 
 }  // namespace tavrendol::paint

@@ -2,7 +2,7 @@
 
 #include "geom/remap.hpp"
 
-namespace tavrendol::paint::easing {
+namespace tavrendol::paint {
 
 float secs_f32(Duration d) noexcept {
   if (d.count() < 0) return -secs_f32(-d);
@@ -38,4 +38,4 @@ Animated Easing::animate(const Tick& tick, std::uint64_t key, Duration duration,
   return {value != target, value};
 }
 
-}  // namespace tavrendol::paint::easing
+}  // namespace tavrendol::paint

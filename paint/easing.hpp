@@ -8,7 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
-namespace tavrendol::paint::easing {
+namespace tavrendol::paint {
 
 using Duration = std::chrono::nanoseconds;
 
@@ -50,4 +50,4 @@ class Easing {
   std::unordered_map<std::uint64_t, Animation> animations_;
 };
 
-}  // namespace tavrendol::paint::easing
+}  // namespace tavrendol::paint

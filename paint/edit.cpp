@@ -1,6 +1,6 @@
 #include "paint/edit.hpp"
 
-namespace tavrendol::paint::edit {
+namespace tavrendol::paint {
 namespace {
 
 // Written as plain comparisons so that any NaN makes the answer false.
@@ -12,7 +12,7 @@ bool inside(const geom::Rect& inner, const geom::Rect& outer) noexcept {
 
 }  // namespace
 
-EditField EditField::of(const canvas::EditText& edit, const geom::Rect& screen_rect) {
+EditField EditField::of(const EditText& edit, const geom::Rect& screen_rect) {
   EditField field{
       .key = edit.key,
       .text = edit.text,
@@ -31,9 +31,9 @@ EditField EditField::of(const canvas::EditText& edit, const geom::Rect& screen_r
 }
 
 bool EditField::covers(const DrawOp& op) const noexcept {
-  if (const auto* text = std::get_if<draw_op::Text>(&op)) return inside(text->rect, rect);
-  if (const auto* text = std::get_if<draw_op::WrappedText>(&op)) return inside(text->rect, rect);
+  if (const auto* text = std::get_if<Text>(&op)) return inside(text->rect, rect);
+  if (const auto* text = std::get_if<WrappedText>(&op)) return inside(text->rect, rect);
   return false;
 }
 
-}  // namespace tavrendol::paint::edit
+}  // namespace tavrendol::paint

@@ -12,7 +12,7 @@
 #include "paint/renderer.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::paint::edit {
+namespace tavrendol::paint {
 
 // Every value of the tool's EditText, with its own copies of the texts, and
 // its rectangle in screen pixels.
@@ -20,20 +20,20 @@ struct EditField {
   std::uint64_t key = 0;
   std::string text;
   std::optional<std::string> hint;
-  font::Font font;  // shares the request's family string
+  Font font;  // shares the request's family string
   std::optional<float> max_width;
   geom::Rect rect;  // screen pixels
-  renderer::Anchor anchor;
+  Anchor anchor;
   bool multiline = false;
-  theme::EditorColors colors;
+  EditorColors colors;
   std::optional<std::size_t> max_len;
-  canvas::ToolValues extra;
+  ToolValues extra;
 
-  static EditField of(const canvas::EditText& edit, const geom::Rect& screen_rect);
+  static EditField of(const EditText& edit, const geom::Rect& screen_rect);
 
   // True for a Text or WrappedText operation lying wholly inside the field,
   // borders included: the shell draws the field over it.
   bool covers(const DrawOp& op) const noexcept;
 };
 
-}  // namespace tavrendol::paint::edit
+}  // namespace tavrendol::paint

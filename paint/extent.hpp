@@ -12,7 +12,7 @@
 #include "paint/record.hpp"
 #include "paint/renderer.hpp"
 
-namespace tavrendol::paint::extent {
+namespace tavrendol::paint {
 
 // An axis-aligned box that starts absent. A NaN never replaces a number in
 // it.
@@ -24,9 +24,9 @@ class Bounds {
 
   void point(float x, float y) noexcept;
   // The box of a circle with its stroke: centre ± (radius + width / 2).
-  void disc(geom::Pos2 centre, float radius, const renderer::Stroke& stroke) noexcept;
+  void disc(geom::Pos2 centre, float radius, const Stroke& stroke) noexcept;
   // The rectangle grown on every side by half the stroke width.
-  void stroked(const geom::Rect& rect, const renderer::Stroke& stroke) noexcept;
+  void stroked(const geom::Rect& rect, const Stroke& stroke) noexcept;
   void path(std::span<const geom::Pos2> points) noexcept;
   // An absent box takes the rectangle unchanged.
   void add(const geom::Rect& rect) noexcept;
@@ -37,38 +37,38 @@ class Bounds {
   geom::Pos2 max_;
 };
 
-class Extent final : public renderer::Renderer {
+class Extent final : public Renderer {
  public:
-  explicit Extent(record::Recording& recording) noexcept : recording_(recording) {}
+  explicit Extent(Recording& recording) noexcept : recording_(recording) {}
 
   const Bounds& bounds() const noexcept { return bounds_; }
 
-  void rect(const geom::Rect& rect, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
-  void line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke& stroke) override;
-  void line(std::span<const geom::Pos2> points, const renderer::Stroke& stroke) override;
-  void circle(geom::Pos2 centre, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
-  void add_convex_polygon(std::span<const geom::Pos2> points, renderer::Fill fill,
-                          const renderer::Stroke& stroke) override;
+  void rect(const geom::Rect& rect, float radius, Fill fill, const Stroke& stroke) override;
+  void line_segment(geom::Pos2 a, geom::Pos2 b, const Stroke& stroke) override;
+  void line(std::span<const geom::Pos2> points, const Stroke& stroke) override;
+  void circle(geom::Pos2 centre, float radius, Fill fill, const Stroke& stroke) override;
+  void add_convex_polygon(std::span<const geom::Pos2> points, Fill fill,
+                          const Stroke& stroke) override;
   // Answers the text's box in world units.
-  geom::Rect text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
-                  renderer::Fill color) override;
-  geom::Rect text_wrapped(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
-                          float max_width, renderer::Fill color) override;
-  void rotated_text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
-                    renderer::Fill color, float angle) override;
-  geom::Vec2 text_size(std::string_view text, const font::Font& font) override;
-  geom::Vec2 text_size_wrapped(std::string_view text, const font::Font& font, float max_width) override;
+  geom::Rect text(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
+                  Fill color) override;
+  geom::Rect text_wrapped(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
+                          float max_width, Fill color) override;
+  void rotated_text(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
+                    Fill color, float angle) override;
+  geom::Vec2 text_size(std::string_view text, const Font& font) override;
+  geom::Vec2 text_size_wrapped(std::string_view text, const Font& font, float max_width) override;
   void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
   bool measures_only() const noexcept override { return true; }
   // The recording's rows; measuring never animates, so no animator.
-  std::optional<text::Layout> text_rows(std::string_view text, const font::Font& font, float max_width) override;
+  std::optional<Layout> text_rows(std::string_view text, const Font& font, float max_width) override;
 
  private:
-  geom::Rect measure(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
+  geom::Rect measure(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
                      float max_width);
 
-  record::Recording& recording_;
+  Recording& recording_;
   Bounds bounds_;
 };
 
-}  // namespace tavrendol::paint::extent
+}  // namespace tavrendol::paint

@@ -11,7 +11,7 @@ extern const std::uint8_t tavrendol_font_excalifont[];
 extern const std::uint64_t tavrendol_font_excalifont_size;
 }
 
-namespace tavrendol::paint::font {
+namespace tavrendol::paint {
 
 const std::span<const std::uint8_t> ROBOTO(tavrendol_font_roboto, tavrendol_font_roboto_size);
 const std::span<const std::uint8_t> FORUM(tavrendol_font_forum, tavrendol_font_forum_size);
@@ -32,4 +32,4 @@ std::span<const std::uint8_t> face_bytes(FaceIndex face) noexcept {
 
 Font Font::canvas(float size) { return Font{std::make_shared<const std::string>("Canvas"), size}; }
 
-}  // namespace tavrendol::paint::font
+}  // namespace tavrendol::paint

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace tavrendol::paint::font {
+namespace tavrendol::paint {
 
 // Selects one of the four compiled-in faces.
 enum class FaceIndex : std::uint8_t { Roboto = 0, Forum = 1, Iosevka = 2, Excalifont = 3 };
@@ -32,4 +32,4 @@ struct Font {
   static Font canvas(float size);
 };
 
-}  // namespace tavrendol::paint::font
+}  // namespace tavrendol::paint

@@ -9,7 +9,7 @@
 
 #include "base/utf8.hpp"
 
-namespace tavrendol::paint::image {
+namespace tavrendol::paint {
 namespace {
 
 constexpr std::uint8_t PNG_SIGNATURE[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -25,8 +25,8 @@ std::string lossy_utf8(std::span<const std::uint8_t> b) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    base::utf8::Decoded d = base::utf8::decode(bytes, i);
-    base::utf8::append(out, d.ch);
+    base::Decoded d = base::decode(bytes, i);
+    base::append(out, d.ch);
     i += d.length;
   }
   return out;
@@ -69,7 +69,7 @@ std::string unescape(std::string_view raw) {
       if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty() && scalar) ch = v;
     }
     if (ch) {
-      base::utf8::append(out, *ch);
+      base::append(out, *ch);
     } else {
       out.append(raw.substr(i, semi - i + 1));
     }
@@ -198,10 +198,10 @@ std::vector<float> view_box_numbers(std::string_view value) {
   auto piece = [&](std::size_t end) {
     if (auto v = parse_f32(value.substr(start, end - start))) numbers.push_back(*v);
   };
-  base::utf8::for_each_char(value, [&](char32_t ch, std::size_t offset) {
-    if (ch == U',' || base::utf8::is_white_space(ch)) {
+  base::for_each_char(value, [&](char32_t ch, std::size_t offset) {
+    if (ch == U',' || base::is_white_space(ch)) {
       piece(offset);
-      start = offset + base::utf8::encode(ch).size();
+      start = offset + base::encode(ch).size();
     }
   });
   piece(value.size());
@@ -281,7 +281,7 @@ std::optional<float> parse_f32(std::string_view text) noexcept {
 }
 
 std::optional<float> parse_length(std::string_view text) {
-  std::string_view t = base::utf8::trim(text);
+  std::string_view t = base::trim(text);
   if (t.ends_with('%')) return std::nullopt;
   std::size_t n = 0;
   while (n < t.size()) {
@@ -305,7 +305,7 @@ SizeResult png_intrinsic_size(std::span<const std::uint8_t> b) noexcept {
 SizeResult svg_intrinsic_size(std::span<const std::uint8_t> bytes) { return svg_intrinsic_size(lossy_utf8(bytes)); }
 
 SizeResult svg_intrinsic_size(std::string_view text) {
-  if (!base::utf8::is_valid(text)) {
+  if (!base::is_valid(text)) {
     return svg_intrinsic_size(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }
   std::optional<std::string_view> tag = first_tag(text, "svg");
@@ -333,4 +333,4 @@ SizeResult image_intrinsic_size(const doc::block_model::Asset& asset) {
   return svg_intrinsic_size(asset.payload());
 }
 
-}  // namespace tavrendol::paint::image
+}  // namespace tavrendol::paint

@@ -11,7 +11,7 @@
 #include "doc/asset.hpp"
 #include "geom/pos2.hpp"
 
-namespace tavrendol::paint::image {
+namespace tavrendol::paint {
 
 enum class SizeError : std::uint8_t {
   NoSvgElement = 0,  // the SVG text has no svg element
@@ -41,4 +41,4 @@ std::optional<float> parse_length(std::string_view text);
 // allows it: sign, digits, point, exponent, inf and nan; nothing else.
 std::optional<float> parse_f32(std::string_view text) noexcept;
 
-}  // namespace tavrendol::paint::image
+}  // namespace tavrendol::paint

@@ -10,7 +10,7 @@
 
 #include "geom/pos2.hpp"
 
-namespace tavrendol::paint::interaction {
+namespace tavrendol::paint {
 
 // What the pointer did this frame. A drag starts once the pointer has moved
 // more than 6 pixels from the press or the press was held longer than 800 ms.
@@ -67,4 +67,4 @@ struct Interaction {
   friend bool operator==(const Interaction&, const Interaction&) = default;
 };
 
-}  // namespace tavrendol::paint::interaction
+}  // namespace tavrendol::paint

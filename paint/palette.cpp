@@ -4,7 +4,7 @@
 
 #include "base/sat.hpp"
 
-namespace tavrendol::paint::palette {
+namespace tavrendol::paint {
 namespace {
 
 // Clamp to the byte range, then truncate toward zero. Written as max then min
@@ -48,4 +48,4 @@ Palette Palette::toned(bool toned) const noexcept {
   return p;
 }
 
-}  // namespace tavrendol::paint::palette
+}  // namespace tavrendol::paint

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tavrendol::paint::palette {
+namespace tavrendol::paint {
 
 // A palette slot. Absent (std::nullopt) means no colour.
 enum class Base : std::uint8_t { B00, B01, B02, B03, B04, B05, B06, B07, B08, B09, B0A, B0B, B0C, B0D, B0E, B0F };
@@ -58,4 +58,4 @@ struct Palette {
   friend bool operator==(const Palette&, const Palette&) = default;
 };
 
-}  // namespace tavrendol::paint::palette
+}  // namespace tavrendol::paint

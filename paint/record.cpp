@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace tavrendol::paint::record {
+namespace tavrendol::paint {
 namespace {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
@@ -16,28 +16,28 @@ constexpr float FIELD_PAD_Y = 3.5f;
 // An edit field is never narrower than this, world units.
 constexpr float FIELD_MIN_WIDTH = 60.0f;
 
-float anchor_x(const geom::Rect& r, renderer::HAlign a) noexcept {
+float anchor_x(const geom::Rect& r, paint::HAlign a) noexcept {
   switch (a) {
-    case renderer::HAlign::Start: return r.min.x;
-    case renderer::HAlign::Centre: return (r.min.x + r.max.x) / 2.0f;
-    case renderer::HAlign::End: return r.max.x;
+    case paint::HAlign::Start: return r.min.x;
+    case paint::HAlign::Centre: return (r.min.x + r.max.x) / 2.0f;
+    case paint::HAlign::End: return r.max.x;
   }
   return r.min.x;
 }
 
-float anchor_y(const geom::Rect& r, renderer::VAlign a) noexcept {
+float anchor_y(const geom::Rect& r, paint::VAlign a) noexcept {
   switch (a) {
-    case renderer::VAlign::Top: return r.min.y;
-    case renderer::VAlign::Middle: return (r.min.y + r.max.y) / 2.0f;
-    case renderer::VAlign::Bottom: return r.max.y;
+    case paint::VAlign::Top: return r.min.y;
+    case paint::VAlign::Middle: return (r.min.y + r.max.y) / 2.0f;
+    case paint::VAlign::Bottom: return r.max.y;
   }
   return r.min.y;
 }
 
 }  // namespace
 
-Recording::Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Pos2 origin, palette::Palette palette,
-                     easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer)
+Recording::Recording(TextLayout& layout, Vantage camera, geom::Pos2 origin, Palette palette,
+                     Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer)
     : layout_(layout),
       zoom_(camera.zoom),
       pan_(camera.pan),
@@ -47,8 +47,8 @@ Recording::Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Po
       easing_(std::move(easing)),
       pointer_(pointer) {}
 
-Recording::Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Rect canvas, palette::Palette palette,
-                     easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer)
+Recording::Recording(TextLayout& layout, Vantage camera, geom::Rect canvas, Palette palette,
+                     Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer)
     : Recording(layout, camera, canvas.min, palette, tick, std::move(easing), pointer) {
   canvas_size_ = geom::Vec2{canvas.max.x - canvas.min.x, canvas.max.y - canvas.min.y};
 }
@@ -66,7 +66,7 @@ void Recording::reserve(std::size_t ops, std::size_t points) {
 
 const std::vector<DrawOp>& Recording::ops() const noexcept { return ops_.get(); }
 
-draw_op::Points Recording::keep(std::span<const geom::Pos2> points) {
+Points Recording::keep(std::span<const geom::Pos2> points) {
   const std::size_t first = points_.size();
   points_.resize(first + points.size());
   geom::Pos2* out = points_.data() + first;
@@ -74,8 +74,8 @@ draw_op::Points Recording::keep(std::span<const geom::Pos2> points) {
   return {first, points.size()};
 }
 
-void Recording::rect(const geom::Rect& rect, float radius, renderer::Fill fill, const renderer::Stroke& stroke) {
-  record(draw_op::Rect{
+void Recording::rect(const geom::Rect& rect, float radius, Fill fill, const Stroke& stroke) {
+  record(Rect{
       .rect = {to_screen(rect.min), to_screen(rect.max)},
       .stroke_width = stroke.width * zoom_,
       .stroke_color = resolve(stroke.base, stroke.opacity),
@@ -84,8 +84,8 @@ void Recording::rect(const geom::Rect& rect, float radius, renderer::Fill fill, 
   });
 }
 
-void Recording::line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke& stroke) {
-  record(draw_op::Segment{
+void Recording::line_segment(geom::Pos2 a, geom::Pos2 b, const Stroke& stroke) {
+  record(Segment{
       .a = to_screen(a),
       .b = to_screen(b),
       .width = stroke.width * zoom_,
@@ -93,16 +93,16 @@ void Recording::line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke&
   });
 }
 
-void Recording::line(std::span<const geom::Pos2> points, const renderer::Stroke& stroke) {
-  record(draw_op::Polyline{
+void Recording::line(std::span<const geom::Pos2> points, const Stroke& stroke) {
+  record(Polyline{
       .points = keep(points),
       .width = stroke.width * zoom_,
       .color = resolve(stroke.base, stroke.opacity),
   });
 }
 
-void Recording::circle(geom::Pos2 centre, float radius, renderer::Fill fill, const renderer::Stroke& stroke) {
-  record(draw_op::Circle{
+void Recording::circle(geom::Pos2 centre, float radius, Fill fill, const Stroke& stroke) {
+  record(Circle{
       .centre = to_screen(centre),
       .stroke_width = stroke.width * zoom_,
       .stroke_color = resolve(stroke.base, stroke.opacity),
@@ -111,9 +111,9 @@ void Recording::circle(geom::Pos2 centre, float radius, renderer::Fill fill, con
   });
 }
 
-void Recording::add_convex_polygon(std::span<const geom::Pos2> points, renderer::Fill fill,
-                                   const renderer::Stroke& stroke) {
-  record(draw_op::Polygon{
+void Recording::add_convex_polygon(std::span<const geom::Pos2> points, Fill fill,
+                                   const Stroke& stroke) {
+  record(Polygon{
       .points = keep(points),
       .stroke_width = stroke.width * zoom_,
       .stroke_color = resolve(stroke.base, stroke.opacity),
@@ -126,25 +126,25 @@ float Recording::screen_width(float max_width) const noexcept {
   return width >= 0.0f ? width : 0.0f;  // negative or NaN: 0
 }
 
-text::SharedLayout Recording::laid_out(std::string_view text, const font::Font& font, float max_width) {
+SharedLayout Recording::laid_out(std::string_view text, const Font& font, float max_width) {
   return layout_.layout(text, screen_font(font), screen_width(max_width));
 }
 
-text::LayoutSize Recording::laid_out_size(std::string_view text, const font::Font& font, float max_width) {
+LayoutSize Recording::laid_out_size(std::string_view text, const Font& font, float max_width) {
   return layout_.size(text, screen_font(font), screen_width(max_width));
 }
 
-std::optional<text::Layout> Recording::text_rows(std::string_view text, const font::Font& font, float max_width) {
+std::optional<Layout> Recording::text_rows(std::string_view text, const Font& font, float max_width) {
   // A copy: its measures are rescaled to world units.
-  text::Layout layout = *laid_out(text, font, max_width);
+  Layout layout = *laid_out(text, font, max_width);
   float z = zoom_;
   layout.width /= z;
   layout.height /= z;
-  for (text::Row& row : layout.rows) {
+  for (Row& row : layout.rows) {
     row.x /= z;
     row.y /= z;
     row.height /= z;
-    for (text::Glyph& g : row.glyphs) {
+    for (Glyph& g : row.glyphs) {
       g.x /= z;
       g.y /= z;
       g.advance /= z;
@@ -154,25 +154,25 @@ std::optional<text::Layout> Recording::text_rows(std::string_view text, const fo
   return layout;
 }
 
-geom::Rect Recording::write(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
-                            float max_width, renderer::Fill color) {
+geom::Rect Recording::write(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
+                            float max_width, Fill color) {
   // One screen font serves the layout and the operation.
-  font::Font screen = screen_font(font);
-  const text::LayoutSize layout = layout_.size(text, screen, screen_width(max_width));
-  geom::Rect rect = renderer::anchored_box(to_screen(pos), anchor, layout.width, layout.height);
+  Font screen = screen_font(font);
+  const LayoutSize layout = layout_.size(text, screen, screen_width(max_width));
+  geom::Rect rect = paint::anchored_box(to_screen(pos), anchor, layout.width, layout.height);
   std::uint32_t packed = resolve(color.base, color.opacity);
   if (max_width >= INF) {
-    record(draw_op::Text{
+    record(Text{
         .font = std::move(screen),
-        .text = text::laid_out_text(text),
+        .text = paint::laid_out_text(text),
         .rect = rect,
         .color = packed,
         .anchor = anchor,
     });
   } else {
-    record(draw_op::WrappedText{
+    record(WrappedText{
         .font = std::move(screen),
-        .text = text::laid_out_text(text),
+        .text = paint::laid_out_text(text),
         .rect = rect,
         .color = packed,
         .max_width = max_width * zoom_,
@@ -182,21 +182,21 @@ geom::Rect Recording::write(geom::Pos2 pos, renderer::Anchor anchor, std::string
   return rect;
 }
 
-geom::Rect Recording::text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
-                           renderer::Fill color) {
+geom::Rect Recording::text(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
+                           Fill color) {
   return write(pos, anchor, text, font, INF, color);
 }
 
-geom::Rect Recording::text_wrapped(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text,
-                                   const font::Font& font, float max_width, renderer::Fill color) {
+geom::Rect Recording::text_wrapped(geom::Pos2 pos, Anchor anchor, std::string_view text,
+                                   const Font& font, float max_width, Fill color) {
   return write(pos, anchor, text, font, max_width, color);
 }
 
-void Recording::rotated_text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
-                             renderer::Fill color, float angle) {
-  record(draw_op::RotatedText{
+void Recording::rotated_text(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
+                             Fill color, float angle) {
+  record(RotatedText{
       .font = screen_font(font),
-      .text = text::laid_out_text(text),
+      .text = paint::laid_out_text(text),
       .pos = to_screen(pos),
       .color = resolve(color.base, color.opacity),
       .angle = angle,
@@ -204,22 +204,22 @@ void Recording::rotated_text(geom::Pos2 pos, renderer::Anchor anchor, std::strin
   });
 }
 
-geom::Vec2 Recording::text_size(std::string_view text, const font::Font& font) {
+geom::Vec2 Recording::text_size(std::string_view text, const Font& font) {
   return text_size_wrapped(text, font, INF);
 }
 
-geom::Vec2 Recording::text_size_wrapped(std::string_view text, const font::Font& font, float max_width) {
-  const text::LayoutSize layout = laid_out_size(text, font, max_width);
+geom::Vec2 Recording::text_size_wrapped(std::string_view text, const Font& font, float max_width) {
+  const LayoutSize layout = laid_out_size(text, font, max_width);
   return {layout.width / zoom_, layout.height / zoom_};
 }
 
 void Recording::draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) {
   doc::hash::AssetHash hash = asset.hash();
   images_.borrow_mut()->try_emplace(hash, asset);
-  record(draw_op::Image{.hash = hash, .rect = {to_screen(rect.min), to_screen(rect.max)}});
+  record(Image{.hash = hash, .rect = {to_screen(rect.min), to_screen(rect.max)}});
 }
 
-void Recording::set_edit_text(canvas::EditText edit) {
+void Recording::set_edit_text(EditText edit) {
   float limit = edit.max_width.value_or(INF);
 
   geom::Vec2 reserved{0.0f, 0.0f};
@@ -238,16 +238,16 @@ void Recording::set_edit_text(canvas::EditText edit) {
   float w = std::fmax(std::fmax(std::fmax(hint.x, text.x), std::fmax(rect_width, FIELD_MIN_WIDTH)), reserved.x);
   float h = std::fmax(std::fmax(std::fmax(hint.y, text.y), 0.0f), reserved.y);
 
-  geom::Rect box = renderer::anchored_box(at, edit.anchor, w, h);
+  geom::Rect box = paint::anchored_box(at, edit.anchor, w, h);
   float x = box.min.x;
   float y = box.min.y;
   edit.rect = geom::Rect{{x - FIELD_PAD_X, y - FIELD_PAD_Y}, {x + w + FIELD_PAD_X, y + h + FIELD_PAD_Y}};
   edit_ = std::move(edit);
 }
 
-easing::Animated Recording::animate(std::uint64_t key, easing::Duration duration, float target) {
-  easing::Animated result = easing_->borrow_mut()->animate(tick_, key, duration, target);
-  if (result.moving) request_repaint(easing::Duration{0});
+Animated Recording::animate(std::uint64_t key, Duration duration, float target) {
+  Animated result = easing_->borrow_mut()->animate(tick_, key, duration, target);
+  if (result.moving) request_repaint(Duration{0});
   return result;
 }
 
@@ -255,4 +255,4 @@ Frame Recording::finish() && {
   return Frame{ops_.take(), std::move(points_), images_.take(), std::move(edit_), repaint_, pointer_hint_};
 }
 
-}  // namespace tavrendol::paint::record
+}  // namespace tavrendol::paint

@@ -28,10 +28,10 @@
 #include "paint/text.hpp"
 #include "paint/vantage.hpp"
 
-namespace tavrendol::paint::record {
+namespace tavrendol::paint {
 
 using Images = std::map<doc::hash::AssetHash, doc::block_model::Asset>;
-using SharedEasing = std::shared_ptr<cell::Cell<easing::Easing>>;
+using SharedEasing = std::shared_ptr<Cell<Easing>>;
 
 // The pointer shape every frame starts with; the shell decides what it looks
 // like, as it does for every hint value.
@@ -42,76 +42,76 @@ struct Frame {
   std::vector<DrawOp> ops;
   std::vector<geom::Pos2> points;  // every polyline's and polygon's, in screen pixels
   Images images;  // every asset drawn, by digest
-  std::optional<canvas::EditText> edit;
-  std::optional<easing::Duration> repaint;  // zero: repaint at once
+  std::optional<EditText> edit;
+  std::optional<Duration> repaint;  // zero: repaint at once
   std::uint8_t pointer_hint = POINTER_DEFAULT;
 };
 
-class Recording final : public renderer::Renderer, public canvas::Canvas, public canvas::Animator {
+class Recording final : public Renderer, public Canvas, public Animator {
  public:
   // `origin` is the screen point that world (0, 0) maps to before panning.
-  Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Pos2 origin, palette::Palette palette,
-            easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer);
+  Recording(TextLayout& layout, Vantage camera, geom::Pos2 origin, Palette palette,
+            Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer);
 
   // The same on a canvas rectangle of the screen: its top-left corner is the
   // origin, and its size gives the recording a viewport.
-  Recording(text::TextLayout& layout, vantage::Vantage camera, geom::Rect canvas, palette::Palette palette,
-            easing::Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer);
+  Recording(TextLayout& layout, Vantage camera, geom::Rect canvas, Palette palette,
+            Tick tick, SharedEasing easing, std::optional<geom::Pos2> pointer);
 
   // Room for this many operations and points, so that appending does not
   // reallocate.
   void reserve(std::size_t ops, std::size_t points = 0);
 
   // Renderer.
-  void rect(const geom::Rect& rect, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
-  void line_segment(geom::Pos2 a, geom::Pos2 b, const renderer::Stroke& stroke) override;
-  void line(std::span<const geom::Pos2> points, const renderer::Stroke& stroke) override;
-  void circle(geom::Pos2 centre, float radius, renderer::Fill fill, const renderer::Stroke& stroke) override;
-  void add_convex_polygon(std::span<const geom::Pos2> points, renderer::Fill fill,
-                          const renderer::Stroke& stroke) override;
+  void rect(const geom::Rect& rect, float radius, Fill fill, const Stroke& stroke) override;
+  void line_segment(geom::Pos2 a, geom::Pos2 b, const Stroke& stroke) override;
+  void line(std::span<const geom::Pos2> points, const Stroke& stroke) override;
+  void circle(geom::Pos2 centre, float radius, Fill fill, const Stroke& stroke) override;
+  void add_convex_polygon(std::span<const geom::Pos2> points, Fill fill,
+                          const Stroke& stroke) override;
   // The text rectangles answered here are in screen pixels.
-  geom::Rect text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
-                  renderer::Fill color) override;
-  geom::Rect text_wrapped(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
-                          float max_width, renderer::Fill color) override;
-  void rotated_text(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
-                    renderer::Fill color, float angle) override;
-  geom::Vec2 text_size(std::string_view text, const font::Font& font) override;
-  geom::Vec2 text_size_wrapped(std::string_view text, const font::Font& font, float max_width) override;
+  geom::Rect text(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
+                  Fill color) override;
+  geom::Rect text_wrapped(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
+                          float max_width, Fill color) override;
+  void rotated_text(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
+                    Fill color, float angle) override;
+  geom::Vec2 text_size(std::string_view text, const Font& font) override;
+  geom::Vec2 text_size_wrapped(std::string_view text, const Font& font, float max_width) override;
   void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
-  canvas::Animator* animator() noexcept override { return this; }
+  Animator* animator() noexcept override { return this; }
   // The canvas's corners (0, 0) and (width, height) in world units:
   // (corner − pan) ÷ zoom. None when built without a canvas rectangle.
   std::optional<geom::Rect> viewport() const noexcept override;
   // The screen-scale layout with every measure divided by the zoom.
-  std::optional<text::Layout> text_rows(std::string_view text, const font::Font& font, float max_width) override;
+  std::optional<Layout> text_rows(std::string_view text, const Font& font, float max_width) override;
 
   // Canvas.
-  void set_edit_text(canvas::EditText edit) override;
+  void set_edit_text(EditText edit) override;
 
   // Animator.
-  easing::Animated animate(std::uint64_t key, easing::Duration duration, float target) override;
+  Animated animate(std::uint64_t key, Duration duration, float target) override;
   std::optional<geom::Pos2> pointer_world() const override { return pointer_; }
 
   // The text laid out at screen scale: font size and width times the zoom,
   // a negative or NaN width laid out as 0.
-  text::SharedLayout laid_out(std::string_view text, const font::Font& font, float max_width);
+  SharedLayout laid_out(std::string_view text, const Font& font, float max_width);
   // The size of that layout alone, without taking a share of it.
-  text::LayoutSize laid_out_size(std::string_view text, const font::Font& font, float max_width);
+  LayoutSize laid_out_size(std::string_view text, const Font& font, float max_width);
 
   float zoom() const noexcept { return zoom_; }
   // The frame's clock: its time and the step from the previous frame.
-  const easing::Tick& tick() const noexcept { return tick_; }
+  const Tick& tick() const noexcept { return tick_; }
   geom::Pos2 to_screen(geom::Pos2 p) const noexcept { return {p.x * zoom_ + offset_.x, p.y * zoom_ + offset_.y}; }
 
   const std::vector<DrawOp>& ops() const noexcept;
   // The points the operations' runs name.
   const std::vector<geom::Pos2>& points() const noexcept { return points_; }
-  const std::optional<canvas::EditText>& edit() const noexcept { return edit_; }
-  const std::optional<easing::Duration>& repaint() const noexcept { return repaint_; }
+  const std::optional<EditText>& edit() const noexcept { return edit_; }
+  const std::optional<Duration>& repaint() const noexcept { return repaint_; }
   // Asks for another frame after `delay`; the earlier of two requests wins,
   // so no caller can postpone a frame that another one needs sooner.
-  void request_repaint(easing::Duration delay) noexcept {
+  void request_repaint(Duration delay) noexcept {
     if (!repaint_ || delay < *repaint_) repaint_ = delay;
   }
   std::uint8_t pointer_hint() const noexcept { return pointer_hint_; }
@@ -127,14 +127,14 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
     ops_.borrow_mut()->emplace_back(std::in_place_type<Op>, std::move(op));
   }
   // Appends the points, mapped to the screen, to the frame's point list.
-  draw_op::Points keep(std::span<const geom::Pos2> points);
-  geom::Rect write(geom::Pos2 pos, renderer::Anchor anchor, std::string_view text, const font::Font& font,
-                   float max_width, renderer::Fill color);
-  font::Font screen_font(const font::Font& font) const { return font::Font{font.family, font.size * zoom_}; }
+  Points keep(std::span<const geom::Pos2> points);
+  geom::Rect write(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
+                   float max_width, Fill color);
+  Font screen_font(const Font& font) const { return Font{font.family, font.size * zoom_}; }
   float screen_width(float max_width) const noexcept;
   // Wires and shapes draw run after run in one colour: the last colour
   // resolved is kept, and asked again it is answered without the palette.
-  std::uint32_t resolve(std::optional<palette::Base> base, float opacity) noexcept {
+  std::uint32_t resolve(std::optional<Base> base, float opacity) noexcept {
     if (!(base == last_base_ && opacity == last_opacity_)) {
       last_base_ = base;
       last_opacity_ = opacity;
@@ -143,24 +143,24 @@ class Recording final : public renderer::Renderer, public canvas::Canvas, public
     return last_color_;
   }
 
-  text::TextLayout& layout_;
+  TextLayout& layout_;
   float zoom_;
   geom::Vec2 pan_;
   geom::Vec2 offset_;  // pan + origin, the screen position of world (0, 0)
   std::optional<geom::Vec2> canvas_size_;
-  palette::Palette palette_;
-  std::optional<palette::Base> last_base_;
+  Palette palette_;
+  std::optional<Base> last_base_;
   float last_opacity_ = std::numeric_limits<float>::quiet_NaN();  // equal to no opacity
   std::uint32_t last_color_ = 0;
-  easing::Tick tick_;
+  Tick tick_;
   SharedEasing easing_;
   std::optional<geom::Pos2> pointer_;
-  cell::Cell<std::vector<DrawOp>> ops_;
+  Cell<std::vector<DrawOp>> ops_;
   std::vector<geom::Pos2> points_;
-  cell::Cell<Images> images_;
-  std::optional<canvas::EditText> edit_;
-  std::optional<easing::Duration> repaint_;
+  Cell<Images> images_;
+  std::optional<EditText> edit_;
+  std::optional<Duration> repaint_;
   std::uint8_t pointer_hint_ = POINTER_DEFAULT;
 };
 
-}  // namespace tavrendol::paint::record
+}  // namespace tavrendol::paint

@@ -24,16 +24,16 @@
 #include "paint/palette.hpp"
 #include "paint/text.hpp"
 
-namespace tavrendol::paint::canvas {
+namespace tavrendol::paint {
 class Animator;
-}  // namespace tavrendol::paint::canvas
+}  // namespace tavrendol::paint
 
-namespace tavrendol::paint::renderer {
+namespace tavrendol::paint {
 
 // A colour by slot and opacity; no slot draws nothing. Texts take their
 // colour in the same form.
 struct Fill {
-  std::optional<palette::Base> base;
+  std::optional<Base> base;
   float opacity = 1.0f;
   friend bool operator==(const Fill&, const Fill&) = default;
 };
@@ -41,7 +41,7 @@ struct Fill {
 struct Stroke {
   float width = 0.0f;
   float opacity = 1.0f;
-  std::optional<palette::Base> base;
+  std::optional<Base> base;
   friend bool operator==(const Stroke&, const Stroke&) = default;
 };
 
@@ -84,24 +84,24 @@ class Renderer {
 
   // Lays the text out unwrapped and returns the box it occupies after
   // anchoring.
-  virtual geom::Rect text(geom::Pos2 pos, Anchor anchor, std::string_view text, const font::Font& font,
+  virtual geom::Rect text(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
                           Fill color) = 0;
   // As text, wrapped to max_width (world units).
-  virtual geom::Rect text_wrapped(geom::Pos2 pos, Anchor anchor, std::string_view text, const font::Font& font,
+  virtual geom::Rect text_wrapped(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font,
                                   float max_width, Fill color) = 0;
-  virtual void rotated_text(geom::Pos2 pos, Anchor anchor, std::string_view text, const font::Font& font, Fill color,
+  virtual void rotated_text(geom::Pos2 pos, Anchor anchor, std::string_view text, const Font& font, Fill color,
                             float angle) = 0;
 
   // Measure without drawing: (width, height) in world units.
-  virtual geom::Vec2 text_size(std::string_view text, const font::Font& font) = 0;
-  virtual geom::Vec2 text_size_wrapped(std::string_view text, const font::Font& font, float max_width) = 0;
+  virtual geom::Vec2 text_size(std::string_view text, const Font& font) = 0;
+  virtual geom::Vec2 text_size_wrapped(std::string_view text, const Font& font, float max_width) = 0;
 
   virtual void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) = 0;
 
   // The live canvas's keyed animations and the pointer over it. Only the
   // recording of a frame animates; measuring and export draw every animated
   // thing at rest.
-  virtual canvas::Animator* animator() noexcept { return nullptr; }
+  virtual Animator* animator() noexcept { return nullptr; }
 
   // The world rectangle on view: what the scene culls its shapes and wires
   // to. None from a renderer that takes everything (measuring, export).
@@ -114,7 +114,7 @@ class Renderer {
   // The text laid out into rows of glyphs, every measure (sizes, row and
   // glyph positions, advances) in world units; none from a renderer that has
   // no row layout of its own. max_width +infinity means no wrapping.
-  virtual std::optional<text::Layout> text_rows(std::string_view text, const font::Font& font, float max_width) {
+  virtual std::optional<Layout> text_rows(std::string_view text, const Font& font, float max_width) {
     (void)text;
     (void)font;
     (void)max_width;
@@ -133,4 +133,4 @@ class Renderer {
   std::vector<geom::Pos2> path_;
 };
 
-}  // namespace tavrendol::paint::renderer
+}  // namespace tavrendol::paint

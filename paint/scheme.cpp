@@ -2,10 +2,10 @@
 
 #include <array>
 
-namespace tavrendol::paint::scheme {
+namespace tavrendol::paint {
 namespace {
 
-using Colors = std::array<std::uint32_t, palette::BASE_COUNT>;
+using Colors = std::array<std::uint32_t, paint::BASE_COUNT>;
 
 struct Variants {
   Colors light;
@@ -46,9 +46,9 @@ std::optional<Scheme> Scheme::of(int index) noexcept {
   return Scheme{static_cast<std::uint8_t>(index)};
 }
 
-palette::Palette Scheme::palette(bool dark) const noexcept {
+Palette Scheme::palette(bool dark) const noexcept {
   const Variants& v = SCHEMES[index_];
-  return palette::Palette::base16(dark, dark ? v.dark : v.light);
+  return Palette::base16(dark, dark ? v.dark : v.light);
 }
 
-}  // namespace tavrendol::paint::scheme
+}  // namespace tavrendol::paint

@@ -6,7 +6,7 @@
 
 #include "paint/palette.hpp"
 
-namespace tavrendol::paint::scheme {
+namespace tavrendol::paint {
 
 class Scheme {
  public:
@@ -17,7 +17,7 @@ class Scheme {
   int index() const noexcept { return index_; }
 
   // The variant chosen by `dark`; the palette's dark flag is `dark`.
-  palette::Palette palette(bool dark) const noexcept;
+  Palette palette(bool dark) const noexcept;
 
   friend bool operator==(const Scheme&, const Scheme&) = default;
 
@@ -26,4 +26,4 @@ class Scheme {
   std::uint8_t index_;
 };
 
-}  // namespace tavrendol::paint::scheme
+}  // namespace tavrendol::paint

@@ -7,7 +7,7 @@
 
 #include "base/siphash.hpp"
 
-namespace tavrendol::paint::shape_id {
+namespace tavrendol::paint {
 
 enum class ShapeKind : std::uint8_t { Block = 0, Port = 1, Text = 2, Area = 3, Image = 4, Icon = 5 };
 
@@ -24,4 +24,4 @@ inline void hash_into(base::SipHasher13& hasher, const ShapeId& shape) noexcept 
   hasher.write_u32(shape.id);
 }
 
-}  // namespace tavrendol::paint::shape_id
+}  // namespace tavrendol::paint

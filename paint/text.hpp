@@ -12,7 +12,7 @@
 
 #include "paint/font.hpp"
 
-namespace tavrendol::paint::text {
+namespace tavrendol::paint {
 
 // One placed entry of a row. Every char of a left-to-right text has an entry;
 // the chars of a multi-char cluster after the first k (k = the cluster's glyph
@@ -98,16 +98,16 @@ class TextLayout {
  public:
   virtual ~TextLayout() = default;
   // The face the layout shapes with.
-  virtual font::FaceIndex typeface() const = 0;
+  virtual FaceIndex typeface() const = 0;
   // Lays a text out in the pixels of the font size; max_width +infinity
   // means no wrapping. Never null. A text longer than MAX_LAID_OUT_CHARS is
   // laid out as `laid_out_text` shows it.
-  virtual SharedLayout layout(std::string_view text, const font::Font& font, float max_width) = 0;
+  virtual SharedLayout layout(std::string_view text, const Font& font, float max_width) = 0;
   // The size of that layout.
-  virtual LayoutSize size(std::string_view text, const font::Font& font, float max_width) {
+  virtual LayoutSize size(std::string_view text, const Font& font, float max_width) {
     const SharedLayout laid = layout(text, font, max_width);
     return {laid->width, laid->height};
   }
 };
 
-}  // namespace tavrendol::paint::text
+}  // namespace tavrendol::paint

@@ -10,10 +10,10 @@
 #include "paint/narrow.hpp"
 #include "paint/theme_texts.hpp"
 
-namespace tavrendol::paint::theme {
+namespace tavrendol::paint {
 namespace {
 
-using palette::Base;
+using paint::Base;
 
 constexpr std::array<std::string_view, ROLE_COUNT> ROLE_NAMES = {
     "ShapeFill",
@@ -131,8 +131,8 @@ std::expected<std::vector<Slot>, std::string> read_theme(std::string_view text) 
       bool read = r.read_option(present, [&] {
         std::string_view name;
         if (!r.read_str(name, "a palette slot")) return false;
-        base = palette::parse_base(name);
-        return base ? true : r.unknown_variant(name, palette::BASE_NAMES);
+        base = paint::parse_base(name);
+        return base ? true : r.unknown_variant(name, paint::BASE_NAMES);
       });
       if (!read) return false;
       slots.push_back({*role, base});
@@ -276,18 +276,18 @@ std::optional<Role> parse_role(std::string_view name) noexcept {
   return std::nullopt;
 }
 
-palette::Palette default_palette() noexcept {
-  return palette::Palette::base16(true, {0x222436, 0x2f334d, 0x3b4261, 0x545c7e, 0x828bb8, 0xc8d3f5, 0xd5dbf5, 0xe6eafe,
+Palette default_palette() noexcept {
+  return Palette::base16(true, {0x222436, 0x2f334d, 0x3b4261, 0x545c7e, 0x828bb8, 0xc8d3f5, 0xd5dbf5, 0xe6eafe,
                                          0xff757f, 0xff966c, 0xffc777, 0xc3e88d, 0x86e1fc, 0x82aaff, 0xc099ff, 0xc53b53});
 }
 
 void Theme::apply_font_sizes(const FontSizes& sizes) {
-  title = font::Font::canvas(sizes.title);
-  block_type = font::Font::canvas(sizes.block_type);
-  pin = font::Font::canvas(sizes.pin);
-  pin_subtitle = font::Font::canvas(sizes.pin_subtitle);
-  tag = font::Font::canvas(sizes.tag);
-  route = font::Font::canvas(sizes.route);
+  title = Font::canvas(sizes.title);
+  block_type = Font::canvas(sizes.block_type);
+  pin = Font::canvas(sizes.pin);
+  pin_subtitle = Font::canvas(sizes.pin_subtitle);
+  tag = Font::canvas(sizes.tag);
+  route = Font::canvas(sizes.route);
   font_sizes = sizes;
 }
 
@@ -308,14 +308,14 @@ Theme Theme::from_texts(std::string_view theme_json, std::string_view font_sizes
     for (const Slot& slot : *slots)
       if (slot.role != Role::Transparent) theme.entry(slot.role).base = slot.base;
   } else {
-    base::log::warn(LOG_TARGET, "theme.json parse error, using built-in defaults: {}", slots.error());
+    base::warn(LOG_TARGET, "theme.json parse error, using built-in defaults: {}", slots.error());
   }
   if (auto sizes = read_font_sizes(font_sizes_json)) {
     theme.apply_font_sizes(*sizes);
   } else {
-    base::log::warn(LOG_TARGET, "font_sizes.json parse error, using defaults: {}", sizes.error());
+    base::warn(LOG_TARGET, "font_sizes.json parse error, using defaults: {}", sizes.error());
   }
   return theme;
 }
 
-}  // namespace tavrendol::paint::theme
+}  // namespace tavrendol::paint

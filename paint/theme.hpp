@@ -12,7 +12,7 @@
 #include "paint/palette.hpp"
 #include "paint/renderer.hpp"
 
-namespace tavrendol::paint::theme {
+namespace tavrendol::paint {
 
 enum class Role : std::uint8_t {
   ShapeFill,
@@ -109,7 +109,7 @@ std::optional<Role> parse_role(std::string_view name) noexcept;
 // A role's entry in the theme.
 struct RoleColor {
   float opacity = 1.0f;
-  std::optional<palette::Base> base;
+  std::optional<Base> base;
   friend bool operator==(const RoleColor&, const RoleColor&) = default;
 };
 
@@ -137,19 +137,19 @@ struct EditorColors {
 // The role table of the built-in defaults, indexed by role.
 extern const std::array<RoleColor, ROLE_COUNT> DEFAULT_ROLES;
 // The built-in dark palette.
-palette::Palette default_palette() noexcept;
+Palette default_palette() noexcept;
 
 // Default-constructed, a theme holds the built-in defaults.
 struct Theme {
-  font::Font title = font::Font::canvas(FontSizes{}.title);
-  font::Font block_type = font::Font::canvas(FontSizes{}.block_type);
-  font::Font pin = font::Font::canvas(FontSizes{}.pin);
-  font::Font pin_subtitle = font::Font::canvas(FontSizes{}.pin_subtitle);
-  font::Font tag = font::Font::canvas(FontSizes{}.tag);
-  font::Font route = font::Font::canvas(FontSizes{}.route);
+  Font title = Font::canvas(FontSizes{}.title);
+  Font block_type = Font::canvas(FontSizes{}.block_type);
+  Font pin = Font::canvas(FontSizes{}.pin);
+  Font pin_subtitle = Font::canvas(FontSizes{}.pin_subtitle);
+  Font tag = Font::canvas(FontSizes{}.tag);
+  Font route = Font::canvas(FontSizes{}.route);
   std::array<RoleColor, ROLE_COUNT> roles = DEFAULT_ROLES;
   FontSizes font_sizes;
-  palette::Palette palette = default_palette();
+  Palette palette = default_palette();
   // The session's theme: the defaults with the compiled-in theme and font
   // size texts applied. A text that does not read is logged and skipped.
   static Theme from_embedded();
@@ -162,7 +162,7 @@ struct Theme {
 
   // The slot and opacity drawing code paints a role with. Transparent has no
   // slot, whatever its table entry holds.
-  renderer::Fill color(Role role) const noexcept {
+  Fill color(Role role) const noexcept {
     if (role == Role::Transparent) return {std::nullopt, entry(role).opacity};
     return {entry(role).base, entry(role).opacity};
   }
@@ -171,11 +171,11 @@ struct Theme {
 
   // The role in the theme's own palette, packed; 0 for no colour.
   std::uint32_t resolve(Role role) const noexcept {
-    renderer::Fill c = color(role);
+    Fill c = color(role);
     return palette.resolve(c.base, c.opacity);
   }
 
   EditorColors editor_colors(Role text, Role fill) const noexcept;
 };
 
-}  // namespace tavrendol::paint::theme
+}  // namespace tavrendol::paint

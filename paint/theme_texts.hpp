@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace tavrendol::paint::theme {
+namespace tavrendol::paint {
 
 // "theme.json": role name → slot name, or null for no colour.
 inline constexpr std::string_view THEME_JSON = R"json({
@@ -76,4 +76,4 @@ inline constexpr std::string_view FONT_SIZES_JSON = R"json({
 }
 )json";
 
-}  // namespace tavrendol::paint::theme
+}  // namespace tavrendol::paint

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tavrendol::paint::vantage {
+namespace tavrendol::paint {
 namespace {
 
 // NaN falls to the lower bound.
@@ -21,4 +21,4 @@ Vantage Vantage::zoomed_about(geom::Pos2 origin, geom::Pos2 anchor, float factor
   return Vantage{{dx - r * (dx - pan.x), dy - r * (dy - pan.y)}, z};
 }
 
-}  // namespace tavrendol::paint::vantage
+}  // namespace tavrendol::paint

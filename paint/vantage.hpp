@@ -4,7 +4,7 @@
 
 #include "geom/pos2.hpp"
 
-namespace tavrendol::paint::vantage {
+namespace tavrendol::paint {
 
 inline constexpr float MIN_ZOOM = 0.25f;
 inline constexpr float MAX_ZOOM = 4.0f;
@@ -21,4 +21,4 @@ struct Vantage {
   friend bool operator==(const Vantage&, const Vantage&) = default;
 };
 
-}  // namespace tavrendol::paint::vantage
+}  // namespace tavrendol::paint

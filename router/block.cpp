@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace tavrendol::router::block {
+namespace tavrendol::router {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool Block::hugs_wire(Point from, Point to, std::int32_t dist) const noexcept {
   return false;
 }
 
-}  // namespace tavrendol::router::block
+}  // namespace tavrendol::router

@@ -10,7 +10,7 @@
 
 #include "router/point.hpp"
 
-namespace tavrendol::router::block {
+namespace tavrendol::router {
 
 // A rectangle of lattice points, corners inclusive. The builder always stores
 // it with x0 ≤ x1 and y0 ≤ y1.
@@ -39,8 +39,7 @@ struct Block {
   friend constexpr bool operator==(const Block&, const Block&) = default;
 };
 
-}  // namespace tavrendol::router::block
+}  // namespace tavrendol::router
 
 namespace tavrendol::router {
-using block::Block;
 }  // namespace tavrendol::router

@@ -16,7 +16,7 @@ bool fits_i32(std::int64_t v) {
 
 }  // namespace
 
-void RouterNGBuilder::add_block(float x0, float y0, float x1, float y1) {
+void ChannelLatticeBuilder::add_block(float x0, float y0, float x1, float y1) {
   const std::int32_t ax = to_lattice(x0);
   const std::int32_t ay = to_lattice(y0);
   const std::int32_t bx = to_lattice(x1);
@@ -29,7 +29,7 @@ void RouterNGBuilder::add_block(float x0, float y0, float x1, float y1) {
   }
 }
 
-void RouterNGBuilder::add_routing_moat(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
+void ChannelLatticeBuilder::add_routing_moat(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
                                        std::int32_t ring, Cost cost) {
   // In 64 bits: a side near the 32-bit bound puts its ring beyond it.
   const std::int64_t x0 = std::min(a, c);
@@ -51,8 +51,8 @@ void RouterNGBuilder::add_routing_moat(std::int32_t a, std::int32_t b, std::int3
   seed(x1, y1 + dist, false);
 }
 
-ClosedRouter RouterNGBuilder::build_closed() && {
-  RouterNG ng(std::move(blocks), region, Requests{std::move(seeds), std::move(endpoints)});
+ClosedRouter ChannelLatticeBuilder::build_closed() && {
+  ChannelLattice ng(std::move(blocks), region, Requests{std::move(seeds), std::move(endpoints)});
   const Requests& requests = ng.requests();
   for (const ChannelSeed& s : requests.seeds) {
     if (s.vertical) {

@@ -16,17 +16,17 @@
 #include "router/closed_router.hpp"
 #include "router/cost.hpp"
 #include "router/point.hpp"
-#include "router/router_ng.hpp"
+#include "router/channel_lattice.hpp"
 
 namespace tavrendol::router {
 
-struct RouterNGBuilder {
+struct ChannelLatticeBuilder {
   std::vector<Block> blocks;
   std::vector<ChannelSeed> seeds;
   std::vector<Point> endpoints;
   Region region;
 
-  explicit RouterNGBuilder(Region region) : region(region) {}
+  explicit ChannelLatticeBuilder(Region region) : region(region) {}
 
   // An obstacle from two opposite corners in canvas units, converted to the
   // lattice and sorted. Added with its five moat rings only when it meets

@@ -14,8 +14,11 @@
 // state's heading to the goal must take. Once a search grows large, the
 // router also measures the least cost from a few landmark nodes at the rim
 // of the lattice to every node; the difference of two such costs bounds the
-// rest as well, and stays a bound while wires make runs dearer. The bound
-// never exceeds the true rest, so the cost found is the least cost, as plain
+// rest as well, and stays a bound while wires make runs dearer. A search
+// that is still large with them has the router measure, turns counted, the
+// least cost from every state to the goal or the other wire ends on the
+// goal's row (or column), which bounds the legs ending at any of them. The
+// bound never exceeds the true rest, so the cost found is the least cost, as plain
 // Dijkstra would find it; which of several equally cheap paths is returned
 // is not part of the contract.
 
@@ -29,7 +32,7 @@
 #include "router/debug_mark.hpp"
 #include "router/heading.hpp"
 #include "router/point.hpp"
-#include "router/router_ng.hpp"
+#include "router/channel_lattice.hpp"
 
 namespace tavrendol::router {
 
@@ -101,13 +104,28 @@ struct LegSearch {
     std::int64_t to_goal;
   };
   std::vector<Active> active;
+
+  // The line table: the least cost, turns counted, from each state
+  // entered by a move (node × 4 + heading) to the nearest of its line ends
+  // when it was measured, in whole units, each move's price rounded down,
+  // capped at 65535. The line ends are a goal and the other wire ends on
+  // its row or column, so the legs that end at one of them take it as a
+  // bound. Long legs need it: where runs beside their way are lightly
+  // loaded, the cheapest way that ignores turns zig-zags far below the
+  // real cost, and no bound that ignores turns can prove that cost.
+  std::vector<std::uint16_t> line_units;
+  bool line_ready = false;
+  // States taken by searches since the line table was last measured:
+  // measuring waits until they outnumber the table's states, so that it
+  // never costs much more than the searching it saves.
+  std::uint64_t taken_since_line = 0;
 };
 
 }  // namespace detail
 
 class ClosedRouter {
  public:
-  explicit ClosedRouter(RouterNG ng) : ng_(std::move(ng)) {}
+  explicit ClosedRouter(ChannelLattice ng) : ng_(std::move(ng)) {}
 
   // The cheapest leg from `from` to `to`. The heading is the direction in
   // which the wire arrives at `from` (none where it starts there); it only
@@ -134,8 +152,14 @@ class ClosedRouter {
   // (and tests) that want them from the start. Rebuilds the graph first
   // when it is dirty.
   void prepare_landmarks();
+  // Measures a line table now for legs ending at `to`, its line the row
+  // of `to` (else its column), from the lattice as it is. Searches measure
+  // one on their own once one grows large even with landmarks; this is
+  // for callers (and tests) that want it from the start. Nothing when `to`
+  // is not a node.
+  void prepare_line_bound(Point to, bool row);
 
-  const RouterNG& ng() const noexcept { return ng_; }
+  const ChannelLattice& ng() const noexcept { return ng_; }
 
  private:
   void prepare_bounds();
@@ -147,9 +171,12 @@ class ClosedRouter {
   // early (answering `restart`) when the search grows past `budget` states
   // taken from the queue.
   std::optional<std::uint32_t> search(std::uint32_t start, std::uint32_t goal, std::optional<Heading> heading,
-                                      std::uint64_t budget, bool& restart);
+                                      bool by_line, std::uint64_t budget, bool& restart);
+  // Measures the line table for legs ending at `goal`, with the wire ends
+  // on its row (or column) as the other line ends.
+  void prepare_line(std::uint32_t goal, bool row);
 
-  RouterNG ng_;
+  ChannelLattice ng_;
   detail::LegSearch search_;
 };
 

@@ -73,7 +73,7 @@ const char* heading_name(Heading h) noexcept {
   return "?";
 }
 
-std::size_t RouterNG::successors(SearchState state, std::span<Move, 4> out) const noexcept {
+std::size_t ChannelLattice::successors(SearchState state, std::span<Move, 4> out) const noexcept {
   const Lattice& g = lattice_;
   std::size_t count = 0;
   // An edge towards h leads to a node lying that way: the move's heading is
@@ -87,7 +87,7 @@ std::size_t RouterNG::successors(SearchState state, std::span<Move, 4> out) cons
   return count;
 }
 
-std::vector<Move> RouterNG::successors(SearchState state) const {
+std::vector<Move> ChannelLattice::successors(SearchState state) const {
   std::array<Move, 4> buffer;
   const std::size_t n = successors(state, std::span<Move, 4>(buffer));
   return std::vector<Move>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
@@ -267,6 +267,90 @@ constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
 constexpr int LANDMARKS_PER_SIDE = 1;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
+// States a landmark-bounded search takes from its queue before the router
+// measures a line table for its goal and starts again.
+constexpr std::uint64_t LINE_TRIGGER = 20000;
+// The cap of the line table: "at least this many units", also where no
+// line end can be reached.
+constexpr std::uint16_t LINE_FAR = 0xFFFF;
+
+// The monotone radix queue of LegSearch::Queue over keys in whole units,
+// each entry the key above the state in one word: the measuring pushes
+// several entries per state of the table, and they must not cost more
+// memory than the table.
+class UnitQueue {
+ public:
+  bool empty() const noexcept { return size_ == 0; }
+  void push(std::uint32_t key, std::uint32_t state) {
+    buckets_[bucket_of(key)].push_back(std::uint64_t{key} << 32 | state);
+    ++size_;
+  }
+  std::uint64_t pop() {
+    if (head_ == buckets_[0].size()) {
+      buckets_[0].clear();
+      head_ = 0;
+      std::size_t i = 1;
+      while (buckets_[i].empty()) ++i;
+      std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
+      for (std::uint64_t q : buckets_[i]) least = std::min(least, q);
+      last_ = static_cast<std::uint32_t>(least >> 32);
+      for (std::uint64_t q : buckets_[i]) buckets_[bucket_of(static_cast<std::uint32_t>(q >> 32))].push_back(q);
+      buckets_[i].clear();
+    }
+    --size_;
+    return buckets_[0][head_++];
+  }
+
+ private:
+  std::size_t bucket_of(std::uint32_t key) const noexcept {
+    return key == last_ ? 0 : static_cast<std::size_t>(32 - __builtin_clz(key ^ last_));
+  }
+
+  std::array<std::vector<std::uint64_t>, 33> buckets_;
+  std::size_t head_ = 0;
+  std::uint32_t last_ = 0;
+  std::size_t size_ = 0;
+};
+
+// The line table (see LegSearch::line_units): a Dijkstra backwards from
+// every state at the given nodes, over the moves as ChannelLattice::successors
+// prices them now. Each move is priced in whole units rounded down, so no
+// move costs less than the table drops along it, at today's prices or at
+// the dearer ones that placed wires bring: the table is a consistent bound.
+void measure_line(const Lattice& g, std::span<const std::int64_t> step, std::span<const std::uint32_t> targets,
+                  std::vector<std::uint16_t>& units) {
+  units.assign(g.nodes.size() * MOVED, LINE_FAR);
+  UnitQueue queue;
+  for (std::uint32_t n : targets) {
+    for (std::uint32_t h = 0; h < MOVED; ++h) {
+      units[n * MOVED + h] = 0;
+      queue.push(0, n * MOVED + h);
+    }
+  }
+  while (!queue.empty()) {
+    const std::uint64_t top = queue.pop();
+    const auto state = static_cast<std::uint32_t>(top);
+    const auto key = static_cast<std::uint32_t>(top >> 32);
+    if (key != units[state]) continue;  // superseded
+    // The state was entered moving `d` from the node at the far end of
+    // the edge behind it; every heading that node can be entered with
+    // leads here by that move.
+    const auto d = static_cast<Heading>(state % MOVED);
+    const std::uint32_t node = state / MOVED;
+    const std::uint32_t edge = g.edge_towards(node, opposite(d));
+    if (edge == NO_EDGE) continue;
+    const std::uint32_t from = g.other_end(edge, node);
+    for (std::uint32_t h = 0; h < MOVED; ++h) {
+      const Cost price = saturating_add(Cost{step[edge]}, turn_price(g, from, static_cast<Heading>(h), d));
+      const std::int64_t reached = std::int64_t{key} + price.raw / costs::STEP.raw;
+      std::uint16_t& slot = units[from * MOVED + h];
+      if (reached >= slot) continue;
+      slot = static_cast<std::uint16_t>(reached);
+      queue.push(static_cast<std::uint32_t>(reached), from * MOVED + h);
+    }
+  }
+}
+
 // Writes the costs from `source` into `out`, by node, measured with the
 // search's own queue.
 void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source,
@@ -360,6 +444,9 @@ void ClosedRouter::prepare_bounds() {
   search_.landmark_costs.clear();
   search_.active.clear();
   search_.landmarks_ready = false;
+  search_.line_units.clear();
+  search_.line_ready = false;
+  search_.taken_since_line = 0;
   search_.bounds_ready = true;
 }
 
@@ -382,6 +469,33 @@ void ClosedRouter::prepare_landmarks() {
     for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
   }
   search_.landmarks_ready = true;
+}
+
+void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
+  const Lattice& g = ng_.lattice_;
+  const Point at = g.nodes[goal];
+  std::vector<std::uint32_t> ends{goal};
+  for (const Point& p : ng_.requests().endpoints) {
+    if ((row ? p.y != at.y : p.x != at.x) || p == at) continue;
+    if (const std::optional<std::uint32_t> n = g.node_at(p)) ends.push_back(*n);
+  }
+  // The measuring needs more room than the search queue holds; what that
+  // queue grew to is given back first, not kept beside it.
+  search_.queue = detail::LegSearch::Queue{};
+  measure_line(g, search_.step, ends, search_.line_units);
+  search_.line_ready = true;
+  search_.taken_since_line = 0;
+}
+
+void ClosedRouter::prepare_line_bound(Point to, bool row) {
+  if (ng_.dirty()) {
+    ng_.update();
+    search_.bounds_ready = false;
+  }
+  const std::optional<std::uint32_t> goal = ng_.lattice_.node_at(to);
+  if (!goal) return;
+  prepare_bounds();
+  prepare_line(*goal, row);
 }
 
 void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
@@ -451,14 +565,32 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
 
   // The first search that grows large measures the landmarks and runs
   // again with them. Wires placed later only make their bounds looser.
-  bool restart = false;
+  // A search still large with them measures a line table for its goal
+  // (on the goal's row for a leg that travels mostly along y, else on its
+  // column), once the searching since the last table has earned it, and
+  // runs again. The table serves every later leg that ends at one of its
+  // line ends, the only nodes it holds at zero.
+  const bool row = std::llabs(std::int64_t{to.y} - from.y) >= std::llabs(std::int64_t{to.x} - from.x);
+  const std::uint64_t table = search_.states.size() - 1;
   if (search_.landmarks_ready) choose_landmarks(*start, *goal);
-  std::optional<std::uint32_t> reached =
-      search(*start, *goal, heading, search_.landmarks_ready ? UNLIMITED : LANDMARK_TRIGGER, restart);
-  if (restart) {
-    prepare_landmarks();
-    choose_landmarks(*start, *goal);
-    reached = search(*start, *goal, heading, UNLIMITED, restart);
+  std::optional<std::uint32_t> reached;
+  for (;;) {
+    const bool by_line = search_.line_ready && search_.line_units[*goal * MOVED] == 0;
+    std::uint64_t budget = UNLIMITED;
+    if (!search_.landmarks_ready) {
+      budget = LANDMARK_TRIGGER;
+    } else if (!by_line) {
+      budget = std::max(LINE_TRIGGER, table - std::min(table, search_.taken_since_line));
+    }
+    bool restart = false;
+    reached = search(*start, *goal, heading, by_line, budget, restart);
+    if (!restart) break;
+    if (search_.landmarks_ready) {
+      prepare_line(*goal, row);
+    } else {
+      prepare_landmarks();
+      choose_landmarks(*start, *goal);
+    }
   }
   if (!reached) return fallback_leg(from, to, heading);
 
@@ -518,8 +650,8 @@ LegSearch::Queued LegSearch::Queue::pop() {
 }  // namespace detail
 
 std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint32_t goal,
-                                                  std::optional<Heading> heading, std::uint64_t budget,
-                                                  bool& restart) {
+                                                  std::optional<Heading> heading, bool by_line,
+                                                  std::uint64_t budget, bool& restart) {
   restart = false;
   const Lattice& g = ng_.lattice_;
   detail::LegSearch& s = search_;
@@ -538,13 +670,18 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   }
   const std::uint16_t* turns = turn_table().slice(enter);
   const detail::LegSearch::NodeSlot goal_slot = s.nodes[goal];
+  const std::uint16_t* line = by_line ? s.line_units.data() : nullptr;
   // Columns and rows are ranks of the distinct xs and ys: they compare as
   // the coordinates do.
   auto bound = [&](std::uint32_t node, std::uint32_t code) {
     const detail::LegSearch::NodeSlot& at = s.nodes[node];
     const std::uint32_t sides = sign_index(at.column, goal_slot.column) * 3 + sign_index(at.row, goal_slot.row);
     const std::int64_t turning = costs::TURN.raw * turns[TurnTable::slot(0, code, at.ways, sides)];
-    return saturating_add(rest_bound(node, at, goal_slot), Cost{turning});
+    const Cost rest = saturating_add(rest_bound(node, at, goal_slot), Cost{turning});
+    // The unheaded start has no entry in the line table: its bound leaves
+    // the table out, which keeps it consistent with the rest.
+    if (line == nullptr || code == 0) return rest;
+    return Cost{std::max(rest.raw, std::int64_t{line[node * MOVED + code - 1]} * costs::STEP.raw)};
   };
   s.queue.clear();
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
@@ -563,12 +700,16 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     taken_slot.seen = done;
     const Cost reached = taken_slot.best;
     const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
-    if (node == goal) return top.state;
+    if (node == goal) {
+      s.taken_since_line += taken;
+      return top.state;
+    }
     if (++taken > budget) {
+      s.taken_since_line += taken;
       restart = true;
       return std::nullopt;
     }
-    // The moves of RouterNG::successors.
+    // The moves of ChannelLattice::successors.
     std::optional<Heading> arriving;
     if (top.state != unheaded) arriving = static_cast<Heading>(top.state % MOVED);
     // The neighbours first, so that the memory of their states and bounds
@@ -598,6 +739,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       s.queue.push({saturating_add(cost, bound(to, code)), next});
     }
   }
+  s.taken_since_line += taken;
   return std::nullopt;
 }
 

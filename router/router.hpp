@@ -4,17 +4,17 @@
 // in, lattice paths out; it knows nothing of documents or scenes.
 //
 // Index:
-//   router/point.hpp          Point, CoordX, CoordY, Region, to_lattice (canvas → lattice)
-//   router/cost.hpp           Cost and the table of every cost and penalty
-//   router/block.hpp          block::Block, the obstacle, with edge_crossing and hugs_wire
-//   router/axis_index.hpp     BlockAxisIndex: the blocks on each row and column
-//   router/router_ng.hpp      RouterNG: channel seeding, the rebuild into a graph, debug marks
-//   router/builder.hpp        RouterNGBuilder: blocks with their moats, seeds, endpoints → ClosedRouter
-//   router/heading.hpp        Heading, SearchState, Move, RoutedLeg
-//   router/closed_router.hpp  ClosedRouter: route_leg, wire costs, the straight-leg shortcut
-//   router/debug_mark.hpp     RouterDebugMark
+//   router/point.hpp            Point, CoordX, CoordY, Region, to_lattice (canvas → lattice)
+//   router/cost.hpp             Cost and the table of every cost and penalty
+//   router/block.hpp            Block, the obstacle, with edge_crossing and hugs_wire
+//   router/axis_index.hpp       BlockAxisIndex: the blocks on each row and column
+//   router/channel_lattice.hpp  ChannelLattice: channel seeding, the rebuild into a graph, debug marks
+//   router/builder.hpp          ChannelLatticeBuilder: blocks with their moats, seeds, endpoints → ClosedRouter
+//   router/heading.hpp          Heading, SearchState, Move, RoutedLeg
+//   router/closed_router.hpp    ClosedRouter: route_leg, wire costs, the straight-leg shortcut
+//   router/debug_mark.hpp       RouterDebugMark
 //
-// Use: fill a RouterNGBuilder (region, add_block per obstacle, seeds beside
+// Use: fill a ChannelLatticeBuilder (region, add_block per obstacle, seeds beside
 // pins, endpoints), call build_closed once, then route legs with
 // route_leg_preferring_straight and add every placed leg back with bump_leg
 // at costs::WIRE, so that later wires of the job avoid it.
@@ -27,4 +27,4 @@
 #include "router/debug_mark.hpp"
 #include "router/heading.hpp"
 #include "router/point.hpp"
-#include "router/router_ng.hpp"
+#include "router/channel_lattice.hpp"

@@ -3,7 +3,7 @@
 #include <bit>
 #include <functional>
 
-namespace tavrendol::text::cache {
+namespace tavrendol::text {
 
 std::size_t LayoutCache::Hash::operator()(const KeyView& k) const noexcept {
   std::size_t h = std::hash<std::string_view>{}(k.text);
@@ -12,18 +12,18 @@ std::size_t LayoutCache::Hash::operator()(const KeyView& k) const noexcept {
   return h ^ static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 7);
 }
 
-LayoutCache::KeyView LayoutCache::key(std::string_view text, const paint::font::Font& font, float max_width) noexcept {
+LayoutCache::KeyView LayoutCache::key(std::string_view text, const paint::Font& font, float max_width) noexcept {
   return KeyView{text, std::bit_cast<std::uint32_t>(font.size), std::bit_cast<std::uint32_t>(max_width)};
 }
 
-const paint::text::SharedLayout* LayoutCache::get(std::string_view text, const paint::font::Font& font,
+const paint::SharedLayout* LayoutCache::get(std::string_view text, const paint::Font& font,
                                                   float max_width) const {
   auto it = map_.find(key(text, font, max_width));
   return it == map_.end() ? nullptr : &it->second;
 }
 
-void LayoutCache::put(std::string_view text, const paint::font::Font& font, float max_width,
-                      paint::text::SharedLayout layout) {
+void LayoutCache::put(std::string_view text, const paint::Font& font, float max_width,
+                      paint::SharedLayout layout) {
   if (map_.size() >= CAPACITY) map_.clear();
   KeyView k = key(text, font, max_width);
   auto it = map_.find(k);
@@ -34,4 +34,4 @@ void LayoutCache::put(std::string_view text, const paint::font::Font& font, floa
   map_.emplace(Key{std::string(text), k.size_bits, k.width_bits}, std::move(layout));
 }
 
-}  // namespace tavrendol::text::cache
+}  // namespace tavrendol::text

@@ -12,7 +12,7 @@
 #include "paint/font.hpp"
 #include "paint/text.hpp"
 
-namespace tavrendol::text::cache {
+namespace tavrendol::text {
 
 class LayoutCache {
  public:
@@ -24,14 +24,14 @@ class LayoutCache {
   // family is not part of the key; size and width are compared by bit
   // pattern, so 0.0 and -0.0 differ and a NaN width matches only the very
   // same NaN.
-  const paint::text::SharedLayout* get(std::string_view text, const paint::font::Font& font,
+  const paint::SharedLayout* get(std::string_view text, const paint::Font& font,
                                        float max_width) const;
   // The same, as the layout itself.
-  const paint::text::Layout* find(std::string_view text, const paint::font::Font& font, float max_width) const {
-    const paint::text::SharedLayout* hit = get(text, font, max_width);
+  const paint::Layout* find(std::string_view text, const paint::Font& font, float max_width) const {
+    const paint::SharedLayout* hit = get(text, font, max_width);
     return hit != nullptr ? hit->get() : nullptr;
   }
-  void put(std::string_view text, const paint::font::Font& font, float max_width, paint::text::SharedLayout layout);
+  void put(std::string_view text, const paint::Font& font, float max_width, paint::SharedLayout layout);
 
   std::size_t size() const noexcept { return map_.size(); }
 
@@ -61,9 +61,9 @@ class LayoutCache {
       return x.size_bits == y.size_bits && x.width_bits == y.width_bits && x.text == y.text;
     }
   };
-  static KeyView key(std::string_view text, const paint::font::Font& font, float max_width) noexcept;
+  static KeyView key(std::string_view text, const paint::Font& font, float max_width) noexcept;
 
-  std::unordered_map<Key, paint::text::SharedLayout, Hash, Equal> map_;
+  std::unordered_map<Key, paint::SharedLayout, Hash, Equal> map_;
 };
 
-}  // namespace tavrendol::text::cache
+}  // namespace tavrendol::text

@@ -2,11 +2,11 @@
 
 #include <cstddef>
 
-namespace tavrendol::text::cmap {
+namespace tavrendol::text {
 
 namespace {
 
-using Glyph = std::optional<std::uint16_t>;
+using GlyphIndex = std::optional<std::uint16_t>;
 
 // Big-endian reads that answer nothing past the end of the bytes.
 struct Bytes {
@@ -27,7 +27,7 @@ struct Bytes {
   }
 };
 
-Glyph format0(Bytes t, char32_t c) {
+GlyphIndex format0(Bytes t, char32_t c) {
   if (c > 0xFF) return std::nullopt;
   auto g = t.u8(6 + c);
   if (!g || *g == 0) return std::nullopt;
@@ -36,7 +36,7 @@ Glyph format0(Bytes t, char32_t c) {
 
 // Format 2, high-byte mapping: a char above 0xFF is two bytes, the high one
 // choosing a subheader; a high byte whose key is 0 is a one-byte code.
-Glyph format2(Bytes t, char32_t c) {
+GlyphIndex format2(Bytes t, char32_t c) {
   if (c > 0xFFFF) return std::nullopt;
   const unsigned high = c >> 8, low = c & 0xFF;
   std::size_t subheader;
@@ -63,7 +63,7 @@ Glyph format2(Bytes t, char32_t c) {
 }
 
 // Format 4, segments of the basic plane.
-Glyph format4(Bytes t, char32_t c) {
+GlyphIndex format4(Bytes t, char32_t c) {
   if (c > 0xFFFF) return std::nullopt;
   auto seg_x2 = t.u16(6);
   if (!seg_x2) return std::nullopt;
@@ -90,14 +90,14 @@ Glyph format4(Bytes t, char32_t c) {
 }
 
 // Format 6, one dense run of the basic plane.
-Glyph format6(Bytes t, char32_t c) {
+GlyphIndex format6(Bytes t, char32_t c) {
   auto first = t.u16(6), count = t.u16(8);
   if (!first || !count || c < *first || c - *first >= *count) return std::nullopt;
   return t.u16(10 + 2 * (c - *first));
 }
 
 // Format 10, one dense run of 32-bit codes.
-Glyph format10(Bytes t, char32_t c) {
+GlyphIndex format10(Bytes t, char32_t c) {
   auto first = t.u32(12), count = t.u32(16);
   if (!first || !count || c < *first || c - *first >= *count) return std::nullopt;
   return t.u16(20 + std::size_t{2} * (c - *first));
@@ -105,7 +105,7 @@ Glyph format10(Bytes t, char32_t c) {
 
 // Formats 12 and 13: sorted groups of 32-bit codes, each with its first glyph
 // (12, consecutive glyphs) or its one glyph (13).
-Glyph groups(Bytes t, char32_t c, bool many_to_one) {
+GlyphIndex groups(Bytes t, char32_t c, bool many_to_one) {
   auto count = t.u32(12);
   if (!count) return std::nullopt;
   std::size_t lo = 0, hi = *count;
@@ -127,7 +127,7 @@ Glyph groups(Bytes t, char32_t c, bool many_to_one) {
   return std::nullopt;
 }
 
-Glyph lookup(Bytes t, std::uint16_t format, char32_t c) {
+GlyphIndex lookup(Bytes t, std::uint16_t format, char32_t c) {
   switch (format) {
     case 0: return format0(t, c);
     case 2: return format2(t, c);
@@ -162,4 +162,4 @@ std::optional<std::uint16_t> glyph_index(std::span<const std::uint8_t> table, ch
   return std::nullopt;
 }
 
-}  // namespace tavrendol::text::cmap
+}  // namespace tavrendol::text

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-namespace tavrendol::text::cmap {
+namespace tavrendol::text {
 
 // Walks the subtables of a 'cmap' table in table order and answers from the
 // first Unicode subtable that maps the char: platform Unicode (0), Windows
@@ -15,4 +15,4 @@ namespace tavrendol::text::cmap {
 // table maps fewer chars, never reads outside itself.
 std::optional<std::uint16_t> glyph_index(std::span<const std::uint8_t> table, char32_t ch) noexcept;
 
-}  // namespace tavrendol::text::cmap
+}  // namespace tavrendol::text

@@ -2,10 +2,10 @@
 
 #include "base/fatal.hpp"
 
-namespace tavrendol::text::hb {
+namespace tavrendol::text {
 
-FontPtr open(paint::font::FaceIndex face_index) {
-  auto bytes = paint::font::face_bytes(face_index);
+FontPtr open(paint::FaceIndex face_index) {
+  auto bytes = paint::face_bytes(face_index);
   // The bytes are static: HarfBuzz may read them in place for as long as it likes.
   hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
@@ -18,4 +18,4 @@ FontPtr open(paint::font::FaceIndex face_index) {
   return FontPtr(font);
 }
 
-}  // namespace tavrendol::text::hb
+}  // namespace tavrendol::text

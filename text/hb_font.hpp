@@ -8,7 +8,7 @@
 
 #include "paint/font.hpp"
 
-namespace tavrendol::text::hb {
+namespace tavrendol::text {
 
 struct FontRelease {
   void operator()(hb_font_t* font) const noexcept { hb_font_destroy(font); }
@@ -18,6 +18,6 @@ using FontPtr = std::unique_ptr<hb_font_t, FontRelease>;
 // The face's bytes opened as a font (index 0 in the file) with no scale of
 // its own, so that every answer is in font units. A face that does not parse
 // is fatal: "embedded font is valid".
-FontPtr open(paint::font::FaceIndex face);
+FontPtr open(paint::FaceIndex face);
 
-}  // namespace tavrendol::text::hb
+}  // namespace tavrendol::text

@@ -2,10 +2,10 @@
 
 #include "text/hb_font.hpp"
 
-namespace tavrendol::text::metrics {
+namespace tavrendol::text {
 
-Metrics Metrics::of(paint::font::FaceIndex face_index) {
-  const hb::FontPtr font = hb::open(face_index);
+Metrics Metrics::of(paint::FaceIndex face_index) {
+  const FontPtr font = text::open(face_index);
   // The font's scale is the face's units per em, so the extents come in font units.
   hb_font_extents_t extents{};
   hb_font_get_h_extents(font.get(), &extents);
@@ -14,4 +14,4 @@ Metrics Metrics::of(paint::font::FaceIndex face_index) {
                  static_cast<float>(extents.line_gap)};
 }
 
-}  // namespace tavrendol::text::metrics
+}  // namespace tavrendol::text

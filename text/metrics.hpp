@@ -3,7 +3,7 @@
 
 #include "paint/font.hpp"
 
-namespace tavrendol::text::metrics {
+namespace tavrendol::text {
 
 struct Metrics {
   float units_per_em = 0.0f;
@@ -13,9 +13,9 @@ struct Metrics {
 
   // The face's metrics at its design size without variations. A face that
   // does not parse is a fatal error ("embedded font is valid").
-  static Metrics of(paint::font::FaceIndex face);
+  static Metrics of(paint::FaceIndex face);
 
   friend bool operator==(const Metrics&, const Metrics&) = default;
 };
 
-}  // namespace tavrendol::text::metrics
+}  // namespace tavrendol::text

@@ -5,7 +5,7 @@
 #include "text/cmap.hpp"
 #include "text/hb_font.hpp"
 
-namespace tavrendol::text::outline {
+namespace tavrendol::text {
 
 namespace {
 
@@ -32,13 +32,13 @@ struct BlobRelease {
 }  // namespace
 
 struct Outlines::Font {
-  hb::FontPtr font;
+  FontPtr font;
   std::unique_ptr<hb_blob_t, BlobRelease> cmap;
   std::unique_ptr<hb_draw_funcs_t, DrawFuncsRelease> draw;
 };
 
-Outlines::Outlines(paint::font::FaceIndex face) : metrics_(metrics::Metrics::of(face)) {
-  hb::FontPtr font = hb::open(face);
+Outlines::Outlines(paint::FaceIndex face) : metrics_(Metrics::of(face)) {
+  FontPtr font = text::open(face);
   std::unique_ptr<hb_blob_t, BlobRelease> cmap(
       hb_face_reference_table(hb_font_get_face(font.get()), HB_TAG('c', 'm', 'a', 'p')));
   std::unique_ptr<hb_draw_funcs_t, DrawFuncsRelease> draw(hb_draw_funcs_create());
@@ -58,7 +58,7 @@ Outlines& Outlines::operator=(Outlines&&) noexcept = default;
 std::optional<std::uint16_t> Outlines::glyph_index(char32_t ch) const {
   unsigned length = 0;
   const char* data = hb_blob_get_data(font_->cmap.get(), &length);
-  return cmap::glyph_index({reinterpret_cast<const std::uint8_t*>(data), length}, ch);
+  return text::glyph_index({reinterpret_cast<const std::uint8_t*>(data), length}, ch);
 }
 
 std::shared_ptr<const Path> Outlines::outline(std::uint16_t glyph) const {
@@ -73,4 +73,4 @@ std::shared_ptr<const Path> Outlines::outline(std::uint16_t glyph) const {
   return path;
 }
 
-}  // namespace tavrendol::text::outline
+}  // namespace tavrendol::text

@@ -12,7 +12,7 @@
 #include "base/borrow_cell.hpp"
 #include "text/metrics.hpp"
 
-namespace tavrendol::text::outline {
+namespace tavrendol::text {
 
 // Path commands in font units, y pointing up as the font defines it.
 struct Move {
@@ -57,7 +57,7 @@ class Outlines {
  public:
   // Opens the face; a face that does not parse is fatal ("embedded font is
   // valid").
-  explicit Outlines(paint::font::FaceIndex face);
+  explicit Outlines(paint::FaceIndex face);
   ~Outlines();
   Outlines(Outlines&&) noexcept;
   Outlines& operator=(Outlines&&) noexcept;
@@ -69,13 +69,13 @@ class Outlines {
   // usually nothing.
   std::shared_ptr<const Path> outline(std::uint16_t glyph) const;
 
-  const metrics::Metrics& metrics() const noexcept { return metrics_; }
+  const Metrics& metrics() const noexcept { return metrics_; }
 
  private:
   struct Font;
   std::unique_ptr<Font> font_;
-  metrics::Metrics metrics_;
+  Metrics metrics_;
   mutable base::BorrowCell<std::unordered_map<std::uint16_t, std::shared_ptr<const Path>>> cache_;
 };
 
-}  // namespace tavrendol::text::outline
+}  // namespace tavrendol::text

@@ -4,7 +4,7 @@
 
 #include "base/utf8.hpp"
 
-namespace tavrendol::text::shaper {
+namespace tavrendol::text {
 
 constexpr char32_t REPLACEMENT = U'\uFFFD';
 
@@ -18,21 +18,21 @@ void Placing::pad(std::uint64_t end) {
   const std::string_view part = text.substr(0, static_cast<std::size_t>(stop));
   std::size_t skip = cluster_glyphs;
   while (at < stop) {
-    const base::utf8::Decoded d = base::utf8::decode(part, static_cast<std::size_t>(at));
+    const base::Decoded d = base::decode(part, static_cast<std::size_t>(at));
     at += d.length;
     if (skip > 0) {
       --skip;
       continue;
     }
-    glyphs.push_back(paint::text::Glyph{d.ch, std::nullopt, pen, ascent, 0.0f, ascent});
+    glyphs.push_back(paint::Glyph{d.ch, std::nullopt, pen, ascent, 0.0f, ascent});
   }
 }
 
-std::vector<paint::text::Glyph> place(std::span<const Shape> shapes, std::string_view text,
-                                      const metrics::Metrics& metrics, const paint::font::Font& font) {
+std::vector<paint::Glyph> place(std::span<const Shape> shapes, std::string_view text,
+                                      const Metrics& metrics, const paint::Font& font) {
   const float scale = font.size / metrics.units_per_em;
   Placing p{text, metrics.ascent * scale, 0.0f, {}, std::nullopt, 0};
-  p.glyphs.reserve(std::max(shapes.size(), base::utf8::char_count(text)));
+  p.glyphs.reserve(std::max(shapes.size(), base::char_count(text)));
   for (const Shape& shape : shapes) {
     if (p.cluster != shape.cluster) {
       p.pad(shape.cluster);
@@ -40,10 +40,10 @@ std::vector<paint::text::Glyph> place(std::span<const Shape> shapes, std::string
       p.cluster_glyphs = 0;
     }
     char32_t ch = REPLACEMENT;
-    if (shape.cluster < text.size() && base::utf8::is_char_boundary(text, static_cast<std::size_t>(shape.cluster)))
-      ch = base::utf8::decode(text, static_cast<std::size_t>(shape.cluster)).ch;
+    if (shape.cluster < text.size() && base::is_char_boundary(text, static_cast<std::size_t>(shape.cluster)))
+      ch = base::decode(text, static_cast<std::size_t>(shape.cluster)).ch;
     const float advance = shape.advance * scale;
-    p.glyphs.push_back(paint::text::Glyph{ch, shape.glyph, p.pen, p.ascent, advance, p.ascent});
+    p.glyphs.push_back(paint::Glyph{ch, shape.glyph, p.pen, p.ascent, advance, p.ascent});
     p.pen += advance;
     ++p.cluster_glyphs;
   }
@@ -51,4 +51,4 @@ std::vector<paint::text::Glyph> place(std::span<const Shape> shapes, std::string
   return std::move(p.glyphs);
 }
 
-}  // namespace tavrendol::text::shaper
+}  // namespace tavrendol::text

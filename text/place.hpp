@@ -14,14 +14,14 @@
 #include "text/metrics.hpp"
 #include "text/shaper.hpp"
 
-namespace tavrendol::text::shaper {
+namespace tavrendol::text {
 
 // The state of placing one line.
 struct Placing {
   std::string_view text;
   float ascent = 0.0f;  // scaled
   float pen = 0.0f;
-  std::vector<paint::text::Glyph> glyphs;
+  std::vector<paint::Glyph> glyphs;
   std::optional<std::uint64_t> cluster;  // of the latest shape
   std::size_t cluster_glyphs = 0;        // glyphs appended for it
 
@@ -33,7 +33,7 @@ struct Placing {
 
 // One line, unwrapped: a glyph entry per shape, then fillers so that a
 // cluster of k glyphs over m chars has max(k, m) entries.
-std::vector<paint::text::Glyph> place(std::span<const Shape> shapes, std::string_view text,
-                                      const metrics::Metrics& metrics, const paint::font::Font& font);
+std::vector<paint::Glyph> place(std::span<const Shape> shapes, std::string_view text,
+                                      const Metrics& metrics, const paint::Font& font);
 
-}  // namespace tavrendol::text::shaper
+}  // namespace tavrendol::text

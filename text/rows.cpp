@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <optional>
 
-namespace tavrendol::text::rows {
+namespace tavrendol::text {
 
-using paint::text::Glyph;
-using paint::text::Layout;
-using paint::text::Row;
+using paint::Glyph;
+using paint::Layout;
+using paint::Row;
 
 namespace {
 
@@ -141,7 +141,7 @@ float row_width(const Row& row) {
 
 }  // namespace
 
-Layout rows_of(std::vector<std::vector<Glyph>> lines, const metrics::Metrics& metrics, const paint::font::Font& font,
+Layout rows_of(std::vector<std::vector<Glyph>> lines, const Metrics& metrics, const paint::Font& font,
                float max_width) {
   const float line_height = (metrics.ascent - metrics.descent + metrics.leading) * (font.size / metrics.units_per_em);
   Layout layout;
@@ -169,4 +169,4 @@ Layout rows_of(std::vector<std::vector<Glyph>> lines, const metrics::Metrics& me
   return layout;
 }
 
-}  // namespace tavrendol::text::rows
+}  // namespace tavrendol::text

@@ -8,12 +8,12 @@
 #include "paint/text.hpp"
 #include "text/metrics.hpp"
 
-namespace tavrendol::text::rows {
+namespace tavrendol::text {
 
 // `lines` holds one array of placed glyphs per newline-separated line, x
 // running from 0 at the line's start. A maximum width of +infinity never
 // wraps.
-paint::text::Layout rows_of(std::vector<std::vector<paint::text::Glyph>> lines, const metrics::Metrics& metrics,
-                            const paint::font::Font& font, float max_width);
+paint::Layout rows_of(std::vector<std::vector<paint::Glyph>> lines, const Metrics& metrics,
+                            const paint::Font& font, float max_width);
 
-}  // namespace tavrendol::text::rows
+}  // namespace tavrendol::text

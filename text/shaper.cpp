@@ -11,14 +11,14 @@
 #include "text/place.hpp"
 #include "text/rows.hpp"
 
-namespace tavrendol::text::shaper {
+namespace tavrendol::text {
 
 struct Shaper::Font {
-  hb::FontPtr font;
+  FontPtr font;
 };
 
-Shaper::Shaper(paint::font::FaceIndex face)
-    : face_(face), font_(std::make_unique<Font>(Font{hb::open(face)})), metrics_(metrics::Metrics::of(face)) {}
+Shaper::Shaper(paint::FaceIndex face)
+    : face_(face), font_(std::make_unique<Font>(Font{text::open(face)})), metrics_(Metrics::of(face)) {}
 
 Shaper::~Shaper() = default;
 Shaper::Shaper(Shaper&&) noexcept = default;
@@ -61,7 +61,7 @@ std::vector<std::size_t> cuts_of(std::string_view text) {
   hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
   std::size_t run = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const base::utf8::Decoded d = base::utf8::decode(text, at);
+    const base::Decoded d = base::decode(text, at);
     if (!extends(unicode, d.ch)) {
       run = 0;
     } else if (++run > MOST_MARKS) {
@@ -139,26 +139,26 @@ std::vector<std::uint16_t> Shaper::glyph_ids(std::string_view text) const {
   return ids;
 }
 
-paint::text::LayoutSize Shaper::size(std::string_view text, const paint::font::Font& font, float max_width) {
+paint::LayoutSize Shaper::size(std::string_view text, const paint::Font& font, float max_width) {
   std::string elided;
-  text = paint::text::laid_out_view(text, elided);
+  text = paint::laid_out_view(text, elided);
   {
     auto cache = cache_.borrow();
-    if (const paint::text::Layout* hit = cache->find(text, font, max_width)) return {hit->width, hit->height};
+    if (const paint::Layout* hit = cache->find(text, font, max_width)) return {hit->width, hit->height};
   }
-  const paint::text::SharedLayout laid = layout(text, font, max_width);
+  const paint::SharedLayout laid = layout(text, font, max_width);
   return {laid->width, laid->height};
 }
 
-paint::text::SharedLayout Shaper::layout(std::string_view text, const paint::font::Font& font, float max_width) {
+paint::SharedLayout Shaper::layout(std::string_view text, const paint::Font& font, float max_width) {
   // Keyed by what is laid out: texts that differ only past the cut share it.
   std::string elided;
-  text = paint::text::laid_out_view(text, elided);
+  text = paint::laid_out_view(text, elided);
   {
     auto cache = cache_.borrow();
-    if (const paint::text::SharedLayout* hit = cache->get(text, font, max_width)) return *hit;
+    if (const paint::SharedLayout* hit = cache->get(text, font, max_width)) return *hit;
   }
-  std::vector<std::vector<paint::text::Glyph>> lines;
+  std::vector<std::vector<paint::Glyph>> lines;
   for (std::size_t start = 0;;) {
     const std::size_t newline = text.find('\n', start);
     const std::string_view line = text.substr(start, newline == std::string_view::npos ? newline : newline - start);
@@ -166,9 +166,9 @@ paint::text::SharedLayout Shaper::layout(std::string_view text, const paint::fon
     if (newline == std::string_view::npos) break;
     start = newline + 1;
   }
-  auto layout = std::make_shared<const paint::text::Layout>(rows::rows_of(std::move(lines), metrics_, font, max_width));
+  auto layout = std::make_shared<const paint::Layout>(text::rows_of(std::move(lines), metrics_, font, max_width));
   cache_.borrow_mut()->put(text, font, max_width, layout);
   return layout;
 }
 
-}  // namespace tavrendol::text::shaper
+}  // namespace tavrendol::text

@@ -13,7 +13,7 @@
 #include "text/cache.hpp"
 #include "text/metrics.hpp"
 
-namespace tavrendol::text::shaper {
+namespace tavrendol::text {
 
 // One shaped glyph, in font units.
 struct Shape {
@@ -23,19 +23,19 @@ struct Shape {
   friend bool operator==(const Shape&, const Shape&) = default;
 };
 
-class Shaper final : public paint::text::TextLayout {
+class Shaper final : public paint::TextLayout {
  public:
   // Opens the face; a face that does not parse is fatal ("embedded font is
   // valid"). The cache starts empty.
-  explicit Shaper(paint::font::FaceIndex face);
+  explicit Shaper(paint::FaceIndex face);
   ~Shaper() override;
   Shaper(Shaper&&) noexcept;
   Shaper& operator=(Shaper&&) noexcept;
 
-  paint::font::FaceIndex typeface() const override { return face_; }
-  paint::text::SharedLayout layout(std::string_view text, const paint::font::Font& font, float max_width) override;
+  paint::FaceIndex typeface() const override { return face_; }
+  paint::SharedLayout layout(std::string_view text, const paint::Font& font, float max_width) override;
   // Answered from the cache without touching the layout's count when it is there.
-  paint::text::LayoutSize size(std::string_view text, const paint::font::Font& font, float max_width) override;
+  paint::LayoutSize size(std::string_view text, const paint::Font& font, float max_width) override;
 
   // Shapes one paragraph with guessed direction, script and language and no
   // features; the shapes come in the shaper's output order.
@@ -43,14 +43,14 @@ class Shaper final : public paint::text::TextLayout {
   // The glyph of each shape of the text, in order.
   std::vector<std::uint16_t> glyph_ids(std::string_view text) const;
 
-  const metrics::Metrics& metrics() const noexcept { return metrics_; }
+  const Metrics& metrics() const noexcept { return metrics_; }
 
  private:
   struct Font;
-  paint::font::FaceIndex face_;
+  paint::FaceIndex face_;
   std::unique_ptr<Font> font_;
-  metrics::Metrics metrics_;
-  base::BorrowCell<cache::LayoutCache> cache_;
+  Metrics metrics_;
+  base::BorrowCell<LayoutCache> cache_;
 };
 
-}  // namespace tavrendol::text::shaper
+}  // namespace tavrendol::text

@@ -30,9 +30,9 @@ namespace tavrendol::tools {
 using doc::id::BlockId;
 using doc::id::PinId;
 using doc::id::RouteId;
-using editor::shape::Deletable;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 
 // What an edit target code names (the payload of EditTarget): codes 0-5 the
 // title of the shape of that kind, then the words of blocks, pins and text
@@ -257,7 +257,7 @@ struct ViewHead {
 };
 // 37
 struct PaintIn {
-  paint::palette::Palette palette;
+  paint::Palette palette;
   friend bool operator==(const PaintIn& a, const PaintIn& b) {
     return a.palette.dark == b.palette.dark && a.palette.colors == b.palette.colors;
   }

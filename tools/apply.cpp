@@ -8,11 +8,11 @@
 #include "tools/create/block_edit.hpp"
 #include "tools/create/stamp.hpp"
 
-namespace tavrendol::tools::commands {
+namespace tavrendol::tools {
 
 namespace {
 
-using editor::widget::drawing::RoleTarget;
+using editor::drawing::RoleTarget;
 
 bool read_only(const Drawing& drawing) noexcept { return drawing.gesture().read_only; }
 
@@ -80,13 +80,13 @@ ScriptedApply apply_action(Action action, Drawing& drawing) {
           },
           [&](a::EditTarget& e) {
             if (e.code > static_cast<std::uint32_t>(EditTargetCode::TextContent)) return stay();
-            std::optional<Tool> tool = block_edit::tool_for_target(drawing, e.code, e.id);
+            std::optional<Tool> tool = create::tool_for_target(drawing, e.code, e.id);
             if (!tool || (tool->is_editing() && read_only(drawing))) return stay();
             return to(std::move(*tool));
           },
           [&](a::Stamp& s) {
             if (read_only(drawing)) return stay();
-            return stamp::stamp(drawing, s.kind, s.at);
+            return create::stamp(drawing, s.kind, s.at);
           },
           [&](a::Delete& d) {
             drawing.delete_(d.selection);
@@ -129,11 +129,11 @@ ScriptedApply apply_action(Action action, Drawing& drawing) {
             return stay();
           },
           [&](a::Reroute& r) {
-            editor::widget::routing::reroute(drawing, r.route);
+            editor::widget::reroute(drawing, r.route);
             return stay();
           },
           [&](a::RerouteBlock& r) {
-            editor::widget::routing::reroute_block(drawing, r.block);
+            editor::widget::reroute_block(drawing, r.block);
             return stay();
           },
           // The dispatcher's own actions go back whole: the case in hand moves
@@ -157,4 +157,4 @@ ScriptedApply apply_scripted(Act act, Drawing& drawing) {
   return apply_action(std::move(std::get<Action>(act.value)), drawing);
 }
 
-}  // namespace tavrendol::tools::commands
+}  // namespace tavrendol::tools

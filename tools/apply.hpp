@@ -12,9 +12,9 @@
 #include "tools/scripted_apply.hpp"
 #include "tools/transition.hpp"
 
-namespace tavrendol::tools::commands {
+namespace tavrendol::tools {
 
 ScriptedApply apply_transition(Transition transition, Drawing& drawing);
 ScriptedApply apply_scripted(Act act, Drawing& drawing);
 
-}  // namespace tavrendol::tools::commands
+}  // namespace tavrendol::tools

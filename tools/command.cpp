@@ -5,11 +5,11 @@
 
 #include "tools/create/block_edit.hpp"
 
-namespace tavrendol::tools::commands {
+namespace tavrendol::tools {
 
 namespace {
 
-namespace deletable = editor::shape::deletable;
+namespace deletable = editor::model::deletable;
 using doc::id::PinId;
 
 // Command variants by number.
@@ -260,7 +260,7 @@ class Offer {
   }
 
   bool has_tool(EditTargetCode code, std::uint32_t id) const {
-    return block_edit::tool_for_target(drawing_, static_cast<std::uint32_t>(code), id).has_value();
+    return create::tool_for_target(drawing_, static_cast<std::uint32_t>(code), id).has_value();
   }
 
   void edit_target(CommandKey k, std::string_view label, EditTargetCode code, std::uint32_t id) {
@@ -386,7 +386,7 @@ bool CommandSet::disables(CommandKey key) const noexcept {
   return restricted && !never_disabled(key, undo, redo);
 }
 
-void CommandSet::offer(CommandKey key, Label label, Act act, bool second) {
+void CommandSet::offer(CommandKey key, CommandLabel label, Act act, bool second) {
   commands.push_back(Command{std::move(label), std::move(act), key, first_flag(key), second, disables(key)});
 }
 
@@ -399,4 +399,4 @@ std::optional<Act> CommandSet::take(CommandKey key) {
   return act;
 }
 
-}  // namespace tavrendol::tools::commands
+}  // namespace tavrendol::tools

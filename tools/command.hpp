@@ -19,7 +19,7 @@
 #include "tools/frame.hpp"
 #include "tools/tool.hpp"
 
-namespace tavrendol::tools::commands {
+namespace tavrendol::tools {
 
 // A command's key: the variant code in the low byte, an argument in the high
 // byte. The low byte is the variant plus 2, except for the accent choice
@@ -40,10 +40,10 @@ struct CommandKey {
 };
 
 // A label: the fixed texts of the list are never copied.
-using Label = std::variant<std::string_view, std::string>;
+using CommandLabel = std::variant<std::string_view, std::string>;
 
 struct Command {
-  Label label;
+  CommandLabel label;
   Act act;
   CommandKey key;
   bool first = true;   // presentation flags, for the shell
@@ -89,13 +89,13 @@ struct CommandSet {
 
   // Appends one command; the first presentation flag and the disabled flag
   // follow from the key and this set's state.
-  void offer(CommandKey key, Label label, Act act, bool second = false);
+  void offer(CommandKey key, CommandLabel label, Act act, bool second = false);
   // The same for a fixed label, the act built in place from an action's or
   // an effect's case.
   template <class C>
     requires std::is_constructible_v<Act, C&&>
   void offer_fixed(CommandKey key, std::string_view label, C&& act, bool second = false) {
-    commands.emplace_back(Label{std::in_place_index<0>, label}, std::forward<C>(act), key, first_flag(key), second,
+    commands.emplace_back(CommandLabel{std::in_place_index<0>, label}, std::forward<C>(act), key, first_flag(key), second,
                           disables(key));
   }
 
@@ -109,4 +109,4 @@ struct CommandSet {
   std::optional<Act> take(CommandKey key);
 };
 
-}  // namespace tavrendol::tools::commands
+}  // namespace tavrendol::tools

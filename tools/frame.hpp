@@ -15,14 +15,14 @@
 
 namespace tavrendol::tools {
 
-using editor::Style;
+using editor::model::Style;
 using editor::model::tool_kind_of;
 using editor::model::ToolKind;
-using editor::widget::drawing::Drawing;
-using paint::interaction::Interaction;
-using paint::interaction::PointerKind;
-using paint::interaction::TextOutcome;
-using paint::record::Recording;
+using editor::drawing::Drawing;
+using paint::Interaction;
+using paint::PointerKind;
+using paint::TextOutcome;
+using paint::Recording;
 
 // The log target of the tools' spans.
 inline constexpr std::string_view TOOL_TARGET = "tavrendol_tools::tool";

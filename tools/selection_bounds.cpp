@@ -6,11 +6,11 @@
 #include "base/overloaded.hpp"
 #include "editor/render/pin_extent.hpp"
 
-namespace tavrendol::tools::selection_bounds {
+namespace tavrendol::tools {
 
 namespace {
 
-namespace deletable = editor::shape::deletable;
+namespace deletable = editor::model::deletable;
 
 void grow(std::optional<geom::Rect>& into, const geom::Rect& rect) noexcept {
   into = into ? unite(*into, rect) : rect;
@@ -23,7 +23,7 @@ std::optional<geom::Rect> pin_rect(const Drawing& drawing, const Style& measure,
   if (!shown) return std::nullopt;
   const doc::block_model::Pin& pin = *shown->second;
   // The tag is measured as it is drawn: a hidden one takes no room.
-  const editor::render::hit_test::PinExtent extent{pin.name,
+  const editor::render::PinExtent extent{pin.name,
                                                    pin.type_name,
                                                    pin.tag_hidden ? std::string_view() : std::string_view(pin.tag),
                                                    shown->first.gui_rect(),
@@ -40,7 +40,7 @@ geom::Rect unite(const geom::Rect& a, const geom::Rect& b) noexcept {
                     {std::fmax(a.max.x, b.max.x), std::fmax(a.max.y, b.max.y)}};
 }
 
-std::optional<geom::Rect> selection_world_bounds(const editor::shape::Deletable& selection, const Drawing& drawing,
+std::optional<geom::Rect> selection_world_bounds(const editor::model::Deletable& selection, const Drawing& drawing,
                                                  const Style& measure) {
   return std::visit(base::Overloaded{
                         [&](const deletable::Shape& one) { return shapes_bounds(drawing, {&one.shape, 1}); },
@@ -51,9 +51,9 @@ std::optional<geom::Rect> selection_world_bounds(const editor::shape::Deletable&
                     selection.value);
 }
 
-std::optional<geom::Rect> shapes_bounds(const Drawing& drawing, std::span<const editor::shape::ShapeId> shapes) {
+std::optional<geom::Rect> shapes_bounds(const Drawing& drawing, std::span<const editor::model::ShapeId> shapes) {
   std::optional<geom::Rect> bounds;
-  for (const editor::shape::ShapeId& id : shapes) {
+  for (const editor::model::ShapeId& id : shapes) {
     if (const auto shape = drawing.shape(id)) grow(bounds, shape->gui_rect());
   }
   return bounds;
@@ -79,4 +79,4 @@ std::optional<geom::Rect> pins_bounds(const Drawing& drawing, const Style& measu
   return bounds;
 }
 
-}  // namespace tavrendol::tools::selection_bounds
+}  // namespace tavrendol::tools

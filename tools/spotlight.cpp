@@ -11,12 +11,12 @@
 #include "store/worked/step.hpp"
 #include "tools/history/undoer.hpp"
 
-namespace tavrendol::tools::spotlight {
+namespace tavrendol::tools {
 
 namespace {
 
 using doc::document::Document;
-using editor::units::GRID;
+using editor::model::GRID;
 using geom::GridPoint;
 using geom::GridRect;
 using store::worked::Step;
@@ -64,12 +64,12 @@ GridPoint pin_anchor(const Step& step, const doc::block_model::Pin& pin) noexcep
 // An image's canvas rectangle on the grid: the left and top edges rounded
 // down, the far edges up.
 GridRect image_region(const doc::block_model::Image& image) noexcept {
-  const geom::Rect r = editor::units::to_rect(image.rect);
+  const geom::Rect r = editor::model::to_rect(image.rect);
   return GridRect::from_two_pos(base::sat_i32(std::floor(r.min.x / GRID)), base::sat_i32(std::floor(r.min.y / GRID)),
                                 base::sat_i32(std::ceil(r.max.x / GRID)), base::sat_i32(std::ceil(r.max.y / GRID)));
 }
 
-std::optional<GridRect> route_region_in(const Step& step, const editor::presentation::Presentation& presentation,
+std::optional<GridRect> route_region_in(const Step& step, const editor::present::Presentation& presentation,
                                         doc::id::RouteId id) {
   if (const auto* course = presentation.route_geometry.find(id)) {
     std::optional<GridRect> region = at_point(course->start);
@@ -87,12 +87,12 @@ std::optional<GridRect> route_region_in(const Step& step, const editor::presenta
   return region;
 }
 
-std::optional<GridRect> entity_region(const Step& step, const editor::presentation::Presentation& presentation,
+std::optional<GridRect> entity_region(const Step& step, const editor::present::Presentation& presentation,
                                       const doc::EntityRef& entity) {
   using Region = std::optional<GridRect>;
   struct Visitor {
     const Step& step;
-    const editor::presentation::Presentation& presentation;
+    const editor::present::Presentation& presentation;
     Region operator()(const doc::DocumentRef&) const { return std::nullopt; }
     Region operator()(const doc::hash::AssetHash&) const { return std::nullopt; }
     Region operator()(doc::id::BlockId id) const {
@@ -128,18 +128,18 @@ std::optional<GridRect> entity_region(const Step& step, const editor::presentati
 
 Strength strength(Duration elapsed) noexcept {
   if (elapsed < FULL_STRENGTH) return {true, 1.0f};
-  if (elapsed < FADE_END) return {true, 1.0f - 2.0f * paint::easing::secs_f32(elapsed - FULL_STRENGTH)};
+  if (elapsed < FADE_END) return {true, 1.0f - 2.0f * paint::secs_f32(elapsed - FULL_STRENGTH)};
   return {false, 0.0f};
 }
 
 std::optional<GridRect> route_region(const Document& before, const Document& after,
-                                     const editor::presentation::Presentation& presentation, doc::id::RouteId route) {
+                                     const editor::present::Presentation& presentation, doc::id::RouteId route) {
   // Step looks in its first document first: the one before the step.
   return route_region_in(Step{before, after}, presentation, route);
 }
 
 Spotlighter worked(const Document& before, const Document& after,
-                   const editor::presentation::Presentation& presentation, const store::worked::Worked& worked) {
+                   const editor::present::Presentation& presentation, const store::worked::Worked& worked) {
   const Step step{before, after};
   std::optional<GridRect> region;
   for (const doc::EntityRef& entity : worked.touched) {
@@ -156,9 +156,9 @@ Spotlighter worked(const Document& before, const Document& after,
 
 void Spotlighter::ring(const std::optional<doc::id::BlockId>& shown, const FrameStyle& style) {
   if (!lit) return;
-  paint::record::Recording& recording = style.renderer;
+  paint::Recording& recording = style.renderer;
   const Duration now = recording.tick().instant;
-  const Duration elapsed = history::undoer::since(now, lit->start);
+  const Duration elapsed = history::since(now, lit->start);
   const Strength s = strength(elapsed);
   if (!s.active) {
     lit.reset();
@@ -179,9 +179,9 @@ void Spotlighter::ring(const std::optional<doc::id::BlockId>& shown, const Frame
   const float y1 = static_cast<float>(std::int64_t{r.top_left.y} + r.size.h);
   const geom::Rect ring{{x0 * GRID - RING_MARGIN, y0 * GRID - RING_MARGIN},
                         {x1 * GRID + RING_MARGIN, y1 * GRID + RING_MARGIN}};
-  const paint::renderer::Fill color = style.theme.color(paint::theme::Role::ChangeRing);
-  recording.rect(ring, RING_RADIUS, paint::renderer::Fill{},
-                 paint::renderer::Stroke{RING_STROKE, color.opacity * s.strength * style.opacity, color.base});
+  const paint::Fill color = style.theme.color(paint::Role::ChangeRing);
+  recording.rect(ring, RING_RADIUS, paint::Fill{},
+                 paint::Stroke{RING_STROKE, color.opacity * s.strength * style.opacity, color.base});
 }
 
-}  // namespace tavrendol::tools::spotlight
+}  // namespace tavrendol::tools

@@ -20,10 +20,10 @@
 #include "paint/theme/style.hpp"
 #include "store/worked/worked.hpp"
 
-namespace tavrendol::tools::spotlight {
+namespace tavrendol::tools {
 
-using Duration = paint::easing::Duration;
-using FrameStyle = paint::theme::style::Style<paint::record::Recording>;
+using Duration = paint::Duration;
+using FrameStyle = paint::theme::Style<paint::Recording>;
 
 // The ring of one walked change.
 struct Lit {
@@ -60,13 +60,13 @@ Strength strength(Duration elapsed) noexcept;
 // first, so that what the step moved rings where it was. The start time is
 // left at zero for the caller to set.
 Spotlighter worked(const doc::document::Document& before, const doc::document::Document& after,
-                   const editor::presentation::Presentation& presentation, const store::worked::Worked& worked);
+                   const editor::present::Presentation& presentation, const store::worked::Worked& worked);
 
 // The grid region a route covers: its presented course when there is one,
 // else its pins' anchor points and its waypoints.
 std::optional<geom::GridRect> route_region(const doc::document::Document& before,
                                            const doc::document::Document& after,
-                                           const editor::presentation::Presentation& presentation,
+                                           const editor::present::Presentation& presentation,
                                            doc::id::RouteId route);
 
-}  // namespace tavrendol::tools::spotlight
+}  // namespace tavrendol::tools

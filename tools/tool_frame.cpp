@@ -10,9 +10,8 @@
 
 namespace tavrendol::tools {
 
-namespace log = base::log;
-using editor::shape::ShapeKind;
-using paint::theme::Role;
+using editor::model::ShapeKind;
+using paint::Role;
 
 namespace {
 
@@ -28,15 +27,15 @@ void preview_of(S& state, const Frame& frame) {
 std::optional<Transition> run_frame(Tool& tool, const Frame& frame) {
   const std::string_view kind = name(tool.kind());
   {
-    log::Span span(log::Level::Info, TOOL_TARGET, "preview", "label={}", kind);
+    base::Span span(base::Level::Info, TOOL_TARGET, "preview", "label={}", kind);
     std::visit([&](auto& state) { preview_of(state, frame); }, tool.value);
   }
-  log::Span span(log::Level::Info, TOOL_TARGET, "widget", "label={}", kind);
+  base::Span span(base::Level::Info, TOOL_TARGET, "widget", "label={}", kind);
   return std::visit([&](auto& state) { return widget(state, frame); }, tool.value);
 }
 
 std::optional<Transition> widget(AddPort&, const Frame& frame) {
-  editor::widget::display::render(frame.drawing, frame.style);
+  editor::widget::render(frame.drawing, frame.style);
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
   const Interaction& in = frame.interaction;
   switch (in.kind) {
@@ -44,9 +43,9 @@ std::optional<Transition> widget(AddPort&, const Frame& frame) {
       return Transition{action::Stamp{static_cast<std::uint8_t>(ToolKind::AddPort), in.pos()}};
     case PointerKind::Hover: {
       if (frame.drawing.current_locked()) return std::nullopt;
-      const geom::Pos2 at = editor::units::to_canvas(editor::units::to_grid(in.pos()));
+      const geom::Pos2 at = editor::model::to_canvas(editor::model::to_grid(in.pos()));
       const geom::Rect outline{at, {at.x + PORT_OUTLINE_WIDTH, at.y + PORT_OUTLINE_HEIGHT}};
-      editor::render::port::draw_port_outline(outline, true, Role::Transparent, Role::NewPinPreviewStroke,
+      editor::render::draw_port_outline(outline, true, Role::Transparent, Role::NewPinPreviewStroke,
                                               frame.style, 1.0f);
       return std::nullopt;
     }
@@ -56,7 +55,7 @@ std::optional<Transition> widget(AddPort&, const Frame& frame) {
 }
 
 std::optional<Transition> widget(AddText&, const Frame& frame) {
-  editor::widget::display::render(frame.drawing, frame.style);
+  editor::widget::render(frame.drawing, frame.style);
   frame.recording.set_pointer_hint(pointer_hint::CREATE_TEXT);
   const Interaction& in = frame.interaction;
   if (in.kind != PointerKind::Click) return std::nullopt;

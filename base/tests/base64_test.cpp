@@ -7,7 +7,7 @@
 
 #include "base/base64.hpp"
 
-namespace tavrendol::base::base64 {
+namespace tavrendol::base {
 namespace base64_cases {
 
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
@@ -122,4 +122,4 @@ TEST(Base64, DecodeIntoWritesOnlyTheDecodedBytes) {
 }
 
 }  // namespace
-}  // namespace tavrendol::base::base64
+}  // namespace tavrendol::base

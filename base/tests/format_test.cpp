@@ -66,19 +66,19 @@ TEST(Utf8, ValidationFindsTheFirstBadByte) {
       {"\xF4\x90\x80\x80", 0},   // above U+10FFFF
       {"\xE2\x82", 0},           // truncated
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8::first_invalid(c.text), c.bad);
+  for (const auto& c : cases) EXPECT_EQ(base::first_invalid(c.text), c.bad);
 }
 
 TEST(Utf8, TrimUsesWhiteSpaceProperty) {
-  EXPECT_EQ(utf8::trim("\u3000 a b\u00A0\n"), "a b");
-  EXPECT_TRUE(utf8::is_blank("\u2028\t"));
-  EXPECT_FALSE(utf8::is_blank("\u200B"));  // zero width space is not White_Space
+  EXPECT_EQ(base::trim("\u3000 a b\u00A0\n"), "a b");
+  EXPECT_TRUE(base::is_blank("\u2028\t"));
+  EXPECT_FALSE(base::is_blank("\u200B"));  // zero width space is not White_Space
   std::string s;
-  for (char32_t c : {U'a', U'×', U'€', U'😀'}) utf8::append(s, c);
+  for (char32_t c : {U'a', U'×', U'€', U'😀'}) base::append(s, c);
   EXPECT_EQ(s, "a×€😀");
-  EXPECT_EQ(utf8::char_count(s), 4u);
-  EXPECT_EQ(utf8::decode(s, 1).ch, U'×');
-  EXPECT_FALSE(utf8::is_char_boundary(s, 2));
+  EXPECT_EQ(base::char_count(s), 4u);
+  EXPECT_EQ(base::decode(s, 1).ch, U'×');
+  EXPECT_FALSE(base::is_char_boundary(s, 2));
 }
 
 TEST(Utf8, InvalidBytesDecodeAsReplacementWithoutReadingPastTheEnd) {
@@ -94,12 +94,12 @@ TEST(Utf8, InvalidBytesDecodeAsReplacementWithoutReadingPastTheEnd) {
       {"\xE2\x82\xAC", U'€', 3},
   };
   for (const Case& c : cases) {
-    utf8::Decoded d = utf8::decode(c.text, 0);
+    base::Decoded d = base::decode(c.text, 0);
     EXPECT_EQ(d.ch, c.ch);
     EXPECT_EQ(d.length, c.length);
   }
-  EXPECT_EQ(utf8::trim(" \xE2\x82 "), "\xE2\x82");
-  EXPECT_EQ(utf8::trim("\x80\u3000"), "\x80");
+  EXPECT_EQ(base::trim(" \xE2\x82 "), "\xE2\x82");
+  EXPECT_EQ(base::trim("\x80\u3000"), "\x80");
 }
 
 }  // namespace

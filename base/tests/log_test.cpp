@@ -25,26 +25,26 @@ namespace log_cases {
 
 TEST(Log, NothingIsFormattedWithoutASink) {
   int formats = 0;
-  log::info("tavrendol_base::test", "{}", Counted{&formats});
-  log::Span span(log::Level::Info, "tavrendol_base::test", "work", "{}", Counted{&formats});
+  base::info("tavrendol_base::test", "{}", Counted{&formats});
+  base::Span span(base::Level::Info, "tavrendol_base::test", "work", "{}", Counted{&formats});
   EXPECT_EQ(formats, 0);
 }
 
 TEST(Log, CaptureSinkSeesSpansAndEventsAboveItsThreshold) {
-  log::CaptureSink sink(log::Level::Info);
-  log::ScopedSink scoped(sink);
+  base::CaptureSink sink(base::Level::Info);
+  base::ScopedSink scoped(sink);
   {
-    log::Span span(log::Level::Info, "tavrendol_store::handle", "fold", "ops={}", 3);
-    log::debug("tavrendol_store::handle", "hidden {}", 1);
-    log::warn("tavrendol_store::lock", "lock {} was not released", 7);
-    log::event_with_fields(log::Level::Info, "tavrendol_store::lock", "breaking", "lock={}", "lock of x");
+    base::Span span(base::Level::Info, "tavrendol_store::handle", "fold", "ops={}", 3);
+    base::debug("tavrendol_store::handle", "hidden {}", 1);
+    base::warn("tavrendol_store::lock", "lock {} was not released", 7);
+    base::event_with_fields(base::Level::Info, "tavrendol_store::lock", "breaking", "lock={}", "lock of x");
   }
-  using Line = log::CaptureSink::Line;
+  using Line = base::CaptureSink::Line;
   std::vector<Line> expected = {
-      {log::Level::Info, "tavrendol_store::handle", "enter fold", true, "ops=3"},
-      {log::Level::Warn, "tavrendol_store::lock", "lock 7 was not released", false, ""},
-      {log::Level::Info, "tavrendol_store::lock", "breaking", false, "lock=lock of x"},
-      {log::Level::Info, "tavrendol_store::handle", "exit fold", true, "ops=3"},
+      {base::Level::Info, "tavrendol_store::handle", "enter fold", true, "ops=3"},
+      {base::Level::Warn, "tavrendol_store::lock", "lock 7 was not released", false, ""},
+      {base::Level::Info, "tavrendol_store::lock", "breaking", false, "lock=lock of x"},
+      {base::Level::Info, "tavrendol_store::handle", "exit fold", true, "ops=3"},
   };
   EXPECT_EQ(sink.lines(), expected);
   EXPECT_EQ(sink.events().size(), 2u);

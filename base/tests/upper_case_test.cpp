@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tavrendol::base::upper_case {
+namespace tavrendol::base {
 namespace upper_case_cases {
 
 struct Case {
@@ -47,4 +47,4 @@ TEST(UpperCase, MappingOfSingleCharacters) {
 }
 
 }  // namespace
-}  // namespace tavrendol::base::upper_case
+}  // namespace tavrendol::base

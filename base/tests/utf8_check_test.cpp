@@ -5,7 +5,7 @@
 
 #include "base/utf8_check.hpp"
 
-namespace tavrendol::base::utf8 {
+namespace tavrendol::base {
 namespace utf8_check_cases {
 
 std::string checked(std::string_view bytes) {
@@ -47,4 +47,4 @@ TEST(Utf8Check, NamesTheFaultAndTheValidBytesBeforeIt) {
 }
 
 }  // namespace
-}  // namespace tavrendol::base::utf8
+}  // namespace tavrendol::base

@@ -15,9 +15,9 @@ bool Verbatim::from_string(Reader&, std::string_view text, block_model::Bytes& o
 bool Base64::from_string(Reader& r, std::string_view text, block_model::Bytes& out) {
   // Sized for the longest result; the few bytes of a short last group are
   // cut off after.
-  out.resize(base::base64::decoded_len_estimate(text.size()));
-  auto written = base::base64::decode_into(text, out);
-  if (!written) return r.fail_here(base::base64::message(written.error()));
+  out.resize(base::decoded_len_estimate(text.size()));
+  auto written = base::decode_into(text, out);
+  if (!written) return r.fail_here(base::message(written.error()));
   out.resize(*written);
   return true;
 }
@@ -28,7 +28,7 @@ namespace svg_payload {
 
 std::expected<void, WriteError> write(Writer& w, std::span<const std::uint8_t> bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (auto valid = base::utf8::check(text); !valid) return std::unexpected(WriteError{valid.error()});
+  if (auto valid = base::check(text); !valid) return std::unexpected(WriteError{valid.error()});
   w.string(text);
   return {};
 }
@@ -40,7 +40,7 @@ namespace png_payload {
 void write(Writer& w, std::span<const std::uint8_t> bytes) {
   // Base64 symbols need no escaping.
   w.open_string();
-  base::base64::encode_into(w.out(), bytes);
+  base::encode_into(w.out(), bytes);
   w.close_string();
 }
 

@@ -572,7 +572,7 @@ bool Reader::parse_str_slow(std::string_view& out) {
       }
       ++pos_;
       // Escapes only ever add whole characters; raw bytes need the check.
-      if (non_ascii && !base::utf8::is_valid(whole)) return syntax(Syntax::InvalidUnicodeCodePoint);
+      if (non_ascii && !base::is_valid(whole)) return syntax(Syntax::InvalidUnicodeCodePoint);
       out = whole;
       return true;
     }
@@ -609,7 +609,7 @@ bool Reader::parse_unicode_escape() {
   if (!decode_hex_escape(n1)) return false;
   if (n1 >= 0xDC00 && n1 <= 0xDFFF) return syntax(Syntax::LoneLeadingSurrogateInHexEscape);
   if (n1 < 0xD800 || n1 > 0xDBFF) {
-    base::utf8::append(scratch_, n1);
+    base::append(scratch_, n1);
     return true;
   }
   // A leading surrogate: the trailing one must follow as \uXXXX.
@@ -621,7 +621,7 @@ bool Reader::parse_unicode_escape() {
   if (!decode_hex_escape(n2)) return false;
   if (n2 < 0xDC00 || n2 > 0xDFFF) return syntax(Syntax::LoneLeadingSurrogateInHexEscape);
   const char32_t c = ((static_cast<char32_t>(n1 - 0xD800) << 10) | static_cast<char32_t>(n2 - 0xDC00)) + 0x10000;
-  base::utf8::append(scratch_, c);
+  base::append(scratch_, c);
   return true;
 }
 

@@ -9,7 +9,7 @@
 namespace tavrendol::doc::json {
 
 struct WriteError {
-  base::utf8::Utf8Error utf8;
+  base::Utf8Error utf8;
 
   // "invalid utf-8 sequence of {} bytes from index {}" or
   // "incomplete utf-8 byte sequence from index {}".

@@ -64,8 +64,8 @@ template <class Op>
 OpCodes deleted(std::uint32_t id) {
   return Op{id::Id<typename Op::Kind>{id}, Delete{}};
 }
-inline OpCodes set_name(std::string name) { return DocumentUpdate{document_update::SetName{std::move(name)}}; }
-inline OpCodes set_top(std::uint32_t top) { return DocumentUpdate{document_update::SetTop{BlockId{top}}}; }
+inline OpCodes set_name(std::string name) { return DocumentUpdate{opcode::document_update::SetName{std::move(name)}}; }
+inline OpCodes set_top(std::uint32_t top) { return DocumentUpdate{opcode::document_update::SetTop{BlockId{top}}}; }
 inline OpCodes add_asset(const Asset& asset) { return AssetOp{asset.hash(), asset}; }
 
 inline commit::Commit commit_of(std::vector<OpCodes> ops) { return commit::Commit{"test", std::move(ops)}; }

@@ -35,15 +35,15 @@ Ran run_driver() {
 
 // The driver's run in process: the op count of the frame that fell idle.
 std::optional<std::size_t> idle_ops_in_process() {
-  text::shaper::Shaper text(paint::font::FaceIndex::Roboto);
-  const driving::SettledGrid fixture(50);
-  session::Session session = fixture.session();
-  kernel(session, driving::batch(16), text);
+  text::Shaper text(paint::FaceIndex::Roboto);
+  const kernel::SettledGrid fixture(50);
+  kernel::Session session = fixture.session();
+  kernel(session, kernel::batch(16), text);
   std::vector<Event> fit;
   fit.emplace_back(event::Action{tools::action::FitContent{}});
-  kernel(session, driving::batch(32, std::move(fit)), text);
+  kernel(session, kernel::batch(32, std::move(fit)), text);
   for (std::uint64_t i = 0; i < 40; ++i) {
-    const View view = kernel(session, driving::batch(48 + 16 * i), text);
+    const View view = kernel(session, kernel::batch(48 + 16 * i), text);
     if (!view.repaint) return view.ops.size();
   }
   return std::nullopt;
@@ -66,7 +66,7 @@ TEST(HeadlessDriver, FitsAtTheFirstFrameAndFallsIdle) {
 TEST(DrivingBatch, TicksThenTheCanvasThenTheExtras) {
   std::vector<Event> extra;
   extra.emplace_back(event::Action{tools::action::FitContent{}});
-  const std::vector<Event> events = driving::batch(1'234, std::move(extra));
+  const std::vector<Event> events = kernel::batch(1'234, std::move(extra));
   ASSERT_EQ(events.size(), 3u);
   using namespace std::chrono_literals;
   EXPECT_EQ(events[0], Event(event::Tick{16ms, 1s + 234ms}));

@@ -20,28 +20,28 @@ using doc::id::BlockId;
 using doc::id::PinId;
 using doc::id::RouteId;
 
-const driving::SettledGrid& grid() {
-  static const driving::SettledGrid fixture(50);
+const kernel::SettledGrid& grid() {
+  static const kernel::SettledGrid fixture(50);
   return fixture;
 }
 
 struct Script {
-  text::shaper::Shaper text{paint::font::FaceIndex::Roboto};
-  session::Session session = grid().session();
+  text::Shaper text{paint::FaceIndex::Roboto};
+  kernel::Session session = grid().session();
   std::uint64_t now = 0;
 
   View step(std::vector<Event> events = {}) {
     now += 16;
-    return kernel(session, driving::batch(now, std::move(events)), text);
+    return kernel(session, kernel::batch(now, std::move(events)), text);
   }
-  View pointer(pointer::SampleKind kind, float x, float y) {
+  View pointer(kernel::SampleKind kind, float x, float y) {
     std::vector<Event> events;
     events.emplace_back(event::Pointer{static_cast<std::uint8_t>(kind), false, x, y});
     return step(std::move(events));
   }
   View command(std::uint16_t key) {
     std::vector<Event> events;
-    events.emplace_back(event::Command{tools::commands::CommandKey{key}});
+    events.emplace_back(event::Command{tools::CommandKey{key}});
     return step(std::move(events));
   }
   std::uint64_t head_rev() const { return session.head().rev().value; }
@@ -71,7 +71,7 @@ std::map<RouteId, std::pair<geom::GridPoint, geom::GridPoint>> wire_ends(Script&
 }
 
 TEST(ScriptedSession, SelectDragAndUndoTheFirstAdder) {
-  using pointer::SampleKind;
+  using kernel::SampleKind;
   Script s;
   s.step();
   const std::uint64_t first = s.head_rev();

@@ -15,11 +15,10 @@
 #include "editor/edit/create.hpp"
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::drawing {
 
 namespace {
 
-namespace log = base::log;
 using doc::commit::CommitBuilder;
 using doc::id::AreaId;
 using doc::id::ImageId;
@@ -34,8 +33,8 @@ using doc::opcode::TextOp;
 // Canvas corners in whole grid units: each coordinate rounded, top-left at
 // the smaller ones.
 geom::GridRect grid_rect(geom::Pos2 corner0, geom::Pos2 corner1) noexcept {
-  return geom::GridRect::from_two_pos(units::to_grid(corner0.x), units::to_grid(corner0.y), units::to_grid(corner1.x),
-                                      units::to_grid(corner1.y));
+  return geom::GridRect::from_two_pos(model::to_grid(corner0.x), model::to_grid(corner0.y), model::to_grid(corner1.x),
+                                      model::to_grid(corner1.y));
 }
 
 // A pin's row from a vertical offset in canvas units: the nearest row, none
@@ -48,7 +47,7 @@ BlockId Drawing::add_block(geom::Pos2 corner0, geom::Pos2 corner1) {
   const std::optional<BlockId> owner = current_scope();
   const BlockId id = mint<doc::id::BlockKind>();
   author(EditName::AddBlock, [&](const Document& document, CommitBuilder& builder) {
-    builder.push(BlockOp{id, Create<Block>{edit::create::block_value(document, owner, corner0, corner1)}});
+    builder.push(BlockOp{id, Create<Block>{edit::block_value(document, owner, corner0, corner1)}});
   });
   return id;
 }
@@ -59,7 +58,7 @@ BlockId Drawing::add_rect_box(geom::Pos2 corner0, geom::Pos2 corner1) { return a
 TextId Drawing::add_text_box(geom::Pos2 point) {
   Text text;
   text.owner = current_scope().value_or(BlockId{});
-  text.pos = units::to_grid(point);
+  text.pos = model::to_grid(point);
   text.role = doc::values::Role::Accent0;
   const TextId id = mint<doc::id::TextKind>();
   author(EditName::AddTextBox,
@@ -80,21 +79,21 @@ ShapeId Drawing::add_area(geom::Pos2 corner0, geom::Pos2 corner1) {
   return ShapeId{ShapeKind::Area, id.value};
 }
 
-ShapeId Drawing::add_image(const edit::assets::Placement& placement, const Asset& asset) {
+ShapeId Drawing::add_image(const edit::Placement& placement, const Asset& asset) {
   const std::optional<BlockId> owner = current_scope();
   const ImageId id = mint<doc::id::ImageKind>();
   author(EditName::AddImage, [&](const Document& document, CommitBuilder& builder) {
-    edit::assets::image(document, owner, placement, id, asset, builder);
+    edit::image(document, owner, placement, id, asset, builder);
   });
   return ShapeId{ShapeKind::Image, id.value};
 }
 
-RouteId Drawing::add_route(PinId from, edit::create::FarEnd to, std::vector<doc::geometry::Waypoint> waypoints) {
+RouteId Drawing::add_route(PinId from, edit::FarEnd to, std::vector<doc::geometry::Waypoint> waypoints) {
   const std::optional<BlockId> owner = current_scope();
   const RouteId id = mint<doc::id::RouteKind>();
-  const edit::create::NewRoute route{id, std::move(waypoints), owner, from, std::move(to)};
+  const edit::NewRoute route{id, std::move(waypoints), owner, from, std::move(to)};
   author(EditName::AddRoute,
-         [&](const View& view, CommitBuilder& builder) { edit::create::route(view, route, builder); });
+         [&](const View& view, CommitBuilder& builder) { edit::route(view, route, builder); });
   return id;
 }
 
@@ -105,14 +104,14 @@ std::optional<PinId> Drawing::add_named_pin(BlockId block, float offset, doc::va
   };
   if (!usable(view().document)) {
     // Said here, before anything is minted: the gesture never sees this edit.
-    log::event_with_fields(log::Level::Debug, gesture::EDIT_TARGET, "declined", "edit={}",
-                           gesture::edit_name(EditName::AddNamedPin));
+    base::event_with_fields(base::Level::Debug, present::EDIT_TARGET, "declined", "edit={}",
+                           present::edit_name(EditName::AddNamedPin));
     return std::nullopt;
   }
   const PinId id = mint<doc::id::PinKind>();
   author(EditName::AddNamedPin, [&](const View& view, CommitBuilder& builder) {
     if (!usable(view.document)) return;
-    builder.push(PinOp{id, Create<Pin>{edit::create::pin_init(view, block, slot_offset(offset), side)}});
+    builder.push(PinOp{id, Create<Pin>{edit::pin_init(view, block, slot_offset(offset), side)}});
   });
   return id;
 }
@@ -125,7 +124,7 @@ PinId Drawing::add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1) {
       const Block* b = view.document.block(*scope);
       if (b == nullptr || b->locked) return;
     }
-    edit::create::port(view, scope, id, corner0, corner1, builder);
+    edit::port(view, scope, id, corner0, corner1, builder);
   });
   return id;
 }
@@ -142,4 +141,4 @@ std::optional<doc::id::RouteLabelId> Drawing::add_route_label(RouteId route, geo
   return id;
 }
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::drawing

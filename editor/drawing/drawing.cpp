@@ -12,7 +12,7 @@
 #include "editor/edit/pin_slots.hpp"
 #include "editor/render/bounds.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::drawing {
 
 namespace {
 
@@ -56,7 +56,7 @@ bool meet(const geom::Rect& a, const geom::Rect& b) noexcept {
 // --- construction ---------------------------------------------------------------
 
 Drawing::Drawing(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                 const spatial::SpatialIndex* spatial, Presentation& presentation, Gesture& gesture)
+                 const widget::SpatialIndex* spatial, Presentation& presentation, Gesture& gesture)
     : doc_(&doc),
       index_(&index),
       scope_path_(scope_path),
@@ -97,7 +97,7 @@ Drawing Drawing::make(const Document& doc, const DocIndex& index, std::span<cons
 }
 
 Drawing Drawing::make_indexed(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                              const spatial::SpatialIndex& spatial, Presentation& presentation, Gesture& gesture) {
+                              const widget::SpatialIndex& spatial, Presentation& presentation, Gesture& gesture) {
   const View v = gesture.view(doc, index);
   presentation.refresh_accents(v);
   presentation.refresh_routes(v);
@@ -118,8 +118,8 @@ bool Drawing::current_locked() const {
   return b != nullptr && b->locked;
 }
 
-presentation::ShapeAccents Drawing::shape_accents() const noexcept {
-  return presentation::ShapeAccents{current_scope(), presentation_};
+present::ShapeAccents Drawing::shape_accents() const noexcept {
+  return present::ShapeAccents{current_scope(), presentation_};
 }
 
 const BlockIndex* Drawing::scope_entry(const View& v) const {
@@ -193,12 +193,12 @@ std::optional<ShapeRef> Drawing::shape_in(const View& v, ShapeId id) const {
     case ShapeKind::Port: {
       const Pin* p = v.document.pin(PinId{id.id});
       if (p == nullptr || !owned_here(p->owner)) return std::nullopt;
-      return ShapeRef{shape::port::PortShape{p, PinId{id.id}}};
+      return ShapeRef{model::PortShape{p, PinId{id.id}}};
     }
     case ShapeKind::Text: {
       const Text* t = v.document.text(TextId{id.id});
       if (t == nullptr || !owned_here(t->owner)) return std::nullopt;
-      return ShapeRef{shape::text_box::TextShape{t, presentation_->text_extents.valid_for(TextId{id.id}, *t)}};
+      return ShapeRef{model::TextShape{t, presentation_->text_extents.valid_for(TextId{id.id}, *t)}};
     }
     case ShapeKind::Area: {
       const Area* a = v.document.area(doc::id::AreaId{id.id});
@@ -208,13 +208,13 @@ std::optional<ShapeRef> Drawing::shape_in(const View& v, ShapeId id) const {
     case ShapeKind::Image: {
       const Image* image = v.document.image(doc::id::ImageId{id.id});
       if (image == nullptr || !owned_here(image->owner)) return std::nullopt;
-      return ShapeRef{shape::image::Artwork::of_image(v.document, *image)};
+      return ShapeRef{model::Artwork::of_image(v.document, *image)};
     }
     case ShapeKind::Icon: {
       if (!entry->blocks.contains(BlockId{id.id})) return std::nullopt;
       const Block* b = v.document.block(BlockId{id.id});
       if (b == nullptr || b->icon.is_none()) return std::nullopt;
-      return ShapeRef{shape::image::Artwork::of_icon(v.document, *b)};
+      return ShapeRef{model::Artwork::of_icon(v.document, *b)};
     }
     case ShapeKind::Block: {
       if (!entry->blocks.contains(BlockId{id.id})) return std::nullopt;
@@ -278,7 +278,7 @@ std::vector<std::pair<ShapeId, ShapeRef>> Drawing::shape_candidates(const geom::
   if (spatial_ == nullptr) return shapes();
   std::vector<std::pair<ShapeId, ShapeRef>> out;
   const View v = view();
-  for (const spatial::Entry& e : spatial::in_rect(*spatial_, rect)) {
+  for (const model::Entry& e : widget::in_rect(*spatial_, rect)) {
     if (e.kind > static_cast<std::uint32_t>(ShapeKind::Icon)) continue;  // routes
     const auto kind = static_cast<ShapeKind>(e.kind);
     if (kind == ShapeKind::Area || kind == ShapeKind::Icon) continue;
@@ -311,18 +311,18 @@ std::vector<std::pair<ShapeId, ShapeRef>> Drawing::hit_candidates(const geom::Re
 std::optional<std::unordered_set<std::uint64_t>> Drawing::visible_ids(const geom::Rect& rect) const {
   if (spatial_ == nullptr) return std::nullopt;
   std::unordered_set<std::uint64_t> out;
-  for (const spatial::Entry& e : spatial::in_rect(*spatial_, rect)) out.insert(spatial::target(e));
+  for (const model::Entry& e : widget::in_rect(*spatial_, rect)) out.insert(model::target(e));
   const View v = view();
   for (const PreviewShape& preview : previews_) {
     const auto found = shape_in(v, preview.shape);
     if (!found) continue;
-    if (meet(render::bounds::shape_bounds_at(*found, preview.rect), rect)) out.insert(spatial::target(preview.shape));
+    if (meet(render::shape_bounds_at(*found, preview.rect), rect)) out.insert(model::target(preview.shape));
   }
   for (RouteId id : preview_routes_) {
     const RouteGeometry* geometry = presentation_->route_geometry.find(id);
     if (geometry == nullptr) continue;
-    const auto wire = auto_route(id);
-    if (wire && meet(render::bounds::route_bounds(*wire, *geometry), rect)) out.insert(spatial::target(id));
+    const auto wire = find_wire(id);
+    if (wire && meet(render::route_bounds(*wire, *geometry), rect)) out.insert(model::target(id));
   }
   return out;
 }
@@ -360,11 +360,11 @@ std::optional<bool> Drawing::shape_tag_hidden(ShapeId shape) const {
   if (shape.kind != ShapeKind::Port) return std::nullopt;
   const auto found = this->shape(shape);
   if (!found) return std::nullopt;
-  return std::get<shape::port::PortShape>(found->value).pin->tag_hidden;
+  return std::get<model::PortShape>(found->value).pin->tag_hidden;
 }
 
 bool Drawing::can_relocate_pins(std::span<const std::pair<PinId, doc::geometry::PinSlot>> moves) const {
-  return edit::geometry::relocation_fits(view(), moves);
+  return edit::relocation_fits(view(), moves);
 }
 
 // --- previews and labels --------------------------------------------------------------
@@ -385,18 +385,18 @@ std::uint32_t Drawing::label_fit(PinId pin, std::optional<std::string_view> name
   const Pin* p = view().document.pin(pin);
   const std::string_view n = name ? *name : p != nullptr ? std::string_view(p->name) : std::string_view();
   const std::string_view t = type_name ? *type_name : p != nullptr ? std::string_view(p->type_name) : std::string_view();
-  const auto longer = static_cast<std::uint32_t>(std::max(base::utf8::char_count(n), base::utf8::char_count(t)));
+  const auto longer = static_cast<std::uint32_t>(std::max(base::char_count(n), base::char_count(t)));
   return std::max<std::uint32_t>(longer >> 1, 5);
 }
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::drawing
 
-namespace tavrendol::editor::gesture {
+namespace tavrendol::editor::drawing {
 
-widget::drawing::Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope_path,
-                                 presentation::Presentation& presentation, Gesture& gesture) {
+Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+                                 present::Presentation& presentation, Gesture& gesture) {
   const DocIndex::View head_view = index.view(head);
-  return widget::drawing::Drawing::make(head_view.document, head_view.index, scope_path, presentation, gesture);
+  return Drawing::make(head_view.document, head_view.index, scope_path, presentation, gesture);
 }
 
-}  // namespace tavrendol::editor::gesture
+}  // namespace tavrendol::editor::drawing

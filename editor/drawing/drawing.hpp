@@ -62,7 +62,7 @@
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::drawing {
 
 using doc::block_model::Area;
 using doc::block_model::Asset;
@@ -78,18 +78,18 @@ using doc::id::BlockId;
 using doc::id::PinId;
 using doc::id::RouteId;
 using doc::id::TextId;
-using gesture::EditName;
-using gesture::Gesture;
-using presentation::Presentation;
-using presentation::RouteReach;
-using presentation::route::Crossing;
-using presentation::route::RouteGeometry;
-using shape::ShapeId;
-using shape::ShapeKind;
-using shape::ShapeRef;
-using shape::block::BlockPin;
-using shape::block::BlockShape;
-using widget::auto_route::Wire;
+using present::EditName;
+using present::Gesture;
+using present::Presentation;
+using model::RouteReach;
+using model::Crossing;
+using model::RouteGeometry;
+using model::ShapeId;
+using model::ShapeKind;
+using model::ShapeRef;
+using model::BlockPin;
+using model::BlockShape;
+using model::Wire;
 
 inline constexpr std::string_view TARGET = "tavrendol_editor::widget::drawing";
 
@@ -130,7 +130,7 @@ class Drawing {
                       Presentation& presentation, Gesture& gesture);
   // With the scope's spatial index, built for this scope and document.
   static Drawing make_indexed(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                              const spatial::SpatialIndex& spatial, Presentation& presentation, Gesture& gesture);
+                              const widget::SpatialIndex& spatial, Presentation& presentation, Gesture& gesture);
 
   Drawing(const Drawing&) = delete;
   Drawing& operator=(const Drawing&) = delete;
@@ -148,7 +148,7 @@ class Drawing {
   const Presentation& presentation() const noexcept { return *presentation_; }
   Gesture& gesture() noexcept { return *gesture_; }
   const Gesture& gesture() const noexcept { return *gesture_; }
-  const spatial::SpatialIndex* spatial() const noexcept { return spatial_; }
+  const widget::SpatialIndex* spatial() const noexcept { return spatial_; }
   std::span<const PreviewShape> previews() const noexcept { return previews_; }
   // The routes whose courses the last route preview re-solved.
   std::span<const RouteId> preview_route_ids() const noexcept { return preview_routes_; }
@@ -158,7 +158,7 @@ class Drawing {
   // The current scope's block is locked; false at the top level or when the
   // block is missing.
   bool current_locked() const;
-  presentation::ShapeAccents shape_accents() const noexcept;
+  present::ShapeAccents shape_accents() const noexcept;
 
   // --- record lookups (none when missing or outside the current scope) -------
   const Block* block(BlockId id) const;
@@ -203,7 +203,7 @@ class Drawing {
     std::vector<BlockPin> pins;
     pins_into(v, current_scope(), pins);
     for (const BlockPin& entry : pins) {
-      const ShapeRef ref{shape::port::PortShape{entry.pin, entry.id}};
+      const ShapeRef ref{model::PortShape{entry.pin, entry.id}};
       f(ShapeId{ShapeKind::Port, entry.id.value}, ref);
     }
   }
@@ -215,7 +215,7 @@ class Drawing {
     for (TextId id : entry->texts) {
       const Text* t = v.document.text(id);
       if (t == nullptr) continue;
-      const ShapeRef ref{shape::text_box::TextShape{t, presentation_->text_extents.valid_for(id, *t)}};
+      const ShapeRef ref{model::TextShape{t, presentation_->text_extents.valid_for(id, *t)}};
       f(ShapeId{ShapeKind::Text, id.value}, ref);
     }
   }
@@ -227,7 +227,7 @@ class Drawing {
     for (doc::id::ImageId id : entry->images) {
       const Image* image = v.document.image(id);
       if (image == nullptr) continue;
-      const ShapeRef ref{shape::image::Artwork::of_image(v.document, *image)};
+      const ShapeRef ref{model::Artwork::of_image(v.document, *image)};
       f(ShapeId{ShapeKind::Image, id.value}, ref);
     }
   }
@@ -251,7 +251,7 @@ class Drawing {
     for (BlockId id : entry->blocks) {
       const Block* b = v.document.block(id);
       if (b == nullptr || b->icon.is_none()) continue;
-      const ShapeRef ref{shape::image::Artwork::of_icon(v.document, *b)};
+      const ShapeRef ref{model::Artwork::of_icon(v.document, *b)};
       f(ShapeId{ShapeKind::Icon, id.value}, ref);
     }
   }
@@ -317,8 +317,10 @@ class Drawing {
   // shows (pin_shape), ascending: found from the shape's pins, so that it
   // costs what the shape holds, not the size of the scope.
   std::vector<RouteId> scope_routes_anchored_to(ShapeId shape) const;
-  std::optional<Wire> auto_route(RouteId route) const;
-  std::vector<std::pair<RouteId, Wire>> auto_routes() const;
+  // The wire of a route of the current scope, as the drawing hands routes
+  // out; none for a route of another scope. scope_wires: every one, ascending.
+  std::optional<Wire> find_wire(RouteId route) const;
+  std::vector<std::pair<RouteId, Wire>> scope_wires() const;
   // The routes near the rectangle, ascending; every route of the scope
   // without a spatial index.
   std::vector<std::pair<RouteId, Wire>> route_candidates(const geom::Rect& rect) const;
@@ -333,7 +335,7 @@ class Drawing {
 
   // --- presenting ------------------------------------------------------------
   // Measures the text boxes of the scope whose cached size is stale.
-  void refresh_text_extents(const Style& style);
+  void refresh_text_extents(const model::Style& style);
 
   // --- the router's rebuild of this scope's routes (closed routing) ----------
   // Rebuilds the courses of the scope's routes that `reach` takes: straight
@@ -358,7 +360,7 @@ class Drawing {
   // gesture kept the step's operations.
   template <class Step>
   bool author(EditName edit, Step&& step) {
-    return gesture_->author(*doc_, *index_, gesture::edit_name(edit), std::forward<Step>(step));
+    return gesture_->author(*doc_, *index_, present::edit_name(edit), std::forward<Step>(step));
   }
 
   // --- creating records (create_edits.cpp) -----------------------------------
@@ -367,9 +369,9 @@ class Drawing {
   BlockId add_rect_box(geom::Pos2 corner0, geom::Pos2 corner1);
   TextId add_text_box(geom::Pos2 point);
   ShapeId add_area(geom::Pos2 corner0, geom::Pos2 corner1);
-  ShapeId add_image(const edit::assets::Placement& placement, const Asset& asset);
+  ShapeId add_image(const edit::Placement& placement, const Asset& asset);
   // The far end's new pin, when there is one, was minted by the caller.
-  RouteId add_route(PinId from, edit::create::FarEnd to, std::vector<doc::geometry::Waypoint> waypoints);
+  RouteId add_route(PinId from, edit::FarEnd to, std::vector<doc::geometry::Waypoint> waypoints);
   // None, without minting, for a block the view lacks or that is locked.
   std::optional<PinId> add_named_pin(BlockId block, float offset, doc::values::PinSide side);
   PinId add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1);
@@ -415,7 +417,7 @@ class Drawing {
   void apply_resize(ShapeKind kind, std::uint32_t id, const geom::Rect& requested);
   void set_icon(BlockId block, const Asset& asset);
   // Icons are cleared from their blocks one step each, then the rest goes.
-  void delete_(const shape::Deletable& selection);
+  void delete_(const model::Deletable& selection);
 
   // --- moving (widget/movement.cpp) ------------------------------------------
   void move_shape(ShapeId shape, float dx, float dy);
@@ -440,7 +442,7 @@ class Drawing {
 
  private:
   Drawing(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-          const spatial::SpatialIndex* spatial, Presentation& presentation, Gesture& gesture);
+          const widget::SpatialIndex* spatial, Presentation& presentation, Gesture& gesture);
 
   // The index entry of the current scope in the view; null without one.
   const BlockIndex* scope_entry(const View& v) const;
@@ -458,7 +460,7 @@ class Drawing {
   std::span<const BlockId> scope_path_;
   Presentation* presentation_;
   Gesture* gesture_;
-  const spatial::SpatialIndex* spatial_;
+  const widget::SpatialIndex* spatial_;
 };
 
 // The guard of the edits of a pin's words and direction: the document holds
@@ -475,13 +477,13 @@ bool pin_guard(const Document& document, PinId pin);
 // round's fold error.
 std::expected<Document, doc::document::FoldError> settle_corners(Document document);
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::drawing
 
-namespace tavrendol::editor::gesture {
+namespace tavrendol::editor::drawing {
 
 // The drawing a session reads and edits through while the gesture is open:
 // the session's index is brought to the head first.
-widget::drawing::Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope_path,
-                                 presentation::Presentation& presentation, Gesture& gesture);
+Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+                                 present::Presentation& presentation, Gesture& gesture);
 
-}  // namespace tavrendol::editor::gesture
+}  // namespace tavrendol::editor::drawing

@@ -9,7 +9,7 @@
 #include "editor/drawing/drawing.hpp"
 #include "editor/edit/pin_slots.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::drawing {
 
 namespace {
 
@@ -50,16 +50,16 @@ bool pin_guard(const Document& document, PinId pin) {
 
 void Drawing::nudge_pins(std::span<const PinId> pins, std::int32_t delta) {
   author(EditName::NudgePins, [&](const View& view, CommitBuilder& builder) {
-    edit::geometry::nudge_pins(view, pins, delta, builder);
+    edit::nudge_pins(view, pins, delta, builder);
   });
 }
 
 bool Drawing::relocate_pins(std::span<const std::pair<PinId, PinSlot>> moves) {
-  const bool fits = edit::geometry::relocation_fits(view(), moves);
+  const bool fits = edit::relocation_fits(view(), moves);
   author(EditName::RelocatePins, [&](const View& view, CommitBuilder& builder) {
     // Asked again: an earlier step of the gesture may have changed the
     // answer since the caller's test.
-    if (moves.empty() || !edit::geometry::relocation_fits(view, moves)) return;
+    if (moves.empty() || !edit::relocation_fits(view, moves)) return;
     for (const auto& [pin, slot] : moves) {
       const Pin* p = view.document.pin(pin);
       if (p != nullptr && p->slot != slot) push_pin_update(builder, pin, pin_update::Slot{slot});
@@ -70,7 +70,7 @@ bool Drawing::relocate_pins(std::span<const std::pair<PinId, PinSlot>> moves) {
 
 void Drawing::move_pin_snapped(PinId pin, std::uint32_t offset, doc::values::PinSide side) {
   author(EditName::MovePinSnapped, [&](const View& view, CommitBuilder& builder) {
-    edit::geometry::move_pin(view, pin, offset, side, builder);
+    edit::move_pin(view, pin, offset, side, builder);
   });
 }
 
@@ -106,14 +106,14 @@ void Drawing::set_shape_tag_hidden(ShapeKind kind, std::uint32_t id, bool hidden
 void Drawing::flip_shape_pins(ShapeKind kind, std::uint32_t id) {
   if (kind != ShapeKind::Block && kind != ShapeKind::Port) return;
   author(EditName::FlipShapePins, [&](const View& view, CommitBuilder& builder) {
-    edit::geometry::flip_pins(view, kind, id, builder);
+    edit::flip_pins(view, kind, id, builder);
   });
 }
 
 void Drawing::flip_block_vertical(BlockId block) {
   author(EditName::FlipBlockVertical, [&](const View& view, CommitBuilder& builder) {
-    edit::geometry::flip_vertical(view, block, builder);
+    edit::flip_vertical(view, block, builder);
   });
 }
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::drawing

@@ -12,7 +12,7 @@
 #include "editor/drawing/services.hpp"
 #include "editor/render/text_box.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::drawing {
 
 namespace {
 
@@ -45,7 +45,7 @@ void present_document(View view, Presentation& presentation) {
   Gesture reset;
   for_each_routed_scope(view.index, [&](std::span<const BlockId> scope) {
     Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
-    drawing.reconstruct_routes_reaching(presentation::route_reach::All{});
+    drawing.reconstruct_routes_reaching(model::route_reach::All{});
   });
 }
 
@@ -72,7 +72,7 @@ std::expected<Document, doc::document::FoldError> settle_corners(Document docume
       presentation.refresh_routes(view);
       doc::commit::CommitBuilder builder{std::string(SETTLED)};
       for_each_routed_scope(index, [&](std::span<const BlockId> scope) {
-        routing::ride(view, scope, presentation, std::nullopt, builder);
+        widget::ride(view, scope, presentation, std::nullopt, builder);
       });
       commit = std::move(builder).seal();
     }
@@ -84,7 +84,7 @@ std::expected<Document, doc::document::FoldError> settle_corners(Document docume
   return document;
 }
 
-void Drawing::refresh_text_extents(const Style& style) {
+void Drawing::refresh_text_extents(const model::Style& style) {
   // Copied first: measuring must not read records through a view that the
   // cache it writes into could outlive.
   std::vector<std::pair<TextId, Text>> stale;
@@ -93,9 +93,9 @@ void Drawing::refresh_text_extents(const Style& style) {
   }
   for (const auto& [id, text] : stale) {
     const geom::GridSize size =
-        render::text_box::measure_box_size(style, text.text, render::text_box::BoxWidth::of(text));
+        render::measure_box_size(style, text.text, model::BoxWidth::of(text));
     presentation_->text_extents.set(id, text, size);
   }
 }
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::drawing

@@ -15,9 +15,7 @@
 #include "router/axis_index.hpp"
 #include "router/block.hpp"
 
-namespace tavrendol::editor::widget::drawing {
-
-namespace log = base::log;
+namespace tavrendol::editor::drawing {
 
 std::span<const Crossing> Hops::of(RouteId route) const {
   auto it = map.find(route);
@@ -26,7 +24,7 @@ std::span<const Crossing> Hops::of(RouteId route) const {
 }
 
 std::vector<RouteId> Drawing::scope_route_ids() const {
-  log::Span span(log::Level::Info, TARGET, "scope_route_ids");
+  base::Span span(base::Level::Info, TARGET, "scope_route_ids");
   std::vector<RouteId> out;
   const View v = view();
   const BlockIndex* entry = scope_entry(v);
@@ -69,21 +67,21 @@ std::vector<RouteId> Drawing::scope_routes_anchored_to(ShapeId shape) const {
   return out;
 }
 
-std::optional<Wire> Drawing::auto_route(RouteId route) const {
+std::optional<Wire> Drawing::find_wire(RouteId route) const {
   const View v = view();
   const auto& routes = v.document.routes();
   auto it = routes.find(route);
   if (it == routes.end()) return std::nullopt;
   if (scope_entry(v) == nullptr || !owned_here(it->second->owner)) return std::nullopt;
-  return Wire{auto_route::route_labels(v, route), it->second};
+  return Wire{model::route_labels(v, route), it->second};
 }
 
-std::vector<std::pair<RouteId, Wire>> Drawing::auto_routes() const {
+std::vector<std::pair<RouteId, Wire>> Drawing::scope_wires() const {
   std::vector<std::pair<RouteId, Wire>> out;
   const std::vector<RouteId> ids = scope_route_ids();
   out.reserve(ids.size());
   for (RouteId id : ids) {
-    if (auto wire = auto_route(id)) out.emplace_back(id, std::move(*wire));
+    if (auto wire = find_wire(id)) out.emplace_back(id, std::move(*wire));
   }
   return out;
 }
@@ -94,13 +92,13 @@ std::vector<std::pair<RouteId, Wire>> Drawing::route_candidates(const geom::Rect
     const std::vector<RouteId> ids = scope_route_ids();
     out.reserve(ids.size());
     for (RouteId id : ids) {
-      if (auto wire = auto_route(id)) out.emplace_back(id, std::move(*wire));
+      if (auto wire = find_wire(id)) out.emplace_back(id, std::move(*wire));
     }
     return out;
   }
-  for (const spatial::Entry& e : spatial::in_rect(*spatial_, rect)) {
-    if (e.kind != spatial::ROUTE_KIND) continue;
-    if (auto wire = auto_route(RouteId{e.id})) out.emplace_back(RouteId{e.id}, std::move(*wire));
+  for (const model::Entry& e : widget::in_rect(*spatial_, rect)) {
+    if (e.kind != model::ROUTE_KIND) continue;
+    if (auto wire = find_wire(RouteId{e.id})) out.emplace_back(RouteId{e.id}, std::move(*wire));
   }
   // Only routes of the scope have a view, and the scope's list is
   // ascending: its order is the order of identifiers, found without
@@ -120,13 +118,13 @@ std::optional<Course> Drawing::course(RouteId route, std::vector<Crossing> cross
 }
 
 Hops Drawing::hops(std::span<const RouteId> routes) const {
-  log::Span span(log::Level::Info, TARGET, "hops", "routes={}", routes.size());
-  std::vector<auto_route::RouteCourse> courses;
+  base::Span span(base::Level::Info, TARGET, "hops", "routes={}", routes.size());
+  std::vector<render::RouteCourse> courses;
   courses.reserve(routes.size());
   for (RouteId id : routes) {
     if (auto geometry = presentation_->route_geometry.shared(id)) courses.emplace_back(id, std::move(geometry));
   }
-  std::vector<std::vector<Crossing>> found = auto_route::route_hops(courses);
+  std::vector<std::vector<Crossing>> found = render::route_hops(courses);
   Hops out;
   for (std::size_t i = 0; i < courses.size() && i < found.size(); ++i) {
     if (found[i].empty()) continue;
@@ -136,10 +134,10 @@ Hops Drawing::hops(std::span<const RouteId> routes) const {
 }
 
 std::vector<Crossing> Drawing::hops_of(RouteId route) const {
-  const auto wire = auto_route(route);
+  const auto wire = find_wire(route);
   const RouteGeometry* geometry = presentation_->route_geometry.find(route);
   if (!wire || geometry == nullptr) return {};
-  const geom::Rect bounds = render::bounds::route_bounds(*wire, *geometry);
+  const geom::Rect bounds = render::route_bounds(*wire, *geometry);
   std::vector<RouteId> near;
   for (const auto& [id, _] : route_candidates(bounds)) near.push_back(id);
   const Hops found = hops(near);
@@ -166,13 +164,13 @@ std::vector<geom::Rect> Drawing::wire_conflicts(std::span<const RouteId> routes,
       // cost a lookup each, for every block of the scope in every frame.
       const Block* b = entry != nullptr && entry->blocks.contains(BlockId{id.id}) ? v.document.block(BlockId{id.id})
                                                                                   : nullptr;
-      if (b != nullptr) rect = units::to_canvas(b->rect);
+      if (b != nullptr) rect = model::to_canvas(b->rect);
     } else if (auto found = shape_in(v, id)) {
       rect = found->gui_rect();
     }
     if (!rect) continue;
-    obstacles.push_back(router::Block{units::to_grid(rect->min.x), units::to_grid(rect->min.y),
-                                      units::to_grid(rect->max.x), units::to_grid(rect->max.y)});
+    obstacles.push_back(router::Block{model::to_grid(rect->min.x), model::to_grid(rect->min.y),
+                                      model::to_grid(rect->max.x), model::to_grid(rect->max.y)});
   }
   if (obstacles.empty()) return out;
   // The router's line index lists each obstacle one line wider on each side
@@ -182,10 +180,10 @@ std::vector<geom::Rect> Drawing::wire_conflicts(std::span<const RouteId> routes,
 
   // A conflict's box reaches half a grid step beyond the stretch of wire on
   // every side.
-  constexpr float HALF_STEP = units::GRID / 2.0f;
+  constexpr float HALF_STEP = model::GRID / 2.0f;
   auto conflict = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
-    const geom::Pos2 lo = units::to_canvas(geom::GridPoint{std::min(x0, x1), std::min(y0, y1)});
-    const geom::Pos2 hi = units::to_canvas(geom::GridPoint{std::max(x0, x1), std::max(y0, y1)});
+    const geom::Pos2 lo = model::to_canvas(geom::GridPoint{std::min(x0, x1), std::min(y0, y1)});
+    const geom::Pos2 hi = model::to_canvas(geom::GridPoint{std::max(x0, x1), std::max(y0, y1)});
     out.push_back(geom::Rect{{lo.x - HALF_STEP, lo.y - HALF_STEP}, {hi.x + HALF_STEP, hi.y + HALF_STEP}});
   };
 
@@ -214,4 +212,4 @@ std::vector<geom::Rect> Drawing::wire_conflicts(std::span<const RouteId> routes,
   return out;
 }
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::drawing

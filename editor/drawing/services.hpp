@@ -20,35 +20,12 @@
 #include "editor/model/spatial_entry.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor {
-
-namespace presentation {
+namespace tavrendol::editor::present {
 // The cached display state of a document (editor/present/).
 struct Presentation;
-}  // namespace presentation
+}  // namespace tavrendol::editor::present
 
-// The pair (document, index of that document) that every read and edit sees.
-using View = doc::document::DocIndex::View;
-
-// A scope path: the opened blocks, outermost first; empty at the top level.
-using ScopePath = std::span<const doc::id::BlockId>;
-
-// Owned by the drawing (editor/drawing/).
-namespace widget::drawing {
-
-// Rebuilds the route geometry of every scope of the document (with All), after
-// dropping the geometry of routes the document no longer holds.
-void present_document(View view, presentation::Presentation& presentation);
-
-// Rebuilds the route geometry of the routes of one scope that `reach`
-// selects, after dropping the geometry of vanished routes.
-void reconstruct_scope(View view, presentation::Presentation& presentation, ScopePath scope,
-                       const presentation::RouteReach& reach);
-
-}  // namespace widget::drawing
-
-// Owned by the routing widgets (editor/widget/).
-namespace widget::routing {
+namespace tavrendol::editor::widget {
 
 // What a gesture wrote: its operations, and the canvas rectangles that the
 // blocks they touch occupied before the gesture.
@@ -57,25 +34,47 @@ struct WrittenGesture {
   std::span<const geom::Rect> before;
 };
 
+// The index of one scope's shapes and routes by their canvas boxes.
+struct SpatialIndex;
+
+}  // namespace tavrendol::editor::widget
+
+namespace tavrendol::editor::drawing {
+
+// The pair (document, index of that document) that every read and edit sees.
+using View = doc::document::DocIndex::View;
+
+// A scope path: the opened blocks, outermost first; empty at the top level.
+using ScopePath = std::span<const doc::id::BlockId>;
+
+// Owned by the drawing (editor/drawing/).
+
+// Rebuilds the route geometry of every scope of the document (with All), after
+// dropping the geometry of routes the document no longer holds.
+void present_document(View view, present::Presentation& presentation);
+
+// Rebuilds the route geometry of the routes of one scope that `reach`
+// selects, after dropping the geometry of vanished routes.
+void reconstruct_scope(View view, present::Presentation& presentation, ScopePath scope,
+                       const model::RouteReach& reach);
+
+}  // namespace tavrendol::editor::drawing
+
+namespace tavrendol::editor::widget {
+
+// Owned by the routing widgets (editor/widget/).
+
 // Settles the wires that ride on what the gesture wrote (or, with nothing
 // written, every anchored route of the scope) on a scratch copy of the
 // presentation, appending their route edits to `builder`. Answers the canvas
 // area whose wires changed, none when nothing written was given.
-std::optional<geom::Rect> ride(View view, ScopePath scope, const presentation::Presentation& presentation,
+std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, const present::Presentation& presentation,
                                std::optional<WrittenGesture> written, doc::commit::CommitBuilder& builder);
 
-}  // namespace widget::routing
-
 // Owned by the scene (editor/widget/).
-namespace widget::spatial {
-
-// The index of one scope's shapes and routes by their canvas boxes.
-struct SpatialIndex;
 
 // The entries whose boxes meet the rectangle, touching edges included, in
 // the index's own order; nothing from an empty index.
-std::vector<Entry> in_rect(const SpatialIndex& index, const geom::Rect& rect);
+std::vector<model::Entry> in_rect(const SpatialIndex& index, const geom::Rect& rect);
 
-}  // namespace widget::spatial
-
-}  // namespace tavrendol::editor
+}  // namespace tavrendol::editor::widget

@@ -9,16 +9,16 @@
 #include "editor/edit/delete.hpp"
 #include "editor/edit/resize.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::drawing {
 
 namespace {
 
 using doc::commit::CommitBuilder;
 using doc::opcode::BlockOp;
 using doc::opcode::Update;
-using edit::geometry::ResizeTarget;
+using edit::ResizeTarget;
 namespace block_update = doc::block_model::block_update;
-namespace resize_target = edit::geometry::resize_target;
+namespace resize_target = edit::resize_target;
 
 ResizeTarget resize_target_of(ShapeKind kind, std::uint32_t id) noexcept {
   switch (kind) {
@@ -33,13 +33,13 @@ ResizeTarget resize_target_of(ShapeKind kind, std::uint32_t id) noexcept {
 }
 
 // The blocks whose icons a selection names, in its order.
-std::vector<BlockId> selected_icons(const shape::Deletable& selection) {
+std::vector<BlockId> selected_icons(const model::Deletable& selection) {
   std::vector<BlockId> out;
   const auto take = [&out](ShapeId shape) {
     if (shape.kind == ShapeKind::Icon) out.push_back(BlockId{shape.id});
   };
-  if (const auto* one = std::get_if<shape::deletable::Shape>(&selection.value)) take(one->shape);
-  if (const auto* several = std::get_if<shape::deletable::Shapes>(&selection.value)) {
+  if (const auto* one = std::get_if<model::deletable::Shape>(&selection.value)) take(one->shape);
+  if (const auto* several = std::get_if<model::deletable::Shapes>(&selection.value)) {
     for (ShapeId shape : several->shapes) take(shape);
   }
   return out;
@@ -58,17 +58,17 @@ void Drawing::set_block_locked(BlockId block, bool offered) {
 void Drawing::apply_resize(ShapeKind kind, std::uint32_t id, const geom::Rect& requested) {
   const ResizeTarget target = resize_target_of(kind, id);
   author(EditName::ApplyResize, [&](const View& view, CommitBuilder& builder) {
-    edit::geometry::resize(view, target, requested, builder);
+    edit::resize(view, target, requested, builder);
   });
 }
 
 void Drawing::set_icon(BlockId block, const Asset& asset) {
   author(EditName::SetIcon, [&](const Document& document, CommitBuilder& builder) {
-    edit::assets::set_icon(document, block, asset, builder);
+    edit::set_icon(document, block, asset, builder);
   });
 }
 
-void Drawing::delete_(const shape::Deletable& selection) {
+void Drawing::delete_(const model::Deletable& selection) {
   // An icon is no record of its own: deleting it takes it off its block, in
   // a step of its own before the records go.
   for (BlockId icon_block : selected_icons(selection)) {
@@ -78,10 +78,10 @@ void Drawing::delete_(const shape::Deletable& selection) {
       builder.push(BlockOp{icon_block, Update<doc::block_model::BlockUpdate>{block_update::Icon{Icon{}}}});
     });
   }
-  const std::vector<edit::delete_::Item> items = edit::delete_::items_of(selection);
+  const std::vector<edit::Item> items = edit::items_of(selection);
   author(EditName::Delete, [&](const View& view, CommitBuilder& builder) {
-    edit::delete_::selection(view, items, builder);
+    edit::selection(view, items, builder);
   });
 }
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::drawing

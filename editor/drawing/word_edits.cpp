@@ -11,7 +11,7 @@
 #include "editor/drawing/drawing.hpp"
 #include "editor/edit/naming.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::drawing {
 
 namespace {
 
@@ -21,9 +21,9 @@ using doc::opcode::Delete;
 using doc::opcode::RouteLabelOp;
 using doc::opcode::RouteOp;
 using doc::opcode::Update;
-using edit::naming::AccentTarget;
-using edit::naming::CaptionTarget;
-using edit::naming::TitleTarget;
+using edit::AccentTarget;
+using edit::CaptionTarget;
+using edit::TitleTarget;
 
 AccentTarget accent_target(RoleTarget target) noexcept {
   switch (target) {
@@ -49,25 +49,25 @@ void Drawing::place_route_label(RouteLabelId label, doc::geometry::FracVal pos) 
 
 void Drawing::rename_pin(PinId pin, std::string_view name, std::uint32_t min_width) {
   author(EditName::RenamePin, [&](const Document& document, CommitBuilder& builder) {
-    if (pin_guard(document, pin)) edit::naming::rename_pin(document, pin, name, min_width, builder);
+    if (pin_guard(document, pin)) edit::rename_pin(document, pin, name, min_width, builder);
   });
 }
 
 void Drawing::retype_pin(PinId pin, std::string_view type_name, std::uint32_t min_width) {
   author(EditName::RetypePin, [&](const Document& document, CommitBuilder& builder) {
-    if (pin_guard(document, pin)) edit::naming::retype_pin(document, pin, type_name, min_width, builder);
+    if (pin_guard(document, pin)) edit::retype_pin(document, pin, type_name, min_width, builder);
   });
 }
 
 void Drawing::set_pin_tag(PinId pin, std::string_view tag) {
   author(EditName::SetPinTag, [&](const Document& document, CommitBuilder& builder) {
-    if (pin_guard(document, pin)) edit::naming::set_tag(document, pin, tag, builder);
+    if (pin_guard(document, pin)) edit::set_tag(document, pin, tag, builder);
   });
 }
 
 void Drawing::set_type_label_text(BlockId block, std::string_view text) {
   author(EditName::SetTypeLabelText, [&](const Document& document, CommitBuilder& builder) {
-    edit::naming::rename_type(document, block, text, builder);
+    edit::rename_type(document, block, text, builder);
   });
 }
 
@@ -79,20 +79,20 @@ void Drawing::set_title_text(ShapeKind kind, std::uint32_t id, std::string_view 
     default: return;
   }
   author(EditName::SetTitleText, [&](const Document& document, CommitBuilder& builder) {
-    edit::naming::rename_title(document, target, id, text, builder);
+    edit::rename_title(document, target, id, text, builder);
   });
 }
 
 void Drawing::set_text_box_content(TextId text, std::string_view content) {
   author(EditName::SetTextBoxContent, [&](const Document& document, CommitBuilder& builder) {
-    edit::naming::edit_text(document, text, content, builder);
+    edit::edit_text(document, text, content, builder);
   });
 }
 
 void Drawing::set_route_name(RouteId route, RouteLabelId label, std::string_view name) {
-  if (!base::utf8::is_blank(name)) {
+  if (!base::is_blank(name)) {
     author(EditName::SetRouteName, [&](const Document& document, CommitBuilder& builder) {
-      edit::naming::rename_route(document, route, name, builder);
+      edit::rename_route(document, route, name, builder);
     });
     return;
   }
@@ -114,7 +114,7 @@ void Drawing::set_role(RoleTarget target, std::uint32_t id, std::optional<std::u
   const std::optional<std::uint32_t> wanted =
       requested ? std::optional<std::uint32_t>(*requested) : std::optional<std::uint32_t>();
   author(EditName::SetRole, [&](const Document& document, CommitBuilder& builder) {
-    edit::naming::set_accent(document, accent, id, wanted, builder);
+    edit::set_accent(document, accent, id, wanted, builder);
   });
 }
 
@@ -127,15 +127,15 @@ void Drawing::place_title(ShapeKind kind, std::uint32_t id, std::optional<doc::v
   }
   author(EditName::PlaceTitle, [&](const Document& document, CommitBuilder& builder) {
     const auto fixed = doc::geometry::FracVal::from_canvas(static_cast<double>(offset));
-    edit::naming::place_label(document, target, id, fixed, side, builder);
+    edit::place_label(document, target, id, fixed, side, builder);
   });
 }
 
 void Drawing::place_type_label(BlockId block, float offset, std::optional<doc::values::LabelSide> side) {
   author(EditName::PlaceTypeLabel, [&](const Document& document, CommitBuilder& builder) {
     const auto fixed = doc::geometry::FracVal::from_canvas(static_cast<double>(offset));
-    edit::naming::place_label(document, CaptionTarget::BlockTypeLabel, block.value, fixed, side, builder);
+    edit::place_label(document, CaptionTarget::BlockTypeLabel, block.value, fixed, side, builder);
   });
 }
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::drawing

@@ -5,7 +5,7 @@
 #include "base/overloaded.hpp"
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::edit::assets {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -60,10 +60,10 @@ void set_icon(const doc::document::Document& document, doc::id::BlockId id, cons
   if (block == nullptr) return;
 
   const auto& r = block->rect;
-  const float x0 = units::to_canvas(r.top_left.x);
-  const float y0 = units::to_canvas(r.top_left.y);
-  const float x1 = x0 + units::to_canvas(r.size.w);
-  const float y1 = y0 + units::to_canvas(r.size.h);
+  const float x0 = model::to_canvas(r.top_left.x);
+  const float y0 = model::to_canvas(r.top_left.y);
+  const float x1 = x0 + model::to_canvas(r.size.w);
+  const float y1 = y0 + model::to_canvas(r.size.h);
   const float side = std::fmin(x1 - x0, y1 - y0) * 0.6f;
   const float half = side * 0.5f;
   const float cx = (x1 + x0) * 0.5f;
@@ -76,4 +76,4 @@ void set_icon(const doc::document::Document& document, doc::id::BlockId id, cons
       id, doc::opcode::Update<doc::block_model::BlockUpdate>{doc::block_model::block_update::Icon{icon}}}});
 }
 
-}  // namespace tavrendol::editor::edit::assets
+}  // namespace tavrendol::editor::edit

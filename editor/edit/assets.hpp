@@ -12,7 +12,7 @@
 #include "doc/document.hpp"
 #include "geom/pos2.hpp"
 
-namespace tavrendol::editor::edit::assets {
+namespace tavrendol::editor::edit {
 
 namespace placement {
 // Two canvas corners, used as given (top-left at the first).
@@ -46,4 +46,4 @@ void image(const doc::document::Document& document, std::optional<doc::id::Block
 void set_icon(const doc::document::Document& document, doc::id::BlockId block, const doc::block_model::Asset& asset,
               doc::commit::CommitBuilder& builder);
 
-}  // namespace tavrendol::editor::edit::assets
+}  // namespace tavrendol::editor::edit

@@ -5,7 +5,7 @@
 
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::edit::clipboard {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -34,11 +34,11 @@ std::vector<BlockId> block_set(const Snapshot& snapshot) {
 
 // The grid coordinate of a fixed-point canvas value: narrowed to single
 // precision first, then divided and rounded as every canvas value is.
-std::int32_t grid_of(doc::geometry::FracVal value) noexcept { return units::to_grid(value.to_canvas()); }
+std::int32_t grid_of(doc::geometry::FracVal value) noexcept { return model::to_grid(value.to_canvas()); }
 
 }  // namespace
 
-Snapshot snapshot_of(const Document& document, const delete_::Closure& closure) {
+Snapshot snapshot_of(const Document& document, const Closure& closure) {
   Snapshot out;
   copy_records(document, std::span(closure.blocks), out.blocks);
   copy_records(document, std::span(closure.pins), out.pins);
@@ -89,15 +89,15 @@ std::optional<geom::GridPoint> snapshot_origin(const Snapshot& snapshot) {
   return corner;
 }
 
-Clipboard cut(const View& view, std::span<const delete_::Item> targets, std::uint64_t from,
+Clipboard cut(const View& view, std::span<const Item> targets, std::uint64_t from,
               doc::commit::CommitBuilder& builder) {
   // A cut never takes a pin off a locked block, though a copy of the same
   // selection would carry it.
-  const std::vector<delete_::Item> kept = delete_::deletable_items(view.document, targets);
-  const delete_::Closure closure = delete_::Closure::of(view, kept);
+  const std::vector<Item> kept = edit::deletable_items(view.document, targets);
+  const Closure closure = Closure::of(view, kept);
   Snapshot snapshot = snapshot_of(view.document, closure);
   closure.push_deletes(builder);
   return Clipboard::v2(std::move(snapshot), origin::Cut{from});
 }
 
-}  // namespace tavrendol::editor::edit::clipboard
+}  // namespace tavrendol::editor::edit

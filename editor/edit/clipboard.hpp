@@ -32,12 +32,12 @@
 #include "editor/edit/delete.hpp"
 #include "geom/grid_rect.hpp"
 
-namespace tavrendol::editor::edit::clipboard {
+namespace tavrendol::editor::edit {
 
 using View = doc::document::DocIndex::View;
 using Snapshot = doc::clipboard::Snapshot;
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::edit::clipboard";
+inline constexpr std::string_view CLIPBOARD_TARGET = "tavrendol_editor::edit::clipboard";
 
 // Where a snapshot came from. The key of a cut is the document key (the
 // nonce) of the document it was cut from: pasting a cut back into that
@@ -79,7 +79,7 @@ struct Clipboard {
 // the closure's order (parents before children for blocks), then the assets
 // that its blocks' icons and its images name, in digest byte order, each
 // once. Records and payloads the document lacks are left out.
-Snapshot snapshot_of(const doc::document::Document& document, const delete_::Closure& closure);
+Snapshot snapshot_of(const doc::document::Document& document, const Closure& closure);
 
 // The top-left grid corner of the snapshot's roots (the records whose parent
 // or owner block is not in the snapshot), each axis on its own; none without
@@ -90,7 +90,7 @@ std::optional<geom::GridPoint> snapshot_origin(const Snapshot& snapshot);
 // the view lacks are left out first), its snapshot as the view shows it, and
 // its deletes appended to the builder. Always a V2 clipboard with origin Cut
 // from `from`, empty when nothing was left to cut.
-Clipboard cut(const View& view, std::span<const delete_::Item> targets, std::uint64_t from,
+Clipboard cut(const View& view, std::span<const Item> targets, std::uint64_t from,
               doc::commit::CommitBuilder& builder);
 
-}  // namespace tavrendol::editor::edit::clipboard
+}  // namespace tavrendol::editor::edit

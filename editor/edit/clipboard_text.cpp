@@ -15,7 +15,7 @@
 #include "doc/json/writer.hpp"
 #include "editor/edit/clipboard.hpp"
 
-namespace tavrendol::editor::edit::clipboard {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -167,4 +167,4 @@ std::optional<Clipboard> Clipboard::from_json(std::string_view text) {
   return out;
 }
 
-}  // namespace tavrendol::editor::edit::clipboard
+}  // namespace tavrendol::editor::edit

@@ -7,7 +7,7 @@
 #include "editor/edit/move.hpp"
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::edit::geometry {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -52,7 +52,7 @@ void for_each_standing(View view, doc::id::BlockId owner, const std::optional<st
 }
 
 std::optional<Moved> moved_placement(View view, ShapeId shape, std::int32_t gx, std::int32_t gy) {
-  const std::optional<Placement> at = placement(view.document, shape);
+  const std::optional<Standing> at = standing(view.document, shape);
   if (!at) return std::nullopt;
   return Moved{at->rect, doc::id::BlockId{at->owner}, shifted(at->rect, gx, gy)};
 }
@@ -116,8 +116,8 @@ constexpr std::int64_t MAX_CELLS_PER_RECT = 64;
 
 std::vector<GridRect> move_conflicts(View view, std::span<const ShapeId> shapes, bool group, float dx, float dy) {
   if (shapes.empty()) return {};
-  const std::int32_t gx = units::to_grid(dx);
-  const std::int32_t gy = units::to_grid(dy);
+  const std::int32_t gx = model::to_grid(dx);
+  const std::int32_t gy = model::to_grid(dy);
   if (shapes.size() == 1 && !group) return single_conflicts(view, shapes.front(), gx, gy, std::nullopt);
   return group_conflicts(view, shapes, gx, gy, std::nullopt);
 }
@@ -125,16 +125,16 @@ std::vector<GridRect> move_conflicts(View view, std::span<const ShapeId> shapes,
 std::vector<GridRect> move_conflicts_near(View view, std::span<const ShapeId> shapes, bool group, float dx, float dy,
                                           std::span<const ShapeId> near) {
   if (shapes.empty()) return {};
-  const std::int32_t gx = units::to_grid(dx);
-  const std::int32_t gy = units::to_grid(dy);
+  const std::int32_t gx = model::to_grid(dx);
+  const std::int32_t gy = model::to_grid(dy);
   if (shapes.size() == 1 && !group) return single_conflicts(view, shapes.front(), gx, gy, near);
   return group_conflicts(view, shapes, gx, gy, near);
 }
 
 std::optional<std::vector<GridRect>> moved_rects(View view, std::span<const ShapeId> shapes, float dx, float dy,
                                                  doc::id::BlockId owner) {
-  const std::int32_t gx = units::to_grid(dx);
-  const std::int32_t gy = units::to_grid(dy);
+  const std::int32_t gx = model::to_grid(dx);
+  const std::int32_t gy = model::to_grid(dy);
   std::vector<GridRect> out;
   out.reserve(shapes.size());
   for (const ShapeId& s : shapes) {
@@ -274,15 +274,15 @@ std::vector<GridRect> standing_conflicts(std::span<const GridRect> rects) {
   return out;
 }
 
-std::optional<Placement> placement(const doc::document::Document& document, ShapeId shape) {
+std::optional<Standing> standing(const doc::document::Document& document, ShapeId shape) {
   switch (shape.kind) {
     case ShapeKind::Block:
       if (const bm::Block* block = document.block(doc::id::BlockId{shape.id})) {
-        return Placement{block->parent.value, block->rect};
+        return Standing{block->parent.value, block->rect};
       }
       return std::nullopt;
     case ShapeKind::Port:
-      if (const bm::Pin* pin = document.pin(doc::id::PinId{shape.id})) return Placement{pin->owner.value, pin->rect};
+      if (const bm::Pin* pin = document.pin(doc::id::PinId{shape.id})) return Standing{pin->owner.value, pin->rect};
       return std::nullopt;
     default:
       return std::nullopt;
@@ -294,4 +294,4 @@ std::optional<doc::block_model::Icon> artwork(const doc::block_model::Icon& icon
   return icon;
 }
 
-}  // namespace tavrendol::editor::edit::geometry
+}  // namespace tavrendol::editor::edit

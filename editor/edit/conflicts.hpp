@@ -19,10 +19,10 @@
 #include "editor/model/deletable.hpp"
 #include "geom/grid_rect.hpp"
 
-namespace tavrendol::editor::edit::geometry {
+namespace tavrendol::editor::edit {
 
 using View = doc::document::DocIndex::View;
-using shape::ShapeId;
+using model::ShapeId;
 
 // The overlaps a move of `shapes` by (dx, dy) pixels (rounded to the grid)
 // would make with the blocks and ports of the moved shapes' scopes, in no
@@ -55,16 +55,16 @@ std::vector<geom::GridRect> standing_conflicts(std::span<const geom::GridRect> r
 
 // Where a block or port stands: its scope (a block's parent, a pin's owner;
 // 0 at the outermost level) and its grid rectangle.
-struct Placement {
+struct Standing {
   std::uint32_t owner = 0;
   geom::GridRect rect;
-  friend constexpr bool operator==(const Placement&, const Placement&) = default;
+  friend constexpr bool operator==(const Standing&, const Standing&) = default;
 };
 
 // None for other kinds and missing records.
-std::optional<Placement> placement(const doc::document::Document& document, ShapeId shape);
+std::optional<Standing> standing(const doc::document::Document& document, ShapeId shape);
 
 // The icon, when it names a picture (an all-zero digest means none).
 std::optional<doc::block_model::Icon> artwork(const doc::block_model::Icon& icon);
 
-}  // namespace tavrendol::editor::edit::geometry
+}  // namespace tavrendol::editor::edit

@@ -10,12 +10,11 @@
 #include "editor/model/units.hpp"
 #include "geom/grid.hpp"
 
-namespace tavrendol::editor::edit::create {
+namespace tavrendol::editor::edit {
 
 namespace {
 
 using doc::block_model::Block;
-using doc::block_model::Label;
 using doc::block_model::Pin;
 using doc::block_model::Route;
 using doc::geometry::GridRect;
@@ -34,10 +33,10 @@ std::int32_t clamp_i32(std::int64_t v) noexcept {
 // Pin rows lie 45 canvas units apart with 30 above the first and below the
 // last: a height of 3k + 4 grid units holds exactly k + 1 rows.
 std::uint32_t snapped_height(std::uint32_t grid_height) noexcept {
-  float h = units::to_canvas(grid_height);
+  float h = model::to_canvas(grid_height);
   float k = std::round((h - 60.0f) / 45.0f);
   k = std::fmax(k, 0.0f);
-  return units::to_grid_length(45.0f * k + 60.0f);
+  return model::to_grid_length(45.0f * k + 60.0f);
 }
 
 std::optional<std::uint32_t> parse_u32(std::string_view digits) {
@@ -56,13 +55,13 @@ std::optional<std::uint32_t> parse_u32(std::string_view digits) {
 
 Block block_value(const doc::document::Document& document, std::optional<BlockId> parent, geom::Pos2 corner0,
                   geom::Pos2 corner1) {
-  GridRect rect = geom::grid::bridge::grid_rect(corner0.x, corner0.y, corner1.x, corner1.y);
+  GridRect rect = geom::bridge::grid_rect(corner0.x, corner0.y, corner1.x, corner1.y);
   rect.size.h = snapped_height(rect.size.h);
   Block block;
   block.parent = parent.value_or(BlockId{});
   block.rect = rect;
-  block.title = Label{next_free_title(document, BLOCK_TITLE_PREFIX), doc::values::LabelSide::Bottom, {}, false};
-  block.type_label = Label{{}, doc::values::LabelSide::Top, {}, false};
+  block.title = doc::block_model::Label{next_free_title(document, BLOCK_TITLE_PREFIX), doc::values::LabelSide::Bottom, {}, false};
+  block.type_label = doc::block_model::Label{{}, doc::values::LabelSide::Top, {}, false};
   return block;
 }
 
@@ -136,7 +135,7 @@ Pin pin_init(const View& view, std::optional<BlockId> owner, std::uint32_t offse
   const std::int64_t bx = block->rect.top_left.x;
   const std::int64_t by = block->rect.top_left.y;
   const std::int64_t bw = block->rect.size.w;
-  const std::int64_t width = std::max<std::int64_t>(5, base::utf8::char_count(pin.name) / 2);
+  const std::int64_t width = std::max<std::int64_t>(5, base::char_count(pin.name) / 2);
   const std::int32_t y = clamp_i32(by + 12 * std::int64_t{offset});
   const std::int64_t x0 = side == PinSide::West ? bx : std::max(bx, bx + 4 * bw - width);
   const std::int64_t step = side == PinSide::West ? -width : width;
@@ -182,7 +181,7 @@ void port(const View& view, std::optional<BlockId> scope, PinId new_pin, geom::P
   const PinSlot slot = first_free_slot(taken).value_or(PinSlot{});
 
   Pin pin = pin_init(view, scope, slot.offset, slot.side);
-  const GridRect clicked = geom::grid::bridge::grid_rect(corner0.x, corner0.y, corner1.x, corner1.y);
+  const GridRect clicked = geom::bridge::grid_rect(corner0.x, corner0.y, corner1.x, corner1.y);
   pin.rect = GridRect{clicked.top_left, {clicked.size.w, 2}};
   builder.push(OpCodes{PinOp{new_pin, Create<Pin>{std::move(pin)}}});
 
@@ -190,7 +189,7 @@ void port(const View& view, std::optional<BlockId> scope, PinId new_pin, geom::P
   // The block grows only as far as the new slot needs, two grid units (a
   // little under one row) at a time.
   std::uint32_t height = block->rect.size.h;
-  while (std::int64_t{geom::grid::max_pin_slot(units::to_canvas(height))} <
+  while (std::int64_t{geom::max_pin_slot(model::to_canvas(height))} <
          std::int64_t{slot.offset})
     height += 2;
   if (height != block->rect.size.h) {
@@ -219,4 +218,4 @@ void route(const View& view, const NewRoute& new_route, doc::commit::CommitBuild
   builder.push(OpCodes{doc::opcode::RouteOp{new_route.id, Create<Route>{std::move(wire)}}});
 }
 
-}  // namespace tavrendol::editor::edit::create
+}  // namespace tavrendol::editor::edit

@@ -23,7 +23,7 @@
 #include "doc/index.hpp"
 #include "geom/pos2.hpp"
 
-namespace tavrendol::editor::edit::create {
+namespace tavrendol::editor::edit {
 
 using View = doc::document::DocIndex::View;
 
@@ -90,4 +90,4 @@ struct NewRoute {
 // Pushes the far-end pin's creation when it is new, then the wire's.
 void route(const View& view, const NewRoute& new_route, doc::commit::CommitBuilder& builder);
 
-}  // namespace tavrendol::editor::edit::create
+}  // namespace tavrendol::editor::edit

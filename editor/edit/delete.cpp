@@ -5,7 +5,7 @@
 
 #include "base/overloaded.hpp"
 
-namespace tavrendol::editor::edit::delete_ {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -44,8 +44,8 @@ void push_each(const std::vector<Id>& ids, doc::commit::CommitBuilder& builder) 
 
 }  // namespace
 
-std::optional<Item> item_of(paint::shape_id::ShapeId shape) noexcept {
-  using paint::shape_id::ShapeKind;
+std::optional<Item> item_of(paint::ShapeId shape) noexcept {
+  using paint::ShapeKind;
   switch (shape.kind) {
     case ShapeKind::Block: return Item{ItemKind::Block, shape.id};
     case ShapeKind::Port: return Item{ItemKind::Pin, shape.id};
@@ -57,19 +57,19 @@ std::optional<Item> item_of(paint::shape_id::ShapeId shape) noexcept {
   return std::nullopt;
 }
 
-std::vector<Item> items_of(const shape::Deletable& selection) {
+std::vector<Item> items_of(const model::Deletable& selection) {
   std::vector<Item> items;
   std::visit(base::Overloaded{
-                 [&](const shape::deletable::Shape& one) {
+                 [&](const model::deletable::Shape& one) {
                    if (auto item = item_of(one.shape)) items.push_back(*item);
                  },
-                 [&](const shape::deletable::Route& route) { items.push_back({ItemKind::Route, route.route.value}); },
-                 [&](const shape::deletable::Shapes& many) {
+                 [&](const model::deletable::Route& route) { items.push_back({ItemKind::Route, route.route.value}); },
+                 [&](const model::deletable::Shapes& many) {
                    items.reserve(many.shapes.size());
                    for (const auto& s : many.shapes)
                      if (auto item = item_of(s)) items.push_back(*item);
                  },
-                 [&](const shape::deletable::Pins& pins) {
+                 [&](const model::deletable::Pins& pins) {
                    items.reserve(pins.pins.size());
                    for (PinId pin : pins.pins) items.push_back({ItemKind::Pin, pin.value});
                  },
@@ -191,4 +191,4 @@ std::vector<std::pair<RouteId, doc::block_model::Route>> copy_routes(const doc::
   return out;
 }
 
-}  // namespace tavrendol::editor::edit::delete_
+}  // namespace tavrendol::editor::edit

@@ -23,7 +23,7 @@
 #include "editor/model/deletable.hpp"
 #include "paint/shape_id.hpp"
 
-namespace tavrendol::editor::edit::delete_ {
+namespace tavrendol::editor::edit {
 
 using View = doc::document::DocIndex::View;
 
@@ -48,11 +48,11 @@ struct Item {
 
 // The item of a shape; none for a block icon, which the delete edit clears
 // from its block instead.
-std::optional<Item> item_of(paint::shape_id::ShapeId shape) noexcept;
+std::optional<Item> item_of(paint::ShapeId shape) noexcept;
 
 // The items of a selection in its order: a route selection gives the route,
 // a pin selection its pins, shapes their items without block icons.
-std::vector<Item> items_of(const shape::Deletable& selection);
+std::vector<Item> items_of(const model::Deletable& selection);
 
 struct Closure {
   // Parents before children: ascending (depth, id).
@@ -93,4 +93,4 @@ void selection(const View& view, std::span<const Item> items, doc::commit::Commi
 std::vector<std::pair<doc::id::RouteId, doc::block_model::Route>> copy_routes(const doc::document::Document& document,
                                                                               std::span<const doc::id::RouteId> routes);
 
-}  // namespace tavrendol::editor::edit::delete_
+}  // namespace tavrendol::editor::edit

@@ -11,7 +11,7 @@
 #include "base/upper_case.hpp"
 #include "base/utf8.hpp"
 
-namespace tavrendol::editor::edit::describe {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -127,9 +127,9 @@ std::string excerpt(std::string_view content) {
   bool in_word = false;
   // Where the text would end if it were cut after EXCERPT_CHARS - 1 chars.
   std::size_t cut = std::string::npos;
-  base::utf8::for_each_char(content, [&](char32_t ch, std::size_t offset) {
-    const std::size_t length = base::utf8::decode(content, offset).length;
-    if (base::utf8::is_white_space(ch)) {
+  base::for_each_char(content, [&](char32_t ch, std::size_t offset) {
+    const std::size_t length = base::decode(content, offset).length;
+    if (base::is_white_space(ch)) {
       in_word = false;
       return;
     }
@@ -221,7 +221,7 @@ std::string end_of(const Document& doc, doc::id::PinId pin_id) {
 
 std::optional<std::string_view> nonblank(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
-  std::string_view trimmed = base::utf8::trim(*text);
+  std::string_view trimmed = base::trim(*text);
   if (trimmed.empty()) return std::nullopt;
   return trimmed;
 }
@@ -276,7 +276,7 @@ std::string Label::describing(const doc::document::DocIndex::View& view, std::sp
     if (one.names_anew) verb = "Name";
     phrase = std::move(one.text);
   }
-  return base::upper_case::first_to_upper(fmt::format("{} {}", verb, phrase));
+  return base::first_to_upper(fmt::format("{} {}", verb, phrase));
 }
 
-}  // namespace tavrendol::editor::edit::describe
+}  // namespace tavrendol::editor::edit

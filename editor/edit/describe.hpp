@@ -17,7 +17,7 @@
 #include "doc/index.hpp"
 #include "doc/ops.hpp"
 
-namespace tavrendol::editor::edit::describe {
+namespace tavrendol::editor::edit {
 
 // A gesture's name. Not the caption record of blocks and areas.
 struct Label {
@@ -53,4 +53,4 @@ std::string called(std::string_view word, std::optional<std::string_view> name);
 // title and the pin's name, untitled where missing or blank.
 std::string between(const doc::document::Document& document, doc::id::PinId from, doc::id::PinId to);
 
-}  // namespace tavrendol::editor::edit::describe
+}  // namespace tavrendol::editor::edit

@@ -11,7 +11,7 @@
 #include "editor/edit/route_riders.hpp"
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::edit::geometry {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -43,8 +43,8 @@ float fit_shift(float a0, float a1, float b0, float b1) noexcept {
 // The stored icon moved by `delta` and, for an icon dragged alone, held
 // inside its block; none when no stored number changes.
 std::optional<bm::Icon> moved_icon(const bm::Block& block, geom::Vec2 delta, bool fit) {
-  geom::Rect r = moved_px(units::to_rect(block.icon.rect), delta);
-  if (fit) r = fit_inside(r, units::to_canvas(block.rect));
+  geom::Rect r = moved_px(model::to_rect(block.icon.rect), delta);
+  if (fit) r = fit_inside(r, model::to_canvas(block.rect));
   const ScreenRect stored = to_screen_rect(r);
   if (stored == block.icon.rect) return std::nullopt;
   return bm::Icon{block.icon.asset, stored};
@@ -128,7 +128,7 @@ void translate(const doc::document::Document& document, ShapeKind kind, std::uin
       const doc::id::ImageId image_id{id};
       const bm::Image* image = document.image(image_id);
       if (image == nullptr) return;
-      const ScreenRect stored = to_screen_rect(moved_px(units::to_rect(image->rect), delta.pixels));
+      const ScreenRect stored = to_screen_rect(moved_px(model::to_rect(image->rect), delta.pixels));
       if (stored == image->rect) return;
       builder.push(op::ImageOp{image_id, op::Update<bm::ImageUpdate>{bm::image_update::Rect{stored}}});
       return;
@@ -144,24 +144,24 @@ void translate(const doc::document::Document& document, ShapeKind kind, std::uin
 }
 
 void move_shape(View view, ShapeId shape, CommitBuilder& builder, float dx, float dy) {
-  const std::int32_t gx = units::to_grid(dx);
-  const std::int32_t gy = units::to_grid(dy);
+  const std::int32_t gx = model::to_grid(dx);
+  const std::int32_t gy = model::to_grid(dy);
   if (!move_conflicts(view, std::span<const ShapeId>(&shape, 1), false, dx, dy).empty()) return;
   const bool free = shape.kind == ShapeKind::Image || shape.kind == ShapeKind::Icon;
-  const geom::Vec2 pixels = free ? geom::Vec2{dx, dy} : geom::Vec2{units::to_canvas(gx), units::to_canvas(gy)};
+  const geom::Vec2 pixels = free ? geom::Vec2{dx, dy} : geom::Vec2{model::to_canvas(gx), model::to_canvas(gy)};
   translate(view.document, shape.kind, shape.id, MoveDelta{{gx, gy}, pixels}, builder);
 }
 
 void move_group(View view, std::span<const ShapeId> shapes, CommitBuilder& builder, float dx, float dy) {
-  const std::int32_t gx = units::to_grid(dx);
-  const std::int32_t gy = units::to_grid(dy);
+  const std::int32_t gx = model::to_grid(dx);
+  const std::int32_t gy = model::to_grid(dy);
   if (!move_conflicts(view, shapes, true, dx, dy).empty()) return;
 
   std::vector<ShapeId> sorted(shapes.begin(), shapes.end());
   std::sort(sorted.begin(), sorted.end());
   auto listed = [&](ShapeId s) { return std::binary_search(sorted.begin(), sorted.end(), s); };
 
-  const MoveDelta delta{{gx, gy}, {units::to_canvas(gx), units::to_canvas(gy)}};
+  const MoveDelta delta{{gx, gy}, {model::to_canvas(gx), model::to_canvas(gy)}};
   for (const ShapeId& s : shapes) {
     if (s.kind == ShapeKind::Icon && listed(ShapeId{ShapeKind::Block, s.id})) continue;
     translate(view.document, s.kind, s.id, delta, builder);
@@ -191,4 +191,4 @@ void move_group(View view, std::span<const ShapeId> shapes, CommitBuilder& build
   push_route_riders(view, pins, scopes, gx, gy, builder);
 }
 
-}  // namespace tavrendol::editor::edit::geometry
+}  // namespace tavrendol::editor::edit

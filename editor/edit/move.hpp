@@ -24,13 +24,13 @@
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::edit::geometry {
+namespace tavrendol::editor::edit {
 
 // What every edit reads: a document and its index.
 using View = doc::document::DocIndex::View;
 using doc::commit::CommitBuilder;
-using shape::ShapeId;
-using shape::ShapeKind;
+using model::ShapeId;
+using model::ShapeKind;
 
 // How far `translate` moves a shape: grid shapes (blocks, ports, text boxes,
 // areas) by `grid`, fixed-point shapes (images, icons) by `pixels`.
@@ -80,4 +80,4 @@ void move_shape(View view, ShapeId shape, CommitBuilder& builder, float dx, floa
 // ascending route).
 void move_group(View view, std::span<const ShapeId> shapes, CommitBuilder& builder, float dx, float dy);
 
-}  // namespace tavrendol::editor::edit::geometry
+}  // namespace tavrendol::editor::edit

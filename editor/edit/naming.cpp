@@ -5,7 +5,7 @@
 
 #include "base/utf8.hpp"
 
-namespace tavrendol::editor::edit::naming {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -44,7 +44,7 @@ void rename_pin_field(const Document& document, doc::id::PinId id, const std::st
   if (widened) {
     GridRect rect = pin->rect;
     rect.size.w = min_width;
-    push_pin(builder, id, pin_update::Rect{rect});
+    push_pin(builder, id, doc::block_model::pin_update::Rect{rect});
   }
 }
 
@@ -58,24 +58,24 @@ Role accent_role(std::optional<std::uint32_t> requested) noexcept {
 
 void rename_pin(const Document& document, doc::id::PinId pin, std::string_view name, std::uint32_t min_width,
                 CommitBuilder& builder) {
-  rename_pin_field<pin_update::Name>(document, pin, &Pin::name, name, min_width, builder);
+  rename_pin_field<doc::block_model::pin_update::Name>(document, pin, &Pin::name, name, min_width, builder);
 }
 
 void retype_pin(const Document& document, doc::id::PinId pin, std::string_view type_name, std::uint32_t min_width,
                 CommitBuilder& builder) {
-  rename_pin_field<pin_update::TypeName>(document, pin, &Pin::type_name, type_name, min_width, builder);
+  rename_pin_field<doc::block_model::pin_update::TypeName>(document, pin, &Pin::type_name, type_name, min_width, builder);
 }
 
 void set_tag(const Document& document, doc::id::PinId id, std::string_view tag, CommitBuilder& builder) {
   const Pin* pin = document.pin(id);
   if (pin == nullptr || pin->tag == tag) return;
-  push_pin(builder, id, pin_update::Tag{std::string(tag)});
+  push_pin(builder, id, doc::block_model::pin_update::Tag{std::string(tag)});
 }
 
 void rename_type(const Document& document, doc::id::BlockId id, std::string_view text, CommitBuilder& builder) {
   const Block* block = document.block(id);
   if (block == nullptr || block->type_label.name == text) return;
-  push_block(builder, id, block_update::TypeLabel{label_update::Name{std::string(text)}});
+  push_block(builder, id, doc::block_model::block_update::TypeLabel{doc::block_model::label_update::Name{std::string(text)}});
 }
 
 void rename_title(const Document& document, TitleTarget target, std::uint32_t id, std::string_view text,
@@ -85,35 +85,35 @@ void rename_title(const Document& document, TitleTarget target, std::uint32_t id
       const doc::id::BlockId block_id{id};
       const Block* block = document.block(block_id);
       if (block == nullptr || block->title.name == text) return;
-      push_block(builder, block_id, block_update::Title{label_update::Name{std::string(text)}});
+      push_block(builder, block_id, doc::block_model::block_update::Title{doc::block_model::label_update::Name{std::string(text)}});
       return;
     }
     case TitleTarget::Area: {
       const doc::id::AreaId area_id{id};
       const Area* area = document.area(area_id);
       if (area == nullptr || area->title.name == text) return;
-      push_area(builder, area_id, area_update::Title{label_update::Name{std::string(text)}});
+      push_area(builder, area_id, doc::block_model::area_update::Title{doc::block_model::label_update::Name{std::string(text)}});
       return;
     }
   }
 }
 
 void rename_route(const Document& document, doc::id::RouteId id, std::string_view name, CommitBuilder& builder) {
-  if (base::utf8::is_blank(name)) return;
+  if (base::is_blank(name)) return;
   const Route* route = document.route(id);
   if (route == nullptr || route->name == name) return;
-  push_route(builder, id, route_update::Name{std::string(name)});
+  push_route(builder, id, doc::block_model::route_update::Name{std::string(name)});
 }
 
 void edit_text(const Document& document, doc::id::TextId id, std::string_view content, CommitBuilder& builder) {
   const Text* text = document.text(id);
   if (text == nullptr) return;
-  if (base::utf8::is_blank(content)) {
+  if (base::is_blank(content)) {
     builder.push(OpCodes{doc::opcode::TextOp{id, Delete{}}});
     return;
   }
   if (text->text == content) return;
-  push_text(builder, id, text_update::Text{std::string(content)});
+  push_text(builder, id, doc::block_model::text_update::Text{std::string(content)});
 }
 
 void set_accent(const Document& document, AccentTarget target, std::uint32_t id,
@@ -123,31 +123,31 @@ void set_accent(const Document& document, AccentTarget target, std::uint32_t id,
     case AccentTarget::Block: {
       const doc::id::BlockId key{id};
       const Block* r = document.block(key);
-      if (r != nullptr && r->role != role) push_block(builder, key, block_update::Role{role});
+      if (r != nullptr && r->role != role) push_block(builder, key, doc::block_model::block_update::Role{role});
       return;
     }
     case AccentTarget::Route: {
       const doc::id::RouteId key{id};
       const Route* r = document.route(key);
-      if (r != nullptr && r->role != role) push_route(builder, key, route_update::Role{role});
+      if (r != nullptr && r->role != role) push_route(builder, key, doc::block_model::route_update::Role{role});
       return;
     }
     case AccentTarget::Area: {
       const doc::id::AreaId key{id};
       const Area* r = document.area(key);
-      if (r != nullptr && r->role != role) push_area(builder, key, area_update::Role{role});
+      if (r != nullptr && r->role != role) push_area(builder, key, doc::block_model::area_update::Role{role});
       return;
     }
     case AccentTarget::Text: {
       const doc::id::TextId key{id};
       const Text* r = document.text(key);
-      if (r != nullptr && r->role != role) push_text(builder, key, text_update::Role{role});
+      if (r != nullptr && r->role != role) push_text(builder, key, doc::block_model::text_update::Role{role});
       return;
     }
     case AccentTarget::Pin: {
       const doc::id::PinId key{id};
       const Pin* r = document.pin(key);
-      if (r != nullptr && r->port_accent != role) push_pin(builder, key, pin_update::PortAccent{role});
+      if (r != nullptr && r->port_accent != role) push_pin(builder, key, doc::block_model::pin_update::PortAccent{role});
       return;
     }
   }
@@ -170,22 +170,22 @@ void place_label(const Document& document, CaptionTarget target, std::uint32_t i
 
   // Offset first, then side: the same record may receive both.
   std::vector<LabelUpdate> updates;
-  if (label->offset != offset) updates.emplace_back(label_update::Offset{offset});
-  if (side && *side != label->side) updates.emplace_back(label_update::Side{*side});
+  if (label->offset != offset) updates.emplace_back(doc::block_model::label_update::Offset{offset});
+  if (side && *side != label->side) updates.emplace_back(doc::block_model::label_update::Side{*side});
 
   for (LabelUpdate& update : updates) {
     switch (target) {
       case CaptionTarget::BlockTitle:
-        push_block(builder, doc::id::BlockId{id}, block_update::Title{std::move(update)});
+        push_block(builder, doc::id::BlockId{id}, doc::block_model::block_update::Title{std::move(update)});
         break;
       case CaptionTarget::BlockTypeLabel:
-        push_block(builder, doc::id::BlockId{id}, block_update::TypeLabel{std::move(update)});
+        push_block(builder, doc::id::BlockId{id}, doc::block_model::block_update::TypeLabel{std::move(update)});
         break;
       case CaptionTarget::AreaTitle:
-        push_area(builder, doc::id::AreaId{id}, area_update::Title{std::move(update)});
+        push_area(builder, doc::id::AreaId{id}, doc::block_model::area_update::Title{std::move(update)});
         break;
     }
   }
 }
 
-}  // namespace tavrendol::editor::edit::naming
+}  // namespace tavrendol::editor::edit

@@ -15,7 +15,7 @@
 #include "doc/commit.hpp"
 #include "doc/document.hpp"
 
-namespace tavrendol::editor::edit::naming {
+namespace tavrendol::editor::edit {
 
 using doc::commit::CommitBuilder;
 using doc::document::Document;
@@ -65,4 +65,4 @@ void set_accent(const Document& document, AccentTarget target, std::uint32_t id,
 void place_label(const Document& document, CaptionTarget target, std::uint32_t id, doc::geometry::FracVal offset,
                  std::optional<doc::values::LabelSide> side, CommitBuilder& builder);
 
-}  // namespace tavrendol::editor::edit::naming
+}  // namespace tavrendol::editor::edit

@@ -7,7 +7,7 @@
 #include "geom/grid.hpp"
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::edit::clipboard {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -29,7 +29,7 @@ using doc::id::BlockId;
 using doc::id::PinId;
 using doc::opcode::Create;
 using doc::opcode::OpCodes;
-using paint::shape_id::ShapeKind;
+using paint::ShapeKind;
 
 // Grid positions wrap rather than saturate: a shift far out of the document
 // still folds into a value, and the fold's range checks decide about it.
@@ -57,8 +57,8 @@ ScreenRect shifted(const ScreenRect& r, GridOffset offset) noexcept {
   const float top = r.top_left.y.to_canvas();
   const float right = left + r.size.w.to_canvas();
   const float bottom = top + r.size.h.to_canvas();
-  const float new_left = left + units::to_canvas(offset.dx);
-  const float new_top = top + units::to_canvas(offset.dy);
+  const float new_left = left + model::to_canvas(offset.dx);
+  const float new_top = top + model::to_canvas(offset.dy);
   const float new_width = ((right - left) + new_left) - new_left;
   const float new_height = ((bottom - top) + new_top) - new_top;
   return ScreenRect{{stored(new_left), stored(new_top)}, {stored(new_width), stored(new_height)}};
@@ -74,7 +74,7 @@ void push_create(CommitBuilder& builder, doc::id::Id<typename Op::Kind> id, type
 // goes on from the last slot instead of from the first.
 PinSlot take_slot(Boundary& boundary) {
   const PinSlot slot =
-      create::first_free_slot(boundary.taken, boundary.last_slot.value_or(PinSlot{})).value_or(PinSlot{});
+      edit::first_free_slot(boundary.taken, boundary.last_slot.value_or(PinSlot{})).value_or(PinSlot{});
   boundary.taken.emplace(slot.offset, slot.side);
   boundary.last_slot = slot;
   return slot;
@@ -86,7 +86,7 @@ void grow_target(const Boundary& boundary, CommitBuilder& builder) {
   if (!boundary.target_record || !boundary.last_slot || !boundary.target) return;
   const geom::GridRect& rect = boundary.target_record->rect;
   std::uint32_t height = rect.size.h;
-  while (std::int64_t{geom::grid::max_pin_slot(units::to_canvas(height))} < std::int64_t{boundary.last_slot->offset})
+  while (std::int64_t{geom::max_pin_slot(model::to_canvas(height))} < std::int64_t{boundary.last_slot->offset})
     height += 2;
   if (height == rect.size.h) return;
   geom::GridRect grown = rect;
@@ -297,7 +297,7 @@ class Insertion {
 
   void report() const {
     if (pin_map_.size() >= snapshot_.pins.size() && route_map_.size() >= snapshot_.routes.size()) return;
-    base::log::warn(TARGET,
+    base::warn(CLIPBOARD_TARGET,
                     "paste landed {} of {} pins and {} of {} wires: the rest name a boundary or an endpoint that "
                     "did not travel with them",
                     pin_map_.size(), snapshot_.pins.size(), route_map_.size(), snapshot_.routes.size());
@@ -429,4 +429,4 @@ std::vector<PinId> paste_pins(const View& view, std::optional<BlockId> target,
   return landed;
 }
 
-}  // namespace tavrendol::editor::edit::clipboard
+}  // namespace tavrendol::editor::edit

@@ -31,9 +31,9 @@
 #include "editor/edit/create.hpp"
 #include "paint/shape_id.hpp"
 
-namespace tavrendol::editor::edit::clipboard {
+namespace tavrendol::editor::edit {
 
-using paint::shape_id::ShapeId;
+using paint::ShapeId;
 
 // A shift in whole grid units.
 struct GridOffset {
@@ -57,7 +57,7 @@ struct Boundary {
   // The target's record when the document holds it and it is not locked.
   std::optional<doc::block_model::Block> target_record;
   // The slots held by the target's pins, and those this paste has handed out.
-  create::TakenSlots taken;
+  TakenSlots taken;
   // The slot handed out last; the target grows until it fits.
   std::optional<doc::geometry::PinSlot> last_slot;
 
@@ -85,4 +85,4 @@ std::vector<doc::id::PinId> paste_pins(const View& view, std::optional<doc::id::
                                        std::span<const std::pair<doc::id::PinId, doc::block_model::Pin>> pins,
                                        doc::id::Allocator& allocator, doc::commit::CommitBuilder& builder);
 
-}  // namespace tavrendol::editor::edit::clipboard
+}  // namespace tavrendol::editor::edit

@@ -8,7 +8,7 @@
 #include "editor/model/units.hpp"
 #include "geom/grid.hpp"
 
-namespace tavrendol::editor::edit::geometry {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -21,7 +21,7 @@ using doc::values::PinSide;
 
 // The last row a block's height holds; never negative.
 std::uint32_t last_row(const bm::Block& block) noexcept {
-  return static_cast<std::uint32_t>(geom::grid::max_pin_slot(units::to_canvas(block.rect.size.h)));
+  return static_cast<std::uint32_t>(geom::max_pin_slot(model::to_canvas(block.rect.size.h)));
 }
 
 void push_slot(PinId pin, PinSlot slot, CommitBuilder& builder) {
@@ -129,16 +129,16 @@ void move_pin(View view, PinId id, std::uint32_t offset, PinSide side, CommitBui
   push_slot(id, target, builder);
 }
 
-void flip_pins(View view, shape::ShapeKind kind, std::uint32_t id, CommitBuilder& builder) {
+void flip_pins(View view, model::ShapeKind kind, std::uint32_t id, CommitBuilder& builder) {
   auto push_flip = [&](PinId pin_id, const bm::Pin& pin) {
     builder.push(op::PinOp{pin_id, op::Update<bm::PinUpdate>{bm::pin_update::FlipLr{!pin.flip_lr}}});
   };
-  if (kind == shape::ShapeKind::Port) {
+  if (kind == model::ShapeKind::Port) {
     const PinId pin_id{id};
     if (const bm::Pin* pin = view.document.pin(pin_id)) push_flip(pin_id, *pin);
     return;
   }
-  if (kind != shape::ShapeKind::Block) return;
+  if (kind != model::ShapeKind::Block) return;
   const BlockId block_id{id};
   if (view.document.block(block_id) == nullptr) return;
   for (const auto& [pin_id, pin] : owned_pins_ordered(view.document, view.index, block_id)) {
@@ -157,4 +157,4 @@ void flip_vertical(View view, BlockId block_id, CommitBuilder& builder) {
   }
 }
 
-}  // namespace tavrendol::editor::edit::geometry
+}  // namespace tavrendol::editor::edit

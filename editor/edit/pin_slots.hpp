@@ -21,7 +21,7 @@
 #include "doc/index.hpp"
 #include "editor/model/deletable.hpp"
 
-namespace tavrendol::editor::edit::geometry {
+namespace tavrendol::editor::edit {
 
 using View = doc::document::DocIndex::View;
 using doc::commit::CommitBuilder;
@@ -51,10 +51,10 @@ void move_pin(View view, doc::id::PinId pin, std::uint32_t offset, doc::values::
 // Mirrors left to right. A port turns round (its flip flag toggles); a
 // block's pins each change side and turn round, so their ports keep facing
 // the same way relative to the block. Other kinds push nothing.
-void flip_pins(View view, shape::ShapeKind kind, std::uint32_t id, CommitBuilder& builder);
+void flip_pins(View view, model::ShapeKind kind, std::uint32_t id, CommitBuilder& builder);
 
 // Mirrors a block's pins top to bottom about its last row; a pin below the
 // last row goes to row 0.
 void flip_vertical(View view, doc::id::BlockId block, CommitBuilder& builder);
 
-}  // namespace tavrendol::editor::edit::geometry
+}  // namespace tavrendol::editor::edit

@@ -11,7 +11,7 @@
 #include "editor/model/units.hpp"
 #include "geom/grid.hpp"
 
-namespace tavrendol::editor::edit::geometry {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -22,7 +22,7 @@ using doc::geometry::ScreenRect;
 using geom::GridRect;
 
 GridRect grid_rect_of(const geom::Rect& r) noexcept {
-  return geom::grid::bridge::grid_rect(r.min.x, r.min.y, r.max.x, r.max.y);
+  return geom::bridge::grid_rect(r.min.x, r.min.y, r.max.x, r.max.y);
 }
 
 void resize_block(View view, doc::id::BlockId id, const geom::Rect& requested, CommitBuilder& builder) {
@@ -38,7 +38,7 @@ void resize_block(View view, doc::id::BlockId id, const geom::Rect& requested, C
       lo = std::min(lo, pin->slot.offset);
       hi = std::max(hi, pin->slot.offset);
     }
-    const auto last = static_cast<std::uint32_t>(geom::grid::max_pin_slot(units::to_canvas(next.size.h)));
+    const auto last = static_cast<std::uint32_t>(geom::max_pin_slot(model::to_canvas(next.size.h)));
     const std::uint32_t excess = hi > last ? hi - last : 0;
     const std::uint32_t shift = std::min(lo, excess);
     if (shift > 0) {
@@ -54,8 +54,8 @@ void resize_block(View view, doc::id::BlockId id, const geom::Rect& requested, C
   }
 
   if (block->icon.is_none()) return;
-  const geom::Rect icon = shape::block::icon_rect_after_resize(units::to_rect(block->icon.rect),
-                                                               units::to_canvas(block->rect), units::to_canvas(next));
+  const geom::Rect icon = model::icon_rect_after_resize(model::to_rect(block->icon.rect),
+                                                               model::to_canvas(block->rect), model::to_canvas(next));
   const ScreenRect stored = to_screen_rect(icon);
   if (stored == block->icon.rect) return;
   builder.push(op::BlockOp{id, op::Update<bm::BlockUpdate>{bm::block_update::Icon{{block->icon.asset, stored}}}});
@@ -64,8 +64,8 @@ void resize_block(View view, doc::id::BlockId id, const geom::Rect& requested, C
 void resize_port(View view, doc::id::PinId id, const geom::Rect& requested, CommitBuilder& builder) {
   const bm::Pin* pin = view.document.pin(id);
   if (pin == nullptr) return;
-  const GridRect next{{units::to_grid(requested.min.x), pin->rect.top_left.y},
-                      {units::to_grid_length(requested.max.x - requested.min.x), 2}};
+  const GridRect next{{model::to_grid(requested.min.x), pin->rect.top_left.y},
+                      {model::to_grid_length(requested.max.x - requested.min.x), 2}};
   if (next == pin->rect) return;
   builder.push(op::PinOp{id, op::Update<bm::PinUpdate>{bm::pin_update::Rect{next}}});
 }
@@ -89,7 +89,7 @@ void resize_image(View view, doc::id::ImageId id, const geom::Rect& requested, C
 void resize_icon(View view, doc::id::BlockId id, const geom::Rect& requested, CommitBuilder& builder) {
   const bm::Block* block = view.document.block(id);
   if (block == nullptr || block->icon.is_none()) return;
-  const ScreenRect next = to_screen_rect(fit_inside(requested, units::to_canvas(block->rect)));
+  const ScreenRect next = to_screen_rect(fit_inside(requested, model::to_canvas(block->rect)));
   if (next == block->icon.rect) return;
   builder.push(op::BlockOp{id, op::Update<bm::BlockUpdate>{bm::block_update::Icon{{block->icon.asset, next}}}});
 }
@@ -97,9 +97,9 @@ void resize_icon(View view, doc::id::BlockId id, const geom::Rect& requested, Co
 void resize_text(View view, doc::id::TextId id, const geom::Rect& requested, CommitBuilder& builder) {
   const bm::Text* text = view.document.text(id);
   if (text == nullptr) return;
-  const geom::GridPoint pos = units::to_grid(requested.min);
+  const geom::GridPoint pos = model::to_grid(requested.min);
   if (pos != text->pos) builder.push(op::TextOp{id, op::Update<bm::TextUpdate>{bm::text_update::Pos{pos}}});
-  const std::uint32_t width = std::max<std::uint32_t>(units::to_grid_length(requested.max.x - requested.min.x), 1);
+  const std::uint32_t width = std::max<std::uint32_t>(model::to_grid_length(requested.max.x - requested.min.x), 1);
   if (text->width != width) {
     builder.push(op::TextOp{id, op::Update<bm::TextUpdate>{bm::text_update::Width{width}}});
   }
@@ -119,4 +119,4 @@ void resize(View view, const ResizeTarget& target, const geom::Rect& requested, 
              target);
 }
 
-}  // namespace tavrendol::editor::edit::geometry
+}  // namespace tavrendol::editor::edit

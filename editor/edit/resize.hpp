@@ -16,7 +16,7 @@
 #include "doc/index.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::edit::geometry {
+namespace tavrendol::editor::edit {
 
 using View = doc::document::DocIndex::View;
 using doc::commit::CommitBuilder;
@@ -60,4 +60,4 @@ using ResizeTarget = std::variant<resize_target::Block, resize_target::Port, res
 // stay inside its block. Missing records push nothing.
 void resize(View view, const ResizeTarget& target, const geom::Rect& requested, CommitBuilder& builder);
 
-}  // namespace tavrendol::editor::edit::geometry
+}  // namespace tavrendol::editor::edit

@@ -6,7 +6,7 @@
 #include "doc/updates.hpp"
 #include "editor/edit/move.hpp"
 
-namespace tavrendol::editor::edit::geometry {
+namespace tavrendol::editor::edit {
 
 namespace {
 
@@ -154,4 +154,4 @@ void commit_route_edit(View view, const RouteEdit& edit, CommitBuilder& builder)
   }
 }
 
-}  // namespace tavrendol::editor::edit::geometry
+}  // namespace tavrendol::editor::edit

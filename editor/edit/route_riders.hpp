@@ -18,7 +18,7 @@
 #include "doc/id.hpp"
 #include "doc/index.hpp"
 
-namespace tavrendol::editor::edit::geometry {
+namespace tavrendol::editor::edit {
 
 using View = doc::document::DocIndex::View;
 using doc::commit::CommitBuilder;
@@ -67,4 +67,4 @@ void reroute(View view, doc::id::RouteId route, std::span<const RouteCourse> cou
 // route that no longer exists.
 void commit_route_edit(View view, const RouteEdit& edit, CommitBuilder& builder);
 
-}  // namespace tavrendol::editor::edit::geometry
+}  // namespace tavrendol::editor::edit

@@ -2,14 +2,14 @@
 
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::shape::image {
+namespace tavrendol::editor::model {
 
 Artwork Artwork::of_image(const doc::document::Document& doc, const doc::block_model::Image& image) noexcept {
-  return Artwork{units::to_rect(image.rect), doc.asset(image.asset)};
+  return Artwork{model::to_rect(image.rect), doc.asset(image.asset)};
 }
 
 Artwork Artwork::of_icon(const doc::document::Document& doc, const doc::block_model::Block& block) noexcept {
-  return Artwork{units::to_rect(block.icon.rect), doc.asset(block.icon.asset)};
+  return Artwork{model::to_rect(block.icon.rect), doc.asset(block.icon.asset)};
 }
 
-}  // namespace tavrendol::editor::shape::image
+}  // namespace tavrendol::editor::model

@@ -7,7 +7,7 @@
 #include "doc/document.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::shape::image {
+namespace tavrendol::editor::model {
 
 // A borrowed view: the asset lives in the document the shape was made from.
 struct Artwork {
@@ -19,4 +19,4 @@ struct Artwork {
   static Artwork of_icon(const doc::document::Document& doc, const doc::block_model::Block& block) noexcept;
 };
 
-}  // namespace tavrendol::editor::shape::image
+}  // namespace tavrendol::editor::model

@@ -9,7 +9,7 @@
 #include "editor/model/units.hpp"
 #include "geom/grid.hpp"
 
-namespace tavrendol::editor::shape::block {
+namespace tavrendol::editor::model {
 
 namespace {
 
@@ -28,7 +28,7 @@ geom::Rect spanned(geom::Pos2 a, geom::Pos2 b) noexcept {
 
 }  // namespace
 
-geom::Rect BlockShape::rect() const noexcept { return units::to_canvas(block->rect); }
+geom::Rect BlockShape::rect() const noexcept { return model::to_canvas(block->rect); }
 
 const doc::block_model::Pin* BlockShape::pin(doc::id::PinId id) const noexcept {
   for (const BlockPin& entry : pins) {
@@ -40,14 +40,14 @@ const doc::block_model::Pin* BlockShape::pin(doc::id::PinId id) const noexcept {
 std::optional<geom::Rect> BlockShape::pin_text_rect(doc::id::PinId id, const Style& style) const {
   const doc::block_model::Pin* p = pin(id);
   if (p == nullptr) return std::nullopt;
-  return render::hit_test::estimate_bbox_for_pin_name(rect(), p->slot.side == PinSide::East, p->slot.offset, p->name,
+  return model::estimate_bbox_for_pin_name(rect(), p->slot.side == PinSide::East, p->slot.offset, p->name,
                                                       style);
 }
 
 std::optional<geom::Rect> BlockShape::pin_type_rect(doc::id::PinId id, const Style& style) const {
   const doc::block_model::Pin* p = pin(id);
   if (p == nullptr) return std::nullopt;
-  return render::hit_test::estimate_bbox_for_pin_type(rect(), p->slot.side == PinSide::East, p->slot.offset,
+  return model::estimate_bbox_for_pin_type(rect(), p->slot.side == PinSide::East, p->slot.offset,
                                                       p->type_name, style);
 }
 
@@ -66,7 +66,7 @@ geom::Pos2 BlockShape::type_anchor() const noexcept {
 }
 
 std::vector<PinLocation> BlockShape::new_pin_locations() const {
-  const std::int32_t last = geom::grid::max_pin_slot(units::to_canvas(block->rect.size.h));
+  const std::int32_t last = geom::max_pin_slot(model::to_canvas(block->rect.size.h));
   auto taken = [this](PinSide side, std::uint32_t slot) {
     return std::any_of(pins.begin(), pins.end(), [&](const BlockPin& entry) {
       return entry.pin->slot.side == side && entry.pin->slot.offset == slot;
@@ -83,7 +83,7 @@ std::vector<PinLocation> BlockShape::new_pin_locations() const {
 
 std::optional<std::uint32_t> BlockShape::pin_drop_candidate(doc::id::PinId dragged, PinSide side,
                                                             float offset) const noexcept {
-  const float height = units::to_canvas(block->rect.size.h);
+  const float height = model::to_canvas(block->rect.size.h);
   auto acceptable = [&](float row) {
     if (!(row <= height)) return false;
     return std::none_of(pins.begin(), pins.end(), [&](const BlockPin& entry) {
@@ -108,7 +108,7 @@ std::uint32_t BlockShape::resize_pin_shift(float height) const noexcept {
     hi = std::max(hi, entry.pin->slot.offset);
   }
   // max_pin_slot is never negative.
-  const auto capacity = static_cast<std::uint32_t>(geom::grid::max_pin_slot(height));
+  const auto capacity = static_cast<std::uint32_t>(geom::max_pin_slot(height));
   const std::uint32_t overflow = hi > capacity ? hi - capacity : 0;
   return std::min(lo, overflow);
 }
@@ -123,23 +123,23 @@ std::optional<geom::Pos2> BlockShape::anchor_point_with_rect(const geom::Rect& a
   return geom::Pos2{x, y};
 }
 
-paint::theme::Role BlockShape::accent_role() const noexcept {
-  const auto index = static_cast<std::uint8_t>(paint::theme::Role::AccentDefault);
-  return static_cast<paint::theme::Role>(index + static_cast<std::uint8_t>(block->role));
+paint::Role BlockShape::accent_role() const noexcept {
+  const auto index = static_cast<std::uint8_t>(paint::Role::AccentDefault);
+  return static_cast<paint::Role>(index + static_cast<std::uint8_t>(block->role));
 }
 
-geom::Rect BlockShape::committed_rect(const state::RenderMode& mode) const noexcept {
+geom::Rect BlockShape::committed_rect(const RenderMode& mode) const noexcept {
   const geom::Rect r = rect();
-  if (const auto* moved = std::get_if<state::render_mode::Moved>(&mode)) {
+  if (const auto* moved = std::get_if<render_mode::Moved>(&mode)) {
     const float w = r.max.x - r.min.x;
     const float h = r.max.y - r.min.y;
     const float x0 = r.min.x + moved->delta.x;
     const float y0 = r.min.y + moved->delta.y;
-    return {{units::snap(x0), units::snap(y0)}, {units::snap(x0 + w), units::snap(y0 + h)}};
+    return {{model::snap(x0), model::snap(y0)}, {model::snap(x0 + w), model::snap(y0 + h)}};
   }
-  if (const auto* resizing = std::get_if<state::render_mode::Resizing>(&mode)) {
+  if (const auto* resizing = std::get_if<render_mode::Resizing>(&mode)) {
     const geom::Rect raw = resized_rect(r, resizing->corner, resizing->delta);
-    return block_heights(units::snap(raw), resizing->corner);
+    return block_heights(model::snap(raw), resizing->corner);
   }
   return r;
 }
@@ -233,4 +233,4 @@ geom::Rect icon_rect_after_resize(const geom::Rect& icon, const geom::Rect& old_
   return {{x, y}, {x + w, y + h}};
 }
 
-}  // namespace tavrendol::editor::shape::block
+}  // namespace tavrendol::editor::model

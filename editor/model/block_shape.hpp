@@ -29,7 +29,7 @@
 #include "geom/rect.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::shape::block {
+namespace tavrendol::editor::model {
 
 // How far a pin's stub reaches out of its shape's edge; the outer end is
 // where a wire is anchored.
@@ -95,12 +95,12 @@ struct BlockShape {
 
   // The theme role that strokes the frame: record accent N gives role index
   // 8 + N (Accent0 → AccentDefault, Accent1 … Accent8 → Accent0 … Accent7).
-  paint::theme::Role accent_role() const noexcept;
+  paint::Role accent_role() const noexcept;
 
   // The rectangle the block is drawn at in a render mode: snapped to the grid
   // when moved, snapped and its height quantised to 60 + 45·n when resized,
   // as stored otherwise.
-  geom::Rect committed_rect(const state::RenderMode& mode) const noexcept;
+  geom::Rect committed_rect(const RenderMode& mode) const noexcept;
 };
 
 // A corner of a rectangle by its index (0 top-left, 1 top-right, 2
@@ -134,4 +134,4 @@ geom::Vec2 clamp_resize_within(const geom::Rect& current, std::uint8_t corner, c
 geom::Rect icon_rect_after_resize(const geom::Rect& icon, const geom::Rect& old_block,
                                   const geom::Rect& new_block) noexcept;
 
-}  // namespace tavrendol::editor::shape::block
+}  // namespace tavrendol::editor::model

@@ -2,17 +2,17 @@
 
 #include "base/utf8.hpp"
 
-namespace tavrendol::editor::content_path {
+namespace tavrendol::editor::model {
 
 std::string name_of(const DocIndex::View& view, doc::id::BlockId block) {
   if (const auto* b = view.document.block(block)) {
-    std::string_view name = base::utf8::trim(b->title.name);
+    std::string_view name = base::trim(b->title.name);
     if (!name.empty()) return std::string(name);
   }
   return doc::id::to_string(block);
 }
 
-std::vector<std::string> segments(const DocIndex::View& view, const path::BlockPath& path) {
+std::vector<std::string> segments(const DocIndex::View& view, const BlockPath& path) {
   std::vector<std::string> out;
   out.reserve(path.ids.size());
   for (doc::id::BlockId id : path.ids) out.push_back(name_of(view, id));
@@ -28,4 +28,4 @@ std::string join(std::span<const std::string> texts) {
   return out;
 }
 
-}  // namespace tavrendol::editor::content_path
+}  // namespace tavrendol::editor::model

@@ -12,7 +12,7 @@
 #include "doc/index.hpp"
 #include "editor/model/path.hpp"
 
-namespace tavrendol::editor::content_path {
+namespace tavrendol::editor::model {
 
 using doc::document::DocIndex;
 
@@ -21,9 +21,9 @@ using doc::document::DocIndex;
 std::string name_of(const DocIndex::View& view, doc::id::BlockId block);
 
 // `name_of` of each block of the path, outermost first.
-std::vector<std::string> segments(const DocIndex::View& view, const path::BlockPath& path);
+std::vector<std::string> segments(const DocIndex::View& view, const BlockPath& path);
 
 // The texts joined with "/"; the empty text for none.
 std::string join(std::span<const std::string> texts);
 
-}  // namespace tavrendol::editor::content_path
+}  // namespace tavrendol::editor::model

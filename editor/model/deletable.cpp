@@ -2,7 +2,7 @@
 
 #include "base/overloaded.hpp"
 
-namespace tavrendol::editor::shape {
+namespace tavrendol::editor::model {
 
 std::optional<std::vector<ShapeId>> Deletable::shapes() const {
   return std::visit(base::Overloaded{
@@ -16,4 +16,4 @@ std::optional<std::vector<ShapeId>> Deletable::shapes() const {
                     value);
 }
 
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::model

@@ -11,10 +11,10 @@
 #include "doc/id.hpp"
 #include "paint/shape_id.hpp"
 
-namespace tavrendol::editor::shape {
+namespace tavrendol::editor::model {
 
-using ShapeId = paint::shape_id::ShapeId;
-using ShapeKind = paint::shape_id::ShapeKind;
+using ShapeId = paint::ShapeId;
+using ShapeKind = paint::ShapeKind;
 
 namespace deletable {
 struct Shape {
@@ -47,4 +47,4 @@ struct Deletable {
   friend bool operator==(const Deletable&, const Deletable&) = default;
 };
 
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::model

@@ -1,6 +1,6 @@
 #include "editor/model/import.hpp"
 
-namespace tavrendol::editor::import {
+namespace tavrendol::editor::model {
 
 std::string_view file_stem(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -8,4 +8,4 @@ std::string_view file_stem(std::string_view name) {
   return name.substr(0, dot);
 }
 
-}  // namespace tavrendol::editor::import
+}  // namespace tavrendol::editor::model

@@ -3,11 +3,11 @@
 
 #include <string_view>
 
-namespace tavrendol::editor::import {
+namespace tavrendol::editor::model {
 
 // The name without its last extension: "a.tvd" gives "a", "a.b.tvd" gives
 // "a.b". A name without a dot, or whose only dot starts it (".profile"), comes
 // back whole.
 std::string_view file_stem(std::string_view name);
 
-}  // namespace tavrendol::editor::import
+}  // namespace tavrendol::editor::model

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-namespace tavrendol::editor::render::layout {
+namespace tavrendol::editor::model {
 
 namespace {
 
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
 
 // The row of a label by its side: above the top edge, in the middle, or
 // hanging below the bottom edge.
@@ -65,4 +65,4 @@ Placement clamped_block_title_position(const geom::Rect& rect, const LabelView& 
   return on_side(rect, title_x(rect, offset), HAlign::Centre, label.side);
 }
 
-}  // namespace tavrendol::editor::render::layout
+}  // namespace tavrendol::editor::model

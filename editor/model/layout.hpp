@@ -14,7 +14,7 @@
 #include "geom/rect.hpp"
 #include "paint/renderer.hpp"
 
-namespace tavrendol::editor::render::layout {
+namespace tavrendol::editor::model {
 
 // A label as drawn: its text, its offset in canvas units (the stored fixed
 // point narrowed to 32 bits), its side and whether it is hidden. The text is
@@ -31,7 +31,7 @@ struct LabelView {
 // A text's position and which point of its box lies there.
 struct Placement {
   geom::Pos2 pos;
-  paint::renderer::Anchor anchor;
+  paint::Anchor anchor;
   friend bool operator==(const Placement&, const Placement&) = default;
 };
 
@@ -44,9 +44,9 @@ Placement block_title_position(const geom::Rect& rect, const LabelView& label) n
 // `h`: with free = max(rect width − width, 0), the range is [0, free] for
 // start, [−free/2, free/2] for centre and [−free, 0] for end. NaN never
 // escapes: a NaN offset takes the range's low end.
-float clamp_label_offset(const geom::Rect& rect, paint::renderer::HAlign h, float width, float offset) noexcept;
+float clamp_label_offset(const geom::Rect& rect, paint::HAlign h, float width, float offset) noexcept;
 
 Placement clamped_block_type_position(const geom::Rect& rect, const LabelView& label, float width) noexcept;
 Placement clamped_block_title_position(const geom::Rect& rect, const LabelView& label, float width) noexcept;
 
-}  // namespace tavrendol::editor::render::layout
+}  // namespace tavrendol::editor::model

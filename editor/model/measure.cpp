@@ -8,18 +8,12 @@
 #include "base/utf8.hpp"
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor {
-
-namespace render::text {
+namespace tavrendol::editor::model {
 
 std::string_view first_line(std::string_view text) noexcept {
   const std::size_t feed = text.find('\n');
   return feed == std::string_view::npos ? text : text.substr(0, feed);
 }
-
-}  // namespace render::text
-
-namespace render::hit_test {
 
 namespace {
 
@@ -29,8 +23,8 @@ constexpr float LABEL_INSET = 7.5f;
 constexpr float TYPE_LINE_DROP = 15.0f;
 
 geom::Rect label_box(const geom::Rect& shape, bool east, float y, std::string_view text, std::string_view placeholder,
-                     const paint::font::Font& font, const Style& style) {
-  std::string_view line = render::text::first_line(text);
+                     const paint::Font& font, const Style& style) {
+  std::string_view line = model::first_line(text);
   if (line.empty()) line = placeholder;
   const geom::Vec2 size = style.renderer.text_size(line, font);
   const float top = y - size.y / 2.0f;
@@ -47,19 +41,15 @@ geom::Rect label_box(const geom::Rect& shape, bool east, float y, std::string_vi
 
 geom::Rect estimate_bbox_for_pin_name(const geom::Rect& shape, bool east, std::uint32_t offset, std::string_view name,
                                       const Style& style) {
-  const float y = shape::block::pin_line(shape.min.y, offset);
+  const float y = model::pin_line(shape.min.y, offset);
   return label_box(shape, east, y, name, "Add name", style.theme.pin, style);
 }
 
 geom::Rect estimate_bbox_for_pin_type(const geom::Rect& shape, bool east, std::uint32_t offset,
                                       std::string_view type_name, const Style& style) {
-  const float y = shape::block::pin_line(shape.min.y, offset) + TYPE_LINE_DROP;
+  const float y = model::pin_line(shape.min.y, offset) + TYPE_LINE_DROP;
   return label_box(shape, east, y, type_name, "Add type", style.theme.pin_subtitle, style);
 }
-
-}  // namespace render::hit_test
-
-namespace render::text_box {
 
 namespace {
 
@@ -85,7 +75,7 @@ Estimate estimate(std::string_view text, float columns) noexcept {
     std::size_t stop = feed == std::string_view::npos ? text.size() : feed;
     std::string_view line = text.substr(start, stop - start);
     if (feed != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::uint64_t chars = base::utf8::char_count(line);
+    const std::uint64_t chars = base::char_count(line);
     out.longest = std::max(out.longest, chars);
     const float wrapped = std::ceil(static_cast<float>(chars) / columns);
     out.rows += std::max<std::uint64_t>(1, base::sat_u64(wrapped));
@@ -100,21 +90,19 @@ Estimate estimate(std::string_view text, float columns) noexcept {
 geom::Rect box_rect(std::optional<geom::GridSize> measured, std::string_view text, BoxWidth width,
                     geom::Pos2 origin) noexcept {
   if (measured) {
-    return {origin, {origin.x + units::to_canvas(measured->w), origin.y + units::to_canvas(measured->h)}};
+    return {origin, {origin.x + model::to_canvas(measured->w), origin.y + model::to_canvas(measured->h)}};
   }
   float columns = ESTIMATED_MAX_COLUMNS;
   if (width.is_set()) {
-    columns = std::floor((units::to_canvas(width.grid) - BOX_MARGIN) / ESTIMATED_CHAR_WIDTH);
+    columns = std::floor((model::to_canvas(width.grid) - BOX_MARGIN) / ESTIMATED_CHAR_WIDTH);
     columns = std::fmin(std::fmax(columns, 1.0f), ESTIMATED_MAX_COLUMNS);
   }
   const Estimate e = estimate(text, columns);
-  const float w = width.is_set() ? units::to_canvas(width.grid)
+  const float w = width.is_set() ? model::to_canvas(width.grid)
                                  : std::fmin(static_cast<float>(e.longest), columns) * ESTIMATED_CHAR_WIDTH + BOX_MARGIN;
   const std::uint64_t row_units = e.rows == 0 ? 15 : std::min(e.rows, BOX_MAX_ROWS) * 15;
   const float h = static_cast<float>(row_units) * ESTIMATED_ROW_FACTOR + BOX_MARGIN;
   return {origin, {origin.x + w, origin.y + h}};
 }
 
-}  // namespace render::text_box
-
-}  // namespace tavrendol::editor
+}  // namespace tavrendol::editor::model

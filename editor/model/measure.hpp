@@ -18,9 +18,7 @@
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor {
-
-namespace shape::block {
+namespace tavrendol::editor::model {
 
 // The first pin row lies 30 below a block's top edge, the next ones 45 apart.
 inline constexpr float FIRST_PIN_ROW = 30.0f;
@@ -32,18 +30,10 @@ constexpr float pin_line(float top, std::uint32_t slot) noexcept {
   return top + FIRST_PIN_ROW + PIN_ROW_PITCH * static_cast<float>(slot);
 }
 
-}  // namespace shape::block
-
-namespace render::text {
-
 // The text up to its first line feed, the whole text when it has none. A
 // text that begins with a line feed gives the empty text, so that such a
 // name counts as missing.
 std::string_view first_line(std::string_view text) noexcept;
-
-}  // namespace render::text
-
-namespace render::hit_test {
 
 // The rectangle of a block pin's name label: the first line of the name (or
 // "Add name" when that is empty) measured in the pin font, standing 7.5
@@ -55,10 +45,6 @@ geom::Rect estimate_bbox_for_pin_name(const geom::Rect& shape, bool east, std::u
 // "Add type" in place of an empty first line.
 geom::Rect estimate_bbox_for_pin_type(const geom::Rect& shape, bool east, std::uint32_t offset,
                                       std::string_view type_name, const Style& style);
-
-}  // namespace render::hit_test
-
-namespace render::text_box {
 
 // A text box's width setting in grid units; 0 means no fixed width.
 struct BoxWidth {
@@ -76,6 +62,4 @@ struct BoxWidth {
 geom::Rect box_rect(std::optional<geom::GridSize> measured, std::string_view text, BoxWidth width,
                     geom::Pos2 origin) noexcept;
 
-}  // namespace render::text_box
-
-}  // namespace tavrendol::editor
+}  // namespace tavrendol::editor::model

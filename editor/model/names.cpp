@@ -1,9 +1,8 @@
 #include "editor/model/names.hpp"
 
-namespace tavrendol::editor::names {
+namespace tavrendol::editor::model {
 
 std::optional<std::string_view> instruction(model::ToolKind tool_kind) {
-  using model::ToolKind;
   switch (tool_kind) {
     case ToolKind::NewBlock: return "Click one corner of the block, then the other";
     case ToolKind::NewArea: return "Drag on the canvas to draw an area";
@@ -15,4 +14,4 @@ std::optional<std::string_view> instruction(model::ToolKind tool_kind) {
   }
 }
 
-}  // namespace tavrendol::editor::names
+}  // namespace tavrendol::editor::model

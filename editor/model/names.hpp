@@ -7,9 +7,9 @@
 
 #include "editor/model/tool_kind.hpp"
 
-namespace tavrendol::editor::names {
+namespace tavrendol::editor::model {
 
 // The hint of the tool; none for a tool that has no hint.
 std::optional<std::string_view> instruction(model::ToolKind tool_kind);
 
-}  // namespace tavrendol::editor::names
+}  // namespace tavrendol::editor::model

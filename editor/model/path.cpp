@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tavrendol::editor::path {
+namespace tavrendol::editor::model {
 
 std::optional<BlockId> BlockPath::scope() const {
   if (ids.empty()) return std::nullopt;
@@ -61,4 +61,4 @@ bool structure(const DocIndex::View& view, BlockId block) {
                      [&](BlockId child) { return view.document.block(child) != nullptr; });
 }
 
-}  // namespace tavrendol::editor::path
+}  // namespace tavrendol::editor::model

@@ -12,7 +12,7 @@
 #include "doc/id.hpp"
 #include "doc/index.hpp"
 
-namespace tavrendol::editor::path {
+namespace tavrendol::editor::model {
 
 using doc::document::DocIndex;
 using doc::document::Document;
@@ -55,4 +55,4 @@ std::vector<BlockId> child_blocks(const DocIndex::View& view, std::optional<Bloc
 // Whether the block directly holds at least one block the document holds.
 bool structure(const DocIndex::View& view, BlockId block);
 
-}  // namespace tavrendol::editor::path
+}  // namespace tavrendol::editor::model

@@ -13,7 +13,7 @@
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::shape::port {
+namespace tavrendol::editor::model {
 
 // A borrowed view: the record lives in the document the shape was made from.
 struct PortShape {
@@ -44,4 +44,4 @@ constexpr bool faces_right(const doc::block_model::Pin& pin) noexcept {
   return static_cast<int>(pin.flip_lr) == static_cast<int>(pin.slot.side);
 }
 
-}  // namespace tavrendol::editor::shape::port
+}  // namespace tavrendol::editor::model

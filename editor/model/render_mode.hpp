@@ -14,7 +14,7 @@
 #include "doc/values.hpp"
 #include "geom/pos2.hpp"
 
-namespace tavrendol::editor::state {
+namespace tavrendol::editor::model {
 
 namespace render_mode {
 // Drawn as stored.
@@ -67,4 +67,4 @@ using RenderMode = std::variant<render_mode::Normal, render_mode::Hidden, render
                                 render_mode::Selected, render_mode::PinDrag, render_mode::TitleMoved,
                                 render_mode::TypeMoved>;
 
-}  // namespace tavrendol::editor::state
+}  // namespace tavrendol::editor::model

@@ -6,13 +6,11 @@
 
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor {
+namespace tavrendol::editor::model {
 
-namespace widget::edge {
-
-EdgeDistance distance(const presentation::route::RouteEdge& edge, geom::Pos2 p) noexcept {
-  const geom::Pos2 a = units::to_canvas(edge.from);
-  const geom::Pos2 b = units::to_canvas(edge.to);
+EdgeDistance distance(const RouteEdge& edge, geom::Pos2 p) noexcept {
+  const geom::Pos2 a = model::to_canvas(edge.from);
+  const geom::Pos2 b = model::to_canvas(edge.to);
   const geom::Vec2 d{b.x - a.x, b.y - a.y};
   const float len = std::hypot(d.x, d.y);
   if (len == 0.0f) return {0.0f, std::hypot(p.x - a.x, p.y - a.y)};
@@ -22,10 +20,6 @@ EdgeDistance distance(const presentation::route::RouteEdge& edge, geom::Pos2 p) 
   const geom::Pos2 foot{d.x * t + a.x, a.y + d.y * t};
   return {t * len, std::hypot(p.x - foot.x, p.y - foot.y)};
 }
-
-}  // namespace widget::edge
-
-namespace presentation::route {
 
 namespace {
 
@@ -42,8 +36,8 @@ bool RouteEdge::is_horizontal() const noexcept {
 }
 
 float RouteEdge::length() const noexcept {
-  const geom::Pos2 a = units::to_canvas(from);
-  const geom::Pos2 b = units::to_canvas(to);
+  const geom::Pos2 a = model::to_canvas(from);
+  const geom::Pos2 b = model::to_canvas(to);
   return std::hypot(b.x - a.x, b.y - a.y);
 }
 
@@ -56,8 +50,8 @@ std::vector<geom::Pos2> RouteGeometry::points() const {
 void RouteGeometry::points_into(std::vector<geom::Pos2>& out) const {
   out.clear();
   out.reserve(edges.size() + 1);
-  out.push_back(units::to_canvas(start));
-  for (const auto& [id, e] : edges) out.push_back(units::to_canvas(e.to));
+  out.push_back(model::to_canvas(start));
+  for (const auto& [id, e] : edges) out.push_back(model::to_canvas(e.to));
 }
 
 const RouteEdge* RouteGeometry::edge(EdgeId id) const noexcept { return edges.find(id); }
@@ -68,7 +62,7 @@ doc::geometry::FracVal RouteGeometry::distance_along(geom::Pos2 p) const noexcep
   float result = 0.0f;
   float sum = 0.0f;
   for (const auto& [id, e] : edges) {
-    const widget::edge::EdgeDistance d = widget::edge::distance(e, p);
+    const EdgeDistance d = model::distance(e, p);
     if (d.distance < best) {
       result = d.along + sum;
       best = d.distance;
@@ -89,11 +83,11 @@ CoursePoint RouteGeometry::map_linear_distance_to_position(doc::geometry::FracVa
     // A zero-length edge reached with nothing left stands at its point; the
     // plain ratio would be 0 / 0.
     const float t = len == 0.0f ? 0.0f : rem / len;
-    const geom::Pos2 a = units::to_canvas(e.from);
-    const geom::Pos2 b = units::to_canvas(e.to);
+    const geom::Pos2 a = model::to_canvas(e.from);
+    const geom::Pos2 b = model::to_canvas(e.to);
     return {{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}, !e.is_horizontal()};
   }
-  return {units::to_canvas(end), false};
+  return {model::to_canvas(end), false};
 }
 
 doc::geometry::FracVal RouteGeometry::slide_along(doc::geometry::FracVal distance, geom::Vec2 offset) const noexcept {
@@ -104,18 +98,18 @@ doc::geometry::FracVal RouteGeometry::slide_along(doc::geometry::FracVal distanc
 
 std::optional<EdgeId> RouteGeometry::hovered_edge(geom::Pos2 p) const noexcept {
   for (const auto& [id, e] : edges) {
-    if (!(widget::edge::distance(e, p).distance <= HOVER_RADIUS)) continue;
-    if (within_hover(units::to_canvas(e.from), p) || within_hover(units::to_canvas(e.to), p)) continue;
+    if (!(model::distance(e, p).distance <= HOVER_RADIUS)) continue;
+    if (within_hover(model::to_canvas(e.from), p) || within_hover(model::to_canvas(e.to), p)) continue;
     return id;
   }
   return std::nullopt;
 }
 
 std::optional<float> RouteGeometry::hovered_edge_distance(geom::Pos2 p) const noexcept {
-  if (within_hover(units::to_canvas(start), p) || within_hover(units::to_canvas(end), p)) return std::nullopt;
+  if (within_hover(model::to_canvas(start), p) || within_hover(model::to_canvas(end), p)) return std::nullopt;
   std::optional<float> best;
   for (const auto& [id, e] : edges) {
-    const float d = widget::edge::distance(e, p).distance;
+    const float d = model::distance(e, p).distance;
     if (!(d <= HOVER_RADIUS)) continue;
     if (!best || d < *best) best = d;
   }
@@ -127,13 +121,11 @@ std::optional<std::pair<EdgeId, EdgeId>> RouteGeometry::hovered_corner(geom::Pos
   for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
     const auto& [id0, e0] = edges.entry(i);
     const auto& [id1, e1] = edges.entry(i + 1);
-    if (within_hover(units::to_canvas(e0.to), p) && e0.is_horizontal() != e1.is_horizontal()) {
+    if (within_hover(model::to_canvas(e0.to), p) && e0.is_horizontal() != e1.is_horizontal()) {
       return std::pair{id0, id1};
     }
   }
   return std::nullopt;
 }
 
-}  // namespace presentation::route
-
-}  // namespace tavrendol::editor
+}  // namespace tavrendol::editor::model

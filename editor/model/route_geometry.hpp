@@ -25,9 +25,7 @@
 #include "geom/grid_rect.hpp"
 #include "geom/pos2.hpp"
 
-namespace tavrendol::editor {
-
-namespace presentation::store {
+namespace tavrendol::editor::model {
 
 // The identifier of one edge within one geometry. Builders number a
 // geometry's edges 1, 2, 3, … in course order.
@@ -102,12 +100,6 @@ std::vector<std::vector<std::pair<K, V>>> windows(const IdMap<K, V>& map, std::s
   return out;
 }
 
-}  // namespace presentation::store
-
-namespace presentation::route {
-
-using store::EdgeId;
-
 // One straight edge of a course, in grid points.
 struct RouteEdge {
   geom::GridPoint from;
@@ -122,7 +114,7 @@ struct RouteEdge {
   friend constexpr bool operator==(const RouteEdge&, const RouteEdge&) = default;
 };
 
-using EdgeMap = store::IdMap<EdgeId, RouteEdge>;
+using EdgeMap = IdMap<EdgeId, RouteEdge>;
 
 // A point of the course and whether the edge it lies on is vertical (route
 // labels turn a quarter there).
@@ -186,10 +178,6 @@ struct Crossing {
   friend constexpr bool operator==(const Crossing&, const Crossing&) = default;
 };
 
-}  // namespace presentation::route
-
-namespace widget::edge {
-
 // Where the perpendicular from a point meets an edge: `along` the edge from
 // its `from` end (clamped to the edge) and the `distance` from the point to
 // that foot, canvas units.
@@ -200,8 +188,6 @@ struct EdgeDistance {
 };
 
 // A zero-length edge gives along 0 and the straight distance to its point.
-EdgeDistance distance(const presentation::route::RouteEdge& edge, geom::Pos2 p) noexcept;
+EdgeDistance distance(const RouteEdge& edge, geom::Pos2 p) noexcept;
 
-}  // namespace widget::edge
-
-}  // namespace tavrendol::editor
+}  // namespace tavrendol::editor::model

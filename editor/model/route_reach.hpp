@@ -11,7 +11,7 @@
 #include "doc/id_set.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::presentation {
+namespace tavrendol::editor::model {
 
 namespace route_reach {
 struct All {
@@ -32,4 +32,4 @@ struct Only {
 // The three cases in their fixed order.
 using RouteReach = std::variant<route_reach::All, route_reach::Near, route_reach::Only>;
 
-}  // namespace tavrendol::editor::presentation
+}  // namespace tavrendol::editor::model

@@ -4,7 +4,7 @@
 #include "editor/model/layout.hpp"
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::shape {
+namespace tavrendol::editor::model {
 
 namespace {
 
@@ -25,7 +25,7 @@ std::optional<PinPlace> pin_place(const ShapeRef& shape, doc::id::PinId pin) noe
   if (const auto* b = std::get_if<BlockShape>(&shape.value)) {
     const doc::block_model::Pin* p = b->pin(pin);
     if (p == nullptr) return std::nullopt;
-    return PinPlace{block::pin_line(b->rect().min.y, p->slot.offset), p->slot.side == PinSide::East};
+    return PinPlace{model::pin_line(b->rect().min.y, p->slot.offset), p->slot.side == PinSide::East};
   }
   if (const auto* port = std::get_if<PortShape>(&shape.value)) {
     if (port->id != pin) return std::nullopt;
@@ -42,7 +42,7 @@ geom::Rect ShapeRef::gui_rect() const noexcept {
                         [](const BlockShape& b) { return b.rect(); },
                         [](const PortShape& p) { return p.rect(); },
                         [](const TextShape& t) { return t.gui_rect(); },
-                        [](const doc::block_model::Area* a) { return units::to_canvas(a->rect); },
+                        [](const doc::block_model::Area* a) { return model::to_canvas(a->rect); },
                         [](const Artwork& a) { return a.rect; },
                     },
                     value);
@@ -57,7 +57,7 @@ std::optional<geom::Pos2> ShapeRef::title_anchor() const noexcept {
   } else {
     return std::nullopt;
   }
-  return render::layout::block_title_position(gui_rect(), render::layout::LabelView::of(*title)).pos;
+  return model::block_title_position(gui_rect(), LabelView::of(*title)).pos;
 }
 
 std::optional<geom::Rect> ShapeRef::pin_text_rect(doc::id::PinId pin, const Style& style) const {
@@ -87,8 +87,8 @@ std::optional<geom::Rect> ShapeRef::pin_stub_rect(doc::id::PinId pin) const noex
   const std::optional<PinPlace> place = pin_place(*this, pin);
   if (!place) return std::nullopt;
   const geom::Rect r = gui_rect();
-  const float x0 = place->right ? r.max.x : r.min.x - block::PIN_STUB_LENGTH;
-  const float x1 = place->right ? r.max.x + block::PIN_STUB_LENGTH : r.min.x;
+  const float x0 = place->right ? r.max.x : r.min.x - PIN_STUB_LENGTH;
+  const float x1 = place->right ? r.max.x + PIN_STUB_LENGTH : r.min.x;
   return geom::Rect{{x0, place->y - STUB_HALF_HEIGHT}, {x1, place->y + STUB_HALF_HEIGHT}};
 }
 
@@ -98,4 +98,4 @@ std::optional<std::uint32_t> ShapeRef::pin_drop_candidate(doc::id::PinId pin, Pi
   return std::nullopt;
 }
 
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::model

@@ -26,12 +26,7 @@
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::shape {
-
-using block::BlockShape;
-using image::Artwork;
-using port::PortShape;
-using text_box::TextShape;
+namespace tavrendol::editor::model {
 
 struct ShapeRef {
   // The five cases in their fixed order; the area is its record.
@@ -67,11 +62,11 @@ struct ShapeRef {
   template <class F>
   void with_pins(F&& f) const {
     if (const auto* b = std::get_if<BlockShape>(&value)) {
-      for (const block::BlockPin& entry : b->pins) f(entry.id, *entry.pin);
+      for (const BlockPin& entry : b->pins) f(entry.id, *entry.pin);
     } else if (const auto* p = std::get_if<PortShape>(&value)) {
       f(p->id, *p->pin);
     }
   }
 };
 
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::model

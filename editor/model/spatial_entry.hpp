@@ -11,7 +11,7 @@
 #include "editor/model/deletable.hpp"
 #include "geom/pos2.hpp"
 
-namespace tavrendol::editor::widget::spatial {
+namespace tavrendol::editor::model {
 
 // The kind that marks a route; 0 … 5 are the shape kinds.
 inline constexpr std::uint32_t ROUTE_KIND = 6;
@@ -29,7 +29,7 @@ constexpr std::uint64_t target(std::uint32_t kind, std::uint32_t id) noexcept {
   return (static_cast<std::uint64_t>(id) << 32) | kind;
 }
 constexpr std::uint64_t target(const Entry& entry) noexcept { return target(entry.kind, entry.id); }
-constexpr std::uint64_t target(shape::ShapeId shape) noexcept {
+constexpr std::uint64_t target(ShapeId shape) noexcept {
   return target(static_cast<std::uint32_t>(shape.kind), shape.id);
 }
 constexpr std::uint64_t target(doc::id::RouteId route) noexcept { return target(ROUTE_KIND, route.value); }
@@ -37,4 +37,4 @@ constexpr std::uint64_t target(doc::id::RouteId route) noexcept { return target(
 constexpr std::uint32_t target_kind(std::uint64_t target) noexcept { return static_cast<std::uint32_t>(target); }
 constexpr std::uint32_t target_id(std::uint64_t target) noexcept { return static_cast<std::uint32_t>(target >> 32); }
 
-}  // namespace tavrendol::editor::widget::spatial
+}  // namespace tavrendol::editor::model

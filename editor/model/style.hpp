@@ -7,12 +7,12 @@
 
 #include "paint/theme/style.hpp"
 
-namespace tavrendol::editor {
+namespace tavrendol::editor::model {
 
-using Style = paint::theme::style::Style<>;
+using Style = paint::theme::Style<>;
 
 // The same context at half the opacity, for ghosts and faded pins; the
 // caller's style is left as it was.
 inline Style faded(const Style& style) noexcept { return Style{style.theme, style.renderer, style.opacity * 0.5f}; }
 
-}  // namespace tavrendol::editor
+}  // namespace tavrendol::editor::model

@@ -4,16 +4,16 @@
 
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::shape::text_box {
+namespace tavrendol::editor::model {
 
 geom::Rect TextShape::gui_rect() const noexcept {
-  return render::text_box::box_rect(size, text->text, width(), units::to_canvas(text->pos));
+  return model::box_rect(size, text->text, width(), model::to_canvas(text->pos));
 }
 
-paint::theme::Role TextShape::accent_role() const noexcept {
-  if (text->role == doc::values::Role::Accent0) return paint::theme::Role::TextBoxStroke;
-  const auto accent0 = static_cast<std::uint8_t>(paint::theme::Role::Accent0);
-  return static_cast<paint::theme::Role>(accent0 + static_cast<std::uint8_t>(text->role) - 1);
+paint::Role TextShape::accent_role() const noexcept {
+  if (text->role == doc::values::Role::Accent0) return paint::Role::TextBoxStroke;
+  const auto accent0 = static_cast<std::uint8_t>(paint::Role::Accent0);
+  return static_cast<paint::Role>(accent0 + static_cast<std::uint8_t>(text->role) - 1);
 }
 
-}  // namespace tavrendol::editor::shape::text_box
+}  // namespace tavrendol::editor::model

@@ -11,7 +11,7 @@
 #include "geom/rect.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::shape::text_box {
+namespace tavrendol::editor::model {
 
 // A borrowed view: the record lives in the document the shape was made from.
 struct TextShape {
@@ -19,14 +19,14 @@ struct TextShape {
   // Columns and rows, absent until measured for the current text and width.
   std::optional<geom::GridSize> size;
 
-  render::text_box::BoxWidth width() const noexcept { return render::text_box::BoxWidth::of(*text); }
+  BoxWidth width() const noexcept { return BoxWidth::of(*text); }
 
   // The box at its position (pos × 15), measured or estimated.
   geom::Rect gui_rect() const noexcept;
 
   // The stroke role: TextBoxStroke without an accent, else the theme's
   // Accent0 … Accent7 for the record's Accent1 … Accent8.
-  paint::theme::Role accent_role() const noexcept;
+  paint::Role accent_role() const noexcept;
 };
 
-}  // namespace tavrendol::editor::shape::text_box
+}  // namespace tavrendol::editor::model

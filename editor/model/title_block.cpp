@@ -5,12 +5,12 @@
 #include "base/overloaded.hpp"
 #include "editor/model/content_path.hpp"
 
-namespace tavrendol::editor::title_block {
+namespace tavrendol::editor::model {
 
 std::string Value::text() const {
   return std::visit(base::Overloaded{
                         [](const Text& t) { return t.text; },
-                        [](const Path& p) { return content_path::join(p.segments); },
+                        [](const Path& p) { return model::join(p.segments); },
                     },
                     value);
 }
@@ -29,4 +29,4 @@ Grid TitleBlock::grid(std::span<const std::string> segments) const {
   return g;
 }
 
-}  // namespace tavrendol::editor::title_block
+}  // namespace tavrendol::editor::model

@@ -16,7 +16,7 @@
 
 #include "store/stamp/provenance.hpp"
 
-namespace tavrendol::editor::title_block {
+namespace tavrendol::editor::model {
 
 using store::stamp::Provenance;
 
@@ -72,4 +72,4 @@ struct TitleBlock {
   friend bool operator==(const TitleBlock&, const TitleBlock&) = default;
 };
 
-}  // namespace tavrendol::editor::title_block
+}  // namespace tavrendol::editor::model

@@ -4,7 +4,7 @@
 
 #include "base/sat.hpp"
 
-namespace tavrendol::editor::units {
+namespace tavrendol::editor::model {
 
 std::int32_t to_grid(float canvas) noexcept { return base::sat_i32(std::round(canvas / GRID)); }
 
@@ -26,4 +26,4 @@ geom::Rect to_rect(const doc::geometry::ScreenRect& r) noexcept {
   return {{x, y}, {x + r.size.w.to_canvas(), y + r.size.h.to_canvas()}};
 }
 
-}  // namespace tavrendol::editor::units
+}  // namespace tavrendol::editor::model

@@ -13,7 +13,7 @@
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::units {
+namespace tavrendol::editor::model {
 
 // Canvas units per grid unit.
 inline constexpr float GRID = 15.0f;
@@ -53,4 +53,4 @@ constexpr geom::Rect to_canvas(const geom::GridRect& r) noexcept {
 // narrowed to 32 bits), max = (x + w, y + h) added in 32 bits.
 geom::Rect to_rect(const doc::geometry::ScreenRect& r) noexcept;
 
-}  // namespace tavrendol::editor::units
+}  // namespace tavrendol::editor::model

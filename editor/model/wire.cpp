@@ -1,6 +1,6 @@
 #include "editor/model/wire.hpp"
 
-namespace tavrendol::editor::widget::auto_route {
+namespace tavrendol::editor::model {
 
 std::vector<LabelPlacement> route_labels(doc::document::DocIndex::View view, doc::id::RouteId route) {
   std::vector<LabelPlacement> placements;
@@ -17,7 +17,7 @@ std::vector<LabelPlacement> route_labels(doc::document::DocIndex::View view, doc
 }
 
 std::vector<geom::Pos2> text_anchors(std::span<const LabelPlacement> placements,
-                                     const presentation::route::RouteGeometry& geometry) {
+                                     const RouteGeometry& geometry) {
   std::vector<geom::Pos2> anchors;
   anchors.reserve(placements.size());
   for (const LabelPlacement& placement : placements)
@@ -25,4 +25,4 @@ std::vector<geom::Pos2> text_anchors(std::span<const LabelPlacement> placements,
   return anchors;
 }
 
-}  // namespace tavrendol::editor::widget::auto_route
+}  // namespace tavrendol::editor::model

@@ -17,7 +17,7 @@
 #include "editor/model/route_geometry.hpp"
 #include "geom/pos2.hpp"
 
-namespace tavrendol::editor::widget::auto_route {
+namespace tavrendol::editor::model {
 
 // One label of a route: its identifier and its stored distance along the
 // route's course (canvas units in fixed point).
@@ -41,6 +41,6 @@ std::vector<LabelPlacement> route_labels(doc::document::DocIndex::View view, doc
 // One canvas point per placement, in order: its position mapped onto the
 // course.
 std::vector<geom::Pos2> text_anchors(std::span<const LabelPlacement> placements,
-                                     const presentation::route::RouteGeometry& geometry);
+                                     const RouteGeometry& geometry);
 
-}  // namespace tavrendol::editor::widget::auto_route
+}  // namespace tavrendol::editor::model

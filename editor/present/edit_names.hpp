@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tavrendol::editor::gesture {
+namespace tavrendol::editor::present {
 
 // In the order of their texts.
 enum class EditName : std::uint8_t {
@@ -115,4 +115,4 @@ static_assert(static_cast<std::size_t>(EditName::TrimApproaches) + 1 == EDIT_NAM
 
 constexpr std::string_view edit_name(EditName edit) noexcept { return EDIT_NAMES[static_cast<std::size_t>(edit)]; }
 
-}  // namespace tavrendol::editor::gesture
+}  // namespace tavrendol::editor::present

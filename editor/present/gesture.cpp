@@ -11,11 +11,9 @@
 #include "editor/model/units.hpp"
 #include "editor/present/edit_names.hpp"
 
-namespace tavrendol::editor::gesture {
+namespace tavrendol::editor::present {
 
-namespace log = base::log;
-
-Gesture Gesture::open(edit::describe::Label label, bool read_only) {
+Gesture Gesture::open(edit::Label label, bool read_only) {
   Gesture g;
   g.label = std::move(label);
   g.read_only = read_only;
@@ -29,7 +27,7 @@ DocIndex::View Gesture::view(const Document& head, const DocIndex& head_index) c
 
 bool Gesture::withheld(std::string_view edit_name) const {
   if (!read_only) return false;
-  log::event_with_fields(log::Level::Debug, EDIT_TARGET, "withheld: the session is read-only", "edit={}", edit_name);
+  base::event_with_fields(base::Level::Debug, EDIT_TARGET, "withheld: the session is read-only", "edit={}", edit_name);
   return true;
 }
 
@@ -70,7 +68,7 @@ bool Gesture::conclude(const Document& head, std::string_view edit_name, std::si
   for (std::size_t i = before; i < builder.ops.size(); ++i) narrations.push_back(doc::opcode::narrate(builder.ops[i]));
 
   if (narrations.empty()) {
-    log::event_with_fields(log::Level::Debug, EDIT_TARGET, "declined", "edit={}", edit_name);
+    base::event_with_fields(base::Level::Debug, EDIT_TARGET, "declined", "edit={}", edit_name);
     return false;
   }
   // The whole step goes, not the one record: a paste that cannot give each
@@ -78,37 +76,37 @@ bool Gesture::conclude(const Document& head, std::string_view edit_name, std::si
   if (const std::optional<std::string_view> word =
           created_under_zero(std::span(builder.ops).subspan(before))) {
     builder.ops.erase(builder.ops.begin() + static_cast<std::ptrdiff_t>(before), builder.ops.end());
-    log::event_with_fields(log::Level::Warn, EDIT_TARGET, "refused: no identifiers left", "edit={} kind={}",
+    base::event_with_fields(base::Level::Warn, EDIT_TARGET, "refused: no identifiers left", "edit={} kind={}",
                            edit_name, *word);
     notices.push_back(fmt::format("The diagram has no {} identifiers left: the edit was not made", *word));
     return false;
   }
-  if (log::enabled(log::Level::Debug, EDIT_TARGET)) {
+  if (base::enabled(base::Level::Debug, EDIT_TARGET)) {
     std::string ops = "[";
     for (std::size_t i = 0; i < narrations.size(); ++i) {
       if (i > 0) ops += ", ";
       ops += base::debug_string(narrations[i]);
     }
     ops += ']';
-    log::event_with_fields(log::Level::Debug, EDIT_TARGET, "authored", "edit={} ops={}", edit_name, ops);
+    base::event_with_fields(base::Level::Debug, EDIT_TARGET, "authored", "edit={} ops={}", edit_name, ops);
   }
   restage(head);
   return true;
 }
 
 void Gesture::restage(const Document& head) {
-  log::Span span(log::Level::Info, TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
+  base::Span span(base::Level::Info, GESTURE_TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
   // Always from the head and every operation: the prediction is never
   // patched, so it cannot drift from what the store will fold.
   const Commit commit{std::string(), builder.ops};
   auto predicted = head.try_apply(commit);
   if (!predicted) {
-    log::error(TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
+    base::error(GESTURE_TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
     return;
   }
   DocIndex index;
   {
-    log::Span indexing(log::Level::Info, TARGET, "doc_index");
+    base::Span indexing(base::Level::Info, GESTURE_TARGET, "doc_index");
     index = DocIndex::of(*predicted);
   }
   staged = std::make_unique<const Staged>(Staged{std::move(index), std::move(*predicted)});
@@ -122,15 +120,15 @@ Allocator Gesture::raised_ids(const Document& head) const {
 
 std::optional<Commit> Gesture::seal(std::string label_text) {
   Gesture taken = std::move(*this);
-  *this = Gesture::open(edit::describe::Label::verb("Idle"), taken.read_only);
+  *this = Gesture::open(edit::Label::verb("Idle"), taken.read_only);
   auto commit = std::move(taken.builder).seal();
   if (!commit) return std::nullopt;
   return std::move(*commit).relabelled(std::move(label_text));
 }
 
 std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope,
-                           presentation::Presentation& presentation, Gesture& gesture) {
-  log::Span span(log::Level::Info, TARGET, "seal");
+                           Presentation& presentation, Gesture& gesture) {
+  base::Span span(base::Level::Info, GESTURE_TARGET, "seal");
   if (gesture.builder.ops.empty()) return std::nullopt;
 
   // Worded before the rider step: the wires it settles never change the
@@ -145,16 +143,16 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
   for (const auto& op : written) {
     const auto* block_op = std::get_if<doc::opcode::BlockOp>(&op);
     if (block_op == nullptr) continue;
-    if (const auto* block = head.block(block_op->id)) before.push_back(units::to_canvas(block->rect));
+    if (const auto* block = head.block(block_op->id)) before.push_back(model::to_canvas(block->rect));
   }
 
   std::optional<geom::Rect> rider_region;
   constexpr std::string_view RIDER = edit_name(EditName::SolveRider);
   if (!gesture.withheld(RIDER)) {
-    log::Span author(log::Level::Info, TARGET, "author", "label={}", RIDER);
+    base::Span author(base::Level::Info, GESTURE_TARGET, "author", "label={}", RIDER);
     const std::size_t count = gesture.builder.ops.size();
-    rider_region = widget::routing::ride(gesture.view(head, head_view.index), scope, presentation,
-                                         widget::routing::WrittenGesture{written, before}, gesture.builder);
+    rider_region = widget::ride(gesture.view(head, head_view.index), scope, presentation,
+                                         widget::WrittenGesture{written, before}, gesture.builder);
     gesture.conclude(head, RIDER, count);
   }
 
@@ -163,4 +161,4 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
   return Sealed{std::move(*commit), rider_region};
 }
 
-}  // namespace tavrendol::editor::gesture
+}  // namespace tavrendol::editor::present

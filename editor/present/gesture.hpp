@@ -37,7 +37,7 @@
 #include "editor/present/presentation.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::gesture {
+namespace tavrendol::editor::present {
 
 using doc::commit::Commit;
 using doc::commit::CommitBuilder;
@@ -45,7 +45,7 @@ using doc::document::DocIndex;
 using doc::document::Document;
 using doc::id::Allocator;
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::gesture";
+inline constexpr std::string_view GESTURE_TARGET = "tavrendol_editor::gesture";
 // The authoring events go to a target of their own.
 inline constexpr std::string_view EDIT_TARGET = "edit";
 
@@ -61,7 +61,7 @@ struct Gesture {
   std::unique_ptr<const Staged> staged;
   // Its own label stays empty: sealing labels the commit.
   CommitBuilder builder{std::string()};
-  edit::describe::Label label = edit::describe::Label::verb("Idle");
+  edit::Label label = edit::Label::verb("Idle");
   Allocator ids;
   bool read_only = false;
   // Why edits of this gesture were refused, for the session to show the
@@ -69,7 +69,7 @@ struct Gesture {
   std::vector<std::string> notices;
 
   // An empty gesture under the given name.
-  static Gesture open(edit::describe::Label label, bool read_only);
+  static Gesture open(edit::Label label, bool read_only);
 
   // What reads and edits see: the prediction when its index was built for
   // its document, else the head and the head's index. Chosen afresh at every
@@ -86,7 +86,7 @@ struct Gesture {
   template <class Edit>
   bool author(const Document& head, const DocIndex& head_index, std::string_view edit_name, Edit&& edit) {
     if (withheld(edit_name)) return false;
-    base::log::Span span(base::log::Level::Info, TARGET, "author", "label={}", edit_name);
+    base::Span span(base::Level::Info, GESTURE_TARGET, "author", "label={}", edit_name);
     const std::size_t before = builder.ops.size();
     const DocIndex::View seen = view(head, head_index);
     if constexpr (std::is_invocable_v<Edit, const Document&, CommitBuilder&>) {
@@ -139,6 +139,6 @@ struct Sealed {
 // route edits), and seals. None, with the gesture untouched, when it holds no
 // operation. The session's index is brought to the head if it is not.
 std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope,
-                           presentation::Presentation& presentation, Gesture& gesture);
+                           Presentation& presentation, Gesture& gesture);
 
-}  // namespace tavrendol::editor::gesture
+}  // namespace tavrendol::editor::present

@@ -6,9 +6,7 @@
 #include "base/log.hpp"
 #include "editor/drawing/services.hpp"
 
-namespace tavrendol::editor::presentation {
-
-namespace log = base::log;
+namespace tavrendol::editor::present {
 
 std::optional<std::uint8_t> accent_index(doc::values::Role role) noexcept {
   const auto n = static_cast<std::uint8_t>(role);
@@ -34,7 +32,7 @@ void PinAccents::insert(std::optional<BlockId> scope, PinId pin, std::optional<s
 }
 
 void PinAccents::recompute(const Document& document) {
-  log::Span span(log::Level::Info, TARGET, "pin_accents");
+  base::Span span(base::Level::Info, PRESENTATION_TARGET, "pin_accents");
   map_.clear();
   // Record maps iterate in ascending identifier order: later routes replace
   // earlier ones at a shared pin.
@@ -301,10 +299,10 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
   const DocStamp stamp = view.document.stamp();
   if (routes_stamp == stamp) {
     if (previewed.empty()) return;
-    log::Span span(log::Level::Info, TARGET, "take_previews_back", "routes={}", previewed.size());
+    base::Span span(base::Level::Info, PRESENTATION_TARGET, "take_previews_back", "routes={}", previewed.size());
     doc::IdSet<RouteId> taken = std::exchange(previewed, {});
     std::optional<std::vector<BlockId>> scope = std::exchange(kept_scope, std::nullopt);
-    if (scope) widget::drawing::reconstruct_scope(view, *this, *scope, route_reach::Only{std::move(taken)});
+    if (scope) drawing::reconstruct_scope(view, *this, *scope, model::route_reach::Only{std::move(taken)});
     return;
   }
   // Stored first: the refreshes that presenting makes on this same
@@ -312,8 +310,8 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
   routes_stamp = stamp;
   previewed = {};
   kept_scope.reset();
-  log::Span span(log::Level::Info, TARGET, "present_document");
-  widget::drawing::present_document(view, *this);
+  base::Span span(base::Level::Info, PRESENTATION_TARGET, "present_document");
+  drawing::present_document(view, *this);
 }
 
 void Presentation::routes_previewed(RouteId id, std::span<const BlockId> scope) {
@@ -326,14 +324,14 @@ void Presentation::routes_previewed(std::span<const RouteId> ids, std::span<cons
 }
 
 void Presentation::reconstruct_within(const DocIndex::View& view, std::span<const BlockId> scope, geom::Rect rect) {
-  log::Span span(log::Level::Info, TARGET, "reconstruct_within");
+  base::Span span(base::Level::Info, PRESENTATION_TARGET, "reconstruct_within");
   routes_stamp = view.document.stamp();
   doc::IdSet<RouteId> taken;
   if (kept_scope && std::ranges::equal(*kept_scope, scope)) {
     kept_scope.reset();
     taken = std::exchange(previewed, {});
   }
-  widget::drawing::reconstruct_scope(view, *this, scope, route_reach::Near{rect, std::move(taken)});
+  drawing::reconstruct_scope(view, *this, scope, model::route_reach::Near{rect, std::move(taken)});
 }
 
 Presentation Presentation::scratch(const DocIndex::View& view) const {
@@ -353,4 +351,4 @@ std::optional<std::uint8_t> ShapeAccents::pin(PinId pin) const {
   return accent == nullptr ? std::nullopt : *accent;
 }
 
-}  // namespace tavrendol::editor::presentation
+}  // namespace tavrendol::editor::present

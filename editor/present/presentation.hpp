@@ -39,14 +39,13 @@
 #include "geom/rect.hpp"
 #include "router/point.hpp"
 
-namespace tavrendol::editor::widget::routing {
+// The widget tier's caches that the presentation keeps (editor/widget/).
+namespace tavrendol::editor::widget {
 struct RoutingScene;
-}
-namespace tavrendol::editor::widget::alignment {
 struct ScopeFeatures;
-}
+}  // namespace tavrendol::editor::widget
 
-namespace tavrendol::editor::presentation {
+namespace tavrendol::editor::present {
 
 using doc::document::DocIndex;
 using doc::document::Document;
@@ -55,9 +54,9 @@ using doc::id::PinId;
 using doc::id::RouteId;
 using doc::id::TextId;
 using doc::rev::DocStamp;
-using route::RouteGeometry;
+using model::RouteGeometry;
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::presentation";
+inline constexpr std::string_view PRESENTATION_TARGET = "tavrendol_editor::presentation";
 
 // Accent index 0..7 of a role: Accent1..Accent8 give 0..7, Accent0 none.
 std::optional<std::uint8_t> accent_index(doc::values::Role role) noexcept;
@@ -235,10 +234,10 @@ struct Presentation {
   // The obstacle index of the scope last routed, kept from frame to frame
   // (editor/widget/routing_scene.hpp); it names the document value and scope
   // it was built for, and whoever asks for another one replaces it.
-  mutable std::shared_ptr<const widget::routing::RoutingScene> routing_scene;
+  mutable std::shared_ptr<const widget::RoutingScene> routing_scene;
   // The alignment features of the scope last dragged in, likewise
   // (editor/widget/alignment.hpp).
-  mutable std::shared_ptr<const widget::alignment::ScopeFeatures> alignment_features;
+  mutable std::shared_ptr<const widget::ScopeFeatures> alignment_features;
 
   // Brings the pin accents up to the document's stamp (nothing for a
   // scratch copy).
@@ -274,4 +273,4 @@ struct ShapeAccents {
   std::optional<std::uint8_t> pin(PinId pin) const;
 };
 
-}  // namespace tavrendol::editor::presentation
+}  // namespace tavrendol::editor::present

@@ -10,7 +10,7 @@
 #include "editor/model/style.hpp"
 #include "editor/render/pin_accents.hpp"
 
-namespace tavrendol::editor::shape::block {
+namespace tavrendol::editor::render {
 
 // Stroke widths of the resize preview and of the centre guide line.
 inline constexpr float DRAG_ACTIVE_WIDTH = 2.0f;
@@ -20,10 +20,10 @@ inline constexpr float READOUT_X = 7.5f;
 inline constexpr float READOUT_Y = 15.0f;
 
 // The body, its labels and the decorations of `mode`.
-void render_ng(const BlockShape& shape, const state::RenderMode& mode, const Style& style);
+void render_ng(const model::BlockShape& shape, const model::RenderMode& mode, const model::Style& style);
 
 // The pins at the body's committed place, each in its presentation accent.
-void render_pins_ng(const BlockShape& shape, render::pin_accents::PinAccents accents, const state::RenderMode& mode,
-                    const Style& style);
+void render_pins_ng(const model::BlockShape& shape, PinAccents accents, const model::RenderMode& mode,
+                    const model::Style& style);
 
-}  // namespace tavrendol::editor::shape::block
+}  // namespace tavrendol::editor::render

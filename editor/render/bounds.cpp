@@ -10,7 +10,7 @@
 #include "editor/render/pin.hpp"
 #include "editor/render/pin_labels.hpp"
 
-namespace tavrendol::editor::render::bounds {
+namespace tavrendol::editor::render {
 namespace {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
@@ -30,7 +30,7 @@ void include(geom::Rect& r, geom::Pos2 p) noexcept {
   r.max.y = std::fmax(r.max.y, p.y);
 }
 
-float chars(std::string_view text) noexcept { return static_cast<float>(base::utf8::char_count(text)); }
+float chars(std::string_view text) noexcept { return static_cast<float>(base::char_count(text)); }
 
 // The captions a shape's bounds make room for: a block's title and type
 // label, an area's title; other shapes have none.
@@ -39,8 +39,8 @@ struct Captions {
   const doc::block_model::Label* type = nullptr;
 };
 
-Captions captions_of(const shape::ShapeRef& shape) noexcept {
-  if (const auto* b = std::get_if<shape::BlockShape>(&shape.value)) {
+Captions captions_of(const model::ShapeRef& shape) noexcept {
+  if (const auto* b = std::get_if<model::BlockShape>(&shape.value)) {
     if (b->block != nullptr) return {&b->block->title, &b->block->type_label};
   } else if (const auto* a = std::get_if<const doc::block_model::Area*>(&shape.value)) {
     if (*a != nullptr) return {&(*a)->title, nullptr};
@@ -51,77 +51,77 @@ Captions captions_of(const shape::ShapeRef& shape) noexcept {
 // The room a pin text takes: its width, and its height above and below its
 // line; a missing line shows its placeholder.
 geom::Vec2 pin_text_room(std::string_view text, std::string_view placeholder, float size) noexcept {
-  std::string_view line = text::first_line(text);
+  std::string_view line = model::first_line(text);
   if (line.empty()) line = placeholder;
   return {static_cast<float>(line.size()) * PIN_TEXT_EMS_PER_BYTE * size, size};
 }
 
 geom::Vec2 tag_room(const doc::block_model::Pin& pin) noexcept {
-  const std::string_view tag = pin.tag.empty() ? pin::ADD_TAG : std::string_view(pin.tag);
+  const std::string_view tag = pin.tag.empty() ? render::ADD_TAG : std::string_view(pin.tag);
   return {static_cast<float>(tag.size()) * PIN_TEXT_EMS_PER_BYTE * PIN_TAG_SIZE, PIN_TAG_SIZE};
 }
 
 // The stub and the shown tag outside `edge` (`out` is +1 rightward, −1
 // leftward) on the pin line `row`.
 void include_outside(geom::Rect& r, const doc::block_model::Pin& pin, float edge, float out, float row) noexcept {
-  include(r, {edge + out * pin::STUB_LENGTH, row});
+  include(r, {edge + out * render::STUB_LENGTH, row});
   if (pin.tag_hidden) return;
   const geom::Vec2 tag = tag_room(pin);
-  include(r, {edge + out * (pin::TAG_OUTSET + tag.x), row - pin::TAG_RISE - tag.y});
+  include(r, {edge + out * (render::TAG_OUTSET + tag.x), row - render::TAG_RISE - tag.y});
 }
 
 // A block's pin at its slot's line: its labels inside its edge, the type a
 // line lower, its stub and tag outside.
 void include_block_pin(geom::Rect& r, const geom::Rect& rect, const doc::block_model::Pin& pin) noexcept {
-  const float row = shape::block::pin_line(rect.min.y, pin.slot.offset);
+  const float row = model::pin_line(rect.min.y, pin.slot.offset);
   const bool east = pin.slot.side == doc::values::PinSide::East;
   const float edge = east ? rect.max.x : rect.min.x;
   const float out = east ? 1.0f : -1.0f;
-  const geom::Vec2 name = pin_text_room(pin.name, text::ADD_NAME, PIN_NAME_SIZE);
-  const geom::Vec2 type = pin_text_room(pin.type_name, text::ADD_TYPE, PIN_TYPE_SIZE);
-  include(r, {edge - out * (pin::LABEL_INSET + std::fmax(name.x, type.x)), row - name.y});
-  include(r, {edge, row + text::TYPE_LINE_BELOW + type.y});
+  const geom::Vec2 name = pin_text_room(pin.name, render::ADD_NAME, PIN_NAME_SIZE);
+  const geom::Vec2 type = pin_text_room(pin.type_name, render::ADD_TYPE, PIN_TYPE_SIZE);
+  include(r, {edge - out * (render::LABEL_INSET + std::fmax(name.x, type.x)), row - name.y});
+  include(r, {edge, row + render::TYPE_LINE_BELOW + type.y});
   include_outside(r, pin, edge, out, row);
 }
 
 // A port's pin: its labels centred on the label point, its stub and tag on
 // the side it faces.
-void include_port_pin(geom::Rect& r, const shape::PortShape& port, const geom::Rect& rect) noexcept {
+void include_port_pin(geom::Rect& r, const model::PortShape& port, const geom::Rect& rect) noexcept {
   const doc::block_model::Pin& pin = *port.pin;
   const geom::Pos2 at = port.label_point_in(rect);
-  const geom::Vec2 name = pin_text_room(pin.name, text::ADD_NAME, PIN_NAME_SIZE);
-  const geom::Vec2 type = pin_text_room(pin.type_name, text::ADD_TYPE, PIN_TYPE_SIZE);
+  const geom::Vec2 name = pin_text_room(pin.name, render::ADD_NAME, PIN_NAME_SIZE);
+  const geom::Vec2 type = pin_text_room(pin.type_name, render::ADD_TYPE, PIN_TYPE_SIZE);
   const float half = std::fmax(name.x, type.x) / 2.0f;
   include(r, {at.x - half, at.y - name.y});
-  include(r, {at.x + half, at.y + text::TYPE_LINE_BELOW + type.y});
+  include(r, {at.x + half, at.y + render::TYPE_LINE_BELOW + type.y});
   const bool right = port.faces_right();
   include_outside(r, pin, right ? rect.max.x : rect.min.x, right ? 1.0f : -1.0f, (rect.min.y + rect.max.y) / 2.0f);
 }
 
-void include_pins(geom::Rect& r, const shape::ShapeRef& shape, const geom::Rect& rect) noexcept {
-  if (const auto* b = std::get_if<shape::BlockShape>(&shape.value)) {
-    for (const shape::block::BlockPin& entry : b->pins) {
+void include_pins(geom::Rect& r, const model::ShapeRef& shape, const geom::Rect& rect) noexcept {
+  if (const auto* b = std::get_if<model::BlockShape>(&shape.value)) {
+    for (const model::BlockPin& entry : b->pins) {
       if (entry.pin != nullptr) include_block_pin(r, rect, *entry.pin);
     }
-  } else if (const auto* p = std::get_if<shape::PortShape>(&shape.value)) {
+  } else if (const auto* p = std::get_if<model::PortShape>(&shape.value)) {
     if (p->pin != nullptr) include_port_pin(r, *p, rect);
   }
 }
 
 }  // namespace
 
-geom::Rect route_bounds(const widget::auto_route::Wire& wire, const presentation::route::RouteGeometry& geometry) {
+geom::Rect route_bounds(const model::Wire& wire, const model::RouteGeometry& geometry) {
   // Walks the course itself rather than its point list: the index builds
   // the bounds of every route of the scope at once.
   geom::Rect box{{INF, INF}, {-INF, -INF}};
-  include(box, units::to_canvas(geometry.start));
-  for (const auto& [id, edge] : geometry.edges) include(box, units::to_canvas(edge.to));
+  include(box, model::to_canvas(geometry.start));
+  for (const auto& [id, edge] : geometry.edges) include(box, model::to_canvas(edge.to));
   if (!wire.labels.empty()) grow(box, chars(wire.route->name) * ROUTE_LABEL_CHAR, ROUTE_LABEL_HEIGHT);
-  grow(box, MARGIN, MARGIN);
+  grow(box, BOUNDS_MARGIN, BOUNDS_MARGIN);
   return box;
 }
 
-geom::Rect shape_bounds_at(const shape::ShapeRef& shape, const geom::Rect& rect) {
+geom::Rect shape_bounds_at(const model::ShapeRef& shape, const geom::Rect& rect) {
   geom::Rect r = rect;
   Captions captions = captions_of(shape);
   const doc::block_model::Label* title = captions.title;
@@ -138,8 +138,8 @@ geom::Rect shape_bounds_at(const shape::ShapeRef& shape, const geom::Rect& rect)
     r.max.x += f;
   }
   include_pins(r, shape, rect);
-  grow(r, MARGIN, MARGIN);
+  grow(r, BOUNDS_MARGIN, BOUNDS_MARGIN);
   return r;
 }
 
-}  // namespace tavrendol::editor::render::bounds
+}  // namespace tavrendol::editor::render

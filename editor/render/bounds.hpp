@@ -11,10 +11,10 @@
 #include "editor/model/wire.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::render::bounds {
+namespace tavrendol::editor::render {
 
 // Around every route and shape, px.
-inline constexpr float MARGIN = 30.0f;
+inline constexpr float BOUNDS_MARGIN = 30.0f;
 // A route label: its height above and below the wire, and its width on each
 // side per character of the route's name (the route font's 12 px × 0.75 per
 // character, half on each side).
@@ -38,7 +38,7 @@ inline constexpr float PIN_TEXT_EMS_PER_BYTE = 1.25f;
 
 // The box of the route's points, widened for its labels when it has any,
 // then by the margin. A geometry without points gives an inverted box.
-geom::Rect route_bounds(const widget::auto_route::Wire& wire, const presentation::route::RouteGeometry& geometry);
+geom::Rect route_bounds(const model::Wire& wire, const model::RouteGeometry& geometry);
 
 // The shape's pixel rectangle widened for a visible title (blocks and
 // areas) and type label (blocks), then for its pins (blocks and ports: every
@@ -47,6 +47,6 @@ geom::Rect route_bounds(const widget::auto_route::Wire& wire, const presentation
 // which also covers the slack of hit testing's label boxes and the reach of
 // a wire's anchor. A hit test through the index therefore finds every pin
 // part that a scan of the whole scope finds.
-geom::Rect shape_bounds_at(const shape::ShapeRef& shape, const geom::Rect& rect);
+geom::Rect shape_bounds_at(const model::ShapeRef& shape, const geom::Rect& rect);
 
-}  // namespace tavrendol::editor::render::bounds
+}  // namespace tavrendol::editor::render

@@ -13,75 +13,71 @@
 #include "editor/render/text_box.hpp"
 #include "paint/image.hpp"
 
-namespace tavrendol::editor::shape {
+namespace tavrendol::editor::render {
 namespace {
 
-namespace rm = state::render_mode;
+namespace rm = model::render_mode;
 using doc::values::LabelSide;
-using paint::theme::Role;
+using paint::Role;
 
-geom::Rect moved(const geom::Rect& r, geom::Vec2 d) noexcept {
+geom::Rect moved_box(const geom::Rect& r, geom::Vec2 d) noexcept {
   return {{r.min.x + d.x, r.min.y + d.y}, {r.max.x + d.x, r.max.y + d.y}};
 }
 
 }  // namespace
 
-namespace text_box {
 namespace {
 
 struct Box {
-  const TextShape& shape;
-  const Style& style;
+  const model::TextShape& shape;
+  const model::Style& style;
 
-  void draw(const geom::Rect& at, render::text_box::BoxWidth width) const {
-    style.renderer.rect(at, BOX_RADIUS, render::ink::fill(style, Role::TextBoxFill),
-                        render::ink::stroke(style, shape.accent_role(), BOX_STROKE));
-    render::text_box::draw_text(shape.text->text, width, style, at.min);
+  void draw(const geom::Rect& at, model::BoxWidth width) const {
+    style.renderer.rect(at, BOX_RADIUS, render::fill(style, Role::TextBoxFill),
+                        render::stroke(style, shape.accent_role(), BOX_STROKE));
+    render::draw_text(shape.text->text, width, style, at.min);
   }
 
   void resizing(const rm::Resizing& m) const {
-    geom::Rect spanned = block::resized_rect(shape.gui_rect(), m.corner, m.delta);
-    float left = units::snap(spanned.min.x);
-    float top = units::snap(spanned.min.y);
-    float right = units::snap(spanned.max.x);
+    geom::Rect spanned = model::resized_rect(shape.gui_rect(), m.corner, m.delta);
+    float left = model::snap(spanned.min.x);
+    float top = model::snap(spanned.min.y);
+    float right = model::snap(spanned.max.x);
     // The width setting the box would take, at least one column.
-    std::uint32_t columns = units::to_grid_length(right - left);
-    render::text_box::BoxWidth width{columns < 1 ? 1 : columns};
-    geom::GridSize size = render::text_box::measure_box_size(style, shape.text->text, width);
-    geom::Rect at = render::text_box::box_rect(size, shape.text->text, width, {left, top});
+    std::uint32_t columns = model::to_grid_length(right - left);
+    model::BoxWidth width{columns < 1 ? 1 : columns};
+    geom::GridSize size = render::measure_box_size(style, shape.text->text, width);
+    geom::Rect at = model::box_rect(size, shape.text->text, width, {left, top});
     draw(at, width);
-    render::selection::draw_selection_frame(at, m.corner, style);
+    render::draw_selection_frame(at, m.corner, style);
   }
 };
 
 }  // namespace
 
-void render_ng(const TextShape& shape, const state::RenderMode& mode, const Style& style) {
+void render_ng(const model::TextShape& shape, const model::RenderMode& mode, const model::Style& style) {
   Box box{shape, style};
   std::visit(base::Overloaded{
                  [&](const rm::Hidden&) {},
                  [&](const rm::Moved& m) {
-                   geom::Rect at = moved(shape.gui_rect(), m.delta);
+                   geom::Rect at = moved_box(shape.gui_rect(), m.delta);
                    box.draw(at, shape.width());
-                   geom::Pos2 origin = units::to_canvas(shape.text->pos);
+                   geom::Pos2 origin = model::to_canvas(shape.text->pos);
                    style.renderer.circle({origin.x + m.delta.x, origin.y + m.delta.y}, ORIGIN_DOT_RADIUS,
-                                         render::ink::fill(style, Role::SelectionFrame),
-                                         render::ink::no_stroke(style));
+                                         render::fill(style, Role::SelectionFrame),
+                                         render::no_stroke(style));
                  },
                  [&](const rm::Resizing& m) { box.resizing(m); },
                  [&](const rm::Selected&) {
                    geom::Rect at = shape.gui_rect();
                    box.draw(at, shape.width());
-                   render::selection::draw_selection_frame(at, std::nullopt, style);
+                   render::draw_selection_frame(at, std::nullopt, style);
                  },
                  [&](const auto&) { box.draw(shape.gui_rect(), shape.width()); },
              },
              mode);
 }
 
-}  // namespace text_box
-
-namespace area {
 namespace {
 
 constexpr float FRAME_WIDTH = 1.0f;
@@ -89,23 +85,23 @@ constexpr float GUIDE_WIDTH = 2.0f;
 
 struct Frame {
   const doc::block_model::Area& area;
-  const Style& style;
-  geom::Rect r = units::to_canvas(area.rect);
-  render::layout::LabelView title = render::layout::LabelView::of(area.title);
+  const model::Style& style;
+  geom::Rect r = model::to_canvas(area.rect);
+  model::LabelView title = model::LabelView::of(area.title);
 
-  void draw(const geom::Rect& at, const render::layout::LabelView& label) const {
-    style.renderer.rect(at, render::block::CORNER_RADIUS, render::ink::no_fill(style),
-                        render::ink::stroke(style, accent(area), FRAME_WIDTH));
-    render::block::draw_block_title(at, label, true, style);
+  void draw(const geom::Rect& at, const model::LabelView& label) const {
+    style.renderer.rect(at, render::CORNER_RADIUS, render::no_fill(style),
+                        render::stroke(style, accent(area), FRAME_WIDTH));
+    render::draw_block_title(at, label, true, style);
   }
 
   // The title at its dragged place: its offset kept within the area, its
   // side by the third of the area the pointer is in.
   void title_moved(geom::Vec2 d) const {
-    render::layout::LabelView label = title;
+    model::LabelView label = title;
     float width = style.renderer.text_size(title.text, style.theme.title).x;
-    label.offset = render::layout::clamp_label_offset(r, paint::renderer::HAlign::Centre, width, title.offset + d.x);
-    float y = render::layout::block_title_position(r, title).pos.y + d.y;
+    label.offset = model::clamp_label_offset(r, paint::HAlign::Centre, width, title.offset + d.x);
+    float y = model::block_title_position(r, title).pos.y + d.y;
     float third = (r.max.y - r.min.y) / 3.0f;
     label.side = y < r.min.y + third            ? LabelSide::Top
                  : y > r.min.y + 2.0f * third ? LabelSide::Bottom
@@ -113,28 +109,28 @@ struct Frame {
     draw(r, label);
     float m = (r.min.y + r.max.y) * 0.5f;
     style.renderer.line_segment({r.min.x, m}, {r.max.x, m},
-                                render::ink::stroke(style, Role::PinDragIndicator, GUIDE_WIDTH));
+                                render::stroke(style, Role::PinDragIndicator, GUIDE_WIDTH));
   }
 };
 
 }  // namespace
 
 Role accent(const doc::block_model::Area& area) noexcept {
-  return render::ink::record_accent(static_cast<std::uint8_t>(area.role), Role::AreaStroke);
+  return render::record_accent(static_cast<std::uint8_t>(area.role), Role::AreaStroke);
 }
 
-void render_ng(const doc::block_model::Area& area, const state::RenderMode& mode, const Style& style) {
+void render_ng(const doc::block_model::Area& area, const model::RenderMode& mode, const model::Style& style) {
   Frame f{area, style};
   std::visit(base::Overloaded{
-                 [&](const rm::Moved& m) { f.draw(moved(f.r, m.delta), f.title); },
+                 [&](const rm::Moved& m) { f.draw(moved_box(f.r, m.delta), f.title); },
                  [&](const rm::Resizing& m) {
-                   geom::Rect at = units::snap(block::resized_rect(f.r, m.corner, m.delta));
+                   geom::Rect at = model::snap(model::resized_rect(f.r, m.corner, m.delta));
                    f.draw(at, f.title);
-                   render::selection::draw_selection_frame(at, m.corner, style);
+                   render::draw_selection_frame(at, m.corner, style);
                  },
                  [&](const rm::Selected&) {
                    f.draw(f.r, f.title);
-                   render::selection::draw_selection_frame(f.r, std::nullopt, style);
+                   render::draw_selection_frame(f.r, std::nullopt, style);
                  },
                  [&](const rm::TitleMoved& m) { f.title_moved(m.delta); },
                  [&](const auto&) { f.draw(f.r, f.title); },
@@ -142,36 +138,31 @@ void render_ng(const doc::block_model::Area& area, const state::RenderMode& mode
              mode);
 }
 
-}  // namespace area
-
-namespace image {
 namespace {
 
-void picture(const Artwork& artwork, const geom::Rect& at, const Style& style) {
-  if (artwork.asset == nullptr || !paint::image::image_intrinsic_size(*artwork.asset)) return;
+void picture(const model::Artwork& artwork, const geom::Rect& at, const model::Style& style) {
+  if (artwork.asset == nullptr || !paint::image_intrinsic_size(*artwork.asset)) return;
   style.renderer.draw_image(at, *artwork.asset);
 }
 
 }  // namespace
 
-void render_ng(const Artwork& artwork, const state::RenderMode& mode, const Style& style) {
+void render_ng(const model::Artwork& artwork, const model::RenderMode& mode, const model::Style& style) {
   std::visit(base::Overloaded{
-                 [&](const rm::Moved& m) { picture(artwork, moved(artwork.rect, m.delta), style); },
+                 [&](const rm::Moved& m) { picture(artwork, moved_box(artwork.rect, m.delta), style); },
                  [&](const rm::Resizing& m) {
                    // Pictures keep any size: no grid snapping.
-                   geom::Rect at = block::resized_rect(artwork.rect, m.corner, m.delta);
+                   geom::Rect at = model::resized_rect(artwork.rect, m.corner, m.delta);
                    picture(artwork, at, style);
-                   render::selection::draw_selection_frame(at, m.corner, style);
+                   render::draw_selection_frame(at, m.corner, style);
                  },
                  [&](const rm::Selected&) {
                    picture(artwork, artwork.rect, style);
-                   render::selection::draw_selection_frame(artwork.rect, std::nullopt, style);
+                   render::draw_selection_frame(artwork.rect, std::nullopt, style);
                  },
                  [&](const auto&) { picture(artwork, artwork.rect, style); },
              },
              mode);
 }
 
-}  // namespace image
-
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::render

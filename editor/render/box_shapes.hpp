@@ -11,35 +11,23 @@
 #include "editor/model/text_shape.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::shape {
-
-namespace text_box {
+namespace tavrendol::editor::render {
 
 inline constexpr float BOX_RADIUS = 3.0f;
 inline constexpr float BOX_STROKE = 1.0f;
 // The dot marking a dragged text box's origin.
 inline constexpr float ORIGIN_DOT_RADIUS = 4.5f;
 
-void render_ng(const TextShape& shape, const state::RenderMode& mode, const Style& style);
-
-}  // namespace text_box
-
-namespace area {
+void render_ng(const model::TextShape& shape, const model::RenderMode& mode, const model::Style& style);
 
 // The frame's stroke: AreaStroke without an accent, the theme's Accent0 …
 // Accent7 for Accent1 … Accent8.
-paint::theme::Role accent(const doc::block_model::Area& area) noexcept;
+paint::Role accent(const doc::block_model::Area& area) noexcept;
 
-void render_ng(const doc::block_model::Area& area, const state::RenderMode& mode, const Style& style);
-
-}  // namespace area
-
-namespace image {
+void render_ng(const doc::block_model::Area& area, const model::RenderMode& mode, const model::Style& style);
 
 // Drawn only when the asset is present and its size can be read: a missing
 // or unreadable picture leaves no placeholder.
-void render_ng(const Artwork& artwork, const state::RenderMode& mode, const Style& style);
+void render_ng(const model::Artwork& artwork, const model::RenderMode& mode, const model::Style& style);
 
-}  // namespace image
-
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::render

@@ -4,11 +4,11 @@
 
 #include "base/fatal.hpp"
 
-namespace tavrendol::editor::widget::auto_route {
+namespace tavrendol::editor::render {
 
 namespace {
 
-using presentation::route::Crossing;
+using model::Crossing;
 
 // An event of the sweep packed into one sortable word: the position (biased
 // to unsigned) in the high half, then the kind (starts, then queries, then
@@ -246,4 +246,4 @@ std::vector<std::vector<Crossing>> route_hops(std::span<const RouteCourse> route
   return compute_crossings(horizontal, vertical, routes.size());
 }
 
-}  // namespace tavrendol::editor::widget::auto_route
+}  // namespace tavrendol::editor::render

@@ -23,13 +23,13 @@
 #include "doc/id.hpp"
 #include "editor/model/route_geometry.hpp"
 
-namespace tavrendol::editor::widget::auto_route {
+namespace tavrendol::editor::render {
 
-using RouteCourse = std::pair<doc::id::RouteId, std::shared_ptr<const presentation::route::RouteGeometry>>;
+using RouteCourse = std::pair<doc::id::RouteId, std::shared_ptr<const model::RouteGeometry>>;
 
 // One list of crossings per route given, in the same order; empty for a
 // route that crosses nothing.
-std::vector<std::vector<presentation::route::Crossing>> route_hops(std::span<const RouteCourse> routes);
+std::vector<std::vector<model::Crossing>> route_hops(std::span<const RouteCourse> routes);
 
 // One axis-parallel edge of a course: `line` is the row of a horizontal
 // segment or the column of a vertical one, lo < hi along it. `route` is the
@@ -53,7 +53,7 @@ struct CrossingSite {
 
 // One list of hops per route (`route_count` lists), each in ascending (x, y)
 // order of its crossing points.
-std::vector<std::vector<presentation::route::Crossing>> compute_crossings(std::span<const WireSegment> horizontal,
+std::vector<std::vector<model::Crossing>> compute_crossings(std::span<const WireSegment> horizontal,
                                                                           std::span<const WireSegment> vertical,
                                                                           std::size_t route_count);
 
@@ -61,6 +61,6 @@ std::vector<std::vector<presentation::route::Crossing>> compute_crossings(std::s
 // wire passes each way and the horizontal one is listed later; otherwise
 // every vertical wire (flag set). Appended to each hopping route's list.
 void assign_hops(std::int32_t x, std::int32_t y, const CrossingSite& site,
-                 std::vector<std::vector<presentation::route::Crossing>>& hops);
+                 std::vector<std::vector<model::Crossing>>& hops);
 
-}  // namespace tavrendol::editor::widget::auto_route
+}  // namespace tavrendol::editor::render

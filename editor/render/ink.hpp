@@ -10,25 +10,25 @@
 #include "paint/renderer.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::render::ink {
+namespace tavrendol::editor::render {
 
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
-using paint::theme::Role;
+using paint::Fill;
+using paint::Stroke;
+using paint::Role;
 
 // A width as the renderer takes it: a negative or NaN width is drawn as 0.
 constexpr float width(float w) noexcept { return w > 0.0f ? w : 0.0f; }
 
-inline Fill fill(const Style& style, Role role) noexcept { return style.color(role); }
+inline Fill fill(const model::Style& style, Role role) noexcept { return style.color(role); }
 
-inline Stroke stroke(const Style& style, Role role, float w) noexcept {
+inline Stroke stroke(const model::Style& style, Role role, float w) noexcept {
   Fill c = style.color(role);
   return Stroke{width(w), c.opacity, c.base};
 }
 
 // No colour: what an outline of width 0, or a shape without a fill, takes.
-inline Fill no_fill(const Style& style) noexcept { return style.color(Role::Transparent); }
-inline Stroke no_stroke(const Style& style) noexcept { return stroke(style, Role::Transparent, 0.0f); }
+inline Fill no_fill(const model::Style& style) noexcept { return style.color(Role::Transparent); }
+inline Stroke no_stroke(const model::Style& style) noexcept { return stroke(style, Role::Transparent, 0.0f); }
 
 // The theme's accent role Accent0 … Accent7 for a highlight index below 8;
 // none for anything else.
@@ -44,4 +44,4 @@ constexpr Role record_accent(std::uint8_t code, Role plain) noexcept {
   return static_cast<Role>(static_cast<std::uint8_t>(Role::Accent0) + code - 1);
 }
 
-}  // namespace tavrendol::editor::render::ink
+}  // namespace tavrendol::editor::render

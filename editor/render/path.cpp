@@ -10,7 +10,7 @@
 #include "editor/model/units.hpp"
 #include "paint/renderer.hpp"
 
-namespace tavrendol::editor::render::path {
+namespace tavrendol::editor::render {
 namespace {
 
 using geom::Pos2;
@@ -152,14 +152,14 @@ class Splicer {
     if (!by_line_) {
       for (const Crossing& c : crossings_) {
         if (c.vertical != vertical) continue;
-        const float off = vertical ? units::to_canvas(c.at.x) - a.x : units::to_canvas(c.at.y) - a.y;
+        const float off = vertical ? model::to_canvas(c.at.x) - a.x : model::to_canvas(c.at.y) - a.y;
         if (std::fabs(off) < AXIS_TOLERANCE) return crossings_;
       }
       return {};
     }
     const std::span<const Crossing> sorted = vertical ? cols_ : rows_;
     const float line = vertical ? a.x : a.y;
-    auto off = [&](const Crossing& c) { return units::to_canvas(vertical ? c.at.x : c.at.y) - line; };
+    auto off = [&](const Crossing& c) { return model::to_canvas(vertical ? c.at.x : c.at.y) - line; };
     const auto first =
         std::partition_point(sorted.begin(), sorted.end(), [&](const Crossing& c) { return !(off(c) > -AXIS_TOLERANCE); });
     auto last = first;
@@ -180,7 +180,7 @@ class Splicer {
     Vec2 u;
     for (const Crossing& c : candidates) {
       if (c.vertical != vertical) continue;
-      Pos2 p = units::to_canvas(c.at);
+      Pos2 p = model::to_canvas(c.at);
       bool on_line = horizontal ? std::fabs(p.y - a.y) < AXIS_TOLERANCE : std::fabs(p.x - a.x) < AXIS_TOLERANCE;
       if (!on_line) continue;
       if (len < 0.0f) {
@@ -224,16 +224,16 @@ struct PointsCourse {
 };
 
 struct GridCourse {
-  explicit GridCourse(const presentation::route::RouteGeometry& geometry) noexcept
+  explicit GridCourse(const model::RouteGeometry& geometry) noexcept
       : start(geometry.start),
         edges(geometry.edges.empty() ? nullptr : &geometry.edges.entry(0)),
         count(geometry.edges.size()) {}
   geom::GridPoint start;
   // The edges in course order.
-  const std::pair<presentation::route::EdgeId, presentation::route::RouteEdge>* edges;
+  const std::pair<model::EdgeId, model::RouteEdge>* edges;
   std::size_t count;
   std::size_t size() const noexcept { return count + 1; }
-  Pos2 at(std::size_t i) const noexcept { return units::to_canvas(i == 0 ? start : edges[i - 1].second.to); }
+  Pos2 at(std::size_t i) const noexcept { return model::to_canvas(i == 0 ? start : edges[i - 1].second.to); }
 };
 
 // The pieces of the chamfered path through the course's points, in order, as
@@ -291,12 +291,12 @@ void drawn_polyline(const Course& course, std::span<const Crossing> crossings, s
 // packed colour value, and through a returned stroke, made the compiler copy
 // the slot with a narrower store than the load that read it back, a stall
 // on every wire.
-[[gnu::always_inline]] inline void set_stroke(paint::renderer::Stroke& stroke, const Style& style,
-                                              paint::theme::Role role, float width) noexcept {
-  const paint::theme::RoleColor& entry = style.theme.entry(role);
+[[gnu::always_inline]] inline void set_stroke(paint::Stroke& stroke, const model::Style& style,
+                                              paint::Role role, float width) noexcept {
+  const paint::RoleColor& entry = style.theme.entry(role);
   stroke.width = width > 0.0f ? width : 0.0f;
   stroke.opacity = entry.opacity * style.opacity;
-  if (role != paint::theme::Role::Transparent) {
+  if (role != paint::Role::Transparent) {
     stroke.base = entry.base;
   } else {
     stroke.base.reset();
@@ -336,14 +336,14 @@ std::vector<Pos2> polyline_with_hops(std::span<const Pos2> points, std::span<con
   return out;
 }
 
-std::vector<Pos2> polyline_with_hops(const presentation::route::RouteGeometry& course,
+std::vector<Pos2> polyline_with_hops(const model::RouteGeometry& course,
                                      std::span<const Crossing> crossings) {
   std::vector<Pos2> out;
   drawn_polyline(GridCourse{course}, crossings, out);
   return out;
 }
 
-void RenderedPath::render_with_hops(const Style& style, paint::theme::Role role, std::span<const Crossing> crossings,
+void RenderedPath::render_with_hops(const model::Style& style, paint::Role role, std::span<const Crossing> crossings,
                                     float width) const {
   std::vector<Pos2>& points = style.renderer.path();
   {
@@ -353,22 +353,22 @@ void RenderedPath::render_with_hops(const Style& style, paint::theme::Role role,
   stroke_polyline(style, role, points, width);
 }
 
-void stroke_polyline(const Style& style, paint::theme::Role role, std::span<const Pos2> points, float width) {
-  paint::renderer::Stroke stroke;
+void stroke_polyline(const model::Style& style, paint::Role role, std::span<const Pos2> points, float width) {
+  paint::Stroke stroke;
   set_stroke(stroke, style, role, width);
   style.renderer.line(points, stroke);
 }
 
-void stroke_course(const Style& style, const presentation::route::RouteGeometry& course,
+void stroke_course(const model::Style& style, const model::RouteGeometry& course,
                    std::span<const Crossing> crossings, std::span<const CourseStroke> strokes) {
   if (strokes.empty()) return;
   std::vector<Pos2>& points = style.renderer.path();
   drawn_polyline(GridCourse{course}, crossings, points);
   for (const CourseStroke& each : strokes) {
-    paint::renderer::Stroke stroke;
+    paint::Stroke stroke;
     set_stroke(stroke, style, each.role, each.width);
     style.renderer.line(points, stroke);
   }
 }
 
-}  // namespace tavrendol::editor::render::path
+}  // namespace tavrendol::editor::render

@@ -13,9 +13,9 @@
 #include "geom/pos2.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::render::path {
+namespace tavrendol::editor::render {
 
-using presentation::route::Crossing;
+using model::Crossing;
 
 // How far a right-angle corner is cut back along each of its legs, px. A leg
 // shorter than this is cut all the same.
@@ -48,7 +48,7 @@ struct RenderedPath {
   // Strokes the path as one polyline in the role's colour, with a jump at
   // every crossing that lies on one of its axis-aligned segments. A negative
   // or NaN width strokes at 0.
-  void render_with_hops(const Style& style, paint::theme::Role role,
+  void render_with_hops(const model::Style& style, paint::Role role,
                         std::span<const Crossing> crossings, float width) const;
 
   friend bool operator==(const RenderedPath&, const RenderedPath&) = default;
@@ -76,16 +76,16 @@ std::vector<geom::Pos2> splice_hops(std::span<const geom::Pos2> points, std::spa
 // built in one pass without the intermediate pieces.
 std::vector<geom::Pos2> polyline_with_hops(std::span<const geom::Pos2> points, std::span<const Crossing> crossings);
 // The same for the course's points: its start, then every edge's end.
-std::vector<geom::Pos2> polyline_with_hops(const presentation::route::RouteGeometry& course,
+std::vector<geom::Pos2> polyline_with_hops(const model::RouteGeometry& course,
                                            std::span<const Crossing> crossings);
 
 // Strokes the points as one polyline in the role's colour; a negative or NaN
 // width strokes at 0.
-void stroke_polyline(const Style& style, paint::theme::Role role, std::span<const geom::Pos2> points, float width);
+void stroke_polyline(const model::Style& style, paint::Role role, std::span<const geom::Pos2> points, float width);
 
 // One stroke of a course: its role and width.
 struct CourseStroke {
-  paint::theme::Role role;
+  paint::Role role;
   float width = 0.0f;
 };
 
@@ -93,7 +93,7 @@ struct CourseStroke {
 // per stroke, in their order. The routes pass strokes every wire of the
 // scope in every frame: the polyline is built once, in the renderer's path
 // buffer, and read from there by every stroke.
-void stroke_course(const Style& style, const presentation::route::RouteGeometry& course,
+void stroke_course(const model::Style& style, const model::RouteGeometry& course,
                    std::span<const Crossing> crossings, std::span<const CourseStroke> strokes);
 
-}  // namespace tavrendol::editor::render::path
+}  // namespace tavrendol::editor::render

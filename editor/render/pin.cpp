@@ -6,15 +6,15 @@
 #include "editor/render/ink.hpp"
 #include "editor/render/pin_labels.hpp"
 
-namespace tavrendol::editor::render::pin {
+namespace tavrendol::editor::render {
 namespace {
 
 using doc::values::PinDir;
 using doc::values::PinSide;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
 
 float length(geom::Vec2 v) noexcept { return std::sqrt(v.x * v.x + v.y * v.y); }
 
@@ -33,7 +33,7 @@ Sides sides_of(const geom::Rect& shape, PinSide side) noexcept {
 
 }  // namespace
 
-void draw_arrowhead(Role role, const Style& style, geom::Pos2 tip, geom::Vec2 direction) {
+void draw_arrowhead(Role role, const model::Style& style, geom::Pos2 tip, geom::Vec2 direction) {
   geom::Vec2 d = direction;
   float len = length(direction);
   if (len != 0.0f) d = {direction.x / len, direction.y / len};
@@ -42,11 +42,11 @@ void draw_arrowhead(Role role, const Style& style, geom::Pos2 tip, geom::Vec2 di
   const geom::Pos2 head[] = {tip,
                              {base.x + ARROW_HALF_WIDTH * normal.x, base.y + ARROW_HALF_WIDTH * normal.y},
                              {base.x - ARROW_HALF_WIDTH * normal.x, base.y - ARROW_HALF_WIDTH * normal.y}};
-  style.renderer.add_convex_polygon(head, ink::fill(style, role), ink::no_stroke(style));
+  style.renderer.add_convex_polygon(head, render::fill(style, role), render::no_stroke(style));
 }
 
-void draw_pin_stub(PinDir dir, Role role, const Style& style, geom::Pos2 from, geom::Pos2 to, float width) {
-  style.renderer.line_segment(from, to, ink::stroke(style, role, width));
+void draw_pin_stub(PinDir dir, Role role, const model::Style& style, geom::Pos2 from, geom::Pos2 to, float width) {
+  style.renderer.line_segment(from, to, render::stroke(style, role, width));
   geom::Vec2 u{to.x - from.x, to.y - from.y};
   float len = length(u);
   // A stub of no length keeps a zero direction: its arrowhead collapses onto
@@ -62,28 +62,28 @@ void draw_pin_stub(PinDir dir, Role role, const Style& style, geom::Pos2 from, g
 }
 
 void draw_pin(const geom::Rect& shape, const doc::block_model::Pin& pin, float dy, std::optional<PinSide> side,
-              std::optional<std::uint8_t> accent, const Style& style) {
+              std::optional<std::uint8_t> accent, const model::Style& style) {
   Sides s = sides_of(shape, side.value_or(pin.slot.side));
-  float y = shape::block::pin_line(shape.min.y, pin.slot.offset) + dy;
-  Role stem = ink::accent(accent).value_or(Role::PinStem);
+  float y = model::pin_line(shape.min.y, pin.slot.offset) + dy;
+  Role stem = render::accent(accent).value_or(Role::PinStem);
 
   draw_pin_stub(pin.dir, stem, style, {s.edge + s.outward * STUB_GAP, y}, {s.edge + s.outward * STUB_LENGTH, y},
                 STUB_WIDTH);
-  text::draw_pin_labels(s.labels, pin.name, pin.type_name, style, s.edge - s.outward * LABEL_INSET, y);
+  render::draw_pin_labels(s.labels, pin.name, pin.type_name, style, s.edge - s.outward * LABEL_INSET, y);
   if (!pin.tag_hidden && !pin.tag.empty()) {
     style.renderer.text({s.edge + s.outward * TAG_OUTSET, y - TAG_RISE}, Anchor{s.tag, VAlign::Middle}, pin.tag,
-                        style.theme.tag, ink::fill(style, Role::PinTag));
+                        style.theme.tag, render::fill(style, Role::PinTag));
   }
 }
 
-void draw_pin_placeholders(const geom::Rect& shape, const doc::block_model::Pin& pin, const Style& style) {
+void draw_pin_placeholders(const geom::Rect& shape, const doc::block_model::Pin& pin, const model::Style& style) {
   Sides s = sides_of(shape, pin.slot.side);
-  float y = shape::block::pin_line(shape.min.y, pin.slot.offset);
-  text::draw_label_placeholders(s.labels, pin.name, pin.type_name, style, s.edge - s.outward * LABEL_INSET, y);
+  float y = model::pin_line(shape.min.y, pin.slot.offset);
+  render::draw_label_placeholders(s.labels, pin.name, pin.type_name, style, s.edge - s.outward * LABEL_INSET, y);
   if (!pin.tag_hidden && pin.tag.empty()) {
     style.renderer.text({s.edge + s.outward * TAG_OUTSET, y - TAG_RISE}, Anchor{s.tag, VAlign::Middle}, ADD_TAG,
-                        style.theme.tag, ink::fill(style, Role::PinLabelPlaceholder));
+                        style.theme.tag, render::fill(style, Role::PinLabelPlaceholder));
   }
 }
 
-}  // namespace tavrendol::editor::render::pin
+}  // namespace tavrendol::editor::render

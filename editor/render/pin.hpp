@@ -17,7 +17,7 @@
 #include "geom/rect.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::render::pin {
+namespace tavrendol::editor::render {
 
 // The stub: from just outside the edge to 15 outside it, 1.7 wide.
 inline constexpr float STUB_GAP = 0.5f;
@@ -38,18 +38,18 @@ inline constexpr std::string_view ADD_TAG = "+tag";
 // (a dragged pin), on `side` when given (else its own), its stub and
 // arrowhead in the accent of highlight index `accent` (PinStem without one).
 void draw_pin(const geom::Rect& shape, const doc::block_model::Pin& pin, float dy,
-              std::optional<doc::values::PinSide> side, std::optional<std::uint8_t> accent, const Style& style);
+              std::optional<doc::values::PinSide> side, std::optional<std::uint8_t> accent, const model::Style& style);
 
 // A stub segment and the arrowhead of its direction: an Input's points into
 // the shape at `from`, an Output's points away with its base at `from`.
-void draw_pin_stub(doc::values::PinDir dir, paint::theme::Role role, const Style& style, geom::Pos2 from,
+void draw_pin_stub(doc::values::PinDir dir, paint::Role role, const model::Style& style, geom::Pos2 from,
                    geom::Pos2 to, float width);
 
 // A filled triangle with its tip at `tip` pointing along `direction`.
-void draw_arrowhead(paint::theme::Role role, const Style& style, geom::Pos2 tip, geom::Vec2 direction);
+void draw_arrowhead(paint::Role role, const model::Style& style, geom::Pos2 tip, geom::Vec2 direction);
 
 // "Add name", "Add type" and "+tag" where the pin lacks them (a hidden tag
 // wants none), on the pin's own side.
-void draw_pin_placeholders(const geom::Rect& shape, const doc::block_model::Pin& pin, const Style& style);
+void draw_pin_placeholders(const geom::Rect& shape, const doc::block_model::Pin& pin, const model::Style& style);
 
-}  // namespace tavrendol::editor::render::pin
+}  // namespace tavrendol::editor::render

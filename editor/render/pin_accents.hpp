@@ -12,7 +12,7 @@
 
 #include "doc/id.hpp"
 
-namespace tavrendol::editor::render::pin_accents {
+namespace tavrendol::editor::render {
 
 template <class A>
 concept AccentSource = requires(const A& a, doc::id::PinId pin) {
@@ -42,4 +42,4 @@ class PinAccents {
   std::optional<std::uint8_t> (*lookup_)(const void*, doc::id::PinId) = nullptr;
 };
 
-}  // namespace tavrendol::editor::render::pin_accents
+}  // namespace tavrendol::editor::render

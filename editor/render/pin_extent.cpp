@@ -5,7 +5,7 @@
 #include "editor/model/measure.hpp"
 #include "editor/render/pin.hpp"
 
-namespace tavrendol::editor::render::hit_test {
+namespace tavrendol::editor::render {
 namespace {
 
 // fmin and fmax keep the number when one side is NaN.
@@ -19,23 +19,23 @@ constexpr float STUB_HALF_HEIGHT = 5.0f;
 
 }  // namespace
 
-geom::Rect PinExtent::bbox(const Style& style) const {
-  float y = shape::block::pin_line(shape.min.y, offset);
+geom::Rect PinExtent::bbox(const model::Style& style) const {
+  float y = model::pin_line(shape.min.y, offset);
   float edge = east ? shape.max.x : shape.min.x;
-  float stub_end = east ? edge + pin::STUB_LENGTH : edge - pin::STUB_LENGTH;
+  float stub_end = east ? edge + STUB_LENGTH : edge - STUB_LENGTH;
   geom::Rect box{{east ? edge : stub_end, y - STUB_HALF_HEIGHT}, {east ? stub_end : edge, y + STUB_HALF_HEIGHT}};
 
-  box = unite(box, estimate_bbox_for_pin_name(shape, east, offset, name, style));
-  box = unite(box, estimate_bbox_for_pin_type(shape, east, offset, type_name, style));
+  box = unite(box, model::estimate_bbox_for_pin_name(shape, east, offset, name, style));
+  box = unite(box, model::estimate_bbox_for_pin_type(shape, east, offset, type_name, style));
 
   if (!tag.empty()) {
     geom::Vec2 size = style.renderer.text_size(tag, style.theme.tag);
-    float cy = y - pin::TAG_RISE;
-    float left = east ? shape.max.x + pin::TAG_OUTSET : shape.min.x - pin::TAG_OUTSET - size.x;
-    float right = east ? shape.max.x + pin::TAG_OUTSET + size.x : shape.min.x - pin::TAG_OUTSET;
+    float cy = y - TAG_RISE;
+    float left = east ? shape.max.x + TAG_OUTSET : shape.min.x - TAG_OUTSET - size.x;
+    float right = east ? shape.max.x + TAG_OUTSET + size.x : shape.min.x - TAG_OUTSET;
     box = unite(box, geom::Rect{{left, cy - size.y / 2.0f}, {right, cy + size.y / 2.0f}});
   }
   return box;
 }
 
-}  // namespace tavrendol::editor::render::hit_test
+}  // namespace tavrendol::editor::render

@@ -9,7 +9,7 @@
 #include "editor/model/style.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::render::hit_test {
+namespace tavrendol::editor::render {
 
 // The texts are borrowed; they must outlive the extent.
 struct PinExtent {
@@ -24,7 +24,7 @@ struct PinExtent {
   // name and type label boxes (placeholders included) and, for a tag that is
   // not empty, by the tag's box, whether the pin hides its tag or not: the
   // caller passes what it wants measured. A NaN never replaces a number.
-  geom::Rect bbox(const Style& style) const;
+  geom::Rect bbox(const model::Style& style) const;
 };
 
-}  // namespace tavrendol::editor::render::hit_test
+}  // namespace tavrendol::editor::render

@@ -3,36 +3,36 @@
 #include "editor/model/measure.hpp"
 #include "editor/render/ink.hpp"
 
-namespace tavrendol::editor::render::text {
+namespace tavrendol::editor::render {
 
-using paint::renderer::Anchor;
-using paint::renderer::VAlign;
-using paint::theme::Role;
+using paint::Anchor;
+using paint::VAlign;
+using paint::Role;
 
-void draw_pin_labels(paint::renderer::HAlign h, std::string_view name, std::string_view type_name,
-                     const Style& style, float x, float y) {
-  std::string_view name_line = first_line(name);
-  std::string_view type_line = first_line(type_name);
+void draw_pin_labels(paint::HAlign h, std::string_view name, std::string_view type_name,
+                     const model::Style& style, float x, float y) {
+  std::string_view name_line = model::first_line(name);
+  std::string_view type_line = model::first_line(type_name);
   Anchor anchor{h, VAlign::Middle};
   if (!name_line.empty()) {
-    style.renderer.text({x, y}, anchor, name_line, style.theme.pin, ink::fill(style, Role::PinText));
+    style.renderer.text({x, y}, anchor, name_line, style.theme.pin, render::fill(style, Role::PinText));
   }
   if (!type_line.empty()) {
     style.renderer.text({x, y + TYPE_LINE_BELOW}, anchor, type_line, style.theme.pin_subtitle,
-                        ink::fill(style, Role::PinText));
+                        render::fill(style, Role::PinText));
   }
 }
 
-void draw_label_placeholders(paint::renderer::HAlign h, std::string_view name, std::string_view type_name,
-                             const Style& style, float x, float y) {
+void draw_label_placeholders(paint::HAlign h, std::string_view name, std::string_view type_name,
+                             const model::Style& style, float x, float y) {
   Anchor anchor{h, VAlign::Middle};
-  if (first_line(name).empty()) {
-    style.renderer.text({x, y}, anchor, ADD_NAME, style.theme.pin, ink::fill(style, Role::PinLabelPlaceholder));
+  if (model::first_line(name).empty()) {
+    style.renderer.text({x, y}, anchor, ADD_NAME, style.theme.pin, render::fill(style, Role::PinLabelPlaceholder));
   }
-  if (first_line(type_name).empty()) {
+  if (model::first_line(type_name).empty()) {
     style.renderer.text({x, y + TYPE_LINE_BELOW}, anchor, ADD_TYPE, style.theme.pin_subtitle,
-                        ink::fill(style, Role::PinLabelPlaceholder));
+                        render::fill(style, Role::PinLabelPlaceholder));
   }
 }
 
-}  // namespace tavrendol::editor::render::text
+}  // namespace tavrendol::editor::render

@@ -9,7 +9,7 @@
 #include "editor/model/style.hpp"
 #include "paint/renderer.hpp"
 
-namespace tavrendol::editor::render::text {
+namespace tavrendol::editor::render {
 
 // The type line stands this far below the name line.
 inline constexpr float TYPE_LINE_BELOW = 15.0f;
@@ -19,11 +19,11 @@ inline constexpr std::string_view ADD_TYPE = "Add type";
 
 // The name and type lines centred vertically on (x, y) and (x, y + 15),
 // aligned horizontally by `h`.
-void draw_pin_labels(paint::renderer::HAlign h, std::string_view name, std::string_view type_name,
-                     const Style& style, float x, float y);
+void draw_pin_labels(paint::HAlign h, std::string_view name, std::string_view type_name,
+                     const model::Style& style, float x, float y);
 
 // "Add name" and "Add type" where draw_pin_labels would draw nothing.
-void draw_label_placeholders(paint::renderer::HAlign h, std::string_view name, std::string_view type_name,
-                             const Style& style, float x, float y);
+void draw_label_placeholders(paint::HAlign h, std::string_view name, std::string_view type_name,
+                             const model::Style& style, float x, float y);
 
-}  // namespace tavrendol::editor::render::text
+}  // namespace tavrendol::editor::render

@@ -7,15 +7,15 @@
 #include "editor/render/pin.hpp"
 #include "editor/render/pin_labels.hpp"
 
-namespace tavrendol::editor::render::port {
+namespace tavrendol::editor::render {
 namespace {
 
 using geom::Pos2;
 using geom::Vec2;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
 
 float length(Vec2 v) noexcept { return std::sqrt(v.x * v.x + v.y * v.y); }
 
@@ -50,7 +50,7 @@ std::array<Pos2, OUTLINE_POINTS> outline_points(const geom::Rect& rect, bool fac
     Pos2 n = corners[(i + 1) % corners.size()];
     Vec2 in{v.x - p.x, v.y - p.y};
     Vec2 on{n.x - v.x, n.y - v.y};
-    float r = std::fmin(std::fmin(0.5f * length(in), CORNER_RADIUS), 0.5f * length(on));
+    float r = std::fmin(std::fmin(0.5f * length(in), PORT_CORNER_RADIUS), 0.5f * length(on));
     Vec2 ui = unit(in);
     Vec2 uo = unit(on);
     Pos2 a{v.x - r * ui.x, v.y - r * ui.y};
@@ -69,10 +69,10 @@ std::array<Pos2, OUTLINE_POINTS> outline_points(const geom::Rect& rect, bool fac
   return out;
 }
 
-void draw_port_outline(const geom::Rect& rect, bool faces_right, Role fill, Role stroke, const Style& style,
+void draw_port_outline(const geom::Rect& rect, bool faces_right, Role fill, Role stroke, const model::Style& style,
                        float width) {
   const std::array<Pos2, OUTLINE_POINTS> points = outline_points(rect, faces_right);
-  style.renderer.add_convex_polygon(points, ink::fill(style, fill), ink::stroke(style, stroke, width));
+  style.renderer.add_convex_polygon(points, render::fill(style, fill), render::stroke(style, stroke, width));
 }
 
 geom::Pos2 label_point(const geom::Rect& rect, bool faces_right) noexcept {
@@ -82,23 +82,23 @@ geom::Pos2 label_point(const geom::Rect& rect, bool faces_right) noexcept {
 
 void draw_port(const geom::Rect& rect, bool faces_right, std::string_view name, std::string_view type_name,
                float width, std::string_view tag, bool tag_hidden, doc::values::PinDir dir, Role fill, Role stroke,
-               const Style& style, Role stem) {
+               const model::Style& style, Role stem) {
   draw_port_outline(rect, faces_right, fill, stroke, style, width);
 
   Pos2 c = centre(rect);
   float edge = faces_right ? rect.max.x : rect.min.x;
   float outward = faces_right ? 1.0f : -1.0f;
-  pin::draw_pin_stub(mirrored(dir), stem, style, {edge, c.y}, {edge + outward * pin::STUB_LENGTH, c.y},
-                     pin::STUB_WIDTH);
+  render::draw_pin_stub(mirrored(dir), stem, style, {edge, c.y}, {edge + outward * STUB_LENGTH, c.y},
+                     STUB_WIDTH);
 
   Pos2 labels = label_point(rect, faces_right);
-  text::draw_pin_labels(HAlign::Centre, name, type_name, style, labels.x, labels.y);
+  render::draw_pin_labels(HAlign::Centre, name, type_name, style, labels.x, labels.y);
 
   if (!tag_hidden && !tag.empty()) {
-    style.renderer.text({edge + outward * pin::TAG_OUTSET, c.y - pin::TAG_RISE},
+    style.renderer.text({edge + outward * TAG_OUTSET, c.y - TAG_RISE},
                         Anchor{faces_right ? HAlign::Start : HAlign::End, VAlign::Middle}, tag, style.theme.tag,
-                        ink::fill(style, Role::PinTag));
+                        render::fill(style, Role::PinTag));
   }
 }
 
-}  // namespace tavrendol::editor::render::port
+}  // namespace tavrendol::editor::render

@@ -13,14 +13,14 @@
 #include "geom/rect.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::render::port {
+namespace tavrendol::editor::render {
 
 // The outline is this far above and below the rectangle's centre, whatever
 // its height, and its point this deep.
 inline constexpr float HALF_HEIGHT = 16.5f;
 inline constexpr float POINT_DEPTH = 15.0f;
 // Each corner is rounded with at most this radius, sampled this many times.
-inline constexpr float CORNER_RADIUS = 3.0f;
+inline constexpr float PORT_CORNER_RADIUS = 3.0f;
 inline constexpr int CORNER_SAMPLES = 4;
 inline constexpr std::size_t OUTLINE_POINTS = 25;
 // The labels' centre moves this far from the rectangle's centre, away from
@@ -32,8 +32,8 @@ std::array<geom::Pos2, OUTLINE_POINTS> outline_points(const geom::Rect& rect, bo
 
 // The outline as a convex polygon: filled in `fill`, stroked in `stroke` at
 // max(width, 0).
-void draw_port_outline(const geom::Rect& rect, bool faces_right, paint::theme::Role fill, paint::theme::Role stroke,
-                       const Style& style, float width);
+void draw_port_outline(const geom::Rect& rect, bool faces_right, paint::Role fill, paint::Role stroke,
+                       const model::Style& style, float width);
 
 // Where the two label lines of a port at `rect` centre: 7.5 above its centre
 // and 7.5 towards its square end.
@@ -41,8 +41,8 @@ geom::Pos2 label_point(const geom::Rect& rect, bool faces_right) noexcept;
 
 // A whole port: outline, stub, labels, tag (unless hidden or empty).
 void draw_port(const geom::Rect& rect, bool faces_right, std::string_view name, std::string_view type_name,
-               float width, std::string_view tag, bool tag_hidden, doc::values::PinDir dir, paint::theme::Role fill,
-               paint::theme::Role stroke, const Style& style, paint::theme::Role stem);
+               float width, std::string_view tag, bool tag_hidden, doc::values::PinDir dir, paint::Role fill,
+               paint::Role stroke, const model::Style& style, paint::Role stem);
 
 // The direction a port's stub shows for its pin's direction: the port looks
 // at the pin from inside its block, so Input and Output trade places.
@@ -55,4 +55,4 @@ constexpr doc::values::PinDir mirrored(doc::values::PinDir dir) noexcept {
   return dir;
 }
 
-}  // namespace tavrendol::editor::render::port
+}  // namespace tavrendol::editor::render

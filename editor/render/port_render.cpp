@@ -11,23 +11,23 @@
 #include "editor/render/port.hpp"
 #include "editor/render/selection.hpp"
 
-namespace tavrendol::editor::shape::port {
+namespace tavrendol::editor::render {
 namespace {
 
-namespace rm = state::render_mode;
-namespace draw = render::port;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
+namespace rm = model::render_mode;
+namespace draw = render;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
 
 // Stroke widths of a port as stored and of its snapped preview.
 constexpr float OUTLINE_WIDTH = 1.0f;
 constexpr float DRAG_ACTIVE_WIDTH = 2.0f;
 
 struct Port {
-  const PortShape& port;
-  const Style& style;
+  const model::PortShape& port;
+  const model::Style& style;
   const doc::block_model::Pin& pin = *port.pin;
   geom::Rect r = port.rect();
   bool right = port.faces_right();
@@ -44,51 +44,51 @@ struct Port {
     draw::draw_port_outline(raw, right, Role::Transparent, Role::DragPreviewStroke, style, OUTLINE_WIDTH);
     draw::draw_port_outline(c, right, Role::DragActiveFill, Role::DragActiveStroke, style, DRAG_ACTIVE_WIDTH);
     geom::Pos2 labels = draw::label_point(c, right);
-    render::text::draw_pin_labels(HAlign::Centre, pin.name, pin.type_name, style, labels.x, labels.y);
+    render::draw_pin_labels(HAlign::Centre, pin.name, pin.type_name, style, labels.x, labels.y);
   }
 
   void placeholders() const {
     geom::Pos2 labels = draw::label_point(r, right);
-    render::text::draw_label_placeholders(HAlign::Centre, pin.name, pin.type_name, style, labels.x, labels.y);
+    render::draw_label_placeholders(HAlign::Centre, pin.name, pin.type_name, style, labels.x, labels.y);
     if (pin.tag_hidden || !pin.tag.empty()) return;
-    float cy = (r.min.y + r.max.y) / 2.0f - render::pin::TAG_RISE;
-    geom::Pos2 at = right ? geom::Pos2{r.max.x + render::pin::TAG_OUTSET, cy}
-                          : geom::Pos2{r.min.x - render::pin::TAG_OUTSET, cy};
-    style.renderer.text(at, Anchor{right ? HAlign::Start : HAlign::End, VAlign::Middle}, render::pin::ADD_TAG,
-                        style.theme.tag, render::ink::fill(style, Role::PinLabelPlaceholder));
+    float cy = (r.min.y + r.max.y) / 2.0f - render::TAG_RISE;
+    geom::Pos2 at = right ? geom::Pos2{r.max.x + render::TAG_OUTSET, cy}
+                          : geom::Pos2{r.min.x - render::TAG_OUTSET, cy};
+    style.renderer.text(at, Anchor{right ? HAlign::Start : HAlign::End, VAlign::Middle}, render::ADD_TAG,
+                        style.theme.tag, render::fill(style, Role::PinLabelPlaceholder));
   }
 };
 
 }  // namespace
 
-Role stroke_role(const PortShape& port) noexcept {
-  return render::ink::record_accent(static_cast<std::uint8_t>(port.pin->port_accent), Role::ShapeStroke);
+Role stroke_role(const model::PortShape& port) noexcept {
+  return render::record_accent(static_cast<std::uint8_t>(port.pin->port_accent), Role::ShapeStroke);
 }
 
-void render_ng(const PortShape& port, render::pin_accents::PinAccents accents, const state::RenderMode& mode,
-               const Style& style) {
+void render_ng(const model::PortShape& port, PinAccents accents, const model::RenderMode& mode,
+               const model::Style& style) {
   Port p{port, style};
-  Role stem = render::ink::accent(accents.pin(port.id)).value_or(Role::PinStem);
+  Role stem = render::accent(accents.pin(port.id)).value_or(Role::PinStem);
   std::visit(base::Overloaded{
                  [&](const rm::Selected& m) {
                    p.whole(stem);
                    if (!m.withheld) p.placeholders();
-                   render::selection::draw_selection_frame(p.r, std::nullopt, style);
+                   render::draw_selection_frame(p.r, std::nullopt, style);
                  },
                  [&](const rm::Moved& m) {
                    geom::Rect raw{{p.r.min.x + m.delta.x, p.r.min.y + m.delta.y},
                                   {p.r.max.x + m.delta.x, p.r.max.y + m.delta.y}};
-                   p.preview(raw, units::snap(raw));
+                   p.preview(raw, model::snap(raw));
                  },
                  [&](const rm::Resizing& m) {
-                   geom::Rect raw = block::resized_rect(p.r, m.corner, m.delta);
-                   geom::Rect c = units::snap(raw);
+                   geom::Rect raw = model::resized_rect(p.r, m.corner, m.delta);
+                   geom::Rect c = model::snap(raw);
                    p.preview(raw, c);
-                   render::selection::draw_selection_frame(c, m.corner, style);
+                   render::draw_selection_frame(c, m.corner, style);
                  },
                  [&](const auto&) { p.whole(stem); },
              },
              mode);
 }
 
-}  // namespace tavrendol::editor::shape::port
+}  // namespace tavrendol::editor::render

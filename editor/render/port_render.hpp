@@ -9,13 +9,13 @@
 #include "editor/render/pin_accents.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::shape::port {
+namespace tavrendol::editor::render {
 
 // The stroke of the outline: ShapeStroke for a port without an accent, the
 // theme's Accent0 … Accent7 for Accent1 … Accent8.
-paint::theme::Role stroke_role(const PortShape& port) noexcept;
+paint::Role stroke_role(const model::PortShape& port) noexcept;
 
-void render_ng(const PortShape& port, render::pin_accents::PinAccents accents, const state::RenderMode& mode,
-               const Style& style);
+void render_ng(const model::PortShape& port, PinAccents accents, const model::RenderMode& mode,
+               const model::Style& style);
 
-}  // namespace tavrendol::editor::shape::port
+}  // namespace tavrendol::editor::render

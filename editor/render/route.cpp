@@ -7,18 +7,18 @@
 #include "editor/render/path.hpp"
 #include "paint/renderer.hpp"
 
-namespace tavrendol::editor::render::route {
+namespace tavrendol::editor::render {
 namespace {
 
 using doc::block_model::Route;
 using geom::Pos2;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::Stroke;
-using paint::renderer::VAlign;
+using paint::Anchor;
+using paint::HAlign;
+using paint::Stroke;
+using paint::VAlign;
 
-Stroke stroke_of(const Style& style, Role role, float width) noexcept {
-  paint::renderer::Fill c = style.color(role);
+Stroke stroke_of(const model::Style& style, Role role, float width) noexcept {
+  paint::Fill c = style.color(role);
   return Stroke{.width = width, .opacity = c.opacity, .base = c.base};
 }
 
@@ -41,13 +41,13 @@ Role route_text_color(const Route& route, const RouteMode& mode) noexcept {
   return std::holds_alternative<route_mode::Highlighted>(mode) ? roles.highlighted : roles.normal;
 }
 
-void render_route_label_at(const Style& style, const Route& route, const presentation::route::CoursePoint& placement,
+void render_route_label_at(const model::Style& style, const Route& route, const model::CoursePoint& placement,
                            Role text_role) {
   Pos2 at = placement.point;
   bool unnamed = route.name.empty();
   std::string_view text = unnamed ? LABEL_PLACEHOLDER : std::string_view(route.name);
-  paint::renderer::Fill color = style.color(unnamed ? Role::PinLabelPlaceholder : text_role);
-  const paint::font::Font& font = style.theme.route;
+  paint::Fill color = style.color(unnamed ? Role::PinLabelPlaceholder : text_role);
+  const paint::Font& font = style.theme.route;
   if (placement.vertical) {
     // Turned a quarter clockwise, the text's top faces the wire: the anchor
     // sits a text height plus the gap to the right, half the text above.
@@ -60,8 +60,8 @@ void render_route_label_at(const Style& style, const Route& route, const present
   }
 }
 
-void render_text_anchors(const Style& style, std::span<const Pos2> anchors) {
-  paint::renderer::Fill fill = style.color(Role::WaypointFill);
+void render_text_anchors(const model::Style& style, std::span<const Pos2> anchors) {
+  paint::Fill fill = style.color(Role::WaypointFill);
   Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
   for (Pos2 p : anchors) {
     const Pos2 diamond[] = {{p.x, p.y - ANCHOR_DIAMOND},
@@ -72,36 +72,36 @@ void render_text_anchors(const Style& style, std::span<const Pos2> anchors) {
   }
 }
 
-void render_waypoint_handles(const Style& style, std::span<const doc::geometry::Waypoint> handles) {
-  paint::renderer::Fill unlocked = style.color(Role::WaypointFill);
-  paint::renderer::Fill locked = style.color(Role::ControlHandleFill);
+void render_waypoint_handles(const model::Style& style, std::span<const doc::geometry::Waypoint> handles) {
+  paint::Fill unlocked = style.color(Role::WaypointFill);
+  paint::Fill locked = style.color(Role::ControlHandleFill);
   Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
   for (const doc::geometry::Waypoint& w : handles) {
     if (w.locked) {
-      style.renderer.circle(units::to_canvas(w.pos), LOCKED_HANDLE_RADIUS, locked, stroke);
+      style.renderer.circle(model::to_canvas(w.pos), LOCKED_HANDLE_RADIUS, locked, stroke);
     } else {
-      style.renderer.circle(units::to_canvas(w.pos), FREE_HANDLE_RADIUS, unlocked, stroke);
+      style.renderer.circle(model::to_canvas(w.pos), FREE_HANDLE_RADIUS, unlocked, stroke);
     }
   }
 }
 
-void render_route(const Style& style, const widget::auto_route::Wire& wire,
-                  const presentation::route::RouteGeometry& geometry,
-                  std::span<const presentation::route::Crossing> crossings, const RouteMode& mode,
+void render_route(const model::Style& style, const model::Wire& wire,
+                  const model::RouteGeometry& geometry,
+                  std::span<const model::Crossing> crossings, const RouteMode& mode,
                   const LabelFilter& filter) {
   const Route& route = *wire.route;
   StrokeRoles roles = stroke_roles(route.role);
 
   bool selected = std::holds_alternative<route_mode::Selected>(mode);
   if (selected || std::holds_alternative<route_mode::Editing>(mode)) {
-    const path::CourseStroke strokes[] = {{Role::RouteSelected, SELECTED_UNDERLAY_WIDTH}, {roles.normal, STROKE_WIDTH}};
-    path::stroke_course(style, geometry, crossings, strokes);
+    const CourseStroke strokes[] = {{Role::RouteSelected, SELECTED_UNDERLAY_WIDTH}, {roles.normal, STROKE_WIDTH}};
+    render::stroke_course(style, geometry, crossings, strokes);
   } else if (std::holds_alternative<route_mode::Highlighted>(mode)) {
-    const path::CourseStroke strokes[] = {{roles.highlighted, HIGHLIGHTED_WIDTH}};
-    path::stroke_course(style, geometry, crossings, strokes);
+    const CourseStroke strokes[] = {{roles.highlighted, HIGHLIGHTED_WIDTH}};
+    render::stroke_course(style, geometry, crossings, strokes);
   } else {
-    const path::CourseStroke strokes[] = {{roles.normal, STROKE_WIDTH}};
-    path::stroke_course(style, geometry, crossings, strokes);
+    const CourseStroke strokes[] = {{roles.normal, STROKE_WIDTH}};
+    render::stroke_course(style, geometry, crossings, strokes);
   }
 
   if (!wire.labels.empty() && !std::holds_alternative<label_filter::NoLabels>(filter)) {
@@ -113,19 +113,19 @@ void render_route(const Style& style, const widget::auto_route::Wire& wire,
   }
 
   if (selected && !std::get<route_mode::Selected>(mode).read_only) {
-    paint::renderer::Fill locked = style.color(Role::WaypointFill);
-    paint::renderer::Fill unlocked = style.color(Role::ControlHandleFill);
+    paint::Fill locked = style.color(Role::WaypointFill);
+    paint::Fill unlocked = style.color(Role::ControlHandleFill);
     Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
     for (const doc::geometry::Waypoint& w : route.waypoints) {
       if (w.locked) {
-        style.renderer.circle(units::to_canvas(w.pos), LOCKED_DOT_RADIUS, locked, stroke);
+        style.renderer.circle(model::to_canvas(w.pos), LOCKED_DOT_RADIUS, locked, stroke);
       } else {
-        style.renderer.circle(units::to_canvas(w.pos), UNLOCKED_DOT_RADIUS, unlocked, stroke);
+        style.renderer.circle(model::to_canvas(w.pos), UNLOCKED_DOT_RADIUS, unlocked, stroke);
       }
     }
     // Every placement keeps its diamond, the filtered one too.
-    render_text_anchors(style, widget::auto_route::text_anchors(wire.labels, geometry));
+    render_text_anchors(style, model::text_anchors(wire.labels, geometry));
   }
 }
 
-}  // namespace tavrendol::editor::render::route
+}  // namespace tavrendol::editor::render

@@ -18,9 +18,9 @@
 #include "geom/pos2.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::render::route {
+namespace tavrendol::editor::render {
 
-using paint::theme::Role;
+using paint::Role;
 
 // Stroke widths, px.
 inline constexpr float STROKE_WIDTH = 1.7f;
@@ -92,21 +92,21 @@ Role route_text_color(const doc::block_model::Route& route, const RouteMode& mod
 
 // Draws one route from its wire (record and label placements), its geometry
 // and the crossings where it jumps.
-void render_route(const Style& style, const widget::auto_route::Wire& wire,
-                  const presentation::route::RouteGeometry& geometry,
-                  std::span<const presentation::route::Crossing> crossings, const RouteMode& mode,
+void render_route(const model::Style& style, const model::Wire& wire,
+                  const model::RouteGeometry& geometry,
+                  std::span<const model::Crossing> crossings, const RouteMode& mode,
                   const LabelFilter& filter);
 
 // One label of the route at a given place, in the given text colour (the
 // placeholder colour when the route has no name). A label on a vertical
 // segment is turned a quarter and runs beside the wire.
-void render_route_label_at(const Style& style, const doc::block_model::Route& route,
-                           const presentation::route::CoursePoint& placement, Role text_role);
+void render_route_label_at(const model::Style& style, const doc::block_model::Route& route,
+                           const model::CoursePoint& placement, Role text_role);
 
 // A diamond on each label anchor point.
-void render_text_anchors(const Style& style, std::span<const geom::Pos2> anchors);
+void render_text_anchors(const model::Style& style, std::span<const geom::Pos2> anchors);
 
 // A circular handle on each waypoint, at its canvas position.
-void render_waypoint_handles(const Style& style, std::span<const doc::geometry::Waypoint> handles);
+void render_waypoint_handles(const model::Style& style, std::span<const doc::geometry::Waypoint> handles);
 
-}  // namespace tavrendol::editor::render::route
+}  // namespace tavrendol::editor::render

@@ -9,17 +9,17 @@
 #include "editor/render/ink.hpp"
 #include "geom/bounded.hpp"
 
-namespace tavrendol::editor::render::selection {
+namespace tavrendol::editor::render {
 namespace {
 
-using paint::theme::Role;
+using paint::Role;
 
 bool within(geom::Pos2 a, geom::Pos2 b, float radius) noexcept {
   return geom::Bounded<geom::WorldPxBounds>{radius}.within(a, b);
 }
 
 // The grid line nearest to a canvas coordinate, in canvas units.
-std::int32_t grid_line(float v) noexcept { return base::sat_i32(units::snap(v)); }
+std::int32_t grid_line(float v) noexcept { return base::sat_i32(model::snap(v)); }
 
 void hex_byte(std::string& out, std::uint8_t v) {
   constexpr char DIGITS[] = "0123456789abcdef";
@@ -35,23 +35,23 @@ std::array<geom::Pos2, 4> corner_points(const geom::Rect& r) noexcept {
 }
 
 std::uint64_t hover_key(Corner corner, geom::Pos2 p) noexcept {
-  return paint::canvas::hash_of("resize_corner", std::uint64_t{corner}, grid_line(p.x), grid_line(p.y));
+  return paint::hash_of("resize_corner", std::uint64_t{corner}, grid_line(p.x), grid_line(p.y));
 }
 
-paint::easing::Animated grown(Corner corner, std::optional<geom::Pos2> pointer, paint::canvas::Animator& animator,
+paint::Animated grown(Corner corner, std::optional<geom::Pos2> pointer, paint::Animator& animator,
                        geom::Pos2 corner_point) {
   float target = pointer && within(*pointer, corner_point, HOVER_DISTANCE) ? 1.0f : 0.0f;
   return animator.animate(hover_key(corner, corner_point), HOVER_EASE, target);
 }
 
-void draw_selection_frame(const geom::Rect& rect, std::optional<Corner> active, const Style& style) {
+void draw_selection_frame(const geom::Rect& rect, std::optional<Corner> active, const model::Style& style) {
   std::array<geom::Pos2, 4> points = corner_points(rect);
-  paint::renderer::Renderer& r = style.renderer;
+  paint::Renderer& r = style.renderer;
 
   // Hover amounts exist only on the live canvas; measuring and export draw
   // every handle full size.
   std::array<std::optional<float>, 4> hover{};
-  if (paint::canvas::Animator* animator = r.animator()) {
+  if (paint::Animator* animator = r.animator()) {
     std::optional<geom::Pos2> pointer = animator->pointer_world();
     for (Corner c = 0; c < 4; ++c) {
       if (active == c) continue;
@@ -65,26 +65,26 @@ void draw_selection_frame(const geom::Rect& rect, std::optional<Corner> active, 
       // The resting dot fades out while the full handle grows in.
       float t = *hover[c];
       if (t < 1.0f) {
-        ink::Fill dot = ink::fill(style, Role::ResizeCornerFill);
+        Fill dot = render::fill(style, Role::ResizeCornerFill);
         dot.opacity *= 1.0f - t;
-        r.circle(points[c], HANDLE_REST_RADIUS, dot, ink::no_stroke(style));
+        r.circle(points[c], HANDLE_REST_RADIUS, dot, render::no_stroke(style));
       }
       if (t > 0.0f) {
-        ink::Fill fill = ink::fill(style, Role::ResizeCornerFill);
+        Fill fill = render::fill(style, Role::ResizeCornerFill);
         fill.opacity *= t;
-        ink::Stroke stroke = ink::stroke(style, Role::ResizeCornerStroke, HANDLE_STROKE);
+        Stroke stroke = render::stroke(style, Role::ResizeCornerStroke, HANDLE_STROKE);
         stroke.opacity *= t;
         r.circle(points[c], (HANDLE_REST + HANDLE_GROWTH * t) * HANDLE_RADIUS, fill, stroke);
       }
     } else {
-      r.circle(points[c], HANDLE_RADIUS, ink::fill(style, Role::ResizeCornerFill),
-               ink::stroke(style, Role::ResizeCornerStroke, HANDLE_STROKE));
+      r.circle(points[c], HANDLE_RADIUS, render::fill(style, Role::ResizeCornerFill),
+               render::stroke(style, Role::ResizeCornerStroke, HANDLE_STROKE));
     }
   }
 
   if (active && *active < 4) {
-    r.circle(points[*active], HANDLE_RADIUS, ink::fill(style, Role::ResizeCornerActiveFill),
-             ink::stroke(style, Role::ResizeCornerActiveStroke, ACTIVE_HANDLE_STROKE));
+    r.circle(points[*active], HANDLE_RADIUS, render::fill(style, Role::ResizeCornerActiveFill),
+             render::stroke(style, Role::ResizeCornerActiveStroke, ACTIVE_HANDLE_STROKE));
   }
 }
 
@@ -122,7 +122,7 @@ std::optional<geom::Rect> lock_hint_rect(const geom::Rect& rect) noexcept {
   return geom::Rect{{right - LOCK_SIZE, top}, {right, top + LOCK_SIZE}};
 }
 
-void draw_lock_hint(const geom::Rect& rect, const Style& style) {
+void draw_lock_hint(const geom::Rect& rect, const model::Style& style) {
   std::optional<geom::Rect> icon = lock_hint_rect(rect);
   if (!icon) return;
   // Red in the lowest byte, alpha in the highest.
@@ -143,4 +143,4 @@ std::optional<Corner> resize_handle_at(const geom::Rect& rect, geom::Pos2 point)
   return std::nullopt;
 }
 
-}  // namespace tavrendol::editor::render::selection
+}  // namespace tavrendol::editor::render

@@ -18,7 +18,7 @@
 #include "paint/easing.hpp"
 #include "editor/model/style.hpp"
 
-namespace tavrendol::editor::render::selection {
+namespace tavrendol::editor::render {
 
 // A corner index, 0 to 3.
 using Corner = std::uint8_t;
@@ -33,7 +33,7 @@ inline constexpr float HANDLE_STROKE = 0.5f;
 inline constexpr float ACTIVE_HANDLE_STROKE = 1.0f;
 // The pointer swells a handle when closer than this to its corner.
 inline constexpr float HOVER_DISTANCE = 15.0f;
-inline constexpr paint::easing::Duration HOVER_EASE = std::chrono::milliseconds(120);
+inline constexpr paint::Duration HOVER_EASE = std::chrono::milliseconds(120);
 // The resize tool picks a handle when closer than this to its corner.
 inline constexpr float PICK_DISTANCE = 13.5f;
 
@@ -55,12 +55,12 @@ std::array<geom::Pos2, 4> corner_points(const geom::Rect& rect) noexcept;
 
 // The four handles; the active corner, the one being dragged, is drawn last
 // and never swells.
-void draw_selection_frame(const geom::Rect& rect, std::optional<Corner> active, const Style& style);
+void draw_selection_frame(const geom::Rect& rect, std::optional<Corner> active, const model::Style& style);
 
 // The hover amount of one handle from the canvas's animator: moving while it
 // eases. The key follows the corner's grid position, so a handle that moves to
 // another grid point starts afresh.
-paint::easing::Animated grown(Corner corner, std::optional<geom::Pos2> pointer, paint::canvas::Animator& animator,
+paint::Animated grown(Corner corner, std::optional<geom::Pos2> pointer, paint::Animator& animator,
                        geom::Pos2 corner_point);
 
 // The animation key of a handle: the corner (64-bit) and the corner point's
@@ -72,7 +72,7 @@ std::string padlock_svg(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uin
 
 // The padlock of a locked block, in the theme's own colour for it: the
 // style's factor does not fade it.
-void draw_lock_hint(const geom::Rect& rect, const Style& style);
+void draw_lock_hint(const geom::Rect& rect, const model::Style& style);
 
 // The rectangle the padlock is drawn into, none for a block too small for it.
 std::optional<geom::Rect> lock_hint_rect(const geom::Rect& rect) noexcept;
@@ -80,4 +80,4 @@ std::optional<geom::Rect> lock_hint_rect(const geom::Rect& rect) noexcept;
 // The first corner, by index, whose handle holds the point.
 std::optional<Corner> resize_handle_at(const geom::Rect& rect, geom::Pos2 point) noexcept;
 
-}  // namespace tavrendol::editor::render::selection
+}  // namespace tavrendol::editor::render

@@ -7,25 +7,25 @@
 #include "editor/render/box_shapes.hpp"
 #include "editor/render/port_render.hpp"
 
-namespace tavrendol::editor::shape {
+namespace tavrendol::editor::render {
 
-void render_ng(const ShapeRef& shape, render::pin_accents::PinAccents accents, const state::RenderMode& mode,
-               const Style& style) {
+void render_ng(const model::ShapeRef& shape, PinAccents accents, const model::RenderMode& mode,
+               const model::Style& style) {
   std::visit(base::Overloaded{
-                 [&](const BlockShape& b) { block::render_ng(b, mode, style); },
-                 [&](const PortShape& p) { port::render_ng(p, accents, mode, style); },
-                 [&](const TextShape& t) { text_box::render_ng(t, mode, style); },
+                 [&](const model::BlockShape& b) { render::render_ng(b, mode, style); },
+                 [&](const model::PortShape& p) { render::render_ng(p, accents, mode, style); },
+                 [&](const model::TextShape& t) { render::render_ng(t, mode, style); },
                  [&](const doc::block_model::Area* a) {
-                   if (a != nullptr) area::render_ng(*a, mode, style);
+                   if (a != nullptr) render::render_ng(*a, mode, style);
                  },
-                 [&](const Artwork& a) { image::render_ng(a, mode, style); },
+                 [&](const model::Artwork& a) { render::render_ng(a, mode, style); },
              },
              shape.value);
 }
 
-void render_pins_ng(const ShapeRef& shape, render::pin_accents::PinAccents accents, const state::RenderMode& mode,
-                    const Style& style) {
-  if (const auto* b = std::get_if<BlockShape>(&shape.value)) block::render_pins_ng(*b, accents, mode, style);
+void render_pins_ng(const model::ShapeRef& shape, PinAccents accents, const model::RenderMode& mode,
+                    const model::Style& style) {
+  if (const auto* b = std::get_if<model::BlockShape>(&shape.value)) render::render_pins_ng(*b, accents, mode, style);
 }
 
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::render

@@ -8,14 +8,14 @@
 #include "editor/model/style.hpp"
 #include "editor/render/pin_accents.hpp"
 
-namespace tavrendol::editor::shape {
+namespace tavrendol::editor::render {
 
 // A block's body, a whole port, text box, area or picture.
-void render_ng(const ShapeRef& shape, render::pin_accents::PinAccents accents, const state::RenderMode& mode,
-               const Style& style);
+void render_ng(const model::ShapeRef& shape, PinAccents accents, const model::RenderMode& mode,
+               const model::Style& style);
 
 // A block's pins; nothing for other kinds.
-void render_pins_ng(const ShapeRef& shape, render::pin_accents::PinAccents accents, const state::RenderMode& mode,
-                    const Style& style);
+void render_pins_ng(const model::ShapeRef& shape, PinAccents accents, const model::RenderMode& mode,
+                    const model::Style& style);
 
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::render

@@ -6,16 +6,16 @@
 #include "editor/model/units.hpp"
 #include "editor/render/ink.hpp"
 
-namespace tavrendol::editor::render::text_box {
+namespace tavrendol::editor::render {
 namespace {
 
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
 
 // 132 columns of "0", never negative (nor NaN).
-float widest_wrap(const Style& style) {
+float widest_wrap(const model::Style& style) {
   float limit = MAX_COLUMNS * style.renderer.text_size(REFERENCE_GLYPH, style.theme.title).x;
   return limit >= 0.0f ? limit : 0.0f;
 }
@@ -36,23 +36,23 @@ std::size_t prefix_bytes(std::string_view text, std::size_t count) noexcept {
 
 // The whole grid steps a canvas length needs, rounded up, at least one.
 std::uint32_t steps_covering(float canvas) noexcept {
-  std::uint32_t n = base::sat_u32(std::ceil(canvas / units::GRID));
+  std::uint32_t n = base::sat_u32(std::ceil(canvas / model::GRID));
   return n < 1 ? 1 : n;
 }
 
 }  // namespace
 
-float wrap_width(const Style& style, BoxWidth width) {
+float wrap_width(const model::Style& style, model::BoxWidth width) {
   float limit = widest_wrap(style);
   if (!width.is_set()) return limit;
-  float g = std::fmax(0.0f, units::to_canvas(width.grid) - MARGIN);
+  float g = std::fmax(0.0f, model::to_canvas(width.grid) - TEXT_MARGIN);
   return std::fmin(g, limit);
 }
 
-ShownText ShownText::lay_out(const Style& style, std::string_view text, BoxWidth width) {
+ShownText ShownText::lay_out(const model::Style& style, std::string_view text, model::BoxWidth width) {
   ShownText shown{.whole = text, .shortened = std::nullopt, .size = {}, .width = wrap_width(style, width)};
-  const paint::font::Font& font = style.theme.title;
-  std::optional<paint::text::Layout> layout = style.renderer.text_rows(text, font, shown.width);
+  const paint::Font& font = style.theme.title;
+  std::optional<paint::Layout> layout = style.renderer.text_rows(text, font, shown.width);
   if (!layout) {
     // A renderer without rows of its own cannot cut the text short; it
     // measures it whole.
@@ -68,13 +68,13 @@ ShownText ShownText::lay_out(const Style& style, std::string_view text, BoxWidth
   return shown;
 }
 
-std::optional<std::string> elided(std::string_view text, const std::vector<paint::text::Row>& rows, float limit) {
+std::optional<std::string> elided(std::string_view text, const std::vector<paint::Row>& rows, float limit) {
   if (rows.size() <= MAX_ROWS) return std::nullopt;
   // Counted from the rows alone: a glyph per character, plus the line break
   // a row consumed.
   std::size_t count = 0;
   for (std::size_t i = 0; i + 1 < MAX_ROWS; ++i) count += rows[i].glyphs.size() + (rows[i].hard_break ? 1 : 0);
-  for (const paint::text::Glyph& g : rows[MAX_ROWS - 1].glyphs) {
+  for (const paint::Glyph& g : rows[MAX_ROWS - 1].glyphs) {
     if (!(g.x + g.advance <= limit)) break;
     ++count;
   }
@@ -83,24 +83,24 @@ std::optional<std::string> elided(std::string_view text, const std::vector<paint
   return out;
 }
 
-geom::GridSize measure_box_size(const Style& style, std::string_view text, BoxWidth width) {
+geom::GridSize measure_box_size(const model::Style& style, std::string_view text, model::BoxWidth width) {
   ShownText shown = ShownText::lay_out(style, text, width);
   std::uint32_t columns = 0;
   if (!width.is_set()) {
-    columns = steps_covering(shown.size.x + MARGIN);
+    columns = steps_covering(shown.size.x + TEXT_MARGIN);
   } else {
-    std::uint32_t widest = steps_covering(std::fmax(0.0f, widest_wrap(style)) + MARGIN);
+    std::uint32_t widest = steps_covering(std::fmax(0.0f, widest_wrap(style)) + TEXT_MARGIN);
     columns = width.grid < widest ? width.grid : widest;
   }
-  std::uint32_t rows = steps_covering(shown.size.y + MARGIN);
+  std::uint32_t rows = steps_covering(shown.size.y + TEXT_MARGIN);
   return geom::GridSize{columns, rows};
 }
 
-void draw_text(std::string_view text, BoxWidth width, const Style& style, geom::Pos2 origin) {
+void draw_text(std::string_view text, model::BoxWidth width, const model::Style& style, geom::Pos2 origin) {
   if (text.empty()) return;
   ShownText shown = ShownText::lay_out(style, text, width);
   style.renderer.text_wrapped({origin.x + TEXT_INSET, origin.y + TEXT_INSET}, Anchor{HAlign::Start, VAlign::Top},
-                              shown.text(), style.theme.title, shown.width, ink::fill(style, Role::PinText));
+                              shown.text(), style.theme.title, shown.width, render::fill(style, Role::PinText));
 }
 
-}  // namespace tavrendol::editor::render::text_box
+}  // namespace tavrendol::editor::render

@@ -17,13 +17,13 @@
 #include "geom/pos2.hpp"
 #include "paint/text.hpp"
 
-namespace tavrendol::editor::render::text_box {
+namespace tavrendol::editor::render {
 
 // The widest wrap is this many columns of the reference glyph.
 inline constexpr float MAX_COLUMNS = 132.0f;
 inline constexpr std::string_view REFERENCE_GLYPH = "0";
 // The margin around the text, both ways together; the text starts at half.
-inline constexpr float MARGIN = 8.0f;
+inline constexpr float TEXT_MARGIN = 8.0f;
 inline constexpr float TEXT_INSET = 4.0f;
 // At most this many rows are shown.
 inline constexpr std::size_t MAX_ROWS = 512;
@@ -40,24 +40,24 @@ struct ShownText {
   std::string_view text() const noexcept { return shortened ? std::string_view(*shortened) : whole; }
 
   // `text` must outlive the result.
-  static ShownText lay_out(const Style& style, std::string_view text, BoxWidth width);
+  static ShownText lay_out(const model::Style& style, std::string_view text, model::BoxWidth width);
 };
 
 // The wrap width of a box: 132 columns of "0" in the title font, or the width
 // setting less the margin when that is narrower.
-float wrap_width(const Style& style, BoxWidth width);
+float wrap_width(const model::Style& style, model::BoxWidth width);
 
 // None when the rows are at most 512: the text stands whole. Otherwise the
 // characters of the first 511 rows (a row that consumed a line break counts
 // it) and those of row 512 that end within `limit`, followed by "…".
-std::optional<std::string> elided(std::string_view text, const std::vector<paint::text::Row>& rows, float limit);
+std::optional<std::string> elided(std::string_view text, const std::vector<paint::Row>& rows, float limit);
 
 // The box's size in grid units: (columns, rows), each at least 1. With a
 // width setting the columns are the setting, at most the widest wrap.
-geom::GridSize measure_box_size(const Style& style, std::string_view text, BoxWidth width);
+geom::GridSize measure_box_size(const model::Style& style, std::string_view text, model::BoxWidth width);
 
 // The text of a box whose top-left corner is at `origin`; nothing for an
 // empty text.
-void draw_text(std::string_view text, BoxWidth width, const Style& style, geom::Pos2 origin);
+void draw_text(std::string_view text, model::BoxWidth width, const model::Style& style, geom::Pos2 origin);
 
-}  // namespace tavrendol::editor::render::text_box
+}  // namespace tavrendol::editor::render

@@ -19,15 +19,15 @@
 #include "editor/tests/records.hpp"
 #include "editor/tests/scope_fixture.hpp"
 
-namespace tavrendol::editor::widget::alignment {
+namespace tavrendol::editor::widget {
 namespace alignment_cases {
 
 using namespace doc::testing;
 using doc::values::PinSide;
 using drawing::Drawing;
 using geom::Pos2;
-using shape::ShapeId;
-using shape::ShapeKind;
+using model::ShapeId;
+using model::ShapeKind;
 using testing::grid_rect;
 
 using namespace testing::shape_ids;
@@ -149,7 +149,7 @@ TEST(AlignmentFeatures, EachKindInItsOrder) {
   Pin left = testing::pin_on(PinSide::East, 0);
   left.rect = grid_rect(0, 0, 4, 2);
   std::vector<AlignmentGuide> out;
-  shape_candidates(ShapeKind::Port, shape::ShapeRef{shape::PortShape{&left, PinId{9}}}, out, 0.0f, 0.0f);
+  shape_candidates(ShapeKind::Port, model::ShapeRef{model::PortShape{&left, PinId{9}}}, out, 0.0f, 0.0f);
   EXPECT_EQ(out.front(), (AlignmentGuide{15.0f, -7.5f, -7.5f, PIN_ROW, HORIZONTAL}));
 }
 
@@ -292,7 +292,7 @@ TEST(AlignmentPins, DraggedPinRowsMeetOtherPinRows) {
 // the left-out shapes.
 std::vector<AlignmentGuide> walked_features(const Drawing& d, std::span<const ShapeId> left_out) {
   std::vector<AlignmentGuide> out;
-  auto add = [&](ShapeId id, const shape::ShapeRef& ref) {
+  auto add = [&](ShapeId id, const model::ShapeRef& ref) {
     if (std::find(left_out.begin(), left_out.end(), id) == left_out.end()) shape_candidates(id.kind, ref, out, 0, 0);
   };
   d.shapes(add);
@@ -315,7 +315,7 @@ TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomE
   doc::document::Document d = doc::fixtures::scale::build_scale(N);
   doc::document::DocIndex index = doc::document::DocIndex::of(d);
   const std::vector<doc::id::BlockId> scope{doc::id::BlockId{1}};
-  presentation::Presentation p;
+  present::Presentation p;
   const auto small = [&] { return static_cast<float>(static_cast<int>(rng() % 97) - 48) / 4.0f; };
   for (int step = 0; step < 30; ++step) {
     const std::uint32_t edited = 2 + static_cast<std::uint32_t>(rng() % (N * N));
@@ -327,7 +327,7 @@ TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomE
     ASSERT_TRUE(next.has_value());
     index = doc::document::DocIndex::following(index, *next);
     d = *std::move(next);
-    gesture::Gesture g;
+    present::Gesture g;
     Drawing drawing = Drawing::make(d, index, scope, p, g);
     for (int k = 0; k < 6; ++k) {
       SCOPED_TRACE(::testing::Message() << "step " << step << ", drag " << k);
@@ -380,11 +380,11 @@ TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomE
       const PinDragRequest request{pin, static_cast<std::uint32_t>(rng() % 4),
                                    rng() % 2 == 0 ? PinSide::West : PinSide::East};
       std::vector<AlignmentGuide> rows;
-      auto pin_rows = [&](ShapeId id, const shape::ShapeRef& ref) {
-        shape::ShapeRef without = ref;
-        if (auto* b = std::get_if<shape::BlockShape>(&without.value)) {
+      auto pin_rows = [&](ShapeId id, const model::ShapeRef& ref) {
+        model::ShapeRef without = ref;
+        if (auto* b = std::get_if<model::BlockShape>(&without.value)) {
           std::erase_if(b->pins, [&](const auto& entry) { return entry.id == pin; });
-        } else if (std::get<shape::PortShape>(without.value).id == pin) {
+        } else if (std::get<model::PortShape>(without.value).id == pin) {
           return;
         }
         std::vector<AlignmentGuide> all;
@@ -415,4 +415,4 @@ TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomE
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::alignment
+}  // namespace tavrendol::editor::widget

@@ -8,14 +8,13 @@
 #include "base/log.hpp"
 #include "edit_fixture.hpp"
 #include "editor/edit/assets.hpp"
-#include "editor/edit/lower.hpp"
+#include "editor/edit/artwork_limit.hpp"
 
 namespace tavrendol::editor::edit_testing {
 namespace assets_cases {
 
-namespace assets = edit::assets;
+namespace assets = edit;
 using doc::geometry::ScreenRect;
-
 
 TEST(PlacementRect, ScalesAPointPlacementToALongerSideOf120) {
   using assets::placement::AtPoint;
@@ -107,13 +106,13 @@ TEST(AssetWithinLimit, AcceptsUpToFourMebibytesAndLogsTheRefusal) {
   };
   for (Case c : {Case{0, true}, Case{4194304, true}, Case{4194305, false}}) {
     SCOPED_TRACE(c.size);
-    base::log::CaptureSink sink;
-    base::log::ScopedSink scoped(sink);
+    base::CaptureSink sink;
+    base::ScopedSink scoped(sink);
     const Asset asset = Asset::png(Bytes(c.size, 0x89));
-    EXPECT_EQ(edit::lower::asset_within_limit(asset, "the picked image"), c.within);
-    std::vector<base::log::CaptureSink::Line> expected;
+    EXPECT_EQ(edit::asset_within_limit(asset, "the picked image"), c.within);
+    std::vector<base::CaptureSink::Line> expected;
     if (!c.within)
-      expected.push_back({base::log::Level::Error, "tavrendol_editor::edit::lower",
+      expected.push_back({base::Level::Error, "tavrendol_editor::edit::lower",
                           "the picked image is 4194305 bytes; artwork is limited to 4194304 bytes because it rides "
                           "the commit log"});
     EXPECT_EQ(sink.events(), expected);

@@ -13,7 +13,7 @@
 #include "editor/tests/routing_fixture.hpp"
 #include "editor/widget/auto_route.hpp"
 
-namespace tavrendol::editor::widget::auto_route {
+namespace tavrendol::editor::model {
 namespace auto_route_cases {
 
 using doc::geometry::FracVal;
@@ -21,10 +21,10 @@ using doc::geometry::Waypoint;
 using doc::id::RouteId;
 using doc::id::RouteLabelId;
 using geom::GridPoint;
-using presentation::route::RouteEdge;
+using model::RouteEdge;
 using router::Point;
-using waypoint_router::LegTag;
-namespace tag = waypoint_router::leg_tag;
+using widget::LegTag;
+namespace tag = widget::leg_tag;
 using Edges = std::vector<RouteEdge>;
 
 Edges edges_in(const RouteGeometry& g) {
@@ -33,8 +33,8 @@ Edges edges_in(const RouteGeometry& g) {
   return out;
 }
 
-std::vector<presentation::route::EdgeId> ids_in(const RouteGeometry& g) {
-  std::vector<presentation::route::EdgeId> out;
+std::vector<model::EdgeId> ids_in(const RouteGeometry& g) {
+  std::vector<model::EdgeId> out;
   for (const auto& [id, e] : g.edges) out.push_back(id);
   return out;
 }
@@ -45,7 +45,7 @@ TEST(GeometryFromPoints, MergesRunsWithinALegAndBreaksAtWaypoints) {
   const LegTag direct = tag::Direct{};
   const struct {
     const char* name;
-    std::vector<LegPoint> points;
+    std::vector<widget::LegPoint> points;
     Edges edges;
   } cases[] = {
       {"collinear legs meeting at a waypoint give two edges",
@@ -63,15 +63,15 @@ TEST(GeometryFromPoints, MergesRunsWithinALegAndBreaksAtWaypoints) {
       {"one point", {{direct, {2, 3}}}, {}},
   };
   for (const auto& c : cases) {
-    const RouteGeometry g = geometry_from_points(c.points);
+    const RouteGeometry g = widget::geometry_from_points(c.points);
     EXPECT_EQ(edges_in(g), c.edges) << c.name;
-    EXPECT_EQ(g.start, reconstruct::to_grid(c.points.front().at)) << c.name;
-    EXPECT_EQ(g.end, reconstruct::to_grid(c.points.back().at)) << c.name;
-    std::vector<presentation::route::EdgeId> numbered;
+    EXPECT_EQ(g.start, widget::to_grid(c.points.front().at)) << c.name;
+    EXPECT_EQ(g.end, widget::to_grid(c.points.back().at)) << c.name;
+    std::vector<model::EdgeId> numbered;
     for (std::size_t i = 1; i <= c.edges.size(); ++i) numbered.push_back(i);
     EXPECT_EQ(ids_in(g), numbered) << c.name;
   }
-  const RouteGeometry empty = geometry_from_points({});
+  const RouteGeometry empty = widget::geometry_from_points({});
   EXPECT_TRUE(empty.edges.empty());
   EXPECT_EQ(empty.start, (GridPoint{0, 0}));
   EXPECT_EQ(empty.end, (GridPoint{0, 0}));
@@ -81,7 +81,7 @@ TEST(ReroutePreviewClosed, MovesEveryWaypointAndChargesTheCourseTwice) {
   router::ClosedRouter r = testing::lattice({{0, 0}, {3, 0}, {6, 4}});
   const auto before = testing::weight_between(r, {0, 0}, {3, 0});
   RouteGeometry g;
-  const bool fallback = reroute_preview_closed(std::vector<Waypoint>{{{2, 0}, false}}, g, {{0, 0}, {6, 4}}, {1, 0}, r);
+  const bool fallback = widget::reroute_preview_closed(std::vector<Waypoint>{{{2, 0}, false}}, g, {{0, 0}, {6, 4}}, {1, 0}, r);
   EXPECT_FALSE(fallback);
   EXPECT_EQ(edges_in(g), (Edges{{{0, 0}, {3, 0}}, {{3, 0}, {6, 0}}, {{6, 0}, {6, 4}}}));
   EXPECT_EQ(g.start, (GridPoint{0, 0}));
@@ -94,7 +94,7 @@ TEST(ReroutePreviewClosed, ReportsAFallbackAndSaturatesTheOffset) {
   router::ClosedRouter r = testing::lattice({{0, 0}, {6, 4}});
   RouteGeometry g;
   const std::int32_t max = std::numeric_limits<std::int32_t>::max();
-  EXPECT_TRUE(reroute_preview_closed(std::vector<Waypoint>{{{max - 1, 0}, false}}, g, {{0, 0}, {6, 4}}, {5, 0}, r));
+  EXPECT_TRUE(widget::reroute_preview_closed(std::vector<Waypoint>{{{max - 1, 0}, false}}, g, {{0, 0}, {6, 4}}, {5, 0}, r));
   ASSERT_FALSE(g.edges.empty());
   EXPECT_EQ(g.edges.entry(0).second, (RouteEdge{{0, 0}, {max, 0}}));
 }
@@ -107,12 +107,12 @@ TEST(ReroutePreviewExcluding, LeavesOutDroppedBuriedAndRepeatedWaypoints) {
   const std::vector<Waypoint> waypoints{{{2, 3}, false}, {{5, 0}, true}, {{5, 0}, false}, {{9, 9}, false}};
   const std::vector<std::size_t> dropped{0};
   RouteGeometry g;
-  EXPECT_FALSE(reroute_preview_excluding(waypoints, g, {{0, 0}, {5, 6}}, dropped, r));
+  EXPECT_FALSE(widget::reroute_preview_excluding(waypoints, g, {{0, 0}, {5, 6}}, dropped, r));
   EXPECT_EQ(edges_in(g), (Edges{{{0, 0}, {5, 0}}, {{5, 0}, {5, 6}}}));
 
   // Without the exclusions the same course falls back.
   router::ClosedRouter again = testing::lattice({{0, 0}, {5, 6}}, {{8, 8, 10, 10}});
-  EXPECT_TRUE(reroute_preview_closed(waypoints, g, {{0, 0}, {5, 6}}, {0, 0}, again));
+  EXPECT_TRUE(widget::reroute_preview_closed(waypoints, g, {{0, 0}, {5, 6}}, {0, 0}, again));
 }
 
 TEST(HitWaypoint, TakesTheFirstWithinTheRadiusNotTheNearest) {
@@ -130,8 +130,8 @@ TEST(HitWaypoint, TakesTheFirstWithinTheRadiusNotTheNearest) {
       {"none within", 100.0f, 100.0f, 10.0f, std::nullopt},
       {"a NaN pointer hits nothing", nan, 0.0f, 10.0f, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(hit_waypoint(two, c.x, c.y, c.radius), c.hit) << c.name;
-  EXPECT_EQ(hit_waypoint({}, 0.0f, 0.0f, 10.0f), std::nullopt);
+  for (const auto& c : cases) EXPECT_EQ(widget::hit_waypoint(two, c.x, c.y, c.radius), c.hit) << c.name;
+  EXPECT_EQ(widget::hit_waypoint({}, 0.0f, 0.0f, 10.0f), std::nullopt);
 }
 
 TEST(RouteLabels, ListsTheRoutesExistingLabelsAscendingWithTheirPositions) {
@@ -144,7 +144,7 @@ TEST(RouteLabels, ListsTheRoutesExistingLabelsAscendingWithTheirPositions) {
   c.route_labels.emplace(RouteLabelId{1}, std::make_shared<const RouteLabel>(RouteLabel{RouteId{1}, FracVal{10}}));
   const doc::document::Document doc(c);
   const doc::document::DocIndex index = doc::document::DocIndex::of(doc);
-  const View view{doc, index};
+  const drawing::View view{doc, index};
   EXPECT_EQ(route_labels(view, RouteId{1}),
             (std::vector<LabelPlacement>{{RouteLabelId{1}, FracVal{10}}, {RouteLabelId{3}, FracVal{30}}}));
   EXPECT_TRUE(route_labels(view, RouteId{2}).empty());
@@ -153,7 +153,7 @@ TEST(RouteLabels, ListsTheRoutesExistingLabelsAscendingWithTheirPositions) {
   // A label the index lists but the document no longer holds is skipped.
   c.route_labels.erase(RouteLabelId{3});
   const doc::document::Document without(c);
-  EXPECT_EQ(route_labels(View{without, index}, RouteId{1}),
+  EXPECT_EQ(route_labels(drawing::View{without, index}, RouteId{1}),
             (std::vector<LabelPlacement>{{RouteLabelId{1}, FracVal{10}}}));
 }
 
@@ -170,4 +170,4 @@ TEST(TextAnchors, MapEachPlacementOntoTheCourse) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::auto_route
+}  // namespace tavrendol::editor::model

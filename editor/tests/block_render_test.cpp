@@ -10,18 +10,18 @@
 #include "editor/tests/call_log.hpp"
 #include "editor/tests/records.hpp"
 
-namespace tavrendol::editor::shape {
+namespace tavrendol::editor::render {
 namespace block_render_cases {
 
 using namespace call_log;
 using doc::values::LabelSide;
 using doc::values::PinDir;
 using doc::values::PinSide;
-using render::layout::LabelView;
+using model::LabelView;
 using testing::block_at;
 using testing::grid_rect;
 using testing::pin_on;
-namespace rm = state::render_mode;
+namespace rm = model::render_mode;
 
 constexpr Rect R{{0.0f, 0.0f}, {150.0f, 90.0f}};
 constexpr float TITLE_FONT = 15.0f;
@@ -39,9 +39,9 @@ struct BlockFixture {
     block.type_label.side = LabelSide::Bottom;
   }
 
-  block::BlockShape shape(bool has_children = false) const {
-    block::BlockShape s{&block, {}, has_children};
-    for (const auto& [id, pin] : pins) s.pins.push_back(block::BlockPin{doc::id::PinId(id), &pin});
+  model::BlockShape shape(bool has_children = false) const {
+    model::BlockShape s{&block, {}, has_children};
+    for (const auto& [id, pin] : pins) s.pins.push_back(model::BlockPin{doc::id::PinId(id), &pin});
     return s;
   }
 };
@@ -64,7 +64,7 @@ std::size_t count(const CallLog& log) {
 TEST(BlockFrame, InnerFrameOnlyForABlockWithChildren) {
   for (bool children : {false, true}) {
     Canvas c;
-    render::block::draw_block_frame(R, LabelView{"T", 0.0f, LabelSide::Top, false}, true, children, Role::Accent4,
+    render::draw_block_frame(R, LabelView{"T", 0.0f, LabelSide::Top, false}, true, children, Role::Accent4,
                                     c.style);
     std::vector<RectCall> rects = c.log.only<RectCall>();
     ASSERT_EQ(rects.size(), children ? 2u : 1u);
@@ -97,9 +97,9 @@ TEST(BlockLabels, HiddenEmptyAndLockedLabels) {
   };
   for (const Case& k : cases) {
     Canvas c;
-    render::block::draw_block_title(R, k.title, k.unlocked, c.style);
-    render::block::draw_block_type(R, k.type, k.unlocked, c.style);
-    render::block::draw_block_type_placeholder(R, k.type, c.style);
+    render::draw_block_title(R, k.title, k.unlocked, c.style);
+    render::draw_block_type(R, k.type, k.unlocked, c.style);
+    render::draw_block_type_placeholder(R, k.type, c.style);
     EXPECT_EQ(texts(c.log), k.drawn);
     for (const TextCall& t : c.log.only<TextCall>()) {
       if (t.text == "Add type") {
@@ -117,9 +117,9 @@ TEST(BlockLabels, HiddenEmptyAndLockedLabels) {
 // as stored.
 TEST(BlockLabels, DrawnLabelsAreClampedThePlaceholderIsNot) {
   Canvas c;
-  render::block::draw_block_type(R, LabelView{"abcd", 500.0f, LabelSide::Center, false}, true, c.style);
-  render::block::draw_block_type_placeholder(R, LabelView{"", 500.0f, LabelSide::Center, false}, c.style);
-  render::block::draw_block_title(R, LabelView{"ab", -500.0f, LabelSide::Bottom, false}, true, c.style);
+  render::draw_block_type(R, LabelView{"abcd", 500.0f, LabelSide::Center, false}, true, c.style);
+  render::draw_block_type_placeholder(R, LabelView{"", 500.0f, LabelSide::Center, false}, c.style);
+  render::draw_block_title(R, LabelView{"ab", -500.0f, LabelSide::Bottom, false}, true, c.style);
   std::vector<TextCall> t = c.log.only<TextCall>();
   ASSERT_EQ(t.size(), 3u);
   // "abcd" in the type font is 25.5 wide: the offset stops at 150 − 25.5.
@@ -142,23 +142,23 @@ TEST(SizeLabel, WholeGridUnitsWidthFirst) {
       {{{150.0f, 90.0f}, {0.0f, 0.0f}}, "10 × 6"},
       {{{0.0f, 0.0f}, {NAN, 7.4f}}, "0 × 0"},
   };
-  for (const Case& k : cases) EXPECT_EQ(render::block::size_label(k.rect), k.text);
+  for (const Case& k : cases) EXPECT_EQ(render::size_label(k.rect), k.text);
 }
 
 // Every mode of the body, by what it draws in order.
 TEST(BlockRender, ModesDrawTheirDecorations) {
   BlockFixture f;
   Canvas c;
-  block::BlockShape s = f.shape();
-  block::render_ng(s, rm::Normal{}, c.style);
+  model::BlockShape s = f.shape();
+  render::render_ng(s, rm::Normal{}, c.style);
   const std::vector<Call> normal = c.log.calls;
   ASSERT_EQ(normal.size(), 3u);  // frame, title, type
   EXPECT_EQ(std::get<RectCall>(normal[0]), body(c, R));
 
   // Hidden and a pin drag draw the body exactly as Normal.
-  for (state::RenderMode mode : {state::RenderMode{rm::Hidden{}}, state::RenderMode{rm::PinDrag{2, 7, 3.0f}}}) {
+  for (model::RenderMode mode : {model::RenderMode{rm::Hidden{}}, model::RenderMode{rm::PinDrag{2, 7, 3.0f}}}) {
     Canvas d;
-    block::render_ng(s, mode, d.style);
+    render::render_ng(s, mode, d.style);
     EXPECT_EQ(d.log.calls, normal);
   }
 }
@@ -168,7 +168,7 @@ TEST(BlockRender, ModesDrawTheirDecorations) {
 TEST(BlockRender, MovedDrawsTheRawOutlineThenTheSnappedBody) {
   BlockFixture f;
   Canvas c;
-  block::render_ng(f.shape(), rm::Moved{{7.0f, 8.0f}}, c.style);
+  render::render_ng(f.shape(), rm::Moved{{7.0f, 8.0f}}, c.style);
   ASSERT_EQ(c.log.calls.size(), 4u);
   EXPECT_EQ(std::get<RectCall>(c.log.calls[0]), (RectCall{{{7.0f, 8.0f}, {157.0f, 98.0f}}, 1.875f,
                                                            ink(c.theme, Role::Transparent),
@@ -184,7 +184,7 @@ TEST(BlockRender, ResizingShowsPreviewHandlesAndSizeButNoFillLockOrPlaceholder) 
   Canvas c;
   // The bottom-right corner dragged 20 down: 110 snaps to 105, which holds
   // two pin rows.
-  block::render_ng(f.shape(true), rm::Resizing{{0.0f, 20.0f}, 3}, c.style);
+  render::render_ng(f.shape(true), rm::Resizing{{0.0f, 20.0f}, 3}, c.style);
   const Rect snapped{{0.0f, 0.0f}, {150.0f, 105.0f}};
   ASSERT_EQ(c.log.calls.size(), 9u);
   EXPECT_EQ(std::get<RectCall>(c.log.calls[0]).rect, (Rect{{0.0f, 0.0f}, {150.0f, 110.0f}}));
@@ -220,7 +220,7 @@ TEST(BlockRender, SelectedShowsPlaceholderUnlessWithheldAndThePadlockWhenLocked)
     f.block.locked = k.locked;
     f.block.type_label.name = "";
     Canvas c;
-    block::render_ng(f.shape(), rm::Selected{k.withheld}, c.style);
+    render::render_ng(f.shape(), rm::Selected{k.withheld}, c.style);
     EXPECT_EQ(std::get<RectCall>(c.log.calls[0]).fill,
               ink(c.theme, k.locked ? Role::LockedShapeFill : Role::ShapeFill));
     EXPECT_EQ(texts(c.log), k.placeholder ? (std::vector<std::string>{"Adder", "Add type"})
@@ -253,7 +253,7 @@ TEST(BlockRender, TitleAndTypeMovedFollowThePointer) {
     BlockFixture f;
     Canvas c;
     geom::Vec2 d{6.0f, k.dy};
-    block::render_ng(f.shape(), k.title ? state::RenderMode{rm::TitleMoved{d}} : state::RenderMode{rm::TypeMoved{d}},
+    render::render_ng(f.shape(), k.title ? model::RenderMode{rm::TitleMoved{d}} : model::RenderMode{rm::TypeMoved{d}},
                      c.style);
     ASSERT_EQ(c.log.calls.size(), 4u);
     const TextCall& moved = std::get<TextCall>(c.log.calls[k.title ? 1 : 2]);
@@ -292,7 +292,7 @@ TEST(BlockPins, ResizingShiftsPinsToFit) {
     f.block.rect = grid_rect(0, 0, 10, 18);  // 270 high
     for (std::uint32_t i = 0; i < 4; ++i) f.pins.push_back({i + 1, pin_on(PinSide::West, k.first + i)});
     Canvas c;
-    block::render_pins_ng(f.shape(), {}, rm::Resizing{{0.0f, -165.0f}, 3}, c.style);
+    render::render_pins_ng(f.shape(), {}, rm::Resizing{{0.0f, -165.0f}, 3}, c.style);
     std::vector<float> expected;
     for (std::uint32_t i = 0; i < 4; ++i) expected.push_back(30.0f + 45.0f * static_cast<float>(k.first + i) - k.shift);
     EXPECT_EQ(stub_ys(c.log), expected) << k.first;
@@ -304,7 +304,7 @@ TEST(BlockPins, PinsFollowTheMovedBodyInTheirAccents) {
   f.pins.push_back({2, pin_on(PinSide::West, 0)});
   f.pins.push_back({5, pin_on(PinSide::East, 1)});
   Canvas c;
-  block::render_pins_ng(f.shape(), Accents{}, rm::Moved{{7.0f, 8.0f}}, c.style);
+  render::render_pins_ng(f.shape(), Accents{}, rm::Moved{{7.0f, 8.0f}}, c.style);
   std::vector<SegmentCall> stubs = c.log.only<SegmentCall>();
   ASSERT_EQ(stubs.size(), 2u);
   EXPECT_EQ(stubs[0].a, (Pos2{-0.5f, 45.0f}));
@@ -319,7 +319,7 @@ TEST(BlockPins, SelectedAddsPlaceholdersAfterAllPinsUnlessWithheld) {
     f.pins.push_back({1, pin_on(PinSide::West, 0, "a")});
     f.pins.push_back({2, pin_on(PinSide::East, 0, "", "t")});
     Canvas c;
-    block::render_pins_ng(f.shape(), {}, rm::Selected{withheld}, c.style);
+    render::render_pins_ng(f.shape(), {}, rm::Selected{withheld}, c.style);
     EXPECT_EQ(texts(c.log), withheld ? (std::vector<std::string>{"a", "t"})
                                      : (std::vector<std::string>{"a", "t", "Add type", "+tag", "Add name", "+tag"}));
   }
@@ -346,7 +346,7 @@ TEST(BlockPins, PinDragDrawsTheGhostThenTheDraggedPin) {
     f.pins.push_back({1, pin_on(PinSide::West, 0)});
     f.pins.push_back({2, pin_on(PinSide::West, 1)});
     Canvas c;
-    block::render_pins_ng(f.shape(), Accents{}, rm::PinDrag{k.slot, k.pin, 4.0f, PinSide::East}, c.style);
+    render::render_pins_ng(f.shape(), Accents{}, rm::PinDrag{k.slot, k.pin, 4.0f, PinSide::East}, c.style);
     std::vector<SegmentCall> segments = c.log.only<SegmentCall>();
     // The guide line is the one vertical segment.
     std::vector<float> ys;
@@ -385,7 +385,7 @@ TEST(PortRender, StrokeFromThePortAccentStemFromThePresentation) {
     doc::block_model::Pin p = port_pin(PinSide::West, false);
     p.port_accent = k.accent;
     Canvas c;
-    port::render_ng(port::PortShape{&p, doc::id::PinId(2)}, Accents{}, rm::Normal{}, c.style);
+    render::render_ng(model::PortShape{&p, doc::id::PinId(2)}, Accents{}, rm::Normal{}, c.style);
     EXPECT_EQ(std::get<PolygonCall>(c.log.calls[0]).stroke, line(c.theme, k.stroke, 1.0f));
     EXPECT_EQ(std::get<SegmentCall>(c.log.calls[1]).stroke, line(c.theme, Role::Accent3, 1.7f));
   }
@@ -394,8 +394,8 @@ TEST(PortRender, StrokeFromThePortAccentStemFromThePresentation) {
 TEST(PortRender, HiddenDrawsAsNormal) {
   doc::block_model::Pin p = port_pin(PinSide::West, false, "T");
   Canvas a, b;
-  port::render_ng(port::PortShape{&p, doc::id::PinId(1)}, {}, rm::Normal{}, a.style);
-  port::render_ng(port::PortShape{&p, doc::id::PinId(1)}, {}, rm::Hidden{}, b.style);
+  render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Normal{}, a.style);
+  render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Hidden{}, b.style);
   EXPECT_EQ(a.log.calls, b.log.calls);
   EXPECT_EQ(a.log.calls.size(), 5u);
 }
@@ -406,7 +406,7 @@ TEST(PortRender, MovedAndResizingPreviewWithoutStubOrTag) {
   doc::block_model::Pin p = port_pin(PinSide::West, false, "T");
   {
     Canvas c;
-    port::render_ng(port::PortShape{&p, doc::id::PinId(1)}, {}, rm::Moved{{7.0f, 8.0f}}, c.style);
+    render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Moved{{7.0f, 8.0f}}, c.style);
     ASSERT_EQ(c.log.calls.size(), 4u);
     const auto& raw = std::get<PolygonCall>(c.log.calls[0]);
     EXPECT_EQ(raw.fill, ink(c.theme, Role::Transparent));
@@ -422,7 +422,7 @@ TEST(PortRender, MovedAndResizingPreviewWithoutStubOrTag) {
   }
   {
     Canvas c;
-    port::render_ng(port::PortShape{&p, doc::id::PinId(1)}, {}, rm::Resizing{{20.0f, 0.0f}, 1}, c.style);
+    render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Resizing{{20.0f, 0.0f}, 1}, c.style);
     ASSERT_EQ(c.log.calls.size(), 8u);
     EXPECT_EQ(count<SegmentCall>(c.log), 0u);
     // The right edge 110 snaps to 105: the handles stand on the snapped
@@ -448,7 +448,7 @@ TEST(PortRender, SelectedPlaceholdersAndHandles) {
     doc::block_model::Pin p = port_pin(k.side, k.flip);
     p.type_name = "";
     Canvas c;
-    port::render_ng(port::PortShape{&p, doc::id::PinId(1)}, {}, rm::Selected{false}, c.style);
+    render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Selected{false}, c.style);
     EXPECT_EQ(texts(c.log), (std::vector<std::string>{"in", "Add type", "+tag"}));
     std::vector<TextCall> t = c.log.only<TextCall>();
     EXPECT_EQ(t[2].pos, k.tag);
@@ -457,10 +457,10 @@ TEST(PortRender, SelectedPlaceholdersAndHandles) {
     EXPECT_TRUE(std::holds_alternative<CircleCall>(c.log.calls.back()));
 
     Canvas w;
-    port::render_ng(port::PortShape{&p, doc::id::PinId(1)}, {}, rm::Selected{true}, w.style);
+    render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Selected{true}, w.style);
     EXPECT_EQ(texts(w.log), (std::vector<std::string>{"in"}));
   }
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::render

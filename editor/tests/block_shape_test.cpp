@@ -8,7 +8,7 @@
 #include "editor/model/block_shape.hpp"
 #include "editor/tests/records.hpp"
 
-namespace tavrendol::editor::shape::block {
+namespace tavrendol::editor::model {
 namespace block_shape_cases {
 
 using doc::id::PinId;
@@ -115,10 +115,10 @@ TEST(BlockShape, ResizePinShiftAndAnchorsAtAnotherRect) {
 
 TEST(BlockShape, CommittedRectByMode) {
   const Fixture f(7, {});  // (0, 0)–(150, 105)
-  using namespace state::render_mode;
+  using namespace render_mode;
   const struct {
     const char* name;
-    state::RenderMode mode;
+    model::RenderMode mode;
     Rect rect;
   } cases[] = {
       {"as stored", Normal{}, {{0, 0}, {150, 105}}},
@@ -139,11 +139,11 @@ TEST(BlockShape, AccentRoleAndTypeAnchor) {
   Fixture f(7, {});
   const struct {
     doc::values::Role record;
-    paint::theme::Role theme;
+    paint::Role theme;
   } roles[] = {
-      {doc::values::Role::Accent0, paint::theme::Role::AccentDefault},
-      {doc::values::Role::Accent1, paint::theme::Role::Accent0},
-      {doc::values::Role::Accent8, paint::theme::Role::Accent7},
+      {doc::values::Role::Accent0, paint::Role::AccentDefault},
+      {doc::values::Role::Accent1, paint::Role::Accent0},
+      {doc::values::Role::Accent8, paint::Role::Accent7},
   };
   for (const auto& c : roles) {
     f.block.role = c.record;
@@ -226,4 +226,4 @@ TEST(ResizeHelpers, IconFollowsTheBlockCentreAndStaysInside) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::shape::block
+}  // namespace tavrendol::editor::model

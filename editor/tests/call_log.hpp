@@ -30,13 +30,13 @@ namespace tavrendol::editor::call_log {
 
 using geom::Pos2;
 using geom::Rect;
-using paint::renderer::Anchor;
-using paint::renderer::Fill;
-using paint::renderer::HAlign;
-using paint::renderer::Stroke;
-using paint::renderer::VAlign;
-using paint::theme::Role;
-using Style = paint::theme::style::Style<>;
+using paint::Anchor;
+using paint::Fill;
+using paint::HAlign;
+using paint::Stroke;
+using paint::VAlign;
+using paint::Role;
+using Style = paint::theme::Style<>;
 
 inline constexpr float INF = std::numeric_limits<float>::infinity();
 
@@ -100,16 +100,16 @@ using Call = std::variant<RectCall, SegmentCall, LineCall, CircleCall, PolygonCa
 
 // Role i takes slot i mod 16 at opacity (i + 1) / 128 (exact in binary);
 // Transparent has no slot.
-inline paint::theme::Theme distinct_theme() {
-  paint::theme::Theme theme;
-  for (int i = 0; i < paint::theme::ROLE_COUNT; ++i) {
+inline paint::Theme distinct_theme() {
+  paint::Theme theme;
+  for (int i = 0; i < paint::ROLE_COUNT; ++i) {
     theme.roles[static_cast<std::size_t>(i)] =
-        paint::theme::RoleColor{static_cast<float>(i + 1) / 128.0f, static_cast<paint::palette::Base>(i % 16)};
+        paint::RoleColor{static_cast<float>(i + 1) / 128.0f, static_cast<paint::Base>(i % 16)};
   }
   return theme;
 }
 
-class CallLog final : public paint::renderer::Renderer {
+class CallLog final : public paint::Renderer {
  public:
   std::vector<Call> calls;
   // Every text measured, drawn texts included, in order.
@@ -121,7 +121,7 @@ class CallLog final : public paint::renderer::Renderer {
   // Answer as the bounds measurer does.
   bool measuring = false;
   // Hand this out as the animator, as the live canvas would.
-  paint::canvas::Animator* animator_ = nullptr;
+  paint::Animator* animator_ = nullptr;
   paint::testing::FakeLayout layout;
 
   void rect(const Rect& rect, float radius, Fill fill, const Stroke& stroke) override {
@@ -137,36 +137,36 @@ class CallLog final : public paint::renderer::Renderer {
   void add_convex_polygon(std::span<const Pos2> points, Fill fill, const Stroke& stroke) override {
     calls.push_back(PolygonCall{{points.begin(), points.end()}, fill, stroke});
   }
-  Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color) override {
+  Rect text(Pos2 pos, Anchor anchor, std::string_view text, const paint::Font& font, Fill color) override {
     calls.push_back(TextCall{pos, anchor, std::string(text), font.size, color, INF});
     geom::Vec2 s = text_size(text, font);
-    return paint::renderer::anchored_box(pos, anchor, s.x, s.y);
+    return paint::anchored_box(pos, anchor, s.x, s.y);
   }
-  Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, float max_width,
+  Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const paint::Font& font, float max_width,
                     Fill color) override {
     calls.push_back(TextCall{pos, anchor, std::string(text), font.size, color, max_width});
     geom::Vec2 s = text_size_wrapped(text, font, max_width);
-    return paint::renderer::anchored_box(pos, anchor, s.x, s.y);
+    return paint::anchored_box(pos, anchor, s.x, s.y);
   }
-  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font, Fill color,
+  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const paint::Font& font, Fill color,
                     float angle) override {
     calls.push_back(RotatedCall{pos, anchor, std::string(text), font.size, color, angle});
   }
-  geom::Vec2 text_size(std::string_view text, const paint::font::Font& font) override {
+  geom::Vec2 text_size(std::string_view text, const paint::Font& font) override {
     return text_size_wrapped(text, font, INF);
   }
-  geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override {
+  geom::Vec2 text_size_wrapped(std::string_view text, const paint::Font& font, float max_width) override {
     measured.emplace_back(text);
-    const paint::text::LayoutSize l = layout.size(text, font, max_width > 0.0f ? max_width : 0.0f);
+    const paint::LayoutSize l = layout.size(text, font, max_width > 0.0f ? max_width : 0.0f);
     return {l.width, l.height};
   }
   void draw_image(const Rect& rect, const doc::block_model::Asset& asset) override {
     calls.push_back(ImageCall{rect, asset});
   }
-  paint::canvas::Animator* animator() noexcept override { return animator_; }
+  paint::Animator* animator() noexcept override { return animator_; }
   std::optional<Rect> viewport() const noexcept override { return view; }
   bool measures_only() const noexcept override { return measuring; }
-  std::optional<paint::text::Layout> text_rows(std::string_view text, const paint::font::Font& font,
+  std::optional<paint::Layout> text_rows(std::string_view text, const paint::Font& font,
                                                float max_width) override {
     if (!rows) return std::nullopt;
     return *layout.layout(text, font, max_width > 0.0f ? max_width : 0.0f);
@@ -174,7 +174,7 @@ class CallLog final : public paint::renderer::Renderer {
 
   // The size of one line of text, worked out by hand.
   static float width_of(std::string_view text, float size) {
-    return static_cast<float>(base::utf8::char_count(text)) * size * 0.5f;
+    return static_cast<float>(base::char_count(text)) * size * 0.5f;
   }
   static float height_of(float size) { return size * 1.25f; }
 
@@ -188,12 +188,12 @@ class CallLog final : public paint::renderer::Renderer {
 };
 
 // What a role paints with at an opacity factor.
-inline Fill ink(const paint::theme::Theme& theme, Role role, float factor = 1.0f) {
+inline Fill ink(const paint::Theme& theme, Role role, float factor = 1.0f) {
   Fill c = theme.color(role);
   c.opacity *= factor;
   return c;
 }
-inline Stroke line(const paint::theme::Theme& theme, Role role, float width, float factor = 1.0f) {
+inline Stroke line(const paint::Theme& theme, Role role, float width, float factor = 1.0f) {
   Fill c = ink(theme, role, factor);
   return Stroke{width, c.opacity, c.base};
 }
@@ -204,7 +204,7 @@ struct StyleFixture {
   StyleFixture(const StyleFixture&) = delete;
   StyleFixture& operator=(const StyleFixture&) = delete;
 
-  paint::theme::Theme theme;
+  paint::Theme theme;
   CallLog renderer;
   Style style{theme, renderer, 1.0f};
 };
@@ -215,7 +215,7 @@ struct Canvas {
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  paint::theme::Theme theme = distinct_theme();
+  paint::Theme theme = distinct_theme();
   CallLog log;
   Style style{theme, log, 1.0f};
 };

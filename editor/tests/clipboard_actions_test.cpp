@@ -14,20 +14,19 @@
 #include "editor/tests/edit_fixture.hpp"
 #include "editor/widget/clipboard.hpp"
 
-namespace tavrendol::editor::widget::clipboard {
+namespace tavrendol::editor::widget {
 namespace clipboard_actions_cases {
 
 using namespace edit_testing;
-namespace cb = edit::clipboard;
-namespace log = base::log;
+namespace cb = edit;
 using doc::geometry::PinSlot;
-using drawing::Gesture;
-using drawing::Presentation;
-using edit::delete_::Closure;
-using edit::delete_::Item;
-using edit::delete_::ItemKind;
+using present::Gesture;
+using present::Presentation;
+using edit::Closure;
+using edit::Item;
+using edit::ItemKind;
 using geom::Pos2;
-using paint::shape_id::ShapeKind;
+using paint::ShapeKind;
 
 constexpr std::uint64_t KEY = 42;
 
@@ -91,8 +90,8 @@ TEST(ClipboardActions, CopiesReadTheViewAndAuthorNothingEvenReadOnly) {
 
 TEST(ClipboardActions, ACutIsTheNamedEditOfTheClosuresDeletes) {
   Session s(sample());
-  log::CaptureSink sink(log::Level::Debug);
-  log::ScopedSink scoped(sink);
+  base::CaptureSink sink(base::Level::Debug);
+  base::ScopedSink scoped(sink);
   Drawing d = s.drawing();
   const std::vector<ShapeId> block = {{ShapeKind::Block, 1}};
   const std::optional<Clipboard> cut = cut_selection(d, block, KEY);
@@ -269,4 +268,4 @@ TEST(ClipboardActions, ACutPastedBackRestoresItsIdsOnce) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::clipboard
+}  // namespace tavrendol::editor::widget

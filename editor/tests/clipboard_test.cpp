@@ -11,12 +11,12 @@
 namespace tavrendol::editor::edit_testing {
 namespace clipboard_cases {
 
-namespace cb = edit::clipboard;
+namespace cb = edit;
 using cb::Clipboard;
 using cb::Snapshot;
-using edit::delete_::Closure;
-using edit::delete_::Item;
-using edit::delete_::ItemKind;
+using edit::Closure;
+using edit::Item;
+using edit::ItemKind;
 
 constexpr std::string_view EMPTY_COPY =
     R"({"V2":{"snapshot":{"blocks":[],"pins":[],"routes":[],"labels":[],"texts":[],"areas":[],"images":[],)"

@@ -14,19 +14,18 @@
 #include "editor/tests/routing_scene.hpp"
 #include "editor/widget/reconstruct.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 namespace closed_routing_cases {
 
 using doc::values::PinSide;
 using geom::Pos2;
-using shape::ShapeKind;
+using model::ShapeKind;
 using testing::course;
 using testing::RoutingScene;
 using testing::RoutingSession;
 using namespace testing::shape_ids;
-namespace log = base::log;
 
-std::vector<std::string> span_names(const log::CaptureSink& sink) {
+std::vector<std::string> span_names(const base::CaptureSink& sink) {
   std::vector<std::string> out;
   for (const auto& line : sink.lines()) {
     if (line.is_span && line.message.starts_with("enter ")) out.push_back(line.message.substr(6) + " " + line.fields);
@@ -34,7 +33,7 @@ std::vector<std::string> span_names(const log::CaptureSink& sink) {
   return out;
 }
 
-bool has_span(const log::CaptureSink& sink, const std::string& name_and_fields) {
+bool has_span(const base::CaptureSink& sink, const std::string& name_and_fields) {
   for (const std::string& s : span_names(sink)) {
     if (s == name_and_fields || s.starts_with(name_and_fields + " ") || s.starts_with(name_and_fields + "=")) return true;
   }
@@ -93,15 +92,15 @@ TEST(ClosedRouting, SettlingAnUntouchedDiagramPromotesTheCornersOfIntactRoutes) 
   Drawing d = s.drawing();
   const auto* g = d.presentation().route_geometry.find(RouteId{1});
   ASSERT_NE(g, nullptr);
-  const reconstruct::Corners corners = reconstruct::geometry_corners(*g);
+  const widget::Corners corners = widget::geometry_corners(*g);
   ASSERT_GT(corners.size(), 2u);
   std::vector<Waypoint> expected;
-  for (std::size_t i = 1; i + 1 < corners.size(); ++i) expected.push_back({reconstruct::to_grid(corners[i]), false});
+  for (std::size_t i = 1; i + 1 < corners.size(); ++i) expected.push_back({widget::to_grid(corners[i]), false});
 
-  log::CaptureSink sink;
+  base::CaptureSink sink;
   std::vector<RouteWaypoints> result;
   {
-    log::ScopedSink scoped(sink);
+    base::ScopedSink scoped(sink);
     result = route_update_closed(d, {}, {}, {}, nullptr);
   }
   ASSERT_EQ(result.size(), 1u);
@@ -113,7 +112,7 @@ TEST(ClosedRouting, SettlingAnUntouchedDiagramPromotesTheCornersOfIntactRoutes) 
   // Ripped up, the same route is rebuilt and healed instead.
   sink.clear();
   {
-    log::ScopedSink scoped(sink);
+    base::ScopedSink scoped(sink);
     const std::vector<RouteId> ripup{RouteId{1}};
     result = route_update_closed(d, ripup, {}, {}, nullptr);
   }
@@ -162,10 +161,10 @@ TEST(ClosedRouting, SettlingHealsARouteRunningThroughABlock) {
   Drawing d = s.drawing();
   const Obstacles obstacles = routing_obstacles(routing_shapes(d), {});
 
-  log::CaptureSink sink;
+  base::CaptureSink sink;
   std::vector<RouteWaypoints> result;
   {
-    log::ScopedSink scoped(sink);
+    base::ScopedSink scoped(sink);
     result = route_update_closed(d, {}, {}, {}, nullptr);
   }
   ASSERT_EQ(result.size(), 1u);
@@ -173,7 +172,7 @@ TEST(ClosedRouting, SettlingHealsARouteRunningThroughABlock) {
   const auto* g = d.presentation().route_geometry.find(RouteId{1});
   ASSERT_NE(g, nullptr);
   for (const auto& [_, edge] : g->edges) {
-    EXPECT_FALSE(obstacles.blocked(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to)));
+    EXPECT_FALSE(obstacles.blocked(widget::to_point(edge.from), widget::to_point(edge.to)));
   }
   EXPECT_TRUE(has_span(sink, "closed_route_deferred deferred=1"));
   EXPECT_FALSE(has_span(sink, "heal_whole_scope"));
@@ -212,7 +211,7 @@ TEST(ClosedRouting, NearReachesRoutesWithoutCourseWhereverTheyAre) {
   d.presentation().route_geometry.set(RouteId{1}, course({{0, 0}, {10, 0}}));
   const geom::Rect far{{1000, 1000}, {2000, 2000}};
   const geom::Rect edge{{150, -10}, {160, 10}};  // holds (150, 0) on its bound
-  using presentation::route_reach::Near;
+  using model::route_reach::Near;
   EXPECT_FALSE(d.route_reaches(RouteId{1}, Near{far, {}}));
   EXPECT_TRUE(d.route_reaches(RouteId{1}, Near{edge, {}}));
   doc::IdSet<RouteId> listed;
@@ -223,4 +222,4 @@ TEST(ClosedRouting, NearReachesRoutesWithoutCourseWhereverTheyAre) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

@@ -12,10 +12,10 @@
 namespace tavrendol::editor::edit_testing {
 namespace conflicts_cases {
 
-namespace geometry = edit::geometry;
-using geometry::Placement;
-using shape::ShapeId;
-using shape::ShapeKind;
+namespace geometry = edit;
+using geometry::Standing;
+using model::ShapeId;
+using model::ShapeKind;
 
 GridRect rect(std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) { return {{x, y}, {w, h}}; }
 
@@ -140,31 +140,31 @@ TEST(MoveConflicts, AreTheOverlapsWithStandingBlocksAndPortsOfTheScope) {
   }
 }
 
-TEST(Placement, IsTheScopeAndRectangleOfBlocksAndPortsOnly) {
+TEST(Standing, IsTheScopeAndRectangleOfBlocksAndPortsOnly) {
   const Viewed v = scope_with_overlap();
   struct Case {
     ShapeId shape;
-    std::optional<Placement> placement;
+    std::optional<Standing> placement;
   };
   const std::vector<Case> cases = {
-      {{ShapeKind::Block, 2}, Placement{0, rect(2, 2, 4, 4)}},
-      {{ShapeKind::Block, 3}, Placement{2, rect(0, 0, 4, 4)}},
-      {{ShapeKind::Port, 1}, Placement{0, rect(8, 0, 4, 2)}},
+      {{ShapeKind::Block, 2}, Standing{0, rect(2, 2, 4, 4)}},
+      {{ShapeKind::Block, 3}, Standing{2, rect(0, 0, 4, 4)}},
+      {{ShapeKind::Port, 1}, Standing{0, rect(8, 0, 4, 2)}},
       {{ShapeKind::Block, 9}, std::nullopt},
       {{ShapeKind::Icon, 1}, std::nullopt},
       {{ShapeKind::Area, 1}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.shape.kind));
-    EXPECT_EQ(geometry::placement(v.document, c.shape), c.placement);
+    EXPECT_EQ(geometry::standing(v.document, c.shape), c.placement);
   }
 }
 
 TEST(Artwork, IsTheIconWhenItsDigestIsNotAllZero) {
-  Icon none;
+  doc::block_model::Icon none;
   none.rect.size.w = doc::geometry::FracVal{5};
   EXPECT_EQ(geometry::artwork(none), std::nullopt);
-  Icon last_byte = none;
+  doc::block_model::Icon last_byte = none;
   last_byte.asset.bytes[31] = 1;
   EXPECT_EQ(geometry::artwork(last_byte), last_byte);
 }

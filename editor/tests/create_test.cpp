@@ -10,7 +10,7 @@
 namespace tavrendol::editor::edit_testing {
 namespace create_cases {
 
-namespace create = edit::create;
+namespace create = edit;
 using geom::Pos2;
 
 TEST(BlockValue, SnapsTheHeightToWholePinRowsAndKeepsTheWidth) {

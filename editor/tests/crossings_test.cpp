@@ -7,13 +7,13 @@
 
 #include "editor/render/crossings.hpp"
 
-namespace tavrendol::editor::widget::auto_route {
+namespace tavrendol::editor::render {
 namespace crossings_cases {
 
 using geom::GridPoint;
-using presentation::route::Crossing;
-using presentation::route::RouteEdge;
-using presentation::route::RouteGeometry;
+using model::Crossing;
+using model::RouteEdge;
+using model::RouteGeometry;
 using Hops = std::vector<std::vector<Crossing>>;
 
 // A course through the given corners, as route_hops receives it.
@@ -140,4 +140,4 @@ TEST(ComputeCrossings, MatchesAnAllPairsSearchOnARandomTangle) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::auto_route
+}  // namespace tavrendol::editor::render

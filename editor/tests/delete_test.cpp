@@ -9,7 +9,7 @@
 namespace tavrendol::editor::edit_testing {
 namespace delete_cases {
 
-namespace del = edit::delete_;
+namespace del = edit;
 using del::Item;
 using del::ItemKind;
 
@@ -175,8 +175,8 @@ TEST(DeletableItems, DropsMissingPinsAndPinsOfLockedBlocks) {
 }
 
 TEST(ItemOf, NamesAPortByItsPinAndLeavesIconsOut) {
-  using paint::shape_id::ShapeId;
-  using paint::shape_id::ShapeKind;
+  using paint::ShapeId;
+  using paint::ShapeKind;
   struct Case {
     ShapeKind kind;
     std::optional<Item> item;
@@ -189,20 +189,20 @@ TEST(ItemOf, NamesAPortByItsPinAndLeavesIconsOut) {
 }
 
 TEST(ItemsOf, MapsEachSelectionInItsOrder) {
-  using namespace shape;
+  using namespace model;
   struct Case {
     const char* what;
     Deletable selection;
     std::vector<Item> items;
   };
   const std::vector<Case> cases = {
-      {"one shape", {deletable::Shape{{ShapeKind::Port, 3}}}, {{ItemKind::Pin, 3}}},
-      {"one icon", {deletable::Shape{{ShapeKind::Icon, 3}}}, {}},
-      {"one route", {deletable::Route{RouteId{4}}}, {{ItemKind::Route, 4}}},
+      {"one shape", {model::deletable::Shape{{ShapeKind::Port, 3}}}, {{ItemKind::Pin, 3}}},
+      {"one icon", {model::deletable::Shape{{ShapeKind::Icon, 3}}}, {}},
+      {"one route", {model::deletable::Route{RouteId{4}}}, {{ItemKind::Route, 4}}},
       {"shapes without icons",
-       {deletable::Shapes{{{ShapeKind::Image, 2}, {ShapeKind::Icon, 1}, {ShapeKind::Block, 1}}}},
+       {model::deletable::Shapes{{{ShapeKind::Image, 2}, {ShapeKind::Icon, 1}, {ShapeKind::Block, 1}}}},
        {{ItemKind::Image, 2}, {ItemKind::Block, 1}}},
-      {"pins", {deletable::Pins{{PinId{5}, PinId{2}}}}, {{ItemKind::Pin, 5}, {ItemKind::Pin, 2}}},
+      {"pins", {model::deletable::Pins{{PinId{5}, PinId{2}}}}, {{ItemKind::Pin, 5}, {ItemKind::Pin, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,7 +10,7 @@
 #include "doc/index.hpp"
 #include "editor/tests/edit_fixture.hpp"
 
-namespace tavrendol::editor::edit::describe {
+namespace tavrendol::editor::edit {
 namespace describe_cases {
 
 using namespace edit_testing;
@@ -196,4 +196,4 @@ TEST(HistoryLabel, BareCalledNonblank) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::edit::describe
+}  // namespace tavrendol::editor::edit

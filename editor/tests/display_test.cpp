@@ -20,7 +20,7 @@
 #include "editor/tests/scope_fixture.hpp"
 #include "editor/widget/scene.hpp"
 
-namespace tavrendol::editor::widget::display {
+namespace tavrendol::editor::widget {
 namespace display_cases {
 
 using namespace doc::testing;
@@ -29,11 +29,10 @@ using doc::values::PinSide;
 using drawing::Drawing;
 using geom::GridPoint;
 using geom::Pos2;
-using shape::ShapeId;
+using model::ShapeId;
 using call_log::CallLog;
 using testing::course;
 using namespace testing::shape_ids;
-namespace log = base::log;
 
 // The top level: b1 [0,120]×[0,90] with p1 (West, slot 0, "a") and p2
 // (East, slot 1, "b", tag "t"); b2 [300,420]×[0,90] with p3 (West, slot 0);
@@ -62,7 +61,7 @@ Content scene() {
 }
 
 struct Session : testing::Presented {
-  paint::theme::Theme theme;
+  paint::Theme theme;
 
   Session() : Presented(Document(scene())) {}
 
@@ -77,7 +76,7 @@ struct Session : testing::Presented {
   template <class F>
   std::vector<call_log::Call> captured(F&& paint) {
     CallLog r;
-    const Style style{theme, r, 1.0f};
+    const model::Style style{theme, r, 1.0f};
     paint(style);
     return std::move(r.calls);
   }
@@ -88,7 +87,7 @@ struct Session : testing::Presented {
 TEST(DisplayEntryPoints, OnlyATextBoxHonoursHiding) {
   Session s;
   Drawing d = s.drawing();
-  const auto plain = s.captured([&](const Style& st) { render(d, st); });
+  const auto plain = s.captured([&](const model::Style& st) { render(d, st); });
   ASSERT_FALSE(plain.empty());
   struct Case {
     const char* name;
@@ -99,7 +98,7 @@ TEST(DisplayEntryPoints, OnlyATextBoxHonoursHiding) {
                         Case{"a shape that is not there", block_id(99), true},
                         Case{"a port is still drawn", port_id(1), true},
                         Case{"the text box is left out", text_id(1), false}}) {
-    const auto hidden = s.captured([&](const Style& st) { render_hidden(d, st, k.shape); });
+    const auto hidden = s.captured([&](const model::Style& st) { render_hidden(d, st, k.shape); });
     EXPECT_EQ(hidden == plain, k.unchanged) << k.name;
     if (!k.unchanged) {
       EXPECT_LT(hidden.size(), plain.size()) << k.name;
@@ -110,10 +109,10 @@ TEST(DisplayEntryPoints, OnlyATextBoxHonoursHiding) {
 TEST(DisplayEntryPoints, SelectedShapeGetsItsFrame) {
   Session s;
   Drawing d = s.drawing();
-  const auto plain = s.captured([&](const Style& st) { render(d, st); });
-  const auto selected = s.captured([&](const Style& st) { render_selected(d, st, block_id(1), false); });
-  const auto withheld = s.captured([&](const Style& st) { render_selected(d, st, block_id(1), true); });
-  const auto missing = s.captured([&](const Style& st) { render_selected(d, st, block_id(99), false); });
+  const auto plain = s.captured([&](const model::Style& st) { render(d, st); });
+  const auto selected = s.captured([&](const model::Style& st) { render_selected(d, st, block_id(1), false); });
+  const auto withheld = s.captured([&](const model::Style& st) { render_selected(d, st, block_id(1), true); });
+  const auto missing = s.captured([&](const model::Style& st) { render_selected(d, st, block_id(99), false); });
   EXPECT_NE(selected, plain);
   EXPECT_NE(selected, withheld);
   EXPECT_EQ(missing, plain);
@@ -125,26 +124,26 @@ TEST(DisplayEntryPoints, SelectedShapeGetsItsFrame) {
     return out;
   };
   const auto shown = texts_of(selected);
-  EXPECT_NE(std::find(shown.begin(), shown.end(), render::pin::ADD_TAG), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), render::ADD_TAG), shown.end());
   const auto withheld_texts = texts_of(withheld);
-  EXPECT_EQ(std::find(withheld_texts.begin(), withheld_texts.end(), render::pin::ADD_TAG), withheld_texts.end());
+  EXPECT_EQ(std::find(withheld_texts.begin(), withheld_texts.end(), render::ADD_TAG), withheld_texts.end());
 }
 
 TEST(DisplayEntryPoints, RenderAloneOpensItsSpan) {
   Session s;
   Drawing d = s.drawing();
-  log::CaptureSink sink;
+  base::CaptureSink sink;
   {
-    log::ScopedSink installed(sink);
-    s.captured([&](const Style& st) { render(d, st); });
+    base::ScopedSink installed(sink);
+    s.captured([&](const model::Style& st) { render(d, st); });
   }
   ASSERT_FALSE(sink.lines().empty());
-  EXPECT_EQ(sink.lines().front(), (log::CaptureSink::Line{log::Level::Info, std::string(TARGET), "enter render", true}));
-  EXPECT_EQ(sink.lines().back(), (log::CaptureSink::Line{log::Level::Info, std::string(TARGET), "exit render", true}));
+  EXPECT_EQ(sink.lines().front(), (base::CaptureSink::Line{base::Level::Info, std::string(DISPLAY_TARGET), "enter render", true}));
+  EXPECT_EQ(sink.lines().back(), (base::CaptureSink::Line{base::Level::Info, std::string(DISPLAY_TARGET), "exit render", true}));
   sink.clear();
   {
-    log::ScopedSink installed(sink);
-    s.captured([&](const Style& st) { render_hidden(d, st, text_id(1)); });
+    base::ScopedSink installed(sink);
+    s.captured([&](const model::Style& st) { render_hidden(d, st, text_id(1)); });
   }
   for (const auto& line : sink.lines()) EXPECT_NE(line.message, "enter render");
 }
@@ -165,30 +164,30 @@ TEST(DisplayEntryPoints, SnappingToTheGrid) {
 TEST(DisplayReplacements, PinDragRoutesWithAndWithoutATarget) {
   Session s;
   Drawing d = s.drawing();
-  const auto r1 = *d.auto_route(RouteId{1});
-  const auto r2 = *d.auto_route(RouteId{2});
+  const auto r1 = *d.find_wire(RouteId{1});
+  const auto r2 = *d.find_wire(RouteId{2});
   const auto g1 = d.route_geometry(RouteId{1});
   const auto g2 = d.route_geometry(RouteId{2});
-  const render::route::RouteMode plain = render::route::route_mode::Normal{};
-  const render::route::LabelFilter all = render::route::label_filter::All{};
+  const render::RouteMode plain = render::route_mode::Normal{};
+  const render::LabelFilter all = render::label_filter::All{};
 
   // Without a target the route ending at p1 goes, and r1 crosses nothing.
-  const auto alone = s.captured([&](const Style& st) {
-    render::route::render_route(st, r1, *g1, {}, plain, all);
+  const auto alone = s.captured([&](const model::Style& st) {
+    render::render_route(st, r1, *g1, {}, plain, all);
   });
-  EXPECT_EQ(s.captured([&](const Style& st) { draw_pin_drag_routes(d, st, PinId{1}, false); }), alone);
+  EXPECT_EQ(s.captured([&](const model::Style& st) { draw_pin_drag_routes(d, st, PinId{1}, false); }), alone);
 
   // With one, both routes with their crossings of each other.
   const std::vector<RouteId> both{RouteId{1}, RouteId{2}};
   const drawing::Hops hops = d.hops(both);
   ASSERT_FALSE(hops.of(RouteId{1}).empty() && hops.of(RouteId{2}).empty());
-  const auto crossing = s.captured([&](const Style& st) {
-    render::route::render_route(st, r1, *g1, hops.of(RouteId{1}), plain, all);
-    render::route::render_route(st, r2, *g2, hops.of(RouteId{2}), plain, all);
+  const auto crossing = s.captured([&](const model::Style& st) {
+    render::render_route(st, r1, *g1, hops.of(RouteId{1}), plain, all);
+    render::render_route(st, r2, *g2, hops.of(RouteId{2}), plain, all);
   });
-  EXPECT_EQ(s.captured([&](const Style& st) { draw_pin_drag_routes(d, st, PinId{1}, true); }), crossing);
+  EXPECT_EQ(s.captured([&](const model::Style& st) { draw_pin_drag_routes(d, st, PinId{1}, true); }), crossing);
   // A pin no route ends at keeps every route either way.
-  EXPECT_EQ(s.captured([&](const Style& st) { draw_pin_drag_routes(d, st, PinId{9}, false); }), crossing);
+  EXPECT_EQ(s.captured([&](const model::Style& st) { draw_pin_drag_routes(d, st, PinId{9}, false); }), crossing);
 }
 
 TEST(DisplayReplacements, PinDragRoutesIgnoreTheEmphasisedRoute) {
@@ -197,12 +196,12 @@ TEST(DisplayReplacements, PinDragRoutesIgnoreTheEmphasisedRoute) {
   Session s;
   Drawing d = s.drawing();
   auto painted = [&](bool replaced) {
-    return s.captured([&](const Style& st) {
-      auto passes = scene::DrawingPasses(d);
+    return s.captured([&](const model::Style& st) {
+      auto passes = widget::DrawingPasses(d);
       if (replaced) {
-        passes = std::move(passes).routes([&d](const Style& inner) { draw_pin_drag_routes(d, inner, PinId{1}, true); });
+        passes = std::move(passes).routes([&d](const model::Style& inner) { draw_pin_drag_routes(d, inner, PinId{1}, true); });
       }
-      passes.emphasised_route = scene::EmphasisedRoute{RouteId{1}, render::route::label_filter::NoLabels{}};
+      passes.emphasised_route = widget::EmphasisedRoute{RouteId{1}, render::label_filter::NoLabels{}};
       std::move(passes).draw(st);
     });
   };
@@ -221,12 +220,12 @@ TEST(DisplayReplacements, PinDragRoutesIgnoreTheEmphasisedRoute) {
 TEST(DisplayReplacements, BlockBodiesAndPinsBesideMovedOnes) {
   Session s;
   Drawing d = s.drawing();
-  const presentation::ShapeAccents accents = d.shape_accents();
+  const present::ShapeAccents accents = d.shape_accents();
   const auto b1 = *d.shape(block_id(1));
   const auto b2 = *d.shape(block_id(2));
-  EXPECT_EQ(s.captured([&](const Style& st) { draw_block_bodies(d, st); }), s.captured([&](const Style& st) {
-    shape::render_ng(b1, accents, state::render_mode::Normal{}, st);
-    shape::render_ng(b2, accents, state::render_mode::Normal{}, st);
+  EXPECT_EQ(s.captured([&](const model::Style& st) { draw_block_bodies(d, st); }), s.captured([&](const model::Style& st) {
+    render::render_ng(b1, accents, model::render_mode::Normal{}, st);
+    render::render_ng(b2, accents, model::render_mode::Normal{}, st);
   }));
 
   // b1 holds the moved p1: its pins one by one, p1 at half opacity; b2 as
@@ -235,17 +234,17 @@ TEST(DisplayReplacements, BlockBodiesAndPinsBesideMovedOnes) {
   const Pin& p2 = *d.pin_on_shape(PinId{2})->second;
   const geom::Rect r1 = b1.gui_rect();
   const std::vector<PinId> moved{PinId{1}};
-  EXPECT_EQ(s.captured([&](const Style& st) { draw_pins_beside_moved(d, st, moved); }),
-            s.captured([&](const Style& st) {
-              render::pin::draw_pin(r1, p1, 0.0f, std::nullopt, accents.pin(PinId{1}), faded(st));
-              render::pin::draw_pin(r1, p2, 0.0f, std::nullopt, accents.pin(PinId{2}), st);
-              shape::render_pins_ng(b2, accents, state::render_mode::Normal{}, st);
+  EXPECT_EQ(s.captured([&](const model::Style& st) { draw_pins_beside_moved(d, st, moved); }),
+            s.captured([&](const model::Style& st) {
+              render::draw_pin(r1, p1, 0.0f, std::nullopt, accents.pin(PinId{1}), model::faded(st));
+              render::draw_pin(r1, p2, 0.0f, std::nullopt, accents.pin(PinId{2}), st);
+              render::render_pins_ng(b2, accents, model::render_mode::Normal{}, st);
             }));
   // Nothing moved: every block as usual.
-  EXPECT_EQ(s.captured([&](const Style& st) { draw_pins_beside_moved(d, st, {}); }),
-            s.captured([&](const Style& st) {
-              shape::render_pins_ng(b1, accents, state::render_mode::Normal{}, st);
-              shape::render_pins_ng(b2, accents, state::render_mode::Normal{}, st);
+  EXPECT_EQ(s.captured([&](const model::Style& st) { draw_pins_beside_moved(d, st, {}); }),
+            s.captured([&](const model::Style& st) {
+              render::render_pins_ng(b1, accents, model::render_mode::Normal{}, st);
+              render::render_pins_ng(b2, accents, model::render_mode::Normal{}, st);
             }));
 }
 
@@ -254,116 +253,116 @@ TEST(DisplayReplacements, BlockBodiesAndPinsBesideMovedOnes) {
 TEST(DisplayOverlays, RefusedPinMovesStillShowThePinsAtTheirTargets) {
   Session s;
   Drawing d = s.drawing();
-  const presentation::ShapeAccents accents = d.shape_accents();
+  const present::ShapeAccents accents = d.shape_accents();
   const Pin& p1 = *d.pin_on_shape(PinId{1})->second;
   const Pin& p2 = *d.pin_on_shape(PinId{2})->second;
   const geom::Rect rect = d.shape(block_id(1))->gui_rect();
   // p1 to slot 1 on the east side, p2 to slot 0 on the west; p7 is nowhere.
-  const std::vector<alignment::PinDragRequest> moves{
+  const std::vector<widget::PinDragRequest> moves{
       {PinId{1}, 1, PinSide::East}, {PinId{2}, 0, PinSide::West}, {PinId{7}, 0, PinSide::West}};
 
-  const auto pins = s.captured([&](const Style& st) {
-    render::pin::draw_pin(rect, p1, 45.0f, PinSide::East, accents.pin(PinId{1}), st);
-    render::pin::draw_pin(rect, p2, -45.0f, PinSide::West, accents.pin(PinId{2}), st);
+  const auto pins = s.captured([&](const model::Style& st) {
+    render::draw_pin(rect, p1, 45.0f, PinSide::East, accents.pin(PinId{1}), st);
+    render::draw_pin(rect, p2, -45.0f, PinSide::West, accents.pin(PinId{2}), st);
   });
   for (const bool refused : {false, true}) {
-    const auto calls = s.captured([&](const Style& st) { draw_pin_moves(d, st, moves, refused); });
+    const auto calls = s.captured([&](const model::Style& st) { draw_pin_moves(d, st, moves, refused); });
     ASSERT_EQ(calls.size(), pins.size() + 1) << refused;
     EXPECT_TRUE(std::equal(pins.begin(), pins.end(), calls.begin())) << refused;
 
     CallLog measure;
-    const Style st{s.theme, measure, 1.0f};
-    const geom::Rect e1 = render::hit_test::PinExtent{"a", "", "", rect, 1, true}.bbox(st);
-    const geom::Rect e2 = render::hit_test::PinExtent{"b", "", "t", rect, 0, false}.bbox(st);
+    const model::Style st{s.theme, measure, 1.0f};
+    const geom::Rect e1 = render::PinExtent{"a", "", "", rect, 1, true}.bbox(st);
+    const geom::Rect e2 = render::PinExtent{"b", "", "t", rect, 0, false}.bbox(st);
     const geom::Rect frame{{std::min(e1.min.x, e2.min.x) - 2, std::min(e1.min.y, e2.min.y) - 2},
                            {std::max(e1.max.x, e2.max.x) + 2, std::max(e1.max.y, e2.max.y) + 2}};
-    const paint::theme::Role role = refused ? paint::theme::Role::PinStem : paint::theme::Role::SelectionFrame;
-    const paint::renderer::Fill ink = st.color(role);
-    EXPECT_EQ(calls.back(), call_log::Call(call_log::RectCall{frame, 2.0f, st.color(paint::theme::Role::Transparent),
-                                                              paint::renderer::Stroke{1.5f, ink.opacity, ink.base}}))
+    const paint::Role role = refused ? paint::Role::PinStem : paint::Role::SelectionFrame;
+    const paint::Fill ink = st.color(role);
+    EXPECT_EQ(calls.back(), call_log::Call(call_log::RectCall{frame, 2.0f, st.color(paint::Role::Transparent),
+                                                              paint::Stroke{1.5f, ink.opacity, ink.base}}))
         << refused;
   }
   // No moved pin in the scope: no frame either.
-  const std::vector<alignment::PinDragRequest> nowhere{{PinId{7}, 0, PinSide::West}};
-  EXPECT_TRUE(s.captured([&](const Style& st) { draw_pin_moves(d, st, nowhere, true); }).empty());
+  const std::vector<widget::PinDragRequest> nowhere{{PinId{7}, 0, PinSide::West}};
+  EXPECT_TRUE(s.captured([&](const model::Style& st) { draw_pin_moves(d, st, nowhere, true); }).empty());
 }
 
 TEST(DisplayOverlays, GuidesAndTheDraggedLabel) {
   Session s;
   Drawing d = s.drawing();
-  const std::vector<alignment::GuideSegment> guides{{{0, 0}, {0, 100}}, {{-5, 40}, {80, 40}}};
-  const auto calls = s.captured([&](const Style& st) { draw_guides(st, guides, alignment::GuideSegment{{1, 1}, {2, 2}}); });
-  const paint::renderer::Fill ink = paint::theme::Theme{}.color(paint::theme::Role::AlignmentGuide);
-  const paint::renderer::Stroke stroke{1.0f, ink.opacity, ink.base};
+  const std::vector<widget::GuideSegment> guides{{{0, 0}, {0, 100}}, {{-5, 40}, {80, 40}}};
+  const auto calls = s.captured([&](const model::Style& st) { draw_guides(st, guides, widget::GuideSegment{{1, 1}, {2, 2}}); });
+  const paint::Fill ink = paint::Theme{}.color(paint::Role::AlignmentGuide);
+  const paint::Stroke stroke{1.0f, ink.opacity, ink.base};
   EXPECT_EQ(calls, (std::vector<call_log::Call>{call_log::SegmentCall{{0, 0}, {0, 100}, stroke},
                                                 call_log::SegmentCall{{-5, 40}, {80, 40}, stroke},
                                                 call_log::SegmentCall{{1, 1}, {2, 2}, stroke}}));
 
   // r1 runs along y 750: its label at 45 along stands over (45, 750).
-  const auto label = s.captured([&](const Style& st) { draw_dragged_label(d, st, RouteId{1}, FracVal::from_canvas(45.0)); });
-  const auto expected = s.captured([&](const Style& st) {
-    const Route& r1 = *d.auto_route(RouteId{1})->route;
-    render::route::render_route_label_at(st, r1, {{45, 750}, false},
-                                         render::route::route_text_color(r1, render::route::route_mode::Highlighted{}));
+  const auto label = s.captured([&](const model::Style& st) { draw_dragged_label(d, st, RouteId{1}, FracVal::from_canvas(45.0)); });
+  const auto expected = s.captured([&](const model::Style& st) {
+    const Route& r1 = *d.find_wire(RouteId{1})->route;
+    render::render_route_label_at(st, r1, {{45, 750}, false},
+                                         render::route_text_color(r1, render::route_mode::Highlighted{}));
   });
   EXPECT_EQ(label, expected);
   ASSERT_EQ(label.size(), 1u);
   EXPECT_EQ(std::get<call_log::TextCall>(label[0]).text, "wire one");
-  EXPECT_TRUE(s.captured([&](const Style& st) { draw_dragged_label(d, st, RouteId{77}, FracVal::from_canvas(45.0)); }).empty());
+  EXPECT_TRUE(s.captured([&](const model::Style& st) { draw_dragged_label(d, st, RouteId{77}, FracVal::from_canvas(45.0)); }).empty());
   d.presentation().route_geometry.erase(RouteId{1});
-  EXPECT_TRUE(s.captured([&](const Style& st) { draw_dragged_label(d, st, RouteId{1}, FracVal::from_canvas(45.0)); }).empty());
+  EXPECT_TRUE(s.captured([&](const model::Style& st) { draw_dragged_label(d, st, RouteId{1}, FracVal::from_canvas(45.0)); }).empty());
 }
 
 TEST(DisplayOverlays, RouteEditDragShowsCornersLabelsAndTheDraggedHandle) {
   Session s;
   Drawing d = s.drawing();
-  const Route& r1 = *d.auto_route(RouteId{1})->route;
-  const paint::renderer::Fill preview = paint::theme::Theme{}.color(paint::theme::Role::EdgeDragPreview);
-  const paint::renderer::Fill handle = paint::theme::Theme{}.color(paint::theme::Role::ControlHandleFill);
+  const Route& r1 = *d.find_wire(RouteId{1})->route;
+  const paint::Fill preview = paint::Theme{}.color(paint::Role::EdgeDragPreview);
+  const paint::Fill handle = paint::Theme{}.color(paint::Role::ControlHandleFill);
   // r1 has no stored waypoint: every handle point is a new corner. Its
   // label stands 30 along, at (30, 750).
-  auto common = [&](const Style& st, std::vector<doc::geometry::Waypoint> corners) {
-    render::route::render_waypoint_handles(st, corners);
-    render::route::render_text_anchors(st, std::vector<Pos2>{{30, 750}});
-    render::route::render_route_label_at(st, r1, {{30, 750}, false},
-                                         render::route::route_text_color(r1, render::route::route_mode::Editing{}));
+  auto common = [&](const model::Style& st, std::vector<doc::geometry::Waypoint> corners) {
+    render::render_waypoint_handles(st, corners);
+    render::render_text_anchors(st, std::vector<Pos2>{{30, 750}});
+    render::render_route_label_at(st, r1, {{30, 750}, false},
+                                         render::route_text_color(r1, render::route_mode::Editing{}));
   };
 
   // A corner dragged: the handle at the point snapped to the grid.
   const Pos2 corner[] = {{150, 750}};
-  const auto point_session = routing::route_edit_session(d, RouteId{1}, corner);
+  const auto point_session = widget::route_edit_session(d, RouteId{1}, corner);
   ASSERT_TRUE(point_session);
   const Pos2 dragged[] = {{157, 790}};
-  const auto point = s.captured([&](const Style& st) {
+  const auto point = s.captured([&](const model::Style& st) {
     draw_route_edit(d, st, *point_session, RouteId{1}, dragged, Pos2{157, 790});
   });
-  auto expected = s.captured([&](const Style& st) {
+  auto expected = s.captured([&](const model::Style& st) {
     common(st, {{{10, 53}, true}});
-    st.renderer.circle({150, 795}, 4.5f, st.color(paint::theme::Role::WaypointFill),
-                       paint::renderer::Stroke{1.0f, handle.opacity, handle.base});
+    st.renderer.circle({150, 795}, 4.5f, st.color(paint::Role::WaypointFill),
+                       paint::Stroke{1.0f, handle.opacity, handle.base});
   });
   EXPECT_EQ(point, expected);
 
   // An edge dragged: the course, snapped and chamfered, without jumps.
   const Pos2 edge[] = {{90, 750}, {210, 750}};
-  const auto edge_session = routing::route_edit_session(d, RouteId{1}, edge);
+  const auto edge_session = widget::route_edit_session(d, RouteId{1}, edge);
   ASSERT_TRUE(edge_session);
   const Pos2 moved[] = {{90, 795}, {210, 795}};
-  const auto edges = s.captured([&](const Style& st) {
+  const auto edges = s.captured([&](const model::Style& st) {
     draw_route_edit(d, st, *edge_session, RouteId{1}, moved, std::nullopt);
   });
-  expected = s.captured([&](const Style& st) { common(st, {{{6, 53}, true}, {{14, 53}, true}}); });
+  expected = s.captured([&](const model::Style& st) { common(st, {{{6, 53}, true}, {{14, 53}, true}}); });
   expected.push_back(
-      call_log::LineCall{{{0, 750}, {300, 750}}, paint::renderer::Stroke{1.5f, preview.opacity, preview.base}});
+      call_log::LineCall{{{0, 750}, {300, 750}}, paint::Stroke{1.5f, preview.opacity, preview.base}});
   EXPECT_EQ(edges, expected);
 
   // Nothing for a route out of the scope or without a course.
-  EXPECT_TRUE(s.captured([&](const Style& st) { draw_route_edit(d, st, *edge_session, RouteId{77}, moved, std::nullopt); })
+  EXPECT_TRUE(s.captured([&](const model::Style& st) { draw_route_edit(d, st, *edge_session, RouteId{77}, moved, std::nullopt); })
                   .empty());
   d.presentation().route_geometry.erase(RouteId{1});
-  EXPECT_TRUE(s.captured([&](const Style& st) { draw_route_edit(d, st, *edge_session, RouteId{1}, moved, std::nullopt); })
+  EXPECT_TRUE(s.captured([&](const model::Style& st) { draw_route_edit(d, st, *edge_session, RouteId{1}, moved, std::nullopt); })
                   .empty());
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::display
+}  // namespace tavrendol::editor::widget

@@ -18,7 +18,7 @@ struct Session : testing::Presented {
   explicit Session(Document doc, bool read_only = false, std::vector<BlockId> scope = {},
                    std::string_view verb = "Edit")
       : Presented(std::move(doc), std::move(scope),
-                  widget::drawing::Gesture::open(edit::describe::Label::verb(verb), read_only)) {}
+                  present::Gesture::open(edit::Label::verb(verb), read_only)) {}
 
   std::vector<std::string> ops() const { return narrated(gesture.builder); }
   const Document& predicted() const { return gesture.staged ? gesture.staged->document : head; }

@@ -16,7 +16,7 @@
 #include "editor/tests/scope_fixture.hpp"
 #include "editor/widget/spatial.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::drawing {
 namespace drawing_cases {
 
 using doc::block_model::RouteLabel;
@@ -30,7 +30,6 @@ using geom::Rect;
 using testing::course;
 using testing::shared;
 using namespace testing::shape_ids;
-namespace log = base::log;
 
 // b1 at the top level holds b5 (which holds b7 and has an icon) and the
 // locked b6. Pins: p1 on b1 (a port inside b1), p3 on b5, p4 at the top
@@ -100,7 +99,7 @@ struct Session : testing::Presented {
     paths.push_back(std::move(path));
     return Drawing::make(head, index, paths.back(), presentation, gesture);
   }
-  Drawing indexed(std::vector<BlockId> path, const spatial::SpatialIndex& spatial) {
+  Drawing indexed(std::vector<BlockId> path, const widget::SpatialIndex& spatial) {
     paths.push_back(std::move(path));
     return Drawing::make_indexed(head, index, paths.back(), spatial, presentation, gesture);
   }
@@ -138,8 +137,8 @@ TEST(DrawingView, AStalePredictionIsIgnoredAndACurrentOneRead) {
   };
   for (const Case& c : {Case{"stale index reads the head", false, 2}, Case{"current index reads it", true, 30}}) {
     SCOPED_TRACE(c.name);
-    s.gesture.staged = std::make_unique<const gesture::Staged>(
-        gesture::Staged{c.current_index ? DocIndex::of(predicted) : DocIndex::of(Document()), predicted});
+    s.gesture.staged = std::make_unique<const present::Staged>(
+        present::Staged{c.current_index ? DocIndex::of(predicted) : DocIndex::of(Document()), predicted});
     Drawing d = s.at({BlockId{1}});
     ASSERT_NE(d.block(BlockId{5}), nullptr);
     EXPECT_EQ(d.block(BlockId{5})->rect.top_left.x, c.seen_x);
@@ -154,7 +153,7 @@ TEST(DrawingView, GestureDrawingBringsTheSessionIndexToTheHead) {
   DocIndex stale;  // built for nothing
   const std::vector<BlockId> path{BlockId{1}};
   {
-    Drawing d = gesture::drawing(s.head, stale, path, s.presentation, s.gesture);
+    Drawing d = drawing::drawing(s.head, stale, path, s.presentation, s.gesture);
     std::vector<BlockId> blocks;
     d.current_blocks([&](BlockId id, const Block&) { blocks.push_back(id); });
     EXPECT_EQ(blocks, (std::vector<BlockId>{BlockId{5}, BlockId{6}}));
@@ -263,19 +262,19 @@ TEST(DrawingLayers, IndexedCandidatesInDrawOrderWithoutAreasIconsOrRoutes) {
   Session s;
   const Rect box{{0.0f, 0.0f}, {10.0f, 10.0f}};
   auto entry = [&](ShapeKind kind, std::uint32_t id) {
-    return spatial::Entry{static_cast<std::uint32_t>(kind), id, box.min, box.max};
+    return model::Entry{static_cast<std::uint32_t>(kind), id, box.min, box.max};
   };
   // The index answers in its own order; one entry lies elsewhere.
-  spatial::SpatialIndex index{{
+  widget::SpatialIndex index{{
       entry(ShapeKind::Image, 1),
-      spatial::Entry{spatial::ROUTE_KIND, 1, box.min, box.max},
+      model::Entry{model::ROUTE_KIND, 1, box.min, box.max},
       entry(ShapeKind::Area, 1),
       entry(ShapeKind::Text, 2),
       entry(ShapeKind::Icon, 5),
       entry(ShapeKind::Port, 1),
       entry(ShapeKind::Block, 6),
       entry(ShapeKind::Block, 5),
-      spatial::Entry{static_cast<std::uint32_t>(ShapeKind::Text), 1, {500.0f, 500.0f}, {510.0f, 510.0f}},
+      model::Entry{static_cast<std::uint32_t>(ShapeKind::Text), 1, {500.0f, 500.0f}, {510.0f, 510.0f}},
   }};
   Drawing d = s.indexed({BlockId{1}}, index);
   EXPECT_EQ(ids_of(d.shape_candidates(box)),
@@ -291,16 +290,16 @@ TEST(DrawingLayers, VisibleIdsFollowPreviewsAndNeedAnIndex) {
     EXPECT_EQ(d.visible_ids({{0, 0}, {1, 1}}), std::nullopt);
   }
   // b5 is stored near the origin, far from the view; its preview sits inside.
-  spatial::SpatialIndex index{{spatial::Entry{0, 6, {300.0f, 0.0f}, {390.0f, 90.0f}}}};
+  widget::SpatialIndex index{{model::Entry{0, 6, {300.0f, 0.0f}, {390.0f, 90.0f}}}};
   Drawing d = s.indexed({BlockId{1}}, index);
   const Rect view{{1000.0f, 1000.0f}, {2000.0f, 2000.0f}};
   EXPECT_EQ(d.visible_ids(view), std::unordered_set<std::uint64_t>{});
   const PreviewShape preview{block_id(5), {{1100.0f, 1100.0f}, {1190.0f, 1190.0f}}};
   d.preview_shapes(std::span(&preview, 1));
   EXPECT_EQ(d.visible_ids(view),
-            (std::unordered_set<std::uint64_t>{spatial::target(block_id(5)), spatial::target(icon_id(5))}));
+            (std::unordered_set<std::uint64_t>{model::target(block_id(5)), model::target(icon_id(5))}));
   // Packed with the kind low and the identifier high.
-  EXPECT_EQ(spatial::target(icon_id(5)), (std::uint64_t{5} << 32) | 5u);
+  EXPECT_EQ(model::target(icon_id(5)), (std::uint64_t{5} << 32) | 5u);
 }
 
 // --- locks, previews, labels ------------------------------------------------------------------
@@ -374,23 +373,23 @@ TEST(DrawingLabels, LabelFitIsHalfTheLongerTextAtLeastFive) {
 
 TEST(DrawingRoutes, ScopeRoutesAndWiresBelongByOwner) {
   Session s;
-  log::CaptureSink sink;
-  log::ScopedSink installed(sink);
+  base::CaptureSink sink;
+  base::ScopedSink installed(sink);
   {
     Drawing top = s.at({});
     EXPECT_TRUE(top.scope_route_ids().empty());
-    EXPECT_EQ(top.auto_route(RouteId{3}), std::nullopt);  // owned by b5
+    EXPECT_EQ(top.find_wire(RouteId{3}), std::nullopt);  // owned by b5
   }
   {
     Drawing inner = s.at({BlockId{1}, BlockId{5}});
-    const auto wire = inner.auto_route(RouteId{3});
+    const auto wire = inner.find_wire(RouteId{3});
     ASSERT_TRUE(wire);
     EXPECT_EQ(wire->route.get(), s.head.route(RouteId{3}));
   }
   {
     Drawing b1 = s.at({BlockId{1}});
     EXPECT_EQ(b1.scope_route_ids(), (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
-    const auto r1 = b1.auto_route(RouteId{1});
+    const auto r1 = b1.find_wire(RouteId{1});
     ASSERT_TRUE(r1);
     ASSERT_EQ(r1->labels.size(), 1u);
     EXPECT_EQ(r1->labels[0].label, RouteLabelId{4});
@@ -409,8 +408,8 @@ TEST(DrawingRoutes, ScopeRoutesAndWiresBelongByOwner) {
 TEST(DrawingRoutes, RouteCandidatesAscendWhateverTheIndexOrder) {
   Session s;
   const Rect box{{0, 0}, {10, 10}};
-  spatial::SpatialIndex index{{spatial::Entry{6, 3, box.min, box.max}, spatial::Entry{6, 2, box.min, box.max},
-                               spatial::Entry{6, 1, box.min, box.max}}};
+  widget::SpatialIndex index{{model::Entry{6, 3, box.min, box.max}, model::Entry{6, 2, box.min, box.max},
+                               model::Entry{6, 1, box.min, box.max}}};
   auto ids = [](const std::vector<std::pair<RouteId, Wire>>& wires) {
     std::vector<RouteId> out;
     for (const auto& [id, _] : wires) out.push_back(id);
@@ -420,7 +419,7 @@ TEST(DrawingRoutes, RouteCandidatesAscendWhateverTheIndexOrder) {
     Drawing plain = s.at({BlockId{1}});
     EXPECT_EQ(ids(plain.route_candidates({{1e6f, 1e6f}, {1e6f, 1e6f}})),
               (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
-    EXPECT_EQ(ids(plain.auto_routes()), (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
+    EXPECT_EQ(ids(plain.scope_wires()), (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
   }
   Drawing indexed = s.indexed({BlockId{1}}, index);
   // r3 belongs to b5, not here.
@@ -429,8 +428,8 @@ TEST(DrawingRoutes, RouteCandidatesAscendWhateverTheIndexOrder) {
 
 TEST(DrawingRoutes, HopsSkipRoutesWithoutCrossingsOrGeometry) {
   Session s;
-  log::CaptureSink sink;
-  log::ScopedSink installed(sink);
+  base::CaptureSink sink;
+  base::ScopedSink installed(sink);
   Drawing d = s.at({BlockId{1}});
   sink.clear();
   const std::vector<RouteId> asked{RouteId{1}, RouteId{2}};
@@ -507,7 +506,7 @@ TEST(DrawingPresent, PresentingDropsVanishedRoutesAndRebuildsRoutedScopes) {
   doc::IdSet<RouteId> only;
   only.insert(RouteId{2});
   const std::vector<BlockId> scope{BlockId{1}};
-  reconstruct_scope(view, s.presentation, scope, presentation::route_reach::Only{only});
+  reconstruct_scope(view, s.presentation, scope, model::route_reach::Only{only});
   EXPECT_EQ(s.presentation.route_geometry.shared(RouteId{1}), r1_before);
   EXPECT_NE(s.presentation.route_geometry.shared(RouteId{2}), r2_before);
   EXPECT_EQ(*s.presentation.route_geometry.shared(RouteId{2}), *r2_before);
@@ -526,13 +525,13 @@ TEST(DrawingPresent, SettlingLaysEveryScopeOncePerDocumentItSees) {
   // Each round presents a new document once (the presentation then is
   // current for its stamp, so riding lays nothing again), and each
   // presenting straightens every routed scope once: b1 and b5.
-  log::CaptureSink sink;
+  base::CaptureSink sink;
   {
-    log::ScopedSink scoped(sink);
+    base::ScopedSink scoped(sink);
     ASSERT_TRUE(settle_corners(Document{sample()}));
   }
   auto entered = [&](std::string_view name) {
-    return std::count_if(sink.lines().begin(), sink.lines().end(), [&](const log::CaptureSink::Line& line) {
+    return std::count_if(sink.lines().begin(), sink.lines().end(), [&](const base::CaptureSink::Line& line) {
       return line.is_span && line.message == "enter " + std::string(name);
     });
   };
@@ -559,10 +558,10 @@ TEST(DrawingPresent, TextExtentsMeasureOnlyStaleBoxes) {
   // The text layer hands the measured size on.
   std::optional<geom::GridSize> seen;
   d.texts_layer([&](ShapeId id, const ShapeRef& ref) {
-    if (id == text_id(1)) seen = std::get<shape::text_box::TextShape>(ref.value).size;
+    if (id == text_id(1)) seen = std::get<model::TextShape>(ref.value).size;
   });
   EXPECT_EQ(seen, (geom::GridSize{99, 99}));
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::drawing

@@ -16,7 +16,7 @@
 #include "editor/present/presentation.hpp"
 #include "editor/tests/routing_scene.hpp"
 
-namespace tavrendol::editor::widget::foreground {
+namespace tavrendol::editor::widget {
 namespace foreground_cases {
 
 using doc::values::PinSide;
@@ -210,9 +210,9 @@ TEST(Foreground, AnchoredRoutesFromThePinsEqualAWalkOfTheScopeAfterRandomEdits) 
       ++folded;
       index = doc::document::DocIndex::following(index, *next);
       d = *std::move(next);
-      presentation::Presentation p;
+      present::Presentation p;
       p.refresh_routes({d, index});
-      gesture::Gesture g;
+      present::Gesture g;
       Drawing drawing = Drawing::make(d, index, scope, p, g);
       const std::vector<RouteId> routes = drawing.scope_route_ids();
 
@@ -249,4 +249,4 @@ TEST(Foreground, AnchoredRoutesFromThePinsEqualAWalkOfTheScopeAfterRandomEdits) 
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::foreground
+}  // namespace tavrendol::editor::widget

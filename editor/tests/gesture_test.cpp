@@ -8,7 +8,7 @@
 
 #include "base/log.hpp"
 
-namespace tavrendol::editor::gesture {
+namespace tavrendol::editor::present {
 namespace gesture_cases {
 
 using namespace doc::opcode;
@@ -19,9 +19,8 @@ using doc::id::BlockId;
 using doc::id::BlockKind;
 using doc::id::PinId;
 using doc::id::PinKind;
-using edit::describe::Label;
-namespace log = base::log;
-using Line = log::CaptureSink::Line;
+using edit::Label;
+using Line = base::CaptureSink::Line;
 
 // b1 at the outermost level, its top block; allocator at b1.
 Document head_doc() {
@@ -42,8 +41,8 @@ OpCodes orphan_pin(std::uint32_t id) {
 struct Fixture {
   Document head = head_doc();
   DocIndex index = DocIndex::of(head);
-  log::CaptureSink sink{log::Level::Debug};
-  log::ScopedSink scoped{sink};
+  base::CaptureSink sink{base::Level::Debug};
+  base::ScopedSink scoped{sink};
 };
 
 std::vector<std::string> messages(const std::vector<Line>& lines) {
@@ -66,7 +65,7 @@ TEST(GestureAuthor, ReadOnlyWithholdsEverythingButMinting) {
   EXPECT_EQ(g.ids.counter<BlockKind>(), 2u);
   EXPECT_TRUE(g.builder.ops.empty());
   EXPECT_EQ(g.staged, nullptr);
-  EXPECT_EQ(f.sink.lines(), (std::vector<Line>{{log::Level::Debug, "edit", "withheld: the session is read-only", false,
+  EXPECT_EQ(f.sink.lines(), (std::vector<Line>{{base::Level::Debug, "edit", "withheld: the session is read-only", false,
                                                 "edit=add_block"}}));
   EXPECT_EQ(g.seal("Add block"), std::nullopt);
   EXPECT_TRUE(g.read_only);
@@ -130,7 +129,7 @@ TEST(GestureAuthor, RefusedFoldKeepsThePreviousPredictionAndTheOperations) {
   EXPECT_NE(g.view(f.head, f.index).document.block(BlockId{2}), nullptr);
   std::vector<Line> errors;
   for (const Line& l : f.sink.events())
-    if (l.level == log::Level::Error) errors.push_back(l);
+    if (l.level == base::Level::Error) errors.push_back(l);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].target, "tavrendol_editor::gesture");
   EXPECT_EQ(errors[0].message, "the gesture's own prediction was refused: Pin p1 owner b99 is not a block in the document");
@@ -148,9 +147,9 @@ TEST(GestureAuthor, QuietLogsDecideNothing) {
   for (bool with_sink : {false, true}) {
     const Document head = head_doc();
     const DocIndex index = DocIndex::of(head);
-    log::CaptureSink quiet(log::Level::Error);
-    std::optional<log::ScopedSink> scoped;
-    log::Sink* previous = log::install(nullptr);
+    base::CaptureSink quiet(base::Level::Error);
+    std::optional<base::ScopedSink> scoped;
+    base::Sink* previous = base::install(nullptr);
     if (with_sink) scoped.emplace(quiet);
     Gesture g = Gesture::open(Label::verb("add"), false);
     g.author(head, index, "add_block", [](const Document& d, CommitBuilder& b) {
@@ -158,7 +157,7 @@ TEST(GestureAuthor, QuietLogsDecideNothing) {
       b.push(create_block(2));
     });
     scoped.reset();
-    log::install(previous);
+    base::install(previous);
     ASSERT_NE(g.staged, nullptr) << with_sink;
     EXPECT_NE(g.view(head, index).document.block(BlockId{2}), nullptr) << with_sink;
     EXPECT_TRUE(quiet.lines().empty());
@@ -205,9 +204,9 @@ TEST(GestureSeal, EmptiesToIdleKeepingReadOnly) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::gesture
+}  // namespace tavrendol::editor::present
 
-namespace tavrendol::editor::gesture {
+namespace tavrendol::editor::present {
 namespace gesture_cases {
 
 // b1 at (2, 3) sized 4 × 5, the top block.
@@ -227,10 +226,10 @@ OpCodes moved(std::uint32_t id, std::int32_t x) {
 }
 
 // The gesture's own spans and events, in order.
-std::vector<std::string> gesture_lines(const log::CaptureSink& sink) {
+std::vector<std::string> gesture_lines(const base::CaptureSink& sink) {
   std::vector<std::string> out;
   for (const Line& l : sink.lines()) {
-    if (l.target != TARGET && l.target != EDIT_TARGET) continue;
+    if (l.target != GESTURE_TARGET && l.target != EDIT_TARGET) continue;
     if (l.message.starts_with("exit ")) continue;
     out.push_back(l.fields.empty() ? l.message : l.message + " " + l.fields);
   }
@@ -239,7 +238,7 @@ std::vector<std::string> gesture_lines(const log::CaptureSink& sink) {
 
 TEST(GestureSealing, NoOperationsGiveNoneAndLeaveTheGestureAlone) {
   Fixture f;
-  presentation::Presentation p;
+  present::Presentation p;
   Gesture g = Gesture::open(Label::verb("move"), false);
   g.mint<BlockKind>(f.head);
   DocIndex index = f.index;
@@ -255,11 +254,11 @@ TEST(GestureSealing, NoOperationsGiveNoneAndLeaveTheGestureAlone) {
 }
 
 TEST(GestureSealing, LabelWordedAgainstTheHeadThenTheRiderStepThenIdle) {
-  log::CaptureSink sink(log::Level::Debug);
-  log::ScopedSink scoped(sink);
+  base::CaptureSink sink(base::Level::Debug);
+  base::ScopedSink scoped(sink);
   const Document head = placed_head();
   DocIndex index;  // stale: sealing brings it to the head
-  presentation::Presentation p;
+  present::Presentation p;
   Gesture g = Gesture::open(Label::verb("move"), false);
   g.author(head, DocIndex::of(head), "move_shape",
            [](const DocIndex::View&, CommitBuilder& b) { b.push(moved(1, 10)); });
@@ -279,4 +278,4 @@ TEST(GestureSealing, LabelWordedAgainstTheHeadThenTheRiderStepThenIdle) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::gesture
+}  // namespace tavrendol::editor::present

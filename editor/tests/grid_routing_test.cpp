@@ -12,7 +12,7 @@
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/reconstruct.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 namespace grid_routing_cases {
 
 // The routes whose course is missing or runs through a routing shape.
@@ -24,7 +24,7 @@ std::vector<RouteId> blocked_routes(const Drawing& d) {
     bool blocked = g == nullptr || g->edges.empty();
     if (g != nullptr) {
       for (const auto& [_, edge] : g->edges) {
-        blocked = blocked || obstacles.blocked(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to));
+        blocked = blocked || obstacles.blocked(widget::to_point(edge.from), widget::to_point(edge.to));
       }
     }
     if (blocked) out.push_back(id);
@@ -45,4 +45,4 @@ TEST(GridRouting, PresentedAndSettledGridRunsThroughNoShape) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

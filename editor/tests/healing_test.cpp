@@ -13,7 +13,7 @@
 #include "editor/tests/routing_fixture.hpp"
 #include "editor/tests/routing_scene.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 namespace healing_cases {
 
 using doc::values::PinSide;
@@ -21,9 +21,8 @@ using router::Point;
 using testing::course;
 using testing::RoutingScene;
 using testing::RoutingSession;
-namespace log = base::log;
 
-bool entered(const log::CaptureSink& sink, const std::string& name, const std::string& fields) {
+bool entered(const base::CaptureSink& sink, const std::string& name, const std::string& fields) {
   return std::any_of(sink.lines().begin(), sink.lines().end(), [&](const auto& line) {
     return line.is_span && line.message == "enter " + name && line.fields == fields;
   });
@@ -133,10 +132,10 @@ TEST(Healing, OnlyWhatFallsBackRegionallyIsHealedOnTheWholeScope) {
   const Case cases[] = {{"healed in the region", ok, false}, {"falling back", buried_anchor(), true}};
   for (const Case& c : cases) {
     RoutingSession s(c.scene);
-    log::CaptureSink sink;
+    base::CaptureSink sink;
     std::vector<RouteWaypoints> settled;
     {
-      log::ScopedSink scoped(sink);
+      base::ScopedSink scoped(sink);
       Drawing d = s.drawing();
       settled = route_update_closed(d, std::vector<RouteId>{RouteId{1}}, {}, {}, nullptr);
     }
@@ -178,4 +177,4 @@ TEST(Healing, ScratchRouterWeighsEveryCourse) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

@@ -23,8 +23,14 @@
 #include "editor/widget/hit_resolution.hpp"
 #include "editor/widget/spatial.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::widget {
 namespace hit_cases {
+
+using doc::id::BlockId;
+using doc::id::PinId;
+using doc::id::RouteId;
+using doc::id::TextId;
+using drawing::Drawing;
 
 using doc::block_model::RouteLabel;
 using doc::document::Content;
@@ -40,19 +46,19 @@ using geom::Rect;
 using testing::course;
 using testing::shared;
 using namespace testing::shape_ids;
-namespace ht = hit_target;
+namespace ht = widget::hit_target;
 
-Block block(GridPoint at, std::uint32_t w, std::uint32_t h, std::string title = "",
+doc::block_model::Block block(GridPoint at, std::uint32_t w, std::uint32_t h, std::string title = "",
             LabelSide side = LabelSide::Top) {
-  Block b;
+  doc::block_model::Block b;
   b.rect = {at, {w, h}};
   b.title.name = std::move(title);
   b.title.side = side;
   return b;
 }
 
-Pin port(GridPoint at, PinSide side = PinSide::West) {
-  Pin p;
+doc::block_model::Pin port(GridPoint at, PinSide side = PinSide::West) {
+  doc::block_model::Pin p;
   p.rect = {at, {4, 2}};
   p.slot = {side, 0};
   return p;
@@ -75,28 +81,28 @@ Pin port(GridPoint at, PinSide side = PinSide::West) {
 //   each with one label (x1 at 60 on r3, x2 at 30 on r4).
 Content scene() {
   Content c;
-  c.blocks.emplace(BlockId{1}, shared(block({0, 0}, 8, 6, "T", LabelSide::Center)));
-  c.blocks.emplace(BlockId{2}, shared(block({22, 2}, 8, 6, "Y", LabelSide::Center)));
-  Block b4 = block({0, 20}, 6, 6);
+  c.blocks.emplace(doc::id::BlockId{1}, shared(block({0, 0}, 8, 6, "T", LabelSide::Center)));
+  c.blocks.emplace(doc::id::BlockId{2}, shared(block({22, 2}, 8, 6, "Y", LabelSide::Center)));
+  doc::block_model::Block b4 = block({0, 20}, 6, 6);
   b4.icon.asset.bytes[0] = 1;
   b4.icon.rect = testing::screen_rect(30, 330, 20, 20);
-  c.blocks.emplace(BlockId{4}, shared(b4));
-  c.blocks.emplace(BlockId{5}, shared(block({60, 0}, 4, 10)));
+  c.blocks.emplace(doc::id::BlockId{4}, shared(b4));
+  c.blocks.emplace(doc::id::BlockId{5}, shared(block({60, 0}, 4, 10)));
   c.blocks.emplace(BlockId{6}, shared(block({70, 0}, 4, 10)));
 
-  c.pins.emplace(PinId{1}, shared(testing::pin_of(1, PinSide::West, 0, "abcdefgh")));
-  Pin p2 = testing::pin_of(1, PinSide::East, 1, "o");
+  c.pins.emplace(doc::id::PinId{1}, shared(testing::pin_of(1, PinSide::West, 0, "abcdefgh")));
+  doc::block_model::Pin p2 = testing::pin_of(1, PinSide::East, 1, "o");
   p2.tag = "x";
   p2.tag_hidden = true;
-  c.pins.emplace(PinId{2}, shared(p2));
-  c.pins.emplace(PinId{5}, shared(port({0, 40})));
-  c.pins.emplace(PinId{6}, shared(port({2, 40})));
+  c.pins.emplace(doc::id::PinId{2}, shared(p2));
+  c.pins.emplace(doc::id::PinId{5}, shared(port({0, 40})));
+  c.pins.emplace(doc::id::PinId{6}, shared(port({2, 40})));
   c.pins.emplace(PinId{7}, shared(testing::pin_of(5, PinSide::West, 3)));
   c.pins.emplace(PinId{8}, shared(testing::pin_of(5, PinSide::East, 4)));
   c.pins.emplace(PinId{9}, shared(testing::pin_of(6, PinSide::West, 0)));
   c.pins.emplace(PinId{10}, shared(testing::pin_of(6, PinSide::East, 4)));
 
-  Area a1;
+  doc::block_model::Area a1;
   a1.rect = {{20, 0}, {10, 10}};
   a1.title.name = "Zone";
   a1.title.side = LabelSide::Center;
@@ -104,10 +110,10 @@ Content scene() {
   c.images.emplace(ImageId{1}, shared(testing::image_at(testing::screen_rect(600, 0, 50, 50))));
   c.images.emplace(ImageId{2}, shared(testing::image_at(testing::screen_rect(620, 20, 50, 50))));
 
-  c.routes.emplace(RouteId{1}, shared(testing::route_between(1, 2)));
-  c.routes.emplace(RouteId{2}, shared(testing::route_between(1, 2)));
-  c.routes.emplace(RouteId{3}, shared(testing::route_between(1, 2, "ab")));
-  c.routes.emplace(RouteId{4}, shared(testing::route_between(1, 2)));
+  c.routes.emplace(doc::id::RouteId{1}, shared(testing::route_between(1, 2)));
+  c.routes.emplace(doc::id::RouteId{2}, shared(testing::route_between(1, 2)));
+  c.routes.emplace(doc::id::RouteId{3}, shared(testing::route_between(1, 2, "ab")));
+  c.routes.emplace(doc::id::RouteId{4}, shared(testing::route_between(1, 2)));
   c.route_labels.emplace(RouteLabelId{1}, shared(RouteLabel{RouteId{3}, FracVal::from_canvas(60.0)}));
   c.route_labels.emplace(RouteLabelId{2}, shared(RouteLabel{RouteId{4}, FracVal::from_canvas(30.0)}));
   return c;
@@ -116,24 +122,24 @@ Content scene() {
 struct Session : testing::Presented {
   call_log::StyleFixture fixture;
 
-  explicit Session(Content c = scene()) : Presented(Document(std::move(c))) {}
+  explicit Session(Content c = scene()) : Presented(doc::document::Document(std::move(c))) {}
 
   // The drawing of the top level with the routes' courses fixed: r1 along
   // y 750 and r2 along y 765 (x 0 … 300), r3 along y 900 (x 0 … 300), r4
   // down x 600 (y 900 … 1200).
-  Drawing drawing() {
-    Drawing d = Presented::drawing();
-    d.presentation().route_geometry.set(RouteId{1}, course({{0, 50}, {20, 50}}));
-    d.presentation().route_geometry.set(RouteId{2}, course({{0, 51}, {20, 51}}));
+  drawing::Drawing drawing() {
+    drawing::Drawing d = Presented::drawing();
+    d.presentation().route_geometry.set(doc::id::RouteId{1}, course({{0, 50}, {20, 50}}));
+    d.presentation().route_geometry.set(doc::id::RouteId{2}, course({{0, 51}, {20, 51}}));
     d.presentation().route_geometry.set(RouteId{3}, course({{0, 60}, {20, 60}}));
     d.presentation().route_geometry.set(RouteId{4}, course({{40, 60}, {40, 80}}));
     return d;
   }
-  const Style& style() { return fixture.style; }
+  const model::Style& style() { return fixture.style; }
 };
 
-HitTarget pin_part(PinPartKind kind, std::uint32_t pin, float row, PinSide side) {
-  return HitTarget{ht::PinPart{kind, PinId{pin}, row, side}};
+widget::HitTarget pin_part(widget::PinPartKind kind, std::uint32_t pin, float row, PinSide side) {
+  return widget::HitTarget{ht::PinPart{kind, doc::id::PinId{pin}, row, side}};
 }
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -142,48 +148,48 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(ResolveAtPos, FirstMatchInTheFixedOrder) {
   Session s;
-  Drawing d = s.drawing();
+  drawing::Drawing d = s.drawing();
   struct Case {
     const char* name;
     Pos2 at;
-    HitTarget expected;
+    widget::HitTarget expected;
   };
   const std::vector<Case> cases{
       // b1's title box: x 46 … 74, y 33.5 … 56.5; p1's name box grown: x
       // 3.5 … 65.5, y 17.56 … 42.44.
-      {"a title over a pin name is the title", {55, 36}, HitTarget{ht::Title{block_id(1)}}},
-      {"a pin's name", {20, 30}, pin_part(PinPartKind::Name, 1, 0, PinSide::West)},
-      {"the name's slack of 4", {65.5f, 30}, pin_part(PinPartKind::Name, 1, 0, PinSide::West)},
+      {"a title over a pin name is the title", {55, 36}, widget::HitTarget{ht::Title{block_id(1)}}},
+      {"a pin's name", {20, 30}, pin_part(widget::PinPartKind::Name, 1, 0, PinSide::West)},
+      {"the name's slack of 4", {65.5f, 30}, pin_part(widget::PinPartKind::Name, 1, 0, PinSide::West)},
       // "Add type" in the subtitle font one line below: x 3.5 … 47.5, y
       // 35.4 … 54.6 grown.
-      {"a pin's type placeholder", {20, 48}, pin_part(PinPartKind::Type, 1, 0, PinSide::West)},
+      {"a pin's type placeholder", {20, 48}, pin_part(widget::PinPartKind::Type, 1, 0, PinSide::West)},
       // "+tag" left of the stub, centred 9.45 above the row.
-      {"a pin's tag placeholder", {-20, 20}, pin_part(PinPartKind::Tag, 1, 0, PinSide::West)},
-      {"5 below a stub's row", {-10, 35}, pin_part(PinPartKind::Stub, 1, 0, PinSide::West)},
-      {"5 above an east stub's row", {130, 70}, pin_part(PinPartKind::Stub, 2, 45, PinSide::East)},
-      {"5 below an east stub's row", {130, 80}, pin_part(PinPartKind::Stub, 2, 45, PinSide::East)},
-      {"just past a stub's reach, where a hidden tag would be", {130, 69.9f}, HitTarget{ht::Nothing{}}},
+      {"a pin's tag placeholder", {-20, 20}, pin_part(widget::PinPartKind::Tag, 1, 0, PinSide::West)},
+      {"5 below a stub's row", {-10, 35}, pin_part(widget::PinPartKind::Stub, 1, 0, PinSide::West)},
+      {"5 above an east stub's row", {130, 70}, pin_part(widget::PinPartKind::Stub, 2, 45, PinSide::East)},
+      {"5 below an east stub's row", {130, 80}, pin_part(widget::PinPartKind::Stub, 2, 45, PinSide::East)},
+      {"just past a stub's reach, where a hidden tag would be", {130, 69.9f}, widget::HitTarget{ht::Nothing{}}},
       // "Add type" above b1's top-left: x −4 … 65, y −19 … 8.
-      {"the type placeholder of an untyped block", {10, 0}, HitTarget{ht::BlockType{BlockId{1}}}},
-      {"a block's body", {95, 65}, HitTarget{ht::Shape{block_id(1)}}},
-      {"an area's title under a block", {375, 75}, HitTarget{ht::Title{area_id(1)}}},
-      {"an area's middle is what lies there", {310, 140}, HitTarget{ht::Nothing{}}},
-      {"an area's band", {301, 140}, HitTarget{ht::Shape{area_id(1)}}},
-      {"an area's band over a block", {448, 100}, HitTarget{ht::Shape{area_id(1)}}},
-      {"an icon over its block", {40, 340}, HitTarget{ht::Shape{icon_id(4)}}},
-      {"the block beside its icon", {10, 380}, HitTarget{ht::Shape{block_id(4)}}},
-      {"overlapping images: the higher id", {630, 30}, HitTarget{ht::Shape{image_id(2)}}},
-      {"an image alone", {605, 5}, HitTarget{ht::Shape{image_id(1)}}},
-      {"a port away from its labels", {86, 628}, HitTarget{ht::Port{PinId{6}}}},
-      {"equal route distances: the earlier", {150, 757.5f}, HitTarget{ht::Route{RouteId{1}}}},
-      {"nearer the later route", {150, 760}, HitTarget{ht::Route{RouteId{2}}}},
-      {"a horizontal label box", {60, 890}, HitTarget{ht::RouteLabel{RouteId{3}, RouteLabelId{1}}}},
-      {"the course beside it", {80, 895}, HitTarget{ht::Route{RouteId{3}}}},
-      {"a vertical label box", {612, 960}, HitTarget{ht::RouteLabel{RouteId{4}, RouteLabelId{2}}}},
-      {"empty canvas", {500, 500}, HitTarget{ht::Nothing{}}},
-      {"not a number", {NaN, 30}, HitTarget{ht::Nothing{}}},
-      {"far away", {1e30f, -1e30f}, HitTarget{ht::Nothing{}}},
-      {"infinitely far", {std::numeric_limits<float>::infinity(), 0}, HitTarget{ht::Nothing{}}},
+      {"the type placeholder of an untyped block", {10, 0}, widget::HitTarget{ht::BlockType{doc::id::BlockId{1}}}},
+      {"a block's body", {95, 65}, widget::HitTarget{ht::Shape{block_id(1)}}},
+      {"an area's title under a block", {375, 75}, widget::HitTarget{ht::Title{area_id(1)}}},
+      {"an area's middle is what lies there", {310, 140}, widget::HitTarget{ht::Nothing{}}},
+      {"an area's band", {301, 140}, widget::HitTarget{ht::Shape{area_id(1)}}},
+      {"an area's band over a block", {448, 100}, widget::HitTarget{ht::Shape{area_id(1)}}},
+      {"an icon over its block", {40, 340}, widget::HitTarget{ht::Shape{icon_id(4)}}},
+      {"the block beside its icon", {10, 380}, widget::HitTarget{ht::Shape{block_id(4)}}},
+      {"overlapping images: the higher id", {630, 30}, widget::HitTarget{ht::Shape{image_id(2)}}},
+      {"an image alone", {605, 5}, widget::HitTarget{ht::Shape{image_id(1)}}},
+      {"a port away from its labels", {86, 628}, widget::HitTarget{ht::Port{doc::id::PinId{6}}}},
+      {"equal route distances: the earlier", {150, 757.5f}, widget::HitTarget{ht::Route{doc::id::RouteId{1}}}},
+      {"nearer the later route", {150, 760}, widget::HitTarget{ht::Route{RouteId{2}}}},
+      {"a horizontal label box", {60, 890}, widget::HitTarget{ht::RouteLabel{RouteId{3}, RouteLabelId{1}}}},
+      {"the course beside it", {80, 895}, widget::HitTarget{ht::Route{RouteId{3}}}},
+      {"a vertical label box", {612, 960}, widget::HitTarget{ht::RouteLabel{RouteId{4}, RouteLabelId{2}}}},
+      {"empty canvas", {500, 500}, widget::HitTarget{ht::Nothing{}}},
+      {"not a number", {NaN, 30}, widget::HitTarget{ht::Nothing{}}},
+      {"far away", {1e30f, -1e30f}, widget::HitTarget{ht::Nothing{}}},
+      {"infinitely far", {std::numeric_limits<float>::infinity(), 0}, widget::HitTarget{ht::Nothing{}}},
   };
   for (const Case& k : cases) {
     const HitTarget got = resolve_at_pos(d, s.style(), k.at);
@@ -196,11 +202,11 @@ TEST(ResolveAtPos, TitleBoxesKeepFourOfSlackAndIgnoreTheHiddenFlag) {
   // b1's title "T" measures 7.5: its box is 20 wide from x 50, 15 high from
   // y 37.5.
   Content c = scene();
-  Block b1 = *c.blocks.find(BlockId{1})->second;
-  Session visible(c);
+  doc::block_model::Block b1 = *c.blocks.find(BlockId{1})->second;
+  hit_cases::Session visible(c);
   b1.title.hidden = true;
   b1.type_label.hidden = true;
-  c.blocks.insert_or_assign(BlockId{1}, shared(b1));
+  c.blocks.insert_or_assign(doc::id::BlockId{1}, shared(b1));
   Session hidden(c);
   for (Session* s : {&visible, &hidden}) {
     Drawing d = s->drawing();
@@ -213,7 +219,7 @@ TEST(ResolveAtPos, TitleBoxesKeepFourOfSlackAndIgnoreTheHiddenFlag) {
                          Case{{60, 56.6f}, false}}) {
       EXPECT_EQ(title_at_pos(d, s->style(), k.at).has_value(), k.hits) << k.at.x << " " << k.at.y;
     }
-    EXPECT_EQ(resolve_at_pos(d, s->style(), {10, 0}), HitTarget{ht::BlockType{BlockId{1}}});
+    EXPECT_EQ(resolve_at_pos(d, s->style(), {10, 0}), widget::HitTarget{ht::BlockType{BlockId{1}}});
   }
 }
 
@@ -223,13 +229,13 @@ TEST(ResolveAtPos, LabelsMeasuredInTheirFontsAndPlaceholders) {
   s.fixture.renderer.measured.clear();
   // Only b1 and its pins lie near (10, 0); "Add type" is the placeholder of
   // its empty type label.
-  EXPECT_EQ(resolve_at_pos(d, s.style(), {10, 0}), HitTarget{ht::BlockType{BlockId{1}}});
+  EXPECT_EQ(resolve_at_pos(d, s.style(), {10, 0}), widget::HitTarget{ht::BlockType{BlockId{1}}});
   const auto& measured = s.fixture.renderer.measured;
   EXPECT_NE(std::find(measured.begin(), measured.end(), "T"), measured.end());
   EXPECT_NE(std::find(measured.begin(), measured.end(), "Add type"), measured.end());
   // A stored type label is measured as it is and clamped into the block.
   Content c = scene();
-  Block b1 = *c.blocks.find(BlockId{1})->second;
+  doc::block_model::Block b1 = *c.blocks.find(BlockId{1})->second;
   b1.type_label.name = "Adder";
   b1.type_label.offset = FracVal::from_canvas(500.0);
   c.blocks.insert_or_assign(BlockId{1}, shared(b1));
@@ -237,8 +243,8 @@ TEST(ResolveAtPos, LabelsMeasuredInTheirFontsAndPlaceholders) {
   Drawing t = typed.drawing();
   // "Adder" is 31.875 wide; the offset is clamped to 120 − 31.875, so the
   // box runs from 88.125 − 4 to 88.125 + 41.875 + 4.
-  EXPECT_EQ(resolve_at_pos(t, typed.style(), {85, 0}), HitTarget{ht::BlockType{BlockId{1}}});
-  EXPECT_EQ(resolve_at_pos(t, typed.style(), {10, -10}), HitTarget{ht::Nothing{}});
+  EXPECT_EQ(resolve_at_pos(t, typed.style(), {85, 0}), widget::HitTarget{ht::BlockType{BlockId{1}}});
+  EXPECT_EQ(resolve_at_pos(t, typed.style(), {10, -10}), widget::HitTarget{ht::Nothing{}});
 }
 
 TEST(ResolveAtPos, PinPartTestsOnTheirOwn) {
@@ -258,7 +264,6 @@ TEST(ResolveAtPos, PinPartTestsOnTheirOwn) {
   EXPECT_EQ(pin_stub_at_pos(d, {100, 615}), (PinPartHit{PinId{6}, 0, PinSide::West}));
 }
 
-
 // The scene with pins whose parts reach far from their shapes, right of
 // everything else (canvas units):
 // - b7 [1500,1560]×[0,60] (room for slot 0 only): p11 West slot 0 named
@@ -274,7 +279,7 @@ Content far_reaching_pins() {
   Content c = scene();
   c.blocks.emplace(BlockId{7}, shared(block({100, 0}, 4, 4)));
   c.blocks.emplace(BlockId{8}, shared(block({116, 0}, 4, 10, "Q")));
-  auto pin = [&c](std::uint32_t id, Pin p, std::string tag, std::string type = "") {
+  auto pin = [&c](std::uint32_t id, doc::block_model::Pin p, std::string tag, std::string type = "") {
     p.tag = std::move(tag);
     p.type_name = std::move(type);
     c.pins.emplace(PinId{id}, shared(std::move(p)));
@@ -283,10 +288,10 @@ Content far_reaching_pins() {
   pin(12, testing::pin_of(7, PinSide::East, 0), "abcdefghijkl", "abcdefghijkl");
   pin(13, testing::pin_of(7, PinSide::West, 3, "n"), "t");
   pin(14, testing::pin_of(8, PinSide::East, 4), "");
-  Pin right = port({100, 20});
+  doc::block_model::Pin right = port({100, 20});
   right.name = "abcdefghijklmnop";
   pin(15, right, "abcdefgh", "abcdefgh");
-  Pin left = port({100, 30});
+  doc::block_model::Pin left = port({100, 30});
   left.name = "abcdefghijklmnop";
   left.flip_lr = true;
   pin(16, left, "abcdefgh", "abcdefgh");
@@ -299,7 +304,7 @@ TEST(ResolveAtPos, TheSpatialIndexFindsWhatTheWholeScopeDoes) {
   // long tags and labels on either side of blocks and ports, and the pins
   // that stand below blocks too short for them, included.
   Session s(far_reaching_pins());
-  spatial::SpatialIndex index;
+  widget::SpatialIndex index;
   std::vector<HitTarget> plain;
   std::vector<Pos2> points;
   for (float y = -45.0f; y < 1250.0f; y += 6.5f) {
@@ -310,7 +315,7 @@ TEST(ResolveAtPos, TheSpatialIndexFindsWhatTheWholeScopeDoes) {
   }
   {
     Drawing d = s.drawing();
-    index = spatial::SpatialIndex::from_drawing(d);
+    index = widget::SpatialIndex::from_drawing(d);
     for (Pos2 p : points) plain.push_back(resolve_at_pos(d, s.style(), p));
   }
   Drawing d = Drawing::make_indexed(s.head, s.index, s.path, index, s.presentation, s.gesture);
@@ -337,7 +342,7 @@ TEST(HitQueries, TheSpatialIndexFindsTheAnchorsPortsAndIconsTheWholeScopeDoes) {
   // alike, overlapping ports and pins below blocks too short for them
   // included.
   Session s(far_reaching_pins());
-  spatial::SpatialIndex index;
+  widget::SpatialIndex index;
   std::vector<AnchorTarget> all;
   std::vector<Pos2> points;
   for (float y = -60.0f; y < 700.0f; y += 4.5f) {
@@ -348,7 +353,7 @@ TEST(HitQueries, TheSpatialIndexFindsTheAnchorsPortsAndIconsTheWholeScopeDoes) {
   std::vector<std::optional<BlockId>> icons;
   {
     Drawing d = s.drawing();
-    index = spatial::SpatialIndex::from_drawing(d);
+    index = widget::SpatialIndex::from_drawing(d);
     all = anchor_targets(d);
     for (Pos2 p : points) {
       ports.push_back(port_at_pos(d, p));
@@ -382,7 +387,6 @@ TEST(HitQueries, TheSpatialIndexFindsTheAnchorsPortsAndIconsTheWholeScopeDoes) {
   EXPECT_GT(std::count(ports.begin(), ports.end(), std::optional(PinId{6})), 0);
   EXPECT_GT(std::count(icons.begin(), icons.end(), std::optional(BlockId{4})), 0);
 }
-
 
 TEST(HitQueries, PortsAndShapesLastWins) {
   Session s;
@@ -434,7 +438,7 @@ TEST(HitQueries, AnchorsFollowThePinAnchorRule) {
 TEST(HitQueries, AnAnchorSeenFromInsideItsBlock) {
   // Inside b1 its pins are ports; a top-level pin has no shape there.
   Content c = scene();
-  Pin p1 = *c.pins.find(PinId{1})->second;
+  doc::block_model::Pin p1 = *c.pins.find(PinId{1})->second;
   p1.rect = {{2, 2}, {4, 2}};
   p1.flip_lr = true;  // West and flipped: faces left
   c.pins.insert_or_assign(PinId{1}, shared(p1));
@@ -504,4 +508,4 @@ TEST(HitQueries, PinsInRectListsBlockStubsOnly) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::widget

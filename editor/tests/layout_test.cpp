@@ -5,14 +5,14 @@
 #include "editor/model/layout.hpp"
 #include "editor/tests/records.hpp"
 
-namespace tavrendol::editor::render::layout {
+namespace tavrendol::editor::model {
 namespace layout_cases {
 
 using doc::values::LabelSide;
 using geom::Rect;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -81,4 +81,4 @@ TEST(Layout, LabelViewNarrowsTheStoredOffset) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::render::layout
+}  // namespace tavrendol::editor::model

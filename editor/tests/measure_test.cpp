@@ -27,18 +27,18 @@ TEST(Units, CanvasToGridRoundsHalvesAwayAndSaturates) {
       {-22.4f, -1},   {NaN, 0},           {INF, INT32_MAX},   {-INF, INT32_MIN},
       {1e30f, INT32_MAX},
   };
-  for (const auto& c : cases) EXPECT_EQ(units::to_grid(c.canvas), c.grid) << c.canvas;
-  EXPECT_EQ(units::snap(22.5f), 30.0f);
-  EXPECT_EQ(units::snap(-7.0f), 0.0f);
+  for (const auto& c : cases) EXPECT_EQ(model::to_grid(c.canvas), c.grid) << c.canvas;
+  EXPECT_EQ(model::snap(22.5f), 30.0f);
+  EXPECT_EQ(model::snap(-7.0f), 0.0f);
 }
 
 TEST(Units, GridAndFixedPointBecomeCanvasRectangles) {
-  EXPECT_EQ(units::to_canvas(geom::GridRect{{-2, 3}, {4, 1}}), (Rect{{-30, 45}, {30, 60}}));
-  EXPECT_EQ(units::to_canvas(geom::GridPoint{-1, 2}), (Pos2{-15, 30}));
+  EXPECT_EQ(model::to_canvas(geom::GridRect{{-2, 3}, {4, 1}}), (Rect{{-30, 45}, {30, 60}}));
+  EXPECT_EQ(model::to_canvas(geom::GridPoint{-1, 2}), (Pos2{-15, 30}));
   // Fixed point: each raw value × 2^-24; the far corner adds the size.
   using doc::geometry::FracVal;
   const doc::geometry::ScreenRect r{{FracVal{3 << 23}, FracVal{-(1 << 24)}}, {FracVal{10 << 24}, FracVal{1 << 22}}};
-  EXPECT_EQ(units::to_rect(r), (Rect{{1.5f, -1.0f}, {11.5f, -0.75f}}));
+  EXPECT_EQ(model::to_rect(r), (Rect{{1.5f, -1.0f}, {11.5f, -0.75f}}));
 }
 
 TEST(FirstLine, UpToTheFirstLineFeed) {
@@ -48,25 +48,25 @@ TEST(FirstLine, UpToTheFirstLineFeed) {
   } cases[] = {
       {"sum", "sum"}, {"sum\ncarry", "sum"}, {"\nsum", ""}, {"", ""}, {"a\r\nb", "a\r"},
   };
-  for (const auto& c : cases) EXPECT_EQ(render::text::first_line(c.text), c.line) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(model::first_line(c.text), c.line) << c.text;
 }
 
 TEST(PinLabelEstimate, EmptyFirstLineMeasuresThePlaceholder) {
   call_log::StyleFixture f;
   const Rect shape{{0, 0}, {150, 105}};
   // Slot 2 puts the line 120 below the top.
-  const Rect name = render::hit_test::estimate_bbox_for_pin_name(shape, false, 2, "\nsecond", f.style);
+  const Rect name = model::estimate_bbox_for_pin_name(shape, false, 2, "\nsecond", f.style);
   const float w = call_log::CallLog::width_of("Add name", f.theme.pin.size);
   const float h = call_log::CallLog::height_of(f.theme.pin.size);
   EXPECT_EQ(name, (Rect{{7.5f, 120 - h / 2}, {7.5f + w, 120 + h / 2}}));
-  const Rect type = render::hit_test::estimate_bbox_for_pin_type(shape, true, 2, "", f.style);
+  const Rect type = model::estimate_bbox_for_pin_type(shape, true, 2, "", f.style);
   const float tw = call_log::CallLog::width_of("Add type", f.theme.pin_subtitle.size);
   const float th = call_log::CallLog::height_of(f.theme.pin_subtitle.size);
   EXPECT_EQ(type, (Rect{{142.5f - tw, 135 - th / 2}, {142.5f, 135 + th / 2}}));
 }
 
 TEST(TextBoxRect, MeasuredOrEstimatedFromCharacters) {
-  using render::text_box::BoxWidth;
+  using model::BoxWidth;
   const struct {
     const char* name;
     std::optional<geom::GridSize> measured;
@@ -89,7 +89,7 @@ TEST(TextBoxRect, MeasuredOrEstimatedFromCharacters) {
       {"at most 512 rows", std::nullopt, std::string(600 * 132, 'x'), 0, {0, 0}, {{0, 0}, {1196, 9992}}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(render::text_box::box_rect(c.measured, c.text, BoxWidth{c.width}, c.origin), c.rect) << c.name;
+    EXPECT_EQ(model::box_rect(c.measured, c.text, BoxWidth{c.width}, c.origin), c.rect) << c.name;
   }
 }
 

@@ -11,10 +11,10 @@
 namespace tavrendol::editor::edit_testing {
 namespace move_cases {
 
-namespace geometry = edit::geometry;
+namespace geometry = edit;
 using geometry::MoveDelta;
-using shape::ShapeId;
-using shape::ShapeKind;
+using model::ShapeId;
+using model::ShapeKind;
 
 ShapeId block_shape(std::uint32_t id) { return {ShapeKind::Block, id}; }
 ShapeId port_shape(std::uint32_t id) { return {ShapeKind::Port, id}; }
@@ -28,7 +28,6 @@ AssetHash some_asset() {
   h.bytes[0] = 7;
   return h;
 }
-
 
 OpCodes icon_at(std::uint32_t block, ScreenRect rect) {
   return updated<BlockOp>(block, block_update::Icon{Icon{some_asset(), rect}});

@@ -30,9 +30,8 @@ using doc::geometry::FracVal;
 using doc::geometry::PinSlot;
 using doc::geometry::Waypoint;
 using drawing::Drawing;
-using shape::ShapeId;
-using shape::ShapeKind;
-namespace log = base::log;
+using model::ShapeId;
+using model::ShapeKind;
 
 using namespace testing::shape_ids;
 
@@ -81,7 +80,7 @@ TEST(MovedSetAndDelta, BlocksAndPortsMoveOnTheRoundedGrid) {
            Case{"halves away from zero", {{ShapeKind::Icon, 1}, {ShapeKind::Area, 1}}, 7.5f, -22.5f, 0, 0, 1, -2},
        }) {
     SCOPED_TRACE(c.name);
-    const movement::MovedSet moved = movement::moved_set_and_delta(c.shapes, c.dx, c.dy);
+    const widget::MovedSet moved = widget::moved_set_and_delta(c.shapes, c.dx, c.dy);
     EXPECT_EQ(moved.blocks.size(), c.blocks);
     EXPECT_EQ(moved.pins.size(), c.pins);
     EXPECT_EQ(moved.dx, c.gx);
@@ -135,20 +134,20 @@ TEST(ConstrainMove, MovingByTheAnswerLandsWhereTheFitPutsTheIcon) {
   const Icon moved = s.predicted().block(BlockId{5})->icon;
   Session direct(folded({created<BlockOp>(5, b)}));
   CommitBuilder builder{""};
-  edit::geometry::translate(direct.head, ShapeKind::Icon, 5, {{}, {133.3f, -71.1f}}, builder);
+  edit::translate(direct.head, ShapeKind::Icon, 5, {{}, {133.3f, -71.1f}}, builder);
   EXPECT_EQ(moved, refolded(direct.head, builder).block(BlockId{5})->icon);
 }
 
 TEST(MoveShape, AuthoredInsideItsSpanAndRefusedOntoASibling) {
   Session s(wired());
   Drawing d = s.drawing();
-  log::CaptureSink sink(log::Level::Info);
+  base::CaptureSink sink(base::Level::Info);
   {
-    log::ScopedSink installed(sink);
+    base::ScopedSink installed(sink);
     d.move_shape(block_id(1), 0.0f, 31.0f);
   }
   ASSERT_GE(sink.lines().size(), 2u);
-  EXPECT_EQ(sink.lines().front(), (log::CaptureSink::Line{log::Level::Info, std::string(movement::TARGET),
+  EXPECT_EQ(sink.lines().front(), (base::CaptureSink::Line{base::Level::Info, std::string(widget::MOVEMENT_TARGET),
                                                             "enter emit_move", true, ""}));
   EXPECT_EQ(sink.lines().back().message, "exit emit_move");
   EXPECT_EQ(s.predicted().block(BlockId{1})->rect.top_left, (GridPoint{0, 2}));
@@ -189,9 +188,9 @@ TEST(MoveShapes, TheWholeGroupOrNothing) {
 TEST(TrimApproaches, APartialMoveTrimsOnlyRoutesLeavingTheShape) {
   Session s(wired());
   Drawing d = s.drawing();
-  log::CaptureSink sink(log::Level::Info);
+  base::CaptureSink sink(base::Level::Info);
   {
-    log::ScopedSink installed(sink);
+    base::ScopedSink installed(sink);
     const ShapeId moved[] = {block_id(1)};
     d.trim_partial_route_approaches(moved);
   }
@@ -210,8 +209,8 @@ TEST(TrimApproaches, ALockedBendAtThePinIsKept) {
   c.routes.insert_or_assign(RouteId{2}, std::make_shared<const Route>(r2));
   Session s{Document(std::move(c))};
   Drawing d = s.drawing();
-  log::CaptureSink sink(log::Level::Debug);
-  log::ScopedSink installed(sink);
+  base::CaptureSink sink(base::Level::Debug);
+  base::ScopedSink installed(sink);
   d.trim_anchor_approach(PinId{3});
   EXPECT_TRUE(s.ops().empty());
   EXPECT_EQ(sink.events().back().message, "declined");
@@ -253,7 +252,7 @@ TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
     };
     for (int step = 0; step < 25; ++step) {
       testing::Presented p(doc);
-      const spatial::SpatialIndex index = spatial::SpatialIndex::from_drawing(p.drawing());
+      const SpatialIndex index = SpatialIndex::from_drawing(p.drawing());
       const Drawing d = p.indexed(index);
       for (int drag = 0; drag < 8; ++drag) {
         std::vector<ShapeId> shapes;
@@ -262,7 +261,7 @@ TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
         const bool group = count > 1 || below(2) == 0;
         const float dx = static_cast<float>(at(40 * 15)) * 0.5f;
         const float dy = static_cast<float>(at(40 * 15)) * 0.5f;
-        const std::vector<GridRect> walked = edit::geometry::move_conflicts(d.view(), shapes, group, dx, dy);
+        const std::vector<GridRect> walked = edit::move_conflicts(d.view(), shapes, group, dx, dy);
         EXPECT_EQ(d.conflicts(shapes, group, dx, dy), walked);
         if (!walked.empty()) ++refused;
       }
@@ -270,7 +269,7 @@ TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
       CommitBuilder builder{""};
       const ShapeId moved = any_shape();
       const GridPoint by{at(15), at(15)};
-      edit::geometry::translate(doc, moved.kind, moved.id, {by, {}}, builder);
+      edit::translate(doc, moved.kind, moved.id, {by, {}}, builder);
       doc = refolded(doc, builder);
     }
   }

@@ -17,7 +17,7 @@
 #include "editor/tests/drawing_session.hpp"
 #include "editor/tests/edit_fixture.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::drawing {
 namespace named_edits_cases {
 
 using namespace edit_testing;
@@ -25,7 +25,6 @@ using doc::geometry::FracVal;
 using doc::geometry::PinSlot;
 using doc::geometry::Waypoint;
 using geom::Pos2;
-namespace log = base::log;
 namespace pin_update = doc::block_model::pin_update;
 
 // b1 at (0, 0) 10 × 10 with p1 (West 0, Input) and p2 (East 0, Output); the
@@ -55,11 +54,11 @@ Document sample() {
 // --- the names ----------------------------------------------------------------------
 
 TEST(EditNames, FortyFourDistinctNamesInTheirTextOrder) {
-  using gesture::EDIT_NAMES;
+  using present::EDIT_NAMES;
   EXPECT_TRUE(std::is_sorted(EDIT_NAMES.begin(), EDIT_NAMES.end()));
   EXPECT_EQ(std::adjacent_find(EDIT_NAMES.begin(), EDIT_NAMES.end()), EDIT_NAMES.end());
-  EXPECT_EQ(gesture::edit_name(EditName::AddBlock), "add_block");
-  EXPECT_EQ(gesture::edit_name(EditName::TrimApproaches), "trim_approaches");
+  EXPECT_EQ(present::edit_name(EditName::AddBlock), "add_block");
+  EXPECT_EQ(present::edit_name(EditName::TrimApproaches), "trim_approaches");
 }
 
 // --- creating records -----------------------------------------------------------------
@@ -175,11 +174,11 @@ TEST(CreateEdits, NamedPinOnALockedOrMissingBlockIsDeclinedByTheDrawingAlone) {
   for (BlockId block : {BlockId{2}, BlockId{9}}) {
     Session s(sample());
     Drawing d = s.drawing();
-    log::CaptureSink sink(log::Level::Debug);
-    log::ScopedSink installed(sink);
+    base::CaptureSink sink(base::Level::Debug);
+    base::ScopedSink installed(sink);
     EXPECT_EQ(d.add_named_pin(block, 70.0f, PinSide::West), std::nullopt);
-    EXPECT_EQ(sink.lines(), (std::vector<log::CaptureSink::Line>{
-                                {log::Level::Debug, "edit", "declined", false, "edit=add_named_pin"}}));
+    EXPECT_EQ(sink.lines(), (std::vector<base::CaptureSink::Line>{
+                                {base::Level::Debug, "edit", "declined", false, "edit=add_named_pin"}}));
     // Nothing was minted either.
     EXPECT_EQ(s.gesture.ids.counter<doc::id::PinKind>(), 0u);
   }
@@ -201,7 +200,7 @@ TEST(CreateEdits, PortInALockedScopeIsDeclined) {
 TEST(CreateEdits, RouteLabelAlongThePresentedCourse) {
   // r1's course: (0, 0) → (10, 0) → (10, 10) in grid units, 150 canvas
   // units each; r2's course has no edges.
-  presentation::RouteGeometry two_edges;
+  model::RouteGeometry two_edges;
   two_edges.edges.push({{0, 0}, {10, 0}});
   two_edges.edges.push({{10, 0}, {10, 10}});
   struct Case {
@@ -228,7 +227,7 @@ TEST(CreateEdits, RouteLabelAlongThePresentedCourse) {
     SCOPED_TRACE("no edges: position 0");
     Session s(sample());
     s.presentation.routes_stamp = s.head.stamp();
-    s.presentation.route_geometry.set(RouteId{2}, presentation::RouteGeometry{});
+    s.presentation.route_geometry.set(RouteId{2}, model::RouteGeometry{});
     Drawing d = s.drawing();
     const auto id = d.add_route_label(RouteId{2}, {500, 500});
     ASSERT_TRUE(id);
@@ -239,8 +238,8 @@ TEST(CreateEdits, RouteLabelAlongThePresentedCourse) {
     Session s(sample());
     s.presentation.routes_stamp = s.head.stamp();
     Drawing d = s.drawing();
-    log::CaptureSink sink(log::Level::Trace);
-    log::ScopedSink installed(sink);
+    base::CaptureSink sink(base::Level::Trace);
+    base::ScopedSink installed(sink);
     EXPECT_EQ(d.add_route_label(RouteId{1}, {0, 0}), std::nullopt);
     EXPECT_TRUE(sink.lines().empty());
     EXPECT_EQ(s.gesture.ids.counter<doc::id::RouteLabelKind>(), 0u);
@@ -268,7 +267,7 @@ TEST(NamedEdits, EachMethodAuthorsItsEditUnderItsName) {
   };
   const std::vector<Case> cases = {
       {"add_image",
-       [](Drawing& d) { d.add_image(edit::assets::placement::Corners{{0, 0}, {30, 30}}, svg_asset("<svg/>")); },
+       [](Drawing& d) { d.add_image(edit::placement::Corners{{0, 0}, {30, 30}}, svg_asset("<svg/>")); },
        {"asset " + doc::hash::to_string(svg_asset("<svg/>").hash()) + " create", "image i1 create"}},
       {"set_icon", [](Drawing& d) { d.set_icon(BlockId{1}, svg_asset("<svg/>")); },
        {"asset " + doc::hash::to_string(svg_asset("<svg/>").hash()) + " create", "block b1 update"}},
@@ -293,9 +292,9 @@ TEST(NamedEdits, EachMethodAuthorsItsEditUnderItsName) {
     SCOPED_TRACE(c.name);
     Session s(doc);
     Drawing d = s.drawing();
-    log::CaptureSink sink(log::Level::Info);
+    base::CaptureSink sink(base::Level::Info);
     {
-      log::ScopedSink installed(sink);
+      base::ScopedSink installed(sink);
       c.run(d);
     }
     ASSERT_FALSE(sink.lines().empty());
@@ -385,8 +384,8 @@ TEST(WordEdits, RouteLabelPlacedOnlyWhenItMoves) {
 TEST(NamedEdits, UnacceptedKindsAuthorAndLogNothing) {
   Session s(sample());
   Drawing d = s.drawing();
-  log::CaptureSink sink(log::Level::Trace);
-  log::ScopedSink installed(sink);
+  base::CaptureSink sink(base::Level::Trace);
+  base::ScopedSink installed(sink);
   d.place_title(ShapeKind::Text, 1, std::nullopt, 1.0f);
   d.set_title_text(ShapeKind::Port, 1, "x");
   d.flip_shape_pins(ShapeKind::Area, 1);
@@ -471,17 +470,17 @@ TEST(ShapeEdits, DeletingAnIconClearsItInAStepOfItsOwn) {
   const ShapeId icon{ShapeKind::Icon, 3};
   struct Case {
     const char* name;
-    shape::Deletable selection;
+    model::Deletable selection;
     std::vector<std::string> lines;
     std::vector<std::string> ops;
   };
   for (const Case& c : {
            Case{"the icon alone",
-                {shape::deletable::Shape{icon}},
+                {model::deletable::Shape{icon}},
                 {"shape_targets", "authored", "delete", "declined"},
                 {"block b3 update"}},
            Case{"the icon and its block",
-                {shape::deletable::Shapes{{icon, ShapeId{ShapeKind::Block, 3}}}},
+                {model::deletable::Shapes{{icon, ShapeId{ShapeKind::Block, 3}}}},
                 {"shape_targets", "authored", "delete", "authored"},
                 {"block b3 update", "block b3 delete"}},
        }) {
@@ -490,8 +489,8 @@ TEST(ShapeEdits, DeletingAnIconClearsItInAStepOfItsOwn) {
     content.blocks.emplace(BlockId{3}, std::make_shared<const Block>(with_icon));
     Session s{Document(std::move(content))};
     Drawing d = s.drawing();
-    log::CaptureSink sink(log::Level::Debug);
-    log::ScopedSink installed(sink);
+    base::CaptureSink sink(base::Level::Debug);
+    base::ScopedSink installed(sink);
     d.delete_(c.selection);
     std::vector<std::string> lines;
     for (const auto& line : sink.lines()) {
@@ -504,4 +503,4 @@ TEST(ShapeEdits, DeletingAnIconClearsItInAStepOfItsOwn) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::drawing

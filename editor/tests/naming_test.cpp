@@ -10,7 +10,7 @@
 namespace tavrendol::editor::edit_testing {
 namespace naming_cases {
 
-namespace naming = edit::naming;
+namespace naming = edit;
 using doc::geometry::FracVal;
 
 // b1 with pin p1 (named "In", typed "bit", tagged "1", 5 wide), route r1 named

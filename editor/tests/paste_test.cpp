@@ -12,22 +12,21 @@
 namespace tavrendol::editor::edit_testing {
 namespace paste_cases {
 
-namespace cb = edit::clipboard;
-using base::log::CaptureSink;
-using base::log::Level;
-using base::log::ScopedSink;
+namespace cb = edit;
+using base::CaptureSink;
+using base::Level;
+using base::ScopedSink;
 using cb::Clipboard;
 using cb::GridOffset;
 using cb::Snapshot;
 using doc::id::Allocator;
-using edit::delete_::Closure;
-using edit::delete_::Item;
-using edit::delete_::ItemKind;
-using paint::shape_id::ShapeId;
-using paint::shape_id::ShapeKind;
+using edit::Closure;
+using edit::Item;
+using edit::ItemKind;
+using paint::ShapeId;
+using paint::ShapeKind;
 
 constexpr std::uint64_t KEY = 42;
-
 
 // b1 at (10, 4) with ports p1 (West 0) and p2 (East 0), wired inside by r1
 // (label x1), holding b2 and text t1; b3, the unlocked target, with p3 (West
@@ -88,7 +87,7 @@ Pasted paste(const Viewed& v, const Clipboard& clipboard, std::optional<std::uin
   if (target) t = BlockId{*target};
   out.roots = cb::paste(v.view(), cb::PasteRequest{t, offset, clipboard, key}, out.allocator, out.builder);
   for (const auto& line : sink.events()) {
-    EXPECT_EQ(line.target, cb::TARGET);
+    EXPECT_EQ(line.target, cb::CLIPBOARD_TARGET);
     out.warnings.push_back(line.message);
   }
   return out;

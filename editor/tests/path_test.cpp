@@ -20,7 +20,7 @@ using doc::document::Content;
 using doc::document::DocIndex;
 using doc::document::Document;
 using doc::id::BlockId;
-using path::BlockPath;
+using model::BlockPath;
 
 Block block(std::uint32_t parent, std::string title = {}) {
   Block b;
@@ -93,13 +93,13 @@ TEST(ScopeQueries, ChildBlocksAndStructure) {
   const Document doc(nested());
   const DocIndex index = DocIndex::of(doc);
   const DocIndex::View view{doc, index};
-  EXPECT_EQ(path::child_blocks(view, std::nullopt), (std::vector{BlockId{1}, BlockId{2}}));
-  EXPECT_EQ(path::child_blocks(view, BlockId{3}), (std::vector{BlockId{5}, BlockId{6}}));
-  EXPECT_EQ(path::child_blocks(view, BlockId{6}), std::vector<BlockId>{});
-  EXPECT_EQ(path::child_blocks(view, BlockId{42}), std::vector<BlockId>{});
-  EXPECT_TRUE(path::structure(view, BlockId{1}));
-  EXPECT_FALSE(path::structure(view, BlockId{6}));
-  EXPECT_FALSE(path::structure(view, BlockId{42}));
+  EXPECT_EQ(model::child_blocks(view, std::nullopt), (std::vector{BlockId{1}, BlockId{2}}));
+  EXPECT_EQ(model::child_blocks(view, BlockId{3}), (std::vector{BlockId{5}, BlockId{6}}));
+  EXPECT_EQ(model::child_blocks(view, BlockId{6}), std::vector<BlockId>{});
+  EXPECT_EQ(model::child_blocks(view, BlockId{42}), std::vector<BlockId>{});
+  EXPECT_TRUE(model::structure(view, BlockId{1}));
+  EXPECT_FALSE(model::structure(view, BlockId{6}));
+  EXPECT_FALSE(model::structure(view, BlockId{42}));
 
   // An index made before b5 and b6 went away still lists them.
   Content without = nested();
@@ -107,34 +107,34 @@ TEST(ScopeQueries, ChildBlocksAndStructure) {
   without.blocks.erase(BlockId{6});
   const Document later(std::move(without));
   const DocIndex::View stale{later, index};
-  EXPECT_EQ(path::child_blocks(stale, BlockId{3}), std::vector<BlockId>{});
-  EXPECT_FALSE(path::structure(stale, BlockId{3}));
+  EXPECT_EQ(model::child_blocks(stale, BlockId{3}), std::vector<BlockId>{});
+  EXPECT_FALSE(model::structure(stale, BlockId{3}));
 }
 
 TEST(ContentPath, NamesSegmentsAndJoin) {
   const Document doc(nested());
   const DocIndex index = DocIndex::of(doc);
   const DocIndex::View view{doc, index};
-  EXPECT_EQ(content_path::name_of(view, BlockId{1}), "Top");
-  EXPECT_EQ(content_path::name_of(view, BlockId{5}), "b5");   // blank title
-  EXPECT_EQ(content_path::name_of(view, BlockId{12}), "b12");  // missing
-  EXPECT_EQ(content_path::segments(view, p({1, 3, 5})), (std::vector<std::string>{"Top", "Mid", "b5"}));
+  EXPECT_EQ(model::name_of(view, BlockId{1}), "Top");
+  EXPECT_EQ(model::name_of(view, BlockId{5}), "b5");   // blank title
+  EXPECT_EQ(model::name_of(view, BlockId{12}), "b12");  // missing
+  EXPECT_EQ(model::segments(view, p({1, 3, 5})), (std::vector<std::string>{"Top", "Mid", "b5"}));
   const std::vector<std::string> three{"Top", "Mid", "b5"}, one{"one"};
-  EXPECT_EQ(content_path::join(three), "Top/Mid/b5");
-  EXPECT_EQ(content_path::join(one), "one");
-  EXPECT_EQ(content_path::join({}), "");
+  EXPECT_EQ(model::join(three), "Top/Mid/b5");
+  EXPECT_EQ(model::join(one), "one");
+  EXPECT_EQ(model::join({}), "");
 }
 
 TEST(TitleBlockGrid, CellsByWhatIsKnown) {
-  using title_block::Cell;
-  using title_block::Value;
+  using model::Cell;
+  using model::Value;
   auto labels = [](const std::vector<Cell>& cells) {
     std::vector<std::string> out;
     for (const Cell& c : cells) out.emplace_back(c.label);
     return out;
   };
-  title_block::TitleBlock bare{"Adders", "ann", std::nullopt, std::nullopt, 12};
-  const title_block::Grid g = bare.grid({});
+  model::TitleBlock bare{"Adders", "ann", std::nullopt, std::nullopt, 12};
+  const model::Grid g = bare.grid({});
   EXPECT_EQ(labels(g.identity), (std::vector<std::string>{"Diagram:", "Author:"}));
   EXPECT_EQ(labels(g.version), (std::vector<std::string>{"Rev:"}));
   EXPECT_EQ(labels(g.origin), (std::vector<std::string>{"Path:"}));
@@ -144,9 +144,9 @@ TEST(TitleBlockGrid, CellsByWhatIsKnown) {
   EXPECT_TRUE(g.identity[1].muted);
   EXPECT_EQ(g.head_rows(), 2u);
 
-  title_block::TitleBlock full{"Adders", "ann", "2026-12-12", store::stamp::Provenance{"scale.tvd", "bo", {}, 7}, 12};
+  model::TitleBlock full{"Adders", "ann", "2026-12-12", store::stamp::Provenance{"scale.tvd", "bo", {}, 7}, 12};
   const std::vector<std::string> top_mid{"Top", "Mid"};
-  const title_block::Grid f = full.grid(top_mid);
+  const model::Grid f = full.grid(top_mid);
   EXPECT_EQ(labels(f.version), (std::vector<std::string>{"Rev:", "Date:"}));
   EXPECT_EQ(labels(f.origin), (std::vector<std::string>{"Path:", "From:"}));
   EXPECT_EQ(f.origin[0].value, (Value{Value::Path{top_mid}}));
@@ -157,18 +157,18 @@ TEST(TitleBlockGrid, CellsByWhatIsKnown) {
 
 TEST(InstructionsAndStems, Tables) {
   using model::ToolKind;
-  EXPECT_EQ(names::instruction(ToolKind::NewBlock), "Click one corner of the block, then the other");
-  EXPECT_EQ(names::instruction(ToolKind::Route), "Click a pin or port, then the one to route it to");
-  EXPECT_EQ(names::instruction(ToolKind::AddText), "Click where the text should start");
-  EXPECT_EQ(names::instruction(ToolKind::Select), std::nullopt);
-  EXPECT_EQ(names::instruction(ToolKind::NewImage), std::nullopt);
+  EXPECT_EQ(model::instruction(ToolKind::NewBlock), "Click one corner of the block, then the other");
+  EXPECT_EQ(model::instruction(ToolKind::Route), "Click a pin or port, then the one to route it to");
+  EXPECT_EQ(model::instruction(ToolKind::AddText), "Click where the text should start");
+  EXPECT_EQ(model::instruction(ToolKind::Select), std::nullopt);
+  EXPECT_EQ(model::instruction(ToolKind::NewImage), std::nullopt);
 
   struct Row {
     const char* name;
     const char* stem;
   } rows[] = {{"adders.tvd", "adders"}, {"a.b.tvd", "a.b"}, {".profile", ".profile"},
               {"plain", "plain"},       {"", ""},           {"trailing.", "trailing"}};
-  for (const Row& r : rows) EXPECT_EQ(import::file_stem(r.name), r.stem) << r.name;
+  for (const Row& r : rows) EXPECT_EQ(model::file_stem(r.name), r.stem) << r.name;
 }
 
 }  // namespace

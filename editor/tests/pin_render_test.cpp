@@ -65,7 +65,7 @@ TEST(DrawPin, StubArrowheadLabelsAndTagOnEitherSide) {
   };
   for (const Case& k : cases) {
     Canvas c;
-    pin::draw_pin(BLOCK, tagged(k.side, 0, k.dir), 0.0f, std::nullopt, std::nullopt, c.style);
+    render::draw_pin(BLOCK, tagged(k.side, 0, k.dir), 0.0f, std::nullopt, std::nullopt, c.style);
     std::vector<Call> expected{SegmentCall{k.from, k.to, line(c.theme, Role::PinStem, 1.7f)}};
     if (!k.arrow.empty()) {
       expected.push_back(PolygonCall{k.arrow, ink(c.theme, Role::PinStem), line(c.theme, Role::Transparent, 0.0f)});
@@ -96,7 +96,7 @@ TEST(DrawPin, StubArrowheadLabelsAndTagOnEitherSide) {
 // included; a side override moves it to the other edge.
 TEST(DrawPin, SlotDyAndSideOverrideMoveEverything) {
   Canvas c;
-  pin::draw_pin(BLOCK, tagged(PinSide::West, 2, PinDir::InOut), -7.0f, PinSide::East, std::nullopt, c.style);
+  render::draw_pin(BLOCK, tagged(PinSide::West, 2, PinDir::InOut), -7.0f, PinSide::East, std::nullopt, c.style);
   const float y = 120.0f - 7.0f;
   ASSERT_EQ(c.log.calls.size(), 4u);
   EXPECT_EQ(std::get<SegmentCall>(c.log.calls[0]).a, (Pos2{150.5f, y}));
@@ -114,7 +114,7 @@ TEST(DrawPin, AccentBelowEightColoursStubAndArrowhead) {
                         {std::nullopt, Role::PinStem}};
   for (const Case& k : cases) {
     Canvas c;
-    pin::draw_pin(BLOCK, pin_on(PinSide::West, 0), 0.0f, std::nullopt, k.accent, c.style);
+    render::draw_pin(BLOCK, pin_on(PinSide::West, 0), 0.0f, std::nullopt, k.accent, c.style);
     ASSERT_EQ(c.log.calls.size(), 2u);  // no labels, no tag
     EXPECT_EQ(std::get<SegmentCall>(c.log.calls[0]).stroke, line(c.theme, k.role, 1.7f));
     EXPECT_EQ(std::get<PolygonCall>(c.log.calls[1]).fill, ink(c.theme, k.role));
@@ -144,13 +144,13 @@ TEST(DrawPin, MissingTextsGetPlaceholdersOnlyInTheirPass) {
     p.tag_hidden = k.tag_hidden;
     p.dir = PinDir::InOut;
     Canvas c;
-    pin::draw_pin(BLOCK, p, 0.0f, std::nullopt, std::nullopt, c.style);
+    render::draw_pin(BLOCK, p, 0.0f, std::nullopt, std::nullopt, c.style);
     std::vector<std::string> drawn;
     for (const TextCall& t : c.log.only<TextCall>()) drawn.push_back(t.text);
     EXPECT_EQ(drawn, k.drawn) << k.name;
 
     Canvas d;
-    pin::draw_pin_placeholders(BLOCK, p, d.style);
+    render::draw_pin_placeholders(BLOCK, p, d.style);
     std::vector<std::string> placed;
     for (const TextCall& t : d.log.only<TextCall>()) {
       placed.push_back(t.text);
@@ -163,7 +163,7 @@ TEST(DrawPin, MissingTextsGetPlaceholdersOnlyInTheirPass) {
 
 TEST(DrawPin, PlaceholdersStandWhereTheLabelsAndTagWould) {
   Canvas c;
-  pin::draw_pin_placeholders(BLOCK, pin_on(PinSide::East, 1), c.style);
+  render::draw_pin_placeholders(BLOCK, pin_on(PinSide::East, 1), c.style);
   ASSERT_EQ(c.log.calls.size(), 3u);
   EXPECT_EQ(std::get<TextCall>(c.log.calls[0]),
             label(c, {142.5f, 75.0f}, HAlign::End, "Add name", PIN_FONT, Role::PinLabelPlaceholder));
@@ -177,8 +177,8 @@ TEST(DrawPin, PlaceholdersStandWhereTheLabelsAndTagWould) {
 // its tip. Negative and NaN widths draw as 0.
 TEST(DrawPinStub, DegenerateStubsAndWidths) {
   Canvas c;
-  pin::draw_pin_stub(PinDir::Output, Role::PinStem, c.style, {5.0f, 5.0f}, {5.0f, 5.0f}, -1.0f);
-  pin::draw_pin_stub(PinDir::InOut, Role::PinStem, c.style, {0.0f, 0.0f}, {0.0f, 9.0f}, NAN);
+  render::draw_pin_stub(PinDir::Output, Role::PinStem, c.style, {5.0f, 5.0f}, {5.0f, 5.0f}, -1.0f);
+  render::draw_pin_stub(PinDir::InOut, Role::PinStem, c.style, {0.0f, 0.0f}, {0.0f, 9.0f}, NAN);
   ASSERT_EQ(c.log.calls.size(), 3u);
   EXPECT_EQ(std::get<SegmentCall>(c.log.calls[0]).stroke.width, 0.0f);
   EXPECT_EQ(std::get<PolygonCall>(c.log.calls[1]).points, (std::vector<Pos2>(3, Pos2{5.0f, 5.0f})));
@@ -187,7 +187,7 @@ TEST(DrawPinStub, DegenerateStubsAndWidths) {
 
 TEST(DrawArrowhead, DirectionIsNormalisedWhateverItsLength) {
   Canvas c;
-  pin::draw_arrowhead(Role::Accent1, c.style, {10.0f, 10.0f}, {0.0f, 40.0f});
+  render::draw_arrowhead(Role::Accent1, c.style, {10.0f, 10.0f}, {0.0f, 40.0f});
   ASSERT_EQ(c.log.calls.size(), 1u);
   const auto& p = std::get<PolygonCall>(c.log.calls[0]);
   EXPECT_EQ(p.points, (std::vector<Pos2>{{10.0f, 10.0f}, {10.0f - 3.3f, 4.0f}, {10.0f + 3.3f, 4.0f}}));
@@ -199,7 +199,7 @@ TEST(PortOutline, TwentyFivePointsThirtyThreeTallWhateverTheHeight) {
   for (float h : {4.0f, 33.0f, 90.0f}) {
     for (bool right : {false, true}) {
       Rect r{{30.0f, 0.0f}, {90.0f, h}};
-      std::array<Pos2, port::OUTLINE_POINTS> points = port::outline_points(r, right);
+      std::array<Pos2, render::OUTLINE_POINTS> points = render::outline_points(r, right);
       float top = INF, bottom = -INF, left = INF, far = -INF;
       for (Pos2 p : points) {
         top = std::fmin(top, p.y);
@@ -222,16 +222,16 @@ TEST(PortOutline, TwentyFivePointsThirtyThreeTallWhateverTheHeight) {
 
 TEST(PortOutline, EachCornerIsAQuadraticCurveOfRadiusThreeAtMost) {
   // Point on the left; the first corner is the top right one.
-  std::array<Pos2, port::OUTLINE_POINTS> p = port::outline_points({{0.0f, 0.0f}, {60.0f, 33.0f}}, false);
+  std::array<Pos2, render::OUTLINE_POINTS> p = render::outline_points({{0.0f, 0.0f}, {60.0f, 33.0f}}, false);
   EXPECT_EQ(p[0], (Pos2{60.0f, 3.0f}));   // 3 below the corner
   EXPECT_EQ(p[2], (Pos2{59.25f, 0.75f}));  // the curve's middle: a/4 + v/2 + b/4
   EXPECT_EQ(p[4], (Pos2{57.0f, 0.0f}));   // 3 left of it
   EXPECT_EQ(p[5], (Pos2{18.0f, 0.0f}));   // the next corner (15, 0) starts
   // A port narrower than its point still draws every corner.
-  EXPECT_EQ(port::outline_points({{0.0f, 0.0f}, {6.0f, 33.0f}}, true).size(), 25u);
+  EXPECT_EQ(render::outline_points({{0.0f, 0.0f}, {6.0f, 33.0f}}, true).size(), 25u);
 
   Canvas c;
-  port::draw_port_outline({{0.0f, 0.0f}, {60.0f, 33.0f}}, false, Role::Transparent, Role::ShapeStroke, c.style,
+  render::draw_port_outline({{0.0f, 0.0f}, {60.0f, 33.0f}}, false, Role::Transparent, Role::ShapeStroke, c.style,
                           -2.0f);
   const auto& poly = std::get<PolygonCall>(c.log.calls.at(0));
   EXPECT_EQ(poly.points.size(), 25u);
@@ -262,7 +262,7 @@ TEST(DrawPort, OutlineStubLabelsAndTagByFacing) {
   };
   for (const Case& k : cases) {
     Canvas c;
-    port::draw_port({{30.0f, 0.0f}, {90.0f, 30.0f}}, k.right, "in", "u8", 1.0f, "T", false, k.dir, Role::ShapeFill,
+    render::draw_port({{30.0f, 0.0f}, {90.0f, 30.0f}}, k.right, "in", "u8", 1.0f, "T", false, k.dir, Role::ShapeFill,
                     Role::Accent2, c.style, Role::Accent5);
     ASSERT_EQ(c.log.calls.size(), 6u);
     const auto& outline = std::get<PolygonCall>(c.log.calls[0]);
@@ -281,7 +281,7 @@ TEST(DrawPort, OutlineStubLabelsAndTagByFacing) {
 TEST(DrawPort, HiddenOrEmptyTagAndInOutDrawNeither) {
   for (auto [tag, hidden] : {std::pair{"T", true}, std::pair{"", false}}) {
     Canvas c;
-    port::draw_port({{30.0f, 0.0f}, {90.0f, 30.0f}}, false, "", "", 1.0f, tag, hidden, PinDir::InOut,
+    render::draw_port({{30.0f, 0.0f}, {90.0f, 30.0f}}, false, "", "", 1.0f, tag, hidden, PinDir::InOut,
                     Role::ShapeFill, Role::ShapeStroke, c.style, Role::PinStem);
     ASSERT_EQ(c.log.calls.size(), 2u);  // outline and stub only
     EXPECT_TRUE(std::holds_alternative<SegmentCall>(c.log.calls[1]));
@@ -307,7 +307,7 @@ TEST(PinExtent, StubLabelsAndTag) {
   };
   for (const Case& k : cases) {
     Canvas c;
-    hit_test::PinExtent extent{k.name, k.type, k.tag, BLOCK, 0, k.east};
+    render::PinExtent extent{k.name, k.type, k.tag, BLOCK, 0, k.east};
     Rect got = extent.bbox(c.style);
     EXPECT_FLOAT_EQ(got.min.x, k.box.min.x) << k.tag << k.east;
     EXPECT_FLOAT_EQ(got.min.y, k.box.min.y) << k.tag << k.east;

@@ -10,8 +10,8 @@
 namespace tavrendol::editor::edit_testing {
 namespace pin_slots_cases {
 
-namespace geometry = edit::geometry;
-using shape::ShapeKind;
+namespace geometry = edit;
+using model::ShapeKind;
 
 constexpr PinSide W = PinSide::West;
 constexpr PinSide E = PinSide::East;

@@ -12,7 +12,7 @@
 #include "base/log.hpp"
 #include "doc/tests/records_fixture.hpp"
 
-namespace tavrendol::editor::presentation {
+namespace tavrendol::editor::present {
 namespace presentation_cases {
 
 using doc::block_model::Block;
@@ -22,7 +22,6 @@ using doc::block_model::Text;
 using doc::document::Content;
 using doc::testing::shared;
 using doc::values::Role;
-namespace log = base::log;
 
 Route route(std::uint32_t owner, std::uint32_t from, std::uint32_t to, Role role) {
   Route r;
@@ -64,10 +63,10 @@ Doc with_routes(std::vector<std::pair<std::uint32_t, Route>> routes) {
 }
 
 // The presentation's own spans, entered, in order.
-std::vector<std::string> spans_entered(const log::CaptureSink& sink) {
+std::vector<std::string> spans_entered(const base::CaptureSink& sink) {
   std::vector<std::string> out;
   for (const auto& l : sink.lines())
-    if (l.is_span && l.target == TARGET && l.message.starts_with("enter ")) out.push_back(l.message.substr(6) + (l.fields.empty() ? "" : " " + l.fields));
+    if (l.is_span && l.target == PRESENTATION_TARGET && l.message.starts_with("enter ")) out.push_back(l.message.substr(6) + (l.fields.empty() ? "" : " " + l.fields));
   return out;
 }
 
@@ -106,8 +105,8 @@ TEST(PinAccentsTest, ScopeDecidesWhichAccentsAPinShows) {
 }
 
 TEST(PresentationRefresh, SpansOfFirstRepeatedAndNewStampRefreshes) {
-  log::CaptureSink sink;
-  log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   const Doc d = with_routes({{1, route(4, 1, 2, Role::Accent1)}});
   Presentation p;
   auto drawing_built = [&](const Doc& doc) {
@@ -139,8 +138,8 @@ TEST(PresentationRefresh, VanishedRoutesLoseTheirCourse) {
 }
 
 TEST(PresentationPreview, TakenBackForTheSameDocumentDroppedForAnother) {
-  log::CaptureSink sink;
-  log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   const Doc d = with_routes({{1, route(4, 1, 2, Role::Accent0)}});
   Presentation p;
   p.refresh_routes(d.view());
@@ -185,8 +184,8 @@ TEST(PresentationWithin, KeptScopeJoinsTheRebuildOtherScopesKeepThePreview) {
   const std::vector<BlockId> kept{BlockId{1}, BlockId{4}}, other{BlockId{1}};
   const geom::Rect area{{0.0f, 0.0f}, {30.0f, 45.0f}};
 
-  log::CaptureSink sink;
-  log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   Presentation p;
   p.routes_previewed(RouteId{1}, kept);
   p.reconstruct_within(d.view(), kept, area);
@@ -232,7 +231,7 @@ RouteGeometry course(std::int32_t x) {
   RouteGeometry g;
   g.start = {x, 0};
   g.end = {x, 5};
-  g.edges.push(route::RouteEdge{{x, 0}, {x, 5}});
+  g.edges.push(model::RouteEdge{{x, 0}, {x, 5}});
   return g;
 }
 
@@ -289,7 +288,7 @@ TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
     const std::int32_t reach = below(10) == 0 ? 400 : static_cast<std::int32_t>(below(40));
     g.start = {x, y};
     g.end = {x + reach, y + static_cast<std::int32_t>(below(20))};
-    g.edges.push(route::RouteEdge{{x, y}, {x + reach, y}});
+    g.edges.push(model::RouteEdge{{x, y}, {x + reach, y}});
     return g;
   };
   using Reference = std::map<std::uint32_t, RouteGeometry>;
@@ -363,4 +362,4 @@ TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::presentation
+}  // namespace tavrendol::editor::present

@@ -8,11 +8,11 @@
 #include "editor/tests/routing_fixture.hpp"
 #include "editor/widget/reconstruct.hpp"
 
-namespace tavrendol::editor::widget::reconstruct {
+namespace tavrendol::editor::widget {
 namespace reconstruct_cases {
 
 using doc::geometry::Waypoint;
-using presentation::route::RouteEdge;
+using model::RouteEdge;
 using router::Block;
 using router::Point;
 using Points = std::vector<Point>;
@@ -28,8 +28,8 @@ Points course_of(const RouteGeometry& g) {
   return out;
 }
 
-std::vector<presentation::route::EdgeId> ids_of(const RouteGeometry& g) {
-  std::vector<presentation::route::EdgeId> ids;
+std::vector<model::EdgeId> ids_of(const RouteGeometry& g) {
+  std::vector<model::EdgeId> ids;
   for (const auto& [id, e] : g.edges) ids.push_back(id);
   return ids;
 }
@@ -66,7 +66,7 @@ TEST(EdgesOf, NumbersTheEdgesFromOne) {
   const Points corners{{0, 0}, {4, 0}, {4, 3}, {9, 3}};
   RouteGeometry g;
   g.edges = edges_of(corners);
-  EXPECT_EQ(ids_of(g), (std::vector<presentation::route::EdgeId>{1, 2, 3}));
+  EXPECT_EQ(ids_of(g), (std::vector<model::EdgeId>{1, 2, 3}));
   EXPECT_EQ(*g.edge(2), (RouteEdge{{4, 0}, {4, 3}}));
   EXPECT_TRUE(edges_of(Points{{1, 1}}).empty());
 }
@@ -83,7 +83,7 @@ TEST(GeometryCorners, ReducesTheCourseIncludingStartAndEnd) {
   const Waypoints waypoints{wp(3, 0, true), wp(6, 0, true)};
   EXPECT_EQ(promote_corners_to_waypoints(waypoints, g), (Waypoints{wp(6, 0, true)}));
   EXPECT_EQ(course_of(g), (Points{{0, 0}, {6, 0}, {6, 4}}));
-  EXPECT_EQ(ids_of(g), (std::vector<presentation::route::EdgeId>{1, 2}));
+  EXPECT_EQ(ids_of(g), (std::vector<model::EdgeId>{1, 2}));
   EXPECT_EQ(g.start, (geom::GridPoint{0, 0}));
   EXPECT_EQ(g.end, (geom::GridPoint{6, 4}));
 }
@@ -154,7 +154,7 @@ TEST(ReconstructLegs, StraightClearPairsNeedNoRouter) {
   EXPECT_TRUE(rebuilt->waypoints.empty());
   EXPECT_FALSE(rebuilt->fallback);
   EXPECT_EQ(course_of(g), (Points{{0, 0}, {8, 0}}));
-  EXPECT_EQ(ids_of(g), (std::vector<presentation::route::EdgeId>{1}));
+  EXPECT_EQ(ids_of(g), (std::vector<model::EdgeId>{1}));
 }
 
 TEST(ReconstructLegs, ToleratedStraightLegsStayWhileADiagonalPairFailsWithoutARouter) {
@@ -249,4 +249,4 @@ TEST(ReconstructLegs, ChargesEveryNewEdgeToTheRouter) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::reconstruct
+}  // namespace tavrendol::editor::widget

@@ -9,15 +9,15 @@
 #include "editor/model/shape_ref.hpp"
 #include "editor/render/bounds.hpp"
 
-namespace tavrendol::editor::render::bounds {
+namespace tavrendol::editor::render {
 namespace render_bounds_cases {
 
 using doc::block_model::Label;
 using doc::block_model::Route;
 using geom::Rect;
-using presentation::route::RouteGeometry;
-using widget::auto_route::LabelPlacement;
-using widget::auto_route::Wire;
+using model::RouteGeometry;
+using model::LabelPlacement;
+using model::Wire;
 
 RouteGeometry course(geom::GridPoint start, const std::vector<geom::GridPoint>& corners) {
   RouteGeometry g;
@@ -106,7 +106,7 @@ TEST(ShapeBounds, RoomForTitlesAndTypeLabels) {
     doc::block_model::Block block;
     block.title = c.title;
     block.type_label = c.type;
-    shape::ShapeRef ref{shape::BlockShape{.block = &block, .pins = {}, .has_children = false}};
+    model::ShapeRef ref{model::BlockShape{.block = &block, .pins = {}, .has_children = false}};
     EXPECT_EQ(shape_bounds_at(ref, body), c.bounds) << c.name;
   }
 }
@@ -121,11 +121,11 @@ TEST(ShapeBounds, OnlyBlocksAndAreasHaveCaptions) {
   doc::block_model::Text text;
   text.text = "abcdefghijklmnop";
 
-  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{&area}, body), (Rect{{-56.25f, -45}, {116.25f, 135}}));
-  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{&hidden_area}, body), margin_only);
-  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::TextShape{.text = &text, .size = std::nullopt}}, body),
+  EXPECT_EQ(shape_bounds_at(model::ShapeRef{&area}, body), (Rect{{-56.25f, -45}, {116.25f, 135}}));
+  EXPECT_EQ(shape_bounds_at(model::ShapeRef{&hidden_area}, body), margin_only);
+  EXPECT_EQ(shape_bounds_at(model::ShapeRef{model::TextShape{.text = &text, .size = std::nullopt}}, body),
             margin_only);
-  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::Artwork{.rect = body, .asset = nullptr}}, body), margin_only);
+  EXPECT_EQ(shape_bounds_at(model::ShapeRef{model::Artwork{.rect = body, .asset = nullptr}}, body), margin_only);
 }
 
 doc::block_model::Pin pin_of(doc::values::PinSide side, std::uint32_t slot, std::string name, std::string tag,
@@ -166,10 +166,10 @@ TEST(ShapeBounds, RoomForEveryPartOfEveryPin) {
     doc::block_model::Block block;
     block.title = caption("", true);
     block.type_label = caption("", true);
-    shape::BlockShape shape{.block = &block, .pins = {}, .has_children = false};
+    model::BlockShape shape{.block = &block, .pins = {}, .has_children = false};
     for (std::size_t i = 0; i < c.pins.size(); ++i)
       shape.pins.push_back({doc::id::PinId{static_cast<std::uint32_t>(i + 1)}, &c.pins[i]});
-    EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape}, body), c.bounds) << c.name;
+    EXPECT_EQ(shape_bounds_at(model::ShapeRef{shape}, body), c.bounds) << c.name;
   }
 
   // A port's labels are centred 7.5 off its middle towards its square end;
@@ -178,13 +178,13 @@ TEST(ShapeBounds, RoomForEveryPartOfEveryPin) {
   doc::block_model::Pin facing_right = pin_of(PinSide::West, 0, "abcdefghijklmnop", "");
   doc::block_model::Pin facing_left = facing_right;
   facing_left.flip_lr = true;
-  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::PortShape{.pin = &facing_right, .id = doc::id::PinId{4}}},
+  EXPECT_EQ(shape_bounds_at(model::ShapeRef{model::PortShape{.pin = &facing_right, .id = doc::id::PinId{4}}},
                             port_body),
             (Rect{{-142.5f, -36}, {187.5f, 61.5f}}));
-  EXPECT_EQ(shape_bounds_at(shape::ShapeRef{shape::PortShape{.pin = &facing_left, .id = doc::id::PinId{4}}},
+  EXPECT_EQ(shape_bounds_at(model::ShapeRef{model::PortShape{.pin = &facing_left, .id = doc::id::PinId{4}}},
                             port_body),
             (Rect{{-127.5f, -36}, {202.5f, 61.5f}}));
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::render::bounds
+}  // namespace tavrendol::editor::render

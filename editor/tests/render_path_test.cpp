@@ -19,11 +19,11 @@
 #include "editor/render/path.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::render::path {
+namespace tavrendol::editor::render {
 namespace render_path_cases {
 
 using geom::Pos2;
-using paint::theme::Role;
+using paint::Role;
 using call_log::CallLog;
 using call_log::LineCall;
 
@@ -257,7 +257,7 @@ TEST(PolylineWithHops, GridCoursesBitForBitAsFlatteningThenSplicing) {
       crossings.push_back({.at = at, .vertical = pick(0, 3) == 0 ? a.y == b.y : a.x == b.x});
     }
     std::vector<Pos2> course;
-    for (geom::GridPoint g : grid) course.push_back(units::to_canvas(g));
+    for (geom::GridPoint g : grid) course.push_back(model::to_canvas(g));
     std::vector<Pos2> flat;
     flatten_into(render_path_with_chamfered_corners(course), flat);
     const std::vector<Pos2> expected = crossings.empty() ? flat : splice_hops(flat, crossings);
@@ -293,7 +293,7 @@ TEST(PolylineWithHops, ManyCrossingsDrawTheSameInAnyOrder) {
     grid.push_back(i % 2 == 0 ? geom::GridPoint{last.x + 6, last.y} : geom::GridPoint{last.x, last.y + 4});
   }
   std::vector<Pos2> course;
-  for (geom::GridPoint g : grid) course.push_back(units::to_canvas(g));
+  for (geom::GridPoint g : grid) course.push_back(model::to_canvas(g));
   std::vector<Crossing> by_line;
   for (std::int32_t k = 0; k < 12; ++k) by_line.push_back({.at = {6 * k + 3, 4 * k}, .vertical = false});
   by_line.push_back({.at = {2, 50}, .vertical = false});  // on no segment
@@ -364,8 +364,8 @@ TEST(PolylineWithHops, EveryCourseDrawsAsTheGeneralPass) {
 // A course read from its geometry draws as the same course read from its
 // points.
 TEST(PolylineWithHops, GeometryDrawsAsItsPoints) {
-  using presentation::route::RouteEdge;
-  using presentation::route::RouteGeometry;
+  using model::RouteEdge;
+  using model::RouteGeometry;
   auto geometry = [](std::vector<geom::GridPoint> at) {
     RouteGeometry g;
     g.start = at.front();
@@ -406,8 +406,8 @@ TEST(PolylineWithHops, GeometryDrawsAsItsPoints) {
 }
 
 TEST(RenderWithHops, OnePolylineInTheRoleColourAtAClampedWidth) {
-  paint::theme::Theme theme;
-  theme.entry(Role::RouteNormal) = {0.8f, paint::palette::Base::B0D};
+  paint::Theme theme;
+  theme.entry(Role::RouteNormal) = {0.8f, paint::Base::B0D};
   RenderedPath path = render_path_with_chamfered_corners(std::vector<Pos2>{{0, 0}, {150, 0}, {150, 150}});
   const std::vector<Crossing> hop = {{.at = {5, 0}, .vertical = false}};
   struct Case {
@@ -431,16 +431,16 @@ TEST(RenderWithHops, OnePolylineInTheRoleColourAtAClampedWidth) {
   };
   for (const Case& c : cases) {
     CallLog r;
-    Style style{theme, r, c.factor};
+    model::Style style{theme, r, c.factor};
     path.render_with_hops(style, Role::RouteNormal, c.crossings, c.width);
     ASSERT_EQ(r.calls.size(), 1u) << c.name;
     const LineCall& drawn = std::get<LineCall>(r.calls[0]);
     EXPECT_TRUE(same(drawn.points, c.points)) << c.name << ": " << show(drawn.points);
     EXPECT_EQ(drawn.stroke.width, c.drawn_width) << c.name;
-    EXPECT_EQ(drawn.stroke.base, paint::palette::Base::B0D) << c.name;
+    EXPECT_EQ(drawn.stroke.base, paint::Base::B0D) << c.name;
     EXPECT_FLOAT_EQ(drawn.stroke.opacity, 0.8f * c.factor) << c.name;
   }
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::render::path
+}  // namespace tavrendol::editor::render

@@ -14,7 +14,7 @@
 #include "editor/render/route.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::editor::render::route {
+namespace tavrendol::editor::render {
 namespace render_route_cases {
 
 using doc::block_model::Route;
@@ -22,9 +22,9 @@ using doc::geometry::FracVal;
 using doc::geometry::Waypoint;
 using doc::id::RouteLabelId;
 using geom::Pos2;
-using paint::palette::Base;
-using presentation::route::Crossing;
-using presentation::route::RouteGeometry;
+using paint::Base;
+using model::Crossing;
+using model::RouteGeometry;
 using call_log::CallLog;
 using call_log::Call;
 using call_log::CircleCall;
@@ -32,16 +32,16 @@ using call_log::LineCall;
 using call_log::PolygonCall;
 using call_log::RotatedCall;
 using call_log::TextCall;
-using paint::renderer::Stroke;
-using widget::auto_route::LabelPlacement;
-using widget::auto_route::Wire;
+using paint::Stroke;
+using model::LabelPlacement;
+using model::Wire;
 
 constexpr float QUARTER = std::numbers::pi_v<float> / 2.0f;
 
 // Every role the route drawing uses gets a slot of its own, so that a drawn
 // slot names the role it came from.
-paint::theme::Theme distinct_theme() {
-  paint::theme::Theme t;
+paint::Theme distinct_theme() {
+  paint::Theme t;
   auto set = [&](Role role, Base base) { t.entry(role) = {1.0f, base}; };
   set(Role::RouteNormal, Base::B01);
   set(Role::RouteHighlighted, Base::B02);
@@ -82,9 +82,9 @@ Wire wire_of(std::string name, doc::values::Role accent = doc::values::Role::Acc
 
 CallLog draw(const Wire& wire, const RouteMode& mode, const LabelFilter& filter,
                      std::vector<Crossing> crossings = {}) {
-  static const paint::theme::Theme theme = distinct_theme();
+  static const paint::Theme theme = distinct_theme();
   CallLog r;
-  Style style{theme, r, 1.0f};
+  model::Style style{theme, r, 1.0f};
   render_route(style, wire, l_geometry(), crossings, mode, filter);
   return r;
 }
@@ -140,10 +140,10 @@ TEST(RenderRoute, BothStrokesCarryTheJumps) {
 
 TEST(RenderRoute, LabelsUnderTheFilter) {
   // "clk" in the 12 px route font measures 18 × 15.
-  const TextCall above{{75, -2.625f}, {paint::renderer::HAlign::Centre, paint::renderer::VAlign::Bottom}, "clk", 12.0f,
+  const TextCall above{{75, -2.625f}, {paint::HAlign::Centre, paint::VAlign::Bottom}, "clk", 12.0f,
                    {Base::B01, 1.0f}};
   const RotatedCall beside{{150 + 15 + 2.625f, 50 - 9},
-                           {paint::renderer::HAlign::Start, paint::renderer::VAlign::Top},
+                           {paint::HAlign::Start, paint::VAlign::Top},
                            "clk",
                            12.0f,
                            {Base::B01, 1.0f},
@@ -249,9 +249,9 @@ TEST(RenderRoute, DrawingOrderOfASelectedRoute) {
 }
 
 TEST(RouteHandles, WaypointHandlesSwapTheDotsSizesAndFills) {
-  static const paint::theme::Theme theme = distinct_theme();
+  static const paint::Theme theme = distinct_theme();
   CallLog r;
-  Style style{theme, r, 0.5f};
+  model::Style style{theme, r, 0.5f};
   const std::vector<Waypoint> handles = {Waypoint{{10, 0}, true}, Waypoint{{-5, 2}, false}};
   render_waypoint_handles(style, handles);
   const Stroke stroke{.width = 0.5f, .opacity = 0.5f, .base = Base::B0F};
@@ -263,7 +263,7 @@ TEST(RouteHandles, WaypointHandlesSwapTheDotsSizesAndFills) {
 }
 
 TEST(RouteHandles, LabelDrawnAtAGivenPlaceInTheGivenColour) {
-  static const paint::theme::Theme theme = distinct_theme();
+  static const paint::Theme theme = distinct_theme();
   struct Case {
     std::string name;
     std::string route_name;
@@ -272,25 +272,25 @@ TEST(RouteHandles, LabelDrawnAtAGivenPlaceInTheGivenColour) {
   };
   const std::vector<Case> cases = {
       {"horizontal", "clk", false,
-       TextCall{{30, 40 - 2.625f}, {paint::renderer::HAlign::Centre, paint::renderer::VAlign::Bottom}, "clk", 12.0f,
+       TextCall{{30, 40 - 2.625f}, {paint::HAlign::Centre, paint::VAlign::Bottom}, "clk", 12.0f,
             {Base::B06, 1.0f}}},
       {"vertical", "clk", true,
        RotatedCall{{30 + 15 + 2.625f, 40 - 9},
-                   {paint::renderer::HAlign::Start, paint::renderer::VAlign::Top},
+                   {paint::HAlign::Start, paint::VAlign::Top},
                    "clk",
                    12.0f,
                    {Base::B06, 1.0f},
                    QUARTER}},
       {"unnamed", "", false,
        TextCall{{30, 40 - 2.625f},
-            {paint::renderer::HAlign::Centre, paint::renderer::VAlign::Bottom},
+            {paint::HAlign::Centre, paint::VAlign::Bottom},
             "Add route label",
             12.0f,
             {Base::B0C, 1.0f}}},
   };
   for (const Case& c : cases) {
     CallLog r;
-    Style style{theme, r, 1.0f};
+    model::Style style{theme, r, 1.0f};
     Route route;
     route.name = c.route_name;
     render_route_label_at(style, route, {{30, 40}, c.vertical}, Role::Accent2);
@@ -327,9 +327,9 @@ TEST(LabelAnchors, PlacementsMappedOntoTheCourse) {
   const std::vector<LabelPlacement> placements = {
       {label_id(3), px(200)}, {label_id(1), px(75)}, {label_id(2), px(1000)}, {label_id(4), px(0)}};
   const std::vector<Pos2> expected = {{150, 50}, {75, 0}, {150, 150}, {0, 0}};
-  EXPECT_EQ(widget::auto_route::text_anchors(placements, geometry), expected);
-  EXPECT_TRUE(widget::auto_route::text_anchors({}, geometry).empty());
+  EXPECT_EQ(model::text_anchors(placements, geometry), expected);
+  EXPECT_TRUE(model::text_anchors({}, geometry).empty());
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::render::route
+}  // namespace tavrendol::editor::render

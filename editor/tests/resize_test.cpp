@@ -11,7 +11,7 @@ namespace tavrendol::editor::edit_testing {
 namespace resize_cases {
 
 using testing::px;
-namespace geometry = edit::geometry;
+namespace geometry = edit;
 namespace target = geometry::resize_target;
 using geom::Rect;
 

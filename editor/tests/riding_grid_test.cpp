@@ -16,7 +16,7 @@
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/reconstruct.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 namespace riding_grid_cases {
 
 using doc::id::BlockId;
@@ -31,7 +31,7 @@ std::vector<RouteId> blocked_routes(const Drawing& d) {
     const auto* g = d.presentation().route_geometry.find(id);
     if (g == nullptr) continue;
     for (const auto& [_, edge] : g->edges) {
-      if (obstacles.blocked(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to))) {
+      if (obstacles.blocked(widget::to_point(edge.from), widget::to_point(edge.to))) {
         out.push_back(id);
         break;
       }
@@ -51,14 +51,14 @@ std::vector<RouteId> updated_routes(std::span<const doc::opcode::OpCodes> ops) {
 TEST(GridRiding, SealingTheMoveOfOneAdderCommitsItsRidingWiresClearOfEveryBlock) {
   testing::RoutingSession s(doc::fixtures::scale::build_scale(N), {BlockId{1}});
   // Adder (10, 10) goes two grid steps down, into the gap below it.
-  const shape::ShapeId adder{shape::ShapeKind::Block, 10 * N + 10 + 2};
-  s.gesture = gesture::Gesture::open(edit::describe::Label::verb("move"), false);
+  const model::ShapeId adder{model::ShapeKind::Block, 10 * N + 10 + 2};
+  s.gesture = present::Gesture::open(edit::Label::verb("move"), false);
   {
     Drawing d = s.drawing();
     ASSERT_TRUE(blocked_routes(d).empty());
     d.move_shape(adder, 0.0f, 30.0f);
   }
-  auto sealed = gesture::seal(s.head, s.index, s.path, s.presentation, s.gesture);
+  auto sealed = present::seal(s.head, s.index, s.path, s.presentation, s.gesture);
   ASSERT_TRUE(sealed);
   ASSERT_TRUE(sealed->rider_region);
 
@@ -85,8 +85,8 @@ TEST(GridRiding, SealingTheMoveOfOneAdderCommitsItsRidingWiresClearOfEveryBlock)
     const auto ends = route_ends(d, id);
     const auto* g = d.presentation().route_geometry.find(id);
     ASSERT_TRUE(ends && g) << id.value;
-    EXPECT_EQ(reconstruct::to_point(g->start), ends->from) << id.value;
-    EXPECT_EQ(reconstruct::to_point(g->end), ends->to) << id.value;
+    EXPECT_EQ(widget::to_point(g->start), ends->from) << id.value;
+    EXPECT_EQ(widget::to_point(g->end), ends->to) << id.value;
   }
 }
 
@@ -96,17 +96,17 @@ TEST(GridRiding, SettledCornersSettleToNothing) {
 
   // One more settling round by hand: nothing moves.
   const doc::document::DocIndex index = doc::document::DocIndex::of(*settled);
-  presentation::Presentation presentation;
+  present::Presentation presentation;
   drawing::present_document({*settled, index}, presentation);
   doc::commit::CommitBuilder builder{std::string()};
   const BlockId scope[] = {BlockId{1}};
   EXPECT_EQ(ride({*settled, index}, scope, presentation, std::nullopt, builder), std::nullopt);
   EXPECT_EQ(updated_routes(builder.ops), std::vector<RouteId>{});
 
-  gesture::Gesture g;
+  present::Gesture g;
   Drawing d = Drawing::make(*settled, index, scope, presentation, g);
   EXPECT_EQ(blocked_routes(d), std::vector<RouteId>{});
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

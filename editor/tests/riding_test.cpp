@@ -18,18 +18,17 @@
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/reconstruct.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 namespace riding_cases {
 
 using doc::values::PinSide;
 using geom::GridPoint;
-using presentation::route::RouteGeometry;
+using model::RouteGeometry;
 using testing::course;
 using testing::RoutingScene;
 using testing::RoutingSession;
 using testing::shared;
 using namespace testing::shape_ids;
-namespace log = base::log;
 
 // b2 upper left with p21 on its east side (anchor (5, 2)); b3 lower right
 // (x 20…24, y 6…11) with p31 and p32 on its west side (anchors (19, 8) and
@@ -54,7 +53,7 @@ RoutingScene scene() {
 std::vector<GridPoint> corners_of(const RouteGeometry* g) {
   std::vector<GridPoint> out;
   if (g == nullptr) return out;
-  for (router::Point p : reconstruct::geometry_corners(*g)) out.push_back(reconstruct::to_grid(p));
+  for (router::Point p : widget::geometry_corners(*g)) out.push_back(widget::to_grid(p));
   return out;
 }
 
@@ -174,7 +173,7 @@ RoutingScene blocked() {
 
 struct Geometries {
   std::vector<std::pair<RouteId, std::shared_ptr<const RouteGeometry>>> entries;
-  explicit Geometries(const presentation::Presentation& p) {
+  explicit Geometries(const present::Presentation& p) {
     p.route_geometry.for_each([&](RouteId id, const RouteGeometry&) { entries.emplace_back(id, p.route_geometry.shared(id)); });
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   }
@@ -190,11 +189,11 @@ TEST(Ride, SettlesOnAScratchCopyAndLeavesThePresentationAsItWas) {
   const Geometries before(s.presentation);
   const auto stamp = s.presentation.routes_stamp;
 
-  log::CaptureSink sink;
+  base::CaptureSink sink;
   doc::commit::CommitBuilder builder{std::string()};
   std::optional<geom::Rect> answer;
   {
-    log::ScopedSink scoped(sink);
+    base::ScopedSink scoped(sink);
     answer = ride({s.head, s.index}, s.path, s.presentation, std::nullopt, builder);
   }
   EXPECT_EQ(answer, std::nullopt);
@@ -208,7 +207,7 @@ TEST(Ride, SettlesOnAScratchCopyAndLeavesThePresentationAsItWas) {
   EXPECT_TRUE(s.presentation.previewed.empty());
   std::vector<std::string> spans;
   for (const auto& line : sink.lines()) {
-    if (line.is_span && line.message.starts_with("enter ") && line.target == TARGET) spans.push_back(line.message);
+    if (line.is_span && line.message.starts_with("enter ") && line.target == ROUTING_TARGET) spans.push_back(line.message);
   }
   ASSERT_GE(spans.size(), 2u);
   EXPECT_EQ(spans[0], "enter ride");
@@ -235,8 +234,8 @@ TEST(Ride, ABlockMovedOffAWireSettlesItThroughItsOldPlace) {
     RoutingSession s(blocked());
     { Drawing d = s.drawing(); }
     // b4 goes far below: nothing of r1 runs near its new place.
-    s.gesture.author(s.head, s.index, "move_shape", [](const View& v, doc::commit::CommitBuilder& b) {
-      edit::geometry::move_shape(v, block_id(4), b, 0.0f, 900.0f);
+    s.gesture.author(s.head, s.index, "move_shape", [](const drawing::View& v, doc::commit::CommitBuilder& b) {
+      edit::move_shape(v, block_id(4), b, 0.0f, 900.0f);
     });
     ASSERT_EQ(s.gesture.builder.ops.size(), 1u);
     const std::vector<doc::opcode::OpCodes> written = s.gesture.builder.ops;
@@ -265,12 +264,12 @@ TEST(Ride, ABlockMovedOffAWireSettlesItThroughItsOldPlace) {
 TEST(Ride, SealingAMoveCommitsTheMoveWithItsRidingWires) {
   RoutingSession s(scene());
   { Drawing d = s.drawing(); }
-  s.gesture = gesture::Gesture::open(edit::describe::Label::verb("move"), false);
+  s.gesture = present::Gesture::open(edit::Label::verb("move"), false);
   {
     Drawing d = s.drawing();
     d.move_shape(block_id(3), 0.0f, 60.0f);
   }
-  auto sealed = gesture::seal(s.head, s.index, s.path, s.presentation, s.gesture);
+  auto sealed = present::seal(s.head, s.index, s.path, s.presentation, s.gesture);
   ASSERT_TRUE(sealed);
   ASSERT_TRUE(sealed->rider_region);
   std::vector<RouteId> routes;
@@ -291,11 +290,11 @@ TEST(Ride, SealingAMoveCommitsTheMoveWithItsRidingWires) {
     const RouteGeometry* g = d.presentation().route_geometry.find(id);
     ASSERT_NE(g, nullptr);
     for (const auto& [_, e] : g->edges) {
-      EXPECT_FALSE(obstacles.blocked(reconstruct::to_point(e.from), reconstruct::to_point(e.to))) << id.value;
+      EXPECT_FALSE(obstacles.blocked(widget::to_point(e.from), widget::to_point(e.to))) << id.value;
     }
   }
   EXPECT_EQ(d.presentation().route_geometry.find(RouteId{2})->end, (GridPoint{25, 12}));
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

@@ -12,7 +12,7 @@
 #include "base/log.hpp"
 #include "editor/tests/routing_scene.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 namespace rip_up_cases {
 
 using doc::id::RouteId;
@@ -20,7 +20,6 @@ using doc::values::PinSide;
 using drawing::Drawing;
 using testing::RoutingScene;
 using testing::RoutingSession;
-namespace log = base::log;
 
 // b2 with p21 (east) and p22 (west); b3 with p31. r1 runs p21 → p31 with a
 // locked and a free waypoint, r2 loops from p22 to p21 round the top of b2,
@@ -38,12 +37,12 @@ RoutingScene scene() {
 
 RoutingSession session(bool read_only = false) {
   RoutingSession s(scene());
-  s.gesture = gesture::Gesture::open(edit::describe::Label::verb("reroute"), read_only);
+  s.gesture = present::Gesture::open(edit::Label::verb("reroute"), read_only);
   return s;
 }
 
 // The labels of the authoring spans, in order.
-std::vector<std::string> authored(const log::CaptureSink& sink) {
+std::vector<std::string> authored(const base::CaptureSink& sink) {
   std::vector<std::string> out;
   for (const auto& line : sink.lines()) {
     if (line.is_span && line.message == "enter author") out.push_back(line.fields);
@@ -120,10 +119,10 @@ TEST(RerouteBlock, OneEditPerWireOnTheBlockThenOneRipUp) {
   };
   for (const Case& c : cases) {
     RoutingSession s = session();
-    log::CaptureSink sink;
+    base::CaptureSink sink;
     {
       Drawing d = s.drawing();
-      log::ScopedSink scoped(sink);
+      base::ScopedSink scoped(sink);
       reroute_block(d, doc::id::BlockId{c.block});
     }
     EXPECT_EQ(authored(sink), c.edits) << c.name;
@@ -137,4 +136,4 @@ TEST(RerouteBlock, OneEditPerWireOnTheBlockThenOneRipUp) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

@@ -14,7 +14,7 @@
 #include "editor/tests/routing_scene.hpp"
 #include "editor/widget/reconstruct.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 namespace route_edit_cases {
 
 using doc::geometry::FracVal;
@@ -23,7 +23,7 @@ using doc::id::RouteId;
 using doc::values::PinSide;
 using drawing::Drawing;
 using geom::Pos2;
-using presentation::route::RouteGeometry;
+using model::RouteGeometry;
 using testing::course;
 using testing::RoutingScene;
 using testing::RoutingSession;
@@ -141,8 +141,8 @@ TEST(RouteEditSession, CommitLocksWhatWasDraggedAndKeepsTheLabelOnTheWire) {
 
   const RouteGeometry* g = f.d.presentation().route_geometry.find(RouteId{1});
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(reconstruct::geometry_corners(*g),
-            (reconstruct::Corners{{5, 2}, {16, 2}, {16, 8}, {19, 8}}));
+  EXPECT_EQ(widget::geometry_corners(*g),
+            (widget::Corners{{5, 2}, {16, 2}, {16, 8}, {19, 8}}));
   EXPECT_TRUE(f.d.presentation().previewed.contains(RouteId{1}));
 
   const auto& doc = f.s.gesture.staged->document;
@@ -174,4 +174,4 @@ TEST(RouteEditSession, CommitOfAVanishedRouteOrUnanchoredRouteDoesNothing) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

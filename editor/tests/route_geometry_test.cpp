@@ -9,13 +9,13 @@
 
 #include "editor/model/route_geometry.hpp"
 
-namespace tavrendol::editor::presentation::route {
+namespace tavrendol::editor::model {
 namespace route_geometry_cases {
 
 using doc::geometry::FracVal;
 using geom::GridPoint;
 using geom::Pos2;
-using store::EdgeId;
+using model::EdgeId;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -52,7 +52,7 @@ TEST(EdgeDistance, FootOfThePerpendicularClampedToTheEdge) {
       {"zero-length edge: the straight distance", point, {30 + 30, 30 + 40}, 0, 50},
   };
   for (const auto& c : cases) {
-    const widget::edge::EdgeDistance d = widget::edge::distance(c.edge, c.p);
+    const model::EdgeDistance d = model::distance(c.edge, c.p);
     EXPECT_FLOAT_EQ(d.along, c.along) << c.name;
     EXPECT_FLOAT_EQ(d.distance, c.distance) << c.name;
   }
@@ -174,13 +174,13 @@ TEST(RouteGeometry, CollinearJointIsNoCornerAndTheNearestEdgeWins) {
 }
 
 TEST(IdMapWindows, RunsOfConsecutiveEntries) {
-  store::IdMap<EdgeId, int> map;
+  model::IdMap<EdgeId, int> map;
   for (int v : {10, 20, 30}) map.push(v);
   using Window = std::vector<std::pair<EdgeId, int>>;
-  EXPECT_EQ(store::windows(map, 2), (std::vector<Window>{{{1, 10}, {2, 20}}, {{2, 20}, {3, 30}}}));
-  EXPECT_EQ(store::windows(map, 3), (std::vector<Window>{{{1, 10}, {2, 20}, {3, 30}}}));
-  EXPECT_TRUE(store::windows(map, 4).empty()) << "fewer entries than the window";
-  EXPECT_EQ(store::windows(map, 1).size(), 3u);
+  EXPECT_EQ(model::windows(map, 2), (std::vector<Window>{{{1, 10}, {2, 20}}, {{2, 20}, {3, 30}}}));
+  EXPECT_EQ(model::windows(map, 3), (std::vector<Window>{{{1, 10}, {2, 20}, {3, 30}}}));
+  EXPECT_TRUE(model::windows(map, 4).empty()) << "fewer entries than the window";
+  EXPECT_EQ(model::windows(map, 1).size(), 3u);
 }
 
 TEST(RouteEdge, HorizontalWhenItRunsFurtherAcrossThanDown) {
@@ -199,4 +199,4 @@ TEST(RouteEdge, HorizontalWhenItRunsFurtherAcrossThanDown) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::presentation::route
+}  // namespace tavrendol::editor::model

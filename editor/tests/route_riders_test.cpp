@@ -13,7 +13,7 @@ namespace tavrendol::editor::edit_testing {
 namespace route_riders_cases {
 
 using testing::px;
-namespace geometry = edit::geometry;
+namespace geometry = edit;
 using geometry::RouteCourse;
 using geometry::RouteEdit;
 

@@ -20,7 +20,7 @@ struct GridBlock {
 inline router::ClosedRouter lattice(std::initializer_list<router::Point> endpoints,
                                     std::initializer_list<GridBlock> blocks = {},
                                     router::Region region = {-40, 40, -40, 40}) {
-  router::RouterNGBuilder b(region);
+  router::ChannelLatticeBuilder b(region);
   for (const GridBlock& g : blocks) {
     b.add_block(static_cast<float>(g.x0) * 15.0f, static_cast<float>(g.y0) * 15.0f, static_cast<float>(g.x1) * 15.0f,
                 static_cast<float>(g.y1) * 15.0f);

@@ -20,20 +20,20 @@
 #include "editor/model/units.hpp"
 #include "editor/widget/healing.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 namespace routing_scene_cases {
 
 using doc::id::BlockId;
-using presentation::RouteGeometries;
-using presentation::route::RouteGeometry;
+using present::RouteGeometries;
+using model::RouteGeometry;
 using router::Point;
 
 // A course through the given corners, numbered edge by edge.
 RouteGeometry course_through(const std::vector<Point>& corners) {
   RouteGeometry g;
-  g.edges = reconstruct::edges_of(corners);
-  g.start = reconstruct::to_grid(corners.front());
-  g.end = reconstruct::to_grid(corners.back());
+  g.edges = widget::edges_of(corners);
+  g.start = widget::to_grid(corners.front());
+  g.end = widget::to_grid(corners.back());
   return g;
 }
 
@@ -148,7 +148,7 @@ router::ClosedRouter lattice_of_every_shape(const Drawing& d, const HealScope& s
       if (bounds.contains(p.x, p.y)) seeds.push_back(p);
     }
   }
-  router::RouterNGBuilder builder(bounds);
+  router::ChannelLatticeBuilder builder(bounds);
   for (const auto& [id, shape] : routing_shapes(d)) {
     const geom::Rect* given = context.overrides.rect_of(id);
     const geom::Rect rect = given != nullptr ? *given : shape.gui_rect();
@@ -164,7 +164,7 @@ router::ClosedRouter lattice_of_every_shape(const Drawing& d, const HealScope& s
     if (healing.contains(id)) continue;
     if (const RouteGeometry* g = d.presentation().route_geometry.find(id)) {
       for (const auto& [_, e] : g->edges) {
-        router.add_wire_cost(reconstruct::to_point(e.from), reconstruct::to_point(e.to), router::costs::WIRE);
+        router.add_wire_cost(widget::to_point(e.from), widget::to_point(e.to), router::costs::WIRE);
       }
     }
   }
@@ -209,13 +209,13 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
     doc::document::DocIndex index = doc::document::DocIndex::of(d);
     const std::uint32_t routes = d.allocator().counter<doc::id::RouteKind>();
     const std::vector<BlockId> scope{BlockId{1}};
-    presentation::Presentation p;
+    present::Presentation p;
     for (int step = 0; step < 25; ++step) {
       auto next = d.try_apply(doc::testing::commit_of({random_edit(d, rng, adders, routes)}));
       ASSERT_TRUE(next.has_value());
       index = doc::document::DocIndex::following(index, *next);
       d = *std::move(next);
-      gesture::Gesture g;
+      present::Gesture g;
       Drawing drawing = Drawing::make(d, index, scope, p, g);
       const std::vector<RouteId> ids = drawing.scope_route_ids();
 
@@ -223,11 +223,11 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
         ClosedContext context;
         context.route_ids = ids;
         const std::uint32_t moved = 2 + static_cast<std::uint32_t>(rng() % adders);
-        geom::Rect rect = drawing.shape(ShapeId{shape::ShapeKind::Block, moved})->gui_rect();
+        geom::Rect rect = drawing.shape(ShapeId{model::ShapeKind::Block, moved})->gui_rect();
         const float dy = static_cast<float>(rng() % 200) - 100.0f;
         rect.min.y += dy;
         rect.max.y += dy;
-        context.overrides.rects.emplace_back(ShapeId{shape::ShapeKind::Block, moved}, rect);
+        context.overrides.rects.emplace_back(ShapeId{model::ShapeKind::Block, moved}, rect);
         const PinId slid{2 * N + 4 * (static_cast<std::uint32_t>(rng() % adders)) + 1};
         context.overrides.slots.push_back(SlotOverride{slid, static_cast<std::uint32_t>(rng() % 4),
                                                        rng() % 2 == 0 ? doc::values::PinSide::East
@@ -237,14 +237,14 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
           const RouteId r = ids[rng() % ids.size()];
           healing.insert(r);
           if (const auto ends = route_ends(drawing, r)) {
-            context.anchors.push_back(AnchorEntry{units::to_canvas(reconstruct::to_grid(ends->from)), r,
-                                                  units::to_canvas(reconstruct::to_grid(ends->to))});
+            context.anchors.push_back(AnchorEntry{model::to_canvas(widget::to_grid(ends->from)), r,
+                                                  model::to_canvas(widget::to_grid(ends->to))});
           }
           if (rng() % 2 == 0) context.translations.emplace(r, GridOffset{static_cast<std::int32_t>(rng() % 9) - 4, 5});
         }
         const router::Region r = random_region(rng, 60);
-        const geom::Rect region{{units::to_canvas(r.x0), units::to_canvas(r.y0)},
-                                {units::to_canvas(r.x1), units::to_canvas(r.y1)}};
+        const geom::Rect region{{model::to_canvas(r.x0), model::to_canvas(r.y0)},
+                                {model::to_canvas(r.x1), model::to_canvas(r.y1)}};
         const HealScope within = heal_scope::Within{region};
         ASSERT_EQ(healing_lattice(drawing, within, context, healing).debug_marks(),
                   lattice_of_every_shape(drawing, within, context, healing).debug_marks())
@@ -264,7 +264,7 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
 
         // The routes a rectangle disturbs, asked of the filing, are those
         // a walk of every scope route's course finds.
-        foreground::Foreground asked;
+        widget::Foreground asked;
         asked.also_disturbed_by(region.min.x, region.min.y, region.max.x, region.max.y, drawing);
         const router::Block box{r.x0, r.y0, r.x1, r.y1};
         std::set<RouteId> walked;
@@ -272,8 +272,8 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
           const RouteGeometry* g = p.route_geometry.find(id);
           if (g == nullptr) continue;
           for (const auto& [_, e] : g->edges) {
-            const Point a = reconstruct::to_point(e.from), b = reconstruct::to_point(e.to);
-            if (box.edge_crossing(a, b) || box.hugs_wire(a, b, foreground::NEAR_STEPS)) {
+            const Point a = widget::to_point(e.from), b = widget::to_point(e.to);
+            if (box.edge_crossing(a, b) || box.hugs_wire(a, b, widget::NEAR_STEPS)) {
               walked.insert(id);
               break;
             }
@@ -286,4 +286,4 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
 }
 
 }  // namespace routing_scene_cases
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

@@ -18,26 +18,25 @@
 #include "editor/tests/scope_fixture.hpp"
 #include "editor/widget/spatial.hpp"
 
-namespace tavrendol::editor::widget::scene {
+namespace tavrendol::editor::widget {
 namespace scene_cases {
 
 using namespace doc::testing;
 using doc::values::PinSide;
 using geom::Pos2;
 using geom::Rect;
-using paint::palette::Base;
-using paint::theme::Role;
-using shape::ShapeId;
+using paint::Base;
+using paint::Role;
+using model::ShapeId;
 using call_log::CallLog;
 using testing::grid_rect;
 using testing::px;
-namespace log = base::log;
 
 using namespace testing::shape_ids;
 
 // A theme whose conflict hatching has a slot of its own.
-paint::theme::Theme hatch_theme() {
-  paint::theme::Theme t;
+paint::Theme hatch_theme() {
+  paint::Theme t;
   t.entry(Role::StandingConflict) = {1.0f, Base::B07};
   return t;
 }
@@ -54,7 +53,7 @@ std::vector<call_log::SegmentCall> hatching(const CallLog& r) {
 // --- hatching -----------------------------------------------------------------------------------
 
 TEST(SceneHatch, DiagonalsSevenAndAHalfApartClippedToTheRectangle) {
-  const paint::theme::Theme theme = hatch_theme();
+  const paint::Theme theme = hatch_theme();
   struct Case {
     const char* what;
     Pos2 origin;
@@ -98,18 +97,18 @@ TEST(SceneHatch, DiagonalsSevenAndAHalfApartClippedToTheRectangle) {
   };
   for (const Case& k : cases) {
     CallLog r;
-    const Style style{theme, r, 1.0f};
+    const model::Style style{theme, r, 1.0f};
     hatch(style, k.origin, k.w, k.h, k.clip);
     EXPECT_EQ(r.only<call_log::SegmentCall>(), k.expected) << k.what;
   }
 }
 
 TEST(SceneHatch, AClipOnAHugeRectangleDrawsOnlyWhatCanReachIt) {
-  const paint::theme::Theme theme = hatch_theme();
+  const paint::Theme theme = hatch_theme();
   CallLog clipped, whole;
   const Rect clip{{1000.0f, 1000.0f}, {1100.0f, 1060.0f}};
-  hatch(Style{theme, clipped, 1.0f}, {0.0f, 0.0f}, 3000.0f, 3000.0f, clip);
-  hatch(Style{theme, whole, 1.0f}, {0.0f, 0.0f}, 3000.0f, 3000.0f);
+  hatch(model::Style{theme, clipped, 1.0f}, {0.0f, 0.0f}, 3000.0f, 3000.0f, clip);
+  hatch(model::Style{theme, whole, 1.0f}, {0.0f, 0.0f}, 3000.0f, 3000.0f);
   const auto kept = clipped.only<call_log::SegmentCall>();
   const auto all = whole.only<call_log::SegmentCall>();
   EXPECT_EQ(all.size(), 799u);
@@ -128,7 +127,7 @@ TEST(SceneHatch, AClipOnAHugeRectangleDrawsOnlyWhatCanReachIt) {
 }
 
 TEST(SceneHatch, ALargeConflictSpreadsItsDiagonalsToStayWithinTheBudget) {
-  const paint::theme::Theme theme = hatch_theme();
+  const paint::Theme theme = hatch_theme();
   struct Case {
     const char* what;
     float w, h;
@@ -152,7 +151,7 @@ TEST(SceneHatch, ALargeConflictSpreadsItsDiagonalsToStayWithinTheBudget) {
   };
   for (const Case& k : cases) {
     CallLog r;
-    hatch(Style{theme, r, 1.0f}, {0.0f, 0.0f}, k.w, k.h, std::nullopt, k.most);
+    hatch(model::Style{theme, r, 1.0f}, {0.0f, 0.0f}, k.w, k.h, std::nullopt, k.most);
     EXPECT_EQ(r.only<call_log::SegmentCall>(), k.expected) << k.what;
   }
   // A conflict a million grid units across: within the budget, also under a
@@ -160,8 +159,8 @@ TEST(SceneHatch, ALargeConflictSpreadsItsDiagonalsToStayWithinTheBudget) {
   const float huge = 15.0e6f;
   CallLog whole, clipped;
   clipped.view = Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
-  hatch(Style{theme, whole, 1.0f}, {0.0f, 0.0f}, huge, huge);
-  hatch(Style{theme, clipped, 1.0f}, {0.0f, 0.0f}, huge, huge, clipped.view);
+  hatch(model::Style{theme, whole, 1.0f}, {0.0f, 0.0f}, huge, huge);
+  hatch(model::Style{theme, clipped, 1.0f}, {0.0f, 0.0f}, huge, huge, clipped.view);
   const auto all = whole.only<call_log::SegmentCall>();
   EXPECT_LE(all.size(), HATCH_MOST);
   EXPECT_GE(all.size(), HATCH_MOST - 2);
@@ -170,12 +169,12 @@ TEST(SceneHatch, ALargeConflictSpreadsItsDiagonalsToStayWithinTheBudget) {
 }
 
 TEST(SceneHatch, AMeasuringRendererGetsTheDiagonalsThatBoundTheOthers) {
-  const paint::theme::Theme theme = hatch_theme();
+  const paint::Theme theme = hatch_theme();
   for (const float size : {15.0f, 37.5f, 3000.0f, 15.0e6f}) {
     CallLog drawn, measured;
     measured.measuring = true;
-    hatch(Style{theme, drawn, 1.0f}, {-30.0f, 45.0f}, size, size * 0.5f);
-    hatch(Style{theme, measured, 1.0f}, {-30.0f, 45.0f}, size, size * 0.5f);
+    hatch(model::Style{theme, drawn, 1.0f}, {-30.0f, 45.0f}, size, size * 0.5f);
+    hatch(model::Style{theme, measured, 1.0f}, {-30.0f, 45.0f}, size, size * 0.5f);
     const auto all = drawn.only<call_log::SegmentCall>();
     ASSERT_FALSE(all.empty()) << size;
     const std::vector<call_log::SegmentCall> ends{all.front(), all.back()};
@@ -212,8 +211,8 @@ Content sample() {
 }
 
 struct Session : testing::Presented {
-  spatial::CachedIndex cache;
-  paint::theme::Theme theme = hatch_theme();
+  widget::CachedIndex cache;
+  paint::Theme theme = hatch_theme();
 
   Session() : Presented(Document(sample())) {}
 
@@ -230,11 +229,11 @@ struct Asked {
     return DrawingPasses(d)
         .shape_mode([this](ShapeId id) -> RenderMode {
           shapes.push_back(id);
-          return state::render_mode::Normal{};
+          return model::render_mode::Normal{};
         })
         .route_mode([this](RouteId id) -> RouteMode {
           routes.push_back(id);
-          return render::route::route_mode::Normal{};
+          return render::route_mode::Normal{};
         });
   }
 };
@@ -247,7 +246,7 @@ TEST(ScenePasses, EveryShapeOnceInPassOrderWithoutAViewport) {
     CallLog r;
     {
       const drawing::Drawing d = with_index ? s.indexed() : s.drawing();
-      asked.passes(d).draw(Style{s.theme, r, 1.0f});
+      asked.passes(d).draw(model::Style{s.theme, r, 1.0f});
     }
     EXPECT_EQ(asked.shapes, (std::vector<ShapeId>{image_id(1), area_id(1),                            // images, areas
                                                   block_id(1), block_id(2), block_id(3),              // bodies
@@ -271,16 +270,16 @@ TEST(ScenePasses, HugeOverlappingBlocksHatchWithinTheBudget) {
   c.blocks.emplace(BlockId{1}, shared(testing::block_at(grid_rect(0, 0, 1'000'000, 1'000'000))));
   c.blocks.emplace(BlockId{2}, shared(testing::block_at(grid_rect(1, 1, 1'000'000, 1'000'000))));
   testing::Presented p{Document(c)};
-  const paint::theme::Theme theme = hatch_theme();
+  const paint::Theme theme = hatch_theme();
   CallLog drawn, measured;
   measured.measuring = true;
   {
     const drawing::Drawing d = p.drawing();
-    DrawingPasses(d).draw(Style{theme, drawn, 1.0f});
+    DrawingPasses(d).draw(model::Style{theme, drawn, 1.0f});
   }
   {
     const drawing::Drawing d = p.drawing();
-    DrawingPasses(d).draw(Style{theme, measured, 1.0f});
+    DrawingPasses(d).draw(model::Style{theme, measured, 1.0f});
   }
   const auto hatched = hatching(drawn);
   EXPECT_LE(hatched.size(), HATCH_MOST);
@@ -329,7 +328,7 @@ TEST(ScenePasses, ViewportCullsShapesBeforeTheirHooksThroughTheIndex) {
     r.view = k.view;
     {
       const drawing::Drawing d = s.indexed();
-      asked.passes(d).draw(Style{s.theme, r, 1.0f});
+      asked.passes(d).draw(model::Style{s.theme, r, 1.0f});
     }
     EXPECT_EQ(asked.shapes, k.shapes) << k.what;
     EXPECT_EQ(asked.routes, k.routes) << k.what;
@@ -341,7 +340,7 @@ TEST(ScenePasses, ViewportCullsShapesBeforeTheirHooksThroughTheIndex) {
   r.view = cases[4].view;
   {
     const drawing::Drawing d = s.drawing();
-    asked.passes(d).draw(Style{s.theme, r, 1.0f});
+    asked.passes(d).draw(model::Style{s.theme, r, 1.0f});
   }
   EXPECT_EQ(asked.shapes.size(), 11u);
   EXPECT_EQ(asked.routes, std::vector<RouteId>{RouteId{1}});
@@ -356,7 +355,7 @@ std::size_t bus_labels(const CallLog& r) {
 
 TEST(ScenePasses, EmphasisedRouteFiltersOnlyItsOwnLabels) {
   Session s;
-  using namespace render::route;
+  using namespace render;
   struct Case {
     const char* what;
     std::optional<EmphasisedRoute> emphasised;
@@ -364,10 +363,10 @@ TEST(ScenePasses, EmphasisedRouteFiltersOnlyItsOwnLabels) {
   };
   const Case cases[] = {
       {"none", std::nullopt, 1},
-      {"r1 without labels", EmphasisedRoute{RouteId{1}, label_filter::NoLabels{}}, 0},
-      {"r1 without l5", EmphasisedRoute{RouteId{1}, label_filter::AllBut{RouteLabelId{5}}}, 0},
-      {"r1 without another label", EmphasisedRoute{RouteId{1}, label_filter::AllBut{RouteLabelId{6}}}, 1},
-      {"a route not in the scope", EmphasisedRoute{RouteId{9}, label_filter::NoLabels{}}, 1},
+      {"r1 without labels", EmphasisedRoute{RouteId{1}, render::label_filter::NoLabels{}}, 0},
+      {"r1 without l5", EmphasisedRoute{RouteId{1}, render::label_filter::AllBut{RouteLabelId{5}}}, 0},
+      {"r1 without another label", EmphasisedRoute{RouteId{1}, render::label_filter::AllBut{RouteLabelId{6}}}, 1},
+      {"a route not in the scope", EmphasisedRoute{RouteId{9}, render::label_filter::NoLabels{}}, 1},
   };
   for (const Case& k : cases) {
     CallLog r;
@@ -375,7 +374,7 @@ TEST(ScenePasses, EmphasisedRouteFiltersOnlyItsOwnLabels) {
       const drawing::Drawing d = s.drawing();
       DrawingPasses passes(d);
       passes.emphasised_route = k.emphasised;
-      std::move(passes).draw(Style{s.theme, r, 1.0f});
+      std::move(passes).draw(model::Style{s.theme, r, 1.0f});
     }
     EXPECT_EQ(bus_labels(r), k.labels) << k.what;
   }
@@ -386,18 +385,18 @@ TEST(ScenePasses, ReplacementsRunOnceInPlaceOfTheirPasses) {
   Asked asked;
   CallLog r;
   std::vector<std::string> ran;
-  log::CaptureSink sink;
+  base::CaptureSink sink;
   {
-    log::ScopedSink scoped(sink);
+    base::ScopedSink scoped(sink);
     const drawing::Drawing d = s.drawing();
     auto passes = asked.passes(d)
-                      .blocks([&](const Style&) { ran.push_back("blocks"); })
-                      .pins([&](const Style&) { ran.push_back("pins"); })
-                      .routes([&](const Style&) { ran.push_back("dropped"); })
-                      .routes([&](const Style&) { ran.push_back("routes"); })
-                      .overlay([&](const Style&) { ran.push_back("overlay"); });
-    passes.emphasised_route = EmphasisedRoute{RouteId{1}, render::route::label_filter::NoLabels{}};
-    std::move(passes).draw(Style{s.theme, r, 1.0f});
+                      .blocks([&](const model::Style&) { ran.push_back("blocks"); })
+                      .pins([&](const model::Style&) { ran.push_back("pins"); })
+                      .routes([&](const model::Style&) { ran.push_back("dropped"); })
+                      .routes([&](const model::Style&) { ran.push_back("routes"); })
+                      .overlay([&](const model::Style&) { ran.push_back("overlay"); });
+    passes.emphasised_route = EmphasisedRoute{RouteId{1}, render::label_filter::NoLabels{}};
+    std::move(passes).draw(model::Style{s.theme, r, 1.0f});
   }
   EXPECT_EQ(ran, (std::vector<std::string>{"blocks", "pins", "routes", "overlay"}));
   // No block reaches the hook; no route is drawn or asked about.
@@ -409,7 +408,7 @@ TEST(ScenePasses, ReplacementsRunOnceInPlaceOfTheirPasses) {
 
   std::vector<std::string> spans;
   for (const auto& l : sink.lines())
-    if (l.is_span && l.target == TARGET) spans.push_back(l.message);
+    if (l.is_span && l.target == SCENE_TARGET) spans.push_back(l.message);
   EXPECT_EQ(spans, (std::vector<std::string>{
                        "enter scene",
                        "enter pass_images", "exit pass_images",
@@ -430,16 +429,16 @@ TEST(ScenePasses, ModesFromTheHookReachTheShapes) {
   CallLog plain_r, hidden_r;
   {
     const drawing::Drawing d = s.drawing();
-    DrawingPasses(d).draw(Style{s.theme, plain_r, 1.0f});
+    DrawingPasses(d).draw(model::Style{s.theme, plain_r, 1.0f});
   }
   {
     const drawing::Drawing d = s.drawing();
     DrawingPasses(d)
         .shape_mode([](ShapeId id) -> RenderMode {
-          if (id == text_id(1)) return state::render_mode::Hidden{};
-          return state::render_mode::Normal{};
+          if (id == text_id(1)) return model::render_mode::Hidden{};
+          return model::render_mode::Normal{};
         })
-        .draw(Style{s.theme, hidden_r, 1.0f});
+        .draw(model::Style{s.theme, hidden_r, 1.0f});
   }
   auto notes = [](const CallLog& r) {
     return std::count_if(r.calls.begin(), r.calls.end(), [](const call_log::Call& c) {
@@ -452,4 +451,4 @@ TEST(ScenePasses, ModesFromTheHookReachTheShapes) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::scene
+}  // namespace tavrendol::editor::widget

@@ -16,24 +16,24 @@
 namespace tavrendol::editor::testing {
 
 namespace shape_ids {
-constexpr shape::ShapeId block_id(std::uint32_t id) { return {shape::ShapeKind::Block, id}; }
-constexpr shape::ShapeId port_id(std::uint32_t id) { return {shape::ShapeKind::Port, id}; }
-constexpr shape::ShapeId text_id(std::uint32_t id) { return {shape::ShapeKind::Text, id}; }
-constexpr shape::ShapeId area_id(std::uint32_t id) { return {shape::ShapeKind::Area, id}; }
-constexpr shape::ShapeId image_id(std::uint32_t id) { return {shape::ShapeKind::Image, id}; }
-constexpr shape::ShapeId icon_id(std::uint32_t id) { return {shape::ShapeKind::Icon, id}; }
+constexpr model::ShapeId block_id(std::uint32_t id) { return {model::ShapeKind::Block, id}; }
+constexpr model::ShapeId port_id(std::uint32_t id) { return {model::ShapeKind::Port, id}; }
+constexpr model::ShapeId text_id(std::uint32_t id) { return {model::ShapeKind::Text, id}; }
+constexpr model::ShapeId area_id(std::uint32_t id) { return {model::ShapeKind::Area, id}; }
+constexpr model::ShapeId image_id(std::uint32_t id) { return {model::ShapeKind::Image, id}; }
+constexpr model::ShapeId icon_id(std::uint32_t id) { return {model::ShapeKind::Icon, id}; }
 }  // namespace shape_ids
 
 // A route's course through grid points, one edge per consecutive pair, set
 // on the presentation so that a test knows where the route lies without
 // routing. No points, no edges.
-inline presentation::route::RouteGeometry course(std::vector<geom::GridPoint> points) {
-  presentation::route::RouteGeometry g;
+inline model::RouteGeometry course(std::vector<geom::GridPoint> points) {
+  model::RouteGeometry g;
   if (points.empty()) return g;
   g.start = points.front();
   g.end = points.back();
   for (std::size_t i = 0; i + 1 < points.size(); ++i)
-    g.edges.push(presentation::route::RouteEdge{points[i], points[i + 1]});
+    g.edges.push(model::RouteEdge{points[i], points[i + 1]});
   return g;
 }
 
@@ -42,22 +42,22 @@ inline presentation::route::RouteGeometry course(std::vector<geom::GridPoint> po
 struct Presented {
   doc::document::Document head;
   doc::document::DocIndex index;
-  presentation::Presentation presentation;
-  gesture::Gesture gesture;
+  present::Presentation presentation;
+  present::Gesture gesture;
   std::vector<doc::id::BlockId> path;
 
   explicit Presented(doc::document::Document doc, std::vector<doc::id::BlockId> scope = {},
-                     gesture::Gesture open = {})
+                     present::Gesture open = {})
       : head(std::move(doc)), index(doc::document::DocIndex::of(head)), gesture(std::move(open)),
         path(std::move(scope)) {}
 
-  widget::drawing::Drawing drawing() {
-    return widget::drawing::Drawing::make(head, index, path, presentation, gesture);
+  drawing::Drawing drawing() {
+    return drawing::Drawing::make(head, index, path, presentation, gesture);
   }
   // With the scope's spatial index, which must have been built for this
   // document and scope.
-  widget::drawing::Drawing indexed(const widget::spatial::SpatialIndex& spatial) {
-    return widget::drawing::Drawing::make_indexed(head, index, path, spatial, presentation, gesture);
+  drawing::Drawing indexed(const widget::SpatialIndex& spatial) {
+    return drawing::Drawing::make_indexed(head, index, path, spatial, presentation, gesture);
   }
 };
 

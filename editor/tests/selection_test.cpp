@@ -10,7 +10,7 @@
 #include "paint/extent.hpp"
 #include "paint/record.hpp"
 
-namespace tavrendol::editor::render::selection {
+namespace tavrendol::editor::render {
 namespace selection_cases {
 
 using namespace call_log;
@@ -23,13 +23,13 @@ constexpr float REST = 4.29975f;
 // frame puts it.
 struct LiveCanvas {
   paint::testing::FakeLayout layout;
-  paint::record::SharedEasing easing = std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
+  paint::SharedEasing easing = std::make_shared<paint::Cell<paint::Easing>>();
 
   // Draws the frame at `at` ms into `log` through a fresh recording.
   void frame(Canvas& c, int at, std::optional<Pos2> pointer, std::optional<Corner> active = std::nullopt) {
-    paint::record::Recording r(layout, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, Pos2{},
-                               paint::theme::default_palette(),
-                               paint::easing::Tick{milliseconds(at), milliseconds(16)}, easing, pointer);
+    paint::Recording r(layout, paint::Vantage{{0.0f, 0.0f}, 1.0f}, Pos2{},
+                               paint::default_palette(),
+                               paint::Tick{milliseconds(at), milliseconds(16)}, easing, pointer);
     c.log.animator_ = &r;
     c.log.calls.clear();
     draw_selection_frame(BOX, active, c.style);
@@ -143,14 +143,14 @@ TEST(SelectionFrame, APointerNearACornerEasesItsHandleToFullSize) {
 // rest here, with no pointer), the bounds measurer counts them full size.
 TEST(SelectionFrame, RecordingAnimatesTheBoundsMeasurerDoesNot) {
   LiveCanvas live;
-  paint::theme::Theme theme;
-  paint::record::Recording recording(live.layout, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, Pos2{},
-                                     theme.palette, paint::easing::Tick{}, live.easing, std::nullopt);
+  paint::Theme theme;
+  paint::Recording recording(live.layout, paint::Vantage{{0.0f, 0.0f}, 1.0f}, Pos2{},
+                                     theme.palette, paint::Tick{}, live.easing, std::nullopt);
   draw_selection_frame(BOX, std::nullopt, Style{theme, recording, 1.0f});
   ASSERT_EQ(recording.ops().size(), 4u);
-  for (const paint::DrawOp& op : recording.ops()) EXPECT_FLOAT_EQ(std::get<paint::draw_op::Circle>(op).radius, REST);
+  for (const paint::DrawOp& op : recording.ops()) EXPECT_FLOAT_EQ(std::get<paint::Circle>(op).radius, REST);
 
-  paint::extent::Extent extent(recording);
+  paint::Extent extent(recording);
   draw_selection_frame(BOX, std::nullopt, Style{theme, extent, 1.0f});
   // Radius 6.75 and half the 0.5 stroke beyond every corner.
   EXPECT_EQ(extent.bounds().rect(), (Rect{{-7.0f, -7.0f}, {157.0f, 97.0f}}));
@@ -181,8 +181,8 @@ TEST(LockHint, PadlockTextIsTheWhiteIconRecoloured) {
 // opacity but never by the style's factor.
 TEST(LockHint, DrawnIntoTheTopRightCornerInTheThemesColour) {
   Canvas c;
-  c.theme.palette.colors[0] = paint::palette::Rgba8{255, 255, 255, 255};
-  c.theme.entry(Role::LockedHintIcon) = paint::theme::RoleColor{0.4f, paint::palette::Base::B00};
+  c.theme.palette.colors[0] = paint::Rgba8{255, 255, 255, 255};
+  c.theme.entry(Role::LockedHintIcon) = paint::RoleColor{0.4f, paint::Base::B00};
   Style faded{c.theme, c.log, 0.5f};
   draw_lock_hint(BOX, faded);
   ASSERT_EQ(c.log.calls.size(), 1u);
@@ -232,4 +232,4 @@ TEST(ResizeHandleAt, FirstCornerStrictlyWithinThePickDistance) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::render::selection
+}  // namespace tavrendol::editor::render

@@ -12,7 +12,7 @@
 #include "editor/tests/call_log.hpp"
 #include "editor/tests/records.hpp"
 
-namespace tavrendol::editor::shape {
+namespace tavrendol::editor::model {
 namespace shape_ref_cases {
 
 using doc::id::PinId;
@@ -238,7 +238,7 @@ TEST(Deletable, ShapesOfEachSelection) {
 
 TEST(ShapeIdentity, HashWritesKindAsEightBytesThenIdAsFour) {
   base::SipHasher13 via_shape;
-  paint::shape_id::hash_into(via_shape, ShapeId{ShapeKind::Icon, 7});
+  paint::hash_into(via_shape, ShapeId{ShapeKind::Icon, 7});
   const std::array<std::uint8_t, 12> bytes{0x05, 0, 0, 0, 0, 0, 0, 0, 0x07, 0, 0, 0};
   base::SipHasher13 via_bytes;
   via_bytes.write(bytes);
@@ -251,4 +251,4 @@ TEST(ShapeIdentity, OrderedByKindThenId) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::shape
+}  // namespace tavrendol::editor::model

@@ -17,15 +17,14 @@
 #include "editor/tests/records.hpp"
 #include "editor/tests/scope_fixture.hpp"
 
-namespace tavrendol::editor::widget::spatial {
+namespace tavrendol::editor::widget {
 namespace spatial_cases {
 
 using namespace doc::testing;
 using doc::values::PinSide;
 using geom::Rect;
-using shape::ShapeKind;
+using model::ShapeKind;
 using testing::grid_rect;
-namespace log = base::log;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
@@ -33,14 +32,14 @@ constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr std::uint32_t kind(ShapeKind k) { return static_cast<std::uint32_t>(k); }
 
 // Results sorted by (kind, id), since the tree answers in its own order.
-std::vector<Entry> sorted(std::vector<Entry> v) {
-  std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) { return target(a) < target(b); });
+std::vector<model::Entry> sorted(std::vector<model::Entry> v) {
+  std::sort(v.begin(), v.end(), [](const model::Entry& a, const model::Entry& b) { return target(a) < target(b); });
   return v;
 }
 
-std::vector<std::uint64_t> targets(std::vector<Entry> v) {
+std::vector<std::uint64_t> targets(std::vector<model::Entry> v) {
   std::vector<std::uint64_t> out;
-  for (const Entry& e : v) out.push_back(target(e));
+  for (const model::Entry& e : v) out.push_back(target(e));
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -53,15 +52,15 @@ std::vector<std::uint64_t> sorted(std::vector<std::uint64_t> v) {
 // --- queries ------------------------------------------------------------------------------------
 
 TEST(SpatialQuery, RectanglesMeetInclusivelyWhateverTheCornerOrder) {
-  const Entry a{0, 1, {0.0f, 0.0f}, {10.0f, 10.0f}};
-  const Entry b{1, 2, {20.0f, 0.0f}, {30.0f, 10.0f}};
-  const Entry c{ROUTE_KIND, 3, {0.0f, 20.0f}, {30.0f, 25.0f}};
-  const SpatialIndex index(std::vector<Entry>{a, b, c});
+  const model::Entry a{0, 1, {0.0f, 0.0f}, {10.0f, 10.0f}};
+  const model::Entry b{1, 2, {20.0f, 0.0f}, {30.0f, 10.0f}};
+  const model::Entry c{model::ROUTE_KIND, 3, {0.0f, 20.0f}, {30.0f, 25.0f}};
+  const SpatialIndex index(std::vector<model::Entry>{a, b, c});
   EXPECT_EQ(index.size(), 3u);
   struct Case {
     const char* what;
     Rect query;
-    std::vector<Entry> expected;
+    std::vector<model::Entry> expected;
   };
   const Case cases[] = {
       {"touching a's right edge", {{10.0f, 5.0f}, {15.0f, 6.0f}}, {a}},
@@ -82,33 +81,33 @@ TEST(SpatialQuery, RectanglesMeetInclusivelyWhateverTheCornerOrder) {
 TEST(SpatialQuery, EmptyIndexNaNEntriesAndInfiniteEntries) {
   const SpatialIndex empty;
   EXPECT_TRUE(in_rect(empty, {{-INF, -INF}, {INF, INF}}).empty());
-  EXPECT_TRUE(in_rect(SpatialIndex(std::vector<Entry>{}), {{0, 0}, {1, 1}}).empty());
+  EXPECT_TRUE(in_rect(SpatialIndex(std::vector<model::Entry>{}), {{0, 0}, {1, 1}}).empty());
 
   // A NaN entry is left out; an infinite one is kept at the largest float;
   // swapped entry corners are taken per axis.
-  const SpatialIndex index(std::vector<Entry>{
-      Entry{0, 1, {NaN, 0.0f}, {10.0f, 10.0f}},
-      Entry{0, 2, {0.0f, 0.0f}, {INF, 10.0f}},
-      Entry{0, 3, {10.0f, 10.0f}, {0.0f, 0.0f}},
+  const SpatialIndex index(std::vector<model::Entry>{
+      model::Entry{0, 1, {NaN, 0.0f}, {10.0f, 10.0f}},
+      model::Entry{0, 2, {0.0f, 0.0f}, {INF, 10.0f}},
+      model::Entry{0, 3, {10.0f, 10.0f}, {0.0f, 0.0f}},
   });
   EXPECT_EQ(index.size(), 2u);
   const float big = std::numeric_limits<float>::max();
   EXPECT_EQ(sorted(in_rect(index, {{5.0f, 5.0f}, {6.0f, 6.0f}})),
-            (std::vector<Entry>{Entry{0, 2, {0.0f, 0.0f}, {big, 10.0f}}, Entry{0, 3, {0.0f, 0.0f}, {10.0f, 10.0f}}}));
-  EXPECT_EQ(targets(in_rect(index, {{1e38f, 5.0f}, {1e38f, 5.0f}})), (std::vector<std::uint64_t>{target(0, 2)}));
+            (std::vector<model::Entry>{model::Entry{0, 2, {0.0f, 0.0f}, {big, 10.0f}}, model::Entry{0, 3, {0.0f, 0.0f}, {10.0f, 10.0f}}}));
+  EXPECT_EQ(targets(in_rect(index, {{1e38f, 5.0f}, {1e38f, 5.0f}})), (std::vector<std::uint64_t>{model::target(0, 2)}));
 }
 
 TEST(SpatialQuery, ManyEntriesAgreeWithAScan) {
-  std::vector<Entry> entries;
+  std::vector<model::Entry> entries;
   for (std::uint32_t i = 0; i < 2000; ++i) {
     const float x = static_cast<float>((i * 37) % 613), y = static_cast<float>((i * 91) % 577);
-    entries.push_back(Entry{i % 7, i, {x, y}, {x + static_cast<float>(i % 13), y + static_cast<float>(i % 5)}});
+    entries.push_back(model::Entry{i % 7, i, {x, y}, {x + static_cast<float>(i % 13), y + static_cast<float>(i % 5)}});
   }
   const SpatialIndex index(entries);
   const Rect queries[] = {{{100, 100}, {100, 100}}, {{0, 0}, {50, 600}}, {{300, 200}, {310, 260}}, {{-5, -5}, {0, 0}}};
   for (const Rect& q : queries) {
-    std::vector<Entry> scan;
-    for (const Entry& e : entries) {
+    std::vector<model::Entry> scan;
+    for (const model::Entry& e : entries) {
       if (e.max.x >= q.min.x && q.max.x >= e.min.x && e.max.y >= q.min.y && q.max.y >= e.min.y) scan.push_back(e);
     }
     EXPECT_EQ(sorted(in_rect(index, q)), sorted(scan));
@@ -153,42 +152,42 @@ struct Session : testing::Presented {
   Session() : Presented(Document(sample())) {}
 };
 
-std::vector<Entry> every(const SpatialIndex& index) { return sorted(in_rect(index, {{-INF, -INF}, {INF, INF}})); }
+std::vector<model::Entry> every(const SpatialIndex& index) { return sorted(in_rect(index, {{-INF, -INF}, {INF, INF}})); }
 
 TEST(SpatialBuild, ShapesAreasIconsAndRoutesOfTheScope) {
   Session s;
   const std::vector<BlockId> top;
-  std::vector<Entry> expected;
-  std::vector<Entry> entries;
+  std::vector<model::Entry> expected;
+  std::vector<model::Entry> entries;
   {
     const auto d = drawing::Drawing::make(s.head, s.index, top, s.presentation, s.gesture);
     const SpatialIndex index = SpatialIndex::from_drawing(d);
     entries = every(index);
     // Each box is the shape's rectangle widened for its captions.
-    d.shapes([&](shape::ShapeId id, const shape::ShapeRef& ref) {
-      const Rect r = render::bounds::shape_bounds_at(ref, ref.gui_rect());
-      expected.push_back(Entry{kind(id.kind), id.id, r.min, r.max});
+    d.shapes([&](model::ShapeId id, const model::ShapeRef& ref) {
+      const Rect r = render::shape_bounds_at(ref, ref.gui_rect());
+      expected.push_back(model::Entry{kind(id.kind), id.id, r.min, r.max});
     });
-    d.areas([&](shape::ShapeId id, const shape::ShapeRef& ref) {
-      const Rect r = render::bounds::shape_bounds_at(ref, ref.gui_rect());
-      expected.push_back(Entry{kind(id.kind), id.id, r.min, r.max});
+    d.areas([&](model::ShapeId id, const model::ShapeRef& ref) {
+      const Rect r = render::shape_bounds_at(ref, ref.gui_rect());
+      expected.push_back(model::Entry{kind(id.kind), id.id, r.min, r.max});
     });
-    const shape::ShapeRef icon{shape::image::Artwork{{{15.0f, 15.0f}, {45.0f, 45.0f}}, nullptr}};
-    const Rect ir = render::bounds::shape_bounds_at(icon, icon.gui_rect());
-    expected.push_back(Entry{kind(ShapeKind::Icon), 1, ir.min, ir.max});
+    const model::ShapeRef icon{model::Artwork{{{15.0f, 15.0f}, {45.0f, 45.0f}}, nullptr}};
+    const Rect ir = render::shape_bounds_at(icon, icon.gui_rect());
+    expected.push_back(model::Entry{kind(ShapeKind::Icon), 1, ir.min, ir.max});
     const auto* geometry = s.presentation.route_geometry.find(RouteId{1});
     ASSERT_NE(geometry, nullptr);
-    const Rect rr = render::bounds::route_bounds(*d.auto_route(RouteId{1}), *geometry);
-    expected.push_back(Entry{ROUTE_KIND, 1, rr.min, rr.max});
+    const Rect rr = render::route_bounds(*d.find_wire(RouteId{1}), *geometry);
+    expected.push_back(model::Entry{model::ROUTE_KIND, 1, rr.min, rr.max});
   }
   EXPECT_EQ(entries, sorted(expected));
   // b1 gives its body and its icon under one id; b2's zero digest names no
   // icon; nothing from inside b1.
   EXPECT_EQ(targets(entries),
-            sorted({target(kind(ShapeKind::Block), 1), target(kind(ShapeKind::Port), 3),
-                    target(kind(ShapeKind::Text), 1), target(kind(ShapeKind::Area), 1),
-                    target(kind(ShapeKind::Image), 1), target(kind(ShapeKind::Icon), 1), target(ROUTE_KIND, 1),
-                    target(kind(ShapeKind::Block), 2)}));
+            sorted({model::target(kind(ShapeKind::Block), 1), model::target(kind(ShapeKind::Port), 3),
+                    model::target(kind(ShapeKind::Text), 1), model::target(kind(ShapeKind::Area), 1),
+                    model::target(kind(ShapeKind::Image), 1), model::target(kind(ShapeKind::Icon), 1), model::target(model::ROUTE_KIND, 1),
+                    model::target(kind(ShapeKind::Block), 2)}));
 }
 
 TEST(SpatialBuild, RoutesWithoutCourseAndEmptyScopesIndexNothing) {
@@ -203,11 +202,11 @@ TEST(SpatialBuild, RoutesWithoutCourseAndEmptyScopesIndexNothing) {
 // --- the cache ----------------------------------------------------------------------------------
 
 struct SpanCount {
-  log::CaptureSink sink;
-  log::ScopedSink scoped{sink};
+  base::CaptureSink sink;
+  base::ScopedSink scoped{sink};
   int builds() const {
     int n = 0;
-    for (const auto& l : sink.lines()) n += l.is_span && l.message == "enter spatial_index" && l.target == TARGET;
+    for (const auto& l : sink.lines()) n += l.is_span && l.message == "enter spatial_index" && l.target == SPATIAL_TARGET;
     return n;
   }
 };
@@ -230,14 +229,14 @@ TEST(SpatialCache, ReusedUntilTheScopeOrTheDocumentValueChanges) {
   EXPECT_EQ(spans.builds(), 2);
   EXPECT_EQ(cache.scope, std::optional<BlockId>(BlockId{1}));
   EXPECT_EQ(targets(in_rect(inside, {{-INF, -INF}, {INF, INF}})),
-            sorted({target(kind(ShapeKind::Block), 4), target(kind(ShapeKind::Text), 2),
-                    target(kind(ShapeKind::Port), 1)}));
+            sorted({model::target(kind(ShapeKind::Block), 4), model::target(kind(ShapeKind::Text), 2),
+                    model::target(kind(ShapeKind::Port), 1)}));
   cache.get(s.index, s.head, top, s.presentation);
   EXPECT_EQ(spans.builds(), 3);
 
   // The same content as a new document value: rebuilt, though nothing moved.
   const Document again{sample()};
-  const std::vector<Entry> before = every(*cache.index);
+  const std::vector<model::Entry> before = every(*cache.index);
   const SpatialIndex& after = cache.get(s.index, again, top, s.presentation);
   EXPECT_EQ(spans.builds(), 4);
   EXPECT_EQ(cache.stamp, again.stamp());
@@ -246,4 +245,4 @@ TEST(SpatialCache, ReusedUntilTheScopeOrTheDocumentValueChanges) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::spatial
+}  // namespace tavrendol::editor::widget

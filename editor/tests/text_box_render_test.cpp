@@ -11,12 +11,12 @@
 #include "editor/tests/call_log.hpp"
 #include "editor/tests/records.hpp"
 
-namespace tavrendol::editor::render::text_box {
+namespace tavrendol::editor::model {
 namespace text_box_render_cases {
 
 using namespace call_log;
 using testing::grid_rect;
-namespace rm = state::render_mode;
+namespace rm = render_mode;
 
 // With the test metrics, "0" in the title font is 7.5 wide: 132 columns are
 // 990 units.
@@ -52,7 +52,7 @@ TEST(MeasureBoxSize, ColumnsFromTheTextOrTheWidthSettingRowsFromTheHeight) {
   };
   for (const Case& k : cases) {
     Canvas c;
-    EXPECT_EQ(measure_box_size(c.style, k.text, BoxWidth{k.width}), k.size) << k.text.size() << " " << k.width;
+    EXPECT_EQ(render::measure_box_size(c.style, k.text, BoxWidth{k.width}), k.size) << k.text.size() << " " << k.width;
   }
 }
 
@@ -63,7 +63,7 @@ TEST(ShownText, WrapWidthIsTheSettingLessTheMarginAtMostTheWidestWrap) {
   };
   for (Case k : {Case{0, WIDEST}, Case{1, 7.0f}, Case{10, 142.0f}, Case{100, WIDEST}}) {
     Canvas c;
-    ShownText shown = ShownText::lay_out(c.style, "abc", BoxWidth{k.width});
+    render::ShownText shown = render::ShownText::lay_out(c.style, "abc", BoxWidth{k.width});
     EXPECT_EQ(shown.width, k.wrap);
     EXPECT_EQ(shown.text(), "abc");
     EXPECT_FALSE(shown.shortened);
@@ -75,33 +75,33 @@ TEST(ShownText, WrapWidthIsTheSettingLessTheMarginAtMostTheWidestWrap) {
 // scalar values.
 TEST(Elided, CountsGlyphsAndBreaksThenCutsAtTheLimit) {
   auto row = [](int glyphs, bool hard) {
-    paint::text::Row r;
-    for (int i = 0; i < glyphs; ++i) r.glyphs.push_back(paint::text::Glyph{U'x', 1, 10.0f * i, 0, 10.0f, 0});
+    paint::Row r;
+    for (int i = 0; i < glyphs; ++i) r.glyphs.push_back(paint::Glyph{U'x', 1, 10.0f * i, 0, 10.0f, 0});
     r.hard_break = hard;
     return r;
   };
-  std::vector<paint::text::Row> rows(511, row(1, true));
+  std::vector<paint::Row> rows(511, row(1, true));
   rows.push_back(row(5, false));
-  EXPECT_EQ(elided("anything", rows, 0.0f), std::nullopt);  // 512 rows: whole
+  EXPECT_EQ(render::elided("anything", rows, 0.0f), std::nullopt);  // 512 rows: whole
 
   rows.push_back(row(1, false));
   std::string text = lines(511, "é") + "abcde";
-  EXPECT_EQ(elided(text, rows, 30.0f), lines(511, "é") + "abc…");
-  EXPECT_EQ(elided(text, rows, 29.9f), lines(511, "é") + "ab…");
-  EXPECT_EQ(elided(text, rows, 1000.0f), text + "…");
+  EXPECT_EQ(render::elided(text, rows, 30.0f), lines(511, "é") + "abc…");
+  EXPECT_EQ(render::elided(text, rows, 29.9f), lines(511, "é") + "ab…");
+  EXPECT_EQ(render::elided(text, rows, 1000.0f), text + "…");
   // A text shorter than the rows claim is taken whole.
-  EXPECT_EQ(elided("é", rows, 0.0f), "é…");
+  EXPECT_EQ(render::elided("é", rows, 0.0f), "é…");
 }
 
 TEST(ShownText, ATextOfSixHundredRowsIsShortenedAndMeasuredAgain) {
   Canvas c;
   std::string text = lines(600, "ab");
-  ShownText shown = ShownText::lay_out(c.style, text, BoxWidth{});
+  render::ShownText shown = render::ShownText::lay_out(c.style, text, BoxWidth{});
   ASSERT_TRUE(shown.shortened);
   EXPECT_EQ(*shown.shortened, lines(511, "ab") + "ab…");
   // 512 rows of 18.75.
   EXPECT_EQ(shown.size, (geom::Vec2{22.5f, 9600.0f}));
-  EXPECT_EQ(measure_box_size(c.style, text, BoxWidth{}), (geom::GridSize{3, 641}));
+  EXPECT_EQ(render::measure_box_size(c.style, text, BoxWidth{}), (geom::GridSize{3, 641}));
 }
 
 // A renderer without a row layout measures the text whole and never cuts it.
@@ -109,16 +109,16 @@ TEST(ShownText, WithoutRowsTheTextIsMeasuredWhole) {
   Canvas c;
   c.log.rows = false;
   std::string text = lines(600, "ab");
-  ShownText shown = ShownText::lay_out(c.style, text, BoxWidth{});
+  render::ShownText shown = render::ShownText::lay_out(c.style, text, BoxWidth{});
   EXPECT_FALSE(shown.shortened);
   EXPECT_EQ(shown.size, (geom::Vec2{15.0f, 601.0f * 18.75f}));
 }
 
 TEST(DrawText, WrappedFromFourInsideTheCornerNothingWhenEmpty) {
   Canvas c;
-  draw_text("", BoxWidth{}, c.style, {30.0f, 45.0f});
+  render::draw_text("", BoxWidth{}, c.style, {30.0f, 45.0f});
   EXPECT_TRUE(c.log.calls.empty());
-  draw_text("hello", BoxWidth{3}, c.style, {30.0f, 45.0f});
+  render::draw_text("hello", BoxWidth{3}, c.style, {30.0f, 45.0f});
   ASSERT_EQ(c.log.calls.size(), 1u);
   EXPECT_EQ(std::get<TextCall>(c.log.calls[0]), (TextCall{{34.0f, 49.0f}, Anchor{HAlign::Start, VAlign::Top}, "hello",
                                                            15.0f, ink(c.theme, Role::PinText), 37.0f}));
@@ -130,8 +130,8 @@ struct TextFixture {
     record.text = "ab";
     record.pos = {2, 3};  // (30, 45)
   }
-  shape::TextShape shape(std::optional<geom::GridSize> size = geom::GridSize{4, 2}) const {
-    return shape::TextShape{&record, size};
+  model::TextShape shape(std::optional<geom::GridSize> size = geom::GridSize{4, 2}) const {
+    return model::TextShape{&record, size};
   }
 };
 
@@ -144,20 +144,20 @@ TEST(TextShapeRender, ModesDrawTheBoxTextAndDecorations) {
   const Rect r{{30.0f, 45.0f}, {90.0f, 75.0f}};
   {
     Canvas c;
-    shape::text_box::render_ng(f.shape(), rm::Hidden{}, c.style);
+    render::render_ng(f.shape(), rm::Hidden{}, c.style);
     EXPECT_TRUE(c.log.calls.empty());
   }
-  for (state::RenderMode mode : {state::RenderMode{rm::Normal{}}, state::RenderMode{rm::PinDrag{}},
-                                 state::RenderMode{rm::TitleMoved{}}, state::RenderMode{rm::TypeMoved{}}}) {
+  for (model::RenderMode mode : {model::RenderMode{rm::Normal{}}, model::RenderMode{rm::PinDrag{}},
+                                 model::RenderMode{rm::TitleMoved{}}, model::RenderMode{rm::TypeMoved{}}}) {
     Canvas c;
-    shape::text_box::render_ng(f.shape(), mode, c.style);
+    render::render_ng(f.shape(), mode, c.style);
     ASSERT_EQ(c.log.calls.size(), 2u);
     EXPECT_EQ(std::get<RectCall>(c.log.calls[0]), box(c, r));
     EXPECT_EQ(std::get<TextCall>(c.log.calls[1]).pos, (Pos2{34.0f, 49.0f}));
   }
   {
     Canvas c;
-    shape::text_box::render_ng(f.shape(), rm::Moved{{5.0f, -5.0f}}, c.style);
+    render::render_ng(f.shape(), rm::Moved{{5.0f, -5.0f}}, c.style);
     ASSERT_EQ(c.log.calls.size(), 3u);
     EXPECT_EQ(std::get<RectCall>(c.log.calls[0]), box(c, {{35.0f, 40.0f}, {95.0f, 70.0f}}));
     EXPECT_EQ(std::get<TextCall>(c.log.calls[1]).pos, (Pos2{39.0f, 44.0f}));
@@ -166,7 +166,7 @@ TEST(TextShapeRender, ModesDrawTheBoxTextAndDecorations) {
   }
   {
     Canvas c;
-    shape::text_box::render_ng(f.shape(), rm::Selected{true}, c.style);
+    render::render_ng(f.shape(), rm::Selected{true}, c.style);
     ASSERT_EQ(c.log.calls.size(), 6u);
     EXPECT_EQ(std::get<CircleCall>(c.log.calls[2]).centre, r.min);
   }
@@ -177,7 +177,7 @@ TEST(TextShapeRender, AccentStrokesTheBox) {
   TextFixture f;
   f.record.role = doc::values::Role::Accent4;
   Canvas c;
-  shape::text_box::render_ng(f.shape(), rm::Normal{}, c.style);
+  render::render_ng(f.shape(), rm::Normal{}, c.style);
   EXPECT_EQ(std::get<RectCall>(c.log.calls[0]).stroke, line(c.theme, Role::Accent3, 1.0f));
 }
 
@@ -188,7 +188,7 @@ TEST(TextShapeRender, ResizingSnapsRemeasuresAndShowsTheActiveHandle) {
   Canvas c;
   // The box (30, 45)–(90, 75); its top-left corner dragged 92 right and 1
   // down: the edges become 90 and 122, snapped to 90 and 120; width 2.
-  shape::text_box::render_ng(f.shape(), rm::Resizing{{92.0f, 1.0f}, 0}, c.style);
+  render::render_ng(f.shape(), rm::Resizing{{92.0f, 1.0f}, 0}, c.style);
   ASSERT_EQ(c.log.calls.size(), 6u);
   EXPECT_EQ(std::get<RectCall>(c.log.calls[0]), box(c, {{90.0f, 45.0f}, {120.0f, 75.0f}}));
   EXPECT_EQ(std::get<TextCall>(c.log.calls[1]).max_width, 22.0f);
@@ -213,16 +213,16 @@ TEST(AreaRender, AccentTable) {
                  Case{doc::values::Role::Accent8, Role::Accent7}}) {
     doc::block_model::Area a = framed();
     a.role = k.role;
-    EXPECT_EQ(shape::area::accent(a), k.accent);
+    EXPECT_EQ(render::accent(a), k.accent);
   }
 }
 
 TEST(AreaRender, FrameAndTitleInEveryModeHiddenIncluded) {
   doc::block_model::Area a = framed();
-  for (state::RenderMode mode : {state::RenderMode{rm::Normal{}}, state::RenderMode{rm::Hidden{}},
-                                 state::RenderMode{rm::TypeMoved{{4.0f, 4.0f}}}}) {
+  for (model::RenderMode mode : {model::RenderMode{rm::Normal{}}, model::RenderMode{rm::Hidden{}},
+                                 model::RenderMode{rm::TypeMoved{{4.0f, 4.0f}}}}) {
     Canvas c;
-    shape::area::render_ng(a, mode, c.style);
+    render::render_ng(a, mode, c.style);
     ASSERT_EQ(c.log.calls.size(), 2u);
     EXPECT_EQ(std::get<RectCall>(c.log.calls[0]),
               (RectCall{{{0.0f, 0.0f}, {150.0f, 90.0f}}, 1.875f, ink(c.theme, Role::Transparent),
@@ -237,17 +237,17 @@ TEST(AreaRender, FrameAndTitleInEveryModeHiddenIncluded) {
 TEST(AreaRender, ResizedAreasSnapImagesDoNot) {
   const std::string svg = "<svg width='4' height='3'/>";
   doc::block_model::Asset asset = doc::block_model::Asset::svg({svg.begin(), svg.end()});
-  shape::Artwork art{{{0.0f, 0.0f}, {150.0f, 90.0f}}, &asset};
+  model::Artwork art{{{0.0f, 0.0f}, {150.0f, 90.0f}}, &asset};
   doc::block_model::Area a = framed();
   rm::Resizing mode{{7.0f, 8.0f}, 3};
 
   Canvas c;
-  shape::area::render_ng(a, mode, c.style);
+  render::render_ng(a, mode, c.style);
   EXPECT_EQ(std::get<RectCall>(c.log.calls[0]).rect, (Rect{{0.0f, 0.0f}, {150.0f, 105.0f}}));
   EXPECT_EQ(std::get<CircleCall>(c.log.calls.back()).centre, (Pos2{150.0f, 105.0f}));
 
   Canvas d;
-  shape::image::render_ng(art, mode, d.style);
+  render::render_ng(art, mode, d.style);
   ASSERT_EQ(d.log.calls.size(), 5u);
   EXPECT_EQ(std::get<ImageCall>(d.log.calls[0]).rect, (Rect{{0.0f, 0.0f}, {157.0f, 98.0f}}));
   EXPECT_EQ(std::get<CircleCall>(d.log.calls.back()).centre, (Pos2{157.0f, 98.0f}));
@@ -268,7 +268,7 @@ TEST(AreaRender, TitleMovedTakesTheSideOfTheThirdAndKeepsItsOffsetInside) {
   };
   for (const Case& k : cases) {
     Canvas c;
-    shape::area::render_ng(framed(), rm::TitleMoved{{k.dx, k.dy}}, c.style);
+    render::render_ng(framed(), rm::TitleMoved{{k.dx, k.dy}}, c.style);
     ASSERT_EQ(c.log.calls.size(), 3u);
     const TextCall& t = std::get<TextCall>(c.log.calls[1]);
     EXPECT_EQ(t.pos, k.at) << k.dy;
@@ -286,7 +286,7 @@ TEST(ImageRender, OnlyReadableImagesAreDrawn) {
   const Rect r{{0.0f, 0.0f}, {40.0f, 30.0f}};
   struct Case {
     const doc::block_model::Asset* asset;
-    state::RenderMode mode;
+    model::RenderMode mode;
     std::size_t images;
     std::size_t handles;
   };
@@ -297,12 +297,12 @@ TEST(ImageRender, OnlyReadableImagesAreDrawn) {
   };
   for (const Case& k : cases) {
     Canvas c;
-    shape::image::render_ng(shape::Artwork{r, k.asset}, k.mode, c.style);
+    render::render_ng(model::Artwork{r, k.asset}, k.mode, c.style);
     EXPECT_EQ(c.log.only<ImageCall>().size(), k.images);
     EXPECT_EQ(c.log.only<CircleCall>().size(), k.handles);
   }
   Canvas c;
-  shape::image::render_ng(shape::Artwork{r, &readable}, rm::Moved{{1.0f, 2.0f}}, c.style);
+  render::render_ng(model::Artwork{r, &readable}, rm::Moved{{1.0f, 2.0f}}, c.style);
   EXPECT_EQ(std::get<ImageCall>(c.log.calls[0]).rect, (Rect{{1.0f, 2.0f}, {41.0f, 32.0f}}));
 }
 
@@ -314,28 +314,28 @@ TEST(ShapeRender, DispatchByKind) {
   pin.rect = grid_rect(0, 0, 4, 2);
   doc::block_model::Area area = framed();
   TextFixture text;
-  shape::BlockShape b{&block, {shape::block::BlockPin{doc::id::PinId(1), &pin}}, false};
+  model::BlockShape b{&block, {model::BlockPin{doc::id::PinId(1), &pin}}, false};
   struct Case {
-    shape::ShapeRef shape;
+    model::ShapeRef shape;
     std::size_t first;  // the variant index of the first call
     std::size_t pins;   // calls of the pins pass
   };
   const Case cases[] = {
       {{b}, 0, 2},
-      {{shape::PortShape{&pin, doc::id::PinId(1)}}, 4, 0},
+      {{model::PortShape{&pin, doc::id::PinId(1)}}, 4, 0},
       {{text.shape()}, 0, 0},
       {{&area}, 0, 0},
-      {{shape::Artwork{}}, 99, 0},
+      {{model::Artwork{}}, 99, 0},
   };
   for (const Case& k : cases) {
     Canvas c;
-    shape::render_ng(k.shape, {}, rm::Normal{}, c.style);
+    render::render_ng(k.shape, {}, rm::Normal{}, c.style);
     EXPECT_EQ(c.log.calls.empty() ? 99 : c.log.calls[0].index(), k.first);
     Canvas p;
-    shape::render_pins_ng(k.shape, {}, rm::Normal{}, p.style);
+    render::render_pins_ng(k.shape, {}, rm::Normal{}, p.style);
     EXPECT_EQ(p.log.calls.size(), k.pins);
   }
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::render::text_box
+}  // namespace tavrendol::editor::model

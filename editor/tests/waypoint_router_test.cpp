@@ -5,7 +5,7 @@
 #include "editor/tests/routing_fixture.hpp"
 #include "editor/widget/waypoint_router.hpp"
 
-namespace tavrendol::editor::widget::waypoint_router {
+namespace tavrendol::editor::widget {
 namespace waypoint_router_cases {
 
 using router::Point;
@@ -129,4 +129,4 @@ TEST(RouteRequestDeathTest, AMissingKeyIsFatal) {
 }
 
 }  // namespace
-}  // namespace tavrendol::editor::widget::waypoint_router
+}  // namespace tavrendol::editor::widget

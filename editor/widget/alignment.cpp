@@ -13,20 +13,19 @@
 #include "editor/model/port_shape.hpp"
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::widget::alignment {
+namespace tavrendol::editor::widget {
 
-namespace log = base::log;
 using doc::block_model::Pin;
 using doc::id::PinId;
 using drawing::Drawing;
-using shape::ShapeId;
-using shape::ShapeKind;
-using shape::ShapeRef;
+using model::ShapeId;
+using model::ShapeKind;
+using model::ShapeRef;
 
 namespace {
 
 // A pin's stub is 15 long: its middle lies 7.5 outside the shape's side.
-constexpr float STUB_MIDDLE = shape::block::PIN_STUB_LENGTH / 2.0f;
+constexpr float STUB_MIDDLE = model::PIN_STUB_LENGTH / 2.0f;
 // The first pin row lies 30 below a block's top; rows are 45 apart.
 constexpr float FIRST_ROW = 30.0f;
 constexpr float ROW_STEP = 45.0f;
@@ -50,12 +49,12 @@ void push_side_edges(float x0, float y0, float x1, float y1, std::vector<Alignme
 // The row of a pin on a block: a point at the middle of its stub.
 AlignmentGuide block_pin_row(const doc::block_model::Block& block, const Pin& pin, float dx, float dy) {
   const geom::GridRect& r = block.rect;
-  const float row = units::to_canvas(r.top_left.y) + FIRST_ROW + ROW_STEP * f(pin.slot.offset);
+  const float row = model::to_canvas(r.top_left.y) + FIRST_ROW + ROW_STEP * f(pin.slot.offset);
   // The far side scales the summed grid units; x·15 + w·15 can round
   // differently far from the origin.
   const float x = pin.slot.side == doc::values::PinSide::West
-                      ? units::to_canvas(r.top_left.x) - STUB_MIDDLE
-                      : units::GRID * (f(r.top_left.x) + f(r.size.w)) + STUB_MIDDLE;
+                      ? model::to_canvas(r.top_left.x) - STUB_MIDDLE
+                      : model::GRID * (f(r.top_left.x) + f(r.size.w)) + STUB_MIDDLE;
   return point(row + dy, x + dx, PIN_ROW, HORIZONTAL);
 }
 
@@ -63,9 +62,9 @@ AlignmentGuide block_pin_row(const doc::block_model::Block& block, const Pin& pi
 // height, the stub on the side the port faces.
 AlignmentGuide port_pin_row(const Pin& pin, float dx, float dy) {
   const geom::GridRect& r = pin.rect;
-  const float row = units::to_canvas(r.top_left.y) + units::to_canvas(r.size.h) / 2.0f;
-  const float x = shape::port::faces_right(pin) ? units::GRID * (f(r.top_left.x) + f(r.size.w)) + STUB_MIDDLE
-                                                : units::to_canvas(r.top_left.x) - STUB_MIDDLE;
+  const float row = model::to_canvas(r.top_left.y) + model::to_canvas(r.size.h) / 2.0f;
+  const float x = model::faces_right(pin) ? model::GRID * (f(r.top_left.x) + f(r.size.w)) + STUB_MIDDLE
+                                                : model::to_canvas(r.top_left.x) - STUB_MIDDLE;
   return point(row + dy, x + dx, PIN_ROW, HORIZONTAL);
 }
 
@@ -103,15 +102,15 @@ void shape_candidates(ShapeKind kind, const ShapeRef& shape, std::vector<Alignme
     case ShapeKind::Block: {
       push_rect_edges(x0, y0, x1, y1, out);
       push_centres(x0, y0, x1, y1, out);
-      if (const auto* b = std::get_if<shape::BlockShape>(&shape.value); b != nullptr && b->block != nullptr) {
-        for (const shape::block::BlockPin& entry : b->pins) {
+      if (const auto* b = std::get_if<model::BlockShape>(&shape.value); b != nullptr && b->block != nullptr) {
+        for (const model::BlockPin& entry : b->pins) {
           if (entry.pin != nullptr) out.push_back(block_pin_row(*b->block, *entry.pin, dx, dy));
         }
       }
       return;
     }
     case ShapeKind::Port: {
-      if (const auto* p = std::get_if<shape::PortShape>(&shape.value); p != nullptr && p->pin != nullptr) {
+      if (const auto* p = std::get_if<model::PortShape>(&shape.value); p != nullptr && p->pin != nullptr) {
         out.push_back(port_pin_row(*p->pin, dx, dy));
       }
       push_side_edges(x0, y0, x1, y1, out);
@@ -209,12 +208,12 @@ ScopeFeatures ScopeFeatures::of(const Drawing& drawing) {
     s.pins.resize(s.features.size(), PinId{});
     // A block's pin rows close its features, in pin-list order; a port's
     // pin row opens them.
-    if (const auto* b = std::get_if<shape::BlockShape>(&ref.value); b != nullptr && id.kind == ShapeKind::Block) {
+    if (const auto* b = std::get_if<model::BlockShape>(&ref.value); b != nullptr && id.kind == ShapeKind::Block) {
       std::size_t row = s.features.size();
       for (auto it = b->pins.rbegin(); it != b->pins.rend(); ++it) {
         if (it->pin != nullptr && b->block != nullptr) s.pins[--row] = it->id;
       }
-    } else if (const auto* p = std::get_if<shape::PortShape>(&ref.value);
+    } else if (const auto* p = std::get_if<model::PortShape>(&ref.value);
                p != nullptr && id.kind == ShapeKind::Port && p->pin != nullptr) {
       s.pins[first] = p->id;
     }
@@ -242,7 +241,7 @@ void ScopeFeatures::near(const AlignmentGuide& moving, float reach, std::vector<
 
 std::vector<GuideSegment> shape_drag_guides(const Drawing& drawing, std::span<const ShapeId> dragged, float dx,
                                             float dy) {
-  log::Span span(log::Level::Info, TARGET, "shape_drag_guides");
+  base::Span span(base::Level::Info, ALIGNMENT_TARGET, "shape_drag_guides");
   const std::vector<AlignmentGuide> moving = moving_features(drawing, dragged, dx, dy);
   if (moving.empty()) return {};
   const std::vector<AlignmentGuide> others =
@@ -334,4 +333,4 @@ std::vector<GuideSegment> pin_drag_guides(const Drawing& drawing, std::span<cons
   return match_guides(moving, others);
 }
 
-}  // namespace tavrendol::editor::widget::alignment
+}  // namespace tavrendol::editor::widget

@@ -29,9 +29,9 @@
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::widget::alignment {
+namespace tavrendol::editor::widget {
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::widget::alignment";
+inline constexpr std::string_view ALIGNMENT_TARGET = "tavrendol_editor::widget::alignment";
 
 // Features closer than this match; guides closer than this merge.
 inline constexpr float MATCH_TOLERANCE = 0.5f;
@@ -79,7 +79,7 @@ void push_rect_edges(float x0, float y0, float x1, float y1, std::vector<Alignme
 // Appends the features of one shape moved by (dx, dy): a block's edges,
 // centre lines and pin rows; a port's pin row and side edges; a text box's
 // top-left corner; an area's edges and centre lines; a picture's centre.
-void shape_candidates(shape::ShapeKind kind, const shape::ShapeRef& shape, std::vector<AlignmentGuide>& out,
+void shape_candidates(model::ShapeKind kind, const model::ShapeRef& shape, std::vector<AlignmentGuide>& out,
                       float dx, float dy);
 
 // The guide segments where moving features meet other features, in the
@@ -89,21 +89,21 @@ std::vector<GuideSegment> match_guides(std::span<const AlignmentGuide> moving,
 
 // The guides of the dragged shapes moved by (dx, dy) against the rest of
 // the scope (INFO span "shape_drag_guides").
-std::vector<GuideSegment> shape_drag_guides(const drawing::Drawing& drawing, std::span<const shape::ShapeId> dragged,
+std::vector<GuideSegment> shape_drag_guides(const drawing::Drawing& drawing, std::span<const model::ShapeId> dragged,
                                             float dx, float dy);
 
 // The drag offset pulled, on each axis on its own, onto the nearest matching
 // feature within the snap reach; an axis without one is left as it was.
-geom::Vec2 snap_drag_offset(const drawing::Drawing& drawing, std::span<const shape::ShapeId> dragged, float dx,
+geom::Vec2 snap_drag_offset(const drawing::Drawing& drawing, std::span<const model::ShapeId> dragged, float dx,
                             float dy);
 
 // The guides of a shape resized to `rect` against the rest of the scope.
-std::vector<GuideSegment> resize_guides(const drawing::Drawing& drawing, shape::ShapeKind kind, std::uint32_t id,
+std::vector<GuideSegment> resize_guides(const drawing::Drawing& drawing, model::ShapeKind kind, std::uint32_t id,
                                         const geom::Rect& rect);
 
 // The dragged corner pulled onto the nearest edge of another shape within
 // the snap reach, on each axis on its own.
-geom::Pos2 snap_resize_corner(const drawing::Drawing& drawing, shape::ShapeKind kind, std::uint32_t id, float x,
+geom::Pos2 snap_resize_corner(const drawing::Drawing& drawing, model::ShapeKind kind, std::uint32_t id, float x,
                               float y);
 
 // The guides of pins dragged to new slots against the pin rows of every
@@ -121,7 +121,7 @@ struct ScopeFeatures {
   doc::rev::DocStamp stamp;
   std::optional<doc::id::BlockId> scope;
   std::vector<AlignmentGuide> features;
-  std::vector<shape::ShapeId> owners;
+  std::vector<model::ShapeId> owners;
   // The pin of each pin row; zero for the other features.
   std::vector<doc::id::PinId> pins;
   // Per axis × 3 + kind: (position, feature index), ascending by position;
@@ -140,4 +140,4 @@ struct ScopeFeatures {
 // were built for the same document value and scope, else built and cached.
 std::shared_ptr<const ScopeFeatures> scope_features_of(const drawing::Drawing& drawing);
 
-}  // namespace tavrendol::editor::widget::alignment
+}  // namespace tavrendol::editor::widget

@@ -7,14 +7,14 @@
 
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::widget::auto_route {
+namespace tavrendol::editor::widget {
 
 namespace {
 
 using doc::geometry::Waypoint;
-using presentation::route::RouteEdge;
+using model::RouteEdge;
 using router::Point;
-using waypoint_router::RouteRequest;
+using widget::RouteRequest;
 
 bool vertical_run(Point from, Point to) noexcept {
   return std::llabs(std::int64_t{to.x} - from.x) <= std::llabs(std::int64_t{to.y} - from.y);
@@ -27,12 +27,12 @@ std::int32_t shifted(std::int32_t v, std::int32_t by) noexcept {
 // Routes the request, writes the course into the geometry and places every
 // new edge on the router on top of the legs the request placed.
 bool route_into(const RouteRequest& request, RouteGeometry& geometry, Endpoints ends, router::ClosedRouter& router) {
-  const waypoint_router::RoutedCourse course = request.route(router);
+  const widget::RoutedCourse course = request.route(router);
   geometry = geometry_from_points(course.points);
-  geometry.start = reconstruct::to_grid(ends.from);
-  geometry.end = reconstruct::to_grid(ends.to);
+  geometry.start = widget::to_grid(ends.from);
+  geometry.end = widget::to_grid(ends.to);
   for (const auto& [id, edge] : geometry.edges) {
-    router.add_wire_cost(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to), router::costs::WIRE);
+    router.add_wire_cost(widget::to_point(edge.from), widget::to_point(edge.to), router::costs::WIRE);
   }
   return course.fallback;
 }
@@ -50,14 +50,14 @@ RouteRequest request_between(Endpoints ends) {
 RouteGeometry geometry_from_points(std::span<const LegPoint> points) {
   RouteGeometry geometry;
   if (points.empty()) return geometry;
-  geometry.start = reconstruct::to_grid(points.front().at);
-  geometry.end = reconstruct::to_grid(points.back().at);
+  geometry.start = widget::to_grid(points.front().at);
+  geometry.end = widget::to_grid(points.back().at);
 
   // The run being grown: its tag, start and current end.
   const LegPoint* run_tag = nullptr;
   Point run_from;
   Point run_to;
-  auto emit = [&] { geometry.edges.push(RouteEdge{reconstruct::to_grid(run_from), reconstruct::to_grid(run_to)}); };
+  auto emit = [&] { geometry.edges.push(RouteEdge{widget::to_grid(run_from), widget::to_grid(run_to)}); };
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     const LegPoint& a = points[i];
     const LegPoint& b = points[i + 1];
@@ -97,7 +97,7 @@ bool reroute_preview_excluding(std::span<const Waypoint> waypoints, RouteGeometr
   RouteRequest request = request_between(ends);
   std::vector<Point> kept;
   for (std::size_t i = 0; i < waypoints.size(); ++i) {
-    const Point p = reconstruct::to_point(waypoints[i].pos);
+    const Point p = widget::to_point(waypoints[i].pos);
     if (std::find(dropped.begin(), dropped.end(), i) != dropped.end()) continue;
     if (buried(p)) continue;
     if (std::find(kept.begin(), kept.end(), p) != kept.end()) continue;
@@ -110,10 +110,10 @@ bool reroute_preview_excluding(std::span<const Waypoint> waypoints, RouteGeometr
 
 std::optional<std::size_t> hit_waypoint(std::span<const Waypoint> waypoints, float x, float y, float radius) {
   for (std::size_t i = 0; i < waypoints.size(); ++i) {
-    const geom::Pos2 w = units::to_canvas(waypoints[i].pos);
+    const geom::Pos2 w = model::to_canvas(waypoints[i].pos);
     if (std::hypot(w.x - x, w.y - y) <= radius) return i;
   }
   return std::nullopt;
 }
 
-}  // namespace tavrendol::editor::widget::auto_route
+}  // namespace tavrendol::editor::widget

@@ -19,11 +19,9 @@
 #include "editor/widget/waypoint_router.hpp"
 #include "router/router.hpp"
 
-namespace tavrendol::editor::widget::auto_route {
+namespace tavrendol::editor::widget {
 
-using presentation::route::RouteGeometry;
-using reconstruct::Endpoints;
-using waypoint_router::LegPoint;
+using model::RouteGeometry;
 
 // A routed course as edges: consecutive points of one leg make segments;
 // segments of the same leg and orientation (|dx| ≤ |dy| is vertical, so a
@@ -56,4 +54,4 @@ bool reroute_preview_excluding(std::span<const doc::geometry::Waypoint> waypoint
 std::optional<std::size_t> hit_waypoint(std::span<const doc::geometry::Waypoint> waypoints, float x, float y,
                                         float radius);
 
-}  // namespace tavrendol::editor::widget::auto_route
+}  // namespace tavrendol::editor::widget

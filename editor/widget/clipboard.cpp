@@ -7,14 +7,14 @@
 #include "editor/model/units.hpp"
 #include "editor/present/edit_names.hpp"
 
-namespace tavrendol::editor::widget::clipboard {
+namespace tavrendol::editor::widget {
 
 namespace {
 
-namespace del = edit::delete_;
+namespace del = edit;
 using doc::commit::CommitBuilder;
 using doc::id::PinId;
-using gesture::EditName;
+using present::EditName;
 
 std::vector<del::Item> items_of(std::span<const ShapeId> shapes) {
   std::vector<del::Item> items;
@@ -39,7 +39,7 @@ bool holds_shapes(const Snapshot& s) {
 
 Snapshot snapshot_of(const Drawing& drawing, std::span<const del::Item> items) {
   const drawing::View view = drawing.view();
-  return edit::clipboard::snapshot_of(view.document, del::Closure::of(view, items));
+  return edit::snapshot_of(view.document, del::Closure::of(view, items));
 }
 
 // The cut edit under its name; none when the gesture withheld it.
@@ -47,7 +47,7 @@ std::optional<Clipboard> author_cut(Drawing& drawing, EditName name, std::span<c
                                     std::uint64_t key) {
   std::optional<Clipboard> cut;
   drawing.author(name, [&](const drawing::View& view, CommitBuilder& builder) {
-    cut = edit::clipboard::cut(view, items, key, builder);
+    cut = edit::cut(view, items, key, builder);
   });
   return cut;
 }
@@ -57,10 +57,10 @@ std::int32_t wrapping_sub(std::int32_t a, std::int32_t b) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
-edit::clipboard::GridOffset offset_of(const Snapshot& snapshot, std::optional<geom::Pos2> point) {
-  const std::optional<geom::GridPoint> origin = edit::clipboard::snapshot_origin(snapshot);
+edit::GridOffset offset_of(const Snapshot& snapshot, std::optional<geom::Pos2> point) {
+  const std::optional<geom::GridPoint> origin = edit::snapshot_origin(snapshot);
   if (!point || !origin) return {2, 2};
-  return {wrapping_sub(units::to_grid(point->x), origin->x), wrapping_sub(units::to_grid(point->y), origin->y)};
+  return {wrapping_sub(model::to_grid(point->x), origin->x), wrapping_sub(model::to_grid(point->y), origin->y)};
 }
 
 }  // namespace
@@ -68,13 +68,13 @@ edit::clipboard::GridOffset offset_of(const Snapshot& snapshot, std::optional<ge
 std::optional<Clipboard> copy_selection(const Drawing& drawing, std::span<const ShapeId> shapes) {
   Snapshot snapshot = snapshot_of(drawing, items_of(shapes));
   if (!holds_shapes(snapshot)) return std::nullopt;
-  return Clipboard::v2(std::move(snapshot), edit::clipboard::origin::Copy{});
+  return Clipboard::v2(std::move(snapshot), edit::origin::Copy{});
 }
 
 std::optional<Clipboard> copy_pins(const Drawing& drawing, std::span<const PinId> pins) {
   Snapshot snapshot = snapshot_of(drawing, items_of(pins));
   if (snapshot.pins.empty()) return std::nullopt;
-  return Clipboard::pins_v2(std::move(snapshot), edit::clipboard::origin::Copy{});
+  return Clipboard::pins_v2(std::move(snapshot), edit::origin::Copy{});
 }
 
 std::optional<Clipboard> cut_selection(Drawing& drawing, std::span<const ShapeId> shapes, std::uint64_t key) {
@@ -91,14 +91,14 @@ std::optional<Clipboard> cut_pins(Drawing& drawing, std::span<const PinId> pins,
 
 std::vector<ShapeId> paste_snapshot(Drawing& drawing, const Clipboard& clipboard, std::uint64_t key,
                                     std::optional<geom::Pos2> point) {
-  const edit::clipboard::PasteRequest request{drawing.current_scope(), offset_of(clipboard.snapshot, point),
+  const edit::PasteRequest request{drawing.current_scope(), offset_of(clipboard.snapshot, point),
                                               clipboard, key};
   // A copy: the gesture's own counters stay where they are, and the fold
   // raises the prediction's allocator over whatever the paste mints.
   doc::id::Allocator allocator = drawing.gesture().raised_ids(drawing.head());
   std::vector<ShapeId> roots;
   const bool kept = drawing.author(EditName::Paste, [&](const drawing::View& view, CommitBuilder& builder) {
-    roots = edit::clipboard::paste(view, request, allocator, builder);
+    roots = edit::paste(view, request, allocator, builder);
   });
   if (!kept) roots.clear();
   return roots;
@@ -108,10 +108,10 @@ std::vector<PinId> paste_pins(Drawing& drawing, const Snapshot& snapshot, std::o
   doc::id::Allocator allocator = drawing.gesture().raised_ids(drawing.head());
   std::vector<PinId> pins;
   const bool kept = drawing.author(EditName::PastePins, [&](const drawing::View& view, CommitBuilder& builder) {
-    pins = edit::clipboard::paste_pins(view, target, snapshot.pins, allocator, builder);
+    pins = edit::paste_pins(view, target, snapshot.pins, allocator, builder);
   });
   if (!kept) pins.clear();
   return pins;
 }
 
-}  // namespace tavrendol::editor::widget::clipboard
+}  // namespace tavrendol::editor::widget

@@ -23,12 +23,12 @@
 #include "editor/edit/clipboard.hpp"
 #include "geom/pos2.hpp"
 
-namespace tavrendol::editor::widget::clipboard {
+namespace tavrendol::editor::widget {
 
-using edit::clipboard::Clipboard;
-using edit::clipboard::Snapshot;
-using paint::shape_id::ShapeId;
-using widget::drawing::Drawing;
+using edit::Clipboard;
+using edit::Snapshot;
+using paint::ShapeId;
+using drawing::Drawing;
 
 // The selection's closure as a V2 copy; none when it holds no block, pin,
 // route, text box, area or image (block icons alone copy nothing).
@@ -62,4 +62,4 @@ std::vector<ShapeId> paste_snapshot(Drawing& drawing, const Clipboard& clipboard
 std::vector<doc::id::PinId> paste_pins(Drawing& drawing, const Snapshot& snapshot,
                                        std::optional<doc::id::BlockId> target);
 
-}  // namespace tavrendol::editor::widget::clipboard
+}  // namespace tavrendol::editor::widget

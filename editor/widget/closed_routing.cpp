@@ -12,15 +12,14 @@
 #include "editor/widget/routing_scene.hpp"
 #include "router/router.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 namespace {
 
-namespace log = base::log;
-using presentation::RouteReach;
-using presentation::route::RouteGeometry;
+using model::RouteReach;
+using model::RouteGeometry;
 using router::Point;
-using shape::ShapeKind;
+using model::ShapeKind;
 
 Endpoints lattice_ends(const AnchorEntry& a) noexcept { return {lattice(a.from), lattice(a.to)}; }
 
@@ -31,9 +30,9 @@ bool same(geom::Pos2 a, geom::Pos2 b) noexcept { return a.x == b.x && a.y == b.y
 bool intact(const RouteGeometry* g, const AnchorEntry& a, const Obstacles& obstacles,
             std::span<const RouteId> ripup) {
   if (g == nullptr) return false;
-  if (!same(units::to_canvas(g->start), a.from) || !same(units::to_canvas(g->end), a.to)) return false;
+  if (!same(model::to_canvas(g->start), a.from) || !same(model::to_canvas(g->end), a.to)) return false;
   for (const auto& [_, edge] : g->edges) {
-    if (obstacles.blocked(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to))) return false;
+    if (obstacles.blocked(widget::to_point(edge.from), widget::to_point(edge.to))) return false;
   }
   return std::find(ripup.begin(), ripup.end(), a.route) == ripup.end();
 }
@@ -78,7 +77,7 @@ void rider_maps(const Drawing& drawing, const Riders& riders, std::span<const Ro
     const bool to_rides = riders.rides(route->to);
     if (from_rides && to_rides) continue;
     std::vector<std::size_t> ordinals;
-    if (from_rides != to_rides) ordinals = edit::geometry::trimmed_ordinals(route->waypoints, to_rides);
+    if (from_rides != to_rides) ordinals = edit::trimmed_ordinals(route->waypoints, to_rides);
     std::vector<Waypoint> rest;
     std::vector<std::size_t> full;  // ordinal in the whole list of each kept waypoint
     for (std::size_t i = 0; i < route->waypoints.size(); ++i) {
@@ -88,7 +87,7 @@ void rider_maps(const Drawing& drawing, const Riders& riders, std::span<const Ro
     }
     const Endpoints ends = lattice_ends(a);
     const std::vector<std::size_t> back =
-        edit::geometry::backtracking_ordinals(rest, reconstruct::to_grid(ends.from), reconstruct::to_grid(ends.to));
+        edit::backtracking_ordinals(rest, widget::to_grid(ends.from), widget::to_grid(ends.to));
     for (std::size_t k : back) ordinals.push_back(full[k]);
     if (ordinals.empty()) continue;
     std::sort(ordinals.begin(), ordinals.end());
@@ -114,7 +113,7 @@ void preview(Drawing& drawing, const ClosedContext& context, const std::vector<b
   std::vector<RouteId> ids;
   if (!work.empty()) {
     const geom::Rect region = healing_region(region_points(drawing, context, work));
-    log::Span span(log::Level::Info, TARGET, "closed_route_loop", "routes={}", work.size());
+    base::Span span(base::Level::Info, ROUTING_TARGET, "closed_route_loop", "routes={}", work.size());
     ids.reserve(work.size());
     for (const PreviewItem& item : work) ids.push_back(item.first);
     heal(std::move(work), region, [&](const HealScope& scope, std::span<const PreviewItem> items) {
@@ -132,7 +131,7 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
   std::vector<RouteWaypoints> result;
   std::vector<Deferred> deferred;
   {
-    log::Span span(log::Level::Info, TARGET, "closed_route_loop");
+    base::Span span(base::Level::Info, ROUTING_TARGET, "closed_route_loop");
     result.reserve(context.anchors.size());
     for (std::size_t i = 0; i < context.anchors.size(); ++i) {
       const AnchorEntry& a = context.anchors[i];
@@ -140,16 +139,16 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
       if (route == nullptr) continue;
       RouteGeometry geometry = course_copy(drawing, a.route);
       const Endpoints ends = lattice_ends(a);
-      std::vector<std::size_t> ordinals = edit::geometry::backtracking_ordinals(
-          route->waypoints, reconstruct::to_grid(ends.from), reconstruct::to_grid(ends.to));
+      std::vector<std::size_t> ordinals = edit::backtracking_ordinals(
+          route->waypoints, widget::to_grid(ends.from), widget::to_grid(ends.to));
       if (ordinals.empty() && intact_entries[i]) {
-        result.emplace_back(a.route, reconstruct::promote_corners_to_waypoints(route->waypoints, geometry));
+        result.emplace_back(a.route, widget::promote_corners_to_waypoints(route->waypoints, geometry));
         geometries.set(a.route, std::move(geometry));
         continue;
       }
       std::sort(ordinals.begin(), ordinals.end());
       std::vector<Waypoint> kept = without(route->waypoints, ordinals);
-      auto rebuilt = reconstruct::reconstruct_legs(kept, geometry, ends, obstacles, false, nullptr);
+      auto rebuilt = widget::reconstruct_legs(kept, geometry, ends, obstacles, false, nullptr);
       geometries.set(a.route, std::move(geometry));
       if (!rebuilt) {
         deferred.push_back(Deferred{a.route, ends, std::move(kept)});
@@ -159,7 +158,7 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
     }
   }
   if (!deferred.empty()) {
-    log::Span span(log::Level::Info, TARGET, "closed_route_deferred", "deferred={}", deferred.size());
+    base::Span span(base::Level::Info, ROUTING_TARGET, "closed_route_deferred", "deferred={}", deferred.size());
     const geom::Rect region = healing_region(region_points(deferred));
     std::map<RouteId, std::vector<Waypoint>> healed;
     heal(std::move(deferred), region, [&](const HealScope& scope, std::span<const Deferred> items) {
@@ -189,14 +188,14 @@ const SlotOverride* Overrides::slot_of(PinId pin) const noexcept {
 geom::Pos2 slot_anchor(const geom::Rect& rect, doc::values::PinSide side, std::uint32_t slot,
                        std::uint32_t first) noexcept {
   const std::uint32_t row = slot > first ? slot - first : 0;
-  const float x = side == doc::values::PinSide::East ? rect.max.x + shape::block::PIN_STUB_LENGTH
-                                                     : rect.min.x - shape::block::PIN_STUB_LENGTH;
+  const float x = side == doc::values::PinSide::East ? rect.max.x + model::PIN_STUB_LENGTH
+                                                     : rect.min.x - model::PIN_STUB_LENGTH;
   return {x, rect.min.y + 30.0f + 45.0f * static_cast<float>(row)};
 }
 
 geom::Pos2 port_anchor(const geom::Rect& rect, const doc::block_model::Pin& pin) noexcept {
-  const float x = shape::port::faces_right(pin) ? rect.max.x + shape::block::PIN_STUB_LENGTH
-                                                : rect.min.x - shape::block::PIN_STUB_LENGTH;
+  const float x = model::faces_right(pin) ? rect.max.x + model::PIN_STUB_LENGTH
+                                                : rect.min.x - model::PIN_STUB_LENGTH;
   return {x, rect.min.y + 15.0f};
 }
 
@@ -207,13 +206,13 @@ std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, PinId pi
   if (!shape) return std::nullopt;
   const geom::Rect* given = overrides.rect_of(*id);
   const geom::Rect rect = given != nullptr ? *given : shape->gui_rect();
-  if (const auto* block = std::get_if<shape::BlockShape>(&shape->value)) {
+  if (const auto* block = std::get_if<model::BlockShape>(&shape->value)) {
     if (const SlotOverride* slot = overrides.slot_of(pin)) {
       return slot_anchor(rect, slot->side, slot->slot, block->resize_pin_shift(rect.max.y - rect.min.y));
     }
     return block->anchor_point_with_rect(rect, pin);
   }
-  if (const auto* port = std::get_if<shape::PortShape>(&shape->value)) {
+  if (const auto* port = std::get_if<model::PortShape>(&shape->value)) {
     if (port->id != pin) return std::nullopt;
     return port_anchor(rect, *port->pin);
   }
@@ -232,13 +231,13 @@ std::optional<Endpoints> route_ends(const Drawing& drawing, RouteId id) {
 }
 
 std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const Drawing& drawing) {
-  log::Span span(log::Level::Info, TARGET, "routing_shapes");
+  base::Span span(base::Level::Info, ROUTING_TARGET, "routing_shapes");
   std::vector<std::pair<ShapeId, ShapeRef>> out;
   drawing.current_blocks([&](doc::id::BlockId id, const doc::block_model::Block& block) {
     out.emplace_back(ShapeId{ShapeKind::Block, id.value}, ShapeRef{drawing.shape_of_block(id, block)});
   });
-  for (const shape::block::BlockPin& pin : drawing.block_pins(drawing.current_scope())) {
-    out.emplace_back(ShapeId{ShapeKind::Port, pin.id.value}, ShapeRef{shape::PortShape{pin.pin, pin.id}});
+  for (const model::BlockPin& pin : drawing.block_pins(drawing.current_scope())) {
+    out.emplace_back(ShapeId{ShapeKind::Port, pin.id.value}, ShapeRef{model::PortShape{pin.pin, pin.id}});
   }
   return out;
 }
@@ -263,17 +262,17 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
   // copy every wire of the scope.
   std::span<const RouteId> ids;
   {
-    const View v = drawing.view();
+    const auto v = drawing.view();
     if (const auto* entry = v.index.scope(drawing.current_scope().value_or(doc::id::BlockId{}))) {
       ids = std::span<const RouteId>(entry->routes.begin(), entry->routes.end());
     }
   }
-  log::Span span(log::Level::Info, TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), ripup.size());
+  base::Span span(base::Level::Info, ROUTING_TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), ripup.size());
 
   ClosedContext context;
   context.overrides = overrides;
   {
-    log::Span anchors_span(log::Level::Info, TARGET, "closed_anchors");
+    base::Span anchors_span(base::Level::Info, ROUTING_TARGET, "closed_anchors");
     const auto& document = drawing.view().document;
     // With a foreground, its disturbed routes of the scope, still ascending.
     std::vector<RouteId> disturbed;
@@ -310,25 +309,24 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
   return settle(drawing, context, obstacles, intact_entries);
 }
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::drawing {
 
-namespace log = base::log;
-using routing::Deferred;
-using routing::Endpoints;
+using widget::Deferred;
+using widget::Endpoints;
 
 bool Drawing::route_reaches(RouteId route, const RouteReach& reach) const {
   return std::visit(
       base::Overloaded{
-          [](const presentation::route_reach::All&) { return true; },
-          [&](const presentation::route_reach::Only& only) { return only.routes.contains(route); },
-          [&](const presentation::route_reach::Near& near) {
+          [](const model::route_reach::All&) { return true; },
+          [&](const model::route_reach::Only& only) { return only.routes.contains(route); },
+          [&](const model::route_reach::Near& near) {
             if (near.routes.contains(route)) return true;
             const RouteGeometry* g = presentation_->route_geometry.find(route);
             if (g == nullptr) return true;
             auto inside = [&](geom::GridPoint p) {
-              const geom::Pos2 c = units::to_canvas(p);
+              const geom::Pos2 c = model::to_canvas(p);
               return near.rect.min.x <= c.x && c.x <= near.rect.max.x && near.rect.min.y <= c.y &&
                      c.y <= near.rect.max.y;
             };
@@ -345,7 +343,7 @@ bool Drawing::route_reaches(RouteId route, const RouteReach& reach) const {
 void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
   std::vector<RouteId> reaching;
   const std::vector<RouteId> scope_ids = scope_route_ids();
-  if (const auto* only = std::get_if<presentation::route_reach::Only>(&reach)) {
+  if (const auto* only = std::get_if<model::route_reach::Only>(&reach)) {
     // Taking a few previews back asks after those routes, not every wire.
     for (RouteId id : only->routes) {
       if (std::binary_search(scope_ids.begin(), scope_ids.end(), id)) reaching.push_back(id);
@@ -359,44 +357,44 @@ void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
 
   std::vector<std::pair<RouteId, Endpoints>> anchored;
   {
-    log::Span span(log::Level::Info, routing::TARGET, "anchors", "routes={}", reaching.size());
+    base::Span span(base::Level::Info, widget::ROUTING_TARGET, "anchors", "routes={}", reaching.size());
     anchored.reserve(reaching.size());
     for (RouteId id : reaching) {
-      if (const auto ends = routing::route_ends(*this, id)) anchored.emplace_back(id, *ends);
+      if (const auto ends = widget::route_ends(*this, id)) anchored.emplace_back(id, *ends);
     }
   }
-  routing::Obstacles obstacles;
+  widget::Obstacles obstacles;
   {
-    log::Span span(log::Level::Info, routing::TARGET, "obstacles");
-    obstacles = routing::scene_obstacles(*this, routing::Overrides{});
+    base::Span span(base::Level::Info, widget::ROUTING_TARGET, "obstacles");
+    obstacles = widget::scene_obstacles(*this, widget::Overrides{});
   }
   const auto& document = view().document;
   std::vector<Deferred> deferred;
   {
-    log::Span span(log::Level::Info, routing::TARGET, "straighten", "routes={}", anchored.size());
+    base::Span span(base::Level::Info, widget::ROUTING_TARGET, "straighten", "routes={}", anchored.size());
     for (const auto& [id, ends] : anchored) {
       const auto* route = document.route(id);
       const RouteGeometry* found = presentation_->route_geometry.find(id);
       RouteGeometry geometry = found != nullptr ? *found : RouteGeometry{};
-      const auto rebuilt = reconstruct::reconstruct_legs(route->waypoints, geometry, ends, obstacles, true, nullptr);
+      const auto rebuilt = widget::reconstruct_legs(route->waypoints, geometry, ends, obstacles, true, nullptr);
       presentation_->route_geometry.set(id, std::move(geometry));
       if (!rebuilt) deferred.push_back(Deferred{id, ends, route->waypoints});
     }
   }
   if (deferred.empty()) return;
-  log::Span span(log::Level::Info, routing::TARGET, "route_deferred", "deferred={}", deferred.size());
-  routing::ClosedContext context;
+  base::Span span(base::Level::Info, widget::ROUTING_TARGET, "route_deferred", "deferred={}", deferred.size());
+  widget::ClosedContext context;
   context.route_ids = std::move(reaching);
   context.anchors.reserve(anchored.size());
   for (const auto& [id, ends] : anchored) {
-    context.anchors.push_back(routing::AnchorEntry{units::to_canvas(reconstruct::to_grid(ends.from)), id,
-                                                   units::to_canvas(reconstruct::to_grid(ends.to))});
+    context.anchors.push_back(widget::AnchorEntry{model::to_canvas(widget::to_grid(ends.from)), id,
+                                                   model::to_canvas(widget::to_grid(ends.to))});
   }
-  const geom::Rect region = routing::healing_region(routing::region_points(deferred));
-  routing::heal(std::move(deferred), region,
-                [&](const routing::HealScope& scope, std::span<const Deferred> items) {
-                  return routing::heal_reconstruct(*this, context, obstacles, scope, items);
+  const geom::Rect region = widget::healing_region(widget::region_points(deferred));
+  widget::heal(std::move(deferred), region,
+                [&](const widget::HealScope& scope, std::span<const Deferred> items) {
+                  return widget::heal_reconstruct(*this, context, obstacles, scope, items);
                 });
 }
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::drawing

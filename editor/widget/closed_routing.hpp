@@ -40,20 +40,17 @@
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 using doc::geometry::Waypoint;
 using doc::id::PinId;
 using doc::id::RouteId;
 using drawing::Drawing;
-using foreground::Foreground;
-using reconstruct::Endpoints;
-using reconstruct::Obstacles;
-using shape::ShapeId;
-using shape::ShapeRef;
-using GridOffset = auto_route::GridOffset;
+using model::ShapeId;
+using model::ShapeRef;
+using GridOffset = GridOffset;
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::widget::routing";
+inline constexpr std::string_view ROUTING_TARGET = "tavrendol_editor::widget::routing";
 
 // A pin taken to sit at another slot and side of its block than its record
 // says.
@@ -170,4 +167,4 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
                                                 const Overrides& overrides, const Riders& riders,
                                                 const Foreground* foreground);
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

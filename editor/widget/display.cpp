@@ -21,15 +21,14 @@
 #include "editor/render/shape_render.hpp"
 #include "editor/widget/scene.hpp"
 
-namespace tavrendol::editor::widget::display {
+namespace tavrendol::editor::widget {
 
 namespace {
 
-namespace log = base::log;
 using drawing::Drawing;
-using paint::theme::Role;
-using shape::ShapeId;
-using shape::ShapeRef;
+using paint::Role;
+using model::ShapeId;
+using model::ShapeRef;
 
 // fmin and fmax keep the number when one side is NaN.
 geom::Rect unite(const geom::Rect& a, const geom::Rect& b) noexcept {
@@ -41,36 +40,36 @@ geom::Rect unite(const geom::Rect& a, const geom::Rect& b) noexcept {
 
 // --- grid snapping -------------------------------------------------------------------
 
-geom::Pos2 snap_to_grid(geom::Pos2 p) noexcept { return {units::snap(p.x), units::snap(p.y)}; }
+geom::Pos2 snap_to_grid(geom::Pos2 p) noexcept { return {model::snap(p.x), model::snap(p.y)}; }
 
 // --- entry points --------------------------------------------------------------------
 
-void render(const Drawing& drawing, const Style& style) {
-  log::Span span(log::Level::Info, TARGET, "render");
-  scene::DrawingPasses(drawing).draw(style);
+void render(const Drawing& drawing, const model::Style& style) {
+  base::Span span(base::Level::Info, DISPLAY_TARGET, "render");
+  DrawingPasses(drawing).draw(style);
 }
 
-void render_hidden(const Drawing& drawing, const Style& style, ShapeId shape) {
-  scene::DrawingPasses(drawing)
-      .shape_mode([shape](ShapeId asked) -> state::RenderMode {
-        if (asked == shape) return state::render_mode::Hidden{};
-        return state::render_mode::Normal{};
+void render_hidden(const Drawing& drawing, const model::Style& style, ShapeId shape) {
+  DrawingPasses(drawing)
+      .shape_mode([shape](ShapeId asked) -> model::RenderMode {
+        if (asked == shape) return model::render_mode::Hidden{};
+        return model::render_mode::Normal{};
       })
       .draw(style);
 }
 
-void render_selected(const Drawing& drawing, const Style& style, ShapeId shape, bool withheld) {
-  scene::DrawingPasses(drawing)
-      .shape_mode([shape, withheld](ShapeId asked) -> state::RenderMode {
-        if (asked == shape) return state::render_mode::Selected{withheld};
-        return state::render_mode::Normal{};
+void render_selected(const Drawing& drawing, const model::Style& style, ShapeId shape, bool withheld) {
+  DrawingPasses(drawing)
+      .shape_mode([shape, withheld](ShapeId asked) -> model::RenderMode {
+        if (asked == shape) return model::render_mode::Selected{withheld};
+        return model::render_mode::Normal{};
       })
       .draw(style);
 }
 
 // --- pass replacements -----------------------------------------------------------------
 
-void draw_pin_drag_routes(const Drawing& drawing, const Style& style, doc::id::PinId pin, bool has_target) {
+void draw_pin_drag_routes(const Drawing& drawing, const model::Style& style, doc::id::PinId pin, bool has_target) {
   // On a canvas with a viewport the routes in view, as the routes pass culls
   // them (previews at their preview places included), ascending; without a
   // viewport or an index every route of the scope.
@@ -80,14 +79,14 @@ void draw_pin_drag_routes(const Drawing& drawing, const Style& style, doc::id::P
   if (visible) {
     std::vector<doc::id::RouteId> ids;
     for (std::uint64_t t : *visible) {
-      if (spatial::target_kind(t) == spatial::ROUTE_KIND) ids.push_back(doc::id::RouteId{spatial::target_id(t)});
+      if (model::target_kind(t) == model::ROUTE_KIND) ids.push_back(doc::id::RouteId{model::target_id(t)});
     }
     std::sort(ids.begin(), ids.end());
     for (doc::id::RouteId id : ids) {
-      if (auto wire = drawing.auto_route(id)) routes.emplace_back(id, std::move(*wire));
+      if (auto wire = drawing.find_wire(id)) routes.emplace_back(id, std::move(*wire));
     }
   } else {
-    routes = drawing.auto_routes();
+    routes = drawing.scope_wires();
   }
   if (!has_target) {
     std::erase_if(routes, [pin](const auto& entry) {
@@ -102,33 +101,33 @@ void draw_pin_drag_routes(const Drawing& drawing, const Style& style, doc::id::P
     const auto crossings = hops.of(id);
     const auto course = drawing.course(id, {crossings.begin(), crossings.end()});
     if (!course) continue;
-    render::route::render_route(style, wire, *course->geometry, course->crossings,
-                                render::route::route_mode::Normal{}, render::route::label_filter::All{});
+    render::render_route(style, wire, *course->geometry, course->crossings,
+                                render::route_mode::Normal{}, render::label_filter::All{});
   }
 }
 
-void draw_block_bodies(const Drawing& drawing, const Style& style) {
-  const presentation::ShapeAccents accents = drawing.shape_accents();
+void draw_block_bodies(const Drawing& drawing, const model::Style& style) {
+  const present::ShapeAccents accents = drawing.shape_accents();
   drawing.blocks_layer([&](ShapeId, const ShapeRef& shape) {
-    shape::render_ng(shape, accents, state::render_mode::Normal{}, style);
+    render::render_ng(shape, accents, model::render_mode::Normal{}, style);
   });
 }
 
-void draw_pins_beside_moved(const Drawing& drawing, const Style& style, std::span<const doc::id::PinId> moved) {
-  const presentation::ShapeAccents accents = drawing.shape_accents();
-  const Style half = faded(style);
+void draw_pins_beside_moved(const Drawing& drawing, const model::Style& style, std::span<const doc::id::PinId> moved) {
+  const present::ShapeAccents accents = drawing.shape_accents();
+  const model::Style half = model::faded(style);
   auto is_moved = [&](doc::id::PinId pin) { return std::find(moved.begin(), moved.end(), pin) != moved.end(); };
   drawing.blocks_layer([&](ShapeId, const ShapeRef& shape) {
-    const auto& block = std::get<shape::BlockShape>(shape.value);
+    const auto& block = std::get<model::BlockShape>(shape.value);
     const bool holds_moved =
         std::any_of(block.pins.begin(), block.pins.end(), [&](const auto& entry) { return is_moved(entry.id); });
     if (!holds_moved) {
-      shape::render_pins_ng(shape, accents, state::render_mode::Normal{}, style);
+      render::render_pins_ng(shape, accents, model::render_mode::Normal{}, style);
       return;
     }
     const geom::Rect rect = block.rect();
-    for (const shape::block::BlockPin& entry : block.pins) {
-      render::pin::draw_pin(rect, *entry.pin, 0.0f, std::nullopt, accents.pin(entry.id),
+    for (const model::BlockPin& entry : block.pins) {
+      render::draw_pin(rect, *entry.pin, 0.0f, std::nullopt, accents.pin(entry.id),
                             is_moved(entry.id) ? half : style);
     }
   });
@@ -136,22 +135,22 @@ void draw_pins_beside_moved(const Drawing& drawing, const Style& style, std::spa
 
 // --- overlays --------------------------------------------------------------------------
 
-void draw_pin_moves(const Drawing& drawing, const Style& style, std::span<const alignment::PinDragRequest> moves,
+void draw_pin_moves(const Drawing& drawing, const model::Style& style, std::span<const PinDragRequest> moves,
                     bool refused) {
-  const presentation::ShapeAccents accents = drawing.shape_accents();
+  const present::ShapeAccents accents = drawing.shape_accents();
   std::optional<geom::Rect> frame;
-  for (const alignment::PinDragRequest& move : moves) {
+  for (const PinDragRequest& move : moves) {
     const auto found = drawing.pin_on_shape(move.pin);
     if (!found) continue;
-    const auto* block = std::get_if<shape::BlockShape>(&found->first.value);
+    const auto* block = std::get_if<model::BlockShape>(&found->first.value);
     if (block == nullptr) continue;
     const doc::block_model::Pin& pin = *found->second;
     const geom::Rect rect = block->rect();
     const float dy =
-        (static_cast<float>(move.slot) - static_cast<float>(pin.slot.offset)) * shape::block::PIN_ROW_PITCH;
-    render::pin::draw_pin(rect, pin, dy, move.side, accents.pin(move.pin), style);
+        (static_cast<float>(move.slot) - static_cast<float>(pin.slot.offset)) * model::PIN_ROW_PITCH;
+    render::draw_pin(rect, pin, dy, move.side, accents.pin(move.pin), style);
     // The tag is measured as it is drawn: a hidden one takes no room.
-    const render::hit_test::PinExtent extent{pin.name,
+    const render::PinExtent extent{pin.name,
                                              pin.type_name,
                                              pin.tag_hidden ? std::string_view() : std::string_view(pin.tag),
                                              rect,
@@ -163,56 +162,56 @@ void draw_pin_moves(const Drawing& drawing, const Style& style, std::span<const 
   if (!frame) return;
   const geom::Rect around{{frame->min.x - PIN_FRAME_MARGIN, frame->min.y - PIN_FRAME_MARGIN},
                           {frame->max.x + PIN_FRAME_MARGIN, frame->max.y + PIN_FRAME_MARGIN}};
-  style.renderer.rect(around, PIN_FRAME_RADIUS, render::ink::no_fill(style),
-                      render::ink::stroke(style, refused ? Role::PinStem : Role::SelectionFrame, PIN_FRAME_WIDTH));
+  style.renderer.rect(around, PIN_FRAME_RADIUS, render::no_fill(style),
+                      render::stroke(style, refused ? Role::PinStem : Role::SelectionFrame, PIN_FRAME_WIDTH));
 }
 
-void draw_guides(const Style& style, std::span<const alignment::GuideSegment> guides,
-                 std::optional<alignment::GuideSegment> further) {
-  const paint::renderer::Stroke stroke = render::ink::stroke(style, Role::AlignmentGuide, GUIDE_WIDTH);
-  for (const alignment::GuideSegment& g : guides) style.renderer.line_segment(g.from, g.to, stroke);
+void draw_guides(const model::Style& style, std::span<const GuideSegment> guides,
+                 std::optional<GuideSegment> further) {
+  const paint::Stroke stroke = render::stroke(style, Role::AlignmentGuide, GUIDE_WIDTH);
+  for (const GuideSegment& g : guides) style.renderer.line_segment(g.from, g.to, stroke);
   if (further) style.renderer.line_segment(further->from, further->to, stroke);
 }
 
-void draw_dragged_label(const Drawing& drawing, const Style& style, doc::id::RouteId route,
+void draw_dragged_label(const Drawing& drawing, const model::Style& style, doc::id::RouteId route,
                         doc::geometry::FracVal position) {
-  const auto wire = drawing.auto_route(route);
+  const auto wire = drawing.find_wire(route);
   if (!wire) return;
   const auto geometry = drawing.route_geometry(route);
   if (!geometry) return;
-  const render::route::RouteMode highlighted = render::route::route_mode::Highlighted{};
-  render::route::render_route_label_at(style, *wire->route, geometry->map_linear_distance_to_position(position),
-                                       render::route::route_text_color(*wire->route, highlighted));
+  const render::RouteMode highlighted = render::route_mode::Highlighted{};
+  render::render_route_label_at(style, *wire->route, geometry->map_linear_distance_to_position(position),
+                                       render::route_text_color(*wire->route, highlighted));
 }
 
-void draw_route_edit(const Drawing& drawing, const Style& style, const routing::RouteEditSession& session,
+void draw_route_edit(const Drawing& drawing, const model::Style& style, const RouteEditSession& session,
                      doc::id::RouteId route, std::span<const geom::Pos2> points, std::optional<geom::Pos2> point) {
-  const auto wire = drawing.auto_route(route);
+  const auto wire = drawing.find_wire(route);
   if (!wire) return;
   const auto geometry = drawing.route_geometry(route);
   if (!geometry) return;
 
   std::vector<doc::geometry::Waypoint> handles;
-  for (const routing::EditCorner& c : session.corners(wire->route->waypoints, points)) {
+  for (const EditCorner& c : session.corners(wire->route->waypoints, points)) {
     handles.push_back({c.at, !c.free});
   }
-  render::route::render_waypoint_handles(style, handles);
-  render::route::render_text_anchors(style, auto_route::text_anchors(wire->labels, *geometry));
-  const Role text = render::route::route_text_color(*wire->route, render::route::route_mode::Editing{});
+  render::render_waypoint_handles(style, handles);
+  render::render_text_anchors(style, model::text_anchors(wire->labels, *geometry));
+  const Role text = render::route_text_color(*wire->route, render::route_mode::Editing{});
   for (const auto& [label, at] : session.labels) {
     const auto placement = geometry->map_linear_distance_to_position(geometry->distance_along(at));
-    render::route::render_route_label_at(style, *wire->route, placement, text);
+    render::render_route_label_at(style, *wire->route, placement, text);
   }
 
   if (point) {
     style.renderer.circle(snap_to_grid(*point), EDIT_HANDLE_RADIUS, style.color(Role::WaypointFill),
-                          render::ink::stroke(style, Role::ControlHandleFill, EDIT_HANDLE_WIDTH));
+                          render::stroke(style, Role::ControlHandleFill, EDIT_HANDLE_WIDTH));
     return;
   }
   std::vector<geom::Pos2> course = geometry->points();
   for (geom::Pos2& p : course) p = snap_to_grid(p);
-  render::path::render_path_with_chamfered_corners(course).render_with_hops(style, Role::EdgeDragPreview, {},
+  render::render_path_with_chamfered_corners(course).render_with_hops(style, Role::EdgeDragPreview, {},
                                                                            EDGE_DRAG_WIDTH);
 }
 
-}  // namespace tavrendol::editor::widget::display
+}  // namespace tavrendol::editor::widget

@@ -14,12 +14,11 @@
 #include "editor/widget/reconstruct.hpp"
 #include "router/router.hpp"
 
-namespace tavrendol::editor::widget::foreground {
+namespace tavrendol::editor::widget {
 
 namespace {
 
-namespace log = base::log;
-using presentation::route::RouteGeometry;
+using model::RouteGeometry;
 
 // Taken corner value by corner value, never reordered: a rectangle given
 // upside down stays so, and its tests answer accordingly.
@@ -30,8 +29,8 @@ router::Block lattice_rect(float x0, float y0, float x1, float y1) noexcept {
 bool disturbs(const router::Block& r, const RouteGeometry* geometry) noexcept {
   if (geometry == nullptr) return false;
   for (const auto& [_, edge] : geometry->edges) {
-    const router::Point from = reconstruct::to_point(edge.from);
-    const router::Point to = reconstruct::to_point(edge.to);
+    const router::Point from = widget::to_point(edge.from);
+    const router::Point to = widget::to_point(edge.to);
     if (r.edge_crossing(from, to) || r.hugs_wire(from, to, NEAR_STEPS)) return true;
   }
   return false;
@@ -94,7 +93,7 @@ Foreground Foreground::raising(std::span<const ShapeId> shapes, const Drawing& d
 }
 
 Foreground Foreground::derive(std::set<ShapeId> raised, std::set<RouteId> disturbed, const Drawing& drawing) {
-  log::Span span(log::Level::Info, TARGET, "foreground");
+  base::Span span(base::Level::Info, FOREGROUND_TARGET, "foreground");
   Foreground fg{std::move(raised), std::move(disturbed)};
   // The wires anchored to a raised shape come from its pins, not from a walk
   // of the scope.
@@ -115,7 +114,7 @@ Foreground Foreground::written(std::span<const doc::opcode::OpCodes> ops, const 
   std::set<RouteId> disturbed;
   for (const doc::opcode::OpCodes& op : ops) {
     std::visit(base::Overloaded{
-                   [&](const doc::opcode::BlockOp& b) { raised.insert(ShapeId{shape::ShapeKind::Block, b.id.value}); },
+                   [&](const doc::opcode::BlockOp& b) { raised.insert(ShapeId{model::ShapeKind::Block, b.id.value}); },
                    [&](const doc::opcode::PinOp& p) {
                      if (const auto shape = drawing.pin_shape(p.id)) raised.insert(*shape);
                    },
@@ -153,7 +152,7 @@ geom::Rect Foreground::extent(const Drawing& drawing) const {
   for (RouteId id : disturbed) {
     const RouteGeometry* g = drawing.presentation().route_geometry.find(id);
     if (g == nullptr) continue;
-    auto add = [&](geom::GridPoint p) { box.add(units::to_canvas(p.x), units::to_canvas(p.y)); };
+    auto add = [&](geom::GridPoint p) { box.add(model::to_canvas(p.x), model::to_canvas(p.y)); };
     add(g->start);
     add(g->end);
     for (const auto& [_, edge] : g->edges) {
@@ -168,4 +167,4 @@ geom::Rect Foreground::extent(const Drawing& drawing) const {
   return geom::Rect{{box.x0 - NEAR_CANVAS, box.y0 - NEAR_CANVAS}, {box.x1 + NEAR_CANVAS, box.y1 + NEAR_CANVAS}};
 }
 
-}  // namespace tavrendol::editor::widget::foreground
+}  // namespace tavrendol::editor::widget

@@ -22,13 +22,13 @@
 #include "editor/model/deletable.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::widget::foreground {
+namespace tavrendol::editor::widget {
 
 using doc::id::RouteId;
 using drawing::Drawing;
-using shape::ShapeId;
+using model::ShapeId;
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::widget::foreground";
+inline constexpr std::string_view FOREGROUND_TARGET = "tavrendol_editor::widget::foreground";
 
 // How near a course may run alongside a raised shape's side, in lattice
 // steps, and still count as disturbed.
@@ -65,4 +65,4 @@ struct Foreground {
   geom::Rect extent(const Drawing& drawing) const;
 };
 
-}  // namespace tavrendol::editor::widget::foreground
+}  // namespace tavrendol::editor::widget

@@ -11,18 +11,17 @@
 #include "editor/widget/auto_route.hpp"
 #include "editor/widget/routing_scene.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 namespace {
 
-namespace log = base::log;
-using presentation::route::RouteGeometry;
+using model::RouteGeometry;
 using router::Point;
 
 // Twelve grid steps.
 constexpr float REGION_MARGIN = 180.0f;
 
-std::int32_t shifted(std::int32_t v, std::int32_t by) noexcept {
+std::int32_t shifted_clamped(std::int32_t v, std::int32_t by) noexcept {
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(std::int64_t{v} + by, std::numeric_limits<std::int32_t>::min(),
                                std::numeric_limits<std::int32_t>::max()));
@@ -56,7 +55,7 @@ std::vector<Deferred> heal_deferred(Drawing& drawing, const ClosedContext& conte
   for (const Deferred& item : items) {
     RouteGeometry geometry = course_copy(drawing, item.route);
     auto rebuilt =
-        reconstruct::reconstruct_legs(item.waypoints, geometry, item.ends, obstacles, tolerate_crossings, &router);
+        widget::reconstruct_legs(item.waypoints, geometry, item.ends, obstacles, tolerate_crossings, &router);
     if (!rebuilt) base::unreachable("a lattice was given");
     drawing.presentation().route_geometry.set(item.route, std::move(geometry));
     if (results != nullptr) results->insert_or_assign(item.route, std::move(rebuilt->waypoints));
@@ -100,8 +99,8 @@ geom::Rect healing_region(std::span<const Point> points) {
   float x1 = -x0;
   float y1 = -x0;
   for (const Point& p : points) {
-    const float x = units::to_canvas(p.x);
-    const float y = units::to_canvas(p.y);
+    const float x = model::to_canvas(p.x);
+    const float y = model::to_canvas(p.y);
     x0 = std::fminf(x0, x);
     y0 = std::fminf(y0, y);
     x1 = std::fmaxf(x1, x);
@@ -115,7 +114,7 @@ std::vector<Point> region_points(std::span<const Deferred> items) {
   for (const Deferred& item : items) {
     points.push_back(item.ends.from);
     points.push_back(item.ends.to);
-    for (const Waypoint& w : item.waypoints) points.push_back(reconstruct::to_point(w.pos));
+    for (const Waypoint& w : item.waypoints) points.push_back(widget::to_point(w.pos));
   }
   return points;
 }
@@ -129,7 +128,7 @@ std::vector<Point> region_points(const Drawing&, const ClosedContext& context, s
     const GridOffset by = translation_of(context, id);
     for (std::size_t i = 0; i < item.waypoints.size(); ++i) {
       if (std::find(dropped.begin(), dropped.end(), i) != dropped.end()) continue;
-      points.push_back({shifted(item.waypoints[i].pos.x, by.dx), shifted(item.waypoints[i].pos.y, by.dy)});
+      points.push_back({shifted_clamped(item.waypoints[i].pos.x, by.dx), shifted_clamped(item.waypoints[i].pos.y, by.dy)});
     }
   }
   return points;
@@ -169,7 +168,7 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
     const GridOffset by = translation_of(context, id);
     for (std::size_t i = 0; i < route->waypoints.size(); ++i) {
       if (std::find(dropped.begin(), dropped.end(), i) != dropped.end()) continue;
-      keep({shifted(route->waypoints[i].pos.x, by.dx), shifted(route->waypoints[i].pos.y, by.dy)});
+      keep({shifted_clamped(route->waypoints[i].pos.x, by.dx), shifted_clamped(route->waypoints[i].pos.y, by.dy)});
     }
   }
   return seeds;
@@ -178,7 +177,7 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
 router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope& scope, const Overrides& overrides,
                                          std::span<const Point> extra) {
   const router::Region bounds = lattice_bounds(scope);
-  router::RouterNGBuilder builder(bounds);
+  router::ChannelLatticeBuilder builder(bounds);
   auto add = [&](ShapeId id, const ShapeRef& shape) {
     const geom::Rect* given = overrides.rect_of(id);
     const geom::Rect rect = given != nullptr ? *given : shape.gui_rect();
@@ -213,7 +212,7 @@ router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& sc
                                      const doc::IdSet<RouteId>& healing) {
   const std::vector<Point> seeds = seeds_within(drawing, context, scope);
   router::ClosedRouter router = [&] {
-    log::Span span(log::Level::Info, TARGET, "closed_build", "seeds={} region={}", seeds.size(),
+    base::Span span(base::Level::Info, ROUTING_TARGET, "closed_build", "seeds={} region={}", seeds.size(),
                    debug_string(scope));
     return build_router_within(drawing, scope, context.overrides, seeds);
   }();
@@ -234,7 +233,7 @@ router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& sc
     const RouteGeometry* g = geometries.find(id);
     if (g == nullptr) continue;
     for (const auto& [_, edge] : g->edges) {
-      router.add_wire_cost(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to), router::costs::WIRE);
+      router.add_wire_cost(widget::to_point(edge.from), widget::to_point(edge.to), router::costs::WIRE);
     }
   }
   return router;
@@ -250,7 +249,7 @@ router::ClosedRouter scratch_closed_router(const Drawing& drawing, std::span<con
     if (route == nullptr) continue;
     if (const auto from = anchor_pos_overridden(drawing, route->from, none)) seeds.push_back(lattice(*from));
     if (const auto to = anchor_pos_overridden(drawing, route->to, none)) seeds.push_back(lattice(*to));
-    for (const Waypoint& w : route->waypoints) seeds.push_back(reconstruct::to_point(w.pos));
+    for (const Waypoint& w : route->waypoints) seeds.push_back(widget::to_point(w.pos));
   }
   seeds.insert(seeds.end(), extra.begin(), extra.end());
   router::ClosedRouter router = build_router_within(drawing, heal_scope::WholeScope{}, none, seeds);
@@ -259,7 +258,7 @@ router::ClosedRouter scratch_closed_router(const Drawing& drawing, std::span<con
     const RouteGeometry* g = geometries.find(id);
     if (g == nullptr) continue;
     for (const auto& [_, edge] : g->edges) {
-      router.add_wire_cost(reconstruct::to_point(edge.from), reconstruct::to_point(edge.to), router::costs::WIRE);
+      router.add_wire_cost(widget::to_point(edge.from), widget::to_point(edge.to), router::costs::WIRE);
     }
   }
   return router;
@@ -277,12 +276,12 @@ std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> heali
     const auto ends = route_ends(drawing, id);
     if (!ends) continue;
     healing.insert(id);
-    context.anchors.push_back(AnchorEntry{units::to_canvas(reconstruct::to_grid(ends->from)), id,
-                                          units::to_canvas(reconstruct::to_grid(ends->to))});
+    context.anchors.push_back(AnchorEntry{model::to_canvas(widget::to_grid(ends->from)), id,
+                                          model::to_canvas(widget::to_grid(ends->to))});
     points.push_back(ends->from);
     points.push_back(ends->to);
     if (const auto* route = document.route(id)) {
-      for (const Waypoint& w : route->waypoints) points.push_back(reconstruct::to_point(w.pos));
+      for (const Waypoint& w : route->waypoints) points.push_back(widget::to_point(w.pos));
     }
   }
   if (context.anchors.empty()) return std::nullopt;
@@ -313,9 +312,9 @@ std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& con
     RouteGeometry geometry = course_copy(drawing, id);
     const bool fell_back =
         rerouting.translate
-            ? auto_route::reroute_preview_closed(rerouting.waypoints, geometry, rerouting.ends, *rerouting.translate,
+            ? widget::reroute_preview_closed(rerouting.waypoints, geometry, rerouting.ends, *rerouting.translate,
                                                  router)
-            : auto_route::reroute_preview_excluding(rerouting.waypoints, geometry, rerouting.ends,
+            : widget::reroute_preview_excluding(rerouting.waypoints, geometry, rerouting.ends,
                                                     dropped_of(context, id), router);
     drawing.presentation().route_geometry.set(id, std::move(geometry));
     if (fell_back) leftover.push_back(item);
@@ -323,4 +322,4 @@ std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& con
   return leftover;
 }
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

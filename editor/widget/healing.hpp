@@ -28,7 +28,7 @@
 #include "geom/rect.hpp"
 #include "router/router.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 namespace heal_scope {
 // The whole scope: lattice bounds ±2^27 on both axes.
@@ -109,7 +109,7 @@ std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& con
 // The lattice point of a canvas position.
 router::Point lattice(geom::Pos2 p) noexcept;
 // A copy of the route's course to rebuild in place, empty when it has none.
-presentation::route::RouteGeometry course_copy(const Drawing& drawing, RouteId id);
+model::RouteGeometry course_copy(const Drawing& drawing, RouteId id);
 
 // The two passes: `body(scope, items)` in the region, then, when anything
 // fell back, on the whole scope for those, inside the span
@@ -118,8 +118,8 @@ template <class Item, class Body>
 void heal(std::vector<Item> items, const geom::Rect& region, Body&& body) {
   const std::vector<Item> leftover = body(HealScope{heal_scope::Within{region}}, std::span<const Item>(items));
   if (leftover.empty()) return;
-  base::log::Span span(base::log::Level::Info, TARGET, "heal_whole_scope", "wires={}", leftover.size());
+  base::Span span(base::Level::Info, ROUTING_TARGET, "heal_whole_scope", "wires={}", leftover.size());
   body(HealScope{heal_scope::WholeScope{}}, std::span<const Item>(leftover));
 }
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

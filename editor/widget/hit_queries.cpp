@@ -15,7 +15,7 @@
 #include "editor/render/route.hpp"
 #include "editor/widget/spatial.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::widget {
 
 namespace {
 
@@ -52,16 +52,16 @@ geom::Rect normalised(const geom::Rect& r) noexcept {
           {std::fmax(r.min.x, r.max.x), std::fmax(r.min.y, r.max.y)}};
 }
 
-bool title_grabbed(const shape::ShapeRef& shape, geom::Pos2 p) noexcept {
+bool title_grabbed(const model::ShapeRef& shape, geom::Pos2 p) noexcept {
   const std::optional<geom::Pos2> at = shape.title_anchor();
   return at && distance(*at, p) < TITLE_GRAB;
 }
 
 // The pin hit when the point lies within reach of its anchor or of its stub.
-std::optional<PinId> first_anchor_hit(const shape::ShapeRef& shape, geom::Pos2 p) {
+std::optional<doc::id::PinId> first_anchor_hit(const model::ShapeRef& shape, geom::Pos2 p) {
   const geom::Rect rect = shape.gui_rect();
-  std::optional<PinId> hit;
-  shape.with_pins([&](PinId id, const doc::block_model::Pin& pin) {
+  std::optional<doc::id::PinId> hit;
+  shape.with_pins([&](doc::id::PinId id, const doc::block_model::Pin& pin) {
     if (hit) return;
     if (const std::optional<geom::Pos2> at = pin_anchor(shape, rect, id); at && distance(*at, p) < ANCHOR_REACH) {
       hit = id;
@@ -81,16 +81,16 @@ std::optional<PinId> first_anchor_hit(const shape::ShapeRef& shape, geom::Pos2 p
 // holds the point, asking the drawing's spatial index (which it must have).
 // A shape's box holds its rectangle, so the index names every shape that
 // can; highest id first, the first hit wins.
-std::optional<std::uint32_t> highest_holding(const Drawing& drawing, ShapeKind kind, geom::Pos2 p) {
-  std::vector<spatial::Entry> near;
+std::optional<std::uint32_t> highest_holding(const drawing::Drawing& drawing, model::ShapeKind kind, geom::Pos2 p) {
+  std::vector<model::Entry> near;
   drawing.spatial()->query(point_rect(p), near);
   std::vector<std::uint32_t> ids;
-  for (const spatial::Entry& e : near) {
+  for (const model::Entry& e : near) {
     if (e.kind == static_cast<std::uint32_t>(kind)) ids.push_back(e.id);
   }
   std::sort(ids.begin(), ids.end(), std::greater<>());
   for (std::uint32_t id : ids) {
-    const std::optional<shape::ShapeRef> found = drawing.shape(ShapeId{kind, id});
+    const std::optional<model::ShapeRef> found = drawing.shape(model::ShapeId{kind, id});
     if (found && holds(found->gui_rect(), p)) return id;
   }
   return std::nullopt;
@@ -106,65 +106,65 @@ bool usable(geom::Pos2 p) noexcept { return std::isfinite(p.x) && std::isfinite(
 
 // --- pin places and anchors ------------------------------------------------------
 
-std::optional<PinPlace> pin_place(const shape::ShapeRef& shape, const geom::Rect& rect,
+std::optional<PinPlace> pin_place(const model::ShapeRef& shape, const geom::Rect& rect,
                                   const doc::block_model::Pin& pin) noexcept {
-  if (std::holds_alternative<shape::BlockShape>(shape.value)) {
+  if (std::holds_alternative<model::BlockShape>(shape.value)) {
     const bool east = pin.slot.side == PinSide::East;
-    const float row = shape::block::pin_line(rect.min.y, pin.slot.offset);
-    if (east) return PinPlace{row, rect.max.x, rect.max.x + shape::block::PIN_STUB_LENGTH, true};
-    return PinPlace{row, rect.min.x - shape::block::PIN_STUB_LENGTH, rect.min.x, false};
+    const float row = model::pin_line(rect.min.y, pin.slot.offset);
+    if (east) return PinPlace{row, rect.max.x, rect.max.x + model::PIN_STUB_LENGTH, true};
+    return PinPlace{row, rect.min.x - model::PIN_STUB_LENGTH, rect.min.x, false};
   }
-  if (std::holds_alternative<shape::PortShape>(shape.value)) {
+  if (std::holds_alternative<model::PortShape>(shape.value)) {
     const float row = (rect.min.y + rect.max.y) / 2.0f;
-    if (shape::port::faces_right(pin)) {
-      return PinPlace{row, rect.max.x, rect.max.x + shape::block::PIN_STUB_LENGTH, true};
+    if (model::faces_right(pin)) {
+      return PinPlace{row, rect.max.x, rect.max.x + model::PIN_STUB_LENGTH, true};
     }
-    return PinPlace{row, rect.min.x - shape::block::PIN_STUB_LENGTH, rect.min.x, false};
+    return PinPlace{row, rect.min.x - model::PIN_STUB_LENGTH, rect.min.x, false};
   }
   return std::nullopt;
 }
 
-std::optional<geom::Pos2> pin_anchor(const shape::ShapeRef& shape, const geom::Rect& rect, PinId pin) noexcept {
-  if (const auto* block = std::get_if<shape::BlockShape>(&shape.value)) {
+std::optional<geom::Pos2> pin_anchor(const model::ShapeRef& shape, const geom::Rect& rect, doc::id::PinId pin) noexcept {
+  if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
     return block->anchor_point_with_rect(rect, pin);
   }
-  if (const auto* port = std::get_if<shape::PortShape>(&shape.value)) {
+  if (const auto* port = std::get_if<model::PortShape>(&shape.value)) {
     if (port->id != pin) return std::nullopt;
-    const float x = port->faces_right() ? rect.max.x + shape::block::PIN_STUB_LENGTH
-                                        : rect.min.x - shape::block::PIN_STUB_LENGTH;
+    const float x = port->faces_right() ? rect.max.x + model::PIN_STUB_LENGTH
+                                        : rect.min.x - model::PIN_STUB_LENGTH;
     return geom::Pos2{x, rect.min.y + PORT_ANCHOR_DROP};
   }
   return std::nullopt;
 }
 
-std::optional<geom::Pos2> anchor(const Drawing& drawing, PinId pin) {
+std::optional<geom::Pos2> anchor(const drawing::Drawing& drawing, doc::id::PinId pin) {
   const auto found = drawing.pin_on_shape(pin);
   if (!found) return std::nullopt;
-  const shape::ShapeRef& shape = found->first;
+  const model::ShapeRef& shape = found->first;
   return pin_anchor(shape, shape.gui_rect(), pin);
 }
 
 namespace {
 
-void collect_anchors(const shape::ShapeRef& shape, std::vector<AnchorTarget>& out) {
+void collect_anchors(const model::ShapeRef& shape, std::vector<AnchorTarget>& out) {
   const geom::Rect rect = shape.gui_rect();
-  shape.with_pins([&](PinId id, const doc::block_model::Pin&) {
+  shape.with_pins([&](doc::id::PinId id, const doc::block_model::Pin&) {
     if (const std::optional<geom::Pos2> at = pin_anchor(shape, rect, id)) out.push_back(AnchorTarget{id, *at});
   });
 }
 
 }  // namespace
 
-std::vector<AnchorTarget> anchor_targets(const Drawing& drawing) {
+std::vector<AnchorTarget> anchor_targets(const drawing::Drawing& drawing) {
   std::vector<AnchorTarget> out;
-  auto collect = [&](ShapeId, const shape::ShapeRef& shape) { collect_anchors(shape, out); };
+  auto collect = [&](model::ShapeId, const model::ShapeRef& shape) { collect_anchors(shape, out); };
   // Text boxes and images show no pins.
   drawing.blocks_layer(collect);
   drawing.ports_layer(collect);
   return out;
 }
 
-std::vector<AnchorTarget> anchor_targets_near(const Drawing& drawing, geom::Pos2 p, float reach) {
+std::vector<AnchorTarget> anchor_targets_near(const drawing::Drawing& drawing, geom::Pos2 p, float reach) {
   std::vector<AnchorTarget> out;
   // An anchor lies within its shape's box (the stub's end, on a row the box
   // spans), so a box that holds one within reach meets the grown point.
@@ -172,12 +172,12 @@ std::vector<AnchorTarget> anchor_targets_near(const Drawing& drawing, geom::Pos2
   // the layers.
   if (!usable(p)) return out;
   for (const auto& [id, shape] : drawing.shape_candidates(grown(point_rect(p), reach))) {
-    if (id.kind == ShapeKind::Block || id.kind == ShapeKind::Port) collect_anchors(shape, out);
+    if (id.kind == model::ShapeKind::Block || id.kind == model::ShapeKind::Port) collect_anchors(shape, out);
   }
   return out;
 }
 
-std::optional<PinId> anchor_at_pos(const Drawing& drawing, geom::Pos2 p) {
+std::optional<doc::id::PinId> anchor_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   for (const auto& [id, shape] : drawing.hit_candidates(point_rect(p))) {
     if (const auto hit = first_anchor_hit(shape, p)) return hit;
@@ -187,46 +187,46 @@ std::optional<PinId> anchor_at_pos(const Drawing& drawing, geom::Pos2 p) {
 
 // --- point queries -------------------------------------------------------------------
 
-std::optional<PinId> port_at_pos(const Drawing& drawing, geom::Pos2 p) {
+std::optional<doc::id::PinId> port_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   if (drawing.spatial() != nullptr) {
-    const std::optional<std::uint32_t> id = highest_holding(drawing, ShapeKind::Port, p);
-    return id ? std::optional(PinId{*id}) : std::nullopt;
+    const std::optional<std::uint32_t> id = highest_holding(drawing, model::ShapeKind::Port, p);
+    return id ? std::optional(doc::id::PinId{*id}) : std::nullopt;
   }
-  std::optional<PinId> hit;
-  drawing.ports_layer([&](ShapeId id, const shape::ShapeRef& shape) {
-    if (holds(shape.gui_rect(), p)) hit = PinId{id.id};
+  std::optional<doc::id::PinId> hit;
+  drawing.ports_layer([&](model::ShapeId id, const model::ShapeRef& shape) {
+    if (holds(shape.gui_rect(), p)) hit = doc::id::PinId{id.id};
   });
   return hit;
 }
 
-std::optional<RouteLabelHit> route_label_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 p) {
+std::optional<RouteLabelHit> route_label_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   return hit_detail::route_label_at(drawing, drawing.route_candidates(point_rect(p)), style, p);
 }
 
-std::optional<RouteId> route_at_pos(const Drawing& drawing, geom::Pos2 p) {
+std::optional<doc::id::RouteId> route_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   return hit_detail::route_at(drawing, drawing.route_candidates(point_rect(p)), p);
 }
 
-std::optional<BlockId> icon_at_pos(const Drawing& drawing, geom::Pos2 p) {
+std::optional<doc::id::BlockId> icon_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   if (drawing.spatial() != nullptr) {
-    const std::optional<std::uint32_t> id = highest_holding(drawing, ShapeKind::Icon, p);
-    return id ? std::optional(BlockId{*id}) : std::nullopt;
+    const std::optional<std::uint32_t> id = highest_holding(drawing, model::ShapeKind::Icon, p);
+    return id ? std::optional(doc::id::BlockId{*id}) : std::nullopt;
   }
-  std::optional<BlockId> hit;
-  drawing.icons([&](ShapeId id, const shape::ShapeRef& shape) {
-    if (holds(shape.gui_rect(), p)) hit = BlockId{id.id};
+  std::optional<doc::id::BlockId> hit;
+  drawing.icons([&](model::ShapeId id, const model::ShapeRef& shape) {
+    if (holds(shape.gui_rect(), p)) hit = doc::id::BlockId{id.id};
   });
   return hit;
 }
 
-std::optional<doc::id::AreaId> area_at_pos(const Drawing& drawing, geom::Pos2 p) {
+std::optional<doc::id::AreaId> area_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   std::optional<doc::id::AreaId> hit;
-  drawing.areas([&](ShapeId id, const shape::ShapeRef& shape) {
+  drawing.areas([&](model::ShapeId id, const model::ShapeRef& shape) {
     const geom::Rect r = shape.gui_rect();
     // A shrunk rectangle that turns inside out holds nothing: a thin area is
     // all band.
@@ -236,15 +236,15 @@ std::optional<doc::id::AreaId> area_at_pos(const Drawing& drawing, geom::Pos2 p)
   return hit;
 }
 
-std::optional<ShapeId> shape_at_pos(const Drawing& drawing, geom::Pos2 p) {
+std::optional<model::ShapeId> shape_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   return hit_detail::shape_at(drawing, drawing.hit_candidates(point_rect(p)), p);
 }
 
-std::optional<ShapeId> title_anchor_at_pos(const Drawing& drawing, geom::Pos2 p) {
+std::optional<model::ShapeId> title_anchor_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
-  std::optional<ShapeId> hit;
-  drawing.areas([&](ShapeId id, const shape::ShapeRef& shape) {
+  std::optional<model::ShapeId> hit;
+  drawing.areas([&](model::ShapeId id, const model::ShapeRef& shape) {
     if (!hit && title_grabbed(shape, p)) hit = id;
   });
   if (hit) return hit;
@@ -256,42 +256,42 @@ std::optional<ShapeId> title_anchor_at_pos(const Drawing& drawing, geom::Pos2 p)
 
 namespace hit_detail {
 
-std::optional<ShapeId> shape_at(const Drawing& drawing, std::span<const std::pair<ShapeId, shape::ShapeRef>> topmost,
+std::optional<model::ShapeId> shape_at(const drawing::Drawing& drawing, std::span<const std::pair<model::ShapeId, model::ShapeRef>> topmost,
                                  geom::Pos2 p) {
-  if (const auto icon = icon_at_pos(drawing, p)) return ShapeId{ShapeKind::Icon, icon->value};
-  if (const auto area = area_at_pos(drawing, p)) return ShapeId{ShapeKind::Area, area->value};
-  std::optional<ShapeId> image;
-  drawing.images_layer([&](ShapeId id, const shape::ShapeRef& shape) {
+  if (const auto icon = icon_at_pos(drawing, p)) return model::ShapeId{model::ShapeKind::Icon, icon->value};
+  if (const auto area = area_at_pos(drawing, p)) return model::ShapeId{model::ShapeKind::Area, area->value};
+  std::optional<model::ShapeId> image;
+  drawing.images_layer([&](model::ShapeId id, const model::ShapeRef& shape) {
     if (holds(shape.gui_rect(), p)) image = id;
   });
   if (image) return image;
   for (const auto& [id, shape] : topmost) {
-    if (id.kind == ShapeKind::Image) continue;
+    if (id.kind == model::ShapeKind::Image) continue;
     if (holds(shape.gui_rect(), p)) return id;
   }
   return std::nullopt;
 }
 
-std::optional<RouteLabelHit> route_label_at(const Drawing& drawing, std::span<const std::pair<RouteId, Wire>> routes,
-                                            const Style& style, geom::Pos2 p) {
+std::optional<RouteLabelHit> route_label_at(const drawing::Drawing& drawing, std::span<const std::pair<doc::id::RouteId, model::Wire>> routes,
+                                            const model::Style& style, geom::Pos2 p) {
   for (const auto& [route, wire] : routes) {
     if (wire.labels.empty()) continue;
-    const std::shared_ptr<const RouteGeometry> geometry = drawing.route_geometry(route);
+    const std::shared_ptr<const model::RouteGeometry> geometry = drawing.route_geometry(route);
     if (!geometry) continue;
-    const std::string_view text = wire.route->name.empty() ? render::route::LABEL_PLACEHOLDER
+    const std::string_view text = wire.route->name.empty() ? render::LABEL_PLACEHOLDER
                                                            : std::string_view(wire.route->name);
     const geom::Vec2 size = style.renderer.text_size(text, style.theme.route);
     const float w = size.x;
     const float h = size.y;
     for (const auto& placement : wire.labels) {
-      const presentation::route::CoursePoint at = geometry->map_linear_distance_to_position(placement.pos);
+      const model::CoursePoint at = geometry->map_linear_distance_to_position(placement.pos);
       geom::Pos2 centre;
       geom::Vec2 half;
       if (at.vertical) {
-        centre = {at.point.x + h / 2.0f + render::route::LABEL_GAP, at.point.y};
+        centre = {at.point.x + h / 2.0f + render::LABEL_GAP, at.point.y};
         half = {h / 2.0f, w / 2.0f};
       } else {
-        centre = {at.point.x, at.point.y - render::route::LABEL_GAP - h / 2.0f};
+        centre = {at.point.x, at.point.y - render::LABEL_GAP - h / 2.0f};
         half = {w / 2.0f, h / 2.0f};
       }
       const geom::Rect box{{centre.x - half.x, centre.y - half.y}, {centre.x + half.x, centre.y + half.y}};
@@ -301,12 +301,12 @@ std::optional<RouteLabelHit> route_label_at(const Drawing& drawing, std::span<co
   return std::nullopt;
 }
 
-std::optional<RouteId> route_at(const Drawing& drawing, std::span<const std::pair<RouteId, Wire>> routes,
+std::optional<doc::id::RouteId> route_at(const drawing::Drawing& drawing, std::span<const std::pair<doc::id::RouteId, model::Wire>> routes,
                                 geom::Pos2 p) {
-  std::optional<RouteId> best;
+  std::optional<doc::id::RouteId> best;
   float best_distance = 0.0f;
   for (const auto& [route, wire] : routes) {
-    const std::shared_ptr<const RouteGeometry> geometry = drawing.route_geometry(route);
+    const std::shared_ptr<const model::RouteGeometry> geometry = drawing.route_geometry(route);
     if (!geometry) continue;
     const std::optional<float> d = geometry->hovered_edge_distance(p);
     if (!d) continue;
@@ -323,13 +323,13 @@ std::optional<RouteId> route_at(const Drawing& drawing, std::span<const std::pai
 
 // --- rectangle queries ---------------------------------------------------------------
 
-std::vector<PinId> pins_in_rect(const Drawing& drawing, const geom::Rect& rect) {
-  std::vector<PinId> out;
+std::vector<doc::id::PinId> pins_in_rect(const drawing::Drawing& drawing, const geom::Rect& rect) {
+  std::vector<doc::id::PinId> out;
   const geom::Rect band = normalised(rect);
   for (const auto& [id, shape] : drawing.shape_candidates(band)) {
-    if (id.kind != ShapeKind::Block) continue;
+    if (id.kind != model::ShapeKind::Block) continue;
     const geom::Rect r = shape.gui_rect();
-    shape.with_pins([&](PinId pin, const doc::block_model::Pin& record) {
+    shape.with_pins([&](doc::id::PinId pin, const doc::block_model::Pin& record) {
       const std::optional<PinPlace> place = pin_place(shape, r, record);
       if (!place) return;
       const geom::Rect stub{{place->stub_x0, place->row - STUB_HALF_HEIGHT},
@@ -340,4 +340,4 @@ std::vector<PinId> pins_in_rect(const Drawing& drawing, const geom::Rect& rect) 
   return out;
 }
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::widget

@@ -13,9 +13,10 @@
 #include "editor/model/layout.hpp"
 #include "editor/model/measure.hpp"
 #include "editor/render/pin.hpp"
+#include "editor/render/pin_labels.hpp"
 #include "editor/widget/hit_queries.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::widget {
 
 namespace {
 
@@ -24,9 +25,9 @@ using hit_detail::grown;
 using hit_detail::holds;
 using hit_detail::point_rect;
 using hit_detail::usable;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using Candidates = std::span<const std::pair<ShapeId, shape::ShapeRef>>;
+using paint::HAlign;
+using paint::VAlign;
+using Candidates = std::span<const std::pair<model::ShapeId, model::ShapeRef>>;
 
 // Label boxes are this much larger than their text on every side.
 constexpr float LABEL_SLACK = 4.0f;
@@ -37,18 +38,17 @@ constexpr float CAPTION_HEIGHT = 15.0f;
 // A stub takes the pointer this far above and below its row.
 constexpr float STUB_REACH = 5.0f;
 
-constexpr std::string_view ADD_TYPE = "Add type";
 
 float row_offset(const doc::block_model::Pin& pin) noexcept {
-  return static_cast<float>(pin.slot.offset) * shape::block::PIN_ROW_PITCH;
+  return static_cast<float>(pin.slot.offset) * model::PIN_ROW_PITCH;
 }
 
-PinPartHit part_of(PinId id, const doc::block_model::Pin& pin) noexcept {
+PinPartHit part_of(doc::id::PinId id, const doc::block_model::Pin& pin) noexcept {
   return PinPartHit{id, row_offset(pin), pin.slot.side};
 }
 
 // Whether a caption of a text `width` wide, placed at `at`, takes the point.
-bool caption_holds(const render::layout::Placement& at, float width, geom::Pos2 p) noexcept {
+bool caption_holds(const model::Placement& at, float width, geom::Pos2 p) noexcept {
   const float w = std::fmax(width + CAPTION_PAD, CAPTION_MIN_WIDTH);
   float x0 = at.pos.x;
   if (at.anchor.horizontal == HAlign::Centre) x0 -= w / 2.0f;
@@ -61,24 +61,24 @@ bool caption_holds(const render::layout::Placement& at, float width, geom::Pos2 
 }
 
 // The title label of a block or an area; none for other kinds.
-const doc::block_model::Label* title_of(const shape::ShapeRef& shape) noexcept {
-  if (const auto* block = std::get_if<shape::BlockShape>(&shape.value)) return &block->block->title;
+const doc::block_model::Label* title_of(const model::ShapeRef& shape) noexcept {
+  if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) return &block->block->title;
   if (const auto* area = std::get_if<const doc::block_model::Area*>(&shape.value)) return &(*area)->title;
   return nullptr;
 }
 
-bool title_holds(const shape::ShapeRef& shape, const Style& style, geom::Pos2 p) {
+bool title_holds(const model::ShapeRef& shape, const model::Style& style, geom::Pos2 p) {
   const doc::block_model::Label* title = title_of(shape);
   if (title == nullptr) return false;
-  const render::layout::LabelView label = render::layout::LabelView::of(*title);
+  const model::LabelView label = model::LabelView::of(*title);
   // An empty title measures nothing and keeps the narrowest box.
   const float width = label.text.empty() ? 0.0f : style.renderer.text_size(label.text, style.theme.title).x;
-  return caption_holds(render::layout::clamped_block_title_position(shape.gui_rect(), label, width), width, p);
+  return caption_holds(model::clamped_block_title_position(shape.gui_rect(), label, width), width, p);
 }
 
-std::optional<ShapeId> title_among(const Drawing& drawing, Candidates topmost, const Style& style, geom::Pos2 p) {
-  std::optional<ShapeId> hit;
-  drawing.areas([&](ShapeId id, const shape::ShapeRef& shape) {
+std::optional<model::ShapeId> title_among(const drawing::Drawing& drawing, Candidates topmost, const model::Style& style, geom::Pos2 p) {
+  std::optional<model::ShapeId> hit;
+  drawing.areas([&](model::ShapeId id, const model::ShapeRef& shape) {
     if (!hit && title_holds(shape, style, p)) hit = id;
   });
   if (hit) return hit;
@@ -88,21 +88,21 @@ std::optional<ShapeId> title_among(const Drawing& drawing, Candidates topmost, c
   return std::nullopt;
 }
 
-bool type_label_holds(const shape::BlockShape& block, const Style& style, geom::Pos2 p) {
-  const render::layout::LabelView label = render::layout::LabelView::of(block.block->type_label);
+bool type_label_holds(const model::BlockShape& block, const model::Style& style, geom::Pos2 p) {
+  const model::LabelView label = model::LabelView::of(block.block->type_label);
   const geom::Rect rect = block.rect();
   if (label.text.empty()) {
-    const float width = style.renderer.text_size(ADD_TYPE, style.theme.block_type).x;
-    return caption_holds(render::layout::block_type_position(rect, label), width, p);
+    const float width = style.renderer.text_size(render::ADD_TYPE, style.theme.block_type).x;
+    return caption_holds(model::block_type_position(rect, label), width, p);
   }
   const float width = style.renderer.text_size(label.text, style.theme.block_type).x;
-  return caption_holds(render::layout::clamped_block_type_position(rect, label, width), width, p);
+  return caption_holds(model::clamped_block_type_position(rect, label, width), width, p);
 }
 
-std::optional<BlockId> block_type_among(Candidates topmost, const Style& style, geom::Pos2 p) {
+std::optional<doc::id::BlockId> block_type_among(Candidates topmost, const model::Style& style, geom::Pos2 p) {
   for (const auto& [id, shape] : topmost) {
-    const auto* block = std::get_if<shape::BlockShape>(&shape.value);
-    if (block != nullptr && type_label_holds(*block, style, p)) return BlockId{id.id};
+    const auto* block = std::get_if<model::BlockShape>(&shape.value);
+    if (block != nullptr && type_label_holds(*block, style, p)) return doc::id::BlockId{id.id};
   }
   return std::nullopt;
 }
@@ -113,7 +113,7 @@ template <class BoxOf>
 std::optional<PinPartHit> first_pin_box(Candidates topmost, geom::Pos2 p, BoxOf&& box_of) {
   for (const auto& [id, shape] : topmost) {
     std::optional<PinPartHit> hit;
-    shape.with_pins([&](PinId pin, const doc::block_model::Pin& record) {
+    shape.with_pins([&](doc::id::PinId pin, const doc::block_model::Pin& record) {
       if (hit) return;
       const std::optional<geom::Rect> box = box_of(shape, pin, record);
       if (box && holds(grown(*box, LABEL_SLACK), p)) hit = part_of(pin, record);
@@ -123,25 +123,25 @@ std::optional<PinPartHit> first_pin_box(Candidates topmost, geom::Pos2 p, BoxOf&
   return std::nullopt;
 }
 
-std::optional<PinPartHit> pin_name_among(Candidates topmost, const Style& style, geom::Pos2 p) {
-  return first_pin_box(topmost, p, [&](const shape::ShapeRef& shape, PinId pin, const doc::block_model::Pin&) {
+std::optional<PinPartHit> pin_name_among(Candidates topmost, const model::Style& style, geom::Pos2 p) {
+  return first_pin_box(topmost, p, [&](const model::ShapeRef& shape, doc::id::PinId pin, const doc::block_model::Pin&) {
     return shape.pin_text_rect(pin, style);
   });
 }
 
-std::optional<PinPartHit> pin_type_among(Candidates topmost, const Style& style, geom::Pos2 p) {
-  return first_pin_box(topmost, p, [&](const shape::ShapeRef& shape, PinId pin, const doc::block_model::Pin&) {
+std::optional<PinPartHit> pin_type_among(Candidates topmost, const model::Style& style, geom::Pos2 p) {
+  return first_pin_box(topmost, p, [&](const model::ShapeRef& shape, doc::id::PinId pin, const doc::block_model::Pin&) {
     return shape.pin_type_rect(pin, style);
   });
 }
 
-std::optional<PinPartHit> pin_tag_among(Candidates topmost, const Style& style, geom::Pos2 p) {
+std::optional<PinPartHit> pin_tag_among(Candidates topmost, const model::Style& style, geom::Pos2 p) {
   return first_pin_box(topmost, p,
-                       [&](const shape::ShapeRef& shape, PinId pin,
+                       [&](const model::ShapeRef& shape, doc::id::PinId pin,
                            const doc::block_model::Pin& record) -> std::optional<geom::Rect> {
                          if (record.tag_hidden) return std::nullopt;
                          const std::string_view tag =
-                             record.tag.empty() ? render::pin::ADD_TAG : std::string_view(record.tag);
+                             record.tag.empty() ? render::ADD_TAG : std::string_view(record.tag);
                          return shape.tag_text_rect_for(pin, tag, style);
                        });
 }
@@ -150,7 +150,7 @@ std::optional<PinPartHit> pin_stub_among(Candidates topmost, geom::Pos2 p) {
   for (const auto& [id, shape] : topmost) {
     const geom::Rect rect = shape.gui_rect();
     std::optional<PinPartHit> hit;
-    shape.with_pins([&](PinId pin, const doc::block_model::Pin& record) {
+    shape.with_pins([&](doc::id::PinId pin, const doc::block_model::Pin& record) {
       if (hit) return;
       const std::optional<PinPlace> place = pin_place(shape, rect, record);
       if (!place) return;
@@ -167,7 +167,7 @@ hit_target::PinPart pin_part(PinPartKind kind, const PinPartHit& hit) noexcept {
   return hit_target::PinPart{kind, hit.pin, hit.row, hit.side};
 }
 
-std::string shape_debug(ShapeId shape) {
+std::string shape_debug(model::ShapeId shape) {
   static constexpr std::string_view KINDS[] = {"Block", "Port", "Text", "Area", "Image", "Icon"};
   const auto kind = static_cast<std::size_t>(shape.kind);
   const std::string_view name = kind < std::size(KINDS) ? KINDS[kind] : std::string_view("Kind");
@@ -186,10 +186,10 @@ std::string_view part_name(PinPartKind kind) noexcept {
 
 }  // namespace
 
-HitTarget resolve_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 p) {
+HitTarget resolve_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p) {
   using namespace hit_target;
   if (!usable(p)) return HitTarget{Nothing{}};
-  const std::vector<std::pair<ShapeId, shape::ShapeRef>> topmost = drawing.hit_candidates(point_rect(p));
+  const std::vector<std::pair<model::ShapeId, model::ShapeRef>> topmost = drawing.hit_candidates(point_rect(p));
   if (const auto title = title_among(drawing, topmost, style, p)) return HitTarget{Title{*title}};
   if (const auto block = block_type_among(topmost, style, p)) return HitTarget{BlockType{*block}};
   if (const auto name = pin_name_among(topmost, style, p)) return HitTarget{pin_part(PinPartKind::Name, *name)};
@@ -197,7 +197,7 @@ HitTarget resolve_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 
   if (const auto tag = pin_tag_among(topmost, style, p)) return HitTarget{pin_part(PinPartKind::Tag, *tag)};
   if (const auto stub = pin_stub_among(topmost, p)) return HitTarget{pin_part(PinPartKind::Stub, *stub)};
   if (const auto port = port_at_pos(drawing, p)) return HitTarget{Port{*port}};
-  const std::vector<std::pair<RouteId, Wire>> routes = drawing.route_candidates(point_rect(p));
+  const std::vector<std::pair<doc::id::RouteId, model::Wire>> routes = drawing.route_candidates(point_rect(p));
   if (const auto label = hit_detail::route_label_at(drawing, routes, style, p)) {
     return HitTarget{RouteLabel{label->route, label->label}};
   }
@@ -206,18 +206,18 @@ HitTarget resolve_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 
   return HitTarget{Nothing{}};
 }
 
-std::optional<ShapeId> title_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 p) {
+std::optional<model::ShapeId> title_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   return title_among(drawing, drawing.hit_candidates(point_rect(p)), style, p);
 }
 
-std::optional<PinPartHit> pin_part_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 p, PinLabel label) {
+std::optional<PinPartHit> pin_part_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p, PinLabel label) {
   if (!usable(p)) return std::nullopt;
   const auto topmost = drawing.hit_candidates(point_rect(p));
   return label == PinLabel::Name ? pin_name_among(topmost, style, p) : pin_tag_among(topmost, style, p);
 }
 
-std::optional<PinPartHit> pin_stub_at_pos(const Drawing& drawing, geom::Pos2 p) {
+std::optional<PinPartHit> pin_stub_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   return pin_stub_among(drawing.hit_candidates(point_rect(p)), p);
 }
@@ -244,4 +244,4 @@ std::string debug_string(const HitTarget& target) {
       target.value);
 }
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::widget

@@ -22,7 +22,7 @@
 #include "editor/model/style.hpp"
 #include "geom/pos2.hpp"
 
-namespace tavrendol::editor::widget::drawing {
+namespace tavrendol::editor::widget {
 
 // The part of a pin under the point.
 enum class PinPartKind : std::uint8_t {
@@ -39,37 +39,37 @@ enum class PinPartKind : std::uint8_t {
 namespace hit_target {
 // A block's or an area's title label.
 struct Title {
-  ShapeId shape;
+  model::ShapeId shape;
   friend constexpr bool operator==(const Title&, const Title&) = default;
 };
 struct BlockType {
-  BlockId block;
+  doc::id::BlockId block;
   friend constexpr bool operator==(const BlockType&, const BlockType&) = default;
 };
 // A pin of the opened block, shown as its own shape.
 struct Port {
-  PinId pin;
+  doc::id::PinId pin;
   friend constexpr bool operator==(const Port&, const Port&) = default;
 };
 // `row` is the pin's slot offset × 45 (canvas units), `side` its own side.
 struct PinPart {
   PinPartKind part = PinPartKind::Name;
-  PinId pin;
+  doc::id::PinId pin;
   float row = 0.0f;
   doc::values::PinSide side = doc::values::PinSide::West;
   friend constexpr bool operator==(const PinPart&, const PinPart&) = default;
 };
 struct RouteLabel {
-  RouteId route;
+  doc::id::RouteId route;
   doc::id::RouteLabelId label;
   friend constexpr bool operator==(const RouteLabel&, const RouteLabel&) = default;
 };
 struct Route {
-  RouteId route;
+  doc::id::RouteId route;
   friend constexpr bool operator==(const Route&, const Route&) = default;
 };
 struct Shape {
-  ShapeId shape;
+  model::ShapeId shape;
   friend constexpr bool operator==(const Shape&, const Shape&) = default;
 };
 struct Nothing {
@@ -92,7 +92,7 @@ std::string debug_string(const HitTarget& target);
 
 // The pin a pin-part test found: its id, its slot offset × 45 and its side.
 struct PinPartHit {
-  PinId pin;
+  doc::id::PinId pin;
   float row = 0.0f;
   doc::values::PinSide side = doc::values::PinSide::West;
   friend constexpr bool operator==(const PinPartHit&, const PinPartHit&) = default;
@@ -103,20 +103,20 @@ enum class PinLabel : std::uint8_t { Name, Tag };
 
 // The first match of the fixed order above; Nothing for a point that is not
 // a number.
-HitTarget resolve_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 p);
+HitTarget resolve_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p);
 
 // The block or area whose title box holds the point: every area first (by
 // id), then the hit candidates topmost first. A title box is the title's
 // text width plus 10 (at least 20) by 15, grown by 4 on every side.
-std::optional<ShapeId> title_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 p);
+std::optional<model::ShapeId> title_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p);
 
 // The first pin, over the hit candidates and each shape's pins, whose name
 // label (or tag) box, grown by 4, holds the point. A pin with a hidden tag
 // has no tag box.
-std::optional<PinPartHit> pin_part_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 p, PinLabel label);
+std::optional<PinPartHit> pin_part_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p, PinLabel label);
 
 // The first pin, over the shapes topmost first, whose stub spans the point's
 // x and whose row lies within 5 of its y.
-std::optional<PinPartHit> pin_stub_at_pos(const Drawing& drawing, geom::Pos2 p);
+std::optional<PinPartHit> pin_stub_at_pos(const drawing::Drawing& drawing, geom::Pos2 p);
 
-}  // namespace tavrendol::editor::widget::drawing
+}  // namespace tavrendol::editor::widget

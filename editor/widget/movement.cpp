@@ -15,52 +15,51 @@
 
 namespace tavrendol::editor::widget {
 
-namespace movement {
-
-MovedSet moved_set_and_delta(std::span<const shape::ShapeId> shapes, float dx, float dy) {
+MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, float dy) {
   MovedSet out;
-  for (const shape::ShapeId& s : shapes) {
+  for (const model::ShapeId& s : shapes) {
     switch (s.kind) {
-      case shape::ShapeKind::Block: out.blocks.insert(doc::id::BlockId{s.id}); break;
-      case shape::ShapeKind::Port: out.pins.insert(doc::id::PinId{s.id}); break;
+      case model::ShapeKind::Block: out.blocks.insert(doc::id::BlockId{s.id}); break;
+      case model::ShapeKind::Port: out.pins.insert(doc::id::PinId{s.id}); break;
       default: break;
     }
   }
   // Snapped to whole grid steps first, as a drag shows it.
-  out.dx = units::to_grid(units::snap(dx));
-  out.dy = units::to_grid(units::snap(dy));
+  out.dx = model::to_grid(model::snap(dx));
+  out.dy = model::to_grid(model::snap(dy));
   return out;
 }
 
-}  // namespace movement
+}  // namespace tavrendol::editor::widget
 
-namespace drawing {
+// The drawing's movement methods live with the movement widgets they share
+// their arithmetic with.
+namespace tavrendol::editor::drawing {
 
-namespace log = base::log;
 using doc::commit::CommitBuilder;
 
-void Drawing::move_shape(ShapeId shape, float dx, float dy) {
-  log::Span span(log::Level::Info, movement::TARGET, "emit_move");
-  author(EditName::MoveShape, [&](const View& view, CommitBuilder& builder) {
-    edit::geometry::move_shape(view, shape, builder, dx, dy);
+void drawing::Drawing::move_shape(model::ShapeId shape, float dx, float dy) {
+  base::Span span(base::Level::Info, widget::MOVEMENT_TARGET, "emit_move");
+  author(EditName::MoveShape, [&](const View& view, doc::commit::CommitBuilder& builder) {
+    edit::move_shape(view, shape, builder, dx, dy);
   });
 }
 
-void Drawing::move_shapes(std::span<const ShapeId> shapes, float dx, float dy) {
+void drawing::Drawing::move_shapes(std::span<const ShapeId> shapes, float dx, float dy) {
   const std::vector<ShapeId> group(shapes.begin(), shapes.end());
-  author(EditName::MoveShapes, [&](const View& view, CommitBuilder& builder) {
-    edit::geometry::move_group(view, group, builder, dx, dy);
+  author(EditName::MoveShapes, [&](const View& view, doc::commit::CommitBuilder& builder) {
+    edit::move_group(view, group, builder, dx, dy);
   });
 }
 
-std::vector<geom::GridRect> Drawing::conflicts(std::span<const ShapeId> shapes, bool group, float dx, float dy) const {
+std::vector<geom::GridRect> drawing::Drawing::conflicts(std::span<const ShapeId> shapes, bool group, float dx, float dy) const {
   const View v = view();
   // The spatial index describes the head: it answers only while the gesture
   // has written nothing, and only for shapes of the scope it indexes.
   if (spatial_ == nullptr || v.document.stamp() != doc_->stamp()) {
-    return edit::geometry::move_conflicts(v, shapes, group, dx, dy);
+    return edit::move_conflicts(v, shapes, group, dx, dy);
   }
-  const auto landing = edit::geometry::moved_rects(v, shapes, dx, dy, current_scope().value_or(BlockId{}));
+  const auto landing = edit::moved_rects(v, shapes, dx, dy, current_scope().value_or(BlockId{}));
   // Canvas boxes are floats: far out, rounding could part boxes whose grid
   // rectangles meet, so such landings ask the scope itself.
   constexpr std::int64_t EXACT = std::int64_t{1} << 20;
@@ -69,21 +68,21 @@ std::vector<geom::GridRect> Drawing::conflicts(std::span<const ShapeId> shapes, 
     return x < -EXACT || y < -EXACT || x + r.size.w > EXACT || y + r.size.h > EXACT;
   };
   if (!landing || std::any_of(landing->begin(), landing->end(), far_out)) {
-    return edit::geometry::move_conflicts(v, shapes, group, dx, dy);
+    return edit::move_conflicts(v, shapes, group, dx, dy);
   }
   std::vector<ShapeId> near;
-  std::vector<spatial::Entry> found;
+  std::vector<model::Entry> found;
   for (const geom::GridRect& r : *landing) {
     // A grid step wider on each side: an index box is never tighter than
     // the shape's rectangle, and rounding must not lose a neighbour.
-    geom::Rect box = units::to_canvas(r);
-    box.min.x -= units::GRID;
-    box.min.y -= units::GRID;
-    box.max.x += units::GRID;
-    box.max.y += units::GRID;
+    geom::Rect box = model::to_canvas(r);
+    box.min.x -= model::GRID;
+    box.min.y -= model::GRID;
+    box.max.x += model::GRID;
+    box.max.y += model::GRID;
     found.clear();
-    spatial::in_rect_into(*spatial_, box, found);
-    for (const spatial::Entry& e : found) {
+    widget::in_rect_into(*spatial_, box, found);
+    for (const model::Entry& e : found) {
       if (e.kind == static_cast<std::uint32_t>(ShapeKind::Block) || e.kind == static_cast<std::uint32_t>(ShapeKind::Port)) {
         near.push_back(ShapeId{static_cast<ShapeKind>(e.kind), e.id});
       }
@@ -91,10 +90,10 @@ std::vector<geom::GridRect> Drawing::conflicts(std::span<const ShapeId> shapes, 
   }
   std::sort(near.begin(), near.end());
   near.erase(std::unique(near.begin(), near.end()), near.end());
-  return edit::geometry::move_conflicts_near(v, shapes, group, dx, dy, near);
+  return edit::move_conflicts_near(v, shapes, group, dx, dy, near);
 }
 
-geom::Vec2 Drawing::constrain_move(ShapeId shape, float dx, float dy) const {
+geom::Vec2 drawing::Drawing::constrain_move(model::ShapeId shape, float dx, float dy) const {
   const geom::Vec2 unchanged{dx, dy};
   if (shape.kind != ShapeKind::Icon) return unchanged;
   const BlockId block_id{shape.id};
@@ -106,17 +105,17 @@ geom::Vec2 Drawing::constrain_move(ShapeId shape, float dx, float dy) const {
   const Block* block = v.document.block(block_id);
   if (block == nullptr) return unchanged;
 
-  const geom::Rect before = units::to_rect(found->rect);
-  const geom::Rect moved = edit::geometry::moved_px(before, unchanged);
-  const geom::Rect fitted = edit::geometry::fit_inside(moved, units::to_canvas(block->rect));
+  const geom::Rect before = model::to_rect(found->rect);
+  const geom::Rect moved = edit::moved_px(before, unchanged);
+  const geom::Rect fitted = edit::fit_inside(moved, model::to_canvas(block->rect));
   // The fitted minimum is old minimum + delta + shift; measured from the
   // old minimum in single precision, so that moving by the answer lands
   // exactly where the fit would put the icon.
   return {fitted.min.x - before.min.x, fitted.min.y - before.min.y};
 }
 
-std::unordered_set<PinId> Drawing::riding_pins(const std::unordered_set<BlockId>& blocks,
-                                               const std::unordered_set<PinId>& pins) const {
+std::unordered_set<doc::id::PinId> drawing::Drawing::riding_pins(const std::unordered_set<doc::id::BlockId>& blocks,
+                                               const std::unordered_set<doc::id::PinId>& pins) const {
   std::unordered_set<PinId> out = pins;
   for (BlockId block : blocks) {
     for (const BlockPin& pin : block_pins(block)) out.insert(pin.id);
@@ -124,22 +123,20 @@ std::unordered_set<PinId> Drawing::riding_pins(const std::unordered_set<BlockId>
   return out;
 }
 
-void Drawing::trim_approaches(const std::unordered_set<PinId>& pins) {
-  const std::vector<PinId> moved(pins.begin(), pins.end());
-  const BlockId scopes[] = {current_scope().value_or(BlockId{})};
-  author(EditName::TrimApproaches, [&](const View& view, CommitBuilder& builder) {
-    edit::geometry::push_route_riders(view, moved, scopes, 0, 0, builder);
+void drawing::Drawing::trim_approaches(const std::unordered_set<doc::id::PinId>& pins) {
+  const std::vector<doc::id::PinId> moved(pins.begin(), pins.end());
+  const doc::id::BlockId scopes[] = {current_scope().value_or(doc::id::BlockId{})};
+  author(present::EditName::TrimApproaches, [&](const drawing::View& view, doc::commit::CommitBuilder& builder) {
+    edit::push_route_riders(view, moved, scopes, 0, 0, builder);
   });
 }
 
-void Drawing::trim_anchor_approach(PinId pin) { trim_approaches(std::unordered_set<PinId>{pin}); }
+void drawing::Drawing::trim_anchor_approach(doc::id::PinId pin) { trim_approaches(std::unordered_set<doc::id::PinId>{pin}); }
 
-void Drawing::trim_partial_route_approaches(std::span<const ShapeId> shapes) {
-  log::Span span(log::Level::Info, movement::TARGET, "trim_partial_route_approaches");
-  const movement::MovedSet moved = movement::moved_set_and_delta(shapes, 0.0f, 0.0f);
+void drawing::Drawing::trim_partial_route_approaches(std::span<const ShapeId> shapes) {
+  base::Span span(base::Level::Info, widget::MOVEMENT_TARGET, "trim_partial_route_approaches");
+  const widget::MovedSet moved = widget::moved_set_and_delta(shapes, 0.0f, 0.0f);
   trim_approaches(riding_pins(moved.blocks, moved.pins));
 }
 
-}  // namespace drawing
-
-}  // namespace tavrendol::editor::widget
+}  // namespace tavrendol::editor::drawing

@@ -15,9 +15,9 @@
 #include "doc/id.hpp"
 #include "editor/model/deletable.hpp"
 
-namespace tavrendol::editor::widget::movement {
+namespace tavrendol::editor::widget {
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::widget::movement";
+inline constexpr std::string_view MOVEMENT_TARGET = "tavrendol_editor::widget::movement";
 
 // What a drag of shapes moves: the blocks among them, the ports' pins, and
 // the drag in whole grid units. Texts, areas, images and icons add nothing.
@@ -29,6 +29,6 @@ struct MovedSet {
 };
 
 // The grid delta is round(d / 15), halves away from zero, saturated.
-MovedSet moved_set_and_delta(std::span<const shape::ShapeId> shapes, float dx, float dy);
+MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, float dy);
 
-}  // namespace tavrendol::editor::widget::movement
+}  // namespace tavrendol::editor::widget

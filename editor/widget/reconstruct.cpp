@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <limits>
 
-namespace tavrendol::editor::widget::reconstruct {
+namespace tavrendol::editor::widget {
 
 namespace {
 
 using doc::geometry::Waypoint;
-using presentation::route::RouteEdge;
+using model::RouteEdge;
 using router::Block;
 using router::Point;
 
@@ -265,4 +265,4 @@ void reconstruct_corners_direct(std::span<const Point> corners, RouteGeometry& g
   write_course(geometry, corners_of(course), ends);
 }
 
-}  // namespace tavrendol::editor::widget::reconstruct
+}  // namespace tavrendol::editor::widget

@@ -24,10 +24,10 @@
 #include "geom/grid_rect.hpp"
 #include "router/router.hpp"
 
-namespace tavrendol::editor::widget::reconstruct {
+namespace tavrendol::editor::widget {
 
-using presentation::route::EdgeMap;
-using presentation::route::RouteGeometry;
+using model::EdgeMap;
+using model::RouteGeometry;
 
 // The two end points of a route on the lattice, its anchors.
 struct Endpoints {
@@ -120,4 +120,4 @@ void reconstruct_corners_direct(std::span<const router::Point> corners, RouteGeo
 constexpr geom::GridPoint to_grid(router::Point p) noexcept { return {p.x, p.y}; }
 constexpr router::Point to_point(geom::GridPoint p) noexcept { return {p.x, p.y}; }
 
-}  // namespace tavrendol::editor::widget::reconstruct
+}  // namespace tavrendol::editor::widget

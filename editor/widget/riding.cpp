@@ -18,13 +18,12 @@
 #include "editor/widget/foreground.hpp"
 #include "editor/widget/movement.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 namespace {
 
-namespace log = base::log;
 using drawing::PreviewShape;
-using shape::ShapeKind;
+using model::ShapeKind;
 
 bool moves_wires(ShapeId shape) noexcept { return shape.kind == ShapeKind::Block || shape.kind == ShapeKind::Port; }
 
@@ -67,7 +66,7 @@ void preview_drag(Drawing& drawing, std::span<const DragMove> moves) {
   std::vector<ShapeId> ids;
   ids.reserve(moves.size());
   for (const DragMove& m : moves) ids.push_back(m.shape);
-  const movement::MovedSet moved = movement::moved_set_and_delta(ids, moves.front().offset.x, moves.front().offset.y);
+  const MovedSet moved = widget::moved_set_and_delta(ids, moves.front().offset.x, moves.front().offset.y);
   std::unordered_set<PinId> riding = drawing.riding_pins(moved.blocks, moved.pins);
 
   Foreground fg = Foreground::derive(std::set<ShapeId>(ids.begin(), ids.end()), {}, drawing);
@@ -124,16 +123,16 @@ void preview_pin_drags(Drawing& drawing, std::span<const PinRelocation> relocati
   reroute_previewed(drawing, overrides, Riders{[](PinId) { return false; }, {}, std::vector<PinId>{}}, fg);
 }
 
-std::optional<geom::Rect> ride(View view, ScopePath scope, const presentation::Presentation& presentation,
+std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, const present::Presentation& presentation,
                                std::optional<WrittenGesture> written, doc::commit::CommitBuilder& builder) {
-  log::Span span(log::Level::Info, TARGET, "ride");
-  presentation::Presentation scratch;
+  base::Span span(base::Level::Info, ROUTING_TARGET, "ride");
+  present::Presentation scratch;
   {
-    log::Span copying(log::Level::Info, TARGET, "rider_scratch");
+    base::Span copying(base::Level::Info, ROUTING_TARGET, "rider_scratch");
     scratch = presentation.scratch(view);
   }
   // Its own empty gesture: every read sees exactly the document given.
-  gesture::Gesture own;
+  present::Gesture own;
   Drawing drawing = Drawing::make(view.document, view.index, scope, scratch, own);
 
   std::optional<geom::Rect> answer;
@@ -150,9 +149,9 @@ std::optional<geom::Rect> ride(View view, ScopePath scope, const presentation::P
   }
 
   for (auto& [route, waypoints] : settled) {
-    edit::geometry::commit_route_edit(view, edit::geometry::RouteEdit{route, std::move(waypoints), {}}, builder);
+    edit::commit_route_edit(view, edit::RouteEdit{route, std::move(waypoints), {}}, builder);
   }
   return answer;
 }
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

@@ -24,17 +24,17 @@
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 // One dragged shape and the pointer's offset since the drag began.
 struct DragMove {
-  shape::ShapeId shape;
+  model::ShapeId shape;
   geom::Pos2 offset;
 };
 
 // A shape and the rectangle a resize in progress gives it.
 struct ResizeEntry {
-  shape::ShapeId shape;
+  model::ShapeId shape;
   geom::Rect rect;
 };
 
@@ -63,4 +63,4 @@ void preview_pin_drag(drawing::Drawing& drawing, doc::id::PinId pin, std::uint32
 // trimmed.
 void preview_pin_drags(drawing::Drawing& drawing, std::span<const PinRelocation> relocations);
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

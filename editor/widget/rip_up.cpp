@@ -7,24 +7,24 @@
 
 #include "editor/edit/route_riders.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 namespace {
 
 using doc::commit::CommitBuilder;
 using doc::id::RouteId;
 using drawing::View;
-using gesture::EditName;
+using present::EditName;
 
 void empty_waypoints(drawing::Drawing& drawing, EditName name, RouteId route) {
   drawing.author(name, [route](const View& view, CommitBuilder& builder) {
-    edit::geometry::reroute(view, route, {}, builder);
+    edit::reroute(view, route, {}, builder);
   });
 }
 
 }  // namespace
 
-void rip_up(std::span<const doc::id::BlockId> scope, presentation::Presentation& presentation,
+void rip_up(std::span<const doc::id::BlockId> scope, present::Presentation& presentation,
             std::span<const RouteId> routes) {
   for (RouteId id : routes) presentation.route_geometry.erase(id);
   presentation.routes_previewed(routes, scope);
@@ -52,4 +52,4 @@ void reroute_block(drawing::Drawing& drawing, doc::id::BlockId block) {
   rip_up(drawing.scope_path(), drawing.presentation(), routes);
 }
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

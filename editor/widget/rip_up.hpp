@@ -15,12 +15,12 @@
 #include "editor/drawing/drawing.hpp"
 #include "editor/present/presentation.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 // Drops the routes' cached courses (a route without one is skipped) and
 // marks them previewed in the scope, so that the next refresh of the same
 // document rebuilds them.
-void rip_up(std::span<const doc::id::BlockId> scope, presentation::Presentation& presentation,
+void rip_up(std::span<const doc::id::BlockId> scope, present::Presentation& presentation,
             std::span<const doc::id::RouteId> routes);
 
 // Edit "reroute": the route loses every waypoint; then its course is ripped
@@ -32,4 +32,4 @@ void reroute(drawing::Drawing& drawing, doc::id::RouteId route);
 // rip-up of them all.
 void reroute_block(drawing::Drawing& drawing, doc::id::BlockId block);
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

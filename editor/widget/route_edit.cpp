@@ -12,12 +12,12 @@
 #include "editor/widget/reconstruct.hpp"
 #include "router/router.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 namespace {
 
 using doc::commit::CommitBuilder;
-using presentation::route::RouteGeometry;
+using model::RouteGeometry;
 
 // A position along the course in fixed point: where the nearest edge's foot
 // lies, plus the edges before it.
@@ -32,7 +32,7 @@ RouteGeometry course_or_empty(const Drawing& drawing, RouteId route) {
 std::vector<router::Point> points_of(std::span<const EditCorner> corners) {
   std::vector<router::Point> out;
   out.reserve(corners.size());
-  for (const EditCorner& c : corners) out.push_back(reconstruct::to_point(c.at));
+  for (const EditCorner& c : corners) out.push_back(widget::to_point(c.at));
   return out;
 }
 
@@ -52,7 +52,7 @@ std::vector<EditCorner> RouteEditSession::corners(std::span<const Waypoint> wayp
 
   const std::size_t n = std::min(moved.size(), handles.size());
   for (std::size_t j = 0; j < n; ++j) {
-    const geom::GridPoint g = units::to_grid(moved[j]);
+    const geom::GridPoint g = model::to_grid(moved[j]);
     const EditHandle& h = handles[j];
     if (h.is_new) {
       const std::size_t at = std::min<std::size_t>(h.index, list.size());
@@ -71,7 +71,7 @@ std::vector<EditCorner> RouteEditSession::corners(std::span<const Waypoint> wayp
 
 std::optional<RouteEditSession> route_edit_session(const Drawing& drawing, RouteId route,
                                                    std::span<const geom::Pos2> handle_points) {
-  const auto wire = drawing.auto_route(route);
+  const auto wire = drawing.find_wire(route);
   if (!wire) return std::nullopt;
   const RouteGeometry* course = drawing.presentation().route_geometry.find(route);
   if (course == nullptr) return std::nullopt;
@@ -85,7 +85,7 @@ std::optional<RouteEditSession> route_edit_session(const Drawing& drawing, Route
   const auto& stored = wire->route->waypoints;
   working.reserve(stored.size() + handle_points.size());
   for (std::size_t i = 0; i < stored.size(); ++i) {
-    working.push_back({false, static_cast<std::uint32_t>(i), units::to_canvas(stored[i].pos)});
+    working.push_back({false, static_cast<std::uint32_t>(i), model::to_canvas(stored[i].pos)});
   }
 
   RouteEditSession session;
@@ -103,7 +103,7 @@ std::optional<RouteEditSession> route_edit_session(const Drawing& drawing, Route
     const std::int64_t at = linear(*course, p);
     const auto k = static_cast<std::uint32_t>(std::count_if(
         working.begin(), working.end(), [&](const Working& w) { return linear(*course, w.pos) < at; }));
-    working.insert(working.begin() + k, Working{true, k, units::to_canvas(units::to_grid(p))});
+    working.insert(working.begin() + k, Working{true, k, model::to_canvas(model::to_grid(p))});
     session.handles.push_back({true, k});
   }
 
@@ -123,7 +123,7 @@ void preview_route_edit(Drawing& drawing, RouteId route, const RouteEditSession&
   const std::vector<EditCorner> corners = session.corners(record->waypoints, moved);
 
   RouteGeometry course = course_or_empty(drawing, route);
-  reconstruct::reconstruct_corners_direct(points_of(corners), course, *ends);
+  widget::reconstruct_corners_direct(points_of(corners), course, *ends);
   drawing.presentation().route_geometry.set(route, std::move(course));
   drawing.presentation().routes_previewed(route, drawing.scope_path());
 }
@@ -145,20 +145,20 @@ void commit_route_edit(Drawing& drawing, RouteId route, const RouteEditSession& 
   const auto ends = route_ends(drawing, route);
   if (!ends) return;
   RouteGeometry course = course_or_empty(drawing, route);
-  reconstruct::reconstruct_corners_direct(points_of(corners), course, *ends);
+  widget::reconstruct_corners_direct(points_of(corners), course, *ends);
 
   std::vector<std::pair<doc::id::RouteLabelId, doc::geometry::FracVal>> label_moves;
   label_moves.reserve(session.labels.size());
   for (const auto& [label, pos] : session.labels) label_moves.emplace_back(label, course.distance_along(pos));
 
-  std::vector<Waypoint> waypoints = reconstruct::promote_corners_to_waypoints(locked, course);
+  std::vector<Waypoint> waypoints = widget::promote_corners_to_waypoints(locked, course);
   drawing.presentation().route_geometry.set(route, std::move(course));
   drawing.presentation().routes_previewed(route, drawing.scope_path());
 
-  drawing.author(gesture::EditName::CommitRouteEdit, [&](const drawing::View& view, CommitBuilder& builder) {
-    edit::geometry::commit_route_edit(
-        view, edit::geometry::RouteEdit{route, std::move(waypoints), std::move(label_moves)}, builder);
+  drawing.author(present::EditName::CommitRouteEdit, [&](const drawing::View& view, CommitBuilder& builder) {
+    edit::commit_route_edit(
+        view, edit::RouteEdit{route, std::move(waypoints), std::move(label_moves)}, builder);
   });
 }
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

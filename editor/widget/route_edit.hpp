@@ -29,7 +29,7 @@
 #include "geom/grid_rect.hpp"
 #include "geom/pos2.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 // One corner of an edited course and whether the router may still move or
 // drop it.
@@ -84,4 +84,4 @@ void preview_route_edit(drawing::Drawing& drawing, doc::id::RouteId route, const
 void commit_route_edit(drawing::Drawing& drawing, doc::id::RouteId route, const RouteEditSession& session,
                        std::span<const geom::Pos2> moved);
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

@@ -7,13 +7,12 @@
 #include "base/log.hpp"
 #include "editor/model/units.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 namespace {
 
-namespace log = base::log;
 using router::Block;
-using shape::ShapeKind;
+using model::ShapeKind;
 
 // A reach box spanning more cells than this on either axis goes to the wide
 // list rather than into every cell.
@@ -42,7 +41,7 @@ Block scene_lattice_rect(const geom::Rect& r) noexcept {
 
 router::Point pin_seed(const geom::Rect& rect, geom::Pos2 anchor) noexcept {
   const float middle = (rect.min.x + rect.max.x) * 0.5f;
-  const float x = anchor.x < middle ? anchor.x - units::GRID : anchor.x + units::GRID;
+  const float x = anchor.x < middle ? anchor.x - model::GRID : anchor.x + model::GRID;
   return {router::to_lattice(x), router::to_lattice(anchor.y)};
 }
 
@@ -115,7 +114,7 @@ std::vector<RouteId> RoutingScene::waypoints_meeting(const router::Region& regio
 }
 
 RoutingScene RoutingScene::of(const Drawing& drawing) {
-  log::Span span(log::Level::Info, TARGET, "routing_scene");
+  base::Span span(base::Level::Info, ROUTING_TARGET, "routing_scene");
   RoutingScene scene;
   scene.stamp = drawing.view().document.stamp();
   scene.scope = drawing.current_scope();
@@ -140,9 +139,9 @@ RoutingScene RoutingScene::of(const Drawing& drawing) {
   for (RouteId id : drawing.scope_route_ids()) {
     const auto* route = document.route(id);
     if (route == nullptr || route->waypoints.empty()) continue;
-    const router::Point first = reconstruct::to_point(route->waypoints.front().pos);
+    const router::Point first = widget::to_point(route->waypoints.front().pos);
     Block box{first.x, first.y, first.x, first.y};
-    for (const Waypoint& w : route->waypoints) box = scene_grown(box, reconstruct::to_point(w.pos));
+    for (const Waypoint& w : route->waypoints) box = scene_grown(box, widget::to_point(w.pos));
     scene.waypoint_cells_.file(static_cast<std::uint32_t>(scene.routed.size()), box);
     scene.routed.push_back(id);
     scene.waypoint_boxes.push_back(box);
@@ -199,7 +198,7 @@ std::optional<ShapeRef> routing_shape(const Drawing& drawing, ShapeId id) {
     const PinId pin{id.id};
     const auto* record = view.document.pin(pin);
     if (record == nullptr || !entry->pins.contains(pin)) return std::nullopt;
-    return ShapeRef{shape::PortShape{record, pin}};
+    return ShapeRef{model::PortShape{record, pin}};
   }
   return std::nullopt;
 }
@@ -235,4 +234,4 @@ Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides) {
   return Obstacles::over(view.scene->obstacles, std::move(hidden), std::move(laid));
 }
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

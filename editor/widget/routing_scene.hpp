@@ -25,7 +25,7 @@
 #include "editor/widget/closed_routing.hpp"
 #include "router/router.hpp"
 
-namespace tavrendol::editor::widget::routing {
+namespace tavrendol::editor::widget {
 
 // Items filed by the cells of CELL × CELL lattice steps that their boxes
 // cover; an item spanning many cells is kept apart and named on every query.
@@ -105,9 +105,9 @@ std::vector<ShapeId> shapes_meeting(const SceneView& view, const router::Region&
 // pin.
 template <class F>
 void pin_anchors(const ShapeRef& shape, const geom::Rect& rect, const Overrides& overrides, F&& seed) {
-  if (const auto* block = std::get_if<shape::BlockShape>(&shape.value)) {
+  if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
     const std::uint32_t first = block->resize_pin_shift(rect.max.y - rect.min.y);
-    for (const shape::block::BlockPin& pin : block->pins) {
+    for (const model::BlockPin& pin : block->pins) {
       doc::values::PinSide side = pin.pin->slot.side;
       std::uint32_t slot = pin.pin->slot.offset;
       if (const SlotOverride* o = overrides.slot_of(pin.id)) {
@@ -116,7 +116,7 @@ void pin_anchors(const ShapeRef& shape, const geom::Rect& rect, const Overrides&
       }
       seed(slot_anchor(rect, side, slot, first));
     }
-  } else if (const auto* port = std::get_if<shape::PortShape>(&shape.value)) {
+  } else if (const auto* port = std::get_if<model::PortShape>(&shape.value)) {
     seed(port_anchor(rect, *port->pin));
   }
 }
@@ -130,4 +130,4 @@ router::Point pin_seed(const geom::Rect& rect, geom::Pos2 anchor) noexcept;
 // shapes laid over it.
 Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides);
 
-}  // namespace tavrendol::editor::widget::routing
+}  // namespace tavrendol::editor::widget

@@ -18,15 +18,14 @@
 #include "editor/render/ink.hpp"
 #include "editor/render/shape_render.hpp"
 
-namespace tavrendol::editor::widget::scene {
+namespace tavrendol::editor::widget {
 
-namespace log = base::log;
 using doc::id::BlockId;
 using doc::id::RouteId;
 using drawing::Drawing;
-using shape::ShapeId;
-using shape::ShapeKind;
-using shape::ShapeRef;
+using model::ShapeId;
+using model::ShapeKind;
+using model::ShapeRef;
 
 namespace {
 
@@ -40,15 +39,15 @@ class Culling {
   explicit Culling(std::optional<std::unordered_set<std::uint64_t>> visible) : visible_(std::move(visible)) {
     if (!visible_) return;
     for (std::uint64_t t : *visible_) {
-      const std::uint32_t kind = spatial::target_kind(t);
-      if (kind <= spatial::ROUTE_KIND) ids_[kind].push_back(spatial::target_id(t));
+      const std::uint32_t kind = model::target_kind(t);
+      if (kind <= model::ROUTE_KIND) ids_[kind].push_back(model::target_id(t));
     }
     for (auto& ids : ids_) std::sort(ids.begin(), ids.end());
   }
 
   bool everything() const noexcept { return !visible_; }
   // The visible routes' identifiers, ascending; empty without a visible set.
-  std::span<const std::uint32_t> routes() const noexcept { return ids_[spatial::ROUTE_KIND]; }
+  std::span<const std::uint32_t> routes() const noexcept { return ids_[model::ROUTE_KIND]; }
 
   // Calls f(ShapeId, const ShapeRef&) for each visible shape of the kind,
   // in layer order; `walk(f)` walks the whole layer.
@@ -67,7 +66,7 @@ class Culling {
  private:
   std::optional<std::unordered_set<std::uint64_t>> visible_;
   // By kind: the six shape kinds, then routes.
-  std::vector<std::uint32_t> ids_[spatial::ROUTE_KIND + 1];
+  std::vector<std::uint32_t> ids_[model::ROUTE_KIND + 1];
 };
 
 // The visible blocks of the layer with their shapes, gathered once: the
@@ -78,7 +77,7 @@ class BlockLayer {
  public:
   BlockLayer(const Drawing& d, const Culling& cull) {
     cull.each(d, ShapeKind::Block, [&](auto& f) { d.blocks_layer(f); }, [this](ShapeId id, const ShapeRef& ref) {
-      const auto& b = std::get<shape::BlockShape>(ref.value);
+      const auto& b = std::get<model::BlockShape>(ref.value);
       const auto first = static_cast<std::uint32_t>(pins_.size());
       pins_.insert(pins_.end(), b.pins.begin(), b.pins.end());
       items_.push_back(Item{id, b.block, first, static_cast<std::uint32_t>(pins_.size()), b.has_children});
@@ -89,9 +88,9 @@ class BlockLayer {
   // shape is rebuilt in one scratch value and lives for the call only.
   template <class F>
   void each(F&& f) const {
-    ShapeRef scratch{shape::BlockShape{}};
+    ShapeRef scratch{model::BlockShape{}};
     for (const Item& item : items_) {
-      auto& b = std::get<shape::BlockShape>(scratch.value);
+      auto& b = std::get<model::BlockShape>(scratch.value);
       b.block = item.block;
       b.has_children = item.has_children;
       b.pins.assign(pins_.begin() + item.first, pins_.begin() + item.last);
@@ -116,18 +115,18 @@ class BlockLayer {
     bool has_children;
   };
   std::vector<Item> items_;
-  std::vector<shape::block::BlockPin> pins_;
+  std::vector<model::BlockPin> pins_;
 };
 
 // The spans of the passes. Their names must outlive them: literals only.
-log::Span pass_span(std::string_view name) { return log::Span(log::Level::Info, TARGET, name); }
+base::Span pass_span(std::string_view name) { return base::Span(base::Level::Info, SCENE_TARGET, name); }
 
 }  // namespace
 
 DrawingPasses::DrawingPasses(const Drawing& drawing)
     : drawing_(&drawing),
-      shape_mode_([](ShapeId) -> RenderMode { return state::render_mode::Normal{}; }),
-      route_mode_([](RouteId) -> RouteMode { return render::route::route_mode::Normal{}; }) {}
+      shape_mode_([](ShapeId) -> RenderMode { return model::render_mode::Normal{}; }),
+      route_mode_([](RouteId) -> RouteMode { return render::route_mode::Normal{}; }) {}
 
 DrawingPasses DrawingPasses::shape_mode(ShapeHook hook) && {
   shape_mode_ = nullptr;
@@ -165,8 +164,8 @@ DrawingPasses DrawingPasses::overlay(PassHook hook) && {
   return std::move(*this);
 }
 
-void DrawingPasses::draw(const Style& style) && {
-  log::Span scene(log::Level::Info, TARGET, "scene");
+void DrawingPasses::draw(const model::Style& style) && {
+  base::Span scene(base::Level::Info, SCENE_TARGET, "scene");
   const Drawing& d = *drawing_;
   const std::optional<geom::Rect> viewport = style.renderer.viewport();
 
@@ -191,9 +190,9 @@ void DrawingPasses::draw(const Style& style) && {
   }
   const BlockLayer blocks(d, cull);
 
-  const presentation::ShapeAccents accents = d.shape_accents();
+  const present::ShapeAccents accents = d.shape_accents();
   // Visibility is settled before: one hook call, one render.
-  auto render = [&](ShapeId id, const ShapeRef& ref) { shape::render_ng(ref, accents, shape_mode_(id), style); };
+  auto render = [&](ShapeId id, const ShapeRef& ref) { render::render_ng(ref, accents, shape_mode_(id), style); };
 
   {
     const auto span = pass_span("pass_images");
@@ -217,8 +216,8 @@ void DrawingPasses::draw(const Style& style) && {
     const auto every_icon = [&](auto& f) {
       const auto view = d.view();
       blocks.each_record([&](BlockId id, const doc::block_model::Block& block) {
-        if (!edit::geometry::artwork(block.icon)) return;
-        const ShapeRef ref{shape::image::Artwork::of_icon(view.document, block)};
+        if (!edit::artwork(block.icon)) return;
+        const ShapeRef ref{model::Artwork::of_icon(view.document, block)};
         f(ShapeId{ShapeKind::Icon, id.value}, ref);
       });
     };
@@ -231,7 +230,7 @@ void DrawingPasses::draw(const Style& style) && {
     } else {
       blocks.each([&](ShapeId id, const ShapeRef& ref) {
         const RenderMode mode = shape_mode_(id);
-        shape::render_pins_ng(ref, accents, mode, style);
+        render::render_pins_ng(ref, accents, mode, style);
       });
     }
   }
@@ -246,7 +245,7 @@ void DrawingPasses::draw(const Style& style) && {
     } else {
       const drawing::Hops hops = d.hops(routes);
       for (RouteId route : routes) {
-        const auto wire = d.auto_route(route);
+        const auto wire = d.find_wire(route);
         if (!wire) continue;
         const auto crossings = hops.of(route);
         const auto course = d.course(route, {crossings.begin(), crossings.end()});
@@ -254,8 +253,8 @@ void DrawingPasses::draw(const Style& style) && {
         const RouteMode mode = route_mode_(route);
         const LabelFilter labels = emphasised_route && emphasised_route->route == route
                                        ? emphasised_route->labels
-                                       : LabelFilter{render::route::label_filter::All{}};
-        render::route::render_route(style, *wire, *course->geometry, course->crossings, mode, labels);
+                                       : LabelFilter{render::label_filter::All{}};
+        render::render_route(style, *wire, *course->geometry, course->crossings, mode, labels);
       }
     }
   }
@@ -278,10 +277,10 @@ void DrawingPasses::draw(const Style& style) && {
     std::vector<geom::GridRect> placed;
     placed.reserve(listed.size());
     for (ShapeId id : listed) {
-      if (const auto placement = edit::geometry::placement(view.document, id)) placed.push_back(placement->rect);
+      if (const auto placement = edit::standing(view.document, id)) placed.push_back(placement->rect);
     }
-    for (const geom::GridRect& r : edit::geometry::standing_conflicts(placed)) {
-      hatch(style, units::to_canvas(r.top_left), units::to_canvas(r.size.w), units::to_canvas(r.size.h), viewport);
+    for (const geom::GridRect& r : edit::standing_conflicts(placed)) {
+      hatch(style, model::to_canvas(r.top_left), model::to_canvas(r.size.w), model::to_canvas(r.size.h), viewport);
     }
     for (const geom::Rect& r : d.wire_conflicts(routes, listed)) {
       hatch(style, r.min, r.max.x - r.min.x, r.max.y - r.min.y, viewport);
@@ -303,7 +302,7 @@ float hatch_step(float w, float h, std::size_t most) {
   return spread > HATCH_STEP ? spread : HATCH_STEP;
 }
 
-void hatch(const Style& style, geom::Pos2 origin, float w, float h, const std::optional<geom::Rect>& clip,
+void hatch(const model::Style& style, geom::Pos2 origin, float w, float h, const std::optional<geom::Rect>& clip,
            std::size_t most) {
   // Also refuses NaN; an unbounded rectangle has no end of diagonals.
   if (!(w > 0.0f && h > 0.0f) || !std::isfinite(w) || !std::isfinite(h) || most == 0) return;
@@ -328,7 +327,7 @@ void hatch(const Style& style, geom::Pos2 origin, float w, float h, const std::o
     if (k_lo > 1.0) first = k_lo < static_cast<double>(last) ? static_cast<std::int64_t>(k_lo) : last + 1;
     if (k_hi < static_cast<double>(last)) last = k_hi < 0.0 ? 0 : static_cast<std::int64_t>(k_hi);
   }
-  const paint::renderer::Stroke stroke = render::ink::stroke(style, render::ink::Role::StandingConflict, HATCH_WIDTH);
+  const paint::Stroke stroke = render::stroke(style, render::Role::StandingConflict, HATCH_WIDTH);
   // A measuring renderer grows its box by the first and the last diagonal
   // alone: the ends of the others lie between theirs.
   const bool measuring = style.renderer.measures_only();
@@ -352,4 +351,4 @@ void hatch(const Style& style, geom::Pos2 origin, float w, float h, const std::o
   if (last_drawn) style.renderer.line_segment(last_drawn->first, last_drawn->second, stroke);
 }
 
-}  // namespace tavrendol::editor::widget::scene
+}  // namespace tavrendol::editor::widget

@@ -29,9 +29,9 @@
 #include "editor/render/route.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::widget::scene {
+namespace tavrendol::editor::widget {
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::widget::scene";
+inline constexpr std::string_view SCENE_TARGET = "tavrendol_editor::widget::scene";
 
 // Between the diagonals of a conflict's hatching, along x; their stroke.
 inline constexpr float HATCH_STEP = 7.5f;
@@ -43,16 +43,16 @@ inline constexpr float HATCH_WIDTH = 1.5f;
 // clips (measuring, export) every diagonal is drawn.
 inline constexpr std::size_t HATCH_MOST = 1024;
 
-using render::route::LabelFilter;
-using render::route::RouteMode;
-using state::RenderMode;
+using render::LabelFilter;
+using render::RouteMode;
+using model::RenderMode;
 
 // Asked once for every shape the default passes draw.
-using ShapeHook = std::move_only_function<RenderMode(shape::ShapeId)>;
+using ShapeHook = std::move_only_function<RenderMode(model::ShapeId)>;
 // Asked once for every route the default routes pass draws.
 using RouteHook = std::move_only_function<RouteMode(doc::id::RouteId)>;
 // Run at most once, in place of a pass or after the last one.
-using PassHook = std::move_only_function<void(const Style&)>;
+using PassHook = std::move_only_function<void(const model::Style&)>;
 
 // The route whose labels the routes pass filters; every other route shows
 // all of its labels.
@@ -85,7 +85,7 @@ class DrawingPasses {
   DrawingPasses overlay(PassHook hook) &&;
 
   // Paints the scope into the style and drops every hook.
-  void draw(const Style& style) &&;
+  void draw(const model::Style& style) &&;
 
   std::optional<EmphasisedRoute> emphasised_route;
 
@@ -106,11 +106,11 @@ class DrawingPasses {
 // w > 0 and h > 0. With a clip rectangle, diagonals that cannot reach it are
 // passed over; the others are drawn whole. A renderer that only measures
 // gets the first and the last diagonal, which bound all the others.
-void hatch(const Style& style, geom::Pos2 origin, float w, float h, const std::optional<geom::Rect>& clip = {},
+void hatch(const model::Style& style, geom::Pos2 origin, float w, float h, const std::optional<geom::Rect>& clip = {},
            std::size_t most = HATCH_MOST);
 
 // The distance along x between the diagonals of a w × h conflict hatched
 // with at most `most` of them: 7.5, or more for a large one.
 float hatch_step(float w, float h, std::size_t most = HATCH_MOST);
 
-}  // namespace tavrendol::editor::widget::scene
+}  // namespace tavrendol::editor::widget

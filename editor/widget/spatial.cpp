@@ -21,19 +21,18 @@
 #include "editor/present/gesture.hpp"
 #include "editor/render/bounds.hpp"
 
-namespace tavrendol::editor::widget::spatial {
+namespace tavrendol::editor::widget {
 
-namespace log = base::log;
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
-using Point = bg::model::point<float, 2, bg::cs::cartesian>;
-using Box = bg::model::box<Point>;
+using IndexPoint = bg::model::point<float, 2, bg::cs::cartesian>;
+using IndexBox = bg::model::box<IndexPoint>;
 // The box and the packed target (kind low, identifier high).
-using Value = std::pair<Box, std::uint64_t>;
+using IndexValue = std::pair<IndexBox, std::uint64_t>;
 
 struct SpatialIndex::Tree {
-  bgi::rtree<Value, bgi::quadratic<16>> rtree;
+  bgi::rtree<IndexValue, bgi::quadratic<16>> rtree;
 };
 
 namespace {
@@ -49,8 +48,8 @@ bool has_nan(const geom::Rect& r) noexcept {
 }
 
 // The entry of one target with its box taken per axis from two corners.
-Entry entry(std::uint32_t kind, std::uint32_t id, const geom::Rect& r) noexcept {
-  return Entry{kind, id, {std::min(r.min.x, r.max.x), std::min(r.min.y, r.max.y)},
+model::Entry entry(std::uint32_t kind, std::uint32_t id, const geom::Rect& r) noexcept {
+  return model::Entry{kind, id, {std::min(r.min.x, r.max.x), std::min(r.min.y, r.max.y)},
                {std::max(r.min.x, r.max.x), std::max(r.min.y, r.max.y)}};
 }
 
@@ -62,15 +61,15 @@ std::optional<geom::Rect> query_box(const geom::Rect& rect) noexcept {
                     {std::max(rect.min.x, rect.max.x), std::max(rect.min.y, rect.max.y)}};
 }
 
-SpatialIndex::SpatialIndex(std::span<const Entry> entries) {
-  std::vector<Value> values;
+SpatialIndex::SpatialIndex(std::span<const model::Entry> entries) {
+  std::vector<IndexValue> values;
   values.reserve(entries.size());
-  for (const Entry& e : entries) {
+  for (const model::Entry& e : entries) {
     const geom::Rect r{e.min, e.max};
     if (has_nan(r)) continue;
     const float x0 = finite(std::min(r.min.x, r.max.x)), x1 = finite(std::max(r.min.x, r.max.x));
     const float y0 = finite(std::min(r.min.y, r.max.y)), y1 = finite(std::max(r.min.y, r.max.y));
-    values.emplace_back(Box{Point{x0, y0}, Point{x1, y1}}, target(e));
+    values.emplace_back(IndexBox{IndexPoint{x0, y0}, IndexPoint{x1, y1}}, target(e));
   }
   // The range constructor packs the tree in one pass, far faster than
   // inserting one by one, and gives better-shaped nodes.
@@ -81,21 +80,21 @@ SpatialIndex::SpatialIndex(std::span<const Entry> entries) {
 
 std::size_t SpatialIndex::size() const noexcept { return tree_ ? tree_->rtree.size() : 0; }
 
-void SpatialIndex::query(const geom::Rect& rect, std::vector<Entry>& out) const {
+void SpatialIndex::query(const geom::Rect& rect, std::vector<model::Entry>& out) const {
   const auto box = query_box(rect);
   if (!box || !tree_ || tree_->rtree.empty()) return;
-  const Box q{Point{box->min.x, box->min.y}, Point{box->max.x, box->max.y}};
-  tree_->rtree.query(bgi::intersects(q), boost::make_function_output_iterator([&out](const Value& v) {
-                       out.push_back(Entry{target_kind(v.second), target_id(v.second),
+  const IndexBox q{IndexPoint{box->min.x, box->min.y}, IndexPoint{box->max.x, box->max.y}};
+  tree_->rtree.query(bgi::intersects(q), boost::make_function_output_iterator([&out](const IndexValue& v) {
+                       out.push_back(model::Entry{model::target_kind(v.second), model::target_id(v.second),
                                            {v.first.min_corner().get<0>(), v.first.min_corner().get<1>()},
                                            {v.first.max_corner().get<0>(), v.first.max_corner().get<1>()}});
                      }));
 }
 
 SpatialIndex SpatialIndex::from_drawing(const drawing::Drawing& drawing) {
-  std::vector<Entry> entries;
-  auto add_shape = [&](shape::ShapeId id, const shape::ShapeRef& ref) {
-    const geom::Rect bounds = render::bounds::shape_bounds_at(ref, ref.gui_rect());
+  std::vector<model::Entry> entries;
+  auto add_shape = [&](model::ShapeId id, const model::ShapeRef& ref) {
+    const geom::Rect bounds = render::shape_bounds_at(ref, ref.gui_rect());
     entries.push_back(entry(static_cast<std::uint32_t>(id.kind), id.id, bounds));
   };
   drawing.shapes(add_shape);
@@ -103,32 +102,32 @@ SpatialIndex SpatialIndex::from_drawing(const drawing::Drawing& drawing) {
   const auto view = drawing.view();
   drawing.current_blocks([&](doc::id::BlockId id, const doc::block_model::Block& block) {
     // An icon whose digest is all zero is no icon.
-    if (!edit::geometry::artwork(block.icon)) return;
-    const shape::ShapeRef ref{shape::image::Artwork::of_icon(view.document, block)};
-    add_shape(shape::ShapeId{shape::ShapeKind::Icon, id.value}, ref);
+    if (!edit::artwork(block.icon)) return;
+    const model::ShapeRef ref{model::Artwork::of_icon(view.document, block)};
+    add_shape(model::ShapeId{model::ShapeKind::Icon, id.value}, ref);
   });
   for (doc::id::RouteId id : drawing.scope_route_ids()) {
     const auto* geometry = drawing.presentation().route_geometry.find(id);
     if (geometry == nullptr) continue;
-    const auto wire = drawing.auto_route(id);
+    const auto wire = drawing.find_wire(id);
     if (!wire) continue;
-    entries.push_back(entry(ROUTE_KIND, id.value, render::bounds::route_bounds(*wire, *geometry)));
+    entries.push_back(entry(model::ROUTE_KIND, id.value, render::route_bounds(*wire, *geometry)));
   }
   return SpatialIndex(entries);
 }
 
-void in_rect_into(const SpatialIndex& index, const geom::Rect& rect, std::vector<Entry>& out) {
+void in_rect_into(const SpatialIndex& index, const geom::Rect& rect, std::vector<model::Entry>& out) {
   index.query(rect, out);
 }
 
-std::vector<Entry> in_rect(const SpatialIndex& index, const geom::Rect& rect) {
-  std::vector<Entry> out;
+std::vector<model::Entry> in_rect(const SpatialIndex& index, const geom::Rect& rect) {
+  std::vector<model::Entry> out;
   in_rect_into(index, rect, out);
   return out;
 }
 
 const SpatialIndex& CachedIndex::get(doc::document::DocIndex& doc_index, const doc::document::Document& document,
-                                     ScopePath scope_path, presentation::Presentation& presentation) {
+                                     drawing::ScopePath scope_path, present::Presentation& presentation) {
   const std::optional<doc::id::BlockId> key_scope =
       scope_path.empty() ? std::nullopt : std::optional<doc::id::BlockId>(scope_path.back());
   const doc::document::DocStamp key_stamp = document.stamp();
@@ -136,10 +135,10 @@ const SpatialIndex& CachedIndex::get(doc::document::DocIndex& doc_index, const d
 
   index.reset();
   {
-    log::Span span(log::Level::Info, TARGET, "spatial_index");
+    base::Span span(base::Level::Info, SPATIAL_TARGET, "spatial_index");
     // A gesture of its own: the index describes the head, never what the
     // session's open gesture predicts.
-    gesture::Gesture throwaway;
+    present::Gesture throwaway;
     const doc::document::DocIndex::View view = doc_index.view(document);
     const auto drawing =
         drawing::Drawing::make(view.document, view.index, scope_path, presentation, throwaway);
@@ -150,4 +149,4 @@ const SpatialIndex& CachedIndex::get(doc::document::DocIndex& doc_index, const d
   return *index;
 }
 
-}  // namespace tavrendol::editor::widget::spatial
+}  // namespace tavrendol::editor::widget

@@ -32,9 +32,9 @@
 #include "editor/present/presentation.hpp"
 #include "geom/rect.hpp"
 
-namespace tavrendol::editor::widget::spatial {
+namespace tavrendol::editor::widget {
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::widget::spatial";
+inline constexpr std::string_view SPATIAL_TARGET = "tavrendol_editor::widget::spatial";
 
 // The query box of a rectangle given by two corners in any order: the
 // per-axis minimum and maximum. None when a coordinate is NaN, which meets
@@ -46,8 +46,8 @@ struct SpatialIndex {
   SpatialIndex() = default;
   // Bulk-loads the entries (their corners taken per axis, so either order
   // serves); entries with a NaN coordinate are left out.
-  explicit SpatialIndex(std::span<const Entry> entries);
-  explicit SpatialIndex(const std::vector<Entry>& entries) : SpatialIndex(std::span<const Entry>(entries)) {}
+  explicit SpatialIndex(std::span<const model::Entry> entries);
+  explicit SpatialIndex(const std::vector<model::Entry>& entries) : SpatialIndex(std::span<const model::Entry>(entries)) {}
 
   // The shapes of the drawing's scope (blocks, ports, text boxes, images,
   // then areas, then the icons that name an asset), each by its rectangle
@@ -59,7 +59,7 @@ struct SpatialIndex {
 
   // Appends to `out` the entries whose boxes meet the rectangle (corners in
   // any order; touching counts), in the tree's order.
-  void query(const geom::Rect& rect, std::vector<Entry>& out) const;
+  void query(const geom::Rect& rect, std::vector<model::Entry>& out) const;
 
  private:
   // The R-tree, kept out of this header; never changed once built, so
@@ -70,7 +70,7 @@ struct SpatialIndex {
 
 // Appends to `out` the entries whose boxes meet the rectangle, in the
 // tree's order; `out` is not cleared.
-void in_rect_into(const SpatialIndex& index, const geom::Rect& rect, std::vector<Entry>& out);
+void in_rect_into(const SpatialIndex& index, const geom::Rect& rect, std::vector<model::Entry>& out);
 
 // The session's cache of the index of the scope on view.
 struct CachedIndex {
@@ -85,7 +85,7 @@ struct CachedIndex {
   // one. The session's document index and presentation are brought up to
   // the document on the way.
   const SpatialIndex& get(doc::document::DocIndex& doc_index, const doc::document::Document& document,
-                          ScopePath scope_path, presentation::Presentation& presentation);
+                          drawing::ScopePath scope_path, present::Presentation& presentation);
 };
 
-}  // namespace tavrendol::editor::widget::spatial
+}  // namespace tavrendol::editor::widget

@@ -2,25 +2,24 @@
 
 #include "base/fatal.hpp"
 
-namespace tavrendol::editor::widget::waypoint_router {
+namespace tavrendol::editor::widget {
 
 namespace {
 
 using router::ClosedRouter;
 using router::Heading;
-using router::Point;
 using router::RoutedLeg;
 
 // Callers fill the map from the same list they pass the keys in, so a miss is
 // a broken caller, not bad input.
-Point position_of(const std::map<WaypointKey, Point>& positions, WaypointKey key) {
+router::Point position_of(const std::map<WaypointKey, router::Point>& positions, WaypointKey key) {
   const auto it = positions.find(key);
   if (it == positions.end()) base::fatal("no entry found for key");
   return it->second;
 }
 
 void append(std::vector<LegPoint>& out, const RoutedLeg& leg, const LegTag& tag) {
-  for (const Point& p : leg.points) out.push_back(LegPoint{tag, p});
+  for (const router::Point& p : leg.points) out.push_back(LegPoint{tag, p});
 }
 
 // Routes one leg of a course and files its points under its tag; the heading
@@ -32,7 +31,7 @@ struct LegWalker {
   std::optional<Heading> heading;
   bool fallback = false;
 
-  void leg(Point from, Point to, const LegTag& tag) {
+  void leg(router::Point from, router::Point to, const LegTag& tag) {
     const RoutedLeg routed = router::route_leg_preferring_straight(router, from, to, heading);
     if (bump) router.bump_leg(routed.points, router::costs::WIRE);
     append(points, routed, tag);
@@ -49,10 +48,10 @@ RoutedCourse RouteRequest::route(ClosedRouter& router) const {
   if (waypoints.empty()) {
     walk.leg(start, end, leg_tag::Direct{});
   } else {
-    Point at = position_of(positions, waypoints.front());
+    router::Point at = position_of(positions, waypoints.front());
     walk.leg(start, at, leg_tag::FromStart{waypoints.front()});
     for (std::size_t i = 1; i < waypoints.size(); ++i) {
-      const Point next = position_of(positions, waypoints[i]);
+      const router::Point next = position_of(positions, waypoints[i]);
       walk.leg(at, next, leg_tag::Between{waypoints[i - 1], waypoints[i]});
       at = next;
     }
@@ -62,16 +61,16 @@ RoutedCourse RouteRequest::route(ClosedRouter& router) const {
   return course;
 }
 
-FixedLegs route_fixed_legs(ClosedRouter& router, const std::map<WaypointKey, Point>& positions, Point start,
+FixedLegs route_fixed_legs(ClosedRouter& router, const std::map<WaypointKey, router::Point>& positions, router::Point start,
                            std::span<const WaypointKey> waypoints) {
   FixedLegs fixed;
   fixed.end = start;
   if (waypoints.empty()) return fixed;
   LegWalker walk{router, fixed.points, false, std::nullopt};
-  Point at = position_of(positions, waypoints.front());
+  router::Point at = position_of(positions, waypoints.front());
   walk.leg(start, at, leg_tag::FromStart{waypoints.front()});
   for (std::size_t i = 1; i < waypoints.size(); ++i) {
-    const Point next = position_of(positions, waypoints[i]);
+    const router::Point next = position_of(positions, waypoints[i]);
     walk.leg(at, next, leg_tag::Between{waypoints[i - 1], waypoints[i]});
     at = next;
   }
@@ -81,7 +80,7 @@ FixedLegs route_fixed_legs(ClosedRouter& router, const std::map<WaypointKey, Poi
   return fixed;
 }
 
-std::vector<LegPoint> route_to_head(ClosedRouter& router, const FixedLegs& fixed, Point head) {
+std::vector<LegPoint> route_to_head(ClosedRouter& router, const FixedLegs& fixed, router::Point head) {
   std::vector<LegPoint> points = fixed.points;
   const RoutedLeg leg = router::route_leg_preferring_straight(router, fixed.end, head, fixed.heading);
   points.reserve(points.size() + leg.points.size());
@@ -90,4 +89,4 @@ std::vector<LegPoint> route_to_head(ClosedRouter& router, const FixedLegs& fixed
   return points;
 }
 
-}  // namespace tavrendol::editor::widget::waypoint_router
+}  // namespace tavrendol::editor::widget

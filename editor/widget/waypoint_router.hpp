@@ -22,7 +22,7 @@
 
 #include "router/router.hpp"
 
-namespace tavrendol::editor::widget::waypoint_router {
+namespace tavrendol::editor::widget {
 
 // Names one waypoint of a request; the caller chooses the keys (the editor
 // uses a waypoint's position in its list).
@@ -104,4 +104,4 @@ FixedLegs route_fixed_legs(router::ClosedRouter& router, const std::map<Waypoint
 // router and reports no fallback.
 std::vector<LegPoint> route_to_head(router::ClosedRouter& router, const FixedLegs& fixed, router::Point head);
 
-}  // namespace tavrendol::editor::widget::waypoint_router
+}  // namespace tavrendol::editor::widget

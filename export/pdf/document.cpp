@@ -33,7 +33,7 @@ void PdfDocument::finish_page(PdfPage page) {
 namespace {
 
 void append_xml_text(std::string& out, std::string_view text) {
-  base::utf8::for_each_char(text, [&](char32_t ch, std::size_t) {
+  base::for_each_char(text, [&](char32_t ch, std::size_t) {
     switch (ch) {
       case '&': out += "&amp;"; return;
       case '<': out += "&lt;"; return;
@@ -43,7 +43,7 @@ void append_xml_text(std::string& out, std::string_view text) {
     }
     // Characters XML 1.0 cannot hold at all are left out.
     if ((ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || ch == 0xFFFE || ch == 0xFFFF) return;
-    base::utf8::append(out, ch);
+    base::append(out, ch);
   });
 }
 
@@ -82,7 +82,7 @@ std::string xmp_packet(const Metadata& m) {
 
 std::string text_string(std::string_view utf8) {
   std::string s;
-  format::append_text_string(s, utf8);
+  pdf::append_text_string(s, utf8);
   return s;
 }
 
@@ -168,7 +168,7 @@ class Serialiser {
 
   std::string destination(std::uint32_t page) const {
     std::string d = fmt::format("[{} 0 R /XYZ 0 ", page_obj_[page]);
-    format::append_number(d, pages_[page].surface.height());
+    pdf::append_number(d, pages_[page].surface.height());
     return d + " null]";
   }
 
@@ -224,7 +224,7 @@ class Serialiser {
       resources += " /ExtGState <<";
       for (std::size_t k = 0; k < s.opacities().size(); ++k) {
         resources += fmt::format(" /G{} << /Type /ExtGState /{} ", k, s.opacities()[k].stroking ? "CA" : "ca");
-        format::append_number(resources, s.opacities()[k].alpha);
+        pdf::append_number(resources, s.opacities()[k].alpha);
         resources += " >>";
       }
       resources += " >>";
@@ -244,9 +244,9 @@ class Serialiser {
     resources += " >>";
 
     std::string d = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-    format::append_number(d, s.width());
+    pdf::append_number(d, s.width());
     d.push_back(' ');
-    format::append_number(d, s.height());
+    pdf::append_number(d, s.height());
     d += fmt::format("] /Resources {} /Contents {} 0 R", resources, contents);
     if (!p.links.empty()) {
       d += " /Annots [";
@@ -271,7 +271,7 @@ class Serialiser {
       // Page space has y up: the rectangle's top-left y becomes the upper edge.
       std::string a = "<< /Type /Annot /Subtype /Link /Rect [";
       for (float v : {l.x0, s.height() - l.y1, l.x1, s.height() - l.y0}) {
-        format::append_number(a, v);
+        pdf::append_number(a, v);
         a.push_back(' ');
       }
       a.back() = ']';
@@ -288,7 +288,7 @@ class Serialiser {
     const std::size_t length_at = s.size();
     s += fmt::format("{:20} /Filter /FlateDecode{} >>\nstream\n", "", extra);
     const std::size_t data_at = s.size();
-    if (auto done = format::deflate_into(s, data, level_); !done)
+    if (auto done = pdf::deflate_into(s, data, level_); !done)
       return std::unexpected(Error{error::Deflate{done.error()}});
     const std::string length = std::to_string(s.size() - data_at);
     s.replace(length_at, length.size(), length);
@@ -343,7 +343,7 @@ class Serialiser {
     for (std::uint32_t n = 1; n < bodies_.size(); ++n) tail += fmt::format("{:010} 00000 n \n", offsets[n]);
     const base::Blake3Digest id = base::blake3(metadata_.identifier);
     std::string hex;
-    format::append_hex_string(hex, id);
+    pdf::append_hex_string(hex, id);
     tail += fmt::format("trailer\n<< /Size {} /Root 1 0 R /Info 3 0 R /ID [{} {}] >>\nstartxref\n{}\n%%EOF\n",
                         bodies_.size(), hex, hex, xref);
     put(tail);

@@ -10,7 +10,7 @@ namespace tavrendol::export_::pdf {
 
 std::string Error::message() const {
   using namespace error;
-  auto n = [](float v) { return format::number_text(v); };
+  auto n = [](float v) { return pdf::number_text(v); };
   return std::visit(
       base::Overloaded{
           [&](const DegeneratePage& e) {

@@ -34,10 +34,10 @@ constexpr std::string_view NO_EXTENT = "the rendered scope has no extent";
 
 ExportError failure(std::string_view text) { return ExportError{std::string(text)}; }
 
-paint::theme::Theme page_theme(const PdfRequest& request) {
-  paint::theme::Theme theme = request.theme;
-  const auto scheme = paint::scheme::Scheme::of(request.scheme);
-  theme.palette = scheme ? scheme->palette(false) : paint::scheme::Scheme::of(0)->palette(false);
+paint::Theme page_theme(const PdfRequest& request) {
+  paint::Theme theme = request.theme;
+  const auto scheme = paint::Scheme::of(request.scheme);
+  theme.palette = scheme ? scheme->palette(false) : paint::Scheme::of(0)->palette(false);
   return theme;
 }
 
@@ -56,7 +56,7 @@ Metadata metadata_of(const PdfRequest& request) {
 // Everything that stays the same from page to page.
 struct Pages {
   const PdfRequest& request;
-  paint::theme::Theme theme;
+  paint::Theme theme;
   std::optional<PdfFontRef> font;  // none: the writer refused the face
   TitleBlockSizes sizes;
   Measuring measuring;
@@ -65,13 +65,13 @@ struct Pages {
   // accents, the measured text boxes of each scope) is the same whichever
   // page fills it, and filling a fresh one for each page would cost every
   // page the whole document.
-  editor::presentation::Presentation presentation;
+  editor::present::Presentation presentation;
 
   explicit Pages(const PdfRequest& r)
       : request(r),
         theme(page_theme(r)),
         sizes(TitleBlockSizes::of(theme)),
-        measuring{r.layout, paint::font::Font::canvas(sizes.text)} {
+        measuring{r.layout, paint::Font::canvas(sizes.text)} {
     if (auto loaded = PdfFont::load(r.layout.typeface())) font = std::move(*loaded);
   }
 
@@ -100,7 +100,7 @@ struct Pages {
     PdfPage page = std::move(*started);
     PdfSurface& surface = page.surface;
 
-    surface.set_fill(rgb_of(theme, paint::theme::Role::CanvasBackground));
+    surface.set_fill(rgb_of(theme, paint::Role::CanvasBackground));
     surface.set_fill_opacity(1.0f);
     surface.rect(0.0f, 0.0f, layout.width, layout.height);
     surface.fill(FillRule::NonZero);
@@ -140,11 +140,11 @@ struct Pages {
 
 }  // namespace
 
-editor::path::BlockPath Plan::path_of(std::uint32_t page) const {
+editor::model::BlockPath Plan::path_of(std::uint32_t page) const {
   std::vector<BlockId> below;
   for (std::optional<std::uint32_t> at = page; at && *at < pages.size() && *at != 0; at = pages[*at].parent)
     below.push_back(pages[*at].block);
-  editor::path::BlockPath path = root;
+  editor::model::BlockPath path = root;
   path.ids.insert(path.ids.end(), below.rbegin(), below.rend());
   return path;
 }
@@ -158,7 +158,7 @@ Outline Plan::outline() const {
 
 namespace plan {
 
-Plan descend(const doc::document::DocIndex::View& view, editor::path::BlockPath root, std::string name) {
+Plan descend(const doc::document::DocIndex::View& view, editor::model::BlockPath root, std::string name) {
   Plan plan;
   plan.pages.push_back(Scoped{std::move(name), 0, 0, BlockId{}, std::nullopt, 1});
   // The blocks of the path being planned, for the cycle test.
@@ -172,7 +172,7 @@ Plan descend(const doc::document::DocIndex::View& view, editor::path::BlockPath 
     std::size_t next = 0;
   };
   std::vector<Open> open;
-  open.push_back(Open{0, editor::path::child_blocks(view, root.scope())});
+  open.push_back(Open{0, editor::model::child_blocks(view, root.scope())});
   plan.blocks += open.back().children.size();
   while (!open.empty()) {
     Open& top = open.back();
@@ -183,16 +183,16 @@ Plan descend(const doc::document::DocIndex::View& view, editor::path::BlockPath 
       continue;
     }
     const BlockId child = top.children[top.next++];
-    if (!editor::path::structure(view, child) || on_path.contains(child)) continue;
+    if (!editor::model::structure(view, child) || on_path.contains(child)) continue;
     const doc::block_model::Block* block = view.document.block(child);
     std::optional<std::string_view> title;
     if (block != nullptr) title = block->title.name;
     const auto page = static_cast<std::uint32_t>(plan.pages.size());
     const std::uint32_t parent = top.page;
-    plan.pages.push_back(Scoped{editor::edit::describe::bare("block", title), page, plan.pages[parent].level + 1,
+    plan.pages.push_back(Scoped{editor::edit::bare("block", title), page, plan.pages[parent].level + 1,
                                 child, parent, page + 1});
     on_path.insert(child);
-    open.push_back(Open{page, editor::path::child_blocks(view, child)});
+    open.push_back(Open{page, editor::model::child_blocks(view, child)});
     plan.blocks += open.back().children.size();
   }
   plan.root = std::move(root);
@@ -234,7 +234,7 @@ PageLayout PageLayout::of(const geom::Rect& extent, float band) {
 }
 
 std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfRequest& request) {
-  const Plan plan = plan::descend(request.view, editor::path::BlockPath::opening(request.view.document),
+  const Plan plan = plan::descend(request.view, editor::model::BlockPath::opening(request.view.document),
                                   request.title_block.name);
   if (plan.pages.size() > request.limits.pages) {
     return std::unexpected(failure(fmt::format("the diagram needs {} pages, more than the {} a PDF export may have",
@@ -250,7 +250,7 @@ std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfReques
   // path and the names on it each grow by one from its parent's and are cut
   // back to it before, so no page copies or names again those of another.
   std::vector<BlockId> path = plan.root.ids;
-  std::vector<std::string> segments = editor::content_path::segments(request.view, plan.root);
+  std::vector<std::string> segments = editor::model::segments(request.view, plan.root);
   std::vector<std::uint32_t> chain;
   // The root page's own path is a prefix only when it holds a block.
   const std::size_t skipped = plan.root.ids.empty() ? 1 : 0;
@@ -260,7 +260,7 @@ std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfReques
     segments.resize(path.size());
     if (scoped.level > 0) {
       path.back() = scoped.block;
-      segments.back() = editor::content_path::name_of(request.view, scoped.block);
+      segments.back() = editor::model::name_of(request.view, scoped.block);
     }
     const std::span<const std::uint32_t> ancestors =
         std::span<const std::uint32_t>(chain).subspan(std::min(skipped, chain.size()));

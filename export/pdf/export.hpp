@@ -48,11 +48,11 @@ struct Limits {
 };
 
 struct PdfRequest {
-  editor::title_block::TitleBlock title_block;
+  editor::model::TitleBlock title_block;
   std::optional<store::stamp::Provenance> provenance;
   doc::document::DocIndex::View view;
-  const paint::theme::Theme& theme;
-  paint::text::TextLayout& layout;
+  const paint::Theme& theme;
+  paint::TextLayout& layout;
   // The colour scheme whose light palette every page is drawn in; a byte
   // that names no scheme draws in the first.
   std::uint8_t scheme = 0;
@@ -84,14 +84,14 @@ struct Scoped {
 // path is its parent's and its own block, so a chain of nested blocks plans
 // in time and memory linear in its length.
 struct Plan {
-  editor::path::BlockPath root;  // the path of page 0
+  editor::model::BlockPath root;  // the path of page 0
   std::vector<Scoped> pages;
   // The blocks the pages draw: the child blocks of every page's scope.
   std::size_t blocks = 0;
 
   // The path of a page: the root path and the blocks of the pages that lead
   // to it, outermost first.
-  editor::path::BlockPath path_of(std::uint32_t page) const;
+  editor::model::BlockPath path_of(std::uint32_t page) const;
   // One entry per page in page order, titled with its name, a level deeper
   // than its parent's: the outline mirrors the plan.
   Outline outline() const;
@@ -102,7 +102,7 @@ namespace plan {
 // below it. A block gets a page only when it holds a block; it is named by
 // its title, or "untitled block". A block that is already on the path (a
 // cycle of parent links) is not entered again.
-Plan descend(const doc::document::DocIndex::View& view, editor::path::BlockPath root, std::string name);
+Plan descend(const doc::document::DocIndex::View& view, editor::model::BlockPath root, std::string name);
 }  // namespace plan
 
 // A link over the rectangle (page points, top-left origin) to the top-left

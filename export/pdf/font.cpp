@@ -145,23 +145,23 @@ std::expected<FaceInfo, Error> read_face(std::span<const std::uint8_t> bytes) {
   return info;
 }
 
-PdfFont::PdfFont(std::span<const std::uint8_t> bytes, FaceInfo info, paint::font::FaceIndex face)
+PdfFont::PdfFont(std::span<const std::uint8_t> bytes, FaceInfo info, paint::FaceIndex face)
     : bytes_(bytes), info_(std::move(info)), shaper_(face) {}
 
-std::expected<std::shared_ptr<PdfFont>, Error> PdfFont::load(paint::font::FaceIndex face) {
-  const std::span<const std::uint8_t> bytes = paint::font::face_bytes(face);
+std::expected<std::shared_ptr<PdfFont>, Error> PdfFont::load(paint::FaceIndex face) {
+  const std::span<const std::uint8_t> bytes = paint::face_bytes(face);
   auto info = read_face(bytes);
   if (!info) return std::unexpected(info.error());
   return std::shared_ptr<PdfFont>(new PdfFont(bytes, std::move(*info), face));
 }
 
 void PdfFont::append_shown(std::string& content, std::string_view text) {
-  const std::vector<text::shaper::Shape> shapes = shaper_.shape(text);
+  const std::vector<text::Shape> shapes = shaper_.shape(text);
   if (shapes.empty()) return;
   content.push_back('[');
   bool in_hex = false;
   for (std::size_t i = 0; i < shapes.size(); ++i) {
-    const text::shaper::Shape& s = shapes[i];
+    const text::Shape& s = shapes[i];
     // The text a glyph stands for: its cluster up to the next cluster start
     // after it; only the cluster's first glyph carries it.
     const bool first_of_cluster = i == 0 || shapes[i - 1].cluster != s.cluster;
@@ -169,7 +169,7 @@ void PdfFont::append_shown(std::string& content, std::string_view text) {
     (void)added;
     if (first_of_cluster && s.glyph != 0 && entry->second.empty() && s.cluster < text.size()) {
       std::size_t end = text.size();
-      for (const text::shaper::Shape& o : shapes)
+      for (const text::Shape& o : shapes)
         if (o.cluster > s.cluster && o.cluster < end) end = o.cluster;
       entry->second = std::string(text.substr(s.cluster, end - s.cluster));
     }
@@ -189,7 +189,7 @@ void PdfFont::append_shown(std::string& content, std::string_view text) {
     if (i + 1 < shapes.size() && std::fabs(adjust) >= 0.001f) {
       content.push_back('>');
       in_hex = false;
-      format::append_number(content, adjust);
+      pdf::append_number(content, adjust);
     }
   }
   if (in_hex) content.push_back('>');
@@ -200,7 +200,7 @@ std::expected<std::array<std::string, 5>, Error> PdfFont::objects(std::uint32_t 
   std::array<std::string, 5> o;
   const std::string name = [&] {
     std::string n;
-    format::append_name(n, info_.postscript_name);
+    pdf::append_name(n, info_.postscript_name);
     return n;
   }();
   auto ref = [&](std::uint32_t k) { return fmt::format("{} 0 R", first + k); };
@@ -213,7 +213,7 @@ std::expected<std::array<std::string, 5>, Error> PdfFont::objects(std::uint32_t 
   std::string widths = "[";
   for (auto it = used_.begin(); it != used_.end();) {
     const std::uint16_t start = it->first;
-    format::append_int(widths, start);
+    pdf::append_int(widths, start);
     widths += " [";
     std::uint16_t next = start;
     bool first_width = true;
@@ -221,7 +221,7 @@ std::expected<std::array<std::string, 5>, Error> PdfFont::objects(std::uint32_t 
       if (!first_width) widths.push_back(' ');
       first_width = false;
       const float w = it->first < info_.glyph_count ? static_cast<float>(info_.advances[it->first]) : 0.0f;
-      format::append_number(widths, to_thousandths(w, info_.units_per_em));
+      pdf::append_number(widths, to_thousandths(w, info_.units_per_em));
       if (next == 0xffff) {
         ++it;
         break;
@@ -235,19 +235,19 @@ std::expected<std::array<std::string, 5>, Error> PdfFont::objects(std::uint32_t 
                      cff ? "CIDFontType0" : "CIDFontType2", name, ref(2), widths,
                      cff ? "" : " /CIDToGIDMap /Identity");
 
-  auto thousandths = [&](std::int16_t v) { return format::number_text(to_thousandths(v, info_.units_per_em)); };
+  auto thousandths = [&](std::int16_t v) { return pdf::number_text(to_thousandths(v, info_.units_per_em)); };
   // Symbolic (4): the glyphs are reached through CIDs, not a standard
   // encoding; fixed pitch (1) when the face says so.
   const int flags = 4 | (info_.fixed_pitch ? 1 : 0);
   o[2] = fmt::format("<< /Type /FontDescriptor /FontName {} /Flags {} /FontBBox [{} {} {} {}] /ItalicAngle {} "
                      "/Ascent {} /Descent {} /CapHeight {} /StemV 80 /{} {} >>",
                      name, flags, thousandths(info_.bbox[0]), thousandths(info_.bbox[1]), thousandths(info_.bbox[2]),
-                     thousandths(info_.bbox[3]), format::number_text(info_.italic_angle), thousandths(info_.ascent),
+                     thousandths(info_.bbox[3]), pdf::number_text(info_.italic_angle), thousandths(info_.ascent),
                      thousandths(info_.descent), thousandths(info_.cap_height), cff ? "FontFile3" : "FontFile2",
                      ref(3));
 
   const std::string_view program(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
-  auto packed = format::deflate(program, deflate_level);
+  auto packed = pdf::deflate(program, deflate_level);
   if (!packed) return std::unexpected(Error{error::Deflate{packed.error()}});
   o[3] = fmt::format("<< /Length {} /Filter /FlateDecode {} >>\nstream\n", packed->size(),
                      cff ? "/Subtype /OpenType" : fmt::format("/Length1 {}", bytes_.size()));
@@ -267,7 +267,7 @@ std::expected<std::array<std::string, 5>, Error> PdfFont::objects(std::uint32_t 
     cmap += fmt::format("{} beginbfchar\n", n);
     for (std::size_t k = at; k < at + n; ++k) {
       cmap += fmt::format("<{:04X}> <", mapped[k].first);
-      base::utf8::for_each_char(*mapped[k].second, [&](char32_t ch, std::size_t) {
+      base::for_each_char(*mapped[k].second, [&](char32_t ch, std::size_t) {
         std::uint32_t c = ch;
         if (c >= 0x10000) {
           c -= 0x10000;
@@ -281,7 +281,7 @@ std::expected<std::array<std::string, 5>, Error> PdfFont::objects(std::uint32_t 
     cmap += "endbfchar\n";
   }
   cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-  auto packed_cmap = format::deflate(cmap, deflate_level);
+  auto packed_cmap = pdf::deflate(cmap, deflate_level);
   if (!packed_cmap) return std::unexpected(Error{error::Deflate{packed_cmap.error()}});
   o[4] = fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n", packed_cmap->size());
   o[4] += *packed_cmap;

@@ -51,7 +51,7 @@ std::expected<FaceInfo, Error> read_face(std::span<const std::uint8_t> bytes);
 class PdfFont {
  public:
   // One of the compiled-in faces, checked by `read_face`.
-  static std::expected<std::shared_ptr<PdfFont>, Error> load(paint::font::FaceIndex face);
+  static std::expected<std::shared_ptr<PdfFont>, Error> load(paint::FaceIndex face);
 
   const FaceInfo& info() const noexcept { return info_; }
   std::span<const std::uint8_t> bytes() const noexcept { return bytes_; }
@@ -71,11 +71,11 @@ class PdfFont {
   std::expected<std::array<std::string, 5>, Error> objects(std::uint32_t first, int deflate_level) const;
 
  private:
-  PdfFont(std::span<const std::uint8_t> bytes, FaceInfo info, paint::font::FaceIndex face);
+  PdfFont(std::span<const std::uint8_t> bytes, FaceInfo info, paint::FaceIndex face);
 
   std::span<const std::uint8_t> bytes_;
   FaceInfo info_;
-  text::shaper::Shaper shaper_;
+  text::Shaper shaper_;
   std::map<std::uint16_t, std::string> used_;
 };
 

@@ -8,7 +8,7 @@
 
 #include "base/utf8.hpp"
 
-namespace tavrendol::export_::pdf::format {
+namespace tavrendol::export_::pdf {
 
 namespace {
 
@@ -160,7 +160,7 @@ void append_text_string(std::string& out, std::string_view utf8) {
     units.push_back(static_cast<char>(u >> 8));
     units.push_back(static_cast<char>(u & 0xff));
   };
-  base::utf8::for_each_char(utf8, [&](char32_t ch, std::size_t) {
+  base::for_each_char(utf8, [&](char32_t ch, std::size_t) {
     std::uint32_t c = ch;
     if (c >= 0x10000) {
       c -= 0x10000;
@@ -203,4 +203,4 @@ std::expected<std::string, int> deflate(std::string_view bytes, int level) {
   return out;
 }
 
-}  // namespace tavrendol::export_::pdf::format
+}  // namespace tavrendol::export_::pdf

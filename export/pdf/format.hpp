@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrendol::export_::pdf::format {
+namespace tavrendol::export_::pdf {
 
 // A plain positional decimal: from 0.01 up to a billion rounded to four
 // decimals below 100, three below 10 000 and two above (about what a float
@@ -46,4 +46,4 @@ std::expected<std::string, int> deflate(std::string_view bytes, int level);
 // The same, appended to `out` (left as it was on failure).
 std::expected<void, int> deflate_into(std::string& out, std::string_view bytes, int level);
 
-}  // namespace tavrendol::export_::pdf::format
+}  // namespace tavrendol::export_::pdf

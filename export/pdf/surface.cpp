@@ -70,7 +70,7 @@ PdfSurface::PdfSurface(float width, float height, std::optional<int> deflate_lev
   content_ += " cm\n";
 }
 
-void PdfSurface::number(float v) { format::append_number(content_, v); }
+void PdfSurface::number(float v) { pdf::append_number(content_, v); }
 
 PdfSurface::~PdfSurface() = default;
 PdfSurface::PdfSurface(PdfSurface&&) noexcept = default;
@@ -93,10 +93,10 @@ int PdfSurface::deflate_error() const noexcept { return deflater_ ? deflater_->e
 void PdfSurface::numbers(std::initializer_list<float> vs) {
   if (deflater_ && content_.size() >= FLUSH_AT) flush(false);
   // One append for the whole operand list.
-  char buf[6 * (format::MAX_NUMBER_LENGTH + 1)];
+  char buf[6 * (MAX_NUMBER_LENGTH + 1)];
   char* p = buf;
   for (float v : vs) {
-    p = format::write_number(p, v);
+    p = pdf::write_number(p, v);
     *p++ = ' ';
   }
   content_.append(buf, p);
@@ -131,7 +131,7 @@ void PdfSurface::opacity(bool stroking, float alpha) {
     ++index;
   if (index == opacities_.size()) opacities_.push_back(Opacity{stroking, alpha});
   content_ += "/G";
-  format::append_int(content_, static_cast<std::int64_t>(index));
+  pdf::append_int(content_, static_cast<std::int64_t>(index));
   content_ += " gs\n";
 }
 
@@ -157,14 +157,14 @@ void PdfSurface::set_miter_limit(float m) {
 void PdfSurface::set_line_cap(LineCap cap) {
   if (cap == state_.cap) return;
   state_.cap = cap;
-  format::append_int(content_, static_cast<int>(cap));
+  pdf::append_int(content_, static_cast<int>(cap));
   content_ += " J\n";
 }
 
 void PdfSurface::set_line_join(LineJoin join) {
   if (join == state_.join) return;
   state_.join = join;
-  format::append_int(content_, static_cast<int>(join));
+  pdf::append_int(content_, static_cast<int>(join));
   content_ += " j\n";
 }
 
@@ -218,7 +218,7 @@ void PdfSurface::text(const PdfFontRef& font, float size, float x, float y, std:
   const std::size_t index = static_cast<std::size_t>(it - fonts_.begin());
   if (it == fonts_.end()) fonts_.push_back(font);
   content_ += "BT /F";
-  format::append_int(content_, static_cast<std::int64_t>(index));
+  pdf::append_int(content_, static_cast<std::int64_t>(index));
   content_.push_back(' ');
   number(size);
   // The text matrix flips back what the page flipped, so glyphs stand
@@ -240,7 +240,7 @@ void PdfSurface::image(const std::shared_ptr<const RasterImage>& image, float x,
   content_ += "q ";
   numbers({w, 0.0f, 0.0f, -h, x, y + h});
   content_ += "cm /I";
-  format::append_int(content_, static_cast<std::int64_t>(index));
+  pdf::append_int(content_, static_cast<std::int64_t>(index));
   content_ += " Do Q\n";
 }
 

@@ -17,7 +17,7 @@ namespace tavrendol::export_::pdf {
 
 namespace {
 
-namespace syn = svg_syntax;
+namespace syn = pdf;
 using namespace std::string_view_literals;
 
 constexpr std::string_view TARGET = "tavrendol_export::pdf";
@@ -57,7 +57,7 @@ std::optional<std::size_t> too_deep(const pugi::xml_document& doc) {
 }
 
 void skipped_image(std::string_view why) {
-  base::log::event_with_fields(base::log::Level::Warn, TARGET, "export: image skipped", "why={}", why);
+  base::event_with_fields(base::Level::Warn, TARGET, "export: image skipped", "why={}", why);
 }
 
 // Inherited paint properties while walking down the document.
@@ -534,9 +534,9 @@ class Reader {
       compact.reserve(body.size());
       for (char c : body)
         if (!std::strchr(" \t\r\n", c)) compact.push_back(c);
-      auto decoded = base::base64::decode(compact);
+      auto decoded = base::decode(compact);
       if (!decoded) {
-        why = base::base64::message(decoded.error());
+        why = base::message(decoded.error());
         return std::nullopt;
       }
       bytes = std::move(*decoded);

@@ -10,7 +10,7 @@
 #include <numbers>
 #include <string>
 
-namespace tavrendol::export_::pdf::svg_syntax {
+namespace tavrendol::export_::pdf {
 
 namespace {
 
@@ -582,4 +582,4 @@ void path_data(std::string_view d, std::vector<Verb>& verbs, std::vector<Point>&
   }
 }
 
-}  // namespace tavrendol::export_::pdf::svg_syntax
+}  // namespace tavrendol::export_::pdf

@@ -14,7 +14,7 @@
 #include "export/pdf/surface.hpp"
 #include "export/pdf/transform.hpp"
 
-namespace tavrendol::export_::pdf::svg_syntax {
+namespace tavrendol::export_::pdf {
 
 // Reads a number at the cursor, after any white space and at most one comma.
 // Advances the cursor past it on success.
@@ -45,4 +45,4 @@ void path_data(std::string_view d, std::vector<Verb>& verbs, std::vector<Point>&
 void arc_to(Point from, float rx, float ry, float rotation_degrees, bool large, bool sweep, Point to,
             std::vector<Verb>& verbs, std::vector<Point>& points);
 
-}  // namespace tavrendol::export_::pdf::svg_syntax
+}  // namespace tavrendol::export_::pdf

@@ -13,9 +13,9 @@ namespace tavrendol::export_::pdf {
 
 namespace {
 
-using editor::title_block::Cell;
-using editor::title_block::Value;
-using paint::theme::Role;
+using editor::model::Cell;
+using editor::model::Value;
+using paint::Role;
 
 constexpr float UNWRAPPED = std::numeric_limits<float>::infinity();
 // Between a label and its value, and between the two head columns.
@@ -43,7 +43,7 @@ std::size_t next_code_point(std::string_view text, std::size_t at) {
 
 std::string joined(std::string_view prefix, const std::vector<std::string>& segments) {
   std::string text(prefix);
-  text += editor::content_path::join(segments);
+  text += editor::model::join(segments);
   return text;
 }
 
@@ -55,9 +55,9 @@ struct LineMetrics {
 };
 
 LineMetrics line_metrics(const Measuring& measuring) {
-  const paint::text::SharedLayout ag = measuring.layout.layout("Ag", measuring.font, UNWRAPPED);
+  const paint::SharedLayout ag = measuring.layout.layout("Ag", measuring.font, UNWRAPPED);
   LineMetrics metrics{ag->height, ag->height};
-  for (const paint::text::Row& row : ag->rows) {
+  for (const paint::Row& row : ag->rows) {
     if (row.glyphs.empty()) continue;
     metrics.baseline = row.y + row.glyphs.front().y;
     break;
@@ -66,7 +66,7 @@ LineMetrics line_metrics(const Measuring& measuring) {
 }
 
 // The rounded frame, clockwise from the end of the top-left corner.
-void stroke_frame(PdfSurface& surface, const paint::theme::Theme& theme, const geom::Rect& frame) {
+void stroke_frame(PdfSurface& surface, const paint::Theme& theme, const geom::Rect& frame) {
   const float w = frame.max.x - frame.min.x;
   const float h = frame.max.y - frame.min.y;
   if (!(w > 0.0f && h > 0.0f)) return;
@@ -93,18 +93,18 @@ void stroke_frame(PdfSurface& surface, const paint::theme::Theme& theme, const g
 
 }  // namespace
 
-Rgb rgb_of(const paint::theme::Theme& theme, paint::theme::Role role) {
+Rgb rgb_of(const paint::Theme& theme, paint::Role role) {
   const std::uint32_t packed = theme.resolve(role);
   return Rgb::of_bytes(static_cast<std::uint8_t>(packed & 0xffu), static_cast<std::uint8_t>((packed >> 8) & 0xffu),
                        static_cast<std::uint8_t>((packed >> 16) & 0xffu));
 }
 
-paint::text::LayoutSize Measuring::size(std::string_view text) const { return layout.size(text, font, UNWRAPPED); }
+paint::LayoutSize Measuring::size(std::string_view text) const { return layout.size(text, font, UNWRAPPED); }
 
 std::string shortened(const Measuring& measuring, std::string_view whole, float max_width) {
   // Of a text too long to lay out whole, what is laid out is all there is
   // to show.
-  std::string laid = paint::text::laid_out_text(whole);
+  std::string laid = paint::laid_out_text(whole);
   const std::string_view text = laid;
   if (measuring.width(text) <= max_width) return laid;
   // The tails after one, two, … code points, the last one empty. A shorter
@@ -142,7 +142,7 @@ Kept fit_segments(const Measuring& measuring, std::span<const std::string> segme
     // of it is laid out, and past that length only its start is: no try
     // copies or measures more of a deep path than that.
     std::string candidate;
-    const std::size_t room = 4 * (paint::text::MAX_LAID_OUT_CHARS + 1);  // bytes that hold that many chars
+    const std::size_t room = 4 * (paint::MAX_LAID_OUT_CHARS + 1);  // bytes that hold that many chars
     auto fits = [&](std::string_view prefix, std::size_t c) {
       candidate.assign(prefix);
       for (std::size_t k = c; k < n && candidate.size() < room; ++k) {
@@ -187,7 +187,7 @@ Kept fit_segments(const Measuring& measuring, std::span<const std::string> segme
   return Kept{{segments.back()}, n >= 2 ? ELIDED_PATH : std::string_view{}, n - 1};
 }
 
-float Laid::draw(PdfSurface& surface, const paint::theme::Theme& theme, const PdfFontRef& font, float x, float y,
+float Laid::draw(PdfSurface& surface, const paint::Theme& theme, const PdfFontRef& font, float x, float y,
                  float label_width, float size) const {
   surface.set_fill_opacity(1.0f);
   if (!label.empty()) {
@@ -216,7 +216,7 @@ Column Column::lay_out(const Measuring& measuring, const std::vector<Cell>& cell
     const auto* path = std::get_if<Value::Path>(&cell.value.value);
     if (fit && path != nullptr) {
       Kept kept = fit_segments(measuring, path->segments, value_width);
-      laid.shown = paint::text::laid_out_text(joined(kept.prefix, kept.segments));
+      laid.shown = paint::laid_out_text(joined(kept.prefix, kept.segments));
       laid.kept = std::move(kept);
     } else {
       laid.shown = shortened(measuring, cell.value.text(), value_width);
@@ -228,17 +228,17 @@ Column Column::lay_out(const Measuring& measuring, const std::vector<Cell>& cell
   return column;
 }
 
-TitleBlockSizes TitleBlockSizes::of(const paint::theme::Theme& theme) {
+TitleBlockSizes TitleBlockSizes::of(const paint::Theme& theme) {
   const float s = theme.font_sizes.title * 0.75f;
   return TitleBlockSizes{s, s + 4.0f};
 }
 
-Printed draw_title_block(PdfSurface& surface, const paint::theme::Theme& theme, const PdfFontRef& font,
+Printed draw_title_block(PdfSurface& surface, const paint::Theme& theme, const PdfFontRef& font,
                          const Measuring& measuring, const TitleBlockSizes& sizes,
-                         const editor::title_block::TitleBlock& title_block, std::span<const std::string> segments,
+                         const editor::model::TitleBlock& title_block, std::span<const std::string> segments,
                          std::span<const std::uint32_t> ancestors) {
   const float page_w = surface.width(), page_h = surface.height();
-  const editor::title_block::Grid grid = title_block.grid(segments);
+  const editor::model::Grid grid = title_block.grid(segments);
 
   const float full_width = page_w - RESERVED_WIDTH;
   const bool beside = !grid.version.empty();

@@ -29,14 +29,14 @@
 namespace tavrendol::export_::pdf {
 
 // The theme's colour for a role, as the PDF writer takes it.
-Rgb rgb_of(const paint::theme::Theme& theme, paint::theme::Role role);
+Rgb rgb_of(const paint::Theme& theme, paint::Role role);
 
 // Measures unwrapped texts in one font through a text layout.
 struct Measuring {
-  paint::text::TextLayout& layout;
-  paint::font::Font font;
+  paint::TextLayout& layout;
+  paint::Font font;
 
-  paint::text::LayoutSize size(std::string_view text) const;
+  paint::LayoutSize size(std::string_view text) const;
   float width(std::string_view text) const { return size(text).width; }
 };
 
@@ -73,7 +73,7 @@ struct Laid {
   // Draws the label at (x, baseline y) and the value after the column's
   // labels, both in the font at the size; returns the value's x, whether or
   // not there was a value to draw.
-  float draw(PdfSurface& surface, const paint::theme::Theme& theme, const PdfFontRef& font, float x, float y,
+  float draw(PdfSurface& surface, const paint::Theme& theme, const PdfFontRef& font, float x, float y,
              float label_width, float size) const;
 };
 
@@ -85,7 +85,7 @@ struct Column {
 
   // With `fit`, path values drop leading segments to fit; every other value
   // is shortened from the front.
-  static Column lay_out(const Measuring& measuring, const std::vector<editor::title_block::Cell>& cells, bool fit,
+  static Column lay_out(const Measuring& measuring, const std::vector<editor::model::Cell>& cells, bool fit,
                         float column_width);
 };
 
@@ -109,7 +109,7 @@ struct TitleBlockSizes {
   float pitch = 0.0f;  // s + 4: from one baseline to the next
 
   // The "title" font size of the theme in points (× 0.75).
-  static TitleBlockSizes of(const paint::theme::Theme& theme);
+  static TitleBlockSizes of(const paint::Theme& theme);
   // The band kept free for the title block at the bottom of a page.
   float band() const { return pitch * 4.0f + 6.0f; }
 };
@@ -122,9 +122,9 @@ inline constexpr float KAPPA = 0.5522848f;
 // The title block of one page of the given size: laid out, drawn and framed.
 // `ancestors` are the pages of the path's leading segments, outermost first;
 // the segment at index i links to ancestors[i] when there is one.
-Printed draw_title_block(PdfSurface& surface, const paint::theme::Theme& theme, const PdfFontRef& font,
+Printed draw_title_block(PdfSurface& surface, const paint::Theme& theme, const PdfFontRef& font,
                          const Measuring& measuring, const TitleBlockSizes& sizes,
-                         const editor::title_block::TitleBlock& title_block, std::span<const std::string> segments,
+                         const editor::model::TitleBlock& title_block, std::span<const std::string> segments,
                          std::span<const std::uint32_t> ancestors);
 
 }  // namespace tavrendol::export_::pdf

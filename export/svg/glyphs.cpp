@@ -13,8 +13,8 @@
 namespace tavrendol::export_::svg {
 namespace {
 
-using paint::renderer::Anchor;
-using paint::renderer::Fill;
+using paint::Anchor;
+using paint::Fill;
 
 constexpr float UNWRAPPED = std::numeric_limits<float>::infinity();
 // Radians to degrees, as the rotate() transform takes them.
@@ -34,28 +34,28 @@ struct Mapper {
 
 }  // namespace
 
-void append_glyph_path(std::string& out, const text::outline::Path& commands, float units_per_em,
-                       const paint::font::Font& font, geom::Pos2 origin) {
+void append_glyph_path(std::string& out, const text::Path& commands, float units_per_em,
+                       const paint::Font& font, geom::Pos2 origin) {
   Mapper map{out, font.size / units_per_em, origin};
   bool first = true;
-  for (const text::outline::PathCmd& command : commands) {
+  for (const text::PathCmd& command : commands) {
     if (!first) out += ' ';
     first = false;
     std::visit(
         [&](const auto& c) {
           using C = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<C, text::outline::Move>) {
+          if constexpr (std::is_same_v<C, text::Move>) {
             out += 'M';
             map.point(c.x, c.y);
-          } else if constexpr (std::is_same_v<C, text::outline::Line>) {
+          } else if constexpr (std::is_same_v<C, text::Line>) {
             out += 'L';
             map.point(c.x, c.y);
-          } else if constexpr (std::is_same_v<C, text::outline::Quad>) {
+          } else if constexpr (std::is_same_v<C, text::Quad>) {
             out += 'Q';
             map.point(c.x1, c.y1);
             out += ',';
             map.point(c.x, c.y);
-          } else if constexpr (std::is_same_v<C, text::outline::Curve>) {
+          } else if constexpr (std::is_same_v<C, text::Curve>) {
             out += 'C';
             map.point(c.x1, c.y1);
             out += ',';
@@ -70,46 +70,46 @@ void append_glyph_path(std::string& out, const text::outline::Path& commands, fl
   }
 }
 
-std::string glyph_path(const text::outline::Path& commands, float units_per_em, const paint::font::Font& font,
+std::string glyph_path(const text::Path& commands, float units_per_em, const paint::Font& font,
                        geom::Pos2 origin) {
   std::string out;
   append_glyph_path(out, commands, units_per_em, font, origin);
   return out;
 }
 
-geom::Rect SvgRenderer::text(geom::Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font,
+geom::Rect SvgRenderer::text(geom::Pos2 pos, Anchor anchor, std::string_view text, const paint::Font& font,
                              Fill color) {
   return draw_glyphs(*layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, 0.0f);
 }
 
 geom::Rect SvgRenderer::text_wrapped(geom::Pos2 pos, Anchor anchor, std::string_view text,
-                                     const paint::font::Font& font, float max_width, Fill color) {
+                                     const paint::Font& font, float max_width, Fill color) {
   return draw_glyphs(*layout_.layout(text, font, max_width), anchor, font, color, pos, 0.0f);
 }
 
-void SvgRenderer::rotated_text(geom::Pos2 pos, Anchor anchor, std::string_view text, const paint::font::Font& font,
+void SvgRenderer::rotated_text(geom::Pos2 pos, Anchor anchor, std::string_view text, const paint::Font& font,
                                Fill color, float angle) {
   draw_glyphs(*layout_.layout(text, font, UNWRAPPED), anchor, font, color, pos, angle);
 }
 
-geom::Vec2 SvgRenderer::text_size(std::string_view text, const paint::font::Font& font) {
-  const paint::text::LayoutSize layout = layout_.size(text, font, UNWRAPPED);
+geom::Vec2 SvgRenderer::text_size(std::string_view text, const paint::Font& font) {
+  const paint::LayoutSize layout = layout_.size(text, font, UNWRAPPED);
   return {layout.width, layout.height};
 }
 
-geom::Vec2 SvgRenderer::text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) {
-  const paint::text::LayoutSize layout = layout_.size(text, font, max_width);
+geom::Vec2 SvgRenderer::text_size_wrapped(std::string_view text, const paint::Font& font, float max_width) {
+  const paint::LayoutSize layout = layout_.size(text, font, max_width);
   return {layout.width, layout.height};
 }
 
-std::optional<paint::text::Layout> SvgRenderer::text_rows(std::string_view text, const paint::font::Font& font,
+std::optional<paint::Layout> SvgRenderer::text_rows(std::string_view text, const paint::Font& font,
                                                           float max_width) {
   return *layout_.layout(text, font, max_width);
 }
 
-geom::Rect SvgRenderer::draw_glyphs(const paint::text::Layout& layout, Anchor anchor, const paint::font::Font& font,
+geom::Rect SvgRenderer::draw_glyphs(const paint::Layout& layout, Anchor anchor, const paint::Font& font,
                                     Fill color, geom::Pos2 pos, float angle) {
-  const geom::Rect box = paint::renderer::anchored_box(pos, anchor, layout.width, layout.height);
+  const geom::Rect box = paint::anchored_box(pos, anchor, layout.width, layout.height);
   if (layout.rows.empty()) return box;
 
   const float units_per_em = outlines_.metrics().units_per_em;
@@ -127,15 +127,15 @@ geom::Rect SvgRenderer::draw_glyphs(const paint::text::Layout& layout, Anchor an
     }
     line_.clear();
     for (std::size_t r = first; r < end; ++r) {
-      const paint::text::Row& row = layout.rows[r];
-      for (const paint::text::Glyph& g : row.glyphs)
+      const paint::Row& row = layout.rows[r];
+      for (const paint::Glyph& g : row.glyphs)
         line_.push_back(PlacedGlyph{g.ch, g.glyph, {g.x + row.x + box.min.x, g.y + row.y + box.min.y}, g.advance});
     }
     first = end;
     const std::vector<std::optional<std::uint16_t>> ids = identify(line_);
     for (std::size_t i = 0; i < line_.size(); ++i) {
       if (!ids[i]) continue;
-      const std::shared_ptr<const text::outline::Path> outline = outlines_.outline(*ids[i]);
+      const std::shared_ptr<const text::Path> outline = outlines_.outline(*ids[i]);
       // A space has no contours and draws nothing.
       if (!outline || outline->empty()) continue;
       // Path data is numbers, commas, spaces and command letters: nothing to
@@ -190,7 +190,7 @@ std::vector<std::optional<std::uint16_t>> SvgRenderer::identify(std::span<const 
   std::string text;
   std::size_t starts = 0;
   for (const PlacedGlyph& g : line) {
-    base::utf8::append(text, g.ch);
+    base::append(text, g.ch);
     if (!(g.advance <= 0.0f)) ++starts;
   }
   if (!shaper_) shaper_.emplace(layout_.typeface());
@@ -203,7 +203,7 @@ std::vector<std::optional<std::uint16_t>> SvgRenderer::identify(std::span<const 
   }
   if (!warned_) {
     warned_ = true;
-    base::log::event_with_fields(base::log::Level::Warn, LOG_TARGET,
+    base::event_with_fields(base::Level::Warn, LOG_TARGET,
                                  "export: re-shaping disagreed with the layout; glyph identity falls back to the "
                                  "character map, which draws ligature clusters stacked",
                                  "text={}", text);

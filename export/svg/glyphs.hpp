@@ -17,9 +17,9 @@ namespace tavrendol::export_::svg {
 // font size, flipped so that y grows downward and placed with its origin on
 // the baseline point `origin`: "M x,y", "L x,y", "Q cx,cy,x,y",
 // "C c1x,c1y,c2x,c2y,x,y" and "z", separated by single spaces.
-void append_glyph_path(std::string& out, const text::outline::Path& commands, float units_per_em,
-                       const paint::font::Font& font, geom::Pos2 origin);
-std::string glyph_path(const text::outline::Path& commands, float units_per_em, const paint::font::Font& font,
+void append_glyph_path(std::string& out, const text::Path& commands, float units_per_em,
+                       const paint::Font& font, geom::Pos2 origin);
+std::string glyph_path(const text::Path& commands, float units_per_em, const paint::Font& font,
                        geom::Pos2 origin);
 
 }  // namespace tavrendol::export_::svg

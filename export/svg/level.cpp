@@ -17,26 +17,26 @@ std::optional<std::string> oversized(const doc::document::Document& document, co
                                      std::span<const doc::id::BlockId> scope_path, std::size_t limit) {
   std::optional<doc::id::BlockId> scope;
   if (!scope_path.empty()) scope = scope_path.back();
-  const std::size_t blocks = editor::path::child_blocks({document, index}, scope).size();
+  const std::size_t blocks = editor::model::child_blocks({document, index}, scope).size();
   if (blocks <= limit) return std::nullopt;
   return fmt::format("the scope holds {} blocks, more than the {} an export may draw", blocks, limit);
 }
 
-RenderedLevel render_level(const paint::theme::Theme& theme, paint::text::TextLayout& layout,
+RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
                            const doc::document::Document& document, const doc::document::DocIndex& index,
                            std::span<const doc::id::BlockId> scope_path,
-                           editor::presentation::Presentation& presentation) {
+                           editor::present::Presentation& presentation) {
   // An empty gesture: the drawing is only read, never authored through.
-  editor::gesture::Gesture gesture;
-  editor::widget::drawing::Drawing drawing =
-      editor::widget::drawing::Drawing::make(document, index, scope_path, presentation, gesture);
+  editor::present::Gesture gesture;
+  editor::drawing::Drawing drawing =
+      editor::drawing::Drawing::make(document, index, scope_path, presentation, gesture);
   SvgRenderer renderer(theme.palette, layout);
-  const editor::Style style{theme, renderer, 1.0f};
+  const editor::model::Style style{theme, renderer, 1.0f};
   drawing.refresh_text_extents(style);
-  editor::widget::display::render(drawing, style);
+  editor::widget::render(drawing, style);
 
   RenderedLevel level;
-  drawing.blocks_layer([&](editor::shape::ShapeId id, const editor::shape::ShapeRef& shape) {
+  drawing.blocks_layer([&](editor::model::ShapeId id, const editor::model::ShapeRef& shape) {
     level.blocks.emplace_back(shape.gui_rect(), doc::id::BlockId{id.id});
   });
   Finished finished = std::move(renderer).finish();
@@ -45,9 +45,9 @@ RenderedLevel render_level(const paint::theme::Theme& theme, paint::text::TextLa
   return level;
 }
 
-std::string render_svg(const paint::theme::Theme& theme, paint::text::TextLayout& layout,
+std::string render_svg(const paint::Theme& theme, paint::TextLayout& layout,
                        const doc::document::Document& document, const doc::document::DocIndex& index,
-                       std::span<const doc::id::BlockId> scope_path, editor::presentation::Presentation& presentation) {
+                       std::span<const doc::id::BlockId> scope_path, editor::present::Presentation& presentation) {
   return render_level(theme, layout, document, index, scope_path, presentation).svg;
 }
 

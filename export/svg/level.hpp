@@ -52,14 +52,14 @@ std::optional<std::string> oversized(const doc::document::Document& document, co
 // presentation is brought up to the document, and the text boxes whose
 // measured size is stale are measured into it, as a canvas frame would;
 // nothing else lasts. Same inputs, same text.
-RenderedLevel render_level(const paint::theme::Theme& theme, paint::text::TextLayout& layout,
+RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
                            const doc::document::Document& document, const doc::document::DocIndex& index,
                            std::span<const doc::id::BlockId> scope_path,
-                           editor::presentation::Presentation& presentation);
+                           editor::present::Presentation& presentation);
 
 // The SVG text alone.
-std::string render_svg(const paint::theme::Theme& theme, paint::text::TextLayout& layout,
+std::string render_svg(const paint::Theme& theme, paint::TextLayout& layout,
                        const doc::document::Document& document, const doc::document::DocIndex& index,
-                       std::span<const doc::id::BlockId> scope_path, editor::presentation::Presentation& presentation);
+                       std::span<const doc::id::BlockId> scope_path, editor::present::Presentation& presentation);
 
 }  // namespace tavrendol::export_::svg

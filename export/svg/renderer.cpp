@@ -11,8 +11,8 @@
 namespace tavrendol::export_::svg {
 namespace {
 
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
+using paint::Fill;
+using paint::Stroke;
 
 struct Colour {
   std::uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -20,7 +20,7 @@ struct Colour {
 
 // The slot's premultiplied colour with every channel, alpha too, scaled by
 // the opacity; all zero for no slot.
-Colour scaled(const paint::palette::Palette& palette, std::optional<paint::palette::Base> base, float opacity) {
+Colour scaled(const paint::Palette& palette, std::optional<paint::Base> base, float opacity) {
   const std::uint32_t c = palette.resolve(base, opacity);
   return Colour{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16),
                 static_cast<std::uint8_t>(c >> 24)};
@@ -57,7 +57,7 @@ std::string_view media_type(doc::block_model::Asset::Kind kind) {
 
 }  // namespace
 
-SvgRenderer::SvgRenderer(const paint::palette::Palette& palette, paint::text::TextLayout& layout)
+SvgRenderer::SvgRenderer(const paint::Palette& palette, paint::TextLayout& layout)
     : outlines_(layout.typeface()), layout_(layout), palette_(palette) {
   text_.reserve(PIECE);
 }
@@ -167,7 +167,7 @@ void SvgRenderer::draw_image(const geom::Rect& rect, const doc::block_model::Ass
   href += "data:";
   href += media_type(asset.kind());
   href += ";base64,";
-  base::base64::encode_into(href, asset.payload());
+  base::encode_into(href, asset.payload());
   append_element();
   bounds_.point(rect.min.x, rect.min.y);
   bounds_.point(rect.max.x, rect.max.y);

@@ -44,34 +44,34 @@ struct PlacedGlyph {
   float advance = 0.0f;
 };
 
-class SvgRenderer final : public paint::renderer::Renderer {
+class SvgRenderer final : public paint::Renderer {
  public:
   // Opens the layout's face for outlines; the palette is copied. The layout
   // must outlive the renderer.
-  SvgRenderer(const paint::palette::Palette& palette, paint::text::TextLayout& layout);
+  SvgRenderer(const paint::Palette& palette, paint::TextLayout& layout);
   ~SvgRenderer() override;
 
-  void rect(const geom::Rect& rect, float radius, paint::renderer::Fill fill,
-            const paint::renderer::Stroke& stroke) override;
-  void line_segment(geom::Pos2 a, geom::Pos2 b, const paint::renderer::Stroke& stroke) override;
-  void line(std::span<const geom::Pos2> points, const paint::renderer::Stroke& stroke) override;
-  void circle(geom::Pos2 centre, float radius, paint::renderer::Fill fill,
-              const paint::renderer::Stroke& stroke) override;
-  void add_convex_polygon(std::span<const geom::Pos2> points, paint::renderer::Fill fill,
-                          const paint::renderer::Stroke& stroke) override;
+  void rect(const geom::Rect& rect, float radius, paint::Fill fill,
+            const paint::Stroke& stroke) override;
+  void line_segment(geom::Pos2 a, geom::Pos2 b, const paint::Stroke& stroke) override;
+  void line(std::span<const geom::Pos2> points, const paint::Stroke& stroke) override;
+  void circle(geom::Pos2 centre, float radius, paint::Fill fill,
+              const paint::Stroke& stroke) override;
+  void add_convex_polygon(std::span<const geom::Pos2> points, paint::Fill fill,
+                          const paint::Stroke& stroke) override;
 
-  geom::Rect text(geom::Pos2 pos, paint::renderer::Anchor anchor, std::string_view text,
-                  const paint::font::Font& font, paint::renderer::Fill color) override;
-  geom::Rect text_wrapped(geom::Pos2 pos, paint::renderer::Anchor anchor, std::string_view text,
-                          const paint::font::Font& font, float max_width, paint::renderer::Fill color) override;
-  void rotated_text(geom::Pos2 pos, paint::renderer::Anchor anchor, std::string_view text,
-                    const paint::font::Font& font, paint::renderer::Fill color, float angle) override;
+  geom::Rect text(geom::Pos2 pos, paint::Anchor anchor, std::string_view text,
+                  const paint::Font& font, paint::Fill color) override;
+  geom::Rect text_wrapped(geom::Pos2 pos, paint::Anchor anchor, std::string_view text,
+                          const paint::Font& font, float max_width, paint::Fill color) override;
+  void rotated_text(geom::Pos2 pos, paint::Anchor anchor, std::string_view text,
+                    const paint::Font& font, paint::Fill color, float angle) override;
   // Measuring draws nothing and leaves the extent alone.
-  geom::Vec2 text_size(std::string_view text, const paint::font::Font& font) override;
-  geom::Vec2 text_size_wrapped(std::string_view text, const paint::font::Font& font, float max_width) override;
+  geom::Vec2 text_size(std::string_view text, const paint::Font& font) override;
+  geom::Vec2 text_size_wrapped(std::string_view text, const paint::Font& font, float max_width) override;
   // The layout the text calls draw, so that callers cut texts short exactly
   // where the picture would.
-  std::optional<paint::text::Layout> text_rows(std::string_view text, const paint::font::Font& font,
+  std::optional<paint::Layout> text_rows(std::string_view text, const paint::Font& font,
                                                float max_width) override;
 
   // Embeds the asset's bytes unchecked as a data URL over the given box.
@@ -86,26 +86,26 @@ class SvgRenderer final : public paint::renderer::Renderer {
   // Lays the glyphs of a layout out as paths, anchored at pos and rotated
   // about pos by angle (radians) unless it is exactly 0. Answers the anchored,
   // unrotated box, also when nothing is drawn.
-  geom::Rect draw_glyphs(const paint::text::Layout& layout, paint::renderer::Anchor anchor,
-                         const paint::font::Font& font, paint::renderer::Fill color, geom::Pos2 pos, float angle);
+  geom::Rect draw_glyphs(const paint::Layout& layout, paint::Anchor anchor,
+                         const paint::Font& font, paint::Fill color, geom::Pos2 pos, float angle);
   // The glyph of each glyph of one line: the layout's own when any carries
   // one, else those of shaping the line again, else the character map's.
   std::vector<std::optional<std::uint16_t>> identify(std::span<const PlacedGlyph> line);
 
  private:
-  void fill_attributes(paint::renderer::Fill fill);
-  void stroke_attributes(const paint::renderer::Stroke& stroke);
+  void fill_attributes(paint::Fill fill);
+  void stroke_attributes(const paint::Stroke& stroke);
   // Writes the element begun in writer_ as the next child of the root.
   void append_element();
   // Called between children: sets a full piece of the text aside.
   void end_child();
 
-  text::outline::Outlines outlines_;
+  text::Outlines outlines_;
   // Shaping again is rare (layouts carry their glyphs): opened on first use.
-  std::optional<text::shaper::Shaper> shaper_;
-  paint::text::TextLayout& layout_;
-  paint::palette::Palette palette_;
-  paint::extent::Bounds bounds_;
+  std::optional<text::Shaper> shaper_;
+  paint::TextLayout& layout_;
+  paint::Palette palette_;
+  paint::Bounds bounds_;
   bool warned_ = false;
   // The root's children as text, each after its line feed: full pieces set
   // aside, then the piece being written. Pieces of a fixed size come from

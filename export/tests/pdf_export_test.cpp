@@ -30,7 +30,7 @@ using doc::document::Content;
 using doc::document::DocIndex;
 using doc::document::Document;
 using doc::id::BlockId;
-using editor::title_block::TitleBlock;
+using editor::model::TitleBlock;
 using testing::run;
 using testing::TempFile;
 
@@ -70,7 +70,7 @@ struct Planned {
 std::vector<Planned> plan_of(const Content& content) {
   const Document document(content);
   DocIndex index = DocIndex::of(document);
-  const Plan plan = plan::descend(index.view(document), editor::path::BlockPath::opening(document), "Fixture");
+  const Plan plan = plan::descend(index.view(document), editor::model::BlockPath::opening(document), "Fixture");
   std::vector<Planned> out;
   for (const Scoped& s : plan.pages) {
     EXPECT_EQ(s.page, out.size());
@@ -167,8 +167,8 @@ TEST(PdfExport, ADeepChainExportsAPagePerLevelWithItsPathInTheTitleBlock) {
   constexpr std::uint32_t DEPTH = 300;
   const Document document(chain_of(DEPTH));
   DocIndex index = DocIndex::of(document);
-  text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
-  const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  text::Shaper shaper(paint::FaceIndex::Roboto);
+  const paint::Theme theme = paint::Theme::from_embedded();
   on_a_small_stack([&] {
     const TitleBlock tb{"Deep", "tester", std::nullopt, std::nullopt, 1};
     auto bytes = export_pdf(PdfRequest{tb, std::nullopt, index.view(document), theme, shaper, 0});
@@ -259,8 +259,8 @@ Content nested() {
 struct Exported {
   Document document;
   DocIndex index = DocIndex::of(document);
-  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  text::Shaper shaper{paint::FaceIndex::Roboto};
+  paint::Theme theme = paint::Theme::from_embedded();
 
   explicit Exported(Content c) : document(std::move(c)) {}
   explicit Exported(Document d) : document(std::move(d)) {}
@@ -386,21 +386,21 @@ TEST(PdfExport, ItsOwnRefusalsCarryTheirOwnWords) {
 }
 
 // Forwards to a shaper, counting the calls: a refused export makes none.
-class CountingLayout final : public paint::text::TextLayout {
+class CountingLayout final : public paint::TextLayout {
  public:
-  explicit CountingLayout(paint::text::TextLayout& inner) : inner_(inner) {}
-  paint::font::FaceIndex typeface() const override {
+  explicit CountingLayout(paint::TextLayout& inner) : inner_(inner) {}
+  paint::FaceIndex typeface() const override {
     ++calls;
     return inner_.typeface();
   }
-  paint::text::SharedLayout layout(std::string_view text, const paint::font::Font& font, float max_width) override {
+  paint::SharedLayout layout(std::string_view text, const paint::Font& font, float max_width) override {
     ++calls;
     return inner_.layout(text, font, max_width);
   }
   mutable std::size_t calls = 0;
 
  private:
-  paint::text::TextLayout& inner_;
+  paint::TextLayout& inner_;
 };
 
 TEST(PdfExport, ADiagramPastThePageOrBlockLimitIsRefusedBeforeAnyPageIsDrawn) {

@@ -50,7 +50,7 @@ std::string drawn(const std::string& text, std::optional<std::pair<float, float>
 
 std::string data_url(std::string_view media, std::string_view bytes) {
   return "data:" + std::string(media) + ";base64," +
-         base::base64::encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+         base::encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 TEST(SvgBridge, SnippetsGiveTheirOperators) {
@@ -204,8 +204,8 @@ TEST(SvgParse, ElementNestingIsBoundedWithoutRecursion) {
   std::string own = deep;
   EXPECT_FALSE(SvgItems::open_in_place(own).has_value());
   // An SVG image nested that deep is skipped like any unreadable image.
-  base::log::CaptureSink sink(base::log::Level::Warn);
-  base::log::ScopedSink scoped(sink);
+  base::CaptureSink sink(base::Level::Warn);
+  base::ScopedSink scoped(sink);
   const auto with_image = parse_svg(svg(R"(<image width="1" height="1" href=")" +
                                         data_url("image/svg+xml", deep) + R"("/><rect width="1" height="1"/>)"));
   ASSERT_TRUE(with_image.has_value());
@@ -250,7 +250,7 @@ TEST(SvgSyntax, Colours) {
       {"#ggg", std::nullopt},
       {"notacolour", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(svg_syntax::colour(c.text), c.colour) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(pdf::colour(c.text), c.colour) << c.text;
 }
 
 TEST(SvgSyntax, TransformLists) {
@@ -266,9 +266,9 @@ TEST(SvgSyntax, TransformLists) {
       {"rotate(45 x)", std::nullopt},
       {"shear(1)", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(svg_syntax::transform_list(c.text), c.t) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(pdf::transform_list(c.text), c.t) << c.text;
   // A rotation about a point keeps that point in place.
-  const Transform r = *svg_syntax::transform_list("rotate(90 10 10)");
+  const Transform r = *pdf::transform_list("rotate(90 10 10)");
   EXPECT_NEAR(r.a * 10 + r.c * 10 + r.e, 10.0f, 1e-4f);
   EXPECT_NEAR(r.b * 10 + r.d * 10 + r.f, 10.0f, 1e-4f);
   EXPECT_NEAR(r.b * 20 + r.d * 10 + r.f, 20.0f, 1e-4f);
@@ -303,17 +303,17 @@ TEST(SvgSyntax, NumbersAreTheNearestFloat) {
   };
   for (const Case& c : cases) {
     std::string_view s = c.text;
-    const auto v = svg_syntax::number(s);
+    const auto v = pdf::number(s);
     ASSERT_TRUE(v.has_value()) << c.text;
     EXPECT_EQ(*v, c.value) << c.text;
     EXPECT_EQ(std::signbit(*v), std::signbit(c.value)) << c.text;
     EXPECT_EQ(s.size(), c.rest) << c.text;
   }
   std::string_view negative_zero = "-0";
-  EXPECT_TRUE(std::signbit(*svg_syntax::number(negative_zero)));
+  EXPECT_TRUE(std::signbit(*pdf::number(negative_zero)));
   for (const char* text : {"", "-", ".", "e5", "-.e1"}) {
     std::string_view s = text;
-    EXPECT_FALSE(svg_syntax::number(s).has_value()) << text;
+    EXPECT_FALSE(pdf::number(s).has_value()) << text;
     EXPECT_EQ(s, text);
   }
   // Every float written with 6 to 9 decimals, and the points
@@ -330,7 +330,7 @@ TEST(SvgSyntax, NumbersAreTheNearestFloat) {
         std::string_view s(buf, static_cast<std::size_t>(length));
         float expected = 0.0f;
         std::from_chars(buf, buf + length, expected);
-        const auto v = svg_syntax::number(s);
+        const auto v = pdf::number(s);
         if (!v || *v != expected) ++mismatches;
       }
     }
@@ -362,7 +362,7 @@ TEST(SvgSyntax, PathDataEdgeCases) {
   for (const Case& c : cases) {
     std::vector<Verb> verbs;
     std::vector<Point> points;
-    svg_syntax::path_data(c.d, verbs, points);
+    pdf::path_data(c.d, verbs, points);
     EXPECT_EQ(verbs, c.verbs) << c.d;
     ASSERT_GE(points.size(), c.last.size()) << c.d;
     EXPECT_EQ(std::vector<Point>(points.end() - static_cast<std::ptrdiff_t>(c.last.size()), points.end()), c.last)
@@ -371,7 +371,7 @@ TEST(SvgSyntax, PathDataEdgeCases) {
   // A half-circle arc passes through its far point: (10, -10) for sweep 1.
   std::vector<Verb> verbs;
   std::vector<Point> points;
-  svg_syntax::path_data("M0 0 A10 10 0 0 1 20 0", verbs, points);
+  pdf::path_data("M0 0 A10 10 0 0 1 20 0", verbs, points);
   EXPECT_NEAR(points[3].x, 10.0f, 1e-3f);
   EXPECT_NEAR(points[3].y, -10.0f, 1e-3f);
 }
@@ -419,8 +419,8 @@ TEST(SvgParse, ImagesFromDataUrls) {
 }
 
 TEST(SvgParse, UnreadableImagesAreSkippedWithAWarning) {
-  base::log::CaptureSink sink(base::log::Level::Warn);
-  base::log::ScopedSink scoped(sink);
+  base::CaptureSink sink(base::Level::Warn);
+  base::ScopedSink scoped(sink);
   const std::string broken_png = data_url("image/png", "\x89PNG\r\n\x1a\nnot really");
   const std::string huge_png = [] {
     // A header that claims 5000 × 5000 pixels: refused before decoding.
@@ -457,8 +457,8 @@ TEST(SvgParse, NestedSvgImagesStopAtTheDepthBound) {
   for (int depth = 0; depth <= MAX_IMAGE_NESTING; ++depth)
     text = svg(R"(<image width="1" height="1" xlink:href=")" + data_url("image/svg+xml", text) + R"("/>)",
                R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="1" height="1")");
-  base::log::CaptureSink sink(base::log::Level::Warn);
-  base::log::ScopedSink scoped(sink);
+  base::CaptureSink sink(base::Level::Warn);
+  base::ScopedSink scoped(sink);
   auto tree = parse_svg(text);
   ASSERT_TRUE(tree.has_value());
   int levels = 0;

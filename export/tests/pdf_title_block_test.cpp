@@ -21,35 +21,35 @@
 namespace tavrendol::export_::pdf {
 namespace pdf_title_block_cases {
 
-using editor::title_block::Cell;
-using editor::title_block::TitleBlock;
-using editor::title_block::Value;
+using editor::model::Cell;
+using editor::model::TitleBlock;
+using editor::model::Value;
 
 // Every code point is 10 wide (the ellipsis too), every line 12 high with its
 // baseline 9 below its top; the text "nan" measures as not a number.
-class MonoLayout final : public paint::text::TextLayout {
+class MonoLayout final : public paint::TextLayout {
  public:
-  paint::font::FaceIndex typeface() const override { return paint::font::FaceIndex::Roboto; }
-  paint::text::SharedLayout layout(std::string_view text, const paint::font::Font&, float) override {
-    paint::text::Layout laid;
-    paint::text::Row row;
+  paint::FaceIndex typeface() const override { return paint::FaceIndex::Roboto; }
+  paint::SharedLayout layout(std::string_view text, const paint::Font&, float) override {
+    paint::Layout laid;
+    paint::Row row;
     row.height = 12.0f;
     float x = 0.0f;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if ((static_cast<unsigned char>(text[i]) & 0xC0u) == 0x80u) continue;
-      row.glyphs.push_back(paint::text::Glyph{static_cast<char32_t>(text[i]), 1, x, 9.0f, 10.0f, 9.0f});
+      row.glyphs.push_back(paint::Glyph{static_cast<char32_t>(text[i]), 1, x, 9.0f, 10.0f, 9.0f});
       x += 10.0f;
     }
     laid.rows.push_back(std::move(row));
     laid.width = text == "nan" ? std::numeric_limits<float>::quiet_NaN() : x;
     laid.height = 12.0f;
-    return std::make_shared<const paint::text::Layout>(std::move(laid));
+    return std::make_shared<const paint::Layout>(std::move(laid));
   }
 };
 
 struct Mono {
   MonoLayout layout;
-  Measuring measuring{layout, paint::font::Font::canvas(11.25f)};
+  Measuring measuring{layout, paint::Font::canvas(11.25f)};
 };
 
 TEST(TitleBlockShortening, KeepsTheLongestTailThatFitsBehindAnEllipsis) {
@@ -101,10 +101,10 @@ TEST(TitleBlockShortening, PathsDropWholeLeadingSegmentsAndKeepTheLastWhole) {
 }
 
 // The mono layout, counting what it is asked to measure.
-class CountingLayout final : public paint::text::TextLayout {
+class CountingLayout final : public paint::TextLayout {
  public:
-  paint::font::FaceIndex typeface() const override { return mono_.typeface(); }
-  paint::text::SharedLayout layout(std::string_view text, const paint::font::Font& font, float w) override {
+  paint::FaceIndex typeface() const override { return mono_.typeface(); }
+  paint::SharedLayout layout(std::string_view text, const paint::Font& font, float w) override {
     ++calls;
     longest = std::max(longest, text.size());
     return mono_.layout(text, font, w);
@@ -121,7 +121,7 @@ class CountingLayout final : public paint::text::TextLayout {
 // few measurements of bounded texts instead of one per character or segment.
 TEST(TitleBlockShortening, LongValuesAndDeepPathsTakeAFewMeasurementsEach) {
   CountingLayout layout;
-  const Measuring measuring{layout, paint::font::Font::canvas(11.25f)};
+  const Measuring measuring{layout, paint::Font::canvas(11.25f)};
   const std::string name(3'000, 'n');
   EXPECT_EQ(shortened(measuring, name, 100.0f), "…" + std::string(9, 'n'));
   EXPECT_LE(layout.calls, 16u);
@@ -134,7 +134,7 @@ TEST(TitleBlockShortening, LongValuesAndDeepPathsTakeAFewMeasurementsEach) {
   EXPECT_EQ(kept, (Kept{{"s8", "s9"}, "…/", 19'998}));
   EXPECT_LE(layout.calls, 20u);
   // No try copies more of the path than is laid out.
-  EXPECT_LE(layout.longest, 4 * paint::text::MAX_LAID_OUT_CHARS + 8);
+  EXPECT_LE(layout.longest, 4 * paint::MAX_LAID_OUT_CHARS + 8);
 }
 
 TEST(TitleBlockColumns, ValuesStartAfterTheWidestLabelAndNaNWidthsNeverWin) {
@@ -184,8 +184,8 @@ TEST(TitleBlockColumns, OnlyAFittedPathCarriesItsKeptSegments) {
 // A page surface with the title block of the given path drawn on it.
 struct Page {
   Mono mono;
-  paint::theme::Theme theme;
-  PdfFontRef font = *PdfFont::load(paint::font::FaceIndex::Roboto);
+  paint::Theme theme;
+  PdfFontRef font = *PdfFont::load(paint::FaceIndex::Roboto);
   PdfSurface surface;
   Printed printed;
 
@@ -259,10 +259,10 @@ TEST(TitleBlockLinks, AncestorsInTheFittedPathLinkToTheirPagesButThePageItselfNe
 }
 
 TEST(TitleBlockDrawing, TheDiagramNameAloneIsDrawnInTheTitleColour) {
-  paint::theme::Theme theme;
-  theme.entry(paint::theme::Role::ShapeTitle) = {1.0f, paint::palette::Base::B08};
-  theme.entry(paint::theme::Role::ShapeType) = {1.0f, paint::palette::Base::B0D};
-  theme.entry(paint::theme::Role::TitleBlockBorder) = {1.0f, paint::palette::Base::B0B};
+  paint::Theme theme;
+  theme.entry(paint::Role::ShapeTitle) = {1.0f, paint::Base::B08};
+  theme.entry(paint::Role::ShapeType) = {1.0f, paint::Base::B0D};
+  theme.entry(paint::Role::TitleBlockBorder) = {1.0f, paint::Base::B0B};
   theme.palette.colors[8] = {255, 0, 0, 255};
   theme.palette.colors[13] = {0, 0, 255, 255};
   theme.palette.colors[11] = {0, 255, 0, 255};
@@ -272,7 +272,7 @@ TEST(TitleBlockDrawing, TheDiagramNameAloneIsDrawnInTheTitleColour) {
     return n;
   };
   Mono mono;
-  const PdfFontRef font = *PdfFont::load(paint::font::FaceIndex::Roboto);
+  const PdfFontRef font = *PdfFont::load(paint::FaceIndex::Roboto);
   for (const std::string name : {"Plant", ""}) {
     PdfSurface surface(600.0f, 400.0f);
     draw_title_block(surface, theme, font, mono.measuring, TitleBlockSizes::of(theme),

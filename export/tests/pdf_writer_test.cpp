@@ -19,7 +19,7 @@
 namespace tavrendol::export_::pdf {
 namespace pdf_writer_cases {
 
-using paint::font::FaceIndex;
+using paint::FaceIndex;
 using testing::TempFile;
 using testing::run;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -35,7 +35,7 @@ TEST(PdfFormat, NumbersArePlainDecimalsAndNeverNonFinite) {
       {0.00999f, "0.00999"}, {-4e-5f, "-0.00004"},   {1e9f, "1000000000"}, {1234567.9f, "1234567.88"}, {123.456789f, "123.457"},
       {-0.0f, "0"},          {NaN, "0"},             {INF, "0"},     {-INF, "0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(format::number_text(c.value), c.text) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(pdf::number_text(c.value), c.text) << c.value;
 }
 
 TEST(PdfFormat, TextStringsEscapeDelimitersAndUseUtf16ForNonAscii) {
@@ -54,11 +54,11 @@ TEST(PdfFormat, TextStringsEscapeDelimitersAndUseUtf16ForNonAscii) {
   };
   for (const Case& c : cases) {
     std::string out;
-    format::append_text_string(out, c.text);
+    pdf::append_text_string(out, c.text);
     EXPECT_EQ(out, c.written) << c.text;
   }
   std::string name;
-  format::append_name(name, "Roboto Regular#1");
+  pdf::append_name(name, "Roboto Regular#1");
   EXPECT_EQ(name, "/Roboto#20Regular#231");
 }
 
@@ -115,7 +115,7 @@ TEST(PdfFont, EveryCompiledInFaceLoadsWithItsOutlineFormat) {
 }
 
 TEST(PdfFont, BytesThatAreNotAnEmbeddableFaceAreRefused) {
-  const std::span<const std::uint8_t> roboto = paint::font::face_bytes(FaceIndex::Roboto);
+  const std::span<const std::uint8_t> roboto = paint::face_bytes(FaceIndex::Roboto);
   std::vector<std::uint8_t> collection(roboto.begin(), roboto.end());
   std::memcpy(collection.data(), "ttcf", 4);
   std::vector<std::uint8_t> no_outlines(roboto.begin(), roboto.end());
@@ -189,7 +189,7 @@ std::vector<std::uint8_t> fixture_pdf() {
   const std::string outer = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
                             R"(<rect x="0" y="0" width="100" height="100" fill="#ffff00"/>)"
                             R"(<image x="10" y="10" width="80" height="80" href="data:image/svg+xml;base64,)" +
-                            base::base64::encode(std::span(reinterpret_cast<const std::uint8_t*>(inner.data()),
+                            base::encode(std::span(reinterpret_cast<const std::uint8_t*>(inner.data()),
                                                            inner.size())) +
                             R"("/></svg>)";
   auto tree = parse_svg(outer);

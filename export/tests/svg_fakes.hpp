@@ -18,21 +18,21 @@
 namespace tavrendol::export_::svg::testing {
 
 // Answers the same layout for every text; counts its calls.
-class ScriptedLayout final : public paint::text::TextLayout {
+class ScriptedLayout final : public paint::TextLayout {
  public:
-  paint::font::FaceIndex typeface() const override { return paint::font::FaceIndex::Roboto; }
-  paint::text::SharedLayout layout(std::string_view, const paint::font::Font&, float max_width) override {
+  paint::FaceIndex typeface() const override { return paint::FaceIndex::Roboto; }
+  paint::SharedLayout layout(std::string_view, const paint::Font&, float max_width) override {
     widths.push_back(max_width);
-    return std::make_shared<const paint::text::Layout>(answer);
+    return std::make_shared<const paint::Layout>(answer);
   }
-  paint::text::Layout answer;
+  paint::Layout answer;
   std::vector<float> widths;
 };
 
 // Slot 0 opaque #1f2a3b; slot 1 a translucent colour, premultiplied: straight
 // #804020 at alpha 128; slot 2 fully transparent.
-inline paint::palette::Palette test_palette() {
-  paint::palette::Palette p;
+inline paint::Palette test_palette() {
+  paint::Palette p;
   p.colors[0] = {0x1f, 0x2a, 0x3b, 255};
   p.colors[1] = {64, 32, 16, 128};
   p.colors[2] = {0, 0, 0, 0};

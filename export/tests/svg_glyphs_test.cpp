@@ -18,22 +18,22 @@ namespace svg_glyphs_cases {
 
 using geom::Pos2;
 using geom::Rect;
-using paint::palette::Base;
-using paint::renderer::Anchor;
-using paint::renderer::Fill;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::text::Glyph;
-using paint::text::Layout;
-using paint::text::Row;
+using paint::Base;
+using paint::Anchor;
+using paint::Fill;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Glyph;
+using paint::Layout;
+using paint::Row;
 using testing::Element;
 using testing::ScriptedLayout;
 using testing::test_palette;
 using Ids = std::vector<std::optional<std::uint16_t>>;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-const text::outline::Outlines& roboto() {
-  static const text::outline::Outlines outlines(paint::font::FaceIndex::Roboto);
+const text::Outlines& roboto() {
+  static const text::Outlines outlines(paint::FaceIndex::Roboto);
   return outlines;
 }
 std::uint16_t id_of(char32_t ch) { return *roboto().glyph_index(ch); }
@@ -54,7 +54,7 @@ Layout two_glyphs() {
 struct Fixture {
   ScriptedLayout layout;
   SvgRenderer renderer{test_palette(), layout};
-  paint::font::Font font = paint::font::Font::canvas(20.0f);
+  paint::Font font = paint::Font::canvas(20.0f);
   Element finish() { return testing::parse_svg(std::move(renderer).finish().svg); }
 };
 
@@ -97,9 +97,9 @@ TEST(SvgGlyphs, TextCallsLayOutWithTheirWidth) {
 }
 
 TEST(SvgGlyphs, MeasuringAndBlankTextsDrawNothing) {
-  text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+  text::Shaper shaper(paint::FaceIndex::Roboto);
   SvgRenderer renderer(test_palette(), shaper);
-  const paint::font::Font font = paint::font::Font::canvas(20.0f);
+  const paint::Font font = paint::Font::canvas(20.0f);
   const Rect empty = renderer.text({10.0f, 10.0f}, {HAlign::End, VAlign::Top}, "", font, Fill{Base::B00, 1.0f});
   const Rect spaces = renderer.text({10.0f, 10.0f}, {}, "   ", font, Fill{Base::B00, 1.0f});
   const geom::Vec2 size = renderer.text_size("Hello", font);
@@ -188,8 +188,8 @@ TEST(SvgGlyphs, IdentifyKeepsCarriedGlyphsElseShapesAgainElseFallsBackToTheChara
       {"an empty line", {}, {}, false},
   };
   for (const Case& c : cases) {
-    base::log::CaptureSink sink;
-    base::log::ScopedSink scoped(sink);
+    base::CaptureSink sink;
+    base::ScopedSink scoped(sink);
     Fixture f;
     EXPECT_EQ(f.renderer.identify(c.line), c.ids) << c.name;
     EXPECT_EQ(sink.events().size(), c.warns ? 1u : 0u) << c.name;
@@ -197,15 +197,15 @@ TEST(SvgGlyphs, IdentifyKeepsCarriedGlyphsElseShapesAgainElseFallsBackToTheChara
 }
 
 TEST(SvgGlyphs, ReshapingWarnsOncePerRendererWithTheLineText) {
-  base::log::CaptureSink sink;
-  base::log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   Fixture f;
   const std::vector<PlacedGlyph> line{{'x', std::nullopt, {}, 0.0f}, {'y', std::nullopt, {}, 8.0f}};
   f.renderer.identify(line);
   f.renderer.identify(line);
-  const std::vector<base::log::CaptureSink::Line> events = sink.events();
+  const std::vector<base::CaptureSink::Line> events = sink.events();
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].level, base::log::Level::Warn);
+  EXPECT_EQ(events[0].level, base::Level::Warn);
   EXPECT_EQ(events[0].target, "tavrendol_export::svg");
   EXPECT_EQ(events[0].message,
             "export: re-shaping disagreed with the layout; glyph identity falls back to the character map, which "
@@ -218,8 +218,8 @@ TEST(SvgGlyphs, ReshapingWarnsOncePerRendererWithTheLineText) {
 }
 
 TEST(SvgGlyphs, LinesAtHardBreaksAreIdentifiedApart) {
-  base::log::CaptureSink sink;
-  base::log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   Fixture f;
   // The first line has no glyphs and shapes again into a disagreement; the
   // second carries its own, so its continuation draws nothing. Taken as one
@@ -236,9 +236,9 @@ TEST(SvgGlyphs, LinesAtHardBreaksAreIdentifiedApart) {
 }
 
 TEST(SvgGlyphs, RealLayoutDrawsOnePathPerInkedGlyph) {
-  text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+  text::Shaper shaper(paint::FaceIndex::Roboto);
   SvgRenderer renderer(test_palette(), shaper);
-  renderer.text({0.0f, 0.0f}, {}, "Hi there\n&<>\"", paint::font::Font::canvas(14.0f), Fill{Base::B00, 1.0f});
+  renderer.text({0.0f, 0.0f}, {}, "Hi there\n&<>\"", paint::Font::canvas(14.0f), Fill{Base::B00, 1.0f});
   const Element root = testing::parse_svg(std::move(renderer).finish().svg);
   EXPECT_EQ(root.children.size(), 11u);  // the space draws nothing
   for (const Element& path : root.children) EXPECT_FALSE(path.attributes.at("d").empty());
@@ -246,9 +246,9 @@ TEST(SvgGlyphs, RealLayoutDrawsOnePathPerInkedGlyph) {
 
 TEST(SvgGlyphs, AViewerRendersShapesAndRotatedOutlines) {
   if (!testing::have_rsvg()) GTEST_SKIP() << "rsvg-convert is not installed";
-  text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+  text::Shaper shaper(paint::FaceIndex::Roboto);
   SvgRenderer renderer(test_palette(), shaper);
-  const paint::font::Font font = paint::font::Font::canvas(14.0f);
+  const paint::Font font = paint::Font::canvas(14.0f);
   renderer.rect(Rect{{0.0f, 0.0f}, {120.0f, 60.0f}}, 4.0f, Fill{Base::B01, 1.0f}, {1.0f, 1.0f, Base::B00});
   renderer.text({60.0f, 30.0f}, {HAlign::Centre, VAlign::Middle}, "Adder", font, Fill{Base::B00, 1.0f});
   renderer.rotated_text({0.0f, 60.0f}, {}, "carry", font, Fill{Base::B00, 0.5f}, 1.5707964f);
@@ -257,8 +257,8 @@ TEST(SvgGlyphs, AViewerRendersShapesAndRotatedOutlines) {
 }
 
 TEST(GlyphPath, ScalesFlipsAndPlacesEachCommand) {
-  using namespace text::outline;
-  const paint::font::Font font = paint::font::Font::canvas(10.0f);
+  using namespace text;
+  const paint::Font font = paint::Font::canvas(10.0f);
   EXPECT_EQ(glyph_path(Path{Move{1000.0f, 0.0f}, Line{1500.0f, 0.0f}, Close{}}, 1000.0f, font, {0.0f, 20.0f}),
             "M10,20 L15,20 z");
   EXPECT_EQ(glyph_path(Path{Move{0.0f, 100.0f}, Quad{100.0f, 200.0f, 300.0f, 0.0f},

@@ -55,9 +55,9 @@ Content sample(std::string note = "hello note") {
 struct Level {
   Document head;
   DocIndex index = DocIndex::of(head);
-  editor::presentation::Presentation presentation;
-  text::shaper::Shaper shaper{paint::font::FaceIndex::Roboto};
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  editor::present::Presentation presentation;
+  text::Shaper shaper{paint::FaceIndex::Roboto};
+  paint::Theme theme = paint::Theme::from_embedded();
 
   explicit Level(Content c = sample()) : head(std::move(c)) {}
   RenderedLevel render(std::vector<BlockId> path) {
@@ -142,9 +142,9 @@ TEST(SvgLevel, TheSameScopeGivesTheSameText) {
 TEST(SvgLevel, TheGridParsesAndAViewerRendersIt) {
   Document head = doc::fixtures::scale::build_scale(50);
   const DocIndex index = DocIndex::of(head);
-  editor::presentation::Presentation presentation;
-  text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
-  const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  editor::present::Presentation presentation;
+  text::Shaper shaper(paint::FaceIndex::Roboto);
+  const paint::Theme theme = paint::Theme::from_embedded();
   const std::vector<BlockId> scope{BlockId{1}};
   const RenderedLevel out = render_level(theme, shaper, head, index, scope, presentation);
   EXPECT_EQ(out.blocks.size(), 2500u);

@@ -16,9 +16,9 @@ namespace svg_renderer_cases {
 
 using geom::Pos2;
 using geom::Rect;
-using paint::palette::Base;
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
+using paint::Base;
+using paint::Fill;
+using paint::Stroke;
 using testing::ScriptedLayout;
 using testing::test_palette;
 
@@ -180,13 +180,13 @@ TEST(SvgRenderer, ChildrenComeInCallOrderAndTheTextParses) {
 TEST(SvgRenderer, ALargeDrawingKeepsEveryChildInOrder) {
   // Far more text than one piece of the renderer's buffer holds, with
   // rotated texts across the pieces' seams.
-  text::shaper::Shaper shaper(paint::font::FaceIndex::Roboto);
+  text::Shaper shaper(paint::FaceIndex::Roboto);
   SvgRenderer renderer(test_palette(), shaper);
   constexpr int COUNT = 3000;
   for (int i = 0; i < COUNT; ++i) {
     const float x = static_cast<float>(i);
     if (i % 3 == 0) {
-      renderer.rotated_text({x, 0.0f}, {}, "Wg", paint::font::Font::canvas(10.0f), Fill{Base::B00, 1.0f}, 0.5f);
+      renderer.rotated_text({x, 0.0f}, {}, "Wg", paint::Font::canvas(10.0f), Fill{Base::B00, 1.0f}, 0.5f);
     } else {
       renderer.circle({x, 0.0f}, 1.0f, Fill{Base::B00, 1.0f}, Stroke{});
     }

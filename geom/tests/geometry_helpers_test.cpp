@@ -44,7 +44,7 @@ TEST(MaxPinSlot, CountsRowsFortyFiveApartAndNeverGoesNegative) {
       {120.0f, 1}, {105.0f, 1}, {104.9f, 0}, {60.0f, 0}, {0.0f, 0}, {-1000.0f, 0},
       {nan, 0},    {inf, 2147483647},         {-inf, 0}, {150.0f, 2},
   };
-  for (const Case& c : cases) EXPECT_EQ(grid::max_pin_slot(c.height), c.want) << c.height;
+  for (const Case& c : cases) EXPECT_EQ(geom::max_pin_slot(c.height), c.want) << c.height;
 }
 
 TEST(GridRectBridge, RoundsHalvesAwayFromZeroAndOrdersCorners) {
@@ -60,7 +60,7 @@ TEST(GridRectBridge, RoundsHalvesAwayFromZeroAndOrdersCorners) {
       {nan, 0.0f, inf, -inf, {{0, std::numeric_limits<std::int32_t>::min()}, {2147483647u, 2147483648u}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(grid::bridge::grid_rect(c.x0, c.y0, c.x1, c.y1), c.want) << c.x0 << "," << c.y0 << " " << c.x1 << ","
+    EXPECT_EQ(bridge::grid_rect(c.x0, c.y0, c.x1, c.y1), c.want) << c.x0 << "," << c.y0 << " " << c.x1 << ","
                                                                          << c.y1;
   }
 }

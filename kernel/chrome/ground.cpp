@@ -2,11 +2,11 @@
 
 namespace tavrendol::kernel::chrome {
 
-using paint::theme::Role;
+using paint::Role;
 
-Ground ground(const paint::theme::Theme& theme, const paint::palette::Palette& palette) noexcept {
+Ground ground(const paint::Theme& theme, const paint::Palette& palette) noexcept {
   auto resolved = [&](Role role) {
-    const paint::renderer::Fill fill = theme.color(role);
+    const paint::Fill fill = theme.color(role);
     return palette.resolve(fill.base, fill.opacity);
   };
   return Ground{resolved(Role::CanvasBackground), resolved(Role::GridLine)};

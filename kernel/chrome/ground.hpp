@@ -19,6 +19,6 @@ struct Ground {
 
 // The roles `CanvasBackground` and `GridLine` of the theme resolved in
 // `palette` (the session's palette, already toned when it should be).
-Ground ground(const paint::theme::Theme& theme, const paint::palette::Palette& palette) noexcept;
+Ground ground(const paint::Theme& theme, const paint::Palette& palette) noexcept;
 
 }  // namespace tavrendol::kernel::chrome

@@ -24,9 +24,9 @@ struct Names {
 
 // The block's name (`content_path::name_of`) and its label from one lookup.
 Names names_of(const doc::block_model::Block* record, BlockId block) {
-  std::string_view title = record != nullptr ? base::utf8::trim(record->title.name) : std::string_view();
+  std::string_view title = record != nullptr ? base::trim(record->title.name) : std::string_view();
   Names names{title.empty() ? doc::id::to_string(block) : std::string(title), {}};
-  std::string_view type = record != nullptr ? base::utf8::trim(record->type_label.name) : std::string_view();
+  std::string_view type = record != nullptr ? base::trim(record->type_label.name) : std::string_view();
   if (type.empty()) {
     names.label = names.name;
   } else {
@@ -77,19 +77,19 @@ NavNodes tree_under(const DocIndex::View& view, BlockId root) {
 
 }  // namespace
 
-ScopePath ScopePath::of(const DocIndex::View& view, const editor::path::BlockPath& path) {
-  return ScopePath{path.ids, editor::content_path::segments(view, path)};
+ScopePath ScopePath::of(const DocIndex::View& view, const editor::model::BlockPath& path) {
+  return ScopePath{path.ids, editor::model::segments(view, path)};
 }
 
 struct NavTreeAccess {
-  static NavTree built(const DocIndex::View& view, const NavTree* previous, const editor::path::BlockPath& path,
+  static NavTree built(const DocIndex::View& view, const NavTree* previous, const editor::model::BlockPath& path,
                        std::vector<BlockId> selected) {
     NavTree tree;
     const BlockId top = view.document.top();
     const bool has_top = !top.is_none() && view.document.block(top) != nullptr;
     if (has_top) {
       tree.root = top;
-      tree.root_name = editor::content_path::name_of(view, top);
+      tree.root_name = editor::model::name_of(view, top);
     }
     tree.stamp_ = view.document.stamp();
     if (previous != nullptr && previous->stamp_ == tree.stamp_ && previous->shared) {
@@ -103,11 +103,11 @@ struct NavTreeAccess {
   }
 };
 
-NavTree NavTree::of(const DocIndex::View& view, const editor::path::BlockPath& path, std::vector<BlockId> selected) {
+NavTree NavTree::of(const DocIndex::View& view, const editor::model::BlockPath& path, std::vector<BlockId> selected) {
   return NavTreeAccess::built(view, nullptr, path, std::move(selected));
 }
 
-NavTree NavTree::following(const NavTree& previous, const DocIndex::View& view, const editor::path::BlockPath& path,
+NavTree NavTree::following(const NavTree& previous, const DocIndex::View& view, const editor::model::BlockPath& path,
                            std::vector<BlockId> selected) {
   return NavTreeAccess::built(view, &previous, path, std::move(selected));
 }
@@ -130,13 +130,13 @@ bool operator==(const NavTree& a, const NavTree& b) {
          a.root == b.root;
 }
 
-std::vector<BlockId> selected_blocks(const std::optional<editor::shape::Deletable>& selection) {
+std::vector<BlockId> selected_blocks(const std::optional<editor::model::Deletable>& selection) {
   std::vector<BlockId> blocks;
   if (!selection) return blocks;
-  std::optional<std::vector<editor::shape::ShapeId>> shapes = selection->shapes();
+  std::optional<std::vector<editor::model::ShapeId>> shapes = selection->shapes();
   if (!shapes) return blocks;
-  for (const editor::shape::ShapeId& shape : *shapes)
-    if (shape.kind == editor::shape::ShapeKind::Block) blocks.push_back(BlockId{shape.id});
+  for (const editor::model::ShapeId& shape : *shapes)
+    if (shape.kind == editor::model::ShapeKind::Block) blocks.push_back(BlockId{shape.id});
   return blocks;
 }
 

@@ -58,12 +58,12 @@ struct NavTree {
   doc::id::BlockId root;  // 0 when the document has no top block
 
   // Built afresh from the document.
-  static NavTree of(const doc::document::DocIndex::View& view, const editor::path::BlockPath& path,
+  static NavTree of(const doc::document::DocIndex::View& view, const editor::model::BlockPath& path,
                     std::vector<doc::id::BlockId> selected);
   // The same, with the nodes of `previous` when it was built for this very
   // document value (equal stamps).
   static NavTree following(const NavTree& previous, const doc::document::DocIndex::View& view,
-                           const editor::path::BlockPath& path, std::vector<doc::id::BlockId> selected);
+                           const editor::model::BlockPath& path, std::vector<doc::id::BlockId> selected);
 
   // The nodes under the root; empty for a tree made without a document.
   std::span<const NavNode> nodes() const noexcept;
@@ -80,7 +80,7 @@ struct NavTree {
 };
 
 // The block shapes of a selection, in its order: the blocks the tree marks.
-std::vector<doc::id::BlockId> selected_blocks(const std::optional<editor::shape::Deletable>& selection);
+std::vector<doc::id::BlockId> selected_blocks(const std::optional<editor::model::Deletable>& selection);
 
 // The trimmed title, or "b12" when it is blank or the block is missing;
 // "Adder/ALU" when the trimmed type label is not blank.

@@ -4,10 +4,10 @@
 
 namespace tavrendol::kernel::chrome {
 
-using editor::widget::drawing::Drawing;
-using paint::theme::Role;
-using tools::commands::Command;
-using tools::commands::CommandSet;
+using editor::drawing::Drawing;
+using paint::Role;
+using tools::Command;
+using tools::CommandSet;
 
 namespace {
 
@@ -72,7 +72,7 @@ std::uint8_t common_direction(const Drawing& drawing, std::span<const doc::id::P
 
 }  // namespace
 
-Overlay Overlay::of(const Drawing& drawing, const paint::theme::Theme& theme, const geom::Rect& rect,
+Overlay Overlay::of(const Drawing& drawing, const paint::Theme& theme, const geom::Rect& rect,
                     std::uint64_t count, const CommandSet& commands) {
   Overlay overlay;
   overlay.rect = rect;

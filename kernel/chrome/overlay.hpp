@@ -26,13 +26,13 @@ struct Overlay {
   std::uint32_t accent = 0;  // packed RGBA8
   // The target has an accent of its own (not the default role).
   bool own_accent = false;
-  paint::theme::Role role = paint::theme::Role::AccentDefault;
+  paint::Role role = paint::Role::AccentDefault;
 
   // Reads the pickers' starting points off the offered commands: the first
   // "Accent" and the first "I/O" command that are not listed among the
   // second-rank ones.
-  static Overlay of(const editor::widget::drawing::Drawing& drawing, const paint::theme::Theme& theme,
-                    const geom::Rect& rect, std::uint64_t count, const tools::commands::CommandSet& commands);
+  static Overlay of(const editor::drawing::Drawing& drawing, const paint::Theme& theme,
+                    const geom::Rect& rect, std::uint64_t count, const tools::CommandSet& commands);
 
   friend bool operator==(const Overlay&, const Overlay&) = default;
 };

@@ -13,16 +13,16 @@
 namespace tavrendol::kernel::chrome {
 
 using doc::document::DocIndex;
-using editor::shape::Deletable;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
-namespace deletable = editor::shape::deletable;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+namespace deletable = editor::model::deletable;
 
 namespace {
 
 // The stored title of a block or area directly inside the scope on view;
 // null for any other shape and for one outside the scope.
-const std::string* title_in_scope(const DocIndex::View& view, const editor::path::BlockPath& path, ShapeId shape) {
+const std::string* title_in_scope(const DocIndex::View& view, const editor::model::BlockPath& path, ShapeId shape) {
   const doc::id::BlockId scope = path.scope().value_or(doc::id::BlockId{});
   if (shape.kind == ShapeKind::Block) {
     const auto* block = view.document.block(doc::id::BlockId{shape.id});
@@ -56,7 +56,7 @@ std::uint64_t selection_count(const std::optional<Deletable>& selection) noexcep
                     selection->value);
 }
 
-std::optional<std::string> selection_text(const DocIndex::View& view, const editor::path::BlockPath& path,
+std::optional<std::string> selection_text(const DocIndex::View& view, const editor::model::BlockPath& path,
                                           const std::optional<Deletable>& selection) {
   const std::uint64_t count = selection_count(selection);
   if (count == 0) return std::nullopt;
@@ -67,7 +67,7 @@ std::optional<std::string> selection_text(const DocIndex::View& view, const edit
     if (one) {
       if (const std::string* title = title_in_scope(view, path, *one)) {
         std::string text;
-        for (const std::string& segment : editor::content_path::segments(view, path)) {
+        for (const std::string& segment : editor::model::segments(view, path)) {
           text += segment;
           text += " / ";
         }
@@ -81,7 +81,7 @@ std::optional<std::string> selection_text(const DocIndex::View& view, const edit
 
 std::optional<std::pair<std::int32_t, std::int32_t>> pointer_cell(std::optional<geom::Pos2> hover) noexcept {
   if (!hover || !std::isfinite(hover->x) || !std::isfinite(hover->y)) return std::nullopt;
-  const geom::GridPoint cell = editor::units::to_grid(*hover);
+  const geom::GridPoint cell = editor::model::to_grid(*hover);
   return std::pair{cell.x, cell.y};
 }
 
@@ -91,7 +91,7 @@ Reading reading(const store::facade::Doc& doc, const ReadingInput& input) {
   r.written = written_of(doc, input.rev);
   r.rev = input.rev;
   r.selection = selection_text(input.view, input.path, input.selection);
-  r.instruction = editor::names::instruction(input.tool_kind);
+  r.instruction = editor::model::instruction(input.tool_kind);
   r.pointer_cell = pointer_cell(input.hover);
   r.zoom = input.zoom;
   return r;

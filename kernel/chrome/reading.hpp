@@ -39,8 +39,8 @@ struct ReadingInput {
   std::uint64_t rev = 0;
   // The document on view and the path opened in it.
   const doc::document::DocIndex::View& view;
-  const editor::path::BlockPath& path;
-  const std::optional<editor::shape::Deletable>& selection;
+  const editor::model::BlockPath& path;
+  const std::optional<editor::model::Deletable>& selection;
   // The displayed tool's kind.
   editor::model::ToolKind tool_kind = editor::model::ToolKind::NewBlock;
   std::optional<geom::Pos2> hover = {};
@@ -51,14 +51,14 @@ Reading reading(const store::facade::Doc& doc, const ReadingInput& input);
 
 // The number of things selected: 1 for one shape or a route, the list's
 // length for several shapes or pins, 0 without a selection.
-std::uint64_t selection_count(const std::optional<editor::shape::Deletable>& selection) noexcept;
+std::uint64_t selection_count(const std::optional<editor::model::Deletable>& selection) noexcept;
 
 // None without a selection or with an empty one; "3 selected" for several;
 // for one block or area of the scope on view, the opened path's names and
 // its title as stored, joined with " / "; "1 selected" for anything else.
 std::optional<std::string> selection_text(const doc::document::DocIndex::View& view,
-                                          const editor::path::BlockPath& path,
-                                          const std::optional<editor::shape::Deletable>& selection);
+                                          const editor::model::BlockPath& path,
+                                          const std::optional<editor::model::Deletable>& selection);
 
 // The grid cell of a world point, round(x / 15) and round(y / 15)
 // saturating; none for a point that is not a number.

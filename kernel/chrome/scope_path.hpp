@@ -17,7 +17,7 @@ struct ScopePath {
   std::vector<std::string> names;  // one per id, `content_path::name_of`
 
   // The path with the names its blocks have in the viewed document.
-  static ScopePath of(const doc::document::DocIndex::View& view, const editor::path::BlockPath& path);
+  static ScopePath of(const doc::document::DocIndex::View& view, const editor::model::BlockPath& path);
 
   friend bool operator==(const ScopePath&, const ScopePath&) = default;
 };

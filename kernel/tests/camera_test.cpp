@@ -6,7 +6,7 @@
 
 #include "kernel/camera.hpp"
 
-namespace tavrendol::kernel::camera {
+namespace tavrendol::kernel {
 namespace camera_cases {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -190,4 +190,4 @@ TEST(Camera, BringIntoViewAnimatesThePanOnly) {
 }
 
 }  // namespace
-}  // namespace tavrendol::kernel::camera
+}  // namespace tavrendol::kernel

@@ -28,14 +28,14 @@ using doc::document::DocIndex;
 using doc::id::BlockId;
 using doc::id::PinId;
 using doc::testing::set_top;
-using editor::path::BlockPath;
-using editor::shape::Deletable;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::BlockPath;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 using store::facade::Doc;
-using store::storage::Memory;
+using store::memory::Memory;
 using namespace testing;
-namespace deletable = editor::shape::deletable;
+namespace deletable = editor::model::deletable;
 
 // Top (b1) holds CPU (b2); CPU holds " Adder " of type ALU (b3, accent 2),
 // an untitled b7 inside b3, an area and a text box.
@@ -465,19 +465,19 @@ TEST(Reading, PointerCellRoundsHalfAwayAndSaturates) {
 // ---------------------------------------------------------------- ground
 
 TEST(Ground, ResolvesBackgroundAndGridInThePaletteGiven) {
-  const paint::theme::Theme theme = paint::theme::Theme::from_embedded();
+  const paint::Theme theme = paint::Theme::from_embedded();
   const Ground live = ground(theme, theme.palette);
-  EXPECT_EQ(live.background, theme.resolve(paint::theme::Role::CanvasBackground));
-  EXPECT_EQ(live.grid, theme.resolve(paint::theme::Role::GridLine));
+  EXPECT_EQ(live.background, theme.resolve(paint::Role::CanvasBackground));
+  EXPECT_EQ(live.grid, theme.resolve(paint::Role::GridLine));
 
   const Ground toned = ground(theme, theme.palette.toned(true));
-  paint::theme::Theme grey = theme;
+  paint::Theme grey = theme;
   grey.palette = theme.palette.toned(true);
-  EXPECT_EQ(toned.background, grey.resolve(paint::theme::Role::CanvasBackground));
+  EXPECT_EQ(toned.background, grey.resolve(paint::Role::CanvasBackground));
 
   // A role without a slot is transparent.
-  paint::theme::Theme bare = theme;
-  bare.entry(paint::theme::Role::GridLine).base = std::nullopt;
+  paint::Theme bare = theme;
+  bare.entry(paint::Role::GridLine).base = std::nullopt;
   EXPECT_EQ(ground(bare, bare.palette).grid, 0u);
 }
 

@@ -5,7 +5,7 @@
 
 #include "kernel/clock.hpp"
 
-namespace tavrendol::kernel::clock {
+namespace tavrendol::kernel {
 namespace clock_cases {
 
 TEST(Clock, TickDurationsSaturateInsteadOfWrapping) {
@@ -29,4 +29,4 @@ TEST(Clock, TickDurationsSaturateInsteadOfWrapping) {
 }
 
 }  // namespace
-}  // namespace tavrendol::kernel::clock
+}  // namespace tavrendol::kernel

@@ -16,9 +16,9 @@ using namespace testing;
 using doc::id::BlockId;
 using doc::id::PinId;
 using doc::rev::Rev;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
-using store::storage::Memory;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using store::memory::Memory;
 namespace action = tools::action;
 
 void act(Session& s, tools::Action a) { dispatch(s, tools::Transition{std::move(a)}, roboto()); }
@@ -28,10 +28,10 @@ tools::Tool one(std::uint32_t block) {
 }
 
 // The clipboard a handoff carries, read back.
-std::optional<editor::edit::clipboard::Clipboard> clipboard_of(const Handoff& h) {
+std::optional<editor::edit::Clipboard> clipboard_of(const Handoff& h) {
   const auto* text = std::get_if<handoff::Clipboard>(&h.value);
   if (text == nullptr) return std::nullopt;
-  return editor::edit::clipboard::Clipboard::from_json(text->text);
+  return editor::edit::Clipboard::from_json(text->text);
 }
 
 TEST(DispatchClipboard, CopiesHandOutTextAndKeepTheTool) {
@@ -43,8 +43,8 @@ TEST(DispatchClipboard, CopiesHandOutTextAndKeepTheTool) {
   // Nothing the view holds: nothing to hand out.
   act(s, action::CopyShapes{{ShapeId{ShapeKind::Block, 99}}});
   ASSERT_EQ(s.handoffs.size(), 2u);
-  EXPECT_EQ(clipboard_of(s.handoffs[0])->kind, editor::edit::clipboard::Clipboard::Case::V2);
-  EXPECT_EQ(clipboard_of(s.handoffs[1])->kind, editor::edit::clipboard::Clipboard::Case::PinsV2);
+  EXPECT_EQ(clipboard_of(s.handoffs[0])->kind, editor::edit::Clipboard::Case::V2);
+  EXPECT_EQ(clipboard_of(s.handoffs[1])->kind, editor::edit::Clipboard::Case::PinsV2);
   EXPECT_EQ(s.tool.kind(), tools::ToolKind::ResizeBlock);
   EXPECT_EQ(s.head().rev(), Rev{1});
 }
@@ -70,7 +70,7 @@ TEST(DispatchClipboard, ACutIsOneRevisionOfItsOwnThenTheSelectTool) {
     ASSERT_TRUE(clip.has_value()) << c.name;
     // The cut names the document it came from, so that pasting it back
     // restores the records under their own identifiers.
-    EXPECT_EQ(clip->origin, (editor::edit::clipboard::Origin{editor::edit::clipboard::origin::Cut{s.nonce.value}}))
+    EXPECT_EQ(clip->origin, (editor::edit::Origin{editor::edit::origin::Cut{s.nonce.value}}))
         << c.name;
   }
 }
@@ -112,7 +112,7 @@ TEST(DispatchNavigation, PathsChangeAndTheNextFrameFits) {
   // A path to blocks the document lacks shows an empty scope.
   act(s, action::SetPath{{BlockId{1}, BlockId{77}}});
   EXPECT_EQ(s.path.ids, (std::vector<BlockId>{BlockId{1}, BlockId{77}}));
-  const session::Drawing d = s.drawing();
+  const kernel::Drawing d = s.drawing();
   EXPECT_TRUE(d.shapes().empty());
 }
 
@@ -123,7 +123,7 @@ TEST(DispatchCamera, ZoomStepsAndNaNRectanglesChangeNothing) {
   EXPECT_FLOAT_EQ(s.camera.current.zoom, 1.25f);
   act(s, action::Zoom{1});
   EXPECT_FLOAT_EQ(s.camera.current.zoom, 1.0f);
-  const camera::Vantage before = s.camera.current;
+  const kernel::Vantage before = s.camera.current;
   act(s, action::FitToRect{geom::Rect{{NAN, 0.0f}, {10.0f, 10.0f}}});
   EXPECT_EQ(s.camera.current, before);
   act(s, action::Acknowledge{12345});

@@ -64,7 +64,7 @@ inline store::facade::Doc shelved(std::vector<Commit> commits) {
 }
 
 // A container named by the storage, seeded with the commits.
-inline store::facade::Doc attached(const store::storage::Memory& memory, std::vector<Commit> commits) {
+inline store::facade::Doc attached(const store::memory::Memory& memory, std::vector<Commit> commits) {
   auto store = store::handle::Store::seeded(store::storage::Any(memory),
                                             store::handle::Clock::synthetic(WALL_START, {0, 1'000'000}),
                                             std::move(commits), ann());
@@ -74,7 +74,7 @@ inline store::facade::Doc attached(const store::storage::Memory& memory, std::ve
 
 // A container that took the seeds and then failed to record an edit, so its
 // store no longer holds write access.
-inline store::facade::Doc parted(store::storage::Memory& memory, std::vector<Commit> commits) {
+inline store::facade::Doc parted(store::memory::Memory& memory, std::vector<Commit> commits) {
   store::facade::Doc d = attached(memory, std::move(commits));
   memory.refuse(store::storage::Entry("manifest.jsonl"));
   EXPECT_FALSE(d.submit(commit("Lost", {created<BlockOp>(900, titled(0, "lost"))}), plain_context()).has_value());

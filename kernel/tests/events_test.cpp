@@ -14,12 +14,12 @@ namespace tavrendol::kernel {
 namespace events_cases {
 
 using namespace std::chrono_literals;
-using paint::interaction::PointerKind;
-using paint::interaction::TextOutcome;
-using session::Session;
-using tools::commands::CommandKey;
-using tools::commands::CommandSet;
-namespace outcome = paint::interaction::text_outcome;
+using paint::PointerKind;
+using paint::TextOutcome;
+using kernel::Session;
+using tools::CommandKey;
+using tools::CommandSet;
+namespace outcome = paint::text_outcome;
 using namespace testing;
 
 Session fresh() {
@@ -36,8 +36,8 @@ std::vector<Event> driver_batch(Duration now) {
 TEST(Observe, ATickAndACanvasGiveNoGestureAndNoActs) {
   Session s = fresh();
   const auto batch = driver_batch(16ms);
-  const paint::interaction::Interaction i = observe(s, batch);
-  EXPECT_EQ(i, paint::interaction::Interaction{});
+  const paint::Interaction i = observe(s, batch);
+  EXPECT_EQ(i, paint::Interaction{});
   EXPECT_EQ(i.kind, PointerKind::None);
   EXPECT_EQ(s.camera.canvas, SCREEN);
   EXPECT_EQ(s.clock.instant, 16ms);
@@ -48,12 +48,12 @@ TEST(Observe, ATickAndACanvasGiveNoGestureAndNoActs) {
 
 TEST(Observe, ModifiersAreTheBatchsOrAndDoNotCarryOver) {
   Session s = fresh();
-  const paint::interaction::Interaction both =
+  const paint::Interaction both =
       observe(s, {Event{event::Modifiers{true, false, false}}, Event{event::Modifiers{false, false, true}}});
   EXPECT_TRUE(both.cancel);
   EXPECT_FALSE(both.delete_);
   EXPECT_TRUE(both.extend);
-  const paint::interaction::Interaction next = observe(s, driver_batch(16ms));
+  const paint::Interaction next = observe(s, driver_batch(16ms));
   EXPECT_FALSE(next.cancel || next.delete_ || next.extend);
 }
 
@@ -85,10 +85,10 @@ TEST(Observe, ATextAnswerReachesOneInteractionAndOnlyForTheFieldOnShow) {
 TEST(Observe, AZoomingWheelKeepsTheAnchorAndStopsTheAnimation) {
   Session s = fresh();
   s.camera.canvas = geom::Rect{{100.0f, 50.0f}, {900.0f, 650.0f}};
-  s.camera.current = paint::vantage::Vantage{{30.0f, -20.0f}, 3.0f};
+  s.camera.current = paint::Vantage{{30.0f, -20.0f}, 3.0f};
   s.camera.animating = true;
   const geom::Pos2 anchor{400.0f, 300.0f};
-  auto world = [&](const paint::vantage::Vantage& v) {
+  auto world = [&](const paint::Vantage& v) {
     return geom::Pos2{(anchor.x - 100.0f - v.pan.x) / v.zoom, (anchor.y - 50.0f - v.pan.y) / v.zoom};
   };
   const geom::Pos2 before = world(s.camera.current);
@@ -103,7 +103,7 @@ TEST(Observe, AZoomingWheelKeepsTheAnchorAndStopsTheAnimation) {
 
 TEST(Observe, WheelsActAfterTheTicksAndPanInOrder) {
   Session s = fresh();
-  s.camera.target = paint::vantage::Vantage{{500.0f, 0.0f}, 1.0f};
+  s.camera.target = paint::Vantage{{500.0f, 0.0f}, 1.0f};
   s.camera.animating = true;
   // The tick eases first; the wheel then stops the easing and pans.
   observe(s, {Event{event::Wheel{0, 5.0f, -2.0f, 99.0f}}, Event{event::Tick{std::nullopt, 16ms}},

@@ -17,15 +17,15 @@ namespace tavrendol::kernel {
 namespace export_bridge_cases {
 
 using namespace testing;
-using base::log::CaptureSink;
-using base::log::Level;
+using base::CaptureSink;
+using base::Level;
 using doc::id::BlockId;
 using doc::rev::Rev;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 using export_::pdf::testing::run;
 using export_::pdf::testing::TempFile;
-using store::storage::Memory;
+using store::memory::Memory;
 
 ShapeId block_shape(std::uint32_t id) { return ShapeId{ShapeKind::Block, id}; }
 
@@ -164,8 +164,8 @@ TEST(Export, APdfCoversEveryStructuredScopeWhateverTheList) {
 
 struct Captured {
   CaptureSink sink;
-  base::log::Sink* previous = base::log::install(&sink);
-  ~Captured() { base::log::install(previous); }
+  base::Sink* previous = base::install(&sink);
+  ~Captured() { base::install(previous); }
   std::vector<std::string> errors() const {
     std::vector<std::string> out;
     for (const auto& line : sink.lines())

@@ -22,11 +22,11 @@ namespace tavrendol::kernel {
 namespace frame_cases {
 
 using namespace std::chrono_literals;
-using driving::batch;
-using driving::SettledGrid;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
-using session::Session;
+using kernel::batch;
+using kernel::SettledGrid;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using kernel::Session;
 
 // A small grid: the container b1 and four adders b2 … b5, settled.
 const SettledGrid& grid() {
@@ -34,8 +34,8 @@ const SettledGrid& grid() {
   return fixture;
 }
 
-text::shaper::Shaper& shaper() {
-  static text::shaper::Shaper layout(paint::font::FaceIndex::Roboto);
+text::Shaper& shaper() {
+  static text::Shaper layout(paint::FaceIndex::Roboto);
   return layout;
 }
 
@@ -54,8 +54,8 @@ struct Frames {
     return frame(std::move(extra));
   }
   // The key of the command on offer under that label.
-  tools::commands::CommandKey key_of(std::string_view label) {
-    const tools::commands::CommandSet set = session.available_commands(session.current_lock());
+  tools::CommandKey key_of(std::string_view label) {
+    const tools::CommandSet set = session.available_commands(session.scope_unlocked());
     for (const auto& c : set.commands)
       if (c.text() == label) return c.key;
     ADD_FAILURE() << "no command " << label;
@@ -69,48 +69,48 @@ struct Frames {
 };
 
 // The plain scene of the session's document, drawn as the frame draws it.
-paint::record::Frame plain_scene(Session& s) {
-  paint::record::Recording recording = frame_recording(s, shaper());
+paint::Frame plain_scene(Session& s) {
+  paint::Recording recording = frame_recording(s, shaper());
   const auto& spatial = s.spatial.get(s.index, s.on_view(), s.path.ids, s.presentation);
-  auto drawing = session::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
-  editor::widget::display::render(drawing, editor::Style{s.theme, recording, 1.0f});
+  auto drawing = kernel::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
+  editor::widget::render(drawing, editor::model::Style{s.theme, recording, 1.0f});
   return std::move(recording).finish();
 }
 
 // Operations compared field by field; a text's font by family and size.
-bool same_font(const paint::font::Font& a, const paint::font::Font& b) {
+bool same_font(const paint::Font& a, const paint::Font& b) {
   return a.size == b.size && (a.family == b.family || (a.family && b.family && *a.family == *b.family));
 }
 // A polyline's or polygon's points by value, each from its own list.
 using Points = std::span<const geom::Pos2>;
-bool same_points(paint::draw_op::Points a, Points in_a, paint::draw_op::Points b, Points in_b) {
+bool same_points(paint::Points a, Points in_a, paint::Points b, Points in_b) {
   const Points x = a.in(in_a);
   const Points y = b.in(in_b);
   return std::equal(x.begin(), x.end(), y.begin(), y.end());
 }
 bool same_op(const paint::DrawOp& a, Points in_a, const paint::DrawOp& b, Points in_b) {
   if (a.index() != b.index()) return false;
-  if (const auto* t = std::get_if<paint::draw_op::Polyline>(&a)) {
-    const auto& u = std::get<paint::draw_op::Polyline>(b);
+  if (const auto* t = std::get_if<paint::Polyline>(&a)) {
+    const auto& u = std::get<paint::Polyline>(b);
     return same_points(t->points, in_a, u.points, in_b) && t->width == u.width && t->color == u.color;
   }
-  if (const auto* t = std::get_if<paint::draw_op::Polygon>(&a)) {
-    const auto& u = std::get<paint::draw_op::Polygon>(b);
+  if (const auto* t = std::get_if<paint::Polygon>(&a)) {
+    const auto& u = std::get<paint::Polygon>(b);
     return same_points(t->points, in_a, u.points, in_b) && t->stroke_width == u.stroke_width &&
            t->stroke_color == u.stroke_color && t->fill_color == u.fill_color;
   }
-  if (const auto* t = std::get_if<paint::draw_op::Text>(&a)) {
-    const auto& u = std::get<paint::draw_op::Text>(b);
+  if (const auto* t = std::get_if<paint::Text>(&a)) {
+    const auto& u = std::get<paint::Text>(b);
     return same_font(t->font, u.font) && t->text == u.text && t->rect == u.rect && t->color == u.color &&
            t->anchor == u.anchor;
   }
-  if (const auto* t = std::get_if<paint::draw_op::RotatedText>(&a)) {
-    const auto& u = std::get<paint::draw_op::RotatedText>(b);
+  if (const auto* t = std::get_if<paint::RotatedText>(&a)) {
+    const auto& u = std::get<paint::RotatedText>(b);
     return same_font(t->font, u.font) && t->text == u.text && t->pos == u.pos && t->color == u.color &&
            t->angle == u.angle && t->anchor == u.anchor;
   }
-  if (const auto* t = std::get_if<paint::draw_op::WrappedText>(&a)) {
-    const auto& u = std::get<paint::draw_op::WrappedText>(b);
+  if (const auto* t = std::get_if<paint::WrappedText>(&a)) {
+    const auto& u = std::get<paint::WrappedText>(b);
     return same_font(t->font, u.font) && t->text == u.text && t->rect == u.rect && t->color == u.color &&
            t->max_width == u.max_width && t->anchor == u.anchor;
   }
@@ -129,7 +129,7 @@ bool same_ops(const View& view, const std::vector<paint::DrawOp>& ops, Points po
   return std::equal(view.ops.begin(), view.ops.end(), ops.begin(), ops.end(),
                     [&](const paint::DrawOp& a, const paint::DrawOp& b) { return same_op(a, view.points, b, points); });
 }
-bool same_ops(const View& view, const paint::record::Frame& frame) { return same_ops(view, frame.ops, frame.points); }
+bool same_ops(const View& view, const paint::Frame& frame) { return same_ops(view, frame.ops, frame.points); }
 
 // ---------------------------------------------------------------- the frame
 
@@ -155,7 +155,7 @@ TEST(KernelFrame, AnIdleFrameAsksForNothingAndShowsTheScene) {
 TEST(KernelFrame, FitContentFitsTheCameraAtTheStartOfTheNextFrame) {
   Frames run;
   run.frame();
-  const paint::vantage::Vantage unfitted = run.session.camera.current;
+  const paint::Vantage unfitted = run.session.camera.current;
   const View asked = run.act(tools::action::FitContent{});
   EXPECT_EQ(asked.repaint, std::optional(0ns));
   EXPECT_EQ(asked.camera, unfitted);
@@ -184,7 +184,7 @@ TEST(KernelFrame, TwoFitsInOneFrameFitOnce) {
 TEST(KernelFrame, ACommandKeyRunsOnceAndIsOfferedAgainInTheView) {
   Frames run;
   run.frame();
-  const tools::commands::CommandKey key = run.key_of("Diagnostics: frame rate");
+  const tools::CommandKey key = run.key_of("Diagnostics: frame rate");
   std::vector<Event> twice;
   twice.emplace_back(event::Command{key});
   twice.emplace_back(event::Command{key});
@@ -200,7 +200,7 @@ TEST(KernelFrame, AKeyNothingOffersIsDropped) {
   Frames run;
   run.frame();
   std::vector<Event> unknown;
-  unknown.emplace_back(event::Command{tools::commands::CommandKey{0xFFFF}});
+  unknown.emplace_back(event::Command{tools::CommandKey{0xFFFF}});
   const View view = run.frame(std::move(unknown));
   EXPECT_EQ(view.repaint, std::nullopt);
   EXPECT_TRUE(view.effects.empty());
@@ -257,7 +257,7 @@ TEST(KernelFrame, TheEditFieldHidesTheTextItCovers) {
   EXPECT_EQ(run.session.edit_field, std::optional<std::uint64_t>(tool.field_key()));
   // The scene without every text op under the field (the block's title),
   // the rest in order.
-  paint::record::Frame expected = plain_scene(run.session);
+  paint::Frame expected = plain_scene(run.session);
   const std::size_t drawn = expected.ops.size();
   std::erase_if(expected.ops, [&](const paint::DrawOp& op) { return view.edit_field->covers(op); });
   EXPECT_LT(expected.ops.size(), drawn);
@@ -272,8 +272,8 @@ TEST(KernelFrame, AnAnswerReachesOnlyTheFieldOnShow) {
   run.frame();
   auto answer = [&](std::uint64_t field) {
     std::vector<Event> extra;
-    extra.emplace_back(event::Text{field, paint::interaction::TextOutcome{
-                                              paint::interaction::text_outcome::Commit{"renamed"}}});
+    extra.emplace_back(event::Text{field, paint::TextOutcome{
+                                              paint::text_outcome::Commit{"renamed"}}});
     return run.frame(std::move(extra));
   };
   const std::uint64_t other = tools::create::RenameTitle{"", ShapeKind::Block, 3}.field_key();
@@ -309,7 +309,7 @@ TEST(KernelFrame, RouterDiagnosticsOutlineTheRaisedShapes) {
                                          marked.ops.end());
   bool outlined = false;
   for (const paint::DrawOp& op : extra)
-    if (const auto* r = std::get_if<paint::draw_op::Rect>(&op))
+    if (const auto* r = std::get_if<paint::Rect>(&op))
       outlined |= r->rect == geom::Rect{{-9.0f, -9.0f}, {129.0f, 129.0f}} && r->stroke_width == 1.5f;
   EXPECT_TRUE(outlined);
 }
@@ -336,11 +336,11 @@ TEST(Dispatch, HandedBackRequestsChangeTheSession) {
   run.act(tools::action::Acknowledge{0});
   EXPECT_EQ(run.session.notices.texts, std::vector<std::string>{"two"});
 
-  const paint::vantage::Vantage before = run.session.camera.current;
+  const paint::Vantage before = run.session.camera.current;
   run.act(tools::action::FitToRect{geom::Rect{{0.0f, 0.0f}, {60.0f, 60.0f}}});
   EXPECT_NE(run.session.camera.current, before);
 
-  paint::palette::Palette light = run.session.theme.palette;
+  paint::Palette light = run.session.theme.palette;
   light.dark = !light.dark;
   const View painted = run.act(tools::action::PaintIn{light});
   EXPECT_EQ(run.session.theme.palette.dark, light.dark);
@@ -358,7 +358,7 @@ TEST(Dispatch, CommitGestureRecordsOneRevisionOfItsEdit) {
   Frames run;
   run.frame();
   const std::uint64_t head = run.session.head().rev().value;
-  const bool authored = commit_gesture(run.session, "Retype", [](session::Drawing& d) {
+  const bool authored = commit_gesture(run.session, "Retype", [](kernel::Drawing& d) {
     d.set_type_label_text(doc::id::BlockId{2}, "Sum");
     return true;
   });
@@ -367,7 +367,7 @@ TEST(Dispatch, CommitGestureRecordsOneRevisionOfItsEdit) {
   EXPECT_EQ(run.session.head().blocks().get(doc::id::BlockId{2})->get()->type_label.name, "Sum");
 
   // An edit that authors nothing records nothing.
-  const int answer = commit_gesture(run.session, "Retype", [](session::Drawing&) { return 7; });
+  const int answer = commit_gesture(run.session, "Retype", [](kernel::Drawing&) { return 7; });
   EXPECT_EQ(answer, 7);
   EXPECT_EQ(run.session.head().rev().value, head + 1);
 }
@@ -385,23 +385,23 @@ TEST(DispatchDeathTest, WhatTheToolsApplyOrTheShellPerformsIsFatalHere) {
 
 TEST(DebugMarks, EachMarkIsDrawnInItsForm) {
   Frames run;
-  paint::record::Recording recording = frame_recording(run.session, shaper());
+  paint::Recording recording = frame_recording(run.session, shaper());
   const router::RouterDebugMark marks[] = {
       router::debug_mark::Line{{0.0f, 0.0f}, {30.0f, 0.0f}},
       router::debug_mark::Dot{{15.0f, 15.0f}, 2.0f},
       router::debug_mark::Number{2.5f, {45.0f, 45.0f}},
   };
-  draw_debug_marks(editor::Style{run.session.theme, recording, 1.0f}, marks);
+  draw_debug_marks(editor::model::Style{run.session.theme, recording, 1.0f}, marks);
   const std::vector<paint::DrawOp> ops = std::move(recording).finish().ops;
   ASSERT_EQ(ops.size(), 3u);
-  const auto* line = std::get_if<paint::draw_op::Segment>(&ops[0]);
+  const auto* line = std::get_if<paint::Segment>(&ops[0]);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->width, 0.5f);
-  const auto* dot = std::get_if<paint::draw_op::Circle>(&ops[1]);
+  const auto* dot = std::get_if<paint::Circle>(&ops[1]);
   ASSERT_NE(dot, nullptr);
   EXPECT_EQ(dot->radius, 2.0f);
   EXPECT_EQ(dot->stroke_width, 0.0f);
-  const auto* number = std::get_if<paint::draw_op::Text>(&ops[2]);
+  const auto* number = std::get_if<paint::Text>(&ops[2]);
   ASSERT_NE(number, nullptr);
   EXPECT_EQ(number->text, "2.5");
 }

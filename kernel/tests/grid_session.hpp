@@ -18,15 +18,15 @@
 
 namespace tavrendol::kernel::testing {
 
-using session::Session;
+using kernel::Session;
 
-inline const driving::SettledGrid& small_grid() {
-  static const driving::SettledGrid fixture(2);
+inline const kernel::SettledGrid& small_grid() {
+  static const kernel::SettledGrid fixture(2);
   return fixture;
 }
 
-inline text::shaper::Shaper& roboto() {
-  static text::shaper::Shaper layout(paint::font::FaceIndex::Roboto);
+inline text::Shaper& roboto() {
+  static text::Shaper layout(paint::FaceIndex::Roboto);
   return layout;
 }
 
@@ -36,7 +36,7 @@ inline Session on_canvas(Session s) {
 }
 
 // The grid as the first revision of a container on `memory`.
-inline Session grid_in(const store::storage::Memory& memory) {
+inline Session grid_in(const store::memory::Memory& memory) {
   return on_canvas(Session::opening(attached(memory, {small_grid().commit()}), ann()));
 }
 
@@ -46,8 +46,8 @@ inline Session grid_shelved() { return on_canvas(Session::opening(shelved({small
 // Moves a block right by `cells` grid cells as one revision, the way a
 // nudge does.
 inline void move_block(Session& s, std::uint32_t block, float cells = 1.0f) {
-  commit_gesture(s, "Move", [&](session::Drawing& d) {
-    d.move_shape(editor::shape::ShapeId{editor::shape::ShapeKind::Block, block}, 15.0f * cells, 0.0f);
+  commit_gesture(s, "Move", [&](kernel::Drawing& d) {
+    d.move_shape(editor::model::ShapeId{editor::model::ShapeKind::Block, block}, 15.0f * cells, 0.0f);
   });
 }
 

@@ -21,21 +21,21 @@ namespace history_walk_cases {
 
 using namespace std::chrono_literals;
 using namespace testing;
-using base::log::CaptureSink;
-using base::log::Level;
+using base::CaptureSink;
+using base::Level;
 using doc::id::BlockId;
 using doc::rev::Rev;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
-using store::storage::Memory;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using store::memory::Memory;
 using tools::history::Cause;
 
 struct Captured {
   CaptureSink sink;
-  base::log::Sink* previous = base::log::install(&sink);
-  ~Captured() { base::log::install(previous); }
+  base::Sink* previous = base::install(&sink);
+  ~Captured() { base::install(previous); }
 
-  std::vector<std::pair<Level, std::string>> events(std::string_view target = session::TARGET) const {
+  std::vector<std::pair<Level, std::string>> events(std::string_view target = SESSION_TARGET) const {
     std::vector<std::pair<Level, std::string>> out;
     for (const auto& line : sink.lines())
       if (!line.is_span && line.target == target) out.emplace_back(line.level, line.message);
@@ -98,7 +98,7 @@ TEST(StepHistory, ASecondStepBeforeTheFrameRingsWhereTheWiresRanBeforeIt) {
   move_block(s, 2, 40.0f);
   s.record_history(near, 5s);
   const geom::GridRect far = block_rect(s, 2);
-  { session::Drawing presented = s.drawing(); }  // b2's wires run far right
+  { kernel::Drawing presented = s.drawing(); }  // b2's wires run far right
 
   // Undos before a frame presents (the first brings its ring into view,
   // which makes a camera step of its own): each step presents where it
@@ -170,7 +170,7 @@ TEST(StepHistory, ALandedPathThatNoLongerMatchesOpensItWithTheCurrentSelectionFi
   EXPECT_EQ(s.path.ids, std::vector<BlockId>{BlockId{1}});
   // b2 (selected now) is shown again in the landed scope before b3 (selected
   // when the point was taken).
-  EXPECT_EQ(s.tool.selection(), (editor::shape::Deletable{editor::shape::deletable::Shape{block_shape(2)}}));
+  EXPECT_EQ(s.tool.selection(), (editor::model::Deletable{editor::model::deletable::Shape{block_shape(2)}}));
   EXPECT_EQ(s.cause, Cause::CameraMove);
   EXPECT_TRUE(s.landed);
 }
@@ -183,7 +183,7 @@ TEST(StepHistory, RenameStepsOweTheContainerItsNameBothWays) {
   s.account_for_rename();
 
   step_history(s, false);
-  EXPECT_EQ(s.naming, session::Naming(session::naming::Owed{"a.tvd"}));
+  EXPECT_EQ(s.naming, kernel::Naming(naming::Owed{"a.tvd"}));
   EXPECT_EQ(s.consequences().redo, (chrome::Consequence{"Rename document “a” to “b”", 1}));
 
   // The shell carries it out; the redo owes the other name and reads the
@@ -191,7 +191,7 @@ TEST(StepHistory, RenameStepsOweTheContainerItsNameBothWays) {
   rename_storage(m, "a.tvd");
   s.account_for_rename();
   step_history(s, true);
-  EXPECT_EQ(s.naming, session::Naming(session::naming::Owed{"b.tvd"}));
+  EXPECT_EQ(s.naming, kernel::Naming(naming::Owed{"b.tvd"}));
   EXPECT_EQ(s.consequences().undo, (chrome::Consequence{"Rename document “a” to “b”", 1}));
 }
 
@@ -207,7 +207,7 @@ TEST(StepHistory, ARenameIsADocumentStepThatAReadOnlySessionHoldsBack) {
   ASSERT_TRUE(s.viewed.has_value());
   step_history(s, false);
   EXPECT_FALSE(s.landed);
-  EXPECT_EQ(s.naming, session::Naming(session::naming::Seen{"b.tvd"}));
+  EXPECT_EQ(s.naming, kernel::Naming(naming::Seen{"b.tvd"}));
 }
 
 // ---------------------------------------------------------------- walking the trail
@@ -450,8 +450,8 @@ TEST(TagRev, AContainerTagsThroughItsStore) {
 TEST(NavSelect, TogglesWithExtendAndOpensTheBlocksScope) {
   Memory m = Memory::make("a.tvd");
   Session s = grid_in(m);
-  using editor::shape::Deletable;
-  namespace deletable = editor::shape::deletable;
+  using editor::model::Deletable;
+  namespace deletable = editor::model::deletable;
   struct Step {
     std::uint32_t block;
     bool extend;
@@ -534,10 +534,10 @@ struct Frames {
 
   View frame(std::vector<Event> extra = {}) {
     now += 16;
-    return kernel(session, driving::batch(now, std::move(extra)), roboto());
+    return kernel(session, kernel::batch(now, std::move(extra)), roboto());
   }
-  tools::commands::CommandKey key_of(std::string_view label) {
-    const tools::commands::CommandSet set = session.available_commands(session.current_lock());
+  tools::CommandKey key_of(std::string_view label) {
+    const tools::CommandSet set = session.available_commands(session.scope_unlocked());
     for (const auto& c : set.commands)
       if (c.text().starts_with(label)) return c.key;
     ADD_FAILURE() << "no command " << label;
@@ -564,7 +564,7 @@ TEST(HistoryInTheFrame, AnEffectComesBeforeTheRenameAnUndoOwes) {
 std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> courses(const Session& s) {
   std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> out;
   for (const auto& [route, record] : s.on_view().routes()) {
-    const editor::presentation::route::RouteGeometry* geometry = s.presentation.route_geometry.find(route);
+    const editor::model::RouteGeometry* geometry = s.presentation.route_geometry.find(route);
     out.emplace_back(route, geometry ? geometry->points() : std::vector<geom::Pos2>{});
   }
   return out;
@@ -601,7 +601,7 @@ TEST(HistoryInTheFrame, ANudgeAndTheUndoCommandRestoreTheBlock) {
 TEST(StepHistory, AStepPresentsTheDocumentItLandsOn) {
   Memory m = Memory::make("a.tvd");
   Session s = grid_in(m);
-  { session::Drawing presented = s.drawing(); }
+  { kernel::Drawing presented = s.drawing(); }
   const auto at_first = courses(s);
   ASSERT_FALSE(at_first.empty());
   const tools::history::State before = s.state();

@@ -11,10 +11,10 @@ namespace tavrendol::kernel::chrome {
 namespace overlay_cases {
 
 using doc::id::PinId;
-using paint::theme::Role;
-using session::Session;
-using tools::commands::CommandKey;
-using tools::commands::CommandSet;
+using paint::Role;
+using kernel::Session;
+using tools::CommandKey;
+using tools::CommandSet;
 using namespace testing;
 
 constexpr CommandKey ACCENT{0x0012};
@@ -57,7 +57,7 @@ tools::Effect pins(std::vector<PinId> ids) { return tools::effect::PinType{std::
 
 TEST(Overlay, StartsTheAccentPickerFromTheTargetsRole) {
   Session s = scene();
-  const paint::theme::Theme& theme = s.theme;
+  const paint::Theme& theme = s.theme;
   struct Case {
     const char* what;
     std::vector<std::pair<tools::Effect, bool>> offered;
@@ -117,7 +117,7 @@ TEST(Overlay, NoneWithoutASelectionOrARectangle) {
   Session s = scene();
   const CommandSet set = offering({{accent(0, 1), false}});
   EXPECT_EQ(s.overlay(geom::Rect{}, set), std::nullopt);  // the select tool holds nothing
-  s.tool = tools::select::ResizeBlock::selecting(editor::shape::ShapeId{editor::shape::ShapeKind::Block, 1});
+  s.tool = tools::select::ResizeBlock::selecting(editor::model::ShapeId{editor::model::ShapeKind::Block, 1});
   EXPECT_EQ(s.overlay(std::nullopt, set), std::nullopt);
   const auto shown = s.overlay(geom::Rect{}, set);
   ASSERT_TRUE(shown.has_value());

@@ -7,7 +7,7 @@
 
 #include "kernel/pointer.hpp"
 
-namespace tavrendol::kernel::pointer {
+namespace tavrendol::kernel {
 namespace pointer_cases {
 
 using namespace std::chrono_literals;
@@ -29,7 +29,7 @@ struct Frame {
   std::vector<Sample> samples;
 };
 
-const paint::vantage::Vantage VIEW{{10, 20}, 2.0f};
+const paint::Vantage VIEW{{10, 20}, 2.0f};
 const Pos2 ORIGIN{100, 0};
 Pos2 world(float x, float y) { return {(x - 110) / 2, (y - 20) / 2}; }
 
@@ -177,7 +177,7 @@ TEST(Resolver, UnusualNumbersNeverCrashOrDrag) {
   constexpr float INF = std::numeric_limits<float>::infinity();
   Resolver r;
   const std::vector<Sample> samples{move(NaN, 0), press(NaN, NaN), move(INF, -INF), {9, false, 1, 1}};
-  Interaction i = r.resolve(Input{samples}, Duration::max(), paint::vantage::Vantage{{0, 0}, 0.0f}, ORIGIN);
+  Interaction i = r.resolve(Input{samples}, Duration::max(), paint::Vantage{{0, 0}, 0.0f}, ORIGIN);
   EXPECT_EQ(i.kind, K::Hover);
   EXPECT_FALSE(r.moved) << "no distance from a NaN press point is more than 6 pixels";
   i = r.resolve(Input{}, Duration::min(), VIEW, ORIGIN);
@@ -185,4 +185,4 @@ TEST(Resolver, UnusualNumbersNeverCrashOrDrag) {
 }
 
 }  // namespace
-}  // namespace tavrendol::kernel::pointer
+}  // namespace tavrendol::kernel

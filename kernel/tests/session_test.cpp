@@ -11,14 +11,14 @@
 #include "kernel/tests/doc_fixture.hpp"
 #include "store/storage/ready_now.hpp"
 
-namespace tavrendol::kernel::session {
+namespace tavrendol::kernel {
 namespace session_cases {
 
 using namespace std::chrono_literals;
-using base::log::CaptureSink;
-using base::log::Level;
+using base::CaptureSink;
+using base::Level;
 using store::facade::Doc;
-using store::storage::Memory;
+using store::memory::Memory;
 using tools::history::Cause;
 using namespace testing;
 
@@ -31,13 +31,13 @@ Session open(Doc doc) { return Session::opening(std::move(doc), ann()); }
 // Captures the session's events while alive.
 struct Captured {
   CaptureSink sink;
-  base::log::Sink* previous = base::log::install(&sink);
-  ~Captured() { base::log::install(previous); }
+  base::Sink* previous = base::install(&sink);
+  ~Captured() { base::install(previous); }
 
   std::vector<std::pair<Level, std::string>> events() const {
     std::vector<std::pair<Level, std::string>> out;
     for (const auto& line : sink.lines())
-      if (!line.is_span && line.target == TARGET) out.emplace_back(line.level, line.message);
+      if (!line.is_span && line.target == SESSION_TARGET) out.emplace_back(line.level, line.message);
     return out;
   }
 };
@@ -56,9 +56,9 @@ TEST(SessionOpening, StartsAtTheHeadWithItsDefaults) {
   EXPECT_EQ(s.path.ids, (std::vector<doc::id::BlockId>{doc::id::BlockId{1}}));
   EXPECT_EQ(s.seen_head.value, 2u);
   EXPECT_EQ(s.pending_name(), "a.tvd");
-  EXPECT_EQ(s.camera.current, (paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}));
+  EXPECT_EQ(s.camera.current, (paint::Vantage{{0.0f, 0.0f}, 1.0f}));
   EXPECT_TRUE(s.camera.move_noted);
-  EXPECT_FALSE(camera::valid(s.camera.inset));
+  EXPECT_FALSE(kernel::valid(s.camera.inset));
   EXPECT_TRUE(s.tool.is<tools::select::SelectTool>());
   EXPECT_FALSE(s.read_only());
   EXPECT_EQ(s.repaint, std::nullopt);
@@ -95,7 +95,7 @@ TEST(AskedRepaint, KeepsTheEarliestRequest) {
 
 TEST(Ticks, EaseTheCameraToItsTargetAndStopExactly) {
   Session s = open(shelved({add_block(1)}));
-  s.camera.target = paint::vantage::Vantage{{40.0f, -20.0f}, 2.0f};
+  s.camera.target = paint::Vantage{{40.0f, -20.0f}, 2.0f};
   s.camera.animating = true;
   Duration now = 0ms;
   int frames = 0;
@@ -131,7 +131,7 @@ TEST(Ticks, OneStepMovesByTheEasingFactor) {
   for (const Case& c : cases) {
     Session s = open(shelved({add_block(1)}));
     s.clock.instant = 1s;
-    s.camera.target = paint::vantage::Vantage{{100.0f, 0.0f}, 3.0f};
+    s.camera.target = paint::Vantage{{100.0f, 0.0f}, 3.0f};
     s.camera.animating = true;
     s.ticks(event::Tick{std::nullopt, 1s + c.elapsed});
     EXPECT_NEAR(s.camera.current.zoom, 1.0f + 2.0f * c.factor, 1e-5f) << c.elapsed.count();
@@ -143,10 +143,10 @@ TEST(Ticks, OneStepMovesByTheEasingFactor) {
 TEST(Ticks, ATickBeforeTheClockLeavesTheCameraAndSetsTheClockBack) {
   Session s = open(shelved({add_block(1)}));
   s.clock.instant = 2s;
-  s.camera.target = paint::vantage::Vantage{{50.0f, 50.0f}, 2.0f};
+  s.camera.target = paint::Vantage{{50.0f, 50.0f}, 2.0f};
   s.camera.animating = true;
   s.ticks(event::Tick{std::nullopt, 1s});
-  EXPECT_EQ(s.camera.current, (paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}));
+  EXPECT_EQ(s.camera.current, (paint::Vantage{{0.0f, 0.0f}, 1.0f}));
   EXPECT_TRUE(s.camera.animating);
   EXPECT_EQ(s.repaint, Duration{0});
   EXPECT_EQ(s.clock.instant, 1s);
@@ -154,7 +154,7 @@ TEST(Ticks, ATickBeforeTheClockLeavesTheCameraAndSetsTheClockBack) {
 
 TEST(Ticks, ANotANumberZoomTargetClampsToTheLeastZoom) {
   Session s = open(shelved({add_block(1)}));
-  s.camera.target = paint::vantage::Vantage{{0.0f, 0.0f}, std::nanf("")};
+  s.camera.target = paint::Vantage{{0.0f, 0.0f}, std::nanf("")};
   s.camera.animating = true;
   s.ticks(event::Tick{16ms, 16ms});
   EXPECT_EQ(s.camera.current.zoom, 0.1f);
@@ -385,7 +385,7 @@ TEST(Palette, TonedWhileAnOldRevisionIsOnViewAndReplacedByPaintIn) {
   EXPECT_TRUE(s.read_only());
   EXPECT_EQ(s.window_title(), "TavRendol [nothing persisted]");
 
-  paint::palette::Palette light = s.theme.palette;
+  paint::Palette light = s.theme.palette;
   light.dark = false;
   s.paint_in(light);
   EXPECT_EQ(s.theme.palette, light);
@@ -409,8 +409,8 @@ TEST(DisplayedTool, CreationAndRouteToolsShowThemselves) {
 }
 
 TEST(TextAnswer, OnlyTheFieldOnShowKeepsItRepaired) {
-  using paint::interaction::TextOutcome;
-  namespace outcome = paint::interaction::text_outcome;
+  using paint::TextOutcome;
+  namespace outcome = paint::text_outcome;
   Session s = open(shelved({add_block(1)}));
   s.text(event::Text{7, TextOutcome{outcome::Commit{"lost"}}});
   EXPECT_EQ(s.pending_text, std::nullopt);
@@ -424,4 +424,4 @@ TEST(TextAnswer, OnlyTheFieldOnShowKeepsItRepaired) {
 }
 
 }  // namespace
-}  // namespace tavrendol::kernel::session
+}  // namespace tavrendol::kernel

@@ -31,7 +31,7 @@ TEST(Repaired, ReplacesEachIllFormedSequenceOnce) {
   for (const Case& c : cases) {
     const std::string got = repaired(c.in);
     EXPECT_EQ(got, c.out);
-    EXPECT_TRUE(base::utf8::is_valid(got));
+    EXPECT_TRUE(base::is_valid(got));
   }
 }
 

@@ -6,7 +6,7 @@
 #include "paint/easing.hpp"
 #include "paint/vantage.hpp"
 
-namespace tavrendol::paint::easing {
+namespace tavrendol::paint {
 namespace easing_cases {
 
 using std::chrono::milliseconds;
@@ -96,9 +96,9 @@ TEST(Easing, KeysAnimateIndependently) {
 }
 
 }  // namespace
-}  // namespace tavrendol::paint::easing
+}  // namespace tavrendol::paint
 
-namespace tavrendol::paint::vantage {
+namespace tavrendol::paint {
 namespace easing_cases {
 
 TEST(Vantage, ZoomStaysWithinAQuarterAndFour) {
@@ -130,4 +130,4 @@ TEST(Vantage, WorldPointUnderTheAnchorStaysUnderIt) {
 }
 
 }  // namespace
-}  // namespace tavrendol::paint::vantage
+}  // namespace tavrendol::paint

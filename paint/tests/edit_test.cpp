@@ -4,31 +4,31 @@
 
 #include "paint/edit.hpp"
 
-namespace tavrendol::paint::edit {
+namespace tavrendol::paint {
 namespace edit_cases {
 
 using geom::Rect;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-canvas::EditText request() {
-  canvas::EditText e;
+paint::EditText request() {
+  paint::EditText e;
   e.key = 0x1234;
   e.text = "Gain";
   e.hint = "Add type";
-  e.font = font::Font::canvas(12.75f);
+  e.font = paint::Font::canvas(12.75f);
   e.max_width = 80.0f;
   e.rect = Rect{{1.0f, 2.0f}, {3.0f, 4.0f}};
-  e.anchor = {renderer::HAlign::End, renderer::VAlign::Middle};
+  e.anchor = {paint::HAlign::End, paint::VAlign::Middle};
   e.multiline = true;
-  e.colors = theme::EditorColors{1, 2, 3, 4, 5, 6};
+  e.colors = paint::EditorColors{1, 2, 3, 4, 5, 6};
   e.max_len = 32;
-  e.extra = canvas::ToolValues{0, true, false};
+  e.extra = paint::ToolValues{0, true, false};
   return e;
 }
 
 TEST(EditField, CarriesEveryValueWithTheScreenRectangle) {
-  canvas::EditText e = request();
+  paint::EditText e = request();
   Rect screen{{10.0f, 20.0f}, {30.0f, 40.0f}};
   EditField f = EditField::of(e, screen);
   EXPECT_EQ(f.key, e.key);
@@ -48,8 +48,8 @@ TEST(EditField, CarriesEveryValueWithTheScreenRectangle) {
   EXPECT_EQ(EditField::of(e, screen).hint, std::nullopt);
 }
 
-DrawOp text_at(Rect r) { return draw_op::Text{font::Font::canvas(12.0f), "t", r, 0, {}}; }
-DrawOp wrapped_at(Rect r) { return draw_op::WrappedText{font::Font::canvas(12.0f), "t", r, 0, 50.0f, {}}; }
+DrawOp text_at(Rect r) { return paint::Text{paint::Font::canvas(12.0f), "t", r, 0, {}}; }
+DrawOp wrapped_at(Rect r) { return paint::WrappedText{paint::Font::canvas(12.0f), "t", r, 0, 50.0f, {}}; }
 
 TEST(EditField, CoversOnlyTextLyingWhollyInside) {
   EditField f = EditField::of(request(), Rect{{0.0f, 0.0f}, {100.0f, 20.0f}});
@@ -64,9 +64,9 @@ TEST(EditField, CoversOnlyTextLyingWhollyInside) {
       {"text sticking out", text_at({{10, 5}, {101, 15}}), false},
       {"text above", text_at({{10, -5}, {50, -1}}), false},
       {"NaN text", text_at({{NaN, 5}, {50, 15}}), false},
-      {"rectangle inside", draw_op::Rect{{{10, 5}, {50, 15}}, 1, 0, 0, 0}, false},
-      {"rotated text inside", draw_op::RotatedText{font::Font::canvas(12.0f), "t", {10, 5}, 0, 0, {}}, false},
-      {"segment inside", draw_op::Segment{{10, 5}, {50, 15}, 1, 0}, false},
+      {"rectangle inside", paint::Rect{{{10, 5}, {50, 15}}, 1, 0, 0, 0}, false},
+      {"rotated text inside", paint::RotatedText{paint::Font::canvas(12.0f), "t", {10, 5}, 0, 0, {}}, false},
+      {"segment inside", paint::Segment{{10, 5}, {50, 15}, 1, 0}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(f.covers(c.op), c.covered) << c.name;
 }
@@ -77,4 +77,4 @@ TEST(EditField, NaNFieldCoversNothing) {
 }
 
 }  // namespace
-}  // namespace tavrendol::paint::edit
+}  // namespace tavrendol::paint

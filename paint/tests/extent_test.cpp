@@ -6,28 +6,28 @@
 #include "paint/extent.hpp"
 #include "paint/tests/fake_layout.hpp"
 
-namespace tavrendol::paint::extent {
+namespace tavrendol::paint {
 namespace extent_cases {
 
 using geom::Pos2;
 using geom::Rect;
-using renderer::Anchor;
-using renderer::Fill;
-using renderer::HAlign;
-using renderer::Stroke;
-using renderer::VAlign;
+using paint::Anchor;
+using paint::Fill;
+using paint::HAlign;
+using paint::Stroke;
+using paint::VAlign;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 struct Fixture {
   testing::FakeLayout layout;
   // Zoom 2 and a far pan: the extent must come out in world units all the same.
-  record::Recording recording{layout,
-                              vantage::Vantage{{-300.0f, 70.0f}, 2.0f},
+  paint::Recording recording{layout,
+                              paint::Vantage{{-300.0f, 70.0f}, 2.0f},
                               Pos2{100.0f, 50.0f},
-                              theme::default_palette(),
-                              easing::Tick{},
-                              std::make_shared<cell::Cell<easing::Easing>>(),
+                              paint::default_palette(),
+                              paint::Tick{},
+                              std::make_shared<paint::Cell<paint::Easing>>(),
                               std::nullopt};
   Extent extent{recording};
 };
@@ -83,7 +83,7 @@ TEST(Extent, NothingDrawnLeavesTheBoxAbsent) {
 
 TEST(Extent, EmptyTextsLeaveTheBoxAbsent) {
   Fixture f;
-  font::Font font = font::Font::canvas(12.0f);
+  paint::Font font = paint::Font::canvas(12.0f);
   Rect r = f.extent.text({10.0f, 10.0f}, {}, "", font, Fill{});
   f.extent.text_wrapped({10.0f, 10.0f}, {}, "", font, 50.0f, Fill{});
   f.extent.rotated_text({10.0f, 10.0f}, {}, "", font, Fill{}, 1.0f);
@@ -95,7 +95,7 @@ TEST(Extent, EmptyTextsLeaveTheBoxAbsent) {
 TEST(Extent, TextBoxIsAnchoredInWorldUnits) {
   Fixture f;
   // "abcd" at font 12: 24 × 15 world units, centred on (0, 0).
-  Rect r = f.extent.text({0.0f, 0.0f}, {HAlign::Centre, VAlign::Middle}, "abcd", font::Font::canvas(12.0f), Fill{});
+  Rect r = f.extent.text({0.0f, 0.0f}, {HAlign::Centre, VAlign::Middle}, "abcd", paint::Font::canvas(12.0f), Fill{});
   EXPECT_EQ(r, (Rect{{-12.0f, -7.5f}, {12.0f, 7.5f}}));
   EXPECT_EQ(f.extent.bounds().rect(), r);
   // Laid out through the recording, at its screen scale.
@@ -105,7 +105,7 @@ TEST(Extent, TextBoxIsAnchoredInWorldUnits) {
 
 TEST(Extent, WrappedTextGrowsByItsWrappedBox) {
   Fixture f;
-  Rect r = f.extent.text_wrapped({0.0f, 0.0f}, {HAlign::End, VAlign::Bottom}, "abcd", font::Font::canvas(12.0f),
+  Rect r = f.extent.text_wrapped({0.0f, 0.0f}, {HAlign::End, VAlign::Bottom}, "abcd", paint::Font::canvas(12.0f),
                                  12.0f, Fill{});
   EXPECT_EQ(r, (Rect{{-12.0f, -30.0f}, {0.0f, 0.0f}}));
   EXPECT_EQ(f.extent.bounds().rect(), r);
@@ -113,7 +113,7 @@ TEST(Extent, WrappedTextGrowsByItsWrappedBox) {
 
 TEST(Extent, RotatedTextGrowsByItsUnturnedSizeFromThePosition) {
   Fixture f;
-  f.extent.rotated_text({5.0f, 5.0f}, {HAlign::Centre, VAlign::Middle}, "abc", font::Font::canvas(12.0f), Fill{},
+  f.extent.rotated_text({5.0f, 5.0f}, {HAlign::Centre, VAlign::Middle}, "abc", paint::Font::canvas(12.0f), Fill{},
                         1.5707964f);
   EXPECT_EQ(f.extent.bounds().rect(), (Rect{{5.0f, 5.0f}, {23.0f, 20.0f}}));
 }
@@ -130,19 +130,19 @@ TEST(Extent, ImagesCountOnlyWithAnIntrinsicSize) {
 
 TEST(Extent, SizesAreForwardedToTheRecording) {
   Fixture f;
-  EXPECT_EQ(f.extent.text_size("abc", font::Font::canvas(12.0f)), (geom::Vec2{18.0f, 15.0f}));
-  EXPECT_EQ(f.extent.text_size_wrapped("abc", font::Font::canvas(12.0f), 6.0f), (geom::Vec2{6.0f, 45.0f}));
+  EXPECT_EQ(f.extent.text_size("abc", paint::Font::canvas(12.0f)), (geom::Vec2{18.0f, 15.0f}));
+  EXPECT_EQ(f.extent.text_size_wrapped("abc", paint::Font::canvas(12.0f), 6.0f), (geom::Vec2{6.0f, 45.0f}));
 }
 
 // The measurer lays rows out through its recording, in world units, and never
 // animates: hover effects are measured at rest.
 TEST(Extent, RowsComeFromTheRecordingAndThereIsNoAnimator) {
   Fixture f;
-  renderer::Renderer& any = f.extent;
+  paint::Renderer& any = f.extent;
   EXPECT_EQ(any.animator(), nullptr);
-  std::optional<text::Layout> rows = any.text_rows("abc", font::Font::canvas(12.0f), 12.0f);
+  std::optional<paint::Layout> rows = any.text_rows("abc", paint::Font::canvas(12.0f), 12.0f);
   ASSERT_TRUE(rows);
-  EXPECT_EQ(rows, f.recording.text_rows("abc", font::Font::canvas(12.0f), 12.0f));
+  EXPECT_EQ(rows, f.recording.text_rows("abc", paint::Font::canvas(12.0f), 12.0f));
   EXPECT_EQ(rows->rows.size(), 2u);
   EXPECT_FLOAT_EQ(rows->width, 12.0f);
   EXPECT_FALSE(f.extent.bounds().present());
@@ -171,4 +171,4 @@ TEST(Bounds, AbsentBoxTakesARectangleUnchanged) {
 }
 
 }  // namespace
-}  // namespace tavrendol::paint::extent
+}  // namespace tavrendol::paint

@@ -16,21 +16,21 @@
 
 namespace tavrendol::paint::testing {
 
-class FakeLayout final : public text::TextLayout {
+class FakeLayout final : public paint::TextLayout {
  public:
   struct Call {
     float size;
     float max_width;
   };
 
-  font::FaceIndex typeface() const override { return font::FaceIndex::Roboto; }
+  paint::FaceIndex typeface() const override { return paint::FaceIndex::Roboto; }
 
-  text::SharedLayout layout(std::string_view s, const font::Font& font, float max_width) override {
+  paint::SharedLayout layout(std::string_view s, const paint::Font& font, float max_width) override {
     calls.push_back({font.size, max_width});
     float advance = font.size / 2.0f;
     float line = font.size * 1.25f;
-    text::Layout out;
-    text::Row row;
+    paint::Layout out;
+    paint::Row row;
     auto end_row = [&](bool hard) {
       row.y = static_cast<float>(out.rows.size()) * line;
       row.height = line;
@@ -39,9 +39,9 @@ class FakeLayout final : public text::TextLayout {
       if (w > out.width) out.width = w;
       out.height += line;
       out.rows.push_back(std::move(row));
-      row = text::Row{};
+      row = paint::Row{};
     };
-    base::utf8::for_each_char(s, [&](char32_t ch, std::size_t) {
+    base::for_each_char(s, [&](char32_t ch, std::size_t) {
       if (ch == U'\n') {
         end_row(true);
         return;
@@ -51,10 +51,10 @@ class FakeLayout final : public text::TextLayout {
         end_row(false);
         x = 0.0f;
       }
-      row.glyphs.push_back(text::Glyph{ch, std::uint16_t{1}, x, line * 0.8f, advance, line * 0.8f});
+      row.glyphs.push_back(paint::Glyph{ch, std::uint16_t{1}, x, line * 0.8f, advance, line * 0.8f});
     });
     end_row(false);
-    return std::make_shared<const text::Layout>(std::move(out));
+    return std::make_shared<const paint::Layout>(std::move(out));
   }
 
   std::vector<Call> calls;
@@ -63,14 +63,14 @@ class FakeLayout final : public text::TextLayout {
 // A recording over the layout that maps world units to the screen one to one,
 // in the default palette, with no viewport; it knows where the pointer is
 // when given.
-inline record::Recording one_to_one_recording(text::TextLayout& layout,
+inline paint::Recording one_to_one_recording(paint::TextLayout& layout,
                                               std::optional<geom::Pos2> pointer = std::nullopt) {
-  return record::Recording{layout,
-                           vantage::Vantage{{0.0f, 0.0f}, 1.0f},
+  return paint::Recording{layout,
+                           paint::Vantage{{0.0f, 0.0f}, 1.0f},
                            geom::Pos2{0.0f, 0.0f},
-                           theme::default_palette(),
-                           easing::Tick{},
-                           std::make_shared<cell::Cell<easing::Easing>>(),
+                           paint::default_palette(),
+                           paint::Tick{},
+                           std::make_shared<paint::Cell<paint::Easing>>(),
                            pointer};
 }
 

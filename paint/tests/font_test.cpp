@@ -4,7 +4,7 @@
 
 #include "paint/font.hpp"
 
-namespace tavrendol::paint::font {
+namespace tavrendol::paint {
 namespace font_cases {
 
 TEST(Font, FacesAreWholeFontFiles) {
@@ -26,4 +26,4 @@ TEST(Font, CanvasFamily) {
 }
 
 }  // namespace
-}  // namespace tavrendol::paint::font
+}  // namespace tavrendol::paint

@@ -12,7 +12,7 @@
 
 #include "paint/image.hpp"
 
-namespace tavrendol::paint::image {
+namespace tavrendol::paint {
 namespace image_cases {
 
 using doc::block_model::Asset;
@@ -208,4 +208,4 @@ TEST(ParseF32, NumbersBeyondTheFloatRangeAgreeWithStrtof) {
 }
 
 }  // namespace
-}  // namespace tavrendol::paint::image
+}  // namespace tavrendol::paint

@@ -7,7 +7,7 @@
 #include "paint/scheme.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::paint::palette {
+namespace tavrendol::paint {
 namespace palette_cases {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -31,7 +31,7 @@ TEST(Palette, ColourRuleScalesEveryChannelAndPacksRedLowest) {
 }
 
 TEST(Palette, AbsentSlotResolvesToNoColourWhateverTheOpacity) {
-  Palette p = theme::default_palette();
+  Palette p = paint::default_palette();
   for (float o : {0.0f, 0.5f, 1.0f, 7.0f}) EXPECT_EQ(p.resolve(std::nullopt, o), 0u);
   EXPECT_EQ(p.resolve(Base::B0D, 0.5f), 0x80805541u);  // B0D is 82aaff
 }
@@ -77,7 +77,7 @@ TEST(Palette, ToningMovesTowardGreyAndMakesOpaque) {
 }
 
 TEST(Palette, TonedCopyIsExactWithoutTheFlag) {
-  Palette p = theme::default_palette();
+  Palette p = paint::default_palette();
   p.colors[3].a = 17;  // even a translucent colour stays as it is
   EXPECT_EQ(p.toned(false), p);
   Palette t = p.toned(true);
@@ -87,13 +87,13 @@ TEST(Palette, TonedCopyIsExactWithoutTheFlag) {
 }
 
 }  // namespace
-}  // namespace tavrendol::paint::palette
+}  // namespace tavrendol::paint
 
-namespace tavrendol::paint::scheme {
+namespace tavrendol::paint {
 namespace palette_cases {
 
-using palette::Base;
-using palette::Rgba8;
+using paint::Base;
+using paint::Rgba8;
 
 TEST(Scheme, SixSchemesInTwoVariants) {
   struct Case {
@@ -110,7 +110,7 @@ TEST(Scheme, SixSchemesInTwoVariants) {
       {5, false, Base::B0A, {0x16, 0x67, 0x75, 255}}, {5, true, Base::B0F, {0xf7, 0x76, 0x8e, 255}},
   };
   for (const Case& c : cases) {
-    palette::Palette p = Scheme::of(c.scheme)->palette(c.dark);
+    paint::Palette p = Scheme::of(c.scheme)->palette(c.dark);
     EXPECT_EQ(p.dark, c.dark);
     EXPECT_EQ(p[c.slot], c.colour) << c.scheme << " " << c.dark;
   }
@@ -124,4 +124,4 @@ TEST(Scheme, OnlySixIndexes) {
 }
 
 }  // namespace
-}  // namespace tavrendol::paint::scheme
+}  // namespace tavrendol::paint

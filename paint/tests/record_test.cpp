@@ -12,18 +12,18 @@
 #include "paint/tests/fake_layout.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::paint::record {
+namespace tavrendol::paint {
 namespace record_cases {
 
 using geom::Pos2;
 using geom::Rect;
 using geom::Vec2;
-using palette::Base;
-using renderer::Anchor;
-using renderer::Fill;
-using renderer::HAlign;
-using renderer::Stroke;
-using renderer::VAlign;
+using paint::Base;
+using paint::Anchor;
+using paint::Fill;
+using paint::HAlign;
+using paint::Stroke;
+using paint::VAlign;
 
 constexpr float INF = std::numeric_limits<float>::infinity();
 
@@ -33,30 +33,30 @@ constexpr std::uint32_t FULL_B0D = 0xFFFFAA82;
 
 struct Fixture {
   testing::FakeLayout layout;
-  SharedEasing easing = std::make_shared<cell::Cell<easing::Easing>>();
-  easing::Tick tick{};
+  SharedEasing easing = std::make_shared<paint::Cell<paint::Easing>>();
+  paint::Tick tick{};
   std::optional<Pos2> pointer;
 
   // Zoom 2, pan (10, 0), canvas origin (100, 50): world (x, y) is drawn at
   // (2x + 110, 2y + 50).
   Recording make(float zoom = 2.0f) {
-    return Recording(layout, vantage::Vantage{{10.0f, 0.0f}, zoom}, Pos2{100.0f, 50.0f}, theme::default_palette(),
+    return Recording(layout, paint::Vantage{{10.0f, 0.0f}, zoom}, Pos2{100.0f, 50.0f}, paint::default_palette(),
                      tick, easing, pointer);
   }
 };
 
-const draw_op::Text& as_text(const DrawOp& op) { return std::get<draw_op::Text>(op); }
+const paint::Text& as_text(const DrawOp& op) { return std::get<paint::Text>(op); }
 
 TEST(Recording, SegmentIsMappedToTheScreenWithItsWidthScaled) {
   Fixture f;
   Recording r = f.make();
   r.line_segment({0.0f, 0.0f}, {15.0f, 0.0f}, Stroke{1.0f, 0.5f, Base::B0D});
   ASSERT_EQ(r.ops().size(), 1u);
-  EXPECT_EQ(std::get<draw_op::Segment>(r.ops()[0]),
-            (draw_op::Segment{{110.0f, 50.0f}, {140.0f, 50.0f}, 2.0f, HALF_B0D}));
+  EXPECT_EQ(std::get<paint::Segment>(r.ops()[0]),
+            (paint::Segment{{110.0f, 50.0f}, {140.0f, 50.0f}, 2.0f, HALF_B0D}));
 }
 
-std::vector<Pos2> points_of(draw_op::Points run, const Recording& r) {
+std::vector<Pos2> points_of(paint::Points run, const Recording& r) {
   const std::span<const Pos2> points = run.in(r.points());
   return {points.begin(), points.end()};
 }
@@ -72,15 +72,15 @@ TEST(Recording, ShapesMapCornersRadiiAndWidthsAndResolveColours) {
 
   const auto& ops = r.ops();
   ASSERT_EQ(ops.size(), 4u);
-  EXPECT_EQ(std::get<draw_op::Rect>(ops[0]),
-            (draw_op::Rect{{{110.0f, 50.0f}, {130.0f, 60.0f}}, 3.0f, HALF_B0D, 6.0f, FULL_B0D}));
-  EXPECT_EQ(std::get<draw_op::Circle>(ops[1]), (draw_op::Circle{{112.0f, 54.0f}, 0.0f, FULL_B0D, 8.0f, 0u}));
-  const auto& polyline = std::get<draw_op::Polyline>(ops[2]);
-  EXPECT_EQ(polyline, (draw_op::Polyline{{0, 3}, 4.0f, 0u}));
+  EXPECT_EQ(std::get<paint::Rect>(ops[0]),
+            (paint::Rect{{{110.0f, 50.0f}, {130.0f, 60.0f}}, 3.0f, HALF_B0D, 6.0f, FULL_B0D}));
+  EXPECT_EQ(std::get<paint::Circle>(ops[1]), (paint::Circle{{112.0f, 54.0f}, 0.0f, FULL_B0D, 8.0f, 0u}));
+  const auto& polyline = std::get<paint::Polyline>(ops[2]);
+  EXPECT_EQ(polyline, (paint::Polyline{{0, 3}, 4.0f, 0u}));
   EXPECT_EQ(points_of(polyline.points, r),
             (std::vector<Pos2>{{110.0f, 50.0f}, {112.0f, 52.0f}, {114.0f, 50.0f}}));
-  const auto& polygon = std::get<draw_op::Polygon>(ops[3]);
-  EXPECT_EQ(polygon, (draw_op::Polygon{{3, 3}, 2.0f, FULL_B0D, HALF_B0D}));
+  const auto& polygon = std::get<paint::Polygon>(ops[3]);
+  EXPECT_EQ(polygon, (paint::Polygon{{3, 3}, 2.0f, FULL_B0D, HALF_B0D}));
   EXPECT_EQ(points_of(polygon.points, r),
             (std::vector<Pos2>{{110.0f, 50.0f}, {112.0f, 50.0f}, {110.0f, 52.0f}}));
 }
@@ -96,9 +96,9 @@ TEST(Recording, PointsGoIntoTheFramesOneListWithoutAnAllocationPerCall) {
   r.line({}, Stroke{1.0f, 1.0f, Base::B00});
   r.add_convex_polygon(three, Fill{}, Stroke{});
   EXPECT_EQ(r.points().data(), storage);
-  EXPECT_EQ(std::get<draw_op::Polyline>(r.ops()[0]).points, (draw_op::Points{0, 2}));
-  EXPECT_EQ(std::get<draw_op::Polyline>(r.ops()[1]).points, (draw_op::Points{2, 0}));
-  EXPECT_EQ(std::get<draw_op::Polygon>(r.ops()[2]).points, (draw_op::Points{2, 3}));
+  EXPECT_EQ(std::get<paint::Polyline>(r.ops()[0]).points, (paint::Points{0, 2}));
+  EXPECT_EQ(std::get<paint::Polyline>(r.ops()[1]).points, (paint::Points{2, 0}));
+  EXPECT_EQ(std::get<paint::Polygon>(r.ops()[2]).points, (paint::Points{2, 3}));
 
   const Frame frame = std::move(r).finish();
   EXPECT_EQ(frame.points.data(), storage);
@@ -120,12 +120,12 @@ TEST(Recording, TextIsLaidOutAtScreenScaleAndAnchored) {
   for (const Case& c : cases) {
     Fixture f;
     Recording r = f.make();
-    Rect got = r.text({10.0f, 10.0f}, c.anchor, "abc", font::Font::canvas(12.0f), Fill{Base::B0D, 0.5f});
+    Rect got = r.text({10.0f, 10.0f}, c.anchor, "abc", paint::Font::canvas(12.0f), Fill{Base::B0D, 0.5f});
     EXPECT_EQ(got, c.rect);
     ASSERT_EQ(f.layout.calls.size(), 1u);
     EXPECT_EQ(f.layout.calls[0].size, 24.0f);
     EXPECT_EQ(f.layout.calls[0].max_width, INF);
-    const draw_op::Text& t = as_text(r.ops().at(0));
+    const paint::Text& t = as_text(r.ops().at(0));
     EXPECT_EQ(t.rect, c.rect);
     EXPECT_EQ(t.text, "abc");
     EXPECT_EQ(*t.font.family, "Canvas");
@@ -138,18 +138,18 @@ TEST(Recording, TextIsLaidOutAtScreenScaleAndAnchored) {
 // A title of millions of characters is drawn as the start that is laid out:
 // the operation carries what was measured, not the whole document text.
 TEST(Recording, ATextTooLongToLayOutRecordsItsElidedStart) {
-  const std::string whole = std::string(text::MAX_LAID_OUT_CHARS - 1, 'x') + "\u00e9" + std::string(5'000, 'y');
-  const std::string shown = std::string(text::MAX_LAID_OUT_CHARS - 1, 'x') + "\u00e9\u2026";
+  const std::string whole = std::string(paint::MAX_LAID_OUT_CHARS - 1, 'x') + "\u00e9" + std::string(5'000, 'y');
+  const std::string shown = std::string(paint::MAX_LAID_OUT_CHARS - 1, 'x') + "\u00e9\u2026";
   Fixture f;
   Recording r = f.make();
-  r.text({0.0f, 0.0f}, {}, whole, font::Font::canvas(12.0f), Fill{Base::B0D, 1.0f});
-  r.text_wrapped({0.0f, 0.0f}, {}, whole, font::Font::canvas(12.0f), 100.0f, Fill{Base::B0D, 1.0f});
-  r.rotated_text({0.0f, 0.0f}, {}, whole, font::Font::canvas(12.0f), Fill{Base::B0D, 1.0f}, 1.0f);
-  r.text({0.0f, 0.0f}, {}, shown.substr(0, shown.size() - 3), font::Font::canvas(12.0f), Fill{Base::B0D, 1.0f});
+  r.text({0.0f, 0.0f}, {}, whole, paint::Font::canvas(12.0f), Fill{Base::B0D, 1.0f});
+  r.text_wrapped({0.0f, 0.0f}, {}, whole, paint::Font::canvas(12.0f), 100.0f, Fill{Base::B0D, 1.0f});
+  r.rotated_text({0.0f, 0.0f}, {}, whole, paint::Font::canvas(12.0f), Fill{Base::B0D, 1.0f}, 1.0f);
+  r.text({0.0f, 0.0f}, {}, shown.substr(0, shown.size() - 3), paint::Font::canvas(12.0f), Fill{Base::B0D, 1.0f});
   ASSERT_EQ(r.ops().size(), 4u);
   EXPECT_EQ(as_text(r.ops()[0]).text, shown);
-  EXPECT_EQ(std::get<draw_op::WrappedText>(r.ops()[1]).text, shown);
-  EXPECT_EQ(std::get<draw_op::RotatedText>(r.ops()[2]).text, shown);
+  EXPECT_EQ(std::get<paint::WrappedText>(r.ops()[1]).text, shown);
+  EXPECT_EQ(std::get<paint::RotatedText>(r.ops()[2]).text, shown);
   // Exactly as long as is laid out: whole.
   EXPECT_EQ(as_text(r.ops()[3]).text, shown.substr(0, shown.size() - 3));
 }
@@ -157,15 +157,15 @@ TEST(Recording, ATextTooLongToLayOutRecordsItsElidedStart) {
 TEST(Recording, WrappedTextRecordsItsScreenWidthUnlessUnbounded) {
   Fixture f;
   Recording r = f.make();
-  font::Font font = font::Font::canvas(12.0f);
+  paint::Font font = paint::Font::canvas(12.0f);
   r.text_wrapped({0.0f, 0.0f}, {}, "abcd", font, 12.0f, Fill{Base::B0D, 1.0f});
   r.text_wrapped({0.0f, 0.0f}, {}, "abcd", font, INF, Fill{Base::B0D, 1.0f});
   ASSERT_EQ(r.ops().size(), 2u);
-  const auto& wrapped = std::get<draw_op::WrappedText>(r.ops()[0]);
+  const auto& wrapped = std::get<paint::WrappedText>(r.ops()[0]);
   EXPECT_EQ(wrapped.max_width, 24.0f);
   // Two chars of 12 px fit in 24 px: two rows of 30 px.
   EXPECT_EQ(wrapped.rect, (Rect{{110.0f, 50.0f}, {134.0f, 110.0f}}));
-  EXPECT_TRUE(std::holds_alternative<draw_op::Text>(r.ops()[1]));
+  EXPECT_TRUE(std::holds_alternative<paint::Text>(r.ops()[1]));
   EXPECT_EQ(f.layout.calls[0].max_width, 24.0f);
 }
 
@@ -173,7 +173,7 @@ TEST(Recording, NegativeOrNaNWrapWidthLaysOutAtZero) {
   for (float width : {-5.0f, std::numeric_limits<float>::quiet_NaN()}) {
     Fixture f;
     Recording r = f.make();
-    Rect got = r.text_wrapped({0.0f, 0.0f}, {}, "abc", font::Font::canvas(12.0f), width, Fill{});
+    Rect got = r.text_wrapped({0.0f, 0.0f}, {}, "abc", paint::Font::canvas(12.0f), width, Fill{});
     EXPECT_EQ(f.layout.calls.at(0).max_width, 0.0f);
     // Every char on a row of its own.
     EXPECT_EQ(got.max.y - got.min.y, 90.0f);
@@ -185,10 +185,10 @@ TEST(Recording, TextSizeIsInWorldUnitsAtEveryZoom) {
   for (float zoom : {0.25f, 1.0f, 2.0f, 3.0f, 4.0f}) {
     Fixture f;
     Recording r = f.make(zoom);
-    Vec2 size = r.text_size("abc", font::Font::canvas(12.0f));
+    Vec2 size = r.text_size("abc", paint::Font::canvas(12.0f));
     EXPECT_FLOAT_EQ(size.x, 18.0f) << zoom;
     EXPECT_FLOAT_EQ(size.y, 15.0f) << zoom;
-    Vec2 wrapped = r.text_size_wrapped("abc", font::Font::canvas(12.0f), 12.0f);
+    Vec2 wrapped = r.text_size_wrapped("abc", paint::Font::canvas(12.0f), 12.0f);
     EXPECT_FLOAT_EQ(wrapped.x, 12.0f) << zoom;
     EXPECT_FLOAT_EQ(wrapped.y, 30.0f) << zoom;
     EXPECT_TRUE(r.ops().empty());
@@ -201,8 +201,8 @@ TEST(Recording, TextRowsAreInWorldUnitsAtEveryZoom) {
   for (float zoom : {0.5f, 1.0f, 2.0f, 4.0f}) {
     Fixture f;
     Recording r = f.make(zoom);
-    renderer::Renderer& any = r;
-    std::optional<text::Layout> rows = any.text_rows("ab\ncde", font::Font::canvas(12.0f), 12.0f);
+    paint::Renderer& any = r;
+    std::optional<paint::Layout> rows = any.text_rows("ab\ncde", paint::Font::canvas(12.0f), 12.0f);
     ASSERT_TRUE(rows) << zoom;
     EXPECT_FLOAT_EQ(f.layout.calls.back().size, 12.0f * zoom);
     EXPECT_FLOAT_EQ(f.layout.calls.back().max_width, 12.0f * zoom);
@@ -226,16 +226,16 @@ TEST(Recording, TextRowsAreInWorldUnitsAtEveryZoom) {
 TEST(Recording, EmptyTextIsOneLineHighAndZeroWide) {
   Fixture f;
   Recording r = f.make();
-  EXPECT_EQ(r.text_size("", font::Font::canvas(12.0f)), (Vec2{0.0f, 15.0f}));
+  EXPECT_EQ(r.text_size("", paint::Font::canvas(12.0f)), (Vec2{0.0f, 15.0f}));
 }
 
 TEST(Recording, RotatedTextKeepsItsAngleAndScalesItsFont) {
   Fixture f;
   Recording r = f.make();
   const float quarter = 1.5707964f;
-  r.rotated_text({5.0f, 5.0f}, {HAlign::Start, VAlign::Top}, "net", font::Font::canvas(12.0f), Fill{Base::B0D, 0.5f},
+  r.rotated_text({5.0f, 5.0f}, {HAlign::Start, VAlign::Top}, "net", paint::Font::canvas(12.0f), Fill{Base::B0D, 0.5f},
                  quarter);
-  const auto& t = std::get<draw_op::RotatedText>(r.ops().at(0));
+  const auto& t = std::get<paint::RotatedText>(r.ops().at(0));
   EXPECT_EQ(t.pos, (Pos2{120.0f, 60.0f}));
   EXPECT_EQ(t.font.size, 24.0f);
   EXPECT_EQ(t.text, "net");
@@ -255,22 +255,22 @@ TEST(Recording, SameAssetTwiceKeepsOneImageAndRecordsTwoOperations) {
   ASSERT_EQ(frame.ops.size(), 3u);
   EXPECT_EQ(frame.images.size(), 2u);
   EXPECT_EQ(frame.images.at(a.hash()), a);
-  EXPECT_EQ(std::get<draw_op::Image>(frame.ops[1]),
-            (draw_op::Image{a.hash(), {{120.0f, 60.0f}, {122.0f, 62.0f}}}));
+  EXPECT_EQ(std::get<paint::Image>(frame.ops[1]),
+            (paint::Image{a.hash(), {{120.0f, 60.0f}, {122.0f, 62.0f}}}));
 }
 
-canvas::EditText request(std::string text) {
-  canvas::EditText e;
+paint::EditText request(std::string text) {
+  paint::EditText e;
   e.key = 7;
   e.text = std::move(text);
-  e.font = font::Font::canvas(12.0f);
+  e.font = paint::Font::canvas(12.0f);
   return e;
 }
 
 TEST(Recording, EmptyEditFieldIsSeventyOneWideAndOneLinePlusSevenHigh) {
   Fixture f;
   Recording r = f.make();
-  canvas::EditText e = request("");
+  paint::EditText e = request("");
   e.rect = Rect{{20.0f, 30.0f}, {20.0f, 40.0f}};
   r.set_edit_text(e);
   ASSERT_TRUE(r.edit().has_value());
@@ -280,7 +280,7 @@ TEST(Recording, EmptyEditFieldIsSeventyOneWideAndOneLinePlusSevenHigh) {
 }
 
 TEST(Recording, EditFieldTakesTheLargestOfHintTextRectAndReservedSize) {
-  font::Font font = font::Font::canvas(12.0f);  // a char is 6 wide, a line 15 high
+  paint::Font font = paint::Font::canvas(12.0f);  // a char is 6 wide, a line 15 high
   struct Case {
     const char* name;
     std::string text;
@@ -308,7 +308,7 @@ TEST(Recording, EditFieldTakesTheLargestOfHintTextRectAndReservedSize) {
   for (const Case& c : cases) {
     Fixture f;
     Recording r = f.make();
-    canvas::EditText e = request(c.text);
+    paint::EditText e = request(c.text);
     e.hint = c.hint;
     e.rect = c.rect;
     e.anchor = c.anchor;
@@ -324,7 +324,7 @@ TEST(Recording, LaterEditRequestReplacesTheEarlier) {
   Fixture f;
   Recording r = f.make();
   r.set_edit_text(request("first"));
-  canvas::EditText second = request("second");
+  paint::EditText second = request("second");
   second.key = 9;
   r.set_edit_text(second);
   EXPECT_EQ(r.edit()->key, 9u);
@@ -337,15 +337,15 @@ TEST(Recording, AMovingAnimationAsksForAnImmediateRepaint) {
   Fixture f;
   {
     Recording r = f.make();
-    EXPECT_EQ(r.animate(1, milliseconds(100), 0.0f), (easing::Animated{false, 0.0f}));
+    EXPECT_EQ(r.animate(1, milliseconds(100), 0.0f), (paint::Animated{false, 0.0f}));
     EXPECT_EQ(r.repaint(), std::nullopt);
   }
-  f.tick = easing::Tick{milliseconds(1000), milliseconds(16)};
+  f.tick = paint::Tick{milliseconds(1000), milliseconds(16)};
   Recording r = f.make();
-  EXPECT_EQ(r.animate(2, milliseconds(100), 5.0f), (easing::Animated{false, 5.0f}));  // a new key
+  EXPECT_EQ(r.animate(2, milliseconds(100), 5.0f), (paint::Animated{false, 5.0f}));  // a new key
   EXPECT_TRUE(r.animate(1, milliseconds(100), 1.0f).moving);
   EXPECT_FALSE(r.animate(2, milliseconds(100), 5.0f).moving);  // a later still call does not undo it
-  EXPECT_EQ(r.repaint(), easing::Duration{0});
+  EXPECT_EQ(r.repaint(), paint::Duration{0});
   EXPECT_EQ(f.easing->get().size(), 2u);  // the store outlives the recording
 }
 
@@ -353,8 +353,8 @@ TEST(Recording, OffersItselfAsTheAnimator) {
   Fixture f;
   f.pointer = Pos2{3.0f, 4.0f};
   Recording r = f.make();
-  renderer::Renderer& any = r;
-  ASSERT_EQ(any.animator(), static_cast<canvas::Animator*>(&r));
+  paint::Renderer& any = r;
+  ASSERT_EQ(any.animator(), static_cast<paint::Animator*>(&r));
   EXPECT_EQ(any.animator()->pointer_world(), (Pos2{3.0f, 4.0f}));
 }
 
@@ -370,12 +370,12 @@ TEST(Recording, ViewportIsTheCanvasInWorldUnitsOnlyWhenTheCanvasIsGiven) {
   EXPECT_EQ(f.make().viewport(), std::nullopt);
   // Zoom 2, pan (10, 0), an 800 × 600 canvas whose top-left lies at (100, 50)
   // on screen: the origin cancels out of the world rectangle.
-  Recording r(f.layout, vantage::Vantage{{10.0f, 0.0f}, 2.0f}, Rect{{100.0f, 50.0f}, {900.0f, 650.0f}},
-              theme::default_palette(), f.tick, f.easing, f.pointer);
+  Recording r(f.layout, paint::Vantage{{10.0f, 0.0f}, 2.0f}, Rect{{100.0f, 50.0f}, {900.0f, 650.0f}},
+              paint::default_palette(), f.tick, f.easing, f.pointer);
   EXPECT_EQ(r.viewport(), (Rect{{-5.0f, 0.0f}, {395.0f, 300.0f}}));
   r.line_segment({0.0f, 0.0f}, {15.0f, 0.0f}, Stroke{1.0f, 0.5f, Base::B0D});
-  EXPECT_EQ(std::get<draw_op::Segment>(r.ops()[0]).a, (Pos2{110.0f, 50.0f}));
-  const renderer::Renderer& as_renderer = r;
+  EXPECT_EQ(std::get<paint::Segment>(r.ops()[0]).a, (Pos2{110.0f, 50.0f}));
+  const paint::Renderer& as_renderer = r;
   EXPECT_EQ(as_renderer.viewport(), r.viewport());
 }
 
@@ -383,7 +383,7 @@ TEST(Recording, TheEarlierRepaintRequestWinsAndTheHintTravelsOut) {
   using std::chrono::milliseconds;
   Fixture f;
   Recording r = f.make();
-  EXPECT_EQ(r.pointer_hint(), record::POINTER_DEFAULT);
+  EXPECT_EQ(r.pointer_hint(), paint::POINTER_DEFAULT);
   EXPECT_EQ(r.pointer_hint(), 7u);
   struct Case {
     milliseconds asked;
@@ -394,22 +394,22 @@ TEST(Recording, TheEarlierRepaintRequestWinsAndTheHintTravelsOut) {
                         Case{milliseconds(16), milliseconds(16)}, Case{milliseconds(16), milliseconds(16)},
                         Case{milliseconds(0), milliseconds(0)}, Case{milliseconds(40), milliseconds(0)}}) {
     r.request_repaint(c.asked);
-    EXPECT_EQ(r.repaint(), easing::Duration{c.held}) << c.asked.count();
+    EXPECT_EQ(r.repaint(), paint::Duration{c.held}) << c.asked.count();
   }
   r.set_pointer_hint(3);
-  record::Frame frame = std::move(r).finish();
+  paint::Frame frame = std::move(r).finish();
   EXPECT_EQ(frame.pointer_hint, 3u);
-  EXPECT_EQ(frame.repaint, easing::Duration{0});
+  EXPECT_EQ(frame.repaint, paint::Duration{0});
 }
 
 }  // namespace
-}  // namespace tavrendol::paint::record
+}  // namespace tavrendol::paint
 
-namespace tavrendol::paint::canvas {
+namespace tavrendol::paint {
 namespace record_cases {
 
-using shape_id::ShapeId;
-using shape_id::ShapeKind;
+using paint::ShapeId;
+using paint::ShapeKind;
 
 // Digests computed independently from the byte layout: a text is its bytes
 // and 0xFF, integers little-endian at their width, a shape id its kind as 8
@@ -431,4 +431,4 @@ TEST(HashOf, WidthAndKindTellKeysApart) {
 }
 
 }  // namespace
-}  // namespace tavrendol::paint::canvas
+}  // namespace tavrendol::paint

@@ -4,10 +4,10 @@
 #include "paint/theme.hpp"
 #include "paint/theme_texts.hpp"
 
-namespace tavrendol::paint::theme {
+namespace tavrendol::paint {
 namespace theme_cases {
 
-using palette::Base;
+using paint::Base;
 
 struct RoleCase {
   Role role;
@@ -126,7 +126,7 @@ TEST(Theme, DefaultsHoldTheBuiltInSlotsOpacitiesAndFonts) {
   }
   EXPECT_EQ(t.font_sizes, (FontSizes{15.0f, 12.75f, 13.5f, 9.0f, 11.25f, 12.0f}));
   struct {
-    const font::Font& font;
+    const paint::Font& font;
     float size;
   } fonts[] = {{t.title, 15.0f}, {t.block_type, 12.75f}, {t.pin, 13.5f},
                {t.pin_subtitle, 9.0f}, {t.tag, 11.25f}, {t.route, 12.0f}};
@@ -135,8 +135,8 @@ TEST(Theme, DefaultsHoldTheBuiltInSlotsOpacitiesAndFonts) {
     EXPECT_EQ(f.font.size, f.size);
   }
   EXPECT_TRUE(t.palette.dark);
-  EXPECT_EQ(t.palette[Base::B00], (palette::Rgba8{0x22, 0x24, 0x36, 255}));
-  EXPECT_EQ(t.palette[Base::B0F], (palette::Rgba8{0xc5, 0x3b, 0x53, 255}));
+  EXPECT_EQ(t.palette[Base::B00], (paint::Rgba8{0x22, 0x24, 0x36, 255}));
+  EXPECT_EQ(t.palette[Base::B0F], (paint::Rgba8{0xc5, 0x3b, 0x53, 255}));
 }
 
 TEST(Theme, FromEmbeddedAppliesTheCompiledInSlotsAndKeepsOpacities) {
@@ -146,7 +146,7 @@ TEST(Theme, FromEmbeddedAppliesTheCompiledInSlotsAndKeepsOpacities) {
   }
   EXPECT_EQ(t.resolve(Role::TextBoxFill), 0u);
   EXPECT_EQ(t.resolve(Role::TextBoxStroke), 0u);
-  EXPECT_EQ(t.color(Role::ShapeFill), (renderer::Fill{Base::B02, 1.0f}));
+  EXPECT_EQ(t.color(Role::ShapeFill), (paint::Fill{Base::B02, 1.0f}));
   EXPECT_EQ(t.resolve(Role::ShapeFill), 0xFF61423Bu);  // 3b4261, opaque
   EXPECT_EQ(t.font_sizes, FontSizes{});
 }
@@ -205,10 +205,10 @@ constexpr std::string_view GOOD_SIZES = R"({"title": 15.0, "block_type": 12.75, 
 constexpr std::string_view THEME_WARNING = "theme.json parse error, using built-in defaults: ";
 constexpr std::string_view SIZES_WARNING = "font_sizes.json parse error, using defaults: ";
 
-std::vector<base::log::CaptureSink::Line> warnings_of(std::string_view theme_json, std::string_view sizes_json,
+std::vector<base::CaptureSink::Line> warnings_of(std::string_view theme_json, std::string_view sizes_json,
                                                       Theme& out) {
-  base::log::CaptureSink sink;
-  base::log::ScopedSink scope(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scope(sink);
   out = Theme::from_texts(theme_json, sizes_json);
   return sink.events();
 }
@@ -231,7 +231,7 @@ TEST(ThemeText, UnreadableThemeTextIsLoggedAndEveryDefaultSlotKept) {
     Theme t;
     auto lines = warnings_of(text, GOOD_SIZES, t);
     ASSERT_EQ(lines.size(), 1u) << text;
-    EXPECT_EQ(lines[0].level, base::log::Level::Warn);
+    EXPECT_EQ(lines[0].level, base::Level::Warn);
     EXPECT_EQ(lines[0].target, "tavrendol_paint::theme");
     EXPECT_TRUE(lines[0].message.starts_with(THEME_WARNING)) << lines[0].message;
     EXPECT_GT(lines[0].message.size(), THEME_WARNING.size()) << "the reader's error follows";
@@ -274,7 +274,7 @@ TEST(ThemeText, UnreadableFontSizesAreLoggedAndTheDefaultFontsKept) {
     Theme t;
     auto lines = warnings_of(THEME_JSON, text, t);
     ASSERT_EQ(lines.size(), 1u) << text;
-    EXPECT_EQ(lines[0].level, base::log::Level::Warn);
+    EXPECT_EQ(lines[0].level, base::Level::Warn);
     EXPECT_EQ(lines[0].target, "tavrendol_paint::theme");
     EXPECT_TRUE(lines[0].message.starts_with(SIZES_WARNING)) << lines[0].message;
     EXPECT_EQ(t.font_sizes, FontSizes{}) << text;
@@ -304,11 +304,11 @@ TEST(ThemeText, BothTextsUnreadableGiveTheTwoWarningsInOrder) {
 }
 
 TEST(ThemeText, CompiledInTextsReadWithoutWarnings) {
-  base::log::CaptureSink sink;
-  base::log::ScopedSink scope(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scope(sink);
   Theme::from_embedded();
   EXPECT_TRUE(sink.events().empty());
 }
 
 }  // namespace
-}  // namespace tavrendol::paint::theme
+}  // namespace tavrendol::paint

@@ -7,24 +7,24 @@
 #include "paint/renderer.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::paint::theme::style {
+namespace tavrendol::paint::theme {
 
-template <class R = renderer::Renderer>
+template <class R = paint::Renderer>
 struct Style {
   const Theme& theme;
   R& renderer;
   float opacity = 1.0f;
 
   // The role's slot at its opacity times the factor.
-  renderer::Fill color(Role role) const noexcept {
-    renderer::Fill c = theme.color(role);
+  paint::Fill color(Role role) const noexcept {
+    paint::Fill c = theme.color(role);
     c.opacity *= opacity;
     return c;
   }
 };
 
 // Drawing held back to run once, later in the frame.
-template <class R = renderer::Renderer>
+template <class R = paint::Renderer>
 using Deferred = std::move_only_function<void(Style<R>&)>;
 
-}  // namespace tavrendol::paint::theme::style
+}  // namespace tavrendol::paint::theme

@@ -117,7 +117,7 @@ void expect_same(const ChannelTable& got, const ChannelTable& want, const char* 
 }
 
 // Rebuilds and checks tables, graph and lookups against the reference.
-void check_rebuild(RouterNG& ng, int round) {
+void check_rebuild(ChannelLattice& ng, int round) {
   const std::vector<Span> rows = spans_of(ng.horizontal());
   const std::vector<Span> cols = spans_of(ng.vertical());
   ng.update();
@@ -169,7 +169,7 @@ TEST(LatticeBuild, RandomChannelsBuildTheLatticeOfTheirDefinition) {
       const std::int32_t y = pick(-8, 8);
       blocks.push_back({x, y, x + pick(0, 3), y + pick(0, 3)});
     }
-    RouterNG ng(blocks, region, {});
+    ChannelLattice ng(blocks, region, {});
     const Cost choices[] = {costs::SEED, costs::MOAT_RING_0, costs::MOAT_OUTER_RING, Cost{-7}, Cost{BIG}};
     auto seed_some = [&](int count) {
       for (int i = 0; i < count; ++i) {
@@ -214,7 +214,7 @@ TEST(LatticeBuild, RandomSeedsStopWhereWalkingFromThemMeetsABlock) {
       const std::int32_t x = pick(-14, 14);
       const std::int32_t y = pick(-12, 12);
       const bool vertical = pick(0, 1) == 0;
-      RouterNG ng(blocks, region, {});
+      ChannelLattice ng(blocks, region, {});
       std::vector<ChannelTable::Added> want;
       if (region.contains(x, y)) {
         // The blocks beside the line, and where a channel may not pass.

@@ -16,7 +16,7 @@ constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
 constexpr Region WIDE{-100, 100, -100, 100};
 
-ClosedRouter build(RouterNGBuilder b) { return std::move(b).build_closed(); }
+ClosedRouter build(ChannelLatticeBuilder b) { return std::move(b).build_closed(); }
 
 // Every piece of one line, as (cost, lo, hi).
 std::vector<ChannelSpan> pieces(const ChannelTable& t, std::int32_t line) {
@@ -50,7 +50,7 @@ TEST(Costs, RawValuesAreTruncatedFixedPoint) {
             std::numeric_limits<std::int64_t>::max());
 }
 
-TEST(RouterNGBuilder, ConvertsCanvasCornersToSortedLatticeBlocks) {
+TEST(ChannelLatticeBuilder, ConvertsCanvasCornersToSortedLatticeBlocks) {
   struct Case {
     const char* name;
     float x0, y0, x1, y1;
@@ -65,14 +65,14 @@ TEST(RouterNGBuilder, ConvertsCanvasCornersToSortedLatticeBlocks) {
       {"huge values saturate", -1e30f, 0.0f, 1e30f, 15.0f, {MIN, 0, MAX, 1}},
   };
   for (const Case& c : cases) {
-    RouterNGBuilder b(Region{MIN, MAX, MIN, MAX});
+    ChannelLatticeBuilder b(Region{MIN, MAX, MIN, MAX});
     b.add_block(c.x0, c.y0, c.x1, c.y1);
     ASSERT_EQ(b.blocks.size(), 1u) << c.name;
     EXPECT_EQ(b.blocks[0], c.block) << c.name;
   }
 }
 
-TEST(RouterNGBuilder, SkipsBlocksThatMissTheRegion) {
+TEST(ChannelLatticeBuilder, SkipsBlocksThatMissTheRegion) {
   struct Case {
     const char* name;
     float x0, y0, x1, y1;
@@ -87,15 +87,15 @@ TEST(RouterNGBuilder, SkipsBlocksThatMissTheRegion) {
       {"around it", -1000.0f, -1000.0f, 1000.0f, 1000.0f, true},
   };
   for (const Case& c : cases) {
-    RouterNGBuilder b(Region{0, 20, 0, 20});
+    ChannelLatticeBuilder b(Region{0, 20, 0, 20});
     b.add_block(c.x0, c.y0, c.x1, c.y1);
     EXPECT_EQ(b.blocks.size(), c.kept ? 1u : 0u) << c.name;
     EXPECT_EQ(b.seeds.size(), c.kept ? 40u : 0u) << c.name;
   }
 }
 
-TEST(RouterNGBuilder, RingsABlockWithFiveMoatsOfEightSeedsInOrder) {
-  RouterNGBuilder b(WIDE);
+TEST(ChannelLatticeBuilder, RingsABlockWithFiveMoatsOfEightSeedsInOrder) {
+  ChannelLatticeBuilder b(WIDE);
   b.add_block(0.0f, 0.0f, 150.0f, 150.0f);
   ASSERT_EQ(b.seeds.size(), 40u);
   for (std::int32_t ring = 0; ring < 5; ++ring) {
@@ -110,8 +110,8 @@ TEST(RouterNGBuilder, RingsABlockWithFiveMoatsOfEightSeedsInOrder) {
   }
 }
 
-TEST(RouterNGBuilder, LeavesOutRingSeedsBeyondThe32BitRange) {
-  RouterNGBuilder b(Region{0, MAX, 0, MAX});
+TEST(ChannelLatticeBuilder, LeavesOutRingSeedsBeyondThe32BitRange) {
+  ChannelLatticeBuilder b(Region{0, MAX, 0, MAX});
   b.add_block(1e30f, 0.0f, 1e30f, 150.0f);  // a block on the last column
   ASSERT_EQ(b.blocks.size(), 1u);
   // The two column seeds right of the block fall beyond the bound, ring by ring.
@@ -127,8 +127,8 @@ TEST(RouterNGBuilder, LeavesOutRingSeedsBeyondThe32BitRange) {
   EXPECT_FALSE(r.ng().dirty());
 }
 
-TEST(RouterNGBuilder, ABlockAsLargeAsTheLatticeIndexesWithoutListingEveryLine) {
-  RouterNGBuilder b(WHOLE_SCOPE_REGION);
+TEST(ChannelLatticeBuilder, ABlockAsLargeAsTheLatticeIndexesWithoutListingEveryLine) {
+  ChannelLatticeBuilder b(WHOLE_SCOPE_REGION);
   b.add_block(-1e30f, -1e30f, 1e30f, 1e30f);
   b.endpoints.push_back({5, 5});
   ClosedRouter r = build(std::move(b));
@@ -138,10 +138,10 @@ TEST(RouterNGBuilder, ABlockAsLargeAsTheLatticeIndexesWithoutListingEveryLine) {
 }
 
 TEST(Lattice, ALoneBlocksRingLinesCarryTwoSeedsEachOverTheWholeRegion) {
-  RouterNGBuilder b(WIDE);
+  ChannelLatticeBuilder b(WIDE);
   b.add_block(0.0f, 0.0f, 150.0f, 150.0f);
   const ClosedRouter r = build(std::move(b));
-  const RouterNG& ng = r.ng();
+  const ChannelLattice& ng = r.ng();
   struct Line {
     std::int32_t at;
     std::int64_t raw;
@@ -166,7 +166,7 @@ TEST(Lattice, ALoneBlocksRingLinesCarryTwoSeedsEachOverTheWholeRegion) {
 }
 
 TEST(Lattice, NeighboursFourStepsApartShareTheirInnermostRing) {
-  RouterNGBuilder b(WIDE);
+  ChannelLatticeBuilder b(WIDE);
   b.add_block(0.0f, 0.0f, 150.0f, 150.0f);
   b.add_block(210.0f, 0.0f, 360.0f, 150.0f);  // left side at 14, four steps right of 10
   const ClosedRouter r = build(std::move(b));
@@ -178,8 +178,8 @@ TEST(Lattice, NeighboursFourStepsApartShareTheirInnermostRing) {
 }
 
 // A builder with a bare obstacle (no moat) in region -20 … 20.
-RouterNGBuilder bare_block() {
-  RouterNGBuilder b(Region{-20, 20, -20, 20});
+ChannelLatticeBuilder bare_block() {
+  ChannelLatticeBuilder b(Region{-20, 20, -20, 20});
   b.blocks.push_back({0, 0, 10, 10});
   return b;
 }
@@ -205,7 +205,7 @@ TEST(Lattice, ChannelsStopAtBlocksVerticalOnTheirRowsHorizontalOneStepOutside) {
       {"outside the region", {30, 5, c, false}, {}},
   };
   for (const Case& k : cases) {
-    RouterNGBuilder b = bare_block();
+    ChannelLatticeBuilder b = bare_block();
     b.seeds.push_back(k.seed);
     const ClosedRouter r = build(std::move(b));
     const ChannelTable& t = k.seed.vertical ? r.ng().vertical() : r.ng().horizontal();
@@ -222,26 +222,26 @@ TEST(Lattice, ChannelsStopAtBlocksVerticalOnTheirRowsHorizontalOneStepOutside) {
 
 TEST(Lattice, EndpointsBecomeNodesOnlyWhereChannelsMeetThem) {
   {
-    RouterNGBuilder b = bare_block();
+    ChannelLatticeBuilder b = bare_block();
     b.endpoints.push_back({-10, -10});  // open space
     const ClosedRouter r = build(std::move(b));
     EXPECT_TRUE(r.ng().lattice().node_at({-10, -10}));
   }
   {
-    RouterNGBuilder b = bare_block();
+    ChannelLatticeBuilder b = bare_block();
     b.endpoints.push_back({-1, 5});  // a pin anchor beside the left side
     const ClosedRouter r = build(std::move(b));
     EXPECT_TRUE(r.ng().lattice().nodes.empty());
   }
   {
-    RouterNGBuilder b = bare_block();
+    ChannelLatticeBuilder b = bare_block();
     b.endpoints.push_back({-1, 5});
     b.seeds.push_back({-2, 5, costs::SEED, false});  // the pin's channel
     const ClosedRouter r = build(std::move(b));
     EXPECT_TRUE(r.ng().lattice().node_at({-1, 5}));
   }
   {
-    RouterNGBuilder b(Region{-5, 5, 0, 0});  // one row: columns have no length
+    ChannelLatticeBuilder b(Region{-5, 5, 0, 0});  // one row: columns have no length
     b.endpoints.push_back({0, 0});
     const ClosedRouter r = build(std::move(b));
     EXPECT_TRUE(r.ng().vertical().lines.empty());
@@ -250,7 +250,7 @@ TEST(Lattice, EndpointsBecomeNodesOnlyWhereChannelsMeetThem) {
 }
 
 TEST(Lattice, AnEndpointSplitsItsRowAndColumnIntoFourEdgesInPointOrder) {
-  RouterNGBuilder b(Region{-10, 10, -10, 10});
+  ChannelLatticeBuilder b(Region{-10, 10, -10, 10});
   b.endpoints.push_back({0, 0});
   ClosedRouter r = build(std::move(b));
   const Lattice& g = r.ng().lattice();
@@ -269,14 +269,14 @@ TEST(Lattice, AnEndpointSplitsItsRowAndColumnIntoFourEdgesInPointOrder) {
 }
 
 TEST(Lattice, RebuildRunsInSpansWithTheirCounts) {
-  base::log::CaptureSink sink;
-  base::log::ScopedSink scoped(sink);
-  RouterNGBuilder b(Region{-10, 10, -10, 10});
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
+  ChannelLatticeBuilder b(Region{-10, 10, -10, 10});
   b.endpoints.push_back({0, 0});
   ClosedRouter r = build(std::move(b));
   std::vector<std::string> lines;
   for (const auto& l : sink.lines()) {
-    EXPECT_EQ(l.level, base::log::Level::Info);
+    EXPECT_EQ(l.level, base::Level::Info);
     EXPECT_EQ(l.target, "tavrendol_router");
     lines.push_back(l.fields.empty() ? l.message : l.message + " " + l.fields);
   }
@@ -309,7 +309,7 @@ TEST(Lattice, RebuildRunsInSpansWithTheirCounts) {
 }
 
 TEST(Lattice, DebugMarksDotEveryNodeAndLabelEveryEdgeFromBothEnds) {
-  RouterNGBuilder b(Region{-10, 10, -10, 10});
+  ChannelLatticeBuilder b(Region{-10, 10, -10, 10});
   b.seeds.push_back({0, 0, Cost::from_units(0.5), false});
   b.endpoints.push_back({0, 0});
   const ClosedRouter r = build(std::move(b));
@@ -324,7 +324,7 @@ TEST(Lattice, DebugMarksDotEveryNodeAndLabelEveryEdgeFromBothEnds) {
 }
 
 TEST(LatticeDeathTest, DebugMarksOfADirtyRouterAreFatal) {
-  RouterNG ng({}, Region{-10, 10, -10, 10}, {});
+  ChannelLattice ng({}, Region{-10, 10, -10, 10}, {});
   ng.seed_vert_channel(0, 0, costs::SEED);
   EXPECT_DEATH(ng.debug_marks(), "Cannot generate debug marks when the graph is dirty");
 }

@@ -14,10 +14,10 @@ namespace leg_search_cases {
 using std::nullopt;
 using Points = std::vector<Point>;
 
-ClosedRouter build(RouterNGBuilder b) { return std::move(b).build_closed(); }
+ClosedRouter build(ChannelLatticeBuilder b) { return std::move(b).build_closed(); }
 
 ClosedRouter endpoints_only(Region region, Points endpoints) {
-  RouterNGBuilder b(region);
+  ChannelLatticeBuilder b(region);
   b.endpoints = std::move(endpoints);
   return build(std::move(b));
 }
@@ -117,7 +117,7 @@ TEST(LegSearch, FromEqualToOnANodeIsOnePointWithTheGivenHeading) {
 
 TEST(LegSearch, MovesPayLengthWeightTurnsAndReversals) {
   // One node with four edges of length 10: the row weighs 0, the column 3.0.
-  RouterNGBuilder b(Region{-10, 10, -10, 10});
+  ChannelLatticeBuilder b(Region{-10, 10, -10, 10});
   b.endpoints.push_back({0, 0});
   b.seeds.push_back({0, 0, units(3.0), true});
   const ClosedRouter r = build(std::move(b));
@@ -159,7 +159,7 @@ TEST(LegSearch, ADeadEndIsLeftByDoublingBackOnce) {
 }
 
 TEST(LegSearch, ABlockedPairThatTheLatticeCannotJoinFallsBackToTheStraightLine) {
-  RouterNGBuilder b(Region{-20, 20, -20, 20});
+  ChannelLatticeBuilder b(Region{-20, 20, -20, 20});
   b.blocks.push_back({4, -2, 6, 2});  // bare, without a moat
   b.endpoints = {{0, 0}, {10, 0}};
   ClosedRouter r = build(std::move(b));
@@ -169,7 +169,7 @@ TEST(LegSearch, ABlockedPairThatTheLatticeCannotJoinFallsBackToTheStraightLine) 
 }
 
 TEST(LegSearch, StraightLegsAreTakenOnlyWhenClearOfBlocksAndTheirSides) {
-  RouterNGBuilder b(Region{-20, 20, -20, 20});
+  ChannelLatticeBuilder b(Region{-20, 20, -20, 20});
   b.add_block(60.0f, 15.0f, 90.0f, 75.0f);  // lattice (4, 1) … (6, 5)
   b.endpoints = {{0, 0}, {10, 0}, {0, -3}, {10, -3}, {0, 8}};
   ClosedRouter r = build(std::move(b));
@@ -249,8 +249,9 @@ TEST(WireCost, ABumpedLegCostsTenMorePerStepInTheNextSearch) {
 // Random small lattices: the search's cost is the least cost that plain
 // Dijkstra finds over the same moves, wire costs included, and it falls
 // back exactly where Dijkstra finds no path. Every other lattice measures
-// its landmarks first, so that their bounds (then made stale by the wires
-// placed) take part.
+// its landmarks first, and every fourth also a line table for the wire ends
+// on one row (one of them in every other such round on a column), so that
+// their bounds (then made stale by the wires placed) take part.
 TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
   std::mt19937 rng(17);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -258,7 +259,7 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
   int searched = 0;
   int unreachable = 0;
   for (int round = 0; round < 60; ++round) {
-    RouterNGBuilder b(Region{-30, 30, -30, 30});
+    ChannelLatticeBuilder b(Region{-30, 30, -30, 30});
     // Every third lattice is cut in two by a bare wall.
     if (round % 3 == 0) b.blocks.push_back({pick(-5, 5), -30, pick(5, 8), 30});
     for (int i = pick(0, 5); i > 0; --i) {
@@ -275,9 +276,18 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
     }
     Points ends;
     for (int i = pick(2, 8); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
+    const bool lined = round % 4 == 3;
+    const bool along_row = round % 8 == 3;
+    if (lined) {
+      // More ends on the line, so that many legs end on it.
+      for (int i = 3; i > 0; --i) {
+        ends.push_back(along_row ? Point{pick(-30, 30), ends[0].y} : Point{ends[0].x, pick(-30, 30)});
+      }
+    }
     b.endpoints = ends;
     ClosedRouter r = build(std::move(b));
     if (round % 2 == 1) r.prepare_landmarks();
+    if (lined) r.prepare_line_bound(ends[0], along_row);
     for (int leg = 0; leg < 12; ++leg) {
       const Point from = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
       const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
@@ -311,15 +321,15 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
 // and searched otherwise, then added back at 10.0 per step. Every searched
 // wire costs exactly what plain Dijkstra finds on the weights of that
 // moment, and falls back exactly where Dijkstra finds no way. Half the jobs
-// measure their landmarks before the first wire, so that the wires placed
-// make them stale.
+// measure their landmarks before the first wire, and every fourth a line
+// table too, so that the wires placed make them stale.
 TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
   std::mt19937 rng(57);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
   int searched = 0;
   for (int job = 0; job < 24; ++job) {
-    RouterNGBuilder b(job % 4 == 0 ? WHOLE_SCOPE_REGION : Region{-40, 60, -40, 60});
+    ChannelLatticeBuilder b(job % 4 == 0 ? WHOLE_SCOPE_REGION : Region{-40, 60, -40, 60});
     Points anchors;
     for (int i = pick(2, 9); i > 0; --i) {
       const int x = pick(-30, 40);
@@ -337,6 +347,7 @@ TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
     b.endpoints = anchors;
     ClosedRouter r = build(std::move(b));
     if (job % 2 == 1) r.prepare_landmarks();
+    if (job % 4 == 3) r.prepare_line_bound(anchors.front(), job % 8 == 3);
     for (int wire = 0; wire < 2 * static_cast<int>(anchors.size()); ++wire) {
       const Point from = anchors[static_cast<std::size_t>(pick(0, static_cast<int>(anchors.size()) - 1))];
       const Point to = anchors[static_cast<std::size_t>(pick(0, static_cast<int>(anchors.size()) - 1))];

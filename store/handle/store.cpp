@@ -60,7 +60,7 @@ std::expected<Rev, Refusal> Store::write(Change change, const WriteContext& cont
             std::vector<doc::EntityRef> touched = named(edit.commit, NAMED_LIMIT);
             std::expected<Rev, doc::document::FoldError> rev;
             {
-              base::log::Span fold(base::log::Level::Info, TARGET, "fold", "ops={}", edit.commit.ops.size());
+              base::Span fold(base::Level::Info, TARGET, "fold", "ops={}", edit.commit.ops.size());
               rev = repo_.submit(std::move(edit.commit), trail_);
             }
             if (!rev) return unexpected(refused(refusal::Fold{std::move(rev.error())}));
@@ -82,7 +82,7 @@ std::expected<Rev, Refusal> Store::write(Change change, const WriteContext& cont
   if (!produced) return unexpected(std::move(produced.error()));
 
   const std::uint64_t wall_time = clock_.tick();
-  base::log::Span write_rev(base::log::Level::Info, TARGET, "write_rev", "rev={}", produced->rev.value);
+  base::Span write_rev(base::Level::Info, TARGET, "write_rev", "rev={}", produced->rev.value);
 
   container::Revs copies(container_);
   container::Artwork artwork(container_);

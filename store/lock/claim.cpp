@@ -49,7 +49,7 @@ storage::Op<Claim> claim_probing(storage::Storage& storage, std::uint64_t since,
       if (read.value() && *read.value()) {
         std::optional<LockHolder> found = parse_lock_file(**read.value());
         if (found && !s.gone(found->pid)) return IoResult<Claim>(storage::claim::ByProcess{found->pid, found->since});
-        base::log::event_with_fields(base::log::Level::Info, TARGET,
+        base::event_with_fields(base::Level::Info, TARGET,
                                      "breaking a stale lock: the process that held it is gone", "lock={}",
                                      s.storage.names(Entry(LOCK_ENTRY)));
       }
@@ -67,7 +67,7 @@ storage::Op<Claim> claim_probing(storage::Storage& storage, std::uint64_t since,
 
 void release(storage::Storage& storage) noexcept {
   auto removed = storage::ready_now(storage.remove(Entry(LOCK_ENTRY)));
-  if (!removed) base::log::warn(TARGET, "the lock on {} was not released: {}", storage.name().text(), removed.error().message());
+  if (!removed) base::warn(TARGET, "the lock on {} was not released: {}", storage.name().text(), removed.error().message());
 }
 
 }  // namespace tavrendol::store::lock

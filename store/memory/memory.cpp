@@ -4,9 +4,7 @@
 
 #include "store/lock/claim.hpp"
 
-namespace tavrendol::store::storage {
-
-namespace memory {
+namespace tavrendol::store::memory {
 
 std::optional<std::string_view> within(std::string_view dir, std::string_view path) noexcept {
   std::string_view rest = path;
@@ -19,20 +17,18 @@ std::optional<std::string_view> within(std::string_view dir, std::string_view pa
 }
 
 namespace {
-IoResult<void> wrote_one(Held& h, const Entry& entry) {
+storage::IoResult<void> wrote_one(Held& h, const storage::Entry& entry) {
   if (h.refused && *h.refused == entry)
     return std::unexpected(
-        IoError(ErrorKind::PermissionDenied, fmt::format("{} is an entry this map refuses to write", entry.text())));
+        storage::IoError(storage::ErrorKind::PermissionDenied, fmt::format("{} is an entry this map refuses to write", entry.text())));
   h.write_log.push_back(entry);
   return {};
 }
 }  // namespace
 
-}  // namespace memory
-
 Memory Memory::with(std::string_view name, std::uint8_t residency, bool delay) {
-  auto held = std::make_shared<memory::Held>();
-  std::optional<Name> valid = Name::make(name);
+  auto held = std::make_shared<Held>();
+  std::optional<storage::Name> valid = storage::Name::make(name);
   held->name = valid ? valid->text() : std::string(name);
   held->residency = residency;
   held->delay = delay;
@@ -40,54 +36,54 @@ Memory Memory::with(std::string_view name, std::uint8_t residency, bool delay) {
 }
 
 template <class T, class F>
-Op<T> Memory::op(F work) const {
-  return Op<T>([held = held_, wait = memory::Wait{}, work = std::move(work)]() mutable -> base::Poll<IoResult<T>> {
-    if (held->delay && !wait.ready()) return base::Poll<IoResult<T>>::pending();
-    return base::Poll<IoResult<T>>(work(*held));
+storage::Op<T> Memory::op(F work) const {
+  return storage::Op<T>([held = held_, wait = Wait{}, work = std::move(work)]() mutable -> base::Poll<storage::IoResult<T>> {
+    if (held->delay && !wait.ready()) return base::Poll<storage::IoResult<T>>::pending();
+    return base::Poll<storage::IoResult<T>>(work(*held));
   });
 }
 
-IoResult<void> Memory::wrote_one(const Entry& entry) { return memory::wrote_one(*held_, entry); }
+storage::IoResult<void> Memory::wrote_one(const storage::Entry& entry) { return memory::wrote_one(*held_, entry); }
 
-Name Memory::name() const { return Name(held_->name); }
+storage::Name Memory::name() const { return storage::Name(held_->name); }
 
-std::string Memory::names(const Entry& entry) const { return fmt::format("{} of {}", entry.text(), held_->name); }
+std::string Memory::names(const storage::Entry& entry) const { return fmt::format("{} of {}", entry.text(), held_->name); }
 
-Op<std::optional<Bytes>> Memory::read(Entry entry) {
-  return op<std::optional<Bytes>>([entry = std::move(entry)](memory::Held& h) -> IoResult<std::optional<Bytes>> {
+storage::Op<std::optional<storage::Bytes>> Memory::read(storage::Entry entry) {
+  return op<std::optional<storage::Bytes>>([entry = std::move(entry)](Held& h) -> storage::IoResult<std::optional<storage::Bytes>> {
     ++h.reads;
     auto it = h.files.find(entry);
-    if (it == h.files.end()) return std::optional<Bytes>();
-    return std::optional<Bytes>(it->second);
+    if (it == h.files.end()) return std::optional<storage::Bytes>();
+    return std::optional<storage::Bytes>(it->second);
   });
 }
 
-Op<bool> Memory::exists(Entry entry) {
-  return op<bool>([entry = std::move(entry)](memory::Held& h) -> IoResult<bool> {
+storage::Op<bool> Memory::exists(storage::Entry entry) {
+  return op<bool>([entry = std::move(entry)](Held& h) -> storage::IoResult<bool> {
     ++h.reads;
     return h.files.contains(entry);
   });
 }
 
-Op<void> Memory::write(Entry entry, std::span<const std::uint8_t> bytes) {
-  return op<void>([entry = std::move(entry), bytes](memory::Held& h) mutable -> IoResult<void> {
+storage::Op<void> Memory::write(storage::Entry entry, std::span<const std::uint8_t> bytes) {
+  return op<void>([entry = std::move(entry), bytes](Held& h) mutable -> storage::IoResult<void> {
     if (auto refused = memory::wrote_one(h, entry); !refused) return refused;
-    h.files.insert_or_assign(std::move(entry), Bytes(bytes.begin(), bytes.end()));
+    h.files.insert_or_assign(std::move(entry), storage::Bytes(bytes.begin(), bytes.end()));
     return {};
   });
 }
 
-Op<void> Memory::append(Entry entry, std::span<const std::uint8_t> bytes) {
-  return op<void>([entry = std::move(entry), bytes](memory::Held& h) mutable -> IoResult<void> {
+storage::Op<void> Memory::append(storage::Entry entry, std::span<const std::uint8_t> bytes) {
+  return op<void>([entry = std::move(entry), bytes](Held& h) mutable -> storage::IoResult<void> {
     if (auto refused = memory::wrote_one(h, entry); !refused) return refused;
-    Bytes& file = h.files[std::move(entry)];
+    storage::Bytes& file = h.files[std::move(entry)];
     file.insert(file.end(), bytes.begin(), bytes.end());
     return {};
   });
 }
 
-Op<void> Memory::truncate(Entry entry, std::uint64_t length) {
-  return op<void>([entry = std::move(entry), length](memory::Held& h) -> IoResult<void> {
+storage::Op<void> Memory::truncate(storage::Entry entry, std::uint64_t length) {
+  return op<void>([entry = std::move(entry), length](Held& h) -> storage::IoResult<void> {
     if (auto refused = memory::wrote_one(h, entry); !refused) return refused;
     auto it = h.files.find(entry);
     if (it != h.files.end() && it->second.size() >= length) it->second.resize(static_cast<std::size_t>(length));
@@ -95,11 +91,11 @@ Op<void> Memory::truncate(Entry entry, std::uint64_t length) {
   });
 }
 
-Op<std::vector<std::string>> Memory::list(Entry dir) {
-  return op<std::vector<std::string>>([dir = std::move(dir)](memory::Held& h) -> IoResult<std::vector<std::string>> {
+storage::Op<std::vector<std::string>> Memory::list(storage::Entry dir) {
+  return op<std::vector<std::string>>([dir = std::move(dir)](Held& h) -> storage::IoResult<std::vector<std::string>> {
     ++h.reads;
     std::vector<std::string> names;
-    for (const Entry& d : h.directories)
+    for (const storage::Entry& d : h.directories)
       if (auto n = memory::within(dir.text(), d.text())) names.emplace_back(*n);
     for (const auto& [f, bytes] : h.files)
       if (auto n = memory::within(dir.text(), f.text())) names.emplace_back(*n);
@@ -107,58 +103,58 @@ Op<std::vector<std::string>> Memory::list(Entry dir) {
   });
 }
 
-Op<void> Memory::remove(Entry entry) {
-  return op<void>([entry = std::move(entry)](memory::Held& h) -> IoResult<void> {
+storage::Op<void> Memory::remove(storage::Entry entry) {
+  return op<void>([entry = std::move(entry)](Held& h) -> storage::IoResult<void> {
     if (h.files.erase(entry) > 0) return {};
     if (h.directories.erase(entry) > 0) return {};
-    return std::unexpected(IoError(ErrorKind::NotFound));
+    return std::unexpected(storage::IoError(storage::ErrorKind::NotFound));
   });
 }
 
-Op<void> Memory::create_dir(Entry entry) {
-  return op<void>([entry = std::move(entry)](memory::Held& h) mutable -> IoResult<void> {
+storage::Op<void> Memory::create_dir(storage::Entry entry) {
+  return op<void>([entry = std::move(entry)](Held& h) mutable -> storage::IoResult<void> {
     if (!entry.empty()) h.directories.insert(std::move(entry));
     return {};
   });
 }
 
-Op<void> Memory::rename(Name name) {
-  return op<void>([name = std::move(name)](memory::Held& h) -> IoResult<void> {
+storage::Op<void> Memory::rename(storage::Name name) {
+  return op<void>([name = std::move(name)](Held& h) -> storage::IoResult<void> {
     h.name = name.text();
     return {};
   });
 }
 
-Op<void> Memory::discard() {
-  return op<void>([](memory::Held& h) -> IoResult<void> {
+storage::Op<void> Memory::discard() {
+  return op<void>([](Held& h) -> storage::IoResult<void> {
     h.files.clear();
     h.directories.clear();
     return {};
   });
 }
 
-Op<Claim> Memory::claim(std::uint64_t since) {
+storage::Op<storage::Claim> Memory::claim(std::uint64_t since) {
   // The lock-file claim reads and writes through a handle of this storage
   // while it runs, so the handle and the claim live together at a fixed place.
   struct State {
     Memory self;
     std::uint64_t view;  // the claiming view (self is a copy, a view of its own)
-    memory::Wait wait;
-    std::optional<Op<Claim>> by_lock_file;
+    Wait wait;
+    std::optional<storage::Op<storage::Claim>> by_lock_file;
   };
   auto state = std::make_unique<State>(State{*this, view_, {}, std::nullopt});
-  return Op<Claim>([state = std::move(state), since]() mutable -> base::Poll<IoResult<Claim>> {
-    memory::Held& h = *state->self.held_;
+  return storage::Op<storage::Claim>([state = std::move(state), since]() mutable -> base::Poll<storage::IoResult<storage::Claim>> {
+    Held& h = *state->self.held_;
     if (!state->by_lock_file) {
-      if (h.delay && !state->wait.ready()) return base::Poll<IoResult<Claim>>::pending();
+      if (h.delay && !state->wait.ready()) return base::Poll<storage::IoResult<storage::Claim>>::pending();
       switch (h.claim_state) {
-        case memory::ClaimState::Free:
-          h.claim_state = memory::ClaimState::Claimed;
+        case ClaimState::Free:
+          h.claim_state = ClaimState::Claimed;
           h.holder = state->view;
-          return IoResult<Claim>(claim::Ours{});
-        case memory::ClaimState::Claimed:
-          return IoResult<Claim>(claim::ByAnotherView{});
-        case memory::ClaimState::LockFile:
+          return storage::IoResult<storage::Claim>(storage::claim::Ours{});
+        case ClaimState::Claimed:
+          return storage::IoResult<storage::Claim>(storage::claim::ByAnotherView{});
+        case ClaimState::LockFile:
           state->by_lock_file.emplace(lock::claim_probing(state->self, since, lock::process_gone));
           break;
       }
@@ -168,13 +164,13 @@ Op<Claim> Memory::claim(std::uint64_t since) {
 }
 
 void Memory::release() noexcept {
-  if (held_->claim_state == memory::ClaimState::LockFile) {
+  if (held_->claim_state == ClaimState::LockFile) {
     lock::release(*this);
     return;
   }
   // Only the view that holds the claim gives it up.
-  if (held_->claim_state == memory::ClaimState::Claimed && held_->holder == view_)
-    held_->claim_state = memory::ClaimState::Free;
+  if (held_->claim_state == ClaimState::Claimed && held_->holder == view_)
+    held_->claim_state = ClaimState::Free;
 }
 
-}  // namespace tavrendol::store::storage
+}  // namespace tavrendol::store::memory

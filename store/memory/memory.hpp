@@ -15,9 +15,7 @@
 
 #include "store/storage/storage.hpp"
 
-namespace tavrendol::store::storage {
-
-namespace memory {
+namespace tavrendol::store::memory {
 
 // Who decides claims: the lock file in the tree, or (for two views over one
 // shared state) the state itself.
@@ -26,12 +24,12 @@ enum class ClaimState : std::uint8_t { LockFile, Free, Claimed };
 // The state that every handle of one Memory shares.
 struct Held {
   std::string name;
-  std::map<Entry, Bytes> files;
+  std::map<storage::Entry, storage::Bytes> files;
   // Directories are names only: creating one creates no file, and a file may
   // be written under a directory that was never created.
-  std::set<Entry> directories;
-  std::optional<Entry> refused;
-  std::vector<Entry> write_log;
+  std::set<storage::Entry> directories;
+  std::optional<storage::Entry> refused;
+  std::vector<storage::Entry> write_log;
   std::uint64_t reads = 0;
   ClaimState claim_state = ClaimState::LockFile;
   // In the Claimed state, the view that holds the claim.
@@ -56,13 +54,11 @@ struct Wait {
 // `dir` is empty): the rest after "{dir}/", which must hold no "/".
 std::optional<std::string_view> within(std::string_view dir, std::string_view path) noexcept;
 
-}  // namespace memory
-
 // A handle to shared state: copies of a Memory are views of one tree. Each
 // copy is a view of its own, which matters only when claims are settled
 // between views: the view that claimed is the one that releases. A moved
 // handle stays the same view.
-class Memory final : public Storage {
+class Memory final : public storage::Storage {
  public:
   Memory(const Memory& other) : held_(other.held_), view_(++held_->views) {}
   Memory& operator=(const Memory& other) {
@@ -84,54 +80,54 @@ class Memory final : public Storage {
 
   // The common first step of write, append and truncate: refuses the refused
   // entry (recording nothing), and otherwise logs the entry as written.
-  IoResult<void> wrote_one(const Entry& entry);
+  storage::IoResult<void> wrote_one(const storage::Entry& entry);
 
   // Writes, appends and truncates of this entry fail (none: no entry is).
-  void refuse(std::optional<Entry> entry) { held_->refused = std::move(entry); }
-  const std::optional<Entry>& refused() const noexcept { return held_->refused; }
+  void refuse(std::optional<storage::Entry> entry) { held_->refused = std::move(entry); }
+  const std::optional<storage::Entry>& refused() const noexcept { return held_->refused; }
   // From now on every asynchronous operation is pending on its first poll
   // (or, turned off, ready at once): a storage that stops answering in time.
   void set_delay(bool delay) noexcept { held_->delay = delay; }
-  const std::vector<Entry>& write_log() const noexcept { return held_->write_log; }
+  const std::vector<storage::Entry>& write_log() const noexcept { return held_->write_log; }
   std::uint64_t reads() const noexcept { return held_->reads; }
   bool delayed() const noexcept { return held_->delay; }
   // The tree as it stands, looked at without counting a read.
-  const std::map<Entry, Bytes>& files() const noexcept { return held_->files; }
-  const std::set<Entry>& directories() const noexcept { return held_->directories; }
-  memory::ClaimState claim_state() const noexcept { return held_->claim_state; }
+  const std::map<storage::Entry, storage::Bytes>& files() const noexcept { return held_->files; }
+  const std::set<storage::Entry>& directories() const noexcept { return held_->directories; }
+  ClaimState claim_state() const noexcept { return held_->claim_state; }
   // Leaves the lock-file state: from now on claims are settled between the
   // views of this state (the first claim is ours, later ones find another
   // view until the view that claimed releases; a release by any other view
   // changes nothing).
-  void share_claims_between_views() { held_->claim_state = memory::ClaimState::Free; }
+  void share_claims_between_views() { held_->claim_state = ClaimState::Free; }
 
-  Name name() const override;
-  std::string names(const Entry& entry) const override;
+  storage::Name name() const override;
+  std::string names(const storage::Entry& entry) const override;
   std::uint8_t residency() const override { return held_->residency; }
   std::optional<std::filesystem::path> disk_path() const override { return std::nullopt; }
-  Op<std::optional<Bytes>> read(Entry entry) override;
-  Op<bool> exists(Entry entry) override;
-  Op<void> write(Entry entry, std::span<const std::uint8_t> bytes) override;
-  Op<void> append(Entry entry, std::span<const std::uint8_t> bytes) override;
-  Op<void> truncate(Entry entry, std::uint64_t length) override;
-  Op<std::vector<std::string>> list(Entry dir) override;
-  Op<void> remove(Entry entry) override;
-  Op<void> create_dir(Entry entry) override;
-  Op<void> rename(Name name) override;
-  Op<void> discard() override;
-  Op<Claim> claim(std::uint64_t since) override;
+  storage::Op<std::optional<storage::Bytes>> read(storage::Entry entry) override;
+  storage::Op<bool> exists(storage::Entry entry) override;
+  storage::Op<void> write(storage::Entry entry, std::span<const std::uint8_t> bytes) override;
+  storage::Op<void> append(storage::Entry entry, std::span<const std::uint8_t> bytes) override;
+  storage::Op<void> truncate(storage::Entry entry, std::uint64_t length) override;
+  storage::Op<std::vector<std::string>> list(storage::Entry dir) override;
+  storage::Op<void> remove(storage::Entry entry) override;
+  storage::Op<void> create_dir(storage::Entry entry) override;
+  storage::Op<void> rename(storage::Name name) override;
+  storage::Op<void> discard() override;
+  storage::Op<storage::Claim> claim(std::uint64_t since) override;
   void release() noexcept override;
 
  private:
-  explicit Memory(std::shared_ptr<memory::Held> held) : held_(std::move(held)), view_(++held_->views) {}
+  explicit Memory(std::shared_ptr<Held> held) : held_(std::move(held)), view_(++held_->views) {}
 
   // An operation that waits one poll when the delay flag is set, then does
   // its work on the shared state.
   template <class T, class F>
-  Op<T> op(F work) const;
+  storage::Op<T> op(F work) const;
 
-  std::shared_ptr<memory::Held> held_;
+  std::shared_ptr<Held> held_;
   std::uint64_t view_;
 };
 
-}  // namespace tavrendol::store::storage
+}  // namespace tavrendol::store::memory

@@ -16,7 +16,7 @@ std::optional<std::string_view> variable(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   std::string_view text(value);
-  if (!base::utf8::is_valid(text)) return std::nullopt;
+  if (!base::is_valid(text)) return std::nullopt;
   return text;
 }
 

@@ -23,7 +23,7 @@ constexpr std::size_t TEXT_CAPACITY = 128;
 
 // The compressed document text of the document without its assets.
 IoResult<Bytes> encode(const Document& document) {
-  base::log::Span encode(base::log::Level::Info, TARGET, "encode");
+  base::Span encode(base::Level::Info, TARGET, "encode");
   // A document without payloads is already what the file holds.
   std::optional<Document> stripped;
   if (!document.assets().empty()) stripped = document.without_assets();
@@ -31,12 +31,12 @@ IoResult<Bytes> encode(const Document& document) {
 
   std::string json;
   {
-    base::log::Span serialize(base::log::Level::Info, TARGET, "serialize");
+    base::Span serialize(base::Level::Info, TARGET, "serialize");
     json.reserve(TEXT_CAPACITY);
     if (auto written = doc::json::write_document(json, bare); !written)
       return std::unexpected(IoError(ErrorKind::Other, written.error().message()));
   }
-  base::log::Span gzip(base::log::Level::Info, TARGET, "gzip", "json={}", json.size());
+  base::Span gzip(base::Level::Info, TARGET, "gzip", "json={}", json.size());
   return pack(json);
 }
 

@@ -25,8 +25,8 @@ std::size_t path_components(std::string_view path) noexcept {
 }
 
 std::optional<Name> Name::make(std::string_view text) {
-  if (!base::utf8::is_valid(text)) return std::nullopt;
-  std::string_view trimmed = base::utf8::trim(text);
+  if (!base::is_valid(text)) return std::nullopt;
+  std::string_view trimmed = base::trim(text);
   if (trimmed.empty() || trimmed.front() == '.') return std::nullopt;
   if (path_components(trimmed) != 1) return std::nullopt;
   return Name(std::string(trimmed));

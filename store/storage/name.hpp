@@ -8,9 +8,12 @@
 
 #include <fmt/format.h>
 
-namespace tavrendol::store::storage {
-
+// The in-memory backend lives beside this interface's folder, not inside it.
+namespace tavrendol::store::memory {
 class Memory;
+}  // namespace tavrendol::store::memory
+
+namespace tavrendol::store::storage {
 
 class Name {
  public:
@@ -28,7 +31,7 @@ class Name {
  private:
   // The in-memory storage keeps a raw name it was given even when that text
   // would not pass make().
-  friend class Memory;
+  friend class memory::Memory;
   explicit Name(std::string text) : text_(std::move(text)) {}
 
   std::string text_;

@@ -12,8 +12,8 @@ namespace {
 // The text a tag is kept as, or none for a text that cannot be one. Trimming
 // walks the text as UTF-8, so a text that is not is refused before.
 std::optional<std::string_view> tag_text(std::string_view text) {
-  if (!base::utf8::is_valid(text)) return std::nullopt;
-  std::string_view trimmed = base::utf8::trim(text);
+  if (!base::is_valid(text)) return std::nullopt;
+  std::string_view trimmed = base::trim(text);
   if (trimmed.empty()) return std::nullopt;
   return trimmed;
 }

@@ -22,7 +22,7 @@ using storage::Bytes;
 using storage::Entry;
 using storage::ErrorKind;
 using storage::IoError;
-using storage::Memory;
+using memory::Memory;
 using storage::ready_now;
 using testing::bytes;
 using testing::bytes_of;

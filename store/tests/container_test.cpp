@@ -20,14 +20,13 @@ using storage::Bytes;
 using storage::Entry;
 using storage::ErrorKind;
 using storage::IoError;
-using storage::Memory;
+using memory::Memory;
 using storage::ready_now;
 using testing::bytes_of;
 using testing::create_container;
 using testing::file;
 using testing::text_of;
 using testing::view_of;
-
 
 manifest::Row row_of(std::uint64_t rev) {
   manifest::Row row;
@@ -105,8 +104,8 @@ TEST(Container, ALiveForeignLockMakesItReadOnlyButStillLaysOut) {
 
 TEST(Container, DestroyingAHeldContainerReleasesTheLockOnce) {
   Memory m = Memory::make("scale.tvd");
-  base::log::CaptureSink sink;
-  base::log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   {
     auto created = create_container(m);
     ASSERT_TRUE(created.has_value());

@@ -43,7 +43,7 @@ using record::Camera;
 using record::Digest;
 using storage::Any;
 using storage::Entry;
-using storage::Memory;
+using memory::Memory;
 using testing::ann;
 using testing::plain_context;
 using worked::Worked;

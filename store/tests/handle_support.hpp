@@ -30,7 +30,7 @@ inline handle::WriteContext plain_context(const record::Identity& who = ann()) {
 }
 
 // The manifest's lines without their line feeds.
-inline std::vector<std::string> manifest_lines(const storage::Memory& m) {
+inline std::vector<std::string> manifest_lines(const memory::Memory& m) {
   std::vector<std::string> lines;
   const std::string text = file(m, "manifest.jsonl").value_or("");
   std::size_t start = 0;

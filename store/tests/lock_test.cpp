@@ -19,18 +19,18 @@ using storage::Entry;
 using storage::ErrorKind;
 using storage::IoError;
 using storage::IoResult;
-using storage::Memory;
+using memory::Memory;
 using storage::Op;
 using storage::ready_now;
 using testing::bytes_of;
 using testing::text_of;
 using testing::view_of;
-using Line = base::log::CaptureSink::Line;
+using Line = base::CaptureSink::Line;
 
 // No process can have this identifier: it is above every kernel's pid limit.
 constexpr std::uint32_t NO_SUCH_PID = std::numeric_limits<std::uint32_t>::max();
 
-const Line BROKEN{base::log::Level::Info, "tavrendol_store::lock",
+const Line BROKEN{base::Level::Info, "tavrendol_store::lock",
                   "breaking a stale lock: the process that held it is gone", false, "lock=lock of scale.tvd"};
 
 std::string ours(std::uint64_t since) { return lock_file_text({current_pid(), since}); }
@@ -130,8 +130,8 @@ TEST(Lock, ClaimDecidesByTheLockFile) {
       ASSERT_TRUE(ready_now(m.write(Entry("lock"), bytes_of(*c.before))));
     }
     const auto log_before = m.write_log();
-    base::log::CaptureSink sink;
-    base::log::ScopedSink scoped(sink);
+    base::CaptureSink sink;
+    base::ScopedSink scoped(sink);
 
     IoResult<Claim> claim = ready_now(m.claim(1000));
 
@@ -172,8 +172,8 @@ TEST(Lock, ClaimThatCannotWriteFailsWithTheStoragesError) {
   ASSERT_TRUE(ready_now(m.write(Entry("lock"), bytes_of("garbage"))));
   m.refuse(Entry("lock"));
   const auto before = view_of(m);
-  base::log::CaptureSink sink;
-  base::log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   IoResult<Claim> claim = ready_now(m.claim(1000));
   ASSERT_FALSE(claim.has_value());
   EXPECT_EQ(claim.error(), IoError(ErrorKind::PermissionDenied, "lock is an entry this map refuses to write"));
@@ -201,8 +201,8 @@ TEST(Lock, ClaimIsPendingWhileTheStorageIs) {
 TEST(Lock, ReleaseRemovesTheLockOrWarns) {
   Memory m = Memory::make("scale.tvd");
   ASSERT_TRUE(ready_now(m.claim(1)));
-  base::log::CaptureSink sink;
-  base::log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   m.release();
   EXPECT_FALSE(m.files().contains(Entry("lock")));
   EXPECT_TRUE(sink.events().empty());
@@ -210,7 +210,7 @@ TEST(Lock, ReleaseRemovesTheLockOrWarns) {
   const auto before = view_of(m);
   m.release();  // already gone
   EXPECT_EQ(view_of(m), before);
-  EXPECT_EQ(sink.events(), (std::vector<Line>{{base::log::Level::Warn, "tavrendol_store::lock",
+  EXPECT_EQ(sink.events(), (std::vector<Line>{{base::Level::Warn, "tavrendol_store::lock",
                                                "the lock on scale.tvd was not released: entity not found"}}));
 }
 

@@ -16,8 +16,9 @@ using testing::bytes_of;
 using testing::drive;
 using testing::text_of;
 using testing::view_of;
+using memory::Memory;
 
-std::optional<std::string> read_text(Memory& m, std::string_view entry) {
+std::optional<std::string> read_text(memory::Memory& m, std::string_view entry) {
   auto bytes = ready_now(m.read(Entry(entry)));
   EXPECT_TRUE(bytes.has_value());
   if (!bytes || !*bytes) return std::nullopt;
@@ -25,7 +26,7 @@ std::optional<std::string> read_text(Memory& m, std::string_view entry) {
 }
 
 TEST(Memory, StartsEmptyNamedAndDirect) {
-  Memory m = Memory::make("scale.tvd");
+  memory::Memory m = memory::Memory::make("scale.tvd");
   EXPECT_EQ(m.name().text(), "scale.tvd");
   EXPECT_EQ(m.names(Entry(entries::LOCK)), "lock of scale.tvd");
   EXPECT_EQ(m.names(Entry()), " of scale.tvd");
@@ -44,7 +45,7 @@ TEST(Memory, KeepsAnInvalidNameRawAndAValidOneTrimmed) {
 }
 
 TEST(Memory, WritesAppendsAndTruncates) {
-  Memory m = Memory::make("scale.tvd");
+  memory::Memory m = memory::Memory::make("scale.tvd");
   ASSERT_TRUE(ready_now(m.write(Entry("a"), bytes_of("first"))));
   ASSERT_TRUE(ready_now(m.write(Entry("a"), bytes_of("second"))));  // replaces
   EXPECT_EQ(read_text(m, "a"), "second");
@@ -70,7 +71,7 @@ TEST(Memory, WritesAppendsAndTruncates) {
 }
 
 TEST(Memory, CountsReadsOnlyForReadExistsAndList) {
-  Memory m = Memory::make("scale.tvd");
+  memory::Memory m = memory::Memory::make("scale.tvd");
   ASSERT_TRUE(ready_now(m.write(Entry("a"), bytes_of("x"))));
   ASSERT_TRUE(ready_now(m.create_dir(Entry("d"))));
   EXPECT_EQ(m.reads(), 0u);
@@ -88,7 +89,7 @@ TEST(Memory, CountsReadsOnlyForReadExistsAndList) {
 }
 
 TEST(Memory, ListsDirectoriesThenFilesDirectlyInside) {
-  Memory m = Memory::make("scale.tvd");
+  memory::Memory m = memory::Memory::make("scale.tvd");
   for (std::string_view dir : {"revs", "assets", "revs/x", ""}) ASSERT_TRUE(ready_now(m.create_dir(Entry(dir))));
   for (std::string_view file :
        {"revs/000002.json.gz", "revs/000001.json.gz", "revs/x/y", "manifest.jsonl", "lock", ".gitattributes", "revsx"})
@@ -118,7 +119,7 @@ TEST(Memory, WithinTakesOnlyNamesDirectlyInside) {
 }
 
 TEST(Memory, RemovesTheFileBeforeTheDirectoryOfOneName) {
-  Memory m = Memory::make("scale.tvd");
+  memory::Memory m = memory::Memory::make("scale.tvd");
   ASSERT_TRUE(ready_now(m.create_dir(Entry("both"))));
   ASSERT_TRUE(ready_now(m.write(Entry("both"), bytes_of("x"))));
   ASSERT_TRUE(ready_now(m.remove(Entry("both"))));
@@ -133,14 +134,14 @@ TEST(Memory, RemovesTheFileBeforeTheDirectoryOfOneName) {
 }
 
 TEST(Memory, RenameChangesTheNameFromThenOn) {
-  Memory m = Memory::make("scale.tvd");
+  memory::Memory m = memory::Memory::make("scale.tvd");
   ASSERT_TRUE(ready_now(m.rename(*Name::make("grid.tvd"))));
   EXPECT_EQ(m.name().text(), "grid.tvd");
   EXPECT_EQ(m.names(Entry("manifest.jsonl")), "manifest.jsonl of grid.tvd");
 }
 
 TEST(Memory, DiscardDropsContentsOnly) {
-  Memory m = Memory::make("scale.tvd");
+  memory::Memory m = memory::Memory::make("scale.tvd");
   m.refuse(Entry("lock"));
   ASSERT_TRUE(ready_now(m.create_dir(Entry("revs"))));
   ASSERT_TRUE(ready_now(m.write(Entry("revs/1"), bytes_of("x"))));
@@ -157,7 +158,7 @@ TEST(Memory, DiscardDropsContentsOnly) {
 
 // Every write-like operation on the refused entry, and what it must leave.
 TEST(Memory, RefusedEntryFailsWritesAndChangesNothing) {
-  Memory m = Memory::make("scale.tvd");
+  memory::Memory m = memory::Memory::make("scale.tvd");
   ASSERT_TRUE(ready_now(m.write(Entry("manifest.jsonl"), bytes_of("row\n"))));
   m.refuse(Entry("manifest.jsonl"));
   const auto before = view_of(m);
@@ -187,7 +188,7 @@ TEST(Memory, RefusedEntryFailsWritesAndChangesNothing) {
 // With the delay flag every operation is pending on its one poll: through
 // ready_now each fails with WouldBlock and leaves the storage as it was.
 TEST(Memory, DelayFailsEveryOperationWithoutEffect) {
-  Memory m = Memory::with("scale.tvd", 0, true);
+  memory::Memory m = memory::Memory::with("scale.tvd", 0, true);
   ASSERT_TRUE(drive(m.create_dir(Entry("revs"))));
   ASSERT_TRUE(drive(m.write(Entry("revs/1"), bytes_of("one"))));
   ASSERT_TRUE(drive(m.write(Entry("lock"), bytes_of("{\"pid\":1,\"since\":2}\n"))));
@@ -223,22 +224,22 @@ TEST(Memory, DelayFailsEveryOperationWithoutEffect) {
 }
 
 TEST(Memory, DelayedReleaseKeepsTheLockAndWarns) {
-  Memory m = Memory::with("scale.tvd", 0, true);
+  memory::Memory m = memory::Memory::with("scale.tvd", 0, true);
   ASSERT_TRUE(drive(m.write(Entry("lock"), bytes_of("{\"pid\":1,\"since\":2}\n"))));
   const auto before = view_of(m);
-  base::log::CaptureSink sink;
-  base::log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   m.release();
   EXPECT_EQ(view_of(m), before);
-  using Line = base::log::CaptureSink::Line;
-  EXPECT_EQ(sink.events(), (std::vector<Line>{{base::log::Level::Warn, "tavrendol_store::lock",
+  using Line = base::CaptureSink::Line;
+  EXPECT_EQ(sink.events(), (std::vector<Line>{{base::Level::Warn, "tavrendol_store::lock",
                                                "the lock on scale.tvd was not released: this storage is read as if "
                                                "it were ready, and it was not"}}));
 }
 
 TEST(Memory, HandlesShareOneStateAndCanSettleClaimsBetweenViews) {
-  Memory first = Memory::make("scale.tvd");
-  Memory second = first;
+  memory::Memory first = memory::Memory::make("scale.tvd");
+  memory::Memory second = first;
   ASSERT_TRUE(ready_now(first.write(Entry("a"), bytes_of("x"))));
   EXPECT_EQ(read_text(second, "a"), "x");
 

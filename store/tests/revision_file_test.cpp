@@ -138,7 +138,7 @@ TEST(RevisionFile, ARevisionNeverWrittenNamesWhereItWasLookedFor) {
   EXPECT_EQ(message(read(session, 5).error()), "rev 5 was never written to rev 5 of this session");
   EXPECT_EQ(message(stamp(session, 5).error()), "rev 5 was never written to rev 5 of this session");
 
-  storage::Memory storage = storage::Memory::make("scale.tvd");
+  memory::Memory storage = memory::Memory::make("scale.tvd");
   auto c = ready_now(container::Container::creating(storage::Any(storage), 1000));
   ASSERT_TRUE(c.has_value());
   container::Revs revs(*c);
@@ -240,15 +240,15 @@ TEST(RevisionFile, TheFirstFailingWriteEndsIt) {
 }
 
 TEST(RevisionFile, EncodesInsideItsSpans) {
-  base::log::CaptureSink sink;
-  base::log::ScopedSink scoped(sink);
+  base::CaptureSink sink;
+  base::ScopedSink scoped(sink);
   Memory backing;
   assets::Held art;
   ASSERT_TRUE(write(backing, 1, sample(false), art));
   std::vector<std::string> spans;
   for (const auto& line : sink.lines()) {
     EXPECT_EQ(line.target, "tavrendol_store::revs");
-    EXPECT_EQ(line.level, base::log::Level::Info);
+    EXPECT_EQ(line.level, base::Level::Info);
     spans.push_back(line.message);
   }
   EXPECT_EQ(spans, (std::vector<std::string>{"enter encode", "enter serialize", "exit serialize", "enter gzip",
@@ -275,14 +275,14 @@ TEST(RevisionFile, AttachesTheArtworkOfTheSession) {
                                           doc::hash::to_string(low) + " in this session (entity not found)");
 }
 
-container::Container create(const storage::Memory& m) {
+container::Container create(const memory::Memory& m) {
   auto c = ready_now(container::Container::creating(storage::Any(m), 1000));
   EXPECT_TRUE(c.has_value());
   return std::move(*c);
 }
 
 TEST(ContainerReadRev, ReadsTheRevisionWithItsArtworkFromTheContainer) {
-  storage::Memory storage = storage::Memory::make("scale.tvd");
+  memory::Memory storage = memory::Memory::make("scale.tvd");
   container::Container c = create(storage);
   container::Revs revs(c);
   container::Artwork artwork(c);
@@ -300,7 +300,7 @@ TEST(ContainerReadRev, ReadsTheRevisionWithItsArtworkFromTheContainer) {
 }
 
 TEST(ContainerReadRev, ArtworkThatNoLongerHashesToItsNameIsAFault) {
-  storage::Memory storage = storage::Memory::make("scale.tvd");
+  memory::Memory storage = memory::Memory::make("scale.tvd");
   container::Container c = create(storage);
   container::Revs revs(c);
   container::Artwork artwork(c);
@@ -328,7 +328,7 @@ TEST(ContainerReadRev, ArtworkThatNoLongerHashesToItsNameIsAFault) {
 }
 
 TEST(ContainerReadRev, ACorruptedRevisionFileComesBackAsItsFault) {
-  storage::Memory storage = storage::Memory::make("scale.tvd");
+  memory::Memory storage = memory::Memory::make("scale.tvd");
   container::Container c = create(storage);
   ASSERT_TRUE(ready_now(storage.write(entry(3), bytes_of("0123456789abcdef"))));
   EXPECT_EQ(message(c.read_rev(3).error()), "rev 3's copy could not be read: invalid gzip header");

@@ -47,7 +47,7 @@ TEST(RevsMemory, KeepsCopiesBySessionRevision) {
 }
 
 TEST(ContainerRevs, FilesEachRevisionUnderRevs) {
-  storage::Memory storage = storage::Memory::make("scale.tvd");
+  memory::Memory storage = memory::Memory::make("scale.tvd");
   auto c = storage::ready_now(container::Container::creating(storage::Any(storage), 1000));
   ASSERT_TRUE(c.has_value());
   container::Revs revs(*c);
@@ -65,7 +65,7 @@ TEST(ContainerRevs, FilesEachRevisionUnderRevs) {
 }
 
 TEST(ContainerRevs, WritesIntoTheMirrorOfAResidentStorage) {
-  storage::Memory storage = storage::Memory::with("scale.tvd", 1, false);
+  memory::Memory storage = memory::Memory::with("scale.tvd", 1, false);
   auto c = storage::ready_now(container::Container::creating(storage::Any(storage), 1000));
   ASSERT_TRUE(c.has_value());
   container::Revs revs(*c);

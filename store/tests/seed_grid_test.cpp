@@ -32,7 +32,7 @@ using storage::Any;
 using storage::Entry;
 using storage::ErrorKind;
 using storage::IoError;
-using storage::Memory;
+using memory::Memory;
 using testing::ann;
 using testing::entries;
 using testing::file;
@@ -206,8 +206,8 @@ TEST(SeedGrid, ARefusedEntryTurnsTheStoreReadOnlyAndLosesNothingWritten) {
 // reaches it, not even the release of the lock, which is logged.
 TEST(SeedGrid, ADelayedStorageTurnsTheStoreReadOnlyAndLosesNothingWritten) {
   Memory m = Memory::make("scale.tvd");
-  base::log::CaptureSink sink(base::log::Level::Warn);
-  base::log::ScopedSink installed(sink);
+  base::CaptureSink sink(base::Level::Warn);
+  base::ScopedSink installed(sink);
   {
     Doc doc = Doc::attached(seed_grid(m));
     const auto seeded = view_of(m);
@@ -222,8 +222,8 @@ TEST(SeedGrid, ADelayedStorageTurnsTheStoreReadOnlyAndLosesNothingWritten) {
     EXPECT_EQ(doc.store()->container().access(),
               container::Access(container::access::ReadOnly{
                   container::reason::AppendFailed{IoError(ErrorKind::WouldBlock, why)}}));
-    EXPECT_EQ(sink.events(), (std::vector<base::log::CaptureSink::Line>{
-                                 {base::log::Level::Warn, "tavrendol_store::lock",
+    EXPECT_EQ(sink.events(), (std::vector<base::CaptureSink::Line>{
+                                 {base::Level::Warn, "tavrendol_store::lock",
                                   "the lock on scale.tvd was not released: " + why, false, ""}}));
     EXPECT_EQ(view_of(m), seeded);  // the lock file included
     EXPECT_EQ(doc.head().rev(), Rev(2));

@@ -133,7 +133,7 @@ TEST(ReadyNow, MapsPendingIntoAnErrorTypeWithAnIoCase) {
 }
 
 TEST(Any, ForwardsEveryOperationToItsStorage) {
-  Memory memory = Memory::make("scale.tvd");
+  memory::Memory memory = memory::Memory::make("scale.tvd");
   Any any(memory);
   EXPECT_EQ(any.name().text(), "scale.tvd");
   EXPECT_EQ(any.names(Entry(entries::LOCK)), "lock of scale.tvd");

@@ -36,7 +36,7 @@ using storage::Any;
 using storage::Entry;
 using storage::ErrorKind;
 using storage::IoError;
-using storage::Memory;
+using memory::Memory;
 using testing::ann;
 using testing::file;
 using testing::manifest_lines;
@@ -419,8 +419,8 @@ TEST(StoreWrite, AnUnreadableEarlierRevisionRefusesTheStepAndChangesNothing) {
 TEST(StoreWrite, SpansOfFoldingAndWritingCarryTheirFields) {
   Memory m = Memory::make("scale.tvd");
   Store store = seeded_store(m);
-  base::log::CaptureSink sink;
-  base::log::ScopedSink installed(sink);
+  base::CaptureSink sink;
+  base::ScopedSink installed(sink);
 
   ASSERT_EQ(store.write(change::Edit{add_block(2)}, plain_context()), Rev(2));
   ASSERT_EQ(store.write(change::Undo{Rev(2)}, plain_context()), Rev(3));
@@ -428,7 +428,7 @@ TEST(StoreWrite, SpansOfFoldingAndWritingCarryTheirFields) {
   std::vector<std::string> handle_lines;
   for (const auto& line : sink.lines()) {
     if (line.target != TARGET) continue;
-    EXPECT_EQ(line.level, base::log::Level::Info);
+    EXPECT_EQ(line.level, base::Level::Info);
     handle_lines.push_back(line.message + " " + line.fields);
   }
   EXPECT_EQ(handle_lines, (std::vector<std::string>{"enter fold ops=2", "exit fold ops=2", "enter write_rev rev=2",

@@ -23,14 +23,14 @@ inline std::string text_of(const storage::Bytes& bytes) { return std::string(byt
 inline storage::Bytes bytes(std::string_view text) { return storage::Bytes(text.begin(), text.end()); }
 
 // The file's bytes as text, or none.
-inline std::optional<std::string> file(const storage::Memory& m, std::string_view entry) {
+inline std::optional<std::string> file(const memory::Memory& m, std::string_view entry) {
   auto it = m.files().find(storage::Entry(entry));
   if (it == m.files().end()) return std::nullopt;
   return text_of(it->second);
 }
 
 // A new container on the storage, created at `since`.
-inline std::expected<container::Container, container::CreateError> create_container(const storage::Memory& m,
+inline std::expected<container::Container, container::CreateError> create_container(const memory::Memory& m,
                                                                                    std::uint64_t since = 1000) {
   return storage::ready_now(container::Container::creating(storage::Any(m), since));
 }
@@ -52,11 +52,11 @@ struct MemoryView {
   std::vector<storage::Entry> write_log;
   std::uint64_t reads;
   std::string name;
-  storage::memory::ClaimState claim_state;
+  memory::ClaimState claim_state;
   friend bool operator==(const MemoryView&, const MemoryView&) = default;
 };
 
-inline MemoryView view_of(const storage::Memory& m) {
+inline MemoryView view_of(const memory::Memory& m) {
   return {m.files(), m.directories(), m.write_log(), m.reads(), m.name().text(), m.claim_state()};
 }
 

@@ -9,16 +9,16 @@
 
 #include "text/cache.hpp"
 
-namespace tavrendol::text::cache {
+namespace tavrendol::text {
 namespace cache_cases {
 
-using paint::font::Font;
-using paint::text::Layout;
+using paint::Font;
+using paint::Layout;
 
-paint::text::SharedLayout layout_of_width(float width) { return std::make_shared<const Layout>(Layout{{}, width, 10.0f}); }
+paint::SharedLayout layout_of_width(float width) { return std::make_shared<const Layout>(Layout{{}, width, 10.0f}); }
 
 // The width of the layout stored for the key, none when nothing is.
-std::optional<float> width_of(const paint::text::SharedLayout* hit) {
+std::optional<float> width_of(const paint::SharedLayout* hit) {
   if (hit == nullptr) return std::nullopt;
   return (*hit)->width;
 }
@@ -71,4 +71,4 @@ TEST(LayoutCache, ReplacingAKeyAtCapacityStillEmptiesTheCache) {
 }
 
 }  // namespace
-}  // namespace tavrendol::text::cache
+}  // namespace tavrendol::text

@@ -10,7 +10,7 @@
 #include "paint/font.hpp"
 #include "text/cmap.hpp"
 
-namespace tavrendol::text::cmap {
+namespace tavrendol::text {
 namespace cmap_cases {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -244,9 +244,9 @@ TEST(GlyphIndex, DamagedTablesMapLessAndStayInBounds) {
 TEST(GlyphIndex, AgreesWithHarfBuzzOnTheCompiledInFaces) {
   // The faces carry Unicode format 4 and format 12 subtables that agree with
   // each other, so the table walk and HarfBuzz's subtable choice meet.
-  for (auto face : {paint::font::FaceIndex::Roboto, paint::font::FaceIndex::Forum, paint::font::FaceIndex::Iosevka,
-                    paint::font::FaceIndex::Excalifont}) {
-    auto bytes = paint::font::face_bytes(face);
+  for (auto face : {paint::FaceIndex::Roboto, paint::FaceIndex::Forum, paint::FaceIndex::Iosevka,
+                    paint::FaceIndex::Excalifont}) {
+    auto bytes = paint::face_bytes(face);
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* hb_face = hb_face_create(blob, 0);
@@ -284,4 +284,4 @@ TEST(GlyphIndex, AgreesWithHarfBuzzOnTheCompiledInFaces) {
 }
 
 }  // namespace
-}  // namespace tavrendol::text::cmap
+}  // namespace tavrendol::text

@@ -2,10 +2,10 @@
 
 #include "text/metrics.hpp"
 
-namespace tavrendol::text::metrics {
+namespace tavrendol::text {
 namespace metrics_cases {
 
-using paint::font::FaceIndex;
+using paint::FaceIndex;
 
 TEST(Metrics, RobotoUsesItsHheaValues) {
   EXPECT_EQ(Metrics::of(FaceIndex::Roboto), (Metrics{2048.0f, 1900.0f, -500.0f, 0.0f}));
@@ -22,4 +22,4 @@ TEST(Metrics, EveryCompiledInFaceParses) {
 }
 
 }  // namespace
-}  // namespace tavrendol::text::metrics
+}  // namespace tavrendol::text

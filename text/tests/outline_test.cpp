@@ -10,10 +10,10 @@
 #include "text/outline.hpp"
 #include "text/shaper.hpp"
 
-namespace tavrendol::text::outline {
+namespace tavrendol::text {
 namespace outline_cases {
 
-using paint::font::FaceIndex;
+using paint::FaceIndex;
 
 // One letter per command kind: M, L, Q, C, Z.
 std::string kinds_of(const Path& path) {
@@ -23,7 +23,7 @@ std::string kinds_of(const Path& path) {
 }
 
 unsigned glyph_count(FaceIndex face) {
-  auto bytes = paint::font::face_bytes(face);
+  auto bytes = paint::face_bytes(face);
   hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* hb_face = hb_face_create(blob, 0);
@@ -83,7 +83,7 @@ TEST(Outlines, BlankAndUnknownGlyphsAreEmptyAndShared) {
 
 TEST(Outlines, GlyphIndexFollowsTheCharacterMap) {
   Outlines outlines(FaceIndex::Roboto);
-  shaper::Shaper shaper(FaceIndex::Roboto);
+  text::Shaper shaper(FaceIndex::Roboto);
   EXPECT_EQ(outlines.glyph_index(U'a'), shaper.glyph_ids("a").at(0));
   EXPECT_EQ(outlines.glyph_index(U'\u65E5'), std::nullopt);  // no ideographs in Roboto
   EXPECT_EQ(outlines.glyph_index(U'\U0001F600'), std::nullopt);
@@ -95,4 +95,4 @@ TEST(Outlines, GlyphIndexFollowsTheCharacterMap) {
 }
 
 }  // namespace
-}  // namespace tavrendol::text::outline
+}  // namespace tavrendol::text

@@ -5,14 +5,14 @@
 
 #include "text/place.hpp"
 
-namespace tavrendol::text::shaper {
+namespace tavrendol::text {
 namespace place_cases {
 
-using paint::font::Font;
-using paint::text::Glyph;
+using paint::Font;
+using paint::Glyph;
 
 // Size 20 over 10 units per em: everything scales by 2.
-const metrics::Metrics METRICS{10.0f, 8.0f, -2.0f, 0.0f};
+const text::Metrics METRICS{10.0f, 8.0f, -2.0f, 0.0f};
 const Font FONT = Font::canvas(20.0f);
 
 Glyph glyph(char32_t ch, std::uint16_t id, float x, float advance) { return Glyph{ch, id, x, 16.0f, advance, 16.0f}; }
@@ -77,4 +77,4 @@ TEST(Placing, PadDoesNothingBeforeTheFirstClusterOrBackwards) {
 }
 
 }  // namespace
-}  // namespace tavrendol::text::shaper
+}  // namespace tavrendol::text

@@ -7,17 +7,17 @@
 
 #include "text/rows.hpp"
 
-namespace tavrendol::text::rows {
+namespace tavrendol::text {
 namespace rows_cases {
 
-using paint::font::Font;
-using paint::text::Glyph;
-using paint::text::Layout;
+using paint::Font;
+using paint::Glyph;
+using paint::Layout;
 
 constexpr float INF = std::numeric_limits<float>::infinity();
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 // Font size equal to units per em: widths are font units, a line is 10 high.
-const metrics::Metrics METRICS{10.0f, 8.0f, -2.0f, 0.0f};
+const text::Metrics METRICS{10.0f, 8.0f, -2.0f, 0.0f};
 const Font FONT = Font::canvas(10.0f);
 // A char that stands for a zero-advance filler entry in the cases below.
 constexpr char32_t FILLER = U'_';
@@ -143,4 +143,4 @@ TEST(RowsOf, NaNRowWidthsAreSkipped) {
 }
 
 }  // namespace
-}  // namespace tavrendol::text::rows
+}  // namespace tavrendol::text

@@ -11,13 +11,13 @@
 #include "base/utf8.hpp"
 #include "text/shaper.hpp"
 
-namespace tavrendol::text::shaper {
+namespace tavrendol::text {
 namespace shaper_cases {
 
-using paint::font::FaceIndex;
-using paint::font::Font;
-using paint::text::Glyph;
-using paint::text::Layout;
+using paint::FaceIndex;
+using paint::Font;
+using paint::Glyph;
+using paint::Layout;
 
 constexpr float INF = std::numeric_limits<float>::infinity();
 // At the size of Roboto's units per em every figure is in font units.
@@ -25,7 +25,7 @@ const Font UNITS = Font::canvas(2048.0f);
 constexpr float LINE = 2400.0f;  // 1900 + 500 + 0
 constexpr float NOTDEF_ADVANCE = 908.0f;
 
-std::u32string chars_of(const paint::text::Row& row) {
+std::u32string chars_of(const paint::Row& row) {
   std::u32string s;
   for (const Glyph& g : row.glyphs) s.push_back(g.ch);
   return s;
@@ -47,7 +47,7 @@ TEST(Shaper, EveryFaceOpens) {
   for (FaceIndex face : {FaceIndex::Roboto, FaceIndex::Forum, FaceIndex::Iosevka, FaceIndex::Excalifont}) {
     Shaper shaper(face);
     EXPECT_EQ(shaper.typeface(), face);
-    EXPECT_EQ(shaper.metrics(), metrics::Metrics::of(face));
+    EXPECT_EQ(shaper.metrics(), text::Metrics::of(face));
     Layout layout = *shaper.layout("Hello", Font::canvas(12.0f), INF);
     ASSERT_EQ(layout.rows.size(), 1u);
     EXPECT_EQ(chars_of(layout.rows[0]), U"Hello");
@@ -153,10 +153,10 @@ TEST(ShaperLayout, RepeatsShareOneLayoutAndTheSizeQueryAgreesWithIt) {
   Shaper shaper(FaceIndex::Roboto);
   const Font font = Font::canvas(12.0f);
   // Asked first, the size lays the text out and keeps it for the layout.
-  const paint::text::LayoutSize size = shaper.size("Adder", font, INF);
-  const paint::text::SharedLayout first = shaper.layout("Adder", font, INF);
+  const paint::LayoutSize size = shaper.size("Adder", font, INF);
+  const paint::SharedLayout first = shaper.layout("Adder", font, INF);
   EXPECT_EQ(shaper.layout("Adder", font, INF).get(), first.get());
-  EXPECT_EQ(size, (paint::text::LayoutSize{first->width, first->height}));
+  EXPECT_EQ(size, (paint::LayoutSize{first->width, first->height}));
   EXPECT_EQ(shaper.size("Adder", font, INF), size);
 }
 
@@ -186,7 +186,7 @@ std::vector<std::size_t> cluster_spans(const std::vector<Shape>& shapes, std::st
   for (std::uint64_t start : starts) {
     const auto next = std::upper_bound(sorted.begin(), sorted.end(), start);
     const std::uint64_t end = next == sorted.end() ? text.size() : *next;
-    spans.push_back(base::utf8::char_count(text.substr(start, end - start)));
+    spans.push_back(base::char_count(text.substr(start, end - start)));
   }
   return spans;
 }
@@ -224,7 +224,7 @@ TEST(Shaper, AMarkRunPastTheClusterBoundIsShapedThirtyMarksAtATime) {
   for (const Case& c : {cases[1], cases[2]}) {
     const Layout laid = *shaper.layout(c.text, UNITS, INF);
     ASSERT_EQ(laid.rows.size(), 1u);
-    EXPECT_EQ(laid.rows[0].glyphs.size(), base::utf8::char_count(c.text)) << c.what;
+    EXPECT_EQ(laid.rows[0].glyphs.size(), base::char_count(c.text)) << c.what;
   }
   // The letter is placed as it is without its marks; the marks take no room.
   EXPECT_EQ(shaper.layout("a" + repeated(acute, 70), UNITS, INF)->width, shaper.layout("a", UNITS, INF)->width);
@@ -234,13 +234,13 @@ TEST(Shaper, AMarkRunPastTheClusterBoundIsShapedThirtyMarksAtATime) {
 // same layout whatever follows the cut, and exactly that long laid out whole.
 TEST(ShaperLayout, ATextTooLongToLayOutShowsItsStartAndAnEllipsis) {
   Shaper shaper(FaceIndex::Roboto);
-  const std::string start(paint::text::MAX_LAID_OUT_CHARS, 'w');
+  const std::string start(paint::MAX_LAID_OUT_CHARS, 'w');
   const Layout exact = *shaper.layout(start, UNITS, INF);
   ASSERT_EQ(exact.rows.size(), 1u);
-  EXPECT_EQ(exact.rows[0].glyphs.size(), paint::text::MAX_LAID_OUT_CHARS);
+  EXPECT_EQ(exact.rows[0].glyphs.size(), paint::MAX_LAID_OUT_CHARS);
   const Layout elided = *shaper.layout(start + std::string(200'000, 'v'), UNITS, INF);
   ASSERT_EQ(elided.rows.size(), 1u);
-  EXPECT_EQ(elided.rows[0].glyphs.size(), paint::text::MAX_LAID_OUT_CHARS + 1);
+  EXPECT_EQ(elided.rows[0].glyphs.size(), paint::MAX_LAID_OUT_CHARS + 1);
   EXPECT_EQ(elided.rows[0].glyphs.back().ch, U'\u2026');
   EXPECT_EQ(elided, *shaper.layout(start + "\nother lines", UNITS, INF));
   EXPECT_EQ(shaper.size(start + "vvv", UNITS, INF).width, elided.width);
@@ -263,4 +263,4 @@ TEST(ShaperDeathTest, ShapingDoesNotDependOnTheProcessLocale) {
 }
 
 }  // namespace
-}  // namespace tavrendol::text::shaper
+}  // namespace tavrendol::text

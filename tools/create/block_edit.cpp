@@ -6,19 +6,14 @@
 #include "tools/create/text_edit.hpp"
 #include "tools/transition.hpp"
 
-namespace tavrendol::tools::block_edit {
+namespace tavrendol::tools::create {
 
-using create::EditTextBox;
-using create::RenameBlockType;
-using create::RenamePin;
-using create::RenameTitle;
-using create::RetypePin;
 using doc::values::PinSide;
 
 std::vector<EditTarget> edit_cycle(const Drawing& drawing, BlockId block) {
   std::vector<EditTarget> cycle;
   const ShapeId shape{ShapeKind::Block, block.value};
-  const std::optional<editor::shape::ShapeRef> found = drawing.shape(shape);
+  const std::optional<editor::model::ShapeRef> found = drawing.shape(shape);
   if (!found) return cycle;
   cycle.push_back({target::BLOCK_TITLE, block.value});
   if (!drawing.shape_owner_locked(shape)) cycle.push_back({target::TYPE_LABEL, block.value});
@@ -88,4 +83,4 @@ std::optional<Transition> advance(const Drawing& drawing, BlockId block, EditTar
   return Transition{std::move(*tool)};
 }
 
-}  // namespace tavrendol::tools::block_edit
+}  // namespace tavrendol::tools::create

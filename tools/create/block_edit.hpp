@@ -11,7 +11,7 @@
 #include "tools/frame.hpp"
 #include "tools/tool.hpp"
 
-namespace tavrendol::tools::block_edit {
+namespace tavrendol::tools::create {
 
 // Codes of what an edit target names.
 namespace target {
@@ -48,4 +48,4 @@ inline std::optional<Tool> tool_for_target(const Drawing& drawing, EditTarget ta
 // target or no tool for it.
 std::optional<Transition> advance(const Drawing& drawing, BlockId block, EditTarget current);
 
-}  // namespace tavrendol::tools::block_edit
+}  // namespace tavrendol::tools::create

@@ -14,7 +14,7 @@
 
 namespace tavrendol::tools::create {
 
-using paint::theme::Role;
+using paint::Role;
 
 namespace {
 
@@ -32,8 +32,8 @@ geom::Rect spanned(geom::Pos2 a, geom::Pos2 b) noexcept {
 
 void draw_rubber(const Frame& frame, geom::Pos2 a, geom::Pos2 b, Role stroke) {
   const Style& style = frame.style;
-  style.renderer.rect(spanned(a, b), 0.0f, editor::render::ink::no_fill(style),
-                      editor::render::ink::stroke(style, stroke, RUBBER_WIDTH));
+  style.renderer.rect(spanned(a, b), 0.0f, editor::render::no_fill(style),
+                      editor::render::stroke(style, stroke, RUBBER_WIDTH));
 }
 
 bool area_large_enough(geom::Pos2 a, geom::Pos2 b) noexcept {
@@ -54,7 +54,7 @@ std::optional<Transition> new_block::create(Drawing& drawing, geom::Pos2 a, geom
 }
 
 std::optional<Transition> widget(NewBlock& tool, const Frame& frame) {
-  editor::widget::display::render(frame.drawing, frame.style);
+  editor::widget::render(frame.drawing, frame.style);
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
   const Interaction& in = frame.interaction;
   if (in.cancel) {
@@ -106,7 +106,7 @@ std::optional<Transition> widget(NewBlock& tool, const Frame& frame) {
 // --- the new-area tool -------------------------------------------------------
 
 std::optional<Transition> widget(NewArea& tool, const Frame& frame) {
-  editor::widget::display::render(frame.drawing, frame.style);
+  editor::widget::render(frame.drawing, frame.style);
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
   const Interaction& in = frame.interaction;
   const geom::Pos2 pos = in.pos();
@@ -129,10 +129,10 @@ std::optional<Transition> widget(NewArea& tool, const Frame& frame) {
 // --- the add-pin tool --------------------------------------------------------
 
 std::optional<Transition> widget(AddPin&, const Frame& frame) {
-  editor::widget::display::render(frame.drawing, frame.style);
+  editor::widget::render(frame.drawing, frame.style);
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
-  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_in_scope(frame.drawing);
-  new_pin::draw_markers(markers, frame);
+  const std::vector<route::SlotMarker> markers = route::markers_in_scope(frame.drawing);
+  route::draw_markers(markers, frame);
   const Interaction& in = frame.interaction;
   if (in.kind != PointerKind::Click) return std::nullopt;
   return Transition{action::Stamp{static_cast<std::uint8_t>(ToolKind::AddPin), in.pos()}};

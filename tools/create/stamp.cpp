@@ -12,11 +12,7 @@
 #include "tools/select/select_tool.hpp"
 #include "tools/transition.hpp"
 
-namespace tavrendol::tools::stamp {
-
-using create::EditTextBox;
-using create::RenamePin;
-using create::RenameTitle;
+namespace tavrendol::tools::create {
 
 namespace {
 
@@ -48,14 +44,14 @@ ScriptedApply next_for_pin(const Drawing& drawing, PinId pin) {
 }
 
 // The offered slot marker of the scope under the point.
-std::optional<new_pin::SlotMarker> marker_at(const Drawing& drawing, geom::Pos2 at) {
-  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_in_scope(drawing);
-  return new_pin::marker_at(markers, at);
+std::optional<route::SlotMarker> marker_at(const Drawing& drawing, geom::Pos2 at) {
+  const std::vector<route::SlotMarker> markers = route::markers_in_scope(drawing);
+  return route::marker_at(markers, at);
 }
 
 }  // namespace
 
-geom::Pos2 snapped(geom::Pos2 at) noexcept { return editor::units::to_canvas(editor::units::to_grid(at)); }
+geom::Pos2 snapped(geom::Pos2 at) noexcept { return editor::model::to_canvas(editor::model::to_grid(at)); }
 
 ScriptedApply stamp(Drawing& drawing, std::uint8_t kind, geom::Pos2 at) {
   const std::optional<ToolKind> stamped = tool_kind_of(kind);
@@ -72,7 +68,7 @@ ScriptedApply stamp(Drawing& drawing, std::uint8_t kind, geom::Pos2 at) {
       return switch_to(RenameTitle::action(drawing, area.kind, area.id));
     }
     case ToolKind::AddPin: {
-      const std::optional<new_pin::SlotMarker> marker = marker_at(drawing, at);
+      const std::optional<route::SlotMarker> marker = marker_at(drawing, at);
       if (!marker) return ScriptedApply::stay();
       const std::optional<PinId> pin = drawing.add_named_pin(marker->block, marker->offset, marker->side);
       if (!pin) return ScriptedApply::stay();
@@ -96,4 +92,4 @@ ScriptedApply stamp(Drawing& drawing, std::uint8_t kind, geom::Pos2 at) {
   }
 }
 
-}  // namespace tavrendol::tools::stamp
+}  // namespace tavrendol::tools::create

@@ -11,7 +11,7 @@
 #include "tools/frame.hpp"
 #include "tools/scripted_apply.hpp"
 
-namespace tavrendol::tools::stamp {
+namespace tavrendol::tools::create {
 
 // The grid point nearest to `at` (canvas units): each coordinate ÷ 15,
 // halves away from zero, saturated to 32 bits (NaN gives 0), × 15.
@@ -21,4 +21,4 @@ geom::Pos2 snapped(geom::Pos2 at) noexcept;
 // may be anything a shell sends, NaN and infinities included.
 ScriptedApply stamp(Drawing& drawing, std::uint8_t kind, geom::Pos2 at);
 
-}  // namespace tavrendol::tools::stamp
+}  // namespace tavrendol::tools::create

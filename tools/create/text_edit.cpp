@@ -24,14 +24,14 @@
 
 namespace tavrendol::tools::create {
 
-using editor::render::layout::LabelView;
-using editor::render::layout::Placement;
-using paint::canvas::EditText;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
-namespace text_outcome = paint::interaction::text_outcome;
+using editor::model::LabelView;
+using editor::model::Placement;
+using paint::EditText;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
+namespace text_outcome = paint::text_outcome;
 
 namespace {
 
@@ -44,13 +44,13 @@ constexpr std::string_view TEXT_HINT = "Add text";
 
 constexpr Anchor CENTRED{HAlign::Centre, VAlign::Middle};
 
-using editor::widget::auto_route::Wire;
+using editor::model::Wire;
 
 geom::Pos2 middle(const geom::Rect& r) noexcept {
   return geom::Pos2{(r.min.x + r.max.x) / 2.0f, (r.min.y + r.max.y) / 2.0f};
 }
 
-float width_of(const Style& style, std::string_view text, const paint::font::Font& font) {
+float width_of(const Style& style, std::string_view text, const paint::Font& font) {
   return style.renderer.text_size(text, font).x;
 }
 
@@ -63,7 +63,7 @@ Transition one_shape(ShapeId shape) { return Transition{Tool{select::ResizeBlock
 // through temporaries inside a frame with several results.
 [[gnu::noinline]] std::optional<Transition> removal(ShapeId shape) {
   action::Delete remove;
-  remove.selection.value.emplace<editor::shape::deletable::Shape>(shape);
+  remove.selection.value.emplace<editor::model::deletable::Shape>(shape);
   std::optional<Transition> out{std::in_place, Action{std::move(remove)}};
   return out;
 }
@@ -89,14 +89,14 @@ const doc::block_model::Pin* editable_pin(const Drawing& drawing, PinId pin) {
   return shown ? shown->second : nullptr;
 }
 
-const doc::block_model::Label* title_of(const editor::shape::ShapeRef& shape) {
-  if (const auto* block = std::get_if<editor::shape::BlockShape>(&shape.value)) return &block->block->title;
+const doc::block_model::Label* title_of(const editor::model::ShapeRef& shape) {
+  if (const auto* block = std::get_if<editor::model::BlockShape>(&shape.value)) return &block->block->title;
   if (const auto* area = std::get_if<const doc::block_model::Area*>(&shape.value)) return &(*area)->title;
   return nullptr;
 }
 
 EditText field_text(std::uint64_t key, const std::string& text, std::string_view hint, std::size_t limit,
-                    const paint::font::Font& font, const Style& style, Role text_role, Role fill_role,
+                    const paint::Font& font, const Style& style, Role text_role, Role fill_role,
                     geom::Rect rect, Anchor anchor) {
   EditText edit;
   edit.key = key;
@@ -113,7 +113,7 @@ EditText field_text(std::uint64_t key, const std::string& text, std::string_view
 // A field W wide and `height` high around the anchor point, the anchor
 // being the point's place in it.
 geom::Rect field_around(geom::Pos2 at, Anchor anchor, float w, float height) {
-  return paint::renderer::anchored_box(at, anchor, w, height);
+  return paint::anchored_box(at, anchor, w, height);
 }
 
 // The field over a caption placed as the layout places the label.
@@ -129,7 +129,7 @@ geom::Rect caption_field(const Placement& placed, float text_width) {
 }
 
 bool label_on_route(const Drawing& drawing, RouteId route, RouteLabelId label) {
-  const std::optional<Wire> wire = drawing.auto_route(route);
+  const std::optional<Wire> wire = drawing.find_wire(route);
   if (!wire) return false;
   return std::ranges::any_of(wire->labels, [label](const auto& placed) { return placed.label == label; });
 }
@@ -161,7 +161,7 @@ std::optional<EditText> edit_field(const RenamePin& tool, const Drawing& drawing
   const auto shown = drawing.pin_on_shape(tool.pin);
   if (!shown) return std::nullopt;
   const auto& [shape, pin] = *shown;
-  const auto* port = std::get_if<editor::shape::PortShape>(&shape.value);
+  const auto* port = std::get_if<editor::model::PortShape>(&shape.value);
   const std::string& text = *tool.text;
   if (tool.tag) {
     const std::string_view shown_tag = text.empty() ? TAG_HINT : std::string_view(text);
@@ -169,7 +169,7 @@ std::optional<EditText> edit_field(const RenamePin& tool, const Drawing& drawing
     if (!r) return std::nullopt;
     const float w = 2.0f * std::max(width_of(style, text, style.theme.tag) + 10.0f, 20.0f);
     // A port shows its tag on the side it faces, a block pin on its slot's.
-    const bool east = port != nullptr ? editor::shape::port::faces_right(*pin)
+    const bool east = port != nullptr ? editor::model::faces_right(*pin)
                                       : pin->slot.side == doc::values::PinSide::East;
     const float y0 = (r->min.y + r->max.y) / 2.0f - field::PIN_FIELD_HEIGHT / 2.0f;
     const float x0 = east ? r->min.x : r->max.x - w;
@@ -210,23 +210,23 @@ std::optional<EditText> edit_field(const RetypePin& tool, const Drawing& drawing
 
 std::optional<EditText> edit_field(const RenameTitle& tool, const Drawing& drawing, const Style& style) {
   if (!tool.text) return std::nullopt;
-  const std::optional<editor::shape::ShapeRef> shape = drawing.shape(ShapeId{tool.kind, tool.id});
+  const std::optional<editor::model::ShapeRef> shape = drawing.shape(ShapeId{tool.kind, tool.id});
   if (!shape) return std::nullopt;
   const doc::block_model::Label* title = title_of(*shape);
   if (title == nullptr) return std::nullopt;
   const LabelView label = LabelView::of(*title);
   const float w = width_of(style, label.text, style.theme.title);
-  const Placement placed = editor::render::layout::clamped_block_title_position(shape->gui_rect(), label, w);
+  const Placement placed = editor::model::clamped_block_title_position(shape->gui_rect(), label, w);
   return field_text(tool.field_key(), *tool.text, TITLE_HINT, field::NAME_LIMIT, style.theme.title, style,
                     Role::EditorText, Role::EditorFill, caption_field(placed, w), placed.anchor);
 }
 
 std::optional<EditText> edit_field(const RenameBlockType& tool, const Drawing& drawing, const Style& style) {
-  const std::optional<editor::shape::BlockShape> shape = drawing.block_shape(tool.block);
+  const std::optional<editor::model::BlockShape> shape = drawing.block_shape(tool.block);
   if (!shape) return std::nullopt;
   const LabelView label = LabelView::of(shape->block->type_label);
   const float w = width_of(style, label.text, style.theme.block_type);
-  const Placement placed = editor::render::layout::clamped_block_type_position(shape->rect(), label, w);
+  const Placement placed = editor::model::clamped_block_type_position(shape->rect(), label, w);
   return field_text(tool.field_key(), tool.text, TYPE_HINT, field::NAME_LIMIT, style.theme.block_type, style,
                     Role::EditorText, Role::EditorFill, caption_field(placed, w), placed.anchor);
 }
@@ -272,7 +272,7 @@ void rename_block_type::commit_type(Drawing& drawing, BlockId block, std::string
 float text_box_wrap_width(std::uint32_t box_width, float zero_width) noexcept {
   const float widest = field::TEXT_BOX_COLUMNS * zero_width;
   if (box_width == 0) return widest;
-  const float boxed = std::fmax(editor::units::to_canvas(box_width) - 2.0f * field::TEXT_BOX_INSET, 0.0f);
+  const float boxed = std::fmax(editor::model::to_canvas(box_width) - 2.0f * field::TEXT_BOX_INSET, 0.0f);
   return std::fmin(boxed, widest);
 }
 
@@ -281,7 +281,7 @@ float text_box_wrap_width(std::uint32_t box_width, float zero_width) noexcept {
 std::optional<RenamePin> RenamePin::new_with_anchor(const Drawing& drawing, PinId pin, bool tag) {
   const doc::block_model::Pin* record = editable_pin(drawing, pin);
   if (record == nullptr) return std::nullopt;
-  std::string text = tag ? record->tag : std::string(editor::render::text::first_line(record->name));
+  std::string text = tag ? record->tag : std::string(editor::model::first_line(record->name));
   return RenamePin{std::move(text), pin, tag};
 }
 
@@ -292,7 +292,7 @@ std::optional<RetypePin> RetypePin::new_with_anchor(const Drawing& drawing, PinI
 }
 
 std::optional<RenameTitle> RenameTitle::new_with_shape(const Drawing& drawing, ShapeKind kind, std::uint32_t id) {
-  const std::optional<editor::shape::ShapeRef> shape = drawing.shape(ShapeId{kind, id});
+  const std::optional<editor::model::ShapeRef> shape = drawing.shape(ShapeId{kind, id});
   if (!shape) return std::nullopt;
   const doc::block_model::Label* title = title_of(*shape);
   if (title == nullptr) return std::nullopt;
@@ -312,8 +312,8 @@ std::optional<RenameBlockType> RenameBlockType::new_with_rect(const Drawing& dra
 
 std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const Drawing& drawing, RouteId route,
                                                                  RouteLabelId label, const Style& style) {
-  const std::optional<Wire> wire = drawing.auto_route(route);
-  const std::shared_ptr<const editor::widget::drawing::RouteGeometry> geometry = drawing.route_geometry(route);
+  const std::optional<Wire> wire = drawing.find_wire(route);
+  const std::shared_ptr<const editor::model::RouteGeometry> geometry = drawing.route_geometry(route);
   if (!wire || !geometry) return std::nullopt;
   const auto placed =
       std::ranges::find_if(wire->labels, [label](const auto& placement) { return placement.label == label; });
@@ -329,24 +329,24 @@ std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const Drawing& 
 std::optional<EditTextBox> EditTextBox::new_for(const Drawing& drawing, TextId id) {
   const doc::block_model::Text* text = drawing.text_box(id);
   if (text == nullptr) return std::nullopt;
-  return EditTextBox{text->text, editor::units::to_canvas(text->pos), id,
-                     editor::render::text_box::BoxWidth::of(*text).grid};
+  return EditTextBox{text->text, editor::model::to_canvas(text->pos), id,
+                     editor::model::BoxWidth::of(*text).grid};
 }
 
 // --- field identities --------------------------------------------------------
 // The shell echoes the key back with its answer, so each must stay what it
 // was when the field opened: a flag as one byte, ids at their own widths.
 
-std::uint64_t RenamePin::field_key() const noexcept { return paint::canvas::hash_of("pin_edit", pin.value, tag); }
-std::uint64_t RetypePin::field_key() const noexcept { return paint::canvas::hash_of("pin_type_edit", pin.value); }
+std::uint64_t RenamePin::field_key() const noexcept { return paint::hash_of("pin_edit", pin.value, tag); }
+std::uint64_t RetypePin::field_key() const noexcept { return paint::hash_of("pin_type_edit", pin.value); }
 std::uint64_t RenameTitle::field_key() const noexcept {
-  return paint::canvas::hash_of("title_edit", ShapeId{kind, id});
+  return paint::hash_of("title_edit", ShapeId{kind, id});
 }
 std::uint64_t RenameBlockType::field_key() const noexcept {
-  return paint::canvas::hash_of("block_type_edit", block.value);
+  return paint::hash_of("block_type_edit", block.value);
 }
-std::uint64_t RenameRoute::field_key() const noexcept { return paint::canvas::hash_of("route_name_edit"); }
-std::uint64_t EditTextBox::field_key() const noexcept { return paint::canvas::hash_of("text_box_edit"); }
+std::uint64_t RenameRoute::field_key() const noexcept { return paint::hash_of("route_name_edit"); }
+std::uint64_t EditTextBox::field_key() const noexcept { return paint::hash_of("text_box_edit"); }
 
 // --- frames ------------------------------------------------------------------
 
@@ -363,7 +363,7 @@ std::optional<Transition> answer_pin_field(Field& tool, const Frame& frame, std:
     const std::optional<BlockId> block = cycling_block(drawing, tool.pin);
     if (!block) return place_or_leave(tool, frame);
     commit(*kept);
-    return block_edit::advance(drawing, *block, block_edit::EditTarget{target, tool.pin.value});
+    return create::advance(drawing, *block, EditTarget{target, tool.pin.value});
   }
   commit(*kept);
   return Transition{select_tool_for_anchor(drawing, tool.pin)};
@@ -372,15 +372,15 @@ std::optional<Transition> answer_pin_field(Field& tool, const Frame& frame, std:
 std::optional<Transition> widget(RenamePin& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
-  editor::widget::display::render(drawing, frame.style);
+  editor::widget::render(drawing, frame.style);
   if (!tool.text) {
     if (in.kind != PointerKind::DoubleClick) return std::nullopt;
-    using editor::widget::drawing::PinLabel;
-    std::optional<editor::widget::drawing::PinPartHit> hit =
-        editor::widget::drawing::pin_part_at_pos(drawing, frame.style, in.pos(), PinLabel::Name);
+    using editor::widget::PinLabel;
+    std::optional<editor::widget::PinPartHit> hit =
+        editor::widget::pin_part_at_pos(drawing, frame.style, in.pos(), PinLabel::Name);
     bool tag = false;
     if (!hit) {
-      hit = editor::widget::drawing::pin_part_at_pos(drawing, frame.style, in.pos(), PinLabel::Tag);
+      hit = editor::widget::pin_part_at_pos(drawing, frame.style, in.pos(), PinLabel::Tag);
       tag = true;
     }
     if (hit) {
@@ -389,26 +389,26 @@ std::optional<Transition> widget(RenamePin& tool, const Frame& frame) {
     return std::nullopt;
   }
   if (!in.text) return place_or_leave(tool, frame);
-  return answer_pin_field(tool, frame, tool.tag ? block_edit::target::PIN_TAG : block_edit::target::PIN_NAME,
+  return answer_pin_field(tool, frame, tool.tag ? target::PIN_TAG : target::PIN_NAME,
                           [&](const std::string& text) { rename_pin::commit_pin(drawing, tool.pin, tool.tag, text); });
 }
 
 std::optional<Transition> widget(RetypePin& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
-  editor::widget::display::render(drawing, frame.style);
+  editor::widget::render(drawing, frame.style);
   if (!in.text) return place_or_leave(tool, frame);
-  return answer_pin_field(tool, frame, block_edit::target::PIN_TYPE,
+  return answer_pin_field(tool, frame, target::PIN_TYPE,
                           [&](const std::string& text) { retype_pin::commit_type(drawing, tool.pin, text); });
 }
 
 std::optional<Transition> widget(RenameTitle& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
-  editor::widget::display::render(drawing, frame.style);
+  editor::widget::render(drawing, frame.style);
   if (!tool.text) {
     if (in.kind != PointerKind::DoubleClick) return std::nullopt;
-    if (const std::optional<ShapeId> hit = editor::widget::drawing::title_at_pos(drawing, frame.style, in.pos())) {
+    if (const std::optional<ShapeId> hit = editor::widget::title_at_pos(drawing, frame.style, in.pos())) {
       if (std::optional<RenameTitle> opened = RenameTitle::new_with_shape(drawing, hit->kind, hit->id)) tool = *opened;
     }
     return std::nullopt;
@@ -421,7 +421,7 @@ std::optional<Transition> widget(RenameTitle& tool, const Frame& frame) {
   if (is_advance(outcome)) {
     if (tool.kind != ShapeKind::Block) return place_or_leave(tool, frame);
     rename_title::commit_title(drawing, tool.kind, tool.id, *kept);
-    return block_edit::advance(drawing, BlockId{tool.id}, block_edit::EditTarget{block_edit::target::BLOCK_TITLE, tool.id});
+    return create::advance(drawing, BlockId{tool.id}, EditTarget{target::BLOCK_TITLE, tool.id});
   }
   rename_title::commit_title(drawing, tool.kind, tool.id, *kept);
   return one_shape(shape);
@@ -430,7 +430,7 @@ std::optional<Transition> widget(RenameTitle& tool, const Frame& frame) {
 std::optional<Transition> widget(RenameBlockType& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
-  editor::widget::display::render(drawing, frame.style);
+  editor::widget::render(drawing, frame.style);
   if (!in.text) return place_or_leave(tool, frame);
   const TextOutcome& outcome = *in.text;
   const ShapeId shape{ShapeKind::Block, tool.block.value};
@@ -438,7 +438,7 @@ std::optional<Transition> widget(RenameBlockType& tool, const Frame& frame) {
   if (kept == nullptr) return one_shape(shape);
   rename_block_type::commit_type(drawing, tool.block, *kept);
   if (is_advance(outcome)) {
-    return block_edit::advance(drawing, tool.block, block_edit::EditTarget{block_edit::target::TYPE_LABEL, tool.block.value});
+    return create::advance(drawing, tool.block, EditTarget{target::TYPE_LABEL, tool.block.value});
   }
   return one_shape(shape);
 }
@@ -447,9 +447,9 @@ std::optional<Transition> widget(RenameRoute& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
   if (!tool.text) {
-    editor::widget::display::render(drawing, frame.style);
+    editor::widget::render(drawing, frame.style);
     if (in.kind != PointerKind::DoubleClick) return std::nullopt;
-    if (const auto hit = editor::widget::drawing::route_label_at_pos(drawing, frame.style, in.pos())) {
+    if (const auto hit = editor::widget::route_label_at_pos(drawing, frame.style, in.pos())) {
       if (auto opened = RenameRoute::new_with_route_and_label(drawing, hit->route, hit->label, frame.style)) {
         tool = std::move(*opened);
       }
@@ -457,9 +457,9 @@ std::optional<Transition> widget(RenameRoute& tool, const Frame& frame) {
     return std::nullopt;
   }
   // The label under the field is left out: the field shows its text.
-  editor::widget::scene::DrawingPasses passes(drawing);
+  editor::widget::DrawingPasses passes(drawing);
   passes.emphasised_route =
-      editor::widget::scene::EmphasisedRoute{tool.route, editor::render::route::label_filter::AllBut{tool.label}};
+      editor::widget::EmphasisedRoute{tool.route, editor::render::label_filter::AllBut{tool.label}};
   std::move(passes).draw(frame.style);
   if (!in.text) return place_or_leave(tool, frame);
   const std::string* kept = kept_text(*in.text);
@@ -473,15 +473,15 @@ std::optional<Transition> widget(EditTextBox& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
   const ShapeId shape{ShapeKind::Text, tool.id.value};
-  editor::widget::display::render_hidden(drawing, frame.style, shape);
+  editor::widget::render_hidden(drawing, frame.style, shape);
   if (!in.text) return place_or_leave(tool, frame);
   const std::string* kept = kept_text(*in.text);
   // A text box left blank is taken away rather than kept empty.
   if (kept == nullptr) {
-    if (base::utf8::is_blank(tool.text)) return removal(shape);
+    if (base::is_blank(tool.text)) return removal(shape);
     return one_shape(shape);
   }
-  if (base::utf8::is_blank(*kept)) return removal(shape);
+  if (base::is_blank(*kept)) return removal(shape);
   drawing.set_text_box_content(tool.id, *kept);
   return one_shape(shape);
 }

@@ -113,13 +113,13 @@ std::optional<Transition> widget(EditTextBox& tool, const Frame& frame);
 // text, placeholder, limit, font, colours, and the rectangle (canvas units)
 // and anchor it is placed against. None for a closed tool, or when the thing
 // it edits is gone from the scope.
-std::optional<paint::canvas::EditText> edit_field(const RenamePin& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::canvas::EditText> edit_field(const RetypePin& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::canvas::EditText> edit_field(const RenameTitle& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::canvas::EditText> edit_field(const RenameBlockType& tool, const Drawing& drawing,
+std::optional<paint::EditText> edit_field(const RenamePin& tool, const Drawing& drawing, const Style& style);
+std::optional<paint::EditText> edit_field(const RetypePin& tool, const Drawing& drawing, const Style& style);
+std::optional<paint::EditText> edit_field(const RenameTitle& tool, const Drawing& drawing, const Style& style);
+std::optional<paint::EditText> edit_field(const RenameBlockType& tool, const Drawing& drawing,
                                                   const Style& style);
-std::optional<paint::canvas::EditText> edit_field(const RenameRoute& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::canvas::EditText> edit_field(const EditTextBox& tool, const Drawing& drawing, const Style& style);
+std::optional<paint::EditText> edit_field(const RenameRoute& tool, const Drawing& drawing, const Style& style);
+std::optional<paint::EditText> edit_field(const EditTextBox& tool, const Drawing& drawing, const Style& style);
 
 // The named edits the field tools author when an answer keeps a text.
 namespace rename_pin {

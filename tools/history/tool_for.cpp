@@ -10,9 +10,9 @@ namespace tavrendol::tools::history {
 
 namespace {
 
-using editor::shape::ShapeId;
-using editor::widget::drawing::Drawing;
-namespace deletable = editor::shape::deletable;
+using editor::model::ShapeId;
+using editor::drawing::Drawing;
+namespace deletable = editor::model::deletable;
 
 std::optional<Tool> tool_of(const Drawing& drawing, const Selection& candidate) {
   struct Visitor {
@@ -24,7 +24,7 @@ std::optional<Tool> tool_of(const Drawing& drawing, const Selection& candidate) 
       return Tool{select::ResizeBlock::selecting(s.shape)};
     }
     std::optional<Tool> operator()(const deletable::Route& r) const {
-      if (!mark || !drawing.auto_route(r.route)) return std::nullopt;
+      if (!mark || !drawing.find_wire(r.route)) return std::nullopt;
       return Tool{route::EditRoute::on(r.route, *mark)};
     }
     std::optional<Tool> operator()(const deletable::Shapes& s) const {

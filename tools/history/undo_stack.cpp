@@ -61,9 +61,9 @@ std::optional<State> UndoStack::step(bool redo, const State& current) {
 
 std::string Rename::label(std::string_view from, std::string_view to) {
   std::string out = "Rename document “";
-  out += editor::import::file_stem(from);
+  out += editor::model::file_stem(from);
   out += "” to “";
-  out += editor::import::file_stem(to);
+  out += editor::model::file_stem(to);
   out += "”";
   return out;
 }

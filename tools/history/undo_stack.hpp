@@ -23,8 +23,6 @@
 
 namespace tavrendol::tools::history {
 
-using undoer::Duration;
-
 // What changed the view last; the texts label view steps.
 enum class Cause : std::uint8_t {
   CameraMove = 0,
@@ -42,7 +40,7 @@ std::string_view label(Cause cause) noexcept;
 // The active tool's selection, and for a route being edited (no drag under
 // way) the world point at which it was picked.
 struct Selection {
-  editor::shape::Deletable selected;
+  editor::model::Deletable selected;
   std::optional<geom::Pos2> route_mark;
   friend bool operator==(const Selection&, const Selection&) = default;
 };
@@ -53,7 +51,7 @@ struct State {
   std::optional<std::string> name;  // the document's pending name
   std::optional<Selection> selection;
   doc::rev::Rev rev;
-  paint::vantage::Vantage camera;
+  paint::Vantage camera;
   Cause cause = Cause::CameraMove;
 
   // Whether two states stand at the same place: camera (exact float
@@ -66,8 +64,7 @@ struct State {
   }
 };
 
-using Flux = undoer::Flux<State>;
-using Undoer = undoer::Undoer<State>;
+using StateUndoer = Undoer<State>;
 
 class UndoStack {
  public:
@@ -92,10 +89,10 @@ class UndoStack {
   // Performs it: the state landed on, none when there was nothing to step.
   std::optional<State> step(bool redo, const State& current);
 
-  const Undoer& undoer() const noexcept { return undoer_; }
+  const StateUndoer& undoer() const noexcept { return undoer_; }
 
  private:
-  Undoer undoer_;
+  StateUndoer undoer_;
 };
 
 // A rename of the document, for the label of its history entry.

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace tavrendol::tools::history::undoer {
+namespace tavrendol::tools::history {
 
 using Duration = std::chrono::nanoseconds;
 
@@ -129,4 +129,4 @@ struct Undoer {
   }
 };
 
-}  // namespace tavrendol::tools::history::undoer
+}  // namespace tavrendol::tools::history

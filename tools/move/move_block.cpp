@@ -20,11 +20,8 @@ namespace tavrendol::tools::move {
 
 namespace {
 
-namespace alignment = editor::widget::alignment;
-namespace display = editor::widget::display;
-namespace render_mode = editor::state::render_mode;
-namespace scene = editor::widget::scene;
-using editor::state::RenderMode;
+namespace render_mode = editor::model::render_mode;
+using editor::model::RenderMode;
 
 // Pictures are pulled onto alignment features; everything else moves by
 // the pointer and snaps to the grid only when drawn or committed.
@@ -43,16 +40,16 @@ ShapeOffsets shape_offsets(const Drawing& drawing, ShapeId shape, geom::Vec2 raw
   geom::Vec2 snapped = raw;
   if (snaps_to_features(shape.kind)) {
     const std::array<ShapeId, 1> dragged{shape};
-    snapped = alignment::snap_drag_offset(drawing, dragged, raw.x, raw.y);
+    snapped = editor::widget::snap_drag_offset(drawing, dragged, raw.x, raw.y);
   }
   return {snapped, drawing.constrain_move(shape, snapped.x, snapped.y)};
 }
 
 std::optional<Transition> waiting(MoveBlock& tool, const Frame& frame) {
-  display::render(frame.drawing, frame.style);
+  editor::widget::render(frame.drawing, frame.style);
   const Interaction& in = frame.interaction;
   if (in.kind != PointerKind::Hover && in.kind != PointerKind::DragStart) return std::nullopt;
-  const std::optional<ShapeId> hit = editor::widget::drawing::shape_at_pos(frame.drawing, in.pos());
+  const std::optional<ShapeId> hit = editor::widget::shape_at_pos(frame.drawing, in.pos());
   if (!hit) return std::nullopt;
   if (in.kind == PointerKind::Hover) {
     frame.recording.set_pointer_hint(pointer_hint::MOVABLE);
@@ -70,10 +67,10 @@ void preview(MoveBlock& tool, const Frame& frame) {
     tool.offset.x += frame.interaction.dx;
     tool.offset.y += frame.interaction.dy;
   }
-  const geom::Vec2 snapped = editor::units::snap(tool.offset);
-  const std::array<editor::widget::routing::DragMove, 1> moves{
-      editor::widget::routing::DragMove{*tool.shape, geom::Pos2{snapped.x, snapped.y}}};
-  editor::widget::routing::preview_drag(frame.drawing, moves);
+  const geom::Vec2 snapped = editor::model::snap(tool.offset);
+  const std::array<editor::widget::DragMove, 1> moves{
+      editor::widget::DragMove{*tool.shape, geom::Pos2{snapped.x, snapped.y}}};
+  editor::widget::preview_drag(frame.drawing, moves);
 }
 
 std::optional<Transition> widget(MoveBlock& tool, const Frame& frame) {
@@ -82,20 +79,20 @@ std::optional<Transition> widget(MoveBlock& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
 
   const ShapeOffsets offsets = shape_offsets(drawing, shape, tool.offset);
-  const geom::Vec2 grid = editor::units::snap(tool.offset);
+  const geom::Vec2 grid = editor::model::snap(tool.offset);
   const geom::Vec2 guide_offset = snaps_to_features(shape.kind) ? offsets.snapped : grid;
 
   std::vector<ShapeId> moved{shape};
   const std::optional<ShapeId> icon =
       shape.kind == ShapeKind::Block ? std::optional<ShapeId>(ShapeId{ShapeKind::Icon, shape.id}) : std::nullopt;
   if (icon && drawing.icon(BlockId{shape.id}) != nullptr) moved.push_back(*icon);
-  const std::vector<alignment::GuideSegment> guides =
-      alignment::shape_drag_guides(drawing, moved, guide_offset.x, guide_offset.y);
+  const std::vector<editor::widget::GuideSegment> guides =
+      editor::widget::shape_drag_guides(drawing, moved, guide_offset.x, guide_offset.y);
 
   // A block is handed its offset as the drag holds it; its icon, drawn on
   // its own, in the grid steps the block will land in.
   const geom::Vec2 constrained = offsets.constrained;
-  scene::DrawingPasses(drawing)
+  editor::widget::DrawingPasses(drawing)
       .shape_mode([shape, icon, constrained, grid](ShapeId s) -> RenderMode {
         if (s == shape) return render_mode::Moved{constrained};
         if (icon && s == *icon) return render_mode::Moved{grid};
@@ -107,7 +104,7 @@ std::optional<Transition> widget(MoveBlock& tool, const Frame& frame) {
   for (const geom::GridRect& conflict : drawing.conflicts(single, false, constrained.x, constrained.y)) {
     select::draw_refused_move(frame.style, conflict);
   }
-  display::draw_guides(frame.style, guides);
+  editor::widget::draw_guides(frame.style, guides);
 
   // The release frame shows the drag as it stood, like every frame before
   // it; the edit below is drawn by the next frame.

@@ -17,13 +17,10 @@ namespace tavrendol::tools::move {
 
 namespace {
 
-namespace display = editor::widget::display;
-namespace render_mode = editor::state::render_mode;
-namespace route_render = editor::render::route;
-namespace scene = editor::widget::scene;
+namespace render_mode = editor::model::render_mode;
 using doc::values::LabelSide;
-using editor::state::RenderMode;
-using paint::renderer::HAlign;
+using editor::model::RenderMode;
+using paint::HAlign;
 
 void add_motion(geom::Vec2& offset, const Interaction& in) noexcept {
   if (in.kind != PointerKind::Drag) return;
@@ -42,8 +39,8 @@ struct Placed {
 Placed place(const doc::block_model::Label& label, const geom::Rect& rect, HAlign align,
              std::optional<geom::Pos2> anchor, geom::Vec2 drag, const Style& style) {
   const float width = style.renderer.text_size(label.name, style.theme.title).x;
-  const float steps = static_cast<float>(editor::units::to_grid(drag.x)) * editor::units::GRID;
-  const float x = editor::render::layout::clamp_label_offset(rect, align, width, label.offset.to_canvas() + steps);
+  const float steps = static_cast<float>(editor::model::to_grid(drag.x)) * editor::model::GRID;
+  const float x = editor::model::clamp_label_offset(rect, align, width, label.offset.to_canvas() + steps);
   std::optional<LabelSide> side;
   if (anchor) {
     const float y = anchor->y + drag.y;
@@ -68,9 +65,9 @@ std::optional<Transition> widget(MoveTitle& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
   if (!tool.shape) {
-    display::render(drawing, frame.style);
+    editor::widget::render(drawing, frame.style);
     if (in.kind != PointerKind::Hover && in.kind != PointerKind::DragStart) return std::nullopt;
-    const std::optional<ShapeId> hit = editor::widget::drawing::title_anchor_at_pos(drawing, in.pos());
+    const std::optional<ShapeId> hit = editor::widget::title_anchor_at_pos(drawing, in.pos());
     if (!hit) return std::nullopt;
     if (in.kind == PointerKind::Hover) {
       frame.recording.set_pointer_hint(pointer_hint::CLICKABLE);
@@ -84,9 +81,9 @@ std::optional<Transition> widget(MoveTitle& tool, const Frame& frame) {
   add_motion(tool.offset, in);
   if (in.kind == PointerKind::DragEnd) {
     if (shape.kind == ShapeKind::Block || shape.kind == ShapeKind::Area) {
-      if (const std::optional<editor::shape::ShapeRef> ref = drawing.shape(shape)) {
+      if (const std::optional<editor::model::ShapeRef> ref = drawing.shape(shape)) {
         const doc::block_model::Label* title = nullptr;
-        if (const auto* block = std::get_if<editor::shape::BlockShape>(&ref->value)) {
+        if (const auto* block = std::get_if<editor::model::BlockShape>(&ref->value)) {
           title = &block->block->title;
         } else if (const auto* area = std::get_if<const doc::block_model::Area*>(&ref->value)) {
           title = &(*area)->title;
@@ -98,12 +95,12 @@ std::optional<Transition> widget(MoveTitle& tool, const Frame& frame) {
         }
       }
     }
-    display::render(drawing, frame.style);
+    editor::widget::render(drawing, frame.style);
     return Transition(select::ResizeBlock::selecting(shape));
   }
 
   const geom::Vec2 offset = tool.offset;
-  scene::DrawingPasses(drawing)
+  editor::widget::DrawingPasses(drawing)
       .shape_mode([shape, offset](ShapeId s) -> RenderMode {
         if (s == shape) return render_mode::TitleMoved{offset};
         return render_mode::Normal{};
@@ -119,18 +116,18 @@ std::optional<Transition> widget(MoveBlockType& tool, const Frame& frame) {
   const Interaction& in = frame.interaction;
   add_motion(tool.offset, in);
   if (in.kind == PointerKind::DragEnd) {
-    if (const std::optional<editor::shape::BlockShape> block = drawing.block_shape(tool.block)) {
+    if (const std::optional<editor::model::BlockShape> block = drawing.block_shape(tool.block)) {
       const Placed placed = place(block->block->type_label, block->rect(), HAlign::Start, block->type_anchor(),
                                   tool.offset, frame.style);
       drawing.place_type_label(tool.block, placed.x, placed.side);
     }
-    display::render(drawing, frame.style);
+    editor::widget::render(drawing, frame.style);
     return Transition(select::SelectTool{});
   }
 
   const ShapeId shape{ShapeKind::Block, tool.block.value};
   const geom::Vec2 offset = tool.offset;
-  scene::DrawingPasses(drawing)
+  editor::widget::DrawingPasses(drawing)
       .shape_mode([shape, offset](ShapeId s) -> RenderMode {
         if (s == shape) return render_mode::TypeMoved{offset};
         return render_mode::Normal{};
@@ -142,9 +139,9 @@ std::optional<Transition> widget(MoveBlockType& tool, const Frame& frame) {
 // --- route labels ------------------------------------------------------------------
 
 std::optional<LabelDrag> MoveLabel::drag_from(const Drawing& drawing, RouteId route, doc::id::RouteLabelId label) {
-  const std::optional<editor::widget::auto_route::Wire> wire = drawing.auto_route(route);
+  const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   if (!wire) return std::nullopt;
-  for (const editor::widget::auto_route::LabelPlacement& placement : wire->labels) {
+  for (const editor::model::LabelPlacement& placement : wire->labels) {
     if (placement.label == label) return LabelDrag{route, label, placement.pos};
   }
   return std::nullopt;
@@ -154,9 +151,9 @@ std::optional<Transition> widget(MoveLabel& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
   if (!tool.drag) {
-    display::render(drawing, frame.style);
+    editor::widget::render(drawing, frame.style);
     if (in.kind != PointerKind::Hover && in.kind != PointerKind::DragStart) return std::nullopt;
-    const auto hit = editor::widget::drawing::route_label_at_pos(drawing, frame.style, in.pos());
+    const auto hit = editor::widget::route_label_at_pos(drawing, frame.style, in.pos());
     if (!hit) return std::nullopt;
     if (in.kind == PointerKind::Hover) {
       frame.recording.set_pointer_hint(pointer_hint::LABEL_DRAGGABLE);
@@ -169,15 +166,15 @@ std::optional<Transition> widget(MoveLabel& tool, const Frame& frame) {
   LabelDrag& drag = *tool.drag;
   const RouteId route = drag.route;
   const doc::geometry::FracVal position = drag.position;
-  scene::DrawingPasses passes = scene::DrawingPasses(drawing)
-                                    .route_mode([route](RouteId r) -> scene::RouteMode {
-                                      if (r == route) return route_render::route_mode::Highlighted{};
-                                      return route_render::route_mode::Normal{};
+  editor::widget::DrawingPasses passes = editor::widget::DrawingPasses(drawing)
+                                    .route_mode([route](RouteId r) -> editor::widget::RouteMode {
+                                      if (r == route) return editor::render::route_mode::Highlighted{};
+                                      return editor::render::route_mode::Normal{};
                                     })
                                     .overlay([&drawing, route, position](const Style& style) {
-                                      display::draw_dragged_label(drawing, style, route, position);
+                                      editor::widget::draw_dragged_label(drawing, style, route, position);
                                     });
-  passes.emphasised_route = scene::EmphasisedRoute{route, route_render::label_filter::AllBut{drag.label}};
+  passes.emphasised_route = editor::widget::EmphasisedRoute{route, editor::render::label_filter::AllBut{drag.label}};
   std::move(passes).draw(frame.style);
   frame.recording.set_pointer_hint(pointer_hint::LABEL_DRAGGED);
 

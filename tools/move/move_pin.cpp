@@ -24,13 +24,9 @@ namespace tavrendol::tools::move {
 
 namespace {
 
-namespace alignment = editor::widget::alignment;
-namespace display = editor::widget::display;
-namespace render_mode = editor::state::render_mode;
-namespace routing = editor::widget::routing;
-namespace scene = editor::widget::scene;
+namespace render_mode = editor::model::render_mode;
 using doc::geometry::PinSlot;
-using editor::state::RenderMode;
+using editor::model::RenderMode;
 
 // Canvas units between two pin rows.
 constexpr float SLOT_PITCH = 45.0f;
@@ -47,10 +43,10 @@ std::vector<std::pair<PinId, PinSlot>> as_slots(std::span<const PinDragRequest> 
   return out;
 }
 
-std::vector<routing::PinRelocation> as_relocations(std::span<const PinDragRequest> moves) {
-  std::vector<routing::PinRelocation> out;
+std::vector<editor::widget::PinRelocation> as_relocations(std::span<const PinDragRequest> moves) {
+  std::vector<editor::widget::PinRelocation> out;
   out.reserve(moves.size());
-  for (const PinDragRequest& m : moves) out.push_back(routing::PinRelocation{m.pin, m.slot, m.side});
+  for (const PinDragRequest& m : moves) out.push_back(editor::widget::PinRelocation{m.pin, m.slot, m.side});
   return out;
 }
 
@@ -59,11 +55,11 @@ std::optional<std::uint32_t> candidate_of(const MovePin& tool, const Drawing& dr
 }
 
 std::optional<Transition> waiting(MovePin& tool, const Frame& frame) {
-  display::render(frame.drawing, frame.style);
+  editor::widget::render(frame.drawing, frame.style);
   const Interaction& in = frame.interaction;
   if (in.kind != PointerKind::Hover && in.kind != PointerKind::DragStart) return std::nullopt;
-  const auto hit = editor::widget::drawing::pin_part_at_pos(frame.drawing, frame.style, in.pos(),
-                                                            editor::widget::drawing::PinLabel::Name);
+  const auto hit = editor::widget::pin_part_at_pos(frame.drawing, frame.style, in.pos(),
+                                                            editor::widget::PinLabel::Name);
   if (!hit) return std::nullopt;
   if (in.kind == PointerKind::Hover) {
     frame.recording.set_pointer_hint(pointer_hint::CLICKABLE);
@@ -78,7 +74,7 @@ std::optional<Transition> waiting(MovePin& tool, const Frame& frame) {
 std::optional<std::uint32_t> drop_candidate(const Drawing& drawing, PinId pin, PinSide side, float position) {
   const std::optional<ShapeId> shown = drawing.pin_shape(pin);
   if (!shown) return std::nullopt;
-  const std::optional<editor::shape::ShapeRef> shape = drawing.shape(*shown);
+  const std::optional<editor::model::ShapeRef> shape = drawing.shape(*shown);
   if (!shape) return std::nullopt;
   return shape->pin_drop_candidate(pin, side, position);
 }
@@ -98,12 +94,12 @@ void preview(MovePin& tool, const Frame& frame) {
     const geom::Rect rect = found->first.gui_rect();
     // The pin stays between the first row and the last row the side holds;
     // a drag that is not a number settles on the first row.
-    const float last_row = SLOT_PITCH * static_cast<float>(geom::grid::max_pin_slot(rect.max.y - rect.min.y));
+    const float last_row = SLOT_PITCH * static_cast<float>(geom::max_pin_slot(rect.max.y - rect.min.y));
     tool.drag.y = std::fmin(std::fmax(tool.drag.y, -tool.start), last_row - tool.start);
     tool.side = side_under(rect, in.x);
   }
   if (const std::optional<std::uint32_t> slot = candidate_of(tool, frame.drawing)) {
-    routing::preview_pin_drag(frame.drawing, *tool.pin, *slot, tool.side);
+    editor::widget::preview_pin_drag(frame.drawing, *tool.pin, *slot, tool.side);
   }
 }
 
@@ -118,28 +114,28 @@ std::optional<Transition> widget(MovePin& tool, const Frame& frame) {
     // Dropped on no row the pin stays, but its wires still lose their
     // approach, as they did in the preview.
     drawing.trim_anchor_approach(pin);
-    display::render(drawing, frame.style);
+    editor::widget::render(drawing, frame.style);
     return Transition(select_tool_for_anchor(drawing, pin));
   }
 
-  std::vector<alignment::GuideSegment> guides;
+  std::vector<editor::widget::GuideSegment> guides;
   if (slot) {
     const std::array<PinDragRequest, 1> request{PinDragRequest{pin, *slot, tool.side}};
     const std::array<PinId, 1> left_out{pin};
-    guides = alignment::pin_drag_guides(drawing, request, left_out);
+    guides = editor::widget::pin_drag_guides(drawing, request, left_out);
   }
   const std::optional<ShapeId> shown = drawing.pin_shape(pin);
   const RenderMode dragged = render_mode::PinDrag{slot, pin.value, tool.drag.y, tool.side};
   const bool has_target = slot.has_value();
-  scene::DrawingPasses(drawing)
+  editor::widget::DrawingPasses(drawing)
       .shape_mode([shown, dragged](ShapeId s) -> RenderMode {
         return shown && s == *shown ? dragged : RenderMode{render_mode::Normal{}};
       })
       .routes([&drawing, pin, has_target](const Style& style) {
-        display::draw_pin_drag_routes(drawing, style, pin, has_target);
+        editor::widget::draw_pin_drag_routes(drawing, style, pin, has_target);
       })
       .draw(frame.style);
-  display::draw_guides(frame.style, guides);
+  editor::widget::draw_guides(frame.style, guides);
   return std::nullopt;
 }
 
@@ -163,7 +159,7 @@ std::vector<PinDragRequest> MoveMultiPin::moves(const MoveMultiPin& tool, const 
     const std::int64_t s = found->second->slot.offset;
     noted.push_back(Noted{pin, rect, s, found->second->slot.side});
     lower = std::max(lower, -s);
-    upper = std::min(upper, static_cast<std::int64_t>(geom::grid::max_pin_slot(rect.max.y - rect.min.y)) - s);
+    upper = std::min(upper, static_cast<std::int64_t>(geom::max_pin_slot(rect.max.y - rect.min.y)) - s);
   }
   if (noted.empty()) return {};
 
@@ -193,9 +189,9 @@ void preview(MoveMultiPin& tool, const Frame& frame) {
   if (in.kind == PointerKind::Drag || in.kind == PointerKind::DragEnd) tool.pointer = in.pos();
   const std::vector<PinDragRequest> moves = MoveMultiPin::moves(tool, frame.drawing);
   if (frame.drawing.can_relocate_pins(as_slots(moves))) {
-    routing::preview_pin_drags(frame.drawing, as_relocations(moves));
+    editor::widget::preview_pin_drags(frame.drawing, as_relocations(moves));
   } else {
-    routing::preview_pin_drags(frame.drawing, {});
+    editor::widget::preview_pin_drags(frame.drawing, {});
   }
 }
 
@@ -207,18 +203,18 @@ std::optional<Transition> widget(MoveMultiPin& tool, const Frame& frame) {
 
   if (frame.interaction.kind == PointerKind::DragEnd) {
     if (fits) drawing.relocate_pins(slots);
-    display::render(drawing, frame.style);
+    editor::widget::render(drawing, frame.style);
     return Transition(select::MultiPinSelect::selecting(tool.pins));
   }
 
-  const std::vector<alignment::GuideSegment> guides = alignment::pin_drag_guides(drawing, moves, tool.pins);
+  const std::vector<editor::widget::GuideSegment> guides = editor::widget::pin_drag_guides(drawing, moves, tool.pins);
   const std::span<const PinId> pins = tool.pins;
-  scene::DrawingPasses(drawing)
-      .blocks([&drawing](const Style& style) { display::draw_block_bodies(drawing, style); })
-      .pins([&drawing, pins](const Style& style) { display::draw_pins_beside_moved(drawing, style, pins); })
-      .overlay([&drawing, &moves, fits](const Style& style) { display::draw_pin_moves(drawing, style, moves, !fits); })
+  editor::widget::DrawingPasses(drawing)
+      .blocks([&drawing](const Style& style) { editor::widget::draw_block_bodies(drawing, style); })
+      .pins([&drawing, pins](const Style& style) { editor::widget::draw_pins_beside_moved(drawing, style, pins); })
+      .overlay([&drawing, &moves, fits](const Style& style) { editor::widget::draw_pin_moves(drawing, style, moves, !fits); })
       .draw(frame.style);
-  display::draw_guides(frame.style, guides);
+  editor::widget::draw_guides(frame.style, guides);
   return std::nullopt;
 }
 

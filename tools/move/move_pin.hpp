@@ -21,7 +21,7 @@
 namespace tavrendol::tools::move {
 
 using doc::values::PinSide;
-using editor::widget::alignment::PinDragRequest;
+using editor::widget::PinDragRequest;
 
 struct MovePin {
   // Canvas units since the press; the vertical part is clamped to the block.

@@ -12,15 +12,16 @@
 #include "editor/widget/scene.hpp"
 #include "tools/select/select_tool.hpp"
 #include "tools/transition.hpp"
+#include "tools/route/marks.hpp"
 
 namespace tavrendol::tools::route {
 
 namespace {
 
 namespace s = edit_route_state;
-namespace mode = editor::render::route::route_mode;
-using editor::widget::scene::DrawingPasses;
-using editor::widget::scene::RouteMode;
+namespace mode = editor::render::route_mode;
+using editor::widget::DrawingPasses;
+using editor::widget::RouteMode;
 
 // The route as `emphasis`, every other route plainly.
 void paint_with(const Drawing& drawing, const Style& style, RouteId route, RouteMode emphasis) {
@@ -42,18 +43,18 @@ void paint(const EditRoute& tool, const Frame& frame) {
   const Drawing& drawing = frame.drawing;
   const Style& style = frame.style;
   std::visit(base::Overloaded{
-                 [&](const s::NoRoute&) { editor::widget::display::render(drawing, style); },
+                 [&](const s::NoRoute&) { editor::widget::render(drawing, style); },
                  [&](const s::Hovered& h) { render(drawing, style, h.route); },
                  [&](const s::Selected& sel) { render_selected(drawing, style, sel.route); },
                  [&](const s::EdgeDrag& d) {
                    if (!d.session) return render_selected(drawing, style, d.route);
                    const geom::Pos2 points[] = {d.a, d.b};
-                   edit_route::render_dragging(drawing, style, {*d.session, points, d.route, std::nullopt});
+                   route::render_dragging(drawing, style, {*d.session, points, d.route, std::nullopt});
                  },
                  [&](const s::PointDrag& d) {
                    if (!d.session) return render_selected(drawing, style, d.route);
                    const geom::Pos2 points[] = {d.q};
-                   edit_route::render_dragging(drawing, style, {*d.session, points, d.route, d.q});
+                   route::render_dragging(drawing, style, {*d.session, points, d.route, d.q});
                  },
              },
              tool.state);
@@ -72,16 +73,16 @@ std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
       base::Overloaded{
           [&](s::NoRoute&) -> std::optional<Transition> {
             if (in.kind == PointerKind::Hover) {
-              if (const auto route = editor::widget::drawing::route_at_pos(drawing, pos)) tool.state = s::Hovered{*route};
+              if (const auto route = editor::widget::route_at_pos(drawing, pos)) tool.state = s::Hovered{*route};
             } else if (in.kind == PointerKind::Click) {
-              if (const auto route = editor::widget::drawing::route_at_pos(drawing, pos))
+              if (const auto route = editor::widget::route_at_pos(drawing, pos))
                 tool.state = s::Selected{*route, pos};
             }
             return std::nullopt;
           },
           [&](s::Hovered& h) -> std::optional<Transition> {
             if (in.kind == PointerKind::Hover) {
-              const auto route = editor::widget::drawing::route_at_pos(drawing, pos);
+              const auto route = editor::widget::route_at_pos(drawing, pos);
               if (!route) return to_select();
               tool.state = s::Hovered{*route};
             } else if (in.kind == PointerKind::Click) {
@@ -90,16 +91,16 @@ std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
             return std::nullopt;
           },
           [&](s::Selected& sel) -> std::optional<Transition> {
-            if (in.delete_) return Transition{action::Delete{Deletable{editor::shape::deletable::Route{sel.route}}}};
+            if (in.delete_) return Transition{action::Delete{Deletable{editor::model::deletable::Route{sel.route}}}};
             if (in.kind == PointerKind::DragStart) {
-              if (std::optional<EditRoute> drag = edit_route::start_drag(drawing, sel.route, pos)) {
+              if (std::optional<EditRoute> drag = route::start_drag(drawing, sel.route, pos)) {
                 tool = std::move(*drag);
                 return std::nullopt;
               }
-              return select_tool::drag_to_move(drawing, frame.style, std::nullopt, pos);
+              return select::drag_to_move(drawing, frame.style, std::nullopt, pos);
             }
             if (in.kind == PointerKind::Click) {
-              return select_tool::click_in_selection(drawing, frame.style, pos);
+              return select::click_in_selection(drawing, frame.style, pos);
             }
             return std::nullopt;
           },
@@ -107,7 +108,7 @@ std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
             if (in.kind != PointerKind::DragEnd) return std::nullopt;
             if (d.session) {
               const geom::Pos2 points[] = {d.a, d.b};
-              editor::widget::routing::commit_route_edit(drawing, d.route, *d.session, points);
+              editor::widget::commit_route_edit(drawing, d.route, *d.session, points);
             }
             tool.state = s::Selected{d.route, midpoint(d.a, d.b)};
             return std::nullopt;
@@ -116,7 +117,7 @@ std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
             if (in.kind != PointerKind::DragEnd) return std::nullopt;
             if (d.session) {
               const geom::Pos2 points[] = {d.q};
-              editor::widget::routing::commit_route_edit(drawing, d.route, *d.session, points);
+              editor::widget::commit_route_edit(drawing, d.route, *d.session, points);
             }
             tool.state = s::Selected{d.route, d.q};
             return std::nullopt;
@@ -128,7 +129,7 @@ std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
 }  // namespace
 
 std::optional<EditRoute> EditRoute::drag_from(const Drawing& drawing, RouteId route, geom::Pos2 point) {
-  return edit_route::start_drag(drawing, route, point);
+  return route::start_drag(drawing, route, point);
 }
 
 std::optional<RouteId> EditRoute::route() const noexcept {
@@ -153,13 +154,12 @@ std::optional<geom::Pos2> EditRoute::mark() const noexcept {
 }
 
 void EditRoute::preview_drag(Drawing& drawing, const Interaction& interaction) {
-  namespace routing = editor::widget::routing;
   const bool moving = interaction.kind == PointerKind::Drag;
   if (auto* d = std::get_if<s::EdgeDrag>(&state)) {
     if (moving) {
       if (!d->session) {
         const geom::Pos2 handles[] = {d->a, d->b};
-        d->session = routing::route_edit_session(drawing, d->route, handles);
+        d->session = editor::widget::route_edit_session(drawing, d->route, handles);
         if (!d->session) return;
       }
       if (d->vertical) {
@@ -172,13 +172,13 @@ void EditRoute::preview_drag(Drawing& drawing, const Interaction& interaction) {
     }
     if (d->session) {
       const geom::Pos2 points[] = {d->a, d->b};
-      routing::preview_route_edit(drawing, d->route, *d->session, points);
+      editor::widget::preview_route_edit(drawing, d->route, *d->session, points);
     }
   } else if (auto* p = std::get_if<s::PointDrag>(&state)) {
     if (moving) {
       if (!p->session) {
         const geom::Pos2 handles[] = {p->q};
-        p->session = routing::route_edit_session(drawing, p->route, handles);
+        p->session = editor::widget::route_edit_session(drawing, p->route, handles);
         if (!p->session) return;
       }
       p->q.x += interaction.dx;
@@ -186,7 +186,7 @@ void EditRoute::preview_drag(Drawing& drawing, const Interaction& interaction) {
     }
     if (p->session) {
       const geom::Pos2 points[] = {p->q};
-      routing::preview_route_edit(drawing, p->route, *p->session, points);
+      editor::widget::preview_route_edit(drawing, p->route, *p->session, points);
     }
   }
 }
@@ -201,32 +201,30 @@ void preview(EditRoute& tool, const Frame& frame) { tool.preview_drag(frame.draw
 std::optional<Deletable> selection(const EditRoute& tool) {
   const std::optional<RouteId> route = tool.route();
   if (!route || tool.dragging()) return std::nullopt;
-  return Deletable{editor::shape::deletable::Route{*route}};
+  return Deletable{editor::model::deletable::Route{*route}};
 }
 
 }  // namespace tavrendol::tools::route
 
-namespace tavrendol::tools::edit_route {
+namespace tavrendol::tools::route {
 
 namespace {
 
-using editor::presentation::route::RouteEdge;
-using editor::units::to_canvas;
-
-float distance(geom::Pos2 a, geom::Pos2 b) noexcept { return std::hypot(a.x - b.x, a.y - b.y); }
+using editor::model::RouteEdge;
+using editor::model::to_canvas;
 
 }  // namespace
 
 std::optional<route::EditRoute> start_drag(const Drawing& drawing, RouteId route, geom::Pos2 point) {
   namespace s = route::edit_route_state;
   if (drawing.gesture().read_only) return std::nullopt;
-  const std::optional<editor::widget::auto_route::Wire> wire = drawing.auto_route(route);
+  const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   const std::shared_ptr<const RouteGeometry> geometry = drawing.route_geometry(route);
   if (!wire || !geometry) return std::nullopt;
 
   const std::vector<doc::geometry::Waypoint>& waypoints = wire->route->waypoints;
   if (const std::optional<std::size_t> i =
-          editor::widget::auto_route::hit_waypoint(waypoints, point.x, point.y, WAYPOINT_GRAB);
+          editor::widget::hit_waypoint(waypoints, point.x, point.y, WAYPOINT_GRAB);
       i && *i < waypoints.size())
     return route::EditRoute{s::PointDrag{std::nullopt, to_canvas(waypoints[*i].pos), route}};
 
@@ -239,7 +237,7 @@ std::optional<route::EditRoute> start_drag(const Drawing& drawing, RouteId route
   const std::optional<EdgeId> id = geometry->hovered_edge(point);
   if (!id) return std::nullopt;
   const RouteEdge* edge = geometry->edge(*id);
-  if (edge == nullptr || !(editor::widget::edge::distance(*edge, point).distance <= EDGE_GRAB)) return std::nullopt;
+  if (edge == nullptr || !(editor::model::distance(*edge, point).distance <= EDGE_GRAB)) return std::nullopt;
   const std::optional<std::pair<geom::Pos2, geom::Pos2>> seeds = boundary_seeds(*geometry, *id);
   if (!seeds) return std::nullopt;
   // In grid units, wide enough that no edge of a course overflows.
@@ -257,7 +255,7 @@ std::optional<std::pair<geom::Pos2, geom::Pos2>> boundary_seeds(const RouteGeome
   const float length = distance(f, e);
   if (length == 0.0f) return std::nullopt;
   // One grid step along the edge.
-  const geom::Pos2 u{(e.x - f.x) / length * editor::units::GRID, (e.y - f.y) / length * editor::units::GRID};
+  const geom::Pos2 u{(e.x - f.x) / length * editor::model::GRID, (e.y - f.y) / length * editor::model::GRID};
   const auto is_end = [&](geom::GridPoint p) { return p == geometry.start || p == geometry.end; };
   if (is_end(edge->from)) f = {f.x + u.x, f.y + u.y};
   if (is_end(edge->to)) e = {e.x - u.x, e.y - u.y};
@@ -274,20 +272,20 @@ void render_dragging(const Drawing& drawing, const Style& style, const DragPictu
   std::vector<geom::Pos2> points(picture.points.begin(), picture.points.end());
   const route::RouteEditSession& session = picture.session;
   const std::optional<geom::Pos2> point = picture.point;
-  editor::widget::scene::DrawingPasses passes =
-      editor::widget::scene::DrawingPasses(drawing)
+  editor::widget::DrawingPasses passes =
+      editor::widget::DrawingPasses(drawing)
           .route_mode([dragged](RouteId id) {
-            return id == dragged ? editor::widget::scene::RouteMode{editor::render::route::route_mode::Editing{}}
-                                 : editor::widget::scene::RouteMode{editor::render::route::route_mode::Normal{}};
+            return id == dragged ? editor::widget::RouteMode{editor::render::route_mode::Editing{}}
+                                 : editor::widget::RouteMode{editor::render::route_mode::Normal{}};
           })
           .overlay([&drawing, &session, dragged, points = std::move(points), point](const Style& s) {
-            editor::widget::display::draw_route_edit(drawing, s, session, dragged, points, point);
+            editor::widget::draw_route_edit(drawing, s, session, dragged, points, point);
           });
   // The overlay writes the dragged wire's labels where the drag carries
   // them; their stored places would show each one twice.
   passes.emphasised_route =
-      editor::widget::scene::EmphasisedRoute{dragged, editor::render::route::label_filter::NoLabels{}};
+      editor::widget::EmphasisedRoute{dragged, editor::render::label_filter::NoLabels{}};
   std::move(passes).draw(style);
 }
 
-}  // namespace tavrendol::tools::edit_route
+}  // namespace tavrendol::tools::route

@@ -20,7 +20,7 @@
 namespace tavrendol::tools::route {
 
 using doc::id::RouteId;
-using editor::widget::routing::RouteEditSession;
+using editor::widget::RouteEditSession;
 
 namespace edit_route_state {
 // No route in hand.
@@ -93,11 +93,11 @@ std::optional<Deletable> selection(const EditRoute& tool);
 
 }  // namespace tavrendol::tools::route
 
-namespace tavrendol::tools::edit_route {
+namespace tavrendol::tools::route {
 
 using doc::id::RouteId;
-using editor::presentation::route::RouteGeometry;
-using editor::presentation::store::EdgeId;
+using editor::model::RouteGeometry;
+using editor::model::EdgeId;
 
 // Canvas units.
 inline constexpr float WAYPOINT_GRAB = 9.0f;
@@ -129,4 +129,4 @@ struct DragPicture {
 // handles over it.
 void render_dragging(const Drawing& drawing, const Style& style, const DragPicture& picture);
 
-}  // namespace tavrendol::tools::edit_route
+}  // namespace tavrendol::tools::route

@@ -9,16 +9,17 @@
 #include "tools/create/text_edit.hpp"
 #include "tools/tool_frame.hpp"
 #include "tools/transition.hpp"
+#include "tools/route/marks.hpp"
 
-namespace tavrendol::tools::new_pin {
+namespace tavrendol::tools::route {
 
 using doc::id::BlockId;
 using doc::values::PinSide;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
-using paint::theme::Role;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using paint::Fill;
+using paint::Stroke;
+using paint::Role;
 
 namespace {
 
@@ -27,10 +28,7 @@ constexpr float FIRST_ROW = 30.0f;
 constexpr float STUB = 15.0f;
 constexpr float ROW_PITCH = 45.0f;
 
-const Stroke NO_STROKE{0.0f, 0.0f, std::nullopt};
 const Fill NO_FILL{std::nullopt, 0.0f};
-
-float distance(geom::Pos2 a, geom::Pos2 b) noexcept { return std::hypot(a.x - b.x, a.y - b.y); }
 
 Stroke stroke_of(Fill colour, float opacity_factor) {
   return Stroke{STROKE_WIDTH, colour.opacity * opacity_factor, colour.base};
@@ -44,8 +42,8 @@ void plus(const Style& style, geom::Pos2 at, const Stroke& stroke) {
 // The hover amount of the marker eased toward `target`; a moving animation
 // asks for the next frame at once.
 float eased(const Frame& frame, std::string_view name, const SlotMarker& marker, float target) {
-  const paint::easing::Animated t = frame.recording.animate(anim_key(name, marker), ANIMATION, target);
-  if (t.moving) frame.recording.request_repaint(paint::easing::Duration::zero());
+  const paint::Animated t = frame.recording.animate(anim_key(name, marker), ANIMATION, target);
+  if (t.moving) frame.recording.request_repaint(paint::Duration::zero());
   return t.value;
 }
 
@@ -53,11 +51,11 @@ float eased(const Frame& frame, std::string_view name, const SlotMarker& marker,
 
 std::vector<SlotMarker> markers_on(const Drawing& drawing, BlockId block) {
   std::vector<SlotMarker> out;
-  const std::optional<editor::shape::BlockShape> shape = drawing.block_shape(block);
+  const std::optional<editor::model::BlockShape> shape = drawing.block_shape(block);
   if (!shape) return out;
   const geom::Rect rect = shape->rect();
-  const float height = editor::units::to_canvas(shape->block->rect.size.h);
-  for (const editor::shape::block::PinLocation& at : shape->new_pin_locations()) {
+  const float height = editor::model::to_canvas(shape->block->rect.size.h);
+  for (const editor::model::PinLocation& at : shape->new_pin_locations()) {
     if (!(at.offset >= 0.0f && at.offset <= height)) continue;
     const float x = at.side == PinSide::East ? rect.min.x + (rect.max.x - rect.min.x) + STUB : rect.min.x - STUB;
     out.push_back(SlotMarker{{x, rect.min.y + FIRST_ROW + at.offset}, block, at.offset, at.side});
@@ -126,7 +124,7 @@ std::vector<SlotMarker> nearest_block_markers(std::span<const SlotMarker> marker
 
 std::uint64_t anim_key(std::string_view name, const SlotMarker& marker) {
   // The side is the one byte it is; the row counts in whole slots.
-  return paint::canvas::hash_of(name, marker.block.value, static_cast<std::uint8_t>(marker.side),
+  return paint::hash_of(name, marker.block.value, static_cast<std::uint8_t>(marker.side),
                                 base::sat_i32(std::round(marker.offset / ROW_PITCH)));
 }
 
@@ -187,4 +185,4 @@ std::optional<Transition> add_pin(Drawing& drawing, const SlotMarker& marker) {
   return Transition{select_tool_for_anchor(drawing, *pin)};
 }
 
-}  // namespace tavrendol::tools::new_pin
+}  // namespace tavrendol::tools::route

@@ -23,7 +23,7 @@
 #include "paint/easing.hpp"
 #include "tools/frame.hpp"
 
-namespace tavrendol::tools::new_pin {
+namespace tavrendol::tools::route {
 
 // Canvas units.
 inline constexpr float SEARCH_RADIUS = 45.0f;
@@ -33,7 +33,7 @@ inline constexpr float MARKER_RADIUS = 4.5f;
 inline constexpr float DOT_RADIUS = 2.205f;
 inline constexpr float PLUS_ARM = 2.7f;
 inline constexpr float STROKE_WIDTH = 2.0f;
-inline constexpr paint::easing::Duration ANIMATION = std::chrono::milliseconds{120};
+inline constexpr paint::Duration ANIMATION = std::chrono::milliseconds{120};
 
 // The names the animation keys are made from: the add-pin tool and the
 // one-shape selection share one, the route tool has its own.
@@ -92,4 +92,4 @@ void draw_route_markers(std::span<const SlotMarker> markers, const Frame& frame,
 // shows it as a port). None when no pin could be added.
 std::optional<Transition> add_pin(Drawing& drawing, const SlotMarker& marker);
 
-}  // namespace tavrendol::tools::new_pin
+}  // namespace tavrendol::tools::route

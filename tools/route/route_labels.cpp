@@ -13,13 +13,13 @@ namespace tavrendol::tools::route {
 
 namespace {
 
-namespace mode = editor::render::route::route_mode;
-using editor::widget::scene::RouteMode;
+namespace mode = editor::render::route_mode;
+using editor::widget::RouteMode;
 
 // The route hook: the hovered route highlighted, when there is one.
 void render_all(const Drawing& drawing, const Style& style, std::optional<RouteId> hovered) {
-  if (!hovered) return editor::widget::display::render(drawing, style);
-  editor::widget::scene::DrawingPasses(drawing)
+  if (!hovered) return editor::widget::render(drawing, style);
+  editor::widget::DrawingPasses(drawing)
       .route_mode([r = *hovered](RouteId id) { return id == r ? RouteMode{mode::Highlighted{}} : RouteMode{mode::Normal{}}; })
       .draw(style);
 }
@@ -39,10 +39,10 @@ std::optional<Transition> widget(AddRouteLabel& tool, const Frame& frame) {
     render_all(drawing, style, tool.route);
     if (in.kind == PointerKind::Click) {
       // A click just off the wire still labels the one hovered last.
-      const RouteId route = add_route_label::route_hit(drawing, pos).value_or(tool.route);
-      transition = add_route_label::add_label(drawing, route, style, pos);
+      const RouteId route = route::route_hit(drawing, pos).value_or(tool.route);
+      transition = route::add_label(drawing, route, style, pos);
     } else if (in.kind == PointerKind::Hover) {
-      if (const std::optional<RouteId> route = add_route_label::route_hit(drawing, pos)) {
+      if (const std::optional<RouteId> route = route::route_hit(drawing, pos)) {
         tool.mode = AddRouteLabel::HOVERED;
         tool.route = *route;
       }
@@ -52,21 +52,21 @@ std::optional<Transition> widget(AddRouteLabel& tool, const Frame& frame) {
   } else if (mode == AddRouteLabel::MIDPOINT) {
     if (const auto geometry = drawing.route_geometry(tool.route)) {
       const std::vector<geom::Pos2> points = geometry->points();
-      if (const std::optional<geom::Pos2> middle = add_route_label::route_midpoint(points))
-        transition = add_route_label::add_label(drawing, tool.route, style, *middle);
+      if (const std::optional<geom::Pos2> middle = route::route_midpoint(points))
+        transition = route::add_label(drawing, tool.route, style, *middle);
     }
     render_all(drawing, style, std::nullopt);
   } else {
     std::optional<RouteId> hovered;
     if (in.kind == PointerKind::Hover) {
-      hovered = add_route_label::route_hit(drawing, pos);
+      hovered = route::route_hit(drawing, pos);
       if (hovered) {
         tool.mode = AddRouteLabel::HOVERED;
         tool.route = *hovered;
       }
     } else if (in.kind == PointerKind::Click) {
-      if (const std::optional<RouteId> route = add_route_label::route_hit(drawing, pos))
-        transition = add_route_label::add_label(drawing, *route, style, pos);
+      if (const std::optional<RouteId> route = route::route_hit(drawing, pos))
+        transition = route::add_label(drawing, *route, style, pos);
     }
     render_all(drawing, style, hovered);
   }
@@ -75,10 +75,10 @@ std::optional<Transition> widget(AddRouteLabel& tool, const Frame& frame) {
 
 }  // namespace tavrendol::tools::route
 
-namespace tavrendol::tools::add_route_label {
+namespace tavrendol::tools::route {
 
 std::optional<RouteId> route_hit(const Drawing& drawing, geom::Pos2 point) {
-  namespace hit = editor::widget::drawing::hit_detail;
+  namespace hit = editor::widget::hit_detail;
   if (!hit::usable(point)) return std::nullopt;
   // Only the routes whose bounds hold the point can have an edge under it;
   // they come in the scope's order.
@@ -110,7 +110,7 @@ std::optional<geom::Pos2> route_midpoint(std::span<const geom::Pos2> points) {
 }
 
 Transition add_label(Drawing& drawing, RouteId route, const Style& style, geom::Pos2 point) {
-  const std::optional<editor::widget::auto_route::Wire> wire = drawing.auto_route(route);
+  const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   const std::optional<doc::id::RouteLabelId> label = drawing.add_route_label(route, point);
   if (!wire || !label || !wire->labels.empty()) return Transition{select::SelectTool{}};
   if (std::optional<create::RenameRoute> naming = create::RenameRoute::new_with_route_and_label(drawing, route, *label, style))
@@ -118,4 +118,4 @@ Transition add_label(Drawing& drawing, RouteId route, const Style& style, geom::
   return Transition{select::SelectTool{}};
 }
 
-}  // namespace tavrendol::tools::add_route_label
+}  // namespace tavrendol::tools::route

@@ -37,7 +37,7 @@ std::optional<Transition> widget(AddRouteLabel& tool, const Frame& frame);
 
 }  // namespace tavrendol::tools::route
 
-namespace tavrendol::tools::add_route_label {
+namespace tavrendol::tools::route {
 
 using doc::id::RouteId;
 
@@ -52,4 +52,4 @@ std::optional<geom::Pos2> route_midpoint(std::span<const geom::Pos2> points);
 // label opens the field that names the route; otherwise back to select.
 Transition add_label(Drawing& drawing, RouteId route, const Style& style, geom::Pos2 point);
 
-}  // namespace tavrendol::tools::add_route_label
+}  // namespace tavrendol::tools::route

@@ -1,4 +1,5 @@
 #include "tools/route/route_start.hpp"
+#include "tools/route/marks.hpp"
 
 #include <cmath>
 
@@ -6,18 +7,13 @@
 #include "paint/canvas.hpp"
 #include "paint/theme.hpp"
 
-namespace tavrendol::tools::route_start {
+namespace tavrendol::tools::route {
 
-namespace log = base::log;
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
-using paint::theme::Role;
+using paint::Fill;
+using paint::Stroke;
+using paint::Role;
 
 namespace {
-
-float distance(geom::Pos2 a, geom::Pos2 b) noexcept { return std::hypot(a.x - b.x, a.y - b.y); }
-
-const Stroke NO_STROKE{0.0f, 0.0f, std::nullopt};
 
 void disc(const Frame& frame, geom::Pos2 at) {
   frame.style.renderer.circle(at, TARGET_RADIUS, frame.style.color(Role::RouteStartTarget), NO_STROKE);
@@ -28,8 +24,8 @@ void disc(const Frame& frame, geom::Pos2 at) {
 std::optional<AnchorTarget> nearest_anchor_target(const Drawing& drawing, std::optional<doc::id::PinId> excluded,
                                                   geom::Pos2 point) {
   std::optional<AnchorTarget> best;
-  float best_distance = SEARCH_RADIUS;
-  for (const AnchorTarget& target : editor::widget::drawing::anchor_targets_near(drawing, point, SEARCH_RADIUS)) {
+  float best_distance = ANCHOR_SEARCH_RADIUS;
+  for (const AnchorTarget& target : editor::widget::anchor_targets_near(drawing, point, ANCHOR_SEARCH_RADIUS)) {
     if (excluded && target.pin == *excluded) continue;
     const float d = distance(target.anchor, point);
     if (d < best_distance) {
@@ -46,7 +42,7 @@ std::optional<AnchorTarget> target_at(const Drawing& drawing, geom::Pos2 point, 
   return target;
 }
 
-std::uint64_t anim_key(doc::id::PinId pin) { return paint::canvas::hash_of("route_start_target", pin.value); }
+std::uint64_t anim_key(doc::id::PinId pin) { return paint::hash_of("route_start_target", pin.value); }
 
 void draw_anchor_target(doc::id::PinId pin, bool animated, const Frame& frame, geom::Pos2 target,
                         std::optional<geom::Pos2> pointer) {
@@ -55,14 +51,14 @@ void draw_anchor_target(doc::id::PinId pin, bool animated, const Frame& frame, g
     return;
   }
   const float d = pointer ? distance(target, *pointer) : INFINITY;
-  const paint::easing::Animated t =
-      frame.recording.animate(anim_key(pin), ANIMATION, d < OPEN_DISTANCE ? 1.0f : 0.0f);
-  if (t.moving) frame.recording.request_repaint(paint::easing::Duration::zero());
+  const paint::Animated t =
+      frame.recording.animate(anim_key(pin), ANCHOR_ANIMATION, d < OPEN_DISTANCE ? 1.0f : 0.0f);
+  if (t.moving) frame.recording.request_repaint(paint::Duration::zero());
   const Fill colour = frame.style.color(Role::RouteStartTarget);
   if (t.value < 1.0f) {
     Fill faded = colour;
     faded.opacity *= 1.0f - t.value;
-    frame.style.renderer.circle(target, DOT_RADIUS, faded, NO_STROKE);
+    frame.style.renderer.circle(target, ANCHOR_DOT_RADIUS, faded, NO_STROKE);
   }
   if (t.value > 0.0f) {
     const float radius = (0.51f * t.value + 0.49f) * TARGET_RADIUS;
@@ -72,7 +68,7 @@ void draw_anchor_target(doc::id::PinId pin, bool animated, const Frame& frame, g
 }
 
 Outcome widget(const Frame& frame) {
-  log::Span span(log::Level::Info, TARGET, "route_start");
+  base::Span span(base::Level::Info, TARGET, "route_start");
   if (frame.drawing.gesture().read_only) return {};
   const Interaction& in = frame.interaction;
   if (in.kind == PointerKind::Click || in.kind == PointerKind::DragStart) {
@@ -95,4 +91,4 @@ Outcome widget(const Frame& frame) {
 
 Tool start_route(const AnchorTarget& from) { return Tool{route::RouteTool::starting_at(from.pin, from.anchor)}; }
 
-}  // namespace tavrendol::tools::route_start
+}  // namespace tavrendol::tools::route

@@ -14,21 +14,21 @@
 #include "tools/frame.hpp"
 #include "tools/transition.hpp"
 
-namespace tavrendol::tools::route_start {
+namespace tavrendol::tools::route {
 
-using editor::widget::drawing::AnchorTarget;
+using editor::widget::AnchorTarget;
 
 inline constexpr std::string_view TARGET = "tavrendol_tools::route_start";
 
 // Canvas units.
-inline constexpr float SEARCH_RADIUS = 45.0f;
+inline constexpr float ANCHOR_SEARCH_RADIUS = 45.0f;
 inline constexpr float REACH = 4.5f;
 inline constexpr float TARGET_RADIUS = 4.5f;
-inline constexpr float DOT_RADIUS = 2.205f;
+inline constexpr float ANCHOR_DOT_RADIUS = 2.205f;
 inline constexpr float RING_WIDTH = 2.0f;
 // Within this distance of the pointer a target opens into a ring.
 inline constexpr float OPEN_DISTANCE = 15.0f;
-inline constexpr paint::easing::Duration ANIMATION = std::chrono::milliseconds{120};
+inline constexpr paint::Duration ANCHOR_ANIMATION = std::chrono::milliseconds{120};
 
 // The anchor nearest the point, strictly within 45, skipping `excluded`; the
 // earlier of two equally near anchors wins.
@@ -57,4 +57,4 @@ Outcome widget(const Frame& frame);
 // The route tool starting from the pin's anchor.
 Tool start_route(const AnchorTarget& from);
 
-}  // namespace tavrendol::tools::route_start
+}  // namespace tavrendol::tools::route

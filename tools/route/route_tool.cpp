@@ -16,17 +16,15 @@
 #include "paint/theme.hpp"
 #include "tools/route/route_start.hpp"
 #include "tools/transition.hpp"
+#include "tools/route/marks.hpp"
 
 namespace tavrendol::tools::route {
 
 namespace {
 
-namespace hits = editor::widget::drawing;
-namespace units = editor::units;
-namespace wr = editor::widget::waypoint_router;
-using paint::renderer::Fill;
-using paint::renderer::Stroke;
-using paint::theme::Role;
+using paint::Fill;
+using paint::Stroke;
+using paint::Role;
 
 // Canvas units.
 constexpr float WAYPOINT_RADIUS = 4.5f;
@@ -37,7 +35,7 @@ constexpr float ROUTING_WIDTH = 0.5f;
 
 // A canvas coordinate snapped to the grid, then taken to the lattice; huge
 // values saturate and NaN gives 0.
-std::int32_t lattice(float v) noexcept { return units::to_grid(units::snap(v)); }
+std::int32_t lattice(float v) noexcept { return editor::model::to_grid(editor::model::snap(v)); }
 
 router::Point lattice_point(geom::Pos2 p) noexcept { return {lattice(p.x), lattice(p.y)}; }
 
@@ -45,8 +43,8 @@ router::Point grid_point(const Waypoint& w) noexcept { return {w.pos.x, w.pos.y}
 
 // The waypoints keyed by their place in the list, with the keys in order.
 struct Keyed {
-  std::map<wr::WaypointKey, router::Point> positions;
-  std::vector<wr::WaypointKey> keys;
+  std::map<editor::widget::WaypointKey, router::Point> positions;
+  std::vector<editor::widget::WaypointKey> keys;
 };
 
 Keyed keyed(std::span<const Waypoint> waypoints) {
@@ -69,14 +67,12 @@ std::vector<router::Point> seeds(std::initializer_list<router::Point> ends, std:
 }
 
 Waypoint clicked_waypoint(geom::Pos2 pos) noexcept {
-  return Waypoint{units::to_grid(pos), true};
+  return Waypoint{editor::model::to_grid(pos), true};
 }
 
 bool is_drawing(const RoutePhase& phase) noexcept {
   return std::holds_alternative<route_phase::Routing>(phase) || std::holds_alternative<route_phase::Targeting>(phase);
 }
-
-const Stroke NO_STROKE{0.0f, 0.0f, std::nullopt};
 
 }  // namespace
 
@@ -88,12 +84,12 @@ RouteTool RouteTool::starting_at(PinId start, geom::Pos2 anchor) {
 }
 
 std::optional<FinishTarget> RouteTool::finish_at(const Drawing& drawing, PinId start, geom::Pos2 pos) {
-  if (const std::optional<PinId> pin = hits::anchor_at_pos(drawing, pos)) {
+  if (const std::optional<PinId> pin = editor::widget::anchor_at_pos(drawing, pos)) {
     if (*pin == start) return std::nullopt;
     return FinishTarget{finish_target::Pin{*pin}};
   }
-  const std::vector<new_pin::SlotMarker> markers = new_pin::markers_near(drawing, pos);
-  if (const std::optional<new_pin::SlotMarker> marker = new_pin::marker_at(markers, pos))
+  const std::vector<SlotMarker> markers = route::markers_near(drawing, pos);
+  if (const std::optional<SlotMarker> marker = route::marker_at(markers, pos))
     return FinishTarget{finish_target::Slot{*marker}};
   return std::nullopt;
 }
@@ -101,36 +97,36 @@ std::optional<FinishTarget> RouteTool::finish_at(const Drawing& drawing, PinId s
 RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& target,
                              std::vector<Waypoint> waypoints) {
   const auto unchanged = [&] { return RoutePhase{route_phase::Targeting{std::move(waypoints), target, start}}; };
-  const std::optional<geom::Pos2> a = hits::anchor(drawing, start);
+  const std::optional<geom::Pos2> a = editor::widget::anchor(drawing, start);
   if (!a) return unchanged();
 
   RouteEnd end;
   geom::Pos2 b;
   if (const auto* pin = std::get_if<finish_target::Pin>(&target)) {
-    const std::optional<geom::Pos2> anchor = hits::anchor(drawing, pin->pin);
+    const std::optional<geom::Pos2> anchor = editor::widget::anchor(drawing, pin->pin);
     if (!anchor || *anchor == *a) return unchanged();
     end = pin->pin;
     b = *anchor;
   } else {
-    const new_pin::SlotMarker& m = std::get<finish_target::Slot>(target).marker;
+    const SlotMarker& m = std::get<finish_target::Slot>(target).marker;
     if (m.position == *a) return unchanged();
     if (!drawing.unlocked_scope(m.block)) return unchanged();
     const PinId id = drawing.mint<doc::id::PinKind>();
     // Slot rows are 45 apart; a negative or NaN offset is the first row.
     const std::uint32_t slot = base::sat_u32(std::roundf(m.offset / 45.0f));
-    end = editor::edit::create::NewFarPin{m.block, slot, m.side, id};
+    end = editor::edit::NewFarPin{m.block, slot, m.side, id};
     b = m.position;
   }
 
   const router::Point from = lattice_point(*a);
   const router::Point to = lattice_point(b);
-  router::ClosedRouter router = editor::widget::routing::scratch_closed_router(drawing, seeds({from, to}, waypoints));
+  router::ClosedRouter router = editor::widget::scratch_closed_router(drawing, seeds({from, to}, waypoints));
   Keyed k = keyed(waypoints);
-  const wr::RouteRequest request{std::move(k.keys), std::move(k.positions), from, to, false};
-  const wr::RoutedCourse course = request.route(router);
-  editor::presentation::route::RouteGeometry geometry =
-      editor::widget::auto_route::geometry_from_points(course.points);
-  std::vector<Waypoint> stored = editor::widget::reconstruct::promote_corners_to_waypoints(waypoints, geometry);
+  const editor::widget::RouteRequest request{std::move(k.keys), std::move(k.positions), from, to, false};
+  const editor::widget::RoutedCourse course = request.route(router);
+  editor::model::RouteGeometry geometry =
+      editor::widget::geometry_from_points(course.points);
+  std::vector<Waypoint> stored = editor::widget::promote_corners_to_waypoints(waypoints, geometry);
   drawing.add_route(start, std::move(end), std::move(stored));
   preview.clear();
   return route_phase::Ready{};
@@ -156,7 +152,7 @@ void RouteTool::update_preview(const Drawing& drawing) {
                    waypoints = t.waypoints;
                    start = t.start;
                    if (const auto* pin = std::get_if<finish_target::Pin>(&t.target)) {
-                     head = hits::anchor(drawing, pin->pin);
+                     head = editor::widget::anchor(drawing, pin->pin);
                    } else {
                      head = std::get<finish_target::Slot>(t.target).marker.position;
                    }
@@ -164,18 +160,18 @@ void RouteTool::update_preview(const Drawing& drawing) {
              },
              phase);
   if (!head) return drop();
-  const std::optional<geom::Pos2> a = hits::anchor(drawing, start);
+  const std::optional<geom::Pos2> a = editor::widget::anchor(drawing, start);
   if (!a) return drop();
 
   if (!cache || cache->start != start || cache->waypoint_count != waypoints.size()) {
     const router::Point from = lattice_point(*a);
-    router::ClosedRouter router = editor::widget::routing::scratch_closed_router(drawing, seeds({from}, waypoints));
+    router::ClosedRouter router = editor::widget::scratch_closed_router(drawing, seeds({from}, waypoints));
     const Keyed k = keyed(waypoints);
-    FixedLegs fixed = wr::route_fixed_legs(router, k.positions, from, k.keys);
+    FixedLegs fixed = editor::widget::route_fixed_legs(router, k.positions, from, k.keys);
     // A fresh cache: copies of the tool may still hold the old one.
     cache = std::make_shared<PreviewCache>(PreviewCache{std::move(fixed), std::move(router), waypoints.size(), start});
   }
-  preview = wr::route_to_head(cache->router, cache->fixed, lattice_point(*head));
+  preview = editor::widget::route_to_head(cache->router, cache->fixed, lattice_point(*head));
 }
 
 namespace {
@@ -205,12 +201,12 @@ RoutePhase next_phase(RouteTool& tool, RoutePhase taken, const Frame& frame, boo
           [&](route_phase::Ready& ready) -> RoutePhase {
             switch (in.kind) {
               case PointerKind::Hover:
-                if (const std::optional<PinId> pin = hits::anchor_at_pos(drawing, pos))
+                if (const std::optional<PinId> pin = editor::widget::anchor_at_pos(drawing, pos))
                   return route_phase::Hovering{*pin};
                 return ready;
               case PointerKind::DragStart:
               case PointerKind::Click:
-                if (const std::optional<PinId> pin = hits::anchor_at_pos(drawing, pos)) return starting(*pin);
+                if (const std::optional<PinId> pin = editor::widget::anchor_at_pos(drawing, pos)) return starting(*pin);
                 return ready;
               default:
                 return ready;
@@ -219,7 +215,7 @@ RoutePhase next_phase(RouteTool& tool, RoutePhase taken, const Frame& frame, boo
           [&](route_phase::Hovering& hovering) -> RoutePhase {
             switch (in.kind) {
               case PointerKind::Hover:
-                if (const std::optional<PinId> pin = hits::anchor_at_pos(drawing, pos))
+                if (const std::optional<PinId> pin = editor::widget::anchor_at_pos(drawing, pos))
                   return route_phase::Hovering{*pin};
                 return route_phase::Ready{};
               case PointerKind::DragStart:
@@ -283,32 +279,32 @@ void draw_routing(const RouteTool& tool, const Frame& frame) {
   }
 
   if (pointer) {
-    const std::vector<new_pin::SlotMarker> near =
-        new_pin::nearest_block_markers(new_pin::markers_near(drawing, *pointer), *pointer);
-    new_pin::draw_route_markers(near, frame, *pointer);
+    const std::vector<route::SlotMarker> near =
+        route::nearest_block_markers(route::markers_near(drawing, *pointer), *pointer);
+    route::draw_route_markers(near, frame, *pointer);
   }
 
   std::vector<geom::Pos2> points;
   points.reserve(tool.preview.size());
   for (const LegPoint& p : tool.preview)
-    points.push_back(geom::Pos2{units::to_canvas(p.at.x), units::to_canvas(p.at.y)});
-  editor::render::path::render_path_with_chamfered_corners(points).render_with_hops(
+    points.push_back(geom::Pos2{editor::model::to_canvas(p.at.x), editor::model::to_canvas(p.at.y)});
+  editor::render::render_path_with_chamfered_corners(points).render_with_hops(
       style, Role::RouteInProgress, {}, targeting ? TARGETING_WIDTH : ROUTING_WIDTH);
 
   if (targeting) {
-    if (const std::optional<geom::Pos2> a = hits::anchor(drawing, start)) {
+    if (const std::optional<geom::Pos2> a = editor::widget::anchor(drawing, start)) {
       const Fill colour = style.color(Role::RouteProposedEndpoint);
       style.renderer.circle(*a, ENDPOINT_RADIUS, colour, Stroke{ENDPOINT_STROKE, colour.opacity, colour.base});
     }
   }
   const Fill in_progress = style.color(Role::RouteInProgress);
   for (const Waypoint& w : waypoints) {
-    style.renderer.circle(units::to_canvas(w.pos), WAYPOINT_RADIUS, in_progress, NO_STROKE);
+    style.renderer.circle(editor::model::to_canvas(w.pos), WAYPOINT_RADIUS, in_progress, NO_STROKE);
   }
 
   if (pointer) {
-    if (const auto target = route_start::nearest_anchor_target(drawing, start, *pointer))
-      route_start::draw_anchor_target(target->pin, true, frame, target->anchor, pointer);
+    if (const auto target = route::nearest_anchor_target(drawing, start, *pointer))
+      route::draw_anchor_target(target->pin, true, frame, target->anchor, pointer);
   }
 }
 
@@ -316,7 +312,7 @@ void draw_routing(const RouteTool& tool, const Frame& frame) {
 
 std::optional<Transition> widget(RouteTool& tool, const Frame& frame) {
   RoutePhase taken = std::exchange(tool.phase, route_phase::Ready{});
-  editor::widget::display::render(frame.drawing, frame.style);
+  editor::widget::render(frame.drawing, frame.style);
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
 
   const bool was_drawing = is_drawing(taken);
@@ -336,11 +332,11 @@ std::optional<Transition> widget(RouteTool& tool, const Frame& frame) {
   if (is_drawing(tool.phase)) {
     draw_routing(tool, frame);
   } else if (const std::optional<geom::Pos2> pointer = frame.recording.pointer_world()) {
-    if (const auto target = route_start::nearest_anchor_target(frame.drawing, std::nullopt, *pointer))
-      route_start::draw_anchor_target(target->pin, true, frame, target->anchor, pointer);
+    if (const auto target = route::nearest_anchor_target(frame.drawing, std::nullopt, *pointer))
+      route::draw_anchor_target(target->pin, true, frame, target->anchor, pointer);
   }
 
-  if (added) frame.recording.request_repaint(paint::easing::Duration::zero());
+  if (added) frame.recording.request_repaint(paint::Duration::zero());
   if (was_drawing && tool.return_to_select && std::holds_alternative<route_phase::Ready>(tool.phase))
     return Transition{select::SelectTool{}};
   return std::nullopt;

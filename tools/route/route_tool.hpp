@@ -27,8 +27,8 @@ namespace tavrendol::tools::route {
 
 using doc::geometry::Waypoint;
 using doc::id::PinId;
-using editor::widget::waypoint_router::FixedLegs;
-using editor::widget::waypoint_router::LegPoint;
+using editor::widget::FixedLegs;
+using editor::widget::LegPoint;
 
 namespace finish_target {
 // An existing pin other than the start.
@@ -38,7 +38,7 @@ struct Pin {
 };
 // A free slot of a block, where a new pin would be made.
 struct Slot {
-  new_pin::SlotMarker marker;
+  route::SlotMarker marker;
   friend constexpr bool operator==(const Slot&, const Slot&) = default;
 };
 }  // namespace finish_target
@@ -78,7 +78,7 @@ using RoutePhase = std::variant<route_phase::Ready, route_phase::Hovering, route
 
 // The second end of a new wire: an existing pin, or a pin made with it
 // (its owner block, slot index, side and the identifier minted for it).
-using RouteEnd = editor::edit::create::FarEnd;
+using RouteEnd = editor::edit::FarEnd;
 
 // What the preview keeps between frames while the start pin and the number
 // of waypoints hold.

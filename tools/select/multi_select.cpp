@@ -20,14 +20,12 @@
 
 namespace tavrendol::tools::select {
 
-using editor::render::ink::Role;
+using editor::render::Role;
 using multi_select::Marquee;
 using multi_select::Moving;
 using multi_select::Selected;
 
 namespace {
-
-namespace ink = editor::render::ink;
 
 
 bool contains(std::span<const ShapeId> shapes, ShapeId shape) {
@@ -54,31 +52,31 @@ std::vector<ShapeId> moved_set(std::span<const ShapeId> shapes) {
 
 std::optional<Transition> selected_frame(MultiSelect& tool, Selected& state, const Frame& frame) {
   Drawing& drawing = frame.drawing;
-  editor::widget::display::render(drawing, frame.style);
-  if (std::optional<geom::Rect> bounds = selection_bounds::shapes_bounds(drawing, state.shapes))
+  editor::widget::render(drawing, frame.style);
+  if (std::optional<geom::Rect> bounds = tools::shapes_bounds(drawing, state.shapes))
     draw_selection_frame(frame.style, *bounds);
 
   const Interaction& in = frame.interaction;
-  if (in.delete_) return Action{action::Delete{Deletable{editor::shape::deletable::Shapes{state.shapes}}}};
+  if (in.delete_) return Action{action::Delete{Deletable{editor::model::deletable::Shapes{state.shapes}}}};
   const geom::Pos2 p = in.pos();
   switch (in.kind) {
     case PointerKind::DragStart: {
       if (in.extend) return Tool{MultiSelect::marquee(state.shapes, p)};
-      if (drawing.gesture().read_only) return select_tool::drag_to_move(drawing, frame.style, std::nullopt, p);
-      const std::optional<ShapeId> under = editor::widget::drawing::shape_at_pos(drawing, p);
+      if (drawing.gesture().read_only) return select::drag_to_move(drawing, frame.style, std::nullopt, p);
+      const std::optional<ShapeId> under = editor::widget::shape_at_pos(drawing, p);
       if (under && contains(state.shapes, *under)) {
         tool.phase = Moving{std::move(state.shapes), geom::Vec2{0.0f, 0.0f}};
         return std::nullopt;
       }
-      return select_tool::drag_to_move(drawing, frame.style, std::nullopt, p);
+      return select::drag_to_move(drawing, frame.style, std::nullopt, p);
     }
     case PointerKind::Click: {
       if (in.extend) {
-        const std::optional<ShapeId> under = editor::widget::drawing::shape_at_pos(drawing, p);
+        const std::optional<ShapeId> under = editor::widget::shape_at_pos(drawing, p);
         if (!under) return std::nullopt;
-        return Transition{select_tool::extend_with_shape(state.shapes, *under)};
+        return Transition{select::extend_with_shape(state.shapes, *under)};
       }
-      return select_tool::click_in_selection(drawing, frame.style, p);
+      return select::click_in_selection(drawing, frame.style, p);
     }
     default:
       return std::nullopt;
@@ -87,14 +85,14 @@ std::optional<Transition> selected_frame(MultiSelect& tool, Selected& state, con
 
 std::optional<Transition> marquee_frame(MultiSelect& tool, Marquee& state, const Frame& frame) {
   Drawing& drawing = frame.drawing;
-  editor::widget::display::render(drawing, frame.style);
+  editor::widget::render(drawing, frame.style);
   if (!state.held.empty()) {
-    if (std::optional<geom::Rect> bounds = selection_bounds::shapes_bounds(drawing, state.held))
+    if (std::optional<geom::Rect> bounds = tools::shapes_bounds(drawing, state.held))
       draw_selection_frame(frame.style, *bounds);
   }
   const geom::Rect band = band_of(state.start, state.current);
-  frame.style.renderer.rect(band, 0.0f, ink::fill(frame.style, Role::MarqueeFill),
-                            ink::stroke(frame.style, Role::SelectionFrame, 1.0f));
+  frame.style.renderer.rect(band, 0.0f, editor::render::fill(frame.style, Role::MarqueeFill),
+                            editor::render::stroke(frame.style, Role::SelectionFrame, 1.0f));
 
   const Interaction& in = frame.interaction;
   switch (in.kind) {
@@ -107,7 +105,7 @@ std::optional<Transition> marquee_frame(MultiSelect& tool, Marquee& state, const
     case PointerKind::DragEnd: {
       std::vector<ShapeId> hits = enclosed(drawing, band);
       if (hits.empty() && state.held.empty()) {
-        std::vector<PinId> pins = editor::widget::drawing::pins_in_rect(drawing, band);
+        std::vector<PinId> pins = editor::widget::pins_in_rect(drawing, band);
         if (pins.empty()) return Tool{SelectTool{}};
         return Tool{MultiPinSelect::selecting(std::move(pins))};
       }
@@ -127,23 +125,23 @@ std::optional<Transition> moving_frame(MultiSelect& tool, Moving& state, const F
   Drawing& drawing = frame.drawing;
   const Style& style = frame.style;
   const geom::Vec2 raw = state.offset;
-  const geom::Vec2 snapped = editor::units::snap(raw);
+  const geom::Vec2 snapped = editor::model::snap(raw);
 
   std::vector<ShapeId> moved = moved_set(state.shapes);
-  std::vector<editor::widget::alignment::GuideSegment> guides =
-      editor::widget::alignment::shape_drag_guides(drawing, moved, snapped.x, snapped.y);
+  std::vector<editor::widget::GuideSegment> guides =
+      editor::widget::shape_drag_guides(drawing, moved, snapped.x, snapped.y);
   std::sort(moved.begin(), moved.end());
-  editor::widget::scene::DrawingPasses(drawing)
-      .shape_mode([moved = std::move(moved), raw](ShapeId shape) -> editor::state::RenderMode {
-        if (std::binary_search(moved.begin(), moved.end(), shape)) return editor::state::render_mode::Moved{raw};
-        return editor::state::render_mode::Normal{};
+  editor::widget::DrawingPasses(drawing)
+      .shape_mode([moved = std::move(moved), raw](ShapeId shape) -> editor::model::RenderMode {
+        if (std::binary_search(moved.begin(), moved.end(), shape)) return editor::model::render_mode::Moved{raw};
+        return editor::model::render_mode::Normal{};
       })
       .draw(style);
-  if (std::optional<geom::Rect> bounds = selection_bounds::shapes_bounds(drawing, state.shapes))
+  if (std::optional<geom::Rect> bounds = tools::shapes_bounds(drawing, state.shapes))
     draw_selection_frame(style, translated(*bounds, snapped));
   for (const geom::GridRect& conflict : drawing.conflicts(state.shapes, true, raw.x, raw.y))
     draw_refused_move(style, conflict);
-  editor::widget::display::draw_guides(style, guides);
+  editor::widget::draw_guides(style, guides);
 
   if (frame.interaction.kind == PointerKind::DragEnd) {
     drawing.move_shapes(state.shapes, raw.x, raw.y);
@@ -162,7 +160,7 @@ std::vector<ShapeId> enclosed(const Drawing& drawing, const geom::Rect& band) {
   std::vector<ShapeId> hits;
   for (const auto& [id, shape] : drawing.shape_candidates(band))
     if (encloses(band, shape.gui_rect())) hits.push_back(id);
-  drawing.areas([&](ShapeId id, const editor::shape::ShapeRef& area) {
+  drawing.areas([&](ShapeId id, const editor::model::ShapeRef& area) {
     if (encloses(band, area.gui_rect())) hits.push_back(id);
   });
   return hits;
@@ -171,18 +169,18 @@ std::vector<ShapeId> enclosed(const Drawing& drawing, const geom::Rect& band) {
 void draw_selection_frame(const Style& style, const geom::Rect& bounds) {
   const geom::Rect frame{{bounds.min.x - FRAME_MARGIN, bounds.min.y - FRAME_MARGIN},
                          {bounds.max.x + FRAME_MARGIN, bounds.max.y + FRAME_MARGIN}};
-  style.renderer.rect(frame, FRAME_RADIUS, ink::no_fill(style),
-                      ink::stroke(style, Role::SelectionFrameOutline, FRAME_WIDTH));
+  style.renderer.rect(frame, FRAME_RADIUS, editor::render::no_fill(style),
+                      editor::render::stroke(style, Role::SelectionFrameOutline, FRAME_WIDTH));
 }
 
 void draw_refused_move(const Style& style, const geom::GridRect& rect) {
-  const float x = editor::units::to_canvas(rect.top_left.x);
-  const float y = editor::units::to_canvas(rect.top_left.y);
-  const float w = editor::units::to_canvas(rect.size.w);
-  const float h = editor::units::to_canvas(rect.size.h);
-  paint::renderer::Renderer& r = style.renderer;
+  const float x = editor::model::to_canvas(rect.top_left.x);
+  const float y = editor::model::to_canvas(rect.top_left.y);
+  const float w = editor::model::to_canvas(rect.size.w);
+  const float h = editor::model::to_canvas(rect.size.h);
+  paint::Renderer& r = style.renderer;
   if (w > 0.0f && h > 0.0f) {
-    const paint::renderer::Stroke hatching = ink::stroke(style, Role::MoveRefusedStroke, REFUSED_HATCH_WIDTH);
+    const paint::Stroke hatching = editor::render::stroke(style, Role::MoveRefusedStroke, REFUSED_HATCH_WIDTH);
     // Diagonals rising to the right, x − y = x0 − y0 + d, clipped to the
     // rectangle; on a canvas with a viewport only those that can reach it.
     std::int64_t first = 1;
@@ -207,8 +205,8 @@ void draw_refused_move(const Style& style, const geom::GridRect& rect) {
       if (t1 > t0) r.line_segment({x + d + t0, y + t0}, {x + d + t1, y + t1}, hatching);
     }
   }
-  r.rect(geom::Rect{{x, y}, {x + w, y + h}}, 0.0f, ink::no_fill(style),
-         ink::stroke(style, Role::MoveRefusedStroke, REFUSED_OUTLINE_WIDTH));
+  r.rect(geom::Rect{{x, y}, {x + w, y + h}}, 0.0f, editor::render::no_fill(style),
+         editor::render::stroke(style, Role::MoveRefusedStroke, REFUSED_OUTLINE_WIDTH));
 }
 
 void preview(MultiSelect& tool, const Frame& frame) {
@@ -220,11 +218,11 @@ void preview(MultiSelect& tool, const Frame& frame) {
     state->offset.x += in.dx;
     state->offset.y += in.dy;
   }
-  const geom::Vec2 snapped = editor::units::snap(state->offset);
-  std::vector<editor::widget::routing::DragMove> moves;
+  const geom::Vec2 snapped = editor::model::snap(state->offset);
+  std::vector<editor::widget::DragMove> moves;
   moves.reserve(state->shapes.size());
   for (const ShapeId& shape : state->shapes) moves.push_back({shape, geom::Pos2{snapped.x, snapped.y}});
-  editor::widget::routing::preview_drag(frame.drawing, moves);
+  editor::widget::preview_drag(frame.drawing, moves);
 }
 
 std::optional<Transition> widget(MultiSelect& tool, const Frame& frame) {
@@ -236,7 +234,7 @@ std::optional<Transition> widget(MultiSelect& tool, const Frame& frame) {
 std::optional<Deletable> selection(const MultiSelect& tool) {
   std::optional<Deletable> held;
   if (const auto* selected = std::get_if<Selected>(&tool.phase))
-    held.emplace(Deletable{editor::shape::deletable::Shapes{selected->shapes}});
+    held.emplace(Deletable{editor::model::deletable::Shapes{selected->shapes}});
   return held;
 }
 

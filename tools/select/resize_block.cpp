@@ -30,14 +30,14 @@ namespace resize_block {
 
 namespace {
 
-namespace hit_target = editor::widget::drawing::hit_target;
-using editor::shape::ShapeRef;
-using editor::shape::block::clamp_resize_within;
-using editor::shape::block::corner_of;
-using editor::shape::block::icon_rect_after_resize;
-using editor::shape::block::resized_rect;
-using editor::shape::block::snap_resize_aspect;
-using editor::units::GRID;
+namespace hit_target = editor::widget::hit_target;
+using editor::model::ShapeRef;
+using editor::model::clamp_resize_within;
+using editor::model::corner_of;
+using editor::model::icon_rect_after_resize;
+using editor::model::resized_rect;
+using editor::model::snap_resize_aspect;
+using editor::model::GRID;
 
 constexpr float BLOCK_MIN_WIDTH = 60.0f;
 constexpr float ROW = 45.0f;
@@ -57,9 +57,9 @@ bool dragging_left(std::uint8_t corner) noexcept { return corner == 0 || corner 
 // A picture's width over height, when its asset's own size is known and has
 // a height.
 std::optional<float> intrinsic_aspect(const ShapeRef& shape) {
-  const auto* art = std::get_if<editor::shape::Artwork>(&shape.value);
+  const auto* art = std::get_if<editor::model::Artwork>(&shape.value);
   if (art == nullptr || art->asset == nullptr) return std::nullopt;
-  const paint::image::SizeResult size = paint::image::image_intrinsic_size(*art->asset);
+  const paint::SizeResult size = paint::image_intrinsic_size(*art->asset);
   if (!size || !(size->y > 0.0f)) return std::nullopt;
   return size->x / size->y;
 }
@@ -67,7 +67,7 @@ std::optional<float> intrinsic_aspect(const ShapeRef& shape) {
 // The rectangle a block's icon must stay in: its block's.
 std::optional<geom::Rect> icon_bounds(const Drawing& drawing, ShapeId shape) {
   if (shape.kind != ShapeKind::Icon) return std::nullopt;
-  const std::optional<editor::shape::BlockShape> block = drawing.block_shape(BlockId{shape.id});
+  const std::optional<editor::model::BlockShape> block = drawing.block_shape(BlockId{shape.id});
   if (!block) return std::nullopt;
   return block->rect();
 }
@@ -82,18 +82,18 @@ geom::Rect placed(ShapeKind kind, const geom::Rect& rect, std::uint8_t corner) {
 
 }  // namespace
 
-std::optional<std::uint8_t> resize_mode_at(const editor::shape::ShapeRef& shape, geom::Pos2 point) {
-  return editor::render::selection::resize_handle_at(shape.gui_rect(), point);
+std::optional<std::uint8_t> resize_mode_at(const editor::model::ShapeRef& shape, geom::Pos2 point) {
+  return editor::render::resize_handle_at(shape.gui_rect(), point);
 }
 
-Size min_resize_size(const Drawing& drawing, ShapeKind kind, std::uint32_t id, const editor::shape::ShapeRef& shape) {
+Size min_resize_size(const Drawing& drawing, ShapeKind kind, std::uint32_t id, const editor::model::ShapeRef& shape) {
   switch (kind) {
     case ShapeKind::Block: {
       Size size{BLOCK_MIN_WIDTH, ROW};
-      if (const auto* block = std::get_if<editor::shape::BlockShape>(&shape.value); block && !block->pins.empty()) {
+      if (const auto* block = std::get_if<editor::model::BlockShape>(&shape.value); block && !block->pins.empty()) {
         std::uint32_t lo = block->pins.front().pin->slot.offset;
         std::uint32_t hi = lo;
-        for (const editor::shape::block::BlockPin& entry : block->pins) {
+        for (const editor::model::BlockPin& entry : block->pins) {
           lo = std::min(lo, entry.pin->slot.offset);
           hi = std::max(hi, entry.pin->slot.offset);
         }
@@ -133,7 +133,7 @@ std::optional<IconPreview> icon_preview(const Drawing& drawing, ShapeKind kind, 
   return IconPreview{icon, {moved.min.x - at.min.x, moved.min.y - at.min.y}};
 }
 
-geom::Rect snap_to_grid(const geom::Rect& rect) noexcept { return editor::units::snap(rect); }
+geom::Rect snap_to_grid(const geom::Rect& rect) noexcept { return editor::model::snap(rect); }
 
 geom::Vec2 Resize::final_delta(const Drawing& drawing) const {
   // A pointer that is not a number moves nothing.
@@ -190,7 +190,7 @@ geom::Vec2 Resize::final_delta(const Drawing& drawing) const {
   float y = moving.y + dy;
   x = dragging_left(corner) ? std::fmin(x, fixed.x) : std::fmax(x, fixed.x);
   y = dragging_top(corner) ? std::fmin(y, fixed.y) : std::fmax(y, fixed.y);
-  const geom::Pos2 snapped = editor::widget::alignment::snap_resize_corner(drawing, shape.kind, shape.id, x, y);
+  const geom::Pos2 snapped = editor::widget::snap_resize_corner(drawing, shape.kind, shape.id, x, y);
   if (snapped.x != x || snapped.y != y) {
     dx = snapped.x - moving.x;
     dy = snapped.y - moving.y;
@@ -201,15 +201,14 @@ geom::Vec2 Resize::final_delta(const Drawing& drawing) const {
 
 namespace {
 
-
-std::vector<new_pin::SlotMarker> markers_of(const Drawing& drawing, ShapeId shape) {
+std::vector<route::SlotMarker> markers_of(const Drawing& drawing, ShapeId shape) {
   if (shape.kind != ShapeKind::Block) return {};
   const BlockId block{shape.id};
-  return new_pin::offered_markers(drawing, std::span<const BlockId>(&block, 1));
+  return route::offered_markers(drawing, std::span<const BlockId>(&block, 1));
 }
 
 // The click on the selected shape itself, which keeps the selection.
-bool on_selected(const editor::widget::drawing::HitTarget& hit, ShapeId shape) {
+bool on_selected(const editor::widget::HitTarget& hit, ShapeId shape) {
   if (const auto* s = std::get_if<hit_target::Shape>(&hit.value)) return s->shape == shape;
   if (const auto* p = std::get_if<hit_target::Port>(&hit.value))
     return shape.kind == ShapeKind::Port && p->pin.value == shape.id;
@@ -219,46 +218,46 @@ bool on_selected(const editor::widget::drawing::HitTarget& hit, ShapeId shape) {
 std::optional<Transition> selected_frame(ResizeBlock& tool, ShapeId shape, const Frame& frame) {
   Drawing& drawing = frame.drawing;
   const Interaction& in = frame.interaction;
-  editor::widget::display::render_selected(drawing, frame.style, shape, drawing.edit_withheld(shape));
-  const std::vector<new_pin::SlotMarker> markers = markers_of(drawing, shape);
-  if (!markers.empty()) new_pin::draw_markers(markers, frame);
+  editor::widget::render_selected(drawing, frame.style, shape, drawing.edit_withheld(shape));
+  const std::vector<route::SlotMarker> markers = markers_of(drawing, shape);
+  if (!markers.empty()) route::draw_markers(markers, frame);
 
   if (in.delete_) {
     tool.state = NoShape{};
-    return Transition{Action{action::Delete{Deletable{editor::shape::deletable::Shape{shape}}}}};
+    return Transition{Action{action::Delete{Deletable{editor::model::deletable::Shape{shape}}}}};
   }
-  route_start::Outcome started = route_start::widget(frame);
+  route::Outcome started = route::widget(frame);
   if (started.handled) return std::move(started.transition);
 
   const geom::Pos2 point = in.pos();
   if (in.kind == PointerKind::DoubleClick) {
-    if (std::optional<Tool> editor = select_tool::editor_at_pos(drawing, frame.style, point))
+    if (std::optional<Tool> editor = select::editor_at_pos(drawing, frame.style, point))
       return Transition{std::move(*editor)};
     return std::nullopt;
   }
 
-  std::optional<editor::widget::drawing::HitTarget> hit;
+  std::optional<editor::widget::HitTarget> hit;
   if (in.kind == PointerKind::Click) {
-    hit = editor::widget::drawing::resolve_at_pos(drawing, frame.style, point);
+    hit = editor::widget::resolve_at_pos(drawing, frame.style, point);
     if (const auto* part = std::get_if<hit_target::PinPart>(&hit->value)) {
       const std::optional<ShapeId> shown = drawing.pin_shape(part->pin);
       if (!shown || shown->kind != ShapeKind::Port) return Transition{Tool{SelectPin::selecting(part->pin)}};
     }
-    if (const std::optional<new_pin::SlotMarker> marker = new_pin::marker_at(markers, point))
-      return new_pin::add_pin(drawing, *marker);
+    if (const std::optional<route::SlotMarker> marker = route::marker_at(markers, point))
+      return route::add_pin(drawing, *marker);
   }
-  if (in.press && new_pin::marker_at(markers, *in.press)) return std::nullopt;
+  if (in.press && route::marker_at(markers, *in.press)) return std::nullopt;
 
   switch (in.kind) {
     case PointerKind::Click: {
       if (in.extend) {
-        if (const std::optional<ShapeId> under = editor::widget::drawing::shape_at_pos(drawing, point))
-          return Transition{select_tool::extend_with_shape(std::span<const ShapeId>(&shape, 1), *under)};
+        if (const std::optional<ShapeId> under = editor::widget::shape_at_pos(drawing, point))
+          return Transition{select::extend_with_shape(std::span<const ShapeId>(&shape, 1), *under)};
         tool.state = NoShape{};
         return std::nullopt;
       }
       if (on_selected(*hit, shape)) return std::nullopt;
-      return select_tool::click_in_selection(drawing, frame.style, point);
+      return select::click_in_selection(drawing, frame.style, point);
     }
     case PointerKind::DragStart: {
       if (in.extend) return Transition{Tool{MultiSelect::marquee({shape}, point)}};
@@ -274,7 +273,7 @@ std::optional<Transition> selected_frame(ResizeBlock& tool, ShapeId shape, const
       }
       const std::optional<BlockId> icon =
           shape.kind == ShapeKind::Icon ? std::optional(BlockId{shape.id}) : std::nullopt;
-      return select_tool::drag_to_move(drawing, frame.style, icon, point);
+      return select::drag_to_move(drawing, frame.style, icon, point);
     }
     default:
       return std::nullopt;
@@ -287,13 +286,13 @@ Resize step_of(const Resizing& r, const geom::Rect& rect, geom::Vec2 delta) {
 
 // The diagonal through the dragged corner while a picture keeps its
 // proportions.
-std::optional<editor::widget::alignment::GuideSegment> aspect_diagonal(const ShapeRef& shape, const geom::Rect& rect,
+std::optional<editor::widget::GuideSegment> aspect_diagonal(const ShapeRef& shape, const geom::Rect& rect,
                                                                          const Resizing& r) {
   const std::optional<float> aspect = intrinsic_aspect(shape);
   if (!aspect) return std::nullopt;
   const geom::Rect resized = resized_rect(rect, r.corner, r.delta);
   if (!(std::fabs(width_of(resized) / height_of(resized) - *aspect) < ASPECT_TOLERANCE)) return std::nullopt;
-  return editor::widget::alignment::GuideSegment{corner_of(rect, fixed_corner(r.corner)),
+  return editor::widget::GuideSegment{corner_of(rect, fixed_corner(r.corner)),
                                                  {corner_of(rect, r.corner).x + r.delta.x,
                                                   corner_of(rect, r.corner).y + r.delta.y}};
 }
@@ -302,24 +301,24 @@ std::optional<Transition> resizing_frame(ResizeBlock& tool, const Resizing& r, c
   Drawing& drawing = frame.drawing;
   const std::optional<ShapeRef> ref = drawing.shape(r.shape);
 
-  std::vector<editor::widget::alignment::GuideSegment> guides;
+  std::vector<editor::widget::GuideSegment> guides;
   std::optional<IconPreview> icon;
-  std::optional<editor::widget::alignment::GuideSegment> diagonal;
+  std::optional<editor::widget::GuideSegment> diagonal;
   if (ref) {
     const geom::Rect rect = ref->gui_rect();
     geom::Rect next = resized_rect(rect, r.corner, r.delta);
     if (r.shape.kind == ShapeKind::Block) next = placed(ShapeKind::Block, next, r.corner);
-    guides = editor::widget::alignment::resize_guides(drawing, r.shape.kind, r.shape.id, next);
+    guides = editor::widget::resize_guides(drawing, r.shape.kind, r.shape.id, next);
     icon = icon_preview(drawing, r.shape.kind, r.shape.id, rect, next);
     diagonal = aspect_diagonal(*ref, rect, r);
   }
-  editor::widget::scene::DrawingPasses(drawing)
-      .shape_mode([&r, icon](ShapeId asked) -> editor::state::RenderMode {
-        if (asked == r.shape) return editor::state::render_mode::Resizing{r.delta, r.corner};
-        if (icon && asked == icon->icon) return editor::state::render_mode::Moved{icon->offset};
-        return editor::state::render_mode::Normal{};
+  editor::widget::DrawingPasses(drawing)
+      .shape_mode([&r, icon](ShapeId asked) -> editor::model::RenderMode {
+        if (asked == r.shape) return editor::model::render_mode::Resizing{r.delta, r.corner};
+        if (icon && asked == icon->icon) return editor::model::render_mode::Moved{icon->offset};
+        return editor::model::render_mode::Normal{};
       })
-      .overlay([&guides, diagonal](const Style& style) { editor::widget::display::draw_guides(style, guides, diagonal); })
+      .overlay([&guides, diagonal](const Style& style) { editor::widget::draw_guides(style, guides, diagonal); })
       .draw(frame.style);
 
   switch (frame.interaction.kind) {
@@ -353,9 +352,9 @@ std::optional<Transition> widget(ResizeBlock& tool, const Frame& frame) {
     const resize_block::Resizing resizing = *r;  // the frame may replace the state
     return resize_block::resizing_frame(tool, resizing, frame);
   }
-  editor::widget::display::render(frame.drawing, frame.style);
+  editor::widget::render(frame.drawing, frame.style);
   if (frame.interaction.kind == PointerKind::Click) {
-    if (const std::optional<ShapeId> shape = editor::widget::drawing::shape_at_pos(frame.drawing, frame.interaction.pos()))
+    if (const std::optional<ShapeId> shape = editor::widget::shape_at_pos(frame.drawing, frame.interaction.pos()))
       tool.state = resize_block::Selected{*shape};
   }
   return std::nullopt;
@@ -365,7 +364,7 @@ void preview(ResizeBlock& tool, const Frame& frame) {
   auto* r = std::get_if<resize_block::Resizing>(&tool.state);
   if (r == nullptr) return;
   Drawing& drawing = frame.drawing;
-  const std::optional<editor::shape::ShapeRef> ref = drawing.shape(r->shape);
+  const std::optional<editor::model::ShapeRef> ref = drawing.shape(r->shape);
   if (!ref) return;
   const geom::Rect rect = ref->gui_rect();
   const Interaction& in = frame.interaction;
@@ -373,14 +372,14 @@ void preview(ResizeBlock& tool, const Frame& frame) {
     r->delta = resize_block::step_of(*r, rect, {r->delta.x + in.dx, r->delta.y + in.dy}).final_delta(drawing);
   }
   // The preview shows every kind on the grid, pictures too.
-  const editor::widget::routing::ResizeEntry entry{r->shape, resize_block::placed(r->shape.kind, editor::shape::block::resized_rect(rect, r->corner, r->delta), r->corner)};
-  editor::widget::routing::preview_resize(drawing, std::span(&entry, 1));
+  const editor::widget::ResizeEntry entry{r->shape, resize_block::placed(r->shape.kind, editor::model::resized_rect(rect, r->corner, r->delta), r->corner)};
+  editor::widget::preview_resize(drawing, std::span(&entry, 1));
 }
 
 std::optional<Deletable> selection(const ResizeBlock& tool) {
   std::optional<Deletable> held;
   if (const std::optional<ShapeId> shape = tool.selected())
-    held.emplace(Deletable{editor::shape::deletable::Shape{*shape}});
+    held.emplace(Deletable{editor::model::deletable::Shape{*shape}});
   return held;
 }
 

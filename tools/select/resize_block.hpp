@@ -67,11 +67,11 @@ struct Size {
 
 // The handle under the point: the first corner of the shape's rectangle
 // within the handles' pick distance.
-std::optional<std::uint8_t> resize_mode_at(const editor::shape::ShapeRef& shape, geom::Pos2 point);
+std::optional<std::uint8_t> resize_mode_at(const editor::model::ShapeRef& shape, geom::Pos2 point);
 
 // How small a resize may make the shape: a block keeps room for its icon, its
 // pin rows and one row; a port one row; a text box 60 across.
-Size min_resize_size(const Drawing& drawing, ShapeKind kind, std::uint32_t id, const editor::shape::ShapeRef& shape);
+Size min_resize_size(const Drawing& drawing, ShapeKind kind, std::uint32_t id, const editor::model::ShapeRef& shape);
 
 // The widest a text box may be made: 132 digits of the title font (as the
 // style's renderer measures them) and a margin, on the grid; +inf for every
@@ -91,7 +91,7 @@ std::optional<IconPreview> icon_preview(const Drawing& drawing, ShapeKind kind, 
 // Every coordinate onto the nearest grid line (halves away from zero).
 geom::Rect snap_to_grid(const geom::Rect& rect) noexcept;
 // A block's height onto its rows, as the scene draws a resized block.
-using editor::shape::block::block_heights;
+using editor::model::block_heights;
 
 // One step of a resize: the shape at its rectangle, the proposed move of the
 // dragged corner and the limits it must keep.

@@ -19,13 +19,12 @@
 #include "tools/tool_frame.hpp"
 #include "tools/transition.hpp"
 
-namespace tavrendol::tools::select_tool {
+namespace tavrendol::tools::select {
 
-namespace log = base::log;
-namespace hit = editor::widget::drawing::hit_target;
-using editor::widget::drawing::HitTarget;
-using editor::widget::drawing::PinPartKind;
-using editor::widget::drawing::resolve_at_pos;
+namespace hit = editor::widget::hit_target;
+using editor::widget::HitTarget;
+using editor::widget::PinPartKind;
+using editor::widget::resolve_at_pos;
 
 namespace {
 
@@ -37,7 +36,6 @@ bool shown_as_port(const Drawing& drawing, PinId pin) {
   const std::optional<ShapeId> shape = drawing.pin_shape(pin);
   return shape && shape->kind == ShapeKind::Port;
 }
-
 
 template <class T>
 std::optional<Tool> as_tool(std::optional<T> state) {
@@ -68,18 +66,18 @@ std::optional<Transition> double_click_without_editor(const Drawing& drawing, co
 // The route under the pointer drawn once more, highlighted, over the scene;
 // only a route with a wire and a presented course can be.
 bool highlight_route(const Drawing& drawing, const Style& style, RouteId route) {
-  std::vector<editor::presentation::route::Crossing> hops = drawing.hops_of(route);
-  const std::optional<editor::widget::auto_route::Wire> wire = drawing.auto_route(route);
-  const std::optional<editor::widget::drawing::Course> course = drawing.course(route, std::move(hops));
+  std::vector<editor::model::Crossing> hops = drawing.hops_of(route);
+  const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
+  const std::optional<editor::drawing::Course> course = drawing.course(route, std::move(hops));
   if (!wire || !course || !course->geometry) return false;
-  editor::render::route::render_route(style, *wire, *course->geometry, course->crossings,
-                                      editor::render::route::route_mode::Highlighted{},
-                                      editor::render::route::label_filter::All{});
+  editor::render::render_route(style, *wire, *course->geometry, course->crossings,
+                                      editor::render::route_mode::Highlighted{},
+                                      editor::render::label_filter::All{});
   return true;
 }
 
 void hover(const Frame& frame) {
-  log::Span span(log::Level::Info, TARGET, "hit_test_hover");
+  base::Span span(base::Level::Info, TARGET, "hit_test_hover");
   const HitTarget target = resolve_at_pos(frame.drawing, frame.style, frame.interaction.pos());
   std::visit(
       [&frame](const auto& t) {
@@ -203,32 +201,32 @@ Tool extend_with_shape(std::span<const ShapeId> ids, ShapeId shape) {
   return Tool{select::MultiSelect::selecting(std::move(toggled))};
 }
 
-}  // namespace tavrendol::tools::select_tool
+}  // namespace tavrendol::tools::select
 
 namespace tavrendol::tools::select {
 
 std::optional<Transition> widget(SelectTool&, const Frame& frame) {
-  editor::widget::display::render(frame.drawing, frame.style);
+  editor::widget::render(frame.drawing, frame.style);
   // Presses on pin anchors start wires before anything here is hit-tested.
-  route_start::Outcome started = route_start::widget(frame);
+  route::Outcome started = route::widget(frame);
   if (started.handled) return std::move(started.transition);
   frame.recording.set_pointer_hint(pointer_hint::PLAIN);
 
   const Interaction& in = frame.interaction;
   switch (in.kind) {
     case PointerKind::Hover:
-      select_tool::hover(frame);
+      select::hover(frame);
       return std::nullopt;
     case PointerKind::DragStart:
-      return select_tool::drag_to_move(frame.drawing, frame.style, std::nullopt, in.pos());
+      return select::drag_to_move(frame.drawing, frame.style, std::nullopt, in.pos());
     case PointerKind::Click: {
-      base::log::Span span(base::log::Level::Info, select_tool::TARGET, "hit_test_click");
-      return select_tool::click_to_select(frame.drawing, frame.style, in.pos());
+      base::Span span(base::Level::Info, TARGET, "hit_test_click");
+      return select::click_to_select(frame.drawing, frame.style, in.pos());
     }
     case PointerKind::DoubleClick:
-      if (std::optional<Tool> editor = select_tool::editor_at_pos(frame.drawing, frame.style, in.pos()))
+      if (std::optional<Tool> editor = select::editor_at_pos(frame.drawing, frame.style, in.pos()))
         return Transition{std::move(*editor)};
-      return select_tool::double_click_without_editor(frame.drawing, frame.style, in.pos());
+      return select::double_click_without_editor(frame.drawing, frame.style, in.pos());
     default:
       return std::nullopt;
   }

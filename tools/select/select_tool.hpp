@@ -34,7 +34,7 @@ std::optional<Transition> widget(SelectTool& tool, const Frame& frame);
 
 }  // namespace tavrendol::tools::select
 
-namespace tavrendol::tools::select_tool {
+namespace tavrendol::tools::select {
 
 // The log target of the select tool's hit-test spans.
 inline constexpr std::string_view TARGET = "tavrendol_tools::select_tool";
@@ -67,4 +67,4 @@ Tool extend_with_shape(std::span<const ShapeId> ids, ShapeId shape);
 // nothing or on a route label drops the selection for the select tool.
 Transition click_in_selection(const Drawing& drawing, const Style& style, geom::Pos2 point);
 
-}  // namespace tavrendol::tools::select_tool
+}  // namespace tavrendol::tools::select

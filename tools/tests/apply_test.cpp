@@ -11,7 +11,7 @@
 #include "tools/apply.hpp"
 #include "tools/tests/tool_fixture.hpp"
 
-namespace tavrendol::tools::commands {
+namespace tavrendol::tools {
 namespace apply_cases {
 
 using namespace tools::testing;
@@ -151,9 +151,9 @@ TEST(ApplyScripted, DeleteEndsWithTheSelectToolEvenWhenNothingGoes) {
     std::vector<std::string> ops;
   };
   const Case cases[] = {
-      {"a text box", Deletable{editor::shape::deletable::Shape{{ShapeKind::Text, 1}}}, false, {"text t1 delete"}},
-      {"a missing text box", Deletable{editor::shape::deletable::Shape{{ShapeKind::Text, 9}}}, false, {}},
-      {"read-only", Deletable{editor::shape::deletable::Shape{{ShapeKind::Text, 1}}}, true, {}},
+      {"a text box", Deletable{editor::model::deletable::Shape{{ShapeKind::Text, 1}}}, false, {"text t1 delete"}},
+      {"a missing text box", Deletable{editor::model::deletable::Shape{{ShapeKind::Text, 9}}}, false, {}},
+      {"read-only", Deletable{editor::model::deletable::Shape{{ShapeKind::Text, 1}}}, true, {}},
   };
   for (const Case& c : cases) {
     Bench bench(c.read_only);
@@ -293,4 +293,4 @@ TEST(ApplyScripted, SessionActionsGoBackAndEffectsGoToTheShell) {
 }
 
 }  // namespace
-}  // namespace tavrendol::tools::commands
+}  // namespace tavrendol::tools

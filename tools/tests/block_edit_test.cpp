@@ -18,8 +18,8 @@ namespace tavrendol::tools {
 namespace block_edit_cases {
 
 using namespace tools::testing;
-using block_edit::EditTarget;
-namespace target = block_edit::target;
+using create::EditTarget;
+namespace target = create::target;
 
 // The sample diagram and a block b20 (three rows) whose pins' ids run
 // against their slots: p20 West 2, p21 West 0, p22 East 1, p23 East 0.
@@ -67,16 +67,16 @@ std::vector<EditTarget> targets(std::initializer_list<std::pair<std::uint32_t, s
 TEST(EditCycle, TitleTypeThenWestPinsThenEastPinsBySlot) {
   Cycling c;
   // West pins: tag, name, type; East pins: name, tag, type.
-  EXPECT_EQ(block_edit::edit_cycle(c.drawing, BlockId{20}),
+  EXPECT_EQ(create::edit_cycle(c.drawing, BlockId{20}),
             targets({{0, 20}, {6, 20}, {9, 21}, {7, 21}, {8, 21}, {9, 20}, {7, 20}, {8, 20},
                      {7, 23}, {9, 23}, {8, 23}, {7, 22}, {9, 22}, {8, 22}}));
-  EXPECT_EQ(block_edit::edit_cycle(c.drawing, BlockId{1}),
+  EXPECT_EQ(create::edit_cycle(c.drawing, BlockId{1}),
             targets({{0, 1}, {6, 1}, {9, 1}, {7, 1}, {8, 1}, {7, 2}, {9, 2}, {8, 2}}));
   // A locked block keeps its title and pins in the cycle, not its type.
-  EXPECT_EQ(block_edit::edit_cycle(c.drawing, BlockId{3}), targets({{0, 3}, {9, 4}, {7, 4}, {8, 4}}));
+  EXPECT_EQ(create::edit_cycle(c.drawing, BlockId{3}), targets({{0, 3}, {9, 4}, {7, 4}, {8, 4}}));
   // Not shown here: b5 lies inside b1; b99 does not exist.
-  EXPECT_TRUE(block_edit::edit_cycle(c.drawing, BlockId{5}).empty());
-  EXPECT_TRUE(block_edit::edit_cycle(c.drawing, BlockId{99}).empty());
+  EXPECT_TRUE(create::edit_cycle(c.drawing, BlockId{5}).empty());
+  EXPECT_TRUE(create::edit_cycle(c.drawing, BlockId{99}).empty());
 }
 
 TEST(EditCycle, NextTargetWrapsAndIsNoneOffTheCycle) {
@@ -91,7 +91,7 @@ TEST(EditCycle, NextTargetWrapsAndIsNoneOffTheCycle) {
                         Case{BlockId{20}, {8, 22}, {0, 20}}, Case{BlockId{20}, {7, 1}, {11, 0}},
                         Case{BlockId{20}, {0, 21}, {11, 0}}, Case{BlockId{99}, {0, 99}, {11, 0}},
                         Case{BlockId{3}, {0, 3}, {9, 4}}}) {
-    const EditTarget next = block_edit::next_target(c.drawing, k.block, k.current);
+    const EditTarget next = create::next_target(c.drawing, k.block, k.current);
     EXPECT_EQ(next.kind, k.next.kind) << k.current.kind << "," << k.current.id;
     if (k.next.kind != target::NONE) {
       EXPECT_EQ(next.id, k.next.id) << k.current.kind << "," << k.current.id;
@@ -124,7 +124,7 @@ TEST(EditCycle, ToolForEachTarget) {
       {0xFFFFFFFF, 1, std::nullopt},
   };
   for (const Case& k : cases) {
-    const std::optional<Tool> tool = block_edit::tool_for_target(c.drawing, k.code, k.id);
+    const std::optional<Tool> tool = create::tool_for_target(c.drawing, k.code, k.id);
     ASSERT_EQ(tool.has_value(), k.tool.has_value()) << k.code << "," << k.id;
     if (tool) {
       EXPECT_TRUE(same(*tool, *k.tool)) << k.code << "," << k.id;
@@ -134,12 +134,12 @@ TEST(EditCycle, ToolForEachTarget) {
 
 TEST(EditCycle, AdvanceOpensTheNextToolOrNothing) {
   Cycling c;
-  const std::optional<Transition> wrapped = block_edit::advance(c.drawing, BlockId{20}, {8, 22});
+  const std::optional<Transition> wrapped = create::advance(c.drawing, BlockId{20}, {8, 22});
   ASSERT_TRUE(wrapped && wrapped->tool());
   EXPECT_TRUE(same(*wrapped->tool(), create::RenameTitle{"", ShapeKind::Block, 20}));
   // After a locked block's title comes its pin's tag, which cannot be edited.
-  EXPECT_FALSE(block_edit::advance(c.drawing, BlockId{3}, {0, 3}));
-  EXPECT_FALSE(block_edit::advance(c.drawing, BlockId{20}, {7, 1}));
+  EXPECT_FALSE(create::advance(c.drawing, BlockId{3}, {0, 3}));
+  EXPECT_FALSE(create::advance(c.drawing, BlockId{20}, {7, 1}));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "tools/command.hpp"
 #include "tools/tests/tool_fixture.hpp"
 
-namespace tavrendol::tools::commands {
+namespace tavrendol::tools {
 namespace command_cases {
 
 using namespace tools::testing;
@@ -155,7 +155,7 @@ TEST(CommandSet, OneBlock) {
   EXPECT_EQ(find(set, "Accent 7")->key, CommandKey{0x0701});
   EXPECT_EQ(find(set, "No accent")->act, (Act{action::SetAccent{0, 0, 0, 1}}));
   EXPECT_EQ(find(set, "SVG")->act, (Act{action::Export{0, std::vector<ShapeId>{b1}}}));
-  EXPECT_EQ(find(set, "Delete")->act, Act{action::Delete{Deletable{editor::shape::deletable::Shape{b1}}}});
+  EXPECT_EQ(find(set, "Delete")->act, Act{action::Delete{Deletable{editor::model::deletable::Shape{b1}}}});
   EXPECT_FALSE(find(set, "Expand block")->first);
   EXPECT_TRUE(find(set, "Copy")->first);
   EXPECT_FALSE(find(set, "Accent")->second);
@@ -286,4 +286,4 @@ TEST(CommandSet, TakeRemovesTheFirstMatchAndSkipsDisabledOnes) {
 }
 
 }  // namespace
-}  // namespace tavrendol::tools::commands
+}  // namespace tavrendol::tools

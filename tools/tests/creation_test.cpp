@@ -112,7 +112,7 @@ TEST(NewBlockTool, TheRubberRectangleSpansBothCorners) {
   canvas.frame(tool, at(PointerKind::Drag, 240.0f, 390.0f));
   const auto& ops = canvas.bench.recording.ops();
   ASSERT_GT(ops.size(), before);
-  const auto* rubber = std::get_if<paint::draw_op::Rect>(&ops.back());
+  const auto* rubber = std::get_if<paint::Rect>(&ops.back());
   ASSERT_NE(rubber, nullptr);
   EXPECT_EQ(rubber->rect, (geom::Rect{{240.0f, 300.0f}, {300.0f, 390.0f}}));
   EXPECT_EQ(canvas.bench.recording.pointer_hint(), pointer_hint::CREATE);
@@ -157,14 +157,14 @@ TEST(Stamp, SnapsToTheNearestGridPointWithSaturation) {
   for (const Case& c : {Case{{22.0f, 8.0f}, {15.0f, 15.0f}}, Case{{-7.5f, 7.5f}, {-15.0f, 15.0f}},
                         Case{{7.4f, -7.4f}, {0.0f, 0.0f}}, Case{{NaN, NaN}, {0.0f, 0.0f}},
                         Case{{INF, -INF}, {top, bottom}}, Case{{1e30f, -1e30f}, {top, bottom}}}) {
-    EXPECT_EQ(stamp::snapped(c.at), c.snapped) << c.at.x << ", " << c.at.y;
+    EXPECT_EQ(create::snapped(c.at), c.snapped) << c.at.x << ", " << c.at.y;
   }
 }
 
 TEST(Stamp, EachKindMakesItsThingAndNamesIt) {
   {
     Canvas canvas;
-    const ScriptedApply applied = stamp::stamp(canvas.drawing, 0, {22.0f, 8.0f});
+    const ScriptedApply applied = create::stamp(canvas.drawing, 0, {22.0f, 8.0f});
     ASSERT_EQ(canvas.new_blocks().size(), 1u);
     // Grid (1, 1), 8 × 16 steps: (15, 15) to (135, 255).
     EXPECT_EQ(canvas.new_blocks()[0]->rect, (GridRect{{1, 1}, {8, 16}}));
@@ -172,7 +172,7 @@ TEST(Stamp, EachKindMakesItsThingAndNamesIt) {
   }
   {
     Canvas canvas;
-    const ScriptedApply applied = stamp::stamp(canvas.drawing, 1, {22.0f, 8.0f});
+    const ScriptedApply applied = create::stamp(canvas.drawing, 1, {22.0f, 8.0f});
     const doc::block_model::Area* area = canvas.bench.session.predicted().area(doc::id::AreaId{1});
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->rect, (GridRect{{1, 1}, {20, 14}}));
@@ -183,7 +183,7 @@ TEST(Stamp, EachKindMakesItsThingAndNamesIt) {
     // A port of the top level: its name opens at once, numbered after the
     // highest "Port N" of the scope.
     Canvas canvas;
-    const ScriptedApply applied = stamp::stamp(canvas.drawing, 3, {22.0f, 8.0f});
+    const ScriptedApply applied = create::stamp(canvas.drawing, 3, {22.0f, 8.0f});
     const Pin* port = canvas.bench.session.predicted().pin(PinId{8});
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->rect, (GridRect{{1, 1}, {8, 2}}));
@@ -193,7 +193,7 @@ TEST(Stamp, EachKindMakesItsThingAndNamesIt) {
   }
   {
     Canvas canvas;
-    const ScriptedApply applied = stamp::stamp(canvas.drawing, 6, {22.0f, 8.0f});
+    const ScriptedApply applied = create::stamp(canvas.drawing, 6, {22.0f, 8.0f});
     const doc::block_model::Text* text = canvas.bench.session.predicted().text(doc::id::TextId{2});
     ASSERT_NE(text, nullptr);
     ASSERT_TRUE(applied.tool() && applied.tool()->is<create::EditTextBox>());
@@ -209,7 +209,7 @@ TEST(Stamp, APinLandsOnTheSlotMarkerUnderThePoint) {
   // 15 outside its left edge, 75 down.
   {
     Canvas canvas;
-    const ScriptedApply applied = stamp::stamp(canvas.drawing, 2, {-10.0f, 70.0f});
+    const ScriptedApply applied = create::stamp(canvas.drawing, 2, {-10.0f, 70.0f});
     const Pin* pin = canvas.bench.session.predicted().pin(PinId{8});
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->owner, BlockId{1});
@@ -219,7 +219,7 @@ TEST(Stamp, APinLandsOnTheSlotMarkerUnderThePoint) {
   }
   for (geom::Pos2 off : {geom::Pos2{0.0f, 75.0f}, geom::Pos2{-15.0f, 90.0f}}) {
     Canvas canvas;
-    EXPECT_TRUE(stamp::stamp(canvas.drawing, 2, off).is_stay());
+    EXPECT_TRUE(create::stamp(canvas.drawing, 2, off).is_stay());
     EXPECT_TRUE(canvas.bench.session.ops().empty());
   }
 }
@@ -228,7 +228,7 @@ TEST(Stamp, StaysOrSelectsWhereNothingCanBeMade) {
   {
     // A port in a locked scope: the select tool, nothing authored.
     Canvas canvas({BlockId{3}});
-    const ScriptedApply applied = stamp::stamp(canvas.drawing, 3, {22.0f, 8.0f});
+    const ScriptedApply applied = create::stamp(canvas.drawing, 3, {22.0f, 8.0f});
     ASSERT_TRUE(applied.tool());
     EXPECT_TRUE(applied.tool()->is<select::SelectTool>());
     EXPECT_TRUE(canvas.bench.session.ops().empty());
@@ -236,7 +236,7 @@ TEST(Stamp, StaysOrSelectsWhereNothingCanBeMade) {
   // A pin off every marker, and kinds that stamp nothing.
   for (std::uint8_t kind : {2, 4, 5, 7, 15, 22, 27, 255}) {
     Canvas canvas;
-    EXPECT_TRUE(stamp::stamp(canvas.drawing, kind, {900.0f, 900.0f}).is_stay()) << int{kind};
+    EXPECT_TRUE(create::stamp(canvas.drawing, kind, {900.0f, 900.0f}).is_stay()) << int{kind};
     EXPECT_TRUE(canvas.bench.session.ops().empty()) << int{kind};
   }
 }
@@ -245,7 +245,7 @@ TEST(Stamp, PointsThatAreNotNumbersNeverCrash) {
   for (geom::Pos2 p : {geom::Pos2{NaN, NaN}, geom::Pos2{INF, -INF}, geom::Pos2{-INF, 1e30f}}) {
     for (std::uint8_t kind : {0, 1, 2, 3, 6}) {
       Canvas canvas;
-      const ScriptedApply applied = stamp::stamp(canvas.drawing, kind, p);
+      const ScriptedApply applied = create::stamp(canvas.drawing, kind, p);
       EXPECT_TRUE(applied.is_stay() || applied.tool()) << int{kind};
     }
   }

@@ -26,7 +26,7 @@ namespace edit_route_cases {
 using namespace tools::testing;
 using doc::geometry::FracVal;
 using doc::geometry::Waypoint;
-using editor::presentation::route::RouteGeometry;
+using editor::model::RouteGeometry;
 using editor::testing::course;
 using route::EditRoute;
 namespace s = route::edit_route_state;
@@ -86,7 +86,7 @@ TEST(EditRoute, EdgeHandlesKeepClearOfTheEndsAndOfEachOther) {
   struct Case {
     const char* name;
     RouteGeometry geometry;
-    edit_route::EdgeId edge;
+    route::EdgeId edge;
     Seeds seeds;
   };
   const RouteGeometry z = course({{0, 0}, {4, 0}, {4, 6}, {9, 6}});
@@ -101,7 +101,7 @@ TEST(EditRoute, EdgeHandlesKeepClearOfTheEndsAndOfEachOther) {
       {"a zero-length edge", course({{0, 0}, {2, 0}, {2, 0}, {2, 4}}), 2, std::nullopt},
       {"an edge that is not there", z, 7, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(edit_route::boundary_seeds(c.geometry, c.edge), c.seeds) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(route::boundary_seeds(c.geometry, c.edge), c.seeds) << c.name;
 }
 
 TEST(EditRoute, EdgesFollowThePointerAcrossThemOnly) {
@@ -159,7 +159,7 @@ TEST(EditRoute, APointDragMovesFreelyAndSettlesOnItsPoint) {
 
   step(rig, tool, {PointerKind::DragEnd, {335, 33}});
   EXPECT_EQ(tool.state, (EditRoute::State{s::Selected{R1, {333, 30}}}));
-  EXPECT_EQ(route::selection(tool), (std::optional<Deletable>{Deletable{editor::shape::deletable::Route{R1}}}));
+  EXPECT_EQ(route::selection(tool), (std::optional<Deletable>{Deletable{editor::model::deletable::Route{R1}}}));
   // The dragged corner is stored locked at its grid point.
   const Route* wire = rig.session.predicted().route(R1);
   ASSERT_NE(wire, nullptr);
@@ -170,9 +170,9 @@ TEST(EditRoute, APointDragMovesFreelyAndSettlesOnItsPoint) {
 std::vector<std::tuple<float, float, bool>> label_places(const Rig& rig) {
   std::vector<std::tuple<float, float, bool>> out;
   for (const auto& op : rig.ops()) {
-    if (const auto* t = std::get_if<paint::draw_op::Text>(&op); t && t->text == "Add route label")
+    if (const auto* t = std::get_if<paint::Text>(&op); t && t->text == "Add route label")
       out.emplace_back(t->rect.min.x, t->rect.min.y, false);
-    if (const auto* t = std::get_if<paint::draw_op::RotatedText>(&op); t && t->text == "Add route label")
+    if (const auto* t = std::get_if<paint::RotatedText>(&op); t && t->text == "Add route label")
       out.emplace_back(t->pos.x, t->pos.y, true);
   }
   return out;
@@ -268,7 +268,7 @@ TEST(EditRoute, HoverSelectAndDelete) {
         break;
       case Case::Delete:
         ASSERT_TRUE(t && t->action()) << c.name;
-        EXPECT_EQ(*t->action(), Action{action::Delete{Deletable{editor::shape::deletable::Route{R1}}}}) << c.name;
+        EXPECT_EQ(*t->action(), Action{action::Delete{Deletable{editor::model::deletable::Route{R1}}}}) << c.name;
         break;
     }
   }
@@ -281,11 +281,11 @@ TEST(EditRoute, TheRouteIsDrawnByState) {
     float width;
   };
   const Case cases[] = {
-      {"plain", s::NoRoute{}, editor::render::route::STROKE_WIDTH},
-      {"hovered", s::Hovered{R1}, editor::render::route::HIGHLIGHTED_WIDTH},
-      {"selected", s::Selected{R1, {}}, editor::render::route::SELECTED_UNDERLAY_WIDTH},
+      {"plain", s::NoRoute{}, editor::render::STROKE_WIDTH},
+      {"hovered", s::Hovered{R1}, editor::render::HIGHLIGHTED_WIDTH},
+      {"selected", s::Selected{R1, {}}, editor::render::SELECTED_UNDERLAY_WIDTH},
       {"a drag not yet moved shows it selected", s::PointDrag{std::nullopt, {150, 30}, R1},
-       editor::render::route::SELECTED_UNDERLAY_WIDTH},
+       editor::render::SELECTED_UNDERLAY_WIDTH},
   };
   for (const Case& c : cases) {
     Rig rig(routing_document());
@@ -293,7 +293,7 @@ TEST(EditRoute, TheRouteIsDrawnByState) {
     step(rig, tool, {PointerKind::None, {}});
     bool drawn = false;
     for (const auto& op : rig.ops())
-      if (const auto* p = std::get_if<paint::draw_op::Polyline>(&op)) drawn = drawn || p->width == c.width;
+      if (const auto* p = std::get_if<paint::Polyline>(&op)) drawn = drawn || p->width == c.width;
     EXPECT_TRUE(drawn) << c.name;
   }
 }

@@ -18,7 +18,6 @@ namespace tavrendol::tools {
 namespace frame_cases {
 
 using namespace tools::testing;
-namespace log = base::log;
 
 struct Ran {
   std::optional<Transition> transition;
@@ -37,9 +36,9 @@ Ran run(Tool tool, Interaction interaction, std::vector<BlockId> scope = {}) {
 
 // Whether the operation is the port outline over the rectangle, facing right.
 bool outlines(const Ran& ran, const paint::DrawOp& op, const geom::Rect& rect) {
-  const auto* polygon = std::get_if<paint::draw_op::Polygon>(&op);
+  const auto* polygon = std::get_if<paint::Polygon>(&op);
   if (polygon == nullptr) return false;
-  const auto expected = editor::render::port::outline_points(rect, true);
+  const auto expected = editor::render::outline_points(rect, true);
   const auto points = polygon->points.in(ran.points);
   return std::equal(points.begin(), points.end(), expected.begin(), expected.end());
 }
@@ -97,9 +96,9 @@ TEST(ToolFrame, PreviewThenWidgetInSpansNamedByTheKind) {
   };
   for (const Case& c : {Case{select::SelectTool{}, "Select"}, Case{route::RouteTool{}, "Route"},
                         Case{AddText{}, "AddText"}, Case{move::MoveBlock{}, "MoveBlock"}}) {
-    log::CaptureSink sink(log::Level::Info);
+    base::CaptureSink sink(base::Level::Info);
     {
-      log::ScopedSink installed(sink);
+      base::ScopedSink installed(sink);
       const Ran ran = run(c.tool, at(PointerKind::Hover, 0.0f, 0.0f));
       EXPECT_FALSE(ran.transition);
       EXPECT_FALSE(ran.ops.empty());  // the scene was painted
@@ -123,7 +122,7 @@ TEST(OfferedGestures, ReadOnlyDropsThePressAndTheDeleteRequest) {
   in.cancel = true;
   in.delete_ = true;
   in.extend = true;
-  in.text = TextOutcome{paint::interaction::text_outcome::Commit{"x"}};
+  in.text = TextOutcome{paint::text_outcome::Commit{"x"}};
   EXPECT_EQ(offered_gestures(in, false), in);
   Interaction expected = in;
   expected.press = std::nullopt;

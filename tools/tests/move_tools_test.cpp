@@ -34,7 +34,7 @@ namespace move_tools_cases {
 
 using namespace tools::testing;
 using doc::geometry::FracVal;
-using editor::widget::alignment::PinDragRequest;
+using editor::widget::PinDragRequest;
 using move::LabelDrag;
 using move::MoveBlock;
 using move::MoveBlockType;
@@ -89,9 +89,9 @@ const S* switched_to(const std::optional<Transition>& t) {
 }
 
 // The packed colour the recording stores for a theme role.
-std::uint32_t packed(const Desk& desk, paint::theme::Role role) {
+std::uint32_t packed(const Desk& desk, paint::Role role) {
   const auto fill = desk.style.color(role);
-  return paint::theme::default_palette().resolve(fill.base, fill.opacity);
+  return paint::default_palette().resolve(fill.base, fill.opacity);
 }
 
 GridPoint block_corner(const Document& doc, std::uint32_t id) { return doc.block(BlockId{id})->rect.top_left; }
@@ -127,7 +127,7 @@ TEST(MoveBlock, ReleaseMovesTheShapeAndSelectsIt) {
     const Document& doc = desk.doc();
     geom::Pos2 at;
     if (c.shape.kind == ShapeKind::Block) {
-      at = editor::units::to_canvas(block_corner(doc, c.shape.id));
+      at = editor::model::to_canvas(block_corner(doc, c.shape.id));
     } else if (c.shape.kind == ShapeKind::Image) {
       const auto& r = doc.image(ImageId{1})->rect.top_left;
       at = {r.x.to_canvas(), r.y.to_canvas()};
@@ -168,10 +168,10 @@ TEST(MoveBlock, AnOverlapIsShownWhileDraggingInTheRefusedColour) {
   Desk desk;
   Tool tool = MoveBlock::dragging({ShapeKind::Block, 1});
   desk.frame(tool, pointer(PointerKind::Drag, 0, 0, 300.0f, 0.0f));
-  const std::uint32_t refused = packed(desk, paint::theme::Role::MoveRefusedStroke);
+  const std::uint32_t refused = packed(desk, paint::Role::MoveRefusedStroke);
   bool outlined = false;
   for (const paint::DrawOp& op : desk.recording.ops()) {
-    if (const auto* r = std::get_if<paint::draw_op::Rect>(&op)) {
+    if (const auto* r = std::get_if<paint::Rect>(&op)) {
       outlined |= r->stroke_color == refused && r->stroke_width == 1.5f;
     }
   }
@@ -189,7 +189,7 @@ TEST(MoveBlock, TheReleaseFramePaintsTheSceneAsTheDragLeftIt) {
     Tool tool = MoveBlock::dragging(c.shape);
     // Each frame into a recording of its own.
     const auto frame = [&](const Interaction& in) {
-      paint::record::Recording recording = paint::testing::one_to_one_recording(desk.layout);
+      paint::Recording recording = paint::testing::one_to_one_recording(desk.layout);
       const Style style{desk.theme, recording, 1.0f};
       std::optional<Transition> t;
       {
@@ -206,11 +206,11 @@ TEST(MoveBlock, TheReleaseFramePaintsTheSceneAsTheDragLeftIt) {
     // its offset, not an empty canvas.
     const auto texts = [](const std::vector<paint::DrawOp>& ops) {
       std::vector<std::pair<std::string, geom::Rect>> out;
-      for (const auto& text : drawn<paint::draw_op::Text>(ops)) out.emplace_back(text.text, text.rect);
+      for (const auto& text : drawn<paint::Text>(ops)) out.emplace_back(text.text, text.rect);
       return out;
     };
     EXPECT_EQ(release_ops.size(), drag_ops.size());
-    EXPECT_EQ(drawn<paint::draw_op::Rect>(release_ops), drawn<paint::draw_op::Rect>(drag_ops));
+    EXPECT_EQ(drawn<paint::Rect>(release_ops), drawn<paint::Rect>(drag_ops));
     EXPECT_EQ(texts(release_ops), texts(drag_ops));
     const auto written = texts(release_ops);
     EXPECT_TRUE(std::any_of(written.begin(), written.end(), [](const auto& t) { return t.first == "Adder"; }));
@@ -263,8 +263,8 @@ TEST(MovePin, WithoutAPinADragStartOnAPinNameTakesIt) {
   {
     auto drawing = desk.session.drawing();
     // p2's name label sits inside b1's west edge on the row at y 75.
-    ASSERT_TRUE(editor::widget::drawing::pin_part_at_pos(drawing, desk.style, {15.0f, 75.0f},
-                                                         editor::widget::drawing::PinLabel::Name));
+    ASSERT_TRUE(editor::widget::pin_part_at_pos(drawing, desk.style, {15.0f, 75.0f},
+                                                         editor::widget::PinLabel::Name));
   }
   Tool tool = MovePin{};
   desk.frame(tool, pointer(PointerKind::Hover, 15.0f, 75.0f));
@@ -332,11 +332,11 @@ TEST(MoveMultiPin, ReleaseRelocatesOnlyWhatFitsAndSelectsThePins) {
     desk.frame(tool, pointer(PointerKind::Drag, c.pointer_x, 10.0f, 0.0f, c.dy));
     // The frame around the moved pins: the selection colour, or the pin stem
     // colour when refused.
-    const auto role = c.refused ? paint::theme::Role::PinStem : paint::theme::Role::SelectionFrame;
+    const auto role = c.refused ? paint::Role::PinStem : paint::Role::SelectionFrame;
     const std::uint32_t colour = packed(desk, role);
     bool framed = false;
     for (const paint::DrawOp& op : desk.recording.ops()) {
-      if (const auto* r = std::get_if<paint::draw_op::Rect>(&op)) {
+      if (const auto* r = std::get_if<paint::Rect>(&op)) {
         framed |= r->stroke_color == colour && r->stroke_width == 1.5f && r->radius == 2.0f;
       }
     }
@@ -448,7 +448,7 @@ TEST(MoveLabel, TheLabelKeepsToItsRouteAndIsPlacedOnRelease) {
   desk.frame(tool, pointer(PointerKind::Drag, 0, 0, 60.0f, 900.0f));
   EXPECT_EQ(desk.recording.pointer_hint(), pointer_hint::LABEL_DRAGGED);
   const FracVal slid = std::get<MoveLabel>(tool.value).drag->position;
-  std::shared_ptr<const editor::presentation::route::RouteGeometry> geometry;
+  std::shared_ptr<const editor::model::RouteGeometry> geometry;
   {
     auto drawing = desk.session.drawing();
     geometry = drawing.route_geometry(RouteId{1});

@@ -40,7 +40,7 @@ struct Sequence {
   explicit Sequence(Tool start, bool read_only = false) : desk(selection_document(), read_only), tool(std::move(start)) {}
 
   std::optional<Transition> frame(Interaction in) {
-    paint::record::Recording recording = paint::testing::one_to_one_recording(desk.layout);
+    paint::Recording recording = paint::testing::one_to_one_recording(desk.layout);
     const Style style{desk.theme, recording, 1.0f};
     auto drawing = desk.session.drawing();
     std::optional<Transition> t = run_frame(tool, Frame{drawing, in, recording, style});
@@ -57,7 +57,7 @@ struct Sequence {
   }
   const MultiSelect& state() const { return std::get<MultiSelect>(tool.value); }
 
-  std::vector<editor::widget::drawing::PreviewShape> previews;
+  std::vector<editor::drawing::PreviewShape> previews;
 };
 
 Interaction with_flags(PointerKind kind, geom::Pos2 p, bool extend, bool delete_ = false) {
@@ -113,11 +113,11 @@ TEST(Marquee, DrawsTheBandBetweenItsCornersOverTheHeldFrame) {
   run.frame(PointerKind::Drag, {150, 260});
   EXPECT_EQ(std::get<select::multi_select::Marquee>(run.state().phase).current, (geom::Pos2{150, 260}));
   run.frame(PointerKind::None, {150, 260});
-  const auto* band = std::get_if<paint::draw_op::Rect>(&run.ops.back());
+  const auto* band = std::get_if<paint::Rect>(&run.ops.back());
   ASSERT_NE(band, nullptr);
   EXPECT_EQ(band->rect, (geom::Rect{{150, 200}, {200, 260}}));
   EXPECT_EQ(band->radius, 0.0f);
-  const auto* frame = std::get_if<paint::draw_op::Rect>(&run.ops[run.ops.size() - 2]);
+  const auto* frame = std::get_if<paint::Rect>(&run.ops[run.ops.size() - 2]);
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->rect, (geom::Rect{{-22.5f, 277.5f}, {66.5f, 350.0f}}));
   EXPECT_EQ(frame->radius, select::FRAME_RADIUS);
@@ -129,7 +129,7 @@ TEST(Marquee, DrawsTheBandBetweenItsCornersOverTheHeldFrame) {
 }
 
 TEST(MultiSelect, TheSelectionIsHeldOnlyWhileSelected) {
-  EXPECT_EQ(selection(MultiSelect::selecting({B1, T1})), (Deletable{editor::shape::deletable::Shapes{{B1, T1}}}));
+  EXPECT_EQ(selection(MultiSelect::selecting({B1, T1})), (Deletable{editor::model::deletable::Shapes{{B1, T1}}}));
   EXPECT_FALSE(selection(MultiSelect::marquee({B1, T1}, {})));
   EXPECT_FALSE(selection(MultiSelect::moving({B1, T1})));
 }
@@ -138,7 +138,7 @@ TEST(MultiSelect, TheDeleteFlagDeletesTheWholeSelectionInOneAction) {
   Sequence run(MultiSelect::selecting({B1, P6, T1}));
   const std::optional<Transition> t = run.frame(with_flags(PointerKind::None, {}, false, true));
   ASSERT_TRUE(t && t->action());
-  EXPECT_EQ(*t->action(), (Action{action::Delete{Deletable{editor::shape::deletable::Shapes{{B1, P6, T1}}}}}));
+  EXPECT_EQ(*t->action(), (Action{action::Delete{Deletable{editor::model::deletable::Shapes{{B1, P6, T1}}}}}));
 }
 
 TEST(MultiSelect, ExtendClicksToggleShapes) {
@@ -210,10 +210,10 @@ TEST(MultiSelect, ADragStartMovesTheGroupOnlyFromASelectedShape) {
 }
 
 // The rectangles drawn with a stroke of this width.
-std::vector<paint::draw_op::Rect> rects_of_width(const std::vector<paint::DrawOp>& ops, float width) {
-  std::vector<paint::draw_op::Rect> out;
+std::vector<paint::Rect> rects_of_width(const std::vector<paint::DrawOp>& ops, float width) {
+  std::vector<paint::Rect> out;
   for (const auto& op : ops)
-    if (const auto* r = std::get_if<paint::draw_op::Rect>(&op); r && r->stroke_width == width) out.push_back(*r);
+    if (const auto* r = std::get_if<paint::Rect>(&op); r && r->stroke_width == width) out.push_back(*r);
   return out;
 }
 
@@ -250,7 +250,7 @@ TEST(MultiSelect, AMoveOntoStandingShapesIsHatchedAndStillAskedFor) {
   EXPECT_EQ(outlines[0].rect, (geom::Rect{{300, 0}, {420, 105}}));
   std::size_t hatching = 0;
   for (const auto& op : run.ops)
-    if (const auto* s = std::get_if<paint::draw_op::Segment>(&op); s && s->width == 2.0f) ++hatching;
+    if (const auto* s = std::get_if<paint::Segment>(&op); s && s->width == 2.0f) ++hatching;
   EXPECT_EQ(hatching, static_cast<std::size_t>((120 + 105) / 7.5) - 1);
 
   // The release asks for the move; the edit refuses it and nothing moves.
@@ -268,18 +268,18 @@ TEST(RefusedMove, HatchesRisingDiagonalsClippedToTheRectangleThenOutlinesIt) {
   const std::pair<geom::Pos2, geom::Pos2> diagonals[] = {
       {{0.0f, 7.5f}, {7.5f, 15.0f}}, {{0.0f, 0.0f}, {15.0f, 15.0f}}, {{7.5f, 0.0f}, {15.0f, 7.5f}}};
   for (std::size_t i = 0; i < 3; ++i) {
-    const auto* s = std::get_if<paint::draw_op::Segment>(&ops[i]);
+    const auto* s = std::get_if<paint::Segment>(&ops[i]);
     ASSERT_NE(s, nullptr) << i;
     EXPECT_EQ(s->a, diagonals[i].first) << i;
     EXPECT_EQ(s->b, diagonals[i].second) << i;
     EXPECT_EQ(s->width, select::REFUSED_HATCH_WIDTH);
   }
-  const auto* outline = std::get_if<paint::draw_op::Rect>(&ops[3]);
+  const auto* outline = std::get_if<paint::Rect>(&ops[3]);
   ASSERT_NE(outline, nullptr);
   EXPECT_EQ(outline->rect, (geom::Rect{{0, 0}, {15, 15}}));
   EXPECT_EQ(outline->stroke_width, select::REFUSED_OUTLINE_WIDTH);
   // No width: only the outline.
-  const auto* flat = std::get_if<paint::draw_op::Rect>(&ops[4]);
+  const auto* flat = std::get_if<paint::Rect>(&ops[4]);
   ASSERT_NE(flat, nullptr);
   EXPECT_EQ(flat->rect, (geom::Rect{{30, 30}, {30, 75}}));
 }

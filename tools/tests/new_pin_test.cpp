@@ -27,7 +27,7 @@ namespace new_pin_cases {
 
 using namespace tools::testing;
 using doc::id::PinId;
-using new_pin::SlotMarker;
+using route::SlotMarker;
 
 SlotMarker marker(float x, float y, std::uint32_t block = 1, float offset = 0.0f,
                   PinSide side = PinSide::West) {
@@ -41,31 +41,31 @@ TEST(NewPin, ABlockOffersItsFreeRowsOnTheStubLine) {
       {{-15.0f, 75.0f}, BlockId{1}, 45.0f, PinSide::West},
       {{135.0f, 75.0f}, BlockId{1}, 45.0f, PinSide::East},
   };
-  EXPECT_EQ(new_pin::markers_on(drawing, BlockId{1}), expected);
+  EXPECT_EQ(route::markers_on(drawing, BlockId{1}), expected);
   // The locked block still has free rows; only the offer leaves it out.
-  EXPECT_FALSE(new_pin::markers_on(drawing, BlockId{3}).empty());
-  EXPECT_TRUE(new_pin::markers_on(drawing, BlockId{5}).empty()) << "not a block of this scope";
-  EXPECT_TRUE(new_pin::markers_on(drawing, BlockId{42}).empty()) << "no such block";
+  EXPECT_FALSE(route::markers_on(drawing, BlockId{3}).empty());
+  EXPECT_TRUE(route::markers_on(drawing, BlockId{5}).empty()) << "not a block of this scope";
+  EXPECT_TRUE(route::markers_on(drawing, BlockId{42}).empty()) << "no such block";
 }
 
 TEST(NewPin, LockedBlocksAndReadOnlySessionsOfferNoMarkers) {
   {
     Bench bench;
     auto drawing = bench.session.drawing();
-    EXPECT_EQ(new_pin::markers_in_scope(drawing), new_pin::markers_on(drawing, BlockId{1}));
+    EXPECT_EQ(route::markers_in_scope(drawing), route::markers_on(drawing, BlockId{1}));
     const BlockId both[] = {BlockId{3}, BlockId{1}};
-    EXPECT_EQ(new_pin::offered_markers(drawing, both), new_pin::markers_on(drawing, BlockId{1}));
+    EXPECT_EQ(route::offered_markers(drawing, both), route::markers_on(drawing, BlockId{1}));
   }
   {
     Bench bench(true);
     auto drawing = bench.session.drawing();
-    EXPECT_TRUE(new_pin::markers_in_scope(drawing).empty());
+    EXPECT_TRUE(route::markers_in_scope(drawing).empty());
   }
   {
     // Inside b1 its child b5 is the one block on offer.
     Bench bench(false, {BlockId{1}});
     auto drawing = bench.session.drawing();
-    const std::vector<SlotMarker> markers = new_pin::markers_in_scope(drawing);
+    const std::vector<SlotMarker> markers = route::markers_in_scope(drawing);
     ASSERT_FALSE(markers.empty());
     for (const SlotMarker& m : markers) EXPECT_EQ(m.block, BlockId{5});
   }
@@ -92,10 +92,10 @@ TEST(NewPin, TheNearestMarkerStrictlyWithinEachRadius) {
       {"NaN is near nothing", {NAN, 0.0f}, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(new_pin::active_marker(markers, c.point), c.active) << c.name;
-    const std::optional<SlotMarker> accepted = new_pin::marker_at(markers, c.point);
+    EXPECT_EQ(route::active_marker(markers, c.point), c.active) << c.name;
+    const std::optional<SlotMarker> accepted = route::marker_at(markers, c.point);
     EXPECT_EQ(accepted, c.accepted ? std::optional(markers[*c.accepted]) : std::nullopt) << c.name;
-    const std::vector<SlotMarker> own = new_pin::nearest_block_markers(markers, c.point);
+    const std::vector<SlotMarker> own = route::nearest_block_markers(markers, c.point);
     if (!c.block) {
       EXPECT_TRUE(own.empty()) << c.name;
       continue;
@@ -105,7 +105,7 @@ TEST(NewPin, TheNearestMarkerStrictlyWithinEachRadius) {
       if (m.block.value == *c.block) expected.push_back(m);
     EXPECT_EQ(own, expected) << c.name;
   }
-  EXPECT_FALSE(new_pin::active_marker({}, {0.0f, 0.0f}));
+  EXPECT_FALSE(route::active_marker({}, {0.0f, 0.0f}));
 }
 
 TEST(NewPin, MarkersNearAPointAnswerAsAllOfTheScope) {
@@ -130,50 +130,50 @@ TEST(NewPin, MarkersNearAPointAnswerAsAllOfTheScope) {
   std::vector<SlotMarker> all;
   {
     auto drawing = bench.session.drawing();
-    all = new_pin::markers_in_scope(drawing);
+    all = route::markers_in_scope(drawing);
   }
   ASSERT_GT(all.size(), 10u);
-  const editor::widget::spatial::SpatialIndex index = [&] {
+  const editor::widget::SpatialIndex index = [&] {
     auto drawing = bench.session.drawing();
-    return editor::widget::spatial::SpatialIndex::from_drawing(drawing);
+    return editor::widget::SpatialIndex::from_drawing(drawing);
   }();
   auto drawing = bench.session.indexed(index);
   std::size_t accepted = 0;
   for (float y = -60.0f; y < 400.0f; y += 2.5f) {
     for (float x = -60.0f; x < 400.0f; x += 2.5f) {
       const geom::Pos2 p{x, y};
-      const std::vector<SlotMarker> near = new_pin::markers_near(drawing, p);
+      const std::vector<SlotMarker> near = route::markers_near(drawing, p);
       auto from = all.begin();
       for (const SlotMarker& m : near) {
         from = std::find(from, all.end(), m);
         ASSERT_NE(from, all.end()) << x << " " << y;
       }
-      const std::optional<SlotMarker> at = new_pin::marker_at(all, p);
-      EXPECT_EQ(new_pin::marker_at(near, p), at) << x << " " << y;
-      EXPECT_EQ(new_pin::nearest_block_markers(near, p), new_pin::nearest_block_markers(all, p)) << x << " " << y;
-      const std::optional<std::size_t> active = new_pin::active_marker(all, p);
-      const std::optional<std::size_t> active_near = new_pin::active_marker(near, p);
+      const std::optional<SlotMarker> at = route::marker_at(all, p);
+      EXPECT_EQ(route::marker_at(near, p), at) << x << " " << y;
+      EXPECT_EQ(route::nearest_block_markers(near, p), route::nearest_block_markers(all, p)) << x << " " << y;
+      const std::optional<std::size_t> active = route::active_marker(all, p);
+      const std::optional<std::size_t> active_near = route::active_marker(near, p);
       ASSERT_EQ(active.has_value(), active_near.has_value()) << x << " " << y;
       if (active) EXPECT_EQ(near[*active_near], all[*active]) << x << " " << y;
       accepted += at.has_value();
     }
   }
   EXPECT_GT(accepted, 100u);
-  EXPECT_TRUE(new_pin::markers_near(drawing, {NAN, 0.0f}).empty());
+  EXPECT_TRUE(route::markers_near(drawing, {NAN, 0.0f}).empty());
 }
 
 TEST(NewPin, AnimationKeysFollowTheNameBlockSideAndRow) {
   const SlotMarker m = marker(0.0f, 0.0f, 1, 45.0f, PinSide::West);
-  const auto key = [](std::string_view name, SlotMarker x) { return new_pin::anim_key(name, x); };
+  const auto key = [](std::string_view name, SlotMarker x) { return route::anim_key(name, x); };
   // A canvas widget's identity: the name, the block, the side byte, the slot.
-  EXPECT_EQ(key(new_pin::MARKER_KEY, m), paint::canvas::hash_of(new_pin::MARKER_KEY, 1u, std::uint8_t{0}, 1));
-  EXPECT_EQ(key(new_pin::MARKER_KEY, m), key(new_pin::MARKER_KEY, marker(9.0f, 9.0f, 1, 44.0f)))
+  EXPECT_EQ(key(route::MARKER_KEY, m), paint::hash_of(route::MARKER_KEY, 1u, std::uint8_t{0}, 1));
+  EXPECT_EQ(key(route::MARKER_KEY, m), key(route::MARKER_KEY, marker(9.0f, 9.0f, 1, 44.0f)))
       << "the same row, wherever it is drawn";
-  EXPECT_NE(key(new_pin::MARKER_KEY, m), key(new_pin::ROUTE_MARKER_KEY, m));
-  EXPECT_NE(key(new_pin::MARKER_KEY, m), key(new_pin::MARKER_KEY, marker(0.0f, 0.0f, 2, 45.0f)));
-  EXPECT_NE(key(new_pin::MARKER_KEY, m), key(new_pin::MARKER_KEY, marker(0.0f, 0.0f, 1, 45.0f, PinSide::East)));
-  EXPECT_NE(key(new_pin::MARKER_KEY, m), key(new_pin::MARKER_KEY, marker(0.0f, 0.0f, 1, 90.0f)));
-  EXPECT_EQ(key(new_pin::MARKER_KEY, marker(0.0f, 0.0f, 1, NAN)), key(new_pin::MARKER_KEY, marker(0.0f, 0.0f, 1, 0.0f)));
+  EXPECT_NE(key(route::MARKER_KEY, m), key(route::ROUTE_MARKER_KEY, m));
+  EXPECT_NE(key(route::MARKER_KEY, m), key(route::MARKER_KEY, marker(0.0f, 0.0f, 2, 45.0f)));
+  EXPECT_NE(key(route::MARKER_KEY, m), key(route::MARKER_KEY, marker(0.0f, 0.0f, 1, 45.0f, PinSide::East)));
+  EXPECT_NE(key(route::MARKER_KEY, m), key(route::MARKER_KEY, marker(0.0f, 0.0f, 1, 90.0f)));
+  EXPECT_EQ(key(route::MARKER_KEY, marker(0.0f, 0.0f, 1, NAN)), key(route::MARKER_KEY, marker(0.0f, 0.0f, 1, 0.0f)));
 }
 
 TEST(NewPin, AMarkerFadesFromADotIntoARingWithAPlus) {
@@ -184,21 +184,21 @@ TEST(NewPin, AMarkerFadesFromADotIntoARingWithAPlus) {
     std::size_t segments;
   };
   const Case cases[] = {
-      {"at rest: the dot", 0.0f, {new_pin::DOT_RADIUS}, 0},
-      {"half open: both", 0.5f, {new_pin::DOT_RADIUS, (0.51f * 0.5f + 0.49f) * new_pin::MARKER_RADIUS}, 2},
-      {"open: the ring and the plus", 1.0f, {new_pin::MARKER_RADIUS}, 2},
+      {"at rest: the dot", 0.0f, {route::DOT_RADIUS}, 0},
+      {"half open: both", 0.5f, {route::DOT_RADIUS, (0.51f * 0.5f + 0.49f) * route::MARKER_RADIUS}, 2},
+      {"open: the ring and the plus", 1.0f, {route::MARKER_RADIUS}, 2},
   };
   for (const Case& c : cases) {
     Pointed p;
-    new_pin::draw_marker(p.style, {10.0f, 20.0f}, c.t);
-    const auto circles = drawn<paint::draw_op::Circle>(p.recording.ops());
+    route::draw_marker(p.style, {10.0f, 20.0f}, c.t);
+    const auto circles = drawn<paint::Circle>(p.recording.ops());
     ASSERT_EQ(circles.size(), c.radii.size()) << c.name;
     for (std::size_t i = 0; i < circles.size(); ++i) EXPECT_FLOAT_EQ(circles[i].radius, c.radii[i]) << c.name;
-    const auto segments = drawn<paint::draw_op::Segment>(p.recording.ops());
+    const auto segments = drawn<paint::Segment>(p.recording.ops());
     ASSERT_EQ(segments.size(), c.segments) << c.name;
     if (!segments.empty()) {
-      EXPECT_EQ(segments[0].a, (geom::Pos2{10.0f - new_pin::PLUS_ARM, 20.0f})) << c.name;
-      EXPECT_EQ(segments[1].b, (geom::Pos2{10.0f, 20.0f + new_pin::PLUS_ARM})) << c.name;
+      EXPECT_EQ(segments[0].a, (geom::Pos2{10.0f - route::PLUS_ARM, 20.0f})) << c.name;
+      EXPECT_EQ(segments[1].b, (geom::Pos2{10.0f, 20.0f + route::PLUS_ARM})) << c.name;
     }
   }
 }
@@ -208,31 +208,31 @@ TEST(NewPin, APressOnAMarkerDrawsItPressedAndAHoverOpensTheActiveOne) {
   const SlotMarker markers[] = {marker(0.0f, 0.0f, 1, 0.0f), marker(0.0f, 45.0f, 1, 45.0f)};
   const auto radii = [](const Pointed& p) {
     std::vector<float> out;
-    for (const auto& c : drawn<paint::draw_op::Circle>(p.recording.ops())) out.push_back(c.radius);
+    for (const auto& c : drawn<paint::Circle>(p.recording.ops())) out.push_back(c.radius);
     return out;
   };
   {
     Pointed p({{0.0f, 40.0f}});
     auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::None, 0.0f, 40.0f, geom::Pos2{0.0f, 44.0f});
-    new_pin::draw_markers(markers, Frame{drawing, in, p.recording, p.style});
-    EXPECT_EQ(radii(p), (std::vector<float>{new_pin::DOT_RADIUS, new_pin::MARKER_RADIUS}));
-    EXPECT_EQ(drawn<paint::draw_op::Segment>(p.recording.ops()).size(), 2u) << "the pressed marker's plus";
+    route::draw_markers(markers, Frame{drawing, in, p.recording, p.style});
+    EXPECT_EQ(radii(p), (std::vector<float>{route::DOT_RADIUS, route::MARKER_RADIUS}));
+    EXPECT_EQ(drawn<paint::Segment>(p.recording.ops()).size(), 2u) << "the pressed marker's plus";
   }
   {
     // A press beside every marker draws them as the interaction says.
     Pointed p({{0.0f, 30.0f}});
     auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Hover, 0.0f, 30.0f, geom::Pos2{50.0f, 50.0f});
-    new_pin::draw_markers(markers, Frame{drawing, in, p.recording, p.style});
-    EXPECT_EQ(radii(p), (std::vector<float>{new_pin::DOT_RADIUS, new_pin::MARKER_RADIUS}));
+    route::draw_markers(markers, Frame{drawing, in, p.recording, p.style});
+    EXPECT_EQ(radii(p), (std::vector<float>{route::DOT_RADIUS, route::MARKER_RADIUS}));
   }
   {
     Pointed p({{0.0f, 30.0f}});
     auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Click, 0.0f, 30.0f);
-    new_pin::draw_markers(markers, Frame{drawing, in, p.recording, p.style});
-    EXPECT_EQ(radii(p), (std::vector<float>{new_pin::DOT_RADIUS, new_pin::DOT_RADIUS})) << "only a hover opens";
+    route::draw_markers(markers, Frame{drawing, in, p.recording, p.style});
+    EXPECT_EQ(radii(p), (std::vector<float>{route::DOT_RADIUS, route::DOT_RADIUS})) << "only a hover opens";
   }
 }
 
@@ -245,17 +245,17 @@ TEST(NewPin, TheRouteToolDrawsOnlyTheMarkersNearThePointer) {
     std::vector<float> radii;
   };
   const Case cases[] = {
-      {"on the first: it opens, the second stays a dot", {0.0f, 5.0f}, {new_pin::MARKER_RADIUS, new_pin::DOT_RADIUS}},
-      {"between two: neither opens", {0.0f, 22.5f}, {new_pin::DOT_RADIUS, new_pin::DOT_RADIUS}},
+      {"on the first: it opens, the second stays a dot", {0.0f, 5.0f}, {route::MARKER_RADIUS, route::DOT_RADIUS}},
+      {"between two: neither opens", {0.0f, 22.5f}, {route::DOT_RADIUS, route::DOT_RADIUS}},
       {"far from all: nothing", {200.0f, 0.0f}, {}},
   };
   for (const Case& c : cases) {
     Pointed p(std::optional(c.pointer));
     auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Hover, c.pointer.x, c.pointer.y);
-    new_pin::draw_route_markers(markers, Frame{drawing, in, p.recording, p.style}, c.pointer);
+    route::draw_route_markers(markers, Frame{drawing, in, p.recording, p.style}, c.pointer);
     std::vector<float> radii;
-    for (const auto& circle : drawn<paint::draw_op::Circle>(p.recording.ops())) radii.push_back(circle.radius);
+    for (const auto& circle : drawn<paint::Circle>(p.recording.ops())) radii.push_back(circle.radius);
     EXPECT_EQ(radii, c.radii) << c.name;
   }
 }
@@ -272,10 +272,10 @@ TEST(NewPin, APinAddedAtAMarkerIsNumberedAfterTheLargestPortNumber) {
       created<PinOp>(3, pin_named(1, "Port x", PinSlot{PinSide::East, 1})),
   }));
   auto drawing = session.drawing();
-  const std::optional<SlotMarker> free = new_pin::marker_at(new_pin::markers_in_scope(drawing), {135.0f, 120.0f});
+  const std::optional<SlotMarker> free = route::marker_at(route::markers_in_scope(drawing), {135.0f, 120.0f});
   ASSERT_TRUE(free);
   EXPECT_EQ(free->side, PinSide::East);
-  const std::optional<Transition> next = new_pin::add_pin(drawing, *free);
+  const std::optional<Transition> next = route::add_pin(drawing, *free);
   ASSERT_TRUE(next && next->tool());
   // Naming the new pin comes next, or its selection when no name field opens.
   std::optional<PinId> pin;
@@ -294,7 +294,7 @@ TEST(NewPin, APinAddedAtAMarkerIsNumberedAfterTheLargestPortNumber) {
 
   // A locked block takes no pin: nothing is authored and the tool stays.
   const std::vector<std::string> before = session.ops();
-  EXPECT_FALSE(new_pin::add_pin(drawing, SlotMarker{{435.0f, 30.0f}, BlockId{2}, 0.0f, PinSide::East}));
+  EXPECT_FALSE(route::add_pin(drawing, SlotMarker{{435.0f, 30.0f}, BlockId{2}, 0.0f, PinSide::East}));
   EXPECT_EQ(session.ops(), before);
 }
 

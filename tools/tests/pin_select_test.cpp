@@ -74,7 +74,7 @@ TEST(SelectPin, TheDeleteFlagDeletesTheSelectedPins) {
     Tool tool{SelectPin::selecting(PinId{1})};
     const auto next = bench.frame(tool, in);
     ASSERT_TRUE(next && next->action());
-    EXPECT_EQ(*next->action(), (Action{action::Delete{Deletable{editor::shape::deletable::Pins{{PinId{1}}}}}}));
+    EXPECT_EQ(*next->action(), (Action{action::Delete{Deletable{editor::model::deletable::Pins{{PinId{1}}}}}}));
     EXPECT_FALSE(std::get<SelectPin>(tool.value).pin) << "the tool is left without a pin";
     EXPECT_FALSE(bench.frame(tool, in)) << "nothing more to delete";
   }
@@ -84,7 +84,7 @@ TEST(SelectPin, TheDeleteFlagDeletesTheSelectedPins) {
     const auto next = bench.frame(tool, in);
     ASSERT_TRUE(next && next->action());
     EXPECT_EQ(*next->action(),
-              (Action{action::Delete{Deletable{editor::shape::deletable::Pins{{PinId{2}, PinId{1}}}}}}));
+              (Action{action::Delete{Deletable{editor::model::deletable::Pins{{PinId{2}, PinId{1}}}}}}));
   }
 }
 
@@ -112,13 +112,13 @@ TEST(PinSelection, TheFrameSurroundsTheShownPinsOnly) {
   auto drawing = bench.session.drawing();
   const PinId none[] = {PinId{9}};
   select::draw_pin_selection_frame(drawing, none, bench.style);
-  EXPECT_TRUE(drawn<paint::draw_op::Rect>(bench.recording.ops()).empty());
+  EXPECT_TRUE(drawn<paint::Rect>(bench.recording.ops()).empty());
 
   const PinId one[] = {PinId{9}, PinId{1}};
   select::draw_pin_selection_frame(drawing, one, bench.style);
   const PinId both[] = {PinId{1}, PinId{2}};
   select::draw_pin_selection_frame(drawing, both, bench.style);
-  const auto frames = drawn<paint::draw_op::Rect>(bench.recording.ops());
+  const auto frames = drawn<paint::Rect>(bench.recording.ops());
   ASSERT_EQ(frames.size(), 2u);
   for (const auto& f : frames) {
     EXPECT_EQ(f.stroke_width, 1.5f);

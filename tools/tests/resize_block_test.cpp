@@ -301,7 +301,7 @@ TEST(ResizeBlock, ClicksKeepDropOrReplaceTheSelection) {
     in.extend = true;
     const auto next = canvas.frame(tool, in);
     ASSERT_TRUE(next && next->tool());
-    EXPECT_EQ(next->tool()->selection(), (Deletable{editor::shape::deletable::Shapes{{B1, B2}}}));
+    EXPECT_EQ(next->tool()->selection(), (Deletable{editor::model::deletable::Shapes{{B1, B2}}}));
   }
   {
     Canvas canvas;
@@ -310,7 +310,7 @@ TEST(ResizeBlock, ClicksKeepDropOrReplaceTheSelection) {
     in.delete_ = true;
     const auto next = canvas.frame(tool, in);
     ASSERT_TRUE(next && next->action());
-    EXPECT_EQ(*next->action(), (Action{action::Delete{Deletable{editor::shape::deletable::Shape{B1}}}}));
+    EXPECT_EQ(*next->action(), (Action{action::Delete{Deletable{editor::model::deletable::Shape{B1}}}}));
     EXPECT_EQ(state_of(tool), ResizeBlock::nothing());
   }
 }

@@ -58,10 +58,10 @@ struct Pointer {
 struct Rig {
   Session session;
   paint::testing::FakeLayout layout;
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  std::shared_ptr<paint::cell::Cell<paint::easing::Easing>> easing =
-      std::make_shared<paint::cell::Cell<paint::easing::Easing>>();
-  std::unique_ptr<paint::record::Recording> recording;
+  paint::Theme theme = paint::Theme::from_embedded();
+  std::shared_ptr<paint::Cell<paint::Easing>> easing =
+      std::make_shared<paint::Cell<paint::Easing>>();
+  std::unique_ptr<paint::Recording> recording;
 
   explicit Rig(Document doc, bool read_only = false) : session(std::move(doc), read_only) {}
 
@@ -79,9 +79,9 @@ struct Rig {
     in.delete_ = p.delete_;
     const std::optional<geom::Pos2> pointer =
         p.kind == PointerKind::None ? std::nullopt : std::optional<geom::Pos2>(p.at);
-    recording = std::make_unique<paint::record::Recording>(
-        layout, paint::vantage::Vantage{{0.0f, 0.0f}, 1.0f}, geom::Pos2{0.0f, 0.0f}, paint::theme::default_palette(),
-        paint::easing::Tick{}, easing, pointer);
+    recording = std::make_unique<paint::Recording>(
+        layout, paint::Vantage{{0.0f, 0.0f}, 1.0f}, geom::Pos2{0.0f, 0.0f}, paint::default_palette(),
+        paint::Tick{}, easing, pointer);
     const Style style{theme, *recording, 1.0f};
     auto drawing = session.drawing();
     return body(Frame{drawing, in, *recording, style});
@@ -99,8 +99,8 @@ struct Rig {
 // The names of the edits authored while `body` runs, in order.
 template <class F>
 std::vector<std::string> authored(F&& body) {
-  base::log::CaptureSink sink;
-  base::log::ScopedSink installed(sink);
+  base::CaptureSink sink;
+  base::ScopedSink installed(sink);
   body();
   std::vector<std::string> names;
   for (const auto& line : sink.lines())

@@ -51,7 +51,7 @@ TEST(AddRouteLabel, TheMidpointIsHalfTheLengthAlong) {
       {"inside a segment", {{0, 0}, {10, 0}, {10, 30}}, geom::Pos2{10, 10}},
       {"a leading zero-length segment", {{5, 5}, {5, 5}, {5, 25}}, geom::Pos2{5, 15}},
   };
-  for (const Case& c : cases) EXPECT_EQ(add_route_label::route_midpoint(c.points), c.mid) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(route::route_midpoint(c.points), c.mid) << c.name;
 }
 
 TEST(AddRouteLabel, TheRouteHitIsAnEdgeNotACorner) {
@@ -68,7 +68,7 @@ TEST(AddRouteLabel, TheRouteHitIsAnEdgeNotACorner) {
       {"nowhere near", OFF_WIRE, std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(rig.run({}, [&](const Frame& f) { return add_route_label::route_hit(f.drawing, c.at); }), c.hit)
+    EXPECT_EQ(rig.run({}, [&](const Frame& f) { return route::route_hit(f.drawing, c.at); }), c.hit)
         << c.name;
 }
 

@@ -21,10 +21,10 @@ namespace route_start_cases {
 using namespace tools::testing;
 using doc::id::PinId;
 
-std::vector<const paint::draw_op::Circle*> circles(const std::vector<paint::DrawOp>& ops) {
-  std::vector<const paint::draw_op::Circle*> out;
+std::vector<const paint::Circle*> circles(const std::vector<paint::DrawOp>& ops) {
+  std::vector<const paint::Circle*> out;
   for (const auto& op : ops)
-    if (const auto* c = std::get_if<paint::draw_op::Circle>(&op)) out.push_back(c);
+    if (const auto* c = std::get_if<paint::Circle>(&op)) out.push_back(c);
   return out;
 }
 
@@ -46,11 +46,11 @@ TEST(RouteStart, TheNearestAnchorStrictlyWithinItsRadius) {
       {"nothing near", {210.0f, 97.5f}, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    const auto found = route_start::nearest_anchor_target(drawing, c.excluded, c.point);
+    const auto found = route::nearest_anchor_target(drawing, c.excluded, c.point);
     EXPECT_EQ(found ? std::optional(found->pin.value) : std::nullopt, c.pin) << c.name;
   }
-  EXPECT_TRUE(route_start::target_at(drawing, {-10.6f, 30.0f}, route_start::REACH));
-  EXPECT_FALSE(route_start::target_at(drawing, {-10.5f, 30.0f}, route_start::REACH));
+  EXPECT_TRUE(route::target_at(drawing, {-10.6f, 30.0f}, route::REACH));
+  EXPECT_FALSE(route::target_at(drawing, {-10.5f, 30.0f}, route::REACH));
 }
 
 TEST(RouteStart, AClickOrDragStartOnAnAnchorStartsARoute) {
@@ -58,7 +58,7 @@ TEST(RouteStart, AClickOrDragStartOnAnAnchorStartsARoute) {
     Pointed p({{-14.0f, 31.0f}});
     auto drawing = p.session.drawing();
     const Interaction in = at(kind, -14.0f, 31.0f);
-    const route_start::Outcome out = route_start::widget(Frame{drawing, in, p.recording, p.style});
+    const route::Outcome out = route::widget(Frame{drawing, in, p.recording, p.style});
     EXPECT_TRUE(out.handled);
     ASSERT_TRUE(out.transition && out.transition->tool());
     const auto* started = std::get_if<route::RouteTool>(&out.transition->tool()->value);
@@ -75,13 +75,13 @@ TEST(RouteStart, APressHeldOnAnAnchorIsClaimedWithItsDisc) {
   Pointed p({{-5.0f, 30.0f}});
   auto drawing = p.session.drawing();
   const Interaction in = at(PointerKind::None, -5.0f, 30.0f, geom::Pos2{-15.0f, 31.0f});
-  const route_start::Outcome out = route_start::widget(Frame{drawing, in, p.recording, p.style});
+  const route::Outcome out = route::widget(Frame{drawing, in, p.recording, p.style});
   EXPECT_TRUE(out.handled);
   EXPECT_FALSE(out.transition);
   const auto drawn = circles(p.recording.ops());
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0]->centre, (geom::Pos2{-15.0f, 30.0f}));
-  EXPECT_EQ(drawn[0]->radius, route_start::TARGET_RADIUS);
+  EXPECT_EQ(drawn[0]->radius, route::TARGET_RADIUS);
 }
 
 TEST(RouteStart, HoveringNearAnAnchorDrawsItsTargetWithoutClaimingAnything) {
@@ -94,14 +94,14 @@ TEST(RouteStart, HoveringNearAnAnchorDrawsItsTargetWithoutClaimingAnything) {
     float stroke;
   };
   const Case cases[] = {
-      {"within 15: the open ring", {-15.0f, 40.0f}, route_start::TARGET_RADIUS, route_start::RING_WIDTH},
-      {"farther: the dot", {-15.0f, 60.0f}, route_start::DOT_RADIUS, 0.0f},
+      {"within 15: the open ring", {-15.0f, 40.0f}, route::TARGET_RADIUS, route::RING_WIDTH},
+      {"farther: the dot", {-15.0f, 60.0f}, route::ANCHOR_DOT_RADIUS, 0.0f},
   };
   for (const Case& c : cases) {
     Pointed p(std::optional(c.pointer));
     auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Hover, c.pointer.x, c.pointer.y);
-    EXPECT_FALSE(route_start::widget(Frame{drawing, in, p.recording, p.style}).handled) << c.name;
+    EXPECT_FALSE(route::widget(Frame{drawing, in, p.recording, p.style}).handled) << c.name;
     const auto drawn = circles(p.recording.ops());
     ASSERT_EQ(drawn.size(), 1u) << c.name;
     EXPECT_EQ(drawn[0]->centre, (geom::Pos2{-15.0f, 30.0f})) << c.name;
@@ -115,13 +115,13 @@ TEST(RouteStart, OffAnchorsAndInReadOnlySessionsNothingIsClaimed) {
     Pointed p({{0.0f, 0.0f}});
     auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Click, 0.0f, 0.0f);  // 33.5 from p1: near, not on it
-    EXPECT_FALSE(route_start::widget(Frame{drawing, in, p.recording, p.style}).handled);
+    EXPECT_FALSE(route::widget(Frame{drawing, in, p.recording, p.style}).handled);
   }
   {
     Pointed p({{-15.0f, 30.0f}}, true);
     auto drawing = p.session.drawing();
     const Interaction in = at(PointerKind::Click, -15.0f, 30.0f);
-    EXPECT_FALSE(route_start::widget(Frame{drawing, in, p.recording, p.style}).handled);
+    EXPECT_FALSE(route::widget(Frame{drawing, in, p.recording, p.style}).handled);
   }
 }
 
@@ -133,9 +133,9 @@ TEST(SelectToolFrame, AnchorsComeBeforeTheSelectToolsOwnHandling) {
     std::uint8_t hint;
   };
   const Case cases[] = {
-      {"click on an anchor", at(PointerKind::Click, -15.0f, 30.0f), true, paint::record::POINTER_DEFAULT},
+      {"click on an anchor", at(PointerKind::Click, -15.0f, 30.0f), true, paint::POINTER_DEFAULT},
       {"press held on an anchor", at(PointerKind::None, -15.0f, 30.0f, geom::Pos2{-15.0f, 30.0f}), false,
-       paint::record::POINTER_DEFAULT},
+       paint::POINTER_DEFAULT},
       {"click elsewhere", at(PointerKind::Click, 300.0f, 300.0f), false, pointer_hint::PLAIN},
   };
   for (const Case& c : cases) {

@@ -37,7 +37,7 @@ constexpr geom::Pos2 P2{285.0f, 180.0f};
 constexpr geom::Pos2 EMPTY{200.0f, 100.0f};
 constexpr geom::Pos2 CURSOR{90.0f, 60.0f};
 
-const new_pin::SlotMarker B2_EAST{{375.0f, 180.0f}, BlockId{2}, 0.0f, PinSide::East};
+const route::SlotMarker B2_EAST{{375.0f, 180.0f}, BlockId{2}, 0.0f, PinSide::East};
 
 RouteTool in_phase(RoutePhase phase, bool return_to_select = false) {
   RouteTool tool;
@@ -54,11 +54,10 @@ RoutePhase targeting(FinishTarget t, std::vector<Waypoint> waypoints = {}) {
   return phase::Targeting{std::move(waypoints), std::move(t), PinId{1}};
 }
 
-
-std::vector<const paint::draw_op::Polyline*> polylines(const std::vector<paint::DrawOp>& ops, float width) {
-  std::vector<const paint::draw_op::Polyline*> out;
+std::vector<const paint::Polyline*> polylines(const std::vector<paint::DrawOp>& ops, float width) {
+  std::vector<const paint::Polyline*> out;
   for (const auto& op : ops)
-    if (const auto* p = std::get_if<paint::draw_op::Polyline>(&op); p && p->width == width) out.push_back(p);
+    if (const auto* p = std::get_if<paint::Polyline>(&op); p && p->width == width) out.push_back(p);
   return out;
 }
 
@@ -155,7 +154,7 @@ TEST(RouteTool, ReleasingOnAPinAddsTheWire) {
     EXPECT_EQ(names, std::vector<std::string>{"label=add_route"});
     EXPECT_EQ(tool.phase, RoutePhase{phase::Ready{}});
     EXPECT_TRUE(tool.preview.empty());
-    EXPECT_EQ(rig.recording->repaint(), paint::easing::Duration::zero());
+    EXPECT_EQ(rig.recording->repaint(), paint::Duration::zero());
     EXPECT_EQ(t && t->tool() && t->tool()->is<select::SelectTool>(), return_to_select);
 
     const Route* wire = rig.session.predicted().route(RouteId{2});
@@ -212,7 +211,7 @@ TEST(RouteTool, TheSlotIndexIsTheOffsetInRowsRoundedAndClamped) {
   for (const Case& c : cases) {
     Rig rig(routing_document());
     RouteTool tool;
-    new_pin::SlotMarker marker = B2_EAST;
+    route::SlotMarker marker = B2_EAST;
     marker.offset = c.offset;
     const RoutePhase next = rig.run({}, [&](const Frame& f) {
       return tool.commit(f.drawing, PinId{1}, target::Slot{marker}, {});
@@ -231,11 +230,11 @@ TEST(RouteTool, TheSlotIndexIsTheOffsetInRowsRoundedAndClamped) {
 
 TEST(RouteTool, ACommitThatAddsNothingKeepsTargeting) {
   const Document doc = routing_document();
-  new_pin::SlotMarker at_start = B2_EAST;
+  route::SlotMarker at_start = B2_EAST;
   at_start.position = P1;
-  new_pin::SlotMarker locked = B2_EAST;
+  route::SlotMarker locked = B2_EAST;
   locked.block = BlockId{4};
-  new_pin::SlotMarker missing = B2_EAST;
+  route::SlotMarker missing = B2_EAST;
   missing.block = BlockId{99};
   struct Case {
     const char* name;
@@ -364,7 +363,7 @@ TEST(RouteTool, ThePreviewIsThickerOverATarget) {
     bool endpoint = false;
     bool waypoint = false;
     for (const auto& op : rig.ops()) {
-      const auto* circle = std::get_if<paint::draw_op::Circle>(&op);
+      const auto* circle = std::get_if<paint::Circle>(&op);
       if (circle == nullptr || circle->radius != 4.5f) continue;
       endpoint = endpoint || (circle->centre == P1 && circle->stroke_width == 0.5f);
       waypoint = waypoint || (circle->centre == geom::Pos2{120.0f, 60.0f} && circle->stroke_width == 0.0f);

@@ -25,9 +25,9 @@ namespace tavrendol::tools::select_testing {
 
 using namespace editor::edit_testing;
 using editor::edit_testing::Session;
-using editor::shape::Deletable;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 
 inline Document selection_document() {
   const Asset art = svg_asset("<svg/>");

@@ -27,8 +27,8 @@ namespace tavrendol::tools {
 namespace select_tool_cases {
 
 using namespace select_testing;
-using editor::widget::drawing::debug_string;
-using editor::widget::drawing::resolve_at_pos;
+using editor::widget::debug_string;
+using editor::widget::resolve_at_pos;
 
 // Points of the selection document and what lies under each.
 const geom::Pos2 TITLE{60.0f, -10.0f};         // Title(Block(1))
@@ -188,7 +188,7 @@ TEST(SelectTool, ADragStartMovesWhatItLandsOn) {
        is(select::MultiSelect::marquee({}, NOTHING))},
   };
   for (const Case& c : cases) {
-    const std::optional<Transition> t = select_tool::drag_to_move(drawing, desk.style, c.selected_icon, c.p);
+    const std::optional<Transition> t = select::drag_to_move(drawing, desk.style, c.selected_icon, c.p);
     EXPECT_TRUE(c.expect(t)) << c.name << ": " << shown(t);
   }
   // The frame passes no selected icon.
@@ -292,7 +292,7 @@ TEST(ExtendWithShape, TogglesOneShapeAndPicksTheToolForWhatIsLeft) {
       {"only the first occurrence goes", {s, t, s}, s, is(select::MultiSelect::selecting({t, s}))},
   };
   for (const Case& c : cases) {
-    const std::optional<Transition> t = Transition{select_tool::extend_with_shape(c.ids, c.shape)};
+    const std::optional<Transition> t = Transition{select::extend_with_shape(c.ids, c.shape)};
     EXPECT_TRUE(c.expect(t)) << c.name << ": " << shown(t);
   }
 }

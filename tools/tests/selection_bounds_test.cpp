@@ -8,13 +8,13 @@
 #include "tools/selection_bounds.hpp"
 #include "tools/tests/tool_fixture.hpp"
 
-namespace tavrendol::tools::selection_bounds {
+namespace tavrendol::tools {
 namespace selection_bounds_cases {
 
 using namespace tools::testing;
-using editor::shape::deletable::Pins;
-using editor::shape::deletable::Route;
-using editor::shape::deletable::Shapes;
+using editor::model::deletable::Pins;
+using editor::model::deletable::Route;
+using editor::model::deletable::Shapes;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -32,7 +32,7 @@ TEST(Unite, NaNNeverWinsAgainstANumber) {
 TEST(RouteBounds, ThePolylineGrownBySevenAndAHalf) {
   Bench bench;
   auto drawing = bench.session.drawing();
-  editor::widget::drawing::RouteGeometry point;
+  editor::model::RouteGeometry point;
   point.start = geom::GridPoint{2, 3};
   point.end = geom::GridPoint{2, 3};
   bench.session.presentation.route_geometry.set(RouteId{1}, point);
@@ -62,7 +62,7 @@ TEST(ShapesBounds, TheUnionOfTheShapesFoundInTheScope) {
     EXPECT_EQ(shapes_bounds(drawing, c.shapes), c.bounds);
     EXPECT_EQ(selection_world_bounds(Deletable{Shapes{c.shapes}}, drawing, bench.style), c.bounds);
   }
-  EXPECT_EQ(selection_world_bounds(Deletable{editor::shape::deletable::Shape{p6}}, drawing, bench.style), port);
+  EXPECT_EQ(selection_world_bounds(Deletable{editor::model::deletable::Shape{p6}}, drawing, bench.style), port);
 }
 
 TEST(PinsBounds, PinsOutsideTheScopeAreSkipped) {
@@ -85,4 +85,4 @@ TEST(PinsBounds, PinsOutsideTheScopeAreSkipped) {
 }
 
 }  // namespace
-}  // namespace tavrendol::tools::selection_bounds
+}  // namespace tavrendol::tools

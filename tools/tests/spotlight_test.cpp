@@ -14,12 +14,12 @@
 #include "paint/theme.hpp"
 #include "tools/spotlight.hpp"
 
-namespace tavrendol::tools::spotlight {
+namespace tavrendol::tools {
 namespace spotlight_cases {
 
 using namespace std::chrono_literals;
 using namespace doc::testing;
-using editor::presentation::Presentation;
+using editor::present::Presentation;
 using editor::testing::block_at;
 using editor::testing::grid_rect;
 using editor::testing::pin_on;
@@ -135,7 +135,7 @@ TEST(SpotlightWorked, RingsOnlyWhatLiesInTheRecordsScope) {
 TEST(SpotlightRouteRegion, CourseThenPinsThenWaypoints) {
   Documents d;
   // A presented course wins over everything the records say.
-  editor::presentation::route::RouteGeometry course;
+  editor::model::RouteGeometry course;
   course.start = {3, 3};
   course.edges.push({{3, 3}, {8, 3}});
   course.edges.push({{8, 3}, {8, -1}});
@@ -171,12 +171,12 @@ TEST(SpotlightStrength, FullForASecondThenFading) {
 
 struct Frame {
   paint::testing::FakeLayout layout;
-  paint::theme::Theme theme;
-  paint::record::Recording recording;
+  paint::Theme theme;
+  paint::Recording recording;
 
   explicit Frame(Duration now)
-      : recording(layout, paint::vantage::Vantage{}, geom::Pos2{}, paint::theme::default_palette(),
-                  paint::easing::Tick{now, std::nullopt}, std::make_shared<paint::cell::Cell<paint::easing::Easing>>(),
+      : recording(layout, paint::Vantage{}, geom::Pos2{}, paint::default_palette(),
+                  paint::Tick{now, std::nullopt}, std::make_shared<paint::Cell<paint::Easing>>(),
                   std::nullopt) {}
 
   FrameStyle style(float opacity = 1.0f) { return FrameStyle{theme, recording, opacity}; }
@@ -210,11 +210,11 @@ TEST(SpotlightRing, DrawsAndAsksForTheNextFrameThatMatters) {
       continue;
     }
     ASSERT_EQ(f.recording.ops().size(), 1u) << name;
-    const auto role = f.theme.color(paint::theme::Role::ChangeRing);
-    const paint::draw_op::Rect expected{geom::Rect{{15 - 9, 30 - 9}, {60 + 9, 90 + 9}}, 2.0f,
-                                        paint::theme::default_palette().resolve(role.base, role.opacity * *k.strength * 0.5f),
+    const auto role = f.theme.color(paint::Role::ChangeRing);
+    const paint::Rect expected{geom::Rect{{15 - 9, 30 - 9}, {60 + 9, 90 + 9}}, 2.0f,
+                                        paint::default_palette().resolve(role.base, role.opacity * *k.strength * 0.5f),
                                         7.5f, 0};
-    EXPECT_EQ(std::get<paint::draw_op::Rect>(f.recording.ops()[0]), expected) << name;
+    EXPECT_EQ(std::get<paint::Rect>(f.recording.ops()[0]), expected) << name;
   }
 }
 
@@ -248,4 +248,4 @@ TEST(SpotlightRing, AgesUnseenInAnotherScopeAndSwitchesOffOnTime) {
 }
 
 }  // namespace
-}  // namespace tavrendol::tools::spotlight
+}  // namespace tavrendol::tools

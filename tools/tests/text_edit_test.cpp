@@ -30,12 +30,12 @@ using create::RenamePin;
 using create::RenameRoute;
 using create::RenameTitle;
 using create::RetypePin;
-using paint::canvas::EditText;
-using paint::renderer::Anchor;
-using paint::renderer::HAlign;
-using paint::renderer::VAlign;
-using paint::theme::Role;
-namespace outcome = paint::interaction::text_outcome;
+using paint::EditText;
+using paint::Anchor;
+using paint::HAlign;
+using paint::VAlign;
+using paint::Role;
+namespace outcome = paint::text_outcome;
 
 // The sample diagram with an area a1 titled "zone", a label l1 on route r1
 // (named "bus", 30 along its course), and b1 titled "adder".
@@ -68,14 +68,14 @@ struct Canvas : Bench {
     return widget(tool, Frame{drawing, in, recording, style});
   }
   template <class State>
-  std::optional<Transition> answer(State& tool, paint::interaction::TextOutcome::Case answer) {
+  std::optional<Transition> answer(State& tool, paint::TextOutcome::Case answer) {
     Interaction in;
-    in.text = paint::interaction::TextOutcome{std::move(answer)};
+    in.text = paint::TextOutcome{std::move(answer)};
     return frame(tool, in);
   }
   const Document& doc() const { return session.predicted(); }
   // Half the font size per character, as the fake layout measures.
-  static float width(std::string_view text, const paint::font::Font& font) {
+  static float width(std::string_view text, const paint::Font& font) {
     return static_cast<float>(text.size()) * font.size / 2.0f;
   }
 };
@@ -219,8 +219,8 @@ TEST(FieldPlacement, CaptionsFollowTheirLabelsLayout) {
         made(RenameTitle::new_with_shape(canvas.drawing, ShapeKind::Block, 1)), canvas.drawing, canvas.style);
     ASSERT_TRUE(field);
     const float w = Canvas::width("adder", canvas.theme.title);
-    const auto placed = editor::render::layout::clamped_block_title_position(
-        b1, editor::render::layout::LabelView{"adder"}, w);
+    const auto placed = editor::model::clamped_block_title_position(
+        b1, editor::model::LabelView{"adder"}, w);
     const float fw = std::max(w + 10.0f, 60.0f);
     // A title above the top edge is centred and bottom-aligned.
     ASSERT_EQ(placed.anchor, (Anchor{HAlign::Centre, VAlign::Bottom}));
@@ -235,7 +235,7 @@ TEST(FieldPlacement, CaptionsFollowTheirLabelsLayout) {
         made(RenameBlockType::new_with_rect(canvas.drawing, BlockId{1})), canvas.drawing, canvas.style);
     ASSERT_TRUE(field);
     const auto placed =
-        editor::render::layout::clamped_block_type_position(b1, editor::render::layout::LabelView{""}, 0.0f);
+        editor::model::clamped_block_type_position(b1, editor::model::LabelView{""}, 0.0f);
     float x = placed.pos.x;
     if (placed.anchor.horizontal == HAlign::Centre) x -= 30.0f;
     if (placed.anchor.horizontal == HAlign::End) x -= 60.0f;
@@ -289,7 +289,7 @@ TEST(FieldPlacement, TextBoxesWrapWithinTheirBoxOr132Zeros) {
 // What each answer leads to: the next tool (by kind) or an action, and
 // whether the document was edited.
 TEST(Answers, CommitCancelAndAdvanceOfEachTool) {
-  using Answer = paint::interaction::TextOutcome::Case;
+  using Answer = paint::TextOutcome::Case;
   struct Case {
     const char* name;
     Tool tool;
@@ -334,7 +334,7 @@ TEST(Answers, CommitCancelAndAdvanceOfEachTool) {
     Canvas canvas;
     Tool tool = c.tool;
     Interaction in;
-    in.text = paint::interaction::TextOutcome{c.answer};
+    in.text = paint::TextOutcome{c.answer};
     const std::optional<Transition> next = run_frame(tool, Frame{canvas.drawing, in, canvas.recording, canvas.style});
     if (c.next) {
       ASSERT_TRUE(next && next->tool()) << c.name;
@@ -370,7 +370,7 @@ TEST(Answers, CommittedTextsReachTheDocument) {
 }
 
 TEST(Answers, BlankTextBoxesAreDeleted) {
-  const Action remove{action::Delete{Deletable{editor::shape::deletable::Shape{ShapeId{ShapeKind::Text, 1}}}}};
+  const Action remove{action::Delete{Deletable{editor::model::deletable::Shape{ShapeId{ShapeKind::Text, 1}}}}};
   {
     Canvas canvas;
     EditTextBox tool{"note", {}, doc::id::TextId{1}, 0};
@@ -420,8 +420,8 @@ TEST(Answers, AToolWhoseThingIsGoneLeavesForTheSelectTool) {
 TEST(ClosedTools, OpenOnADoubleClickOnly) {
   Canvas canvas;
   // b1's title "adder" hangs centred above its top edge.
-  const auto placed = editor::render::layout::clamped_block_title_position(
-      {{0.0f, 0.0f}, {120.0f, 105.0f}}, editor::render::layout::LabelView{"adder"},
+  const auto placed = editor::model::clamped_block_title_position(
+      {{0.0f, 0.0f}, {120.0f, 105.0f}}, editor::model::LabelView{"adder"},
       Canvas::width("adder", canvas.theme.title));
   const float x = placed.pos.x;
   const float y = placed.pos.y - 5.0f;

@@ -22,9 +22,9 @@ namespace tavrendol::tools::testing {
 
 using namespace editor::edit_testing;
 using editor::edit_testing::Session;
-using editor::shape::Deletable;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 
 inline Document sample_document() {
   return folded({
@@ -59,8 +59,8 @@ inline Document sample_document() {
 struct Bench {
   Session session;
   paint::testing::FakeLayout layout;
-  paint::theme::Theme theme = paint::theme::Theme::from_embedded();
-  paint::record::Recording recording;
+  paint::Theme theme = paint::Theme::from_embedded();
+  paint::Recording recording;
   Style style{theme, recording, 1.0f};
 
   explicit Bench(bool read_only = false, std::vector<BlockId> scope = {})

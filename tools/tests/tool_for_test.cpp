@@ -12,10 +12,10 @@ namespace tavrendol::tools::history {
 namespace tool_for_cases {
 
 using namespace editor::edit_testing;
-using editor::shape::Deletable;
-using editor::shape::ShapeId;
-using editor::shape::ShapeKind;
-namespace deletable = editor::shape::deletable;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+namespace deletable = editor::model::deletable;
 
 ShapeId block(std::uint32_t id) { return ShapeId{ShapeKind::Block, id}; }
 

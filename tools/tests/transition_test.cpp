@@ -75,10 +75,10 @@ TEST(Tool, OnlyTheSelectionToolsMayBeEnteredReadOnly) {
 }
 
 TEST(Tool, SelectionByState) {
-  using editor::shape::deletable::Pins;
-  using editor::shape::deletable::Route;
-  using editor::shape::deletable::Shape;
-  using editor::shape::deletable::Shapes;
+  using editor::model::deletable::Pins;
+  using editor::model::deletable::Route;
+  using editor::model::deletable::Shape;
+  using editor::model::deletable::Shapes;
   const ShapeId block{ShapeKind::Block, 9};
   const ShapeId port{ShapeKind::Port, 4};
   const route::EditRoute dragging{route::edit_route_state::PointDrag{std::nullopt, {1.0f, 2.0f}, RouteId{3}}};

@@ -14,7 +14,7 @@ namespace undo_stack_cases {
 
 using namespace std::chrono_literals;
 using doc::rev::Rev;
-using editor::shape::Deletable;
+using editor::model::Deletable;
 
 // A state told apart by its horizontal pan (a camera move) and revision.
 State at(float pan_x, std::uint64_t rev = 1) {
@@ -48,7 +48,7 @@ TEST(StateEquality, ComparesWhereTheUserStandsNotTheSelectionOrCause) {
     bool equal;
   };
   const Case cases[] = {
-      {"selection", [](State& s) { s.selection = Selection{Deletable{editor::shape::deletable::Route{}}, {}}; }, true},
+      {"selection", [](State& s) { s.selection = Selection{Deletable{editor::model::deletable::Route{}}, {}}; }, true},
       {"cause", [](State& s) { s.cause = Cause::Rename; }, true},
       {"zoom", [](State& s) { s.camera.zoom = 2.0f; }, false},
       {"pan y", [](State& s) { s.camera.pan.y = 1.0f; }, false},
@@ -112,7 +112,7 @@ TEST(UndoStack, ASelectionChangeAloneMakesNoPoint) {
   UndoStack stack;
   stack.feed(0s, at(0));
   State selected = at(0);
-  selected.selection = Selection{Deletable{editor::shape::deletable::Pins{{doc::id::PinId{2}}}}, {}};
+  selected.selection = Selection{Deletable{editor::model::deletable::Pins{{doc::id::PinId{2}}}}, {}};
   stack.feed(1s, selected);
   stack.feed(10s, selected);
   EXPECT_EQ(stack.undoer().undos.size(), 1u);

@@ -9,9 +9,9 @@
 
 #include "doc/asset.hpp"
 
-namespace tavrendol::editor::edit::lower {
+namespace tavrendol::editor::edit {
 
-inline constexpr std::string_view TARGET = "tavrendol_editor::edit::lower";
+inline constexpr std::string_view ARTWORK_TARGET = "tavrendol_editor::edit::lower";
 
 // The largest payload placed, in bytes (4 MiB).
 inline constexpr std::size_t ARTWORK_LIMIT = 4194304;
@@ -20,4 +20,4 @@ inline constexpr std::size_t ARTWORK_LIMIT = 4194304;
 // ERROR naming the payload by `what` ("the picked image") and answers false.
 bool asset_within_limit(const doc::block_model::Asset& asset, std::string_view what);
 
-}  // namespace tavrendol::editor::edit::lower
+}  // namespace tavrendol::editor::edit

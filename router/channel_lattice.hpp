@@ -111,10 +111,10 @@ inline constexpr std::array<Heading, 4> EDGE_ORDER{Heading::West, Heading::East,
 
 class ClosedRouter;
 
-class RouterNG {
+class ChannelLattice {
  public:
   // A dirty router with empty tables and an empty graph.
-  RouterNG(std::vector<Block> blocks, Region region, Requests requests);
+  ChannelLattice(std::vector<Block> blocks, Region region, Requests requests);
 
   // One channel through (x, y), or nothing when the seed lies outside the
   // region, beside or on a block, or would be empty. A vertical channel

@@ -1,4 +1,4 @@
-#include "router/router_ng.hpp"
+#include "router/channel_lattice.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -14,7 +14,7 @@ namespace tavrendol::router {
 namespace {
 
 constexpr std::string_view TARGET = "tavrendol_router";
-constexpr auto INFO = base::log::Level::Info;
+constexpr auto INFO = base::Level::Info;
 
 // ---------------------------------------------------------------------------
 // Sorting by packed keys. A lattice of n blocks has a few hundred thousand
@@ -388,7 +388,7 @@ std::optional<std::uint32_t> Lattice::node_at(Point p) const noexcept {
   return static_cast<std::uint32_t>(it - nodes.begin());
 }
 
-RouterNG::RouterNG(std::vector<Block> blocks, Region region, Requests requests)
+ChannelLattice::ChannelLattice(std::vector<Block> blocks, Region region, Requests requests)
     : blocks_(std::move(blocks)),
       region_(region),
       index_(BlockAxisIndex::build(blocks_)),
@@ -408,7 +408,7 @@ RouterNG::RouterNG(std::vector<Block> blocks, Region region, Requests requests)
              row_order_.begins, row_order_.reach);
 }
 
-void RouterNG::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
+void ChannelLattice::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
   if (!region_.contains(x, y)) return;
   // A channel stops on the top or bottom row of the blocks it meets.
   std::int64_t lo = region_.y0;
@@ -426,7 +426,7 @@ void RouterNG::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
   dirty_ = true;
 }
 
-void RouterNG::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
+void ChannelLattice::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
   if (!region_.contains(x, y)) return;
   // One step beyond the block's sides, in 64 bits: a side may lie on the
   // 32-bit bound. The clipped ends always fit, since x lies strictly beyond.
@@ -445,25 +445,25 @@ void RouterNG::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
   dirty_ = true;
 }
 
-void RouterNG::update() {
+void ChannelLattice::update() {
   if (!dirty_) return;
-  base::log::Span rebuild(INFO, TARGET, "router_rebuild");
+  base::Span rebuild(INFO, TARGET, "router_rebuild");
 
   {
     const SpanEnds rows_in = take_all(horizontal_);
     const SpanEnds cols_in = take_all(vertical_);
-    base::log::Span span(INFO, TARGET, "normalize", "h={} v={}", distinct_lines(rows_in), distinct_lines(cols_in));
+    base::Span span(INFO, TARGET, "normalize", "h={} v={}", distinct_lines(rows_in), distinct_lines(cols_in));
     horizontal_ = normalized(rows_in);
     vertical_ = normalized(cols_in);
   }
 
   Crossings crossings;
   {
-    base::log::Span span(INFO, TARGET, "intersections");
+    base::Span span(INFO, TARGET, "intersections");
     crossings = intersections(horizontal_, vertical_);
   }
   {
-    base::log::Span span(INFO, TARGET, "resegment", "nodes={}", crossings.points.size());
+    base::Span span(INFO, TARGET, "resegment", "nodes={}", crossings.points.size());
     const std::vector<Point>& points = crossings.points;
     std::vector<std::pair<std::int32_t, std::int32_t>> cuts(points.size());
     // Columns: the crossings are already in (x, y) order.
@@ -486,7 +486,7 @@ void RouterNG::update() {
   std::vector<std::uint32_t> row_nodes(2 * horizontal_.pieces.size());
   std::vector<std::uint32_t> column_nodes(2 * vertical_.pieces.size());
   {
-    base::log::Span span(INFO, TARGET, "endpoints");
+    base::Span span(INFO, TARGET, "endpoints");
     // The column pieces' ends come in (x, y) order as they stand; the rows'
     // come in (y, x) order, so a stable sort by x alone puts them in it too,
     // and the two lists are merged.
@@ -549,17 +549,17 @@ void RouterNG::update() {
   }
 
   {
-    base::log::Span span(INFO, TARGET, "rebuild_graph", "nodes={}", nodes.size());
+    base::Span span(INFO, TARGET, "rebuild_graph", "nodes={}", nodes.size());
     Lattice graph;
     {
-      base::log::Span add_nodes(INFO, TARGET, "add_nodes");
+      base::Span add_nodes(INFO, TARGET, "add_nodes");
       graph.nodes = std::move(nodes);
       graph.columns = std::move(columns);
       graph.column_starts = std::move(column_starts);
       graph.links.assign(graph.nodes.size(), {NO_EDGE, NO_EDGE, NO_EDGE, NO_EDGE});
     }
     {
-      base::log::Span add_edges(INFO, TARGET, "add_edges", "edges={}",
+      base::Span add_edges(INFO, TARGET, "add_edges", "edges={}",
                                 horizontal_.pieces.size() + vertical_.pieces.size());
       graph.edges.reserve(horizontal_.pieces.size() + vertical_.pieces.size());
       auto link = [&](std::uint32_t a, std::uint32_t b, Cost weight, Heading forward) {
@@ -580,7 +580,7 @@ void RouterNG::update() {
   dirty_ = false;
 }
 
-std::vector<RouterDebugMark> RouterNG::debug_marks() const {
+std::vector<RouterDebugMark> ChannelLattice::debug_marks() const {
   if (dirty_) base::fatal("Cannot generate debug marks when the graph is dirty");
   auto canvas = [](Point p) {
     return geom::Pos2{static_cast<float>(p.x) * 15.0f, static_cast<float>(p.y) * 15.0f};
