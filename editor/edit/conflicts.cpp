@@ -23,11 +23,26 @@ struct Moved {
 };
 
 // Calls f(ShapeId, rect) for each existing child block, then each existing
-// pin (as a port), of a scope.
+// pin (as a port), of a scope; with `near`, only for those it names, in its
+// order.
 template <class F>
-void for_each_standing(View view, doc::id::BlockId owner, F&& f) {
+void for_each_standing(View view, doc::id::BlockId owner, const std::optional<std::span<const ShapeId>>& near, F&& f) {
   const doc::document::BlockIndex* scope = view.index.scope(owner);
   if (scope == nullptr) return;
+  if (near) {
+    for (const ShapeId& s : *near) {
+      if (s.kind == ShapeKind::Block) {
+        const doc::id::BlockId id{s.id};
+        if (!scope->blocks.contains(id)) continue;
+        if (const bm::Block* block = view.document.block(id)) f(s, block->rect);
+      } else if (s.kind == ShapeKind::Port) {
+        const doc::id::PinId id{s.id};
+        if (!scope->pins.contains(id)) continue;
+        if (const bm::Pin* pin = view.document.pin(id)) f(s, pin->rect);
+      }
+    }
+    return;
+  }
   for (doc::id::BlockId id : scope->blocks) {
     if (const bm::Block* block = view.document.block(id)) f(ShapeId{ShapeKind::Block, id.value}, block->rect);
   }
@@ -42,19 +57,20 @@ std::optional<Moved> moved_placement(View view, ShapeId shape, std::int32_t gx, 
   return Moved{at->rect, doc::id::BlockId{at->owner}, shifted(at->rect, gx, gy)};
 }
 
-std::vector<GridRect> single_conflicts(View view, ShapeId shape, std::int32_t gx, std::int32_t gy) {
+std::vector<GridRect> single_conflicts(View view, ShapeId shape, std::int32_t gx, std::int32_t gy,
+                                       const std::optional<std::span<const ShapeId>>& near) {
   std::vector<GridRect> out;
   const std::optional<Moved> moved = moved_placement(view, shape, gx, gy);
   if (!moved) return out;
-  for_each_standing(view, moved->owner, [&](ShapeId other, const GridRect& rect) {
+  for_each_standing(view, moved->owner, near, [&](ShapeId other, const GridRect& rect) {
     if (other == shape) return;
     if (auto overlap = moved->new_rect.intersection(rect)) out.push_back(*overlap);
   });
   return out;
 }
 
-std::vector<GridRect> group_conflicts(View view, std::span<const ShapeId> shapes, std::int32_t gx,
-                                      std::int32_t gy) {
+std::vector<GridRect> group_conflicts(View view, std::span<const ShapeId> shapes, std::int32_t gx, std::int32_t gy,
+                                      const std::optional<std::span<const ShapeId>>& near) {
   std::vector<ShapeId> moved_set(shapes.begin(), shapes.end());
   std::sort(moved_set.begin(), moved_set.end());
   std::vector<Moved> moved;
@@ -67,7 +83,7 @@ std::vector<GridRect> group_conflicts(View view, std::span<const ShapeId> shapes
   }
   std::vector<GridRect> out;
   for (doc::id::BlockId owner : owners) {
-    for_each_standing(view, owner, [&](ShapeId other, const GridRect& rect) {
+    for_each_standing(view, owner, near, [&](ShapeId other, const GridRect& rect) {
       if (std::binary_search(moved_set.begin(), moved_set.end(), other)) return;
       for (const Moved& m : moved) {
         if (m.owner != owner || m.old_rect.intersection(rect)) continue;
@@ -102,8 +118,32 @@ std::vector<GridRect> move_conflicts(View view, std::span<const ShapeId> shapes,
   if (shapes.empty()) return {};
   const std::int32_t gx = model::to_grid(dx);
   const std::int32_t gy = model::to_grid(dy);
-  if (shapes.size() == 1 && !group) return single_conflicts(view, shapes.front(), gx, gy);
-  return group_conflicts(view, shapes, gx, gy);
+  if (shapes.size() == 1 && !group) return single_conflicts(view, shapes.front(), gx, gy, std::nullopt);
+  return group_conflicts(view, shapes, gx, gy, std::nullopt);
+}
+
+std::vector<GridRect> move_conflicts_near(View view, std::span<const ShapeId> shapes, bool group, float dx, float dy,
+                                          std::span<const ShapeId> near) {
+  if (shapes.empty()) return {};
+  const std::int32_t gx = model::to_grid(dx);
+  const std::int32_t gy = model::to_grid(dy);
+  if (shapes.size() == 1 && !group) return single_conflicts(view, shapes.front(), gx, gy, near);
+  return group_conflicts(view, shapes, gx, gy, near);
+}
+
+std::optional<std::vector<GridRect>> moved_rects(View view, std::span<const ShapeId> shapes, float dx, float dy,
+                                                 doc::id::BlockId owner) {
+  const std::int32_t gx = model::to_grid(dx);
+  const std::int32_t gy = model::to_grid(dy);
+  std::vector<GridRect> out;
+  out.reserve(shapes.size());
+  for (const ShapeId& s : shapes) {
+    const std::optional<Moved> m = moved_placement(view, s, gx, gy);
+    if (!m) continue;
+    if (m->owner != owner) return std::nullopt;
+    out.push_back(m->new_rect);
+  }
+  return out;
 }
 
 // Bucketed on a uniform grid of cells about as large as a typical rectangle:

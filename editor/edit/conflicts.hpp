@@ -35,6 +35,19 @@ using model::ShapeId;
 std::vector<geom::GridRect> move_conflicts(View view, std::span<const ShapeId> shapes, bool group, float dx,
                                            float dy);
 
+// The same, trying only the standing shapes that `near` names: ascending,
+// and at least every block and port of the scope whose rectangle meets
+// a moved one's new rectangle, so that a caller holding an index of the
+// scope pays for the shapes near the move instead of the whole scope.
+std::vector<geom::GridRect> move_conflicts_near(View view, std::span<const ShapeId> shapes, bool group, float dx,
+                                                float dy, std::span<const ShapeId> near);
+
+// The rectangles the blocks and ports among `shapes` would take after the
+// move, in their order; none when one of them stands in another scope than
+// `owner` (0 at the outermost level).
+std::optional<std::vector<geom::GridRect>> moved_rects(View view, std::span<const ShapeId> shapes, float dx, float dy,
+                                                       doc::id::BlockId owner);
+
 // The overlap of every overlapping pair (i, j), i < j, in that order: for i
 // from first to last, for j after it. Far faster than comparing every pair
 // for the few overlaps a real diagram has, with the same result.

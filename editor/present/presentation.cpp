@@ -106,24 +106,43 @@ bool courses_meet(const router::Region& a, const router::Region& b) noexcept {
 
 }  // namespace
 
+// Written courses are folded into a table of their own past this many and
+// an eighth of the shared table: a copy of the written ones stays cheap, and
+// the fold's walk of the whole table is paid once per many writes.
+constexpr std::size_t FOLD_AFTER = 256;
+
 const RouteGeometry* RouteGeometries::find(RouteId id) const {
   if (!table_) return nullptr;
-  auto it = table_->courses.find(id);
-  return it == table_->courses.end() ? nullptr : it->second.get();
+  if (auto it = table_->courses.find(id); it != table_->courses.end()) return it->second.get();
+  if (!table_->base) return nullptr;
+  auto it = table_->base->courses.find(id);
+  return it == table_->base->courses.end() ? nullptr : it->second.get();
 }
 
 RouteGeometries::Shared RouteGeometries::shared(RouteId id) const {
   if (!table_) return nullptr;
-  auto it = table_->courses.find(id);
-  return it == table_->courses.end() ? nullptr : it->second;
+  if (auto it = table_->courses.find(id); it != table_->courses.end()) return it->second;
+  if (!table_->base) return nullptr;
+  auto it = table_->base->courses.find(id);
+  return it == table_->base->courses.end() ? nullptr : it->second;
 }
 
 RouteGeometries::Table& RouteGeometries::writable() {
   if (!table_) {
     table_ = std::make_shared<Table>();
   } else if (table_.use_count() > 1) {
-    // Shared with a copy: this side takes its own table of the same courses.
-    table_ = std::make_shared<Table>(*table_);
+    // Shared with a copy: this side writes on a table of its own over the
+    // shared one, or over the same base when the shared one has a base.
+    auto own = std::make_shared<Table>();
+    if (table_->base) {
+      *own = *table_;
+    } else {
+      own->base = table_;
+      own->size = table_->size;
+      own->trimmed_for = table_->trimmed_for;
+      own->fresh = table_->fresh;
+    }
+    table_ = std::move(own);
   }
   return *table_;
 }
@@ -158,6 +177,31 @@ void RouteGeometries::file(Table& t, RouteId id, const RouteGeometry& geometry, 
   }
 }
 
+void RouteGeometries::fold_when_grown(Table& t) {
+  if (!t.base || t.courses.size() <= FOLD_AFTER + t.base->courses.size() / 8) return;
+  Table folded = *t.base;
+  for (auto& [id, geometry] : t.courses) {
+    if (auto it = folded.courses.find(id); it != folded.courses.end()) {
+      file(folded, id, *it->second, false);
+      if (!geometry) {
+        folded.courses.erase(it);
+        continue;
+      }
+      it->second = geometry;
+    } else if (geometry) {
+      folded.courses.emplace(id, geometry);
+    } else {
+      continue;
+    }
+    file(folded, id, *geometry, true);
+  }
+  folded.base.reset();
+  folded.size = t.size;
+  folded.trimmed_for = t.trimmed_for;
+  folded.fresh = std::move(t.fresh);
+  t = std::move(folded);
+}
+
 void RouteGeometries::set(RouteId id, RouteGeometry geometry) {
   set(id, std::make_shared<const RouteGeometry>(std::move(geometry)));
 }
@@ -167,56 +211,86 @@ void RouteGeometries::set(RouteId id, Shared geometry) {
   if (t.trimmed_for) {
     t.fresh.push_back(id);
     // Past the table's size a walk of the table costs less than the list.
-    if (t.fresh.size() > t.courses.size() + 64) {
+    if (t.fresh.size() > t.size + 64) {
       t.trimmed_for.reset();
       t.fresh.clear();
     }
   }
   auto [it, inserted] = t.courses.try_emplace(id, nullptr);
-  if (!inserted) file(t, id, *it->second, false);
+  bool had = false;
+  if (!inserted && it->second) {
+    file(t, id, *it->second, false);
+    had = true;
+  } else if (inserted && t.base) {
+    // The base's filing keeps naming the route under its old course: a
+    // query then finds it near both, which a query may.
+    had = t.base->courses.contains(id);
+  }
+  if (!had) ++t.size;
   file(t, id, *geometry, true);
   it->second = std::move(geometry);
+  fold_when_grown(t);
 }
 
 bool RouteGeometries::erase(RouteId id) {
   if (!contains(id)) return false;
   Table& t = writable();
   auto it = t.courses.find(id);
-  file(t, id, *it->second, false);
-  t.courses.erase(it);
+  if (it != t.courses.end()) {
+    file(t, id, *it->second, false);
+    if (t.base && t.base->courses.contains(id)) {
+      it->second = nullptr;
+    } else {
+      t.courses.erase(it);
+    }
+  } else {
+    t.courses.emplace(id, nullptr);
+  }
+  --t.size;
+  fold_when_grown(t);
   return true;
 }
 
-void RouteGeometries::courses_near(const router::Region& region, std::vector<RouteId>& out) const {
-  if (!table_) return;
-  const std::size_t first = out.size();
+void RouteGeometries::near_in(const Table& t, const router::Region& region, std::vector<RouteId>& out) {
   const std::int64_t cx0 = course_cell_of(region.x0);
   const std::int64_t cx1 = course_cell_of(region.x1);
   const std::int64_t cy0 = course_cell_of(region.y0);
   const std::int64_t cy1 = course_cell_of(region.y1);
-  if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<std::int64_t>(table_->cells.size())) {
+  if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<std::int64_t>(t.cells.size())) {
     // A region wider than the filed cells: every course is tried.
-    for (const auto& [id, g] : table_->courses) {
-      if (courses_meet(course_box(*g), region)) out.push_back(id);
+    for (const auto& [id, g] : t.courses) {
+      if (g && courses_meet(course_box(*g), region)) out.push_back(id);
     }
-  } else {
-    for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
-      for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-        const auto it = table_->cells.find(course_cell_key(cx, cy));
-        if (it != table_->cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-      }
-    }
-    out.insert(out.end(), table_->wide.begin(), table_->wide.end());
+    return;
   }
-  std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
-  out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(first), out.end()), out.end());
+  for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
+    for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
+      const auto it = t.cells.find(course_cell_key(cx, cy));
+      if (it != t.cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+  }
+  out.insert(out.end(), t.wide.begin(), t.wide.end());
+}
+
+void RouteGeometries::courses_near(const router::Region& region, std::vector<RouteId>& out) const {
+  if (!table_) return;
+  const auto first = static_cast<std::ptrdiff_t>(out.size());
+  near_in(*table_, region, out);
+  if (table_->base) near_in(*table_->base, region, out);
+  std::sort(out.begin() + first, out.end());
+  out.erase(std::unique(out.begin() + first, out.end()), out.end());
+  // Routes whose course this table erased are still filed in the base.
+  if (table_->base) {
+    out.erase(std::remove_if(out.begin() + first, out.end(), [this](RouteId id) { return find(id) == nullptr; }),
+              out.end());
+  }
 }
 
 // --- presentation -------------------------------------------------------------
 
 void Presentation::refresh_accents(const DocIndex::View& view) {
   const DocStamp stamp = view.document.stamp();
-  if (accents_stamp == stamp) return;
+  if (!keeps_accents || accents_stamp == stamp) return;
   pin_accents.recompute(view.document);
   accents_stamp = stamp;
 }
@@ -265,6 +339,7 @@ Presentation Presentation::scratch(const DocIndex::View& view) const {
   copy.route_geometry = route_geometry;
   copy.routes_stamp = view.document.stamp();
   copy.routing_scene = routing_scene;
+  copy.keeps_accents = false;
   return copy;
 }
 

@@ -107,8 +107,11 @@ class TextExtents {
 
 // ---------------------------------------------------------------------------
 // Route courses by route. A copy shares the table and every course with its
-// source until one of them writes (which copies the table's pointers, never
-// the courses), so the router's scratch copies cost almost nothing.
+// source until one of them writes; the writer then reads the shared table
+// beneath a table of its own changes, so that the router's scratch copies
+// pay for the routes they write, not for the size of the table. The changes
+// are folded into a table of their own once they grow past a fraction of
+// the shared one.
 //
 // The table also files each course under the lattice cells its box covers,
 // kept with every write, so that routing asks which courses come near an
@@ -132,9 +135,9 @@ class RouteGeometries {
   void retain(Keep&& keep) {
     if (!table_) return;
     std::vector<RouteId> gone;
-    for (const auto& [id, _] : table_->courses) {
+    for_each([&](RouteId id, const RouteGeometry&) {
       if (!keep(id)) gone.push_back(id);
-    }
+    });
     for (RouteId id : gone) erase(id);
   }
   // The same for the routes of one document value, known by its stamp: when
@@ -151,10 +154,10 @@ class RouteGeometries {
     };
     if (same) {
       for (RouteId id : table_->fresh) {
-        if (table_->courses.contains(id)) ask(id);
+        if (contains(id)) ask(id);
       }
     } else {
-      for (const auto& [id, _] : table_->courses) ask(id);
+      for_each([&](RouteId id, const RouteGeometry&) { ask(id); });
     }
     Table& t = writable();
     for (RouteId id : gone) erase(id);
@@ -168,7 +171,7 @@ class RouteGeometries {
   // perhaps a few more; ascending, without repeats.
   void courses_near(const router::Region& region, std::vector<RouteId>& out) const;
 
-  std::size_t size() const noexcept { return table_ ? table_->courses.size() : 0; }
+  std::size_t size() const noexcept { return table_ ? table_->size : 0; }
   bool empty() const noexcept { return size() == 0; }
 
   // Calls f(RouteId, const RouteGeometry&) for every course, in no
@@ -176,23 +179,39 @@ class RouteGeometries {
   template <class F>
   void for_each(F&& f) const {
     if (!table_) return;
-    for (const auto& [id, geometry] : table_->courses) f(id, *geometry);
+    for (const auto& [id, geometry] : table_->courses) {
+      if (geometry) f(id, *geometry);
+    }
+    if (!table_->base) return;
+    for (const auto& [id, geometry] : table_->base->courses) {
+      if (!table_->courses.contains(id)) f(id, *geometry);
+    }
   }
 
  private:
   struct Table {
+    // The courses written here; with a base, a null course hides the
+    // base's course of that route.
     std::unordered_map<RouteId, Shared> courses;
     // Cell key → the routes filed there; courses spanning many cells are
-    // filed in `wide` instead.
+    // filed in `wide` instead. Only the courses held here are filed.
     std::unordered_map<std::uint64_t, std::vector<RouteId>> cells;
     std::vector<RouteId> wide;
+    // The shared table read beneath this one's courses; it has no base of
+    // its own and no null courses.
+    std::shared_ptr<const Table> base;
+    // The number of courses, the base's included.
+    std::size_t size = 0;
     // The document for which every course's route was last known to exist,
     // and the routes whose courses were written since.
     std::optional<DocStamp> trimmed_for;
     std::vector<RouteId> fresh;
   };
   Table& writable();
-  void file(Table& t, RouteId id, const RouteGeometry& geometry, bool add);
+  static void file(Table& t, RouteId id, const RouteGeometry& geometry, bool add);
+  static void near_in(const Table& t, const router::Region& region, std::vector<RouteId>& out);
+  // Folds the written courses into a table of their own once they are many.
+  static void fold_when_grown(Table& t);
   std::shared_ptr<Table> table_;
 };
 
@@ -200,6 +219,9 @@ class RouteGeometries {
 struct Presentation {
   // The document the accents were computed for.
   std::optional<DocStamp> accents_stamp;
+  // False for a scratch copy: trial routing never reads pin accents, and
+  // computing them walks every route of the document.
+  bool keeps_accents = true;
   PinAccents pin_accents;
   // The document whose routes were last presented.
   std::optional<DocStamp> routes_stamp;
@@ -217,7 +239,8 @@ struct Presentation {
   // (editor/widget/alignment.hpp).
   mutable std::shared_ptr<const widget::ScopeFeatures> alignment_features;
 
-  // Brings the pin accents up to the document's stamp.
+  // Brings the pin accents up to the document's stamp (nothing for a
+  // scratch copy).
   void refresh_accents(const DocIndex::View& view);
 
   // Brings the route courses up to the document's stamp: the whole document
@@ -235,7 +258,8 @@ struct Presentation {
   void reconstruct_within(const DocIndex::View& view, std::span<const BlockId> scope, geom::Rect rect);
 
   // A presentation for trial routing: this one's courses (shared, not
-  // copied), current for the document; nothing else.
+  // copied), current for the document; nothing else, and no pin accents
+  // ever.
   Presentation scratch(const DocIndex::View& view) const;
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -13,9 +15,12 @@
 
 #include "base/log.hpp"
 #include "editor/drawing/drawing.hpp"
+#include "editor/edit/conflicts.hpp"
 #include "editor/edit/move.hpp"
 #include "editor/tests/drawing_session.hpp"
 #include "editor/tests/edit_fixture.hpp"
+#include "editor/tests/scope_fixture.hpp"
+#include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget {
 namespace movement_cases {
@@ -209,6 +214,67 @@ TEST(TrimApproaches, ALockedBendAtThePinIsKept) {
   d.trim_anchor_approach(PinId{3});
   EXPECT_TRUE(s.ops().empty());
   EXPECT_EQ(sink.events().back().message, "declined");
+}
+
+// With the scope's spatial index the drawing tries only the shapes near the
+// landing places; over a run of random layouts, drags and committed moves it
+// must find exactly the overlaps that a walk of the whole scope finds, in the
+// same order: blocks and ports of the scope, zero-sized ones, a shape of an
+// inner scope, groups that start out overlapping, blocks far out.
+TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
+  std::size_t refused = 0;
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    auto at = [&](std::uint32_t spread) { return static_cast<std::int32_t>(below(2 * spread)) - static_cast<std::int32_t>(spread); };
+    constexpr std::uint32_t BLOCKS = 40, INNER = 5, PORTS = 12;
+    std::vector<OpCodes> ops;
+    for (std::uint32_t b = 1; b <= BLOCKS; ++b) {
+      ops.push_back(created<BlockOp>(b, block_at(0, at(60), at(60), below(13), below(13))));
+    }
+    for (std::uint32_t b = BLOCKS + 1; b <= BLOCKS + INNER; ++b) {
+      ops.push_back(created<BlockOp>(b, block_at(1, at(20), at(20), below(8), below(8))));
+    }
+    // One block across the whole layout and one far out, where canvas
+    // boxes round.
+    ops.push_back(created<BlockOp>(BLOCKS + INNER + 1, block_at(0, -(1 << 30), 3, 1u << 31, 2)));
+    ops.push_back(created<BlockOp>(BLOCKS + INNER + 2, block_at(0, (1 << 30) + 7, -(1 << 30), 9, 9)));
+    for (std::uint32_t p = 1; p <= PORTS; ++p) {
+      ops.push_back(created<PinOp>(p, pin_named(0, "p", {}, GridRect{{at(60), at(60)}, {below(5), below(5)}})));
+    }
+    Document doc = folded(std::move(ops));
+    auto any_shape = [&]() -> ShapeId {
+      const std::uint32_t pick = below(BLOCKS + INNER + 2 + PORTS + 1);
+      if (pick < BLOCKS + INNER + 2) return block_id(pick + 1);
+      if (pick < BLOCKS + INNER + 2 + PORTS) return port_id(pick - BLOCKS - INNER - 2 + 1);
+      return text_id(1);
+    };
+    for (int step = 0; step < 25; ++step) {
+      testing::Presented p(doc);
+      const SpatialIndex index = SpatialIndex::from_drawing(p.drawing());
+      const Drawing d = p.indexed(index);
+      for (int drag = 0; drag < 8; ++drag) {
+        std::vector<ShapeId> shapes;
+        const std::uint32_t count = 1 + below(3);
+        for (std::uint32_t i = 0; i < count; ++i) shapes.push_back(any_shape());
+        const bool group = count > 1 || below(2) == 0;
+        const float dx = static_cast<float>(at(40 * 15)) * 0.5f;
+        const float dy = static_cast<float>(at(40 * 15)) * 0.5f;
+        const std::vector<GridRect> walked = edit::move_conflicts(d.view(), shapes, group, dx, dy);
+        EXPECT_EQ(d.conflicts(shapes, group, dx, dy), walked);
+        if (!walked.empty()) ++refused;
+      }
+      // A committed move, after which the session indexes the new head.
+      CommitBuilder builder{""};
+      const ShapeId moved = any_shape();
+      const GridPoint by{at(15), at(15)};
+      edit::translate(doc, moved.kind, moved.id, {by, {}}, builder);
+      doc = refolded(doc, builder);
+    }
+  }
+  // The layouts are crowded enough that many drags are refused.
+  EXPECT_GT(refused, 200u);
 }
 
 TEST(RidingPins, TheGivenPinsAndEveryPinOfTheGivenBlocks) {

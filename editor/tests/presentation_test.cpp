@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -254,6 +257,9 @@ TEST(PresentationScratch, CarriesCoursesNotPreviewsAndWritesStayApart) {
   EXPECT_EQ(s.accents_stamp, std::nullopt);
   EXPECT_EQ(s.pin_accents.size(), 0u);
   EXPECT_TRUE(s.text_extents.empty());
+  // Trial routing never reads accents: a refresh leaves them uncomputed.
+  s.refresh_accents(later.view());
+  EXPECT_EQ(s.pin_accents.size(), 0u);
 
   // A write on either side leaves the other as it was.
   s.route_geometry.set(RouteId{2}, course(7));
@@ -263,6 +269,96 @@ TEST(PresentationScratch, CarriesCoursesNotPreviewsAndWritesStayApart) {
   p.route_geometry.set(RouteId{3}, course(3));
   EXPECT_FALSE(s.route_geometry.contains(RouteId{3}));
   EXPECT_EQ(*s.route_geometry.find(RouteId{2}), course(7));
+}
+
+// Copies that write over a shared table, copies of those copies, and writes
+// on the source while copies live, in a long random run: after every step
+// each table holds exactly the courses written to it, counts them, lists
+// them once each, and names near a region every course that meets it and no
+// route it does not hold. Enough writes fall on one copy that its changes
+// are folded into a table of their own along the way.
+TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
+  std::mt19937 random(7);
+  auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  auto random_course = [&] {
+    RouteGeometry g;
+    const std::int32_t x = static_cast<std::int32_t>(below(600)) - 300;
+    const std::int32_t y = static_cast<std::int32_t>(below(600)) - 300;
+    // Now and then one wide enough to be filed apart.
+    const std::int32_t reach = below(10) == 0 ? 400 : static_cast<std::int32_t>(below(40));
+    g.start = {x, y};
+    g.end = {x + reach, y + static_cast<std::int32_t>(below(20))};
+    g.edges.push(model::RouteEdge{{x, y}, {x + reach, y}});
+    return g;
+  };
+  using Reference = std::map<std::uint32_t, RouteGeometry>;
+  struct Copy {
+    RouteGeometries table;
+    Reference expected;
+  };
+  std::vector<Copy> copies(1);
+  for (std::uint32_t id = 1; id <= 1000; ++id) {
+    const RouteGeometry g = random_course();
+    copies[0].table.set(RouteId{id}, g);
+    copies[0].expected[id] = g;
+  }
+  auto check = [&](const Copy& c) {
+    ASSERT_EQ(c.table.size(), c.expected.size());
+    std::map<std::uint32_t, RouteGeometry> listed;
+    c.table.for_each([&](RouteId id, const RouteGeometry& g) { EXPECT_TRUE(listed.emplace(id.value, g).second); });
+    ASSERT_EQ(listed, c.expected);
+    for (int probe = 0; probe < 20; ++probe) {
+      const std::uint32_t id = 1 + below(1100);
+      const auto it = c.expected.find(id);
+      const RouteGeometry* found = c.table.find(RouteId{id});
+      ASSERT_EQ(found != nullptr, it != c.expected.end()) << id;
+      if (found != nullptr) EXPECT_EQ(*found, it->second);
+    }
+    const std::int32_t x = static_cast<std::int32_t>(below(700)) - 350;
+    const std::int32_t y = static_cast<std::int32_t>(below(700)) - 350;
+    const router::Region region{x, x + static_cast<std::int32_t>(below(80)), y, y + static_cast<std::int32_t>(below(80))};
+    std::vector<RouteId> near;
+    c.table.courses_near(region, near);
+    EXPECT_TRUE(std::is_sorted(near.begin(), near.end()));
+    for (RouteId id : near) EXPECT_TRUE(c.expected.contains(id.value)) << id.value;
+    for (const auto& [id, g] : c.expected) {
+      std::int32_t x0 = std::min(g.start.x, g.end.x), x1 = std::max(g.start.x, g.end.x);
+      std::int32_t y0 = std::min(g.start.y, g.end.y), y1 = std::max(g.start.y, g.end.y);
+      for (const auto& [_, edge] : g.edges) {
+        x0 = std::min({x0, edge.from.x, edge.to.x});
+        x1 = std::max({x1, edge.from.x, edge.to.x});
+        y0 = std::min({y0, edge.from.y, edge.to.y});
+        y1 = std::max({y1, edge.from.y, edge.to.y});
+      }
+      if (x0 <= region.x1 && region.x0 <= x1 && y0 <= region.y1 && region.y0 <= y1) {
+        EXPECT_TRUE(std::binary_search(near.begin(), near.end(), RouteId{id})) << id;
+      }
+    }
+  };
+  // Copy 1 takes most writes, so that it grows far past its source.
+  copies.push_back(copies[0]);
+  for (int step = 0; step < 1000; ++step) {
+    const std::uint32_t what = below(24);
+    if (what == 0 && copies.size() < 6) {
+      // A copy of any table, the source or a copy.
+      Copy c = copies[below(static_cast<std::uint32_t>(copies.size()))];
+      copies.push_back(std::move(c));
+    } else if (what == 1) {
+      if (copies.size() > 2) copies.erase(copies.begin() + 2 + below(static_cast<std::uint32_t>(copies.size() - 2)));
+    } else {
+      Copy& c = below(3) == 0 ? copies[below(static_cast<std::uint32_t>(copies.size()))] : copies[1];
+      const std::uint32_t id = 1 + below(1100);
+      if (below(3) == 0) {
+        EXPECT_EQ(c.table.erase(RouteId{id}), c.expected.erase(id) == 1);
+      } else {
+        const RouteGeometry g = random_course();
+        c.table.set(RouteId{id}, g);
+        c.expected[id] = g;
+      }
+    }
+    for (const Copy& c : copies) check(c);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

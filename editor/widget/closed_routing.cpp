@@ -257,7 +257,16 @@ Obstacles routing_obstacles(std::span<const std::pair<ShapeId, ShapeRef>> shapes
 std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<const RouteId> ripup,
                                                 const Overrides& overrides, const Riders& riders,
                                                 const Foreground* foreground) {
-  std::vector<RouteId> ids = drawing.scope_route_ids();
+  // The scope's routes as its index lists them (existing records,
+  // ascending), read in place: a frame that re-solves a few wires does not
+  // copy every wire of the scope.
+  std::span<const RouteId> ids;
+  {
+    const auto v = drawing.view();
+    if (const auto* entry = v.index.scope(drawing.current_scope().value_or(doc::id::BlockId{}))) {
+      ids = std::span<const RouteId>(entry->routes.begin(), entry->routes.end());
+    }
+  }
   base::Span span(base::Level::Info, ROUTING_TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), ripup.size());
 
   ClosedContext context;
@@ -291,7 +300,7 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
     const AnchorEntry& a = context.anchors[i];
     intact_entries[i] = intact(drawing.presentation().route_geometry.find(a.route), a, obstacles, ripup);
   }
-  context.route_ids = std::move(ids);
+  context.scope_route_ids = ids;
 
   if (riders.rides) {
     preview(drawing, context, intact_entries);

@@ -120,6 +120,14 @@ struct ClosedContext {
   // Ascending: the routes whose courses weigh on the lattice and whose
   // waypoints seed it.
   std::vector<RouteId> route_ids;
+  // When set, stands for `route_ids`: the scope index's own ascending list,
+  // read in place, so that a drag frame does not copy every wire of the
+  // scope. It lives as long as the view the context was built from.
+  std::optional<std::span<const RouteId>> scope_route_ids;
+  // The routes `route_ids` stands for, ascending.
+  std::span<const RouteId> routes() const noexcept {
+    return scope_route_ids ? *scope_route_ids : std::span<const RouteId>(route_ids);
+  }
   std::vector<AnchorEntry> anchors;
   std::unordered_map<RouteId, Drop> drops;
   std::unordered_map<RouteId, GridOffset> translations;

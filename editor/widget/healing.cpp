@@ -149,7 +149,8 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
   // Within a region only the routes with a waypoint inside it and those
   // that move whole can seed it; the scene names the first kind.
   std::vector<RouteId> near;
-  const std::vector<RouteId>* seeding = &context.route_ids;
+  const std::span<const RouteId> taking_part = context.routes();
+  std::span<const RouteId> seeding = taking_part;
   if (std::holds_alternative<heal_scope::Within>(scope)) {
     const SceneView view = routing_scene(drawing);
     near = view.scene->waypoints_meeting(bounds);
@@ -157,12 +158,10 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
     for (const auto& [id, _] : context.translations) near.push_back(id);
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
-    std::erase_if(near, [&](RouteId id) {
-      return !std::binary_search(context.route_ids.begin(), context.route_ids.end(), id);
-    });
-    seeding = &near;
+    std::erase_if(near, [&](RouteId id) { return !std::binary_search(taking_part.begin(), taking_part.end(), id); });
+    seeding = near;
   }
-  for (RouteId id : *seeding) {
+  for (RouteId id : seeding) {
     const auto* route = document.route(id);
     if (route == nullptr) continue;
     const std::span<const std::size_t> dropped = dropped_of(context, id);
@@ -222,15 +221,14 @@ router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& sc
   // every node lies inside the lattice's bounds: a regional lattice asks the
   // courses filed near its bounds, not every wire of the scope.
   std::vector<RouteId> near;
-  const std::vector<RouteId>* weighing = &context.route_ids;
+  const std::span<const RouteId> taking_part = context.routes();
+  std::span<const RouteId> weighing = taking_part;
   if (std::holds_alternative<heal_scope::Within>(scope)) {
     geometries.courses_near(lattice_bounds(scope), near);
-    std::erase_if(near, [&](RouteId id) {
-      return !std::binary_search(context.route_ids.begin(), context.route_ids.end(), id);
-    });
-    weighing = &near;
+    std::erase_if(near, [&](RouteId id) { return !std::binary_search(taking_part.begin(), taking_part.end(), id); });
+    weighing = near;
   }
-  for (RouteId id : *weighing) {
+  for (RouteId id : weighing) {
     if (healing.contains(id)) continue;
     const RouteGeometry* g = geometries.find(id);
     if (g == nullptr) continue;

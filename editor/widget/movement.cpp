@@ -4,12 +4,14 @@
 
 #include "editor/widget/movement.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/log.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/edit/geometry.hpp"
 #include "editor/model/units.hpp"
+#include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -51,7 +53,44 @@ void drawing::Drawing::move_shapes(std::span<const ShapeId> shapes, float dx, fl
 }
 
 std::vector<geom::GridRect> drawing::Drawing::conflicts(std::span<const ShapeId> shapes, bool group, float dx, float dy) const {
-  return edit::move_conflicts(view(), shapes, group, dx, dy);
+  const View v = view();
+  // The spatial index describes the head: it answers only while the gesture
+  // has written nothing, and only for shapes of the scope it indexes.
+  if (spatial_ == nullptr || v.document.stamp() != doc_->stamp()) {
+    return edit::move_conflicts(v, shapes, group, dx, dy);
+  }
+  const auto landing = edit::moved_rects(v, shapes, dx, dy, current_scope().value_or(BlockId{}));
+  // Canvas boxes are floats: far out, rounding could part boxes whose grid
+  // rectangles meet, so such landings ask the scope itself.
+  constexpr std::int64_t EXACT = std::int64_t{1} << 20;
+  const auto far_out = [&](const geom::GridRect& r) {
+    const std::int64_t x = r.top_left.x, y = r.top_left.y;
+    return x < -EXACT || y < -EXACT || x + r.size.w > EXACT || y + r.size.h > EXACT;
+  };
+  if (!landing || std::any_of(landing->begin(), landing->end(), far_out)) {
+    return edit::move_conflicts(v, shapes, group, dx, dy);
+  }
+  std::vector<ShapeId> near;
+  std::vector<model::Entry> found;
+  for (const geom::GridRect& r : *landing) {
+    // A grid step wider on each side: an index box is never tighter than
+    // the shape's rectangle, and rounding must not lose a neighbour.
+    geom::Rect box = model::to_canvas(r);
+    box.min.x -= model::GRID;
+    box.min.y -= model::GRID;
+    box.max.x += model::GRID;
+    box.max.y += model::GRID;
+    found.clear();
+    widget::in_rect_into(*spatial_, box, found);
+    for (const model::Entry& e : found) {
+      if (e.kind == static_cast<std::uint32_t>(ShapeKind::Block) || e.kind == static_cast<std::uint32_t>(ShapeKind::Port)) {
+        near.push_back(ShapeId{static_cast<ShapeKind>(e.kind), e.id});
+      }
+    }
+  }
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  return edit::move_conflicts_near(v, shapes, group, dx, dy, near);
 }
 
 geom::Vec2 drawing::Drawing::constrain_move(model::ShapeId shape, float dx, float dy) const {
