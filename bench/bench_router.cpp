@@ -212,9 +212,9 @@ void BM_RouteBuild(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
   const ClosedRouter r = build(s);
-  state.counters["nodes"] = static_cast<double>(r.ng().lattice().nodes.size());
-  state.counters["edges"] = static_cast<double>(r.ng().lattice().edges.size());
-  state.counters["seeds"] = static_cast<double>(r.ng().requests().seeds.size());
+  state.counters["nodes"] = static_cast<double>(r.channels().lattice().nodes.size());
+  state.counters["edges"] = static_cast<double>(r.channels().lattice().edges.size());
+  state.counters["seeds"] = static_cast<double>(r.channels().requests().seeds.size());
 }
 BENCHMARK(BM_RouteBuild)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
@@ -251,7 +251,7 @@ class DenseGrid {
     south_.assign(points, 0);
     east_open_.assign(points, 1);
     south_open_.assign(points, 1);
-    const tavrendol::router::Lattice& g = r.ng().lattice();
+    const tavrendol::router::Lattice& g = r.channels().lattice();
     for (const tavrendol::router::Edge& e : g.edges) {
       const Point a = g.nodes[e.a];
       const Point b = g.nodes[e.b];
@@ -264,7 +264,7 @@ class DenseGrid {
         for (std::int32_t y = std::max(a.y, y0_); y < std::min(b.y, y0_ + h_); ++y) south_[at({a.x, y})] = e.weight.raw;
       }
     }
-    for (const tavrendol::router::Block& b : r.ng().blocks()) {
+    for (const tavrendol::router::Block& b : r.channels().blocks()) {
       for (std::int32_t y = std::max(b.y0, y0_); y <= std::min(b.y1, y0_ + h_ - 1); ++y) {
         for (std::int32_t x = std::max(b.x0, x0_); x <= std::min(b.x1, x0_ + w_ - 1); ++x) {
           if (x < b.x1) east_open_[at({x, y})] = 0;

@@ -122,8 +122,8 @@ void check_leg(const ClosedRouter& r, const RoutedLeg& leg, Point from, Point to
     if (leg.points.size() != 3) broken("fallback is not an L", from, to);
     return;
   }
-  if (leg.points.size() == 2 && !r.ng().lattice().node_at(from)) return;  // a straight leg off the lattice
-  const Lattice& g = r.ng().lattice();
+  if (leg.points.size() == 2 && !r.channels().lattice().node_at(from)) return;  // a straight leg off the lattice
+  const Lattice& g = r.channels().lattice();
   for (std::size_t i = 1; i < leg.points.size(); ++i) {
     const auto a = g.node_at(leg.points[i - 1]);
     const auto b = g.node_at(leg.points[i]);
@@ -469,6 +469,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check_hops(courses);
   const std::vector<RouterDebugMark> marks = r.debug_marks();
-  if (marks.size() < r.ng().lattice().nodes.size()) std::abort();
+  if (marks.size() < r.channels().lattice().nodes.size()) std::abort();
   return 0;
 }

@@ -125,7 +125,7 @@ struct LegSearch {
 
 class ClosedRouter {
  public:
-  explicit ClosedRouter(ChannelLattice ng) : ng_(std::move(ng)) {}
+  explicit ClosedRouter(ChannelLattice channels) : channels_(std::move(channels)) {}
 
   // The cheapest leg from `from` to `to`. The heading is the direction in
   // which the wire arrives at `from` (none where it starts there); it only
@@ -145,7 +145,7 @@ class ClosedRouter {
   // add_wire_cost for each consecutive pair of points.
   void bump_leg(std::span<const Point> points, Cost amount);
 
-  std::vector<RouterDebugMark> debug_marks() const { return ng_.debug_marks(); }
+  std::vector<RouterDebugMark> debug_marks() const { return channels_.debug_marks(); }
 
   // Measures the landmark costs now, from the lattice as it is. Searches
   // measure them on their own once one grows large; this is for callers
@@ -159,7 +159,7 @@ class ClosedRouter {
   // is not a node.
   void prepare_line_bound(Point to, bool row);
 
-  const ChannelLattice& ng() const noexcept { return ng_; }
+  const ChannelLattice& channels() const noexcept { return channels_; }
 
  private:
   void prepare_bounds();
@@ -176,7 +176,7 @@ class ClosedRouter {
   // on its row (or column) as the other line ends.
   void prepare_line(std::uint32_t goal, bool row);
 
-  ChannelLattice ng_;
+  ChannelLattice channels_;
   detail::LegSearch search_;
 };
 

@@ -425,7 +425,7 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
 
 void ClosedRouter::prepare_bounds() {
   if (search_.bounds_ready) return;
-  const Lattice& g = ng_.lattice_;
+  const Lattice& g = channels_.lattice_;
   search_.nodes.resize(g.nodes.size());
   axis_bounds(g, true, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].column; },
               search_.across_columns);
@@ -451,14 +451,14 @@ void ClosedRouter::prepare_bounds() {
 }
 
 void ClosedRouter::prepare_landmarks() {
-  if (ng_.dirty()) {
-    ng_.update();
+  if (channels_.dirty()) {
+    channels_.update();
     search_.bounds_ready = false;
   }
   prepare_bounds();
-  const Lattice& g = ng_.lattice_;
+  const Lattice& g = channels_.lattice_;
   search_.active.clear();
-  const std::vector<std::uint32_t> landmarks = pick_landmarks(g, ng_.region());
+  const std::vector<std::uint32_t> landmarks = pick_landmarks(g, channels_.region());
   search_.landmark_count = landmarks.size();
   search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), UNREACHED);
   // Measured one landmark at a time into a flat row, then interleaved, so
@@ -472,10 +472,10 @@ void ClosedRouter::prepare_landmarks() {
 }
 
 void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
-  const Lattice& g = ng_.lattice_;
+  const Lattice& g = channels_.lattice_;
   const Point at = g.nodes[goal];
   std::vector<std::uint32_t> ends{goal};
-  for (const Point& p : ng_.requests().endpoints) {
+  for (const Point& p : channels_.requests().endpoints) {
     if ((row ? p.y != at.y : p.x != at.x) || p == at) continue;
     if (const std::optional<std::uint32_t> n = g.node_at(p)) ends.push_back(*n);
   }
@@ -488,11 +488,11 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
 }
 
 void ClosedRouter::prepare_line_bound(Point to, bool row) {
-  if (ng_.dirty()) {
-    ng_.update();
+  if (channels_.dirty()) {
+    channels_.update();
     search_.bounds_ready = false;
   }
-  const std::optional<std::uint32_t> goal = ng_.lattice_.node_at(to);
+  const std::optional<std::uint32_t> goal = channels_.lattice_.node_at(to);
   if (!goal) return;
   prepare_bounds();
   prepare_line(*goal, row);
@@ -553,11 +553,11 @@ RoutedLeg fallback_leg(Point from, Point to, std::optional<Heading> heading) {
 }
 
 RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> heading) {
-  if (ng_.dirty()) {
-    ng_.update();
+  if (channels_.dirty()) {
+    channels_.update();
     search_.bounds_ready = false;
   }
-  const Lattice& g = ng_.lattice_;
+  const Lattice& g = channels_.lattice_;
   const std::optional<std::uint32_t> start = g.node_at(from);
   const std::optional<std::uint32_t> goal = g.node_at(to);
   if (!start || !goal) return fallback_leg(from, to, heading);
@@ -653,7 +653,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
                                                   std::optional<Heading> heading, bool by_line,
                                                   std::uint64_t budget, bool& restart) {
   restart = false;
-  const Lattice& g = ng_.lattice_;
+  const Lattice& g = channels_.lattice_;
   detail::LegSearch& s = search_;
   s.generation += 2;
   if (s.generation < 2) {
@@ -747,9 +747,9 @@ bool ClosedRouter::is_wire_blocked(Point from, Point to) const noexcept {
   const bool horizontal = from.y == to.y;
   // A block that can stop the segment lies on its line, so the widened
   // lines of the axis index list it.
-  const auto candidates = horizontal ? ng_.index_.rows.at(from.y) : ng_.index_.cols.at(from.x);
+  const auto candidates = horizontal ? channels_.index_.rows.at(from.y) : channels_.index_.cols.at(from.x);
   for (std::uint32_t i : candidates) {
-    if (ng_.blocks_[i].blocks(from, to)) return true;
+    if (channels_.blocks_[i].blocks(from, to)) return true;
   }
   return false;
 }
@@ -757,14 +757,14 @@ bool ClosedRouter::is_wire_blocked(Point from, Point to) const noexcept {
 bool ClosedRouter::wire_hugs_block(Point from, Point to) const noexcept {
   std::span<const std::uint32_t> candidates;
   if (from.x == to.x) {
-    candidates = ng_.index_.cols.at(from.x);
+    candidates = channels_.index_.cols.at(from.x);
   } else if (from.y == to.y) {
-    candidates = ng_.index_.rows.at(from.y);
+    candidates = channels_.index_.rows.at(from.y);
   } else {
     return false;
   }
   for (std::uint32_t i : candidates) {
-    if (ng_.blocks_[i].hugs_wire(from, to, 1)) return true;
+    if (channels_.blocks_[i].hugs_wire(from, to, 1)) return true;
   }
   return false;
 }
@@ -772,7 +772,7 @@ bool ClosedRouter::wire_hugs_block(Point from, Point to) const noexcept {
 void ClosedRouter::add_wire_cost(Point from, Point to, Cost amount) {
   if (from == to) return;
   const Heading towards = heading_of_move(from, to);
-  Lattice& g = ng_.lattice_;
+  Lattice& g = channels_.lattice_;
   const std::optional<std::uint32_t> start = g.node_at(from);
   const std::optional<std::uint32_t> end = g.node_at(to);
   if (!start || !end) return;

@@ -72,20 +72,20 @@ TEST(Healing, PinsSeedAChannelTwoStepsOutOfTheirBlock) {
   RoutingSession s(sc);
   Drawing d = s.drawing();
   const router::ClosedRouter r = build_router_within(d, heal_scope::WholeScope{}, {}, std::vector<Point>{{40, 40}});
-  const auto& seeds = r.ng().requests().seeds;
+  const auto& seeds = r.channels().requests().seeds;
   auto seeded = [&](std::int32_t x, std::int32_t y) {
     return std::find(seeds.begin(), seeds.end(), router::ChannelSeed{x, y, router::costs::SEED, false}) != seeds.end();
   };
   EXPECT_TRUE(seeded(6, 2));   // east pin: right edge 4, anchor 5, channel 6
   EXPECT_TRUE(seeded(-2, 5));  // west pin on row 1: y 75
   EXPECT_TRUE(seeded(16, 11)); // port facing right: anchor one step right, channel two
-  EXPECT_EQ(r.ng().requests().endpoints, (std::vector<Point>{{40, 40}}));
+  EXPECT_EQ(r.channels().requests().endpoints, (std::vector<Point>{{40, 40}}));
 
   // A slot override moves the pin's channel.
   Overrides o;
   o.slots.push_back({PinId{21}, 2, PinSide::West});
   const router::ClosedRouter moved = build_router_within(d, heal_scope::WholeScope{}, o, {});
-  const auto& moved_seeds = moved.ng().requests().seeds;
+  const auto& moved_seeds = moved.channels().requests().seeds;
   EXPECT_NE(std::find(moved_seeds.begin(), moved_seeds.end(), router::ChannelSeed{-2, 8, router::costs::SEED, false}),
             moved_seeds.end());
 }

@@ -32,7 +32,7 @@ inline router::ClosedRouter lattice(std::initializer_list<router::Point> endpoin
 // The weight of the lattice edge from node `a` to the adjacent node `b`, none
 // when they are not neighbours on the lattice.
 inline std::optional<router::Cost> weight_between(const router::ClosedRouter& r, router::Point a, router::Point b) {
-  const router::Lattice& g = r.ng().lattice();
+  const router::Lattice& g = r.channels().lattice();
   const std::optional<std::uint32_t> node = g.node_at(a);
   if (!node) return std::nullopt;
   for (router::Heading h : router::EDGE_ORDER) {

@@ -89,7 +89,7 @@ bool reroute_preview_closed(std::span<const Waypoint> waypoints, RouteGeometry& 
 
 bool reroute_preview_excluding(std::span<const Waypoint> waypoints, RouteGeometry& geometry, Endpoints ends,
                                std::span<const std::size_t> dropped, router::ClosedRouter& router) {
-  const std::vector<router::Block>& blocks = router.ng().blocks();
+  const std::vector<router::Block>& blocks = router.channels().blocks();
   auto buried = [&](Point p) {
     return std::any_of(blocks.begin(), blocks.end(),
                        [&](const router::Block& b) { return b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1; });

@@ -124,7 +124,7 @@ TEST(ChannelLatticeBuilder, LeavesOutRingSeedsBeyondThe32BitRange) {
   }
   EXPECT_EQ(columns, 10u);
   const ClosedRouter r = build(std::move(b));
-  EXPECT_FALSE(r.ng().dirty());
+  EXPECT_FALSE(r.channels().dirty());
 }
 
 TEST(ChannelLatticeBuilder, ABlockAsLargeAsTheLatticeIndexesWithoutListingEveryLine) {
@@ -132,8 +132,8 @@ TEST(ChannelLatticeBuilder, ABlockAsLargeAsTheLatticeIndexesWithoutListingEveryL
   b.add_block(-1e30f, -1e30f, 1e30f, 1e30f);
   b.endpoints.push_back({5, 5});
   ClosedRouter r = build(std::move(b));
-  EXPECT_LE(r.ng().index().rows.indices.size(), 1u);
-  EXPECT_TRUE(r.ng().lattice().nodes.empty());
+  EXPECT_LE(r.channels().index().rows.indices.size(), 1u);
+  EXPECT_TRUE(r.channels().lattice().nodes.empty());
   EXPECT_TRUE(r.route_leg({5, 5}, {9, 9}, std::nullopt).fallback);
 }
 
@@ -141,7 +141,7 @@ TEST(Lattice, ALoneBlocksRingLinesCarryTwoSeedsEachOverTheWholeRegion) {
   ChannelLatticeBuilder b(WIDE);
   b.add_block(0.0f, 0.0f, 150.0f, 150.0f);
   const ClosedRouter r = build(std::move(b));
-  const ChannelLattice& ng = r.ng();
+  const ChannelLattice& ng = r.channels();
   struct Line {
     std::int32_t at;
     std::int64_t raw;
@@ -170,7 +170,7 @@ TEST(Lattice, NeighboursFourStepsApartShareTheirInnermostRing) {
   b.add_block(0.0f, 0.0f, 150.0f, 150.0f);
   b.add_block(210.0f, 0.0f, 360.0f, 150.0f);  // left side at 14, four steps right of 10
   const ClosedRouter r = build(std::move(b));
-  const auto ps = pieces(r.ng().vertical(), 12);
+  const auto ps = pieces(r.channels().vertical(), 12);
   ASSERT_FALSE(ps.empty());
   for (const ChannelSpan& p : ps) EXPECT_EQ(p.cost.raw, 13421772);
   EXPECT_EQ(ps.front().lo, -100);
@@ -208,14 +208,14 @@ TEST(Lattice, ChannelsStopAtBlocksVerticalOnTheirRowsHorizontalOneStepOutside) {
     ChannelLatticeBuilder b = bare_block();
     b.seeds.push_back(k.seed);
     const ClosedRouter r = build(std::move(b));
-    const ChannelTable& t = k.seed.vertical ? r.ng().vertical() : r.ng().horizontal();
+    const ChannelTable& t = k.seed.vertical ? r.channels().vertical() : r.channels().horizontal();
     EXPECT_EQ(pieces(t, k.seed.vertical ? k.seed.x : k.seed.y), k.expected) << k.name;
     // Every piece end is a node.
     for (const ChannelSpan& p : k.expected) {
       const Point lo = k.seed.vertical ? Point{k.seed.x, p.lo} : Point{p.lo, k.seed.y};
       const Point hi = k.seed.vertical ? Point{k.seed.x, p.hi} : Point{p.hi, k.seed.y};
-      EXPECT_TRUE(r.ng().lattice().node_at(lo)) << k.name;
-      EXPECT_TRUE(r.ng().lattice().node_at(hi)) << k.name;
+      EXPECT_TRUE(r.channels().lattice().node_at(lo)) << k.name;
+      EXPECT_TRUE(r.channels().lattice().node_at(hi)) << k.name;
     }
   }
 }
@@ -225,27 +225,27 @@ TEST(Lattice, EndpointsBecomeNodesOnlyWhereChannelsMeetThem) {
     ChannelLatticeBuilder b = bare_block();
     b.endpoints.push_back({-10, -10});  // open space
     const ClosedRouter r = build(std::move(b));
-    EXPECT_TRUE(r.ng().lattice().node_at({-10, -10}));
+    EXPECT_TRUE(r.channels().lattice().node_at({-10, -10}));
   }
   {
     ChannelLatticeBuilder b = bare_block();
     b.endpoints.push_back({-1, 5});  // a pin anchor beside the left side
     const ClosedRouter r = build(std::move(b));
-    EXPECT_TRUE(r.ng().lattice().nodes.empty());
+    EXPECT_TRUE(r.channels().lattice().nodes.empty());
   }
   {
     ChannelLatticeBuilder b = bare_block();
     b.endpoints.push_back({-1, 5});
     b.seeds.push_back({-2, 5, costs::SEED, false});  // the pin's channel
     const ClosedRouter r = build(std::move(b));
-    EXPECT_TRUE(r.ng().lattice().node_at({-1, 5}));
+    EXPECT_TRUE(r.channels().lattice().node_at({-1, 5}));
   }
   {
     ChannelLatticeBuilder b(Region{-5, 5, 0, 0});  // one row: columns have no length
     b.endpoints.push_back({0, 0});
     const ClosedRouter r = build(std::move(b));
-    EXPECT_TRUE(r.ng().vertical().lines.empty());
-    EXPECT_EQ(pieces(r.ng().horizontal(), 0), (std::vector<ChannelSpan>{{costs::SEED, -5, 5}}));
+    EXPECT_TRUE(r.channels().vertical().lines.empty());
+    EXPECT_EQ(pieces(r.channels().horizontal(), 0), (std::vector<ChannelSpan>{{costs::SEED, -5, 5}}));
   }
 }
 
@@ -253,7 +253,7 @@ TEST(Lattice, AnEndpointSplitsItsRowAndColumnIntoFourEdgesInPointOrder) {
   ChannelLatticeBuilder b(Region{-10, 10, -10, 10});
   b.endpoints.push_back({0, 0});
   ClosedRouter r = build(std::move(b));
-  const Lattice& g = r.ng().lattice();
+  const Lattice& g = r.channels().lattice();
   const std::vector<Point> nodes = {{-10, 0}, {0, -10}, {0, 0}, {0, 10}, {10, 0}};
   EXPECT_EQ(g.nodes, nodes);
   ASSERT_EQ(g.edges.size(), 4u);
@@ -302,10 +302,10 @@ TEST(Lattice, RebuildRunsInSpansWithTheirCounts) {
 
   // A clean router does not rebuild: the search finds it up to date.
   sink.clear();
-  const std::vector<Point> before = r.ng().lattice().nodes;
+  const std::vector<Point> before = r.channels().lattice().nodes;
   r.route_leg({-10, 0}, {10, 0}, std::nullopt);
   EXPECT_TRUE(sink.lines().empty());
-  EXPECT_EQ(r.ng().lattice().nodes, before);
+  EXPECT_EQ(r.channels().lattice().nodes, before);
 }
 
 TEST(Lattice, DebugMarksDotEveryNodeAndLabelEveryEdgeFromBothEnds) {

@@ -27,7 +27,7 @@ Cost units(double v) { return Cost::from_units(v); }
 // What the search charges for a path: the moves from node to node, each
 // priced from the state the path has reached.
 std::optional<Cost> path_cost(const ClosedRouter& r, const Points& points, std::optional<Heading> heading) {
-  const Lattice& g = r.ng().lattice();
+  const Lattice& g = r.channels().lattice();
   auto node = g.node_at(points.front());
   if (!node) return nullopt;
   SearchState state{*node, heading};
@@ -36,7 +36,7 @@ std::optional<Cost> path_cost(const ClosedRouter& r, const Points& points, std::
     auto next = g.node_at(points[i]);
     if (!next) return nullopt;
     bool found = false;
-    for (const Move& m : r.ng().successors(state)) {
+    for (const Move& m : r.channels().successors(state)) {
       if (m.to.node != *next) continue;
       total = saturating_add(total, m.cost);
       state = m.to;
@@ -50,7 +50,7 @@ std::optional<Cost> path_cost(const ClosedRouter& r, const Points& points, std::
 
 // The least cost by plain Dijkstra over every state, none when unreachable.
 std::optional<Cost> least_cost(const ClosedRouter& r, Point from, Point to, std::optional<Heading> heading) {
-  const Lattice& g = r.ng().lattice();
+  const Lattice& g = r.channels().lattice();
   auto start = g.node_at(from);
   auto goal = g.node_at(to);
   if (!start || !goal) return nullopt;
@@ -68,7 +68,7 @@ std::optional<Cost> least_cost(const ClosedRouter& r, Point from, Point to, std:
     const SearchState s{key.first, key.second < 0 ? nullopt : std::optional(static_cast<Heading>(key.second))};
     if (best[index(s)]->raw != cost) continue;
     if (s.node == *goal) return Cost{cost};
-    for (const Move& m : r.ng().successors(s)) {
+    for (const Move& m : r.channels().successors(s)) {
       const Cost c = saturating_add(Cost{cost}, m.cost);
       auto& b = best[index(m.to)];
       if (b && !(c < *b)) continue;
@@ -121,11 +121,11 @@ TEST(LegSearch, MovesPayLengthWeightTurnsAndReversals) {
   b.endpoints.push_back({0, 0});
   b.seeds.push_back({0, 0, units(3.0), true});
   const ClosedRouter r = build(std::move(b));
-  const std::uint32_t centre = *r.ng().lattice().node_at({0, 0});
-  const std::uint32_t west = *r.ng().lattice().node_at({-10, 0});
-  const std::uint32_t east = *r.ng().lattice().node_at({10, 0});
-  const std::uint32_t north = *r.ng().lattice().node_at({0, -10});
-  const std::uint32_t south = *r.ng().lattice().node_at({0, 10});
+  const std::uint32_t centre = *r.channels().lattice().node_at({0, 0});
+  const std::uint32_t west = *r.channels().lattice().node_at({-10, 0});
+  const std::uint32_t east = *r.channels().lattice().node_at({10, 0});
+  const std::uint32_t north = *r.channels().lattice().node_at({0, -10});
+  const std::uint32_t south = *r.channels().lattice().node_at({0, 10});
   struct Case {
     const char* name;
     std::optional<Heading> heading;
@@ -146,7 +146,7 @@ TEST(LegSearch, MovesPayLengthWeightTurnsAndReversals) {
         {{north, Heading::North}, units(c.north)},
         {{south, Heading::South}, units(c.south)},
     };
-    EXPECT_EQ(r.ng().successors(SearchState{centre, c.heading}), expected) << c.name;
+    EXPECT_EQ(r.channels().successors(SearchState{centre, c.heading}), expected) << c.name;
   }
 }
 
@@ -223,7 +223,7 @@ TEST(WireCost, AddsTheAmountToTheEdgesAlongTheSegmentOnly) {
     ClosedRouter r = endpoints_only(Region{-20, 20, -20, 20}, {{0, 0}, {2, 0}, {5, 0}, {9, 0}, {12, 0}});
     r.add_wire_cost(c.from, c.to, units(1.0));
     std::vector<double> row;
-    const Lattice& g = r.ng().lattice();
+    const Lattice& g = r.channels().lattice();
     for (const Edge& e : g.edges) {
       if (g.nodes[e.a].y == 0 && g.nodes[e.b].y == 0) {
         row.push_back(static_cast<double>(e.weight.raw) / 16777216.0);
@@ -294,7 +294,7 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
       const std::optional<Heading> h = headings[pick(0, 4)];
       const RoutedLeg got = r.route_leg(from, to, h);
       const std::optional<Cost> least = least_cost(r, from, to, h);
-      if (!r.ng().lattice().node_at(from) || !r.ng().lattice().node_at(to)) {
+      if (!r.channels().lattice().node_at(from) || !r.channels().lattice().node_at(to)) {
         EXPECT_TRUE(got.fallback);
         continue;
       }
@@ -357,7 +357,7 @@ TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
       const bool straight = got.points.size() == 2 && !got.fallback &&
                             (from.x == to.x) != (from.y == to.y) && !r.is_wire_blocked(from, to) &&
                             !r.wire_hugs_block(from, to);
-      if (!straight && r.ng().lattice().node_at(from) && r.ng().lattice().node_at(to)) {
+      if (!straight && r.channels().lattice().node_at(from) && r.channels().lattice().node_at(to)) {
         ASSERT_EQ(got.fallback, !least.has_value()) << "job " << job << " wire " << wire;
         if (!got.fallback) {
           ++searched;
