@@ -112,23 +112,24 @@ constexpr std::size_t DIRECT_LIMIT = 32;
 // one instead of being entered in each cell.
 constexpr std::int64_t MAX_CELLS_PER_RECT = 64;
 
-}  // namespace
-
-std::vector<GridRect> move_conflicts(View view, std::span<const ShapeId> shapes, bool group, float dx, float dy) {
-  if (shapes.empty()) return {};
-  const std::int32_t gx = model::to_grid(dx);
-  const std::int32_t gy = model::to_grid(dy);
-  if (shapes.size() == 1 && !group) return single_conflicts(view, shapes.front(), gx, gy, std::nullopt);
-  return group_conflicts(view, shapes, gx, gy, std::nullopt);
-}
-
-std::vector<GridRect> move_conflicts_near(View view, std::span<const ShapeId> shapes, bool group, float dx, float dy,
-                                          std::span<const ShapeId> near) {
+std::vector<GridRect> conflicts_among(View view, std::span<const ShapeId> shapes, bool group, float dx, float dy,
+                                      const std::optional<std::span<const ShapeId>>& near) {
   if (shapes.empty()) return {};
   const std::int32_t gx = model::to_grid(dx);
   const std::int32_t gy = model::to_grid(dy);
   if (shapes.size() == 1 && !group) return single_conflicts(view, shapes.front(), gx, gy, near);
   return group_conflicts(view, shapes, gx, gy, near);
+}
+
+}  // namespace
+
+std::vector<GridRect> move_conflicts(View view, std::span<const ShapeId> shapes, bool group, float dx, float dy) {
+  return conflicts_among(view, shapes, group, dx, dy, std::nullopt);
+}
+
+std::vector<GridRect> move_conflicts_near(View view, std::span<const ShapeId> shapes, bool group, float dx, float dy,
+                                          std::span<const ShapeId> near) {
+  return conflicts_among(view, shapes, group, dx, dy, near);
 }
 
 std::optional<std::vector<GridRect>> moved_rects(View view, std::span<const ShapeId> shapes, float dx, float dy,

@@ -168,16 +168,23 @@ std::vector<GuideSegment> match_guides(std::span<const AlignmentGuide> moving,
 
 namespace {
 
-// The scope's features within `reach` of some moving feature, of its axis
-// and kind, but those of the left-out shapes: in scope order, each once.
-// Matching or snapping against these answers as against the whole scope,
-// since no other feature passes the exact test within that reach.
-std::vector<AlignmentGuide> near_features(const ScopeFeatures& scope, std::span<const AlignmentGuide> moving,
-                                          std::span<const ShapeId> left_out, float reach) {
+// The indices of the scope's features within `reach` of some moving
+// feature, of its axis and kind: ascending (scope order), each once.
+std::vector<std::uint32_t> near_indices(const ScopeFeatures& scope, std::span<const AlignmentGuide> moving,
+                                        float reach) {
   std::vector<std::uint32_t> found;
   for (const AlignmentGuide& m : moving) scope.near(m, reach, found);
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+// Those features, but the left-out shapes'. Matching or snapping against
+// these answers as against the whole scope, since no other feature passes
+// the exact test within that reach.
+std::vector<AlignmentGuide> near_features(const ScopeFeatures& scope, std::span<const AlignmentGuide> moving,
+                                          std::span<const ShapeId> left_out, float reach) {
+  const std::vector<std::uint32_t> found = near_indices(scope, moving, reach);
   std::vector<AlignmentGuide> out;
   out.reserve(found.size());
   for (std::uint32_t i : found) {
@@ -320,12 +327,8 @@ std::vector<GuideSegment> pin_drag_guides(const Drawing& drawing, std::span<cons
   // The pin rows of the scope's blocks and ports are among its features,
   // in the same order: those near a moving row, but the left-out pins.
   const std::shared_ptr<const ScopeFeatures> scope = scope_features_of(drawing);
-  std::vector<std::uint32_t> found;
-  for (const AlignmentGuide& m : moving) scope->near(m, MATCH_TOLERANCE, found);
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
   std::vector<AlignmentGuide> others;
-  for (std::uint32_t i : found) {
+  for (std::uint32_t i : near_indices(*scope, moving, MATCH_TOLERANCE)) {
     const PinId pin = scope->pins[i];
     if (pin == PinId{} || std::find(left_out.begin(), left_out.end(), pin) != left_out.end()) continue;
     others.push_back(scope->features[i]);

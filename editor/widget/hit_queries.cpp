@@ -78,10 +78,20 @@ std::optional<doc::id::PinId> first_anchor_hit(const model::ShapeRef& shape, geo
 }
 
 // The highest id among the shapes of one kind in the scope whose rectangle
-// holds the point, asking the drawing's spatial index (which it must have).
-// A shape's box holds its rectangle, so the index names every shape that
-// can; highest id first, the first hit wins.
-std::optional<std::uint32_t> highest_holding(const drawing::Drawing& drawing, model::ShapeKind kind, geom::Pos2 p) {
+// holds the point. Without a spatial index, `layer` scans the kind's layer
+// by ascending id and the last hit wins. With one, a shape's box holds its
+// rectangle, so the index names every shape that can; highest id first, the
+// first hit wins.
+template <class Id, class Layer>
+std::optional<Id> highest_holding(const drawing::Drawing& drawing, model::ShapeKind kind, geom::Pos2 p, Layer layer) {
+  if (!usable(p)) return std::nullopt;
+  if (drawing.spatial() == nullptr) {
+    std::optional<Id> hit;
+    layer([&](model::ShapeId id, const model::ShapeRef& shape) {
+      if (holds(shape.gui_rect(), p)) hit = Id{id.id};
+    });
+    return hit;
+  }
   std::vector<model::Entry> near;
   drawing.spatial()->query(point_rect(p), near);
   std::vector<std::uint32_t> ids;
@@ -91,7 +101,7 @@ std::optional<std::uint32_t> highest_holding(const drawing::Drawing& drawing, mo
   std::sort(ids.begin(), ids.end(), std::greater<>());
   for (std::uint32_t id : ids) {
     const std::optional<model::ShapeRef> found = drawing.shape(model::ShapeId{kind, id});
-    if (found && holds(found->gui_rect(), p)) return id;
+    if (found && holds(found->gui_rect(), p)) return Id{id};
   }
   return std::nullopt;
 }
@@ -188,16 +198,8 @@ std::optional<doc::id::PinId> anchor_at_pos(const drawing::Drawing& drawing, geo
 // --- point queries -------------------------------------------------------------------
 
 std::optional<doc::id::PinId> port_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
-  if (!usable(p)) return std::nullopt;
-  if (drawing.spatial() != nullptr) {
-    const std::optional<std::uint32_t> id = highest_holding(drawing, model::ShapeKind::Port, p);
-    return id ? std::optional(doc::id::PinId{*id}) : std::nullopt;
-  }
-  std::optional<doc::id::PinId> hit;
-  drawing.ports_layer([&](model::ShapeId id, const model::ShapeRef& shape) {
-    if (holds(shape.gui_rect(), p)) hit = doc::id::PinId{id.id};
-  });
-  return hit;
+  return highest_holding<doc::id::PinId>(drawing, model::ShapeKind::Port, p,
+                                         [&](const auto& f) { drawing.ports_layer(f); });
 }
 
 std::optional<RouteLabelHit> route_label_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p) {
@@ -211,16 +213,8 @@ std::optional<doc::id::RouteId> route_at_pos(const drawing::Drawing& drawing, ge
 }
 
 std::optional<doc::id::BlockId> icon_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
-  if (!usable(p)) return std::nullopt;
-  if (drawing.spatial() != nullptr) {
-    const std::optional<std::uint32_t> id = highest_holding(drawing, model::ShapeKind::Icon, p);
-    return id ? std::optional(doc::id::BlockId{*id}) : std::nullopt;
-  }
-  std::optional<doc::id::BlockId> hit;
-  drawing.icons([&](model::ShapeId id, const model::ShapeRef& shape) {
-    if (holds(shape.gui_rect(), p)) hit = doc::id::BlockId{id.id};
-  });
-  return hit;
+  return highest_holding<doc::id::BlockId>(drawing, model::ShapeKind::Icon, p,
+                                           [&](const auto& f) { drawing.icons(f); });
 }
 
 std::optional<doc::id::AreaId> area_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {

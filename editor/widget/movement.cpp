@@ -11,6 +11,7 @@
 #include "editor/drawing/drawing.hpp"
 #include "editor/edit/geometry.hpp"
 #include "editor/model/units.hpp"
+#include "editor/widget/hit_queries.hpp"
 #include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget {
@@ -75,13 +76,8 @@ std::vector<geom::GridRect> drawing::Drawing::conflicts(std::span<const ShapeId>
   for (const geom::GridRect& r : *landing) {
     // A grid step wider on each side: an index box is never tighter than
     // the shape's rectangle, and rounding must not lose a neighbour.
-    geom::Rect box = model::to_canvas(r);
-    box.min.x -= model::GRID;
-    box.min.y -= model::GRID;
-    box.max.x += model::GRID;
-    box.max.y += model::GRID;
     found.clear();
-    widget::in_rect_into(*spatial_, box, found);
+    widget::in_rect_into(*spatial_, widget::hit_detail::grown(model::to_canvas(r), model::GRID), found);
     for (const model::Entry& e : found) {
       if (e.kind == static_cast<std::uint32_t>(ShapeKind::Block) || e.kind == static_cast<std::uint32_t>(ShapeKind::Port)) {
         near.push_back(ShapeId{static_cast<ShapeKind>(e.kind), e.id});
