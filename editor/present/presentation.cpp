@@ -111,20 +111,22 @@ bool courses_meet(const router::Region& a, const router::Region& b) noexcept {
 // the fold's walk of the whole table is paid once per many writes.
 constexpr std::size_t FOLD_AFTER = 256;
 
-const RouteGeometry* RouteGeometries::find(RouteId id) const {
+const RouteGeometries::Shared* RouteGeometries::entry(RouteId id) const {
   if (!table_) return nullptr;
-  if (auto it = table_->courses.find(id); it != table_->courses.end()) return it->second.get();
+  if (auto it = table_->courses.find(id); it != table_->courses.end()) return &it->second;
   if (!table_->base) return nullptr;
   auto it = table_->base->courses.find(id);
-  return it == table_->base->courses.end() ? nullptr : it->second.get();
+  return it == table_->base->courses.end() ? nullptr : &it->second;
+}
+
+const RouteGeometry* RouteGeometries::find(RouteId id) const {
+  const Shared* e = entry(id);
+  return e == nullptr ? nullptr : e->get();
 }
 
 RouteGeometries::Shared RouteGeometries::shared(RouteId id) const {
-  if (!table_) return nullptr;
-  if (auto it = table_->courses.find(id); it != table_->courses.end()) return it->second;
-  if (!table_->base) return nullptr;
-  auto it = table_->base->courses.find(id);
-  return it == table_->base->courses.end() ? nullptr : it->second;
+  const Shared* e = entry(id);
+  return e == nullptr ? nullptr : *e;
 }
 
 RouteGeometries::Table& RouteGeometries::writable() {

@@ -208,6 +208,9 @@ class RouteGeometries {
     std::vector<RouteId> fresh;
   };
   Table& writable();
+  // The slot holding the route's course, this table's before the base's;
+  // a null course in it is an erased one.
+  const Shared* entry(RouteId id) const;
   static void file(Table& t, RouteId id, const RouteGeometry& geometry, bool add);
   static void near_in(const Table& t, const router::Region& region, std::vector<RouteId>& out);
   // Folds the written courses into a table of their own once they are many.
