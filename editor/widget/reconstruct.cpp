@@ -14,10 +14,20 @@ using router::Point;
 
 using router::AxisSpan;
 
-// The blocks on a line given in 64 bits; none off the 32-bit range.
-std::span<const std::uint32_t> on_line(const router::AxisRuns& runs, std::int64_t line) noexcept {
-  if (line < std::numeric_limits<std::int32_t>::min() || line > std::numeric_limits<std::int32_t>::max()) return {};
-  return runs.at(static_cast<std::int32_t>(line));
+// Whether visit(list) holds for the list of a run that covers any of the
+// lines lo … hi, each such run visited once, found by one binary search.
+template <class F>
+bool any_run_over(const router::AxisRuns& runs, std::int64_t lo, std::int64_t hi, F&& visit) {
+  const std::vector<std::int64_t>& bounds = runs.bounds;
+  if (bounds.empty() || hi < bounds.front() || lo >= bounds.back()) return false;
+  const std::int64_t first = std::max(lo, bounds.front());
+  auto k = static_cast<std::size_t>(std::upper_bound(bounds.begin(), bounds.end(), first) - bounds.begin()) - 1;
+  for (; k + 1 < bounds.size() && bounds[k] <= hi; ++k) {
+    const std::uint32_t from = runs.offsets[k];
+    const std::uint32_t to = runs.offsets[k + 1];
+    if (visit(std::span<const std::uint32_t>(runs.indices).subspan(from, to - from))) return true;
+  }
+  return false;
 }
 
 // Collinear when (L − K) × (P − K) vanishes. The coordinates' differences
@@ -184,15 +194,18 @@ bool Obstacles::hugs(Point from, Point to) const noexcept {
   std::span<const std::uint32_t> skip;
   for (const Obstacles* layer = this; layer != nullptr; layer = layer->under.get()) {
     auto hugging = [&](std::uint32_t i) { return !hidden_in(skip, i) && layer->blocks[i].hugs_wire(from, to, 1); };
-    for (std::int64_t l = line - 1; l <= line + 1; ++l) {
-      const bool found =
-          horizontal
-              ? any_between(layer->rows, layer->row_reach, on_line(layer->rows, l), layer->blocks, x_extent, lo, hi,
-                            hugging)
-              : any_between(layer->cols, layer->col_reach, on_line(layer->cols, l), layer->blocks, y_extent, lo, hi,
-                            hugging);
-      if (found) return true;
-    }
+    // The test does not depend on which of the lines listed the block.
+    const bool found =
+        horizontal
+            ? any_run_over(layer->rows, line - 1, line + 1,
+                           [&](std::span<const std::uint32_t> on) {
+                             return any_between(layer->rows, layer->row_reach, on, layer->blocks, x_extent, lo, hi,
+                                                hugging);
+                           })
+            : any_run_over(layer->cols, line - 1, line + 1, [&](std::span<const std::uint32_t> on) {
+                return any_between(layer->cols, layer->col_reach, on, layer->blocks, y_extent, lo, hi, hugging);
+              });
+    if (found) return true;
     skip = layer->hidden;
   }
   return false;
