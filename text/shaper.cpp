@@ -141,6 +141,8 @@ const std::vector<Shape>& LineShapes::put(std::string_view line, std::vector<Sha
     map_.clear();
     glyphs_ = 0;
   }
+  // Buckets for every line it may hold, once: filling it never rehashes.
+  if (map_.bucket_count() < CAPACITY) map_.reserve(CAPACITY);
   glyphs_ += shapes.size();
   return map_.emplace(std::string(line), std::move(shapes)).first->second;
 }

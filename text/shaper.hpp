@@ -30,12 +30,14 @@ struct Shape {
 
 // Shaped lines memoised by their text. Shaping reads no font size, so a
 // label laid out at a second size (measured in the world, then drawn on
-// screen) is only placed again. Bounded without bookkeeping: a put that
-// would pass CAPACITY lines or GLYPHS glyphs in all empties the cache first;
-// a line of more than GLYPHS glyphs is never kept.
+// screen) is only placed again; and it holds more lines than the layout
+// cache, so a frame of more labels than that cache keeps re-places its
+// labels instead of shaping them again. Bounded without bookkeeping: a put
+// that would pass CAPACITY lines or GLYPHS glyphs in all empties the cache
+// first; a line of more than GLYPHS glyphs is never kept.
 class LineShapes {
  public:
-  static constexpr std::size_t CAPACITY = 4096;
+  static constexpr std::size_t CAPACITY = 16384;
   static constexpr std::size_t GLYPHS = std::size_t{1} << 18;
 
   // The shapes kept for the line, or null; valid until the next `put`.
