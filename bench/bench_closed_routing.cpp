@@ -3,7 +3,8 @@
 // and healed on an empty presentation), beside the router core's routing
 // job on the same placement (one whole-scope lattice, every wire straight
 // where clear and searched otherwise, then added back at 10.0 per step);
-// settling the presented grid; and the first presentation split into its
+// settling the presented grid; presenting the settled grid, whose wires need
+// no search; and the first presentation split into its
 // phases (straightening, the regional and the whole-scope healing passes,
 // each as lattice building and searching).
 
@@ -110,6 +111,33 @@ void BM_SettlePresented(benchmark::State& state) {
   state.counters["settled"] = static_cast<double>(settled);
 }
 BENCHMARK(BM_SettlePresented)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// Presenting the settled grid afresh, as the session's first frame and every
+// settling round do: every wire rebuilt straight along its waypoints, so the
+// figure is the presentation's own work (anchors, obstacles, straight-leg
+// tests, filing the courses) with no search in it.
+void BM_PresentSettled(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  static std::map<std::size_t, Document> settled;
+  auto it = settled.find(n);
+  if (it == settled.end()) {
+    auto done = tavrendol::editor::drawing::settle_corners(grid(n).head);
+    if (!done) {
+      state.SkipWithError("the grid does not settle");
+      return;
+    }
+    it = settled.emplace(n, std::move(*done)).first;
+  }
+  const Document& head = it->second;
+  const DocIndex index = DocIndex::of(head);
+  for (auto _ : state) {
+    tavrendol::editor::present::Presentation p;
+    p.refresh_routes(DocIndex::View{head, index});
+    benchmark::DoNotOptimize(p);
+  }
+  state.counters["wires"] = static_cast<double>(head.routes().size());
+}
+BENCHMARK(BM_PresentSettled)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 // This thread's processor time in seconds: the machine is shared, so wall
 // time would count the other programs too.

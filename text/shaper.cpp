@@ -131,6 +131,22 @@ std::vector<Shape> Shaper::shape(std::string_view text) const {
   return shapes;
 }
 
+const std::vector<Shape>* LineShapes::get(std::string_view line) const {
+  const auto it = map_.find(line);
+  return it == map_.end() ? nullptr : &it->second;
+}
+
+const std::vector<Shape>& LineShapes::put(std::string_view line, std::vector<Shape> shapes) {
+  if (map_.size() >= CAPACITY || glyphs_ + shapes.size() > GLYPHS) {
+    map_.clear();
+    glyphs_ = 0;
+  }
+  // Buckets for every line it may hold, once: filling it never rehashes.
+  if (map_.bucket_count() < CAPACITY) map_.reserve(CAPACITY);
+  glyphs_ += shapes.size();
+  return map_.emplace(std::string(line), std::move(shapes)).first->second;
+}
+
 std::vector<std::uint16_t> Shaper::glyph_ids(std::string_view text) const {
   std::vector<Shape> shapes = shape(text);
   std::vector<std::uint16_t> ids;
@@ -159,12 +175,22 @@ paint::SharedLayout Shaper::layout(std::string_view text, const paint::Font& fon
     if (const paint::SharedLayout* hit = cache->get(text, font, max_width)) return *hit;
   }
   std::vector<std::vector<paint::Glyph>> lines;
-  for (std::size_t start = 0;;) {
-    const std::size_t newline = text.find('\n', start);
-    const std::string_view line = text.substr(start, newline == std::string_view::npos ? newline : newline - start);
-    lines.push_back(place(shape(line), line, metrics_, font));
-    if (newline == std::string_view::npos) break;
-    start = newline + 1;
+  {
+    auto shaped = lines_.borrow_mut();
+    for (std::size_t start = 0;;) {
+      const std::size_t newline = text.find('\n', start);
+      const std::string_view line = text.substr(start, newline == std::string_view::npos ? newline : newline - start);
+      std::vector<Shape> fresh;
+      const std::vector<Shape>* shapes = shaped->get(line);
+      if (shapes == nullptr) {
+        fresh = shape(line);
+        shapes = &fresh;
+        if (fresh.size() <= LineShapes::GLYPHS) shapes = &shaped->put(line, std::move(fresh));
+      }
+      lines.push_back(place(*shapes, line, metrics_, font));
+      if (newline == std::string_view::npos) break;
+      start = newline + 1;
+    }
   }
   auto layout = std::make_shared<const paint::Layout>(text::rows_of(std::move(lines), metrics_, font, max_width));
   cache_.borrow_mut()->put(text, font, max_width, layout);

@@ -1,10 +1,15 @@
 #pragma once
 // The text layout over one compiled-in face: shaping with HarfBuzz, placing
-// the glyphs of each line, breaking lines into rows, and memoising layouts.
+// the glyphs of each line, breaking lines into rows, and memoising layouts
+// and shaped lines.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "paint/font.hpp"
@@ -21,6 +26,35 @@ struct Shape {
   float advance = 0.0f;       // horizontal advance
   std::uint16_t glyph = 0;
   friend bool operator==(const Shape&, const Shape&) = default;
+};
+
+// Shaped lines memoised by their text. Shaping reads no font size, so a
+// label laid out at a second size (measured in the world, then drawn on
+// screen) is only placed again; and it holds more lines than the layout
+// cache, so a frame of more labels than that cache keeps re-places its
+// labels instead of shaping them again. Bounded without bookkeeping: a put
+// that would pass CAPACITY lines or GLYPHS glyphs in all empties the cache
+// first; a line of more than GLYPHS glyphs is never kept.
+class LineShapes {
+ public:
+  static constexpr std::size_t CAPACITY = 16384;
+  static constexpr std::size_t GLYPHS = std::size_t{1} << 18;
+
+  // The shapes kept for the line, or null; valid until the next `put`.
+  const std::vector<Shape>* get(std::string_view line) const;
+  // Keeps the shapes of a line not kept yet. Contract: shapes.size() ≤ GLYPHS.
+  const std::vector<Shape>& put(std::string_view line, std::vector<Shape> shapes);
+
+  std::size_t size() const noexcept { return map_.size(); }
+  std::size_t glyphs() const noexcept { return glyphs_; }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<Shape>, Hash, std::equal_to<>> map_;
+  std::size_t glyphs_ = 0;
 };
 
 class Shaper final : public paint::TextLayout {
@@ -51,6 +85,7 @@ class Shaper final : public paint::TextLayout {
   std::unique_ptr<Font> font_;
   Metrics metrics_;
   base::BorrowCell<LayoutCache> cache_;
+  base::BorrowCell<LineShapes> lines_;
 };
 
 }  // namespace tavrendol::text

@@ -60,18 +60,21 @@ void reconstruct_scope(View view, Presentation& presentation, std::span<const Bl
 }
 
 std::expected<Document, doc::FoldError> settle_corners(Document document) {
+  // Each round's document folds from the last one's, so its index is derived
+  // from the last index instead of built anew.
+  std::optional<DocIndex> index;
   for (int round = 0; round < 8; ++round) {
+    index = index ? DocIndex::following(*index, document) : DocIndex::of(document);
     std::optional<doc::Commit> commit;
     {
-      const DocIndex index = DocIndex::of(document);
-      const View view{document, index};
+      const View view{document, *index};
       Presentation presentation;
       // Through the stamp, not present_document itself: the drawings that
       // presenting and riding make refresh this presentation, and would lay
       // every course a second time if it were not marked current first.
       presentation.refresh_routes(view);
       doc::CommitBuilder builder{std::string(SETTLED)};
-      for_each_routed_scope(index, [&](std::span<const BlockId> scope) {
+      for_each_routed_scope(*index, [&](std::span<const BlockId> scope) {
         widget::ride(view, scope, presentation, std::nullopt, builder);
       });
       commit = std::move(builder).seal();

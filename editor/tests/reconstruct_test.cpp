@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "editor/tests/routing_fixture.hpp"
@@ -144,6 +147,85 @@ TEST(Obstacles, BlockedAndHuggingTestsLookOnlyAtTheSegmentsLines) {
   EXPECT_TRUE(tall.blocked({-5, 7}, {5, 7}));
   EXPECT_TRUE(tall.hugs({3, MIN}, {3, MAX}));
   EXPECT_TRUE(tall.inside({1, MAX}));
+}
+
+// Every block's verdict, asked one by one: what the line index must agree
+// with however it narrows the blocks it tries.
+struct EveryBlock {
+  std::vector<Block> blocks;
+
+  static bool aligned(Point a, Point b) { return a.x == b.x || a.y == b.y; }
+  bool blocked(Point from, Point to) const {
+    return aligned(from, to) &&
+           std::any_of(blocks.begin(), blocks.end(), [&](const Block& b) { return b.edge_crossing(from, to).has_value(); });
+  }
+  bool hugs(Point from, Point to) const {
+    if (!aligned(from, to)) return false;
+    const bool horizontal = from.y == to.y;
+    const std::int64_t line = horizontal ? from.y : from.x;
+    return std::any_of(blocks.begin(), blocks.end(), [&](const Block& b) {
+      const std::int64_t lo = horizontal ? b.y0 : b.x0;
+      const std::int64_t hi = horizontal ? b.y1 : b.x1;
+      // A block reversed across the lines is on none of them.
+      return lo <= hi && lo <= line + 1 && line - 1 <= hi && b.hugs_wire(from, to, 1);
+    });
+  }
+  bool inside(Point p) const {
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [&](const Block& b) { return b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1; });
+  }
+};
+
+TEST(Obstacles, IndexedTestsAgreeWithAskingEveryBlock) {
+  // Crowded, overlapping and some reversed blocks, alone and laid over a
+  // shared layer with some of its blocks hidden; segments of every kind,
+  // points and diagonals included.
+  std::mt19937 rng(20261213);
+  auto coordinate = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto random_blocks = [&](int count) {
+    std::vector<Block> blocks;
+    for (int i = 0; i < count; ++i) {
+      const std::int32_t x = coordinate(0, 24);
+      const std::int32_t y = coordinate(0, 24);
+      Block b{x, y, x + coordinate(0, 6), y + coordinate(0, 6)};
+      if (coordinate(0, 9) == 0) std::swap(b.x0, b.x1);
+      if (coordinate(0, 9) == 0) std::swap(b.y0, b.y1);
+      blocks.push_back(b);
+    }
+    return blocks;
+  };
+  for (int round = 0; round < 40; ++round) {
+    const std::vector<Block> lower = random_blocks(coordinate(0, 30));
+    const std::vector<Block> upper = random_blocks(coordinate(0, 8));
+    std::vector<std::uint32_t> hidden;
+    EveryBlock layered{upper};
+    for (std::uint32_t i = 0; i < lower.size(); ++i) {
+      if (coordinate(0, 3) == 0) {
+        hidden.push_back(i);
+      } else {
+        layered.blocks.push_back(lower[i]);
+      }
+    }
+    const Obstacles alone = Obstacles::of(lower);
+    const Obstacles over = Obstacles::over(std::make_shared<const Obstacles>(Obstacles::of(lower)), hidden, upper);
+    const EveryBlock every{lower};
+    for (int k = 0; k < 200; ++k) {
+      const Point from{coordinate(-2, 32), coordinate(-2, 32)};
+      Point to = from;
+      switch (coordinate(0, 3)) {
+        case 0: to.x = coordinate(-2, 32); break;
+        case 1: to.y = coordinate(-2, 32); break;
+        case 2: to = {coordinate(-2, 32), coordinate(-2, 32)}; break;
+        default: break;
+      }
+      ASSERT_EQ(alone.blocked(from, to), every.blocked(from, to)) << round << " blocked " << from.x << "," << from.y << " " << to.x << "," << to.y;
+      ASSERT_EQ(alone.hugs(from, to), every.hugs(from, to)) << round << " hugs " << from.x << "," << from.y << " " << to.x << "," << to.y;
+      ASSERT_EQ(alone.inside(from), every.inside(from)) << round << " inside " << from.x << "," << from.y;
+      ASSERT_EQ(over.blocked(from, to), layered.blocked(from, to)) << round << " layered blocked";
+      ASSERT_EQ(over.hugs(from, to), layered.hugs(from, to)) << round << " layered hugs";
+      ASSERT_EQ(over.inside(from), layered.inside(from)) << round << " layered inside";
+    }
+  }
 }
 
 TEST(ReconstructLegs, StraightClearPairsNeedNoRouter) {

@@ -169,6 +169,65 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
   return result;
 }
 
+// The shapes that wire ends attach to, each read from the drawing once per
+// pass: a block's shape lists its pins, and a pass over every wire of a
+// scope would otherwise list them again for every wire end on the block.
+// Valid as long as the drawing's view.
+class AnchorShapes {
+ public:
+  explicit AnchorShapes(const Drawing& drawing) : drawing_(&drawing) {}
+
+  const ShapeRef* operator()(ShapeId id) {
+    if (id.kind != ShapeKind::Block) {
+      other_ = drawing_->shape(id);
+      return other_ ? &*other_ : nullptr;
+    }
+    auto [it, fresh] = blocks_.try_emplace(id.id);
+    if (fresh) it->second = drawing_->shape(id);
+    return it->second ? &*it->second : nullptr;
+  }
+
+ private:
+  const Drawing* drawing_;
+  std::unordered_map<std::uint32_t, std::optional<ShapeRef>> blocks_;
+  std::optional<ShapeRef> other_;
+};
+
+// Where a wire attaches to the pin, reading the pin's shape through
+// `shape_of` (ShapeId → const ShapeRef*, null when missing).
+template <class ShapeOf>
+std::optional<geom::Pos2> anchor_on(const Drawing& drawing, PinId pin, const Overrides& overrides,
+                                    ShapeOf&& shape_of) {
+  const auto id = drawing.pin_shape(pin);
+  if (!id) return std::nullopt;
+  const ShapeRef* shape = shape_of(*id);
+  if (shape == nullptr) return std::nullopt;
+  const geom::Rect* given = overrides.rect_of(*id);
+  const geom::Rect rect = given != nullptr ? *given : shape->gui_rect();
+  if (const auto* block = std::get_if<model::BlockShape>(&shape->value)) {
+    if (const SlotOverride* slot = overrides.slot_of(pin)) {
+      return slot_anchor(rect, slot->side, slot->slot, block->resize_pin_shift(rect.max.y - rect.min.y));
+    }
+    return block->anchor_point_with_rect(rect, pin);
+  }
+  if (const auto* port = std::get_if<model::PortShape>(&shape->value)) {
+    if (port->id != pin) return std::nullopt;
+    return port_anchor(rect, *port->pin);
+  }
+  return std::nullopt;
+}
+
+std::optional<Endpoints> ends_on(const Drawing& drawing, RouteId id, AnchorShapes& shapes) {
+  const auto* route = drawing.view().document.route(id);
+  if (route == nullptr) return std::nullopt;
+  const Overrides none;
+  const auto from = anchor_on(drawing, route->from, none, shapes);
+  if (!from) return std::nullopt;
+  const auto to = anchor_on(drawing, route->to, none, shapes);
+  if (!to) return std::nullopt;
+  return Endpoints{lattice(*from), lattice(*to)};
+}
+
 }  // namespace
 
 const geom::Rect* Overrides::rect_of(ShapeId shape) const noexcept {
@@ -200,34 +259,16 @@ geom::Pos2 port_anchor(const geom::Rect& rect, const doc::Pin& pin) noexcept {
 }
 
 std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, PinId pin, const Overrides& overrides) {
-  const auto id = drawing.pin_shape(pin);
-  if (!id) return std::nullopt;
-  const auto shape = drawing.shape(*id);
-  if (!shape) return std::nullopt;
-  const geom::Rect* given = overrides.rect_of(*id);
-  const geom::Rect rect = given != nullptr ? *given : shape->gui_rect();
-  if (const auto* block = std::get_if<model::BlockShape>(&shape->value)) {
-    if (const SlotOverride* slot = overrides.slot_of(pin)) {
-      return slot_anchor(rect, slot->side, slot->slot, block->resize_pin_shift(rect.max.y - rect.min.y));
-    }
-    return block->anchor_point_with_rect(rect, pin);
-  }
-  if (const auto* port = std::get_if<model::PortShape>(&shape->value)) {
-    if (port->id != pin) return std::nullopt;
-    return port_anchor(rect, *port->pin);
-  }
-  return std::nullopt;
+  std::optional<ShapeRef> shape;
+  return anchor_on(drawing, pin, overrides, [&](ShapeId id) -> const ShapeRef* {
+    shape = drawing.shape(id);
+    return shape ? &*shape : nullptr;
+  });
 }
 
 std::optional<Endpoints> route_ends(const Drawing& drawing, RouteId id) {
-  const auto* route = drawing.view().document.route(id);
-  if (route == nullptr) return std::nullopt;
-  const Overrides none;
-  const auto from = anchor_pos_overridden(drawing, route->from, none);
-  if (!from) return std::nullopt;
-  const auto to = anchor_pos_overridden(drawing, route->to, none);
-  if (!to) return std::nullopt;
-  return Endpoints{lattice(*from), lattice(*to)};
+  AnchorShapes shapes(drawing);
+  return ends_on(drawing, id, shapes);
 }
 
 std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const Drawing& drawing) {
@@ -274,6 +315,7 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
   {
     base::Span anchors_span(base::Level::Info, ROUTING_TARGET, "closed_anchors");
     const auto& document = drawing.view().document;
+    AnchorShapes shapes(drawing);
     // With a foreground, its disturbed routes of the scope, still ascending.
     std::vector<RouteId> disturbed;
     if (foreground != nullptr) {
@@ -284,9 +326,9 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
     for (RouteId id : foreground != nullptr ? std::span<const RouteId>(disturbed) : std::span<const RouteId>(ids)) {
       const auto* route = document.route(id);
       if (route == nullptr) continue;
-      const auto from = anchor_pos_overridden(drawing, route->from, overrides);
+      const auto from = anchor_on(drawing, route->from, overrides, shapes);
       if (!from) continue;
-      const auto to = anchor_pos_overridden(drawing, route->to, overrides);
+      const auto to = anchor_on(drawing, route->to, overrides, shapes);
       if (!to) continue;
       context.anchors.push_back(AnchorEntry{*from, id, *to});
     }
@@ -359,8 +401,9 @@ void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
   {
     base::Span span(base::Level::Info, widget::ROUTING_TARGET, "anchors", "routes={}", reaching.size());
     anchored.reserve(reaching.size());
+    widget::AnchorShapes shapes(*this);
     for (RouteId id : reaching) {
-      if (const auto ends = widget::route_ends(*this, id)) anchored.emplace_back(id, *ends);
+      if (const auto ends = widget::ends_on(*this, id, shapes)) anchored.emplace_back(id, *ends);
     }
   }
   widget::Obstacles obstacles;

@@ -14,10 +14,20 @@ using router::Point;
 
 using router::AxisSpan;
 
-// The blocks on a line given in 64 bits; none off the 32-bit range.
-std::span<const std::uint32_t> on_line(const router::AxisRuns& runs, std::int64_t line) noexcept {
-  if (line < std::numeric_limits<std::int32_t>::min() || line > std::numeric_limits<std::int32_t>::max()) return {};
-  return runs.at(static_cast<std::int32_t>(line));
+// Whether visit(list) holds for the list of a run that covers any of the
+// lines lo … hi, each such run visited once, found by one binary search.
+template <class F>
+bool any_run_over(const router::AxisRuns& runs, std::int64_t lo, std::int64_t hi, F&& visit) {
+  const std::vector<std::int64_t>& bounds = runs.bounds;
+  if (bounds.empty() || hi < bounds.front() || lo >= bounds.back()) return false;
+  const std::int64_t first = std::max(lo, bounds.front());
+  auto k = static_cast<std::size_t>(std::upper_bound(bounds.begin(), bounds.end(), first) - bounds.begin()) - 1;
+  for (; k + 1 < bounds.size() && bounds[k] <= hi; ++k) {
+    const std::uint32_t from = runs.offsets[k];
+    const std::uint32_t to = runs.offsets[k + 1];
+    if (visit(std::span<const std::uint32_t>(runs.indices).subspan(from, to - from))) return true;
+  }
+  return false;
 }
 
 // Collinear when (L − K) × (P − K) vanishes. The coordinates' differences
@@ -61,6 +71,55 @@ bool aligned(Point a, Point b) noexcept { return a.x == b.x || a.y == b.y; }
 
 }  // namespace
 
+namespace {
+
+// Lists the blocks of every run by (begin, index) along the line and fills
+// the prefix reach of their ends.
+template <class Extent>
+void order_by_begin(router::AxisRuns& runs, std::span<const Block> blocks, Extent extent,
+                    std::vector<std::int64_t>& reach) {
+  reach.resize(runs.indices.size());
+  for (std::size_t k = 0; k < runs.offsets.size(); ++k) {
+    const std::size_t first = runs.offsets[k];
+    const std::size_t last = k + 1 < runs.offsets.size() ? runs.offsets[k + 1] : runs.indices.size();
+    const auto begin = runs.indices.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = runs.indices.begin() + static_cast<std::ptrdiff_t>(last);
+    std::sort(begin, end, [&](std::uint32_t a, std::uint32_t b) {
+      const std::int64_t ba = extent(blocks[a]).first;
+      const std::int64_t bb = extent(blocks[b]).first;
+      return ba != bb ? ba < bb : a < b;
+    });
+    std::int64_t furthest = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t i = first; i < last; ++i) {
+      furthest = std::max(furthest, extent(blocks[runs.indices[i]]).second);
+      reach[i] = furthest;
+    }
+  }
+}
+
+std::pair<std::int64_t, std::int64_t> x_extent(const Block& b) noexcept { return {b.x0, b.x1}; }
+std::pair<std::int64_t, std::int64_t> y_extent(const Block& b) noexcept { return {b.y0, b.y1}; }
+
+// Whether f(i) holds for a block i of the run `on` (a list of `runs`) whose
+// extent along the line may reach past `above` and begins before `below`;
+// the others cannot meet the span between, and are skipped.
+template <class Extent, class F>
+bool any_between(const router::AxisRuns& runs, std::span<const std::int64_t> reach,
+                 std::span<const std::uint32_t> on, std::span<const Block> blocks, Extent extent, std::int64_t above,
+                 std::int64_t below, F&& f) {
+  if (on.empty()) return false;
+  const auto first = static_cast<std::size_t>(on.data() - runs.indices.data());
+  const std::span<const std::int64_t> ends = reach.subspan(first, on.size());
+  std::size_t i =
+      static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), above) - ends.begin());
+  for (; i < on.size() && extent(blocks[on[i]]).first < below; ++i) {
+    if (f(on[i])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Obstacles Obstacles::of(std::vector<Block> blocks) {
   std::vector<AxisSpan> rows;
   std::vector<AxisSpan> cols;
@@ -73,6 +132,8 @@ Obstacles Obstacles::of(std::vector<Block> blocks) {
   Obstacles o;
   o.rows = router::AxisRuns::of(rows);
   o.cols = router::AxisRuns::of(cols);
+  order_by_begin(o.rows, blocks, x_extent, o.row_reach);
+  order_by_begin(o.cols, blocks, y_extent, o.col_reach);
   o.blocks = std::move(blocks);
   return o;
 }
@@ -97,19 +158,21 @@ bool hidden_in(std::span<const std::uint32_t> hidden, std::uint32_t i) noexcept 
 }  // namespace
 
 bool Obstacles::blocked(Point from, Point to) const noexcept {
+  const bool horizontal = from.y == to.y;
+  if (!horizontal && from.x != to.x) return false;
+  // Only a block overlapping the open span between the ends can block.
+  const std::int64_t lo = horizontal ? std::min(from.x, to.x) : std::min(from.y, to.y);
+  const std::int64_t hi = horizontal ? std::max(from.x, to.x) : std::max(from.y, to.y);
   std::span<const std::uint32_t> skip;
   for (const Obstacles* layer = this; layer != nullptr; layer = layer->under.get()) {
-    std::span<const std::uint32_t> candidates;
-    if (from.y == to.y) {
-      candidates = layer->rows.at(from.y);
-    } else if (from.x == to.x) {
-      candidates = layer->cols.at(from.x);
-    } else {
-      return false;
-    }
-    for (std::uint32_t i : candidates) {
-      if (!hidden_in(skip, i) && layer->blocks[i].edge_crossing(from, to)) return true;
-    }
+    auto crosses = [&](std::uint32_t i) {
+      return !hidden_in(skip, i) && layer->blocks[i].edge_crossing(from, to).has_value();
+    };
+    const bool found = horizontal ? any_between(layer->rows, layer->row_reach, layer->rows.at(from.y), layer->blocks,
+                                                x_extent, lo, hi, crosses)
+                                  : any_between(layer->cols, layer->col_reach, layer->cols.at(from.x), layer->blocks,
+                                                y_extent, lo, hi, crosses);
+    if (found) return true;
     skip = layer->hidden;
   }
   return false;
@@ -119,14 +182,30 @@ bool Obstacles::hugs(Point from, Point to) const noexcept {
   const bool horizontal = from.y == to.y;
   if (!horizontal && from.x != to.x) return false;
   const std::int64_t line = horizontal ? from.y : from.x;
+  // Only a block overlapping the open span between the ends can hug; a
+  // segment of no length is tried against every block of its lines.
+  const bool point = from == to;
+  const std::int64_t lo = point ? std::numeric_limits<std::int64_t>::min()
+                      : horizontal ? std::min(from.x, to.x)
+                                   : std::min(from.y, to.y);
+  const std::int64_t hi = point ? std::numeric_limits<std::int64_t>::max()
+                      : horizontal ? std::max(from.x, to.x)
+                                   : std::max(from.y, to.y);
   std::span<const std::uint32_t> skip;
   for (const Obstacles* layer = this; layer != nullptr; layer = layer->under.get()) {
-    const router::AxisRuns& runs = horizontal ? layer->rows : layer->cols;
-    for (std::int64_t l = line - 1; l <= line + 1; ++l) {
-      for (std::uint32_t i : on_line(runs, l)) {
-        if (!hidden_in(skip, i) && layer->blocks[i].hugs_wire(from, to, 1)) return true;
-      }
-    }
+    auto hugging = [&](std::uint32_t i) { return !hidden_in(skip, i) && layer->blocks[i].hugs_wire(from, to, 1); };
+    // The test does not depend on which of the lines listed the block.
+    const bool found =
+        horizontal
+            ? any_run_over(layer->rows, line - 1, line + 1,
+                           [&](std::span<const std::uint32_t> on) {
+                             return any_between(layer->rows, layer->row_reach, on, layer->blocks, x_extent, lo, hi,
+                                                hugging);
+                           })
+            : any_run_over(layer->cols, line - 1, line + 1, [&](std::span<const std::uint32_t> on) {
+                return any_between(layer->cols, layer->col_reach, on, layer->blocks, y_extent, lo, hi, hugging);
+              });
+    if (found) return true;
     skip = layer->hidden;
   }
   return false;
@@ -135,9 +214,13 @@ bool Obstacles::hugs(Point from, Point to) const noexcept {
 bool Obstacles::inside(Point p) const noexcept {
   std::span<const std::uint32_t> skip;
   for (const Obstacles* layer = this; layer != nullptr; layer = layer->under.get()) {
-    for (std::uint32_t i : layer->rows.at(p.y)) {
+    auto holds = [&](std::uint32_t i) {
       const Block& b = layer->blocks[i];
-      if (!hidden_in(skip, i) && b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1) return true;
+      return !hidden_in(skip, i) && b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1;
+    };
+    if (any_between(layer->rows, layer->row_reach, layer->rows.at(p.y), layer->blocks, x_extent,
+                    std::int64_t{p.x} - 1, std::int64_t{p.x} + 1, holds)) {
+      return true;
     }
     skip = layer->hidden;
   }

@@ -48,8 +48,14 @@ struct Endpoints {
 // so the order in which the two layers are asked does not matter.
 struct Obstacles {
   std::vector<router::Block> blocks;
+  // Each run lists its blocks by where they begin along the line (x0 on a
+  // row, y0 on a column), and the reach beside it holds, per list entry, the
+  // furthest end (x1, y1) of the run's blocks up to that entry: a test visits
+  // only the blocks whose extent may meet its segment, not the whole line.
   router::AxisRuns rows;
   router::AxisRuns cols;
+  std::vector<std::int64_t> row_reach;
+  std::vector<std::int64_t> col_reach;
   // The shared layer under this one, and the indices of its blocks that this
   // job hides (ascending); no layer for a job that indexed everything itself.
   std::shared_ptr<const Obstacles> under;

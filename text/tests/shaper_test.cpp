@@ -160,6 +160,46 @@ TEST(ShaperLayout, RepeatsShareOneLayoutAndTheSizeQueryAgreesWithIt) {
   EXPECT_EQ(shaper.size("Adder", font, INF), size);
 }
 
+TEST(ShaperLayout, ALineShapedAtOneSizeLaysOutAtAnotherAsAFreshShaperWould) {
+  // Lines shaped for one size are kept and only placed again for the next:
+  // the result must not tell the two apart, for any kind of line.
+  std::string long_marks = "e";
+  for (int i = 0; i < 40; ++i) long_marks += "\u0301";
+  const std::string texts[] = {
+      "block_1_2", "two\nlines", "\u05E9\u05DC\u05D5\u05DD abc", long_marks, "", "a\n\nb", "office fi",
+  };
+  const Font sizes[] = {Font::canvas(12.0f), Font::canvas(7.5f), Font::canvas(30.0f)};
+  Shaper shared(FaceIndex::Roboto);
+  for (const std::string& text : texts) {
+    for (const Font& font : sizes) {
+      Shaper fresh(FaceIndex::Roboto);
+      EXPECT_EQ(*shared.layout(text, font, 40.0f), *fresh.layout(text, font, 40.0f)) << text << " at " << font.size;
+    }
+  }
+}
+
+TEST(LineShapes, ReachingEitherBoundEmptiesTheKeptLinesBeforeTheNextPut) {
+  const std::vector<Shape> one{Shape{0, 1.0f, 7}};
+  LineShapes lines;
+  for (std::size_t i = 0; i < LineShapes::CAPACITY; ++i) lines.put("t" + std::to_string(i), one);
+  EXPECT_EQ(lines.size(), LineShapes::CAPACITY);
+  ASSERT_NE(lines.get("t0"), nullptr);
+  EXPECT_EQ(*lines.get("t0"), one);
+  lines.put("next", one);
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines.get("t0"), nullptr);
+  EXPECT_EQ(lines.glyphs(), 1u);
+
+  // The glyphs of every kept line count towards the other bound.
+  const std::vector<Shape> half(LineShapes::GLYPHS / 2, Shape{0, 1.0f, 7});
+  lines.put("first half", half);
+  EXPECT_EQ(lines.size(), 2u);
+  lines.put("second half", half);
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines.get("second half"), nullptr);
+  EXPECT_EQ(lines.glyphs(), half.size());
+}
+
 // Makes the Turkish locale available to setlocale: the installed one, or one
 // compiled from the system's locale sources into a folder of the test's own.
 bool turkish_locale_available() {
