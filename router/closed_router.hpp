@@ -92,16 +92,17 @@ struct LegSearch {
   std::vector<Cost> across_rows;
 
   // The least cost of the steps (no turns) from each landmark to every node
-  // when they were measured, UNREACHED where it cannot get; node after node,
-  // the landmarks of one node side by side.
+  // when they were measured, in sixteenths of a unit, each step rounded
+  // down, all ones where it cannot get; node after node, the landmarks of
+  // one node side by side.
   std::size_t landmark_count = 0;
-  std::vector<std::int64_t> landmark_costs;
+  std::vector<std::uint32_t> landmark_costs;
   bool landmarks_ready = false;
   // The landmarks one search asks, those that bound its start best, each
   // with its cost to the search's goal.
   struct Active {
     std::uint32_t landmark;
-    std::int64_t to_goal;
+    std::uint32_t to_goal;
   };
   std::vector<Active> active;
 

@@ -258,6 +258,13 @@ namespace {
 // bound its own start best.
 
 constexpr std::int64_t UNREACHED = std::numeric_limits<std::int64_t>::max();
+// Landmark costs are kept in sixteenths of a unit, in 32 bits: half the
+// room of raw costs, and measured with the small queue of the line table.
+// The cap reads "at least this much".
+constexpr int LANDMARK_SHIFT = 20;
+static_assert(costs::STEP.raw >> LANDMARK_SHIFT == 16);
+constexpr std::uint32_t LANDMARK_UNREACHED = 0xFFFFFFFFu;
+constexpr std::uint32_t LANDMARK_CAP = LANDMARK_UNREACHED - 1;
 // States a search takes from its queue before the router measures its
 // landmarks and starts again.
 constexpr std::uint64_t LANDMARK_TRIGGER = 2000;
@@ -274,10 +281,10 @@ constexpr std::uint64_t LINE_TRIGGER = 20000;
 // line end can be reached.
 constexpr std::uint16_t LINE_FAR = 0xFFFF;
 
-// The monotone radix queue of LegSearch::Queue over keys in whole units,
-// each entry the key above the state in one word: the measuring pushes
-// several entries per state of the table, and they must not cost more
-// memory than the table.
+// The monotone radix queue of LegSearch::Queue over 32-bit keys (whole
+// units for the line table, sixteenths for the landmarks), each entry the
+// key above the state in one word: the measuring pushes several entries per
+// state of the table, and they must not cost more memory than the table.
 class UnitQueue {
  public:
   bool empty() const noexcept { return size_ == 0; }
@@ -351,35 +358,53 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step, std::spa
   }
 }
 
-// Writes the costs from `source` into `out`, by node, measured with the
-// search's own queue.
-void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source,
-                std::vector<std::int64_t>& out, detail::LegSearch::Queue& queue) {
-  out.assign(g.nodes.size(), UNREACHED);
-  auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node]; };
-  queue.clear();
-  best(source) = 0;
-  queue.push({Cost{}, source});
-  while (queue.size != 0) {
-    const detail::LegSearch::Queued top = queue.pop();
-    const std::uint32_t node = top.state;
-    if (top.key.raw != best(node)) continue;  // superseded
-    // The node's edges are asked for before they are walked: the walk
-    // waits on memory, not on arithmetic.
-    const std::array<std::uint32_t, 4>& links = g.links[node];
-    for (std::uint32_t edge : links) {
-      if (edge == NO_EDGE) continue;
-      __builtin_prefetch(&g.edges[edge]);
-      __builtin_prefetch(&step[edge]);
+// A node's moves for the landmark measuring, side by side: the node at the
+// far end of each edge (NONE without one) and the edge's step cost in
+// landmark units, rounded down. One read serves a node, where the lattice's
+// own tables take several scattered reads per move.
+struct LandmarkMoves {
+  std::array<std::uint32_t, 4> to;
+  std::array<std::uint32_t, 4> price;
+};
+
+std::vector<LandmarkMoves> landmark_moves(const Lattice& g, std::span<const std::int64_t> step) {
+  std::vector<LandmarkMoves> out(g.nodes.size());
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+    for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
+      const std::uint32_t edge = g.edge_towards(n, EDGE_ORDER[k]);
+      out[n].to[k] = edge == NO_EDGE ? NONE : g.other_end(edge, n);
+      out[n].price[k] = edge == NO_EDGE ? 0
+                                        : static_cast<std::uint32_t>(std::min<std::int64_t>(
+                                              step[edge] >> LANDMARK_SHIFT, LANDMARK_CAP));
     }
-    for (Heading h : EDGE_ORDER) {
-      const std::uint32_t edge = g.edge_towards(node, h);
-      if (edge == NO_EDGE) continue;
-      const std::uint32_t other = g.other_end(edge, node);
-      const Cost next = saturating_add(top.key, Cost{step[edge]});
-      if (next.raw >= best(other)) continue;
-      best(other) = next.raw;
-      queue.push({next, other});
+  }
+  return out;
+}
+
+// Writes the costs from `source` into `out`, by node, in landmark units:
+// each edge's step cost rounded down, sums held at LANDMARK_CAP. Rounded
+// down, the costs are those of a lattice no dearer than the real one, so
+// their differences still bound the rest; held at a cap they change by no
+// more than before along any move, so they still bound it consistently.
+void costs_from(std::span<const LandmarkMoves> moves, std::uint32_t source, std::vector<std::uint32_t>& out) {
+  out.assign(moves.size(), LANDMARK_UNREACHED);
+  UnitQueue queue;
+  out[source] = 0;
+  queue.push(0, source);
+  while (!queue.empty()) {
+    const std::uint64_t top = queue.pop();
+    const auto node = static_cast<std::uint32_t>(top);
+    const auto key = static_cast<std::uint32_t>(top >> 32);
+    if (key != out[node]) continue;  // superseded
+    const LandmarkMoves& m = moves[node];
+    for (std::size_t k = 0; k < 4; ++k) {
+      const std::uint32_t other = m.to[k];
+      if (other == NONE) continue;
+      const auto next =
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{key} + m.price[k], LANDMARK_CAP));
+      if (next >= out[other]) continue;
+      out[other] = next;
+      queue.push(next, other);
     }
   }
 }
@@ -460,12 +485,13 @@ void ClosedRouter::prepare_landmarks() {
   search_.active.clear();
   const std::vector<std::uint32_t> landmarks = pick_landmarks(g, channels_.region());
   search_.landmark_count = landmarks.size();
-  search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), UNREACHED);
+  search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), LANDMARK_UNREACHED);
   // Measured one landmark at a time into a flat row, then interleaved, so
   // that the measuring walks memory in order.
-  std::vector<std::int64_t> row;
+  std::vector<std::uint32_t> row;
+  const std::vector<LandmarkMoves> moves = landmark_moves(g, search_.step);
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(g, search_.step, landmarks[l], row, search_.queue);
+    costs_from(moves, landmarks[l], row);
     for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
   }
   search_.landmarks_ready = true;
@@ -501,14 +527,14 @@ void ClosedRouter::prepare_line_bound(Point to, bool row) {
 void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
   search_.active.clear();
   const std::size_t count = search_.landmark_count;
-  const std::int64_t* at_start = search_.landmark_costs.data() + start * count;
-  const std::int64_t* at_goal = search_.landmark_costs.data() + goal * count;
-  std::array<std::pair<std::int64_t, std::uint32_t>, 4 * (LANDMARKS_PER_SIDE + 1)> ranked;
+  const std::uint32_t* at_start = search_.landmark_costs.data() + start * count;
+  const std::uint32_t* at_goal = search_.landmark_costs.data() + goal * count;
+  std::array<std::pair<std::uint32_t, std::uint32_t>, 4 * (LANDMARKS_PER_SIDE + 1)> ranked;
   std::size_t n = 0;
   for (std::uint32_t l = 0; l < count; ++l) {
-    const std::int64_t a = at_start[l];
-    const std::int64_t b = at_goal[l];
-    if (a == UNREACHED || b == UNREACHED) continue;
+    const std::uint32_t a = at_start[l];
+    const std::uint32_t b = at_goal[l];
+    if (a == LANDMARK_UNREACHED || b == LANDMARK_UNREACHED) continue;
     ranked[n++] = {a >= b ? a - b : b - a, l};
   }
   const std::size_t keep = std::min(n, ACTIVE_LANDMARKS);
@@ -523,12 +549,14 @@ inline Cost ClosedRouter::rest_bound(std::uint32_t node, const detail::LegSearch
   const Cost x{distance(search_.across_columns[at.column], search_.across_columns[to.column])};
   const Cost y{distance(search_.across_rows[at.row], search_.across_rows[to.row])};
   std::int64_t best = saturating_add(x, y).raw;
-  const std::int64_t* costs = search_.landmark_costs.data() + node * search_.landmark_count;
+  const std::uint32_t* costs = search_.landmark_costs.data() + node * search_.landmark_count;
+  std::uint32_t widest = 0;
   for (const detail::LegSearch::Active& landmark : search_.active) {
-    const std::int64_t a = costs[landmark.landmark];
-    if (a == UNREACHED) continue;
-    best = std::max(best, a >= landmark.to_goal ? a - landmark.to_goal : landmark.to_goal - a);
+    const std::uint32_t a = costs[landmark.landmark];
+    if (a == LANDMARK_UNREACHED) continue;
+    widest = std::max(widest, a >= landmark.to_goal ? a - landmark.to_goal : landmark.to_goal - a);
   }
+  best = std::max(best, std::int64_t{widest} << LANDMARK_SHIFT);
   return Cost{best};
 }
 
