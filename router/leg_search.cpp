@@ -274,8 +274,8 @@ constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
 constexpr int LANDMARKS_PER_SIDE = 1;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
-// States a landmark-bounded search takes from its queue before the router
-// measures a line table for its goal and starts again.
+// States a landmark-bounded search takes from its queue, at the least,
+// before the router measures a line table for its goal and starts again.
 constexpr std::uint64_t LINE_TRIGGER = 20000;
 // The cap of the line table: "at least this many units", also where no
 // line end can be reached.
@@ -320,18 +320,23 @@ class UnitQueue {
 };
 
 // The line table (see LegSearch::line_units): a Dijkstra backwards from
-// every state at the given nodes, over the moves as ChannelLattice::successors
-// prices them now. Each move is priced in whole units rounded down, so no
-// move costs less than the table drops along it, at today's prices or at
-// the dearer ones that placed wires bring: the table is a consistent bound.
-void measure_line(const Lattice& g, std::span<const std::int64_t> step, std::span<const std::uint32_t> targets,
-                  std::vector<std::uint16_t>& units) {
+// every state at the given ends, each starting at its lead, over the moves
+// as ChannelLattice::successors prices them now. Each move is priced in
+// whole units rounded down, so no move costs less than the table drops
+// along it, at today's prices or at the dearer ones that placed wires
+// bring: the table is a consistent bound. For an end e, the table is at
+// most e's lead plus the least cost to e, so the table less that lead
+// bounds the legs to e, and consistently, whatever the leads are.
+void measure_line(const Lattice& g, std::span<const std::int64_t> step,
+                  std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint16_t>& units) {
   units.assign(g.nodes.size() * MOVED, LINE_FAR);
   UnitQueue queue;
-  for (std::uint32_t n : targets) {
+  for (const detail::LegSearch::LineEnd& e : ends) {
     for (std::uint32_t h = 0; h < MOVED; ++h) {
-      units[n * MOVED + h] = 0;
-      queue.push(0, n * MOVED + h);
+      std::uint16_t& slot = units[e.node * MOVED + h];
+      if (e.lead >= slot) continue;
+      slot = e.lead;
+      queue.push(e.lead, e.node * MOVED + h);
     }
   }
   while (!queue.empty()) {
@@ -470,6 +475,7 @@ void ClosedRouter::prepare_bounds() {
   search_.active.clear();
   search_.landmarks_ready = false;
   search_.line_units.clear();
+  search_.line_ends.clear();
   search_.line_ready = false;
   search_.taken_since_line = 0;
   search_.bounds_ready = true;
@@ -500,11 +506,25 @@ void ClosedRouter::prepare_landmarks() {
 void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   const Lattice& g = channels_.lattice_;
   const Point at = g.nodes[goal];
-  std::vector<std::uint32_t> ends{goal};
+  // Leads follow the line: across columns along a row, across rows along a
+  // column, in whole units rounded down.
+  const std::vector<Cost>& across = row ? search_.across_columns : search_.across_rows;
+  auto rank = [&](std::uint32_t n) { return row ? search_.nodes[n].column : search_.nodes[n].row; };
+  const Cost from_goal = across[rank(goal)];
+  std::vector<detail::LegSearch::LineEnd>& ends = search_.line_ends;
+  ends.assign(1, {goal, 0});
   for (const Point& p : channels_.requests().endpoints) {
     if ((row ? p.y != at.y : p.x != at.x) || p == at) continue;
-    if (const std::optional<std::uint32_t> n = g.node_at(p)) ends.push_back(*n);
+    const std::optional<std::uint32_t> n = g.node_at(p);
+    if (!n) continue;
+    const std::int64_t lead = distance(across[rank(*n)], from_goal) / costs::STEP.raw;
+    ends.push_back({*n, static_cast<std::uint16_t>(std::min<std::int64_t>(lead, LINE_FAR))});
   }
+  std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) {
+    return a.node != b.node ? a.node < b.node : a.lead < b.lead;
+  });
+  ends.erase(std::unique(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.node == b.node; }),
+             ends.end());
   // The measuring needs more room than the search queue holds; what that
   // queue grew to is given back first, not kept beside it.
   search_.queue = detail::LegSearch::Queue{};
@@ -597,24 +617,34 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   // (on the goal's row for a leg that travels mostly along y, else on its
   // column), once the searching since the last table has earned it, and
   // runs again. The table serves every later leg that ends at one of its
-  // line ends, the only nodes it holds at zero.
+  // line ends. A search still large with the table measures a new one the
+  // same way: wires placed since have made the old one loose, most where
+  // they took the cheap ways around the routed area that held it low.
   const bool row = std::llabs(std::int64_t{to.y} - from.y) >= std::llabs(std::int64_t{to.x} - from.x);
   const std::uint64_t table = search_.states.size() - 1;
   if (search_.landmarks_ready) choose_landmarks(*start, *goal);
   std::optional<std::uint32_t> reached;
+  bool measured = false;  // a table for this very leg: nothing to gain from another
   for (;;) {
-    const bool by_line = search_.line_ready && search_.line_units[*goal * MOVED] == 0;
+    std::optional<std::uint16_t> lead;
+    if (search_.line_ready) {
+      const auto& ends = search_.line_ends;
+      const auto end = std::lower_bound(ends.begin(), ends.end(), *goal,
+                                        [](const detail::LegSearch::LineEnd& e, std::uint32_t n) { return e.node < n; });
+      if (end != ends.end() && end->node == *goal) lead = end->lead;
+    }
     std::uint64_t budget = UNLIMITED;
     if (!search_.landmarks_ready) {
       budget = LANDMARK_TRIGGER;
-    } else if (!by_line) {
+    } else if (!measured) {
       budget = std::max(LINE_TRIGGER, table - std::min(table, search_.taken_since_line));
     }
     bool restart = false;
-    reached = search(*start, *goal, heading, by_line, budget, restart);
+    reached = search(*start, *goal, heading, lead, budget, restart);
     if (!restart) break;
     if (search_.landmarks_ready) {
       prepare_line(*goal, row);
+      measured = true;
     } else {
       prepare_landmarks();
       choose_landmarks(*start, *goal);
@@ -678,8 +708,9 @@ LegSearch::Queued LegSearch::Queue::pop() {
 }  // namespace detail
 
 std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint32_t goal,
-                                                  std::optional<Heading> heading, bool by_line,
-                                                  std::uint64_t budget, bool& restart) {
+                                                  std::optional<Heading> heading,
+                                                  std::optional<std::uint16_t> line_lead, std::uint64_t budget,
+                                                  bool& restart) {
   restart = false;
   const Lattice& g = channels_.lattice_;
   detail::LegSearch& s = search_;
@@ -698,7 +729,8 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   }
   const std::uint16_t* turns = turn_table().slice(enter);
   const detail::LegSearch::NodeSlot goal_slot = s.nodes[goal];
-  const std::uint16_t* line = by_line ? s.line_units.data() : nullptr;
+  const std::uint16_t* line = line_lead ? s.line_units.data() : nullptr;
+  const std::int64_t lead = line_lead.value_or(0);
   // Columns and rows are ranks of the distinct xs and ys: they compare as
   // the coordinates do.
   auto bound = [&](std::uint32_t node, std::uint32_t code) {
@@ -709,7 +741,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     // The unheaded start has no entry in the line table: its bound leaves
     // the table out, which keeps it consistent with the rest.
     if (line == nullptr || code == 0) return rest;
-    return Cost{std::max(rest.raw, std::int64_t{line[node * MOVED + code - 1]} * costs::STEP.raw)};
+    return Cost{std::max(rest.raw, (std::int64_t{line[node * MOVED + code - 1]} - lead) * costs::STEP.raw)};
   };
   s.queue.clear();
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
