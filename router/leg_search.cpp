@@ -319,16 +319,53 @@ class UnitQueue {
   std::size_t size_ = 0;
 };
 
+// A node's moves for the line measuring, by heading h: the node n at the
+// far end of its edge towards h (NONE without one), and in whole units,
+// each rounded down and held at LINE_FAR, the step cost of that edge and
+// what a move from n back along it pays for doubling back there. A state
+// entered by moving d sits at the far end of the node's edge towards the
+// opposite of d, so one read serves every move into it.
+struct LineMoves {
+  std::array<std::uint32_t, 4> from;
+  std::array<std::uint16_t, 4> step;
+  std::array<std::uint16_t, 4> reversal;
+};
+
+std::uint16_t line_units_of(std::int64_t raw) noexcept {
+  return static_cast<std::uint16_t>(std::min<std::int64_t>(raw / costs::STEP.raw, LINE_FAR));
+}
+
+std::vector<LineMoves> line_moves(const Lattice& g, std::span<const std::int64_t> step) {
+  std::vector<LineMoves> out(g.nodes.size());
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+    for (std::uint32_t h = 0; h < 4; ++h) {
+      const auto towards = static_cast<Heading>(h);
+      const std::uint32_t edge = g.edge_towards(n, towards);
+      if (edge == NO_EDGE) {
+        out[n].from[h] = NONE;
+        continue;
+      }
+      const std::uint32_t from = g.other_end(edge, n);
+      out[n].from[h] = from;
+      out[n].step[h] = line_units_of(step[edge]);
+      // At `from`, arriving along `towards` and leaving against it.
+      out[n].reversal[h] = line_units_of(turn_price(g, from, towards, opposite(towards)).raw);
+    }
+  }
+  return out;
+}
+
 // The line table (see LegSearch::line_units): a Dijkstra backwards from
 // every state at the given ends, each starting at its lead, over the moves
-// as ChannelLattice::successors prices them now. Each move is priced in
-// whole units rounded down, so no move costs less than the table drops
-// along it, at today's prices or at the dearer ones that placed wires
-// bring: the table is a consistent bound. For an end e, the table is at
-// most e's lead plus the least cost to e, so the table less that lead
+// as ChannelLattice::successors prices them now. Each move's step and turn
+// are priced in whole units rounded down, so no move costs less than the
+// table drops along it, at today's prices or at the dearer ones that placed
+// wires bring: the table is a consistent bound. For an end e, the table is
+// at most e's lead plus the least cost to e, so the table less that lead
 // bounds the legs to e, and consistently, whatever the leads are.
 void measure_line(const Lattice& g, std::span<const std::int64_t> step,
                   std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint16_t>& units) {
+  const std::vector<LineMoves> moves = line_moves(g, step);
   units.assign(g.nodes.size() * MOVED, LINE_FAR);
   UnitQueue queue;
   for (const detail::LegSearch::LineEnd& e : ends) {
@@ -339,6 +376,8 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
       queue.push(e.lead, e.node * MOVED + h);
     }
   }
+  constexpr std::uint32_t TURN_UNITS = costs::TURN.raw / costs::STEP.raw;
+  static_assert(TURN_UNITS * costs::STEP.raw == costs::TURN.raw);
   while (!queue.empty()) {
     const std::uint64_t top = queue.pop();
     const auto state = static_cast<std::uint32_t>(top);
@@ -347,19 +386,24 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
     // The state was entered moving `d` from the node at the far end of
     // the edge behind it; every heading that node can be entered with
     // leads here by that move.
-    const auto d = static_cast<Heading>(state % MOVED);
+    const auto d = static_cast<std::uint32_t>(state % MOVED);
     const std::uint32_t node = state / MOVED;
-    const std::uint32_t edge = g.edge_towards(node, opposite(d));
-    if (edge == NO_EDGE) continue;
-    const std::uint32_t from = g.other_end(edge, node);
+    const auto behind = static_cast<std::uint32_t>(opposite(static_cast<Heading>(d)));
+    const LineMoves& m = moves[node];
+    const std::uint32_t from = m.from[behind];
+    if (from == NONE) continue;
     for (std::uint32_t h = 0; h < MOVED; ++h) {
-      const Cost price = saturating_add(Cost{step[edge]}, turn_price(g, from, static_cast<Heading>(h), d));
-      const std::int64_t reached = std::int64_t{key} + price.raw / costs::STEP.raw;
+      const std::uint32_t turn = h == d ? 0 : h == behind ? m.reversal[behind] : TURN_UNITS;
+      const std::uint32_t reached = key + m.step[behind] + turn;
       std::uint16_t& slot = units[from * MOVED + h];
       if (reached >= slot) continue;
       slot = static_cast<std::uint16_t>(reached);
-      queue.push(static_cast<std::uint32_t>(reached), from * MOVED + h);
+      queue.push(reached, from * MOVED + h);
     }
+    // The moves into the states just queued are read when one of them is
+    // taken: asked for now, they arrive while the queue works through the
+    // states before it.
+    __builtin_prefetch(&moves[from]);
   }
 }
 
@@ -410,6 +454,9 @@ void costs_from(std::span<const LandmarkMoves> moves, std::uint32_t source, std:
       if (next >= out[other]) continue;
       out[other] = next;
       queue.push(next, other);
+      // Its moves are read when it is taken: asked for now, they arrive
+      // while the queue works through the nodes before it.
+      __builtin_prefetch(&moves[other]);
     }
   }
 }
