@@ -130,9 +130,10 @@ struct LegSearch {
   std::vector<std::uint16_t> line_units;
   std::vector<LineEnd> line_ends;  // by node
   bool line_ready = false;
-  // States taken by searches since the line table was last measured:
-  // measuring waits until they outnumber the table's states, so that it
-  // never costs much more than the searching it saves.
+  // States taken by searches since the line table was last measured (or,
+  // before any, since the bounds were prepared): measuring waits until they
+  // outnumber the table's states, so that it never costs much more than the
+  // searching it saves. Landmarks wait likewise for the nodes' number.
   std::uint64_t taken_since_line = 0;
 };
 

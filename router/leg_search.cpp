@@ -669,6 +669,10 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   // they took the cheap ways around the routed area that held it low.
   const bool row = std::llabs(std::int64_t{to.y} - from.y) >= std::llabs(std::int64_t{to.x} - from.x);
   const std::uint64_t table = search_.states.size() - 1;
+  // Many small searches earn the landmarks too: once the states they took
+  // outnumber the lattice's nodes, the landmarks are measured before the
+  // next one, since each of them costs about one pass over the nodes.
+  if (!search_.landmarks_ready && search_.taken_since_line > g.nodes.size()) prepare_landmarks();
   if (search_.landmarks_ready) choose_landmarks(*start, *goal);
   std::optional<std::uint32_t> reached;
   bool measured = false;  // a table for this very leg: nothing to gain from another
