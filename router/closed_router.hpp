@@ -118,11 +118,11 @@ struct LegSearch {
   // ignores turns zig-zags far below the real cost, and no bound that
   // ignores turns can prove that cost.
   //
-  // An end's lead is the cheapest crossing along the line from the goal the
-  // table was measured for, so that an end far along the line, reached
-  // cheaply around the routed area, counts at least what getting back from
-  // it along the line costs; without leads, such an end would hold the
-  // bound low for every leg far from it.
+  // An end's lead is the least cost of crossing the columns (or rows)
+  // between it and the goal the table was measured for, so that an end far
+  // along the line, reached cheaply around the routed area, counts at least
+  // what getting back from it along the line costs; without leads, such an
+  // end would hold the bound low for every leg far from it.
   struct LineEnd {
     std::uint32_t node;
     std::uint16_t lead;
