@@ -17,7 +17,9 @@
 // rest as well, and stays a bound while wires make runs dearer. A search
 // that is still large with them has the router measure, turns counted, the
 // least cost from every state to the goal or the other wire ends on the
-// goal's row (or column), which bounds the legs ending at any of them. The
+// goal's row (or column), each end counted from a lead that grows with its
+// distance along the line from the goal, which bounds the legs ending at any
+// of them; a search still large with that table measures it anew. The
 // bound never exceeds the true rest, so the cost found is the least cost, as plain
 // Dijkstra would find it; which of several equally cheap paths is returned
 // is not part of the contract.
@@ -92,32 +94,46 @@ struct LegSearch {
   std::vector<Cost> across_rows;
 
   // The least cost of the steps (no turns) from each landmark to every node
-  // when they were measured, UNREACHED where it cannot get; node after node,
-  // the landmarks of one node side by side.
+  // when they were measured, in sixteenths of a unit, each step rounded
+  // down, all ones where it cannot get; node after node, the landmarks of
+  // one node side by side.
   std::size_t landmark_count = 0;
-  std::vector<std::int64_t> landmark_costs;
+  std::vector<std::uint32_t> landmark_costs;
   bool landmarks_ready = false;
   // The landmarks one search asks, those that bound its start best, each
   // with its cost to the search's goal.
   struct Active {
     std::uint32_t landmark;
-    std::int64_t to_goal;
+    std::uint32_t to_goal;
   };
   std::vector<Active> active;
 
-  // The line table: the least cost, turns counted, from each state
-  // entered by a move (node × 4 + heading) to the nearest of its line ends
-  // when it was measured, in whole units, each move's price rounded down,
-  // capped at 65535. The line ends are a goal and the other wire ends on
-  // its row or column, so the legs that end at one of them take it as a
-  // bound. Long legs need it: where runs beside their way are lightly
-  // loaded, the cheapest way that ignores turns zig-zags far below the
-  // real cost, and no bound that ignores turns can prove that cost.
+  // The line table: the least of an end's lead plus the cost, turns
+  // counted, from each state entered by a move (node × 4 + heading) to that
+  // end, over the line ends, when it was measured, in whole units, each
+  // move's price rounded down, capped at 65535. The line ends are a goal and
+  // the other wire ends on its row or column; a leg that ends at one of them
+  // takes the table less that end's lead as a bound. Long legs need it:
+  // where runs beside their way are lightly loaded, the cheapest way that
+  // ignores turns zig-zags far below the real cost, and no bound that
+  // ignores turns can prove that cost.
+  //
+  // An end's lead is the least cost of crossing the columns (or rows)
+  // between it and the goal the table was measured for, so that an end far
+  // along the line, reached cheaply around the routed area, counts at least
+  // what getting back from it along the line costs; without leads, such an
+  // end would hold the bound low for every leg far from it.
+  struct LineEnd {
+    std::uint32_t node;
+    std::uint16_t lead;
+  };
   std::vector<std::uint16_t> line_units;
+  std::vector<LineEnd> line_ends;  // by node
   bool line_ready = false;
-  // States taken by searches since the line table was last measured:
-  // measuring waits until they outnumber the table's states, so that it
-  // never costs much more than the searching it saves.
+  // States taken by searches since the line table was last measured (or,
+  // before any, since the bounds were prepared): measuring waits until they
+  // outnumber the table's states, so that it never costs much more than the
+  // searching it saves. Landmarks wait likewise for the nodes' number.
   std::uint64_t taken_since_line = 0;
 };
 
@@ -170,8 +186,9 @@ class ClosedRouter {
   // A* over the lattice; none when the goal cannot be reached. Gives up
   // early (answering `restart`) when the search grows past `budget` states
   // taken from the queue.
+  // With a lead, the line table bounds the leg, less that lead.
   std::optional<std::uint32_t> search(std::uint32_t start, std::uint32_t goal, std::optional<Heading> heading,
-                                      bool by_line, std::uint64_t budget, bool& restart);
+                                      std::optional<std::uint16_t> line_lead, std::uint64_t budget, bool& restart);
   // Measures the line table for legs ending at `goal`, with the wire ends
   // on its row (or column) as the other line ends.
   void prepare_line(std::uint32_t goal, bool row);

@@ -258,6 +258,13 @@ namespace {
 // bound its own start best.
 
 constexpr std::int64_t UNREACHED = std::numeric_limits<std::int64_t>::max();
+// Landmark costs are kept in sixteenths of a unit, in 32 bits: half the
+// room of raw costs, and measured with the small queue of the line table.
+// The cap reads "at least this much".
+constexpr int LANDMARK_SHIFT = 20;
+static_assert(costs::STEP.raw >> LANDMARK_SHIFT == 16);
+constexpr std::uint32_t LANDMARK_UNREACHED = 0xFFFFFFFFu;
+constexpr std::uint32_t LANDMARK_CAP = LANDMARK_UNREACHED - 1;
 // States a search takes from its queue before the router measures its
 // landmarks and starts again.
 constexpr std::uint64_t LANDMARK_TRIGGER = 2000;
@@ -267,17 +274,17 @@ constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
 constexpr int LANDMARKS_PER_SIDE = 1;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
-// States a landmark-bounded search takes from its queue before the router
-// measures a line table for its goal and starts again.
+// States a landmark-bounded search takes from its queue, at the least,
+// before the router measures a line table for its goal and starts again.
 constexpr std::uint64_t LINE_TRIGGER = 20000;
 // The cap of the line table: "at least this many units", also where no
 // line end can be reached.
 constexpr std::uint16_t LINE_FAR = 0xFFFF;
 
-// The monotone radix queue of LegSearch::Queue over keys in whole units,
-// each entry the key above the state in one word: the measuring pushes
-// several entries per state of the table, and they must not cost more
-// memory than the table.
+// The monotone radix queue of LegSearch::Queue over 32-bit keys (whole
+// units for the line table, sixteenths for the landmarks), each entry the
+// key above the state in one word: the measuring pushes several entries per
+// state of the table, and they must not cost more memory than the table.
 class UnitQueue {
  public:
   bool empty() const noexcept { return size_ == 0; }
@@ -312,21 +319,65 @@ class UnitQueue {
   std::size_t size_ = 0;
 };
 
-// The line table (see LegSearch::line_units): a Dijkstra backwards from
-// every state at the given nodes, over the moves as ChannelLattice::successors
-// prices them now. Each move is priced in whole units rounded down, so no
-// move costs less than the table drops along it, at today's prices or at
-// the dearer ones that placed wires bring: the table is a consistent bound.
-void measure_line(const Lattice& g, std::span<const std::int64_t> step, std::span<const std::uint32_t> targets,
-                  std::vector<std::uint16_t>& units) {
-  units.assign(g.nodes.size() * MOVED, LINE_FAR);
-  UnitQueue queue;
-  for (std::uint32_t n : targets) {
-    for (std::uint32_t h = 0; h < MOVED; ++h) {
-      units[n * MOVED + h] = 0;
-      queue.push(0, n * MOVED + h);
+// A node's moves for the line measuring, by heading h: the node n at the
+// far end of its edge towards h (NONE without one), and in whole units,
+// each rounded down and held at LINE_FAR, the step cost of that edge and
+// what a move from n back along it pays for doubling back there. A state
+// entered by moving d sits at the far end of the node's edge towards the
+// opposite of d, so one read serves every move into it.
+struct LineMoves {
+  std::array<std::uint32_t, 4> from;
+  std::array<std::uint16_t, 4> step;
+  std::array<std::uint16_t, 4> reversal;
+};
+
+std::uint16_t line_units_of(std::int64_t raw) noexcept {
+  return static_cast<std::uint16_t>(std::min<std::int64_t>(raw / costs::STEP.raw, LINE_FAR));
+}
+
+std::vector<LineMoves> line_moves(const Lattice& g, std::span<const std::int64_t> step) {
+  std::vector<LineMoves> out(g.nodes.size());
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+    for (std::uint32_t h = 0; h < 4; ++h) {
+      const auto towards = static_cast<Heading>(h);
+      const std::uint32_t edge = g.edge_towards(n, towards);
+      if (edge == NO_EDGE) {
+        out[n].from[h] = NONE;
+        continue;
+      }
+      const std::uint32_t from = g.other_end(edge, n);
+      out[n].from[h] = from;
+      out[n].step[h] = line_units_of(step[edge]);
+      // At `from`, arriving along `towards` and leaving against it.
+      out[n].reversal[h] = line_units_of(turn_price(g, from, towards, opposite(towards)).raw);
     }
   }
+  return out;
+}
+
+// The line table (see LegSearch::line_units): a Dijkstra backwards from
+// every state at the given ends, each starting at its lead, over the moves
+// as ChannelLattice::successors prices them now. Each move's step and turn
+// are priced in whole units rounded down, so no move costs less than the
+// table drops along it, at today's prices or at the dearer ones that placed
+// wires bring: the table is a consistent bound. For an end e, the table is
+// at most e's lead plus the least cost to e, so the table less that lead
+// bounds the legs to e, and consistently, whatever the leads are.
+void measure_line(const Lattice& g, std::span<const std::int64_t> step,
+                  std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint16_t>& units) {
+  const std::vector<LineMoves> moves = line_moves(g, step);
+  units.assign(g.nodes.size() * MOVED, LINE_FAR);
+  UnitQueue queue;
+  for (const detail::LegSearch::LineEnd& e : ends) {
+    for (std::uint32_t h = 0; h < MOVED; ++h) {
+      std::uint16_t& slot = units[e.node * MOVED + h];
+      if (e.lead >= slot) continue;
+      slot = e.lead;
+      queue.push(e.lead, e.node * MOVED + h);
+    }
+  }
+  constexpr std::uint32_t TURN_UNITS = costs::TURN.raw / costs::STEP.raw;
+  static_assert(TURN_UNITS * costs::STEP.raw == costs::TURN.raw);
   while (!queue.empty()) {
     const std::uint64_t top = queue.pop();
     const auto state = static_cast<std::uint32_t>(top);
@@ -335,51 +386,77 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step, std::spa
     // The state was entered moving `d` from the node at the far end of
     // the edge behind it; every heading that node can be entered with
     // leads here by that move.
-    const auto d = static_cast<Heading>(state % MOVED);
+    const auto d = static_cast<std::uint32_t>(state % MOVED);
     const std::uint32_t node = state / MOVED;
-    const std::uint32_t edge = g.edge_towards(node, opposite(d));
-    if (edge == NO_EDGE) continue;
-    const std::uint32_t from = g.other_end(edge, node);
+    const auto behind = static_cast<std::uint32_t>(opposite(static_cast<Heading>(d)));
+    const LineMoves& m = moves[node];
+    const std::uint32_t from = m.from[behind];
+    if (from == NONE) continue;
     for (std::uint32_t h = 0; h < MOVED; ++h) {
-      const Cost price = saturating_add(Cost{step[edge]}, turn_price(g, from, static_cast<Heading>(h), d));
-      const std::int64_t reached = std::int64_t{key} + price.raw / costs::STEP.raw;
+      const std::uint32_t turn = h == d ? 0 : h == behind ? m.reversal[behind] : TURN_UNITS;
+      const std::uint32_t reached = key + m.step[behind] + turn;
       std::uint16_t& slot = units[from * MOVED + h];
       if (reached >= slot) continue;
       slot = static_cast<std::uint16_t>(reached);
-      queue.push(static_cast<std::uint32_t>(reached), from * MOVED + h);
+      queue.push(reached, from * MOVED + h);
     }
+    // The moves into the states just queued are read when one of them is
+    // taken: asked for now, they arrive while the queue works through the
+    // states before it.
+    __builtin_prefetch(&moves[from]);
   }
 }
 
-// Writes the costs from `source` into `out`, by node, measured with the
-// search's own queue.
-void costs_from(const Lattice& g, std::span<const std::int64_t> step, std::uint32_t source,
-                std::vector<std::int64_t>& out, detail::LegSearch::Queue& queue) {
-  out.assign(g.nodes.size(), UNREACHED);
-  auto best = [&](std::uint32_t node) -> std::int64_t& { return out[node]; };
-  queue.clear();
-  best(source) = 0;
-  queue.push({Cost{}, source});
-  while (queue.size != 0) {
-    const detail::LegSearch::Queued top = queue.pop();
-    const std::uint32_t node = top.state;
-    if (top.key.raw != best(node)) continue;  // superseded
-    // The node's edges are asked for before they are walked: the walk
-    // waits on memory, not on arithmetic.
-    const std::array<std::uint32_t, 4>& links = g.links[node];
-    for (std::uint32_t edge : links) {
-      if (edge == NO_EDGE) continue;
-      __builtin_prefetch(&g.edges[edge]);
-      __builtin_prefetch(&step[edge]);
+// A node's moves for the landmark measuring, side by side: the node at the
+// far end of each edge (NONE without one) and the edge's step cost in
+// landmark units, rounded down. One read serves a node, where the lattice's
+// own tables take several scattered reads per move.
+struct LandmarkMoves {
+  std::array<std::uint32_t, 4> to;
+  std::array<std::uint32_t, 4> price;
+};
+
+std::vector<LandmarkMoves> landmark_moves(const Lattice& g, std::span<const std::int64_t> step) {
+  std::vector<LandmarkMoves> out(g.nodes.size());
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+    for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
+      const std::uint32_t edge = g.edge_towards(n, EDGE_ORDER[k]);
+      out[n].to[k] = edge == NO_EDGE ? NONE : g.other_end(edge, n);
+      out[n].price[k] = edge == NO_EDGE ? 0
+                                        : static_cast<std::uint32_t>(std::min<std::int64_t>(
+                                              step[edge] >> LANDMARK_SHIFT, LANDMARK_CAP));
     }
-    for (Heading h : EDGE_ORDER) {
-      const std::uint32_t edge = g.edge_towards(node, h);
-      if (edge == NO_EDGE) continue;
-      const std::uint32_t other = g.other_end(edge, node);
-      const Cost next = saturating_add(top.key, Cost{step[edge]});
-      if (next.raw >= best(other)) continue;
-      best(other) = next.raw;
-      queue.push({next, other});
+  }
+  return out;
+}
+
+// Writes the costs from `source` into `out`, by node, in landmark units:
+// each edge's step cost rounded down, sums held at LANDMARK_CAP. Rounded
+// down, the costs are those of a lattice no dearer than the real one, so
+// their differences still bound the rest; held at a cap they change by no
+// more than before along any move, so they still bound it consistently.
+void costs_from(std::span<const LandmarkMoves> moves, std::uint32_t source, std::vector<std::uint32_t>& out) {
+  out.assign(moves.size(), LANDMARK_UNREACHED);
+  UnitQueue queue;
+  out[source] = 0;
+  queue.push(0, source);
+  while (!queue.empty()) {
+    const std::uint64_t top = queue.pop();
+    const auto node = static_cast<std::uint32_t>(top);
+    const auto key = static_cast<std::uint32_t>(top >> 32);
+    if (key != out[node]) continue;  // superseded
+    const LandmarkMoves& m = moves[node];
+    for (std::size_t k = 0; k < 4; ++k) {
+      const std::uint32_t other = m.to[k];
+      if (other == NONE) continue;
+      const auto next =
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{key} + m.price[k], LANDMARK_CAP));
+      if (next >= out[other]) continue;
+      out[other] = next;
+      queue.push(next, other);
+      // Its moves are read when it is taken: asked for now, they arrive
+      // while the queue works through the nodes before it.
+      __builtin_prefetch(&moves[other]);
     }
   }
 }
@@ -445,6 +522,7 @@ void ClosedRouter::prepare_bounds() {
   search_.active.clear();
   search_.landmarks_ready = false;
   search_.line_units.clear();
+  search_.line_ends.clear();
   search_.line_ready = false;
   search_.taken_since_line = 0;
   search_.bounds_ready = true;
@@ -460,12 +538,13 @@ void ClosedRouter::prepare_landmarks() {
   search_.active.clear();
   const std::vector<std::uint32_t> landmarks = pick_landmarks(g, channels_.region());
   search_.landmark_count = landmarks.size();
-  search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), UNREACHED);
+  search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), LANDMARK_UNREACHED);
   // Measured one landmark at a time into a flat row, then interleaved, so
   // that the measuring walks memory in order.
-  std::vector<std::int64_t> row;
+  std::vector<std::uint32_t> row;
+  const std::vector<LandmarkMoves> moves = landmark_moves(g, search_.step);
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(g, search_.step, landmarks[l], row, search_.queue);
+    costs_from(moves, landmarks[l], row);
     for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
   }
   search_.landmarks_ready = true;
@@ -474,11 +553,25 @@ void ClosedRouter::prepare_landmarks() {
 void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   const Lattice& g = channels_.lattice_;
   const Point at = g.nodes[goal];
-  std::vector<std::uint32_t> ends{goal};
+  // Leads follow the line: across columns along a row, across rows along a
+  // column, in whole units rounded down.
+  const std::vector<Cost>& across = row ? search_.across_columns : search_.across_rows;
+  auto rank = [&](std::uint32_t n) { return row ? search_.nodes[n].column : search_.nodes[n].row; };
+  const Cost from_goal = across[rank(goal)];
+  std::vector<detail::LegSearch::LineEnd>& ends = search_.line_ends;
+  ends.assign(1, {goal, 0});
   for (const Point& p : channels_.requests().endpoints) {
     if ((row ? p.y != at.y : p.x != at.x) || p == at) continue;
-    if (const std::optional<std::uint32_t> n = g.node_at(p)) ends.push_back(*n);
+    const std::optional<std::uint32_t> n = g.node_at(p);
+    if (!n) continue;
+    const std::int64_t lead = distance(across[rank(*n)], from_goal) / costs::STEP.raw;
+    ends.push_back({*n, static_cast<std::uint16_t>(std::min<std::int64_t>(lead, LINE_FAR))});
   }
+  std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) {
+    return a.node != b.node ? a.node < b.node : a.lead < b.lead;
+  });
+  ends.erase(std::unique(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.node == b.node; }),
+             ends.end());
   // The measuring needs more room than the search queue holds; what that
   // queue grew to is given back first, not kept beside it.
   search_.queue = detail::LegSearch::Queue{};
@@ -501,14 +594,14 @@ void ClosedRouter::prepare_line_bound(Point to, bool row) {
 void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
   search_.active.clear();
   const std::size_t count = search_.landmark_count;
-  const std::int64_t* at_start = search_.landmark_costs.data() + start * count;
-  const std::int64_t* at_goal = search_.landmark_costs.data() + goal * count;
-  std::array<std::pair<std::int64_t, std::uint32_t>, 4 * (LANDMARKS_PER_SIDE + 1)> ranked;
+  const std::uint32_t* at_start = search_.landmark_costs.data() + start * count;
+  const std::uint32_t* at_goal = search_.landmark_costs.data() + goal * count;
+  std::array<std::pair<std::uint32_t, std::uint32_t>, 4 * (LANDMARKS_PER_SIDE + 1)> ranked;
   std::size_t n = 0;
   for (std::uint32_t l = 0; l < count; ++l) {
-    const std::int64_t a = at_start[l];
-    const std::int64_t b = at_goal[l];
-    if (a == UNREACHED || b == UNREACHED) continue;
+    const std::uint32_t a = at_start[l];
+    const std::uint32_t b = at_goal[l];
+    if (a == LANDMARK_UNREACHED || b == LANDMARK_UNREACHED) continue;
     ranked[n++] = {a >= b ? a - b : b - a, l};
   }
   const std::size_t keep = std::min(n, ACTIVE_LANDMARKS);
@@ -523,12 +616,14 @@ inline Cost ClosedRouter::rest_bound(std::uint32_t node, const detail::LegSearch
   const Cost x{distance(search_.across_columns[at.column], search_.across_columns[to.column])};
   const Cost y{distance(search_.across_rows[at.row], search_.across_rows[to.row])};
   std::int64_t best = saturating_add(x, y).raw;
-  const std::int64_t* costs = search_.landmark_costs.data() + node * search_.landmark_count;
+  const std::uint32_t* costs = search_.landmark_costs.data() + node * search_.landmark_count;
+  std::uint32_t widest = 0;
   for (const detail::LegSearch::Active& landmark : search_.active) {
-    const std::int64_t a = costs[landmark.landmark];
-    if (a == UNREACHED) continue;
-    best = std::max(best, a >= landmark.to_goal ? a - landmark.to_goal : landmark.to_goal - a);
+    const std::uint32_t a = costs[landmark.landmark];
+    if (a == LANDMARK_UNREACHED) continue;
+    widest = std::max(widest, a >= landmark.to_goal ? a - landmark.to_goal : landmark.to_goal - a);
   }
+  best = std::max(best, std::int64_t{widest} << LANDMARK_SHIFT);
   return Cost{best};
 }
 
@@ -569,24 +664,38 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   // (on the goal's row for a leg that travels mostly along y, else on its
   // column), once the searching since the last table has earned it, and
   // runs again. The table serves every later leg that ends at one of its
-  // line ends, the only nodes it holds at zero.
+  // line ends. A search still large with the table measures a new one the
+  // same way: wires placed since have made the old one loose, most where
+  // they took the cheap ways around the routed area that held it low.
   const bool row = std::llabs(std::int64_t{to.y} - from.y) >= std::llabs(std::int64_t{to.x} - from.x);
   const std::uint64_t table = search_.states.size() - 1;
+  // Many small searches earn the landmarks too: once the states they took
+  // outnumber the lattice's nodes, the landmarks are measured before the
+  // next one, since each of them costs about one pass over the nodes.
+  if (!search_.landmarks_ready && search_.taken_since_line > g.nodes.size()) prepare_landmarks();
   if (search_.landmarks_ready) choose_landmarks(*start, *goal);
   std::optional<std::uint32_t> reached;
+  bool measured = false;  // a table for this very leg: nothing to gain from another
   for (;;) {
-    const bool by_line = search_.line_ready && search_.line_units[*goal * MOVED] == 0;
+    std::optional<std::uint16_t> lead;
+    if (search_.line_ready) {
+      const auto& ends = search_.line_ends;
+      const auto end = std::lower_bound(ends.begin(), ends.end(), *goal,
+                                        [](const detail::LegSearch::LineEnd& e, std::uint32_t n) { return e.node < n; });
+      if (end != ends.end() && end->node == *goal) lead = end->lead;
+    }
     std::uint64_t budget = UNLIMITED;
     if (!search_.landmarks_ready) {
       budget = LANDMARK_TRIGGER;
-    } else if (!by_line) {
+    } else if (!measured) {
       budget = std::max(LINE_TRIGGER, table - std::min(table, search_.taken_since_line));
     }
     bool restart = false;
-    reached = search(*start, *goal, heading, by_line, budget, restart);
+    reached = search(*start, *goal, heading, lead, budget, restart);
     if (!restart) break;
     if (search_.landmarks_ready) {
       prepare_line(*goal, row);
+      measured = true;
     } else {
       prepare_landmarks();
       choose_landmarks(*start, *goal);
@@ -650,8 +759,9 @@ LegSearch::Queued LegSearch::Queue::pop() {
 }  // namespace detail
 
 std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint32_t goal,
-                                                  std::optional<Heading> heading, bool by_line,
-                                                  std::uint64_t budget, bool& restart) {
+                                                  std::optional<Heading> heading,
+                                                  std::optional<std::uint16_t> line_lead, std::uint64_t budget,
+                                                  bool& restart) {
   restart = false;
   const Lattice& g = channels_.lattice_;
   detail::LegSearch& s = search_;
@@ -670,7 +780,8 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   }
   const std::uint16_t* turns = turn_table().slice(enter);
   const detail::LegSearch::NodeSlot goal_slot = s.nodes[goal];
-  const std::uint16_t* line = by_line ? s.line_units.data() : nullptr;
+  const std::uint16_t* line = line_lead ? s.line_units.data() : nullptr;
+  const std::int64_t lead = line_lead.value_or(0);
   // Columns and rows are ranks of the distinct xs and ys: they compare as
   // the coordinates do.
   auto bound = [&](std::uint32_t node, std::uint32_t code) {
@@ -681,7 +792,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     // The unheaded start has no entry in the line table: its bound leaves
     // the table out, which keeps it consistent with the rest.
     if (line == nullptr || code == 0) return rest;
-    return Cost{std::max(rest.raw, std::int64_t{line[node * MOVED + code - 1]} * costs::STEP.raw)};
+    return Cost{std::max(rest.raw, (std::int64_t{line[node * MOVED + code - 1]} - lead) * costs::STEP.raw)};
   };
   s.queue.clear();
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <queue>
@@ -315,6 +316,67 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
   EXPECT_GT(unreachable, 0);
 }
 
+// Random lattices whose wires all end on one row or column: a line table
+// measured for one end of the line, then again for another half-way, bounds
+// every leg to any end of the line, less that end's lead. Blocks across the
+// line make the ways between its ends dear, and cheap channels beside the
+// lattice's rim make far ends cheap to reach, so the ends' leads decide
+// whether the bound holds. Every leg costs what plain Dijkstra finds.
+TEST(LegSearch, LegsToTheEndsOfAMeasuredLineCostWhatDijkstraFinds) {
+  std::mt19937 rng(8102);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
+  int searched = 0;
+  for (int round = 0; round < 40; ++round) {
+    const bool along_row = round % 2 == 0;
+    auto on_line = [&](int along, int across) { return along_row ? Point{along, across} : Point{across, along}; };
+    ChannelLatticeBuilder b(Region{-30, 30, -30, 30});
+    const int line = pick(-20, -10);
+    for (int i = pick(2, 6); i > 0; --i) {
+      const int along = pick(-25, 20);
+      const Point a = on_line(along, line - pick(1, 3));
+      const Point c = on_line(along + pick(1, 5), line + pick(1, 3));
+      b.add_block(15.0f * std::min(a.x, c.x), 15.0f * std::min(a.y, c.y), 15.0f * std::max(a.x, c.x),
+                  15.0f * std::max(a.y, c.y));
+    }
+    for (int i = pick(1, 4); i > 0; --i) {
+      const Point p = on_line(pick(0, 1) == 0 ? pick(-29, -26) : pick(26, 29), pick(-30, 30));
+      b.seeds.push_back({p.x, p.y, units(0.1 * pick(0, 3)), along_row});
+    }
+    for (int i = pick(2, 5); i > 0; --i) {
+      b.seeds.push_back({pick(-30, 30), pick(-30, 30), units(0.5 * pick(2, 40)), pick(0, 1) == 1});
+    }
+    Points ends;
+    for (int i = pick(4, 9); i > 0; --i) ends.push_back(on_line(pick(-30, 30), line));
+    Points starts;
+    for (int i = pick(2, 5); i > 0; --i) starts.push_back({pick(-30, 30), pick(0, 30)});
+    if (!along_row) {
+      for (Point& p : starts) p = {p.y, p.x};
+    }
+    Points all = ends;
+    all.insert(all.end(), starts.begin(), starts.end());
+    b.endpoints = all;
+    ClosedRouter r = build(std::move(b));
+    if (round % 4 < 2) r.prepare_landmarks();
+    r.prepare_line_bound(ends.front(), along_row);
+    for (int leg = 0; leg < 16; ++leg) {
+      if (leg == 8) r.prepare_line_bound(ends.back(), along_row);
+      const Point from = all[static_cast<std::size_t>(pick(0, static_cast<int>(all.size()) - 1))];
+      const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+      const std::optional<Heading> h = headings[pick(0, 4)];
+      const RoutedLeg got = r.route_leg(from, to, h);
+      const std::optional<Cost> least = least_cost(r, from, to, h);
+      if (!r.channels().lattice().node_at(from) || !r.channels().lattice().node_at(to)) continue;
+      ASSERT_EQ(got.fallback, !least.has_value()) << "round " << round << " leg " << leg;
+      if (got.fallback) continue;
+      ++searched;
+      EXPECT_EQ(path_cost(r, got.points, h), least) << "round " << round << " leg " << leg;
+      r.bump_leg(got.points, costs::WIRE);
+    }
+  }
+  EXPECT_GT(searched, 200);
+}
+
 // Random routing jobs laid out as the editor lays them: blocks with their
 // moats, pin anchors one step outside the sides with a channel two steps
 // out, the anchors as endpoints; every wire in order, straight where clear
@@ -322,7 +384,9 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
 // wire costs exactly what plain Dijkstra finds on the weights of that
 // moment, and falls back exactly where Dijkstra finds no way. Half the jobs
 // measure their landmarks before the first wire, and every fourth a line
-// table too, so that the wires placed make them stale.
+// table too, so that the wires placed make them stale; those measure a
+// second table half-way, for the last anchor's line, as a search that
+// stays large does, over the wires placed by then.
 TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
   std::mt19937 rng(57);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -349,6 +413,9 @@ TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
     if (job % 2 == 1) r.prepare_landmarks();
     if (job % 4 == 3) r.prepare_line_bound(anchors.front(), job % 8 == 3);
     for (int wire = 0; wire < 2 * static_cast<int>(anchors.size()); ++wire) {
+      if (job % 4 == 3 && wire == static_cast<int>(anchors.size())) {
+        r.prepare_line_bound(anchors.back(), job % 8 != 3);
+      }
       const Point from = anchors[static_cast<std::size_t>(pick(0, static_cast<int>(anchors.size()) - 1))];
       const Point to = anchors[static_cast<std::size_t>(pick(0, static_cast<int>(anchors.size()) - 1))];
       const std::optional<Heading> h = wire % 3 == 0 ? headings[pick(0, 4)] : nullopt;
