@@ -4,6 +4,8 @@
 
 namespace tavrendol::editor::model {
 
+using doc::DocIndex;
+
 std::string name_of(const DocIndex::View& view, doc::BlockId block) {
   if (const auto* b = view.document.block(block)) {
     std::string_view name = base::trim(b->title.name);

@@ -4,6 +4,10 @@
 
 namespace tavrendol::editor::model {
 
+using doc::BlockId;
+using doc::DocIndex;
+using doc::Document;
+
 std::optional<BlockId> BlockPath::scope() const {
   if (ids.empty()) return std::nullopt;
   return ids.back();

@@ -13,6 +13,11 @@
 
 namespace tavrendol::editor::present {
 
+using doc::Allocator;
+using doc::Commit;
+using doc::DocIndex;
+using doc::Document;
+
 Gesture Gesture::open(edit::Label label, bool read_only) {
   Gesture g;
   g.label = std::move(label);

@@ -8,6 +8,15 @@
 
 namespace tavrendol::editor::present {
 
+using doc::BlockId;
+using doc::DocIndex;
+using doc::DocStamp;
+using doc::Document;
+using doc::PinId;
+using doc::RouteId;
+using doc::TextId;
+using model::RouteGeometry;
+
 std::optional<std::uint8_t> accent_index(doc::Role role) noexcept {
   const auto n = static_cast<std::uint8_t>(role);
   if (n == 0 || n > 8) return std::nullopt;

@@ -6,6 +6,9 @@
 #include "geom/grid.hpp"
 
 namespace tavrendol::editor::render {
+
+using paint::Stroke;
+
 namespace {
 
 using paint::Role;

@@ -10,6 +10,10 @@
 #include "geom/bounded.hpp"
 
 namespace tavrendol::editor::render {
+
+using paint::Fill;
+using paint::Stroke;
+
 namespace {
 
 using paint::Role;

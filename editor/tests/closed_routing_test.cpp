@@ -15,6 +15,13 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::PinId;
+using doc::RouteId;
+using doc::Waypoint;
+using drawing::Drawing;
+using model::ShapeId;
+
 namespace closed_routing_cases {
 
 using doc::PinSide;

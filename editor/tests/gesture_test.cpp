@@ -9,6 +9,13 @@
 #include "base/log.hpp"
 
 namespace tavrendol::editor::present {
+
+using doc::Allocator;
+using doc::Commit;
+using doc::CommitBuilder;
+using doc::DocIndex;
+using doc::Document;
+
 namespace gesture_cases {
 
 using namespace doc;

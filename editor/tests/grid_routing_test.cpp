@@ -13,6 +13,10 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::RouteId;
+using drawing::Drawing;
+
 namespace grid_routing_cases {
 
 // The routes whose course is missing or runs through a routing shape.

@@ -14,6 +14,11 @@
 #include "editor/tests/routing_scene.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::PinId;
+using doc::RouteId;
+using drawing::Drawing;
+
 namespace healing_cases {
 
 using doc::PinSide;

@@ -13,6 +13,15 @@
 #include "doc/tests/records_fixture.hpp"
 
 namespace tavrendol::editor::present {
+
+using doc::BlockId;
+using doc::DocIndex;
+using doc::Document;
+using doc::PinId;
+using doc::RouteId;
+using doc::TextId;
+using model::RouteGeometry;
+
 namespace presentation_cases {
 
 using doc::Block;

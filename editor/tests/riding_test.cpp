@@ -19,6 +19,11 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::PinId;
+using doc::RouteId;
+using drawing::Drawing;
+
 namespace riding_cases {
 
 using doc::PinSide;

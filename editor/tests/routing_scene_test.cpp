@@ -21,6 +21,13 @@
 #include "editor/widget/healing.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::PinId;
+using doc::RouteId;
+using doc::Waypoint;
+using drawing::Drawing;
+using model::ShapeId;
+
 namespace routing_scene_cases {
 
 using doc::BlockId;

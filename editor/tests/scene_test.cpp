@@ -19,6 +19,10 @@
 #include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget {
+
+using model::RenderMode;
+using render::RouteMode;
+
 namespace scene_cases {
 
 using namespace doc::testing;

@@ -13,6 +13,12 @@
 
 namespace tavrendol::editor::widget {
 
+using doc::RouteId;
+using doc::Waypoint;
+using drawing::Drawing;
+using model::ShapeId;
+using model::ShapeRef;
+
 namespace {
 
 using model::RouteGeometry;

@@ -5,6 +5,9 @@
 
 namespace tavrendol::editor::widget {
 
+using model::EdgeMap;
+using model::RouteGeometry;
+
 namespace {
 
 using doc::Waypoint;

@@ -9,6 +9,13 @@
 
 namespace tavrendol::editor::widget {
 
+using doc::PinId;
+using doc::RouteId;
+using doc::Waypoint;
+using drawing::Drawing;
+using model::ShapeId;
+using model::ShapeRef;
+
 namespace {
 
 using router::Block;

@@ -20,6 +20,9 @@
 
 namespace tavrendol::editor::widget {
 
+using model::RenderMode;
+using render::LabelFilter;
+using render::RouteMode;
 using doc::BlockId;
 using doc::RouteId;
 using drawing::Drawing;
@@ -327,7 +330,7 @@ void hatch(const model::Style& style, geom::Pos2 origin, float w, float h, const
     if (k_lo > 1.0) first = k_lo < static_cast<double>(last) ? static_cast<std::int64_t>(k_lo) : last + 1;
     if (k_hi < static_cast<double>(last)) last = k_hi < 0.0 ? 0 : static_cast<std::int64_t>(k_hi);
   }
-  const paint::Stroke stroke = render::stroke(style, render::Role::StandingConflict, HATCH_WIDTH);
+  const paint::Stroke stroke = render::stroke(style, paint::Role::StandingConflict, HATCH_WIDTH);
   // A measuring renderer grows its box by the first and the last diagonal
   // alone: the ends of the others lie between theirs.
   const bool measuring = style.renderer.measures_only();

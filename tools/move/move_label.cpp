@@ -167,7 +167,7 @@ std::optional<Transition> widget(MoveLabel& tool, const Frame& frame) {
   const RouteId route = drag.route;
   const doc::FracVal position = drag.position;
   editor::widget::DrawingPasses passes = editor::widget::DrawingPasses(drawing)
-                                    .route_mode([route](RouteId r) -> editor::widget::RouteMode {
+                                    .route_mode([route](RouteId r) -> editor::render::RouteMode {
                                       if (r == route) return editor::render::route_mode::Highlighted{};
                                       return editor::render::route_mode::Normal{};
                                     })

@@ -21,7 +21,7 @@ namespace {
 namespace s = edit_route_state;
 namespace mode = editor::render::route_mode;
 using editor::widget::DrawingPasses;
-using editor::widget::RouteMode;
+using editor::render::RouteMode;
 
 // The route as `emphasis`, every other route plainly.
 void paint_with(const Drawing& drawing, const Style& style, RouteId route, RouteMode emphasis) {
@@ -275,8 +275,8 @@ void render_dragging(const Drawing& drawing, const Style& style, const DragPictu
   editor::widget::DrawingPasses passes =
       editor::widget::DrawingPasses(drawing)
           .route_mode([dragged](RouteId id) {
-            return id == dragged ? editor::widget::RouteMode{editor::render::route_mode::Editing{}}
-                                 : editor::widget::RouteMode{editor::render::route_mode::Normal{}};
+            return id == dragged ? editor::render::RouteMode{editor::render::route_mode::Editing{}}
+                                 : editor::render::RouteMode{editor::render::route_mode::Normal{}};
           })
           .overlay([&drawing, &session, dragged, points = std::move(points), point](const Style& s) {
             editor::widget::draw_route_edit(drawing, s, session, dragged, points, point);

@@ -14,7 +14,7 @@ namespace tavrendol::tools::route {
 namespace {
 
 namespace mode = editor::render::route_mode;
-using editor::widget::RouteMode;
+using editor::render::RouteMode;
 
 // The route hook: the hovered route highlighted, when there is one.
 void render_all(const Drawing& drawing, const Style& style, std::optional<RouteId> hovered) {

@@ -20,7 +20,7 @@
 
 namespace tavrendol::tools::select {
 
-using editor::render::Role;
+using paint::Role;
 using multi_select::Marquee;
 using multi_select::Moving;
 using multi_select::Selected;
