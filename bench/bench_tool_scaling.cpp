@@ -192,7 +192,7 @@ BENCHMARK(BM_ResizeDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMi
 void BM_TitleFieldFrame(benchmark::State& state) {
   Grid& g = grid(state);
   const std::string title = g.head.block(tavrendol::doc::BlockId{g.adder})->title.name;
-  frames(state, g, tavrendol::tools::create::RenameTitle{title, tavrendol::tools::ShapeKind::Block, g.adder},
+  frames(state, g, tavrendol::tools::create::RenameTitle{title, tavrendol::editor::model::ShapeKind::Block, g.adder},
          [](std::int64_t) { return Interaction{}; });
 }
 BENCHMARK(BM_TitleFieldFrame)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);

@@ -310,8 +310,8 @@ chrome::NavTree Session::nav_tree() {
 
 chrome::Ground Session::ground() const { return chrome::ground(theme, palette()); }
 
-tools::ToolKind displayed_kind(tools::ToolKind kind) noexcept {
-  using tools::ToolKind;
+editor::model::ToolKind displayed_kind(editor::model::ToolKind kind) noexcept {
+  using editor::model::ToolKind;
   switch (kind) {
     case ToolKind::NewBlock:
     case ToolKind::NewArea:
@@ -325,7 +325,7 @@ tools::ToolKind displayed_kind(tools::ToolKind kind) noexcept {
   }
 }
 
-tools::ToolKind Session::displayed_tool() const noexcept { return displayed_kind(tool.kind()); }
+editor::model::ToolKind Session::displayed_tool() const noexcept { return displayed_kind(tool.kind()); }
 
 chrome::TopBar Session::top_bar(std::span<const store::history::Row> rows) {
   Consequences steps = consequences();

@@ -251,7 +251,7 @@ struct Session {
   std::vector<store::history::Row> history_rows() const;
   chrome::NavTree nav_tree();
   chrome::Ground ground() const;
-  tools::ToolKind displayed_tool() const noexcept;
+  editor::model::ToolKind displayed_tool() const noexcept;
   // The age of a viewed revision comes from these rows (`history_rows`).
   chrome::TopBar top_bar(std::span<const store::history::Row> rows);
   chrome::Reading reading();
@@ -264,6 +264,6 @@ struct Session {
 
 // The kind a tool shows as active: the creation tools and the route tool
 // show themselves, every other tool shows Select.
-tools::ToolKind displayed_kind(tools::ToolKind kind) noexcept;
+editor::model::ToolKind displayed_kind(editor::model::ToolKind kind) noexcept;
 
 }  // namespace tavrendol::kernel

@@ -10,6 +10,12 @@
 
 namespace tavrendol::tools {
 
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::ToolKind;
+using editor::model::tool_kind_of;
+
 namespace {
 
 using editor::drawing::RoleTarget;

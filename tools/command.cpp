@@ -7,6 +7,14 @@
 
 namespace tavrendol::tools {
 
+using doc::BlockId;
+using editor::drawing::Drawing;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::ToolKind;
+using editor::model::tool_kind_of;
+
 namespace {
 
 namespace deletable = editor::model::deletable;

@@ -8,6 +8,9 @@
 
 namespace tavrendol::tools {
 
+using editor::drawing::Drawing;
+using editor::model::Style;
+
 namespace {
 
 namespace deletable = editor::model::deletable;

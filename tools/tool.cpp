@@ -4,6 +4,9 @@
 
 namespace tavrendol::tools {
 
+using editor::model::Deletable;
+using editor::model::ToolKind;
+
 namespace {
 
 // By index in Tool::Case.

@@ -10,6 +10,11 @@
 
 namespace tavrendol::tools {
 
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ToolKind;
+using paint::Interaction;
+using paint::PointerKind;
 using editor::model::ShapeKind;
 using paint::Role;
 

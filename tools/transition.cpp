@@ -4,6 +4,9 @@
 
 namespace tavrendol::tools {
 
+using editor::model::ToolKind;
+using editor::model::tool_kind_of;
+
 namespace {
 
 constexpr std::string_view SWITCH_TOOL = "switch tool";

@@ -144,7 +144,7 @@ TEST(KernelFrame, AnIdleFrameAsksForNothingAndShowsTheScene) {
   EXPECT_TRUE(same_ops(view, plain_scene(run.session)));
   EXPECT_EQ(view.title, "scale.tvd - TavRendol");
   EXPECT_EQ(view.canvas, (geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}));
-  EXPECT_EQ(view.tool, tools::ToolKind::Select);
+  EXPECT_EQ(view.tool, editor::model::ToolKind::Select);
   EXPECT_EQ(view.pointer_hint, tools::pointer_hint::PLAIN);
   EXPECT_EQ(view.selection_count, 0u);
   EXPECT_EQ(view.selection_rect, std::nullopt);
@@ -223,12 +223,12 @@ TEST(KernelFrame, CancelReturnsToTheSelectToolOnlyFromAnotherTool) {
     const char* name;
     tools::Tool tool;
     bool cancel;
-    tools::ToolKind after;
+    editor::model::ToolKind after;
   };
   const Case cases[] = {
-      {"select, cancelled", tools::Tool{tools::select::SelectTool{}}, true, tools::ToolKind::Select},
-      {"add port, cancelled", tools::Tool{tools::AddPort{}}, true, tools::ToolKind::Select},
-      {"add port, not cancelled", tools::Tool{tools::AddPort{}}, false, tools::ToolKind::AddPort},
+      {"select, cancelled", tools::Tool{tools::select::SelectTool{}}, true, editor::model::ToolKind::Select},
+      {"add port, cancelled", tools::Tool{tools::AddPort{}}, true, editor::model::ToolKind::Select},
+      {"add port, not cancelled", tools::Tool{tools::AddPort{}}, false, editor::model::ToolKind::AddPort},
   };
   for (const Case& c : cases) {
     Frames run;
@@ -282,7 +282,7 @@ TEST(KernelFrame, AnAnswerReachesOnlyTheFieldOnShow) {
   EXPECT_NE(run.session.on_view().block(doc::BlockId{2})->title.name, "renamed");
   answer(tool.field_key());
   EXPECT_EQ(run.session.on_view().block(doc::BlockId{2})->title.name, "renamed");
-  EXPECT_EQ(run.session.tool.kind(), tools::ToolKind::ResizeBlock);
+  EXPECT_EQ(run.session.tool.kind(), editor::model::ToolKind::ResizeBlock);
 }
 
 TEST(KernelFrame, ASelectionIsCountedAndFramedOnScreen) {
@@ -351,7 +351,7 @@ TEST(Dispatch, ASwitchMakesTheToolActive) {
   Frames run;
   run.frame();
   dispatch(run.session, tools::Transition{tools::Tool{tools::AddPort{}}}, shaper());
-  EXPECT_EQ(run.session.tool.kind(), tools::ToolKind::AddPort);
+  EXPECT_EQ(run.session.tool.kind(), editor::model::ToolKind::AddPort);
 }
 
 TEST(Dispatch, CommitGestureRecordsOneRevisionOfItsEdit) {

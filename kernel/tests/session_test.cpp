@@ -393,7 +393,7 @@ TEST(Palette, TonedWhileAnOldRevisionIsOnViewAndReplacedByPaintIn) {
 }
 
 TEST(DisplayedTool, CreationAndRouteToolsShowThemselves) {
-  using tools::ToolKind;
+  using editor::model::ToolKind;
   struct Case {
     ToolKind kind;
     ToolKind shown;

@@ -134,7 +134,7 @@ TEST(Paste, TextThatDoesNotParseDoesNothing) {
   for (std::string_view text : {"", "{", "{\"V2\":{}}", "\xff\xfe", "[1,2,3]"}) {
     paste(s, text);
     EXPECT_EQ(s.head().rev(), Rev{1});
-    EXPECT_EQ(s.tool.kind(), tools::ToolKind::ResizeBlock);
+    EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::ResizeBlock);
   }
   EXPECT_TRUE(s.handoffs.empty());
 }
@@ -177,7 +177,7 @@ TEST(Paste, PinsGoOntoTheSelectedBlockElseBecomePortsOfTheOpenedOne) {
     s.tool = tools::Tool{tools::select::MultiSelect::selecting({block_shape(1), ShapeId{ShapeKind::Area, 1}})};
     paste(s, text);
     EXPECT_EQ(s.head().rev(), Rev{1});
-    EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+    EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
   }
 }
 
@@ -221,7 +221,7 @@ TEST(Nudge, ShapesMoveByGridStepsPinsOnlyVerticallyRoutesNotAtAll) {
                    },
                },
                c.selection.value);
-    const tools::ToolKind kind = s.tool.kind();
+    const editor::model::ToolKind kind = s.tool.kind();
     nudge_selection(s, c.dx, c.dy);
     EXPECT_EQ(s.head().rev(), Rev{c.edits ? 2u : 1u}) << c.name;
     EXPECT_EQ(s.tool.kind(), kind) << c.name;
@@ -339,13 +339,13 @@ TEST(PlaceImage, AnInvalidImageLeavesTheSelectToolAndSaysSo) {
   s.tool = tools::Tool{tools::select::ResizeBlock::selecting(block_shape(2))};
   Captured log;
   place_picked_image(s, doc::testing::svg_asset("not an image"), "Add");
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
   EXPECT_EQ(s.head().rev(), Rev{1});
   EXPECT_EQ(log.errors(DISPATCH_TARGET), std::vector<std::string>{"Failed to import image: not a valid image"});
 
   s.tool = tools::Tool{tools::select::ResizeBlock::selecting(block_shape(2))};
   place_picked_image(s, oversized(), "Add");
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
   EXPECT_EQ(s.head().rev(), Rev{1});
 }
 
@@ -376,7 +376,7 @@ TEST(PlaceImage, AReadOnlySessionPlacesNothingAndSelectsNothing) {
   ASSERT_TRUE(s.read_only());
   place_picked_image(s, doc::testing::svg_asset(SQUARE), "Add");
   EXPECT_EQ(s.head().rev(), Rev{3});
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 
 namespace tavrendol::tools::create {
 
+using doc::BlockId;
+using doc::PinId;
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
 using doc::PinSide;
 
 std::vector<EditTarget> edit_cycle(const Drawing& drawing, BlockId block) {

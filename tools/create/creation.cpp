@@ -14,6 +14,14 @@
 
 namespace tavrendol::tools::create {
 
+using doc::BlockId;
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using editor::model::ToolKind;
+using paint::Interaction;
+using paint::PointerKind;
 using paint::Role;
 
 namespace {

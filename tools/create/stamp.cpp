@@ -14,6 +14,14 @@
 
 namespace tavrendol::tools::create {
 
+using doc::BlockId;
+using doc::PinId;
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::ToolKind;
+using editor::model::tool_kind_of;
+
 namespace {
 
 // Stamped sizes, canvas units: a block of 8 × 16 grid steps, an area of

@@ -24,6 +24,18 @@
 
 namespace tavrendol::tools::create {
 
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using doc::RouteLabelId;
+using doc::TextId;
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using paint::Interaction;
+using paint::PointerKind;
+using paint::TextOutcome;
 using editor::model::LabelView;
 using editor::model::Placement;
 using paint::EditText;

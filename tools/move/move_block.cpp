@@ -18,6 +18,13 @@
 
 namespace tavrendol::tools::move {
 
+using doc::BlockId;
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace {
 
 namespace render_mode = editor::model::render_mode;

@@ -15,6 +15,14 @@
 
 namespace tavrendol::tools::move {
 
+using doc::RouteId;
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace {
 
 namespace render_mode = editor::model::render_mode;

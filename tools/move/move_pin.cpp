@@ -22,6 +22,15 @@
 
 namespace tavrendol::tools::move {
 
+using doc::PinId;
+using doc::PinSide;
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::Style;
+using editor::widget::PinDragRequest;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace {
 
 namespace render_mode = editor::model::render_mode;

@@ -16,6 +16,15 @@
 
 namespace tavrendol::tools::route {
 
+using doc::RouteId;
+using editor::drawing::Drawing;
+using editor::model::Deletable;
+using editor::model::EdgeId;
+using editor::model::RouteGeometry;
+using editor::model::Style;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace {
 
 namespace s = edit_route_state;
@@ -270,7 +279,7 @@ void render_dragging(const Drawing& drawing, const Style& style, const DragPictu
   const RouteId dragged = picture.route;
   // The overlay runs after the scene's passes; it keeps its own copy.
   std::vector<geom::Pos2> points(picture.points.begin(), picture.points.end());
-  const route::RouteEditSession& session = picture.session;
+  const editor::widget::RouteEditSession& session = picture.session;
   const std::optional<geom::Pos2> point = picture.point;
   editor::widget::DrawingPasses passes =
       editor::widget::DrawingPasses(drawing)

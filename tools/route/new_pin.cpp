@@ -13,6 +13,10 @@
 
 namespace tavrendol::tools::route {
 
+using editor::drawing::Drawing;
+using editor::model::Style;
+using paint::Interaction;
+using paint::PointerKind;
 using doc::BlockId;
 using doc::PinSide;
 using editor::model::ShapeId;

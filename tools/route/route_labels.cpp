@@ -11,6 +11,12 @@
 
 namespace tavrendol::tools::route {
 
+using doc::RouteId;
+using editor::drawing::Drawing;
+using editor::model::Style;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace {
 
 namespace mode = editor::render::route_mode;

@@ -9,6 +9,10 @@
 
 namespace tavrendol::tools::route {
 
+using editor::drawing::Drawing;
+using editor::widget::AnchorTarget;
+using paint::Interaction;
+using paint::PointerKind;
 using paint::Fill;
 using paint::Stroke;
 using paint::Role;

@@ -20,6 +20,15 @@
 
 namespace tavrendol::tools::route {
 
+using doc::PinId;
+using doc::Waypoint;
+using editor::drawing::Drawing;
+using editor::model::Style;
+using editor::widget::FixedLegs;
+using editor::widget::LegPoint;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace {
 
 using paint::Fill;

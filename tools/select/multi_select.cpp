@@ -20,6 +20,14 @@
 
 namespace tavrendol::tools::select {
 
+using doc::PinId;
+using editor::drawing::Drawing;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using paint::Interaction;
+using paint::PointerKind;
 using paint::Role;
 using multi_select::Marquee;
 using multi_select::Moving;

@@ -15,6 +15,14 @@
 
 namespace tavrendol::tools::select {
 
+using doc::PinId;
+using editor::drawing::Drawing;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::Style;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace {
 
 namespace hit_target = editor::widget::hit_target;

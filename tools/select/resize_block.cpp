@@ -26,7 +26,18 @@
 
 namespace tavrendol::tools::select {
 
+using doc::BlockId;
+using editor::drawing::Drawing;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace resize_block {
+
+using editor::model::block_heights;
 
 namespace {
 

@@ -21,6 +21,15 @@
 
 namespace tavrendol::tools::select {
 
+using doc::PinId;
+using doc::RouteId;
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace hit = editor::widget::hit_target;
 using editor::widget::HitTarget;
 using editor::widget::PinPartKind;

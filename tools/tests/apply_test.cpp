@@ -12,6 +12,15 @@
 #include "tools/tests/tool_fixture.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::ToolKind;
+
 namespace apply_cases {
 
 using namespace tools::testing;

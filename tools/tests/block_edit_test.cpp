@@ -15,6 +15,12 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using editor::drawing::Drawing;
+using editor::model::ShapeKind;
+
 namespace block_edit_cases {
 
 using namespace tools::testing;

@@ -10,6 +10,14 @@
 #include "tools/tests/tool_fixture.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+
 namespace command_cases {
 
 using namespace tools::testing;

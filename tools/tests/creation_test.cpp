@@ -17,6 +17,14 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using editor::drawing::Drawing;
+using editor::model::ShapeKind;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace creation_cases {
 
 using namespace tools::testing;

@@ -15,6 +15,15 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using paint::Interaction;
+using paint::PointerKind;
+using paint::TextOutcome;
+
 namespace frame_cases {
 
 using namespace tools::testing;

@@ -30,6 +30,16 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace move_tools_cases {
 
 using namespace tools::testing;

@@ -20,6 +20,17 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace multi_select_cases {
 
 using namespace select_testing;

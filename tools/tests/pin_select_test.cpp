@@ -17,6 +17,12 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using editor::model::Deletable;
+using editor::model::ToolKind;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace pin_select_cases {
 
 using namespace tools::testing;

@@ -23,6 +23,14 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace resize_block_cases {
 
 using namespace tools::testing;
@@ -139,7 +147,7 @@ TEST(ResizeBlock, BlockHeightsLandOnTheRowsKeepingTheFixedEdge) {
       {100.0f, 1, {{0, -5}, {30, 100}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(select::resize_block::block_heights({{0, 0}, {30, c.height}}, c.corner), c.expected)
+    EXPECT_EQ(editor::model::block_heights({{0, 0}, {30, c.height}}, c.corner), c.expected)
         << c.height << " corner " << int{c.corner};
   }
   EXPECT_EQ(select::resize_block::snap_to_grid({{7.4f, 7.5f}, {-7.5f, 22.6f}}), (geom::Rect{{0, 15}, {-15, 30}}));

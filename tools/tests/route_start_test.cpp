@@ -16,6 +16,11 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
+
+using editor::model::ToolKind;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace route_start_cases {
 
 using namespace tools::testing;

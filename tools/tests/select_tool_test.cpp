@@ -24,6 +24,18 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using editor::model::ToolKind;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace select_tool_cases {
 
 using namespace select_testing;

@@ -9,6 +9,14 @@
 #include "tools/tests/tool_fixture.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+
 namespace selection_bounds_cases {
 
 using namespace tools::testing;

@@ -21,6 +21,18 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using editor::drawing::Drawing;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::ToolKind;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace text_edit_cases {
 
 using namespace tools::testing;

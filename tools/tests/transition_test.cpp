@@ -9,6 +9,13 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::ToolKind;
+using editor::model::tool_kind_of;
+
 namespace transition_cases {
 
 using doc::BlockId;
