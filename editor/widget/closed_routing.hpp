@@ -42,8 +42,6 @@
 
 namespace tavrendol::editor::widget {
 
-using GridOffset = GridOffset;
-
 inline constexpr std::string_view ROUTING_TARGET = "tavrendol_editor::widget::routing";
 
 // A pin taken to sit at another slot and side of its block than its record
