@@ -16,6 +16,8 @@
 
 namespace tavrendol::kernel {
 
+using editor::drawing::Drawing;
+
 namespace action = tools::action;
 using editor::edit::Clipboard;
 
@@ -25,7 +27,7 @@ namespace {
 // before the copy is handed on.
 template <class Copy>
 std::optional<Clipboard> copy_from(kernel::Session& session, Copy copy) {
-  const kernel::Drawing drawing = session.drawing();
+  const editor::drawing::Drawing drawing = session.drawing();
   return copy(drawing);
 }
 
@@ -37,26 +39,26 @@ void perform(kernel::Session& session, const tools::Action& act, std::string_vie
           [&](const action::RouterDiagnostics&) { session.router_diagnostics = !session.router_diagnostics; },
           [&](const action::FrameRateDiagnostics&) { session.frame_rate = !session.frame_rate; },
           [&](const action::CopyShapes& a) {
-            copied(session, copy_from(session, [&](const kernel::Drawing& d) {
+            copied(session, copy_from(session, [&](const editor::drawing::Drawing& d) {
                      return editor::widget::copy_selection(d, a.shapes);
                    }));
           },
           [&](const action::CopyPins& a) {
             copied(session,
-                   copy_from(session, [&](const kernel::Drawing& d) { return editor::widget::copy_pins(d, a.pins); }));
+                   copy_from(session, [&](const editor::drawing::Drawing& d) { return editor::widget::copy_pins(d, a.pins); }));
           },
           // A cut is a gesture of its own after the dispatch's (empty) one;
           // what it selected is gone, so the select tool follows.
           [&](const action::CutShapes& a) {
             const std::uint64_t key = session.nonce.value;
-            copied(session, commit_gesture(session, label, [&](kernel::Drawing& d) {
+            copied(session, commit_gesture(session, label, [&](editor::drawing::Drawing& d) {
                      return editor::widget::cut_selection(d, a.shapes, key);
                    }));
             session.tool = tools::Tool{};
           },
           [&](const action::CutPins& a) {
             const std::uint64_t key = session.nonce.value;
-            copied(session, commit_gesture(session, label, [&](kernel::Drawing& d) {
+            copied(session, commit_gesture(session, label, [&](editor::drawing::Drawing& d) {
                      return editor::widget::cut_pins(d, a.pins, key);
                    }));
             session.tool = tools::Tool{};

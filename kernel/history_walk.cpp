@@ -14,6 +14,8 @@
 
 namespace tavrendol::kernel {
 
+using editor::drawing::Drawing;
+using paint::Vantage;
 using doc::Document;
 using doc::Rev;
 using editor::model::BlockPath;

@@ -4,6 +4,9 @@
 
 namespace tavrendol::kernel {
 
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace {
 
 using geom::Pos2;

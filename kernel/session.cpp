@@ -11,6 +11,8 @@
 
 namespace tavrendol::kernel {
 
+using editor::drawing::Drawing;
+using tools::history::State;
 using base::Level;
 using doc::Document;
 using paint::Vantage;

@@ -21,6 +21,8 @@
 
 namespace tavrendol::kernel {
 
+using editor::drawing::Drawing;
+using paint::Vantage;
 using doc::BlockId;
 using doc::PinId;
 using editor::edit::Clipboard;

@@ -112,7 +112,7 @@ TEST(DispatchNavigation, PathsChangeAndTheNextFrameFits) {
   // A path to blocks the document lacks shows an empty scope.
   act(s, action::SetPath{{BlockId{1}, BlockId{77}}});
   EXPECT_EQ(s.path.ids, (std::vector<BlockId>{BlockId{1}, BlockId{77}}));
-  const kernel::Drawing d = s.drawing();
+  const editor::drawing::Drawing d = s.drawing();
   EXPECT_TRUE(d.shapes().empty());
 }
 
@@ -123,7 +123,7 @@ TEST(DispatchCamera, ZoomStepsAndNaNRectanglesChangeNothing) {
   EXPECT_FLOAT_EQ(s.camera.current.zoom, 1.25f);
   act(s, action::Zoom{1});
   EXPECT_FLOAT_EQ(s.camera.current.zoom, 1.0f);
-  const kernel::Vantage before = s.camera.current;
+  const paint::Vantage before = s.camera.current;
   act(s, action::FitToRect{geom::Rect{{NAN, 0.0f}, {10.0f, 10.0f}}});
   EXPECT_EQ(s.camera.current, before);
   act(s, action::Acknowledge{12345});

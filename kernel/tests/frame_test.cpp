@@ -72,7 +72,7 @@ struct Frames {
 paint::Frame plain_scene(Session& s) {
   paint::Recording recording = frame_recording(s, shaper());
   const auto& spatial = s.spatial.get(s.index, s.on_view(), s.path.ids, s.presentation);
-  auto drawing = kernel::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
+  auto drawing = editor::drawing::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
   editor::widget::render(drawing, editor::model::Style{s.theme, recording, 1.0f});
   return std::move(recording).finish();
 }
@@ -358,7 +358,7 @@ TEST(Dispatch, CommitGestureRecordsOneRevisionOfItsEdit) {
   Frames run;
   run.frame();
   const std::uint64_t head = run.session.head().rev().value;
-  const bool authored = commit_gesture(run.session, "Retype", [](kernel::Drawing& d) {
+  const bool authored = commit_gesture(run.session, "Retype", [](editor::drawing::Drawing& d) {
     d.set_type_label_text(doc::BlockId{2}, "Sum");
     return true;
   });
@@ -367,7 +367,7 @@ TEST(Dispatch, CommitGestureRecordsOneRevisionOfItsEdit) {
   EXPECT_EQ(run.session.head().blocks().get(doc::BlockId{2})->get()->type_label.name, "Sum");
 
   // An edit that authors nothing records nothing.
-  const int answer = commit_gesture(run.session, "Retype", [](kernel::Drawing&) { return 7; });
+  const int answer = commit_gesture(run.session, "Retype", [](editor::drawing::Drawing&) { return 7; });
   EXPECT_EQ(answer, 7);
   EXPECT_EQ(run.session.head().rev().value, head + 1);
 }

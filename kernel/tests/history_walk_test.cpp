@@ -98,7 +98,7 @@ TEST(StepHistory, ASecondStepBeforeTheFrameRingsWhereTheWiresRanBeforeIt) {
   move_block(s, 2, 40.0f);
   s.record_history(near, 5s);
   const geom::GridRect far = block_rect(s, 2);
-  { kernel::Drawing presented = s.drawing(); }  // b2's wires run far right
+  { editor::drawing::Drawing presented = s.drawing(); }  // b2's wires run far right
 
   // Undos before a frame presents (the first brings its ring into view,
   // which makes a camera step of its own): each step presents where it
@@ -601,7 +601,7 @@ TEST(HistoryInTheFrame, ANudgeAndTheUndoCommandRestoreTheBlock) {
 TEST(StepHistory, AStepPresentsTheDocumentItLandsOn) {
   Memory m = Memory::make("a.tvd");
   Session s = grid_in(m);
-  { kernel::Drawing presented = s.drawing(); }
+  { editor::drawing::Drawing presented = s.drawing(); }
   const auto at_first = courses(s);
   ASSERT_FALSE(at_first.empty());
   const tools::history::State before = s.state();

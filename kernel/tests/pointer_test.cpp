@@ -8,6 +8,10 @@
 #include "kernel/pointer.hpp"
 
 namespace tavrendol::kernel {
+
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace pointer_cases {
 
 using namespace std::chrono_literals;

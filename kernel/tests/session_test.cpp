@@ -12,6 +12,10 @@
 #include "store/storage/ready_now.hpp"
 
 namespace tavrendol::kernel {
+
+using editor::drawing::Drawing;
+using tools::history::State;
+
 namespace session_cases {
 
 using namespace std::chrono_literals;
