@@ -21,6 +21,7 @@
 
 namespace tavrendol::editor::edit {
 
+// What every edit reads: a document and its index (part of the edit API).
 using View = doc::DocIndex::View;
 
 // The overlaps a move of `shapes` by (dx, dy) pixels (rounded to the grid)
@@ -44,8 +45,8 @@ std::vector<geom::GridRect> move_conflicts_near(View view, std::span<const model
 // The rectangles the blocks and ports among `shapes` would take after the
 // move, in their order; none when one of them stands in another scope than
 // `owner` (0 at the outermost level).
-std::optional<std::vector<geom::GridRect>> moved_rects(View view, std::span<const model::ShapeId> shapes, float dx, float dy,
-                                                       doc::BlockId owner);
+std::optional<std::vector<geom::GridRect>> moved_rects(View view, std::span<const model::ShapeId> shapes, float dx,
+                                                       float dy, doc::BlockId owner);
 
 // The overlap of every overlapping pair (i, j), i < j, in that order: for i
 // from first to last, for j after it. Far faster than comparing every pair

@@ -48,7 +48,8 @@ void rename_title(const doc::Document& document, TitleTarget target, std::uint32
 
 // A blank name changes nothing (clearing a wire's name is the drawing's own
 // edit); any other name is stored untrimmed.
-void rename_route(const doc::Document& document, doc::RouteId route, std::string_view name, doc::CommitBuilder& builder);
+void rename_route(const doc::Document& document, doc::RouteId route, std::string_view name,
+                  doc::CommitBuilder& builder);
 
 // Blank content deletes the text box: a box its user emptied disappears in
 // the same gesture.

@@ -23,6 +23,7 @@
 
 namespace tavrendol::editor::edit {
 
+// What every edit reads: a document and its index (part of the edit API).
 using View = doc::DocIndex::View;
 
 // A block's pins that exist, with their records, by ascending pin id. The

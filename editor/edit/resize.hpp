@@ -18,6 +18,7 @@
 
 namespace tavrendol::editor::edit {
 
+// What every edit reads: a document and its index (part of the edit API).
 using View = doc::DocIndex::View;
 
 // What a resize acts on; the cases in their fixed order.

@@ -20,6 +20,7 @@
 
 namespace tavrendol::editor::edit {
 
+// What every edit reads: a document and its index (part of the edit API).
 using View = doc::DocIndex::View;
 
 // A finished route edit: the route's new waypoints and where its labels

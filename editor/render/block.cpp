@@ -7,8 +7,6 @@
 
 namespace tavrendol::editor::render {
 
-using paint::Stroke;
-
 namespace {
 
 using paint::Role;
@@ -26,7 +24,7 @@ float clamp_width(const model::LabelView& label, const paint::Font& font, const 
 
 void draw_block_frame(const geom::Rect& rect, const model::LabelView& title, bool unlocked, bool has_children,
                       Role stroke, const model::Style& style) {
-  Stroke line = render::stroke(style, stroke, FRAME_WIDTH);
+  paint::Stroke line = render::stroke(style, stroke, FRAME_WIDTH);
   style.renderer.rect(rect, CORNER_RADIUS, render::fill(style, unlocked ? Role::ShapeFill : Role::LockedShapeFill),
                       line);
   // The double frame marks a block that can be opened.

@@ -24,7 +24,9 @@ inline paint::Stroke stroke(const model::Style& style, paint::Role role, float w
 
 // No colour: what an outline of width 0, or a shape without a fill, takes.
 inline paint::Fill no_fill(const model::Style& style) noexcept { return style.color(paint::Role::Transparent); }
-inline paint::Stroke no_stroke(const model::Style& style) noexcept { return stroke(style, paint::Role::Transparent, 0.0f); }
+inline paint::Stroke no_stroke(const model::Style& style) noexcept {
+  return stroke(style, paint::Role::Transparent, 0.0f);
+}
 
 // The theme's accent role Accent0 … Accent7 for a highlight index below 8;
 // none for anything else.

@@ -72,7 +72,8 @@ std::vector<geom::Pos2> splice_hops(std::span<const geom::Pos2> points, std::spa
 
 // What render_with_hops strokes for the chamfered path through `points`,
 // built in one pass without the intermediate pieces.
-std::vector<geom::Pos2> polyline_with_hops(std::span<const geom::Pos2> points, std::span<const model::Crossing> crossings);
+std::vector<geom::Pos2> polyline_with_hops(std::span<const geom::Pos2> points,
+                                           std::span<const model::Crossing> crossings);
 // The same for the course's points: its start, then every edge's end.
 std::vector<geom::Pos2> polyline_with_hops(const model::RouteGeometry& course,
                                            std::span<const model::Crossing> crossings);

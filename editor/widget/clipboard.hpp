@@ -35,7 +35,8 @@ std::optional<edit::Clipboard> copy_pins(const drawing::Drawing& drawing, std::s
 
 // Cuts the selection's closure under the edit "cut_selection": the V2
 // clipboard of what went, none when nothing did or the edit was withheld.
-std::optional<edit::Clipboard> cut_selection(drawing::Drawing& drawing, std::span<const paint::ShapeId> shapes, std::uint64_t key);
+std::optional<edit::Clipboard> cut_selection(drawing::Drawing& drawing, std::span<const paint::ShapeId> shapes,
+                                             std::uint64_t key);
 
 // Cuts the pins under the edit "cut_pins", leaving pins of locked blocks:
 // the PinsV2 clipboard of what went, none when no pin did or the edit was
@@ -48,8 +49,8 @@ std::optional<edit::Clipboard> cut_pins(drawing::Drawing& drawing, std::span<con
 // roots. New identifiers come from a raised copy of the gesture's counters.
 // The pasted root shapes; empty when withheld, refused (the diagram has no
 // identifiers left for all of them) or nothing landed.
-std::vector<paint::ShapeId> paste_snapshot(drawing::Drawing& drawing, const edit::Clipboard& clipboard, std::uint64_t key,
-                                    std::optional<geom::Pos2> point);
+std::vector<paint::ShapeId> paste_snapshot(drawing::Drawing& drawing, const edit::Clipboard& clipboard,
+                                           std::uint64_t key, std::optional<geom::Pos2> point);
 
 // Pastes the snapshot's pins onto the target block under the edit
 // "paste_pins". The new pin identifiers; empty when withheld, refused, or

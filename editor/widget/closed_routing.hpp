@@ -130,7 +130,8 @@ using RouteWaypoints = std::pair<doc::RouteId, std::vector<doc::Waypoint>>;
 // Where a wire attaches to the pin, with the overrides applied: on the
 // pin's port when it is a pin of the scope (a pin without owner only at the
 // top level), else on its owner block. None for a missing pin or shape.
-std::optional<geom::Pos2> anchor_pos_overridden(const drawing::Drawing& drawing, doc::PinId pin, const Overrides& overrides);
+std::optional<geom::Pos2> anchor_pos_overridden(const drawing::Drawing& drawing, doc::PinId pin,
+                                                const Overrides& overrides);
 
 // The route's two anchors on the lattice, without overrides; none when the
 // route or either anchor is missing.
@@ -141,7 +142,8 @@ std::optional<Endpoints> route_ends(const drawing::Drawing& drawing, doc::RouteI
 std::vector<std::pair<model::ShapeId, model::ShapeRef>> routing_shapes(const drawing::Drawing& drawing);
 
 // The routing shapes' rectangles (the override first) on the lattice.
-Obstacles routing_obstacles(std::span<const std::pair<model::ShapeId, model::ShapeRef>> shapes, const Overrides& overrides);
+Obstacles routing_obstacles(std::span<const std::pair<model::ShapeId, model::ShapeRef>> shapes,
+                            const Overrides& overrides);
 
 // The row of a pin at `slot` of a block at `rect` whose pins start at row
 // `first`, and its anchor one stub length out on `side`.

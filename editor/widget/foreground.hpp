@@ -44,7 +44,8 @@ struct Foreground {
   // Completes a foreground: the scope routes anchored to a raised shape,
   // then those that a raised shape's lattice rectangle disturbs, join the
   // given routes.
-  static Foreground derive(std::set<model::ShapeId> raised, std::set<doc::RouteId> disturbed, const drawing::Drawing& drawing);
+  static Foreground derive(std::set<model::ShapeId> raised, std::set<doc::RouteId> disturbed,
+                           const drawing::Drawing& drawing);
 
   // What a gesture's operations touched: blocks and the shapes of existing
   // pins are raised, routes disturbed directly; then derived.

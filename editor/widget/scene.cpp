@@ -20,9 +20,6 @@
 
 namespace tavrendol::editor::widget {
 
-using model::RenderMode;
-using render::LabelFilter;
-using render::RouteMode;
 using doc::BlockId;
 using doc::RouteId;
 using drawing::Drawing;
@@ -128,8 +125,8 @@ base::Span pass_span(std::string_view name) { return base::Span(base::Level::Inf
 
 DrawingPasses::DrawingPasses(const Drawing& drawing)
     : drawing_(&drawing),
-      shape_mode_([](ShapeId) -> RenderMode { return model::render_mode::Normal{}; }),
-      route_mode_([](RouteId) -> RouteMode { return render::route_mode::Normal{}; }) {}
+      shape_mode_([](ShapeId) -> model::RenderMode { return model::render_mode::Normal{}; }),
+      route_mode_([](RouteId) -> render::RouteMode { return render::route_mode::Normal{}; }) {}
 
 DrawingPasses DrawingPasses::shape_mode(ShapeHook hook) && {
   shape_mode_ = nullptr;
@@ -232,7 +229,7 @@ void DrawingPasses::draw(const model::Style& style) && {
       std::exchange(pins_, nullptr)(style);
     } else {
       blocks.each([&](ShapeId id, const ShapeRef& ref) {
-        const RenderMode mode = shape_mode_(id);
+        const model::RenderMode mode = shape_mode_(id);
         render::render_pins_ng(ref, accents, mode, style);
       });
     }
@@ -253,10 +250,10 @@ void DrawingPasses::draw(const model::Style& style) && {
         const auto crossings = hops.of(route);
         const auto course = d.course(route, {crossings.begin(), crossings.end()});
         if (!course) continue;
-        const RouteMode mode = route_mode_(route);
-        const LabelFilter labels = emphasised_route && emphasised_route->route == route
+        const render::RouteMode mode = route_mode_(route);
+        const render::LabelFilter labels = emphasised_route && emphasised_route->route == route
                                        ? emphasised_route->labels
-                                       : LabelFilter{render::label_filter::All{}};
+                                       : render::LabelFilter{render::label_filter::All{}};
         render::render_route(style, *wire, *course->geometry, course->crossings, mode, labels);
       }
     }
