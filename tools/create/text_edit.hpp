@@ -59,7 +59,8 @@ struct RenameTitle {
   editor::model::ShapeKind kind = editor::model::ShapeKind::Block;
   std::uint32_t id = 0;
 
-  static std::optional<RenameTitle> new_with_shape(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id);
+  static std::optional<RenameTitle> new_with_shape(const editor::drawing::Drawing& drawing,
+                                                   editor::model::ShapeKind kind, std::uint32_t id);
   // To the rename-title tool when it can be made, else to the one-shape
   // selection of the shape.
   static Transition action(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id);
@@ -86,8 +87,9 @@ struct RenameRoute {
   doc::RouteId route;
   doc::RouteLabelId label;
 
-  static std::optional<RenameRoute> new_with_route_and_label(const editor::drawing::Drawing& drawing, doc::RouteId route,
-                                                             doc::RouteLabelId label, const editor::model::Style& style);
+  static std::optional<RenameRoute> new_with_route_and_label(const editor::drawing::Drawing& drawing,
+                                                             doc::RouteId route, doc::RouteLabelId label,
+                                                             const editor::model::Style& style);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenameRoute&, const RenameRoute&) = default;
 };
@@ -110,13 +112,18 @@ std::optional<Transition> widget(EditTextBox& tool, const Frame& frame);
 // text, placeholder, limit, font, colours, and the rectangle (canvas units)
 // and anchor it is placed against. None for a closed tool, or when the thing
 // it edits is gone from the scope.
-std::optional<paint::EditText> edit_field(const RenamePin& tool, const editor::drawing::Drawing& drawing, const editor::model::Style& style);
-std::optional<paint::EditText> edit_field(const RetypePin& tool, const editor::drawing::Drawing& drawing, const editor::model::Style& style);
-std::optional<paint::EditText> edit_field(const RenameTitle& tool, const editor::drawing::Drawing& drawing, const editor::model::Style& style);
+std::optional<paint::EditText> edit_field(const RenamePin& tool, const editor::drawing::Drawing& drawing,
+                                          const editor::model::Style& style);
+std::optional<paint::EditText> edit_field(const RetypePin& tool, const editor::drawing::Drawing& drawing,
+                                          const editor::model::Style& style);
+std::optional<paint::EditText> edit_field(const RenameTitle& tool, const editor::drawing::Drawing& drawing,
+                                          const editor::model::Style& style);
 std::optional<paint::EditText> edit_field(const RenameBlockType& tool, const editor::drawing::Drawing& drawing,
                                                   const editor::model::Style& style);
-std::optional<paint::EditText> edit_field(const RenameRoute& tool, const editor::drawing::Drawing& drawing, const editor::model::Style& style);
-std::optional<paint::EditText> edit_field(const EditTextBox& tool, const editor::drawing::Drawing& drawing, const editor::model::Style& style);
+std::optional<paint::EditText> edit_field(const RenameRoute& tool, const editor::drawing::Drawing& drawing,
+                                          const editor::model::Style& style);
+std::optional<paint::EditText> edit_field(const EditTextBox& tool, const editor::drawing::Drawing& drawing,
+                                          const editor::model::Style& style);
 
 // The named edits the field tools author when an answer keeps a text.
 namespace rename_pin {
@@ -128,7 +135,8 @@ namespace retype_pin {
 void commit_type(editor::drawing::Drawing& drawing, doc::PinId pin, std::string_view text);
 }  // namespace retype_pin
 namespace rename_title {
-void commit_title(editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id, std::string_view text);
+void commit_title(editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id,
+                  std::string_view text);
 }  // namespace rename_title
 namespace rename_block_type {
 void commit_type(editor::drawing::Drawing& drawing, doc::BlockId block, std::string_view text);

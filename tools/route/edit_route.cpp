@@ -22,7 +22,6 @@ using editor::model::Deletable;
 using editor::model::EdgeId;
 using editor::model::RouteGeometry;
 using editor::model::Style;
-using paint::Interaction;
 using paint::PointerKind;
 
 namespace {
@@ -76,7 +75,7 @@ std::optional<Transition> to_select() { return Transition{select::SelectTool{}};
 // The reaction of the frame; `tool.state` may be replaced.
 std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   const geom::Pos2 pos = in.pos();
   return std::visit(
       base::Overloaded{
@@ -162,7 +161,7 @@ std::optional<geom::Pos2> EditRoute::mark() const noexcept {
   return std::nullopt;
 }
 
-void EditRoute::preview_drag(Drawing& drawing, const Interaction& interaction) {
+void EditRoute::preview_drag(Drawing& drawing, const paint::Interaction& interaction) {
   const bool moving = interaction.kind == PointerKind::Drag;
   if (auto* d = std::get_if<s::EdgeDrag>(&state)) {
     if (moving) {

@@ -46,6 +46,7 @@ std::optional<geom::Pos2> route_midpoint(std::span<const geom::Pos2> points);
 
 // Labels the route at the course point nearest `point`. A route's first
 // label opens the field that names the route; otherwise back to select.
-Transition add_label(editor::drawing::Drawing& drawing, doc::RouteId route, const editor::model::Style& style, geom::Pos2 point);
+Transition add_label(editor::drawing::Drawing& drawing, doc::RouteId route, const editor::model::Style& style,
+                     geom::Pos2 point);
 
 }  // namespace tavrendol::tools::route

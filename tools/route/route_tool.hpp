@@ -102,11 +102,13 @@ struct RouteTool {
 
   // Where a wire from `start` would end at `pos`: a pin anchor there (not the
   // start's), else a free slot marker there.
-  static std::optional<FinishTarget> finish_at(const editor::drawing::Drawing& drawing, doc::PinId start, geom::Pos2 pos);
+  static std::optional<FinishTarget> finish_at(const editor::drawing::Drawing& drawing, doc::PinId start,
+                                               geom::Pos2 pos);
 
   // Adds the wire and answers Ready; when nothing can be added, Targeting
   // with the same waypoints and target.
-  RoutePhase commit(editor::drawing::Drawing& drawing, doc::PinId start, const FinishTarget& target, std::vector<doc::Waypoint> waypoints);
+  RoutePhase commit(editor::drawing::Drawing& drawing, doc::PinId start, const FinishTarget& target,
+                    std::vector<doc::Waypoint> waypoints);
 
   // Routes the preview to the head of the current phase.
   void update_preview(const editor::drawing::Drawing& drawing);

@@ -71,7 +71,8 @@ std::optional<std::uint8_t> resize_mode_at(const editor::model::ShapeRef& shape,
 
 // How small a resize may make the shape: a block keeps room for its icon, its
 // pin rows and one row; a port one row; a text box 60 across.
-Size min_resize_size(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id, const editor::model::ShapeRef& shape);
+Size min_resize_size(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id,
+                     const editor::model::ShapeRef& shape);
 
 // The widest a text box may be made: 132 digits of the title font (as the
 // style's renderer measures them) and a margin, on the grid; +inf for every
@@ -85,8 +86,8 @@ struct IconPreview {
   geom::Vec2 offset;
   friend bool operator==(const IconPreview&, const IconPreview&) = default;
 };
-std::optional<IconPreview> icon_preview(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id,
-                                        const geom::Rect& old_rect, const geom::Rect& new_rect);
+std::optional<IconPreview> icon_preview(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind,
+                                        std::uint32_t id, const geom::Rect& old_rect, const geom::Rect& new_rect);
 
 // Every coordinate onto the nearest grid line (halves away from zero).
 geom::Rect snap_to_grid(const geom::Rect& rect) noexcept;

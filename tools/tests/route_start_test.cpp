@@ -17,7 +17,6 @@
 
 namespace tavrendol::tools {
 
-using editor::model::ToolKind;
 using paint::Interaction;
 using paint::PointerKind;
 
@@ -148,7 +147,7 @@ TEST(SelectToolFrame, AnchorsComeBeforeTheSelectToolsOwnHandling) {
     auto drawing = p.session.drawing();
     Tool tool{select::SelectTool{}};
     const std::optional<Transition> t = run_frame(tool, Frame{drawing, c.in, p.recording, p.style});
-    EXPECT_EQ(t && t->tool() && t->tool()->kind() == ToolKind::Route, c.routes) << c.name;
+    EXPECT_EQ(t && t->tool() && t->tool()->kind() == editor::model::ToolKind::Route, c.routes) << c.name;
     EXPECT_EQ(p.recording.pointer_hint(), c.hint) << c.name;
   }
 }

@@ -33,7 +33,6 @@ using editor::model::ShapeId;
 using editor::model::ShapeKind;
 using editor::model::Style;
 using editor::model::ToolKind;
-using paint::Interaction;
 using paint::PointerKind;
 
 namespace select_tool_cases {
@@ -83,7 +82,7 @@ struct Ran {
 Ran frame_at(PointerKind kind, geom::Pos2 p, bool read_only = false) {
   Desk desk(selection_document(), read_only);
   auto drawing = desk.session.drawing();
-  const Interaction in = at(kind, p);
+  const paint::Interaction in = at(kind, p);
   Tool tool{select::SelectTool{}};
   std::optional<Transition> t = run_frame(tool, Frame{drawing, in, desk.recording, desk.style});
   return Ran{std::move(t), desk.recording.ops().size(), desk.recording.pointer_hint()};

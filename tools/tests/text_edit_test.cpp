@@ -25,7 +25,6 @@ namespace tavrendol::tools {
 using doc::BlockId;
 using doc::PinId;
 using doc::RouteId;
-using editor::drawing::Drawing;
 using editor::model::Deletable;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
@@ -70,7 +69,7 @@ Document labelled_document() {
 
 // One drawing over that diagram, run frame after frame.
 struct Canvas : Bench {
-  Drawing drawing;
+  editor::drawing::Drawing drawing;
 
   explicit Canvas(std::vector<BlockId> scope = {})
       : Bench(labelled_document(), false, std::move(scope)), drawing(session.drawing()) {}

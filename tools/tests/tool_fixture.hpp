@@ -84,7 +84,8 @@ struct Pointed : Bench {
 };
 
 // The pointer at (x, y); `press` is where a drag began.
-inline paint::Interaction at(paint::PointerKind kind, float x, float y, std::optional<geom::Pos2> press = std::nullopt) {
+inline paint::Interaction at(paint::PointerKind kind, float x, float y,
+                             std::optional<geom::Pos2> press = std::nullopt) {
   return {.press = press, .kind = kind, .x = x, .y = y};
 }
 
