@@ -16,8 +16,6 @@
 
 namespace tavrendol::kernel {
 
-using editor::drawing::Drawing;
-
 namespace action = tools::action;
 using editor::edit::Clipboard;
 
@@ -44,8 +42,9 @@ void perform(kernel::Session& session, const tools::Action& act, std::string_vie
                    }));
           },
           [&](const action::CopyPins& a) {
-            copied(session,
-                   copy_from(session, [&](const editor::drawing::Drawing& d) { return editor::widget::copy_pins(d, a.pins); }));
+            copied(session, copy_from(session, [&](const editor::drawing::Drawing& d) {
+                     return editor::widget::copy_pins(d, a.pins);
+                   }));
           },
           // A cut is a gesture of its own after the dispatch's (empty) one;
           // what it selected is gone, so the select tool follows.
@@ -112,7 +111,7 @@ void dispatch(Session& session, tools::Transition transition, paint::TextLayout&
   const std::string label(transition.label());
   session.begin_gesture(label);
   tools::ScriptedApply result = [&] {
-    Drawing drawing = session.drawing();
+    editor::drawing::Drawing drawing = session.drawing();
     return tools::apply_transition(std::move(transition), drawing);
   }();
   session.end_gesture();

@@ -11,7 +11,6 @@
 
 namespace tavrendol::kernel {
 
-using editor::drawing::Drawing;
 using tools::history::State;
 using base::Level;
 using doc::Document;
@@ -64,10 +63,10 @@ Session Session::opening(store::facade::Doc doc, store::record::Identity author)
 
 bool Session::read_only() const noexcept { return chrome::read_only(doc, viewed.has_value()); }
 
-Drawing Session::drawing() {
+editor::drawing::Drawing Session::drawing() {
   const Document& document = on_view();
   index.view(document);
-  return Drawing::make(document, index, path.ids, presentation, gesture);
+  return editor::drawing::Drawing::make(document, index, path.ids, presentation, gesture);
 }
 
 chrome::ScopePath Session::standing() { return chrome::ScopePath::of(view(), path); }
@@ -289,7 +288,7 @@ Consequences Session::consequences() {
 
 tools::CommandSet Session::available_commands(bool unlocked) {
   const Consequences steps = consequences();
-  Drawing d = drawing();
+  editor::drawing::Drawing d = drawing();
   return tools::CommandSet::available(tools::CommandContext{
       .viewed_rev = viewed_rev(),
       .tool = tool,
