@@ -49,7 +49,7 @@ Session moved() {
   s.camera.canvas = tavrendol::geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
   s.camera.current = tavrendol::paint::Vantage{{400.0f - 0.5f * 6060.0f, 300.0f - 0.5f * 6060.0f}, 0.5f};
   const tavrendol::tools::history::State before = s.state();
-  tavrendol::kernel::commit_gesture(s, "Move", [](tavrendol::kernel::Drawing& d) {
+  tavrendol::kernel::commit_gesture(s, "Move", [](tavrendol::editor::drawing::Drawing& d) {
     d.move_shape(tavrendol::editor::model::ShapeId{tavrendol::editor::model::ShapeKind::Block, 1277}, 30.0f, 0.0f);
   });
   s.record_history(before, std::chrono::seconds{1});

@@ -145,8 +145,8 @@ void BM_PaintingAlone(benchmark::State& state) {
   for (auto _ : state) {
     tavrendol::paint::Recording recording = tavrendol::kernel::frame_recording(s, driven.text);
     const auto& spatial = s.spatial.get(s.index, s.on_view(), s.path.ids, s.presentation);
-    auto drawing =
-        tavrendol::kernel::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
+    auto drawing = tavrendol::editor::drawing::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial,
+                                                                     s.presentation, s.gesture);
     tavrendol::editor::widget::render(drawing, tavrendol::editor::model::Style{s.theme, recording, 1.0f});
     benchmark::DoNotOptimize(std::move(recording).finish());
   }

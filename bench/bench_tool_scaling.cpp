@@ -192,7 +192,7 @@ BENCHMARK(BM_ResizeDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMi
 void BM_TitleFieldFrame(benchmark::State& state) {
   Grid& g = grid(state);
   const std::string title = g.head.block(tavrendol::doc::BlockId{g.adder})->title.name;
-  frames(state, g, tavrendol::tools::create::RenameTitle{title, tavrendol::tools::ShapeKind::Block, g.adder},
+  frames(state, g, tavrendol::tools::create::RenameTitle{title, tavrendol::editor::model::ShapeKind::Block, g.adder},
          [](std::int64_t) { return Interaction{}; });
 }
 BENCHMARK(BM_TitleFieldFrame)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
@@ -244,7 +244,7 @@ void BM_PasteOneAdder(benchmark::State& state) {
   for (auto _ : state) {
     tavrendol::doc::CommitBuilder builder("");
     tavrendol::doc::Allocator allocator = g.head.allocator();
-    std::vector<cb::ShapeId> roots = cb::paste(view, cb::PasteRequest{g.scope[0], {2, 2}, clipboard, 7}, allocator, builder);
+    std::vector<paint::ShapeId> roots = cb::paste(view, cb::PasteRequest{g.scope[0], {2, 2}, clipboard, 7}, allocator, builder);
     ops = builder.ops.size();
     auto pasted = g.head.try_apply(tavrendol::doc::Commit{"Paste", std::move(builder.ops)});
     if (!pasted) return state.SkipWithError("the paste does not fold");

@@ -68,7 +68,7 @@ const Clips& clips(tavrendol::kernel::Session& session) {
     namespace c = editor::widget;
     using tavrendol::editor::model::ShapeId;
     using tavrendol::editor::model::ShapeKind;
-    const tavrendol::kernel::Drawing d = session.drawing();
+    const tavrendol::editor::drawing::Drawing d = session.drawing();
     const std::vector<ShapeId> shapes{ShapeId{ShapeKind::Block, 2}, ShapeId{ShapeKind::Block, 3}};
     const std::vector<tavrendol::doc::PinId> pins{tavrendol::doc::PinId{5}, tavrendol::doc::PinId{6}};
     Clips out;

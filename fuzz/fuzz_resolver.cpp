@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto out = resolver.resolve(tavrendol::kernel::Input{samples, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0},
                                       now, view, origin);
-    using K = tavrendol::kernel::PointerKind;
+    using K = tavrendol::paint::PointerKind;
     if (out.kind != K::Drag && (out.dx != 0.0f || out.dy != 0.0f)) fail("motion outside a drag");
     if ((out.kind == K::Drag || out.kind == K::DragStart) && !out.press) fail("a drag without its press");
     if (resolver.phase > 2) fail("phase out of range");

@@ -6,6 +6,8 @@
 
 namespace tavrendol::kernel {
 
+using paint::Vantage;
+
 namespace {
 
 inline constexpr float CONTENT_MARGIN = 60.0f;

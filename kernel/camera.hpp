@@ -16,8 +16,6 @@
 
 namespace tavrendol::kernel {
 
-using paint::Vantage;
-
 // The zoom range of placements. Zooming by command and wheel stays within the
 // narrower range of Vantage::zoomed_about.
 inline constexpr float MIN_PLACED_ZOOM = 0.1f;
@@ -32,8 +30,8 @@ bool valid(const geom::Rect& r) noexcept;
 struct Camera {
   // Set while the current view moves toward the target.
   bool animating = false;
-  Vantage target;
-  Vantage current;
+  paint::Vantage target;
+  paint::Vantage current;
   // Screen pixels; invalid until the shell's first canvas (inset) event.
   geom::Rect canvas;
   geom::Rect inset;

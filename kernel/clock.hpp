@@ -9,6 +9,8 @@
 
 namespace tavrendol::kernel {
 
+// Kernel time; `clock::duration_of` makes one from the shell's seconds and
+// nanoseconds.
 using Duration = std::chrono::nanoseconds;
 
 constexpr Duration duration_of(std::uint64_t secs, std::uint32_t nanos) noexcept {

@@ -25,7 +25,7 @@ namespace {
 // before the copy is handed on.
 template <class Copy>
 std::optional<Clipboard> copy_from(kernel::Session& session, Copy copy) {
-  const kernel::Drawing drawing = session.drawing();
+  const editor::drawing::Drawing drawing = session.drawing();
   return copy(drawing);
 }
 
@@ -37,26 +37,27 @@ void perform(kernel::Session& session, const tools::Action& act, std::string_vie
           [&](const action::RouterDiagnostics&) { session.router_diagnostics = !session.router_diagnostics; },
           [&](const action::FrameRateDiagnostics&) { session.frame_rate = !session.frame_rate; },
           [&](const action::CopyShapes& a) {
-            copied(session, copy_from(session, [&](const kernel::Drawing& d) {
+            copied(session, copy_from(session, [&](const editor::drawing::Drawing& d) {
                      return editor::widget::copy_selection(d, a.shapes);
                    }));
           },
           [&](const action::CopyPins& a) {
-            copied(session,
-                   copy_from(session, [&](const kernel::Drawing& d) { return editor::widget::copy_pins(d, a.pins); }));
+            copied(session, copy_from(session, [&](const editor::drawing::Drawing& d) {
+                     return editor::widget::copy_pins(d, a.pins);
+                   }));
           },
           // A cut is a gesture of its own after the dispatch's (empty) one;
           // what it selected is gone, so the select tool follows.
           [&](const action::CutShapes& a) {
             const std::uint64_t key = session.nonce.value;
-            copied(session, commit_gesture(session, label, [&](kernel::Drawing& d) {
+            copied(session, commit_gesture(session, label, [&](editor::drawing::Drawing& d) {
                      return editor::widget::cut_selection(d, a.shapes, key);
                    }));
             session.tool = tools::Tool{};
           },
           [&](const action::CutPins& a) {
             const std::uint64_t key = session.nonce.value;
-            copied(session, commit_gesture(session, label, [&](kernel::Drawing& d) {
+            copied(session, commit_gesture(session, label, [&](editor::drawing::Drawing& d) {
                      return editor::widget::cut_pins(d, a.pins, key);
                    }));
             session.tool = tools::Tool{};
@@ -110,7 +111,7 @@ void dispatch(Session& session, tools::Transition transition, paint::TextLayout&
   const std::string label(transition.label());
   session.begin_gesture(label);
   tools::ScriptedApply result = [&] {
-    Drawing drawing = session.drawing();
+    editor::drawing::Drawing drawing = session.drawing();
     return tools::apply_transition(std::move(transition), drawing);
   }();
   session.end_gesture();

@@ -36,15 +36,15 @@ void carry_out(Session& session, tools::ScriptedApply result, std::string_view l
 template <class Edit>
 auto commit_gesture(Session& session, std::string_view name, Edit&& edit) {
   session.begin_gesture(name);
-  if constexpr (std::is_void_v<std::invoke_result_t<Edit, Drawing&>>) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Edit, editor::drawing::Drawing&>>) {
     {
-      Drawing drawing = session.drawing();
+      editor::drawing::Drawing drawing = session.drawing();
       std::forward<Edit>(edit)(drawing);
     }
     session.end_gesture();
   } else {
     auto result = [&] {
-      Drawing drawing = session.drawing();
+      editor::drawing::Drawing drawing = session.drawing();
       return std::forward<Edit>(edit)(drawing);
     }();
     session.end_gesture();

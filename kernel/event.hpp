@@ -23,10 +23,6 @@
 
 namespace tavrendol::kernel {
 
-// Kernel time; `clock::duration_of` makes one from the shell's seconds and
-// nanoseconds.
-using Duration = Duration;
-
 namespace event {
 
 // A pointer sample, as the resolver reads it: kind (0 move, 1 press,

@@ -25,7 +25,7 @@ namespace {
 std::optional<Document> selection_document(Session& s, std::span<const ShapeId> shapes) {
   std::optional<editor::edit::Clipboard> copy;
   {
-    const kernel::Drawing drawing = s.drawing();
+    const editor::drawing::Drawing drawing = s.drawing();
     copy = editor::widget::copy_selection(drawing, shapes);
   }
   if (!copy) return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<Document> selection_document(Session& s, std::span<const ShapeId> 
       editor::present::Gesture::open(editor::edit::Label::verb("Export"), false);
   const store::facade::DocumentNonce nonce = store::facade::DocumentNonce::mint();
   {
-    kernel::Drawing drawing = kernel::Drawing::make(empty, index, {}, presentation, gesture);
+    editor::drawing::Drawing drawing = editor::drawing::Drawing::make(empty, index, {}, presentation, gesture);
     editor::widget::paste_snapshot(drawing, *copy, nonce.value, std::nullopt);
   }
   std::optional<doc::Commit> commit = gesture.seal("Exported a selection");

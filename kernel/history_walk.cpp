@@ -80,7 +80,7 @@ void step_history(Session& s, bool redo) {
   if (current.selection) candidates.push_back(*current.selection);
   if (landed->selection) candidates.push_back(*landed->selection);
   {
-    Drawing drawing = s.drawing();
+    editor::drawing::Drawing drawing = s.drawing();
     s.tool = tools::history::tool_for(drawing, candidates);
   }
   s.cause = landed->cause;
@@ -163,7 +163,7 @@ void view_rev(Session& s, Rev rev) {
   const geom::Rect& canvas = s.camera.canvas;
   const float w = canvas.max.x - canvas.min.x;
   const float h = canvas.max.y - canvas.min.y;
-  s.camera.current = Vantage{{w / 2.0f - zoom * recorded->x, h / 2.0f - zoom * recorded->y}, zoom};
+  s.camera.current = paint::Vantage{{w / 2.0f - zoom * recorded->x, h / 2.0f - zoom * recorded->y}, zoom};
   s.camera.animating = false;
   s.cause = Cause::Focus;
 }
@@ -204,7 +204,7 @@ void nav_select(Session& s, doc::BlockId block, bool extend) {
   s.tool = tools::select::extend_with_shape(ids, shape);
   std::optional<geom::Rect> rect;
   {
-    Drawing drawing = s.drawing();
+    editor::drawing::Drawing drawing = s.drawing();
     if (std::optional<editor::model::ShapeRef> found = drawing.shape(shape)) rect = found->gui_rect();
   }
   if (!rect) return;
@@ -245,7 +245,7 @@ void show_what_changed(Session& s, const WorkedRegion& region) {
 void show_landed(Session& s, std::span<const ShapeId> shapes) {
   std::optional<geom::Rect> all;
   {
-    Drawing drawing = s.drawing();
+    editor::drawing::Drawing drawing = s.drawing();
     for (const ShapeId& id : shapes) {
       const std::optional<editor::model::ShapeRef> shape = drawing.shape(id);
       if (!shape) continue;

@@ -4,6 +4,8 @@
 
 namespace tavrendol::kernel {
 
+using paint::PointerKind;
+
 namespace {
 
 using geom::Pos2;
@@ -29,7 +31,7 @@ Completed drag_end_at(const std::optional<Pos2>& last_pointer) noexcept {
 
 }  // namespace
 
-Interaction Resolver::resolve(const Input& input, Duration now, const paint::Vantage& view, Pos2 origin) {
+paint::Interaction Resolver::resolve(const Input& input, Duration now, const paint::Vantage& view, Pos2 origin) {
   const auto world = [&](Pos2 screen) {
     return Pos2{(screen.x - origin.x - view.pan.x) / view.zoom, (screen.y - origin.y - view.pan.y) / view.zoom};
   };
@@ -97,7 +99,7 @@ Interaction Resolver::resolve(const Input& input, Duration now, const paint::Van
     }
   }
 
-  Interaction out;
+  paint::Interaction out;
   out.cancel = input.cancel;
   out.delete_ = input.delete_;
   out.extend = input.extend;

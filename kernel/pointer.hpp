@@ -25,8 +25,6 @@
 namespace tavrendol::kernel {
 
 using Duration = std::chrono::nanoseconds;
-using paint::Interaction;
-using paint::PointerKind;
 
 // The sample kinds as the shell sends them.
 enum class SampleKind : std::uint8_t {
@@ -83,7 +81,7 @@ struct Resolver {
 
   // The frame's interaction; its text outcome is left empty. World points are
   // (screen − canvas origin − pan) / zoom.
-  Interaction resolve(const Input& input, Duration now, const paint::Vantage& view, geom::Pos2 origin);
+  paint::Interaction resolve(const Input& input, Duration now, const paint::Vantage& view, geom::Pos2 origin);
 
   friend bool operator==(const Resolver&, const Resolver&) = default;
 };

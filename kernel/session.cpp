@@ -11,6 +11,7 @@
 
 namespace tavrendol::kernel {
 
+using tools::history::State;
 using base::Level;
 using doc::Document;
 using paint::Vantage;
@@ -62,10 +63,10 @@ Session Session::opening(store::facade::Doc doc, store::record::Identity author)
 
 bool Session::read_only() const noexcept { return chrome::read_only(doc, viewed.has_value()); }
 
-Drawing Session::drawing() {
+editor::drawing::Drawing Session::drawing() {
   const Document& document = on_view();
   index.view(document);
-  return Drawing::make(document, index, path.ids, presentation, gesture);
+  return editor::drawing::Drawing::make(document, index, path.ids, presentation, gesture);
 }
 
 chrome::ScopePath Session::standing() { return chrome::ScopePath::of(view(), path); }
@@ -287,7 +288,7 @@ Consequences Session::consequences() {
 
 tools::CommandSet Session::available_commands(bool unlocked) {
   const Consequences steps = consequences();
-  Drawing d = drawing();
+  editor::drawing::Drawing d = drawing();
   return tools::CommandSet::available(tools::CommandContext{
       .viewed_rev = viewed_rev(),
       .tool = tool,
@@ -310,8 +311,8 @@ chrome::NavTree Session::nav_tree() {
 
 chrome::Ground Session::ground() const { return chrome::ground(theme, palette()); }
 
-tools::ToolKind displayed_kind(tools::ToolKind kind) noexcept {
-  using tools::ToolKind;
+editor::model::ToolKind displayed_kind(editor::model::ToolKind kind) noexcept {
+  using editor::model::ToolKind;
   switch (kind) {
     case ToolKind::NewBlock:
     case ToolKind::NewArea:
@@ -325,7 +326,7 @@ tools::ToolKind displayed_kind(tools::ToolKind kind) noexcept {
   }
 }
 
-tools::ToolKind Session::displayed_tool() const noexcept { return displayed_kind(tool.kind()); }
+editor::model::ToolKind Session::displayed_tool() const noexcept { return displayed_kind(tool.kind()); }
 
 chrome::TopBar Session::top_bar(std::span<const store::history::Row> rows) {
   Consequences steps = consequences();

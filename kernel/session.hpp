@@ -69,9 +69,6 @@ namespace tavrendol::kernel {
 
 inline constexpr std::string_view SESSION_TARGET = "tavrendol_kernel::session";
 
-using editor::drawing::Drawing;
-using tools::history::State;
-
 // Whether the container's name is as last seen, or owed: a history step
 // restored another name that the shell has yet to give the container.
 namespace naming {
@@ -184,11 +181,11 @@ struct Session {
   doc::DocIndex::View view() { return index.view(on_view()); }
   // The frame's editing view of the opened scope; reads see the gesture's
   // prediction.
-  Drawing drawing();
+  editor::drawing::Drawing drawing();
   // The opened path with its blocks' names in the document on view.
   chrome::ScopePath standing();
   // The undo point of where the session stands now.
-  State state() const;
+  tools::history::State state() const;
   // The document's pending name: the owed one, else the one last seen.
   std::optional<std::string> pending_name() const;
   // What a step, a tag or a submission records about where the session
@@ -223,7 +220,7 @@ struct Session {
 
   // --- undo recording and the container's name ----------------------------------
   // Once per frame after dispatch: the frame's undo point.
-  void record_history(const State& before, Duration now);
+  void record_history(const tools::history::State& before, Duration now);
   // At the start of every frame: notices a container renamed since the last
   // frame, or a rename that was owed and not carried out.
   void account_for_rename();
@@ -251,7 +248,7 @@ struct Session {
   std::vector<store::history::Row> history_rows() const;
   chrome::NavTree nav_tree();
   chrome::Ground ground() const;
-  tools::ToolKind displayed_tool() const noexcept;
+  editor::model::ToolKind displayed_tool() const noexcept;
   // The age of a viewed revision comes from these rows (`history_rows`).
   chrome::TopBar top_bar(std::span<const store::history::Row> rows);
   chrome::Reading reading();
@@ -264,6 +261,6 @@ struct Session {
 
 // The kind a tool shows as active: the creation tools and the route tool
 // show themselves, every other tool shows Select.
-tools::ToolKind displayed_kind(tools::ToolKind kind) noexcept;
+editor::model::ToolKind displayed_kind(editor::model::ToolKind kind) noexcept;
 
 }  // namespace tavrendol::kernel

@@ -21,6 +21,7 @@
 
 namespace tavrendol::kernel {
 
+using editor::drawing::Drawing;
 using doc::BlockId;
 using doc::PinId;
 using editor::edit::Clipboard;
@@ -86,7 +87,7 @@ geom::Pos2 paste_point(const Session& s) {
     const store::record::Camera centre = s.centre();
     return {centre.x, centre.y};
   }
-  const Vantage& v = s.camera.current;
+  const paint::Vantage& v = s.camera.current;
   return {-v.pan.x / v.zoom, -v.pan.y / v.zoom};
 }
 

@@ -65,7 +65,7 @@ struct View {
   bool frame_rate = false;
   // The pointer shape the active tool asked for; 7 when it asked for none.
   std::uint8_t pointer_hint = 7;
-  tools::ToolKind tool = tools::ToolKind::Select;
+  editor::model::ToolKind tool = editor::model::ToolKind::Select;
 };
 
 }  // namespace tavrendol::kernel

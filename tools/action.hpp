@@ -27,13 +27,6 @@
 
 namespace tavrendol::tools {
 
-using doc::BlockId;
-using doc::PinId;
-using doc::RouteId;
-using editor::model::Deletable;
-using editor::model::ShapeId;
-using editor::model::ShapeKind;
-
 // What an edit target code names (the payload of EditTarget): codes 0-5 the
 // title of the shape of that kind, then the words of blocks, pins and text
 // boxes. Codes from 11 name nothing.
@@ -72,7 +65,7 @@ struct FrameRateDiagnostics {
 };
 // 3
 struct LabelRoute {
-  RouteId route;
+  doc::RouteId route;
   friend bool operator==(const LabelRoute&, const LabelRoute&) = default;
 };
 // 4: the code is an EditTargetCode, unchecked; the id names a record of the
@@ -90,56 +83,56 @@ struct Stamp {
 };
 // 6
 struct Delete {
-  Deletable selection;
+  editor::model::Deletable selection;
   friend bool operator==(const Delete&, const Delete&) = default;
 };
 // 7
 struct CopyShapes {
-  std::vector<ShapeId> shapes;
+  std::vector<editor::model::ShapeId> shapes;
   friend bool operator==(const CopyShapes&, const CopyShapes&) = default;
 };
 // 8
 struct CopyPins {
-  std::vector<PinId> pins;
+  std::vector<doc::PinId> pins;
   friend bool operator==(const CopyPins&, const CopyPins&) = default;
 };
 // 9
 struct CutShapes {
-  std::vector<ShapeId> shapes;
+  std::vector<editor::model::ShapeId> shapes;
   friend bool operator==(const CutShapes&, const CutShapes&) = default;
 };
 // 10
 struct CutPins {
-  std::vector<PinId> pins;
+  std::vector<doc::PinId> pins;
   friend bool operator==(const CutPins&, const CutPins&) = default;
 };
 // 11: `hide` 1 hides, 0 shows; any odd byte hides.
 struct SetPinsTagHidden {
   std::uint8_t hide = 0;
-  std::vector<PinId> pins;
+  std::vector<doc::PinId> pins;
   friend bool operator==(const SetPinsTagHidden&, const SetPinsTagHidden&) = default;
 };
 // 12: as 11, for one shape (only a port has a tag).
 struct SetShapeTagHidden {
   std::uint8_t hide = 0;
-  ShapeId shape;
+  editor::model::ShapeId shape;
   friend bool operator==(const SetShapeTagHidden&, const SetShapeTagHidden&) = default;
 };
 // 13: a block or a port.
 struct FlipLeftRight {
-  ShapeId shape;
+  editor::model::ShapeId shape;
   friend bool operator==(const FlipLeftRight&, const FlipLeftRight&) = default;
 };
 // 14
 struct FlipUpDown {
-  BlockId block;
+  doc::BlockId block;
   friend bool operator==(const FlipUpDown&, const FlipUpDown&) = default;
 };
 // 15: the locked state the command was offered for (0 unlocked, so "lock";
 // 1 locked, so "unlock"). Acts only while the block still has that state.
 struct LockPins {
   std::uint8_t offered = 0;
-  BlockId block;
+  doc::BlockId block;
   friend bool operator==(const LockPins&, const LockPins&) = default;
 };
 // 16: clipboard text.
@@ -149,7 +142,7 @@ struct Paste {
 };
 // 17
 struct ExpandBlock {
-  BlockId block;
+  doc::BlockId block;
   friend bool operator==(const ExpandBlock&, const ExpandBlock&) = default;
 };
 // 18: 0 in, 1 out.
@@ -159,7 +152,7 @@ struct Zoom {
 };
 // 19: a whole block path, outermost first.
 struct SetPath {
-  std::vector<BlockId> path;
+  std::vector<doc::BlockId> path;
   friend bool operator==(const SetPath&, const SetPath&) = default;
 };
 // 20: `has_role` 1 sets accent `role` (0-7), 0 clears the accent; the target
@@ -174,7 +167,7 @@ struct SetAccent {
 // 21: a PinDir byte: 0 input, 1 in-out, 2 output.
 struct SetPinsKind {
   std::uint8_t dir = 0;
-  std::vector<PinId> pins;
+  std::vector<doc::PinId> pins;
   friend bool operator==(const SetPinsKind&, const SetPinsKind&) = default;
 };
 // 22
@@ -194,7 +187,7 @@ struct FitToRect {
 // 25: `extend` 1 toggles the block in the current selection.
 struct NavSelect {
   std::uint8_t extend = 0;
-  BlockId block;
+  doc::BlockId block;
   friend bool operator==(const NavSelect&, const NavSelect&) = default;
 };
 // 26
@@ -220,12 +213,12 @@ struct FitContent {
 // whole diagram.
 struct Export {
   std::uint8_t format = 0;
-  std::optional<std::vector<ShapeId>> shapes;
+  std::optional<std::vector<editor::model::ShapeId>> shapes;
   friend bool operator==(const Export&, const Export&) = default;
 };
 // 31: the shell's answer to AddIcon.
 struct SetIcon {
-  BlockId block;
+  doc::BlockId block;
   doc::Asset asset;
   friend bool operator==(const SetIcon& a, const SetIcon& b) {
     return a.block == b.block && a.asset.hash() == b.asset.hash();
@@ -238,12 +231,12 @@ struct PlaceImage {
 };
 // 33
 struct Reroute {
-  RouteId route;
+  doc::RouteId route;
   friend bool operator==(const Reroute&, const Reroute&) = default;
 };
 // 34
 struct RerouteBlock {
-  BlockId block;
+  doc::BlockId block;
   friend bool operator==(const RerouteBlock&, const RerouteBlock&) = default;
 };
 // 35

@@ -10,6 +10,9 @@
 
 namespace tavrendol::tools {
 
+using editor::drawing::Drawing;
+using editor::model::ToolKind;
+
 namespace {
 
 using editor::drawing::RoleTarget;
@@ -27,7 +30,7 @@ struct Switch {
 };
 
 std::optional<Switch> switch_for(std::uint8_t byte) {
-  const std::optional<ToolKind> kind = tool_kind_of(byte);
+  const std::optional<ToolKind> kind = editor::model::tool_kind_of(byte);
   if (!kind) return std::nullopt;
   switch (*kind) {
     case ToolKind::NewBlock: return Switch{create::NewBlock{}};
@@ -108,7 +111,7 @@ ScriptedApply apply_action(Action action, Drawing& drawing) {
           },
           [&](a::FlipUpDown& f) {
             drawing.flip_block_vertical(f.block);
-            const ShapeId moved{ShapeKind::Block, f.block.value};
+            const editor::model::ShapeId moved{editor::model::ShapeKind::Block, f.block.value};
             drawing.trim_partial_route_approaches({&moved, 1});
             return stay();
           },

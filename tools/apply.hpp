@@ -14,7 +14,7 @@
 
 namespace tavrendol::tools {
 
-ScriptedApply apply_transition(Transition transition, Drawing& drawing);
-ScriptedApply apply_scripted(Act act, Drawing& drawing);
+ScriptedApply apply_transition(Transition transition, editor::drawing::Drawing& drawing);
+ScriptedApply apply_scripted(Act act, editor::drawing::Drawing& drawing);
 
 }  // namespace tavrendol::tools

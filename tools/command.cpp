@@ -7,6 +7,10 @@
 
 namespace tavrendol::tools {
 
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::ToolKind;
+
 namespace {
 
 namespace deletable = editor::model::deletable;
@@ -90,7 +94,7 @@ constexpr bool shown_first(std::uint8_t variant) noexcept {
 // read-only: the selecting tools and those that resize a block or edit a
 // route, which write nothing until used; bytes past the last kind too.
 bool entered_read_only(std::uint8_t byte) noexcept {
-  const std::optional<ToolKind> kind = tool_kind_of(byte);
+  const std::optional<ToolKind> kind = editor::model::tool_kind_of(byte);
   if (!kind) return true;
   switch (*kind) {
     case ToolKind::ResizeBlock:
@@ -169,7 +173,7 @@ class Offer {
 
   void run(const CommandContext& context) {
     leading(context);
-    const std::optional<Deletable> selection = context.tool.selection();
+    const std::optional<editor::model::Deletable> selection = context.tool.selection();
     if (selection) selected(*selection);
     trailing();
   }
@@ -197,7 +201,7 @@ class Offer {
     offer(key(TOOL_SWITCH, kind), label, action::SwitchTool{static_cast<std::uint8_t>(kind)});
   }
 
-  void selected(const Deletable& selection) {
+  void selected(const editor::model::Deletable& selection) {
     const std::optional<std::vector<ShapeId>> shapes = selection.shapes();
     const auto* pins = std::get_if<deletable::Pins>(&selection.value);
     const auto* one = std::get_if<deletable::Shape>(&selection.value);
@@ -333,7 +337,7 @@ class Offer {
   }
 
   void block_commands(const ShapeId& shape) {
-    const BlockId block{shape.id};
+    const doc::BlockId block{shape.id};
     offer(key(EXPAND_BLOCK), "Expand block", action::ExpandBlock{block});
     const doc::Block* record = drawing_.block(block);
     if (record != nullptr && record->locked) {
@@ -362,7 +366,7 @@ class Offer {
   }
 
   CommandSet& set_;
-  const Drawing& drawing_;
+  const editor::drawing::Drawing& drawing_;
 };
 
 }  // namespace

@@ -15,15 +15,6 @@
 
 namespace tavrendol::tools {
 
-using editor::model::Style;
-using editor::model::tool_kind_of;
-using editor::model::ToolKind;
-using editor::drawing::Drawing;
-using paint::Interaction;
-using paint::PointerKind;
-using paint::TextOutcome;
-using paint::Recording;
-
 // The log target of the tools' spans.
 inline constexpr std::string_view TOOL_TARGET = "tavrendol_tools::tool";
 
@@ -39,11 +30,11 @@ inline constexpr std::uint8_t LABEL_DRAGGED = 6;
 }  // namespace pointer_hint
 
 struct Frame {
-  Drawing& drawing;
-  const Interaction& interaction;
-  Recording& recording;
+  editor::drawing::Drawing& drawing;
+  const paint::Interaction& interaction;
+  paint::Recording& recording;
   // Draws into `recording`.
-  const Style& style;
+  const editor::model::Style& style;
 };
 
 // What a tool's frame asks for; defined in transition.hpp. Tool states

@@ -8,6 +8,8 @@
 
 namespace tavrendol::tools {
 
+using editor::drawing::Drawing;
+
 namespace {
 
 namespace deletable = editor::model::deletable;
@@ -18,7 +20,7 @@ void grow(std::optional<geom::Rect>& into, const geom::Rect& rect) noexcept {
 
 // The labels' box of one pin as placed on the shape that shows it; none when
 // the scope does not show the pin.
-std::optional<geom::Rect> pin_rect(const Drawing& drawing, const Style& measure, doc::PinId id) {
+std::optional<geom::Rect> pin_rect(const Drawing& drawing, const editor::model::Style& measure, doc::PinId id) {
   const auto shown = drawing.pin_on_shape(id);
   if (!shown) return std::nullopt;
   const doc::Pin& pin = *shown->second;
@@ -41,7 +43,7 @@ geom::Rect unite(const geom::Rect& a, const geom::Rect& b) noexcept {
 }
 
 std::optional<geom::Rect> selection_world_bounds(const editor::model::Deletable& selection, const Drawing& drawing,
-                                                 const Style& measure) {
+                                                 const editor::model::Style& measure) {
   return std::visit(base::Overloaded{
                         [&](const deletable::Shape& one) { return shapes_bounds(drawing, {&one.shape, 1}); },
                         [&](const deletable::Shapes& many) { return shapes_bounds(drawing, many.shapes); },
@@ -70,7 +72,7 @@ std::optional<geom::Rect> route_bounds(const Drawing& drawing, doc::RouteId rout
                     {box.max.x + ROUTE_MARGIN, box.max.y + ROUTE_MARGIN}};
 }
 
-std::optional<geom::Rect> pins_bounds(const Drawing& drawing, const Style& measure,
+std::optional<geom::Rect> pins_bounds(const Drawing& drawing, const editor::model::Style& measure,
                                       std::span<const doc::PinId> pins) {
   std::optional<geom::Rect> bounds;
   for (const doc::PinId pin : pins) {

@@ -22,6 +22,8 @@
 
 namespace tavrendol::tools {
 
+// The tools speak of paint's duration and recording style by these names
+// (part of the tools' API).
 using Duration = paint::Duration;
 using FrameStyle = paint::theme::Style<paint::Recording>;
 

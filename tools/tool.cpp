@@ -4,6 +4,8 @@
 
 namespace tavrendol::tools {
 
+using editor::model::ToolKind;
+
 namespace {
 
 // By index in Tool::Case.
@@ -19,7 +21,7 @@ constexpr std::array<ToolKind, TOOL_COUNT> KINDS = {
 
 // A tool that declares its own selection answers it; the others hold none.
 template <class S>
-std::optional<Deletable> selection_of(const S& state) {
+std::optional<editor::model::Deletable> selection_of(const S& state) {
   if constexpr (requires { select::selection(state); }) {
     return select::selection(state);
   } else if constexpr (requires { route::selection(state); }) {
@@ -40,7 +42,7 @@ bool Tool::is_editing() const noexcept {
            is<select::SelectPin>() || is<select::MultiSelect>() || is<select::MultiPinSelect>());
 }
 
-std::optional<Deletable> Tool::selection() const {
+std::optional<editor::model::Deletable> Tool::selection() const {
   return std::visit([](const auto& state) { return selection_of(state); }, value);
 }
 

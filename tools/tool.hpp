@@ -59,19 +59,19 @@ struct Tool {
     return std::holds_alternative<S>(value);
   }
 
-  ToolKind kind() const noexcept;
+  editor::model::ToolKind kind() const noexcept;
   std::string_view verb() const noexcept { return editor::model::verb(kind()); }
   // Whether the tool edits, so that a read-only session may not enter it;
   // the selection tools, ResizeBlock and EditRoute may be entered.
   bool is_editing() const noexcept;
   // The selection the tool holds, if any.
-  std::optional<Deletable> selection() const;
+  std::optional<editor::model::Deletable> selection() const;
 };
 
 inline constexpr std::size_t TOOL_COUNT = 25;
 static_assert(std::variant_size_v<Tool::Case> == TOOL_COUNT);
 
 // The kind of the tool at this index of `Tool::Case`.
-ToolKind kind_of_index(std::size_t index) noexcept;
+editor::model::ToolKind kind_of_index(std::size_t index) noexcept;
 
 }  // namespace tavrendol::tools

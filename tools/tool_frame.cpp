@@ -10,6 +10,7 @@
 
 namespace tavrendol::tools {
 
+using paint::Interaction;
 using editor::model::ShapeKind;
 using paint::Role;
 
@@ -39,9 +40,9 @@ std::optional<Transition> widget(AddPort&, const Frame& frame) {
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
   const Interaction& in = frame.interaction;
   switch (in.kind) {
-    case PointerKind::Click:
-      return Transition{action::Stamp{static_cast<std::uint8_t>(ToolKind::AddPort), in.pos()}};
-    case PointerKind::Hover: {
+    case paint::PointerKind::Click:
+      return Transition{action::Stamp{static_cast<std::uint8_t>(editor::model::ToolKind::AddPort), in.pos()}};
+    case paint::PointerKind::Hover: {
       if (frame.drawing.current_locked()) return std::nullopt;
       const geom::Pos2 at = editor::model::to_canvas(editor::model::to_grid(in.pos()));
       const geom::Rect outline{at, {at.x + PORT_OUTLINE_WIDTH, at.y + PORT_OUTLINE_HEIGHT}};
@@ -58,8 +59,8 @@ std::optional<Transition> widget(AddText&, const Frame& frame) {
   editor::widget::render(frame.drawing, frame.style);
   frame.recording.set_pointer_hint(pointer_hint::CREATE_TEXT);
   const Interaction& in = frame.interaction;
-  if (in.kind != PointerKind::Click) return std::nullopt;
-  return Transition{action::Stamp{static_cast<std::uint8_t>(ToolKind::AddText), in.pos()}};
+  if (in.kind != paint::PointerKind::Click) return std::nullopt;
+  return Transition{action::Stamp{static_cast<std::uint8_t>(editor::model::ToolKind::AddText), in.pos()}};
 }
 
 Interaction offered_gestures(const Interaction& interaction, bool read_only) {
@@ -71,8 +72,8 @@ Interaction offered_gestures(const Interaction& interaction, bool read_only) {
   return offered;
 }
 
-Tool select_tool_for_anchor(const Drawing& drawing, doc::PinId pin) {
-  const std::optional<ShapeId> shape = drawing.pin_shape(pin);
+Tool select_tool_for_anchor(const editor::drawing::Drawing& drawing, doc::PinId pin) {
+  const std::optional<editor::model::ShapeId> shape = drawing.pin_shape(pin);
   if (shape && shape->kind == ShapeKind::Port) return Tool{select::ResizeBlock::selecting(*shape)};
   return Tool{select::SelectPin::selecting(pin)};
 }

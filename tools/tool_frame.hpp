@@ -31,10 +31,10 @@ std::optional<Transition> widget(AddText& tool, const Frame& frame);
 
 // The interaction the tools see: exact, except that a read-only session
 // drops the press position and the delete request.
-Interaction offered_gestures(const Interaction& interaction, bool read_only);
+paint::Interaction offered_gestures(const paint::Interaction& interaction, bool read_only);
 
 // The selection of a pin a tool just worked on: the one-shape selection of
 // its port when the scope shows it as one, else the pin selection.
-Tool select_tool_for_anchor(const Drawing& drawing, doc::PinId pin);
+Tool select_tool_for_anchor(const editor::drawing::Drawing& drawing, doc::PinId pin);
 
 }  // namespace tavrendol::tools

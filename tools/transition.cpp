@@ -23,7 +23,7 @@ std::string_view label(const Action& action) noexcept {
     case 5: {
       // A stamped byte naming no kind still needs a name for its gesture;
       // it authors nothing, so the generic one does.
-      const std::optional<ToolKind> kind = tool_kind_of(action.argument());
+      const std::optional<editor::model::ToolKind> kind = editor::model::tool_kind_of(action.argument());
       return kind ? verb(*kind) : std::string_view{"edit"};
     }
     case 6:

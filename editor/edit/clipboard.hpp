@@ -34,7 +34,9 @@
 
 namespace tavrendol::editor::edit {
 
+// What every edit reads: a document and its index (part of the edit API).
 using View = doc::DocIndex::View;
+// A clipboard's records, as the clipboard API names them.
 using Snapshot = doc::Snapshot;
 
 inline constexpr std::string_view CLIPBOARD_TARGET = "tavrendol_editor::edit::clipboard";

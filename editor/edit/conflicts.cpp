@@ -9,6 +9,9 @@
 
 namespace tavrendol::editor::edit {
 
+using model::ShapeKind;
+using paint::ShapeId;
+
 namespace {
 
 using geom::GridRect;

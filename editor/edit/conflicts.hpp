@@ -21,8 +21,8 @@
 
 namespace tavrendol::editor::edit {
 
+// What every edit reads: a document and its index (part of the edit API).
 using View = doc::DocIndex::View;
-using model::ShapeId;
 
 // The overlaps a move of `shapes` by (dx, dy) pixels (rounded to the grid)
 // would make with the blocks and ports of the moved shapes' scopes, in no
@@ -32,21 +32,21 @@ using model::ShapeId;
 // rectangle counts, including one that already stood before the move.
 // Otherwise the moved shapes never conflict with one another, and an overlap
 // with a standing shape that the moved one already had is exempt.
-std::vector<geom::GridRect> move_conflicts(View view, std::span<const ShapeId> shapes, bool group, float dx,
+std::vector<geom::GridRect> move_conflicts(View view, std::span<const model::ShapeId> shapes, bool group, float dx,
                                            float dy);
 
 // The same, trying only the standing shapes that `near` names: ascending,
 // and at least every block and port of the scope whose rectangle meets
 // a moved one's new rectangle, so that a caller holding an index of the
 // scope pays for the shapes near the move instead of the whole scope.
-std::vector<geom::GridRect> move_conflicts_near(View view, std::span<const ShapeId> shapes, bool group, float dx,
-                                                float dy, std::span<const ShapeId> near);
+std::vector<geom::GridRect> move_conflicts_near(View view, std::span<const model::ShapeId> shapes, bool group, float dx,
+                                                float dy, std::span<const model::ShapeId> near);
 
 // The rectangles the blocks and ports among `shapes` would take after the
 // move, in their order; none when one of them stands in another scope than
 // `owner` (0 at the outermost level).
-std::optional<std::vector<geom::GridRect>> moved_rects(View view, std::span<const ShapeId> shapes, float dx, float dy,
-                                                       doc::BlockId owner);
+std::optional<std::vector<geom::GridRect>> moved_rects(View view, std::span<const model::ShapeId> shapes, float dx,
+                                                       float dy, doc::BlockId owner);
 
 // The overlap of every overlapping pair (i, j), i < j, in that order: for i
 // from first to last, for j after it. Far faster than comparing every pair
@@ -62,7 +62,7 @@ struct Standing {
 };
 
 // None for other kinds and missing records.
-std::optional<Standing> standing(const doc::Document& document, ShapeId shape);
+std::optional<Standing> standing(const doc::Document& document, model::ShapeId shape);
 
 // The icon, when it names a picture (an all-zero digest means none).
 std::optional<doc::Icon> artwork(const doc::Icon& icon);

@@ -25,6 +25,7 @@
 
 namespace tavrendol::editor::edit {
 
+// What every edit reads: a document and its index (part of the edit API).
 using View = doc::DocIndex::View;
 
 // (offset, side) pairs already occupied on a block's outline.

@@ -25,6 +25,7 @@
 
 namespace tavrendol::editor::edit {
 
+// What every edit reads: a document and its index (part of the edit API).
 using View = doc::DocIndex::View;
 
 // What a selection item names. The first five agree with the shape kinds; the

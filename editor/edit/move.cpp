@@ -13,6 +13,10 @@
 
 namespace tavrendol::editor::edit {
 
+using doc::CommitBuilder;
+using model::ShapeKind;
+using paint::ShapeId;
+
 namespace {
 
 using doc::FracVal;

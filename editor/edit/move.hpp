@@ -28,9 +28,6 @@ namespace tavrendol::editor::edit {
 
 // What every edit reads: a document and its index.
 using View = doc::DocIndex::View;
-using doc::CommitBuilder;
-using model::ShapeId;
-using model::ShapeKind;
 
 // How far `translate` moves a shape: grid shapes (blocks, ports, text boxes,
 // areas) by `grid`, fixed-point shapes (images, icons) by `pixels`.
@@ -64,20 +61,20 @@ geom::Rect fit_inside(const geom::Rect& icon, const geom::Rect& block) noexcept;
 // alone (held inside its block). Grid shapes with a zero grid delta and
 // rectangles that come out unchanged push nothing; missing records are
 // skipped.
-void translate(const doc::Document& document, ShapeKind kind, std::uint32_t id, MoveDelta delta,
-               CommitBuilder& builder);
+void translate(const doc::Document& document, model::ShapeKind kind, std::uint32_t id, MoveDelta delta,
+               doc::CommitBuilder& builder);
 
 // One shape dragged by (dx, dy) pixels: refused (nothing pushed) when it
 // would overlap a block or port of its scope, even one it already overlaps.
 // Images and icons follow the pointer off the grid; everything else moves by
 // the rounded grid delta. Stored wire bends are left to the caller.
-void move_shape(View view, ShapeId shape, CommitBuilder& builder, float dx, float dy);
+void move_shape(View view, model::ShapeId shape, doc::CommitBuilder& builder, float dx, float dy);
 
 // Several shapes dragged together by the rounded grid delta, in the given
 // order: refused as a whole when a moved block or port would newly overlap a
 // standing one. An icon whose block moves too travels with it only. Then the
 // stored bends of the wires at the moved pins follow (route updates last, by
 // ascending route).
-void move_group(View view, std::span<const ShapeId> shapes, CommitBuilder& builder, float dx, float dy);
+void move_group(View view, std::span<const model::ShapeId> shapes, doc::CommitBuilder& builder, float dx, float dy);
 
 }  // namespace tavrendol::editor::edit

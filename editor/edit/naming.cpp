@@ -7,6 +7,9 @@
 
 namespace tavrendol::editor::edit {
 
+using doc::CommitBuilder;
+using doc::Document;
+
 namespace {
 
 using namespace doc;

@@ -17,9 +17,6 @@
 
 namespace tavrendol::editor::edit {
 
-using doc::CommitBuilder;
-using doc::Document;
-
 // The records that carry an accent, and the field it is stored in: a block's,
 // route's, area's or text box's `role`, a pin's `port_accent`.
 enum class AccentTarget : std::uint8_t { Block, Route, Area, Text, Pin };
@@ -36,33 +33,34 @@ doc::Role accent_role(std::optional<std::uint32_t> requested) noexcept;
 
 // The name (or type name), then a rectangle widened to `min_width` grid units
 // when it is narrower; both compared with the pin as it was before the edit.
-void rename_pin(const Document& document, doc::PinId pin, std::string_view name, std::uint32_t min_width,
-                CommitBuilder& builder);
-void retype_pin(const Document& document, doc::PinId pin, std::string_view type_name, std::uint32_t min_width,
-                CommitBuilder& builder);
+void rename_pin(const doc::Document& document, doc::PinId pin, std::string_view name, std::uint32_t min_width,
+                doc::CommitBuilder& builder);
+void retype_pin(const doc::Document& document, doc::PinId pin, std::string_view type_name, std::uint32_t min_width,
+                doc::CommitBuilder& builder);
 
-void set_tag(const Document& document, doc::PinId pin, std::string_view tag, CommitBuilder& builder);
+void set_tag(const doc::Document& document, doc::PinId pin, std::string_view tag, doc::CommitBuilder& builder);
 
-void rename_type(const Document& document, doc::BlockId block, std::string_view text, CommitBuilder& builder);
+void rename_type(const doc::Document& document, doc::BlockId block, std::string_view text, doc::CommitBuilder& builder);
 
 // An empty title is stored as empty: a title is never deleted.
-void rename_title(const Document& document, TitleTarget target, std::uint32_t id, std::string_view text,
-                  CommitBuilder& builder);
+void rename_title(const doc::Document& document, TitleTarget target, std::uint32_t id, std::string_view text,
+                  doc::CommitBuilder& builder);
 
 // A blank name changes nothing (clearing a wire's name is the drawing's own
 // edit); any other name is stored untrimmed.
-void rename_route(const Document& document, doc::RouteId route, std::string_view name, CommitBuilder& builder);
+void rename_route(const doc::Document& document, doc::RouteId route, std::string_view name,
+                  doc::CommitBuilder& builder);
 
 // Blank content deletes the text box: a box its user emptied disappears in
 // the same gesture.
-void edit_text(const Document& document, doc::TextId text, std::string_view content, CommitBuilder& builder);
+void edit_text(const doc::Document& document, doc::TextId text, std::string_view content, doc::CommitBuilder& builder);
 
-void set_accent(const Document& document, AccentTarget target, std::uint32_t id,
-                std::optional<std::uint32_t> requested, CommitBuilder& builder);
+void set_accent(const doc::Document& document, AccentTarget target, std::uint32_t id,
+                std::optional<std::uint32_t> requested, doc::CommitBuilder& builder);
 
 // Up to two updates of the caption's record: its offset, then its side when a
 // side is given; each only when it differs.
-void place_label(const Document& document, CaptionTarget target, std::uint32_t id, doc::FracVal offset,
-                 std::optional<doc::LabelSide> side, CommitBuilder& builder);
+void place_label(const doc::Document& document, CaptionTarget target, std::uint32_t id, doc::FracVal offset,
+                 std::optional<doc::LabelSide> side, doc::CommitBuilder& builder);
 
 }  // namespace tavrendol::editor::edit

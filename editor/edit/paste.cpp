@@ -9,6 +9,8 @@
 
 namespace tavrendol::editor::edit {
 
+using paint::ShapeId;
+
 namespace {
 
 using doc::Area;

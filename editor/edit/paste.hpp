@@ -33,8 +33,6 @@
 
 namespace tavrendol::editor::edit {
 
-using paint::ShapeId;
-
 // A shift in whole grid units.
 struct GridOffset {
   std::int32_t dx = 0;
@@ -68,13 +66,13 @@ struct Boundary {
 // Pastes the request's snapshot, minting from `allocator` unless the cut
 // comes back under its own identifiers. The pasted roots: blocks, ports,
 // texts, areas, images, each group in snapshot order.
-std::vector<ShapeId> paste(const View& view, const PasteRequest& request, doc::Allocator& allocator,
+std::vector<paint::ShapeId> paste(const View& view, const PasteRequest& request, doc::Allocator& allocator,
                            doc::CommitBuilder& builder);
 
 // Pushes the creates of a snapshot's records: with an allocator each landed
 // record takes a fresh identifier in processing order, without one it keeps
 // its own.
-std::vector<ShapeId> insert(const doc::Document& document, std::optional<doc::BlockId> target,
+std::vector<paint::ShapeId> insert(const doc::Document& document, std::optional<doc::BlockId> target,
                             GridOffset offset, const Snapshot& snapshot, doc::Allocator* allocator,
                             Boundary& boundary, doc::CommitBuilder& builder);
 

@@ -10,6 +10,8 @@
 
 namespace tavrendol::editor::edit {
 
+using doc::CommitBuilder;
+
 namespace {
 
 using doc::PinSlot;

@@ -23,8 +23,8 @@
 
 namespace tavrendol::editor::edit {
 
+// What every edit reads: a document and its index (part of the edit API).
 using View = doc::DocIndex::View;
-using doc::CommitBuilder;
 
 // A block's pins that exist, with their records, by ascending pin id. The
 // records are borrowed from `document`.
@@ -40,21 +40,21 @@ bool relocation_fits(View view, std::span<const std::pair<doc::PinId, doc::PinSl
 // every pin stays between row 0 and its block's last row. Nothing is pushed
 // when that leaves no movement, or when a pin would land on a row taken by a
 // pin that does not move.
-void nudge_pins(View view, std::span<const doc::PinId> pins, std::int32_t delta, CommitBuilder& builder);
+void nudge_pins(View view, std::span<const doc::PinId> pins, std::int32_t delta, doc::CommitBuilder& builder);
 
 // Puts one pin at (offset, side) unless another pin of its block holds that
 // exact slot. Unlike a relocation, a row beyond the block's height is
 // accepted: the pin drag offers only rows it has checked itself.
 void move_pin(View view, doc::PinId pin, std::uint32_t offset, doc::PinSide side,
-              CommitBuilder& builder);
+              doc::CommitBuilder& builder);
 
 // Mirrors left to right. A port turns round (its flip flag toggles); a
 // block's pins each change side and turn round, so their ports keep facing
 // the same way relative to the block. Other kinds push nothing.
-void flip_pins(View view, model::ShapeKind kind, std::uint32_t id, CommitBuilder& builder);
+void flip_pins(View view, model::ShapeKind kind, std::uint32_t id, doc::CommitBuilder& builder);
 
 // Mirrors a block's pins top to bottom about its last row; a pin below the
 // last row goes to row 0.
-void flip_vertical(View view, doc::BlockId block, CommitBuilder& builder);
+void flip_vertical(View view, doc::BlockId block, doc::CommitBuilder& builder);
 
 }  // namespace tavrendol::editor::edit

@@ -13,6 +13,8 @@
 
 namespace tavrendol::editor::edit {
 
+using doc::CommitBuilder;
+
 namespace {
 
 using doc::PinSlot;

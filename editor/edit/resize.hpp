@@ -18,8 +18,8 @@
 
 namespace tavrendol::editor::edit {
 
+// What every edit reads: a document and its index (part of the edit API).
 using View = doc::DocIndex::View;
-using doc::CommitBuilder;
 
 // What a resize acts on; the cases in their fixed order.
 namespace resize_target {
@@ -58,6 +58,6 @@ using ResizeTarget = std::variant<resize_target::Block, resize_target::Port, res
 // grid units high; a text box keeps its content's height and is at least one
 // grid unit wide; an icon keeps the requested size and is only shifted to
 // stay inside its block. Missing records push nothing.
-void resize(View view, const ResizeTarget& target, const geom::Rect& requested, CommitBuilder& builder);
+void resize(View view, const ResizeTarget& target, const geom::Rect& requested, doc::CommitBuilder& builder);
 
 }  // namespace tavrendol::editor::edit

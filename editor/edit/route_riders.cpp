@@ -8,6 +8,9 @@
 
 namespace tavrendol::editor::edit {
 
+using doc::CommitBuilder;
+using doc::Waypoint;
+
 namespace {
 
 using doc::BlockId;

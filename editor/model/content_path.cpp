@@ -4,7 +4,7 @@
 
 namespace tavrendol::editor::model {
 
-std::string name_of(const DocIndex::View& view, doc::BlockId block) {
+std::string name_of(const doc::DocIndex::View& view, doc::BlockId block) {
   if (const auto* b = view.document.block(block)) {
     std::string_view name = base::trim(b->title.name);
     if (!name.empty()) return std::string(name);
@@ -12,7 +12,7 @@ std::string name_of(const DocIndex::View& view, doc::BlockId block) {
   return doc::to_string(block);
 }
 
-std::vector<std::string> segments(const DocIndex::View& view, const BlockPath& path) {
+std::vector<std::string> segments(const doc::DocIndex::View& view, const BlockPath& path) {
   std::vector<std::string> out;
   out.reserve(path.ids.size());
   for (doc::BlockId id : path.ids) out.push_back(name_of(view, id));

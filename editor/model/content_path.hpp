@@ -14,14 +14,12 @@
 
 namespace tavrendol::editor::model {
 
-using doc::DocIndex;
-
 // The block's title trimmed of white space, or "b{id}" when it is blank or
 // the block is missing.
-std::string name_of(const DocIndex::View& view, doc::BlockId block);
+std::string name_of(const doc::DocIndex::View& view, doc::BlockId block);
 
 // `name_of` of each block of the path, outermost first.
-std::vector<std::string> segments(const DocIndex::View& view, const BlockPath& path);
+std::vector<std::string> segments(const doc::DocIndex::View& view, const BlockPath& path);
 
 // The texts joined with "/"; the empty text for none.
 std::string join(std::span<const std::string> texts);

@@ -13,6 +13,7 @@
 
 namespace tavrendol::editor::model {
 
+// The editor names shapes as paint does (part of the model's API).
 using ShapeId = paint::ShapeId;
 using ShapeKind = paint::ShapeKind;
 

@@ -4,6 +4,9 @@
 
 namespace tavrendol::editor::model {
 
+using doc::BlockId;
+using doc::Document;
+
 std::optional<BlockId> BlockPath::scope() const {
   if (ids.empty()) return std::nullopt;
   return ids.back();
@@ -43,7 +46,7 @@ bool BlockPath::is_held_by(const Document& document) const {
   return std::all_of(ids.begin(), ids.end(), [&](BlockId id) { return document.block(id) != nullptr; });
 }
 
-std::vector<BlockId> child_blocks(const DocIndex::View& view, std::optional<BlockId> scope) {
+std::vector<BlockId> child_blocks(const doc::DocIndex::View& view, std::optional<BlockId> scope) {
   std::vector<BlockId> out;
   const auto* entry = view.index.scope(scope.value_or(BlockId{}));
   if (entry == nullptr) return out;
@@ -54,7 +57,7 @@ std::vector<BlockId> child_blocks(const DocIndex::View& view, std::optional<Bloc
   return out;
 }
 
-bool structure(const DocIndex::View& view, BlockId block) {
+bool structure(const doc::DocIndex::View& view, BlockId block) {
   const auto* entry = view.index.scope(block);
   if (entry == nullptr) return false;
   return std::any_of(entry->blocks.begin(), entry->blocks.end(),

@@ -14,35 +14,31 @@
 
 namespace tavrendol::editor::model {
 
-using doc::DocIndex;
-using doc::Document;
-using doc::BlockId;
-
 struct BlockPath {
   // Outermost first; the last is the scope on view; empty is the top level.
-  std::vector<BlockId> ids;
+  std::vector<doc::BlockId> ids;
 
-  void push(BlockId block) { ids.push_back(block); }
+  void push(doc::BlockId block) { ids.push_back(block); }
 
   // The scope on view; none at the top level.
-  std::optional<BlockId> scope() const;
+  std::optional<doc::BlockId> scope() const;
 
   // The path holding only the document's top block, or the empty path when
   // the document has none.
-  static BlockPath opening(const Document& document);
+  static BlockPath opening(const doc::Document& document);
 
   // The blocks that enclose `block`, outermost first, without the block
   // itself; none when the block or one of its ancestors is missing. A walk
   // longer than the document has blocks (a cycle of parent links, which
   // folding never lets through) also gives none.
-  static std::optional<BlockPath> to_parent_of(const Document& document, BlockId block);
+  static std::optional<BlockPath> to_parent_of(const doc::Document& document, doc::BlockId block);
 
   // The path that shows the block opened: its enclosing blocks and itself;
   // the empty path for no block; none when `to_parent_of` gives none.
-  static std::optional<BlockPath> showing(const Document& document, std::optional<BlockId> block);
+  static std::optional<BlockPath> showing(const doc::Document& document, std::optional<doc::BlockId> block);
 
   // Whether every block of the path exists in the document.
-  bool is_held_by(const Document& document) const;
+  bool is_held_by(const doc::Document& document) const;
 
   friend bool operator==(const BlockPath&, const BlockPath&) = default;
 };
@@ -50,9 +46,9 @@ struct BlockPath {
 // The blocks directly inside the scope (none = the outermost level) that the
 // document holds, ascending. An index entry for a block the document no
 // longer holds is left out.
-std::vector<BlockId> child_blocks(const DocIndex::View& view, std::optional<BlockId> scope);
+std::vector<doc::BlockId> child_blocks(const doc::DocIndex::View& view, std::optional<doc::BlockId> scope);
 
 // Whether the block directly holds at least one block the document holds.
-bool structure(const DocIndex::View& view, BlockId block);
+bool structure(const doc::DocIndex::View& view, doc::BlockId block);
 
 }  // namespace tavrendol::editor::model

@@ -9,6 +9,8 @@
 
 namespace tavrendol::editor::model {
 
+// The editor's style: the theme's, drawing to any renderer (part of the
+// model's API).
 using Style = paint::theme::Style<>;
 
 // The same context at half the opacity, for ghosts and faded pins; the

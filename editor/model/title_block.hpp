@@ -18,8 +18,6 @@
 
 namespace tavrendol::editor::model {
 
-using store::stamp::Provenance;
-
 // A cell's value: a text, or the segments of a block path. A path borrows
 // its segments: a page deep in the diagram has a path as long as its depth,
 // and its grid must not copy the whole of it when the page shows its tail.
@@ -61,7 +59,7 @@ struct TitleBlock {
   std::string name;
   std::string author;
   std::optional<std::string> date;
-  std::optional<Provenance> provenance;
+  std::optional<store::stamp::Provenance> provenance;
   std::uint64_t rev = 0;
 
   // The cells for a page at the given path segments ("Root" when there are

@@ -13,6 +13,9 @@
 
 namespace tavrendol::editor::present {
 
+using doc::DocIndex;
+using doc::Document;
+
 Gesture Gesture::open(edit::Label label, bool read_only) {
   Gesture g;
   g.label = std::move(label);
@@ -98,7 +101,7 @@ void Gesture::restage(const Document& head) {
   base::Span span(base::Level::Info, GESTURE_TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
   // Always from the head and every operation: the prediction is never
   // patched, so it cannot drift from what the store will fold.
-  const Commit commit{std::string(), builder.ops};
+  const doc::Commit commit{std::string(), builder.ops};
   auto predicted = head.try_apply(commit);
   if (!predicted) {
     base::error(GESTURE_TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
@@ -112,13 +115,13 @@ void Gesture::restage(const Document& head) {
   staged = std::make_unique<const Staged>(Staged{std::move(index), std::move(*predicted)});
 }
 
-Allocator Gesture::raised_ids(const Document& head) const {
-  Allocator raised = ids;
+doc::Allocator Gesture::raised_ids(const Document& head) const {
+  doc::Allocator raised = ids;
   raised.raise_to(staged ? staged->document.allocator() : head.allocator());
   return raised;
 }
 
-std::optional<Commit> Gesture::seal(std::string label_text) {
+std::optional<doc::Commit> Gesture::seal(std::string label_text) {
   Gesture taken = std::move(*this);
   *this = Gesture::open(edit::Label::verb("Idle"), taken.read_only);
   auto commit = std::move(taken.builder).seal();

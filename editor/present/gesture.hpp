@@ -39,12 +39,6 @@
 
 namespace tavrendol::editor::present {
 
-using doc::Commit;
-using doc::CommitBuilder;
-using doc::DocIndex;
-using doc::Document;
-using doc::Allocator;
-
 inline constexpr std::string_view GESTURE_TARGET = "tavrendol_editor::gesture";
 // The authoring events go to a target of their own.
 inline constexpr std::string_view EDIT_TARGET = "edit";
@@ -52,17 +46,17 @@ inline constexpr std::string_view EDIT_TARGET = "edit";
 // The prediction: the head with every authored operation folded in, and the
 // index of that document.
 struct Staged {
-  DocIndex index;
-  Document document;
+  doc::DocIndex index;
+  doc::Document document;
 };
 
 struct Gesture {
   // None until an edit first appends operations and the fold succeeds.
   std::unique_ptr<const Staged> staged;
   // Its own label stays empty: sealing labels the commit.
-  CommitBuilder builder{std::string()};
+  doc::CommitBuilder builder{std::string()};
   edit::Label label = edit::Label::verb("Idle");
-  Allocator ids;
+  doc::Allocator ids;
   bool read_only = false;
   // Why edits of this gesture were refused, for the session to show the
   // user; taken before the gesture is sealed or dropped.
@@ -74,7 +68,7 @@ struct Gesture {
   // What reads and edits see: the prediction when its index was built for
   // its document, else the head and the head's index. Chosen afresh at every
   // call; see the contract above.
-  DocIndex::View view(const Document& head, const DocIndex& head_index) const;
+  doc::DocIndex::View view(const doc::Document& head, const doc::DocIndex& head_index) const;
 
   // Authors one named edit: runs `edit(view, builder)` (or
   // `edit(document, builder)` for an edit that reads only the document),
@@ -84,12 +78,12 @@ struct Gesture {
   // identifier (what minting gives once a kind has no identifiers left).
   // Whether the edit's operations were kept.
   template <class Edit>
-  bool author(const Document& head, const DocIndex& head_index, std::string_view edit_name, Edit&& edit) {
+  bool author(const doc::Document& head, const doc::DocIndex& head_index, std::string_view edit_name, Edit&& edit) {
     if (withheld(edit_name)) return false;
     base::Span span(base::Level::Info, GESTURE_TARGET, "author", "label={}", edit_name);
     const std::size_t before = builder.ops.size();
-    const DocIndex::View seen = view(head, head_index);
-    if constexpr (std::is_invocable_v<Edit, const Document&, CommitBuilder&>) {
+    const doc::DocIndex::View seen = view(head, head_index);
+    if constexpr (std::is_invocable_v<Edit, const doc::Document&, doc::CommitBuilder&>) {
       std::forward<Edit>(edit)(seen.document, builder);
     } else {
       std::forward<Edit>(edit)(seen, builder);
@@ -99,17 +93,17 @@ struct Gesture {
 
   // Folds the head with all operations into a new prediction. A refused fold
   // keeps the previous prediction and the operations.
-  void restage(const Document& head);
+  void restage(const doc::Document& head);
 
   // The counters raised, kind by kind, to the prediction's allocator (or the
   // head's without a prediction). The gesture is not changed.
-  Allocator raised_ids(const Document& head) const;
+  doc::Allocator raised_ids(const doc::Document& head) const;
 
   // Takes the next identifier of kind K: raises `ids` in place, then counts
   // one up. Not undone when the edit is later withheld or declined. The
   // zero identifier once the kind has none left.
   template <class K>
-  doc::Id<K> mint(const Document& head) {
+  doc::Id<K> mint(const doc::Document& head) {
     ids = raised_ids(head);
     return ids.next<K>();
   }
@@ -117,20 +111,20 @@ struct Gesture {
   // Takes the gesture's contents, leaving an empty gesture named "Idle" with
   // the same read_only flag; the commit of the operations under the given
   // label, or none when there are none.
-  std::optional<Commit> seal(std::string label_text);
+  std::optional<doc::Commit> seal(std::string label_text);
 
   // The authoring steps around the edit function, shared with sealing's rider
   // step. `withheld` logs and answers whether the gesture is read-only;
   // `conclude` narrates what was appended since `before` and refolds, or
   // drops it when it is refused, and answers whether it was kept.
   bool withheld(std::string_view edit_name) const;
-  bool conclude(const Document& head, std::string_view edit_name, std::size_t before);
+  bool conclude(const doc::Document& head, std::string_view edit_name, std::size_t before);
 };
 
 // A sealed gesture: its commit, and the canvas area of the wires that the
 // router settled while sealing (none when that step was withheld).
 struct Sealed {
-  Commit commit;
+  doc::Commit commit;
   std::optional<geom::Rect> rider_region;
 };
 
@@ -138,7 +132,7 @@ struct Sealed {
 // settle the wires riding on the blocks the gesture touched (appending their
 // route edits), and seals. None, with the gesture untouched, when it holds no
 // operation. The session's index is brought to the head if it is not.
-std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::BlockId> scope,
+std::optional<Sealed> seal(const doc::Document& head, doc::DocIndex& index, std::span<const doc::BlockId> scope,
                            Presentation& presentation, Gesture& gesture);
 
 }  // namespace tavrendol::editor::present

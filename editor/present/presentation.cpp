@@ -8,6 +8,12 @@
 
 namespace tavrendol::editor::present {
 
+using doc::BlockId;
+using doc::DocIndex;
+using doc::PinId;
+using doc::RouteId;
+using model::RouteGeometry;
+
 std::optional<std::uint8_t> accent_index(doc::Role role) noexcept {
   const auto n = static_cast<std::uint8_t>(role);
   if (n == 0 || n > 8) return std::nullopt;
@@ -31,7 +37,7 @@ void PinAccents::insert(std::optional<BlockId> scope, PinId pin, std::optional<s
   map_.insert_or_assign(key(scope, pin), accent);
 }
 
-void PinAccents::recompute(const Document& document) {
+void PinAccents::recompute(const doc::Document& document) {
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "pin_accents");
   map_.clear();
   // Record maps iterate in ascending identifier order: later routes replace
@@ -54,11 +60,11 @@ void PinAccents::recompute(const Document& document) {
 
 // --- text extents -----------------------------------------------------------
 
-void TextExtents::set(TextId id, const doc::Text& record, geom::GridSize size) {
+void TextExtents::set(doc::TextId id, const doc::Text& record, geom::GridSize size) {
   map_.insert_or_assign(id, Entry{record.text, record.width.value_or(0), size});
 }
 
-std::optional<geom::GridSize> TextExtents::valid_for(TextId id, const doc::Text& record) const {
+std::optional<geom::GridSize> TextExtents::valid_for(doc::TextId id, const doc::Text& record) const {
   auto it = map_.find(id);
   if (it == map_.end()) return std::nullopt;
   const Entry& e = it->second;
@@ -291,14 +297,14 @@ void RouteGeometries::courses_near(const router::Region& region, std::vector<Rou
 // --- presentation -------------------------------------------------------------
 
 void Presentation::refresh_accents(const DocIndex::View& view) {
-  const DocStamp stamp = view.document.stamp();
+  const doc::DocStamp stamp = view.document.stamp();
   if (!keeps_accents || accents_stamp == stamp) return;
   pin_accents.recompute(view.document);
   accents_stamp = stamp;
 }
 
 void Presentation::refresh_routes(const DocIndex::View& view) {
-  const DocStamp stamp = view.document.stamp();
+  const doc::DocStamp stamp = view.document.stamp();
   if (routes_stamp == stamp) {
     if (previewed.empty()) return;
     base::Span span(base::Level::Info, PRESENTATION_TARGET, "take_previews_back", "routes={}", previewed.size());

@@ -47,15 +47,6 @@ struct ScopeFeatures;
 
 namespace tavrendol::editor::present {
 
-using doc::DocIndex;
-using doc::Document;
-using doc::BlockId;
-using doc::PinId;
-using doc::RouteId;
-using doc::TextId;
-using doc::DocStamp;
-using model::RouteGeometry;
-
 inline constexpr std::string_view PRESENTATION_TARGET = "tavrendol_editor::presentation";
 
 // Accent index 0..7 of a role: Accent1..Accent8 give 0..7, Accent0 none.
@@ -69,16 +60,16 @@ class PinAccents {
  public:
   // Recomputes from every route of the document, ascending: the route with
   // the highest identifier decides a pin, also when it has no accent.
-  void recompute(const Document& document);
+  void recompute(const doc::Document& document);
 
   // The stored accent (which may itself be none); null without an entry.
-  const std::optional<std::uint8_t>* find(std::optional<BlockId> scope, PinId pin) const;
-  void insert(std::optional<BlockId> scope, PinId pin, std::optional<std::uint8_t> accent);
+  const std::optional<std::uint8_t>* find(std::optional<doc::BlockId> scope, doc::PinId pin) const;
+  void insert(std::optional<doc::BlockId> scope, doc::PinId pin, std::optional<std::uint8_t> accent);
   void clear() { map_.clear(); }
   std::size_t size() const noexcept { return map_.size(); }
 
  private:
-  static std::uint64_t key(std::optional<BlockId> scope, PinId pin) noexcept;
+  static std::uint64_t key(std::optional<doc::BlockId> scope, doc::PinId pin) noexcept;
   std::unordered_map<std::uint64_t, std::optional<std::uint8_t>> map_;
 };
 
@@ -94,15 +85,15 @@ class TextExtents {
   };
 
   // Remembers the size measured for the record's current text and width.
-  void set(TextId id, const doc::Text& record, geom::GridSize size);
+  void set(doc::TextId id, const doc::Text& record, geom::GridSize size);
   // The size, when it was measured for the record's current text and width.
-  std::optional<geom::GridSize> valid_for(TextId id, const doc::Text& record) const;
+  std::optional<geom::GridSize> valid_for(doc::TextId id, const doc::Text& record) const;
 
   void clear() { map_.clear(); }
   bool empty() const noexcept { return map_.empty(); }
 
  private:
-  std::unordered_map<TextId, Entry> map_;
+  std::unordered_map<doc::TextId, Entry> map_;
 };
 
 // ---------------------------------------------------------------------------
@@ -118,49 +109,49 @@ class TextExtents {
 // area without walking every wire of the scope.
 class RouteGeometries {
  public:
-  using Shared = std::shared_ptr<const RouteGeometry>;
+  using Shared = std::shared_ptr<const model::RouteGeometry>;
 
   // Null when the route has no course.
-  const RouteGeometry* find(RouteId id) const;
+  const model::RouteGeometry* find(doc::RouteId id) const;
   // The course as a shared reference (crossing search takes these).
-  Shared shared(RouteId id) const;
-  bool contains(RouteId id) const { return find(id) != nullptr; }
+  Shared shared(doc::RouteId id) const;
+  bool contains(doc::RouteId id) const { return find(id) != nullptr; }
 
-  void set(RouteId id, RouteGeometry geometry);
-  void set(RouteId id, Shared geometry);
+  void set(doc::RouteId id, model::RouteGeometry geometry);
+  void set(doc::RouteId id, Shared geometry);
   // Whether there was a course.
-  bool erase(RouteId id);
+  bool erase(doc::RouteId id);
   // Drops the courses of routes that `keep(id)` rejects.
   template <class Keep>
   void retain(Keep&& keep) {
     if (!table_) return;
-    std::vector<RouteId> gone;
-    for_each([&](RouteId id, const RouteGeometry&) {
+    std::vector<doc::RouteId> gone;
+    for_each([&](doc::RouteId id, const model::RouteGeometry&) {
       if (!keep(id)) gone.push_back(id);
     });
-    for (RouteId id : gone) erase(id);
+    for (doc::RouteId id : gone) erase(id);
   }
   // The same for the routes of one document value, known by its stamp: when
   // the table was last trimmed for the same document, only the courses
   // written since are asked about.
   template <class Keep>
-  void retain_for(DocStamp stamp, Keep&& keep) {
+  void retain_for(doc::DocStamp stamp, Keep&& keep) {
     if (!table_) return;
     const bool same = table_->trimmed_for == stamp;
     if (same && table_->fresh.empty()) return;
-    std::vector<RouteId> gone;
-    auto ask = [&](RouteId id) {
+    std::vector<doc::RouteId> gone;
+    auto ask = [&](doc::RouteId id) {
       if (!keep(id)) gone.push_back(id);
     };
     if (same) {
-      for (RouteId id : table_->fresh) {
+      for (doc::RouteId id : table_->fresh) {
         if (contains(id)) ask(id);
       }
     } else {
-      for_each([&](RouteId id, const RouteGeometry&) { ask(id); });
+      for_each([&](doc::RouteId id, const model::RouteGeometry&) { ask(id); });
     }
     Table& t = writable();
-    for (RouteId id : gone) erase(id);
+    for (doc::RouteId id : gone) erase(id);
     t.trimmed_for = stamp;
     t.fresh.clear();
   }
@@ -169,7 +160,7 @@ class RouteGeometries {
   // Appends the routes whose course's box (its start, its end and the ends
   // of its edges, lattice steps) meets the region, bounds included, and
   // perhaps a few more; ascending, without repeats.
-  void courses_near(const router::Region& region, std::vector<RouteId>& out) const;
+  void courses_near(const router::Region& region, std::vector<doc::RouteId>& out) const;
 
   std::size_t size() const noexcept { return table_ ? table_->size : 0; }
   bool empty() const noexcept { return size() == 0; }
@@ -192,11 +183,11 @@ class RouteGeometries {
   struct Table {
     // The courses written here; with a base, a null course hides the
     // base's course of that route.
-    std::unordered_map<RouteId, Shared> courses;
+    std::unordered_map<doc::RouteId, Shared> courses;
     // Cell key → the routes filed there; courses spanning many cells are
     // filed in `wide` instead. Only the courses held here are filed.
-    std::unordered_map<std::uint64_t, std::vector<RouteId>> cells;
-    std::vector<RouteId> wide;
+    std::unordered_map<std::uint64_t, std::vector<doc::RouteId>> cells;
+    std::vector<doc::RouteId> wide;
     // The shared table read beneath this one's courses; it has no base of
     // its own and no null courses.
     std::shared_ptr<const Table> base;
@@ -204,15 +195,15 @@ class RouteGeometries {
     std::size_t size = 0;
     // The document for which every course's route was last known to exist,
     // and the routes whose courses were written since.
-    std::optional<DocStamp> trimmed_for;
-    std::vector<RouteId> fresh;
+    std::optional<doc::DocStamp> trimmed_for;
+    std::vector<doc::RouteId> fresh;
   };
   Table& writable();
   // The slot holding the route's course, this table's before the base's;
   // a null course in it is an erased one.
-  const Shared* entry(RouteId id) const;
-  static void file(Table& t, RouteId id, const RouteGeometry& geometry, bool add);
-  static void near_in(const Table& t, const router::Region& region, std::vector<RouteId>& out);
+  const Shared* entry(doc::RouteId id) const;
+  static void file(Table& t, doc::RouteId id, const model::RouteGeometry& geometry, bool add);
+  static void near_in(const Table& t, const router::Region& region, std::vector<doc::RouteId>& out);
   // Folds the written courses into a table of their own once they are many.
   static void fold_when_grown(Table& t);
   std::shared_ptr<Table> table_;
@@ -221,19 +212,19 @@ class RouteGeometries {
 // ---------------------------------------------------------------------------
 struct Presentation {
   // The document the accents were computed for.
-  std::optional<DocStamp> accents_stamp;
+  std::optional<doc::DocStamp> accents_stamp;
   // False for a scratch copy: trial routing never reads pin accents, and
   // computing them walks every route of the document.
   bool keeps_accents = true;
   PinAccents pin_accents;
   // The document whose routes were last presented.
-  std::optional<DocStamp> routes_stamp;
+  std::optional<doc::DocStamp> routes_stamp;
   // The scope path in which route previews were last shown.
-  std::optional<std::vector<BlockId>> kept_scope;
+  std::optional<std::vector<doc::BlockId>> kept_scope;
   TextExtents text_extents;
   RouteGeometries route_geometry;
   // Routes whose course a preview replaced since the last refresh.
-  doc::IdSet<RouteId> previewed;
+  doc::IdSet<doc::RouteId> previewed;
   // The obstacle index of the scope last routed, kept from frame to frame
   // (editor/widget/routing_scene.hpp); it names the document value and scope
   // it was built for, and whoever asks for another one replaces it.
@@ -244,36 +235,36 @@ struct Presentation {
 
   // Brings the pin accents up to the document's stamp (nothing for a
   // scratch copy).
-  void refresh_accents(const DocIndex::View& view);
+  void refresh_accents(const doc::DocIndex::View& view);
 
   // Brings the route courses up to the document's stamp: the whole document
   // for another document, the previewed routes for the same one.
-  void refresh_routes(const DocIndex::View& view);
+  void refresh_routes(const doc::DocIndex::View& view);
 
   // A preview wrote the courses of these routes in this scope. An empty list
   // still makes the scope the kept one.
-  void routes_previewed(RouteId id, std::span<const BlockId> scope);
-  void routes_previewed(std::span<const RouteId> ids, std::span<const BlockId> scope);
+  void routes_previewed(doc::RouteId id, std::span<const doc::BlockId> scope);
+  void routes_previewed(std::span<const doc::RouteId> ids, std::span<const doc::BlockId> scope);
 
   // After a commit: takes the new head as presented and rebuilds the routes
   // of the scope near the changed area (and the previews, when they were
   // shown in this scope).
-  void reconstruct_within(const DocIndex::View& view, std::span<const BlockId> scope, geom::Rect rect);
+  void reconstruct_within(const doc::DocIndex::View& view, std::span<const doc::BlockId> scope, geom::Rect rect);
 
   // A presentation for trial routing: this one's courses (shared, not
   // copied), current for the document; nothing else, and no pin accents
   // ever.
-  Presentation scratch(const DocIndex::View& view) const;
+  Presentation scratch(const doc::DocIndex::View& view) const;
 };
 
 // ---------------------------------------------------------------------------
 // The accents of one scope, for drawing pins and ports.
 struct ShapeAccents {
-  std::optional<BlockId> scope;
+  std::optional<doc::BlockId> scope;
   const Presentation* presentation = nullptr;
 
   // The pin's accent seen from the scope; none without an entry.
-  std::optional<std::uint8_t> pin(PinId pin) const;
+  std::optional<std::uint8_t> pin(doc::PinId pin) const;
 };
 
 }  // namespace tavrendol::editor::present

@@ -6,6 +6,7 @@
 #include "geom/grid.hpp"
 
 namespace tavrendol::editor::render {
+
 namespace {
 
 using paint::Role;
@@ -23,7 +24,7 @@ float clamp_width(const model::LabelView& label, const paint::Font& font, const 
 
 void draw_block_frame(const geom::Rect& rect, const model::LabelView& title, bool unlocked, bool has_children,
                       Role stroke, const model::Style& style) {
-  Stroke line = render::stroke(style, stroke, FRAME_WIDTH);
+  paint::Stroke line = render::stroke(style, stroke, FRAME_WIDTH);
   style.renderer.rect(rect, CORNER_RADIUS, render::fill(style, unlocked ? Role::ShapeFill : Role::LockedShapeFill),
                       line);
   // The double frame marks a block that can be opened.

@@ -74,7 +74,7 @@ struct Body {
   void resizing(const rm::Resizing& mode) const {
     outline(model::resized_rect(r, mode.corner, mode.delta));
     geom::Rect c = shape.committed_rect(mode);
-    render::Stroke active = render::stroke(style, Role::DragActiveStroke, DRAG_ACTIVE_WIDTH);
+    paint::Stroke active = render::stroke(style, Role::DragActiveStroke, DRAG_ACTIVE_WIDTH);
     style.renderer.rect(c, draw::CORNER_RADIUS, render::fill(style, Role::DragActiveFill), active);
     if (shape.has_children) {
       style.renderer.rect(draw::inset(c, draw::INNER_FRAME_INSET), draw::CORNER_RADIUS, render::no_fill(style),

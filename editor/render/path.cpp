@@ -11,6 +11,9 @@
 #include "paint/renderer.hpp"
 
 namespace tavrendol::editor::render {
+
+using model::Crossing;
+
 namespace {
 
 using geom::Pos2;

@@ -15,8 +15,6 @@
 
 namespace tavrendol::editor::render {
 
-using model::Crossing;
-
 // How far a right-angle corner is cut back along each of its legs, px. A leg
 // shorter than this is cut all the same.
 inline constexpr float CHAMFER = 3.75f;
@@ -49,7 +47,7 @@ struct RenderedPath {
   // every crossing that lies on one of its axis-aligned segments. A negative
   // or NaN width strokes at 0.
   void render_with_hops(const model::Style& style, paint::Role role,
-                        std::span<const Crossing> crossings, float width) const;
+                        std::span<const model::Crossing> crossings, float width) const;
 
   friend bool operator==(const RenderedPath&, const RenderedPath&) = default;
 };
@@ -70,14 +68,15 @@ void flatten_into(const RenderedPath& path, std::vector<geom::Pos2>& out);
 // that lies on one of its axis-aligned segments, far enough from both ends;
 // jumps on one segment come in order of distance along it. A jump rises on
 // a horizontal segment and bulges to the right on a vertical one.
-std::vector<geom::Pos2> splice_hops(std::span<const geom::Pos2> points, std::span<const Crossing> crossings);
+std::vector<geom::Pos2> splice_hops(std::span<const geom::Pos2> points, std::span<const model::Crossing> crossings);
 
 // What render_with_hops strokes for the chamfered path through `points`,
 // built in one pass without the intermediate pieces.
-std::vector<geom::Pos2> polyline_with_hops(std::span<const geom::Pos2> points, std::span<const Crossing> crossings);
+std::vector<geom::Pos2> polyline_with_hops(std::span<const geom::Pos2> points,
+                                           std::span<const model::Crossing> crossings);
 // The same for the course's points: its start, then every edge's end.
 std::vector<geom::Pos2> polyline_with_hops(const model::RouteGeometry& course,
-                                           std::span<const Crossing> crossings);
+                                           std::span<const model::Crossing> crossings);
 
 // Strokes the points as one polyline in the role's colour; a negative or NaN
 // width strokes at 0.
@@ -94,6 +93,6 @@ struct CourseStroke {
 // scope in every frame: the polyline is built once, in the renderer's path
 // buffer, and read from there by every stroke.
 void stroke_course(const model::Style& style, const model::RouteGeometry& course,
-                   std::span<const Crossing> crossings, std::span<const CourseStroke> strokes);
+                   std::span<const model::Crossing> crossings, std::span<const CourseStroke> strokes);
 
 }  // namespace tavrendol::editor::render

@@ -8,6 +8,9 @@
 #include "paint/renderer.hpp"
 
 namespace tavrendol::editor::render {
+
+using paint::Role;
+
 namespace {
 
 using doc::Route;

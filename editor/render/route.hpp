@@ -20,8 +20,6 @@
 
 namespace tavrendol::editor::render {
 
-using paint::Role;
-
 // Stroke widths, px.
 inline constexpr float STROKE_WIDTH = 1.7f;
 inline constexpr float HIGHLIGHTED_WIDTH = 2.3f;
@@ -82,13 +80,13 @@ using LabelFilter = std::variant<label_filter::All, label_filter::NoLabels, labe
 // The stroke roles of a route's accent: for no accent the route roles, for
 // accent k the theme's accent k − 1 in every mode.
 struct StrokeRoles {
-  Role normal;
-  Role highlighted;
+  paint::Role normal;
+  paint::Role highlighted;
 };
 StrokeRoles stroke_roles(doc::Role accent) noexcept;
 
 // The colour of the route's label text in that mode.
-Role route_text_color(const doc::Route& route, const RouteMode& mode) noexcept;
+paint::Role route_text_color(const doc::Route& route, const RouteMode& mode) noexcept;
 
 // Draws one route from its wire (record and label placements), its geometry
 // and the crossings where it jumps.
@@ -101,7 +99,7 @@ void render_route(const model::Style& style, const model::Wire& wire,
 // placeholder colour when the route has no name). A label on a vertical
 // segment is turned a quarter and runs beside the wire.
 void render_route_label_at(const model::Style& style, const doc::Route& route,
-                           const model::CoursePoint& placement, Role text_role);
+                           const model::CoursePoint& placement, paint::Role text_role);
 
 // A diamond on each label anchor point.
 void render_text_anchors(const model::Style& style, std::span<const geom::Pos2> anchors);

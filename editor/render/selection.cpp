@@ -10,6 +10,7 @@
 #include "geom/bounded.hpp"
 
 namespace tavrendol::editor::render {
+
 namespace {
 
 using paint::Role;
@@ -65,14 +66,14 @@ void draw_selection_frame(const geom::Rect& rect, std::optional<Corner> active, 
       // The resting dot fades out while the full handle grows in.
       float t = *hover[c];
       if (t < 1.0f) {
-        Fill dot = render::fill(style, Role::ResizeCornerFill);
+        paint::Fill dot = render::fill(style, Role::ResizeCornerFill);
         dot.opacity *= 1.0f - t;
         r.circle(points[c], HANDLE_REST_RADIUS, dot, render::no_stroke(style));
       }
       if (t > 0.0f) {
-        Fill fill = render::fill(style, Role::ResizeCornerFill);
+        paint::Fill fill = render::fill(style, Role::ResizeCornerFill);
         fill.opacity *= t;
-        Stroke stroke = render::stroke(style, Role::ResizeCornerStroke, HANDLE_STROKE);
+        paint::Stroke stroke = render::stroke(style, Role::ResizeCornerStroke, HANDLE_STROKE);
         stroke.opacity *= t;
         r.circle(points[c], (HANDLE_REST + HANDLE_GROWTH * t) * HANDLE_RADIUS, fill, stroke);
       }

@@ -11,6 +11,9 @@
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::render {
+
+using paint::Role;
+
 namespace block_render_cases {
 
 using namespace call_log;

@@ -15,6 +15,11 @@
 #include "editor/widget/clipboard.hpp"
 
 namespace tavrendol::editor::widget {
+
+using drawing::Drawing;
+using edit::Clipboard;
+using model::ShapeId;
+
 namespace clipboard_actions_cases {
 
 using namespace edit_testing;

@@ -15,6 +15,11 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::PinId;
+using doc::RouteId;
+using drawing::Drawing;
+
 namespace closed_routing_cases {
 
 using doc::PinSide;
@@ -94,7 +99,7 @@ TEST(ClosedRouting, SettlingAnUntouchedDiagramPromotesTheCornersOfIntactRoutes) 
   ASSERT_NE(g, nullptr);
   const widget::Corners corners = widget::geometry_corners(*g);
   ASSERT_GT(corners.size(), 2u);
-  std::vector<Waypoint> expected;
+  std::vector<doc::Waypoint> expected;
   for (std::size_t i = 1; i + 1 < corners.size(); ++i) expected.push_back({widget::to_grid(corners[i]), false});
 
   base::CaptureSink sink;
@@ -200,9 +205,9 @@ TEST(ClosedRouting, RouteEndsAndShapesOfTheScope) {
   Drawing d = s.drawing();
   EXPECT_EQ(route_ends(d, RouteId{1}), (Endpoints{{5, 2}, {19, 8}}));
   EXPECT_EQ(route_ends(d, RouteId{9}), std::nullopt);
-  std::vector<ShapeId> ids;
+  std::vector<model::ShapeId> ids;
   for (const auto& [id, _] : routing_shapes(d)) ids.push_back(id);
-  EXPECT_EQ(ids, (std::vector<ShapeId>{block_id(2), block_id(3), {ShapeKind::Port, 7}}));
+  EXPECT_EQ(ids, (std::vector<model::ShapeId>{block_id(2), block_id(3), {ShapeKind::Port, 7}}));
 }
 
 TEST(ClosedRouting, NearReachesRoutesWithoutCourseWhereverTheyAre) {

@@ -17,6 +17,11 @@
 #include "editor/tests/routing_scene.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::RouteId;
+using drawing::Drawing;
+using model::ShapeId;
+
 namespace foreground_cases {
 
 using doc::PinSide;

@@ -9,6 +9,11 @@
 #include "base/log.hpp"
 
 namespace tavrendol::editor::present {
+
+using doc::CommitBuilder;
+using doc::DocIndex;
+using doc::Document;
+
 namespace gesture_cases {
 
 using namespace doc;
@@ -76,7 +81,7 @@ TEST(GestureAuthor, DeclinedEditLeavesPredictionAndCounters) {
   Gesture g = Gesture::open(Label::verb("add"), false);
   g.author(f.head, f.index, "add_block", [](const DocIndex::View&, CommitBuilder& b) { b.push(create_block(2)); });
   const Staged* before = g.staged.get();
-  const Allocator ids = g.ids;
+  const doc::Allocator ids = g.ids;
   f.sink.clear();
   g.author(f.head, f.index, "rename", [](const DocIndex::View&, CommitBuilder&) {});
   EXPECT_EQ(g.staged.get(), before);
@@ -175,7 +180,7 @@ TEST(GestureAuthor, RefusedFirstFoldLeavesNoPrediction) {
 TEST(GestureView, StaleIndexFallsBackToTheHead) {
   Fixture f;
   Gesture g = Gesture::open(Label::verb("add"), false);
-  auto predicted = f.head.try_apply(Commit{"", {create_block(2)}});
+  auto predicted = f.head.try_apply(doc::Commit{"", {create_block(2)}});
   ASSERT_TRUE(predicted);
   // An index built for another document value does not make a view.
   g.staged = std::make_unique<const Staged>(Staged{DocIndex::of(f.head), *predicted});
@@ -194,7 +199,7 @@ TEST(GestureSeal, EmptiesToIdleKeepingReadOnly) {
   ASSERT_TRUE(commit);
   EXPECT_EQ(commit->label, "Add block");
   EXPECT_EQ(g.label, Label::verb("Idle"));
-  EXPECT_EQ(g.ids, Allocator{});
+  EXPECT_EQ(g.ids, doc::Allocator{});
   EXPECT_EQ(g.staged, nullptr);
   EXPECT_TRUE(g.builder.ops.empty());
   EXPECT_TRUE(g.builder.label.empty());
@@ -273,7 +278,7 @@ TEST(GestureSealing, LabelWordedAgainstTheHeadThenTheRiderStepThenIdle) {
   EXPECT_EQ(lines[0], "enter seal");
   EXPECT_EQ(lines[1], "enter author label=solve_rider");
   EXPECT_EQ(g.label, Label::verb("Idle"));
-  EXPECT_EQ(g.ids, Allocator{});
+  EXPECT_EQ(g.ids, doc::Allocator{});
   EXPECT_TRUE(g.builder.ops.empty());
 }
 

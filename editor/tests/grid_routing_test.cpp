@@ -13,10 +13,13 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::RouteId;
+
 namespace grid_routing_cases {
 
 // The routes whose course is missing or runs through a routing shape.
-std::vector<RouteId> blocked_routes(const Drawing& d) {
+std::vector<RouteId> blocked_routes(const drawing::Drawing& d) {
   const Obstacles obstacles = routing_obstacles(routing_shapes(d), {});
   std::vector<RouteId> out;
   for (RouteId id : d.scope_route_ids()) {
@@ -36,7 +39,7 @@ std::vector<RouteId> blocked_routes(const Drawing& d) {
 TEST(GridRouting, PresentedAndSettledGridRunsThroughNoShape) {
   constexpr std::size_t N = 50;
   testing::RoutingSession s(doc::fixtures::build_scale(N), {doc::BlockId{1}});
-  Drawing d = s.drawing();
+  drawing::Drawing d = s.drawing();
   const std::size_t routes = d.scope_route_ids().size();
   ASSERT_GT(routes, N * N);
   const std::vector<RouteWaypoints> settled = route_update_closed(d, {}, {}, {}, nullptr);

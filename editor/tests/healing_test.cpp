@@ -14,6 +14,10 @@
 #include "editor/tests/routing_scene.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::RouteId;
+using drawing::Drawing;
+
 namespace healing_cases {
 
 using doc::PinSide;
@@ -83,7 +87,7 @@ TEST(Healing, PinsSeedAChannelTwoStepsOutOfTheirBlock) {
 
   // A slot override moves the pin's channel.
   Overrides o;
-  o.slots.push_back({PinId{21}, 2, PinSide::West});
+  o.slots.push_back({doc::PinId{21}, 2, PinSide::West});
   const router::ClosedRouter moved = build_router_within(d, heal_scope::WholeScope{}, o, {});
   const auto& moved_seeds = moved.channels().requests().seeds;
   EXPECT_NE(std::find(moved_seeds.begin(), moved_seeds.end(), router::ChannelSeed{-2, 8, router::costs::SEED, false}),

@@ -12,6 +12,9 @@
 #include "editor/tests/records.hpp"
 
 namespace tavrendol::editor::render {
+
+using paint::Role;
+
 namespace pin_render_cases {
 
 using namespace call_log;

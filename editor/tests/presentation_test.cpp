@@ -13,6 +13,14 @@
 #include "doc/tests/records_fixture.hpp"
 
 namespace tavrendol::editor::present {
+
+using doc::BlockId;
+using doc::Document;
+using doc::PinId;
+using doc::RouteId;
+using doc::TextId;
+using model::RouteGeometry;
+
 namespace presentation_cases {
 
 using doc::Block;
@@ -52,8 +60,8 @@ Content base_content() {
 
 struct Doc {
   Document document;
-  DocIndex index = DocIndex::of(document);
-  DocIndex::View view() const { return {document, index}; }
+  doc::DocIndex index = doc::DocIndex::of(document);
+  doc::DocIndex::View view() const { return {document, index}; }
 };
 
 Doc with_routes(std::vector<std::pair<std::uint32_t, Route>> routes) {

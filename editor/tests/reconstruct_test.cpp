@@ -12,6 +12,9 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget {
+
+using model::RouteGeometry;
+
 namespace reconstruct_cases {
 
 using doc::Waypoint;

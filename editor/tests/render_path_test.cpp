@@ -20,6 +20,9 @@
 #include "paint/theme.hpp"
 
 namespace tavrendol::editor::render {
+
+using model::Crossing;
+
 namespace render_path_cases {
 
 using geom::Pos2;

@@ -15,6 +15,9 @@
 #include "paint/theme.hpp"
 
 namespace tavrendol::editor::render {
+
+using paint::Role;
+
 namespace render_route_cases {
 
 using doc::Route;

@@ -17,6 +17,10 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::RouteId;
+using drawing::Drawing;
+
 namespace riding_grid_cases {
 
 using doc::BlockId;

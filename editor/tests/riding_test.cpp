@@ -19,6 +19,10 @@
 #include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::RouteId;
+using drawing::Drawing;
+
 namespace riding_cases {
 
 using doc::PinSide;
@@ -124,10 +128,10 @@ TEST(DragPreview, ResizesAndSeveralPinsTrimNothingOnePinTrims) {
        },
        false, GridPoint{19, 11}},
       {"one pin relocated trims its approach",
-       [](Drawing& d) { preview_pin_drag(d, PinId{31}, 2, PinSide::West); }, true, GridPoint{19, 14}},
+       [](Drawing& d) { preview_pin_drag(d, doc::PinId{31}, 2, PinSide::West); }, true, GridPoint{19, 14}},
       {"several pins relocated trim nothing",
        [](Drawing& d) {
-         const PinRelocation r[] = {{PinId{31}, 2, PinSide::West}, {PinId{99}, 0, PinSide::East}};
+         const PinRelocation r[] = {{doc::PinId{31}, 2, PinSide::West}, {doc::PinId{99}, 0, PinSide::East}};
          preview_pin_drags(d, r);
        },
        false, GridPoint{19, 14}},

@@ -21,6 +21,10 @@
 #include "editor/widget/healing.hpp"
 
 namespace tavrendol::editor::widget {
+
+using doc::RouteId;
+using drawing::Drawing;
+
 namespace routing_scene_cases {
 
 using doc::BlockId;
@@ -185,10 +189,10 @@ doc::OpCodes random_edit(const doc::Document& d, std::mt19937& rng, std::uint32_
     return dt::updated<BlockOp>(id, doc::block_update::Rect{rect});
   }
   const std::uint32_t id = 1 + static_cast<std::uint32_t>(rng() % routes);
-  std::vector<Waypoint> waypoints;
+  std::vector<doc::Waypoint> waypoints;
   const int n = static_cast<int>(rng() % 3);
   for (int i = 0; i < n; ++i) {
-    waypoints.push_back(Waypoint{{static_cast<std::int32_t>(rng() % 90) - 10, static_cast<std::int32_t>(rng() % 90) - 10},
+    waypoints.push_back(doc::Waypoint{{static_cast<std::int32_t>(rng() % 90) - 10, static_cast<std::int32_t>(rng() % 90) - 10},
                                  rng() % 2 == 0});
   }
   return dt::updated<RouteOp>(id, doc::route_update::Waypoints{std::move(waypoints)});
@@ -223,12 +227,12 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
         ClosedContext context;
         context.route_ids = ids;
         const std::uint32_t moved = 2 + static_cast<std::uint32_t>(rng() % adders);
-        geom::Rect rect = drawing.shape(ShapeId{model::ShapeKind::Block, moved})->gui_rect();
+        geom::Rect rect = drawing.shape(model::ShapeId{model::ShapeKind::Block, moved})->gui_rect();
         const float dy = static_cast<float>(rng() % 200) - 100.0f;
         rect.min.y += dy;
         rect.max.y += dy;
-        context.overrides.rects.emplace_back(ShapeId{model::ShapeKind::Block, moved}, rect);
-        const PinId slid{static_cast<std::uint32_t>(2 * N + 4 * (rng() % adders) + 1)};
+        context.overrides.rects.emplace_back(model::ShapeId{model::ShapeKind::Block, moved}, rect);
+        const doc::PinId slid{static_cast<std::uint32_t>(2 * N + 4 * (rng() % adders) + 1)};
         context.overrides.slots.push_back(SlotOverride{slid, static_cast<std::uint32_t>(rng() % 4),
                                                        rng() % 2 == 0 ? doc::PinSide::East
                                                                       : doc::PinSide::West});

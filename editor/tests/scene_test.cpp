@@ -19,6 +19,7 @@
 #include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget {
+
 namespace scene_cases {
 
 using namespace doc::testing;
@@ -227,11 +228,11 @@ struct Asked {
 
   DrawingPasses passes(const drawing::Drawing& d) {
     return DrawingPasses(d)
-        .shape_mode([this](ShapeId id) -> RenderMode {
+        .shape_mode([this](ShapeId id) -> model::RenderMode {
           shapes.push_back(id);
           return model::render_mode::Normal{};
         })
-        .route_mode([this](RouteId id) -> RouteMode {
+        .route_mode([this](RouteId id) -> render::RouteMode {
           routes.push_back(id);
           return render::route_mode::Normal{};
         });
@@ -434,7 +435,7 @@ TEST(ScenePasses, ModesFromTheHookReachTheShapes) {
   {
     const drawing::Drawing d = s.drawing();
     DrawingPasses(d)
-        .shape_mode([](ShapeId id) -> RenderMode {
+        .shape_mode([](ShapeId id) -> model::RenderMode {
           if (id == text_id(1)) return model::render_mode::Hidden{};
           return model::render_mode::Normal{};
         })

@@ -11,6 +11,9 @@
 #include "paint/record.hpp"
 
 namespace tavrendol::editor::render {
+
+using paint::Role;
+
 namespace selection_cases {
 
 using namespace call_log;

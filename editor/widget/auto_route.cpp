@@ -9,6 +9,8 @@
 
 namespace tavrendol::editor::widget {
 
+using model::RouteGeometry;
+
 namespace {
 
 using doc::Waypoint;

@@ -21,13 +21,11 @@
 
 namespace tavrendol::editor::widget {
 
-using model::RouteGeometry;
-
 // A routed course as edges: consecutive points of one leg make segments;
 // segments of the same leg and orientation (|dx| ≤ |dy| is vertical, so a
 // zero-length one is too) merge into one edge. Edges never span a waypoint.
 // Start and end are the first and last point ((0, 0) for no points).
-RouteGeometry geometry_from_points(std::span<const LegPoint> points);
+model::RouteGeometry geometry_from_points(std::span<const LegPoint> points);
 
 // A grid offset by which every waypoint of a route moves.
 struct GridOffset {
@@ -38,14 +36,14 @@ struct GridOffset {
 // Re-solves a route whose waypoints all moved by `offset` (saturating at the
 // 32-bit bounds) and writes its geometry; every leg, and then every new edge,
 // is placed on the router as a wire. Answers whether any leg fell back.
-bool reroute_preview_closed(std::span<const doc::Waypoint> waypoints, RouteGeometry& geometry,
+bool reroute_preview_closed(std::span<const doc::Waypoint> waypoints, model::RouteGeometry& geometry,
                             Endpoints ends, GridOffset offset, router::ClosedRouter& router);
 
 // Re-solves a route without some of its waypoints: those whose positions in
 // the list are in `dropped`, those inside one of the router's blocks, and
 // those standing where an earlier kept one stands. Otherwise as
 // reroute_preview_closed.
-bool reroute_preview_excluding(std::span<const doc::Waypoint> waypoints, RouteGeometry& geometry,
+bool reroute_preview_excluding(std::span<const doc::Waypoint> waypoints, model::RouteGeometry& geometry,
                                Endpoints ends, std::span<const std::size_t> dropped, router::ClosedRouter& router);
 
 // The index of the first waypoint, in list order, whose canvas position lies

@@ -9,6 +9,11 @@
 
 namespace tavrendol::editor::widget {
 
+using drawing::Drawing;
+using edit::Clipboard;
+using edit::Snapshot;
+using model::ShapeId;
+
 namespace {
 
 namespace del = edit;

@@ -25,27 +25,23 @@
 
 namespace tavrendol::editor::widget {
 
-using edit::Clipboard;
-using edit::Snapshot;
-using paint::ShapeId;
-using drawing::Drawing;
-
 // The selection's closure as a V2 copy; none when it holds no block, pin,
 // route, text box, area or image (block icons alone copy nothing).
-std::optional<Clipboard> copy_selection(const Drawing& drawing, std::span<const ShapeId> shapes);
+std::optional<edit::Clipboard> copy_selection(const drawing::Drawing& drawing, std::span<const paint::ShapeId> shapes);
 
 // The pins as a PinsV2 copy, pins of locked blocks included; none when the
 // view holds none of them.
-std::optional<Clipboard> copy_pins(const Drawing& drawing, std::span<const doc::PinId> pins);
+std::optional<edit::Clipboard> copy_pins(const drawing::Drawing& drawing, std::span<const doc::PinId> pins);
 
 // Cuts the selection's closure under the edit "cut_selection": the V2
 // clipboard of what went, none when nothing did or the edit was withheld.
-std::optional<Clipboard> cut_selection(Drawing& drawing, std::span<const ShapeId> shapes, std::uint64_t key);
+std::optional<edit::Clipboard> cut_selection(drawing::Drawing& drawing, std::span<const paint::ShapeId> shapes,
+                                             std::uint64_t key);
 
 // Cuts the pins under the edit "cut_pins", leaving pins of locked blocks:
 // the PinsV2 clipboard of what went, none when no pin did or the edit was
 // withheld.
-std::optional<Clipboard> cut_pins(Drawing& drawing, std::span<const doc::PinId> pins, std::uint64_t key);
+std::optional<edit::Clipboard> cut_pins(drawing::Drawing& drawing, std::span<const doc::PinId> pins, std::uint64_t key);
 
 // Pastes into the current scope under the edit "paste". The roots' top-left
 // corner lands on the grid cell under the paste point (canvas units), or two
@@ -53,13 +49,13 @@ std::optional<Clipboard> cut_pins(Drawing& drawing, std::span<const doc::PinId> 
 // roots. New identifiers come from a raised copy of the gesture's counters.
 // The pasted root shapes; empty when withheld, refused (the diagram has no
 // identifiers left for all of them) or nothing landed.
-std::vector<ShapeId> paste_snapshot(Drawing& drawing, const Clipboard& clipboard, std::uint64_t key,
-                                    std::optional<geom::Pos2> point);
+std::vector<paint::ShapeId> paste_snapshot(drawing::Drawing& drawing, const edit::Clipboard& clipboard,
+                                           std::uint64_t key, std::optional<geom::Pos2> point);
 
 // Pastes the snapshot's pins onto the target block under the edit
 // "paste_pins". The new pin identifiers; empty when withheld, refused, or
 // when the target is none, missing or locked.
-std::vector<doc::PinId> paste_pins(Drawing& drawing, const Snapshot& snapshot,
+std::vector<doc::PinId> paste_pins(drawing::Drawing& drawing, const edit::Snapshot& snapshot,
                                        std::optional<doc::BlockId> target);
 
 }  // namespace tavrendol::editor::widget

@@ -14,6 +14,12 @@
 
 namespace tavrendol::editor::widget {
 
+using doc::RouteId;
+using doc::Waypoint;
+using drawing::Drawing;
+using model::ShapeId;
+using model::ShapeRef;
+
 namespace {
 
 using model::RouteReach;
@@ -57,7 +63,7 @@ void rider_maps(const Drawing& drawing, const Riders& riders, std::span<const Ro
   if (riders.pins) {
     // A route whose two pins ride has a wire on a riding pin.
     const auto& pin_routes = drawing.view().index.pin_routes;
-    for (PinId pin : *riders.pins) {
+    for (doc::PinId pin : *riders.pins) {
       if (const auto* routes = pin_routes.find(pin)) wired.insert(wired.end(), routes->begin(), routes->end());
     }
     std::sort(wired.begin(), wired.end());
@@ -196,7 +202,7 @@ class AnchorShapes {
 // Where a wire attaches to the pin, reading the pin's shape through
 // `shape_of` (ShapeId → const ShapeRef*, null when missing).
 template <class ShapeOf>
-std::optional<geom::Pos2> anchor_on(const Drawing& drawing, PinId pin, const Overrides& overrides,
+std::optional<geom::Pos2> anchor_on(const Drawing& drawing, doc::PinId pin, const Overrides& overrides,
                                     ShapeOf&& shape_of) {
   const auto id = drawing.pin_shape(pin);
   if (!id) return std::nullopt;
@@ -237,7 +243,7 @@ const geom::Rect* Overrides::rect_of(ShapeId shape) const noexcept {
   return nullptr;
 }
 
-const SlotOverride* Overrides::slot_of(PinId pin) const noexcept {
+const SlotOverride* Overrides::slot_of(doc::PinId pin) const noexcept {
   for (const SlotOverride& s : slots) {
     if (s.pin == pin) return &s;
   }
@@ -258,7 +264,7 @@ geom::Pos2 port_anchor(const geom::Rect& rect, const doc::Pin& pin) noexcept {
   return {x, rect.min.y + 15.0f};
 }
 
-std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, PinId pin, const Overrides& overrides) {
+std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, doc::PinId pin, const Overrides& overrides) {
   std::optional<ShapeRef> shape;
   return anchor_on(drawing, pin, overrides, [&](ShapeId id) -> const ShapeRef* {
     shape = drawing.shape(id);

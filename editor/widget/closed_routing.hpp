@@ -42,20 +42,12 @@
 
 namespace tavrendol::editor::widget {
 
-using doc::Waypoint;
-using doc::PinId;
-using doc::RouteId;
-using drawing::Drawing;
-using model::ShapeId;
-using model::ShapeRef;
-using GridOffset = GridOffset;
-
 inline constexpr std::string_view ROUTING_TARGET = "tavrendol_editor::widget::routing";
 
 // A pin taken to sit at another slot and side of its block than its record
 // says.
 struct SlotOverride {
-  PinId pin;
+  doc::PinId pin;
   std::uint32_t slot = 0;
   doc::PinSide side = doc::PinSide::West;
 };
@@ -64,47 +56,47 @@ struct SlotOverride {
 // are searched in order, first match winning; both are empty outside
 // previews.
 struct Overrides {
-  std::vector<std::pair<ShapeId, geom::Rect>> rects;
+  std::vector<std::pair<model::ShapeId, geom::Rect>> rects;
   std::vector<SlotOverride> slots;
 
-  const geom::Rect* rect_of(ShapeId shape) const noexcept;
-  const SlotOverride* slot_of(PinId pin) const noexcept;
+  const geom::Rect* rect_of(model::ShapeId shape) const noexcept;
+  const SlotOverride* slot_of(doc::PinId pin) const noexcept;
 };
 
 // How the pins of a gesture in progress move.
 struct Riders {
   // True for a pin that moves with the gesture. Set only by previews: its
   // presence selects the preview mode of route_update_closed.
-  std::function<bool(PinId)> rides;
+  std::function<bool(doc::PinId)> rides;
   // The shift of a route whose two end pins both ride.
   GridOffset delta;
   // Every pin for which `rides` holds, when the caller knows them: the
   // routes that move whole are then found from these pins' wires instead of
   // a walk of the scope. Unset, every scope route is tried.
-  std::optional<std::vector<PinId>> pins;
+  std::optional<std::vector<doc::PinId>> pins;
 };
 
 // Where one route's two pins anchor it, canvas units.
 struct AnchorEntry {
   geom::Pos2 from;
-  RouteId route;
+  doc::RouteId route;
   geom::Pos2 to;
 };
 
 // One route to re-solve in a preview.
 struct Rerouting {
-  std::vector<Waypoint> waypoints;
+  std::vector<doc::Waypoint> waypoints;
   Endpoints ends;
   // Present exactly when both end pins ride.
   std::optional<GridOffset> translate;
 };
-using PreviewItem = std::pair<RouteId, Rerouting>;
+using PreviewItem = std::pair<doc::RouteId, Rerouting>;
 
 // A route with a leg that only a lattice search can lay.
 struct Deferred {
-  RouteId route;
+  doc::RouteId route;
   Endpoints ends;
-  std::vector<Waypoint> waypoints;
+  std::vector<doc::Waypoint> waypoints;
 };
 
 // The waypoint ordinals a preview leaves out of a route, ascending, and
@@ -119,37 +111,39 @@ struct ClosedContext {
   Overrides overrides;
   // Ascending: the routes whose courses weigh on the lattice and whose
   // waypoints seed it.
-  std::vector<RouteId> route_ids;
+  std::vector<doc::RouteId> route_ids;
   // When set, stands for `route_ids`: the scope index's own ascending list,
   // read in place, so that a drag frame does not copy every wire of the
   // scope. It lives as long as the view the context was built from.
-  std::optional<std::span<const RouteId>> scope_route_ids;
+  std::optional<std::span<const doc::RouteId>> scope_route_ids;
   // The routes `route_ids` stands for, ascending.
-  std::span<const RouteId> routes() const noexcept {
-    return scope_route_ids ? *scope_route_ids : std::span<const RouteId>(route_ids);
+  std::span<const doc::RouteId> routes() const noexcept {
+    return scope_route_ids ? *scope_route_ids : std::span<const doc::RouteId>(route_ids);
   }
   std::vector<AnchorEntry> anchors;
-  std::unordered_map<RouteId, Drop> drops;
-  std::unordered_map<RouteId, GridOffset> translations;
+  std::unordered_map<doc::RouteId, Drop> drops;
+  std::unordered_map<doc::RouteId, GridOffset> translations;
 };
 
-using RouteWaypoints = std::pair<RouteId, std::vector<Waypoint>>;
+using RouteWaypoints = std::pair<doc::RouteId, std::vector<doc::Waypoint>>;
 
 // Where a wire attaches to the pin, with the overrides applied: on the
 // pin's port when it is a pin of the scope (a pin without owner only at the
 // top level), else on its owner block. None for a missing pin or shape.
-std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, PinId pin, const Overrides& overrides);
+std::optional<geom::Pos2> anchor_pos_overridden(const drawing::Drawing& drawing, doc::PinId pin,
+                                                const Overrides& overrides);
 
 // The route's two anchors on the lattice, without overrides; none when the
 // route or either anchor is missing.
-std::optional<Endpoints> route_ends(const Drawing& drawing, RouteId route);
+std::optional<Endpoints> route_ends(const drawing::Drawing& drawing, doc::RouteId route);
 
 // The obstacles and anchor carriers of the scope: its child blocks
 // (ascending), then the scope's own pins as ports (ascending).
-std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const Drawing& drawing);
+std::vector<std::pair<model::ShapeId, model::ShapeRef>> routing_shapes(const drawing::Drawing& drawing);
 
 // The routing shapes' rectangles (the override first) on the lattice.
-Obstacles routing_obstacles(std::span<const std::pair<ShapeId, ShapeRef>> shapes, const Overrides& overrides);
+Obstacles routing_obstacles(std::span<const std::pair<model::ShapeId, model::ShapeRef>> shapes,
+                            const Overrides& overrides);
 
 // The row of a pin at `slot` of a block at `rect` whose pins start at row
 // `first`, and its anchor one stub length out on `side`.
@@ -163,7 +157,7 @@ geom::Pos2 port_anchor(const geom::Rect& rect, const doc::Pin& pin) noexcept;
 // foreground is given). Routes in `ripup` count as not intact. Settle mode
 // answers the rebuilt routes' waypoints in ascending route id, then the
 // healed ones in ascending route id; preview mode answers nothing.
-std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<const RouteId> ripup,
+std::vector<RouteWaypoints> route_update_closed(drawing::Drawing& drawing, std::span<const doc::RouteId> ripup,
                                                 const Overrides& overrides, const Riders& riders,
                                                 const Foreground* foreground);
 

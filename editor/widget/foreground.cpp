@@ -16,6 +16,10 @@
 
 namespace tavrendol::editor::widget {
 
+using doc::RouteId;
+using drawing::Drawing;
+using model::ShapeId;
+
 namespace {
 
 using model::RouteGeometry;

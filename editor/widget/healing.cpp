@@ -13,6 +13,10 @@
 
 namespace tavrendol::editor::widget {
 
+using doc::RouteId;
+using doc::Waypoint;
+using drawing::Drawing;
+
 namespace {
 
 using model::RouteGeometry;
@@ -178,7 +182,7 @@ router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope
                                          std::span<const Point> extra) {
   const router::Region bounds = lattice_bounds(scope);
   router::ChannelLatticeBuilder builder(bounds);
-  auto add = [&](ShapeId id, const ShapeRef& shape) {
+  auto add = [&](model::ShapeId id, const model::ShapeRef& shape) {
     const geom::Rect* given = overrides.rect_of(id);
     const geom::Rect rect = given != nullptr ? *given : shape.gui_rect();
     builder.add_block(rect.min.x, rect.min.y, rect.max.x, rect.max.y);
@@ -193,14 +197,14 @@ router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope
     // The builder drops every block and seed outside the region: only the
     // shapes that reach into it, and those the overrides move or whose pins
     // they move, can add anything. They go in routing-shape order.
-    std::vector<ShapeId> shapes = shapes_meeting(routing_scene(drawing), bounds);
+    std::vector<model::ShapeId> shapes = shapes_meeting(routing_scene(drawing), bounds);
     for (const auto& [id, _] : overrides.rects) shapes.push_back(id);
     for (const SlotOverride& slot : overrides.slots) {
       if (const auto id = drawing.pin_shape(slot.pin)) shapes.push_back(*id);
     }
     std::sort(shapes.begin(), shapes.end());
     shapes.erase(std::unique(shapes.begin(), shapes.end()), shapes.end());
-    for (ShapeId id : shapes) {
+    for (model::ShapeId id : shapes) {
       if (const auto shape = routing_shape(drawing, id)) add(id, *shape);
     }
   }

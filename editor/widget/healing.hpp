@@ -61,55 +61,57 @@ geom::Rect healing_region(std::span<const router::Point> points);
 std::vector<router::Point> region_points(std::span<const Deferred> items);
 // For previews: the ends, then the stored waypoints without the dropped
 // ones, shifted by the route's translation.
-std::vector<router::Point> region_points(const Drawing& drawing, const ClosedContext& context,
+std::vector<router::Point> region_points(const drawing::Drawing& drawing, const ClosedContext& context,
                                          std::span<const PreviewItem> items);
 
 // The lattice points to seed as endpoints: every anchor of the context,
 // then every kept waypoint (shifted by its route's translation) of the
 // context's routes; only those inside the scope's bounds. Duplicates stay.
-std::vector<router::Point> seeds_within(const Drawing& drawing, const ClosedContext& context, const HealScope& scope);
+std::vector<router::Point> seeds_within(const drawing::Drawing& drawing, const ClosedContext& context,
+                                        const HealScope& scope);
 
 // A lattice over the routing shapes (the overrides' rectangles first), with
 // a cost-0 channel two steps out of every pin and the extra endpoints.
-router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope& scope, const Overrides& overrides,
-                                         std::span<const router::Point> extra);
+router::ClosedRouter build_router_within(const drawing::Drawing& drawing, const HealScope& scope,
+                                         const Overrides& overrides, std::span<const router::Point> extra);
 
 // The lattice of a healing pass: seeded from the context, every context
 // route outside `healing` that has a course weighing 10.0 per step on it.
-router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& scope, const ClosedContext& context,
-                                     const doc::IdSet<RouteId>& healing);
+router::ClosedRouter healing_lattice(const drawing::Drawing& drawing, const HealScope& scope,
+                                     const ClosedContext& context, const doc::IdSet<doc::RouteId>& healing);
 
 // The whole-scope lattice on which a new wire is laid among the existing
 // ones: every route's anchors and waypoints, then the extra endpoints,
 // seeded; every course weighing on it.
-router::ClosedRouter scratch_closed_router(const Drawing& drawing, std::span<const router::Point> extra);
+router::ClosedRouter scratch_closed_router(const drawing::Drawing& drawing, std::span<const router::Point> extra);
 
 // The region and lattice marks of the regional lattice that healing the
 // foreground's disturbed routes would build; none when none of them is
 // anchored.
-std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> healing_bound(const Drawing& drawing,
-                                                                                          const Foreground& foreground);
+std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> healing_bound(
+    const drawing::Drawing& drawing, const Foreground& foreground);
 
 // The bodies: each builds one lattice for the scope, handles its items in
 // order, and answers those that still fell back.
 //
 // Settling: rebuilds without tolerating crossings; the new waypoints go into
 // `results` (a later entry for a route replaces an earlier one).
-std::vector<Deferred> heal_settle(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
+std::vector<Deferred> heal_settle(drawing::Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
                                   const HealScope& scope, std::span<const Deferred> items,
-                                  std::map<RouteId, std::vector<Waypoint>>& results);
+                                  std::map<doc::RouteId, std::vector<doc::Waypoint>>& results);
 // Presenting: tolerates crossings; only the course stays.
-std::vector<Deferred> heal_reconstruct(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
-                                       const HealScope& scope, std::span<const Deferred> items);
+std::vector<Deferred> heal_reconstruct(drawing::Drawing& drawing, const ClosedContext& context,
+                                       const Obstacles& obstacles, const HealScope& scope,
+                                       std::span<const Deferred> items);
 // Previewing: a translated route is shifted whole, any other re-solved
 // without its dropped waypoints.
-std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& context, const HealScope& scope,
+std::vector<PreviewItem> heal_preview(drawing::Drawing& drawing, const ClosedContext& context, const HealScope& scope,
                                       std::span<const PreviewItem> items);
 
 // The lattice point of a canvas position.
 router::Point lattice(geom::Pos2 p) noexcept;
 // A copy of the route's course to rebuild in place, empty when it has none.
-model::RouteGeometry course_copy(const Drawing& drawing, RouteId id);
+model::RouteGeometry course_copy(const drawing::Drawing& drawing, doc::RouteId id);
 
 // The two passes: `body(scope, items)` in the region, then, when anything
 // fell back, on the whole scope for those, inside the span

@@ -5,6 +5,8 @@
 
 namespace tavrendol::editor::widget {
 
+using model::RouteGeometry;
+
 namespace {
 
 using doc::Waypoint;
@@ -250,8 +252,8 @@ Corners geometry_corners(const RouteGeometry& geometry) {
   return corners_of(points);
 }
 
-EdgeMap edges_of(std::span<const Point> corners) {
-  EdgeMap edges;
+model::EdgeMap edges_of(std::span<const Point> corners) {
+  model::EdgeMap edges;
   if (corners.size() < 2) return edges;
   edges.reserve(corners.size() - 1);
   for (std::size_t i = 0; i + 1 < corners.size(); ++i) edges.push(RouteEdge{to_grid(corners[i]), to_grid(corners[i + 1])});

@@ -26,9 +26,6 @@
 
 namespace tavrendol::editor::widget {
 
-using model::EdgeMap;
-using model::RouteGeometry;
-
 // The two end points of a route on the lattice, its anchors.
 struct Endpoints {
   router::Point from;
@@ -89,11 +86,11 @@ Corners corners_of(std::span<const router::Point> points);
 
 // The corners of a geometry's course: its start, the end of every edge in
 // order, its end.
-Corners geometry_corners(const RouteGeometry& geometry);
+Corners geometry_corners(const model::RouteGeometry& geometry);
 
 // One edge per consecutive pair of corners, numbered 1, 2, 3, …; empty for
 // fewer than two corners. The caller sets start and end.
-EdgeMap edges_of(std::span<const router::Point> corners);
+model::EdgeMap edges_of(std::span<const router::Point> corners);
 
 struct Rebuilt {
   std::vector<doc::Waypoint> waypoints;
@@ -106,7 +103,7 @@ struct Rebuilt {
 // such a pair fails the rebuild: none, and the geometry is left as it was.
 // With a router, waypoints inside a block are dropped (when crossings are
 // not tolerated) and every new edge is placed on it as a wire.
-std::optional<Rebuilt> reconstruct_legs(std::span<const doc::Waypoint> waypoints, RouteGeometry& geometry,
+std::optional<Rebuilt> reconstruct_legs(std::span<const doc::Waypoint> waypoints, model::RouteGeometry& geometry,
                                         Endpoints ends, const Obstacles& obstacles, bool tolerate_crossings,
                                         router::ClosedRouter* router);
 
@@ -114,13 +111,13 @@ std::optional<Rebuilt> reconstruct_legs(std::span<const doc::Waypoint> waypoints
 // and answers the interior corners as waypoints, locked where a locked input
 // waypoint stood.
 std::vector<doc::Waypoint> promote_corners_to_waypoints(std::span<const doc::Waypoint> waypoints,
-                                                                  RouteGeometry& geometry);
+                                                                  model::RouteGeometry& geometry);
 
 // Rebuilds the geometry through the given points with one elbow per
 // diagonal pair and no lattice: obstacles are not considered. The first pair
 // bends horizontally first; later pairs bend vertically first after a
 // vertical segment and on the pair that reaches the end, else horizontally.
-void reconstruct_corners_direct(std::span<const router::Point> corners, RouteGeometry& geometry, Endpoints ends);
+void reconstruct_corners_direct(std::span<const router::Point> corners, model::RouteGeometry& geometry, Endpoints ends);
 
 // Lattice and grid points are the same points.
 constexpr geom::GridPoint to_grid(router::Point p) noexcept { return {p.x, p.y}; }

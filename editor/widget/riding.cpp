@@ -20,6 +20,10 @@
 
 namespace tavrendol::editor::widget {
 
+using doc::PinId;
+using drawing::Drawing;
+using model::ShapeId;
+
 namespace {
 
 using drawing::PreviewShape;

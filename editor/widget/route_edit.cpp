@@ -14,6 +14,10 @@
 
 namespace tavrendol::editor::widget {
 
+using doc::RouteId;
+using doc::Waypoint;
+using drawing::Drawing;
+
 namespace {
 
 using doc::CommitBuilder;

@@ -9,6 +9,11 @@
 
 namespace tavrendol::editor::widget {
 
+using doc::RouteId;
+using drawing::Drawing;
+using model::ShapeId;
+using model::ShapeRef;
+
 namespace {
 
 using router::Block;
@@ -141,7 +146,7 @@ RoutingScene RoutingScene::of(const Drawing& drawing) {
     if (route == nullptr || route->waypoints.empty()) continue;
     const router::Point first = widget::to_point(route->waypoints.front().pos);
     Block box{first.x, first.y, first.x, first.y};
-    for (const Waypoint& w : route->waypoints) box = scene_grown(box, widget::to_point(w.pos));
+    for (const doc::Waypoint& w : route->waypoints) box = scene_grown(box, widget::to_point(w.pos));
     scene.waypoint_cells_.file(static_cast<std::uint32_t>(scene.routed.size()), box);
     scene.routed.push_back(id);
     scene.waypoint_boxes.push_back(box);
@@ -163,10 +168,10 @@ SceneView routing_scene(const Drawing& drawing) {
       // hold it now.
       for (std::uint32_t id : lineage->touched[doc::PinKind::index]) {
         view.touched.push_back(ShapeId{ShapeKind::Port, id});
-        if (const auto* pin = document.pin(PinId{id})) view.touched.push_back(ShapeId{ShapeKind::Block, pin->owner.value});
+        if (const auto* pin = document.pin(doc::PinId{id})) view.touched.push_back(ShapeId{ShapeKind::Block, pin->owner.value});
         if (lineage->before != nullptr) {
           const auto& pins = lineage->before->pins;
-          if (const auto was = pins.find(PinId{id}); was != pins.end()) {
+          if (const auto was = pins.find(doc::PinId{id}); was != pins.end()) {
             view.touched.push_back(ShapeId{ShapeKind::Block, was->second->owner.value});
           }
         }
@@ -195,7 +200,7 @@ std::optional<ShapeRef> routing_shape(const Drawing& drawing, ShapeId id) {
     return ShapeRef{drawing.shape_of_block(block, *record)};
   }
   if (id.kind == ShapeKind::Port) {
-    const PinId pin{id.id};
+    const doc::PinId pin{id.id};
     const auto* record = view.document.pin(pin);
     if (record == nullptr || !entry->pins.contains(pin)) return std::nullopt;
     return ShapeRef{model::PortShape{record, pin}};

@@ -45,29 +45,29 @@ struct RoutingScene {
   doc::DocStamp stamp;
   std::optional<doc::BlockId> scope;
   // The routing shapes in routing-shape order, which is ascending.
-  std::vector<ShapeId> ids;
+  std::vector<model::ShapeId> ids;
   // The shapes' lattice rectangles, item i for ids[i].
   std::shared_ptr<const Obstacles> obstacles;
   // The lattice box of each shape's rectangle and pin seeds.
   std::vector<router::Block> reach;
 
   // The position of the shape in `ids`; none when it is no routing shape.
-  std::optional<std::uint32_t> index_of(ShapeId id) const noexcept;
+  std::optional<std::uint32_t> index_of(model::ShapeId id) const noexcept;
   // The positions, ascending, of the shapes whose reach box meets the
   // region (bounds included).
   std::vector<std::uint32_t> meeting(const router::Region& region) const;
 
   // The scope's routes that store waypoints, ascending, and the lattice box
   // of each one's waypoints.
-  std::vector<RouteId> routed;
+  std::vector<doc::RouteId> routed;
   std::vector<router::Block> waypoint_boxes;
 
   // The routes, ascending, with a stored waypoint inside the region (and
   // perhaps a few more).
-  std::vector<RouteId> waypoints_meeting(const router::Region& region) const;
+  std::vector<doc::RouteId> waypoints_meeting(const router::Region& region) const;
 
   // Indexes the drawing's routing shapes and the scope's waypoints.
-  static RoutingScene of(const Drawing& drawing);
+  static RoutingScene of(const drawing::Drawing& drawing);
 
  private:
   CellFiling shape_cells_;
@@ -80,8 +80,8 @@ struct RoutingScene {
 struct SceneView {
   std::shared_ptr<const RoutingScene> scene;
   // Ascending.
-  std::vector<ShapeId> touched;
-  std::vector<RouteId> touched_routes;
+  std::vector<model::ShapeId> touched;
+  std::vector<doc::RouteId> touched_routes;
 };
 
 // The scene of the drawing's view and scope: the presentation's cached one
@@ -89,22 +89,22 @@ struct SceneView {
 // document was folded from that one, the cached scene with the records the
 // fold touched (so a sealed gesture's riders cost what it wrote); else a
 // scene built anew and cached in its place.
-SceneView routing_scene(const Drawing& drawing);
+SceneView routing_scene(const drawing::Drawing& drawing);
 
 // The routing shape of the view's scope under the identifier; none when the
 // scope no longer holds it.
-std::optional<ShapeRef> routing_shape(const Drawing& drawing, ShapeId id);
+std::optional<model::ShapeRef> routing_shape(const drawing::Drawing& drawing, model::ShapeId id);
 
 // The routing shapes, ascending, of the scene whose reach box meets the
 // region and the touched ones (whether the view still holds them is for
 // the caller to ask).
-std::vector<ShapeId> shapes_meeting(const SceneView& view, const router::Region& region);
+std::vector<model::ShapeId> shapes_meeting(const SceneView& view, const router::Region& region);
 
 // Calls seed(anchor) with the canvas anchor of each pin of the shape shown
 // at `rect`, the overrides' slots first: every pin of a block, a port's own
 // pin.
 template <class F>
-void pin_anchors(const ShapeRef& shape, const geom::Rect& rect, const Overrides& overrides, F&& seed) {
+void pin_anchors(const model::ShapeRef& shape, const geom::Rect& rect, const Overrides& overrides, F&& seed) {
   if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
     const std::uint32_t first = block->resize_pin_shift(rect.max.y - rect.min.y);
     for (const model::BlockPin& pin : block->pins) {
@@ -128,6 +128,6 @@ router::Point pin_seed(const geom::Rect& rect, geom::Pos2 anchor) noexcept;
 // The obstacles of the scope with the overrides' rectangles in place of the
 // shapes they move: the scene's index, with the touched and overridden
 // shapes laid over it.
-Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides);
+Obstacles scene_obstacles(const drawing::Drawing& drawing, const Overrides& overrides);
 
 }  // namespace tavrendol::editor::widget

@@ -125,8 +125,8 @@ base::Span pass_span(std::string_view name) { return base::Span(base::Level::Inf
 
 DrawingPasses::DrawingPasses(const Drawing& drawing)
     : drawing_(&drawing),
-      shape_mode_([](ShapeId) -> RenderMode { return model::render_mode::Normal{}; }),
-      route_mode_([](RouteId) -> RouteMode { return render::route_mode::Normal{}; }) {}
+      shape_mode_([](ShapeId) -> model::RenderMode { return model::render_mode::Normal{}; }),
+      route_mode_([](RouteId) -> render::RouteMode { return render::route_mode::Normal{}; }) {}
 
 DrawingPasses DrawingPasses::shape_mode(ShapeHook hook) && {
   shape_mode_ = nullptr;
@@ -229,7 +229,7 @@ void DrawingPasses::draw(const model::Style& style) && {
       std::exchange(pins_, nullptr)(style);
     } else {
       blocks.each([&](ShapeId id, const ShapeRef& ref) {
-        const RenderMode mode = shape_mode_(id);
+        const model::RenderMode mode = shape_mode_(id);
         render::render_pins_ng(ref, accents, mode, style);
       });
     }
@@ -250,10 +250,10 @@ void DrawingPasses::draw(const model::Style& style) && {
         const auto crossings = hops.of(route);
         const auto course = d.course(route, {crossings.begin(), crossings.end()});
         if (!course) continue;
-        const RouteMode mode = route_mode_(route);
-        const LabelFilter labels = emphasised_route && emphasised_route->route == route
+        const render::RouteMode mode = route_mode_(route);
+        const render::LabelFilter labels = emphasised_route && emphasised_route->route == route
                                        ? emphasised_route->labels
-                                       : LabelFilter{render::label_filter::All{}};
+                                       : render::LabelFilter{render::label_filter::All{}};
         render::render_route(style, *wire, *course->geometry, course->crossings, mode, labels);
       }
     }
@@ -327,7 +327,7 @@ void hatch(const model::Style& style, geom::Pos2 origin, float w, float h, const
     if (k_lo > 1.0) first = k_lo < static_cast<double>(last) ? static_cast<std::int64_t>(k_lo) : last + 1;
     if (k_hi < static_cast<double>(last)) last = k_hi < 0.0 ? 0 : static_cast<std::int64_t>(k_hi);
   }
-  const paint::Stroke stroke = render::stroke(style, render::Role::StandingConflict, HATCH_WIDTH);
+  const paint::Stroke stroke = render::stroke(style, paint::Role::StandingConflict, HATCH_WIDTH);
   // A measuring renderer grows its box by the first and the last diagonal
   // alone: the ends of the others lie between theirs.
   const bool measuring = style.renderer.measures_only();

@@ -43,14 +43,10 @@ inline constexpr float HATCH_WIDTH = 1.5f;
 // clips (measuring, export) every diagonal is drawn.
 inline constexpr std::size_t HATCH_MOST = 1024;
 
-using render::LabelFilter;
-using render::RouteMode;
-using model::RenderMode;
-
 // Asked once for every shape the default passes draw.
-using ShapeHook = std::move_only_function<RenderMode(model::ShapeId)>;
+using ShapeHook = std::move_only_function<model::RenderMode(model::ShapeId)>;
 // Asked once for every route the default routes pass draws.
-using RouteHook = std::move_only_function<RouteMode(doc::RouteId)>;
+using RouteHook = std::move_only_function<render::RouteMode(doc::RouteId)>;
 // Run at most once, in place of a pass or after the last one.
 using PassHook = std::move_only_function<void(const model::Style&)>;
 
@@ -58,7 +54,7 @@ using PassHook = std::move_only_function<void(const model::Style&)>;
 // all of its labels.
 struct EmphasisedRoute {
   doc::RouteId route;
-  LabelFilter labels;
+  render::LabelFilter labels;
 };
 
 class DrawingPasses {

@@ -7,6 +7,9 @@
 #include "kernel/camera.hpp"
 
 namespace tavrendol::kernel {
+
+using paint::Vantage;
+
 namespace camera_cases {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();

@@ -45,7 +45,7 @@ TEST(DispatchClipboard, CopiesHandOutTextAndKeepTheTool) {
   ASSERT_EQ(s.handoffs.size(), 2u);
   EXPECT_EQ(clipboard_of(s.handoffs[0])->kind, editor::edit::Clipboard::Case::V2);
   EXPECT_EQ(clipboard_of(s.handoffs[1])->kind, editor::edit::Clipboard::Case::PinsV2);
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::ResizeBlock);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::ResizeBlock);
   EXPECT_EQ(s.head().rev(), Rev{1});
 }
 
@@ -64,7 +64,7 @@ TEST(DispatchClipboard, ACutIsOneRevisionOfItsOwnThenTheSelectTool) {
     s.tool = one(2);
     act(s, c.cut);
     EXPECT_EQ(s.head().rev(), Rev{2}) << c.name;
-    EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select) << c.name;
+    EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select) << c.name;
     ASSERT_EQ(s.handoffs.size(), 1u) << c.name;
     const auto clip = clipboard_of(s.handoffs[0]);
     ASSERT_TRUE(clip.has_value()) << c.name;
@@ -103,16 +103,16 @@ TEST(DispatchNavigation, PathsChangeAndTheNextFrameFits) {
   act(s, action::GoUp{});
   EXPECT_FALSE(s.fit_pending);
   EXPECT_EQ(s.cause, tools::history::Cause::CameraMove);
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::ResizeBlock);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::ResizeBlock);
 
   act(s, action::ExpandBlock{BlockId{1}});
   EXPECT_EQ(s.path.ids, std::vector<BlockId>{BlockId{1}});
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
 
   // A path to blocks the document lacks shows an empty scope.
   act(s, action::SetPath{{BlockId{1}, BlockId{77}}});
   EXPECT_EQ(s.path.ids, (std::vector<BlockId>{BlockId{1}, BlockId{77}}));
-  const kernel::Drawing d = s.drawing();
+  const editor::drawing::Drawing d = s.drawing();
   EXPECT_TRUE(d.shapes().empty());
 }
 
@@ -123,7 +123,7 @@ TEST(DispatchCamera, ZoomStepsAndNaNRectanglesChangeNothing) {
   EXPECT_FLOAT_EQ(s.camera.current.zoom, 1.25f);
   act(s, action::Zoom{1});
   EXPECT_FLOAT_EQ(s.camera.current.zoom, 1.0f);
-  const kernel::Vantage before = s.camera.current;
+  const paint::Vantage before = s.camera.current;
   act(s, action::FitToRect{geom::Rect{{NAN, 0.0f}, {10.0f, 10.0f}}});
   EXPECT_EQ(s.camera.current, before);
   act(s, action::Acknowledge{12345});

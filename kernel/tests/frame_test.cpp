@@ -72,7 +72,8 @@ struct Frames {
 paint::Frame plain_scene(Session& s) {
   paint::Recording recording = frame_recording(s, shaper());
   const auto& spatial = s.spatial.get(s.index, s.on_view(), s.path.ids, s.presentation);
-  auto drawing = kernel::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
+  auto drawing =
+      editor::drawing::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
   editor::widget::render(drawing, editor::model::Style{s.theme, recording, 1.0f});
   return std::move(recording).finish();
 }
@@ -144,7 +145,7 @@ TEST(KernelFrame, AnIdleFrameAsksForNothingAndShowsTheScene) {
   EXPECT_TRUE(same_ops(view, plain_scene(run.session)));
   EXPECT_EQ(view.title, "scale.tvd - TavRendol");
   EXPECT_EQ(view.canvas, (geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}}));
-  EXPECT_EQ(view.tool, tools::ToolKind::Select);
+  EXPECT_EQ(view.tool, editor::model::ToolKind::Select);
   EXPECT_EQ(view.pointer_hint, tools::pointer_hint::PLAIN);
   EXPECT_EQ(view.selection_count, 0u);
   EXPECT_EQ(view.selection_rect, std::nullopt);
@@ -223,12 +224,12 @@ TEST(KernelFrame, CancelReturnsToTheSelectToolOnlyFromAnotherTool) {
     const char* name;
     tools::Tool tool;
     bool cancel;
-    tools::ToolKind after;
+    editor::model::ToolKind after;
   };
   const Case cases[] = {
-      {"select, cancelled", tools::Tool{tools::select::SelectTool{}}, true, tools::ToolKind::Select},
-      {"add port, cancelled", tools::Tool{tools::AddPort{}}, true, tools::ToolKind::Select},
-      {"add port, not cancelled", tools::Tool{tools::AddPort{}}, false, tools::ToolKind::AddPort},
+      {"select, cancelled", tools::Tool{tools::select::SelectTool{}}, true, editor::model::ToolKind::Select},
+      {"add port, cancelled", tools::Tool{tools::AddPort{}}, true, editor::model::ToolKind::Select},
+      {"add port, not cancelled", tools::Tool{tools::AddPort{}}, false, editor::model::ToolKind::AddPort},
   };
   for (const Case& c : cases) {
     Frames run;
@@ -282,7 +283,7 @@ TEST(KernelFrame, AnAnswerReachesOnlyTheFieldOnShow) {
   EXPECT_NE(run.session.on_view().block(doc::BlockId{2})->title.name, "renamed");
   answer(tool.field_key());
   EXPECT_EQ(run.session.on_view().block(doc::BlockId{2})->title.name, "renamed");
-  EXPECT_EQ(run.session.tool.kind(), tools::ToolKind::ResizeBlock);
+  EXPECT_EQ(run.session.tool.kind(), editor::model::ToolKind::ResizeBlock);
 }
 
 TEST(KernelFrame, ASelectionIsCountedAndFramedOnScreen) {
@@ -351,14 +352,14 @@ TEST(Dispatch, ASwitchMakesTheToolActive) {
   Frames run;
   run.frame();
   dispatch(run.session, tools::Transition{tools::Tool{tools::AddPort{}}}, shaper());
-  EXPECT_EQ(run.session.tool.kind(), tools::ToolKind::AddPort);
+  EXPECT_EQ(run.session.tool.kind(), editor::model::ToolKind::AddPort);
 }
 
 TEST(Dispatch, CommitGestureRecordsOneRevisionOfItsEdit) {
   Frames run;
   run.frame();
   const std::uint64_t head = run.session.head().rev().value;
-  const bool authored = commit_gesture(run.session, "Retype", [](kernel::Drawing& d) {
+  const bool authored = commit_gesture(run.session, "Retype", [](editor::drawing::Drawing& d) {
     d.set_type_label_text(doc::BlockId{2}, "Sum");
     return true;
   });
@@ -367,7 +368,7 @@ TEST(Dispatch, CommitGestureRecordsOneRevisionOfItsEdit) {
   EXPECT_EQ(run.session.head().blocks().get(doc::BlockId{2})->get()->type_label.name, "Sum");
 
   // An edit that authors nothing records nothing.
-  const int answer = commit_gesture(run.session, "Retype", [](kernel::Drawing&) { return 7; });
+  const int answer = commit_gesture(run.session, "Retype", [](editor::drawing::Drawing&) { return 7; });
   EXPECT_EQ(answer, 7);
   EXPECT_EQ(run.session.head().rev().value, head + 1);
 }

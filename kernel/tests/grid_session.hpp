@@ -46,7 +46,7 @@ inline Session grid_shelved() { return on_canvas(Session::opening(shelved({small
 // Moves a block right by `cells` grid cells as one revision, the way a
 // nudge does.
 inline void move_block(Session& s, std::uint32_t block, float cells = 1.0f) {
-  commit_gesture(s, "Move", [&](kernel::Drawing& d) {
+  commit_gesture(s, "Move", [&](editor::drawing::Drawing& d) {
     d.move_shape(editor::model::ShapeId{editor::model::ShapeKind::Block, block}, 15.0f * cells, 0.0f);
   });
 }

@@ -98,7 +98,7 @@ TEST(StepHistory, ASecondStepBeforeTheFrameRingsWhereTheWiresRanBeforeIt) {
   move_block(s, 2, 40.0f);
   s.record_history(near, 5s);
   const geom::GridRect far = block_rect(s, 2);
-  { kernel::Drawing presented = s.drawing(); }  // b2's wires run far right
+  { editor::drawing::Drawing presented = s.drawing(); }  // b2's wires run far right
 
   // Undos before a frame presents (the first brings its ring into view,
   // which makes a camera step of its own): each step presents where it
@@ -367,7 +367,7 @@ TEST(ViewRev, APathTheRevisionLacksGivesWayToItsOpeningPathAndAFit) {
   EXPECT_FALSE(s.fit_pending);
   EXPECT_EQ(s.cause, Cause::Focus);
   EXPECT_EQ(s.camera.current.pan, (geom::Vec2{400.0f, 300.0f}));
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
 
   // Back at the head the path is held: the select tool, nothing else.
   s.fit_pending = false;
@@ -384,7 +384,7 @@ TEST(SettleOnViewed, OpensTheDocumentAfreshOnlyWhenThePathIsGone) {
   Session s = grid_in(m);
   s.tool = one(2);
   settle_on_viewed(s);
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
   EXPECT_FALSE(s.fit_pending);
 
   s.path.push(BlockId{77});
@@ -489,7 +489,7 @@ TEST(AfterNavigate, SelectsNothingAndFitsTheNewScope) {
   Session s = grid_in(m);
   s.tool = one(2);
   after_navigate(s);
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
   EXPECT_TRUE(s.fit_pending);
   EXPECT_EQ(s.cause, Cause::ChangeOfScope);
 }
@@ -515,7 +515,7 @@ TEST(ShowWhatChanged, RingsTheRegionAndOpensItsScopeWhenAnotherIsOpen) {
   show_what_changed(s, region);
   EXPECT_EQ(s.path.ids, std::vector<BlockId>{BlockId{1}});
   EXPECT_FALSE(s.fit_pending);
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
   EXPECT_EQ(s.camera.current.zoom, 2.0f);
 
   // A scope the document lacks: nothing.
@@ -601,7 +601,7 @@ TEST(HistoryInTheFrame, ANudgeAndTheUndoCommandRestoreTheBlock) {
 TEST(StepHistory, AStepPresentsTheDocumentItLandsOn) {
   Memory m = Memory::make("a.tvd");
   Session s = grid_in(m);
-  { kernel::Drawing presented = s.drawing(); }
+  { editor::drawing::Drawing presented = s.drawing(); }
   const auto at_first = courses(s);
   ASSERT_FALSE(at_first.empty());
   const tools::history::State before = s.state();

@@ -8,11 +8,12 @@
 #include "kernel/pointer.hpp"
 
 namespace tavrendol::kernel {
+
 namespace pointer_cases {
 
 using namespace std::chrono_literals;
 using geom::Pos2;
-using K = PointerKind;
+using K = paint::PointerKind;
 
 Sample move(float x, float y) { return {0, false, x, y}; }
 Sample press(float x, float y, bool passive = false) { return {1, passive, x, y}; }
@@ -42,7 +43,7 @@ struct Seen {
   friend bool operator==(const Seen&, const Seen&) = default;
 };
 
-Seen seen(const Interaction& i) { return {i.kind, i.pos(), i.press, {i.dx, i.dy}}; }
+Seen seen(const paint::Interaction& i) { return {i.kind, i.pos(), i.press, {i.dx, i.dy}}; }
 
 Seen hover(float x, float y, std::optional<Pos2> press = std::nullopt) { return {K::Hover, world(x, y), press, {}}; }
 Seen none(std::optional<Pos2> press = std::nullopt) { return {K::None, {}, press, {}}; }
@@ -160,7 +161,7 @@ TEST(Resolver, RestingPointer) {
 TEST(Resolver, FlagsPassThroughAndTimeGoingBackCountsAsNone) {
   Resolver r;
   const std::vector<Sample> first{move(200, 100), press(200, 100)};
-  Interaction i = r.resolve(Input{first, true, false, true}, 10s, VIEW, ORIGIN);
+  paint::Interaction i = r.resolve(Input{first, true, false, true}, 10s, VIEW, ORIGIN);
   EXPECT_TRUE(i.cancel);
   EXPECT_FALSE(i.delete_);
   EXPECT_TRUE(i.extend);
@@ -177,7 +178,7 @@ TEST(Resolver, UnusualNumbersNeverCrashOrDrag) {
   constexpr float INF = std::numeric_limits<float>::infinity();
   Resolver r;
   const std::vector<Sample> samples{move(NaN, 0), press(NaN, NaN), move(INF, -INF), {9, false, 1, 1}};
-  Interaction i = r.resolve(Input{samples}, Duration::max(), paint::Vantage{{0, 0}, 0.0f}, ORIGIN);
+  paint::Interaction i = r.resolve(Input{samples}, Duration::max(), paint::Vantage{{0, 0}, 0.0f}, ORIGIN);
   EXPECT_EQ(i.kind, K::Hover);
   EXPECT_FALSE(r.moved) << "no distance from a NaN press point is more than 6 pixels";
   i = r.resolve(Input{}, Duration::min(), VIEW, ORIGIN);

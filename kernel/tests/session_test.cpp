@@ -12,6 +12,7 @@
 #include "store/storage/ready_now.hpp"
 
 namespace tavrendol::kernel {
+
 namespace session_cases {
 
 using namespace std::chrono_literals;
@@ -169,7 +170,7 @@ TEST(Submit, AGestureEndsAsOneRevisionWithTheSessionsScope) {
   s.camera.canvas = geom::Rect{{0.0f, 0.0f}, {800.0f, 600.0f}};
   s.begin_gesture("Add");
   {
-    Drawing d = s.drawing();
+    editor::drawing::Drawing d = s.drawing();
     d.add_block(geom::Pos2{300.0f, 300.0f}, geom::Pos2{420.0f, 390.0f});
   }
   s.end_gesture();
@@ -244,7 +245,7 @@ TEST(Submit, AStoreThatStopsWritingWarnsAndTurnsTheSessionReadOnly) {
 
 TEST(RecordHistory, NamesTheCauseOfTheChange) {
   Session s = open(shelved({add_block(1)}));
-  const State before = s.state();
+  const tools::history::State before = s.state();
 
   // A camera move is named once it is recorded.
   s.camera.current.pan.x = 30.0f;
@@ -257,7 +258,7 @@ TEST(RecordHistory, NamesTheCauseOfTheChange) {
   EXPECT_TRUE(s.undo.undoer().flux.has_value());
 
   // An edit makes both states points at once.
-  const State edited_from = s.state();
+  const tools::history::State edited_from = s.state();
   ASSERT_TRUE(s.doc.submit(add_block(2), plain_context()).has_value());
   s.record_history(edited_from, 2s);
   EXPECT_EQ(s.cause, Cause::Edit);
@@ -346,7 +347,7 @@ TEST(Rename, ANameThatComesOrGoesRecordsNothing) {
 
 TEST(Consequences, LabelEditsByTheTrailAndViewsByTheirCause) {
   Session s = open(shelved({add_block(1)}));
-  const State before = s.state();
+  const tools::history::State before = s.state();
   ASSERT_TRUE(s.doc.submit(add_block(2, "Move"), plain_context()).has_value());
   s.record_history(before, 1s);
   Consequences next = s.consequences();
@@ -393,7 +394,7 @@ TEST(Palette, TonedWhileAnOldRevisionIsOnViewAndReplacedByPaintIn) {
 }
 
 TEST(DisplayedTool, CreationAndRouteToolsShowThemselves) {
-  using tools::ToolKind;
+  using editor::model::ToolKind;
   struct Case {
     ToolKind kind;
     ToolKind shown;

@@ -33,13 +33,13 @@ ShapeId block_shape(std::uint32_t id) { return ShapeId{ShapeKind::Block, id}; }
 
 // The clipboard text of a copy of these shapes (or pins) of the opened scope.
 std::string copied_shapes(Session& s, std::vector<ShapeId> shapes) {
-  const kernel::Drawing d = s.drawing();
+  const editor::drawing::Drawing d = s.drawing();
   auto clip = editor::widget::copy_selection(d, shapes);
   EXPECT_TRUE(clip.has_value());
   return clip ? clip->to_json().value_or("") : "";
 }
 std::string copied_pins(Session& s, std::vector<PinId> pins) {
-  const kernel::Drawing d = s.drawing();
+  const editor::drawing::Drawing d = s.drawing();
   auto clip = editor::widget::copy_pins(d, pins);
   EXPECT_TRUE(clip.has_value());
   return clip ? clip->to_json().value_or("") : "";
@@ -59,7 +59,7 @@ TEST(PastePoint, HoverThenClickThenTheCanvasCentreThenItsOrigin) {
   struct Case {
     std::optional<geom::Pos2> hover, click;
     geom::Rect canvas;
-    kernel::Vantage vantage;
+    paint::Vantage vantage;
     geom::Pos2 expected;
   };
   const geom::Rect canvas{{0.0f, 0.0f}, {800.0f, 600.0f}};
@@ -134,7 +134,7 @@ TEST(Paste, TextThatDoesNotParseDoesNothing) {
   for (std::string_view text : {"", "{", "{\"V2\":{}}", "\xff\xfe", "[1,2,3]"}) {
     paste(s, text);
     EXPECT_EQ(s.head().rev(), Rev{1});
-    EXPECT_EQ(s.tool.kind(), tools::ToolKind::ResizeBlock);
+    EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::ResizeBlock);
   }
   EXPECT_TRUE(s.handoffs.empty());
 }
@@ -177,7 +177,7 @@ TEST(Paste, PinsGoOntoTheSelectedBlockElseBecomePortsOfTheOpenedOne) {
     s.tool = tools::Tool{tools::select::MultiSelect::selecting({block_shape(1), ShapeId{ShapeKind::Area, 1}})};
     paste(s, text);
     EXPECT_EQ(s.head().rev(), Rev{1});
-    EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+    EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
   }
 }
 
@@ -221,7 +221,7 @@ TEST(Nudge, ShapesMoveByGridStepsPinsOnlyVerticallyRoutesNotAtAll) {
                    },
                },
                c.selection.value);
-    const tools::ToolKind kind = s.tool.kind();
+    const editor::model::ToolKind kind = s.tool.kind();
     nudge_selection(s, c.dx, c.dy);
     EXPECT_EQ(s.head().rev(), Rev{c.edits ? 2u : 1u}) << c.name;
     EXPECT_EQ(s.tool.kind(), kind) << c.name;
@@ -265,13 +265,13 @@ TEST(Zoom, StepsAboutThePointerOverTheCanvasElseItsCentre) {
   for (const Case& c : cases) {
     Session s = grid_shelved();
     s.pointer = c.pointer;
-    s.camera.current = kernel::Vantage{{10.0f, 20.0f}, c.zoom_before};
+    s.camera.current = paint::Vantage{{10.0f, 20.0f}, c.zoom_before};
     s.camera.animating = true;
     s.camera.move_noted = true;
     // The world point under the anchor stays where it is.
     const geom::Pos2 world{(c.anchor.x - 10.0f) / c.zoom_before, (c.anchor.y - 20.0f) / c.zoom_before};
     zoom(s, c.out);
-    const kernel::Vantage& v = s.camera.current;
+    const paint::Vantage& v = s.camera.current;
     EXPECT_FLOAT_EQ(v.zoom, c.zoom_after);
     EXPECT_NEAR(v.pan.x + v.zoom * world.x, c.anchor.x, 1e-3f);
     EXPECT_NEAR(v.pan.y + v.zoom * world.y, c.anchor.y, 1e-3f);
@@ -339,13 +339,13 @@ TEST(PlaceImage, AnInvalidImageLeavesTheSelectToolAndSaysSo) {
   s.tool = tools::Tool{tools::select::ResizeBlock::selecting(block_shape(2))};
   Captured log;
   place_picked_image(s, doc::testing::svg_asset("not an image"), "Add");
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
   EXPECT_EQ(s.head().rev(), Rev{1});
   EXPECT_EQ(log.errors(DISPATCH_TARGET), std::vector<std::string>{"Failed to import image: not a valid image"});
 
   s.tool = tools::Tool{tools::select::ResizeBlock::selecting(block_shape(2))};
   place_picked_image(s, oversized(), "Add");
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
   EXPECT_EQ(s.head().rev(), Rev{1});
 }
 
@@ -359,7 +359,7 @@ TEST(PlaceImage, ACentredImageAtThePastePointIsSelected) {
   ASSERT_TRUE(selected.has_value());
   const ShapeId image = selected->shapes()->front();
   ASSERT_EQ(image.kind, ShapeKind::Image);
-  const kernel::Drawing d = s.drawing();
+  const editor::drawing::Drawing d = s.drawing();
   const geom::Rect r = d.shape(image)->gui_rect();
   EXPECT_FLOAT_EQ((r.min.x + r.max.x) / 2.0f, 300.0f);
   EXPECT_FLOAT_EQ((r.min.y + r.max.y) / 2.0f, 200.0f);
@@ -376,7 +376,7 @@ TEST(PlaceImage, AReadOnlySessionPlacesNothingAndSelectsNothing) {
   ASSERT_TRUE(s.read_only());
   place_picked_image(s, doc::testing::svg_asset(SQUARE), "Add");
   EXPECT_EQ(s.head().rev(), Rev{3});
-  EXPECT_EQ(s.tool.kind(), tools::ToolKind::Select);
+  EXPECT_EQ(s.tool.kind(), editor::model::ToolKind::Select);
 }
 
 }  // namespace

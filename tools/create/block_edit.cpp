@@ -8,11 +8,14 @@
 
 namespace tavrendol::tools::create {
 
+using doc::BlockId;
+using doc::PinId;
+using editor::drawing::Drawing;
 using doc::PinSide;
 
 std::vector<EditTarget> edit_cycle(const Drawing& drawing, BlockId block) {
   std::vector<EditTarget> cycle;
-  const ShapeId shape{ShapeKind::Block, block.value};
+  const editor::model::ShapeId shape{editor::model::ShapeKind::Block, block.value};
   const std::optional<editor::model::ShapeRef> found = drawing.shape(shape);
   if (!found) return cycle;
   cycle.push_back({target::BLOCK_TITLE, block.value});
@@ -64,7 +67,7 @@ std::optional<Tool> tool_for_target(const Drawing& drawing, std::uint32_t code, 
     if (!made) return std::nullopt;
     return Tool{std::move(*made)};
   };
-  if (code <= 5) return as_tool(RenameTitle::new_with_shape(drawing, static_cast<ShapeKind>(code), id));
+  if (code <= 5) return as_tool(RenameTitle::new_with_shape(drawing, static_cast<editor::model::ShapeKind>(code), id));
   switch (code) {
     case target::TYPE_LABEL: return as_tool(RenameBlockType::new_with_rect(drawing, BlockId{id}));
     case target::PIN_NAME: return as_tool(RenamePin::new_with_anchor(drawing, PinId{id}, false));

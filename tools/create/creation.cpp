@@ -14,6 +14,7 @@
 
 namespace tavrendol::tools::create {
 
+using paint::PointerKind;
 using paint::Role;
 
 namespace {
@@ -31,7 +32,7 @@ geom::Rect spanned(geom::Pos2 a, geom::Pos2 b) noexcept {
 }
 
 void draw_rubber(const Frame& frame, geom::Pos2 a, geom::Pos2 b, Role stroke) {
-  const Style& style = frame.style;
+  const editor::model::Style& style = frame.style;
   style.renderer.rect(spanned(a, b), 0.0f, editor::render::no_fill(style),
                       editor::render::stroke(style, stroke, RUBBER_WIDTH));
 }
@@ -45,18 +46,18 @@ bool area_large_enough(geom::Pos2 a, geom::Pos2 b) noexcept {
 
 // --- the new-block tool ------------------------------------------------------
 
-std::optional<Transition> new_block::create(Drawing& drawing, geom::Pos2 a, geom::Pos2 b) {
+std::optional<Transition> new_block::create(editor::drawing::Drawing& drawing, geom::Pos2 a, geom::Pos2 b) {
   const geom::Rect r = spanned(a, b);
   // Written as negated comparisons so that a NaN corner creates nothing.
   if (!(r.max.x - r.min.x > MIN_BLOCK_WIDTH) || !(r.max.y - r.min.y >= MIN_BLOCK_HEIGHT)) return std::nullopt;
-  const BlockId block = drawing.add_rect_box(a, b);
-  return RenameTitle::action(drawing, ShapeKind::Block, block.value);
+  const doc::BlockId block = drawing.add_rect_box(a, b);
+  return RenameTitle::action(drawing, editor::model::ShapeKind::Block, block.value);
 }
 
 std::optional<Transition> widget(NewBlock& tool, const Frame& frame) {
   editor::widget::render(frame.drawing, frame.style);
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   if (in.cancel) {
     tool.phase = new_block::Ready{};
     return std::nullopt;
@@ -108,7 +109,7 @@ std::optional<Transition> widget(NewBlock& tool, const Frame& frame) {
 std::optional<Transition> widget(NewArea& tool, const Frame& frame) {
   editor::widget::render(frame.drawing, frame.style);
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   const geom::Pos2 pos = in.pos();
   if (std::holds_alternative<new_area::Ready>(tool.phase)) {
     if (in.kind == PointerKind::DragStart) tool.phase = new_area::Pressed{pos};
@@ -120,7 +121,7 @@ std::optional<Transition> widget(NewArea& tool, const Frame& frame) {
   } else if (in.kind == PointerKind::DragEnd) {
     tool.phase = new_area::Ready{};
     if (!area_large_enough(a, pos)) return std::nullopt;
-    const ShapeId area = frame.drawing.add_area(a, pos);
+    const editor::model::ShapeId area = frame.drawing.add_area(a, pos);
     return RenameTitle::action(frame.drawing, area.kind, area.id);
   }
   return std::nullopt;
@@ -133,9 +134,9 @@ std::optional<Transition> widget(AddPin&, const Frame& frame) {
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
   const std::vector<route::SlotMarker> markers = route::markers_in_scope(frame.drawing);
   route::draw_markers(markers, frame);
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   if (in.kind != PointerKind::Click) return std::nullopt;
-  return Transition{action::Stamp{static_cast<std::uint8_t>(ToolKind::AddPin), in.pos()}};
+  return Transition{action::Stamp{static_cast<std::uint8_t>(editor::model::ToolKind::AddPin), in.pos()}};
 }
 
 }  // namespace tavrendol::tools::create

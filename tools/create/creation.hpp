@@ -33,7 +33,7 @@ struct FirstCorner {
 
 // A block from the corners a and b when it is large enough (more than 15
 // wide, at least 60 high), then the switch to naming it; none otherwise.
-std::optional<Transition> create(Drawing& drawing, geom::Pos2 a, geom::Pos2 b);
+std::optional<Transition> create(editor::drawing::Drawing& drawing, geom::Pos2 a, geom::Pos2 b);
 
 }  // namespace new_block
 

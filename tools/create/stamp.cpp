@@ -14,6 +14,9 @@
 
 namespace tavrendol::tools::create {
 
+using editor::model::ShapeKind;
+using editor::model::ToolKind;
+
 namespace {
 
 // Stamped sizes, canvas units: a block of 8 × 16 grid steps, an area of
@@ -34,17 +37,17 @@ ScriptedApply switch_to(const Transition& transition) {
 
 // Naming the new pin when its name can be edited here; else selecting it,
 // as its port when the scope shows it as one.
-ScriptedApply next_for_pin(const Drawing& drawing, PinId pin) {
+ScriptedApply next_for_pin(const editor::drawing::Drawing& drawing, doc::PinId pin) {
   if (std::optional<RenamePin> naming = RenamePin::new_with_anchor(drawing, pin, false)) {
     return switch_to(Tool{std::move(*naming)});
   }
-  const std::optional<ShapeId> shape = drawing.pin_shape(pin);
+  const std::optional<editor::model::ShapeId> shape = drawing.pin_shape(pin);
   if (shape && shape->kind == ShapeKind::Port) return switch_to(Tool{select::ResizeBlock::selecting(*shape)});
   return switch_to(Tool{select::SelectPin::selecting(pin)});
 }
 
 // The offered slot marker of the scope under the point.
-std::optional<route::SlotMarker> marker_at(const Drawing& drawing, geom::Pos2 at) {
+std::optional<route::SlotMarker> marker_at(const editor::drawing::Drawing& drawing, geom::Pos2 at) {
   const std::vector<route::SlotMarker> markers = route::markers_in_scope(drawing);
   return route::marker_at(markers, at);
 }
@@ -53,31 +56,31 @@ std::optional<route::SlotMarker> marker_at(const Drawing& drawing, geom::Pos2 at
 
 geom::Pos2 snapped(geom::Pos2 at) noexcept { return editor::model::to_canvas(editor::model::to_grid(at)); }
 
-ScriptedApply stamp(Drawing& drawing, std::uint8_t kind, geom::Pos2 at) {
-  const std::optional<ToolKind> stamped = tool_kind_of(kind);
+ScriptedApply stamp(editor::drawing::Drawing& drawing, std::uint8_t kind, geom::Pos2 at) {
+  const std::optional<ToolKind> stamped = editor::model::tool_kind_of(kind);
   if (!stamped) return ScriptedApply::stay();
   switch (*stamped) {
     case ToolKind::NewBlock: {
       const geom::Pos2 c = snapped(at);
-      const BlockId block = drawing.add_block(c, geom::Pos2{c.x + BLOCK_WIDTH, c.y + BLOCK_HEIGHT});
+      const doc::BlockId block = drawing.add_block(c, geom::Pos2{c.x + BLOCK_WIDTH, c.y + BLOCK_HEIGHT});
       return switch_to(RenameTitle::action(drawing, ShapeKind::Block, block.value));
     }
     case ToolKind::NewArea: {
       const geom::Pos2 c = snapped(at);
-      const ShapeId area = drawing.add_area(c, geom::Pos2{c.x + AREA_WIDTH, c.y + AREA_HEIGHT});
+      const editor::model::ShapeId area = drawing.add_area(c, geom::Pos2{c.x + AREA_WIDTH, c.y + AREA_HEIGHT});
       return switch_to(RenameTitle::action(drawing, area.kind, area.id));
     }
     case ToolKind::AddPin: {
       const std::optional<route::SlotMarker> marker = marker_at(drawing, at);
       if (!marker) return ScriptedApply::stay();
-      const std::optional<PinId> pin = drawing.add_named_pin(marker->block, marker->offset, marker->side);
+      const std::optional<doc::PinId> pin = drawing.add_named_pin(marker->block, marker->offset, marker->side);
       if (!pin) return ScriptedApply::stay();
       return next_for_pin(drawing, *pin);
     }
     case ToolKind::AddPort: {
       if (drawing.current_locked()) return switch_to(Tool{select::SelectTool{}});
       const geom::Pos2 c = snapped(at);
-      const PinId pin = drawing.add_port_auto_named(c, geom::Pos2{c.x + PORT_WIDTH, c.y + PORT_HEIGHT});
+      const doc::PinId pin = drawing.add_port_auto_named(c, geom::Pos2{c.x + PORT_WIDTH, c.y + PORT_HEIGHT});
       return next_for_pin(drawing, pin);
     }
     case ToolKind::AddText: {

@@ -19,6 +19,6 @@ geom::Pos2 snapped(geom::Pos2 at) noexcept;
 
 // `kind` is a ToolKind byte as the action carried it, unchecked; the point
 // may be anything a shell sends, NaN and infinities included.
-ScriptedApply stamp(Drawing& drawing, std::uint8_t kind, geom::Pos2 at);
+ScriptedApply stamp(editor::drawing::Drawing& drawing, std::uint8_t kind, geom::Pos2 at);
 
 }  // namespace tavrendol::tools::create

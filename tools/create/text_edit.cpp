@@ -24,6 +24,14 @@
 
 namespace tavrendol::tools::create {
 
+using doc::BlockId;
+using doc::PinId;
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using paint::Interaction;
+using paint::TextOutcome;
 using editor::model::LabelView;
 using editor::model::Placement;
 using paint::EditText;
@@ -128,7 +136,7 @@ geom::Rect caption_field(const Placement& placed, float text_width) {
   return geom::Rect{{x, y}, {x + w, y + field::CAPTION_FIELD_HEIGHT}};
 }
 
-bool label_on_route(const Drawing& drawing, RouteId route, RouteLabelId label) {
+bool label_on_route(const Drawing& drawing, doc::RouteId route, doc::RouteLabelId label) {
   const std::optional<Wire> wire = drawing.find_wire(route);
   if (!wire) return false;
   return std::ranges::any_of(wire->labels, [label](const auto& placed) { return placed.label == label; });
@@ -310,8 +318,8 @@ std::optional<RenameBlockType> RenameBlockType::new_with_rect(const Drawing& dra
   return RenameBlockType{record->type_label.name, block};
 }
 
-std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const Drawing& drawing, RouteId route,
-                                                                 RouteLabelId label, const Style& style) {
+std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const Drawing& drawing, doc::RouteId route,
+                                                                 doc::RouteLabelId label, const Style& style) {
   const std::optional<Wire> wire = drawing.find_wire(route);
   const std::shared_ptr<const editor::model::RouteGeometry> geometry = drawing.route_geometry(route);
   if (!wire || !geometry) return std::nullopt;
@@ -326,7 +334,7 @@ std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const Drawing& 
   return RenameRoute{name, field, route, label};
 }
 
-std::optional<EditTextBox> EditTextBox::new_for(const Drawing& drawing, TextId id) {
+std::optional<EditTextBox> EditTextBox::new_for(const Drawing& drawing, doc::TextId id) {
   const doc::Text* text = drawing.text_box(id);
   if (text == nullptr) return std::nullopt;
   return EditTextBox{text->text, editor::model::to_canvas(text->pos), id,
@@ -374,7 +382,7 @@ std::optional<Transition> widget(RenamePin& tool, const Frame& frame) {
   const Interaction& in = frame.interaction;
   editor::widget::render(drawing, frame.style);
   if (!tool.text) {
-    if (in.kind != PointerKind::DoubleClick) return std::nullopt;
+    if (in.kind != paint::PointerKind::DoubleClick) return std::nullopt;
     using editor::widget::PinLabel;
     std::optional<editor::widget::PinPartHit> hit =
         editor::widget::pin_part_at_pos(drawing, frame.style, in.pos(), PinLabel::Name);
@@ -407,7 +415,7 @@ std::optional<Transition> widget(RenameTitle& tool, const Frame& frame) {
   const Interaction& in = frame.interaction;
   editor::widget::render(drawing, frame.style);
   if (!tool.text) {
-    if (in.kind != PointerKind::DoubleClick) return std::nullopt;
+    if (in.kind != paint::PointerKind::DoubleClick) return std::nullopt;
     if (const std::optional<ShapeId> hit = editor::widget::title_at_pos(drawing, frame.style, in.pos())) {
       if (std::optional<RenameTitle> opened = RenameTitle::new_with_shape(drawing, hit->kind, hit->id)) tool = *opened;
     }
@@ -448,7 +456,7 @@ std::optional<Transition> widget(RenameRoute& tool, const Frame& frame) {
   const Interaction& in = frame.interaction;
   if (!tool.text) {
     editor::widget::render(drawing, frame.style);
-    if (in.kind != PointerKind::DoubleClick) return std::nullopt;
+    if (in.kind != paint::PointerKind::DoubleClick) return std::nullopt;
     if (const auto hit = editor::widget::route_label_at_pos(drawing, frame.style, in.pos())) {
       if (auto opened = RenameRoute::new_with_route_and_label(drawing, hit->route, hit->label, frame.style)) {
         tool = std::move(*opened);

@@ -29,16 +29,13 @@
 
 namespace tavrendol::tools::create {
 
-using doc::RouteLabelId;
-using doc::TextId;
-
 // A pin's name (tag false) or its tag (tag true).
 struct RenamePin {
   std::optional<std::string> text;  // none: closed, waiting for a double click
-  PinId pin;
+  doc::PinId pin;
   bool tag = false;
 
-  static std::optional<RenamePin> new_with_anchor(const Drawing& drawing, PinId pin, bool tag);
+  static std::optional<RenamePin> new_with_anchor(const editor::drawing::Drawing& drawing, doc::PinId pin, bool tag);
   // The identity of the field this state shows.
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenamePin&, const RenamePin&) = default;
@@ -48,9 +45,9 @@ std::optional<Transition> widget(RenamePin& tool, const Frame& frame);
 // A pin's type name.
 struct RetypePin {
   std::string text;
-  PinId pin;
+  doc::PinId pin;
 
-  static std::optional<RetypePin> new_with_anchor(const Drawing& drawing, PinId pin);
+  static std::optional<RetypePin> new_with_anchor(const editor::drawing::Drawing& drawing, doc::PinId pin);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RetypePin&, const RetypePin&) = default;
 };
@@ -59,13 +56,14 @@ std::optional<Transition> widget(RetypePin& tool, const Frame& frame);
 // The title of a block or an area.
 struct RenameTitle {
   std::optional<std::string> text;  // none: closed, waiting for a double click
-  ShapeKind kind = ShapeKind::Block;
+  editor::model::ShapeKind kind = editor::model::ShapeKind::Block;
   std::uint32_t id = 0;
 
-  static std::optional<RenameTitle> new_with_shape(const Drawing& drawing, ShapeKind kind, std::uint32_t id);
+  static std::optional<RenameTitle> new_with_shape(const editor::drawing::Drawing& drawing,
+                                                   editor::model::ShapeKind kind, std::uint32_t id);
   // To the rename-title tool when it can be made, else to the one-shape
   // selection of the shape.
-  static Transition action(const Drawing& drawing, ShapeKind kind, std::uint32_t id);
+  static Transition action(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenameTitle&, const RenameTitle&) = default;
 };
@@ -74,9 +72,9 @@ std::optional<Transition> widget(RenameTitle& tool, const Frame& frame);
 // A block's type label.
 struct RenameBlockType {
   std::string text;
-  BlockId block;
+  doc::BlockId block;
 
-  static std::optional<RenameBlockType> new_with_rect(const Drawing& drawing, BlockId block);
+  static std::optional<RenameBlockType> new_with_rect(const editor::drawing::Drawing& drawing, doc::BlockId block);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenameBlockType&, const RenameBlockType&) = default;
 };
@@ -86,11 +84,12 @@ std::optional<Transition> widget(RenameBlockType& tool, const Frame& frame);
 struct RenameRoute {
   std::optional<std::string> text;  // none: closed, waiting for a double click
   geom::Rect field;                 // canvas units, fixed when the field opens
-  RouteId route;
-  RouteLabelId label;
+  doc::RouteId route;
+  doc::RouteLabelId label;
 
-  static std::optional<RenameRoute> new_with_route_and_label(const Drawing& drawing, RouteId route,
-                                                             RouteLabelId label, const Style& style);
+  static std::optional<RenameRoute> new_with_route_and_label(const editor::drawing::Drawing& drawing,
+                                                             doc::RouteId route, doc::RouteLabelId label,
+                                                             const editor::model::Style& style);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenameRoute&, const RenameRoute&) = default;
 };
@@ -100,10 +99,10 @@ std::optional<Transition> widget(RenameRoute& tool, const Frame& frame);
 struct EditTextBox {
   std::string text;
   geom::Pos2 position;    // the text's grid position × 15 (canvas units)
-  TextId id;
+  doc::TextId id;
   std::uint32_t width = 0;  // the box width in grid units; 0 for none
 
-  static std::optional<EditTextBox> new_for(const Drawing& drawing, TextId id);
+  static std::optional<EditTextBox> new_for(const editor::drawing::Drawing& drawing, doc::TextId id);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const EditTextBox&, const EditTextBox&) = default;
 };
@@ -113,28 +112,34 @@ std::optional<Transition> widget(EditTextBox& tool, const Frame& frame);
 // text, placeholder, limit, font, colours, and the rectangle (canvas units)
 // and anchor it is placed against. None for a closed tool, or when the thing
 // it edits is gone from the scope.
-std::optional<paint::EditText> edit_field(const RenamePin& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::EditText> edit_field(const RetypePin& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::EditText> edit_field(const RenameTitle& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::EditText> edit_field(const RenameBlockType& tool, const Drawing& drawing,
-                                                  const Style& style);
-std::optional<paint::EditText> edit_field(const RenameRoute& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::EditText> edit_field(const EditTextBox& tool, const Drawing& drawing, const Style& style);
+std::optional<paint::EditText> edit_field(const RenamePin& tool, const editor::drawing::Drawing& drawing,
+                                          const editor::model::Style& style);
+std::optional<paint::EditText> edit_field(const RetypePin& tool, const editor::drawing::Drawing& drawing,
+                                          const editor::model::Style& style);
+std::optional<paint::EditText> edit_field(const RenameTitle& tool, const editor::drawing::Drawing& drawing,
+                                          const editor::model::Style& style);
+std::optional<paint::EditText> edit_field(const RenameBlockType& tool, const editor::drawing::Drawing& drawing,
+                                                  const editor::model::Style& style);
+std::optional<paint::EditText> edit_field(const RenameRoute& tool, const editor::drawing::Drawing& drawing,
+                                          const editor::model::Style& style);
+std::optional<paint::EditText> edit_field(const EditTextBox& tool, const editor::drawing::Drawing& drawing,
+                                          const editor::model::Style& style);
 
 // The named edits the field tools author when an answer keeps a text.
 namespace rename_pin {
 // A tag goes to the pin's tag; a name to the pin's name, with the label
 // width fitted to the new name.
-void commit_pin(Drawing& drawing, PinId pin, bool tag, std::string_view text);
+void commit_pin(editor::drawing::Drawing& drawing, doc::PinId pin, bool tag, std::string_view text);
 }  // namespace rename_pin
 namespace retype_pin {
-void commit_type(Drawing& drawing, PinId pin, std::string_view text);
+void commit_type(editor::drawing::Drawing& drawing, doc::PinId pin, std::string_view text);
 }  // namespace retype_pin
 namespace rename_title {
-void commit_title(Drawing& drawing, ShapeKind kind, std::uint32_t id, std::string_view text);
+void commit_title(editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id,
+                  std::string_view text);
 }  // namespace rename_title
 namespace rename_block_type {
-void commit_type(Drawing& drawing, BlockId block, std::string_view text);
+void commit_type(editor::drawing::Drawing& drawing, doc::BlockId block, std::string_view text);
 }  // namespace rename_block_type
 
 // What each field shows besides its text (canvas units for sizes).

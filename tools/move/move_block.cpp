@@ -18,6 +18,10 @@
 
 namespace tavrendol::tools::move {
 
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using paint::PointerKind;
+
 namespace {
 
 namespace render_mode = editor::model::render_mode;
@@ -36,7 +40,7 @@ struct ShapeOffsets {
   geom::Vec2 constrained;  // what the shape is drawn at
 };
 
-ShapeOffsets shape_offsets(const Drawing& drawing, ShapeId shape, geom::Vec2 raw) {
+ShapeOffsets shape_offsets(const editor::drawing::Drawing& drawing, ShapeId shape, geom::Vec2 raw) {
   geom::Vec2 snapped = raw;
   if (snaps_to_features(shape.kind)) {
     const std::array<ShapeId, 1> dragged{shape};
@@ -47,7 +51,7 @@ ShapeOffsets shape_offsets(const Drawing& drawing, ShapeId shape, geom::Vec2 raw
 
 std::optional<Transition> waiting(MoveBlock& tool, const Frame& frame) {
   editor::widget::render(frame.drawing, frame.style);
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   if (in.kind != PointerKind::Hover && in.kind != PointerKind::DragStart) return std::nullopt;
   const std::optional<ShapeId> hit = editor::widget::shape_at_pos(frame.drawing, in.pos());
   if (!hit) return std::nullopt;
@@ -76,7 +80,7 @@ void preview(MoveBlock& tool, const Frame& frame) {
 std::optional<Transition> widget(MoveBlock& tool, const Frame& frame) {
   if (!tool.shape) return waiting(tool, frame);
   const ShapeId shape = *tool.shape;
-  Drawing& drawing = frame.drawing;
+  editor::drawing::Drawing& drawing = frame.drawing;
 
   const ShapeOffsets offsets = shape_offsets(drawing, shape, tool.offset);
   const geom::Vec2 grid = editor::model::snap(tool.offset);
@@ -85,7 +89,7 @@ std::optional<Transition> widget(MoveBlock& tool, const Frame& frame) {
   std::vector<ShapeId> moved{shape};
   const std::optional<ShapeId> icon =
       shape.kind == ShapeKind::Block ? std::optional<ShapeId>(ShapeId{ShapeKind::Icon, shape.id}) : std::nullopt;
-  if (icon && drawing.icon(BlockId{shape.id}) != nullptr) moved.push_back(*icon);
+  if (icon && drawing.icon(doc::BlockId{shape.id}) != nullptr) moved.push_back(*icon);
   const std::vector<editor::widget::GuideSegment> guides =
       editor::widget::shape_drag_guides(drawing, moved, guide_offset.x, guide_offset.y);
 

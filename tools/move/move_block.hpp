@@ -21,12 +21,12 @@ namespace tavrendol::tools::move {
 
 struct MoveBlock {
   // None while waiting for a drag to start on a shape.
-  std::optional<ShapeId> shape;
+  std::optional<editor::model::ShapeId> shape;
   // Canvas units since the drag began, unsnapped.
   geom::Vec2 offset{};
 
   // Dragging this shape, from offset (0, 0).
-  static MoveBlock dragging(ShapeId shape) { return MoveBlock{shape, {}}; }
+  static MoveBlock dragging(editor::model::ShapeId shape) { return MoveBlock{shape, {}}; }
   friend bool operator==(const MoveBlock&, const MoveBlock&) = default;
 };
 // Grows the offset by the frame's drag motion and previews the disturbed

@@ -15,6 +15,11 @@
 
 namespace tavrendol::tools::move {
 
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace {
 
 namespace render_mode = editor::model::render_mode;
@@ -37,7 +42,7 @@ struct Placed {
 };
 
 Placed place(const doc::Label& label, const geom::Rect& rect, HAlign align,
-             std::optional<geom::Pos2> anchor, geom::Vec2 drag, const Style& style) {
+             std::optional<geom::Pos2> anchor, geom::Vec2 drag, const editor::model::Style& style) {
   const float width = style.renderer.text_size(label.name, style.theme.title).x;
   const float steps = static_cast<float>(editor::model::to_grid(drag.x)) * editor::model::GRID;
   const float x = editor::model::clamp_label_offset(rect, align, width, label.offset.to_canvas() + steps);
@@ -80,7 +85,7 @@ std::optional<Transition> widget(MoveTitle& tool, const Frame& frame) {
   const ShapeId shape = *tool.shape;
   add_motion(tool.offset, in);
   if (in.kind == PointerKind::DragEnd) {
-    if (shape.kind == ShapeKind::Block || shape.kind == ShapeKind::Area) {
+    if (shape.kind == editor::model::ShapeKind::Block || shape.kind == editor::model::ShapeKind::Area) {
       if (const std::optional<editor::model::ShapeRef> ref = drawing.shape(shape)) {
         const doc::Label* title = nullptr;
         if (const auto* block = std::get_if<editor::model::BlockShape>(&ref->value)) {
@@ -125,7 +130,7 @@ std::optional<Transition> widget(MoveBlockType& tool, const Frame& frame) {
     return Transition(select::SelectTool{});
   }
 
-  const ShapeId shape{ShapeKind::Block, tool.block.value};
+  const ShapeId shape{editor::model::ShapeKind::Block, tool.block.value};
   const geom::Vec2 offset = tool.offset;
   editor::widget::DrawingPasses(drawing)
       .shape_mode([shape, offset](ShapeId s) -> RenderMode {
@@ -138,7 +143,7 @@ std::optional<Transition> widget(MoveBlockType& tool, const Frame& frame) {
 
 // --- route labels ------------------------------------------------------------------
 
-std::optional<LabelDrag> MoveLabel::drag_from(const Drawing& drawing, RouteId route, doc::RouteLabelId label) {
+std::optional<LabelDrag> MoveLabel::drag_from(const Drawing& drawing, doc::RouteId route, doc::RouteLabelId label) {
   const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   if (!wire) return std::nullopt;
   for (const editor::model::LabelPlacement& placement : wire->labels) {
@@ -164,14 +169,14 @@ std::optional<Transition> widget(MoveLabel& tool, const Frame& frame) {
   }
 
   LabelDrag& drag = *tool.drag;
-  const RouteId route = drag.route;
+  const doc::RouteId route = drag.route;
   const doc::FracVal position = drag.position;
   editor::widget::DrawingPasses passes = editor::widget::DrawingPasses(drawing)
-                                    .route_mode([route](RouteId r) -> editor::widget::RouteMode {
+                                    .route_mode([route](doc::RouteId r) -> editor::render::RouteMode {
                                       if (r == route) return editor::render::route_mode::Highlighted{};
                                       return editor::render::route_mode::Normal{};
                                     })
-                                    .overlay([&drawing, route, position](const Style& style) {
+                                    .overlay([&drawing, route, position](const editor::model::Style& style) {
                                       editor::widget::draw_dragged_label(drawing, style, route, position);
                                     });
   passes.emphasised_route = editor::widget::EmphasisedRoute{route, editor::render::label_filter::AllBut{drag.label}};

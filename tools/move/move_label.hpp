@@ -19,12 +19,12 @@ namespace tavrendol::tools::move {
 
 struct MoveTitle {
   // None while waiting for a drag to start on a title.
-  std::optional<ShapeId> shape;
+  std::optional<editor::model::ShapeId> shape;
   // Canvas units since the drag began, unsnapped.
   geom::Vec2 offset{};
 
   // Dragging the shape's title from offset (0, 0).
-  static MoveTitle dragging(ShapeId shape) { return MoveTitle{shape, {}}; }
+  static MoveTitle dragging(editor::model::ShapeId shape) { return MoveTitle{shape, {}}; }
   friend bool operator==(const MoveTitle&, const MoveTitle&) = default;
 };
 std::optional<Transition> widget(MoveTitle& tool, const Frame& frame);
@@ -32,17 +32,17 @@ std::optional<Transition> widget(MoveTitle& tool, const Frame& frame);
 struct MoveBlockType {
   // Canvas units since the drag began, unsnapped.
   geom::Vec2 offset{};
-  BlockId block;
+  doc::BlockId block;
 
   // Dragging the block's type label from offset (0, 0).
-  static MoveBlockType dragging(BlockId block) { return MoveBlockType{{}, block}; }
+  static MoveBlockType dragging(doc::BlockId block) { return MoveBlockType{{}, block}; }
   friend bool operator==(const MoveBlockType&, const MoveBlockType&) = default;
 };
 std::optional<Transition> widget(MoveBlockType& tool, const Frame& frame);
 
 // A route label being dragged and where along its route it now sits.
 struct LabelDrag {
-  RouteId route;
+  doc::RouteId route;
   doc::RouteLabelId label;
   doc::FracVal position;
   friend bool operator==(const LabelDrag&, const LabelDrag&) = default;
@@ -55,7 +55,8 @@ struct MoveLabel {
   static MoveLabel dragging(LabelDrag drag) { return MoveLabel{drag}; }
   // The label's drag from where the route's wire places it; none when the
   // route has no wire or the wire does not place that label.
-  static std::optional<LabelDrag> drag_from(const Drawing& drawing, RouteId route, doc::RouteLabelId label);
+  static std::optional<LabelDrag> drag_from(const editor::drawing::Drawing& drawing, doc::RouteId route,
+                                            doc::RouteLabelId label);
   friend bool operator==(const MoveLabel&, const MoveLabel&) = default;
 };
 std::optional<Transition> widget(MoveLabel& tool, const Frame& frame);

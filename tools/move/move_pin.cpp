@@ -22,6 +22,13 @@
 
 namespace tavrendol::tools::move {
 
+using doc::PinId;
+using doc::PinSide;
+using editor::drawing::Drawing;
+using editor::model::Style;
+using editor::widget::PinDragRequest;
+using paint::PointerKind;
+
 namespace {
 
 namespace render_mode = editor::model::render_mode;
@@ -56,7 +63,7 @@ std::optional<std::uint32_t> candidate_of(const MovePin& tool, const Drawing& dr
 
 std::optional<Transition> waiting(MovePin& tool, const Frame& frame) {
   editor::widget::render(frame.drawing, frame.style);
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   if (in.kind != PointerKind::Hover && in.kind != PointerKind::DragStart) return std::nullopt;
   const auto hit = editor::widget::pin_part_at_pos(frame.drawing, frame.style, in.pos(),
                                                             editor::widget::PinLabel::Name);
@@ -72,7 +79,7 @@ std::optional<Transition> waiting(MovePin& tool, const Frame& frame) {
 }  // namespace
 
 std::optional<std::uint32_t> drop_candidate(const Drawing& drawing, PinId pin, PinSide side, float position) {
-  const std::optional<ShapeId> shown = drawing.pin_shape(pin);
+  const std::optional<editor::model::ShapeId> shown = drawing.pin_shape(pin);
   if (!shown) return std::nullopt;
   const std::optional<editor::model::ShapeRef> shape = drawing.shape(*shown);
   if (!shape) return std::nullopt;
@@ -83,7 +90,7 @@ std::optional<std::uint32_t> drop_candidate(const Drawing& drawing, PinId pin, P
 
 void preview(MovePin& tool, const Frame& frame) {
   if (!tool.pin) return;
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   if (in.kind == PointerKind::Drag) {
     tool.drag.x += in.dx;
     tool.drag.y += in.dy;
@@ -124,11 +131,11 @@ std::optional<Transition> widget(MovePin& tool, const Frame& frame) {
     const std::array<PinId, 1> left_out{pin};
     guides = editor::widget::pin_drag_guides(drawing, request, left_out);
   }
-  const std::optional<ShapeId> shown = drawing.pin_shape(pin);
+  const std::optional<editor::model::ShapeId> shown = drawing.pin_shape(pin);
   const RenderMode dragged = render_mode::PinDrag{slot, pin.value, tool.drag.y, tool.side};
   const bool has_target = slot.has_value();
   editor::widget::DrawingPasses(drawing)
-      .shape_mode([shown, dragged](ShapeId s) -> RenderMode {
+      .shape_mode([shown, dragged](editor::model::ShapeId s) -> RenderMode {
         return shown && s == *shown ? dragged : RenderMode{render_mode::Normal{}};
       })
       .routes([&drawing, pin, has_target](const Style& style) {
@@ -181,7 +188,7 @@ std::vector<PinDragRequest> MoveMultiPin::moves(const MoveMultiPin& tool, const 
 }
 
 void preview(MoveMultiPin& tool, const Frame& frame) {
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   if (in.kind == PointerKind::Drag) {
     tool.drag.x += in.dx;
     tool.drag.y += in.dy;

@@ -20,20 +20,17 @@
 
 namespace tavrendol::tools::move {
 
-using doc::PinSide;
-using editor::widget::PinDragRequest;
-
 struct MovePin {
   // Canvas units since the press; the vertical part is clamped to the block.
   geom::Vec2 drag{};
   // None while waiting for a drag to start on a pin part.
-  std::optional<PinId> pin;
+  std::optional<doc::PinId> pin;
   // The pin's position along its side at the press (canvas units).
   float start = 0.0f;
-  PinSide side = PinSide::West;
+  doc::PinSide side = doc::PinSide::West;
 
   // Dragging the pin from where the press found it, drag (0, 0).
-  static MovePin dragging(PinId pin, float start, PinSide side) { return MovePin{{}, pin, start, side}; }
+  static MovePin dragging(doc::PinId pin, float start, doc::PinSide side) { return MovePin{{}, pin, start, side}; }
   friend bool operator==(const MovePin&, const MovePin&) = default;
 };
 void preview(MovePin& tool, const Frame& frame);
@@ -41,23 +38,25 @@ std::optional<Transition> widget(MovePin& tool, const Frame& frame);
 
 // The slot the pin would take on `side` at `position` along it; none when
 // the pin or the shape showing it is not in the scope or is not a block.
-std::optional<std::uint32_t> drop_candidate(const Drawing& drawing, PinId pin, PinSide side, float position);
+std::optional<std::uint32_t> drop_candidate(const editor::drawing::Drawing& drawing, doc::PinId pin, doc::PinSide side,
+                                            float position);
 
 struct MoveMultiPin {
-  std::vector<PinId> pins;
+  std::vector<doc::PinId> pins;
   // Canvas units since the press.
   geom::Vec2 drag{};
   // The last pointer position, starting at the press point.
   geom::Pos2 pointer{};
 
   // Dragging these pins from the press point, drag (0, 0).
-  static MoveMultiPin dragging(std::vector<PinId> pins, geom::Pos2 press) {
+  static MoveMultiPin dragging(std::vector<doc::PinId> pins, geom::Pos2 press) {
     return MoveMultiPin{std::move(pins), {}, press};
   }
   // One request per listed pin found in the scope, in list order: the
   // group's common slot step, clamped so that every pin stays on its block,
   // and the sides (switched together when all share one, kept otherwise).
-  static std::vector<PinDragRequest> moves(const MoveMultiPin& tool, const Drawing& drawing);
+  static std::vector<editor::widget::PinDragRequest> moves(const MoveMultiPin& tool,
+                                                           const editor::drawing::Drawing& drawing);
   friend bool operator==(const MoveMultiPin&, const MoveMultiPin&) = default;
 };
 void preview(MoveMultiPin& tool, const Frame& frame);

@@ -16,12 +16,20 @@
 
 namespace tavrendol::tools::route {
 
+using doc::RouteId;
+using editor::drawing::Drawing;
+using editor::model::Deletable;
+using editor::model::EdgeId;
+using editor::model::RouteGeometry;
+using editor::model::Style;
+using paint::PointerKind;
+
 namespace {
 
 namespace s = edit_route_state;
 namespace mode = editor::render::route_mode;
 using editor::widget::DrawingPasses;
-using editor::widget::RouteMode;
+using editor::render::RouteMode;
 
 // The route as `emphasis`, every other route plainly.
 void paint_with(const Drawing& drawing, const Style& style, RouteId route, RouteMode emphasis) {
@@ -67,7 +75,7 @@ std::optional<Transition> to_select() { return Transition{select::SelectTool{}};
 // The reaction of the frame; `tool.state` may be replaced.
 std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
   Drawing& drawing = frame.drawing;
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   const geom::Pos2 pos = in.pos();
   return std::visit(
       base::Overloaded{
@@ -153,7 +161,7 @@ std::optional<geom::Pos2> EditRoute::mark() const noexcept {
   return std::nullopt;
 }
 
-void EditRoute::preview_drag(Drawing& drawing, const Interaction& interaction) {
+void EditRoute::preview_drag(Drawing& drawing, const paint::Interaction& interaction) {
   const bool moving = interaction.kind == PointerKind::Drag;
   if (auto* d = std::get_if<s::EdgeDrag>(&state)) {
     if (moving) {
@@ -270,13 +278,13 @@ void render_dragging(const Drawing& drawing, const Style& style, const DragPictu
   const RouteId dragged = picture.route;
   // The overlay runs after the scene's passes; it keeps its own copy.
   std::vector<geom::Pos2> points(picture.points.begin(), picture.points.end());
-  const route::RouteEditSession& session = picture.session;
+  const editor::widget::RouteEditSession& session = picture.session;
   const std::optional<geom::Pos2> point = picture.point;
   editor::widget::DrawingPasses passes =
       editor::widget::DrawingPasses(drawing)
           .route_mode([dragged](RouteId id) {
-            return id == dragged ? editor::widget::RouteMode{editor::render::route_mode::Editing{}}
-                                 : editor::widget::RouteMode{editor::render::route_mode::Normal{}};
+            return id == dragged ? editor::render::RouteMode{editor::render::route_mode::Editing{}}
+                                 : editor::render::RouteMode{editor::render::route_mode::Normal{}};
           })
           .overlay([&drawing, &session, dragged, points = std::move(points), point](const Style& s) {
             editor::widget::draw_route_edit(drawing, s, session, dragged, points, point);

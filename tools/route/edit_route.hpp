@@ -19,9 +19,6 @@
 
 namespace tavrendol::tools::route {
 
-using doc::RouteId;
-using editor::widget::RouteEditSession;
-
 namespace edit_route_state {
 // No route in hand.
 struct NoRoute {
@@ -29,13 +26,13 @@ struct NoRoute {
 };
 // The pointer rests on the route.
 struct Hovered {
-  RouteId route;
+  doc::RouteId route;
   friend bool operator==(const Hovered&, const Hovered&) = default;
 };
 // The route is selected; `point` is where it was clicked or where the last
 // drag ended (canvas units).
 struct Selected {
-  RouteId route;
+  doc::RouteId route;
   geom::Pos2 point;
   friend bool operator==(const Selected&, const Selected&) = default;
 };
@@ -44,18 +41,18 @@ struct Selected {
 // vertical motion.
 struct EdgeDrag {
   // None until the first drag frame.
-  std::optional<RouteEditSession> session;
+  std::optional<editor::widget::RouteEditSession> session;
   geom::Pos2 a;
   geom::Pos2 b;
-  RouteId route;
+  doc::RouteId route;
   bool vertical = false;
   friend bool operator==(const EdgeDrag&, const EdgeDrag&) = default;
 };
 // A waypoint or a corner is dragged by its handle point.
 struct PointDrag {
-  std::optional<RouteEditSession> session;
+  std::optional<editor::widget::RouteEditSession> session;
   geom::Pos2 q;
-  RouteId route;
+  doc::RouteId route;
   friend bool operator==(const PointDrag&, const PointDrag&) = default;
 };
 }  // namespace edit_route_state
@@ -66,22 +63,23 @@ struct EditRoute {
   State state;
 
   // The route picked at `mark`, no drag under way.
-  static EditRoute on(RouteId route, geom::Pos2 mark) {
+  static EditRoute on(doc::RouteId route, geom::Pos2 mark) {
     return EditRoute{edit_route_state::Selected{route, mark}};
   }
   // The drag that a press at `point` on the route starts, as the select tool
   // asks for it; none where nothing of the route can be dragged.
-  static std::optional<EditRoute> drag_from(const Drawing& drawing, RouteId route, geom::Pos2 point);
+  static std::optional<EditRoute> drag_from(const editor::drawing::Drawing& drawing, doc::RouteId route,
+                                            geom::Pos2 point);
 
   // The route in hand, in any state but NoRoute.
-  std::optional<RouteId> route() const noexcept;
+  std::optional<doc::RouteId> route() const noexcept;
   bool dragging() const noexcept;
   // Where the selected route was picked; none in every other state.
   std::optional<geom::Pos2> mark() const noexcept;
 
   // The tool's preview: grows the drag by the frame's motion and lays the
   // route's course through the moved handles.
-  void preview_drag(Drawing& drawing, const Interaction& interaction);
+  void preview_drag(editor::drawing::Drawing& drawing, const paint::Interaction& interaction);
 
   friend bool operator==(const EditRoute&, const EditRoute&) = default;
 };
@@ -89,15 +87,11 @@ struct EditRoute {
 std::optional<Transition> widget(EditRoute& tool, const Frame& frame);
 void preview(EditRoute& tool, const Frame& frame);
 // The route, while no drag of it is under way.
-std::optional<Deletable> selection(const EditRoute& tool);
+std::optional<editor::model::Deletable> selection(const EditRoute& tool);
 
 }  // namespace tavrendol::tools::route
 
 namespace tavrendol::tools::route {
-
-using doc::RouteId;
-using editor::model::RouteGeometry;
-using editor::model::EdgeId;
 
 // Canvas units.
 inline constexpr float WAYPOINT_GRAB = 9.0f;
@@ -109,24 +103,27 @@ inline constexpr float SEED_CLEARANCE = 14.5f;
 // The drag a press at `point` starts: a stored waypoint within 9, else a
 // corner within 10.5, else an edge within 9 that has room for two handle
 // points. None in a read-only session or for a route without a course.
-std::optional<route::EditRoute> start_drag(const Drawing& drawing, RouteId route, geom::Pos2 point);
+std::optional<route::EditRoute> start_drag(const editor::drawing::Drawing& drawing, doc::RouteId route,
+                                           geom::Pos2 point);
 
 // The edge's two handle points (canvas units), each moved one grid step
 // inward where it is the route's start or end; none when they come nearer
 // than 14.5 to an end or to each other.
-std::optional<std::pair<geom::Pos2, geom::Pos2>> boundary_seeds(const RouteGeometry& geometry, EdgeId edge);
+std::optional<std::pair<geom::Pos2, geom::Pos2>> boundary_seeds(const editor::model::RouteGeometry& geometry,
+                                                                editor::model::EdgeId edge);
 
 // What a drag with a session shows.
 struct DragPicture {
-  const route::RouteEditSession& session;
+  const editor::widget::RouteEditSession& session;
   std::span<const geom::Pos2> points;
-  RouteId route;
+  doc::RouteId route;
   // The dragged point of a point drag.
   std::optional<geom::Pos2> point;
 };
 
 // Paints the scope with the dragged route drawn as dragged and the drag's
 // handles over it.
-void render_dragging(const Drawing& drawing, const Style& style, const DragPicture& picture);
+void render_dragging(const editor::drawing::Drawing& drawing, const editor::model::Style& style,
+                     const DragPicture& picture);
 
 }  // namespace tavrendol::tools::route

@@ -13,6 +13,7 @@
 
 namespace tavrendol::tools::route {
 
+using editor::drawing::Drawing;
 using doc::BlockId;
 using doc::PinSide;
 using editor::model::ShapeId;
@@ -34,7 +35,7 @@ Stroke stroke_of(Fill colour, float opacity_factor) {
   return Stroke{STROKE_WIDTH, colour.opacity * opacity_factor, colour.base};
 }
 
-void plus(const Style& style, geom::Pos2 at, const Stroke& stroke) {
+void plus(const editor::model::Style& style, geom::Pos2 at, const Stroke& stroke) {
   style.renderer.line_segment({at.x - PLUS_ARM, at.y}, {at.x + PLUS_ARM, at.y}, stroke);
   style.renderer.line_segment({at.x, at.y - PLUS_ARM}, {at.x, at.y + PLUS_ARM}, stroke);
 }
@@ -128,7 +129,7 @@ std::uint64_t anim_key(std::string_view name, const SlotMarker& marker) {
                                 base::sat_i32(std::round(marker.offset / ROW_PITCH)));
 }
 
-void draw_marker(const Style& style, geom::Pos2 position, float t) {
+void draw_marker(const editor::model::Style& style, geom::Pos2 position, float t) {
   const Fill colour = style.color(Role::NewPinPreviewFill);
   if (t < 1.0f) {
     Fill faded = colour;
@@ -142,7 +143,7 @@ void draw_marker(const Style& style, geom::Pos2 position, float t) {
 }
 
 void draw_markers(std::span<const SlotMarker> markers, const Frame& frame) {
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   if (in.press) {
     if (const std::optional<std::size_t> pressed = active_marker(markers, *in.press);
         pressed && distance(markers[*pressed].position, *in.press) < ACCEPT_RADIUS) {
@@ -159,7 +160,7 @@ void draw_markers(std::span<const SlotMarker> markers, const Frame& frame) {
     }
   }
   std::optional<std::size_t> active;
-  if (in.kind == PointerKind::Hover) active = active_marker(markers, in.pos());
+  if (in.kind == paint::PointerKind::Hover) active = active_marker(markers, in.pos());
   for (std::size_t i = 0; i < markers.size(); ++i) {
     const float t = eased(frame, MARKER_KEY, markers[i], active == i ? 1.0f : 0.0f);
     draw_marker(frame.style, markers[i].position, t);

@@ -53,18 +53,18 @@ struct SlotMarker {
 
 // The block's markers, row by row, west before east; none when the scope
 // shows no such block.
-std::vector<SlotMarker> markers_on(const Drawing& drawing, doc::BlockId block);
+std::vector<SlotMarker> markers_on(const editor::drawing::Drawing& drawing, doc::BlockId block);
 // The markers of the blocks, in order, leaving out every block whose edits
 // are withheld (read-only session, locked block).
-std::vector<SlotMarker> offered_markers(const Drawing& drawing, std::span<const doc::BlockId> blocks);
+std::vector<SlotMarker> offered_markers(const editor::drawing::Drawing& drawing, std::span<const doc::BlockId> blocks);
 // The offered markers of the child blocks of the scope.
-std::vector<SlotMarker> markers_in_scope(const Drawing& drawing);
+std::vector<SlotMarker> markers_in_scope(const editor::drawing::Drawing& drawing);
 // The offered markers, in the same order, of the child blocks of the scope
 // near the point: every block with a marker within SEARCH_RADIUS of it is
 // among them with all its markers, so active_marker, marker_at and
 // nearest_block_markers answer at the point as over markers_in_scope. With
 // a spatial index only the blocks whose boxes come near are built.
-std::vector<SlotMarker> markers_near(const Drawing& drawing, geom::Pos2 point);
+std::vector<SlotMarker> markers_near(const editor::drawing::Drawing& drawing, geom::Pos2 point);
 
 // The index of the marker nearest to the point, strictly within 45; the
 // first of equally near markers wins.
@@ -80,7 +80,7 @@ std::uint64_t anim_key(std::string_view name, const SlotMarker& marker);
 
 // One marker at hover amount t: a dot fading out as t grows, a ring with a
 // plus growing in.
-void draw_marker(const Style& style, geom::Pos2 position, float t);
+void draw_marker(const editor::model::Style& style, geom::Pos2 position, float t);
 // The add-pin tool's and the one-shape selection's markers: the one under a
 // held press drawn pressed, else the one the pointer hovers opened.
 void draw_markers(std::span<const SlotMarker> markers, const Frame& frame);
@@ -90,6 +90,6 @@ void draw_route_markers(std::span<const SlotMarker> markers, const Frame& frame,
 // Adds a named pin at the marker and gives the tool to go on with: naming
 // the pin, else selecting it (its port's one-shape selection when the scope
 // shows it as a port). None when no pin could be added.
-std::optional<Transition> add_pin(Drawing& drawing, const SlotMarker& marker);
+std::optional<Transition> add_pin(editor::drawing::Drawing& drawing, const SlotMarker& marker);
 
 }  // namespace tavrendol::tools::route

@@ -11,16 +11,19 @@
 
 namespace tavrendol::tools::route {
 
+using doc::RouteId;
+using editor::drawing::Drawing;
+using paint::PointerKind;
+
 namespace {
 
 namespace mode = editor::render::route_mode;
-using editor::widget::RouteMode;
 
 // The route hook: the hovered route highlighted, when there is one.
-void render_all(const Drawing& drawing, const Style& style, std::optional<RouteId> hovered) {
+void render_all(const Drawing& drawing, const editor::model::Style& style, std::optional<RouteId> hovered) {
   if (!hovered) return editor::widget::render(drawing, style);
   editor::widget::DrawingPasses(drawing)
-      .route_mode([r = *hovered](RouteId id) { return id == r ? RouteMode{mode::Highlighted{}} : RouteMode{mode::Normal{}}; })
+      .route_mode([r = *hovered](RouteId id) { return id == r ? editor::render::RouteMode{mode::Highlighted{}} : editor::render::RouteMode{mode::Normal{}}; })
       .draw(style);
 }
 
@@ -29,8 +32,8 @@ void render_all(const Drawing& drawing, const Style& style, std::optional<RouteI
 std::optional<Transition> widget(AddRouteLabel& tool, const Frame& frame) {
   frame.recording.set_pointer_hint(pointer_hint::CREATE);
   Drawing& drawing = frame.drawing;
-  const Style& style = frame.style;
-  const Interaction& in = frame.interaction;
+  const editor::model::Style& style = frame.style;
+  const paint::Interaction& in = frame.interaction;
   const geom::Pos2 pos = in.pos();
   const std::uint32_t mode = std::exchange(tool.mode, AddRouteLabel::NOTHING);
   std::optional<Transition> transition;
@@ -109,7 +112,7 @@ std::optional<geom::Pos2> route_midpoint(std::span<const geom::Pos2> points) {
   return points.back();
 }
 
-Transition add_label(Drawing& drawing, RouteId route, const Style& style, geom::Pos2 point) {
+Transition add_label(Drawing& drawing, RouteId route, const editor::model::Style& style, geom::Pos2 point) {
   const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   const std::optional<doc::RouteLabelId> label = drawing.add_route_label(route, point);
   if (!wire || !label || !wire->labels.empty()) return Transition{select::SelectTool{}};

@@ -15,8 +15,6 @@
 
 namespace tavrendol::tools::route {
 
-using doc::RouteId;
-
 struct AddRouteLabel {
   // Nothing under the pointer.
   static constexpr std::uint32_t NOTHING = 0;
@@ -26,10 +24,10 @@ struct AddRouteLabel {
   static constexpr std::uint32_t MIDPOINT = 2;
 
   std::uint32_t mode = NOTHING;
-  RouteId route;
+  doc::RouteId route;
 
   // Labelling this route at its midpoint.
-  static AddRouteLabel labelling(RouteId route) { return AddRouteLabel{MIDPOINT, route}; }
+  static AddRouteLabel labelling(doc::RouteId route) { return AddRouteLabel{MIDPOINT, route}; }
 
   friend constexpr bool operator==(const AddRouteLabel&, const AddRouteLabel&) = default;
 };
@@ -39,17 +37,16 @@ std::optional<Transition> widget(AddRouteLabel& tool, const Frame& frame);
 
 namespace tavrendol::tools::route {
 
-using doc::RouteId;
-
 // The first route, in the scope's route order, with an edge hovered at the
 // point.
-std::optional<RouteId> route_hit(const Drawing& drawing, geom::Pos2 point);
+std::optional<doc::RouteId> route_hit(const editor::drawing::Drawing& drawing, geom::Pos2 point);
 
 // The point halfway along the polyline; none without points.
 std::optional<geom::Pos2> route_midpoint(std::span<const geom::Pos2> points);
 
 // Labels the route at the course point nearest `point`. A route's first
 // label opens the field that names the route; otherwise back to select.
-Transition add_label(Drawing& drawing, RouteId route, const Style& style, geom::Pos2 point);
+Transition add_label(editor::drawing::Drawing& drawing, doc::RouteId route, const editor::model::Style& style,
+                     geom::Pos2 point);
 
 }  // namespace tavrendol::tools::route

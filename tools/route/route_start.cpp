@@ -9,6 +9,8 @@
 
 namespace tavrendol::tools::route {
 
+using editor::drawing::Drawing;
+using editor::widget::AnchorTarget;
 using paint::Fill;
 using paint::Stroke;
 using paint::Role;
@@ -70,8 +72,8 @@ void draw_anchor_target(doc::PinId pin, bool animated, const Frame& frame, geom:
 Outcome widget(const Frame& frame) {
   base::Span span(base::Level::Info, TARGET, "route_start");
   if (frame.drawing.gesture().read_only) return {};
-  const Interaction& in = frame.interaction;
-  if (in.kind == PointerKind::Click || in.kind == PointerKind::DragStart) {
+  const paint::Interaction& in = frame.interaction;
+  if (in.kind == paint::PointerKind::Click || in.kind == paint::PointerKind::DragStart) {
     if (std::optional<AnchorTarget> target = target_at(frame.drawing, in.pos(), REACH))
       return Outcome{true, Transition{start_route(*target)}};
   }

@@ -16,8 +16,6 @@
 
 namespace tavrendol::tools::route {
 
-using editor::widget::AnchorTarget;
-
 inline constexpr std::string_view TARGET = "tavrendol_tools::route_start";
 
 // Canvas units.
@@ -32,10 +30,11 @@ inline constexpr paint::Duration ANCHOR_ANIMATION = std::chrono::milliseconds{12
 
 // The anchor nearest the point, strictly within 45, skipping `excluded`; the
 // earlier of two equally near anchors wins.
-std::optional<AnchorTarget> nearest_anchor_target(const Drawing& drawing, std::optional<doc::PinId> excluded,
-                                                  geom::Pos2 point);
+std::optional<editor::widget::AnchorTarget> nearest_anchor_target(const editor::drawing::Drawing& drawing,
+                                                                  std::optional<doc::PinId> excluded, geom::Pos2 point);
 // The nearest anchor, kept only when strictly within `reach` of the point.
-std::optional<AnchorTarget> target_at(const Drawing& drawing, geom::Pos2 point, float reach);
+std::optional<editor::widget::AnchorTarget> target_at(const editor::drawing::Drawing& drawing, geom::Pos2 point,
+                                                      float reach);
 
 std::uint64_t anim_key(doc::PinId pin);
 
@@ -55,6 +54,6 @@ struct Outcome {
 Outcome widget(const Frame& frame);
 
 // The route tool starting from the pin's anchor.
-Tool start_route(const AnchorTarget& from);
+Tool start_route(const editor::widget::AnchorTarget& from);
 
 }  // namespace tavrendol::tools::route

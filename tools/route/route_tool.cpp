@@ -20,6 +20,11 @@
 
 namespace tavrendol::tools::route {
 
+using doc::PinId;
+using doc::Waypoint;
+using editor::drawing::Drawing;
+using paint::PointerKind;
+
 namespace {
 
 using paint::Fill;
@@ -167,7 +172,7 @@ void RouteTool::update_preview(const Drawing& drawing) {
     const router::Point from = lattice_point(*a);
     router::ClosedRouter router = editor::widget::scratch_closed_router(drawing, seeds({from}, waypoints));
     const Keyed k = keyed(waypoints);
-    FixedLegs fixed = editor::widget::route_fixed_legs(router, k.positions, from, k.keys);
+    editor::widget::FixedLegs fixed = editor::widget::route_fixed_legs(router, k.positions, from, k.keys);
     // A fresh cache: copies of the tool may still hold the old one.
     cache = std::make_shared<PreviewCache>(PreviewCache{std::move(fixed), std::move(router), waypoints.size(), start});
   }
@@ -180,7 +185,7 @@ namespace {
 // wire was added.
 RoutePhase next_phase(RouteTool& tool, RoutePhase taken, const Frame& frame, bool& added) {
   Drawing& drawing = frame.drawing;
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   const geom::Pos2 pos = in.pos();
   const auto starting = [&](PinId pin) { return RoutePhase{route_phase::Routing{{}, pos, pin}}; };
   const auto finish_test = [&](std::vector<Waypoint> waypoints, PinId start) {
@@ -263,7 +268,7 @@ RoutePhase next_phase(RouteTool& tool, RoutePhase taken, const Frame& frame, boo
 
 void draw_routing(const RouteTool& tool, const Frame& frame) {
   const Drawing& drawing = frame.drawing;
-  const Style& style = frame.style;
+  const editor::model::Style& style = frame.style;
   const std::optional<geom::Pos2> pointer = frame.recording.pointer_world();
   const bool targeting = std::holds_alternative<route_phase::Targeting>(tool.phase);
   PinId start;
@@ -286,7 +291,7 @@ void draw_routing(const RouteTool& tool, const Frame& frame) {
 
   std::vector<geom::Pos2> points;
   points.reserve(tool.preview.size());
-  for (const LegPoint& p : tool.preview)
+  for (const editor::widget::LegPoint& p : tool.preview)
     points.push_back(geom::Pos2{editor::model::to_canvas(p.at.x), editor::model::to_canvas(p.at.y)});
   editor::render::render_path_with_chamfered_corners(points).render_with_hops(
       style, Role::RouteInProgress, {}, targeting ? TARGETING_WIDTH : ROUTING_WIDTH);

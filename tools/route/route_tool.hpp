@@ -25,15 +25,10 @@
 
 namespace tavrendol::tools::route {
 
-using doc::Waypoint;
-using doc::PinId;
-using editor::widget::FixedLegs;
-using editor::widget::LegPoint;
-
 namespace finish_target {
 // An existing pin other than the start.
 struct Pin {
-  PinId pin;
+  doc::PinId pin;
   friend constexpr bool operator==(const Pin&, const Pin&) = default;
 };
 // A free slot of a block, where a new pin would be made.
@@ -53,22 +48,22 @@ struct Ready {
 };
 // The pointer rests on the anchor of a pin from which a wire can start.
 struct Hovering {
-  PinId pin;
+  doc::PinId pin;
   friend bool operator==(const Hovering&, const Hovering&) = default;
 };
 // A wire is being drawn; `cursor` (canvas units) is the preview's head.
 struct Routing {
   // In the order placed, grid points.
-  std::vector<Waypoint> waypoints;
+  std::vector<doc::Waypoint> waypoints;
   geom::Pos2 cursor;
-  PinId start;
+  doc::PinId start;
   friend bool operator==(const Routing&, const Routing&) = default;
 };
 // As Routing, with the pointer over a place where the wire can end.
 struct Targeting {
-  std::vector<Waypoint> waypoints;
+  std::vector<doc::Waypoint> waypoints;
   FinishTarget target;
-  PinId start;
+  doc::PinId start;
   friend bool operator==(const Targeting&, const Targeting&) = default;
 };
 }  // namespace route_phase
@@ -84,16 +79,16 @@ using RouteEnd = editor::edit::FarEnd;
 // of waypoints hold.
 struct PreviewCache {
   // The legs from the start through every placed waypoint.
-  FixedLegs fixed;
+  editor::widget::FixedLegs fixed;
   // The whole-scope lattice among the existing wires.
   router::ClosedRouter router;
   std::uint64_t waypoint_count = 0;
-  PinId start;
+  doc::PinId start;
 };
 
 struct RouteTool {
   // The course of the current preview; empty when nothing is being routed.
-  std::vector<LegPoint> preview;
+  std::vector<editor::widget::LegPoint> preview;
   RoutePhase phase;
   // Shared by copies of the tool; a rebuild replaces it, never changes it.
   std::shared_ptr<PreviewCache> cache;
@@ -103,18 +98,20 @@ struct RouteTool {
 
   // Routing from the pin, the head at its anchor, back to the select tool
   // afterwards.
-  static RouteTool starting_at(PinId start, geom::Pos2 anchor);
+  static RouteTool starting_at(doc::PinId start, geom::Pos2 anchor);
 
   // Where a wire from `start` would end at `pos`: a pin anchor there (not the
   // start's), else a free slot marker there.
-  static std::optional<FinishTarget> finish_at(const Drawing& drawing, PinId start, geom::Pos2 pos);
+  static std::optional<FinishTarget> finish_at(const editor::drawing::Drawing& drawing, doc::PinId start,
+                                               geom::Pos2 pos);
 
   // Adds the wire and answers Ready; when nothing can be added, Targeting
   // with the same waypoints and target.
-  RoutePhase commit(Drawing& drawing, PinId start, const FinishTarget& target, std::vector<Waypoint> waypoints);
+  RoutePhase commit(editor::drawing::Drawing& drawing, doc::PinId start, const FinishTarget& target,
+                    std::vector<doc::Waypoint> waypoints);
 
   // Routes the preview to the head of the current phase.
-  void update_preview(const Drawing& drawing);
+  void update_preview(const editor::drawing::Drawing& drawing);
 };
 
 std::optional<Transition> widget(RouteTool& tool, const Frame& frame);

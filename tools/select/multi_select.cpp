@@ -20,13 +20,16 @@
 
 namespace tavrendol::tools::select {
 
-using editor::render::Role;
+using editor::drawing::Drawing;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using paint::PointerKind;
+using paint::Role;
 using multi_select::Marquee;
 using multi_select::Moving;
 using multi_select::Selected;
 
 namespace {
-
 
 bool contains(std::span<const ShapeId> shapes, ShapeId shape) {
   return std::find(shapes.begin(), shapes.end(), shape) != shapes.end();
@@ -46,7 +49,7 @@ geom::Rect translated(const geom::Rect& r, geom::Vec2 by) noexcept {
 std::vector<ShapeId> moved_set(std::span<const ShapeId> shapes) {
   std::vector<ShapeId> moved(shapes.begin(), shapes.end());
   for (const ShapeId& s : shapes)
-    if (s.kind == ShapeKind::Block) moved.push_back(ShapeId{ShapeKind::Icon, s.id});
+    if (s.kind == editor::model::ShapeKind::Block) moved.push_back(ShapeId{editor::model::ShapeKind::Icon, s.id});
   return moved;
 }
 
@@ -56,7 +59,7 @@ std::optional<Transition> selected_frame(MultiSelect& tool, Selected& state, con
   if (std::optional<geom::Rect> bounds = tools::shapes_bounds(drawing, state.shapes))
     draw_selection_frame(frame.style, *bounds);
 
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   if (in.delete_) return Action{action::Delete{Deletable{editor::model::deletable::Shapes{state.shapes}}}};
   const geom::Pos2 p = in.pos();
   switch (in.kind) {
@@ -94,7 +97,7 @@ std::optional<Transition> marquee_frame(MultiSelect& tool, Marquee& state, const
   frame.style.renderer.rect(band, 0.0f, editor::render::fill(frame.style, Role::MarqueeFill),
                             editor::render::stroke(frame.style, Role::SelectionFrame, 1.0f));
 
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   switch (in.kind) {
     case PointerKind::Drag: {
       const geom::Pos2 p = in.pos();
@@ -105,7 +108,7 @@ std::optional<Transition> marquee_frame(MultiSelect& tool, Marquee& state, const
     case PointerKind::DragEnd: {
       std::vector<ShapeId> hits = enclosed(drawing, band);
       if (hits.empty() && state.held.empty()) {
-        std::vector<PinId> pins = editor::widget::pins_in_rect(drawing, band);
+        std::vector<doc::PinId> pins = editor::widget::pins_in_rect(drawing, band);
         if (pins.empty()) return Tool{SelectTool{}};
         return Tool{MultiPinSelect::selecting(std::move(pins))};
       }
@@ -123,7 +126,7 @@ std::optional<Transition> marquee_frame(MultiSelect& tool, Marquee& state, const
 
 std::optional<Transition> moving_frame(MultiSelect& tool, Moving& state, const Frame& frame) {
   Drawing& drawing = frame.drawing;
-  const Style& style = frame.style;
+  const editor::model::Style& style = frame.style;
   const geom::Vec2 raw = state.offset;
   const geom::Vec2 snapped = editor::model::snap(raw);
 
@@ -166,14 +169,14 @@ std::vector<ShapeId> enclosed(const Drawing& drawing, const geom::Rect& band) {
   return hits;
 }
 
-void draw_selection_frame(const Style& style, const geom::Rect& bounds) {
+void draw_selection_frame(const editor::model::Style& style, const geom::Rect& bounds) {
   const geom::Rect frame{{bounds.min.x - FRAME_MARGIN, bounds.min.y - FRAME_MARGIN},
                          {bounds.max.x + FRAME_MARGIN, bounds.max.y + FRAME_MARGIN}};
   style.renderer.rect(frame, FRAME_RADIUS, editor::render::no_fill(style),
                       editor::render::stroke(style, Role::SelectionFrameOutline, FRAME_WIDTH));
 }
 
-void draw_refused_move(const Style& style, const geom::GridRect& rect) {
+void draw_refused_move(const editor::model::Style& style, const geom::GridRect& rect) {
   const float x = editor::model::to_canvas(rect.top_left.x);
   const float y = editor::model::to_canvas(rect.top_left.y);
   const float w = editor::model::to_canvas(rect.size.w);
@@ -212,7 +215,7 @@ void draw_refused_move(const Style& style, const geom::GridRect& rect) {
 void preview(MultiSelect& tool, const Frame& frame) {
   Moving* state = std::get_if<Moving>(&tool.phase);
   if (state == nullptr) return;
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   // A motion that is not a number moves nothing.
   if (in.kind == PointerKind::Drag && std::isfinite(in.dx) && std::isfinite(in.dy)) {
     state->offset.x += in.dx;

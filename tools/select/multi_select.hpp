@@ -25,17 +25,17 @@ namespace tavrendol::tools::select {
 namespace multi_select {
 
 struct Marquee {
-  std::vector<ShapeId> held;
+  std::vector<editor::model::ShapeId> held;
   geom::Pos2 start;
   geom::Pos2 current;
   friend bool operator==(const Marquee&, const Marquee&) = default;
 };
 struct Selected {
-  std::vector<ShapeId> shapes;
+  std::vector<editor::model::ShapeId> shapes;
   friend bool operator==(const Selected&, const Selected&) = default;
 };
 struct Moving {
-  std::vector<ShapeId> shapes;
+  std::vector<editor::model::ShapeId> shapes;
   geom::Vec2 offset;
   friend bool operator==(const Moving&, const Moving&) = default;
 };
@@ -48,15 +48,15 @@ struct MultiSelect {
   Phase phase;
 
   // The selected state holding these shapes, in this order.
-  static MultiSelect selecting(std::vector<ShapeId> shapes) {
+  static MultiSelect selecting(std::vector<editor::model::ShapeId> shapes) {
     return MultiSelect{multi_select::Selected{std::move(shapes)}};
   }
   // A band started at `at` (both corners there) over the selection `held`.
-  static MultiSelect marquee(std::vector<ShapeId> held, geom::Pos2 at) {
+  static MultiSelect marquee(std::vector<editor::model::ShapeId> held, geom::Pos2 at) {
     return MultiSelect{multi_select::Marquee{std::move(held), at, at}};
   }
   // The group drag of `shapes`, offset (0, 0).
-  static MultiSelect moving(std::vector<ShapeId> shapes) {
+  static MultiSelect moving(std::vector<editor::model::ShapeId> shapes) {
     return MultiSelect{multi_select::Moving{std::move(shapes), geom::Vec2{0.0f, 0.0f}}};
   }
   friend bool operator==(const MultiSelect&, const MultiSelect&) = default;
@@ -66,7 +66,7 @@ struct MultiSelect {
 void preview(MultiSelect& tool, const Frame& frame);
 std::optional<Transition> widget(MultiSelect& tool, const Frame& frame);
 // The selected shapes while selected; none while the band or the drag runs.
-std::optional<Deletable> selection(const MultiSelect& tool);
+std::optional<editor::model::Deletable> selection(const MultiSelect& tool);
 
 
 // --- drawing and geometry shared with the move tools ---------------------------
@@ -86,14 +86,14 @@ geom::Rect band_of(geom::Pos2 a, geom::Pos2 b) noexcept;
 
 // The shapes a band holds whole, borders included: the candidates in draw
 // order, then the areas (the candidates never hold areas).
-std::vector<ShapeId> enclosed(const Drawing& drawing, const geom::Rect& band);
+std::vector<editor::model::ShapeId> enclosed(const editor::drawing::Drawing& drawing, const geom::Rect& band);
 
 // The frame around the bounds of selected shapes.
-void draw_selection_frame(const Style& style, const geom::Rect& bounds);
+void draw_selection_frame(const editor::model::Style& style, const geom::Rect& bounds);
 
 // A rectangle where a move would overlap what stands there (grid units):
 // hatched with rising diagonals clipped to it, then outlined, in the refused
 // move's colour; a rectangle without width or height is only outlined.
-void draw_refused_move(const Style& style, const geom::GridRect& rect);
+void draw_refused_move(const editor::model::Style& style, const geom::GridRect& rect);
 
 }  // namespace tavrendol::tools::select

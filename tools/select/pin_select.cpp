@@ -15,6 +15,11 @@
 
 namespace tavrendol::tools::select {
 
+using doc::PinId;
+using editor::drawing::Drawing;
+using editor::model::Deletable;
+using paint::PointerKind;
+
 namespace {
 
 namespace hit_target = editor::widget::hit_target;
@@ -30,8 +35,8 @@ Transition delete_pins(std::vector<PinId> pins) {
 
 // The pin's empty labels, shown so that they can be clicked, on a shape
 // whose edits are not withheld.
-void draw_placeholders(const Drawing& drawing, PinId pin, const Style& style) {
-  const std::optional<ShapeId> shape = drawing.pin_shape(pin);
+void draw_placeholders(const Drawing& drawing, PinId pin, const editor::model::Style& style) {
+  const std::optional<editor::model::ShapeId> shape = drawing.pin_shape(pin);
   if (!shape || drawing.edit_withheld(*shape)) return;
   const auto shown = drawing.pin_on_shape(pin);
   if (!shown) return;
@@ -40,7 +45,7 @@ void draw_placeholders(const Drawing& drawing, PinId pin, const Style& style) {
 
 }  // namespace
 
-void draw_pin_selection_frame(const Drawing& drawing, std::span<const PinId> pins, const Style& style) {
+void draw_pin_selection_frame(const Drawing& drawing, std::span<const PinId> pins, const editor::model::Style& style) {
   const std::optional<geom::Rect> bounds = tools::pins_bounds(drawing, style, pins);
   if (!bounds) return;
   const geom::Rect framed{{bounds->min.x - PIN_FRAME_MARGIN, bounds->min.y - PIN_FRAME_MARGIN},
@@ -57,7 +62,7 @@ std::optional<Transition> widget(SelectPin& tool, const Frame& frame) {
   draw_pin_selection_frame(drawing, std::span<const PinId>(&pin, 1), frame.style);
   draw_placeholders(drawing, pin, frame.style);
 
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   if (in.delete_) {
     tool.pin.reset();
     return delete_pins({pin});
@@ -101,7 +106,7 @@ std::optional<Transition> widget(MultiPinSelect& tool, const Frame& frame) {
   editor::widget::render(drawing, frame.style);
   draw_pin_selection_frame(drawing, tool.pins, frame.style);
 
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   if (in.delete_) return delete_pins(tool.pins);
   const geom::Pos2 point = in.pos();
   switch (in.kind) {

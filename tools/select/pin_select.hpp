@@ -18,24 +18,25 @@ namespace tavrendol::tools::select {
 
 struct SelectPin {
   // Without a pin the tool only paints the scene.
-  std::optional<PinId> pin;
-  static SelectPin selecting(PinId pin) { return SelectPin{pin}; }
+  std::optional<doc::PinId> pin;
+  static SelectPin selecting(doc::PinId pin) { return SelectPin{pin}; }
   friend bool operator==(const SelectPin&, const SelectPin&) = default;
 };
 std::optional<Transition> widget(SelectPin& tool, const Frame& frame);
-std::optional<Deletable> selection(const SelectPin& tool);
+std::optional<editor::model::Deletable> selection(const SelectPin& tool);
 
 struct MultiPinSelect {
   // In the order the marquee found them.
-  std::vector<PinId> pins;
-  static MultiPinSelect selecting(std::vector<PinId> pins) { return MultiPinSelect{std::move(pins)}; }
+  std::vector<doc::PinId> pins;
+  static MultiPinSelect selecting(std::vector<doc::PinId> pins) { return MultiPinSelect{std::move(pins)}; }
   friend bool operator==(const MultiPinSelect&, const MultiPinSelect&) = default;
 };
 std::optional<Transition> widget(MultiPinSelect& tool, const Frame& frame);
-std::optional<Deletable> selection(const MultiPinSelect& tool);
+std::optional<editor::model::Deletable> selection(const MultiPinSelect& tool);
 
 // The frame around the pins shown in the scope: the union of their extents
 // grown by 2; nothing when none of them is shown.
-void draw_pin_selection_frame(const Drawing& drawing, std::span<const PinId> pins, const Style& style);
+void draw_pin_selection_frame(const editor::drawing::Drawing& drawing, std::span<const doc::PinId> pins,
+                              const editor::model::Style& style);
 
 }  // namespace tavrendol::tools::select

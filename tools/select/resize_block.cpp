@@ -26,6 +26,14 @@
 
 namespace tavrendol::tools::select {
 
+using doc::BlockId;
+using editor::drawing::Drawing;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using paint::PointerKind;
+
 namespace resize_block {
 
 namespace {
@@ -76,7 +84,7 @@ std::optional<geom::Rect> icon_bounds(const Drawing& drawing, ShapeId shape) {
 // block on its rows.
 geom::Rect placed(ShapeKind kind, const geom::Rect& rect, std::uint8_t corner) {
   geom::Rect out = snap_to_grid(rect);
-  if (kind == ShapeKind::Block) out = block_heights(out, corner);
+  if (kind == ShapeKind::Block) out = editor::model::block_heights(out, corner);
   return out;
 }
 
@@ -217,7 +225,7 @@ bool on_selected(const editor::widget::HitTarget& hit, ShapeId shape) {
 
 std::optional<Transition> selected_frame(ResizeBlock& tool, ShapeId shape, const Frame& frame) {
   Drawing& drawing = frame.drawing;
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   editor::widget::render_selected(drawing, frame.style, shape, drawing.edit_withheld(shape));
   const std::vector<route::SlotMarker> markers = markers_of(drawing, shape);
   if (!markers.empty()) route::draw_markers(markers, frame);
@@ -367,7 +375,7 @@ void preview(ResizeBlock& tool, const Frame& frame) {
   const std::optional<editor::model::ShapeRef> ref = drawing.shape(r->shape);
   if (!ref) return;
   const geom::Rect rect = ref->gui_rect();
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   if (in.kind == PointerKind::Drag) {
     r->delta = resize_block::step_of(*r, rect, {r->delta.x + in.dx, r->delta.y + in.dy}).final_delta(drawing);
   }

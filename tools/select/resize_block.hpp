@@ -34,12 +34,12 @@ struct NoShape {
   friend bool operator==(const NoShape&, const NoShape&) = default;
 };
 struct Selected {
-  ShapeId shape;
+  editor::model::ShapeId shape;
   friend bool operator==(const Selected&, const Selected&) = default;
 };
 // A handle is being dragged.
 struct Resizing {
-  ShapeId shape;
+  editor::model::ShapeId shape;
   // The dragged corner's move so far (canvas units), already limited and
   // snapped.
   geom::Vec2 delta;
@@ -71,32 +71,32 @@ std::optional<std::uint8_t> resize_mode_at(const editor::model::ShapeRef& shape,
 
 // How small a resize may make the shape: a block keeps room for its icon, its
 // pin rows and one row; a port one row; a text box 60 across.
-Size min_resize_size(const Drawing& drawing, ShapeKind kind, std::uint32_t id, const editor::model::ShapeRef& shape);
+Size min_resize_size(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id,
+                     const editor::model::ShapeRef& shape);
 
 // The widest a text box may be made: 132 digits of the title font (as the
 // style's renderer measures them) and a margin, on the grid; +inf for every
 // other kind.
-float max_resize_width(const Style& style, ShapeKind kind);
+float max_resize_width(const editor::model::Style& style, editor::model::ShapeKind kind);
 
 // Where a block's icon is shown while the block is resized from `old_rect`
 // to `new_rect`.
 struct IconPreview {
-  ShapeId icon;
+  editor::model::ShapeId icon;
   geom::Vec2 offset;
   friend bool operator==(const IconPreview&, const IconPreview&) = default;
 };
-std::optional<IconPreview> icon_preview(const Drawing& drawing, ShapeKind kind, std::uint32_t id,
-                                        const geom::Rect& old_rect, const geom::Rect& new_rect);
+std::optional<IconPreview> icon_preview(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind,
+                                        std::uint32_t id, const geom::Rect& old_rect, const geom::Rect& new_rect);
 
 // Every coordinate onto the nearest grid line (halves away from zero).
 geom::Rect snap_to_grid(const geom::Rect& rect) noexcept;
 // A block's height onto its rows, as the scene draws a resized block.
-using editor::model::block_heights;
 
 // One step of a resize: the shape at its rectangle, the proposed move of the
 // dragged corner and the limits it must keep.
 struct Resize {
-  ShapeId shape;
+  editor::model::ShapeId shape;
   geom::Rect rect;
   geom::Vec2 delta;
   float min_width = 0.0f;
@@ -107,7 +107,7 @@ struct Resize {
   // The proposed delta limited (a shape already outside its limits may stay
   // there), an icon kept inside its block, and a picture's corner snapped to
   // its proportions, then to other shapes' edges.
-  geom::Vec2 final_delta(const Drawing& drawing) const;
+  geom::Vec2 final_delta(const editor::drawing::Drawing& drawing) const;
 };
 
 }  // namespace resize_block
@@ -117,16 +117,16 @@ struct ResizeBlock {
   State state;
 
   // The one-shape selection of this shape.
-  static ResizeBlock selecting(ShapeId shape) { return ResizeBlock{resize_block::Selected{shape}}; }
+  static ResizeBlock selecting(editor::model::ShapeId shape) { return ResizeBlock{resize_block::Selected{shape}}; }
   static ResizeBlock nothing() { return ResizeBlock{resize_block::NoShape{}}; }
 
   // The selected shape; none while resizing or with nothing selected.
-  std::optional<ShapeId> selected() const noexcept {
+  std::optional<editor::model::ShapeId> selected() const noexcept {
     if (const auto* s = std::get_if<resize_block::Selected>(&state)) return s->shape;
     return std::nullopt;
   }
   // The shape selected or being resized.
-  std::optional<ShapeId> shape() const noexcept {
+  std::optional<editor::model::ShapeId> shape() const noexcept {
     if (const auto* s = std::get_if<resize_block::Selected>(&state)) return s->shape;
     if (const auto* r = std::get_if<resize_block::Resizing>(&state)) return r->shape;
     return std::nullopt;
@@ -137,6 +137,6 @@ struct ResizeBlock {
 std::optional<Transition> widget(ResizeBlock& tool, const Frame& frame);
 // Grows the resize by the frame's drag before the widget draws it.
 void preview(ResizeBlock& tool, const Frame& frame);
-std::optional<Deletable> selection(const ResizeBlock& tool);
+std::optional<editor::model::Deletable> selection(const ResizeBlock& tool);
 
 }  // namespace tavrendol::tools::select

@@ -21,6 +21,12 @@
 
 namespace tavrendol::tools::select {
 
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using paint::PointerKind;
+
 namespace hit = editor::widget::hit_target;
 using editor::widget::HitTarget;
 using editor::widget::PinPartKind;
@@ -30,9 +36,9 @@ namespace {
 
 Tool one_shape(ShapeId shape) { return Tool{select::ResizeBlock::selecting(shape)}; }
 
-ShapeId port_of(PinId pin) { return ShapeId{ShapeKind::Port, pin.value}; }
+ShapeId port_of(doc::PinId pin) { return ShapeId{ShapeKind::Port, pin.value}; }
 
-bool shown_as_port(const Drawing& drawing, PinId pin) {
+bool shown_as_port(const Drawing& drawing, doc::PinId pin) {
   const std::optional<ShapeId> shape = drawing.pin_shape(pin);
   return shape && shape->kind == ShapeKind::Port;
 }
@@ -65,7 +71,7 @@ std::optional<Transition> double_click_without_editor(const Drawing& drawing, co
 
 // The route under the pointer drawn once more, highlighted, over the scene;
 // only a route with a wire and a presented course can be.
-bool highlight_route(const Drawing& drawing, const Style& style, RouteId route) {
+bool highlight_route(const Drawing& drawing, const Style& style, doc::RouteId route) {
   std::vector<editor::model::Crossing> hops = drawing.hops_of(route);
   const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   const std::optional<editor::drawing::Course> course = drawing.course(route, std::move(hops));
@@ -212,7 +218,7 @@ std::optional<Transition> widget(SelectTool&, const Frame& frame) {
   if (started.handled) return std::move(started.transition);
   frame.recording.set_pointer_hint(pointer_hint::PLAIN);
 
-  const Interaction& in = frame.interaction;
+  const paint::Interaction& in = frame.interaction;
   switch (in.kind) {
     case PointerKind::Hover:
       select::hover(frame);

@@ -12,6 +12,14 @@
 #include "tools/tests/tool_fixture.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using editor::model::Deletable;
+using editor::model::ShapeKind;
+using editor::model::ToolKind;
+
 namespace apply_cases {
 
 using namespace tools::testing;
@@ -84,7 +92,7 @@ TEST(ApplyTransition, ReadOnlyRefusesEditingToolsButNotSelections) {
       {move::MoveMultiPin{}, false},
       {route::AddRouteLabel::labelling(RouteId{1}), false},
       {select::SelectTool{}, true},
-      {select::ResizeBlock::selecting(ShapeId{ShapeKind::Block, 1}), true},
+      {select::ResizeBlock::selecting(editor::model::ShapeId{ShapeKind::Block, 1}), true},
       {route::EditRoute::on(RouteId{1}, {}), true},
       {select::MultiPinSelect::selecting({PinId{1}}), true},
   };

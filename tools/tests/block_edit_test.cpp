@@ -15,6 +15,9 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+
 namespace block_edit_cases {
 
 using namespace tools::testing;
@@ -55,7 +58,7 @@ bool same(const Tool& a, const Tool& b) {
 
 struct Cycling {
   Session session{cycling_document()};
-  Drawing drawing = session.drawing();
+  editor::drawing::Drawing drawing = session.drawing();
 };
 
 std::vector<EditTarget> targets(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> list) {
@@ -106,18 +109,18 @@ TEST(EditCycle, ToolForEachTarget) {
     std::optional<Tool> tool;
   };
   const std::vector<Case> cases = {
-      {0, 1, create::RenameTitle{"", ShapeKind::Block, 1}},
-      {0, 3, create::RenameTitle{"", ShapeKind::Block, 3}},  // a locked block's title stays editable
+      {0, 1, create::RenameTitle{"", editor::model::ShapeKind::Block, 1}},
+      {0, 3, create::RenameTitle{"", editor::model::ShapeKind::Block, 3}},  // a locked block's title stays editable
       {1, 6, std::nullopt},                                  // a port has no title
       {2, 1, std::nullopt},
       {6, 1, create::RenameBlockType{"", BlockId{1}}},
       {6, 3, std::nullopt},  // locked
       {6, 99, std::nullopt},
-      {7, 1, create::RenamePin{"a", PinId{1}, false}},
+      {7, 1, create::RenamePin{"a", doc::PinId{1}, false}},
       {7, 4, std::nullopt},  // its owner is locked
-      {8, 1, create::RetypePin{"", PinId{1}}},
+      {8, 1, create::RetypePin{"", doc::PinId{1}}},
       {8, 99, std::nullopt},
-      {9, 6, create::RenamePin{"", PinId{6}, true}},
+      {9, 6, create::RenamePin{"", doc::PinId{6}, true}},
       {10, 1, create::EditTextBox{"note", {0.0f, 300.0f}, doc::TextId{1}, 0}},
       {10, 2, std::nullopt},
       {11, 1, std::nullopt},
@@ -136,7 +139,7 @@ TEST(EditCycle, AdvanceOpensTheNextToolOrNothing) {
   Cycling c;
   const std::optional<Transition> wrapped = create::advance(c.drawing, BlockId{20}, {8, 22});
   ASSERT_TRUE(wrapped && wrapped->tool());
-  EXPECT_TRUE(same(*wrapped->tool(), create::RenameTitle{"", ShapeKind::Block, 20}));
+  EXPECT_TRUE(same(*wrapped->tool(), create::RenameTitle{"", editor::model::ShapeKind::Block, 20}));
   // After a locked block's title comes its pin's tag, which cannot be edited.
   EXPECT_FALSE(create::advance(c.drawing, BlockId{3}, {0, 3}));
   EXPECT_FALSE(create::advance(c.drawing, BlockId{20}, {7, 1}));

@@ -10,6 +10,12 @@
 #include "tools/tests/tool_fixture.hpp"
 
 namespace tavrendol::tools {
+
+using doc::PinId;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+
 namespace command_cases {
 
 using namespace tools::testing;
@@ -85,7 +91,7 @@ TEST(CommandSet, NothingSelectedAtTheTopLevel) {
 }
 
 TEST(CommandSet, InsideALockedBlockNoPortIsOfferedAndGoingUpIs) {
-  Bench bench(false, {BlockId{3}});
+  Bench bench(false, {doc::BlockId{3}});
   const CommandSet set = offered(bench, {});
   EXPECT_FALSE(has(set, "Add Port"));
   EXPECT_TRUE(has(set, "Go up a level"));
@@ -162,12 +168,12 @@ TEST(CommandSet, OneBlock) {
   EXPECT_TRUE(find(set, "Accent 0")->second);
 
   const CommandSet locked = offered(bench, {.tool = select::ResizeBlock::selecting(ShapeId{ShapeKind::Block, 3})});
-  EXPECT_EQ(find(locked, "Unlock pins")->act, (Act{action::LockPins{1, BlockId{3}}}));
+  EXPECT_EQ(find(locked, "Unlock pins")->act, (Act{action::LockPins{1, doc::BlockId{3}}}));
   EXPECT_FALSE(has(locked, "Lock pins"));
 }
 
 TEST(CommandSet, APortOfALockedScopeBlock) {
-  Bench bench(false, {BlockId{3}});
+  Bench bench(false, {doc::BlockId{3}});
   const CommandSet set = offered(bench, {.tool = select::ResizeBlock::selecting(ShapeId{ShapeKind::Port, 4})});
   for (std::string_view absent : {"Cut", "Delete", "I/O", "Input", "Output"}) EXPECT_FALSE(has(set, absent)) << absent;
   for (std::string_view present : {"Copy", "Flip L/R", "Accent", "No accent", "Accent 7", "Show Tag"}) {
@@ -225,14 +231,14 @@ TEST(CommandSet, PinSelections) {
 
 TEST(CommandSet, ARoute) {
   Bench bench;
-  const CommandSet set = offered(bench, {.tool = route::EditRoute::on(RouteId{1}, {})});
+  const CommandSet set = offered(bench, {.tool = route::EditRoute::on(doc::RouteId{1}, {})});
   EXPECT_EQ(labels(set), joined({"Select", "New Block", "Add Pin", "Route", "Add Port", "Add Text", "Area",
                                  "Add Image", "Accent", "No accent", "Accent 0", "Accent 1", "Accent 2", "Accent 3",
                                  "Accent 4", "Accent 5", "Accent 6", "Accent 7", "Rip up and autoroute",
                                  "Add label", "Delete"},
                                 TRAILING));
   EXPECT_EQ(find(set, "Accent 2")->act, (Act{action::SetAccent{1, 2, 2, 1}}));
-  EXPECT_EQ(find(set, "Add label")->act, Act{action::LabelRoute{RouteId{1}}});
+  EXPECT_EQ(find(set, "Add label")->act, Act{action::LabelRoute{doc::RouteId{1}}});
 }
 
 TEST(CommandSet, TakeMatchesByVariantAndWhereItCountsTheArgument) {

@@ -17,6 +17,11 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using paint::PointerKind;
+
 namespace creation_cases {
 
 using namespace tools::testing;
@@ -31,12 +36,12 @@ constexpr float INF = std::numeric_limits<float>::infinity();
 // One drawing over the sample diagram, run frame after frame.
 struct Canvas {
   Bench bench;
-  Drawing drawing;
+  editor::drawing::Drawing drawing;
 
   explicit Canvas(std::vector<BlockId> scope = {}) : bench(false, std::move(scope)), drawing(bench.session.drawing()) {}
 
   template <class State>
-  std::optional<Transition> frame(State& tool, const Interaction& in) {
+  std::optional<Transition> frame(State& tool, const paint::Interaction& in) {
     return widget(tool, Frame{drawing, in, bench.recording, bench.style});
   }
   // The blocks the edits made (the sample's highest is b5).
@@ -69,7 +74,7 @@ TEST(NewBlockTool, ADragCreatesABlockOnlyWhenLargeEnough) {
       // Straight into naming the new block.
       ASSERT_TRUE(made->tool() && made->tool()->is<RenameTitle>());
       const auto& naming = std::get<RenameTitle>(made->tool()->value);
-      EXPECT_EQ(naming.kind, ShapeKind::Block);
+      EXPECT_EQ(naming.kind, editor::model::ShapeKind::Block);
       EXPECT_GE(naming.id, 6u);
       EXPECT_TRUE(naming.text.has_value());
     }
@@ -97,7 +102,7 @@ TEST(NewBlockTool, CancelReturnsToReady) {
   Canvas canvas;
   NewBlock tool;
   canvas.frame(tool, at(PointerKind::Click, 300.0f, 300.0f));
-  Interaction cancel = at(PointerKind::Click, 600.0f, 600.0f);
+  paint::Interaction cancel = at(PointerKind::Click, 600.0f, 600.0f);
   cancel.cancel = true;
   EXPECT_FALSE(canvas.frame(tool, cancel));
   EXPECT_TRUE(std::holds_alternative<create::new_block::Ready>(tool.phase));
@@ -133,7 +138,7 @@ TEST(NewAreaTool, ADragCreatesAnAreaOnlyWhenLargeEnough) {
     EXPECT_TRUE(std::holds_alternative<create::new_area::Ready>(tool.phase));
     if (made) {
       ASSERT_TRUE(made->tool() && made->tool()->is<RenameTitle>());
-      EXPECT_EQ(std::get<RenameTitle>(made->tool()->value).kind, ShapeKind::Area);
+      EXPECT_EQ(std::get<RenameTitle>(made->tool()->value).kind, editor::model::ShapeKind::Area);
     }
   }
 }
@@ -177,7 +182,7 @@ TEST(Stamp, EachKindMakesItsThingAndNamesIt) {
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->rect, (GridRect{{1, 1}, {20, 14}}));
     ASSERT_TRUE(applied.tool() && applied.tool()->is<RenameTitle>());
-    EXPECT_EQ(std::get<RenameTitle>(applied.tool()->value).kind, ShapeKind::Area);
+    EXPECT_EQ(std::get<RenameTitle>(applied.tool()->value).kind, editor::model::ShapeKind::Area);
   }
   {
     // A port of the top level: its name opens at once, numbered after the

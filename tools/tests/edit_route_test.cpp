@@ -21,6 +21,11 @@
 #include "tools/tests/route_fixture.hpp"
 
 namespace tavrendol::tools {
+
+using doc::RouteId;
+using editor::model::Deletable;
+using paint::PointerKind;
+
 namespace edit_route_cases {
 
 using namespace tools::testing;
@@ -86,7 +91,7 @@ TEST(EditRoute, EdgeHandlesKeepClearOfTheEndsAndOfEachOther) {
   struct Case {
     const char* name;
     RouteGeometry geometry;
-    route::EdgeId edge;
+    editor::model::EdgeId edge;
     Seeds seeds;
   };
   const RouteGeometry z = course({{0, 0}, {4, 0}, {4, 6}, {9, 6}});

@@ -15,6 +15,11 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using paint::PointerKind;
+
 namespace frame_cases {
 
 using namespace tools::testing;
@@ -26,7 +31,7 @@ struct Ran {
   std::uint8_t hint;
 };
 
-Ran run(Tool tool, Interaction interaction, std::vector<BlockId> scope = {}) {
+Ran run(Tool tool, paint::Interaction interaction, std::vector<BlockId> scope = {}) {
   Bench bench(false, std::move(scope));
   auto drawing = bench.session.drawing();
   const Frame frame{drawing, interaction, bench.recording, bench.style};
@@ -115,16 +120,16 @@ TEST(ToolFrame, PreviewThenWidgetInSpansNamedByTheKind) {
 }
 
 TEST(OfferedGestures, ReadOnlyDropsThePressAndTheDeleteRequest) {
-  Interaction in = at(PointerKind::Drag, 3.0f, 4.0f);
+  paint::Interaction in = at(PointerKind::Drag, 3.0f, 4.0f);
   in.press = geom::Pos2{1.0f, 2.0f};
   in.dx = 0.5f;
   in.dy = -0.5f;
   in.cancel = true;
   in.delete_ = true;
   in.extend = true;
-  in.text = TextOutcome{paint::text_outcome::Commit{"x"}};
+  in.text = paint::TextOutcome{paint::text_outcome::Commit{"x"}};
   EXPECT_EQ(offered_gestures(in, false), in);
-  Interaction expected = in;
+  paint::Interaction expected = in;
   expected.press = std::nullopt;
   expected.delete_ = false;
   EXPECT_EQ(offered_gestures(in, true), expected);
@@ -137,9 +142,9 @@ TEST(SelectToolForAnchor, APortIsSelectedAsAShapeOtherPinsAsPins) {
     Tool expected;
   };
   const Case cases[] = {
-      {{}, 6, select::ResizeBlock::selecting(ShapeId{ShapeKind::Port, 6})},
+      {{}, 6, select::ResizeBlock::selecting(editor::model::ShapeId{editor::model::ShapeKind::Port, 6})},
       {{}, 1, select::SelectPin::selecting(PinId{1})},
-      {{BlockId{3}}, 4, select::ResizeBlock::selecting(ShapeId{ShapeKind::Port, 4})},
+      {{BlockId{3}}, 4, select::ResizeBlock::selecting(editor::model::ShapeId{editor::model::ShapeKind::Port, 4})},
       {{BlockId{3}}, 6, select::SelectPin::selecting(PinId{6})},
       {{}, 99, select::SelectPin::selecting(PinId{99})},
   };

@@ -30,6 +30,14 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using paint::PointerKind;
+
 namespace move_tools_cases {
 
 using namespace tools::testing;
@@ -71,7 +79,7 @@ struct Desk : Bench {
   const Document& doc() const { return session.predicted(); }
 };
 
-Interaction pointer(PointerKind kind, float x, float y, float dx = 0.0f, float dy = 0.0f) {
+paint::Interaction pointer(PointerKind kind, float x, float y, float dx = 0.0f, float dy = 0.0f) {
   return {.kind = kind, .x = x, .y = y, .dx = dx, .dy = dy};
 }
 
@@ -188,9 +196,9 @@ TEST(MoveBlock, TheReleaseFramePaintsTheSceneAsTheDragLeftIt) {
     Desk desk;
     Tool tool = MoveBlock::dragging(c.shape);
     // Each frame into a recording of its own.
-    const auto frame = [&](const Interaction& in) {
+    const auto frame = [&](const paint::Interaction& in) {
       paint::Recording recording = paint::testing::one_to_one_recording(desk.layout);
-      const Style style{desk.theme, recording, 1.0f};
+      const editor::model::Style style{desk.theme, recording, 1.0f};
       std::optional<Transition> t;
       {
         auto drawing = desk.session.drawing();

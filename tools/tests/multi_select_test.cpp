@@ -20,6 +20,12 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
+
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using paint::PointerKind;
+
 namespace multi_select_cases {
 
 using namespace select_testing;
@@ -39,9 +45,9 @@ struct Sequence {
 
   explicit Sequence(Tool start, bool read_only = false) : desk(selection_document(), read_only), tool(std::move(start)) {}
 
-  std::optional<Transition> frame(Interaction in) {
+  std::optional<Transition> frame(paint::Interaction in) {
     paint::Recording recording = paint::testing::one_to_one_recording(desk.layout);
-    const Style style{desk.theme, recording, 1.0f};
+    const editor::model::Style style{desk.theme, recording, 1.0f};
     auto drawing = desk.session.drawing();
     std::optional<Transition> t = run_frame(tool, Frame{drawing, in, recording, style});
     previews.assign(drawing.previews().begin(), drawing.previews().end());
@@ -50,7 +56,7 @@ struct Sequence {
   }
   std::optional<Transition> frame(PointerKind kind, geom::Pos2 p) { return frame(at(kind, p)); }
   std::optional<Transition> drag(float dx, float dy, geom::Pos2 p = {}) {
-    Interaction in = at(PointerKind::Drag, p);
+    paint::Interaction in = at(PointerKind::Drag, p);
     in.dx = dx;
     in.dy = dy;
     return frame(in);
@@ -60,7 +66,7 @@ struct Sequence {
   std::vector<editor::drawing::PreviewShape> previews;
 };
 
-Interaction with_flags(PointerKind kind, geom::Pos2 p, bool extend, bool delete_ = false) {
+paint::Interaction with_flags(PointerKind kind, geom::Pos2 p, bool extend, bool delete_ = false) {
   return {.kind = kind, .x = p.x, .y = p.y, .delete_ = delete_, .extend = extend};
 }
 
@@ -88,7 +94,7 @@ TEST(Marquee, SelectsWhatItEnclosesWhole) {
       {"touching only, no pins: the select tool", {}, {-20, 250}, {30, 320}, is(select::SelectTool{}),
        std::nullopt},
       {"enclosing nothing: the pins whose stubs meet the band", {}, {100, 10}, {200, 200},
-       is(select::MultiPinSelect::selecting({PinId{2}})), std::nullopt},
+       is(select::MultiPinSelect::selecting({doc::PinId{2}})), std::nullopt},
       {"extending: the held shapes first, no duplicates", {T1}, {-5, -5}, {125, 330}, nullptr,
        std::vector{T1, B1, P6}},
       {"extending over nothing keeps the selection", {T1, B3}, {200, 200}, {250, 250}, nullptr,
@@ -171,8 +177,8 @@ TEST(MultiSelect, PlainClicksLeaveTheSelection) {
       {"nothing: the select tool", {250, 250}, is(select::SelectTool{})},
       {"a route label: the select tool", {-35, 25}, is(select::SelectTool{})},
       {"a selected shape alone", {20, 310}, is(select::ResizeBlock::selecting(T1))},
-      {"a block's pin", {11, 27}, is(select::SelectPin::selecting(PinId{1}))},
-      {"a route, where clicked", {-40, 120}, is(route::EditRoute::on(RouteId{1}, {-40, 120}))},
+      {"a block's pin", {11, 27}, is(select::SelectPin::selecting(doc::PinId{1}))},
+      {"a route, where clicked", {-40, 120}, is(route::EditRoute::on(doc::RouteId{1}, {-40, 120}))},
   };
   for (const Case& c : cases) {
     Sequence run(MultiSelect::selecting({B1, T1}));
@@ -237,7 +243,7 @@ TEST(MultiSelect, AGroupDragShowsItsFrameOnTheGridAndAuthorsOneMove) {
   EXPECT_FALSE(run.frame(PointerKind::DragEnd, {}));
   EXPECT_EQ(run.state(), MultiSelect::selecting({B1, T1}));
   const Document& moved = run.desk.session.predicted();
-  EXPECT_EQ(moved.block(BlockId{1})->rect.top_left, (geom::GridPoint{1, 0}));
+  EXPECT_EQ(moved.block(doc::BlockId{1})->rect.top_left, (geom::GridPoint{1, 0}));
   EXPECT_EQ(moved.text(doc::TextId{1})->pos, (geom::GridPoint{1, 20}));
 }
 
@@ -256,7 +262,7 @@ TEST(MultiSelect, AMoveOntoStandingShapesIsHatchedAndStillAskedFor) {
   // The release asks for the move; the edit refuses it and nothing moves.
   EXPECT_FALSE(run.frame(PointerKind::DragEnd, {}));
   EXPECT_EQ(run.state(), MultiSelect::selecting({B1, T1}));
-  EXPECT_EQ(run.desk.session.predicted().block(BlockId{1})->rect.top_left, (geom::GridPoint{0, 0}));
+  EXPECT_EQ(run.desk.session.predicted().block(doc::BlockId{1})->rect.top_left, (geom::GridPoint{0, 0}));
 }
 
 TEST(RefusedMove, HatchesRisingDiagonalsClippedToTheRectangleThenOutlinesIt) {

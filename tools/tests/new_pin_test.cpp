@@ -23,6 +23,11 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace new_pin_cases {
 
 using namespace tools::testing;

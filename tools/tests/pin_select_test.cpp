@@ -17,6 +17,10 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using editor::model::Deletable;
+using paint::PointerKind;
+
 namespace pin_select_cases {
 
 using namespace tools::testing;
@@ -62,12 +66,12 @@ TEST(SelectPin, AnotherStubOrAReadOnlyClickSelectsInsteadOfCycling) {
     Tool tool{SelectPin::selecting(PinId{1})};
     const auto next = bench.frame(tool, at(PointerKind::Click, 600.0f, 600.0f));
     ASSERT_TRUE(next && next->tool());
-    EXPECT_EQ(next->tool()->kind(), ToolKind::Select);
+    EXPECT_EQ(next->tool()->kind(), editor::model::ToolKind::Select);
   }
 }
 
 TEST(SelectPin, TheDeleteFlagDeletesTheSelectedPins) {
-  Interaction in = at(PointerKind::None, 0.0f, 0.0f);
+  paint::Interaction in = at(PointerKind::None, 0.0f, 0.0f);
   in.delete_ = true;
   {
     Bench bench;
@@ -103,7 +107,7 @@ TEST(MultiPinSelect, DraggingOneOfThePinsMovesThemAllAndAnythingElseMovesItself)
     Tool tool{MultiPinSelect::selecting({PinId{1}, PinId{2}})};
     const auto next = bench.frame(tool, at(PointerKind::DragStart, 360.0f, 157.0f));
     ASSERT_TRUE(next && next->tool());
-    EXPECT_NE(next->tool()->kind(), ToolKind::MoveMultiPin);
+    EXPECT_NE(next->tool()->kind(), editor::model::ToolKind::MoveMultiPin);
   }
 }
 

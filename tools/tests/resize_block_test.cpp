@@ -23,6 +23,12 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace resize_block_cases {
 
 using namespace tools::testing;
@@ -139,7 +145,7 @@ TEST(ResizeBlock, BlockHeightsLandOnTheRowsKeepingTheFixedEdge) {
       {100.0f, 1, {{0, -5}, {30, 100}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(select::resize_block::block_heights({{0, 0}, {30, c.height}}, c.corner), c.expected)
+    EXPECT_EQ(editor::model::block_heights({{0, 0}, {30, c.height}}, c.corner), c.expected)
         << c.height << " corner " << int{c.corner};
   }
   EXPECT_EQ(select::resize_block::snap_to_grid({{7.4f, 7.5f}, {-7.5f, 22.6f}}), (geom::Rect{{0, 15}, {-15, 30}}));
@@ -230,7 +236,7 @@ TEST(ResizeBlock, DraggingAHandleResizesOnTheRowsAndAuthorsOnRelease) {
   EXPECT_FALSE(canvas.frame(tool, at(PointerKind::DragEnd, 158.0f, 258.0f)));
   EXPECT_EQ(state_of(tool), ResizeBlock::selecting(B1));
   // (160, 260) on the grid is (165, 255); 255 high is 60 + 45 · 4.33, so 240.
-  const Block* b1 = canvas.session.predicted().block(BlockId{1});
+  const Block* b1 = canvas.session.predicted().block(doc::BlockId{1});
   ASSERT_NE(b1, nullptr);
   EXPECT_EQ(b1->rect, (GridRect{{0, 0}, {11, 16}}));
 }
@@ -301,7 +307,7 @@ TEST(ResizeBlock, ClicksKeepDropOrReplaceTheSelection) {
     in.extend = true;
     const auto next = canvas.frame(tool, in);
     ASSERT_TRUE(next && next->tool());
-    EXPECT_EQ(next->tool()->selection(), (Deletable{editor::model::deletable::Shapes{{B1, B2}}}));
+    EXPECT_EQ(next->tool()->selection(), (editor::model::Deletable{editor::model::deletable::Shapes{{B1, B2}}}));
   }
   {
     Canvas canvas;
@@ -310,7 +316,7 @@ TEST(ResizeBlock, ClicksKeepDropOrReplaceTheSelection) {
     in.delete_ = true;
     const auto next = canvas.frame(tool, in);
     ASSERT_TRUE(next && next->action());
-    EXPECT_EQ(*next->action(), (Action{action::Delete{Deletable{editor::model::deletable::Shape{B1}}}}));
+    EXPECT_EQ(*next->action(), (Action{action::Delete{editor::model::Deletable{editor::model::deletable::Shape{B1}}}}));
     EXPECT_EQ(state_of(tool), ResizeBlock::nothing());
   }
 }

@@ -37,8 +37,8 @@ inline Document routing_document(std::vector<doc::Waypoint> waypoints = {},
       created<PinOp>(3, pin_named(1, "c", PinSlot{PinSide::West, 0})),
       created<PinOp>(4, pin_named(4, "d", PinSlot{PinSide::West, 0})),
       created<RouteOp>(1, with<Route>([&](Route& r) {
-                         r.from = PinId{1};
-                         r.to = PinId{2};
+                         r.from = doc::PinId{1};
+                         r.to = doc::PinId{2};
                          r.waypoints = std::move(waypoints);
                        })),
   };
@@ -48,7 +48,7 @@ inline Document routing_document(std::vector<doc::Waypoint> waypoints = {},
 
 // One frame's pointer: its kind and world point, the drag motion and flags.
 struct Pointer {
-  PointerKind kind = PointerKind::None;
+  paint::PointerKind kind = paint::PointerKind::None;
   geom::Pos2 at;
   geom::Vec2 motion = {};
   bool cancel = false;
@@ -69,7 +69,7 @@ struct Rig {
   // pointer is known unless the kind is None.
   template <class F>
   auto run(const Pointer& p, F&& body) {
-    Interaction in;
+    paint::Interaction in;
     in.kind = p.kind;
     in.x = p.at.x;
     in.y = p.at.y;
@@ -78,11 +78,11 @@ struct Rig {
     in.cancel = p.cancel;
     in.delete_ = p.delete_;
     const std::optional<geom::Pos2> pointer =
-        p.kind == PointerKind::None ? std::nullopt : std::optional<geom::Pos2>(p.at);
+        p.kind == paint::PointerKind::None ? std::nullopt : std::optional<geom::Pos2>(p.at);
     recording = std::make_unique<paint::Recording>(
         layout, paint::Vantage{{0.0f, 0.0f}, 1.0f}, geom::Pos2{0.0f, 0.0f}, paint::default_palette(),
         paint::Tick{}, easing, pointer);
-    const Style style{theme, *recording, 1.0f};
+    const editor::model::Style style{theme, *recording, 1.0f};
     auto drawing = session.drawing();
     return body(Frame{drawing, in, *recording, style});
   }

@@ -15,6 +15,10 @@
 #include "tools/tests/route_fixture.hpp"
 
 namespace tavrendol::tools {
+
+using doc::RouteId;
+using paint::PointerKind;
+
 namespace route_labels_cases {
 
 using namespace tools::testing;

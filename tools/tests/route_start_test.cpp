@@ -16,6 +16,10 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
+
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace route_start_cases {
 
 using namespace tools::testing;
@@ -143,7 +147,7 @@ TEST(SelectToolFrame, AnchorsComeBeforeTheSelectToolsOwnHandling) {
     auto drawing = p.session.drawing();
     Tool tool{select::SelectTool{}};
     const std::optional<Transition> t = run_frame(tool, Frame{drawing, c.in, p.recording, p.style});
-    EXPECT_EQ(t && t->tool() && t->tool()->kind() == ToolKind::Route, c.routes) << c.name;
+    EXPECT_EQ(t && t->tool() && t->tool()->kind() == editor::model::ToolKind::Route, c.routes) << c.name;
     EXPECT_EQ(p.recording.pointer_hint(), c.hint) << c.name;
   }
 }

@@ -20,6 +20,11 @@
 #include "tools/tests/route_fixture.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::RouteId;
+using paint::PointerKind;
+
 namespace route_tool_cases {
 
 using namespace tools::testing;

@@ -64,7 +64,7 @@ struct Desk : testing::Bench {
   explicit Desk(Document doc = selection_document(), bool read_only = false) : Bench(std::move(doc), read_only) {}
 };
 
-inline Interaction at(PointerKind kind, geom::Pos2 p) { return testing::at(kind, p.x, p.y); }
+inline paint::Interaction at(paint::PointerKind kind, geom::Pos2 p) { return testing::at(kind, p.x, p.y); }
 
 // What a test expects of a tool's transition.
 using Expect = std::function<bool(const std::optional<Transition>&)>;

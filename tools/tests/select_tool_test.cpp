@@ -24,6 +24,17 @@
 #include "tools/tool_frame.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using editor::drawing::Drawing;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::Style;
+using editor::model::ToolKind;
+using paint::PointerKind;
+
 namespace select_tool_cases {
 
 using namespace select_testing;
@@ -71,7 +82,7 @@ struct Ran {
 Ran frame_at(PointerKind kind, geom::Pos2 p, bool read_only = false) {
   Desk desk(selection_document(), read_only);
   auto drawing = desk.session.drawing();
-  const Interaction in = at(kind, p);
+  const paint::Interaction in = at(kind, p);
   Tool tool{select::SelectTool{}};
   std::optional<Transition> t = run_frame(tool, Frame{drawing, in, desk.recording, desk.style});
   return Ran{std::move(t), desk.recording.ops().size(), desk.recording.pointer_hint()};

@@ -9,6 +9,13 @@
 #include "tools/tests/tool_fixture.hpp"
 
 namespace tavrendol::tools {
+
+using doc::PinId;
+using doc::RouteId;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+
 namespace selection_bounds_cases {
 
 using namespace tools::testing;
@@ -66,7 +73,7 @@ TEST(ShapesBounds, TheUnionOfTheShapesFoundInTheScope) {
 }
 
 TEST(PinsBounds, PinsOutsideTheScopeAreSkipped) {
-  Bench inside(false, {BlockId{3}});
+  Bench inside(false, {doc::BlockId{3}});
   auto drawing = inside.session.drawing();
   const std::vector<PinId> elsewhere = {PinId{1}, PinId{2}, PinId{99}};
   EXPECT_EQ(pins_bounds(drawing, inside.style, elsewhere), std::nullopt);

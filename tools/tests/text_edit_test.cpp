@@ -21,6 +21,17 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using editor::model::Deletable;
+using editor::model::ShapeId;
+using editor::model::ShapeKind;
+using editor::model::ToolKind;
+using paint::Interaction;
+using paint::PointerKind;
+
 namespace text_edit_cases {
 
 using namespace tools::testing;
@@ -58,7 +69,7 @@ Document labelled_document() {
 
 // One drawing over that diagram, run frame after frame.
 struct Canvas : Bench {
-  Drawing drawing;
+  editor::drawing::Drawing drawing;
 
   explicit Canvas(std::vector<BlockId> scope = {})
       : Bench(labelled_document(), false, std::move(scope)), drawing(session.drawing()) {}

@@ -61,7 +61,7 @@ struct Bench {
   paint::testing::FakeLayout layout;
   paint::Theme theme = paint::Theme::from_embedded();
   paint::Recording recording;
-  Style style{theme, recording, 1.0f};
+  editor::model::Style style{theme, recording, 1.0f};
 
   explicit Bench(bool read_only = false, std::vector<BlockId> scope = {})
       : Bench(sample_document(), read_only, std::move(scope)) {}
@@ -71,7 +71,7 @@ struct Bench {
         recording(paint::testing::one_to_one_recording(layout, pointer)) {}
 
   // One frame of the tool as the kernel runs it: the preview, then the widget.
-  std::optional<Transition> frame(Tool& tool, const Interaction& in) {
+  std::optional<Transition> frame(Tool& tool, const paint::Interaction& in) {
     auto drawing = session.drawing();
     return run_frame(tool, Frame{drawing, in, recording, style});
   }
@@ -84,7 +84,8 @@ struct Pointed : Bench {
 };
 
 // The pointer at (x, y); `press` is where a drag began.
-inline Interaction at(PointerKind kind, float x, float y, std::optional<geom::Pos2> press = std::nullopt) {
+inline paint::Interaction at(paint::PointerKind kind, float x, float y,
+                             std::optional<geom::Pos2> press = std::nullopt) {
   return {.press = press, .kind = kind, .x = x, .y = y};
 }
 

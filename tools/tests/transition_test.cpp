@@ -9,6 +9,10 @@
 #include "tools/transition.hpp"
 
 namespace tavrendol::tools {
+
+using editor::model::Deletable;
+using editor::model::ToolKind;
+
 namespace transition_cases {
 
 using doc::BlockId;
@@ -56,9 +60,9 @@ TEST(ToolKind, EveryVariantHasItsOwnKindAndNoneIsAPickerKind) {
     EXPECT_NE(kind, ToolKind::Icon);
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(kind_of_index(j), kind) << i << " " << j;
   }
-  EXPECT_EQ(tool_kind_of(26), ToolKind::MoveMultiPin);
-  EXPECT_EQ(tool_kind_of(27), std::nullopt);
-  EXPECT_EQ(tool_kind_of(255), std::nullopt);
+  EXPECT_EQ(editor::model::tool_kind_of(26), ToolKind::MoveMultiPin);
+  EXPECT_EQ(editor::model::tool_kind_of(27), std::nullopt);
+  EXPECT_EQ(editor::model::tool_kind_of(255), std::nullopt);
 }
 
 TEST(Tool, OnlyTheSelectionToolsMayBeEnteredReadOnly) {
@@ -79,8 +83,8 @@ TEST(Tool, SelectionByState) {
   using editor::model::deletable::Route;
   using editor::model::deletable::Shape;
   using editor::model::deletable::Shapes;
-  const ShapeId block{ShapeKind::Block, 9};
-  const ShapeId port{ShapeKind::Port, 4};
+  const editor::model::ShapeId block{editor::model::ShapeKind::Block, 9};
+  const editor::model::ShapeId port{editor::model::ShapeKind::Port, 4};
   const route::EditRoute dragging{route::edit_route_state::PointDrag{std::nullopt, {1.0f, 2.0f}, RouteId{3}}};
   struct Case {
     Tool tool;
