@@ -7,7 +7,8 @@
 // the cache is rebuilt (the wire's start: the whole-scope lattice among
 // every wire and the legs through the waypoints), and the frame of the
 // click that places the second waypoint (the cache built for the first
-// one); then the preview alone, warm and rebuilt.
+// one), off the lattice built so far and on it; then the preview alone,
+// warm and rebuilt.
 
 #include <benchmark/benchmark.h>
 
@@ -57,12 +58,16 @@ struct Grid : bench_support::PresentedGrid {
     return PresentedGrid::canvas({anchor.x - 400.0f, anchor.y - 300.0f}, pointer);
   }
 
-  // Routing from the start through two waypoints to the right of it.
-  RouteTool tool() const {
+  // Routing from the start through two waypoints to the right of it; the
+  // second one (x + 3, y + 6) off the lattice of the start and the first,
+  // (x + 6, y + 4) where it already runs on it.
+  RouteTool tool(bool second_on_lattice = false) const {
     const std::int32_t x = tavrendol::router::to_lattice(anchor.x);
     const std::int32_t y = tavrendol::router::to_lattice(anchor.y);
     RouteTool t;
-    t.phase = phase::Routing{{{{x + 3, y}, true}, {{x + 3, y + 6}, true}}, anchor, start};
+    const doc::geometry::Waypoint second = second_on_lattice ? doc::geometry::Waypoint{{x + 6, y + 4}, true}
+                                                             : doc::geometry::Waypoint{{x + 3, y + 6}, true};
+    t.phase = phase::Routing{{{{x + 3, y}, true}, second}, anchor, start};
     return t;
   }
   // The head of frame k: one grid step further right each frame.
@@ -82,9 +87,9 @@ enum class Cache {
   OneBehind,   // built before the second waypoint was placed: the click
 };
 
-void frames(benchmark::State& state, Cache mode) {
+void frames(benchmark::State& state, Cache mode, bool second_on_lattice = false) {
   Grid& g = grid(state);
-  RouteTool tool = g.tool();
+  RouteTool tool = g.tool(second_on_lattice);
   std::shared_ptr<tavrendol::tools::route::PreviewCache> behind;
   {
     auto drawing = g.drawing();
@@ -124,6 +129,9 @@ BENCHMARK(BM_RoutingFrameRebuildingCache)->Apply(bench_support::scale_sizes)->Un
 
 void BM_RoutingFramePlacingWaypoint(benchmark::State& state) { frames(state, Cache::OneBehind); }
 BENCHMARK(BM_RoutingFramePlacingWaypoint)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
+
+void BM_RoutingFramePlacingWaypointOnLattice(benchmark::State& state) { frames(state, Cache::OneBehind, true); }
+BENCHMARK(BM_RoutingFramePlacingWaypointOnLattice)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void previews(benchmark::State& state, bool warm) {
   Grid& g = grid(state);
