@@ -3,12 +3,18 @@
 // region names the items near it without walking them all: the courses of
 // the presentation's routes, and the routing scene's shapes and waypoints.
 //
-// Cells are CELL × CELL lattice steps. An item whose box spans WIDE_CELLS
-// cells or more on either axis is kept apart and named on every query, so
-// that one long wire does not fill hundreds of cells. An item is filed and
-// unfiled under the box it was filed with; filing it twice names it twice.
+// Cells come in levels: CELL × CELL lattice steps at level 0, each level's
+// cells SPREAD times wider than the one below. An item goes to the lowest
+// level at which its box spans fewer than SPREAD cells on both axes, so it
+// sits in at most SPREAD² cells, and a query meets it only where the query
+// comes within one cell of that level: a wire across the whole diagram is
+// not named for every small region, as a single list of wide items would
+// name it. Items too wide for every level are kept apart and named on every
+// query. An item is filed and unfiled under the box it was filed with;
+// filing it twice names it twice.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -21,7 +27,8 @@ template <class Item>
 class CellFiling {
  public:
   static constexpr std::int64_t CELL = 32;
-  static constexpr std::int64_t WIDE_CELLS = 8;
+  static constexpr std::int64_t SPREAD = 8;
+  static constexpr int LEVELS = 8;
 
   void file(Item item, const router::Region& box) {
     each_cell(box, [&](std::vector<Item>& list) { list.push_back(item); }, true);
@@ -43,15 +50,24 @@ class CellFiling {
   // False, appending nothing, when the region covers more cells than are
   // filed: walking every item is then cheaper.
   bool candidates(const router::Region& region, std::vector<Item>& out) const {
-    const std::int64_t cx0 = cell_of(region.x0);
-    const std::int64_t cx1 = cell_of(region.x1);
-    const std::int64_t cy0 = cell_of(region.y0);
-    const std::int64_t cy1 = cell_of(region.y1);
-    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<std::int64_t>(cells_.size())) return false;
-    for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
-      for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-        const auto it = cells_.find(key(cx, cy));
-        if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    std::int64_t covered = 0;
+    std::size_t filed = 0;
+    for (int level = 0; level < LEVELS; ++level) {
+      if (cells_[level].empty()) continue;
+      const Span s = span(region, level);
+      covered += (s.cx1 - s.cx0 + 1) * (s.cy1 - s.cy0 + 1);
+      filed += cells_[level].size();
+    }
+    if (covered > static_cast<std::int64_t>(filed)) return false;
+    for (int level = 0; level < LEVELS; ++level) {
+      const auto& cells = cells_[level];
+      if (cells.empty()) continue;
+      const Span s = span(region, level);
+      for (std::int64_t cx = s.cx0; cx <= s.cx1; ++cx) {
+        for (std::int64_t cy = s.cy0; cy <= s.cy1; ++cy) {
+          const auto it = cells.find(key(cx, cy));
+          if (it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+        }
       }
     }
     out.insert(out.end(), wide_.begin(), wide_.end());
@@ -59,36 +75,46 @@ class CellFiling {
   }
 
  private:
-  static std::int64_t cell_of(std::int64_t v) noexcept { return v >= 0 ? v / CELL : -((-v + CELL - 1) / CELL); }
+  // The cells a box covers at one level, inclusive.
+  struct Span {
+    std::int64_t cx0, cx1, cy0, cy1;
+  };
+  static std::int64_t cell_of(std::int64_t v, std::int64_t size) noexcept {
+    return v >= 0 ? v / size : -((-v + size - 1) / size);
+  }
+  static Span span(const router::Region& box, int level) noexcept {
+    std::int64_t size = CELL;
+    for (int l = 0; l < level; ++l) size *= SPREAD;
+    return {cell_of(box.x0, size), cell_of(box.x1, size), cell_of(box.y0, size), cell_of(box.y1, size)};
+  }
   static std::uint64_t key(std::int64_t cx, std::int64_t cy) noexcept {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cy);
   }
-  // Calls f on the list of every cell the box covers (made when `make`,
-  // else only the existing ones, dropping those left empty), or on the wide
-  // list.
+  // Calls f on the list of every cell the box covers at its level (made
+  // when `make`, else only the existing ones, dropping those left empty), or
+  // on the wide list.
   template <class F>
   void each_cell(const router::Region& box, F&& f, bool make) {
-    const std::int64_t cx0 = cell_of(box.x0);
-    const std::int64_t cx1 = cell_of(box.x1);
-    const std::int64_t cy0 = cell_of(box.y0);
-    const std::int64_t cy1 = cell_of(box.y1);
-    if (cx1 - cx0 >= WIDE_CELLS || cy1 - cy0 >= WIDE_CELLS) {
-      f(wide_);
-      return;
-    }
-    for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
-      for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-        if (make) {
-          f(cells_[key(cx, cy)]);
-        } else if (auto it = cells_.find(key(cx, cy)); it != cells_.end()) {
-          f(it->second);
-          if (it->second.empty()) cells_.erase(it);
+    for (int level = 0; level < LEVELS; ++level) {
+      const Span s = span(box, level);
+      if (s.cx1 - s.cx0 >= SPREAD || s.cy1 - s.cy0 >= SPREAD) continue;
+      auto& cells = cells_[level];
+      for (std::int64_t cx = s.cx0; cx <= s.cx1; ++cx) {
+        for (std::int64_t cy = s.cy0; cy <= s.cy1; ++cy) {
+          if (make) {
+            f(cells[key(cx, cy)]);
+          } else if (auto it = cells.find(key(cx, cy)); it != cells.end()) {
+            f(it->second);
+            if (it->second.empty()) cells.erase(it);
+          }
         }
       }
+      return;
     }
+    f(wide_);
   }
 
-  std::unordered_map<std::uint64_t, std::vector<Item>> cells_;
+  std::array<std::unordered_map<std::uint64_t, std::vector<Item>>, LEVELS> cells_;
   std::vector<Item> wide_;
 };
 

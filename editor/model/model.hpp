@@ -18,7 +18,7 @@
 //   editor/model/render_mode.hpp     RenderMode: how the scene draws one shape in one frame
 //   editor/model/route_geometry.hpp  RouteGeometry: a route's course as the presentation keeps it
 //   editor/model/route_reach.hpp     RouteReach: which routes a rebuild of route geometry covers
-//   editor/model/cell_filing.hpp     CellFiling: items filed by the lattice cells their boxes cover
+//   editor/model/cell_filing.hpp     CellFiling: items filed by the lattice cells, in levels, that their boxes cover
 //   editor/model/spatial_entry.hpp   Entry: one entry of the scene's spatial index
 //   editor/model/wire.hpp            Wire: what the drawing hands out for one route
 //   editor/model/path.hpp            block paths and the scope queries
