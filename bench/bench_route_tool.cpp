@@ -29,7 +29,7 @@ using bench_support::allocations;
 namespace {
 
 using namespace tavrendol;
-using tavrendol::doc::id::PinId;
+using tavrendol::doc::PinId;
 using tavrendol::geom::Pos2;
 using tavrendol::tools::route::RouteTool;
 namespace phase = tools::route::route_phase;
@@ -65,8 +65,8 @@ struct Grid : bench_support::PresentedGrid {
     const std::int32_t x = tavrendol::router::to_lattice(anchor.x);
     const std::int32_t y = tavrendol::router::to_lattice(anchor.y);
     RouteTool t;
-    const doc::geometry::Waypoint second = second_on_lattice ? doc::geometry::Waypoint{{x + 6, y + 4}, true}
-                                                             : doc::geometry::Waypoint{{x + 3, y + 6}, true};
+    const doc::Waypoint second = second_on_lattice ? doc::Waypoint{{x + 6, y + 4}, true}
+                                                             : doc::Waypoint{{x + 3, y + 6}, true};
     t.phase = phase::Routing{{{{x + 3, y}, true}, second}, anchor, start};
     return t;
   }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrendol::doc::hash {
+namespace tavrendol::doc {
 
 struct AssetKind {};
 
@@ -54,11 +54,11 @@ std::expected<Hash<K>, std::string> parse(std::string_view text) {
   return Hash<K>{*bytes};
 }
 
-}  // namespace tavrendol::doc::hash
+}  // namespace tavrendol::doc
 
 template <class K>
-struct std::hash<tavrendol::doc::hash::Hash<K>> {
-  std::size_t operator()(const tavrendol::doc::hash::Hash<K>& h) const noexcept {
+struct std::hash<tavrendol::doc::Hash<K>> {
+  std::size_t operator()(const tavrendol::doc::Hash<K>& h) const noexcept {
     std::size_t v;
     std::memcpy(&v, h.bytes.data(), sizeof v);  // the digest is uniform already
     return v;

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrendol::doc::id {
+namespace tavrendol::doc {
 
 // The seven kinds, in their fixed order, each with its letter and kind word.
 struct BlockKind {
@@ -138,9 +138,9 @@ struct Allocator {
   friend bool operator==(const Allocator&, const Allocator&) = default;
 };
 
-}  // namespace tavrendol::doc::id
+}  // namespace tavrendol::doc
 
 template <class K>
-struct std::hash<tavrendol::doc::id::Id<K>> {
-  std::size_t operator()(tavrendol::doc::id::Id<K> id) const noexcept { return std::hash<std::uint32_t>()(id.value); }
+struct std::hash<tavrendol::doc::Id<K>> {
+  std::size_t operator()(tavrendol::doc::Id<K> id) const noexcept { return std::hash<std::uint32_t>()(id.value); }
 };

@@ -19,16 +19,16 @@ namespace tavrendol::editor::drawing {
 
 namespace {
 
-using doc::commit::CommitBuilder;
-using doc::id::AreaId;
-using doc::id::ImageId;
-using doc::id::RouteLabelId;
-using doc::opcode::AreaOp;
-using doc::opcode::BlockOp;
-using doc::opcode::Create;
-using doc::opcode::PinOp;
-using doc::opcode::RouteLabelOp;
-using doc::opcode::TextOp;
+using doc::CommitBuilder;
+using doc::AreaId;
+using doc::ImageId;
+using doc::RouteLabelId;
+using doc::AreaOp;
+using doc::BlockOp;
+using doc::Create;
+using doc::PinOp;
+using doc::RouteLabelOp;
+using doc::TextOp;
 
 // Canvas corners in whole grid units: each coordinate rounded, top-left at
 // the smaller ones.
@@ -45,7 +45,7 @@ std::uint32_t slot_offset(float offset) noexcept { return base::sat_u32(std::rou
 
 BlockId Drawing::add_block(geom::Pos2 corner0, geom::Pos2 corner1) {
   const std::optional<BlockId> owner = current_scope();
-  const BlockId id = mint<doc::id::BlockKind>();
+  const BlockId id = mint<doc::BlockKind>();
   author(EditName::AddBlock, [&](const Document& document, CommitBuilder& builder) {
     builder.push(BlockOp{id, Create<Block>{edit::block_value(document, owner, corner0, corner1)}});
   });
@@ -59,8 +59,8 @@ TextId Drawing::add_text_box(geom::Pos2 point) {
   Text text;
   text.owner = current_scope().value_or(BlockId{});
   text.pos = model::to_grid(point);
-  text.role = doc::values::Role::Accent0;
-  const TextId id = mint<doc::id::TextKind>();
+  text.role = doc::Role::Accent0;
+  const TextId id = mint<doc::TextKind>();
   author(EditName::AddTextBox,
          [&](const Document&, CommitBuilder& builder) { builder.push(TextOp{id, Create<Text>{text}}); });
   return id;
@@ -70,10 +70,10 @@ ShapeId Drawing::add_area(geom::Pos2 corner0, geom::Pos2 corner1) {
   Area area;
   area.owner = current_scope().value_or(BlockId{});
   area.rect = grid_rect(corner0, corner1);
-  area.role = doc::values::Role::Accent0;
+  area.role = doc::Role::Accent0;
   area.title.name = "Untitled";
-  area.title.side = doc::values::LabelSide::Top;
-  const AreaId id = mint<doc::id::AreaKind>();
+  area.title.side = doc::LabelSide::Top;
+  const AreaId id = mint<doc::AreaKind>();
   author(EditName::AddArea,
          [&](const Document&, CommitBuilder& builder) { builder.push(AreaOp{id, Create<Area>{area}}); });
   return ShapeId{ShapeKind::Area, id.value};
@@ -81,23 +81,23 @@ ShapeId Drawing::add_area(geom::Pos2 corner0, geom::Pos2 corner1) {
 
 ShapeId Drawing::add_image(const edit::Placement& placement, const Asset& asset) {
   const std::optional<BlockId> owner = current_scope();
-  const ImageId id = mint<doc::id::ImageKind>();
+  const ImageId id = mint<doc::ImageKind>();
   author(EditName::AddImage, [&](const Document& document, CommitBuilder& builder) {
     edit::image(document, owner, placement, id, asset, builder);
   });
   return ShapeId{ShapeKind::Image, id.value};
 }
 
-RouteId Drawing::add_route(PinId from, edit::FarEnd to, std::vector<doc::geometry::Waypoint> waypoints) {
+RouteId Drawing::add_route(PinId from, edit::FarEnd to, std::vector<doc::Waypoint> waypoints) {
   const std::optional<BlockId> owner = current_scope();
-  const RouteId id = mint<doc::id::RouteKind>();
+  const RouteId id = mint<doc::RouteKind>();
   const edit::NewRoute route{id, std::move(waypoints), owner, from, std::move(to)};
   author(EditName::AddRoute,
          [&](const View& view, CommitBuilder& builder) { edit::route(view, route, builder); });
   return id;
 }
 
-std::optional<PinId> Drawing::add_named_pin(BlockId block, float offset, doc::values::PinSide side) {
+std::optional<PinId> Drawing::add_named_pin(BlockId block, float offset, doc::PinSide side) {
   const auto usable = [block](const Document& document) {
     const Block* b = document.block(block);
     return b != nullptr && !b->locked;
@@ -108,7 +108,7 @@ std::optional<PinId> Drawing::add_named_pin(BlockId block, float offset, doc::va
                            present::edit_name(EditName::AddNamedPin));
     return std::nullopt;
   }
-  const PinId id = mint<doc::id::PinKind>();
+  const PinId id = mint<doc::PinKind>();
   author(EditName::AddNamedPin, [&](const View& view, CommitBuilder& builder) {
     if (!usable(view.document)) return;
     builder.push(PinOp{id, Create<Pin>{edit::pin_init(view, block, slot_offset(offset), side)}});
@@ -118,7 +118,7 @@ std::optional<PinId> Drawing::add_named_pin(BlockId block, float offset, doc::va
 
 PinId Drawing::add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1) {
   const std::optional<BlockId> scope = current_scope();
-  const PinId id = mint<doc::id::PinKind>();
+  const PinId id = mint<doc::PinKind>();
   author(EditName::AddPortAutoNamed, [&](const View& view, CommitBuilder& builder) {
     if (scope) {
       const Block* b = view.document.block(*scope);
@@ -129,14 +129,14 @@ PinId Drawing::add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1) {
   return id;
 }
 
-std::optional<doc::id::RouteLabelId> Drawing::add_route_label(RouteId route, geom::Pos2 point) {
+std::optional<doc::RouteLabelId> Drawing::add_route_label(RouteId route, geom::Pos2 point) {
   const std::shared_ptr<const RouteGeometry> geometry = route_geometry(route);
   if (!geometry) return std::nullopt;
-  const doc::geometry::FracVal pos = geometry->distance_along(point);
-  const RouteLabelId id = mint<doc::id::RouteLabelKind>();
+  const doc::FracVal pos = geometry->distance_along(point);
+  const RouteLabelId id = mint<doc::RouteLabelKind>();
   author(EditName::AddRouteLabel, [&](const Document& document, CommitBuilder& builder) {
     if (document.route(route) == nullptr) return;
-    builder.push(RouteLabelOp{id, Create<doc::block_model::RouteLabel>{doc::block_model::RouteLabel{route, pos}}});
+    builder.push(RouteLabelOp{id, Create<doc::RouteLabel>{doc::RouteLabel{route, pos}}});
   });
   return id;
 }

@@ -153,7 +153,7 @@ const Icon* Drawing::icon(BlockId id) const {
   return &b->icon;
 }
 
-const Asset* Drawing::asset(const doc::hash::AssetHash& digest) const { return view().document.asset(digest); }
+const Asset* Drawing::asset(const doc::AssetHash& digest) const { return view().document.asset(digest); }
 
 void Drawing::pins_into(const View& v, std::optional<BlockId> block, std::vector<BlockPin>& out) const {
   out.clear();
@@ -201,12 +201,12 @@ std::optional<ShapeRef> Drawing::shape_in(const View& v, ShapeId id) const {
       return ShapeRef{model::TextShape{t, presentation_->text_extents.valid_for(TextId{id.id}, *t)}};
     }
     case ShapeKind::Area: {
-      const Area* a = v.document.area(doc::id::AreaId{id.id});
+      const Area* a = v.document.area(doc::AreaId{id.id});
       if (a == nullptr || !owned_here(a->owner)) return std::nullopt;
       return ShapeRef{a};
     }
     case ShapeKind::Image: {
-      const Image* image = v.document.image(doc::id::ImageId{id.id});
+      const Image* image = v.document.image(doc::ImageId{id.id});
       if (image == nullptr || !owned_here(image->owner)) return std::nullopt;
       return ShapeRef{model::Artwork::of_image(v.document, *image)};
     }
@@ -363,7 +363,7 @@ std::optional<bool> Drawing::shape_tag_hidden(ShapeId shape) const {
   return std::get<model::PortShape>(found->value).pin->tag_hidden;
 }
 
-bool Drawing::can_relocate_pins(std::span<const std::pair<PinId, doc::geometry::PinSlot>> moves) const {
+bool Drawing::can_relocate_pins(std::span<const std::pair<PinId, doc::PinSlot>> moves) const {
   return edit::relocation_fits(view(), moves);
 }
 
@@ -393,7 +393,7 @@ std::uint32_t Drawing::label_fit(PinId pin, std::optional<std::string_view> name
 
 namespace tavrendol::editor::drawing {
 
-Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::BlockId> scope_path,
                                  present::Presentation& presentation, Gesture& gesture) {
   const DocIndex::View head_view = index.view(head);
   return Drawing::make(head_view.document, head_view.index, scope_path, presentation, gesture);

@@ -64,20 +64,20 @@
 
 namespace tavrendol::editor::drawing {
 
-using doc::block_model::Area;
-using doc::block_model::Asset;
-using doc::block_model::Block;
-using doc::block_model::Icon;
-using doc::block_model::Image;
-using doc::block_model::Pin;
-using doc::block_model::Text;
-using doc::document::BlockIndex;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::TextId;
+using doc::Area;
+using doc::Asset;
+using doc::Block;
+using doc::Icon;
+using doc::Image;
+using doc::Pin;
+using doc::Text;
+using doc::BlockIndex;
+using doc::DocIndex;
+using doc::Document;
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using doc::TextId;
 using present::EditName;
 using present::Gesture;
 using present::Presentation;
@@ -166,7 +166,7 @@ class Drawing {
   // The block's icon, when the block belongs here and has one.
   const Icon* icon(BlockId id) const;
   // No scope test.
-  const Asset* asset(const doc::hash::AssetHash& digest) const;
+  const Asset* asset(const doc::AssetHash& digest) const;
   // The pins the index lists for the block (none = top level), ascending;
   // empty when the index has no entry for it.
   std::vector<BlockPin> block_pins(std::optional<BlockId> block) const;
@@ -224,7 +224,7 @@ class Drawing {
     const View v = view();
     const BlockIndex* entry = scope_entry(v);
     if (entry == nullptr) return;
-    for (doc::id::ImageId id : entry->images) {
+    for (doc::ImageId id : entry->images) {
       const Image* image = v.document.image(id);
       if (image == nullptr) continue;
       const ShapeRef ref{model::Artwork::of_image(v.document, *image)};
@@ -236,7 +236,7 @@ class Drawing {
     const View v = view();
     const BlockIndex* entry = scope_entry(v);
     if (entry == nullptr) return;
-    for (doc::id::AreaId id : entry->areas) {
+    for (doc::AreaId id : entry->areas) {
       const Area* area = v.document.area(id);
       if (area == nullptr) continue;
       const ShapeRef ref{area};
@@ -298,7 +298,7 @@ class Drawing {
   // A port's pin's tag_hidden flag; none for other kinds or a port not found.
   std::optional<bool> shape_tag_hidden(ShapeId shape) const;
   // Whether every pin may take its target slot at once.
-  bool can_relocate_pins(std::span<const std::pair<PinId, doc::geometry::PinSlot>> moves) const;
+  bool can_relocate_pins(std::span<const std::pair<PinId, doc::PinSlot>> moves) const;
 
   // --- previews and labels ---------------------------------------------------
   // Replaces the previews; a block's icon follows its block's preview.
@@ -352,7 +352,7 @@ class Drawing {
   // The next identifier of kind K, taken from the gesture's counters after
   // raising them to the prediction's (or the head's) allocator.
   template <class K>
-  doc::id::Id<K> mint() {
+  doc::Id<K> mint() {
     return gesture_->mint<K>(*doc_);
   }
   // Authors `step(view, builder)` (or `step(document, builder)`) through the
@@ -371,15 +371,15 @@ class Drawing {
   ShapeId add_area(geom::Pos2 corner0, geom::Pos2 corner1);
   ShapeId add_image(const edit::Placement& placement, const Asset& asset);
   // The far end's new pin, when there is one, was minted by the caller.
-  RouteId add_route(PinId from, edit::FarEnd to, std::vector<doc::geometry::Waypoint> waypoints);
+  RouteId add_route(PinId from, edit::FarEnd to, std::vector<doc::Waypoint> waypoints);
   // None, without minting, for a block the view lacks or that is locked.
-  std::optional<PinId> add_named_pin(BlockId block, float offset, doc::values::PinSide side);
+  std::optional<PinId> add_named_pin(BlockId block, float offset, doc::PinSide side);
   PinId add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1);
   // None, without minting, for a route with no presented course.
-  std::optional<doc::id::RouteLabelId> add_route_label(RouteId route, geom::Pos2 point);
+  std::optional<doc::RouteLabelId> add_route_label(RouteId route, geom::Pos2 point);
 
   // --- words, accents and captions (word_edits.cpp) --------------------------
-  void place_route_label(doc::id::RouteLabelId label, doc::geometry::FracVal pos);
+  void place_route_label(doc::RouteLabelId label, doc::FracVal pos);
   // The minimum widths are the caller's, from `label_fit` of the new text.
   void rename_pin(PinId pin, std::string_view name, std::uint32_t min_width);
   void retype_pin(PinId pin, std::string_view type_name, std::uint32_t min_width);
@@ -389,18 +389,18 @@ class Drawing {
   void set_title_text(ShapeKind kind, std::uint32_t id, std::string_view text);
   void set_text_box_content(TextId text, std::string_view content);
   // A blank name deletes the label and clears the name of the label's route.
-  void set_route_name(RouteId route, doc::id::RouteLabelId label, std::string_view name);
+  void set_route_name(RouteId route, doc::RouteLabelId label, std::string_view name);
   void set_role(RoleTarget target, std::uint32_t id, std::optional<std::uint8_t> requested);
   // Blocks and areas only.
-  void place_title(ShapeKind kind, std::uint32_t id, std::optional<doc::values::LabelSide> side, float offset);
-  void place_type_label(BlockId block, float offset, std::optional<doc::values::LabelSide> side);
+  void place_title(ShapeKind kind, std::uint32_t id, std::optional<doc::LabelSide> side, float offset);
+  void place_type_label(BlockId block, float offset, std::optional<doc::LabelSide> side);
 
   // --- pins (pin_edits.cpp) --------------------------------------------------
   void nudge_pins(std::span<const PinId> pins, std::int32_t delta);
   // Answers whether the relocation fits, also when nothing is authored.
-  bool relocate_pins(std::span<const std::pair<PinId, doc::geometry::PinSlot>> moves);
-  void move_pin_snapped(PinId pin, std::uint32_t offset, doc::values::PinSide side);
-  void set_pins_kind(std::span<const PinId> pins, doc::values::PinDir dir);
+  bool relocate_pins(std::span<const std::pair<PinId, doc::PinSlot>> moves);
+  void move_pin_snapped(PinId pin, std::uint32_t offset, doc::PinSide side);
+  void set_pins_kind(std::span<const PinId> pins, doc::PinDir dir);
   // Input, then Output, then InOut, then Input again.
   void cycle_pin_kind(PinId pin);
   // No lock is consulted by either.
@@ -475,7 +475,7 @@ bool pin_guard(const Document& document, PinId pin);
 // up to eight rounds of "Settled every wire's corners", each presenting the
 // document and letting the router settle each scope; the first refused
 // round's fold error.
-std::expected<Document, doc::document::FoldError> settle_corners(Document document);
+std::expected<Document, doc::FoldError> settle_corners(Document document);
 
 }  // namespace tavrendol::editor::drawing
 
@@ -483,7 +483,7 @@ namespace tavrendol::editor::drawing {
 
 // The drawing a session reads and edits through while the gesture is open:
 // the session's index is brought to the head first.
-Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::BlockId> scope_path,
                                  present::Presentation& presentation, Gesture& gesture);
 
 }  // namespace tavrendol::editor::drawing

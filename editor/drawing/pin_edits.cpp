@@ -13,12 +13,12 @@ namespace tavrendol::editor::drawing {
 
 namespace {
 
-using doc::commit::CommitBuilder;
-using doc::geometry::PinSlot;
-using doc::opcode::PinOp;
-using doc::opcode::Update;
-using doc::values::PinDir;
-namespace pin_update = doc::block_model::pin_update;
+using doc::CommitBuilder;
+using doc::PinSlot;
+using doc::PinOp;
+using doc::Update;
+using doc::PinDir;
+namespace pin_update = doc::pin_update;
 
 PinDir next_dir(PinDir dir) noexcept {
   switch (dir) {
@@ -31,7 +31,7 @@ PinDir next_dir(PinDir dir) noexcept {
 
 template <class U>
 void push_pin_update(CommitBuilder& builder, PinId pin, U update) {
-  builder.push(PinOp{pin, Update<doc::block_model::PinUpdate>{std::move(update)}});
+  builder.push(PinOp{pin, Update<doc::PinUpdate>{std::move(update)}});
 }
 
 void push_tag_hidden(const Document& document, PinId pin, bool hidden, CommitBuilder& builder) {
@@ -68,7 +68,7 @@ bool Drawing::relocate_pins(std::span<const std::pair<PinId, PinSlot>> moves) {
   return fits;
 }
 
-void Drawing::move_pin_snapped(PinId pin, std::uint32_t offset, doc::values::PinSide side) {
+void Drawing::move_pin_snapped(PinId pin, std::uint32_t offset, doc::PinSide side) {
   author(EditName::MovePinSnapped, [&](const View& view, CommitBuilder& builder) {
     edit::move_pin(view, pin, offset, side, builder);
   });

@@ -59,9 +59,9 @@ void reconstruct_scope(View view, Presentation& presentation, std::span<const Bl
   drawing.reconstruct_routes_reaching(reach);
 }
 
-std::expected<Document, doc::document::FoldError> settle_corners(Document document) {
+std::expected<Document, doc::FoldError> settle_corners(Document document) {
   for (int round = 0; round < 8; ++round) {
-    std::optional<doc::commit::Commit> commit;
+    std::optional<doc::Commit> commit;
     {
       const DocIndex index = DocIndex::of(document);
       const View view{document, index};
@@ -70,7 +70,7 @@ std::expected<Document, doc::document::FoldError> settle_corners(Document docume
       // presenting and riding make refresh this presentation, and would lay
       // every course a second time if it were not marked current first.
       presentation.refresh_routes(view);
-      doc::commit::CommitBuilder builder{std::string(SETTLED)};
+      doc::CommitBuilder builder{std::string(SETTLED)};
       for_each_routed_scope(index, [&](std::span<const BlockId> scope) {
         widget::ride(view, scope, presentation, std::nullopt, builder);
       });

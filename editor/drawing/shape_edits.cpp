@@ -13,11 +13,11 @@ namespace tavrendol::editor::drawing {
 
 namespace {
 
-using doc::commit::CommitBuilder;
-using doc::opcode::BlockOp;
-using doc::opcode::Update;
+using doc::CommitBuilder;
+using doc::BlockOp;
+using doc::Update;
 using edit::ResizeTarget;
-namespace block_update = doc::block_model::block_update;
+namespace block_update = doc::block_update;
 namespace resize_target = edit::resize_target;
 
 ResizeTarget resize_target_of(ShapeKind kind, std::uint32_t id) noexcept {
@@ -25,8 +25,8 @@ ResizeTarget resize_target_of(ShapeKind kind, std::uint32_t id) noexcept {
     case ShapeKind::Block: return resize_target::Block{BlockId{id}};
     case ShapeKind::Port: return resize_target::Port{PinId{id}};
     case ShapeKind::Text: return resize_target::Text{TextId{id}};
-    case ShapeKind::Area: return resize_target::Area{doc::id::AreaId{id}};
-    case ShapeKind::Image: return resize_target::Image{doc::id::ImageId{id}};
+    case ShapeKind::Area: return resize_target::Area{doc::AreaId{id}};
+    case ShapeKind::Image: return resize_target::Image{doc::ImageId{id}};
     case ShapeKind::Icon: return resize_target::Icon{BlockId{id}};
   }
   return resize_target::Block{BlockId{id}};
@@ -51,7 +51,7 @@ void Drawing::set_block_locked(BlockId block, bool offered) {
   author(EditName::SetBlockLocked, [&](const Document& document, CommitBuilder& builder) {
     const Block* b = document.block(block);
     if (b == nullptr || b->locked != offered) return;
-    builder.push(BlockOp{block, Update<doc::block_model::BlockUpdate>{block_update::Locked{!offered}}});
+    builder.push(BlockOp{block, Update<doc::BlockUpdate>{block_update::Locked{!offered}}});
   });
 }
 
@@ -75,7 +75,7 @@ void Drawing::delete_(const model::Deletable& selection) {
     author(EditName::ShapeTargets, [&](const Document& document, CommitBuilder& builder) {
       const Block* b = document.block(icon_block);
       if (b == nullptr || b->icon == Icon{}) return;
-      builder.push(BlockOp{icon_block, Update<doc::block_model::BlockUpdate>{block_update::Icon{Icon{}}}});
+      builder.push(BlockOp{icon_block, Update<doc::BlockUpdate>{block_update::Icon{Icon{}}}});
     });
   }
   const std::vector<edit::Item> items = edit::items_of(selection);

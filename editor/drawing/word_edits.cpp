@@ -15,12 +15,12 @@ namespace tavrendol::editor::drawing {
 
 namespace {
 
-using doc::commit::CommitBuilder;
-using doc::id::RouteLabelId;
-using doc::opcode::Delete;
-using doc::opcode::RouteLabelOp;
-using doc::opcode::RouteOp;
-using doc::opcode::Update;
+using doc::CommitBuilder;
+using doc::RouteLabelId;
+using doc::Delete;
+using doc::RouteLabelOp;
+using doc::RouteOp;
+using doc::Update;
 using edit::AccentTarget;
 using edit::CaptionTarget;
 using edit::TitleTarget;
@@ -38,12 +38,12 @@ AccentTarget accent_target(RoleTarget target) noexcept {
 
 }  // namespace
 
-void Drawing::place_route_label(RouteLabelId label, doc::geometry::FracVal pos) {
+void Drawing::place_route_label(RouteLabelId label, doc::FracVal pos) {
   author(EditName::PlaceRouteLabel, [&](const Document& document, CommitBuilder& builder) {
-    const doc::block_model::RouteLabel* found = document.route_label(label);
+    const doc::RouteLabel* found = document.route_label(label);
     if (found == nullptr || found->pos == pos) return;
-    builder.push(RouteLabelOp{label, Update<doc::block_model::RouteLabelUpdate>{
-                                         doc::block_model::route_label_update::Pos{pos}}});
+    builder.push(RouteLabelOp{label, Update<doc::RouteLabelUpdate>{
+                                         doc::route_label_update::Pos{pos}}});
   });
 }
 
@@ -99,13 +99,13 @@ void Drawing::set_route_name(RouteId route, RouteLabelId label, std::string_view
   // Clearing: the label goes, and the route it labels (which need not be
   // the one passed in) loses its name.
   author(EditName::SetRouteName, [&](const Document& document, CommitBuilder& builder) {
-    const doc::block_model::RouteLabel* found = document.route_label(label);
+    const doc::RouteLabel* found = document.route_label(label);
     if (found == nullptr) return;
     const RouteId owner = found->owner;
     builder.push(RouteLabelOp{label, Delete{}});
-    const doc::block_model::Route* labelled = document.route(owner);
+    const doc::Route* labelled = document.route(owner);
     if (labelled == nullptr || labelled->name.empty()) return;
-    builder.push(RouteOp{owner, Update<doc::block_model::RouteUpdate>{doc::block_model::route_update::Name{}}});
+    builder.push(RouteOp{owner, Update<doc::RouteUpdate>{doc::route_update::Name{}}});
   });
 }
 
@@ -118,7 +118,7 @@ void Drawing::set_role(RoleTarget target, std::uint32_t id, std::optional<std::u
   });
 }
 
-void Drawing::place_title(ShapeKind kind, std::uint32_t id, std::optional<doc::values::LabelSide> side, float offset) {
+void Drawing::place_title(ShapeKind kind, std::uint32_t id, std::optional<doc::LabelSide> side, float offset) {
   CaptionTarget target;
   switch (kind) {
     case ShapeKind::Block: target = CaptionTarget::BlockTitle; break;
@@ -126,14 +126,14 @@ void Drawing::place_title(ShapeKind kind, std::uint32_t id, std::optional<doc::v
     default: return;
   }
   author(EditName::PlaceTitle, [&](const Document& document, CommitBuilder& builder) {
-    const auto fixed = doc::geometry::FracVal::from_canvas(static_cast<double>(offset));
+    const auto fixed = doc::FracVal::from_canvas(static_cast<double>(offset));
     edit::place_label(document, target, id, fixed, side, builder);
   });
 }
 
-void Drawing::place_type_label(BlockId block, float offset, std::optional<doc::values::LabelSide> side) {
+void Drawing::place_type_label(BlockId block, float offset, std::optional<doc::LabelSide> side) {
   author(EditName::PlaceTypeLabel, [&](const Document& document, CommitBuilder& builder) {
-    const auto fixed = doc::geometry::FracVal::from_canvas(static_cast<double>(offset));
+    const auto fixed = doc::FracVal::from_canvas(static_cast<double>(offset));
     edit::place_label(document, CaptionTarget::BlockTypeLabel, block.value, fixed, side, builder);
   });
 }

@@ -19,12 +19,12 @@
 namespace tavrendol::editor::drawing {
 namespace drawing_cases {
 
-using doc::block_model::RouteLabel;
-using doc::document::Content;
-using doc::id::AreaId;
-using doc::id::ImageId;
-using doc::id::RouteLabelId;
-using doc::values::PinSide;
+using doc::RouteLabel;
+using doc::Content;
+using doc::AreaId;
+using doc::ImageId;
+using doc::RouteLabelId;
+using doc::PinSide;
 using geom::GridPoint;
 using geom::Rect;
 using testing::course;
@@ -88,7 +88,7 @@ Content sample() {
   c.routes.emplace(RouteId{1}, shared(doc::testing::wire(1, 1, 3)));
   c.routes.emplace(RouteId{2}, shared(doc::testing::wire(1, 3, 8)));
   c.routes.emplace(RouteId{3}, shared(doc::testing::wire(5, 3, 9)));
-  c.route_labels.emplace(RouteLabelId{4}, shared(RouteLabel{RouteId{1}, doc::geometry::FracVal{1 << 24}}));
+  c.route_labels.emplace(RouteLabelId{4}, shared(RouteLabel{RouteId{1}, doc::FracVal{1 << 24}}));
   return c;
 }
 
@@ -314,8 +314,8 @@ TEST(DrawingLocks, LockedOwnersAndReadOnlyGestures) {
   EXPECT_FALSE(top.pin_owner_locked(PinId{4}));  // a top-level pin
   EXPECT_FALSE(top.current_locked());
   // b5 holds row 0 only on its west side: p3 may move east but not down.
-  const std::vector<std::pair<PinId, doc::geometry::PinSlot>> east{{PinId{3}, {PinSide::East, 0}}};
-  const std::vector<std::pair<PinId, doc::geometry::PinSlot>> low{{PinId{3}, {PinSide::West, 9}}};
+  const std::vector<std::pair<PinId, doc::PinSlot>> east{{PinId{3}, {PinSide::East, 0}}};
+  const std::vector<std::pair<PinId, doc::PinSlot>> low{{PinId{3}, {PinSide::West, 9}}};
   EXPECT_TRUE(top.can_relocate_pins(east));
   EXPECT_FALSE(top.can_relocate_pins(low));
 }

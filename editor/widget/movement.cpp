@@ -20,8 +20,8 @@ MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, f
   MovedSet out;
   for (const model::ShapeId& s : shapes) {
     switch (s.kind) {
-      case model::ShapeKind::Block: out.blocks.insert(doc::id::BlockId{s.id}); break;
-      case model::ShapeKind::Port: out.pins.insert(doc::id::PinId{s.id}); break;
+      case model::ShapeKind::Block: out.blocks.insert(doc::BlockId{s.id}); break;
+      case model::ShapeKind::Port: out.pins.insert(doc::PinId{s.id}); break;
       default: break;
     }
   }
@@ -37,18 +37,18 @@ MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, f
 // their arithmetic with.
 namespace tavrendol::editor::drawing {
 
-using doc::commit::CommitBuilder;
+using doc::CommitBuilder;
 
 void drawing::Drawing::move_shape(model::ShapeId shape, float dx, float dy) {
   base::Span span(base::Level::Info, widget::MOVEMENT_TARGET, "emit_move");
-  author(EditName::MoveShape, [&](const View& view, doc::commit::CommitBuilder& builder) {
+  author(EditName::MoveShape, [&](const View& view, doc::CommitBuilder& builder) {
     edit::move_shape(view, shape, builder, dx, dy);
   });
 }
 
 void drawing::Drawing::move_shapes(std::span<const ShapeId> shapes, float dx, float dy) {
   const std::vector<ShapeId> group(shapes.begin(), shapes.end());
-  author(EditName::MoveShapes, [&](const View& view, doc::commit::CommitBuilder& builder) {
+  author(EditName::MoveShapes, [&](const View& view, doc::CommitBuilder& builder) {
     edit::move_group(view, group, builder, dx, dy);
   });
 }
@@ -110,8 +110,8 @@ geom::Vec2 drawing::Drawing::constrain_move(model::ShapeId shape, float dx, floa
   return {fitted.min.x - before.min.x, fitted.min.y - before.min.y};
 }
 
-std::unordered_set<doc::id::PinId> drawing::Drawing::riding_pins(const std::unordered_set<doc::id::BlockId>& blocks,
-                                               const std::unordered_set<doc::id::PinId>& pins) const {
+std::unordered_set<doc::PinId> drawing::Drawing::riding_pins(const std::unordered_set<doc::BlockId>& blocks,
+                                               const std::unordered_set<doc::PinId>& pins) const {
   std::unordered_set<PinId> out = pins;
   for (BlockId block : blocks) {
     for (const BlockPin& pin : block_pins(block)) out.insert(pin.id);
@@ -119,15 +119,15 @@ std::unordered_set<doc::id::PinId> drawing::Drawing::riding_pins(const std::unor
   return out;
 }
 
-void drawing::Drawing::trim_approaches(const std::unordered_set<doc::id::PinId>& pins) {
-  const std::vector<doc::id::PinId> moved(pins.begin(), pins.end());
-  const doc::id::BlockId scopes[] = {current_scope().value_or(doc::id::BlockId{})};
-  author(present::EditName::TrimApproaches, [&](const drawing::View& view, doc::commit::CommitBuilder& builder) {
+void drawing::Drawing::trim_approaches(const std::unordered_set<doc::PinId>& pins) {
+  const std::vector<doc::PinId> moved(pins.begin(), pins.end());
+  const doc::BlockId scopes[] = {current_scope().value_or(doc::BlockId{})};
+  author(present::EditName::TrimApproaches, [&](const drawing::View& view, doc::CommitBuilder& builder) {
     edit::push_route_riders(view, moved, scopes, 0, 0, builder);
   });
 }
 
-void drawing::Drawing::trim_anchor_approach(doc::id::PinId pin) { trim_approaches(std::unordered_set<doc::id::PinId>{pin}); }
+void drawing::Drawing::trim_anchor_approach(doc::PinId pin) { trim_approaches(std::unordered_set<doc::PinId>{pin}); }
 
 void drawing::Drawing::trim_partial_route_approaches(std::span<const ShapeId> shapes) {
   base::Span span(base::Level::Info, widget::MOVEMENT_TARGET, "trim_partial_route_approaches");

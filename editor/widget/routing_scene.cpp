@@ -109,15 +109,15 @@ RoutingScene RoutingScene::of(const Drawing& drawing) {
 
 namespace {
 
-FoldTouched fold_touched(const doc::document::Document& document, const doc::document::Lineage& lineage) {
+FoldTouched fold_touched(const doc::Document& document, const doc::Lineage& lineage) {
   FoldTouched out;
   out.stamp = document.stamp();
-  for (std::uint32_t id : lineage.touched[doc::id::BlockKind::index]) {
+  for (std::uint32_t id : lineage.touched[doc::BlockKind::index]) {
     out.shapes.push_back(ShapeId{ShapeKind::Block, id});
   }
   // A pin shows as a port, and on the blocks that held it before and
   // hold it now.
-  for (std::uint32_t id : lineage.touched[doc::id::PinKind::index]) {
+  for (std::uint32_t id : lineage.touched[doc::PinKind::index]) {
     out.shapes.push_back(ShapeId{ShapeKind::Port, id});
     if (const auto* pin = document.pin(PinId{id})) out.shapes.push_back(ShapeId{ShapeKind::Block, pin->owner.value});
     if (lineage.before != nullptr) {
@@ -127,7 +127,7 @@ FoldTouched fold_touched(const doc::document::Document& document, const doc::doc
       }
     }
   }
-  for (std::uint32_t id : lineage.touched[doc::id::RouteKind::index]) out.routes.push_back(RouteId{id});
+  for (std::uint32_t id : lineage.touched[doc::RouteKind::index]) out.routes.push_back(RouteId{id});
   std::sort(out.shapes.begin(), out.shapes.end());
   out.shapes.erase(std::unique(out.shapes.begin(), out.shapes.end()), out.shapes.end());
   std::sort(out.routes.begin(), out.routes.end());
@@ -142,7 +142,7 @@ SceneView routing_scene(const Drawing& drawing) {
   const auto& document = drawing.view().document;
   if (cached != nullptr && cached->scope == drawing.current_scope()) {
     if (cached->stamp == document.stamp()) return {cached, {}, {}};
-    if (const doc::document::Lineage* lineage = document.lineage(); lineage != nullptr && lineage->from == cached->stamp) {
+    if (const doc::Lineage* lineage = document.lineage(); lineage != nullptr && lineage->from == cached->stamp) {
       if (cached->last_fold == nullptr || cached->last_fold->stamp != document.stamp()) {
         cached->last_fold = std::make_shared<const FoldTouched>(fold_touched(document, *lineage));
       }
@@ -156,10 +156,10 @@ SceneView routing_scene(const Drawing& drawing) {
 
 std::optional<ShapeRef> routing_shape(const Drawing& drawing, ShapeId id) {
   const auto view = drawing.view();
-  const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::id::BlockId{}));
+  const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
   if (entry == nullptr) return std::nullopt;
   if (id.kind == ShapeKind::Block) {
-    const doc::id::BlockId block{id.id};
+    const doc::BlockId block{id.id};
     const auto* record = view.document.block(block);
     if (record == nullptr || !entry->blocks.contains(block)) return std::nullopt;
     return ShapeRef{drawing.shape_of_block(block, *record)};

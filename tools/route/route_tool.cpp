@@ -72,7 +72,7 @@ std::vector<router::Point> seeds(std::initializer_list<router::Point> ends, std:
 // `points`, and each other point already on its lattice. Routes are then
 // the least-cost ones of the fresh lattice, and a click that places a
 // waypoint on it costs its leg searches, not a lattice of the whole scope.
-bool serves(const PreviewCache& cache, doc::rev::DocStamp stamp, const std::optional<doc::id::BlockId>& scope,
+bool serves(const PreviewCache& cache, doc::DocStamp stamp, const std::optional<doc::BlockId>& scope,
             std::span<const router::Point> points) {
   if (cache.router == nullptr || cache.stamp != stamp || cache.scope != scope) return false;
   const auto has = [](std::span<const router::Point> in, router::Point p) {
@@ -133,7 +133,7 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
     const SlotMarker& m = std::get<finish_target::Slot>(target).marker;
     if (m.position == *a) return unchanged();
     if (!drawing.unlocked_scope(m.block)) return unchanged();
-    const PinId id = drawing.mint<doc::id::PinKind>();
+    const PinId id = drawing.mint<doc::PinKind>();
     // Slot rows are 45 apart; a negative or NaN offset is the first row.
     const std::uint32_t slot = base::sat_u32(std::roundf(m.offset / 45.0f));
     end = editor::edit::NewFarPin{m.block, slot, m.side, id};
@@ -188,8 +188,8 @@ void RouteTool::update_preview(const Drawing& drawing) {
   if (!cache || cache->start != start || cache->waypoint_count != waypoints.size()) {
     const router::Point from = lattice_point(*a);
     std::vector<router::Point> points = seeds({from}, waypoints);
-    const doc::rev::DocStamp stamp = drawing.view().document.stamp();
-    const std::optional<doc::id::BlockId> scope = drawing.current_scope();
+    const doc::DocStamp stamp = drawing.view().document.stamp();
+    const std::optional<doc::BlockId> scope = drawing.current_scope();
     PreviewCache next{{}, nullptr, waypoints.size(), start, stamp, scope, {}};
     if (cache && serves(*cache, stamp, scope, points)) {
       next.router = cache->router;

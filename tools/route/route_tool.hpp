@@ -26,8 +26,8 @@
 
 namespace tavrendol::tools::route {
 
-using doc::geometry::Waypoint;
-using doc::id::PinId;
+using doc::Waypoint;
+using doc::PinId;
 using editor::widget::FixedLegs;
 using editor::widget::LegPoint;
 
@@ -95,8 +95,8 @@ struct PreviewCache {
   PinId start;
   // What the router was built for: the document, the scope, and the
   // points seeded as endpoints besides the existing wires'.
-  doc::rev::DocStamp stamp;
-  std::optional<doc::id::BlockId> scope;
+  doc::DocStamp stamp;
+  std::optional<doc::BlockId> scope;
   std::vector<router::Point> built_for;
 };
 
