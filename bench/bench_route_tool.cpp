@@ -3,9 +3,12 @@
 // open): a wire from the "s" pin of adder (n/2 - 1, n/2 - 1) through two placed waypoints, the pointer hovering one grid
 // step further each frame. Side by side: the whole tool frame (scene on an
 // 800 × 600 canvas, finish test, preview, markers and anchors) with the
-// preview cache warm (built once before timing), and the same frame when
-// the cache is rebuilt (the whole-scope lattice among every wire and the
-// legs through the waypoints); then the preview alone, warm and rebuilt.
+// preview cache warm (built once before timing), the same frame when
+// the cache is rebuilt (the wire's start: the whole-scope lattice among
+// every wire and the legs through the waypoints), and the frame of the
+// click that places the second waypoint (the cache built for the first
+// one), off the lattice built so far and on it; then the preview alone,
+// warm and rebuilt.
 
 #include <benchmark/benchmark.h>
 
@@ -55,12 +58,16 @@ struct Grid : bench_support::PresentedGrid {
     return PresentedGrid::canvas({anchor.x - 400.0f, anchor.y - 300.0f}, pointer);
   }
 
-  // Routing from the start through two waypoints to the right of it.
-  RouteTool tool() const {
+  // Routing from the start through two waypoints to the right of it; the
+  // second one (x + 3, y + 6) off the lattice of the start and the first,
+  // (x + 6, y + 4) where it already runs on it.
+  RouteTool tool(bool second_on_lattice = false) const {
     const std::int32_t x = tavrendol::router::to_lattice(anchor.x);
     const std::int32_t y = tavrendol::router::to_lattice(anchor.y);
     RouteTool t;
-    t.phase = phase::Routing{{{{x + 3, y}, true}, {{x + 3, y + 6}, true}}, anchor, start};
+    const doc::Waypoint second = second_on_lattice ? doc::Waypoint{{x + 6, y + 4}, true}
+                                                             : doc::Waypoint{{x + 3, y + 6}, true};
+    t.phase = phase::Routing{{{{x + 3, y}, true}, second}, anchor, start};
     return t;
   }
   // The head of frame k: one grid step further right each frame.
@@ -73,17 +80,30 @@ Grid& grid(const benchmark::State& state) {
   return bench_support::grid_of<Grid>(static_cast<std::size_t>(state.range(0)));
 }
 
-void frames(benchmark::State& state, bool warm) {
+// What each frame finds of the preview cache.
+enum class Cache {
+  Warm,        // built for the waypoints shown
+  Rebuilt,     // none: the wire's start
+  OneBehind,   // built before the second waypoint was placed: the click
+};
+
+void frames(benchmark::State& state, Cache mode, bool second_on_lattice = false) {
   Grid& g = grid(state);
-  RouteTool tool = g.tool();
+  RouteTool tool = g.tool(second_on_lattice);
+  std::shared_ptr<tavrendol::tools::route::PreviewCache> behind;
   {
     auto drawing = g.drawing();
+    RouteTool first = tool;
+    std::get<phase::Routing>(first.phase).waypoints.pop_back();
+    first.update_preview(drawing);
+    behind = first.cache;
     tool.update_preview(drawing);
   }
   std::int64_t k = 0;
   const std::size_t before = allocations;
   for (auto _ : state) {
-    if (!warm) tool.cache.reset();
+    if (mode == Cache::Rebuilt) tool.cache.reset();
+    if (mode == Cache::OneBehind) tool.cache = behind;
     const Pos2 head = g.head_at(k++);
     tavrendol::paint::Interaction in;
     in.kind = tavrendol::paint::PointerKind::Hover;
@@ -101,11 +121,17 @@ void frames(benchmark::State& state, bool warm) {
       benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
 }
 
-void BM_RoutingFrameWarmCache(benchmark::State& state) { frames(state, true); }
+void BM_RoutingFrameWarmCache(benchmark::State& state) { frames(state, Cache::Warm); }
 BENCHMARK(BM_RoutingFrameWarmCache)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
-void BM_RoutingFrameRebuildingCache(benchmark::State& state) { frames(state, false); }
+void BM_RoutingFrameRebuildingCache(benchmark::State& state) { frames(state, Cache::Rebuilt); }
 BENCHMARK(BM_RoutingFrameRebuildingCache)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
+
+void BM_RoutingFramePlacingWaypoint(benchmark::State& state) { frames(state, Cache::OneBehind); }
+BENCHMARK(BM_RoutingFramePlacingWaypoint)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
+
+void BM_RoutingFramePlacingWaypointOnLattice(benchmark::State& state) { frames(state, Cache::OneBehind, true); }
+BENCHMARK(BM_RoutingFramePlacingWaypointOnLattice)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void previews(benchmark::State& state, bool warm) {
   Grid& g = grid(state);

@@ -408,8 +408,8 @@ ChannelLattice::ChannelLattice(std::vector<Block> blocks, Region region, Request
              row_order_.begins, row_order_.reach);
 }
 
-void ChannelLattice::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
-  if (!region_.contains(x, y)) return;
+std::optional<ChannelSpan> ChannelLattice::vert_channel_through(std::int32_t x, std::int32_t y, Cost cost) const {
+  if (!region_.contains(x, y)) return std::nullopt;
   // A channel stops on the top or bottom row of the blocks it meets.
   std::int64_t lo = region_.y0;
   std::int64_t hi = region_.y1;
@@ -418,16 +418,15 @@ void ChannelLattice::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost
     const auto first = static_cast<std::size_t>(on.data() - index_.cols.indices.data());
     if (!clear_between(std::span<const std::int64_t>(col_order_.begins).subspan(first, on.size()),
                        std::span<const std::int64_t>(col_order_.reach).subspan(first, on.size()), y, lo, hi)) {
-      return;
+      return std::nullopt;
     }
   }
-  if (lo >= hi) return;
-  vertical_.added.push_back({x, {cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)}});
-  dirty_ = true;
+  if (lo >= hi) return std::nullopt;
+  return ChannelSpan{cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)};
 }
 
-void ChannelLattice::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
-  if (!region_.contains(x, y)) return;
+std::optional<ChannelSpan> ChannelLattice::horiz_channel_through(std::int32_t x, std::int32_t y, Cost cost) const {
+  if (!region_.contains(x, y)) return std::nullopt;
   // One step beyond the block's sides, in 64 bits: a side may lie on the
   // 32-bit bound. The clipped ends always fit, since x lies strictly beyond.
   std::int64_t lo = region_.x0;
@@ -437,12 +436,25 @@ void ChannelLattice::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cos
     const auto first = static_cast<std::size_t>(on.data() - index_.rows.indices.data());
     if (!clear_between(std::span<const std::int64_t>(row_order_.begins).subspan(first, on.size()),
                        std::span<const std::int64_t>(row_order_.reach).subspan(first, on.size()), x, lo, hi)) {
-      return;
+      return std::nullopt;
     }
   }
-  if (lo >= hi) return;
-  horizontal_.added.push_back({y, {cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)}});
-  dirty_ = true;
+  if (lo >= hi) return std::nullopt;
+  return ChannelSpan{cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)};
+}
+
+void ChannelLattice::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
+  if (const std::optional<ChannelSpan> span = vert_channel_through(x, y, cost)) {
+    vertical_.added.push_back({x, *span});
+    dirty_ = true;
+  }
+}
+
+void ChannelLattice::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
+  if (const std::optional<ChannelSpan> span = horiz_channel_through(x, y, cost)) {
+    horizontal_.added.push_back({y, *span});
+    dirty_ = true;
+  }
 }
 
 void ChannelLattice::update() {

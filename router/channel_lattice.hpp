@@ -122,6 +122,10 @@ class ChannelLattice {
   // column one step outside the block's side, where pin anchors lie.
   void seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost);
   void seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost);
+  // The span along its line that the seed above would add, or none where
+  // it adds nothing.
+  std::optional<ChannelSpan> vert_channel_through(std::int32_t x, std::int32_t y, Cost cost) const;
+  std::optional<ChannelSpan> horiz_channel_through(std::int32_t x, std::int32_t y, Cost cost) const;
 
   // Rebuilds the graph from the channel tables when dirty; otherwise nothing.
   void update();

@@ -13,6 +13,7 @@
 //   router/heading.hpp          Heading, SearchState, Move, RoutedLeg
 //   router/closed_router.hpp    ClosedRouter: route_leg, wire costs, the straight-leg shortcut
 //   router/debug_mark.hpp       RouterDebugMark
+//   router/endpoint_reuse.hpp   holds_endpoint: whether a built lattice already serves one more endpoint
 //
 // Use: fill a ChannelLatticeBuilder (region, add_block per obstacle, seeds beside
 // pins, endpoints), call build_closed once, then route legs with
@@ -25,6 +26,7 @@
 #include "router/closed_router.hpp"
 #include "router/cost.hpp"
 #include "router/debug_mark.hpp"
+#include "router/endpoint_reuse.hpp"
 #include "router/heading.hpp"
 #include "router/point.hpp"
 #include "router/channel_lattice.hpp"

@@ -75,6 +75,14 @@ void push_create(CommitBuilder& builder, doc::Id<typename Op::Kind> id, typename
 // Slots only get taken, and each was the lowest free one, so the search
 // goes on from the last slot instead of from the first.
 PinSlot take_slot(Boundary& boundary) {
+  if (!boundary.taken_read) {
+    boundary.taken_read = true;
+    if (boundary.scope != nullptr) {
+      for (const PinId id : boundary.scope->pins) {
+        if (const Pin* pin = boundary.document->pin(id)) boundary.taken.emplace(pin->slot.offset, pin->slot.side);
+      }
+    }
+  }
   const PinSlot slot =
       edit::first_free_slot(boundary.taken, boundary.last_slot.value_or(PinSlot{})).value_or(PinSlot{});
   boundary.taken.emplace(slot.offset, slot.side);
@@ -388,11 +396,8 @@ Boundary Boundary::of(const Document& document, const doc::DocIndex& index,
   if (!block.is_none()) {
     if (const Block* record = document.block(block); record != nullptr && !record->locked) out.target_record = *record;
   }
-  if (const doc::BlockIndex* scope = index.scope(block)) {
-    for (const PinId id : scope->pins) {
-      if (const Pin* pin = document.pin(id)) out.taken.emplace(pin->slot.offset, pin->slot.side);
-    }
-  }
+  out.document = &document;
+  out.scope = index.scope(block);
   return out;
 }
 

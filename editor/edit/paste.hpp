@@ -54,8 +54,13 @@ struct Boundary {
   std::optional<doc::BlockId> target;
   // The target's record when the document holds it and it is not locked.
   std::optional<doc::Block> target_record;
-  // The slots held by the target's pins, and those this paste has handed out.
+  // The slots held by the target's pins, and those this paste has handed
+  // out; read from `document` and `scope` when the first slot is taken, as
+  // most pastes take none and a target may hold many pins.
   TakenSlots taken;
+  bool taken_read = false;
+  const doc::Document* document = nullptr;
+  const doc::BlockIndex* scope = nullptr;
   // The slot handed out last; the target grows until it fits.
   std::optional<doc::PinSlot> last_slot;
 

@@ -18,6 +18,7 @@
 //   editor/model/render_mode.hpp     RenderMode: how the scene draws one shape in one frame
 //   editor/model/route_geometry.hpp  RouteGeometry: a route's course as the presentation keeps it
 //   editor/model/route_reach.hpp     RouteReach: which routes a rebuild of route geometry covers
+//   editor/model/cell_filing.hpp     CellFiling: items filed by the lattice cells, in levels, that their boxes cover
 //   editor/model/spatial_entry.hpp   Entry: one entry of the scene's spatial index
 //   editor/model/wire.hpp            Wire: what the drawing hands out for one route
 //   editor/model/path.hpp            block paths and the scope queries
@@ -29,6 +30,7 @@
 
 #include "editor/model/artwork.hpp"
 #include "editor/model/block_shape.hpp"
+#include "editor/model/cell_filing.hpp"
 #include "editor/model/content_path.hpp"
 #include "editor/model/deletable.hpp"
 #include "editor/model/import.hpp"

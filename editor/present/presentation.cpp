@@ -76,20 +76,6 @@ std::optional<geom::GridSize> TextExtents::valid_for(doc::TextId id, const doc::
 
 namespace {
 
-// Courses are filed by cells of COURSE_CELL × COURSE_CELL lattice steps; one
-// spanning more than COURSE_WIDE_CELLS cells on an axis is kept apart and
-// tried on every query.
-constexpr std::int64_t COURSE_CELL = 32;
-constexpr std::int64_t COURSE_WIDE_CELLS = 8;
-
-std::int64_t course_cell_of(std::int64_t v) noexcept {
-  return v >= 0 ? v / COURSE_CELL : -((-v + COURSE_CELL - 1) / COURSE_CELL);
-}
-
-std::uint64_t course_cell_key(std::int64_t cx, std::int64_t cy) noexcept {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cy);
-}
-
 router::Region course_box(const RouteGeometry& g) noexcept {
   router::Region box{g.start.x, g.start.x, g.start.y, g.start.y};
   auto add = [&](geom::GridPoint p) {
@@ -156,32 +142,10 @@ RouteGeometries::Table& RouteGeometries::writable() {
 }
 
 void RouteGeometries::file(Table& t, RouteId id, const RouteGeometry& geometry, bool add) {
-  const router::Region box = course_box(geometry);
-  const std::int64_t cx0 = course_cell_of(box.x0);
-  const std::int64_t cx1 = course_cell_of(box.x1);
-  const std::int64_t cy0 = course_cell_of(box.y0);
-  const std::int64_t cy1 = course_cell_of(box.y1);
-  auto put = [&](std::vector<RouteId>& list) {
-    if (add) {
-      list.push_back(id);
-    } else if (auto it = std::find(list.begin(), list.end(), id); it != list.end()) {
-      *it = list.back();
-      list.pop_back();
-    }
-  };
-  if (cx1 - cx0 >= COURSE_WIDE_CELLS || cy1 - cy0 >= COURSE_WIDE_CELLS) {
-    put(t.wide);
-    return;
-  }
-  for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
-    for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-      if (add) {
-        put(t.cells[course_cell_key(cx, cy)]);
-      } else if (auto it = t.cells.find(course_cell_key(cx, cy)); it != t.cells.end()) {
-        put(it->second);
-        if (it->second.empty()) t.cells.erase(it);
-      }
-    }
+  if (add) {
+    t.filing.file(id, course_box(geometry));
+  } else {
+    t.filing.unfile(id, course_box(geometry));
   }
 }
 
@@ -260,24 +224,11 @@ bool RouteGeometries::erase(RouteId id) {
 }
 
 void RouteGeometries::near_in(const Table& t, const router::Region& region, std::vector<RouteId>& out) {
-  const std::int64_t cx0 = course_cell_of(region.x0);
-  const std::int64_t cx1 = course_cell_of(region.x1);
-  const std::int64_t cy0 = course_cell_of(region.y0);
-  const std::int64_t cy1 = course_cell_of(region.y1);
-  if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<std::int64_t>(t.cells.size())) {
-    // A region wider than the filed cells: every course is tried.
-    for (const auto& [id, g] : t.courses) {
-      if (g && courses_meet(course_box(*g), region)) out.push_back(id);
-    }
-    return;
+  if (t.filing.candidates(region, out)) return;
+  // A region wider than the filed cells: every course is tried.
+  for (const auto& [id, g] : t.courses) {
+    if (g && courses_meet(course_box(*g), region)) out.push_back(id);
   }
-  for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
-    for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-      const auto it = t.cells.find(course_cell_key(cx, cy));
-      if (it != t.cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-    }
-  }
-  out.insert(out.end(), t.wide.begin(), t.wide.end());
 }
 
 void RouteGeometries::courses_near(const router::Region& region, std::vector<RouteId>& out) const {

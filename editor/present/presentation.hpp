@@ -33,6 +33,7 @@
 #include "doc/index.hpp"
 #include "doc/rev.hpp"
 #include "doc/values.hpp"
+#include "editor/model/cell_filing.hpp"
 #include "editor/model/route_geometry.hpp"
 #include "editor/model/route_reach.hpp"
 #include "geom/grid_rect.hpp"
@@ -184,10 +185,9 @@ class RouteGeometries {
     // The courses written here; with a base, a null course hides the
     // base's course of that route.
     std::unordered_map<doc::RouteId, Shared> courses;
-    // Cell key → the routes filed there; courses spanning many cells are
-    // filed in `wide` instead. Only the courses held here are filed.
-    std::unordered_map<std::uint64_t, std::vector<doc::RouteId>> cells;
-    std::vector<doc::RouteId> wide;
+    // The routes by the cells of their courses' boxes. Only the courses
+    // held here are filed.
+    model::CellFiling<doc::RouteId> filing;
     // The shared table read beneath this one's courses; it has no base of
     // its own and no null courses.
     std::shared_ptr<const Table> base;

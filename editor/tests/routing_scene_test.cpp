@@ -289,5 +289,47 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
   }
 }
 
+// Drag frames fold one head into a new prediction each frame: the records a
+// view of the cached scene lists as touched are those of the fold asked
+// about, however often and in whatever order the folds are asked.
+TEST(RoutingScene, TheTouchedRecordsAreThoseOfTheFoldAskedAbout) {
+  constexpr std::size_t N = 4;
+  const std::uint32_t adders = N * N;
+  std::mt19937 rng(8122);
+  const doc::Document head = doc::fixtures::build_scale(N);
+  const doc::DocIndex index = doc::DocIndex::of(head);
+  const std::uint32_t routes = head.allocator().counter<doc::RouteKind>();
+  const std::vector<BlockId> scope{BlockId{1}};
+  present::Presentation p;
+  {
+    present::Gesture g;
+    routing_scene(Drawing::make(head, index, scope, p, g));
+  }
+  const RoutingScene scene = *p.routing_scene;
+  std::vector<doc::Document> folds;
+  for (int i = 0; i < 6; ++i) {
+    auto next = head.try_apply(doc::testing::commit_of({random_edit(head, rng, adders, routes)}));
+    ASSERT_TRUE(next.has_value());
+    folds.push_back(*std::move(next));
+  }
+  for (int ask = 0; ask < 30; ++ask) {
+    const doc::Document& d = folds[rng() % folds.size()];
+    const doc::DocIndex following = doc::DocIndex::following(index, d);
+    present::Gesture g;
+    const SceneView view = routing_scene(Drawing::make(d, following, scope, p, g));
+    // The same scene, never asked about a fold before.
+    present::Presentation fresh;
+    fresh.routing_scene = std::make_shared<const RoutingScene>(scene);
+    const SceneView want = routing_scene(Drawing::make(d, following, scope, fresh, g));
+    ASSERT_EQ(view.scene, p.routing_scene) << "the scene of the head serves its folds";
+    EXPECT_EQ(std::vector<model::ShapeId>(view.touched.begin(), view.touched.end()),
+              std::vector<model::ShapeId>(want.touched.begin(), want.touched.end()))
+        << "ask " << ask;
+    EXPECT_EQ(std::vector<RouteId>(view.touched_routes.begin(), view.touched_routes.end()),
+              std::vector<RouteId>(want.touched_routes.begin(), want.touched_routes.end()))
+        << "ask " << ask;
+  }
+}
+
 }  // namespace routing_scene_cases
 }  // namespace tavrendol::editor::widget

@@ -19,20 +19,6 @@ namespace {
 using router::Block;
 using model::ShapeKind;
 
-// A reach box spanning more cells than this on either axis goes to the wide
-// list rather than into every cell.
-constexpr std::int64_t SCENE_WIDE_CELLS = 8;
-
-std::int64_t scene_cell_of(std::int32_t v, std::int32_t size) noexcept {
-  const std::int64_t x = v;
-  return x >= 0 ? x / size : -((-x + size - 1) / size);
-}
-
-std::uint64_t scene_cell_key(std::int64_t cx, std::int64_t cy) noexcept {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) |
-         static_cast<std::uint32_t>(cy);
-}
-
 bool scene_meets(const Block& b, const router::Region& r) noexcept {
   return b.x0 <= r.x1 && b.x1 >= r.x0 && b.y0 <= r.y1 && b.y1 >= r.y0;
 }
@@ -56,40 +42,10 @@ std::optional<std::uint32_t> RoutingScene::index_of(ShapeId id) const noexcept {
   return static_cast<std::uint32_t>(it - ids.begin());
 }
 
-void CellFiling::file(std::uint32_t item, const Block& box) {
-  const std::int64_t cx0 = scene_cell_of(box.x0, CELL);
-  const std::int64_t cx1 = scene_cell_of(box.x1, CELL);
-  const std::int64_t cy0 = scene_cell_of(box.y0, CELL);
-  const std::int64_t cy1 = scene_cell_of(box.y1, CELL);
-  if (cx1 - cx0 >= SCENE_WIDE_CELLS || cy1 - cy0 >= SCENE_WIDE_CELLS) {
-    wide.push_back(item);
-    return;
-  }
-  for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
-    for (std::int64_t cy = cy0; cy <= cy1; ++cy) cells[scene_cell_key(cx, cy)].push_back(item);
-  }
-}
-
-bool CellFiling::candidates(const router::Region& region, std::vector<std::uint32_t>& out) const {
-  const std::int64_t cx0 = scene_cell_of(region.x0, CELL);
-  const std::int64_t cx1 = scene_cell_of(region.x1, CELL);
-  const std::int64_t cy0 = scene_cell_of(region.y0, CELL);
-  const std::int64_t cy1 = scene_cell_of(region.y1, CELL);
-  if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > static_cast<std::int64_t>(cells.size())) return false;
-  for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
-    for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-      const auto it = cells.find(scene_cell_key(cx, cy));
-      if (it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-    }
-  }
-  out.insert(out.end(), wide.begin(), wide.end());
-  return true;
-}
-
 namespace {
 
 // The positions, ascending, of the boxes that meet the region.
-std::vector<std::uint32_t> boxes_meeting(const CellFiling& filing, std::span<const Block> boxes,
+std::vector<std::uint32_t> boxes_meeting(const model::CellFiling<std::uint32_t>& filing, std::span<const Block> boxes,
                                          const router::Region& region) {
   std::vector<std::uint32_t> out;
   if (!filing.candidates(region, out)) {
@@ -101,6 +57,8 @@ std::vector<std::uint32_t> boxes_meeting(const CellFiling& filing, std::span<con
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
+
+router::Region scene_region(const Block& b) noexcept { return {b.x0, b.x1, b.y0, b.y1}; }
 
 Block scene_grown(const Block& box, router::Point p) noexcept {
   return Block{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
@@ -134,7 +92,7 @@ RoutingScene RoutingScene::of(const Drawing& drawing) {
     const Block b = scene_lattice_rect(r);
     Block box{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1), std::max(b.y0, b.y1)};
     pin_anchors(shape, r, none, [&](geom::Pos2 anchor) { box = scene_grown(box, pin_seed(r, anchor)); });
-    scene.shape_cells_.file(static_cast<std::uint32_t>(scene.ids.size()), box);
+    scene.shape_cells_.file(static_cast<std::uint32_t>(scene.ids.size()), scene_region(box));
     scene.ids.push_back(id);
     rects.push_back(b);
     scene.reach.push_back(box);
@@ -147,12 +105,42 @@ RoutingScene RoutingScene::of(const Drawing& drawing) {
     const router::Point first = widget::to_point(route->waypoints.front().pos);
     Block box{first.x, first.y, first.x, first.y};
     for (const doc::Waypoint& w : route->waypoints) box = scene_grown(box, widget::to_point(w.pos));
-    scene.waypoint_cells_.file(static_cast<std::uint32_t>(scene.routed.size()), box);
+    scene.waypoint_cells_.file(static_cast<std::uint32_t>(scene.routed.size()), scene_region(box));
     scene.routed.push_back(id);
     scene.waypoint_boxes.push_back(box);
   }
   return scene;
 }
+
+namespace {
+
+FoldTouched fold_touched(const doc::Document& document, const doc::Lineage& lineage) {
+  FoldTouched out;
+  out.stamp = document.stamp();
+  for (std::uint32_t id : lineage.touched[doc::BlockKind::index]) {
+    out.shapes.push_back(ShapeId{ShapeKind::Block, id});
+  }
+  // A pin shows as a port, and on the blocks that held it before and
+  // hold it now.
+  for (std::uint32_t id : lineage.touched[doc::PinKind::index]) {
+    out.shapes.push_back(ShapeId{ShapeKind::Port, id});
+    if (const auto* pin = document.pin(PinId{id})) out.shapes.push_back(ShapeId{ShapeKind::Block, pin->owner.value});
+    if (lineage.before != nullptr) {
+      const auto& pins = lineage.before->pins;
+      if (const auto was = pins.find(PinId{id}); was != pins.end()) {
+        out.shapes.push_back(ShapeId{ShapeKind::Block, was->second->owner.value});
+      }
+    }
+  }
+  for (std::uint32_t id : lineage.touched[doc::RouteKind::index]) out.routes.push_back(RouteId{id});
+  std::sort(out.shapes.begin(), out.shapes.end());
+  out.shapes.erase(std::unique(out.shapes.begin(), out.shapes.end()), out.shapes.end());
+  std::sort(out.routes.begin(), out.routes.end());
+  out.routes.erase(std::unique(out.routes.begin(), out.routes.end()), out.routes.end());
+  return out;
+}
+
+}  // namespace
 
 SceneView routing_scene(const Drawing& drawing) {
   auto& cached = drawing.presentation().routing_scene;
@@ -160,29 +148,11 @@ SceneView routing_scene(const Drawing& drawing) {
   if (cached != nullptr && cached->scope == drawing.current_scope()) {
     if (cached->stamp == document.stamp()) return {cached, {}, {}};
     if (const doc::Lineage* lineage = document.lineage(); lineage != nullptr && lineage->from == cached->stamp) {
-      SceneView view{cached, {}, {}};
-      for (std::uint32_t id : lineage->touched[doc::BlockKind::index]) {
-        view.touched.push_back(ShapeId{ShapeKind::Block, id});
+      if (cached->last_fold == nullptr || cached->last_fold->stamp != document.stamp()) {
+        cached->last_fold = std::make_shared<const FoldTouched>(fold_touched(document, *lineage));
       }
-      // A pin shows as a port, and on the blocks that held it before and
-      // hold it now.
-      for (std::uint32_t id : lineage->touched[doc::PinKind::index]) {
-        view.touched.push_back(ShapeId{ShapeKind::Port, id});
-        if (const auto* pin = document.pin(doc::PinId{id})) view.touched.push_back(ShapeId{ShapeKind::Block, pin->owner.value});
-        if (lineage->before != nullptr) {
-          const auto& pins = lineage->before->pins;
-          if (const auto was = pins.find(doc::PinId{id}); was != pins.end()) {
-            view.touched.push_back(ShapeId{ShapeKind::Block, was->second->owner.value});
-          }
-        }
-      }
-      for (std::uint32_t id : lineage->touched[doc::RouteKind::index]) view.touched_routes.push_back(RouteId{id});
-      std::sort(view.touched.begin(), view.touched.end());
-      view.touched.erase(std::unique(view.touched.begin(), view.touched.end()), view.touched.end());
-      std::sort(view.touched_routes.begin(), view.touched_routes.end());
-      view.touched_routes.erase(std::unique(view.touched_routes.begin(), view.touched_routes.end()),
-                                view.touched_routes.end());
-      return view;
+      const std::shared_ptr<const FoldTouched>& fold = cached->last_fold;
+      return {cached, fold->shapes, fold->routes, fold};
     }
   }
   cached = std::make_shared<const RoutingScene>(RoutingScene::of(drawing));
@@ -223,7 +193,7 @@ Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides) {
   // The touched and overridden shapes leave the scene's layer; those the
   // view still holds are laid over it, at their overridden place (the first
   // override of a shape counts) or their own.
-  std::vector<ShapeId> changed = view.touched;
+  std::vector<ShapeId> changed(view.touched.begin(), view.touched.end());
   for (const auto& [id, _] : overrides.rects) changed.push_back(id);
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());

@@ -22,23 +22,19 @@
 
 #include "doc/id.hpp"
 #include "doc/rev.hpp"
+#include "editor/model/cell_filing.hpp"
 #include "editor/widget/closed_routing.hpp"
 #include "router/router.hpp"
 
 namespace tavrendol::editor::widget {
 
-// Items filed by the cells of CELL × CELL lattice steps that their boxes
-// cover; an item spanning many cells is kept apart and named on every query.
-struct CellFiling {
-  static constexpr std::int32_t CELL = 32;
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
-  std::vector<std::uint32_t> wide;
-
-  void file(std::uint32_t item, const router::Block& box);
-  // Appends the items filed in the cells the region covers, and the wide
-  // ones; repeats possible. False, appending nothing, when the region covers
-  // more cells than are filed: walking every item is then cheaper.
-  bool candidates(const router::Region& region, std::vector<std::uint32_t>& out) const;
+// What a fold touched since a scene's document: the shapes and routes whose
+// records it wrote, each list ascending.
+struct FoldTouched {
+  // The folded document.
+  doc::DocStamp stamp;
+  std::vector<model::ShapeId> shapes;
+  std::vector<doc::RouteId> routes;
 };
 
 struct RoutingScene {
@@ -69,9 +65,13 @@ struct RoutingScene {
   // Indexes the drawing's routing shapes and the scope's waypoints.
   static RoutingScene of(const drawing::Drawing& drawing);
 
+  // The lists of the last folded document asked about: a closed-routing
+  // frame asks for the scene several times, and a view only reads them.
+  mutable std::shared_ptr<const FoldTouched> last_fold;
+
  private:
-  CellFiling shape_cells_;
-  CellFiling waypoint_cells_;
+  model::CellFiling<std::uint32_t> shape_cells_;
+  model::CellFiling<std::uint32_t> waypoint_cells_;
 };
 
 // What a routing job reads of the scope: a scene, and the shapes and routes
@@ -79,9 +79,10 @@ struct RoutingScene {
 // view instead.
 struct SceneView {
   std::shared_ptr<const RoutingScene> scene;
-  // Ascending.
-  std::vector<model::ShapeId> touched;
-  std::vector<doc::RouteId> touched_routes;
+  // Ascending; they point into `fold`.
+  std::span<const model::ShapeId> touched;
+  std::span<const doc::RouteId> touched_routes;
+  std::shared_ptr<const FoldTouched> fold;
 };
 
 // The scene of the drawing's view and scope: the presentation's cached one

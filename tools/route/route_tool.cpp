@@ -1,5 +1,6 @@
 #include "tools/route/route_tool.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -69,6 +70,27 @@ std::vector<router::Point> seeds(std::initializer_list<router::Point> ends, std:
   points.reserve(points.size() + waypoints.size());
   for (const Waypoint& w : waypoints) points.push_back(grid_point(w));
   return points;
+}
+
+// Whether the cache's router is the one a rebuild for `points` would make:
+// the same document and scope, every point it was seeded with among
+// `points`, and each other point already on its lattice. Routes are then
+// the least-cost ones of the fresh lattice, and a click that places a
+// waypoint on it costs its leg searches, not a lattice of the whole scope.
+bool serves(const PreviewCache& cache, doc::DocStamp stamp, const std::optional<doc::BlockId>& scope,
+            std::span<const router::Point> points) {
+  if (cache.router == nullptr || cache.stamp != stamp || cache.scope != scope) return false;
+  const auto has = [](std::span<const router::Point> in, router::Point p) {
+    return std::find(in.begin(), in.end(), p) != in.end();
+  };
+  for (const router::Point& p : cache.built_for) {
+    if (!has(points, p)) return false;
+  }
+  const router::ChannelLattice& channels = cache.router->channels();
+  for (const router::Point& p : points) {
+    if (!has(cache.built_for, p) && !router::holds_endpoint(channels, p)) return false;
+  }
+  return true;
 }
 
 Waypoint clicked_waypoint(geom::Pos2 pos) noexcept {
@@ -170,13 +192,23 @@ void RouteTool::update_preview(const Drawing& drawing) {
 
   if (!cache || cache->start != start || cache->waypoint_count != waypoints.size()) {
     const router::Point from = lattice_point(*a);
-    router::ClosedRouter router = editor::widget::scratch_closed_router(drawing, seeds({from}, waypoints));
+    std::vector<router::Point> points = seeds({from}, waypoints);
+    const doc::DocStamp stamp = drawing.view().document.stamp();
+    const std::optional<doc::BlockId> scope = drawing.current_scope();
+    PreviewCache next{{}, nullptr, waypoints.size(), start, stamp, scope, {}};
+    if (cache && serves(*cache, stamp, scope, points)) {
+      next.router = cache->router;
+      next.built_for = cache->built_for;
+    } else {
+      next.router = std::make_shared<router::ClosedRouter>(editor::widget::scratch_closed_router(drawing, points));
+      next.built_for = std::move(points);
+    }
     const Keyed k = keyed(waypoints);
-    editor::widget::FixedLegs fixed = editor::widget::route_fixed_legs(router, k.positions, from, k.keys);
+    next.fixed = editor::widget::route_fixed_legs(*next.router, k.positions, from, k.keys);
     // A fresh cache: copies of the tool may still hold the old one.
-    cache = std::make_shared<PreviewCache>(PreviewCache{std::move(fixed), std::move(router), waypoints.size(), start});
+    cache = std::make_shared<PreviewCache>(std::move(next));
   }
-  preview = editor::widget::route_to_head(cache->router, cache->fixed, lattice_point(*head));
+  preview = editor::widget::route_to_head(*cache->router, cache->fixed, lattice_point(*head));
 }
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "doc/geometry.hpp"
 #include "doc/id.hpp"
+#include "doc/rev.hpp"
 #include "editor/edit/create.hpp"
 #include "editor/widget/waypoint_router.hpp"
 #include "geom/pos2.hpp"
@@ -80,10 +81,18 @@ using RouteEnd = editor::edit::FarEnd;
 struct PreviewCache {
   // The legs from the start through every placed waypoint.
   editor::widget::FixedLegs fixed;
-  // The whole-scope lattice among the existing wires.
-  router::ClosedRouter router;
+  // The whole-scope lattice among the existing wires. A rebuild for one
+  // more waypoint shares it with the cache it replaces when the document
+  // and scope are the same and the waypoint lies on its lattice already
+  // (router::holds_endpoint): the lattice built afresh would be this one.
+  std::shared_ptr<router::ClosedRouter> router;
   std::uint64_t waypoint_count = 0;
   doc::PinId start;
+  // What the router was built for: the document, the scope, and the
+  // points seeded as endpoints besides the existing wires'.
+  doc::DocStamp stamp;
+  std::optional<doc::BlockId> scope;
+  std::vector<router::Point> built_for;
 };
 
 struct RouteTool {

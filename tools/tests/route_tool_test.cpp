@@ -11,10 +11,13 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "base/log.hpp"
+#include "editor/widget/healing.hpp"
+#include "editor/widget/hit_queries.hpp"
 #include "tools/route/new_pin.hpp"
 #include "tools/route/route_tool.hpp"
 #include "tools/tests/route_fixture.hpp"
@@ -342,6 +345,114 @@ TEST(RouteTool, TheCacheLivesWhileStartAndWaypointCountHold) {
   rig.run({}, [&](const Frame& f) { tool.update_preview(f.drawing); });
   EXPECT_FALSE(tool.cache);
   EXPECT_TRUE(tool.preview.empty());
+}
+
+// What a course costs on a lattice, priced as the leg search prices it: each
+// run along lattice edges by its steps and weights, a straight run off them
+// by its steps alone, each quarter turn and each doubling back (the legs'
+// joins included, as their headings carry over).
+std::int64_t course_cost(const router::ClosedRouter& r, const std::vector<editor::widget::LegPoint>& course) {
+  const router::Lattice& g = r.channels().lattice();
+  std::int64_t total = 0;
+  std::optional<router::Heading> heading;
+  for (std::size_t i = 1; i < course.size(); ++i) {
+    const router::Point a = course[i - 1].at;
+    const router::Point b = course[i].at;
+    if (a == b) continue;
+    const router::Heading h = router::heading_of_move(a, b);
+    if (heading && h != *heading) {
+      total += (h == router::opposite(*heading) ? router::costs::REVERSAL : router::costs::TURN).raw;
+    }
+    heading = h;
+    const std::int64_t length = std::abs(std::int64_t{b.x} - a.x) + std::abs(std::int64_t{b.y} - a.y);
+    std::int64_t along = length * router::costs::STEP.raw;
+    const std::optional<std::uint32_t> from = g.node_at(a);
+    const std::optional<std::uint32_t> to = g.node_at(b);
+    if (from && to) {
+      std::int64_t weights = 0;
+      std::uint32_t node = *from;
+      while (node != *to) {
+        const std::uint32_t e = g.edge_towards(node, h);
+        if (e == router::NO_EDGE) break;
+        const router::Point p = g.nodes[g.edges[e].a];
+        const router::Point q = g.nodes[g.edges[e].b];
+        const std::int64_t steps = std::abs(std::int64_t{q.x} - p.x) + std::abs(std::int64_t{q.y} - p.y);
+        weights += steps * std::max<std::int64_t>(g.edges[e].weight.raw, 0);
+        node = g.other_end(e, node);
+      }
+      if (node == *to) along += weights;
+    }
+    total += along;
+  }
+  return total;
+}
+
+// A run of hovers and clicks, a wire now and then added and a new one
+// begun: after each frame the tool's router must be the lattice built
+// afresh for its start and waypoints, weights and all, and the preview must
+// cost what a preview routed on that fresh lattice costs.
+TEST(RouteTool, AKeptRouterIsTheLatticeBuiltAfreshForTheWaypoints) {
+  std::mt19937 rng(9140);
+  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  Rig rig(routing_document({{{10, 12}, true}}));
+  RouteTool tool = in_phase(routing());
+  int kept = 0;
+  int rebuilt = 0;
+  for (int step = 0; step < 160; ++step) {
+    const std::shared_ptr<route::PreviewCache> before = tool.cache;
+    const bool click = pick(0, 2) == 0;
+    geom::Pos2 at{static_cast<float>(pick(-8, 30) * 15), static_cast<float>(pick(-6, 30) * 15)};
+    // Half the clicks land on the kept lattice's nodes, where most are held.
+    if (click && before && pick(0, 1) == 0) {
+      const std::vector<router::Point>& nodes = before->router->channels().lattice().nodes;
+      const router::Point n = nodes[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(nodes.size()) - 1))];
+      if (std::abs(n.x) < 60 && std::abs(n.y) < 60) at = {static_cast<float>(n.x * 15), static_cast<float>(n.y * 15)};
+    }
+    const RoutePhase taken = tool.phase;
+    rig.frame(tool, {click ? PointerKind::Click : PointerKind::Hover, at});
+    if (std::holds_alternative<phase::Ready>(tool.phase)) {
+      // A wire was added: go on from the same start with one waypoint more,
+      // handing the tool the cache of the document before the wire, which
+      // no longer serves.
+      const auto& t = std::get<phase::Targeting>(taken);
+      std::vector<Waypoint> more = t.waypoints;
+      more.push_back({{pick(-8, 30), pick(-6, 30)}, true});
+      tool = in_phase(phase::Routing{std::move(more), at, t.start});
+      tool.cache = before;
+      rig.frame(tool, {PointerKind::Hover, at});
+    }
+    ASSERT_TRUE(tool.cache) << "step " << step;
+    if (before && tool.cache != before) ++(tool.cache->router == before->router ? kept : rebuilt);
+
+    rig.run({}, [&](const Frame& f) {
+      const auto* routing_phase = std::get_if<phase::Routing>(&tool.phase);
+      const auto* targeting_phase = std::get_if<phase::Targeting>(&tool.phase);
+      const std::vector<Waypoint>& waypoints = routing_phase ? routing_phase->waypoints : targeting_phase->waypoints;
+      const PinId start = routing_phase ? routing_phase->start : targeting_phase->start;
+      const geom::Pos2 a = *editor::widget::anchor(f.drawing, start);
+      std::vector<router::Point> points{{static_cast<std::int32_t>(std::lround(a.x / 15.0f)),
+                                         static_cast<std::int32_t>(std::lround(a.y / 15.0f))}};
+      for (const Waypoint& w : waypoints) points.push_back({w.pos.x, w.pos.y});
+      const router::ClosedRouter fresh = editor::widget::scratch_closed_router(f.drawing, points);
+      const router::Lattice& got = tool.cache->router->channels().lattice();
+      const router::Lattice& want = fresh.channels().lattice();
+      ASSERT_EQ(got.nodes, want.nodes) << "step " << step;
+      ASSERT_EQ(got.links, want.links) << "step " << step;
+      ASSERT_EQ(got.edges.size(), want.edges.size()) << "step " << step;
+      for (std::size_t e = 0; e < got.edges.size(); ++e) {
+        ASSERT_EQ(got.edges[e].weight, want.edges[e].weight) << "step " << step << " edge " << e;
+      }
+      ASSERT_EQ(tool.cache->router->debug_marks(), fresh.debug_marks()) << "step " << step;
+
+      RouteTool afresh = tool;
+      afresh.cache.reset();
+      afresh.update_preview(f.drawing);
+      EXPECT_EQ(course_cost(fresh, tool.preview), course_cost(fresh, afresh.preview)) << "step " << step;
+    });
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(kept, 5);
+  EXPECT_GT(rebuilt, 5);
 }
 
 TEST(RouteTool, ThePreviewIsThickerOverATarget) {
