@@ -1,7 +1,8 @@
 // Filling the presentation from a document: every scope's route courses
 // (present_document), some routes of one scope (reconstruct_scope), the
 // corners of a generated diagram settled before its first commit
-// (settle_corners), and the measured sizes of the scope's text boxes.
+// (settle_corners), the measured sizes of the scope's text boxes, and the
+// drawing's rebuild of its scope's courses, which the routing widgets do.
 
 #include <array>
 #include <string>
@@ -84,18 +85,24 @@ std::expected<Document, doc::document::FoldError> settle_corners(Document docume
   return document;
 }
 
-void Drawing::refresh_text_extents(const model::Style& style) {
+void refresh_text_extents(const DrawingView& view, Presentation& presentation, const model::Style& style) {
   // Copied first: measuring must not read records through a view that the
   // cache it writes into could outlive.
   std::vector<std::pair<TextId, Text>> stale;
-  for (const auto& [id, text] : scope_texts()) {
-    if (!presentation_->text_extents.valid_for(id, *text)) stale.emplace_back(id, *text);
+  for (const auto& [id, text] : view.scope_texts()) {
+    if (!presentation.text_extents.valid_for(id, *text)) stale.emplace_back(id, *text);
   }
   for (const auto& [id, text] : stale) {
     const geom::GridSize size =
         render::measure_box_size(style, text.text, model::BoxWidth::of(text));
-    presentation_->text_extents.set(id, text, size);
+    presentation.text_extents.set(id, text, size);
   }
 }
+
+void Drawing::refresh_text_extents(const model::Style& style) {
+  drawing::refresh_text_extents(*this, *presentation_, style);
+}
+
+void Drawing::reconstruct_routes_reaching(const RouteReach& reach) { widget::reconstruct_routes_reaching(*this, reach); }
 
 }  // namespace tavrendol::editor::drawing

@@ -1,13 +1,16 @@
-// The drawing's queries on routes: which routes the scope holds, a route
-// with its label placements, the routes near a rectangle, cached courses,
-// crossings, and where wires run through shapes.
+// The drawing view's queries on routes: which routes the scope holds, a
+// route with its label placements, the routes near a rectangle, cached
+// courses, crossings, where wires run through shapes, and which routes a
+// rebuild of the scope takes.
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <variant>
 
 #include "base/log.hpp"
-#include "editor/drawing/drawing.hpp"
+#include "base/overloaded.hpp"
+#include "editor/drawing/drawing_view.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
 #include "editor/render/bounds.hpp"
@@ -23,7 +26,7 @@ std::span<const Crossing> Hops::of(RouteId route) const {
   return it->second;
 }
 
-std::vector<RouteId> Drawing::scope_route_ids() const {
+std::vector<RouteId> DrawingView::scope_route_ids() const {
   base::Span span(base::Level::Info, TARGET, "scope_route_ids");
   std::vector<RouteId> out;
   const View v = view();
@@ -36,7 +39,7 @@ std::vector<RouteId> Drawing::scope_route_ids() const {
   return out;
 }
 
-std::vector<RouteId> Drawing::scope_routes_anchored_to(ShapeId shape) const {
+std::vector<RouteId> DrawingView::scope_routes_anchored_to(ShapeId shape) const {
   std::vector<RouteId> out;
   const View v = view();
   const BlockIndex* entry = scope_entry(v);
@@ -67,7 +70,7 @@ std::vector<RouteId> Drawing::scope_routes_anchored_to(ShapeId shape) const {
   return out;
 }
 
-std::optional<Wire> Drawing::find_wire(RouteId route) const {
+std::optional<Wire> DrawingView::find_wire(RouteId route) const {
   const View v = view();
   const auto& routes = v.document.routes();
   auto it = routes.find(route);
@@ -76,7 +79,7 @@ std::optional<Wire> Drawing::find_wire(RouteId route) const {
   return Wire{model::route_labels(v, route), it->second};
 }
 
-std::vector<std::pair<RouteId, Wire>> Drawing::scope_wires() const {
+std::vector<std::pair<RouteId, Wire>> DrawingView::scope_wires() const {
   std::vector<std::pair<RouteId, Wire>> out;
   const std::vector<RouteId> ids = scope_route_ids();
   out.reserve(ids.size());
@@ -86,7 +89,7 @@ std::vector<std::pair<RouteId, Wire>> Drawing::scope_wires() const {
   return out;
 }
 
-std::vector<std::pair<RouteId, Wire>> Drawing::route_candidates(const geom::Rect& rect) const {
+std::vector<std::pair<RouteId, Wire>> DrawingView::route_candidates(const geom::Rect& rect) const {
   std::vector<std::pair<RouteId, Wire>> out;
   if (spatial_ == nullptr) {
     const std::vector<RouteId> ids = scope_route_ids();
@@ -107,17 +110,17 @@ std::vector<std::pair<RouteId, Wire>> Drawing::route_candidates(const geom::Rect
   return out;
 }
 
-std::shared_ptr<const RouteGeometry> Drawing::route_geometry(RouteId route) const {
+std::shared_ptr<const RouteGeometry> DrawingView::route_geometry(RouteId route) const {
   return presentation_->route_geometry.shared(route);
 }
 
-std::optional<Course> Drawing::course(RouteId route, std::vector<Crossing> crossings) const {
+std::optional<Course> DrawingView::course(RouteId route, std::vector<Crossing> crossings) const {
   auto geometry = presentation_->route_geometry.shared(route);
   if (!geometry) return std::nullopt;
   return Course{std::move(geometry), std::move(crossings)};
 }
 
-Hops Drawing::hops(std::span<const RouteId> routes) const {
+Hops DrawingView::hops(std::span<const RouteId> routes) const {
   base::Span span(base::Level::Info, TARGET, "hops", "routes={}", routes.size());
   std::vector<render::RouteCourse> courses;
   courses.reserve(routes.size());
@@ -133,7 +136,7 @@ Hops Drawing::hops(std::span<const RouteId> routes) const {
   return out;
 }
 
-std::vector<Crossing> Drawing::hops_of(RouteId route) const {
+std::vector<Crossing> DrawingView::hops_of(RouteId route) const {
   const auto wire = find_wire(route);
   const RouteGeometry* geometry = presentation_->route_geometry.find(route);
   if (!wire || geometry == nullptr) return {};
@@ -145,7 +148,7 @@ std::vector<Crossing> Drawing::hops_of(RouteId route) const {
   return {crossings.begin(), crossings.end()};
 }
 
-std::vector<geom::Rect> Drawing::wire_conflicts(std::span<const RouteId> routes,
+std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const RouteId> routes,
                                                 std::span<const ShapeId> shapes) const {
   std::vector<geom::Rect> out;
   // The obstacles in grid units, numbered in the order given.
@@ -210,6 +213,30 @@ std::vector<geom::Rect> Drawing::wire_conflicts(std::span<const RouteId> routes,
     }
   }
   return out;
+}
+
+bool DrawingView::route_reaches(RouteId route, const RouteReach& reach) const {
+  return std::visit(
+      base::Overloaded{
+          [](const model::route_reach::All&) { return true; },
+          [&](const model::route_reach::Only& only) { return only.routes.contains(route); },
+          [&](const model::route_reach::Near& near) {
+            if (near.routes.contains(route)) return true;
+            const RouteGeometry* g = presentation_->route_geometry.find(route);
+            if (g == nullptr) return true;
+            auto inside = [&](geom::GridPoint p) {
+              const geom::Pos2 c = model::to_canvas(p);
+              return near.rect.min.x <= c.x && c.x <= near.rect.max.x && near.rect.min.y <= c.y &&
+                     c.y <= near.rect.max.y;
+            };
+            if (inside(g->start) || inside(g->end)) return true;
+            for (const auto& [_, edge] : g->edges) {
+              if (inside(edge.from) || inside(edge.to)) return true;
+            }
+            return false;
+          },
+      },
+      reach);
 }
 
 }  // namespace tavrendol::editor::drawing

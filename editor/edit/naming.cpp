@@ -155,7 +155,7 @@ void set_accent(const Document& document, AccentTarget target, std::uint32_t id,
 
 void place_label(const Document& document, CaptionTarget target, std::uint32_t id, doc::geometry::FracVal offset,
                  std::optional<doc::values::LabelSide> side, CommitBuilder& builder) {
-  const Label* label = nullptr;
+  const doc::block_model::Label* label = nullptr;
   switch (target) {
     case CaptionTarget::BlockTitle:
     case CaptionTarget::BlockTypeLabel:

@@ -309,40 +309,9 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
   return settle(drawing, context, obstacles, intact_entries);
 }
 
-}  // namespace tavrendol::editor::widget
-
-namespace tavrendol::editor::drawing {
-
-using widget::Deferred;
-using widget::Endpoints;
-
-bool Drawing::route_reaches(RouteId route, const RouteReach& reach) const {
-  return std::visit(
-      base::Overloaded{
-          [](const model::route_reach::All&) { return true; },
-          [&](const model::route_reach::Only& only) { return only.routes.contains(route); },
-          [&](const model::route_reach::Near& near) {
-            if (near.routes.contains(route)) return true;
-            const RouteGeometry* g = presentation_->route_geometry.find(route);
-            if (g == nullptr) return true;
-            auto inside = [&](geom::GridPoint p) {
-              const geom::Pos2 c = model::to_canvas(p);
-              return near.rect.min.x <= c.x && c.x <= near.rect.max.x && near.rect.min.y <= c.y &&
-                     c.y <= near.rect.max.y;
-            };
-            if (inside(g->start) || inside(g->end)) return true;
-            for (const auto& [_, edge] : g->edges) {
-              if (inside(edge.from) || inside(edge.to)) return true;
-            }
-            return false;
-          },
-      },
-      reach);
-}
-
-void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
+void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
   std::vector<RouteId> reaching;
-  const std::vector<RouteId> scope_ids = scope_route_ids();
+  const std::vector<RouteId> scope_ids = drawing.scope_route_ids();
   if (const auto* only = std::get_if<model::route_reach::Only>(&reach)) {
     // Taking a few previews back asks after those routes, not every wire.
     for (RouteId id : only->routes) {
@@ -350,51 +319,51 @@ void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
     }
   } else {
     for (RouteId id : scope_ids) {
-      if (route_reaches(id, reach)) reaching.push_back(id);
+      if (drawing.route_reaches(id, reach)) reaching.push_back(id);
     }
   }
   if (reaching.empty()) return;
 
   std::vector<std::pair<RouteId, Endpoints>> anchored;
   {
-    base::Span span(base::Level::Info, widget::ROUTING_TARGET, "anchors", "routes={}", reaching.size());
+    base::Span span(base::Level::Info, ROUTING_TARGET, "anchors", "routes={}", reaching.size());
     anchored.reserve(reaching.size());
     for (RouteId id : reaching) {
-      if (const auto ends = widget::route_ends(*this, id)) anchored.emplace_back(id, *ends);
+      if (const auto ends = route_ends(drawing, id)) anchored.emplace_back(id, *ends);
     }
   }
-  widget::Obstacles obstacles;
+  Obstacles obstacles;
   {
-    base::Span span(base::Level::Info, widget::ROUTING_TARGET, "obstacles");
-    obstacles = widget::scene_obstacles(*this, widget::Overrides{});
+    base::Span span(base::Level::Info, ROUTING_TARGET, "obstacles");
+    obstacles = scene_obstacles(drawing, Overrides{});
   }
-  const auto& document = view().document;
+  const auto& document = drawing.view().document;
   std::vector<Deferred> deferred;
   {
-    base::Span span(base::Level::Info, widget::ROUTING_TARGET, "straighten", "routes={}", anchored.size());
+    base::Span span(base::Level::Info, ROUTING_TARGET, "straighten", "routes={}", anchored.size());
     for (const auto& [id, ends] : anchored) {
       const auto* route = document.route(id);
-      const RouteGeometry* found = presentation_->route_geometry.find(id);
+      const RouteGeometry* found = drawing.presentation().route_geometry.find(id);
       RouteGeometry geometry = found != nullptr ? *found : RouteGeometry{};
-      const auto rebuilt = widget::reconstruct_legs(route->waypoints, geometry, ends, obstacles, true, nullptr);
-      presentation_->route_geometry.set(id, std::move(geometry));
+      const auto rebuilt = reconstruct_legs(route->waypoints, geometry, ends, obstacles, true, nullptr);
+      drawing.presentation().route_geometry.set(id, std::move(geometry));
       if (!rebuilt) deferred.push_back(Deferred{id, ends, route->waypoints});
     }
   }
   if (deferred.empty()) return;
-  base::Span span(base::Level::Info, widget::ROUTING_TARGET, "route_deferred", "deferred={}", deferred.size());
-  widget::ClosedContext context;
+  base::Span span(base::Level::Info, ROUTING_TARGET, "route_deferred", "deferred={}", deferred.size());
+  ClosedContext context;
   context.route_ids = std::move(reaching);
   context.anchors.reserve(anchored.size());
   for (const auto& [id, ends] : anchored) {
-    context.anchors.push_back(widget::AnchorEntry{model::to_canvas(widget::to_grid(ends.from)), id,
-                                                   model::to_canvas(widget::to_grid(ends.to))});
+    context.anchors.push_back(AnchorEntry{model::to_canvas(to_grid(ends.from)), id,
+                                                   model::to_canvas(to_grid(ends.to))});
   }
-  const geom::Rect region = widget::healing_region(widget::region_points(deferred));
-  widget::heal(std::move(deferred), region,
-                [&](const widget::HealScope& scope, std::span<const Deferred> items) {
-                  return widget::heal_reconstruct(*this, context, obstacles, scope, items);
+  const geom::Rect region = healing_region(region_points(deferred));
+  heal(std::move(deferred), region,
+                [&](const HealScope& scope, std::span<const Deferred> items) {
+                  return heal_reconstruct(drawing, context, obstacles, scope, items);
                 });
 }
 
-}  // namespace tavrendol::editor::drawing
+}  // namespace tavrendol::editor::widget

@@ -8,8 +8,10 @@
 // marks them previewed and answers nothing. Without one (settling a sealed
 // gesture) it rebuilds each wire from its stored waypoints and answers the
 // new waypoints of every wire it handled; the caller commits them.
-// `Drawing::reconstruct_routes_reaching` rebuilds the cached courses of the
-// routes that reach an area, for the presentation refresh.
+// `reconstruct_routes_reaching` (declared with the upward calls in
+// editor/drawing/services.hpp, which the drawing's method of that name calls)
+// rebuilds the cached courses of the routes that reach an area, for the
+// presentation refresh.
 //
 // A wire whose cached course still starts and ends exactly at its anchors
 // and runs through no block is intact: settling keeps its course, previews

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "editor/drawing/movement.hpp"
 #include "editor/edit/route_riders.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/foreground.hpp"
-#include "editor/widget/movement.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -66,7 +66,7 @@ void preview_drag(Drawing& drawing, std::span<const DragMove> moves) {
   std::vector<ShapeId> ids;
   ids.reserve(moves.size());
   for (const DragMove& m : moves) ids.push_back(m.shape);
-  const MovedSet moved = widget::moved_set_and_delta(ids, moves.front().offset.x, moves.front().offset.y);
+  const drawing::MovedSet moved = drawing::moved_set_and_delta(ids, moves.front().offset.x, moves.front().offset.y);
   std::unordered_set<PinId> riding = drawing.riding_pins(moved.blocks, moved.pins);
 
   Foreground fg = Foreground::derive(std::set<ShapeId>(ids.begin(), ids.end()), {}, drawing);

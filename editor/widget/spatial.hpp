@@ -68,10 +68,6 @@ struct SpatialIndex {
   std::shared_ptr<const Tree> tree_;
 };
 
-// Appends to `out` the entries whose boxes meet the rectangle, in the
-// tree's order; `out` is not cleared.
-void in_rect_into(const SpatialIndex& index, const geom::Rect& rect, std::vector<model::Entry>& out);
-
 // The session's cache of the index of the scope on view.
 struct CachedIndex {
   // The last block of the scope path the index was built for; none at the
