@@ -21,11 +21,10 @@ using editor::edit::Clipboard;
 
 namespace {
 
-// What `copy` takes from the session's drawing; the drawing is given back
-// before the copy is handed on.
+// What `copy` takes from a view of the session's drawing.
 template <class Copy>
 std::optional<Clipboard> copy_from(kernel::Session& session, Copy copy) {
-  const kernel::Drawing drawing = session.drawing();
+  const kernel::DrawingView drawing = session.drawing_view();
   return copy(drawing);
 }
 
@@ -37,13 +36,13 @@ void perform(kernel::Session& session, const tools::Action& act, std::string_vie
           [&](const action::RouterDiagnostics&) { session.router_diagnostics = !session.router_diagnostics; },
           [&](const action::FrameRateDiagnostics&) { session.frame_rate = !session.frame_rate; },
           [&](const action::CopyShapes& a) {
-            copied(session, copy_from(session, [&](const kernel::Drawing& d) {
+            copied(session, copy_from(session, [&](const kernel::DrawingView& d) {
                      return editor::widget::copy_selection(d, a.shapes);
                    }));
           },
           [&](const action::CopyPins& a) {
             copied(session,
-                   copy_from(session, [&](const kernel::Drawing& d) { return editor::widget::copy_pins(d, a.pins); }));
+                   copy_from(session, [&](const kernel::DrawingView& d) { return editor::widget::copy_pins(d, a.pins); }));
           },
           // A cut is a gesture of its own after the dispatch's (empty) one;
           // what it selected is gone, so the select tool follows.

@@ -68,6 +68,12 @@ Drawing Session::drawing() {
   return Drawing::make(document, index, path.ids, presentation, gesture);
 }
 
+DrawingView Session::drawing_view() {
+  const Document& document = on_view();
+  index.view(document);
+  return DrawingView::make(document, index, path.ids, presentation, &gesture);
+}
+
 chrome::ScopePath Session::standing() { return chrome::ScopePath::of(view(), path); }
 
 std::optional<std::string> Session::pending_name() const {
@@ -259,7 +265,7 @@ void Session::hand_out_assets(paint::Images images) {
 
 // ------------------------------------------------------------------ commands
 
-bool Session::scope_unlocked() { return !drawing().current_locked(); }
+bool Session::scope_unlocked() { return !drawing_view().current_locked(); }
 
 Consequences Session::consequences() {
   const State current = state();
@@ -287,7 +293,7 @@ Consequences Session::consequences() {
 
 tools::CommandSet Session::available_commands(bool unlocked) {
   const Consequences steps = consequences();
-  Drawing d = drawing();
+  const DrawingView d = drawing_view();
   return tools::CommandSet::available(tools::CommandContext{
       .viewed_rev = viewed_rev(),
       .tool = tool,
@@ -359,7 +365,7 @@ std::uint64_t Session::selection_count() const { return chrome::selection_count(
 std::optional<chrome::Overlay> Session::overlay(const std::optional<geom::Rect>& rect,
                                                 const tools::CommandSet& commands) {
   if (!rect || !tool.selection()) return std::nullopt;
-  return chrome::Overlay::of(drawing(), theme, *rect, selection_count(), commands);
+  return chrome::Overlay::of(drawing_view(), theme, *rect, selection_count(), commands);
 }
 
 std::vector<chrome::Notice> Session::notice_list() const { return chrome::notices(notices, doc); }

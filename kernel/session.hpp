@@ -70,6 +70,7 @@ namespace tavrendol::kernel {
 inline constexpr std::string_view SESSION_TARGET = "tavrendol_kernel::session";
 
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using tools::history::State;
 
 // Whether the container's name is as last seen, or owed: a history step
@@ -185,6 +186,9 @@ struct Session {
   // The frame's editing view of the opened scope; reads see the gesture's
   // prediction.
   Drawing drawing();
+  // The same view for a query that authors nothing: it holds neither the
+  // presentation nor the gesture.
+  DrawingView drawing_view();
   // The opened path with its blocks' names in the document on view.
   chrome::ScopePath standing();
   // The undo point of where the session stands now.

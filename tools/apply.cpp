@@ -14,7 +14,7 @@ namespace {
 
 using editor::drawing::RoleTarget;
 
-bool read_only(const Drawing& drawing) noexcept { return drawing.gesture().read_only; }
+bool read_only(const DrawingView& drawing) noexcept { return drawing.read_only(); }
 
 ScriptedApply stay() { return ScriptedApply::stay(); }
 ScriptedApply to(Tool tool) { return ScriptedApply{std::move(tool)}; }

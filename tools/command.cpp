@@ -362,7 +362,7 @@ class Offer {
   }
 
   CommandSet& set_;
-  const Drawing& drawing_;
+  const DrawingView& drawing_;
 };
 
 }  // namespace

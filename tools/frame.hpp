@@ -19,6 +19,7 @@ using editor::model::Style;
 using editor::model::tool_kind_of;
 using editor::model::ToolKind;
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using paint::Interaction;
 using paint::PointerKind;
 using paint::TextOutcome;

@@ -22,11 +22,11 @@ inline constexpr float ROUTE_MARGIN = 7.5f;
 geom::Rect unite(const geom::Rect& a, const geom::Rect& b) noexcept;
 
 // `measure` measures the pins' label texts.
-std::optional<geom::Rect> selection_world_bounds(const editor::model::Deletable& selection, const Drawing& drawing,
+std::optional<geom::Rect> selection_world_bounds(const editor::model::Deletable& selection, const DrawingView& drawing,
                                                  const Style& measure);
-std::optional<geom::Rect> shapes_bounds(const Drawing& drawing, std::span<const editor::model::ShapeId> shapes);
-std::optional<geom::Rect> route_bounds(const Drawing& drawing, doc::id::RouteId route);
-std::optional<geom::Rect> pins_bounds(const Drawing& drawing, const Style& measure,
+std::optional<geom::Rect> shapes_bounds(const DrawingView& drawing, std::span<const editor::model::ShapeId> shapes);
+std::optional<geom::Rect> route_bounds(const DrawingView& drawing, doc::id::RouteId route);
+std::optional<geom::Rect> pins_bounds(const DrawingView& drawing, const Style& measure,
                                       std::span<const doc::id::PinId> pins);
 
 }  // namespace tavrendol::tools

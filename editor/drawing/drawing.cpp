@@ -58,19 +58,16 @@ Drawing::~Drawing() {
 
 Drawing Drawing::make(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
                       Presentation& presentation, Gesture& gesture) {
-  // Refreshed before the drawing exists: presenting a new document builds
-  // drawings of its own over this presentation.
-  const View v = gesture.view(doc, index);
-  presentation.refresh_accents(v);
-  presentation.refresh_routes(v);
+  // Refreshed, by making a view, before the drawing borrows the
+  // presentation: presenting a new document builds drawings of its own over
+  // this presentation.
+  DrawingView::make(doc, index, scope_path, presentation, &gesture);
   return Drawing(doc, index, scope_path, nullptr, presentation, gesture);
 }
 
 Drawing Drawing::make_indexed(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
                               const widget::SpatialIndex& spatial, Presentation& presentation, Gesture& gesture) {
-  const View v = gesture.view(doc, index);
-  presentation.refresh_accents(v);
-  presentation.refresh_routes(v);
+  DrawingView::make(doc, index, scope_path, presentation, &gesture);
   return Drawing(doc, index, scope_path, &spatial, presentation, gesture);
 }
 

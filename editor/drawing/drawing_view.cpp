@@ -48,20 +48,24 @@ DrawingView::DrawingView(const Document& doc, const DocIndex& index, std::span<c
       spatial_(spatial) {}
 
 DrawingView DrawingView::make(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                              Presentation& presentation) {
-  const View v{doc, index};
-  presentation.refresh_accents(v);
-  presentation.refresh_routes(v);
-  return DrawingView(doc, index, scope_path, nullptr, presentation, nullptr);
+                              Presentation& presentation, const Gesture* gesture) {
+  DrawingView out(doc, index, scope_path, nullptr, presentation, gesture);
+  out.refresh(presentation);
+  return out;
 }
 
 DrawingView DrawingView::make_indexed(const Document& doc, const DocIndex& index,
                                       std::span<const BlockId> scope_path, const widget::SpatialIndex& spatial,
-                                      Presentation& presentation) {
-  const View v{doc, index};
+                                      Presentation& presentation, const Gesture* gesture) {
+  DrawingView out(doc, index, scope_path, &spatial, presentation, gesture);
+  out.refresh(presentation);
+  return out;
+}
+
+void DrawingView::refresh(Presentation& presentation) const {
+  const View v = view();
   presentation.refresh_accents(v);
   presentation.refresh_routes(v);
-  return DrawingView(doc, index, scope_path, &spatial, presentation, nullptr);
 }
 
 // --- scope and accents ------------------------------------------------------------
@@ -308,9 +312,7 @@ bool DrawingView::shape_owner_locked(ShapeId shape) const {
   }
 }
 
-bool DrawingView::edit_withheld(ShapeId shape) const {
-  return (gesture_ != nullptr && gesture_->read_only) || shape_owner_locked(shape);
-}
+bool DrawingView::edit_withheld(ShapeId shape) const { return read_only() || shape_owner_locked(shape); }
 
 std::optional<BlockId> DrawingView::unlocked_scope(BlockId block) const {
   const Block* b = view().document.block(block);

@@ -111,13 +111,15 @@ struct Course {
 
 class DrawingView {
  public:
-  // A view of the head without spatial index. The index must be the head's;
-  // the presentation is brought up to the head first.
+  // A view without spatial index, of the gesture's prediction when a
+  // gesture is given, else of the head. The index must be the head's; the
+  // presentation is brought up to the view first.
   static DrawingView make(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                          Presentation& presentation);
+                          Presentation& presentation, const Gesture* gesture = nullptr);
   // With the scope's spatial index, built for this scope and document.
   static DrawingView make_indexed(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                                  const widget::SpatialIndex& spatial, Presentation& presentation);
+                                  const widget::SpatialIndex& spatial, Presentation& presentation,
+                                  const Gesture* gesture = nullptr);
 
   // --- the borrowed state ----------------------------------------------------
   // The document view: the gesture's current prediction, else the head;
@@ -239,6 +241,9 @@ class DrawingView {
   std::optional<std::unordered_set<std::uint64_t>> visible_ids(const geom::Rect& rect) const;
 
   // --- locks and permissions -------------------------------------------------
+  // Whether the gesture withholds every edit (a read-only session); false
+  // without a gesture.
+  bool read_only() const noexcept { return gesture_ != nullptr && gesture_->read_only; }
   bool pin_owner_locked(PinId pin) const;
   bool shape_owner_locked(ShapeId shape) const;
   // Whether an edit of the shape would be withheld.
@@ -303,6 +308,10 @@ class DrawingView {
   std::vector<RouteId> preview_routes_;
 
  private:
+  // Brings the presentation's accents and route courses up to what this
+  // view reads; the presentation is the one it reads.
+  void refresh(Presentation& presentation) const;
+
   // The index entry of the current scope in the view; null without one.
   const BlockIndex* scope_entry(const View& v) const;
   // Calls visit(view, id, record) for every identifier in the current scope

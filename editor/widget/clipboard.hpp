@@ -29,14 +29,15 @@ using edit::Clipboard;
 using edit::Snapshot;
 using paint::ShapeId;
 using drawing::Drawing;
+using drawing::DrawingView;
 
 // The selection's closure as a V2 copy; none when it holds no block, pin,
 // route, text box, area or image (block icons alone copy nothing).
-std::optional<Clipboard> copy_selection(const Drawing& drawing, std::span<const ShapeId> shapes);
+std::optional<Clipboard> copy_selection(const DrawingView& drawing, std::span<const ShapeId> shapes);
 
 // The pins as a PinsV2 copy, pins of locked blocks included; none when the
 // view holds none of them.
-std::optional<Clipboard> copy_pins(const Drawing& drawing, std::span<const doc::id::PinId> pins);
+std::optional<Clipboard> copy_pins(const DrawingView& drawing, std::span<const doc::id::PinId> pins);
 
 // Cuts the selection's closure under the edit "cut_selection": the V2
 // clipboard of what went, none when nothing did or the edit was withheld.

@@ -50,7 +50,7 @@ std::vector<Waypoint> without(std::span<const Waypoint> waypoints, std::span<con
 // The routes that both end pins ride move whole; the others lose the
 // approach at their riding end and the waypoints where the rest of the
 // course doubles back.
-void rider_maps(const Drawing& drawing, const Riders& riders, std::span<const RouteId> ids,
+void rider_maps(const DrawingView& drawing, const Riders& riders, std::span<const RouteId> ids,
                 std::span<const AnchorEntry> anchors, ClosedContext& context) {
   const auto& document = drawing.view().document;
   std::vector<RouteId> wired;
@@ -199,7 +199,7 @@ geom::Pos2 port_anchor(const geom::Rect& rect, const doc::block_model::Pin& pin)
   return {x, rect.min.y + 15.0f};
 }
 
-std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, PinId pin, const Overrides& overrides) {
+std::optional<geom::Pos2> anchor_pos_overridden(const DrawingView& drawing, PinId pin, const Overrides& overrides) {
   const auto id = drawing.pin_shape(pin);
   if (!id) return std::nullopt;
   const auto shape = drawing.shape(*id);
@@ -219,7 +219,7 @@ std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, PinId pi
   return std::nullopt;
 }
 
-std::optional<Endpoints> route_ends(const Drawing& drawing, RouteId id) {
+std::optional<Endpoints> route_ends(const DrawingView& drawing, RouteId id) {
   const auto* route = drawing.view().document.route(id);
   if (route == nullptr) return std::nullopt;
   const Overrides none;
@@ -230,7 +230,7 @@ std::optional<Endpoints> route_ends(const Drawing& drawing, RouteId id) {
   return Endpoints{lattice(*from), lattice(*to)};
 }
 
-std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const Drawing& drawing) {
+std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const DrawingView& drawing) {
   base::Span span(base::Level::Info, ROUTING_TARGET, "routing_shapes");
   std::vector<std::pair<ShapeId, ShapeRef>> out;
   drawing.current_blocks([&](doc::id::BlockId id, const doc::block_model::Block& block) {

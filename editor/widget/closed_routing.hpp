@@ -48,6 +48,7 @@ using doc::geometry::Waypoint;
 using doc::id::PinId;
 using doc::id::RouteId;
 using drawing::Drawing;
+using drawing::DrawingView;
 using model::ShapeId;
 using model::ShapeRef;
 using GridOffset = GridOffset;
@@ -140,15 +141,15 @@ using RouteWaypoints = std::pair<RouteId, std::vector<Waypoint>>;
 // Where a wire attaches to the pin, with the overrides applied: on the
 // pin's port when it is a pin of the scope (a pin without owner only at the
 // top level), else on its owner block. None for a missing pin or shape.
-std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, PinId pin, const Overrides& overrides);
+std::optional<geom::Pos2> anchor_pos_overridden(const DrawingView& drawing, PinId pin, const Overrides& overrides);
 
 // The route's two anchors on the lattice, without overrides; none when the
 // route or either anchor is missing.
-std::optional<Endpoints> route_ends(const Drawing& drawing, RouteId route);
+std::optional<Endpoints> route_ends(const DrawingView& drawing, RouteId route);
 
 // The obstacles and anchor carriers of the scope: its child blocks
 // (ascending), then the scope's own pins as ports (ascending).
-std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const Drawing& drawing);
+std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const DrawingView& drawing);
 
 // The routing shapes' rectangles (the override first) on the lattice.
 Obstacles routing_obstacles(std::span<const std::pair<ShapeId, ShapeRef>> shapes, const Overrides& overrides);

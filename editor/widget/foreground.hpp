@@ -26,6 +26,7 @@ namespace tavrendol::editor::widget {
 
 using doc::id::RouteId;
 using drawing::Drawing;
+using drawing::DrawingView;
 using model::ShapeId;
 
 inline constexpr std::string_view FOREGROUND_TARGET = "tavrendol_editor::widget::foreground";
@@ -43,26 +44,26 @@ struct Foreground {
 
   // Raises the shapes (order and repeats do not matter) and derives the
   // routes they disturb.
-  static Foreground raising(std::span<const ShapeId> shapes, const Drawing& drawing);
+  static Foreground raising(std::span<const ShapeId> shapes, const DrawingView& drawing);
 
   // Completes a foreground: the scope routes anchored to a raised shape,
   // then those that a raised shape's lattice rectangle disturbs, join the
   // given routes.
-  static Foreground derive(std::set<ShapeId> raised, std::set<RouteId> disturbed, const Drawing& drawing);
+  static Foreground derive(std::set<ShapeId> raised, std::set<RouteId> disturbed, const DrawingView& drawing);
 
   // What a gesture's operations touched: blocks and the shapes of existing
   // pins are raised, routes disturbed directly; then derived.
-  static Foreground written(std::span<const doc::opcode::OpCodes> ops, const Drawing& drawing);
+  static Foreground written(std::span<const doc::opcode::OpCodes> ops, const DrawingView& drawing);
 
   // Whether the route's from- or to-pin sits on a raised shape.
-  bool anchored_to_a_raised_shape(RouteId route, const Drawing& drawing) const;
+  bool anchored_to_a_raised_shape(RouteId route, const DrawingView& drawing) const;
 
   // Adds the scope routes that the canvas rectangle disturbs.
-  void also_disturbed_by(float x0, float y0, float x1, float y1, const Drawing& drawing);
+  void also_disturbed_by(float x0, float y0, float x1, float y1, const DrawingView& drawing);
 
   // The canvas box of the raised shapes and the disturbed routes' courses,
   // grown by 90 on every side; (−90, −90) to (90, 90) when nothing counts.
-  geom::Rect extent(const Drawing& drawing) const;
+  geom::Rect extent(const DrawingView& drawing) const;
 };
 
 }  // namespace tavrendol::editor::widget

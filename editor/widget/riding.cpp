@@ -28,7 +28,7 @@ using model::ShapeKind;
 bool moves_wires(ShapeId shape) noexcept { return shape.kind == ShapeKind::Block || shape.kind == ShapeKind::Port; }
 
 // The shape that shows the pin here, for a pin the view holds.
-std::optional<ShapeId> raised_by_pin(const Drawing& drawing, PinId pin) {
+std::optional<ShapeId> raised_by_pin(const DrawingView& drawing, PinId pin) {
   if (drawing.view().document.pin(pin) == nullptr) return std::nullopt;
   return drawing.pin_shape(pin);
 }

@@ -113,7 +113,7 @@ std::vector<RouteId> RoutingScene::waypoints_meeting(const router::Region& regio
   return out;
 }
 
-RoutingScene RoutingScene::of(const Drawing& drawing) {
+RoutingScene RoutingScene::of(const DrawingView& drawing) {
   base::Span span(base::Level::Info, ROUTING_TARGET, "routing_scene");
   RoutingScene scene;
   scene.stamp = drawing.view().document.stamp();
@@ -149,7 +149,7 @@ RoutingScene RoutingScene::of(const Drawing& drawing) {
   return scene;
 }
 
-SceneView routing_scene(const Drawing& drawing) {
+SceneView routing_scene(const DrawingView& drawing) {
   auto& cached = drawing.presentation().routing_scene;
   const auto& document = drawing.view().document;
   if (cached != nullptr && cached->scope == drawing.current_scope()) {
@@ -184,7 +184,7 @@ SceneView routing_scene(const Drawing& drawing) {
   return {cached, {}, {}};
 }
 
-std::optional<ShapeRef> routing_shape(const Drawing& drawing, ShapeId id) {
+std::optional<ShapeRef> routing_shape(const DrawingView& drawing, ShapeId id) {
   const auto view = drawing.view();
   const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::id::BlockId{}));
   if (entry == nullptr) return std::nullopt;
@@ -212,7 +212,7 @@ std::vector<ShapeId> shapes_meeting(const SceneView& view, const router::Region&
   return out;
 }
 
-Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides) {
+Obstacles scene_obstacles(const DrawingView& drawing, const Overrides& overrides) {
   const SceneView view = routing_scene(drawing);
   if (overrides.rects.empty() && view.touched.empty()) return Obstacles::over(view.scene->obstacles, {}, {});
   // The touched and overridden shapes leave the scene's layer; those the

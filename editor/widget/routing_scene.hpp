@@ -67,7 +67,7 @@ struct RoutingScene {
   std::vector<RouteId> waypoints_meeting(const router::Region& region) const;
 
   // Indexes the drawing's routing shapes and the scope's waypoints.
-  static RoutingScene of(const Drawing& drawing);
+  static RoutingScene of(const DrawingView& drawing);
 
  private:
   CellFiling shape_cells_;
@@ -89,11 +89,11 @@ struct SceneView {
 // document was folded from that one, the cached scene with the records the
 // fold touched (so a sealed gesture's riders cost what it wrote); else a
 // scene built anew and cached in its place.
-SceneView routing_scene(const Drawing& drawing);
+SceneView routing_scene(const DrawingView& drawing);
 
 // The routing shape of the view's scope under the identifier; none when the
 // scope no longer holds it.
-std::optional<ShapeRef> routing_shape(const Drawing& drawing, ShapeId id);
+std::optional<ShapeRef> routing_shape(const DrawingView& drawing, ShapeId id);
 
 // The routing shapes, ascending, of the scene whose reach box meets the
 // region and the touched ones (whether the view still holds them is for
@@ -128,6 +128,6 @@ router::Point pin_seed(const geom::Rect& rect, geom::Pos2 anchor) noexcept;
 // The obstacles of the scope with the overrides' rectangles in place of the
 // shapes they move: the scene's index, with the touched and overridden
 // shapes laid over it.
-Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides);
+Obstacles scene_obstacles(const DrawingView& drawing, const Overrides& overrides);
 
 }  // namespace tavrendol::editor::widget

@@ -52,7 +52,7 @@ struct SpatialIndex {
   // The shapes of the drawing's scope (blocks, ports, text boxes, images,
   // then areas, then the icons that name an asset), each by its rectangle
   // widened for its captions, and the routes that have a course.
-  static SpatialIndex from_drawing(const drawing::Drawing& drawing);
+  static SpatialIndex from_drawing(const drawing::DrawingView& drawing);
 
   std::size_t size() const noexcept;
   bool empty() const noexcept { return size() == 0; }

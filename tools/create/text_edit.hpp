@@ -38,7 +38,7 @@ struct RenamePin {
   PinId pin;
   bool tag = false;
 
-  static std::optional<RenamePin> new_with_anchor(const Drawing& drawing, PinId pin, bool tag);
+  static std::optional<RenamePin> new_with_anchor(const DrawingView& drawing, PinId pin, bool tag);
   // The identity of the field this state shows.
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenamePin&, const RenamePin&) = default;
@@ -50,7 +50,7 @@ struct RetypePin {
   std::string text;
   PinId pin;
 
-  static std::optional<RetypePin> new_with_anchor(const Drawing& drawing, PinId pin);
+  static std::optional<RetypePin> new_with_anchor(const DrawingView& drawing, PinId pin);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RetypePin&, const RetypePin&) = default;
 };
@@ -62,10 +62,10 @@ struct RenameTitle {
   ShapeKind kind = ShapeKind::Block;
   std::uint32_t id = 0;
 
-  static std::optional<RenameTitle> new_with_shape(const Drawing& drawing, ShapeKind kind, std::uint32_t id);
+  static std::optional<RenameTitle> new_with_shape(const DrawingView& drawing, ShapeKind kind, std::uint32_t id);
   // To the rename-title tool when it can be made, else to the one-shape
   // selection of the shape.
-  static Transition action(const Drawing& drawing, ShapeKind kind, std::uint32_t id);
+  static Transition action(const DrawingView& drawing, ShapeKind kind, std::uint32_t id);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenameTitle&, const RenameTitle&) = default;
 };
@@ -76,7 +76,7 @@ struct RenameBlockType {
   std::string text;
   BlockId block;
 
-  static std::optional<RenameBlockType> new_with_rect(const Drawing& drawing, BlockId block);
+  static std::optional<RenameBlockType> new_with_rect(const DrawingView& drawing, BlockId block);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenameBlockType&, const RenameBlockType&) = default;
 };
@@ -89,7 +89,7 @@ struct RenameRoute {
   RouteId route;
   RouteLabelId label;
 
-  static std::optional<RenameRoute> new_with_route_and_label(const Drawing& drawing, RouteId route,
+  static std::optional<RenameRoute> new_with_route_and_label(const DrawingView& drawing, RouteId route,
                                                              RouteLabelId label, const Style& style);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenameRoute&, const RenameRoute&) = default;
@@ -103,7 +103,7 @@ struct EditTextBox {
   TextId id;
   std::uint32_t width = 0;  // the box width in grid units; 0 for none
 
-  static std::optional<EditTextBox> new_for(const Drawing& drawing, TextId id);
+  static std::optional<EditTextBox> new_for(const DrawingView& drawing, TextId id);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const EditTextBox&, const EditTextBox&) = default;
 };
@@ -113,13 +113,13 @@ std::optional<Transition> widget(EditTextBox& tool, const Frame& frame);
 // text, placeholder, limit, font, colours, and the rectangle (canvas units)
 // and anchor it is placed against. None for a closed tool, or when the thing
 // it edits is gone from the scope.
-std::optional<paint::EditText> edit_field(const RenamePin& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::EditText> edit_field(const RetypePin& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::EditText> edit_field(const RenameTitle& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::EditText> edit_field(const RenameBlockType& tool, const Drawing& drawing,
+std::optional<paint::EditText> edit_field(const RenamePin& tool, const DrawingView& drawing, const Style& style);
+std::optional<paint::EditText> edit_field(const RetypePin& tool, const DrawingView& drawing, const Style& style);
+std::optional<paint::EditText> edit_field(const RenameTitle& tool, const DrawingView& drawing, const Style& style);
+std::optional<paint::EditText> edit_field(const RenameBlockType& tool, const DrawingView& drawing,
                                                   const Style& style);
-std::optional<paint::EditText> edit_field(const RenameRoute& tool, const Drawing& drawing, const Style& style);
-std::optional<paint::EditText> edit_field(const EditTextBox& tool, const Drawing& drawing, const Style& style);
+std::optional<paint::EditText> edit_field(const RenameRoute& tool, const DrawingView& drawing, const Style& style);
+std::optional<paint::EditText> edit_field(const EditTextBox& tool, const DrawingView& drawing, const Style& style);
 
 // The named edits the field tools author when an answer keeps a text.
 namespace rename_pin {

@@ -36,7 +36,7 @@ struct ShapeOffsets {
   geom::Vec2 constrained;  // what the shape is drawn at
 };
 
-ShapeOffsets shape_offsets(const Drawing& drawing, ShapeId shape, geom::Vec2 raw) {
+ShapeOffsets shape_offsets(const DrawingView& drawing, ShapeId shape, geom::Vec2 raw) {
   geom::Vec2 snapped = raw;
   if (snaps_to_features(shape.kind)) {
     const std::array<ShapeId, 1> dragged{shape};

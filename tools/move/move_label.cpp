@@ -138,7 +138,7 @@ std::optional<Transition> widget(MoveBlockType& tool, const Frame& frame) {
 
 // --- route labels ------------------------------------------------------------------
 
-std::optional<LabelDrag> MoveLabel::drag_from(const Drawing& drawing, RouteId route, doc::id::RouteLabelId label) {
+std::optional<LabelDrag> MoveLabel::drag_from(const DrawingView& drawing, RouteId route, doc::id::RouteLabelId label) {
   const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   if (!wire) return std::nullopt;
   for (const editor::model::LabelPlacement& placement : wire->labels) {

@@ -50,7 +50,7 @@ std::vector<editor::widget::PinRelocation> as_relocations(std::span<const PinDra
   return out;
 }
 
-std::optional<std::uint32_t> candidate_of(const MovePin& tool, const Drawing& drawing) {
+std::optional<std::uint32_t> candidate_of(const MovePin& tool, const DrawingView& drawing) {
   return drop_candidate(drawing, *tool.pin, tool.side, tool.start + tool.drag.y);
 }
 
@@ -71,7 +71,7 @@ std::optional<Transition> waiting(MovePin& tool, const Frame& frame) {
 
 }  // namespace
 
-std::optional<std::uint32_t> drop_candidate(const Drawing& drawing, PinId pin, PinSide side, float position) {
+std::optional<std::uint32_t> drop_candidate(const DrawingView& drawing, PinId pin, PinSide side, float position) {
   const std::optional<ShapeId> shown = drawing.pin_shape(pin);
   if (!shown) return std::nullopt;
   const std::optional<editor::model::ShapeRef> shape = drawing.shape(*shown);
@@ -141,7 +141,7 @@ std::optional<Transition> widget(MovePin& tool, const Frame& frame) {
 
 // --- several pins ------------------------------------------------------------------
 
-std::vector<PinDragRequest> MoveMultiPin::moves(const MoveMultiPin& tool, const Drawing& drawing) {
+std::vector<PinDragRequest> MoveMultiPin::moves(const MoveMultiPin& tool, const DrawingView& drawing) {
   struct Noted {
     PinId pin;
     geom::Rect rect;

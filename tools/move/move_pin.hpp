@@ -41,7 +41,7 @@ std::optional<Transition> widget(MovePin& tool, const Frame& frame);
 
 // The slot the pin would take on `side` at `position` along it; none when
 // the pin or the shape showing it is not in the scope or is not a block.
-std::optional<std::uint32_t> drop_candidate(const Drawing& drawing, PinId pin, PinSide side, float position);
+std::optional<std::uint32_t> drop_candidate(const DrawingView& drawing, PinId pin, PinSide side, float position);
 
 struct MoveMultiPin {
   std::vector<PinId> pins;
@@ -57,7 +57,7 @@ struct MoveMultiPin {
   // One request per listed pin found in the scope, in list order: the
   // group's common slot step, clamped so that every pin stays on its block,
   // and the sides (switched together when all share one, kept otherwise).
-  static std::vector<PinDragRequest> moves(const MoveMultiPin& tool, const Drawing& drawing);
+  static std::vector<PinDragRequest> moves(const MoveMultiPin& tool, const DrawingView& drawing);
   friend bool operator==(const MoveMultiPin&, const MoveMultiPin&) = default;
 };
 void preview(MoveMultiPin& tool, const Frame& frame);

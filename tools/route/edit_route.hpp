@@ -71,7 +71,7 @@ struct EditRoute {
   }
   // The drag that a press at `point` on the route starts, as the select tool
   // asks for it; none where nothing of the route can be dragged.
-  static std::optional<EditRoute> drag_from(const Drawing& drawing, RouteId route, geom::Pos2 point);
+  static std::optional<EditRoute> drag_from(const DrawingView& drawing, RouteId route, geom::Pos2 point);
 
   // The route in hand, in any state but NoRoute.
   std::optional<RouteId> route() const noexcept;
@@ -109,7 +109,7 @@ inline constexpr float SEED_CLEARANCE = 14.5f;
 // The drag a press at `point` starts: a stored waypoint within 9, else a
 // corner within 10.5, else an edge within 9 that has room for two handle
 // points. None in a read-only session or for a route without a course.
-std::optional<route::EditRoute> start_drag(const Drawing& drawing, RouteId route, geom::Pos2 point);
+std::optional<route::EditRoute> start_drag(const DrawingView& drawing, RouteId route, geom::Pos2 point);
 
 // The edge's two handle points (canvas units), each moved one grid step
 // inward where it is the route's start or end; none when they come nearer
@@ -127,6 +127,6 @@ struct DragPicture {
 
 // Paints the scope with the dragged route drawn as dragged and the drag's
 // handles over it.
-void render_dragging(const Drawing& drawing, const Style& style, const DragPicture& picture);
+void render_dragging(const DrawingView& drawing, const Style& style, const DragPicture& picture);
 
 }  // namespace tavrendol::tools::route

@@ -17,7 +17,7 @@ namespace mode = editor::render::route_mode;
 using editor::widget::RouteMode;
 
 // The route hook: the hovered route highlighted, when there is one.
-void render_all(const Drawing& drawing, const Style& style, std::optional<RouteId> hovered) {
+void render_all(const DrawingView& drawing, const Style& style, std::optional<RouteId> hovered) {
   if (!hovered) return editor::widget::render(drawing, style);
   editor::widget::DrawingPasses(drawing)
       .route_mode([r = *hovered](RouteId id) { return id == r ? RouteMode{mode::Highlighted{}} : RouteMode{mode::Normal{}}; })
@@ -77,7 +77,7 @@ std::optional<Transition> widget(AddRouteLabel& tool, const Frame& frame) {
 
 namespace tavrendol::tools::route {
 
-std::optional<RouteId> route_hit(const Drawing& drawing, geom::Pos2 point) {
+std::optional<RouteId> route_hit(const DrawingView& drawing, geom::Pos2 point) {
   namespace hit = editor::widget::hit_detail;
   if (!hit::usable(point)) return std::nullopt;
   // Only the routes whose bounds hold the point can have an edge under it;

@@ -43,7 +43,7 @@ using doc::id::RouteId;
 
 // The first route, in the scope's route order, with an edge hovered at the
 // point.
-std::optional<RouteId> route_hit(const Drawing& drawing, geom::Pos2 point);
+std::optional<RouteId> route_hit(const DrawingView& drawing, geom::Pos2 point);
 
 // The point halfway along the polyline; none without points.
 std::optional<geom::Pos2> route_midpoint(std::span<const geom::Pos2> points);

@@ -32,10 +32,10 @@ inline constexpr paint::Duration ANCHOR_ANIMATION = std::chrono::milliseconds{12
 
 // The anchor nearest the point, strictly within 45, skipping `excluded`; the
 // earlier of two equally near anchors wins.
-std::optional<AnchorTarget> nearest_anchor_target(const Drawing& drawing, std::optional<doc::id::PinId> excluded,
+std::optional<AnchorTarget> nearest_anchor_target(const DrawingView& drawing, std::optional<doc::id::PinId> excluded,
                                                   geom::Pos2 point);
 // The nearest anchor, kept only when strictly within `reach` of the point.
-std::optional<AnchorTarget> target_at(const Drawing& drawing, geom::Pos2 point, float reach);
+std::optional<AnchorTarget> target_at(const DrawingView& drawing, geom::Pos2 point, float reach);
 
 std::uint64_t anim_key(doc::id::PinId pin);
 

@@ -107,14 +107,14 @@ struct RouteTool {
 
   // Where a wire from `start` would end at `pos`: a pin anchor there (not the
   // start's), else a free slot marker there.
-  static std::optional<FinishTarget> finish_at(const Drawing& drawing, PinId start, geom::Pos2 pos);
+  static std::optional<FinishTarget> finish_at(const DrawingView& drawing, PinId start, geom::Pos2 pos);
 
   // Adds the wire and answers Ready; when nothing can be added, Targeting
   // with the same waypoints and target.
   RoutePhase commit(Drawing& drawing, PinId start, const FinishTarget& target, std::vector<Waypoint> waypoints);
 
   // Routes the preview to the head of the current phase.
-  void update_preview(const Drawing& drawing);
+  void update_preview(const DrawingView& drawing);
 };
 
 std::optional<Transition> widget(RouteTool& tool, const Frame& frame);

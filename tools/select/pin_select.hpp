@@ -36,6 +36,6 @@ std::optional<Deletable> selection(const MultiPinSelect& tool);
 
 // The frame around the pins shown in the scope: the union of their extents
 // grown by 2; nothing when none of them is shown.
-void draw_pin_selection_frame(const Drawing& drawing, std::span<const PinId> pins, const Style& style);
+void draw_pin_selection_frame(const DrawingView& drawing, std::span<const PinId> pins, const Style& style);
 
 }  // namespace tavrendol::tools::select

@@ -43,19 +43,19 @@ inline constexpr std::string_view TARGET = "tavrendol_tools::select_tool";
 // title's shape, a block type's block or a port; a pin of a block (its port
 // when the pin shows as one); a route picked at the point. A route label or
 // nothing selects nothing.
-std::optional<Transition> click_to_select(const Drawing& drawing, const Style& style, geom::Pos2 point);
+std::optional<Transition> click_to_select(const DrawingView& drawing, const Style& style, geom::Pos2 point);
 
 // What a drag starting at `point` moves: the label, shape, pin or route under
 // it, or a marquee over empty canvas. A read-only drawing only ever starts a
 // marquee. A block's icon moves its block, unless that icon is
 // `selected_icon`'s, the one-shape selection of the moment.
-std::optional<Transition> drag_to_move(const Drawing& drawing, const Style& style,
+std::optional<Transition> drag_to_move(const DrawingView& drawing, const Style& style,
                                        std::optional<doc::id::BlockId> selected_icon, geom::Pos2 point);
 
 // The editor a double click at `point` opens on the words under it; none on
 // a read-only drawing, where nothing editable lies, or where the editor
 // declines.
-std::optional<Tool> editor_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 point);
+std::optional<Tool> editor_at_pos(const DrawingView& drawing, const Style& style, geom::Pos2 point);
 
 // `ids` with `shape` toggled (its first occurrence removed, else appended),
 // as the tool for what is left: the select tool for nothing, the one-shape
@@ -65,6 +65,6 @@ Tool extend_with_shape(std::span<const ShapeId> ids, ShapeId shape);
 // What a plain click does while a selection is held (the multi-selection and
 // the pin selections): like `click_to_select`, except that a click on
 // nothing or on a route label drops the selection for the select tool.
-Transition click_in_selection(const Drawing& drawing, const Style& style, geom::Pos2 point);
+Transition click_in_selection(const DrawingView& drawing, const Style& style, geom::Pos2 point);
 
 }  // namespace tavrendol::tools::select
