@@ -33,9 +33,9 @@ void give_back(const void* what) {
 
 // --- construction ---------------------------------------------------------------
 
-Drawing::Drawing(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                 const widget::SpatialIndex* spatial, Presentation& presentation, Gesture& gesture)
-    : DrawingView(doc, index, scope_path, spatial, presentation, &gesture),
+Drawing::Drawing(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+                 const widget::SpatialIndex* spatial, present::Presentation& presentation, present::Gesture& gesture)
+    : DrawingView(document, index, scope_path, spatial, presentation, &gesture),
       presentation_(&presentation),
       gesture_(&gesture) {
 #ifndef NDEBUG
@@ -56,19 +56,19 @@ Drawing::~Drawing() {
 #endif
 }
 
-Drawing Drawing::make(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                      Presentation& presentation, Gesture& gesture) {
+Drawing Drawing::make(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+                      present::Presentation& presentation, present::Gesture& gesture) {
   // Refreshed, by making a view, before the drawing borrows the
   // presentation: presenting a new document builds drawings of its own over
   // this presentation.
-  DrawingView::make(doc, index, scope_path, presentation, &gesture);
-  return Drawing(doc, index, scope_path, nullptr, presentation, gesture);
+  DrawingView::make(document, index, scope_path, presentation, &gesture);
+  return Drawing(document, index, scope_path, nullptr, presentation, gesture);
 }
 
-Drawing Drawing::make_indexed(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                              const widget::SpatialIndex& spatial, Presentation& presentation, Gesture& gesture) {
-  DrawingView::make(doc, index, scope_path, presentation, &gesture);
-  return Drawing(doc, index, scope_path, &spatial, presentation, gesture);
+Drawing Drawing::make_indexed(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+                              const widget::SpatialIndex& spatial, present::Presentation& presentation, present::Gesture& gesture) {
+  DrawingView::make(document, index, scope_path, presentation, &gesture);
+  return Drawing(document, index, scope_path, &spatial, presentation, gesture);
 }
 
 // --- previews --------------------------------------------------------------
@@ -77,8 +77,8 @@ void Drawing::preview_shapes(std::span<const PreviewShape> previews) {
   previews_.clear();
   for (const PreviewShape& preview : previews) {
     previews_.push_back(preview);
-    if (preview.shape.kind != ShapeKind::Block) continue;
-    const ShapeId icon{ShapeKind::Icon, preview.shape.id};
+    if (preview.shape.kind != model::ShapeKind::Block) continue;
+    const model::ShapeId icon{model::ShapeKind::Icon, preview.shape.id};
     if (shape(icon)) previews_.push_back(PreviewShape{icon, preview.rect});
   }
 }
@@ -87,9 +87,9 @@ void Drawing::preview_shapes(std::span<const PreviewShape> previews) {
 
 namespace tavrendol::editor::drawing {
 
-Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope_path,
-                                 present::Presentation& presentation, Gesture& gesture) {
-  const DocIndex::View head_view = index.view(head);
+Drawing drawing(const doc::document::Document& head, doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+                                 present::Presentation& presentation, present::Gesture& gesture) {
+  const doc::document::DocIndex::View head_view = index.view(head);
   return Drawing::make(head_view.document, head_view.index, scope_path, presentation, gesture);
 }
 

@@ -42,11 +42,11 @@ class Drawing : public DrawingView {
  public:
   // A drawing without spatial index. The index must be the head's; the
   // presentation is brought up to the view first.
-  static Drawing make(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                      Presentation& presentation, Gesture& gesture);
+  static Drawing make(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+                      present::Presentation& presentation, present::Gesture& gesture);
   // With the scope's spatial index, built for this scope and document.
-  static Drawing make_indexed(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                              const widget::SpatialIndex& spatial, Presentation& presentation, Gesture& gesture);
+  static Drawing make_indexed(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+                              const widget::SpatialIndex& spatial, present::Presentation& presentation, present::Gesture& gesture);
 
   Drawing(const Drawing&) = delete;
   Drawing& operator=(const Drawing&) = delete;
@@ -56,15 +56,15 @@ class Drawing : public DrawingView {
 
   // --- the held state --------------------------------------------------------
   using DrawingView::presentation;
-  Presentation& presentation() noexcept { return *presentation_; }
-  Gesture& gesture() noexcept { return *gesture_; }
-  const Gesture& gesture() const noexcept { return *gesture_; }
+  present::Presentation& presentation() noexcept { return *presentation_; }
+  present::Gesture& gesture() noexcept { return *gesture_; }
+  const present::Gesture& gesture() const noexcept { return *gesture_; }
 
   // --- previews --------------------------------------------------------------
   // Replaces the previews; a block's icon follows its block's preview.
   void preview_shapes(std::span<const PreviewShape> previews);
   // Replaces the routes that a route preview re-solved.
-  void preview_routes(std::vector<RouteId> routes) { preview_routes_ = std::move(routes); }
+  void preview_routes(std::vector<doc::id::RouteId> routes) { preview_routes_ = std::move(routes); }
 
   // --- presenting ------------------------------------------------------------
   // Measures the text boxes of the scope whose cached size is stale.
@@ -73,7 +73,7 @@ class Drawing : public DrawingView {
   // --- the router's rebuild of this scope's routes (closed routing) ----------
   // Rebuilds the courses of the scope's routes that `reach` takes: straight
   // where that is clear, healed on a lattice otherwise.
-  void reconstruct_routes_reaching(const RouteReach& reach);
+  void reconstruct_routes_reaching(const model::RouteReach& reach);
 
   // --- the frame of every named edit -----------------------------------------
   // A named edit builds its arguments, mints the identifiers of new records
@@ -91,95 +91,95 @@ class Drawing : public DrawingView {
   // gesture under the edit's name, against this drawing's head. Whether the
   // gesture kept the step's operations.
   template <class Step>
-  bool author(EditName edit, Step&& step) {
+  bool author(present::EditName edit, Step&& step) {
     return gesture_->author(head(), head_index(), present::edit_name(edit), std::forward<Step>(step));
   }
 
   // --- creating records (create_edits.cpp) -----------------------------------
   // New records are owned by the current scope, read before authoring.
-  BlockId add_block(geom::Pos2 corner0, geom::Pos2 corner1);
-  BlockId add_rect_box(geom::Pos2 corner0, geom::Pos2 corner1);
-  TextId add_text_box(geom::Pos2 point);
-  ShapeId add_area(geom::Pos2 corner0, geom::Pos2 corner1);
-  ShapeId add_image(const edit::Placement& placement, const Asset& asset);
+  doc::id::BlockId add_block(geom::Pos2 corner0, geom::Pos2 corner1);
+  doc::id::BlockId add_rect_box(geom::Pos2 corner0, geom::Pos2 corner1);
+  doc::id::TextId add_text_box(geom::Pos2 point);
+  model::ShapeId add_area(geom::Pos2 corner0, geom::Pos2 corner1);
+  model::ShapeId add_image(const edit::Placement& placement, const doc::block_model::Asset& asset);
   // The far end's new pin, when there is one, was minted by the caller.
-  RouteId add_route(PinId from, edit::FarEnd to, std::vector<doc::geometry::Waypoint> waypoints);
+  doc::id::RouteId add_route(doc::id::PinId from, edit::FarEnd to, std::vector<doc::geometry::Waypoint> waypoints);
   // None, without minting, for a block the view lacks or that is locked.
-  std::optional<PinId> add_named_pin(BlockId block, float offset, doc::values::PinSide side);
-  PinId add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1);
+  std::optional<doc::id::PinId> add_named_pin(doc::id::BlockId block, float offset, doc::values::PinSide side);
+  doc::id::PinId add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1);
   // None, without minting, for a route with no presented course.
-  std::optional<doc::id::RouteLabelId> add_route_label(RouteId route, geom::Pos2 point);
+  std::optional<doc::id::RouteLabelId> add_route_label(doc::id::RouteId route, geom::Pos2 point);
 
   // --- words, accents and captions (word_edits.cpp) --------------------------
   void place_route_label(doc::id::RouteLabelId label, doc::geometry::FracVal pos);
   // The minimum widths are the caller's, from `label_fit` of the new text.
-  void rename_pin(PinId pin, std::string_view name, std::uint32_t min_width);
-  void retype_pin(PinId pin, std::string_view type_name, std::uint32_t min_width);
-  void set_pin_tag(PinId pin, std::string_view tag);
-  void set_type_label_text(BlockId block, std::string_view text);
+  void rename_pin(doc::id::PinId pin, std::string_view name, std::uint32_t min_width);
+  void retype_pin(doc::id::PinId pin, std::string_view type_name, std::uint32_t min_width);
+  void set_pin_tag(doc::id::PinId pin, std::string_view tag);
+  void set_type_label_text(doc::id::BlockId block, std::string_view text);
   // Blocks and areas only.
-  void set_title_text(ShapeKind kind, std::uint32_t id, std::string_view text);
-  void set_text_box_content(TextId text, std::string_view content);
+  void set_title_text(model::ShapeKind kind, std::uint32_t id, std::string_view text);
+  void set_text_box_content(doc::id::TextId text, std::string_view content);
   // A blank name deletes the label and clears the name of the label's route.
-  void set_route_name(RouteId route, doc::id::RouteLabelId label, std::string_view name);
+  void set_route_name(doc::id::RouteId route, doc::id::RouteLabelId label, std::string_view name);
   void set_role(RoleTarget target, std::uint32_t id, std::optional<std::uint8_t> requested);
   // Blocks and areas only.
-  void place_title(ShapeKind kind, std::uint32_t id, std::optional<doc::values::LabelSide> side, float offset);
-  void place_type_label(BlockId block, float offset, std::optional<doc::values::LabelSide> side);
+  void place_title(model::ShapeKind kind, std::uint32_t id, std::optional<doc::values::LabelSide> side, float offset);
+  void place_type_label(doc::id::BlockId block, float offset, std::optional<doc::values::LabelSide> side);
 
   // --- pins (pin_edits.cpp) --------------------------------------------------
-  void nudge_pins(std::span<const PinId> pins, std::int32_t delta);
+  void nudge_pins(std::span<const doc::id::PinId> pins, std::int32_t delta);
   // Answers whether the relocation fits, also when nothing is authored.
-  bool relocate_pins(std::span<const std::pair<PinId, doc::geometry::PinSlot>> moves);
-  void move_pin_snapped(PinId pin, std::uint32_t offset, doc::values::PinSide side);
-  void set_pins_kind(std::span<const PinId> pins, doc::values::PinDir dir);
+  bool relocate_pins(std::span<const std::pair<doc::id::PinId, doc::geometry::PinSlot>> moves);
+  void move_pin_snapped(doc::id::PinId pin, std::uint32_t offset, doc::values::PinSide side);
+  void set_pins_kind(std::span<const doc::id::PinId> pins, doc::values::PinDir dir);
   // Input, then Output, then InOut, then Input again.
-  void cycle_pin_kind(PinId pin);
+  void cycle_pin_kind(doc::id::PinId pin);
   // No lock is consulted by either.
-  void set_pins_tag_hidden(std::span<const PinId> pins, bool hidden);
-  void set_shape_tag_hidden(ShapeKind kind, std::uint32_t id, bool hidden);
+  void set_pins_tag_hidden(std::span<const doc::id::PinId> pins, bool hidden);
+  void set_shape_tag_hidden(model::ShapeKind kind, std::uint32_t id, bool hidden);
   // Blocks and ports only.
-  void flip_shape_pins(ShapeKind kind, std::uint32_t id);
-  void flip_block_vertical(BlockId block);
+  void flip_shape_pins(model::ShapeKind kind, std::uint32_t id);
+  void flip_block_vertical(doc::id::BlockId block);
 
   // --- blocks, shapes and deleting (shape_edits.cpp) -------------------------
   // Toggles only while the block's lock equals the state the command was
   // offered for, so a repeated command does not toggle twice.
-  void set_block_locked(BlockId block, bool offered);
-  void apply_resize(ShapeKind kind, std::uint32_t id, const geom::Rect& requested);
-  void set_icon(BlockId block, const Asset& asset);
+  void set_block_locked(doc::id::BlockId block, bool offered);
+  void apply_resize(model::ShapeKind kind, std::uint32_t id, const geom::Rect& requested);
+  void set_icon(doc::id::BlockId block, const doc::block_model::Asset& asset);
   // Icons are cleared from their blocks one step each, then the rest goes.
   void delete_(const model::Deletable& selection);
 
   // --- moving (movement.cpp) -------------------------------------------------
-  void move_shape(ShapeId shape, float dx, float dy);
+  void move_shape(model::ShapeId shape, float dx, float dy);
   // The whole group moves, or nothing does.
-  void move_shapes(std::span<const ShapeId> shapes, float dx, float dy);
+  void move_shapes(std::span<const model::ShapeId> shapes, float dx, float dy);
   // Routes of the scope on view with exactly one end among the pins lose
   // their approach at that end.
-  void trim_approaches(const std::unordered_set<PinId>& pins);
-  void trim_anchor_approach(PinId pin);
+  void trim_approaches(const std::unordered_set<doc::id::PinId>& pins);
+  void trim_anchor_approach(doc::id::PinId pin);
   // `trim_approaches` of the pins riding on the shapes' blocks and ports.
-  void trim_partial_route_approaches(std::span<const ShapeId> shapes);
+  void trim_partial_route_approaches(std::span<const model::ShapeId> shapes);
 
  private:
-  Drawing(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-          const widget::SpatialIndex* spatial, Presentation& presentation, Gesture& gesture);
+  Drawing(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+          const widget::SpatialIndex* spatial, present::Presentation& presentation, present::Gesture& gesture);
 
   // The same objects the view reads, held for writing.
-  Presentation* presentation_;
-  Gesture* gesture_;
+  present::Presentation* presentation_;
+  present::Gesture* gesture_;
 };
 
 // The guard of the edits of a pin's words and direction: the document holds
 // the pin, and its block, when the document holds that block, is not
 // locked. A pin whose block is missing passes: the fold decides about it.
-bool pin_guard(const Document& document, PinId pin);
+bool pin_guard(const doc::document::Document& document, doc::id::PinId pin);
 
 // Measures the text boxes of the view's scope whose cached size in the
 // presentation is stale: what the drawing's own refresh does, for a reader
 // that holds the presentation without a gesture.
-void refresh_text_extents(const DrawingView& view, Presentation& presentation, const model::Style& style);
+void refresh_text_extents(const DrawingView& view, present::Presentation& presentation, const model::Style& style);
 
 // `present_document` and `reconstruct_scope` are declared with the other
 // upward calls in services.hpp and defined in present.cpp.
@@ -188,7 +188,7 @@ void refresh_text_extents(const DrawingView& view, Presentation& presentation, c
 // up to eight rounds of "Settled every wire's corners", each presenting the
 // document and letting the router settle each scope; the first refused
 // round's fold error.
-std::expected<Document, doc::document::FoldError> settle_corners(Document document);
+std::expected<doc::document::Document, doc::document::FoldError> settle_corners(doc::document::Document document);
 
 }  // namespace tavrendol::editor::drawing
 
@@ -196,7 +196,7 @@ namespace tavrendol::editor::drawing {
 
 // The drawing a session reads and edits through while the gesture is open:
 // the session's index is brought to the head first.
-Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope_path,
-                                 present::Presentation& presentation, Gesture& gesture);
+Drawing drawing(const doc::document::Document& head, doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+                                 present::Presentation& presentation, present::Gesture& gesture);
 
 }  // namespace tavrendol::editor::drawing

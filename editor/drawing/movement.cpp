@@ -42,26 +42,26 @@ MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, f
 
 void Drawing::move_shape(model::ShapeId shape, float dx, float dy) {
   base::Span span(base::Level::Info, MOVEMENT_TARGET, "emit_move");
-  author(EditName::MoveShape, [&](const View& view, doc::commit::CommitBuilder& builder) {
+  author(present::EditName::MoveShape, [&](const View& view, doc::commit::CommitBuilder& builder) {
     edit::move_shape(view, shape, builder, dx, dy);
   });
 }
 
-void Drawing::move_shapes(std::span<const ShapeId> shapes, float dx, float dy) {
-  const std::vector<ShapeId> group(shapes.begin(), shapes.end());
-  author(EditName::MoveShapes, [&](const View& view, doc::commit::CommitBuilder& builder) {
+void Drawing::move_shapes(std::span<const model::ShapeId> shapes, float dx, float dy) {
+  const std::vector<model::ShapeId> group(shapes.begin(), shapes.end());
+  author(present::EditName::MoveShapes, [&](const View& view, doc::commit::CommitBuilder& builder) {
     edit::move_group(view, group, builder, dx, dy);
   });
 }
 
-std::vector<geom::GridRect> DrawingView::conflicts(std::span<const ShapeId> shapes, bool group, float dx, float dy) const {
+std::vector<geom::GridRect> DrawingView::conflicts(std::span<const model::ShapeId> shapes, bool group, float dx, float dy) const {
   const View v = view();
   // The spatial index describes the head: it answers only while the gesture
   // has written nothing, and only for shapes of the scope it indexes.
   if (spatial_ == nullptr || v.document.stamp() != head().stamp()) {
     return edit::move_conflicts(v, shapes, group, dx, dy);
   }
-  const auto landing = edit::moved_rects(v, shapes, dx, dy, current_scope().value_or(BlockId{}));
+  const auto landing = edit::moved_rects(v, shapes, dx, dy, current_scope().value_or(doc::id::BlockId{}));
   // Canvas boxes are floats: far out, rounding could part boxes whose grid
   // rectangles meet, so such landings ask the scope itself.
   constexpr std::int64_t EXACT = std::int64_t{1} << 20;
@@ -72,7 +72,7 @@ std::vector<geom::GridRect> DrawingView::conflicts(std::span<const ShapeId> shap
   if (!landing || std::any_of(landing->begin(), landing->end(), far_out)) {
     return edit::move_conflicts(v, shapes, group, dx, dy);
   }
-  std::vector<ShapeId> near;
+  std::vector<model::ShapeId> near;
   std::vector<model::Entry> found;
   for (const geom::GridRect& r : *landing) {
     // A grid step wider on each side: an index box is never tighter than
@@ -80,8 +80,8 @@ std::vector<geom::GridRect> DrawingView::conflicts(std::span<const ShapeId> shap
     found.clear();
     widget::in_rect_into(*spatial_, grown(model::to_canvas(r), model::GRID), found);
     for (const model::Entry& e : found) {
-      if (e.kind == static_cast<std::uint32_t>(ShapeKind::Block) || e.kind == static_cast<std::uint32_t>(ShapeKind::Port)) {
-        near.push_back(ShapeId{static_cast<ShapeKind>(e.kind), e.id});
+      if (e.kind == static_cast<std::uint32_t>(model::ShapeKind::Block) || e.kind == static_cast<std::uint32_t>(model::ShapeKind::Port)) {
+        near.push_back(model::ShapeId{static_cast<model::ShapeKind>(e.kind), e.id});
       }
     }
   }
@@ -92,14 +92,14 @@ std::vector<geom::GridRect> DrawingView::conflicts(std::span<const ShapeId> shap
 
 geom::Vec2 DrawingView::constrain_move(model::ShapeId shape, float dx, float dy) const {
   const geom::Vec2 unchanged{dx, dy};
-  if (shape.kind != ShapeKind::Icon) return unchanged;
-  const BlockId block_id{shape.id};
-  const Icon* found = icon(block_id);
+  if (shape.kind != model::ShapeKind::Icon) return unchanged;
+  const doc::id::BlockId block_id{shape.id};
+  const doc::block_model::Icon* found = icon(block_id);
   if (found == nullptr) return unchanged;
   const View v = view();
-  const BlockIndex* entry = v.index.scope(current_scope().value_or(BlockId{}));
+  const doc::document::BlockIndex* entry = v.index.scope(current_scope().value_or(doc::id::BlockId{}));
   if (entry == nullptr || !entry->blocks.contains(block_id)) return unchanged;
-  const Block* block = v.document.block(block_id);
+  const doc::block_model::Block* block = v.document.block(block_id);
   if (block == nullptr) return unchanged;
 
   const geom::Rect before = model::to_rect(found->rect);
@@ -113,9 +113,9 @@ geom::Vec2 DrawingView::constrain_move(model::ShapeId shape, float dx, float dy)
 
 std::unordered_set<doc::id::PinId> DrawingView::riding_pins(const std::unordered_set<doc::id::BlockId>& blocks,
                                                const std::unordered_set<doc::id::PinId>& pins) const {
-  std::unordered_set<PinId> out = pins;
-  for (BlockId block : blocks) {
-    for (const BlockPin& pin : block_pins(block)) out.insert(pin.id);
+  std::unordered_set<doc::id::PinId> out = pins;
+  for (doc::id::BlockId block : blocks) {
+    for (const model::BlockPin& pin : block_pins(block)) out.insert(pin.id);
   }
   return out;
 }
@@ -130,7 +130,7 @@ void Drawing::trim_approaches(const std::unordered_set<doc::id::PinId>& pins) {
 
 void Drawing::trim_anchor_approach(doc::id::PinId pin) { trim_approaches(std::unordered_set<doc::id::PinId>{pin}); }
 
-void Drawing::trim_partial_route_approaches(std::span<const ShapeId> shapes) {
+void Drawing::trim_partial_route_approaches(std::span<const model::ShapeId> shapes) {
   base::Span span(base::Level::Info, MOVEMENT_TARGET, "trim_partial_route_approaches");
   const MovedSet moved = moved_set_and_delta(shapes, 0.0f, 0.0f);
   trim_approaches(riding_pins(moved.blocks, moved.pins));

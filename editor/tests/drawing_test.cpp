@@ -19,14 +19,29 @@
 namespace tavrendol::editor::drawing {
 namespace drawing_cases {
 
+using doc::block_model::Area;
+using doc::block_model::Block;
+using doc::block_model::Image;
+using doc::block_model::Pin;
 using doc::block_model::RouteLabel;
+using doc::block_model::Text;
 using doc::document::Content;
+using doc::document::DocIndex;
+using doc::document::Document;
 using doc::id::AreaId;
+using doc::id::BlockId;
 using doc::id::ImageId;
+using doc::id::PinId;
+using doc::id::RouteId;
 using doc::id::RouteLabelId;
+using doc::id::TextId;
 using doc::values::PinSide;
 using geom::GridPoint;
 using geom::Rect;
+using model::ShapeId;
+using model::ShapeKind;
+using model::ShapeRef;
+using model::Wire;
 using testing::course;
 using testing::shared;
 using namespace testing::shape_ids;

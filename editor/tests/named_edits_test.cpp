@@ -21,10 +21,22 @@ namespace tavrendol::editor::drawing {
 namespace named_edits_cases {
 
 using namespace edit_testing;
+using doc::block_model::Area;
+using doc::block_model::Block;
+using doc::block_model::Pin;
+using doc::block_model::Text;
+using doc::document::Document;
 using doc::geometry::FracVal;
 using doc::geometry::PinSlot;
 using doc::geometry::Waypoint;
+using doc::id::BlockId;
+using doc::id::PinId;
+using doc::id::RouteId;
+using doc::id::TextId;
 using geom::Pos2;
+using model::ShapeId;
+using model::ShapeKind;
+using present::EditName;
 namespace pin_update = doc::block_model::pin_update;
 
 // b1 at (0, 0) 10 × 10 with p1 (West 0, Input) and p2 (East 0, Output); the

@@ -74,7 +74,7 @@ void draw_pin_drag_routes(const DrawingView& drawing, const model::Style& style,
   // On a canvas with a viewport the routes in view, as the routes pass culls
   // them (previews at their preview places included), ascending; without a
   // viewport or an index every route of the scope.
-  std::vector<std::pair<doc::id::RouteId, drawing::Wire>> routes;
+  std::vector<std::pair<doc::id::RouteId, model::Wire>> routes;
   const std::optional<geom::Rect> viewport = style.renderer.viewport();
   const auto visible = viewport ? drawing.visible_ids(*viewport) : std::nullopt;
   if (visible) {
