@@ -30,7 +30,7 @@ using namespace tavrendol;
 using tavrendol::kernel::Session;
 
 Session driver_session() {
-  auto settled = tavrendol::editor::drawing::settle_corners(tavrendol::doc::fixtures::scale::build_scale(50));
+  auto settled = tavrendol::editor::drawing::settle_corners(tavrendol::doc::fixtures::build_scale(50));
   if (!settled) std::abort();
   auto commit = settled->creating_commit("Generated");
   if (!commit) std::abort();

@@ -30,8 +30,8 @@ namespace del = editor::edit;
 constexpr std::size_t N = 50;
 
 struct Fixture {
-  tavrendol::doc::document::Document document = tavrendol::doc::fixtures::scale::build_scale(N);
-  tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(document);
+  tavrendol::doc::Document document = tavrendol::doc::fixtures::build_scale(N);
+  tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(document);
   cb::Clipboard clipboard;
   std::string text;
 
@@ -39,7 +39,7 @@ struct Fixture {
     // Adders are blocks 2 … n² + 1 inside the container b1.
     std::vector<del::Item> adders;
     for (std::uint32_t id = 2; id < N * N + 2; ++id) adders.push_back({del::ItemKind::Block, id});
-    const tavrendol::doc::document::DocIndex::View view{document, index};
+    const tavrendol::doc::DocIndex::View view{document, index};
     clipboard = cb::Clipboard::v2(cb::snapshot_of(document, del::Closure::of(view, adders)), cb::origin::Copy{});
     text = *clipboard.to_json();
   }
@@ -125,18 +125,18 @@ BENCHMARK(BM_RapidjsonParse)->Unit(benchmark::kMillisecond);
 
 // Pasting the adders into the container beside them, fresh identifiers.
 cb::PasteRequest paste_request(const Fixture& f) {
-  return cb::PasteRequest{tavrendol::doc::id::BlockId{1}, {2, 2}, f.clipboard, 7};
+  return cb::PasteRequest{tavrendol::doc::BlockId{1}, {2, 2}, f.clipboard, 7};
 }
 
 void BM_PasteAdders(benchmark::State& state) {
   const Fixture& f = fixture();
-  const tavrendol::doc::document::DocIndex::View view{f.document, f.index};
+  const tavrendol::doc::DocIndex::View view{f.document, f.index};
   std::size_t ops = 0;
   std::size_t allocated = 0;
   for (auto _ : state) {
     const std::size_t before = bench_support::allocations;
-    tavrendol::doc::commit::CommitBuilder builder("");
-    tavrendol::doc::id::Allocator allocator = f.document.allocator();
+    tavrendol::doc::CommitBuilder builder("");
+    tavrendol::doc::Allocator allocator = f.document.allocator();
     std::vector<cb::ShapeId> roots = cb::paste(view, paste_request(f), allocator, builder);
     ops = builder.ops.size();
     benchmark::DoNotOptimize(roots.data());
@@ -149,10 +149,10 @@ BENCHMARK(BM_PasteAdders)->Unit(benchmark::kMillisecond);
 
 void BM_FoldPastedAdders(benchmark::State& state) {
   const Fixture& f = fixture();
-  tavrendol::doc::commit::CommitBuilder builder("");
-  tavrendol::doc::id::Allocator allocator = f.document.allocator();
-  (void)cb::paste(tavrendol::doc::document::DocIndex::View{f.document, f.index}, paste_request(f), allocator, builder);
-  const tavrendol::doc::commit::Commit commit{"Paste", std::move(builder.ops)};
+  tavrendol::doc::CommitBuilder builder("");
+  tavrendol::doc::Allocator allocator = f.document.allocator();
+  (void)cb::paste(tavrendol::doc::DocIndex::View{f.document, f.index}, paste_request(f), allocator, builder);
+  const tavrendol::doc::Commit commit{"Paste", std::move(builder.ops)};
   for (auto _ : state) {
     auto folded = f.document.try_apply(commit);
     if (!folded) state.SkipWithError("the paste does not fold");

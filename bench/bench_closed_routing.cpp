@@ -26,9 +26,9 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using tavrendol::doc::document::DocIndex;
-using tavrendol::doc::document::Document;
-using tavrendol::doc::id::BlockId;
+using tavrendol::doc::DocIndex;
+using tavrendol::doc::Document;
+using tavrendol::doc::BlockId;
 using tavrendol::editor::drawing::Drawing;
 namespace routing = widget;
 
@@ -69,7 +69,7 @@ void BM_RouterJob(benchmark::State& state) {
   Drawing d = Drawing::make(g.head, g.index, g.scope, p, gesture);
   std::vector<std::pair<tavrendol::router::Point, tavrendol::router::Point>> wires;
   std::vector<tavrendol::router::Point> endpoints;
-  for (tavrendol::doc::id::RouteId id : d.scope_route_ids()) {
+  for (tavrendol::doc::RouteId id : d.scope_route_ids()) {
     if (const auto ends = routing::route_ends(d, id)) {
       wires.emplace_back(ends->from, ends->to);
       endpoints.push_back(ends->from);

@@ -33,8 +33,8 @@
 namespace {
 
 using namespace tavrendol;
-using tavrendol::doc::document::DocIndex;
-using tavrendol::doc::document::Document;
+using tavrendol::doc::DocIndex;
+using tavrendol::doc::Document;
 using tavrendol::editor::model::Crossing;
 using tavrendol::editor::model::RouteGeometry;
 using tavrendol::editor::render::CrossingSite;
@@ -44,15 +44,15 @@ using Hops = std::vector<std::vector<Crossing>>;
 
 // A pin's anchor on the lattice: beside its block's side for an adder pin,
 // the middle of its rectangle for a port of the scope.
-tavrendol::router::Point anchor_of(const Document& doc, const DocIndex& index, tavrendol::doc::id::PinId id) {
-  const tavrendol::doc::block_model::Pin* pin = doc.pin(id);
+tavrendol::router::Point anchor_of(const Document& doc, const DocIndex& index, tavrendol::doc::PinId id) {
+  const tavrendol::doc::Pin* pin = doc.pin(id);
   if (pin->owner == doc.top()) {
     const tavrendol::geom::GridRect& r = pin->rect;
     return {r.top_left.x + static_cast<std::int32_t>(r.size.w / 2), r.top_left.y + static_cast<std::int32_t>(r.size.h / 2)};
   }
   tavrendol::editor::model::BlockShape shape{doc.block(pin->owner), {}, false};
-  for (tavrendol::doc::id::PinId pid : index.scope(pin->owner)->pins) {
-    if (const tavrendol::doc::block_model::Pin* p = doc.pin(pid)) shape.pins.push_back({pid, p});
+  for (tavrendol::doc::PinId pid : index.scope(pin->owner)->pins) {
+    if (const tavrendol::doc::Pin* p = doc.pin(pid)) shape.pins.push_back({pid, p});
   }
   const std::optional<tavrendol::geom::Pos2> a = shape.anchor_point_with_rect(shape.rect(), id);
   return {tavrendol::router::to_lattice(a->x), tavrendol::router::to_lattice(a->y)};
@@ -64,11 +64,11 @@ struct Grid {
   std::vector<RouteCourse> settled;
 
   Grid() {
-    const Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
+    const Document doc = tavrendol::doc::fixtures::build_scale(50);
     DocIndex index = DocIndex::of(doc);
     std::vector<tavrendol::editor::widget::Endpoints> ends;
     tavrendol::router::ChannelLatticeBuilder builder(tavrendol::router::WHOLE_SCOPE_REGION);
-    for (tavrendol::doc::id::BlockId id : index.scope(doc.top())->blocks) {
+    for (tavrendol::doc::BlockId id : index.scope(doc.top())->blocks) {
       const tavrendol::geom::GridRect& r = doc.block(id)->rect;
       builder.add_block(static_cast<float>(r.top_left.x) * 15.0f, static_cast<float>(r.top_left.y) * 15.0f,
                         static_cast<float>(r.top_left.x + static_cast<std::int32_t>(r.size.w)) * 15.0f,
@@ -98,11 +98,11 @@ struct Grid {
     tavrendol::editor::present::Presentation presentation;
     tavrendol::editor::present::Gesture gesture;
     tavrendol::editor::widget::CachedIndex cache;
-    const std::vector<tavrendol::doc::id::BlockId> scope{doc.top()};
+    const std::vector<tavrendol::doc::BlockId> scope{doc.top()};
     cache.get(index, doc, scope, presentation);
     const auto drawing =
         tavrendol::editor::drawing::Drawing::make_indexed(doc, index, scope, *cache.index, presentation, gesture);
-    for (tavrendol::doc::id::RouteId route : drawing.scope_route_ids()) {
+    for (tavrendol::doc::RouteId route : drawing.scope_route_ids()) {
       if (const auto course = drawing.course(route, {})) settled.emplace_back(route, course->geometry);
     }
   }

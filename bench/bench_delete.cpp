@@ -25,14 +25,14 @@ namespace del = editor::edit;
 
 void BM_DeleteOneAdder(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  const tavrendol::doc::document::Document document = tavrendol::doc::fixtures::scale::build_scale(n);
-  tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(document);
-  const tavrendol::doc::document::DocIndex::View view = index.view(document);
+  const tavrendol::doc::Document document = tavrendol::doc::fixtures::build_scale(n);
+  tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(document);
+  const tavrendol::doc::DocIndex::View view = index.view(document);
   // The adder in the middle of the grid: fully wired on every side.
   const auto adder = static_cast<std::uint32_t>((n / 2) * n + n / 2 + 2);
   const std::vector<del::Item> items = {{del::ItemKind::Block, adder}};
   for (auto _ : state) {
-    tavrendol::doc::commit::CommitBuilder builder("");
+    tavrendol::doc::CommitBuilder builder("");
     del::Closure closure = del::Closure::of(view, items);
     closure.push_deletes(builder);
     benchmark::DoNotOptimize(builder.ops.data());
@@ -42,19 +42,19 @@ BENCHMARK(BM_DeleteOneAdder)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_DeleteWholeGrid(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  const tavrendol::doc::document::Document document = tavrendol::doc::fixtures::scale::build_scale(n);
-  tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(document);
-  const tavrendol::doc::document::DocIndex::View view = index.view(document);
+  const tavrendol::doc::Document document = tavrendol::doc::fixtures::build_scale(n);
+  tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(document);
+  const tavrendol::doc::DocIndex::View view = index.view(document);
   std::vector<del::Item> items;
-  document.blocks().for_each([&](tavrendol::doc::id::BlockId block, const auto&) { items.push_back({del::ItemKind::Block, block.value}); });
-  tavrendol::doc::commit::CommitBuilder builder("Delete");
+  document.blocks().for_each([&](tavrendol::doc::BlockId block, const auto&) { items.push_back({del::ItemKind::Block, block.value}); });
+  tavrendol::doc::CommitBuilder builder("Delete");
   del::Closure::of(view, items).push_deletes(builder);
-  const std::optional<tavrendol::doc::commit::Commit> commit = std::move(builder).seal();
+  const std::optional<tavrendol::doc::Commit> commit = std::move(builder).seal();
   if (!commit) std::abort();
   for (auto _ : state) {
     auto next = document.try_apply(*commit);
     if (!next) std::abort();
-    const tavrendol::doc::document::DocIndex after = tavrendol::doc::document::DocIndex::following(index, *next);
+    const tavrendol::doc::DocIndex after = tavrendol::doc::DocIndex::following(index, *next);
     benchmark::DoNotOptimize(after.blocks.size());
   }
   state.counters["blocks"] = static_cast<double>(items.size());

@@ -16,8 +16,8 @@ namespace {
 
 using namespace tavrendol::doc;
 
-const tavrendol::doc::document::Document& grid() {
-  static const tavrendol::doc::document::Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
+const tavrendol::doc::Document& grid() {
+  static const tavrendol::doc::Document doc = tavrendol::doc::fixtures::build_scale(50);
   return doc;
 }
 
@@ -31,7 +31,7 @@ void count_bytes(benchmark::State& state) {
 }
 
 void BM_WriteDocument(benchmark::State& state) {
-  const tavrendol::doc::document::Document& doc = grid();
+  const tavrendol::doc::Document& doc = grid();
   std::string out;
   for (auto _ : state) {
     out.clear();

@@ -19,12 +19,12 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using tavrendol::doc::document::DocIndex;
-using tavrendol::doc::document::Document;
-using tavrendol::doc::id::BlockId;
+using tavrendol::doc::DocIndex;
+using tavrendol::doc::Document;
+using tavrendol::doc::BlockId;
 
 struct Frame {
-  Document head = tavrendol::doc::fixtures::scale::build_scale(50);
+  Document head = tavrendol::doc::fixtures::build_scale(50);
   DocIndex index = DocIndex::of(head);
   tavrendol::editor::present::Presentation presentation;
   tavrendol::editor::present::Gesture gesture;
@@ -72,7 +72,7 @@ void BM_DocumentMapsDirectly(benchmark::State& state) {
 BENCHMARK(BM_DocumentMapsDirectly)->Unit(benchmark::kMicrosecond);
 
 struct Conflicts {
-  std::vector<tavrendol::doc::id::RouteId> routes;
+  std::vector<tavrendol::doc::RouteId> routes;
   std::vector<tavrendol::editor::model::ShapeId> shapes;
 };
 

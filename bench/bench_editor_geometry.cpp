@@ -21,10 +21,10 @@
 namespace {
 
 using namespace tavrendol;
-using tavrendol::doc::document::DocIndex;
-using tavrendol::doc::document::Document;
-using tavrendol::doc::id::BlockId;
-using tavrendol::doc::values::PinSide;
+using tavrendol::doc::DocIndex;
+using tavrendol::doc::Document;
+using tavrendol::doc::BlockId;
+using tavrendol::doc::PinSide;
 using tavrendol::editor::model::RouteEdge;
 using tavrendol::editor::model::RouteGeometry;
 using tavrendol::editor::model::BlockShape;
@@ -32,7 +32,7 @@ using tavrendol::geom::GridPoint;
 using tavrendol::geom::Pos2;
 
 struct Grid {
-  Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
+  Document doc = tavrendol::doc::fixtures::build_scale(50);
   DocIndex index = DocIndex::of(doc);
   std::vector<BlockId> adders;
 
@@ -55,10 +55,10 @@ void BM_PinAnchorsFromRecords(benchmark::State& state) {
     float sum = 0.0f;
     anchors = 0;
     for (BlockId id : g.adders) {
-      const tavrendol::doc::block_model::Block* block = g.doc.block(id);
+      const tavrendol::doc::Block* block = g.doc.block(id);
       const tavrendol::geom::Rect r = tavrendol::editor::model::to_canvas(block->rect);
-      for (tavrendol::doc::id::PinId pid : g.index.scope(id)->pins) {
-        const tavrendol::doc::block_model::Pin* pin = g.doc.pin(pid);
+      for (tavrendol::doc::PinId pid : g.index.scope(id)->pins) {
+        const tavrendol::doc::Pin* pin = g.doc.pin(pid);
         if (pin == nullptr) continue;
         const float x = pin->slot.side == PinSide::East ? r.max.x + 15.0f : r.min.x - 15.0f;
         const float y = tavrendol::editor::model::pin_line(r.min.y, pin->slot.offset);
@@ -82,11 +82,11 @@ void BM_PinAnchorsThroughBlockShape(benchmark::State& state) {
     float sum = 0.0f;
     anchors = 0;
     for (BlockId id : g.adders) {
-      const tavrendol::doc::document::BlockIndex* scope = g.index.scope(id);
+      const tavrendol::doc::BlockIndex* scope = g.index.scope(id);
       BlockShape shape{g.doc.block(id), {}, false};
       shape.pins.reserve(scope->pins.size());
-      for (tavrendol::doc::id::PinId pid : scope->pins) {
-        if (const tavrendol::doc::block_model::Pin* pin = g.doc.pin(pid)) shape.pins.push_back({pid, pin});
+      for (tavrendol::doc::PinId pid : scope->pins) {
+        if (const tavrendol::doc::Pin* pin = g.doc.pin(pid)) shape.pins.push_back({pid, pin});
       }
       for (BlockId child : scope->blocks) {
         if (g.doc.block(child) != nullptr) {
@@ -108,9 +108,9 @@ void BM_PinAnchorsThroughBlockShape(benchmark::State& state) {
 BENCHMARK(BM_PinAnchorsThroughBlockShape)->Unit(benchmark::kMicrosecond);
 
 // A pin's anchor in grid units: one outside its owner's edge, on its row.
-GridPoint anchor_of(const Document& doc, tavrendol::doc::id::PinId id) {
-  const tavrendol::doc::block_model::Pin* pin = doc.pin(id);
-  const tavrendol::doc::block_model::Block* owner = doc.block(pin->owner);
+GridPoint anchor_of(const Document& doc, tavrendol::doc::PinId id) {
+  const tavrendol::doc::Pin* pin = doc.pin(id);
+  const tavrendol::doc::Block* owner = doc.block(pin->owner);
   const tavrendol::geom::GridRect& r = owner->rect;
   const std::int32_t x = pin->slot.side == PinSide::East ? r.top_left.x + static_cast<std::int32_t>(r.size.w) + 1
                                                          : r.top_left.x - 1;
@@ -130,7 +130,7 @@ struct PlainCourse {
     for (const RouteEdge& e : edges) out.push_back(tavrendol::editor::model::to_canvas(e.to));
     return out;
   }
-  tavrendol::doc::geometry::FracVal distance_along(Pos2 p) const {
+  tavrendol::doc::FracVal distance_along(Pos2 p) const {
     if (edges.empty()) return {};
     float best = std::numeric_limits<float>::infinity();
     float result = 0.0f;
@@ -143,7 +143,7 @@ struct PlainCourse {
       }
       sum = sum + e.length();
     }
-    return tavrendol::doc::geometry::FracVal::from_canvas(static_cast<double>(result));
+    return tavrendol::doc::FracVal::from_canvas(static_cast<double>(result));
   }
 };
 

@@ -17,30 +17,29 @@
 namespace {
 
 using namespace tavrendol::doc;
-using namespace tavrendol::doc::opcode;
 
 // The generated grid's commit with two bends on every wire, standing in for
 // the corners that settling gives the driver's creating commit.
-tavrendol::doc::commit::Commit grid_commit(std::size_t n = 50) {
-  tavrendol::doc::commit::Commit c = tavrendol::doc::fixtures::scale::scale_commit(n);
+tavrendol::doc::Commit grid_commit(std::size_t n = 50) {
+  tavrendol::doc::Commit c = tavrendol::doc::fixtures::scale_commit(n);
   for (OpCodes& op : c.ops) {
     auto* route = std::get_if<RouteOp>(&op);
     if (route == nullptr) continue;
-    auto& waypoints = std::get<Create<tavrendol::doc::block_model::Route>>(route->crud).record.waypoints;
+    auto& waypoints = std::get<Create<tavrendol::doc::Route>>(route->crud).record.waypoints;
     const auto k = static_cast<std::int32_t>(route->id.value % 800);
     waypoints = {{{k, k + 1}, false}, {{k + 3, k + 1}, false}};
   }
   return c;
 }
 
-const tavrendol::doc::commit::Commit& the_commit() {
-  static const tavrendol::doc::commit::Commit c = grid_commit();
+const tavrendol::doc::Commit& the_commit() {
+  static const tavrendol::doc::Commit c = grid_commit();
   return c;
 }
 
 void BM_FoldCreatingCommit(benchmark::State& state) {
-  const tavrendol::doc::commit::Commit& c = the_commit();
-  const tavrendol::doc::document::Document empty;
+  const tavrendol::doc::Commit& c = the_commit();
+  const tavrendol::doc::Document empty;
   for (auto _ : state) {
     auto doc = empty.try_apply(c);
     if (!doc) state.SkipWithError(doc.error().message().c_str());
@@ -59,9 +58,9 @@ void insert(Map& map, const Op& op) {
 }
 
 void BM_DirectBuild(benchmark::State& state) {
-  const tavrendol::doc::commit::Commit& c = the_commit();
+  const tavrendol::doc::Commit& c = the_commit();
   for (auto _ : state) {
-    tavrendol::doc::document::Content content;
+    tavrendol::doc::Content content;
     for (const OpCodes& op : c.ops) {
       if (auto* b = std::get_if<BlockOp>(&op)) {
         insert(content.blocks, *b);
@@ -70,27 +69,27 @@ void BM_DirectBuild(benchmark::State& state) {
       } else if (auto* r = std::get_if<RouteOp>(&op)) {
         insert(content.routes, *r);
       } else if (auto* d = std::get_if<DocumentUpdate>(&op)) {
-        content.title_block.top = std::get<tavrendol::doc::opcode::document_update::SetTop>(*d).top;
+        content.title_block.top = std::get<tavrendol::doc::document_update::SetTop>(*d).top;
       }
     }
-    tavrendol::doc::document::Document doc(std::move(content));
+    tavrendol::doc::Document doc(std::move(content));
     benchmark::DoNotOptimize(doc);
   }
 }
 BENCHMARK(BM_DirectBuild)->Unit(benchmark::kMicrosecond);
 
-const tavrendol::doc::document::Document& grid_of(std::size_t n) {
-  static const tavrendol::doc::document::Document fifty = *tavrendol::doc::document::Document().try_apply(the_commit());
-  static const tavrendol::doc::document::Document ten = *tavrendol::doc::document::Document().try_apply(grid_commit(10));
+const tavrendol::doc::Document& grid_of(std::size_t n) {
+  static const tavrendol::doc::Document fifty = *tavrendol::doc::Document().try_apply(the_commit());
+  static const tavrendol::doc::Document ten = *tavrendol::doc::Document().try_apply(grid_commit(10));
   return n == 10 ? ten : fifty;
 }
 
 // A drag of ten blocks: ten rectangle updates.
-const tavrendol::doc::commit::Commit& move_commit() {
-  static const tavrendol::doc::commit::Commit gesture = [] {
-    tavrendol::doc::commit::CommitBuilder b("Move");
+const tavrendol::doc::Commit& move_commit() {
+  static const tavrendol::doc::Commit gesture = [] {
+    tavrendol::doc::CommitBuilder b("Move");
     for (std::uint32_t i = 0; i < 10; ++i) {
-      b.push(BlockOp{tavrendol::doc::id::BlockId{2 + i}, Update<tavrendol::doc::block_model::BlockUpdate>{tavrendol::doc::block_model::block_update::Rect{
+      b.push(BlockOp{tavrendol::doc::BlockId{2 + i}, Update<tavrendol::doc::BlockUpdate>{tavrendol::doc::block_update::Rect{
                                              {{static_cast<std::int32_t>(i), 1}, {8, 8}}}}});
     }
     return *std::move(b).seal();
@@ -101,8 +100,8 @@ const tavrendol::doc::commit::Commit& move_commit() {
 // The move folded onto the 50 × 50 grid and onto the 10 × 10 grid: the cost
 // should follow the edit, not the diagram.
 void BM_FoldGestureOntoGrid(benchmark::State& state) {
-  const tavrendol::doc::document::Document& grid = grid_of(static_cast<std::size_t>(state.range(0)));
-  const tavrendol::doc::commit::Commit& gesture = move_commit();
+  const tavrendol::doc::Document& grid = grid_of(static_cast<std::size_t>(state.range(0)));
+  const tavrendol::doc::Commit& gesture = move_commit();
   for (auto _ : state) {
     auto doc = grid.try_apply(gesture);
     if (!doc) state.SkipWithError(doc.error().message().c_str());
@@ -113,9 +112,9 @@ BENCHMARK(BM_FoldGestureOntoGrid)->Arg(50)->Arg(10)->Unit(benchmark::kMicrosecon
 
 // A full build of the grid's index, as for a document of unknown origin.
 void BM_IndexGrid(benchmark::State& state) {
-  const tavrendol::doc::document::Document& grid = grid_of(50);
+  const tavrendol::doc::Document& grid = grid_of(50);
   for (auto _ : state) {
-    tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(grid);
+    tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(grid);
     benchmark::DoNotOptimize(index);
   }
 }
@@ -124,11 +123,11 @@ BENCHMARK(BM_IndexGrid)->Unit(benchmark::kMicrosecond);
 // The index of the moved grid derived from the grid's index, as a gesture
 // indexes every predicted document.
 void BM_IndexAfterGesture(benchmark::State& state) {
-  const tavrendol::doc::document::Document& grid = grid_of(50);
-  const tavrendol::doc::document::DocIndex before = tavrendol::doc::document::DocIndex::of(grid);
-  const tavrendol::doc::document::Document moved = *grid.try_apply(move_commit());
+  const tavrendol::doc::Document& grid = grid_of(50);
+  const tavrendol::doc::DocIndex before = tavrendol::doc::DocIndex::of(grid);
+  const tavrendol::doc::Document moved = *grid.try_apply(move_commit());
   for (auto _ : state) {
-    tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::following(before, moved);
+    tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::following(before, moved);
     benchmark::DoNotOptimize(index);
   }
 }
@@ -137,16 +136,16 @@ BENCHMARK(BM_IndexAfterGesture)->Unit(benchmark::kMicrosecond);
 // The same after a commit that moves records between scopes: ten pins handed
 // to another block and ten new blocks.
 void BM_IndexAfterRehoming(benchmark::State& state) {
-  const tavrendol::doc::document::Document& grid = grid_of(50);
-  const tavrendol::doc::document::DocIndex before = tavrendol::doc::document::DocIndex::of(grid);
-  tavrendol::doc::commit::CommitBuilder b("Rehome");
+  const tavrendol::doc::Document& grid = grid_of(50);
+  const tavrendol::doc::DocIndex before = tavrendol::doc::DocIndex::of(grid);
+  tavrendol::doc::CommitBuilder b("Rehome");
   for (std::uint32_t i = 0; i < 10; ++i) {
-    b.push(PinOp{tavrendol::doc::id::PinId{1 + 4 * i}, Update<tavrendol::doc::block_model::PinUpdate>{tavrendol::doc::block_model::pin_update::Owner{tavrendol::doc::id::BlockId{3}}}});
-    b.push(BlockOp{tavrendol::doc::id::BlockId{10000 + i}, Create<tavrendol::doc::block_model::Block>{tavrendol::doc::block_model::Block{}}});
+    b.push(PinOp{tavrendol::doc::PinId{1 + 4 * i}, Update<tavrendol::doc::PinUpdate>{tavrendol::doc::pin_update::Owner{tavrendol::doc::BlockId{3}}}});
+    b.push(BlockOp{tavrendol::doc::BlockId{10000 + i}, Create<tavrendol::doc::Block>{tavrendol::doc::Block{}}});
   }
-  const tavrendol::doc::document::Document changed = *grid.try_apply(*std::move(b).seal());
+  const tavrendol::doc::Document changed = *grid.try_apply(*std::move(b).seal());
   for (auto _ : state) {
-    tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::following(before, changed);
+    tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::following(before, changed);
     benchmark::DoNotOptimize(index);
   }
 }

@@ -21,21 +21,21 @@
 namespace {
 
 using namespace tavrendol;
-using namespace tavrendol::doc::opcode;
-using tavrendol::doc::document::DocIndex;
-using tavrendol::doc::document::Document;
+using namespace tavrendol::doc;
+using tavrendol::doc::DocIndex;
+using tavrendol::doc::Document;
 
 const Document& grid() {
-  static const Document d = tavrendol::doc::fixtures::scale::build_scale(50);
+  static const Document d = tavrendol::doc::fixtures::build_scale(50);
   return d;
 }
 
 // The first adder moved one grid unit to the right.
 OpCodes move_one_block(const Document& head) {
-  const tavrendol::doc::id::BlockId id{2};
-  tavrendol::doc::geometry::GridRect rect = head.block(id)->rect;
+  const tavrendol::doc::BlockId id{2};
+  tavrendol::doc::GridRect rect = head.block(id)->rect;
   rect.top_left.x += 1;
-  return BlockOp{id, Update<tavrendol::doc::block_model::BlockUpdate>{tavrendol::doc::block_model::block_update::Rect{rect}}};
+  return BlockOp{id, Update<tavrendol::doc::BlockUpdate>{tavrendol::doc::block_update::Rect{rect}}};
 }
 
 void BM_GestureAuthorMoveOneBlock(benchmark::State& state) {
@@ -44,7 +44,7 @@ void BM_GestureAuthorMoveOneBlock(benchmark::State& state) {
   const OpCodes op = move_one_block(head);
   for (auto _ : state) {
     auto g = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
-    g.author(head, index, "move_shape", [&](const DocIndex::View&, tavrendol::doc::commit::CommitBuilder& b) { b.push(op); });
+    g.author(head, index, "move_shape", [&](const DocIndex::View&, tavrendol::doc::CommitBuilder& b) { b.push(op); });
     benchmark::DoNotOptimize(g.staged);
   }
 }
@@ -53,7 +53,7 @@ BENCHMARK(BM_GestureAuthorMoveOneBlock)->Unit(benchmark::kMillisecond);
 // The same commit folded and the result indexed, with nothing around it.
 void BM_FoldAndIndexMoveOneBlock(benchmark::State& state) {
   const Document& head = grid();
-  const tavrendol::doc::commit::Commit commit{std::string(), {move_one_block(head)}};
+  const tavrendol::doc::Commit commit{std::string(), {move_one_block(head)}};
   for (auto _ : state) {
     auto predicted = head.try_apply(commit);
     DocIndex index = DocIndex::of(*predicted);
@@ -81,7 +81,7 @@ void BM_PresentationScratch(benchmark::State& state) {
   const Document& head = grid();
   const DocIndex index = DocIndex::of(head);
   tavrendol::editor::present::Presentation p;
-  for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(tavrendol::doc::id::RouteId{i}, course(i));
+  for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(tavrendol::doc::RouteId{i}, course(i));
   for (auto _ : state) {
     tavrendol::editor::present::Presentation scratch = p.scratch({head, index});
     benchmark::DoNotOptimize(scratch);
@@ -95,11 +95,11 @@ void BM_PresentationScratchFirstWrite(benchmark::State& state) {
   const Document& head = grid();
   const DocIndex index = DocIndex::of(head);
   tavrendol::editor::present::Presentation p;
-  for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(tavrendol::doc::id::RouteId{i}, course(i));
+  for (std::uint32_t i = 1; i <= ROUTES; ++i) p.route_geometry.set(tavrendol::doc::RouteId{i}, course(i));
   const auto rewritten = std::make_shared<const tavrendol::editor::model::RouteGeometry>(course(0));
   for (auto _ : state) {
     tavrendol::editor::present::Presentation scratch = p.scratch({head, index});
-    scratch.route_geometry.set(tavrendol::doc::id::RouteId{1}, rewritten);
+    scratch.route_geometry.set(tavrendol::doc::RouteId{1}, rewritten);
     benchmark::DoNotOptimize(scratch);
   }
 }
@@ -107,8 +107,8 @@ BENCHMARK(BM_PresentationScratchFirstWrite)->Unit(benchmark::kMicrosecond);
 
 // Every course copied: what a scratch copy would cost without sharing.
 void BM_DeepCopyCourses(benchmark::State& state) {
-  std::unordered_map<tavrendol::doc::id::RouteId, tavrendol::editor::model::RouteGeometry> courses;
-  for (std::uint32_t i = 1; i <= ROUTES; ++i) courses.emplace(tavrendol::doc::id::RouteId{i}, course(i));
+  std::unordered_map<tavrendol::doc::RouteId, tavrendol::editor::model::RouteGeometry> courses;
+  for (std::uint32_t i = 1; i <= ROUTES; ++i) courses.emplace(tavrendol::doc::RouteId{i}, course(i));
   for (auto _ : state) {
     auto copy = courses;
     benchmark::DoNotOptimize(copy);

@@ -78,7 +78,7 @@ void BM_DocStepAlone(benchmark::State& state) {
   bool redo = false;
   for (auto _ : state) {
     const auto& trail = s.doc.trail();
-    const tavrendol::doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
+    const tavrendol::doc::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
     auto landed = s.doc.step(named, redo, s.write_context(standing));
     benchmark::DoNotOptimize(landed);
     redo = !redo;
@@ -107,7 +107,7 @@ void BM_StepOverDocStep(benchmark::State& state) {
 
     t = bench_support::thread_cpu_ms();
     const auto& trail = twin.doc.trail();
-    const tavrendol::doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
+    const tavrendol::doc::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
     auto landed = twin.doc.step(named, redo, twin.write_context(standing));
     benchmark::DoNotOptimize(landed);
     step_ms += bench_support::thread_cpu_ms() - t;
@@ -146,7 +146,7 @@ void BM_DocStepThenFrame(benchmark::State& state) {
   std::uint64_t now = 2000;
   for (auto _ : state) {
     const auto& trail = s.doc.trail();
-    const tavrendol::doc::rev::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
+    const tavrendol::doc::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
     auto landed = s.doc.step(named, redo, s.write_context(standing));
     benchmark::DoNotOptimize(landed);
     tavrendol::kernel::View view = tavrendol::kernel::kernel(s, tavrendol::kernel::batch(now += 16), shaper());

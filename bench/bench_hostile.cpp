@@ -127,11 +127,11 @@ std::string paste_clipboard(std::uint32_t count) {
     blocks.push_back(block_json(i + 1, (i % 100) * 10, (i / 100) * 6, 8, 4, 0, numbered('P', i)));
   const auto document = tavrendol::doc::json::read_document(document_json(blocks));
   if (!document) std::abort();
-  const tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(*document);
+  const tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(*document);
   std::vector<del::Item> items;
   items.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) items.push_back({del::ItemKind::Block, i + 1});
-  const tavrendol::doc::document::DocIndex::View view{*document, index};
+  const tavrendol::doc::DocIndex::View view{*document, index};
   return *cb::Clipboard::v2(cb::snapshot_of(*document, del::Closure::of(view, items)), cb::origin::Copy{}).to_json();
 }
 
@@ -179,7 +179,7 @@ Session open_session(std::string_view text) {
   auto document = tavrendol::doc::json::read_document(text);
   if (!document) std::abort();
   auto commit = document->creating_commit("Opened");
-  std::vector<tavrendol::doc::commit::Commit> seeds;
+  std::vector<tavrendol::doc::Commit> seeds;
   if (commit) seeds.push_back(std::move(*commit));
   auto store = tavrendol::store::handle::Store::seeded(tavrendol::store::storage::Any(tavrendol::store::memory::Memory::make("hostile.tvd")),
                                             tavrendol::store::handle::Clock::system(), std::move(seeds),

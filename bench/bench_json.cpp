@@ -20,8 +20,8 @@ namespace {
 
 using namespace tavrendol::doc;
 
-const tavrendol::doc::document::Document& grid() {
-  static const tavrendol::doc::document::Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
+const tavrendol::doc::Document& grid() {
+  static const tavrendol::doc::Document doc = tavrendol::doc::fixtures::build_scale(50);
   return doc;
 }
 
@@ -31,7 +31,7 @@ const std::string& grid_text() {
 }
 
 void BM_WriteGridText(benchmark::State& state) {
-  const tavrendol::doc::document::Document& doc = grid();
+  const tavrendol::doc::Document& doc = grid();
   std::string out;
   for (auto _ : state) {
     out.clear();

@@ -23,19 +23,19 @@
 namespace {
 
 using namespace tavrendol;
-using tavrendol::doc::document::DocIndex;
-using tavrendol::doc::document::Document;
+using tavrendol::doc::DocIndex;
+using tavrendol::doc::Document;
 using tavrendol::editor::present::Gesture;
 using tavrendol::editor::model::ShapeId;
 using tavrendol::editor::model::ShapeKind;
 using tavrendol::editor::drawing::Drawing;
 
 const Document& grid() {
-  static const Document d = tavrendol::doc::fixtures::scale::build_scale(50);
+  static const Document d = tavrendol::doc::fixtures::build_scale(50);
   return d;
 }
 
-const std::vector<tavrendol::doc::id::BlockId> SCOPE = {tavrendol::doc::id::BlockId{1}};
+const std::vector<tavrendol::doc::BlockId> SCOPE = {tavrendol::doc::BlockId{1}};
 // The first adder, dragged one grid step to the right.
 constexpr ShapeId ADDER{ShapeKind::Block, 2};
 constexpr float DX = 15.0f;
@@ -67,14 +67,14 @@ void BM_FoldAndIndexMoveOneAdder(benchmark::State& state) {
   const DocIndex index = DocIndex::of(head);
   tavrendol::editor::present::Presentation presentation;
   Gesture gesture = fresh();
-  std::vector<tavrendol::doc::opcode::OpCodes> ops;
+  std::vector<tavrendol::doc::OpCodes> ops;
   {
     Drawing d = Drawing::make(head, index, SCOPE, presentation, gesture);
     d.move_shape(ADDER, DX, 0.0f);
     ops = d.gesture().builder.ops;
   }
   if (ops.empty()) state.SkipWithError("the move was declined");
-  const tavrendol::doc::commit::Commit commit{std::string(), ops};
+  const tavrendol::doc::Commit commit{std::string(), ops};
   const std::size_t before = bench_support::allocations;
   for (auto _ : state) {
     auto predicted = head.try_apply(commit);

@@ -27,12 +27,12 @@ using tavrendol::geom::GridRect;
 // The placements of the scope's blocks, then its ports, as the scene
 // painter collects them.
 std::vector<GridRect> placements(bool crowded) {
-  const tavrendol::doc::document::Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
-  const tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(doc);
-  const tavrendol::doc::document::BlockIndex* scope = index.scope(doc.top());
+  const tavrendol::doc::Document doc = tavrendol::doc::fixtures::build_scale(50);
+  const tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(doc);
+  const tavrendol::doc::BlockIndex* scope = index.scope(doc.top());
   std::vector<GridRect> out;
   std::size_t k = 0;
-  for (tavrendol::doc::id::BlockId id : scope->blocks) {
+  for (tavrendol::doc::BlockId id : scope->blocks) {
     if (auto p = tavrendol::editor::edit::standing(doc, ShapeId{ShapeKind::Block, id.value})) {
       // Adders stand 16 apart and are 8 wide: 10 to the right overlaps the
       // next one by 2.
@@ -40,7 +40,7 @@ std::vector<GridRect> placements(bool crowded) {
       out.push_back(p->rect);
     }
   }
-  for (tavrendol::doc::id::PinId id : scope->pins) {
+  for (tavrendol::doc::PinId id : scope->pins) {
     if (auto p = tavrendol::editor::edit::standing(doc, ShapeId{ShapeKind::Port, id.value})) out.push_back(p->rect);
   }
   return out;

@@ -35,11 +35,11 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::export_::pdf;
-using tavrendol::doc::id::BlockId;
+using tavrendol::doc::BlockId;
 
 struct Grid {
-  tavrendol::doc::document::Document head = tavrendol::doc::fixtures::scale::build_scale(50);
-  tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
+  tavrendol::doc::Document head = tavrendol::doc::fixtures::build_scale(50);
+  tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(head);
   tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
   tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   const std::vector<BlockId> scope{BlockId{1}};

@@ -35,10 +35,10 @@ const std::string& grid_svg() {
   static const std::string svg = [] {
     tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
     const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
-    const tavrendol::doc::document::Document head = tavrendol::doc::fixtures::scale::build_scale(50);
-    const tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
+    const tavrendol::doc::Document head = tavrendol::doc::fixtures::build_scale(50);
+    const tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(head);
     tavrendol::editor::present::Presentation presentation;
-    const tavrendol::doc::id::BlockId scope[1]{tavrendol::doc::id::BlockId{1}};
+    const tavrendol::doc::BlockId scope[1]{tavrendol::doc::BlockId{1}};
     return tavrendol::export_::svg::render_svg(theme, shaper, head, index, scope, presentation);
   }();
   return svg;

@@ -21,8 +21,8 @@ namespace {
 
 using namespace tavrendol;
 
-const tavrendol::doc::document::Document& grid() {
-  static const tavrendol::doc::document::Document g = tavrendol::doc::fixtures::scale::build_scale(50);
+const tavrendol::doc::Document& grid() {
+  static const tavrendol::doc::Document g = tavrendol::doc::fixtures::build_scale(50);
   return g;
 }
 

@@ -26,9 +26,9 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using tavrendol::doc::document::DocIndex;
-using tavrendol::doc::document::Document;
-using tavrendol::doc::id::BlockId;
+using tavrendol::doc::DocIndex;
+using tavrendol::doc::Document;
+using tavrendol::doc::BlockId;
 using tavrendol::editor::drawing::Drawing;
 namespace routing = widget;
 
@@ -79,7 +79,7 @@ void BM_RideAfterMove(benchmark::State& state) {
     Drawing d = Drawing::make(g.head, g.index, g.scope, p, gesture);
     d.move_shape(g.adder, 0.0f, 30.0f);
   }
-  const std::vector<tavrendol::doc::opcode::OpCodes> written = gesture.builder.ops;
+  const std::vector<tavrendol::doc::OpCodes> written = gesture.builder.ops;
   std::vector<tavrendol::geom::Rect> before;
   {
     tavrendol::editor::present::Presentation p = g.presented.scratch({g.head, g.index});
@@ -90,7 +90,7 @@ void BM_RideAfterMove(benchmark::State& state) {
   const DocIndex::View predicted = gesture.view(g.head, g.index);
   std::size_t settled = 0;
   for (auto _ : state) {
-    tavrendol::doc::commit::CommitBuilder builder{std::string()};
+    tavrendol::doc::CommitBuilder builder{std::string()};
     auto area = routing::ride(predicted, g.scope, g.presented, routing::WrittenGesture{written, before}, builder);
     benchmark::DoNotOptimize(area);
     settled = builder.ops.size();
@@ -113,7 +113,7 @@ void BM_BruteForcePreview(benchmark::State& state) {
   overrides.rects.emplace_back(g.adder, moved);
   std::vector<std::pair<tavrendol::router::Point, tavrendol::router::Point>> wires;
   std::vector<tavrendol::router::Point> endpoints;
-  for (tavrendol::doc::id::RouteId id : d.scope_route_ids()) {
+  for (tavrendol::doc::RouteId id : d.scope_route_ids()) {
     const auto* route = d.view().document.route(id);
     const auto from = routing::anchor_pos_overridden(d, route->from, overrides);
     const auto to = routing::anchor_pos_overridden(d, route->to, overrides);

@@ -55,11 +55,11 @@ using editor::model::Wire;
 using geom::GridPoint;
 using geom::Pos2;
 
-constexpr doc::id::BlockId SCOPE{1};
+constexpr doc::BlockId SCOPE{1};
 
 // Where a wire attaches to a pin, in grid units: the outer end of a block
 // pin's stub, or the outer end of a port's.
-GridPoint anchor_of(const doc::document::Document& d, const doc::block_model::Pin& pin) {
+GridPoint anchor_of(const doc::Document& d, const doc::Pin& pin) {
   if (pin.owner == SCOPE) {
     const geom::GridRect& r = pin.rect;
     bool faces_right = static_cast<int>(pin.slot.side) == static_cast<int>(pin.flip_lr);
@@ -68,7 +68,7 @@ GridPoint anchor_of(const doc::document::Document& d, const doc::block_model::Pi
   }
   const geom::GridRect& r = d.block(pin.owner)->rect;
   std::int32_t y = r.top_left.y + 2 + 3 * static_cast<std::int32_t>(pin.slot.offset);
-  if (pin.slot.side == doc::values::PinSide::West) return {r.top_left.x - 1, y};
+  if (pin.slot.side == doc::PinSide::West) return {r.top_left.x - 1, y};
   return {r.top_left.x + static_cast<std::int32_t>(r.size.w) + 1, y};
 }
 
@@ -82,7 +82,7 @@ struct Scene {
   std::vector<std::vector<Pos2>> points;  // each course's points, for the plain box
 
   explicit Scene(bool presented) {
-    const doc::document::Document d = doc::fixtures::scale::build_scale(50);
+    const doc::Document d = doc::fixtures::build_scale(50);
     if (presented) {
       present(d);
     } else {
@@ -93,18 +93,18 @@ struct Scene {
 
   // What the scene's routes pass draws: the presentation's courses and the
   // drawing's hops, route by route in the scope's order.
-  void present(const doc::document::Document& d) {
-    doc::document::DocIndex index = doc::document::DocIndex::of(d);
+  void present(const doc::Document& d) {
+    doc::DocIndex index = doc::DocIndex::of(d);
     editor::present::Presentation presentation;
     editor::present::Gesture gesture;
     editor::widget::CachedIndex cache;
-    const std::vector<doc::id::BlockId> scope{SCOPE};
+    const std::vector<doc::BlockId> scope{SCOPE};
     cache.get(index, d, scope, presentation);
     const auto drawing =
         editor::drawing::Drawing::make_indexed(d, index, scope, *cache.index, presentation, gesture);
-    const std::vector<doc::id::RouteId> routes = drawing.scope_route_ids();
+    const std::vector<doc::RouteId> routes = drawing.scope_route_ids();
     const editor::drawing::Hops hops = drawing.hops(routes);
-    for (doc::id::RouteId route : routes) {
+    for (doc::RouteId route : routes) {
       const std::optional<Wire> wire = drawing.find_wire(route);
       if (!wire) continue;
       const auto hops_of = hops.of(route);
@@ -116,12 +116,12 @@ struct Scene {
     }
   }
 
-  void l_shapes(const doc::document::Document& d) {
+  void l_shapes(const doc::Document& d) {
     // The grid numbers its routes 1, 2, … in wiring order.
     for (std::uint32_t k = 1;; ++k) {
-      const std::shared_ptr<const doc::block_model::Route>* found = d.routes().get(doc::id::RouteId{k});
+      const std::shared_ptr<const doc::Route>* found = d.routes().get(doc::RouteId{k});
       if (found == nullptr) break;
-      const std::shared_ptr<const doc::block_model::Route>& route = *found;
+      const std::shared_ptr<const doc::Route>& route = *found;
       if (route->owner != SCOPE) continue;
       GridPoint a = anchor_of(d, *d.pin(route->from));
       GridPoint b = anchor_of(d, *d.pin(route->to));
@@ -200,7 +200,7 @@ class Capture final : public paint::Renderer {
   }
   geom::Vec2 text_size(std::string_view, const paint::Font&) override { return {}; }
   geom::Vec2 text_size_wrapped(std::string_view, const paint::Font&, float) override { return {}; }
-  void draw_image(const geom::Rect&, const doc::block_model::Asset&) override { ++others; }
+  void draw_image(const geom::Rect&, const doc::Asset&) override { ++others; }
 };
 
 // The points render_route draws for every wire of the scope, the room a

@@ -26,7 +26,7 @@ using bench_support::allocations;
 namespace {
 
 using namespace tavrendol;
-using tavrendol::doc::id::PinId;
+using tavrendol::doc::PinId;
 using tavrendol::geom::Pos2;
 using tavrendol::tools::route::RouteTool;
 namespace phase = tools::route::route_phase;

@@ -92,19 +92,19 @@ CanvasRect canvas(const tavrendol::geom::GridRect& r) {
 Point lattice(Anchor a) { return {tavrendol::router::to_lattice(a.x), tavrendol::router::to_lattice(a.y)}; }
 
 Scene scene_of(std::size_t n) {
-  const tavrendol::doc::document::Document d = tavrendol::doc::fixtures::scale::build_scale(n);
-  const tavrendol::doc::id::BlockId container{1};
+  const tavrendol::doc::Document d = tavrendol::doc::fixtures::build_scale(n);
+  const tavrendol::doc::BlockId container{1};
   Scene scene;
   std::map<std::uint32_t, Anchor> anchors;  // pin id → anchor
 
-  std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, const tavrendol::doc::block_model::Pin*>>> pins_of;
+  std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, const tavrendol::doc::Pin*>>> pins_of;
   for (const auto& [id, pin] : d.pins()) pins_of[pin->owner.value].push_back({id.value, pin.get()});
 
   for (const auto& [id, block] : d.blocks()) {
     if (block->parent != container) continue;
     Shape shape{canvas(block->rect), {}};
     for (const auto& [pin_id, pin] : pins_of[id.value]) {
-      const bool west = pin->slot.side == tavrendol::doc::values::PinSide::West;
+      const bool west = pin->slot.side == tavrendol::doc::PinSide::West;
       const Anchor a{west ? shape.rect.x0 - 15.0f : shape.rect.x1 + 15.0f,
                      shape.rect.y0 + 30.0f + 45.0f * static_cast<float>(pin->slot.offset)};
       anchors[pin_id] = a;
@@ -115,7 +115,7 @@ Scene scene_of(std::size_t n) {
   }
   for (const auto& [pin_id, pin] : pins_of[container.value]) {
     Shape shape{canvas(pin->rect), {}};
-    const bool west = pin->slot.side == tavrendol::doc::values::PinSide::West;
+    const bool west = pin->slot.side == tavrendol::doc::PinSide::West;
     const bool outer_right = west != pin->flip_lr;
     const Anchor a{outer_right ? shape.rect.x1 + 15.0f : shape.rect.x0 - 15.0f, shape.rect.y0 + 15.0f};
     anchors[pin_id] = a;

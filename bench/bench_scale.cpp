@@ -13,7 +13,7 @@ using namespace tavrendol::doc;
 void BM_BuildScale(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    tavrendol::doc::document::Document doc = tavrendol::doc::fixtures::scale::build_scale(n);
+    tavrendol::doc::Document doc = tavrendol::doc::fixtures::build_scale(n);
     benchmark::DoNotOptimize(doc);
   }
 }
@@ -22,15 +22,15 @@ BENCHMARK(BM_BuildScale)->Arg(50)->Unit(benchmark::kMillisecond);
 // The two halves: making the commit, and folding it.
 void BM_ScaleCommit(benchmark::State& state) {
   for (auto _ : state) {
-    tavrendol::doc::commit::Commit c = tavrendol::doc::fixtures::scale::scale_commit(50);
+    tavrendol::doc::Commit c = tavrendol::doc::fixtures::scale_commit(50);
     benchmark::DoNotOptimize(c);
   }
 }
 BENCHMARK(BM_ScaleCommit)->Unit(benchmark::kMillisecond);
 
 void BM_FoldScaleCommit(benchmark::State& state) {
-  const tavrendol::doc::commit::Commit c = tavrendol::doc::fixtures::scale::scale_commit(50);
-  const tavrendol::doc::document::Document empty;
+  const tavrendol::doc::Commit c = tavrendol::doc::fixtures::scale_commit(50);
+  const tavrendol::doc::Document empty;
   for (auto _ : state) {
     auto doc = empty.try_apply(c);
     benchmark::DoNotOptimize(doc);

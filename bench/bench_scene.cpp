@@ -49,7 +49,7 @@ struct Polygon { std::vector<Pos2> points; Fill fill; Stroke stroke; };
 struct Text { Pos2 pos; Anchor anchor; std::string text; tavrendol::paint::Font font; float max_width; bool wrapped; Fill color; };
 struct Rotated { Pos2 pos; Anchor anchor; std::string text; tavrendol::paint::Font font; Fill color; float angle; };
 struct Measure { std::string text; tavrendol::paint::Font font; float max_width; bool wrapped; };
-struct Image { tavrendol::geom::Rect rect; const tavrendol::doc::block_model::Asset* asset; };
+struct Image { tavrendol::geom::Rect rect; const tavrendol::doc::Asset* asset; };
 using Call = std::variant<Rect, Segment, Line, Circle, Polygon, Text, Rotated, Measure, Image>;
 }  // namespace call
 
@@ -92,7 +92,7 @@ class Capture final : public tavrendol::paint::Renderer {
     calls.push_back(call::Measure{std::string(text), font, max_width, true});
     return measurer_.text_size_wrapped(text, font, max_width);
   }
-  void draw_image(const tavrendol::geom::Rect& r, const tavrendol::doc::block_model::Asset& asset) override {
+  void draw_image(const tavrendol::geom::Rect& r, const tavrendol::doc::Asset& asset) override {
     calls.push_back(call::Image{r, &asset});
   }
 
@@ -189,7 +189,7 @@ class Discard final : public tavrendol::paint::Renderer {
   void rotated_text(Pos2, Anchor, std::string_view, const tavrendol::paint::Font&, Fill, float) override {}
   tavrendol::geom::Vec2 text_size(std::string_view, const tavrendol::paint::Font&) override { return {}; }
   tavrendol::geom::Vec2 text_size_wrapped(std::string_view, const tavrendol::paint::Font&, float) override { return {}; }
-  void draw_image(const tavrendol::geom::Rect&, const tavrendol::doc::block_model::Asset&) override {}
+  void draw_image(const tavrendol::geom::Rect&, const tavrendol::doc::Asset&) override {}
 };
 
 void BM_SceneWholeGridDiscarded(benchmark::State& state) {

@@ -26,8 +26,8 @@
 namespace {
 
 using namespace tavrendol;
-using tavrendol::doc::commit::Commit;
-using tavrendol::doc::document::Document;
+using tavrendol::doc::Commit;
+using tavrendol::doc::Document;
 using tavrendol::store::handle::Clock;
 using tavrendol::store::handle::Store;
 using tavrendol::store::manifest::Row;
@@ -35,7 +35,7 @@ using tavrendol::store::manifest::Row;
 constexpr std::size_t SIDE = 50;
 
 const Document& grid() {
-  static const Document g = tavrendol::doc::fixtures::scale::build_scale(SIDE);
+  static const Document g = tavrendol::doc::fixtures::build_scale(SIDE);
   return g;
 }
 
@@ -87,7 +87,7 @@ void BM_SeedFold(benchmark::State& state) {
     benchmark::DoNotOptimize(folded->rev());
     // The store keeps the document it folds: freeing it is not the fold's.
     state.PauseTiming();
-    folded = std::unexpected(tavrendol::doc::document::FoldError{});
+    folded = std::unexpected(tavrendol::doc::FoldError{});
     state.ResumeTiming();
   }
   state.counters["ops"] = static_cast<double>(commit.ops.size());

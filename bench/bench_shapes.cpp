@@ -38,7 +38,7 @@ using tavrendol::paint::Stroke;
 
 // The accents of a scope whose routes carry none: every lookup misses.
 struct NoAccents {
-  std::optional<std::uint8_t> pin(tavrendol::doc::id::PinId) const { return std::nullopt; }
+  std::optional<std::uint8_t> pin(tavrendol::doc::PinId) const { return std::nullopt; }
 };
 
 // What the shapes drew, call by call, to be replayed as it was.
@@ -120,7 +120,7 @@ class Capture final : public tavrendol::paint::Renderer {
   tavrendol::geom::Vec2 text_size_wrapped(std::string_view text, const tavrendol::paint::Font& font, float max_width) override {
     return into_.text_size_wrapped(text, font, max_width);
   }
-  void draw_image(const Rect& r, const tavrendol::doc::block_model::Asset& asset) override { into_.draw_image(r, asset); }
+  void draw_image(const Rect& r, const tavrendol::doc::Asset& asset) override { into_.draw_image(r, asset); }
 
  private:
   // The theme's own font of the same size, so that a replay hands the
@@ -141,25 +141,25 @@ struct Frame {
   tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
   tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   tavrendol::paint::SharedEasing easing = std::make_shared<tavrendol::paint::Cell<tavrendol::paint::Easing>>();
-  tavrendol::doc::document::Document doc = tavrendol::doc::fixtures::scale::build_scale(50);
-  tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(doc);
+  tavrendol::doc::Document doc = tavrendol::doc::fixtures::build_scale(50);
+  tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(doc);
   std::vector<tavrendol::editor::model::BlockShape> blocks;
   std::vector<tavrendol::editor::model::PortShape> ports;
   std::vector<Call> calls;
   std::size_t ops = 0;
 
   Frame() {
-    const tavrendol::doc::id::BlockId scope(1);
-    const tavrendol::doc::document::BlockIndex& inside = *index.scope(scope);
-    for (tavrendol::doc::id::BlockId child : inside.blocks) {
+    const tavrendol::doc::BlockId scope(1);
+    const tavrendol::doc::BlockIndex& inside = *index.scope(scope);
+    for (tavrendol::doc::BlockId child : inside.blocks) {
       tavrendol::editor::model::BlockShape shape{doc.block(child), {}, false};
-      if (const tavrendol::doc::document::BlockIndex* own = index.scope(child)) {
-        for (tavrendol::doc::id::PinId pin : own->pins) shape.pins.push_back({pin, doc.pin(pin)});
-        for (tavrendol::doc::id::BlockId grandchild : own->blocks) shape.has_children |= doc.block(grandchild) != nullptr;
+      if (const tavrendol::doc::BlockIndex* own = index.scope(child)) {
+        for (tavrendol::doc::PinId pin : own->pins) shape.pins.push_back({pin, doc.pin(pin)});
+        for (tavrendol::doc::BlockId grandchild : own->blocks) shape.has_children |= doc.block(grandchild) != nullptr;
       }
       blocks.push_back(std::move(shape));
     }
-    for (tavrendol::doc::id::PinId pin : inside.pins) ports.push_back({doc.pin(pin), pin});
+    for (tavrendol::doc::PinId pin : inside.pins) ports.push_back({doc.pin(pin), pin});
 
     // Warm the shaper's cache as earlier frames would have, and keep the
     // calls of the frame.

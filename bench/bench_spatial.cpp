@@ -18,14 +18,14 @@ namespace {
 
 using namespace tavrendol;
 using namespace tavrendol::editor;
-using tavrendol::doc::document::DocIndex;
-using tavrendol::doc::document::Document;
-using tavrendol::doc::id::BlockId;
+using tavrendol::doc::DocIndex;
+using tavrendol::doc::Document;
+using tavrendol::doc::BlockId;
 using tavrendol::editor::model::Entry;
 using tavrendol::editor::widget::SpatialIndex;
 
 struct Grid {
-  Document head = tavrendol::doc::fixtures::scale::build_scale(50);
+  Document head = tavrendol::doc::fixtures::build_scale(50);
   DocIndex index = DocIndex::of(head);
   tavrendol::editor::present::Presentation presentation;
   std::vector<BlockId> scope{BlockId{1}};

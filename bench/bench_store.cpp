@@ -26,7 +26,7 @@ Row seed_row() {
   row.parent = tavrendol::store::record::Digest::genesis();
   row.camera = {0.0f, 0.0f, 1.0f};
   std::vector<tavrendol::doc::EntityRef> touched;
-  for (std::uint32_t i = 1; i <= 2501; ++i) touched.emplace_back(tavrendol::doc::id::BlockId(i));
+  for (std::uint32_t i = 1; i <= 2501; ++i) touched.emplace_back(tavrendol::doc::BlockId(i));
   row.set_touched(std::move(touched));
   return row;
 }
@@ -67,7 +67,7 @@ void BM_ArtworkPutKnown(benchmark::State& state) {
   auto c = tavrendol::store::storage::ready_now(
       tavrendol::store::container::Container::creating(tavrendol::store::storage::Any(tavrendol::store::memory::Memory::make("scale.tvd")), 1));
   tavrendol::store::container::Artwork art(*c);
-  const auto asset = tavrendol::doc::block_model::Asset::png(std::vector<std::uint8_t>(4096, 7));
+  const auto asset = tavrendol::doc::Asset::png(std::vector<std::uint8_t>(4096, 7));
   const auto hash = asset.hash();
   (void)art.put(hash, asset);
   for (auto _ : state) benchmark::DoNotOptimize(art.put(hash, asset).has_value());

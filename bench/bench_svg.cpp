@@ -126,10 +126,10 @@ class PugiRenderer final : public tavrendol::paint::Renderer {
                                                float max_width) override {
     return *layout_.layout(text, font, max_width);
   }
-  void draw_image(const Rect& r, const tavrendol::doc::block_model::Asset& asset) override {
+  void draw_image(const Rect& r, const tavrendol::doc::Asset& asset) override {
     pugi::xml_node n = root_.append_child("image");
     set(n, "height", r.max.y - r.min.y);
-    std::string href = asset.kind() == tavrendol::doc::block_model::Asset::Kind::Png ? "data:image/png;base64,"
+    std::string href = asset.kind() == tavrendol::doc::Asset::Kind::Png ? "data:image/png;base64,"
                                                                            : "data:image/svg+xml;base64,";
     tavrendol::base::encode_into(href, asset.payload());
     n.append_attribute("href") = href.c_str();
@@ -340,10 +340,10 @@ BENCHMARK(BM_PugixmlFrame)->Unit(benchmark::kMillisecond);
 // wires): render_svg against the same scene painted into the pugixml tree.
 
 struct Grid {
-  tavrendol::doc::document::Document head = tavrendol::doc::fixtures::scale::build_scale(50);
-  tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
+  tavrendol::doc::Document head = tavrendol::doc::fixtures::build_scale(50);
+  tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(head);
   tavrendol::editor::present::Presentation presentation;
-  std::vector<tavrendol::doc::id::BlockId> scope{tavrendol::doc::id::BlockId{1}};
+  std::vector<tavrendol::doc::BlockId> scope{tavrendol::doc::BlockId{1}};
   Grid() {
     // The presentation is filled once, as a session's would be.
     (void)tavrendol::export_::svg::render_svg(setup().theme, setup().shaper, head, index, scope, presentation);

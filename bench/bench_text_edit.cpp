@@ -56,7 +56,7 @@ BENCHMARK(BM_SteadySelectFrame)->Unit(benchmark::kMillisecond);
 void BM_OpenTitleFieldFrame(benchmark::State& state) {
   Driven driven{tavrendol::tools::Tool{tavrendol::tools::select::SelectTool{}}};
   // b2 is the first adder inside the container on view.
-  const std::string title = driven.session.on_view().block(tavrendol::doc::id::BlockId{2})->title.name;
+  const std::string title = driven.session.on_view().block(tavrendol::doc::BlockId{2})->title.name;
   driven.session.tool = tavrendol::tools::Tool{tavrendol::tools::create::RenameTitle{title, tavrendol::tools::ShapeKind::Block, 2}};
   driven.frame();
   run(state, driven, [](Driven& d) {

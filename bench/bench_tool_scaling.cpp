@@ -191,7 +191,7 @@ BENCHMARK(BM_ResizeDrag)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMi
 
 void BM_TitleFieldFrame(benchmark::State& state) {
   Grid& g = grid(state);
-  const std::string title = g.head.block(tavrendol::doc::id::BlockId{g.adder})->title.name;
+  const std::string title = g.head.block(tavrendol::doc::BlockId{g.adder})->title.name;
   frames(state, g, tavrendol::tools::create::RenameTitle{title, tavrendol::tools::ShapeKind::Block, g.adder},
          [](std::int64_t) { return Interaction{}; });
 }
@@ -206,13 +206,13 @@ void BM_UndoMove(benchmark::State& state) {
     tavrendol::editor::present::Presentation p = g.presentation.scratch({g.head, g.index});
     tavrendol::editor::drawing::Drawing d = tavrendol::editor::drawing::Drawing::make(g.head, g.index, g.scope, p, gesture);
     d.move_shape(g.shape(), 0.0f, dy);
-    return tavrendol::doc::commit::Commit{"move", std::move(gesture.builder.ops)};
+    return tavrendol::doc::Commit{"move", std::move(gesture.builder.ops)};
   };
   const auto moved = g.head.try_apply(written(30.0f));
   if (!moved) return state.SkipWithError("the move does not fold");
-  const tavrendol::doc::document::DocIndex moved_index = tavrendol::doc::document::DocIndex::following(g.index, *moved);
+  const tavrendol::doc::DocIndex moved_index = tavrendol::doc::DocIndex::following(g.index, *moved);
   // The move back, written on the moved document.
-  tavrendol::doc::commit::Commit back{"undo", {}};
+  tavrendol::doc::Commit back{"undo", {}};
   {
     tavrendol::editor::present::Gesture gesture = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
     tavrendol::editor::present::Presentation p = g.presentation.scratch({*moved, moved_index});
@@ -223,7 +223,7 @@ void BM_UndoMove(benchmark::State& state) {
   for (auto _ : state) {
     auto undone = moved->try_apply(back);
     if (!undone) return state.SkipWithError("the move back does not fold");
-    tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::following(moved_index, *undone);
+    tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::following(moved_index, *undone);
     benchmark::DoNotOptimize(index);
   }
   state.counters["ops"] = static_cast<double>(back.ops.size());
@@ -236,19 +236,19 @@ void BM_PasteOneAdder(benchmark::State& state) {
   Grid& g = grid(state);
   namespace cb = edit;
   namespace del = edit;
-  const tavrendol::doc::document::DocIndex::View view{g.head, g.index};
+  const tavrendol::doc::DocIndex::View view{g.head, g.index};
   const std::vector<del::Item> items{{del::ItemKind::Block, g.adder}};
   const cb::Clipboard clipboard =
       cb::Clipboard::v2(cb::snapshot_of(g.head, del::Closure::of(view, items)), cb::origin::Copy{});
   std::size_t ops = 0;
   for (auto _ : state) {
-    tavrendol::doc::commit::CommitBuilder builder("");
-    tavrendol::doc::id::Allocator allocator = g.head.allocator();
+    tavrendol::doc::CommitBuilder builder("");
+    tavrendol::doc::Allocator allocator = g.head.allocator();
     std::vector<cb::ShapeId> roots = cb::paste(view, cb::PasteRequest{g.scope[0], {2, 2}, clipboard, 7}, allocator, builder);
     ops = builder.ops.size();
-    auto pasted = g.head.try_apply(tavrendol::doc::commit::Commit{"Paste", std::move(builder.ops)});
+    auto pasted = g.head.try_apply(tavrendol::doc::Commit{"Paste", std::move(builder.ops)});
     if (!pasted) return state.SkipWithError("the paste does not fold");
-    tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::following(g.index, *pasted);
+    tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::following(g.index, *pasted);
     benchmark::DoNotOptimize(index);
     benchmark::DoNotOptimize(roots.data());
   }

@@ -20,8 +20,8 @@
 namespace {
 
 using namespace tavrendol;
-using tavrendol::doc::document::DocIndex;
-using tavrendol::doc::document::Document;
+using tavrendol::doc::DocIndex;
+using tavrendol::doc::Document;
 using tavrendol::editor::present::Gesture;
 using tavrendol::editor::drawing::Drawing;
 using tavrendol::tools::Command;
@@ -29,11 +29,11 @@ using tavrendol::tools::CommandContext;
 using tavrendol::tools::CommandSet;
 
 const Document& grid() {
-  static const Document d = tavrendol::doc::fixtures::scale::build_scale(50);
+  static const Document d = tavrendol::doc::fixtures::build_scale(50);
   return d;
 }
 
-const std::vector<tavrendol::doc::id::BlockId> CONTAINER = {tavrendol::doc::id::BlockId{1}};
+const std::vector<tavrendol::doc::BlockId> CONTAINER = {tavrendol::doc::BlockId{1}};
 
 struct Driver {
   const Document& head = grid();

@@ -24,14 +24,14 @@ using tavrendol::tools::history::UndoStack;
 
 State state_at(int i) {
   State s;
-  s.path = {tavrendol::doc::id::BlockId{3}, tavrendol::doc::id::BlockId{17}, tavrendol::doc::id::BlockId{static_cast<std::uint32_t>(40 + i % 7)}};
+  s.path = {tavrendol::doc::BlockId{3}, tavrendol::doc::BlockId{17}, tavrendol::doc::BlockId{static_cast<std::uint32_t>(40 + i % 7)}};
   s.name = "plan of the adder.tvd";
   std::vector<tavrendol::paint::ShapeId> shapes;
   for (std::uint32_t k = 0; k < 3; ++k) {
     shapes.push_back(tavrendol::paint::ShapeId{tavrendol::paint::ShapeKind::Block, 100 + k});
   }
   s.selection = tavrendol::tools::history::Selection{tavrendol::editor::model::Deletable{tavrendol::editor::model::deletable::Shapes{shapes}}, {}};
-  s.rev = tavrendol::doc::rev::Rev{static_cast<std::uint64_t>(i)};
+  s.rev = tavrendol::doc::Rev{static_cast<std::uint64_t>(i)};
   s.camera.pan = {static_cast<float>(i) * 3.0f, 12.0f};
   return s;
 }

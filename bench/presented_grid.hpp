@@ -22,19 +22,19 @@
 namespace bench_support {
 
 struct PresentedGrid {
-  tavrendol::doc::document::Document head;
-  tavrendol::doc::document::DocIndex index = tavrendol::doc::document::DocIndex::of(head);
+  tavrendol::doc::Document head;
+  tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(head);
   tavrendol::editor::present::Presentation presentation;
   tavrendol::editor::present::Gesture gesture;
   tavrendol::editor::widget::CachedIndex cache;
-  std::vector<tavrendol::doc::id::BlockId> scope{tavrendol::doc::id::BlockId{1}};
+  std::vector<tavrendol::doc::BlockId> scope{tavrendol::doc::BlockId{1}};
   tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
   tavrendol::paint::SharedEasing easing =
       std::make_shared<tavrendol::paint::Cell<tavrendol::paint::Easing>>();
 
   explicit PresentedGrid(std::size_t n = 50, tavrendol::editor::present::Gesture opened = {})
-      : head(tavrendol::doc::fixtures::scale::build_scale(n)), gesture(std::move(opened)) {
+      : head(tavrendol::doc::fixtures::build_scale(n)), gesture(std::move(opened)) {
     cache.get(index, head, scope, presentation);
   }
 

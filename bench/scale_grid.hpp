@@ -20,13 +20,13 @@
 namespace bench_support {
 
 struct ScaleGrid {
-  tavrendol::doc::document::Document head;
-  tavrendol::doc::document::DocIndex index;
-  std::vector<tavrendol::doc::id::BlockId> scope{tavrendol::doc::id::BlockId{1}};
+  tavrendol::doc::Document head;
+  tavrendol::doc::DocIndex index;
+  std::vector<tavrendol::doc::BlockId> scope{tavrendol::doc::BlockId{1}};
 
   explicit ScaleGrid(std::size_t n)
-      : head(tavrendol::doc::fixtures::scale::build_scale(n)), index(tavrendol::doc::document::DocIndex::of(head)) {}
-  tavrendol::doc::document::DocIndex::View view() const { return {head, index}; }
+      : head(tavrendol::doc::fixtures::build_scale(n)), index(tavrendol::doc::DocIndex::of(head)) {}
+  tavrendol::doc::DocIndex::View view() const { return {head, index}; }
 };
 
 // The grid (or a fixture built over one) of size n, kept for the run.

@@ -4,12 +4,12 @@
 
 #include "base/blake3.hpp"
 
-namespace tavrendol::doc::block_model {
+namespace tavrendol::doc {
 
 Asset::Asset() : Asset(Kind::Svg, nullptr) {}
 
 Asset::Asset(Kind kind, SharedBytes bytes) : kind_(kind), bytes_(std::move(bytes)) {
-  digest_ = hash::AssetHash{base::blake3(payload())};
+  digest_ = AssetHash{base::blake3(payload())};
 }
 
 Asset Asset::svg(Bytes payload) { return Asset(Kind::Svg, std::make_shared<const Bytes>(std::move(payload))); }
@@ -23,4 +23,4 @@ bool operator==(const Asset& a, const Asset& b) noexcept {
   return std::ranges::equal(a.payload(), b.payload());
 }
 
-}  // namespace tavrendol::doc::block_model
+}  // namespace tavrendol::doc

@@ -9,7 +9,7 @@
 
 #include "doc/hash.hpp"
 
-namespace tavrendol::doc::block_model {
+namespace tavrendol::doc {
 
 using Bytes = std::vector<std::uint8_t>;
 using SharedBytes = std::shared_ptr<const Bytes>;
@@ -40,7 +40,7 @@ class Asset {
   }
 
   // The BLAKE3 digest of the payload; the kind does not enter it.
-  const hash::AssetHash& hash() const noexcept { return digest_; }
+  const AssetHash& hash() const noexcept { return digest_; }
 
   // Equal kind and equal bytes (not merely the same pointer).
   friend bool operator==(const Asset& a, const Asset& b) noexcept;
@@ -48,7 +48,7 @@ class Asset {
  private:
   Kind kind_ = Kind::Svg;
   SharedBytes bytes_;
-  hash::AssetHash digest_;
+  AssetHash digest_;
 };
 
-}  // namespace tavrendol::doc::block_model
+}  // namespace tavrendol::doc

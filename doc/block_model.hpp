@@ -14,23 +14,12 @@
 #include "doc/id.hpp"
 #include "doc/values.hpp"
 
-namespace tavrendol::doc::block_model {
-
-using geometry::FracVal;
-using geometry::GridPoint;
-using geometry::GridRect;
-using geometry::PinSlot;
-using geometry::ScreenRect;
-using geometry::Waypoint;
-using hash::AssetHash;
-using id::BlockId;
-using id::PinId;
-using id::RouteId;
+namespace tavrendol::doc {
 
 // The caption of a block (its title and its type label) or of an area.
 struct Label {
   std::string name;
-  values::LabelSide side = values::LabelSide::Top;
+  LabelSide side = LabelSide::Top;
   // Horizontal offset from the caption's anchor on the shape, canvas units.
   FracVal offset;
   bool hidden = false;
@@ -54,7 +43,7 @@ struct Block {
   BlockId parent;  // 0 = the outermost level
   GridRect rect;   // inside the parent, grid units
   bool locked = false;
-  values::Role role = values::Role::Accent0;
+  Role role = Role::Accent0;
   Icon icon;
   Label title;
   Label type_label;
@@ -71,8 +60,8 @@ struct Pin {
   bool tag_hidden = false;
   GridRect rect;  // the port, in the grid of the scope that draws it
   PinSlot slot;
-  values::PinDir dir = values::PinDir::Input;
-  values::Role port_accent = values::Role::Accent0;
+  PinDir dir = PinDir::Input;
+  Role port_accent = Role::Accent0;
   // The port faces one way when the slot side and this flag agree (West with
   // false, East with true) and the other way when they differ.
   bool flip_lr = false;
@@ -83,7 +72,7 @@ struct Pin {
 struct Route {
   BlockId owner;  // 0 = the outermost level
   std::string name;
-  values::Role role = values::Role::Accent0;
+  Role role = Role::Accent0;
   // The stored course, in order; the router rebuilds the corners from it.
   std::vector<Waypoint> waypoints;
   PinId from;
@@ -96,7 +85,7 @@ struct Text {
   BlockId owner;  // 0 = the outermost level
   std::string text;
   GridPoint pos;  // top-left corner
-  values::Role role = values::Role::Accent0;
+  Role role = Role::Accent0;
   // The wrapping width in grid units, at least 1; none = as wide as the text.
   std::optional<std::uint32_t> width;
   friend bool operator==(const Text&, const Text&) = default;
@@ -106,7 +95,7 @@ struct Text {
 struct Area {
   BlockId owner;  // 0 = the outermost level
   GridRect rect;
-  values::Role role = values::Role::Accent0;
+  Role role = Role::Accent0;
   Label title;
   friend bool operator==(const Area&, const Area&) = default;
 };
@@ -128,4 +117,4 @@ struct RouteLabel {
   friend bool operator==(const RouteLabel&, const RouteLabel&) = default;
 };
 
-}  // namespace tavrendol::doc::block_model
+}  // namespace tavrendol::doc

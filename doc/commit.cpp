@@ -1,6 +1,6 @@
 #include "doc/commit.hpp"
 
-namespace tavrendol::doc::commit {
+namespace tavrendol::doc {
 
 Commit Commit::relabelled(std::string new_label) && { return Commit{std::move(new_label), std::move(ops)}; }
 
@@ -9,4 +9,4 @@ std::optional<Commit> CommitBuilder::seal() && {
   return Commit{std::move(label), std::move(ops)};
 }
 
-}  // namespace tavrendol::doc::commit
+}  // namespace tavrendol::doc

@@ -8,9 +8,7 @@
 
 #include "doc/ops.hpp"
 
-namespace tavrendol::doc::commit {
-
-using opcode::OpCodes;
+namespace tavrendol::doc {
 
 // A label (the history wording of the change) and its operations in order.
 // Only a restored undo or redo step has no operations.
@@ -38,4 +36,4 @@ struct CommitBuilder {
   std::optional<Commit> seal() &&;
 };
 
-}  // namespace tavrendol::doc::commit
+}  // namespace tavrendol::doc

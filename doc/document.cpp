@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tavrendol::doc::document {
+namespace tavrendol::doc {
 
 namespace {
 
@@ -50,13 +50,13 @@ Document Document::restored(const Document& from, Rev rev, Allocator allocator) 
 }
 
 
-const Block* Document::block(id::BlockId id) const noexcept { return record(id); }
-const Pin* Document::pin(id::PinId id) const noexcept { return record(id); }
-const Route* Document::route(id::RouteId id) const noexcept { return record(id); }
-const RouteLabel* Document::route_label(id::RouteLabelId id) const noexcept { return record(id); }
-const Text* Document::text(id::TextId id) const noexcept { return record(id); }
-const Area* Document::area(id::AreaId id) const noexcept { return record(id); }
-const Image* Document::image(id::ImageId id) const noexcept { return record(id); }
+const Block* Document::block(BlockId id) const noexcept { return record(id); }
+const Pin* Document::pin(PinId id) const noexcept { return record(id); }
+const Route* Document::route(RouteId id) const noexcept { return record(id); }
+const RouteLabel* Document::route_label(RouteLabelId id) const noexcept { return record(id); }
+const Text* Document::text(TextId id) const noexcept { return record(id); }
+const Area* Document::area(AreaId id) const noexcept { return record(id); }
+const Image* Document::image(ImageId id) const noexcept { return record(id); }
 const Asset* Document::asset(const AssetHash& digest) const noexcept { return content_->assets.get(digest); }
 
 Document Document::without_assets() const {
@@ -71,14 +71,14 @@ Document Document::without_assets() const {
 
 std::vector<AssetHash> Document::referenced_assets() const {
   std::vector<AssetHash> out;
-  content_->blocks.for_each([&](id::BlockId, const std::shared_ptr<const Block>& block) {
+  content_->blocks.for_each([&](BlockId, const std::shared_ptr<const Block>& block) {
     if (!block->icon.is_none()) out.push_back(block->icon.asset);
   });
-  content_->images.for_each([&](id::ImageId, const std::shared_ptr<const Image>& image) { out.push_back(image->asset); });
+  content_->images.for_each([&](ImageId, const std::shared_ptr<const Image>& image) { out.push_back(image->asset); });
   std::ranges::sort(out);
   auto dup = std::ranges::unique(out);
   out.erase(dup.begin(), dup.end());
   return out;
 }
 
-}  // namespace tavrendol::doc::document
+}  // namespace tavrendol::doc

@@ -27,43 +27,29 @@
 #include "doc/persistent_map.hpp"
 #include "doc/rev.hpp"
 
-namespace tavrendol::doc::document {
-
-using block_model::Area;
-using block_model::Asset;
-using block_model::Block;
-using block_model::Image;
-using block_model::Pin;
-using block_model::Route;
-using block_model::RouteLabel;
-using block_model::Text;
-using commit::Commit;
-using hash::AssetHash;
-using id::Allocator;
-using rev::DocStamp;
-using rev::Rev;
+namespace tavrendol::doc {
 
 // The format version of every document this system makes.
 inline constexpr std::uint32_t VERSION = 3;
 
 // Records of one kind by identifier, ascending (b9 before b10).
 template <class K, class T>
-using RecordMap = PersistentMap<id::Id<K>, std::shared_ptr<const T>>;
+using RecordMap = PersistentMap<Id<K>, std::shared_ptr<const T>>;
 
-using BlockMap = RecordMap<id::BlockKind, Block>;
-using PinMap = RecordMap<id::PinKind, Pin>;
-using RouteMap = RecordMap<id::RouteKind, Route>;
-using RouteLabelMap = RecordMap<id::RouteLabelKind, RouteLabel>;
-using TextMap = RecordMap<id::TextKind, Text>;
-using AreaMap = RecordMap<id::AreaKind, Area>;
-using ImageMap = RecordMap<id::ImageKind, Image>;
+using BlockMap = RecordMap<BlockKind, Block>;
+using PinMap = RecordMap<PinKind, Pin>;
+using RouteMap = RecordMap<RouteKind, Route>;
+using RouteLabelMap = RecordMap<RouteLabelKind, RouteLabel>;
+using TextMap = RecordMap<TextKind, Text>;
+using AreaMap = RecordMap<AreaKind, Area>;
+using ImageMap = RecordMap<ImageKind, Image>;
 // Payloads by digest, in digest byte order.
 using AssetMap = PersistentMap<AssetHash, Asset, 16>;
 
 // The diagram's name and its top block, whose inside is the outermost scope.
 struct TitleBlock {
   std::string name;
-  id::BlockId top;  // 0 = none
+  BlockId top;  // 0 = none
   friend bool operator==(const TitleBlock&, const TitleBlock&) = default;
 };
 
@@ -113,7 +99,7 @@ class Document;
 struct Lineage {
   DocStamp from;
   std::shared_ptr<const Content> before;
-  std::array<std::vector<std::uint32_t>, id::KIND_COUNT> touched;
+  std::array<std::vector<std::uint32_t>, KIND_COUNT> touched;
 };
 
 class Document {
@@ -139,7 +125,7 @@ class Document {
   const Lineage* lineage() const noexcept { return lineage_.get(); }
 
   const std::string& name() const noexcept { return content_->title_block.name; }
-  id::BlockId top() const noexcept { return content_->title_block.top; }
+  BlockId top() const noexcept { return content_->title_block.top; }
   std::uint32_t version() const noexcept { return content_->version; }
 
   const BlockMap& blocks() const noexcept { return content_->blocks; }
@@ -158,17 +144,17 @@ class Document {
 
   // Lookups answer null when the identifier names no record. The pointers
   // live as long as this document value (or a copy) does.
-  const Block* block(id::BlockId id) const noexcept;
-  const Pin* pin(id::PinId id) const noexcept;
-  const Route* route(id::RouteId id) const noexcept;
-  const RouteLabel* route_label(id::RouteLabelId id) const noexcept;
-  const Text* text(id::TextId id) const noexcept;
-  const Area* area(id::AreaId id) const noexcept;
-  const Image* image(id::ImageId id) const noexcept;
+  const Block* block(BlockId id) const noexcept;
+  const Pin* pin(PinId id) const noexcept;
+  const Route* route(RouteId id) const noexcept;
+  const RouteLabel* route_label(RouteLabelId id) const noexcept;
+  const Text* text(TextId id) const noexcept;
+  const Area* area(AreaId id) const noexcept;
+  const Image* image(ImageId id) const noexcept;
   const Asset* asset(const AssetHash& digest) const noexcept;
   // The record of any kind, as the lookups above.
   template <class K>
-  const kind::Record<K>* record(id::Id<K> id) const noexcept {
+  const kind::Record<K>* record(Id<K> id) const noexcept {
     const auto* found = content_->records<K>().get(id);
     return found == nullptr ? nullptr : found->get();
   }
@@ -226,4 +212,4 @@ class Document {
   Allocator allocator_;
 };
 
-}  // namespace tavrendol::doc::document
+}  // namespace tavrendol::doc

@@ -4,16 +4,16 @@ namespace tavrendol::doc {
 
 namespace {
 template <class K>
-std::string text_of(id::Id<K> id) {
-  return std::string(K::word) + " " + id::to_string(id);
+std::string text_of(Id<K> id) {
+  return std::string(K::word) + " " + to_string(id);
 }
 
 
 struct TextVisitor {
   std::string operator()(DocumentRef) const { return "document"; }
-  std::string operator()(const hash::AssetHash& h) const { return "asset " + hash::to_string(h); }
+  std::string operator()(const AssetHash& h) const { return "asset " + to_string(h); }
   template <class K>
-  std::string operator()(id::Id<K> id) const { return text_of(id); }
+  std::string operator()(Id<K> id) const { return text_of(id); }
 };
 }  // namespace
 

@@ -17,8 +17,8 @@ struct DocumentRef {
 
 // The nine cases in their fixed order: the document, the seven record kinds,
 // an asset.
-using EntityRef = std::variant<DocumentRef, id::BlockId, id::PinId, id::RouteId, id::RouteLabelId, id::TextId,
-                               id::AreaId, id::ImageId, hash::AssetHash>;
+using EntityRef = std::variant<DocumentRef, BlockId, PinId, RouteId, RouteLabelId, TextId,
+                               AreaId, ImageId, AssetHash>;
 
 // "document", "block b3", "route-label x7", "asset <64 hex digits>", …
 std::string to_string(const EntityRef& ref);

@@ -12,11 +12,10 @@
 #include "base/overloaded.hpp"
 #include "doc/document.hpp"
 
-namespace tavrendol::doc::document {
+namespace tavrendol::doc {
 
 namespace {
 
-using namespace opcode;
 using fe = FoldError;
 
 using Failure = std::optional<FoldError>;
@@ -55,7 +54,7 @@ class Folder {
   Failure check_dangling_wires() {
     if (deleted_pins_.empty()) return std::nullopt;
     std::ranges::sort(deleted_pins_);
-    auto deleted = [&](id::PinId p) { return std::ranges::binary_search(deleted_pins_, p); };
+    auto deleted = [&](PinId p) { return std::ranges::binary_search(deleted_pins_, p); };
     for (const auto& [rid, route] : c_.routes) {
       if (deleted(route->from)) return fe{fold_error::InvalidRouteFrom{rid, route->from}};
       if (deleted(route->to)) return fe{fold_error::InvalidRouteTo{rid, route->to}};
@@ -83,8 +82,8 @@ class Folder {
   Failure apply_document(const DocumentUpdate& update) {
     made_.emplace_back();
     std::visit(base::Overloaded{
-                   [&](const opcode::document_update::SetName& u) { c_.title_block.name = u.name; },
-                   [&](const opcode::document_update::SetTop& u) { c_.title_block.top = u.top; },
+                   [&](const document_update::SetName& u) { c_.title_block.name = u.name; },
+                   [&](const document_update::SetTop& u) { c_.title_block.top = u.top; },
                },
                update);
     return std::nullopt;
@@ -120,7 +119,7 @@ class Folder {
                             if (slot == nullptr) return kind::invalid(op.id);
                             // Copy on write: the record may be shared with other documents.
                             auto copy = std::make_shared<E>(**slot);
-                            block_model::apply(*copy, update.update);
+                            doc::apply(*copy, update.update);
                             made_.emplace_back(static_cast<const E*>(copy.get()));
                             *slot = std::move(copy);
                             revisited_[K::index] = true;
@@ -130,7 +129,7 @@ class Folder {
                             if (map.erase(op.id) == 0) return kind::invalid(op.id);
                             made_.emplace_back();
                             revisited_[K::index] = true;
-                            if constexpr (std::is_same_v<K, id::PinKind>) deleted_pins_.push_back(op.id);
+                            if constexpr (std::is_same_v<K, PinKind>) deleted_pins_.push_back(op.id);
                             return std::nullopt;
                           },
                       },
@@ -139,19 +138,19 @@ class Folder {
 
   // The second pass reads a document that no longer changes, so a block
   // found once stays found; records of one owner mostly come together.
-  bool is_block(id::BlockId b) {
+  bool is_block(BlockId b) {
     if (!known_block_.is_none() && b == known_block_) return true;
     if (!c_.blocks.contains(b)) return false;
     known_block_ = b;
     return true;
   }
-  bool is_pin(id::PinId p) const { return c_.pins.contains(p); }
+  bool is_pin(PinId p) const { return c_.pins.contains(p); }
   // Zero means none: no owner or parent is the outermost level.
-  bool owner_ok(id::BlockId b) { return b.is_none() || is_block(b); }
+  bool owner_ok(BlockId b) { return b.is_none() || is_block(b); }
 
   Failure check_top() {
     if (!top_checked_) {
-      id::BlockId top = c_.title_block.top;
+      BlockId top = c_.title_block.top;
       if (!owner_ok(top)) top_failure_ = fe{fold_error::InvalidTop{top}};
       top_checked_ = true;
     }
@@ -180,7 +179,7 @@ class Folder {
     return check(op.id, **record);
   }
 
-  Failure check(id::BlockId id, const Block& block) {
+  Failure check(BlockId id, const Block& block) {
     if (!owner_ok(block.parent)) return fe{fold_error::InvalidBlockParent{id, block.parent}};
     return check_ancestry(id, block);
   }
@@ -190,10 +189,10 @@ class Folder {
   // lead out ends the walk. Every block of a walk that ends well leads out
   // too, so each block is walked through once per fold, and a fold visits
   // only the ancestors of the blocks it names.
-  Failure check_ancestry(id::BlockId start, const Block& block) {
+  Failure check_ancestry(BlockId start, const Block& block) {
     ++walk_;
     path_.clear();
-    id::BlockId cur = start;
+    BlockId cur = start;
     const Block* rec = &block;
     for (;;) {
       auto [mark, fresh] = marks_.try_emplace(cur.value, walk_);
@@ -203,7 +202,7 @@ class Folder {
         mark->second = walk_;
       }
       path_.push_back(cur.value);
-      id::BlockId parent = rec->parent;
+      BlockId parent = rec->parent;
       if (parent.is_none()) break;
       const auto* up = c_.blocks.get(parent);
       if (up == nullptr) break;
@@ -214,13 +213,13 @@ class Folder {
     return std::nullopt;
   }
 
-  Failure check(id::PinId id, const Pin& pin) {
+  Failure check(PinId id, const Pin& pin) {
     if (!owner_ok(pin.owner)) return fe{fold_error::InvalidPinOwner{id, pin.owner}};
     return std::nullopt;
   }
 
   // Route ends must name pins: 0 is no exemption.
-  Failure check(id::RouteId id, const Route& route) {
+  Failure check(RouteId id, const Route& route) {
     if (!owner_ok(route.owner)) return fe{fold_error::InvalidRouteOwner{id, route.owner}};
     if (!is_pin(route.from)) return fe{fold_error::InvalidRouteFrom{id, route.from}};
     if (!is_pin(route.to)) return fe{fold_error::InvalidRouteTo{id, route.to}};
@@ -228,22 +227,22 @@ class Folder {
   }
 
   // A label must sit on a route: 0 is no exemption.
-  Failure check(id::RouteLabelId id, const RouteLabel& label) {
+  Failure check(RouteLabelId id, const RouteLabel& label) {
     if (!c_.routes.contains(label.owner)) return fe{fold_error::InvalidRouteLabelOwner{id, label.owner}};
     return std::nullopt;
   }
 
-  Failure check(id::TextId id, const Text& text) {
+  Failure check(TextId id, const Text& text) {
     if (!owner_ok(text.owner)) return fe{fold_error::InvalidTextOwner{id, text.owner}};
     return std::nullopt;
   }
 
-  Failure check(id::AreaId id, const Area& area) {
+  Failure check(AreaId id, const Area& area) {
     if (!owner_ok(area.owner)) return fe{fold_error::InvalidAreaOwner{id, area.owner}};
     return std::nullopt;
   }
 
-  Failure check(id::ImageId id, const Image& image) {
+  Failure check(ImageId id, const Image& image) {
     if (!owner_ok(image.owner)) return fe{fold_error::InvalidImageOwner{id, image.owner}};
     return std::nullopt;
   }
@@ -256,9 +255,9 @@ class Folder {
   // Per operation, in the first pass.
   std::vector<Made> made_;
   // Per kind: whether an operation updated or deleted a record of it.
-  std::array<bool, id::KIND_COUNT> revisited_{};
-  std::vector<id::PinId> deleted_pins_;
-  id::BlockId known_block_;  // 0: nothing known yet
+  std::array<bool, KIND_COUNT> revisited_{};
+  std::vector<PinId> deleted_pins_;
+  BlockId known_block_;  // 0: nothing known yet
   bool top_checked_ = false;
   Failure top_failure_;
   // Per block: LEADS_OUT, or the number of the walk that is visiting it.
@@ -286,4 +285,4 @@ std::expected<Document, FoldError> Document::try_apply(const Commit& commit) con
   return next;
 }
 
-}  // namespace tavrendol::doc::document
+}  // namespace tavrendol::doc

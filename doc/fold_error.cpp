@@ -4,14 +4,13 @@
 
 #include "base/overloaded.hpp"
 
-namespace tavrendol::doc::document {
+namespace tavrendol::doc {
 
 namespace {
 
 using namespace fold_error;
-using id::to_string;
 
-std::string hex(const AssetHash& h) { return hash::to_string(h); }
+std::string hex(const AssetHash& h) { return to_string(h); }
 
 }  // namespace
 
@@ -99,12 +98,12 @@ std::string debug_string(const FoldError& error) {
           [&](const InvalidTop& e) { return one("InvalidTop", to_string(e.top)); },
           [&](const InvalidImageOwner& e) { return two("InvalidImageOwner", to_string(e.image), to_string(e.owner)); },
           [&](const BlockCycle& e) { return one("BlockCycle", to_string(e.block)); },
-          [&](const AssetHashMismatch& e) { return one("AssetHashMismatch", hash::debug_string(e.asset)); },
+          [&](const AssetHashMismatch& e) { return one("AssetHashMismatch", debug_string(e.asset)); },
           [&](const AssetTooLarge& e) {
-            return two("AssetTooLarge", hash::debug_string(e.asset), std::to_string(e.len));
+            return two("AssetTooLarge", debug_string(e.asset), std::to_string(e.len));
           },
       },
       error.value);
 }
 
-}  // namespace tavrendol::doc::document
+}  // namespace tavrendol::doc

@@ -8,20 +8,12 @@
 #include "doc/hash.hpp"
 #include "doc/id.hpp"
 
-namespace tavrendol::doc::document {
+namespace tavrendol::doc {
 
 // Assets above this many bytes are refused.
 inline constexpr std::uint64_t ASSET_LIMIT = 4194304;
 
 namespace fold_error {
-using id::AreaId;
-using id::BlockId;
-using id::ImageId;
-using id::PinId;
-using id::RouteId;
-using id::RouteLabelId;
-using id::TextId;
-using hash::AssetHash;
 
 struct InvalidBlockId { BlockId block; friend bool operator==(InvalidBlockId, InvalidBlockId) = default; };
 struct InvalidPinId { PinId pin; friend bool operator==(InvalidPinId, InvalidPinId) = default; };
@@ -112,4 +104,4 @@ struct FoldError {
 // debug form.
 std::string debug_string(const FoldError& error);
 
-}  // namespace tavrendol::doc::document
+}  // namespace tavrendol::doc

@@ -6,7 +6,7 @@
 
 #include "base/sat.hpp"
 
-namespace tavrendol::doc::geometry {
+namespace tavrendol::doc {
 
 FracVal FracVal::from_canvas(double canvas) noexcept {
   return FracVal{base::sat_i64(canvas * static_cast<double>(FRAC_ONE))};
@@ -58,4 +58,4 @@ std::expected<FracVal, OutOfExtent> to_frac_val(std::int64_t raw) noexcept {
   return FracVal{raw};
 }
 
-}  // namespace tavrendol::doc::geometry
+}  // namespace tavrendol::doc

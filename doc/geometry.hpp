@@ -13,7 +13,7 @@
 #include "doc/values.hpp"
 #include "geom/grid_rect.hpp"
 
-namespace tavrendol::doc::geometry {
+namespace tavrendol::doc {
 
 using geom::GridPoint;
 using geom::GridRect;
@@ -69,7 +69,7 @@ struct Waypoint {
 
 // Where a pin sits on its owner's outline: the side and the row, 0 = top.
 struct PinSlot {
-  values::PinSide side = values::PinSide::West;
+  PinSide side = PinSide::West;
   std::uint32_t offset = 0;
   friend constexpr bool operator==(const PinSlot&, const PinSlot&) = default;
 };
@@ -89,7 +89,7 @@ struct RawGridSize {
 };
 
 struct RawPinSlot {
-  values::PinSide side = values::PinSide::West;
+  PinSide side = PinSide::West;
   std::uint32_t offset = 0;
   friend constexpr bool operator==(const RawPinSlot&, const RawPinSlot&) = default;
 };
@@ -118,4 +118,4 @@ std::expected<GridSize, OutOfExtent> to_grid_size(RawGridSize raw) noexcept;
 std::expected<PinSlot, OutOfExtent> to_pin_slot(RawPinSlot raw) noexcept;
 std::expected<FracVal, OutOfExtent> to_frac_val(std::int64_t raw) noexcept;
 
-}  // namespace tavrendol::doc::geometry
+}  // namespace tavrendol::doc

@@ -4,7 +4,7 @@
 
 #include "base/debug.hpp"
 
-namespace tavrendol::doc::hash {
+namespace tavrendol::doc {
 
 std::string to_hex(const std::array<std::uint8_t, 32>& bytes) { return base::to_hex(bytes); }
 
@@ -58,4 +58,4 @@ std::expected<std::array<std::uint8_t, 32>, std::string> parse_hex(std::string_v
   return out;
 }
 
-}  // namespace tavrendol::doc::hash
+}  // namespace tavrendol::doc

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrendol::doc::hash {
+namespace tavrendol::doc {
 
 struct AssetKind {};
 
@@ -48,17 +48,17 @@ std::string debug_string(const Hash<K>& h) { return debug_bytes(h.bytes); }
 std::expected<std::array<std::uint8_t, 32>, std::string> parse_hex(std::string_view text);
 
 template <class K>
-std::expected<Hash<K>, std::string> parse(std::string_view text) {
+std::expected<Hash<K>, std::string> parse_hash(std::string_view text) {
   auto bytes = parse_hex(text);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   return Hash<K>{*bytes};
 }
 
-}  // namespace tavrendol::doc::hash
+}  // namespace tavrendol::doc
 
 template <class K>
-struct std::hash<tavrendol::doc::hash::Hash<K>> {
-  std::size_t operator()(const tavrendol::doc::hash::Hash<K>& h) const noexcept {
+struct std::hash<tavrendol::doc::Hash<K>> {
+  std::size_t operator()(const tavrendol::doc::Hash<K>& h) const noexcept {
     std::size_t v;
     std::memcpy(&v, h.bytes.data(), sizeof v);  // the digest is uniform already
     return v;

@@ -4,7 +4,7 @@
 
 #include "base/debug.hpp"
 
-namespace tavrendol::doc::id {
+namespace tavrendol::doc {
 
 std::string BadId::message() const {
   return base::debug_string(std::string_view(text)) + " does not name a " + std::string(kind_word) + " id";
@@ -29,4 +29,4 @@ void Allocator::raise_to(const Allocator& other) noexcept {
   for (std::size_t i = 0; i < KIND_COUNT; ++i) counters[i] = std::max(counters[i], other.counters[i]);
 }
 
-}  // namespace tavrendol::doc::id
+}  // namespace tavrendol::doc

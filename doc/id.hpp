@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrendol::doc::id {
+namespace tavrendol::doc {
 
 // The seven kinds, in their fixed order, each with its letter and kind word.
 struct BlockKind {
@@ -95,7 +95,7 @@ struct BadId {
 std::expected<std::uint32_t, BadId> parse_id_number(std::string_view text, char letter, std::string_view kind_word);
 
 template <class K>
-std::expected<Id<K>, BadId> parse(std::string_view text) {
+std::expected<Id<K>, BadId> parse_id(std::string_view text) {
   auto n = parse_id_number(text, K::letter, K::word);
   if (!n) return std::unexpected(std::move(n.error()));
   return Id<K>(*n);
@@ -138,9 +138,9 @@ struct Allocator {
   friend bool operator==(const Allocator&, const Allocator&) = default;
 };
 
-}  // namespace tavrendol::doc::id
+}  // namespace tavrendol::doc
 
 template <class K>
-struct std::hash<tavrendol::doc::id::Id<K>> {
-  std::size_t operator()(tavrendol::doc::id::Id<K> id) const noexcept { return std::hash<std::uint32_t>()(id.value); }
+struct std::hash<tavrendol::doc::Id<K>> {
+  std::size_t operator()(tavrendol::doc::Id<K> id) const noexcept { return std::hash<std::uint32_t>()(id.value); }
 };

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace tavrendol::doc::document {
+namespace tavrendol::doc {
 
 namespace {
 
@@ -16,11 +16,11 @@ bool empty(const BlockIndex& b) {
 
 // Where the records naming a block are listed: its scope when the block (or
 // the outermost level) is indexed, else the orphans kept under its number.
-BlockIndex& holder(DocIndex& index, id::BlockId owner) {
+BlockIndex& holder(DocIndex& index, BlockId owner) {
   if (BlockIndex* scope = index.blocks.find(owner)) return *scope;
   return index.orphans[owner];
 }
-IdSet<id::RouteLabelId>& label_holder(DocIndex& index, id::RouteId owner) {
+IdSet<RouteLabelId>& label_holder(DocIndex& index, RouteId owner) {
   if (auto* labels = index.route_labels.find(owner)) return *labels;
   return index.orphan_labels[owner];
 }
@@ -28,7 +28,7 @@ IdSet<id::RouteLabelId>& label_holder(DocIndex& index, id::RouteId owner) {
 // Takes ascending identifiers out of a holder's set; an orphan entry left
 // empty goes.
 template <class Id>
-void unlist_from(DocIndex& index, id::BlockId owner, IdSet<Id> BlockIndex::*set, std::span<const Id> ids) {
+void unlist_from(DocIndex& index, BlockId owner, IdSet<Id> BlockIndex::*set, std::span<const Id> ids) {
   if (BlockIndex* scope = index.blocks.find(owner)) {
     (scope->*set).erase_sorted(ids);
     return;
@@ -59,12 +59,12 @@ constexpr auto member_set() {
   if constexpr (std::is_same_v<R, Image>) return &BlockIndex::images;
 }
 
-void list(DocIndex& index, id::BlockId id, const Block& b) { holder(index, b.parent).blocks.insert(id); }
+void list(DocIndex& index, BlockId id, const Block& b) { holder(index, b.parent).blocks.insert(id); }
 
-void list(DocIndex& index, id::RouteLabelId id, const RouteLabel& l) { label_holder(index, l.owner).insert(id); }
+void list(DocIndex& index, RouteLabelId id, const RouteLabel& l) { label_holder(index, l.owner).insert(id); }
 
 template <class K, class R>
-void list(DocIndex& index, id::Id<K> id, const R& r) {
+void list(DocIndex& index, Id<K> id, const R& r) {
   (holder(index, r.owner).*member_set<R>()).insert(id);
   if constexpr (std::is_same_v<R, Route>) {
     index.pin_routes[r.from].insert(id);
@@ -92,30 +92,30 @@ void by_holder(Leaving<Owner, Id>& leaving, F&& take_out) {
 // Every record that leaves the place its old value gave it, gathered so that
 // a commit that takes many records out of one scope moves each set once.
 struct Unlisting {
-  Leaving<id::BlockId, id::BlockId> blocks;
-  Leaving<id::BlockId, id::PinId> pins;
-  Leaving<id::BlockId, id::RouteId> routes;
-  Leaving<id::BlockId, id::TextId> texts;
-  Leaving<id::BlockId, id::AreaId> areas;
-  Leaving<id::BlockId, id::ImageId> images;
-  Leaving<id::RouteId, id::RouteLabelId> labels;
-  Leaving<id::PinId, id::RouteId> ends;
+  Leaving<BlockId, BlockId> blocks;
+  Leaving<BlockId, PinId> pins;
+  Leaving<BlockId, RouteId> routes;
+  Leaving<BlockId, TextId> texts;
+  Leaving<BlockId, AreaId> areas;
+  Leaving<BlockId, ImageId> images;
+  Leaving<RouteId, RouteLabelId> labels;
+  Leaving<PinId, RouteId> ends;
 
-  void add(id::BlockId id, const Block& b) { blocks.emplace_back(b.parent, id); }
-  void add(id::RouteLabelId id, const RouteLabel& l) { labels.emplace_back(l.owner, id); }
-  void add(id::PinId id, const Pin& p) { pins.emplace_back(p.owner, id); }
-  void add(id::RouteId id, const Route& r) {
+  void add(BlockId id, const Block& b) { blocks.emplace_back(b.parent, id); }
+  void add(RouteLabelId id, const RouteLabel& l) { labels.emplace_back(l.owner, id); }
+  void add(PinId id, const Pin& p) { pins.emplace_back(p.owner, id); }
+  void add(RouteId id, const Route& r) {
     routes.emplace_back(r.owner, id);
     ends.emplace_back(r.from, id);
     if (r.to != r.from) ends.emplace_back(r.to, id);
   }
-  void add(id::TextId id, const Text& t) { texts.emplace_back(t.owner, id); }
-  void add(id::AreaId id, const Area& a) { areas.emplace_back(a.owner, id); }
-  void add(id::ImageId id, const Image& i) { images.emplace_back(i.owner, id); }
+  void add(TextId id, const Text& t) { texts.emplace_back(t.owner, id); }
+  void add(AreaId id, const Area& a) { areas.emplace_back(a.owner, id); }
+  void add(ImageId id, const Image& i) { images.emplace_back(i.owner, id); }
 
   void apply(DocIndex& index) {
-    auto from_scopes = [&]<class Id>(Leaving<id::BlockId, Id>& leaving, IdSet<Id> BlockIndex::*set) {
-      by_holder(leaving, [&](id::BlockId owner, std::span<const Id> ids) { unlist_from(index, owner, set, ids); });
+    auto from_scopes = [&]<class Id>(Leaving<BlockId, Id>& leaving, IdSet<Id> BlockIndex::*set) {
+      by_holder(leaving, [&](BlockId owner, std::span<const Id> ids) { unlist_from(index, owner, set, ids); });
     };
     from_scopes(blocks, &BlockIndex::blocks);
     from_scopes(pins, &BlockIndex::pins);
@@ -123,13 +123,13 @@ struct Unlisting {
     from_scopes(texts, &BlockIndex::texts);
     from_scopes(areas, &BlockIndex::areas);
     from_scopes(images, &BlockIndex::images);
-    by_holder(ends, [&](id::PinId end, std::span<const id::RouteId> ids) {
+    by_holder(ends, [&](PinId end, std::span<const RouteId> ids) {
       if (auto* routes_at = index.pin_routes.find(end)) {
         routes_at->erase_sorted(ids);
         if (routes_at->empty()) index.pin_routes.erase(end);
       }
     });
-    by_holder(labels, [&](id::RouteId owner, std::span<const id::RouteLabelId> ids) {
+    by_holder(labels, [&](RouteId owner, std::span<const RouteLabelId> ids) {
       if (auto* on_route = index.route_labels.find(owner)) {
         on_route->erase_sorted(ids);
         return;
@@ -144,8 +144,8 @@ struct Unlisting {
 
 // The identifiers of kind K that the commit named, ascending, each once.
 template <class K>
-std::vector<id::Id<K>> touched(const Lineage& lineage) {
-  std::vector<id::Id<K>> ids;
+std::vector<Id<K>> touched(const Lineage& lineage) {
+  std::vector<Id<K>> ids;
   ids.reserve(lineage.touched[K::index].size());
   for (std::uint32_t v : lineage.touched[K::index]) ids.emplace_back(v);
   std::ranges::sort(ids);
@@ -203,48 +203,48 @@ class Building {
 }  // namespace
 
 DocIndex DocIndex::of(const Document& doc) {
-  Building<id::BlockId, BlockIndex> blocks;
-  Building<id::BlockId, BlockIndex> orphans;
-  Building<id::RouteId, IdSet<id::RouteLabelId>> route_labels;
-  Building<id::RouteId, IdSet<id::RouteLabelId>> orphan_labels;
-  Building<id::PinId, IdSet<id::RouteId>> pin_routes;
-  auto holder = [&](id::BlockId owner) -> BlockIndex& {
+  Building<BlockId, BlockIndex> blocks;
+  Building<BlockId, BlockIndex> orphans;
+  Building<RouteId, IdSet<RouteLabelId>> route_labels;
+  Building<RouteId, IdSet<RouteLabelId>> orphan_labels;
+  Building<PinId, IdSet<RouteId>> pin_routes;
+  auto holder = [&](BlockId owner) -> BlockIndex& {
     if (BlockIndex* scope = blocks.find(owner)) return *scope;
     return orphans[owner];
   };
 
   // Keys arrive in ascending order, the outermost level's 0 first.
   blocks.reserve(doc.blocks().size() + 1);
-  blocks[id::BlockId{}];
-  doc.blocks().for_each([&](id::BlockId bid, const auto&) { blocks[bid]; });
+  blocks[BlockId{}];
+  doc.blocks().for_each([&](BlockId bid, const auto&) { blocks[bid]; });
   route_labels.reserve(doc.routes().size());
-  doc.routes().for_each([&](id::RouteId rid, const auto&) { route_labels[rid]; });
+  doc.routes().for_each([&](RouteId rid, const auto&) { route_labels[rid]; });
 
-  doc.blocks().for_each([&](id::BlockId bid, const auto& block) { holder(block->parent).blocks.insert(bid); });
-  doc.pins().for_each([&](id::PinId pid, const auto& pin) { holder(pin->owner).pins.insert(pid); });
+  doc.blocks().for_each([&](BlockId bid, const auto& block) { holder(block->parent).blocks.insert(bid); });
+  doc.pins().for_each([&](PinId pid, const auto& pin) { holder(pin->owner).pins.insert(pid); });
 
   // Wire ends come in route order, not pin order: gather them, then group by
   // pin. The stable sort keeps each pin's routes ascending.
-  std::vector<std::pair<id::PinId, id::RouteId>> ends;
+  std::vector<std::pair<PinId, RouteId>> ends;
   ends.reserve(2 * doc.routes().size());
-  doc.routes().for_each([&](id::RouteId rid, const auto& route) {
+  doc.routes().for_each([&](RouteId rid, const auto& route) {
     holder(route->owner).routes.insert(rid);
     ends.emplace_back(route->from, rid);
     if (route->to != route->from) ends.emplace_back(route->to, rid);
   });
-  std::ranges::stable_sort(ends, {}, &std::pair<id::PinId, id::RouteId>::first);
+  std::ranges::stable_sort(ends, {}, &std::pair<PinId, RouteId>::first);
   for (const auto& [pin, rid] : ends) pin_routes[pin].insert(rid);
 
-  doc.route_labels().for_each([&](id::RouteLabelId xid, const auto& label) {
+  doc.route_labels().for_each([&](RouteLabelId xid, const auto& label) {
     if (auto* labels = route_labels.find(label->owner)) {
       labels->insert(xid);
     } else {
       orphan_labels[label->owner].insert(xid);
     }
   });
-  doc.texts().for_each([&](id::TextId tid, const auto& text) { holder(text->owner).texts.insert(tid); });
-  doc.areas().for_each([&](id::AreaId aid, const auto& area) { holder(area->owner).areas.insert(aid); });
-  doc.images().for_each([&](id::ImageId iid, const auto& image) { holder(image->owner).images.insert(iid); });
+  doc.texts().for_each([&](TextId tid, const auto& text) { holder(text->owner).texts.insert(tid); });
+  doc.areas().for_each([&](AreaId aid, const auto& area) { holder(area->owner).areas.insert(aid); });
+  doc.images().for_each([&](ImageId iid, const auto& image) { holder(image->owner).images.insert(iid); });
 
   DocIndex index;
   index.blocks.assign_sorted(blocks.take());
@@ -259,15 +259,15 @@ DocIndex DocIndex::of(const Document& doc) {
 void DocIndex::advance(const Lineage& lineage, const Document& doc) {
   const Content& before = *lineage.before;
   const Content& after = doc.content();
-  std::vector<id::BlockId> blocks_named;
-  std::vector<id::RouteId> routes_named;
+  std::vector<BlockId> blocks_named;
+  std::vector<RouteId> routes_named;
 
   // First every touched record leaves the place its old value gave it, then
   // blocks and routes that came or went move their entries, and only then is
   // every touched record listed where its new value puts it: a record may
   // name a block that the same commit creates or deletes.
   auto each_changed = [&]<class K>(auto&& f) {
-    for (id::Id<K> id : touched<K>(lineage)) {
+    for (Id<K> id : touched<K>(lineage)) {
       const auto* old = before.records<K>().get(id);
       const auto* now = after.records<K>().get(id);
       if (old != nullptr && now != nullptr && (*old == *now || same_links(**old, **now))) continue;
@@ -276,25 +276,25 @@ void DocIndex::advance(const Lineage& lineage, const Document& doc) {
   };
   Unlisting unlisting;
   kind::for_each_kind([&]<class K>() {
-    each_changed.template operator()<K>([&](id::Id<K> id, const auto* old, const auto*) {
+    each_changed.template operator()<K>([&](Id<K> id, const auto* old, const auto*) {
       if (old != nullptr) unlisting.add(id, **old);
     });
   });
   unlisting.apply(*this);
-  for (id::BlockId b : touched<id::BlockKind>(lineage)) {
+  for (BlockId b : touched<BlockKind>(lineage)) {
     const bool was = before.blocks.contains(b);
     const bool is = after.blocks.contains(b);
     if (was && !is) vanish(blocks, orphans, b, [](const BlockIndex& e) { return empty(e); });
     if (!was && is) appear(blocks, orphans, b);
   }
-  for (id::RouteId r : touched<id::RouteKind>(lineage)) {
+  for (RouteId r : touched<RouteKind>(lineage)) {
     const bool was = before.routes.contains(r);
     const bool is = after.routes.contains(r);
     if (was && !is) vanish(route_labels, orphan_labels, r, [](const auto& e) { return e.empty(); });
     if (!was && is) appear(route_labels, orphan_labels, r);
   }
   kind::for_each_kind([&]<class K>() {
-    each_changed.template operator()<K>([&](id::Id<K> id, const auto*, const auto* now) {
+    each_changed.template operator()<K>([&](Id<K> id, const auto*, const auto* now) {
       if (now != nullptr) list(*this, id, **now);
     });
   });
@@ -321,10 +321,10 @@ DocIndex::View DocIndex::view(const Document& doc) {
   return View{doc, *this};
 }
 
-const BlockIndex* DocIndex::scope(id::BlockId block) const { return std::as_const(blocks).find(block); }
+const BlockIndex* DocIndex::scope(BlockId block) const { return std::as_const(blocks).find(block); }
 
-bool DocIndex::holds_block(id::BlockId block) const {
+bool DocIndex::holds_block(BlockId block) const {
   return !block.is_none() && blocks.contains(block);
 }
 
-}  // namespace tavrendol::doc::document
+}  // namespace tavrendol::doc

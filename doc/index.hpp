@@ -15,17 +15,17 @@
 #include "doc/id_set.hpp"
 #include "doc/rev.hpp"
 
-namespace tavrendol::doc::document {
+namespace tavrendol::doc {
 
 // What one block (or, under the zero identifier, the outermost level) holds
 // directly.
 struct BlockIndex {
-  IdSet<id::PinId> pins;
-  IdSet<id::RouteId> routes;
-  IdSet<id::TextId> texts;
-  IdSet<id::AreaId> areas;
-  IdSet<id::ImageId> images;
-  IdSet<id::BlockId> blocks;
+  IdSet<PinId> pins;
+  IdSet<RouteId> routes;
+  IdSet<TextId> texts;
+  IdSet<AreaId> areas;
+  IdSet<ImageId> images;
+  IdSet<BlockId> blocks;
 
   friend bool operator==(const BlockIndex&, const BlockIndex&) = default;
 };
@@ -34,16 +34,16 @@ struct DocIndex {
   // The stamp of the indexed document; none in a new index.
   std::optional<DocStamp> stamp;
   // One entry per block, and one under 0 for the outermost level.
-  IdMap<id::BlockId, BlockIndex> blocks;
+  IdMap<BlockId, BlockIndex> blocks;
   // One entry per route, possibly empty.
-  IdMap<id::RouteId, IdSet<id::RouteLabelId>> route_labels;
+  IdMap<RouteId, IdSet<RouteLabelId>> route_labels;
   // An entry for every pin that is an end of at least one route.
-  IdMap<id::PinId, IdSet<id::RouteId>> pin_routes;
+  IdMap<PinId, IdSet<RouteId>> pin_routes;
   // What records name a block or a route that is missing: not part of any
   // scope, but kept so that creating the block or route again (or deriving
   // the index of a commit that does) finds them without a search.
-  IdMap<id::BlockId, BlockIndex> orphans;
-  IdMap<id::RouteId, IdSet<id::RouteLabelId>> orphan_labels;
+  IdMap<BlockId, BlockIndex> orphans;
+  IdMap<RouteId, IdSet<RouteLabelId>> orphan_labels;
 
   // Builds the index of a document in one pass. Dangling references are left
   // out of the scopes.
@@ -63,10 +63,10 @@ struct DocIndex {
 
   // The entry of a block, or of the outermost level for 0; null when the
   // index has none.
-  const BlockIndex* scope(id::BlockId block) const;
+  const BlockIndex* scope(BlockId block) const;
 
   // Whether the block exists in the indexed document; false for 0.
-  bool holds_block(id::BlockId block) const;
+  bool holds_block(BlockId block) const;
 
   friend bool operator==(const DocIndex&, const DocIndex&) = default;
 
@@ -75,4 +75,4 @@ struct DocIndex {
   void advance(const Lineage& lineage, const Document& doc);
 };
 
-}  // namespace tavrendol::doc::document
+}  // namespace tavrendol::doc

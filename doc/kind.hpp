@@ -20,81 +20,83 @@
 #include "doc/persistent_map.hpp"
 #include "doc/updates.hpp"
 
-namespace tavrendol::doc::kind {
+namespace tavrendol::doc {
+
+// The per-kind type maps, read as kind::Record<K>, kind::Map<K>, ...
+namespace kind {
 
 template <class K>
 struct Table;
 
 template <>
-struct Table<id::BlockKind> {
-  using Record = block_model::Block;
-  using Update = block_model::BlockUpdate;
-  using Invalid = document::fold_error::InvalidBlockId;
+struct Table<BlockKind> {
+  using Record = Block;
+  using Update = BlockUpdate;
+  using Invalid = fold_error::InvalidBlockId;
   static constexpr std::string_view key = "blocks";
 };
 template <>
-struct Table<id::PinKind> {
-  using Record = block_model::Pin;
-  using Update = block_model::PinUpdate;
-  using Invalid = document::fold_error::InvalidPinId;
+struct Table<PinKind> {
+  using Record = Pin;
+  using Update = PinUpdate;
+  using Invalid = fold_error::InvalidPinId;
   static constexpr std::string_view key = "pins";
 };
 template <>
-struct Table<id::RouteKind> {
-  using Record = block_model::Route;
-  using Update = block_model::RouteUpdate;
-  using Invalid = document::fold_error::InvalidRouteId;
+struct Table<RouteKind> {
+  using Record = Route;
+  using Update = RouteUpdate;
+  using Invalid = fold_error::InvalidRouteId;
   static constexpr std::string_view key = "routes";
 };
 template <>
-struct Table<id::RouteLabelKind> {
-  using Record = block_model::RouteLabel;
-  using Update = block_model::RouteLabelUpdate;
-  using Invalid = document::fold_error::InvalidRouteLabelId;
+struct Table<RouteLabelKind> {
+  using Record = RouteLabel;
+  using Update = RouteLabelUpdate;
+  using Invalid = fold_error::InvalidRouteLabelId;
   static constexpr std::string_view key = "route_labels";
 };
 template <>
-struct Table<id::TextKind> {
-  using Record = block_model::Text;
-  using Update = block_model::TextUpdate;
-  using Invalid = document::fold_error::InvalidTextId;
+struct Table<TextKind> {
+  using Record = Text;
+  using Update = TextUpdate;
+  using Invalid = fold_error::InvalidTextId;
   static constexpr std::string_view key = "texts";
 };
 template <>
-struct Table<id::AreaKind> {
-  using Record = block_model::Area;
-  using Update = block_model::AreaUpdate;
-  using Invalid = document::fold_error::InvalidAreaId;
+struct Table<AreaKind> {
+  using Record = Area;
+  using Update = AreaUpdate;
+  using Invalid = fold_error::InvalidAreaId;
   static constexpr std::string_view key = "areas";
 };
 template <>
-struct Table<id::ImageKind> {
-  using Record = block_model::Image;
-  using Update = block_model::ImageUpdate;
-  using Invalid = document::fold_error::InvalidImageId;
+struct Table<ImageKind> {
+  using Record = Image;
+  using Update = ImageUpdate;
+  using Invalid = fold_error::InvalidImageId;
   static constexpr std::string_view key = "images";
 };
 
 // The kinds in their fixed order (each kind's `index`).
-using All = std::tuple<id::BlockKind, id::PinKind, id::RouteKind, id::RouteLabelKind, id::TextKind, id::AreaKind,
-                       id::ImageKind>;
-static_assert(std::tuple_size_v<All> == id::KIND_COUNT);
+using All = std::tuple<BlockKind, PinKind, RouteKind, RouteLabelKind, TextKind, AreaKind, ImageKind>;
+static_assert(std::tuple_size_v<All> == KIND_COUNT);
 
 template <class K>
 using Record = typename Table<K>::Record;
 template <class K>
 using Update = typename Table<K>::Update;
 template <class K>
-using Op = opcode::RecordOp<K, Record<K>, Update<K>>;
+using Op = RecordOp<K, Record<K>, Update<K>>;
 
 // Records of one kind by identifier, ascending (b9 before b10), each shared
 // between the document values that did not change it.
 template <class K>
-using Map = PersistentMap<id::Id<K>, std::shared_ptr<const Record<K>>>;
+using Map = PersistentMap<Id<K>, std::shared_ptr<const Record<K>>>;
 
 // The kind's identifier error for an identifier.
 template <class K>
-document::FoldError invalid(id::Id<K> id) {
+FoldError invalid(Id<K> id) {
   return {typename Table<K>::Invalid{id}};
 }
 
@@ -103,7 +105,7 @@ template <class F>
 constexpr void for_each_kind(F&& f) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (f.template operator()<std::tuple_element_t<I, All>>(), ...);
-  }(std::make_index_sequence<id::KIND_COUNT>{});
+  }(std::make_index_sequence<KIND_COUNT>{});
 }
 
 // Whether f.template operator()<K>() holds for every kind, stopping at the
@@ -112,7 +114,9 @@ template <class F>
 constexpr bool all_kinds(F&& f) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return (f.template operator()<std::tuple_element_t<I, All>>() && ...);
-  }(std::make_index_sequence<id::KIND_COUNT>{});
+  }(std::make_index_sequence<KIND_COUNT>{});
 }
 
-}  // namespace tavrendol::doc::kind
+}  // namespace kind
+
+}  // namespace tavrendol::doc

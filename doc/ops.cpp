@@ -2,7 +2,7 @@
 
 #include "base/overloaded.hpp"
 
-namespace tavrendol::doc::opcode {
+namespace tavrendol::doc {
 
 EntityRef entity(const OpCodes& op) {
   return std::visit(base::Overloaded{
@@ -39,4 +39,4 @@ std::string narrate(const OpCodes& op) {
   return line;
 }
 
-}  // namespace tavrendol::doc::opcode
+}  // namespace tavrendol::doc

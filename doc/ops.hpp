@@ -13,13 +13,13 @@
 #include "doc/id.hpp"
 #include "doc/updates.hpp"
 
-namespace tavrendol::doc::opcode {
+namespace tavrendol::doc {
 
 // The payload of an operation on the document itself.
 namespace document_update {
 struct SetName { std::string name; friend bool operator==(const SetName&, const SetName&) = default; };
 // 0 clears the top block.
-struct SetTop { id::BlockId top; friend bool operator==(SetTop, SetTop) = default; };
+struct SetTop { BlockId top; friend bool operator==(SetTop, SetTop) = default; };
 }  // namespace document_update
 using DocumentUpdate = std::variant<document_update::SetName, document_update::SetTop>;
 
@@ -48,23 +48,23 @@ struct RecordOp {
   using Kind = K;
   using Record = E;
   using RecordUpdate = U;
-  id::Id<K> id;
+  Id<K> id;
   Crud<E, U> crud;
   friend bool operator==(const RecordOp&, const RecordOp&) = default;
 };
 
-using BlockOp = RecordOp<id::BlockKind, block_model::Block, block_model::BlockUpdate>;
-using PinOp = RecordOp<id::PinKind, block_model::Pin, block_model::PinUpdate>;
-using RouteOp = RecordOp<id::RouteKind, block_model::Route, block_model::RouteUpdate>;
-using RouteLabelOp = RecordOp<id::RouteLabelKind, block_model::RouteLabel, block_model::RouteLabelUpdate>;
-using TextOp = RecordOp<id::TextKind, block_model::Text, block_model::TextUpdate>;
-using AreaOp = RecordOp<id::AreaKind, block_model::Area, block_model::AreaUpdate>;
-using ImageOp = RecordOp<id::ImageKind, block_model::Image, block_model::ImageUpdate>;
+using BlockOp = RecordOp<BlockKind, Block, BlockUpdate>;
+using PinOp = RecordOp<PinKind, Pin, PinUpdate>;
+using RouteOp = RecordOp<RouteKind, Route, RouteUpdate>;
+using RouteLabelOp = RecordOp<RouteLabelKind, RouteLabel, RouteLabelUpdate>;
+using TextOp = RecordOp<TextKind, Text, TextUpdate>;
+using AreaOp = RecordOp<AreaKind, Area, AreaUpdate>;
+using ImageOp = RecordOp<ImageKind, Image, ImageUpdate>;
 
 // Adding an image payload under its digest; always a creation.
 struct AssetOp {
-  hash::AssetHash hash;
-  block_model::Asset asset;
+  AssetHash hash;
+  Asset asset;
   friend bool operator==(const AssetOp&, const AssetOp&) = default;
 };
 
@@ -78,4 +78,4 @@ EntityRef entity(const OpCodes& op);
 // "document update" or "asset <64 hex digits> create".
 std::string narrate(const OpCodes& op);
 
-}  // namespace tavrendol::doc::opcode
+}  // namespace tavrendol::doc

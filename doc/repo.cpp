@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tavrendol::doc::repo {
+namespace tavrendol::doc {
 
 std::expected<Repo, FoldError> Repo::folding(std::span<const Commit> commits) {
   Repo repo;
@@ -25,7 +25,7 @@ std::expected<Rev, FoldError> Repo::submit(Commit commit, Trail& trail) {
   auto folded = fold_one(std::move(commit));
   if (!folded) return std::unexpected(std::move(folded.error()));
   Rev rev = head_.rev();
-  trail.record(rev, trail::TrailStep::Edit, rev);
+  trail.record(rev, TrailStep::Edit, rev);
   return rev;
 }
 
@@ -39,11 +39,11 @@ Rev Repo::restore(Trail& trail, Restoration restoration) {
   Rev rev(head_.rev().value + 1);
   // Identifiers minted before the step are never minted again after it, on
   // whichever side of the step they were minted.
-  id::Allocator allocator = head_.allocator();
+  Allocator allocator = head_.allocator();
   allocator.raise_to(restoration.document.allocator());
   head_ = Document::restored(restoration.document, rev, allocator);
   commits_.push_back(Commit{step_label(restoration.redo, restoration.label), {}});
-  trail.record(rev, restoration.redo ? trail::TrailStep::Redo : trail::TrailStep::Undo, restoration.named);
+  trail.record(rev, restoration.redo ? TrailStep::Redo : TrailStep::Undo, restoration.named);
   return rev;
 }
 
@@ -56,4 +56,4 @@ std::vector<Rev> Repo::revs_after(Rev from) const {
   return out;
 }
 
-}  // namespace tavrendol::doc::repo
+}  // namespace tavrendol::doc

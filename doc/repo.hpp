@@ -16,13 +16,7 @@
 #include "doc/rev.hpp"
 #include "doc/trail.hpp"
 
-namespace tavrendol::doc::repo {
-
-using commit::Commit;
-using document::Document;
-using document::FoldError;
-using rev::Rev;
-using trail::Trail;
+namespace tavrendol::doc {
 
 // What restoring an undo or redo step is given.
 struct Restoration {
@@ -73,4 +67,4 @@ class Repo {
   std::vector<Commit> commits_;
 };
 
-}  // namespace tavrendol::doc::repo
+}  // namespace tavrendol::doc

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace tavrendol::doc::rev {
+namespace tavrendol::doc {
 
 std::string debug_string(Rev rev) { return "Rev(" + std::to_string(rev.value) + ")"; }
 
@@ -11,4 +11,4 @@ DocStamp DocStamp::next() noexcept {
   return DocStamp{counter.fetch_add(1, std::memory_order_seq_cst)};
 }
 
-}  // namespace tavrendol::doc::rev
+}  // namespace tavrendol::doc

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavrendol::doc::rev {
+namespace tavrendol::doc {
 
 // A revision number: 0 for a document made from content, +1 per fold or
 // restored step.
@@ -29,4 +29,4 @@ struct DocStamp {
   static DocStamp next() noexcept;
 };
 
-}  // namespace tavrendol::doc::rev
+}  // namespace tavrendol::doc

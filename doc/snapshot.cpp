@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace tavrendol::doc::clipboard {
+namespace tavrendol::doc {
 
 namespace {
 constexpr std::array<std::string_view, SNAPSHOT_FIELD_COUNT> KEYS{"blocks", "pins",  "routes", "labels",
@@ -18,4 +18,4 @@ std::optional<SnapshotField> snapshot_field(std::string_view key) noexcept {
 
 std::string_view key_of(SnapshotField field) noexcept { return KEYS[static_cast<std::size_t>(field)]; }
 
-}  // namespace tavrendol::doc::clipboard
+}  // namespace tavrendol::doc

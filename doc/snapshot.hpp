@@ -13,17 +13,17 @@
 #include "doc/block_model.hpp"
 #include "doc/id.hpp"
 
-namespace tavrendol::doc::clipboard {
+namespace tavrendol::doc {
 
 struct Snapshot {
-  std::vector<std::pair<id::BlockId, block_model::Block>> blocks;
-  std::vector<std::pair<id::PinId, block_model::Pin>> pins;
-  std::vector<std::pair<id::RouteId, block_model::Route>> routes;
-  std::vector<std::pair<id::RouteLabelId, block_model::RouteLabel>> labels;
-  std::vector<std::pair<id::TextId, block_model::Text>> texts;
-  std::vector<std::pair<id::AreaId, block_model::Area>> areas;
-  std::vector<std::pair<id::ImageId, block_model::Image>> images;
-  std::vector<block_model::Asset> assets;
+  std::vector<std::pair<BlockId, Block>> blocks;
+  std::vector<std::pair<PinId, Pin>> pins;
+  std::vector<std::pair<RouteId, Route>> routes;
+  std::vector<std::pair<RouteLabelId, RouteLabel>> labels;
+  std::vector<std::pair<TextId, Text>> texts;
+  std::vector<std::pair<AreaId, Area>> areas;
+  std::vector<std::pair<ImageId, Image>> images;
+  std::vector<Asset> assets;
 
   friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
@@ -40,4 +40,4 @@ std::optional<SnapshotField> snapshot_field(std::string_view key) noexcept;
 // The key of a field.
 std::string_view key_of(SnapshotField field) noexcept;
 
-}  // namespace tavrendol::doc::clipboard
+}  // namespace tavrendol::doc

@@ -6,7 +6,7 @@
 
 #include "base/overloaded.hpp"
 
-namespace tavrendol::doc::trail {
+namespace tavrendol::doc {
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string UndoRefusal::message() const {
                         [](undo_refusal::Spent) { return std::string("nothing stands ready to be taken back"); },
                         [](undo_refusal::Stale s) {
                           return fmt::format("the step names a rev this trail no longer holds on top ({})",
-                                             rev::debug_string(s.top));
+                                             debug_string(s.top));
                         },
                     },
                     value);
@@ -36,7 +36,7 @@ std::string UndoRefusal::message() const {
 std::string debug_string(const UndoRefusal& refusal) {
   return std::visit(base::Overloaded{
                         [](undo_refusal::Spent) { return std::string("Spent"); },
-                        [](undo_refusal::Stale s) { return "Stale { top: " + rev::debug_string(s.top) + " }"; },
+                        [](undo_refusal::Stale s) { return "Stale { top: " + debug_string(s.top) + " }"; },
                     },
                     refusal.value);
 }
@@ -75,4 +75,4 @@ std::vector<Rev> Trail::standings() const {
   return out;
 }
 
-}  // namespace tavrendol::doc::trail
+}  // namespace tavrendol::doc

@@ -12,9 +12,7 @@
 
 #include "doc/rev.hpp"
 
-namespace tavrendol::doc::trail {
-
-using rev::Rev;
+namespace tavrendol::doc {
 
 // One step on a stack: the revision the step produced (the name by which it
 // is undone or redone) and the top just before it (the revision whose content
@@ -80,4 +78,4 @@ struct Trail {
   friend bool operator==(const Trail&, const Trail&) = default;
 };
 
-}  // namespace tavrendol::doc::trail
+}  // namespace tavrendol::doc

@@ -4,10 +4,10 @@
 
 #include "doc/document.hpp"
 
-namespace tavrendol::doc::document {
+namespace tavrendol::doc {
 
 std::string UnsupportedVersion::message() const {
   return fmt::format("document format version {} is newer than this build reads (up to {})", version, VERSION);
 }
 
-}  // namespace tavrendol::doc::document
+}  // namespace tavrendol::doc

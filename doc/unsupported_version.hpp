@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavrendol::doc::document {
+namespace tavrendol::doc {
 
 struct UnsupportedVersion {
   // The version the text carries, above VERSION.
@@ -16,4 +16,4 @@ struct UnsupportedVersion {
   friend bool operator==(const UnsupportedVersion&, const UnsupportedVersion&) = default;
 };
 
-}  // namespace tavrendol::doc::document
+}  // namespace tavrendol::doc

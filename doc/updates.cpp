@@ -2,7 +2,7 @@
 
 #include "base/overloaded.hpp"
 
-namespace tavrendol::doc::block_model {
+namespace tavrendol::doc {
 
 using base::Overloaded;
 
@@ -101,4 +101,4 @@ void apply(Image& image, const ImageUpdate& update) {
              update);
 }
 
-}  // namespace tavrendol::doc::block_model
+}  // namespace tavrendol::doc

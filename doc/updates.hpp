@@ -10,11 +10,11 @@
 
 #include "doc/block_model.hpp"
 
-namespace tavrendol::doc::block_model {
+namespace tavrendol::doc {
 
 namespace label_update {
 struct Name { std::string value; friend bool operator==(const Name&, const Name&) = default; };
-struct Side { values::LabelSide value = values::LabelSide::Top; friend bool operator==(Side, Side) = default; };
+struct Side { LabelSide value = LabelSide::Top; friend bool operator==(Side, Side) = default; };
 struct Offset { FracVal value; friend bool operator==(Offset, Offset) = default; };
 struct Hidden { bool value = false; friend bool operator==(Hidden, Hidden) = default; };
 }  // namespace label_update
@@ -24,9 +24,9 @@ namespace block_update {
 struct Parent { BlockId value; friend bool operator==(Parent, Parent) = default; };
 struct Rect { GridRect value; friend bool operator==(const Rect&, const Rect&) = default; };
 struct Locked { bool value = false; friend bool operator==(Locked, Locked) = default; };
-struct Role { values::Role value = values::Role::Accent0; friend bool operator==(Role, Role) = default; };
+struct Role { doc::Role value = doc::Role::Accent0; friend bool operator==(Role, Role) = default; };
 // The whole icon: digest and rectangle together.
-struct Icon { block_model::Icon value; friend bool operator==(const Icon&, const Icon&) = default; };
+struct Icon { doc::Icon value; friend bool operator==(const Icon&, const Icon&) = default; };
 struct Title { LabelUpdate value; friend bool operator==(const Title&, const Title&) = default; };
 struct TypeLabel { LabelUpdate value; friend bool operator==(const TypeLabel&, const TypeLabel&) = default; };
 }  // namespace block_update
@@ -42,8 +42,8 @@ struct TagHidden { bool value = false; friend bool operator==(TagHidden, TagHidd
 struct Rect { GridRect value; friend bool operator==(const Rect&, const Rect&) = default; };
 // The whole slot: side and offset together.
 struct Slot { PinSlot value; friend bool operator==(const Slot&, const Slot&) = default; };
-struct Dir { values::PinDir value = values::PinDir::Input; friend bool operator==(Dir, Dir) = default; };
-struct PortAccent { values::Role value = values::Role::Accent0; friend bool operator==(PortAccent, PortAccent) = default; };
+struct Dir { PinDir value = PinDir::Input; friend bool operator==(Dir, Dir) = default; };
+struct PortAccent { doc::Role value = doc::Role::Accent0; friend bool operator==(PortAccent, PortAccent) = default; };
 struct FlipLr { bool value = false; friend bool operator==(FlipLr, FlipLr) = default; };
 }  // namespace pin_update
 using PinUpdate = std::variant<pin_update::Owner, pin_update::Name, pin_update::TypeName, pin_update::Tag,
@@ -55,7 +55,7 @@ using PinUpdate = std::variant<pin_update::Owner, pin_update::Name, pin_update::
 namespace route_update {
 struct Owner { BlockId value; friend bool operator==(Owner, Owner) = default; };
 struct Name { std::string value; friend bool operator==(const Name&, const Name&) = default; };
-struct Role { values::Role value = values::Role::Accent0; friend bool operator==(Role, Role) = default; };
+struct Role { doc::Role value = doc::Role::Accent0; friend bool operator==(Role, Role) = default; };
 // The whole list, in order.
 struct Waypoints { std::vector<Waypoint> value; friend bool operator==(const Waypoints&, const Waypoints&) = default; };
 }  // namespace route_update
@@ -71,7 +71,7 @@ namespace text_update {
 struct Owner { BlockId value; friend bool operator==(Owner, Owner) = default; };
 struct Text { std::string value; friend bool operator==(const Text&, const Text&) = default; };
 struct Pos { GridPoint value; friend bool operator==(Pos, Pos) = default; };
-struct Role { values::Role value = values::Role::Accent0; friend bool operator==(Role, Role) = default; };
+struct Role { doc::Role value = doc::Role::Accent0; friend bool operator==(Role, Role) = default; };
 // A wrapping width in grid units; 0 clears the width, since a stored width is
 // at least 1.
 struct Width { std::uint32_t value = 0; friend bool operator==(Width, Width) = default; };
@@ -82,7 +82,7 @@ using TextUpdate = std::variant<text_update::Owner, text_update::Text, text_upda
 namespace area_update {
 struct Owner { BlockId value; friend bool operator==(Owner, Owner) = default; };
 struct Rect { GridRect value; friend bool operator==(const Rect&, const Rect&) = default; };
-struct Role { values::Role value = values::Role::Accent0; friend bool operator==(Role, Role) = default; };
+struct Role { doc::Role value = doc::Role::Accent0; friend bool operator==(Role, Role) = default; };
 struct Title { LabelUpdate value; friend bool operator==(const Title&, const Title&) = default; };
 }  // namespace area_update
 using AreaUpdate = std::variant<area_update::Owner, area_update::Rect, area_update::Role, area_update::Title>;
@@ -96,7 +96,7 @@ using ImageUpdate = std::variant<image_update::Owner, image_update::Asset, image
 
 // Replaces exactly the field that the update names; values are copied, so the
 // update stays intact for a later fold of the same commit. Call these
-// qualified (block_model::apply): an update is a std::variant, so an
+// qualified (doc::apply): an update is a std::variant, so an
 // unqualified call also finds std::apply, which does not compile for it.
 void apply(Label& label, const LabelUpdate& update);
 void apply(Block& block, const BlockUpdate& update);
@@ -107,4 +107,4 @@ void apply(Text& text, const TextUpdate& update);
 void apply(Area& area, const AreaUpdate& update);
 void apply(Image& image, const ImageUpdate& update);
 
-}  // namespace tavrendol::doc::block_model
+}  // namespace tavrendol::doc

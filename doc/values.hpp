@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace tavrendol::doc::values {
+namespace tavrendol::doc {
 
 // The side of a block that a pin sits on.
 enum class PinSide : std::uint8_t {
@@ -39,4 +39,4 @@ enum class PinDir : std::uint8_t {
   Output = 2,
 };
 
-}  // namespace tavrendol::doc::values
+}  // namespace tavrendol::doc

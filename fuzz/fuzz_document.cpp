@@ -33,10 +33,10 @@ void placed(const tavrendol::doc::json::Error& e, std::string_view input) {
   if (e.line == 0 || e.message.empty()) broken("error without place or text", input, e.text());
 }
 
-bool holds_unwritable_svg(const tavrendol::doc::document::Document& doc) {
+bool holds_unwritable_svg(const tavrendol::doc::Document& doc) {
   for (const auto& [digest, asset] : doc.assets()) {
     const auto p = asset.payload();
-    if (asset.kind() == tavrendol::doc::block_model::Asset::Kind::Svg &&
+    if (asset.kind() == tavrendol::doc::Asset::Kind::Svg &&
         !tavrendol::base::check(std::string_view(reinterpret_cast<const char*>(p.data()), p.size())))
       return true;
   }
@@ -65,12 +65,12 @@ void snapshot(std::string_view input) {
 }
 
 void asset_round_trip(std::string_view input) {
-  auto first = tavrendol::doc::json::read_text<tavrendol::doc::block_model::Asset, tavrendol::doc::json::AssetReader>(input);
+  auto first = tavrendol::doc::json::read_text<tavrendol::doc::Asset, tavrendol::doc::json::AssetReader>(input);
   if (!first) return placed(first.error(), input);
   std::string out;
   tavrendol::doc::json::Writer w(out);
   if (!tavrendol::doc::json::write_asset(w, *first)) return;
-  auto second = tavrendol::doc::json::read_text<tavrendol::doc::block_model::Asset, tavrendol::doc::json::AssetReader>(out);
+  auto second = tavrendol::doc::json::read_text<tavrendol::doc::Asset, tavrendol::doc::json::AssetReader>(out);
   if (!second || !(*second == *first)) broken("asset does not read back", input, out);
 }
 

@@ -66,19 +66,19 @@ void generic(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   generic(input);
-  round_trip<tavrendol::doc::geometry::GridPoint>(input);
-  round_trip<tavrendol::doc::geometry::GridRect>(input);
-  round_trip<tavrendol::doc::geometry::ScreenRect>(input);
-  round_trip<tavrendol::doc::geometry::Waypoint>(input);
-  round_trip<tavrendol::doc::geometry::PinSlot>(input);
-  round_trip<tavrendol::doc::block_model::Label>(input);
-  round_trip<tavrendol::doc::block_model::Icon>(input);
-  round_trip<tavrendol::doc::block_model::Block>(input);
-  round_trip<tavrendol::doc::block_model::Pin>(input);
-  round_trip<tavrendol::doc::block_model::Route>(input);
-  round_trip<tavrendol::doc::block_model::Text>(input);
-  round_trip<tavrendol::doc::block_model::Area>(input);
-  round_trip<tavrendol::doc::block_model::Image>(input);
-  round_trip<tavrendol::doc::block_model::RouteLabel>(input);
+  round_trip<tavrendol::doc::GridPoint>(input);
+  round_trip<tavrendol::doc::GridRect>(input);
+  round_trip<tavrendol::doc::ScreenRect>(input);
+  round_trip<tavrendol::doc::Waypoint>(input);
+  round_trip<tavrendol::doc::PinSlot>(input);
+  round_trip<tavrendol::doc::Label>(input);
+  round_trip<tavrendol::doc::Icon>(input);
+  round_trip<tavrendol::doc::Block>(input);
+  round_trip<tavrendol::doc::Pin>(input);
+  round_trip<tavrendol::doc::Route>(input);
+  round_trip<tavrendol::doc::Text>(input);
+  round_trip<tavrendol::doc::Area>(input);
+  round_trip<tavrendol::doc::Image>(input);
+  round_trip<tavrendol::doc::RouteLabel>(input);
   return 0;
 }

@@ -70,7 +70,7 @@ const Clips& clips(tavrendol::kernel::Session& session) {
     using tavrendol::editor::model::ShapeKind;
     const tavrendol::kernel::Drawing d = session.drawing();
     const std::vector<ShapeId> shapes{ShapeId{ShapeKind::Block, 2}, ShapeId{ShapeKind::Block, 3}};
-    const std::vector<tavrendol::doc::id::PinId> pins{tavrendol::doc::id::PinId{5}, tavrendol::doc::id::PinId{6}};
+    const std::vector<tavrendol::doc::PinId> pins{tavrendol::doc::PinId{5}, tavrendol::doc::PinId{6}};
     Clips out;
     if (auto clip = c::copy_selection(d, shapes)) out.shapes = clip->to_json().value_or("");
     if (auto clip = c::copy_pins(d, pins)) out.pins = clip->to_json().value_or("");
@@ -87,29 +87,29 @@ std::string clipboard_text(FuzzInput& in, tavrendol::kernel::Session& session) {
   return text;
 }
 
-tavrendol::doc::block_model::Asset asset(FuzzInput& in) {
+tavrendol::doc::Asset asset(FuzzInput& in) {
   static const std::string square = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"/>";
   switch (in.byte() % 5) {
-    case 0: return tavrendol::doc::block_model::Asset::svg(tavrendol::doc::block_model::Bytes(square.begin(), square.end()));
+    case 0: return tavrendol::doc::Asset::svg(tavrendol::doc::Bytes(square.begin(), square.end()));
     case 1: {
       const std::string t = in.text();
-      return tavrendol::doc::block_model::Asset::svg(tavrendol::doc::block_model::Bytes(t.begin(), t.end()));
+      return tavrendol::doc::Asset::svg(tavrendol::doc::Bytes(t.begin(), t.end()));
     }
     case 2: {
       const std::string t = in.text();
-      return tavrendol::doc::block_model::Asset::png(tavrendol::doc::block_model::Bytes(t.begin(), t.end()));
+      return tavrendol::doc::Asset::png(tavrendol::doc::Bytes(t.begin(), t.end()));
     }
     case 3: {
       // A PNG signature and an IHDR of the given size, no image data.
-      tavrendol::doc::block_model::Bytes png{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+      tavrendol::doc::Bytes png{0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
       for (int i = 0; i < 8; ++i) png.push_back(in.byte());
-      return tavrendol::doc::block_model::Asset::png(std::move(png));
+      return tavrendol::doc::Asset::png(std::move(png));
     }
     default: {
       // Made once: filling and hashing 4 MiB for every input was most of
       // the target's time. Copies share the payload.
-      static const tavrendol::doc::block_model::Asset oversized =
-          tavrendol::doc::block_model::Asset::svg(tavrendol::doc::block_model::Bytes(4 * 1024 * 1024 + 1, ' '));
+      static const tavrendol::doc::Asset oversized =
+          tavrendol::doc::Asset::svg(tavrendol::doc::Bytes(4 * 1024 * 1024 + 1, ' '));
       return oversized;
     }
   }
@@ -121,9 +121,9 @@ std::vector<tavrendol::editor::model::ShapeId> shapes(FuzzInput& in) {
   return out;
 }
 
-std::vector<tavrendol::doc::id::PinId> pins(FuzzInput& in) {
-  std::vector<tavrendol::doc::id::PinId> out(in.byte() % 4);
-  for (auto& pin : out) pin = tavrendol::doc::id::PinId{in.byte() % 24u};
+std::vector<tavrendol::doc::PinId> pins(FuzzInput& in) {
+  std::vector<tavrendol::doc::PinId> out(in.byte() % 4);
+  for (auto& pin : out) pin = tavrendol::doc::PinId{in.byte() % 24u};
   return out;
 }
 
@@ -141,20 +141,20 @@ tavrendol::tools::Action action(FuzzInput& in, tavrendol::kernel::Session& sessi
     case 7: return a::Undo{};
     case 8: return a::Redo{};
     case 9: return a::SwitchTool{static_cast<std::uint8_t>(in.byte() % 27)};
-    case 10: return a::ExpandBlock{tavrendol::doc::id::BlockId{in.byte() % 8u}};
+    case 10: return a::ExpandBlock{tavrendol::doc::BlockId{in.byte() % 8u}};
     case 11: return a::Nudge{static_cast<std::int8_t>(in.byte()), static_cast<std::int8_t>(in.byte())};
-    case 12: return a::Reroute{tavrendol::doc::id::RouteId{in.byte() % 16u}};
+    case 12: return a::Reroute{tavrendol::doc::RouteId{in.byte() % 16u}};
     case 13: return a::Paste{clipboard_text(in, session)};
-    case 14: return a::SetIcon{tavrendol::doc::id::BlockId{in.byte() % 8u}, asset(in)};
+    case 14: return a::SetIcon{tavrendol::doc::BlockId{in.byte() % 8u}, asset(in)};
     case 15: return a::PlaceImage{asset(in)};
     case 16: {
-      std::vector<tavrendol::doc::id::BlockId> path(in.byte() % 4);
-      for (auto& b : path) b = tavrendol::doc::id::BlockId{in.byte() % 8u};
+      std::vector<tavrendol::doc::BlockId> path(in.byte() % 4);
+      for (auto& b : path) b = tavrendol::doc::BlockId{in.byte() % 8u};
       return a::SetPath{std::move(path)};
     }
-    case 17: return a::ViewRev{tavrendol::doc::rev::Rev{in.byte() % 12u}};
-    case 18: return a::TagRev{static_cast<std::uint8_t>(in.byte() % 2), tavrendol::doc::rev::Rev{in.byte() % 12u}, in.text()};
-    case 19: return a::NavSelect{static_cast<std::uint8_t>(in.byte() % 2), tavrendol::doc::id::BlockId{in.byte() % 8u}};
+    case 17: return a::ViewRev{tavrendol::doc::Rev{in.byte() % 12u}};
+    case 18: return a::TagRev{static_cast<std::uint8_t>(in.byte() % 2), tavrendol::doc::Rev{in.byte() % 12u}, in.text()};
+    case 19: return a::NavSelect{static_cast<std::uint8_t>(in.byte() % 2), tavrendol::doc::BlockId{in.byte() % 8u}};
     case 20: return a::CopyShapes{shapes(in)};
     case 21: return a::CutShapes{shapes(in)};
     case 22: return a::CopyPins{pins(in)};

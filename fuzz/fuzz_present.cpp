@@ -48,8 +48,8 @@
 namespace {
 
 using namespace tavrendol;
-using tavrendol::doc::document::DocIndex;
-using tavrendol::doc::id::BlockId;
+using tavrendol::doc::DocIndex;
+using tavrendol::doc::BlockId;
 using tavrendol::editor::drawing::Drawing;
 namespace routing = editor::widget;
 
@@ -58,12 +58,12 @@ constexpr std::size_t MAX_RECORDS = 400;
 // Each PDF page renders its scope again and embeds the font whole.
 constexpr std::size_t MAX_PDF_BLOCKS = 48;
 
-void settle_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
+void settle_scope(const tavrendol::doc::Document& document, const DocIndex& index,
                   tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
   tavrendol::editor::present::Gesture gesture;
   Drawing drawing = Drawing::make(document, index, scope, presentation, gesture);
   routing::route_update_closed(drawing, {}, {}, {}, nullptr);
-  const routing::Riders riders{[](tavrendol::doc::id::PinId pin) { return pin.value % 2 == 1; }, {3, -2}};
+  const routing::Riders riders{[](tavrendol::doc::PinId pin) { return pin.value % 2 == 1; }, {3, -2}};
   const auto shapes = routing::routing_shapes(drawing);
   routing::Overrides overrides;
   if (!shapes.empty()) {
@@ -82,7 +82,7 @@ void settle_scope(const tavrendol::doc::document::Document& document, const DocI
 // The tools' previews over the scope's first shapes and pins, a route edit
 // of its first route with handles that are no points at all, then `ride`
 // without a written gesture and after the first routing shape moved.
-void ride_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
+void ride_scope(const tavrendol::doc::Document& document, const DocIndex& index,
                 tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
   using tavrendol::editor::model::ShapeId;
   constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -106,7 +106,7 @@ void ride_scope(const tavrendol::doc::document::Document& document, const DocInd
       if (relocations.size() == 2) break;
       relocations.push_back({id, pin->slot.offset + 3, pin->slot.side});
     }
-    if (!relocations.empty()) routing::preview_pin_drag(drawing, relocations.front().pin, 4000000000u, tavrendol::doc::values::PinSide::East);
+    if (!relocations.empty()) routing::preview_pin_drag(drawing, relocations.front().pin, 4000000000u, tavrendol::doc::PinSide::East);
     routing::preview_pin_drags(drawing, relocations);
 
     const auto routes = drawing.scope_route_ids();
@@ -124,14 +124,14 @@ void ride_scope(const tavrendol::doc::document::Document& document, const DocInd
     }
   }
 
-  tavrendol::doc::commit::CommitBuilder settled{std::string()};
+  tavrendol::doc::CommitBuilder settled{std::string()};
   (void)routing::ride({document, index}, scope, presentation, std::nullopt, settled);
   if (!first) return;
   auto gesture = tavrendol::editor::present::Gesture::open(tavrendol::editor::edit::Label::verb("move"), false);
-  gesture.author(document, index, "move_shape", [&](const DocIndex::View& view, tavrendol::doc::commit::CommitBuilder& b) {
+  gesture.author(document, index, "move_shape", [&](const DocIndex::View& view, tavrendol::doc::CommitBuilder& b) {
     tavrendol::editor::edit::move_shape(view, first->first, b, 45.0f, -30.0f);
   });
-  const std::vector<tavrendol::doc::opcode::OpCodes> written = gesture.builder.ops;
+  const std::vector<tavrendol::doc::OpCodes> written = gesture.builder.ops;
   const tavrendol::geom::Rect before[] = {first->second};
   (void)routing::ride(gesture.view(document, index), scope, presentation, routing::WrittenGesture{written, before},
                       gesture.builder);
@@ -140,7 +140,7 @@ void ride_scope(const tavrendol::doc::document::Document& document, const DocInd
 // A few points on and around every shape of the scope, and some that are
 // no point at all, resolved and asked of every point query, first over the
 // whole scope, then through the scope's spatial index.
-void resolve_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
+void resolve_scope(const tavrendol::doc::Document& document, const DocIndex& index,
                    tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
   namespace hit = editor::widget;
   tavrendol::paint::Theme theme;
@@ -183,7 +183,7 @@ void resolve_scope(const tavrendol::doc::document::Document& document, const Doc
 // Indexes the scope, asks the index about a few rectangles and paints the
 // scope through two viewports: one around the origin, one around the first
 // shape the index holds.
-void index_and_paint(const tavrendol::doc::document::Document& document, DocIndex& index,
+void index_and_paint(const tavrendol::doc::Document& document, DocIndex& index,
                      tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
   namespace spatial = editor::widget;
   spatial::CachedIndex cache;
@@ -206,7 +206,7 @@ void index_and_paint(const tavrendol::doc::document::Document& document, DocInde
 }
 
 // Whatever numbers and texts the scope holds, its SVG stays well-formed.
-void export_scope(const tavrendol::doc::document::Document& document, const DocIndex& index,
+void export_scope(const tavrendol::doc::Document& document, const DocIndex& index,
                   tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
   static tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
   static const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
@@ -217,7 +217,7 @@ void export_scope(const tavrendol::doc::document::Document& document, const DocI
 
 // Every page of the document: a file that starts and ends as a PDF does, or
 // a refusal that says why.
-void export_pdf(const tavrendol::doc::document::Document& document) {
+void export_pdf(const tavrendol::doc::Document& document) {
   static tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
   static const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   DocIndex index = DocIndex::of(document);
@@ -235,7 +235,7 @@ void export_pdf(const tavrendol::doc::document::Document& document) {
 }
 
 // However the parent links run, loops included, no block shows twice.
-void navigate(const tavrendol::doc::document::Document& document, DocIndex& index) {
+void navigate(const tavrendol::doc::Document& document, DocIndex& index) {
   const tavrendol::kernel::chrome::NavTree tree = tavrendol::kernel::chrome::NavTree::of(index.view(document), {}, {});
   if (!tree.shared) return;
   std::set<BlockId> shown;

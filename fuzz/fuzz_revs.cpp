@@ -57,7 +57,7 @@ void as_document(std::span<const std::uint8_t> input) {
   const tavrendol::store::storage::Bytes good = backing.copies().at(1);
   auto back = tavrendol::store::revs::read(backing, 1);
   if (!back) broken("a written revision does not read back", tavrendol::store::revs::message(back.error()));
-  const tavrendol::doc::document::Document bare = document->without_assets();
+  const tavrendol::doc::Document bare = document->without_assets();
   if (!(back->content() == bare.content())) broken("a written revision reads back as another document", "");
 
   std::uint64_t seed = 0x243F6A8885A308D3ULL;

@@ -37,7 +37,7 @@
 namespace {
 
 using namespace tavrendol::router;
-using tavrendol::doc::geometry::Waypoint;
+using tavrendol::doc::Waypoint;
 using tavrendol::editor::model::Crossing;
 using tavrendol::editor::model::RouteGeometry;
 using tavrendol::geom::GridPoint;
@@ -404,8 +404,8 @@ void check_hops(const std::vector<RouteGeometry>& courses) {
   std::uint32_t id = 1;
   for (const RouteGeometry& g : courses) {
     // Now and then a route without a course, which contributes nothing.
-    if (id % 7 == 3) routes.emplace_back(tavrendol::doc::id::RouteId{id++}, nullptr);
-    routes.emplace_back(tavrendol::doc::id::RouteId{id++}, std::make_shared<const RouteGeometry>(g));
+    if (id % 7 == 3) routes.emplace_back(tavrendol::doc::RouteId{id++}, nullptr);
+    routes.emplace_back(tavrendol::doc::RouteId{id++}, std::make_shared<const RouteGeometry>(g));
   }
   if (tavrendol::editor::render::route_hops(routes) != hops_by_all_pairs(routes)) {
     std::fprintf(stderr, "route_hops differs from the all-pairs search over %zu routes\n", routes.size());

@@ -19,9 +19,9 @@ namespace tavrendol::kernel {
 
 namespace {
 
-doc::commit::Commit grid_commit(std::size_t n) {
-  auto settled = editor::drawing::settle_corners(doc::fixtures::scale::build_scale(n));
-  if (!settled) base::fatal("the grid settles: " + doc::document::debug_string(settled.error()));
+doc::Commit grid_commit(std::size_t n) {
+  auto settled = editor::drawing::settle_corners(doc::fixtures::build_scale(n));
+  if (!settled) base::fatal("the grid settles: " + doc::debug_string(settled.error()));
   auto commit = settled->creating_commit("Generated");
   if (!commit) base::fatal("a grid to create");
   return std::move(*commit);
@@ -32,7 +32,7 @@ doc::commit::Commit grid_commit(std::size_t n) {
 SettledGrid::SettledGrid(std::size_t n) : commit_(grid_commit(n)) {}
 
 Session SettledGrid::session() const {
-  std::vector<doc::commit::Commit> seeds;
+  std::vector<doc::Commit> seeds;
   seeds.push_back(commit_);
   auto store = store::handle::Store::seeded(store::storage::Any(store::memory::Memory::make("scale.tvd")),
                                             store::handle::Clock::system(), std::move(seeds),

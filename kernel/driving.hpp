@@ -32,10 +32,10 @@ class SettledGrid {
   // the container cannot be seeded ("the container").
   Session session() const;
 
-  const doc::commit::Commit& commit() const noexcept { return commit_; }
+  const doc::Commit& commit() const noexcept { return commit_; }
 
  private:
-  doc::commit::Commit commit_;
+  doc::Commit commit_;
 };
 
 // One frame's events at `now_ms` milliseconds on the shell's clock: a tick of

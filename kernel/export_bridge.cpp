@@ -13,8 +13,8 @@
 
 namespace tavrendol::kernel {
 
-using doc::document::DocIndex;
-using doc::document::Document;
+using doc::DocIndex;
+using doc::Document;
 using editor::model::ShapeId;
 
 namespace {
@@ -41,9 +41,9 @@ std::optional<Document> selection_document(Session& s, std::span<const ShapeId> 
     kernel::Drawing drawing = kernel::Drawing::make(empty, index, {}, presentation, gesture);
     editor::widget::paste_snapshot(drawing, *copy, nonce.value, std::nullopt);
   }
-  std::optional<doc::commit::Commit> commit = gesture.seal("Exported a selection");
+  std::optional<doc::Commit> commit = gesture.seal("Exported a selection");
   if (!commit) return std::nullopt;
-  auto repo = doc::repo::Repo::folding(std::span<const doc::commit::Commit>(&*commit, 1));
+  auto repo = doc::Repo::folding(std::span<const doc::Commit>(&*commit, 1));
   if (!repo) {
     base::error(EXPORT_TARGET, "the export document refused a paste: {}", repo.error().message());
     return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<Document> selection_document(Session& s, std::span<const ShapeId> 
 }
 
 std::vector<std::uint8_t> export_pdf(Session& s, paint::TextLayout& text) {
-  const doc::rev::Rev rev{s.rev_on_view()};
+  const doc::Rev rev{s.rev_on_view()};
   const std::span<const std::string> tags = s.doc.tags().of(rev.value);
   const store::stamp::Stamp stamp = store::stamp::Stamp::from(
       s.doc.stamp_at(rev), s.sheet.name, s.author.name, std::vector<std::string>(tags.begin(), tags.end()));
@@ -72,7 +72,7 @@ std::vector<std::uint8_t> export_pdf(Session& s, paint::TextLayout& text) {
 }
 
 // No text, after logging why, when the scope is too large to export.
-bool refuses_svg(const Document& document, const DocIndex& index, std::span<const doc::id::BlockId> scope_path) {
+bool refuses_svg(const Document& document, const DocIndex& index, std::span<const doc::BlockId> scope_path) {
   const std::optional<std::string> refusal = export_::svg::oversized(document, index, scope_path);
   if (!refusal) return false;
   base::error(EXPORT_TARGET, "Failed to export SVG: {}", *refusal);

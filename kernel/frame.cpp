@@ -77,7 +77,7 @@ void diagnostics_overlay(const kernel::Session& session, const DrawingView& draw
             1.5f);
   }
   const Stroke course = stroke_in(style, Role::DebugMark, 3.0f);
-  for (const doc::id::RouteId route : foreground.disturbed) {
+  for (const doc::RouteId route : foreground.disturbed) {
     const auto geometry = drawing.route_geometry(route);
     if (!geometry) continue;
     const std::vector<geom::Pos2> points = geometry->points();
@@ -127,7 +127,7 @@ Framed canvas_frame(Session& session, const paint::Interaction& interaction,
 
   Framed framed;
   {
-    const doc::document::Document& document = session.on_view();
+    const doc::Document& document = session.on_view();
     const editor::widget::SpatialIndex& spatial =
         session.spatial.get(session.index, document, session.path.ids, session.presentation);
     Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
@@ -158,7 +158,7 @@ Framed canvas_frame(Session& session, const paint::Interaction& interaction,
 }
 
 std::optional<geom::Rect> content_bounds(Session& session, paint::Recording& recording) {
-  const doc::document::Document& document = session.on_view();
+  const doc::Document& document = session.on_view();
   const editor::widget::SpatialIndex& spatial =
       session.spatial.get(session.index, document, session.path.ids, session.presentation);
   Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,

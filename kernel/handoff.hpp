@@ -45,8 +45,8 @@ struct Clipboard {
 };
 // An image drawn for the first time in this session.
 struct Asset {
-  doc::hash::AssetHash digest;
-  doc::block_model::Asset asset;  // shares its bytes
+  doc::AssetHash digest;
+  doc::Asset asset;  // shares its bytes
   friend bool operator==(const Asset&, const Asset&) = default;
 };
 }  // namespace handoff

@@ -14,8 +14,8 @@
 
 namespace tavrendol::kernel {
 
-using doc::document::Document;
-using doc::rev::Rev;
+using doc::Document;
+using doc::Rev;
 using editor::model::BlockPath;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
@@ -190,7 +190,7 @@ void tag_rev(Session& s, Rev rev, std::string text, bool remove) {
 
 // ------------------------------------------------------------------ navigation
 
-void nav_select(Session& s, doc::id::BlockId block, bool extend) {
+void nav_select(Session& s, doc::BlockId block, bool extend) {
   std::vector<ShapeId> ids;
   if (std::optional<BlockPath> path = BlockPath::to_parent_of(s.on_view(), block)) {
     if (*path == s.path && extend) {

@@ -37,23 +37,23 @@ void step_history(Session& session, bool redo);
 
 // Steps the document along the trail, one step at a time, until the trail's
 // top is `target`. The region of the first step only, when it touched one.
-std::optional<WorkedRegion> walk_document(Session& session, doc::rev::Rev target);
+std::optional<WorkedRegion> walk_document(Session& session, doc::Rev target);
 
 // The document of a stored revision; none (logged) when it cannot be read.
-std::optional<doc::document::Document> document_at(Session& session, doc::rev::Rev rev);
+std::optional<doc::Document> document_at(Session& session, doc::Rev rev);
 
 // Shows revision `rev` read-only, focused on what it changed.
-void view_rev(Session& session, doc::rev::Rev rev);
+void view_rev(Session& session, doc::Rev rev);
 // Drops the old revision on view and shows the head again.
 void view_head(Session& session);
 
 // Tags (or, with `remove`, untags) a revision; the text is repaired to UTF-8.
-void tag_rev(Session& session, doc::rev::Rev rev, std::string text, bool remove);
+void tag_rev(Session& session, doc::Rev rev, std::string text, bool remove);
 
 // Selects a block picked in the navigation panel, opening the scope that
 // shows it; with `extend` in the scope already open, toggles it in the
 // selection.
-void nav_select(Session& session, doc::id::BlockId block, bool extend);
+void nav_select(Session& session, doc::BlockId block, bool extend);
 
 // After the opened path changed: the select tool, a fit in the next frame.
 void after_navigate(Session& session);

@@ -12,7 +12,7 @@
 namespace tavrendol::kernel {
 
 using base::Level;
-using doc::document::Document;
+using doc::Document;
 using paint::Vantage;
 using tools::history::Cause;
 
@@ -134,7 +134,7 @@ store::record::Camera Session::centre() const noexcept {
   return store::record::Camera{(w / 2.0f - v.pan.x) / v.zoom, (h / 2.0f - v.pan.y) / v.zoom, v.zoom};
 }
 
-void Session::submit(doc::commit::Commit commit) {
+void Session::submit(doc::Commit commit) {
   base::Span span(Level::Info, SESSION_TARGET, "submit");
   if (read_only()) {
     base::debug(SESSION_TARGET, "a read-only session sealed a gesture; it is not recorded");
@@ -269,7 +269,7 @@ bool Session::scope_unlocked() { return !drawing_view().current_locked(); }
 
 Consequences Session::consequences() {
   const State current = state();
-  const doc::trail::Trail& trail = doc.trail();
+  const doc::Trail& trail = doc.trail();
   auto consequence = [&](bool redo) -> std::optional<chrome::Consequence> {
     std::optional<State> target = undo.peek(redo, current);
     if (!target) return std::nullopt;

@@ -89,8 +89,8 @@ using Naming = std::variant<naming::Seen, naming::Owed>;
 
 // An old revision on view, read-only.
 struct Viewed {
-  doc::document::Document document;
-  doc::rev::Rev rev;
+  doc::Document document;
+  doc::Rev rev;
 };
 
 // What the next undo and the next redo would do.
@@ -109,7 +109,7 @@ struct Session {
   // --- state -------------------------------------------------------------------
   store::facade::Doc doc;
   store::record::Identity author;
-  doc::document::DocIndex index;
+  doc::DocIndex index;
   editor::present::Presentation presentation;
   editor::widget::CachedIndex spatial;
   editor::present::Gesture gesture;
@@ -129,9 +129,9 @@ struct Session {
   // The animations of every frame's recording, kept across frames.
   paint::SharedEasing animations;
   // The head revision the undo recording last saw.
-  doc::rev::Rev seen_head;
+  doc::Rev seen_head;
   std::optional<Viewed> viewed;
-  std::set<doc::hash::AssetHash> handed_out;
+  std::set<doc::AssetHash> handed_out;
   // The pointer over the canvas in screen pixels, as the resolver last saw it.
   std::optional<geom::Pos2> pointer;
   // World points the kernel frame remembers for pasting, placing and the
@@ -172,17 +172,17 @@ struct Session {
   static Session opening(store::facade::Doc doc, store::record::Identity author);
 
   // --- which document ----------------------------------------------------------
-  const doc::document::Document& head() const noexcept { return doc.head(); }
+  const doc::Document& head() const noexcept { return doc.head(); }
   // The old revision being viewed, else the head.
-  const doc::document::Document& on_view() const noexcept { return viewed ? viewed->document : doc.head(); }
+  const doc::Document& on_view() const noexcept { return viewed ? viewed->document : doc.head(); }
   std::uint64_t rev_on_view() const noexcept { return (viewed ? viewed->rev : doc.head().rev()).value; }
-  std::optional<doc::rev::Rev> viewed_rev() const noexcept {
+  std::optional<doc::Rev> viewed_rev() const noexcept {
     return viewed ? std::optional(viewed->rev) : std::nullopt;
   }
   // The container refuses writes, or an old revision is on view.
   bool read_only() const noexcept;
   // The document on view with its index, brought up to date.
-  doc::document::DocIndex::View view() { return index.view(on_view()); }
+  doc::DocIndex::View view() { return index.view(on_view()); }
   // The frame's editing view of the opened scope; reads see the gesture's
   // prediction.
   Drawing drawing();
@@ -211,7 +211,7 @@ struct Session {
   void end_gesture();
   // Records the commit as the next revision. A read-only session drops it;
   // refusals are logged.
-  void submit(doc::commit::Commit commit);
+  void submit(doc::Commit commit);
 
   // --- clock, camera and text answers --------------------------------------------
   // Advances the clock and eases the camera toward its target.

@@ -21,8 +21,8 @@
 
 namespace tavrendol::kernel {
 
-using doc::id::BlockId;
-using doc::id::PinId;
+using doc::BlockId;
+using doc::PinId;
 using editor::edit::Clipboard;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
@@ -144,7 +144,7 @@ void copied(Session& s, const std::optional<Clipboard>& clip) {
     s.handoffs.push_back(Handoff{handoff::Clipboard{std::move(*text)}});
 }
 
-void set_icon(Session& s, BlockId block, const doc::block_model::Asset& asset, std::string_view name) {
+void set_icon(Session& s, BlockId block, const doc::Asset& asset, std::string_view name) {
   if (!editor::edit::asset_within_limit(asset, "the picked icon")) {
     s.tool = tools::Tool{tools::select::ResizeBlock::selecting(ShapeId{ShapeKind::Block, block.value})};
     return;
@@ -153,7 +153,7 @@ void set_icon(Session& s, BlockId block, const doc::block_model::Asset& asset, s
   s.tool = tools::Tool{tools::select::ResizeBlock::selecting(ShapeId{ShapeKind::Icon, block.value})};
 }
 
-void place_picked_image(Session& s, const doc::block_model::Asset& asset, std::string_view name) {
+void place_picked_image(Session& s, const doc::Asset& asset, std::string_view name) {
   if (!editor::edit::asset_within_limit(asset, "the picked image")) {
     s.tool = tools::Tool{};
     return;

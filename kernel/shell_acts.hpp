@@ -46,10 +46,10 @@ void copied(Session& session, const std::optional<editor::edit::Clipboard>& clip
 
 // Sets the block's icon and selects the icon; a refused asset selects the
 // block.
-void set_icon(Session& session, doc::id::BlockId block, const doc::block_model::Asset& asset,
+void set_icon(Session& session, doc::BlockId block, const doc::Asset& asset,
               std::string_view name);
 
 // Places the image centred on the paste point and selects it.
-void place_picked_image(Session& session, const doc::block_model::Asset& asset, std::string_view name);
+void place_picked_image(Session& session, const doc::Asset& asset, std::string_view name);
 
 }  // namespace tavrendol::kernel

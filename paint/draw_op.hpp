@@ -100,7 +100,7 @@ struct WrappedText {
 
 // The asset's bytes travel beside the display list, keyed by this digest.
 struct Image {
-  doc::hash::AssetHash hash;
+  doc::AssetHash hash;
   geom::Rect rect;
   friend bool operator==(const Image&, const Image&) = default;
 };

@@ -101,7 +101,7 @@ std::optional<Layout> Extent::text_rows(std::string_view text, const Font& font,
   return recording_.text_rows(text, font, max_width);
 }
 
-void Extent::draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) {
+void Extent::draw_image(const geom::Rect& rect, const doc::Asset& asset) {
   if (paint::image_intrinsic_size(asset)) bounds_.add(rect);
 }
 

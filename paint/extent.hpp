@@ -58,7 +58,7 @@ class Extent final : public Renderer {
                     Fill color, float angle) override;
   geom::Vec2 text_size(std::string_view text, const Font& font) override;
   geom::Vec2 text_size_wrapped(std::string_view text, const Font& font, float max_width) override;
-  void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
+  void draw_image(const geom::Rect& rect, const doc::Asset& asset) override;
   bool measures_only() const noexcept override { return true; }
   // The recording's rows; measuring never animates, so no animator.
   std::optional<Layout> text_rows(std::string_view text, const Font& font, float max_width) override;

@@ -328,8 +328,8 @@ SizeResult svg_intrinsic_size(std::string_view text) {
   return size;
 }
 
-SizeResult image_intrinsic_size(const doc::block_model::Asset& asset) {
-  if (asset.kind() == doc::block_model::Asset::Kind::Png) return png_intrinsic_size(asset.payload());
+SizeResult image_intrinsic_size(const doc::Asset& asset) {
+  if (asset.kind() == doc::Asset::Kind::Png) return png_intrinsic_size(asset.payload());
   return svg_intrinsic_size(asset.payload());
 }
 

@@ -24,7 +24,7 @@ std::string_view message(SizeError error) noexcept;
 // (width, height).
 using SizeResult = std::expected<geom::Vec2, SizeError>;
 
-SizeResult image_intrinsic_size(const doc::block_model::Asset& asset);
+SizeResult image_intrinsic_size(const doc::Asset& asset);
 
 // The IHDR size of a PNG file; the chunk type is not examined.
 SizeResult png_intrinsic_size(std::span<const std::uint8_t> bytes) noexcept;

@@ -213,8 +213,8 @@ geom::Vec2 Recording::text_size_wrapped(std::string_view text, const Font& font,
   return {layout.width / zoom_, layout.height / zoom_};
 }
 
-void Recording::draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) {
-  doc::hash::AssetHash hash = asset.hash();
+void Recording::draw_image(const geom::Rect& rect, const doc::Asset& asset) {
+  doc::AssetHash hash = asset.hash();
   images_.borrow_mut()->try_emplace(hash, asset);
   record(Image{.hash = hash, .rect = {to_screen(rect.min), to_screen(rect.max)}});
 }

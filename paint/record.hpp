@@ -30,7 +30,7 @@
 
 namespace tavrendol::paint {
 
-using Images = std::map<doc::hash::AssetHash, doc::block_model::Asset>;
+using Images = std::map<doc::AssetHash, doc::Asset>;
 using SharedEasing = std::shared_ptr<Cell<Easing>>;
 
 // The pointer shape every frame starts with; the shell decides what it looks
@@ -78,7 +78,7 @@ class Recording final : public Renderer, public Canvas, public Animator {
                     Fill color, float angle) override;
   geom::Vec2 text_size(std::string_view text, const Font& font) override;
   geom::Vec2 text_size_wrapped(std::string_view text, const Font& font, float max_width) override;
-  void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
+  void draw_image(const geom::Rect& rect, const doc::Asset& asset) override;
   Animator* animator() noexcept override { return this; }
   // The canvas's corners (0, 0) and (width, height) in world units:
   // (corner − pan) ÷ zoom. None when built without a canvas rectangle.

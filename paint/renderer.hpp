@@ -96,7 +96,7 @@ class Renderer {
   virtual geom::Vec2 text_size(std::string_view text, const Font& font) = 0;
   virtual geom::Vec2 text_size_wrapped(std::string_view text, const Font& font, float max_width) = 0;
 
-  virtual void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) = 0;
+  virtual void draw_image(const geom::Rect& rect, const doc::Asset& asset) = 0;
 
   // The live canvas's keyed animations and the pointer over it. Only the
   // recording of a frame animates; measuring and export draw every animated

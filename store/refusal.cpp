@@ -48,11 +48,11 @@ std::string debug_string(const Refusal& refusal) {
       base::Overloaded{
           [](const refusal::ReadOnly&) { return std::string("ReadOnly"); },
           [](const refusal::Detached&) { return std::string("Detached"); },
-          [](const refusal::Fold& r) { return "Fold(" + doc::document::debug_string(r.error) + ")"; },
-          [](const refusal::Step& r) { return "Step(" + doc::trail::debug_string(r.refusal) + ")"; },
-          [](const refusal::NoSuchRev& r) { return "NoSuchRev(" + doc::rev::debug_string(r.rev) + ")"; },
+          [](const refusal::Fold& r) { return "Fold(" + doc::debug_string(r.error) + ")"; },
+          [](const refusal::Step& r) { return "Step(" + doc::debug_string(r.refusal) + ")"; },
+          [](const refusal::NoSuchRev& r) { return "NoSuchRev(" + doc::debug_string(r.rev) + ")"; },
           [](const refusal::Unreachable& r) {
-            return fmt::format("Unreachable {{ at: {}, why: {} }}", doc::rev::debug_string(r.at),
+            return fmt::format("Unreachable {{ at: {}, why: {} }}", doc::debug_string(r.at),
                                base::debug_string(r.why));
           },
           [](const refusal::Append& r) { return "Append(" + debug_of(r.error) + ")"; },

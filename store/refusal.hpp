@@ -23,20 +23,20 @@ struct Detached {
   friend bool operator==(const Detached&, const Detached&) = default;
 };
 struct Fold {
-  doc::document::FoldError error;
+  doc::FoldError error;
   friend bool operator==(const Fold&, const Fold&) = default;
 };
 struct Step {
-  doc::trail::UndoRefusal refusal;
+  doc::UndoRefusal refusal;
   friend bool operator==(const Step&, const Step&) = default;
 };
 struct NoSuchRev {
-  doc::rev::Rev rev;
+  doc::Rev rev;
   friend bool operator==(const NoSuchRev&, const NoSuchRev&) = default;
 };
 // An earlier revision could not be read back.
 struct Unreachable {
-  doc::rev::Rev at;
+  doc::Rev at;
   std::string why;
   friend bool operator==(const Unreachable&, const Unreachable&) = default;
 };

@@ -27,9 +27,9 @@
 
 namespace tavrendol::tools {
 
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::id::RouteId;
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
 using editor::model::Deletable;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
@@ -226,14 +226,14 @@ struct Export {
 // 31: the shell's answer to AddIcon.
 struct SetIcon {
   BlockId block;
-  doc::block_model::Asset asset;
+  doc::Asset asset;
   friend bool operator==(const SetIcon& a, const SetIcon& b) {
     return a.block == b.block && a.asset.hash() == b.asset.hash();
   }
 };
 // 32: the shell's answer to AddImage.
 struct PlaceImage {
-  doc::block_model::Asset asset;
+  doc::Asset asset;
   friend bool operator==(const PlaceImage& a, const PlaceImage& b) { return a.asset.hash() == b.asset.hash(); }
 };
 // 33
@@ -248,7 +248,7 @@ struct RerouteBlock {
 };
 // 35
 struct ViewRev {
-  doc::rev::Rev rev;
+  doc::Rev rev;
   friend bool operator==(const ViewRev&, const ViewRev&) = default;
 };
 // 36
@@ -265,7 +265,7 @@ struct PaintIn {
 // 38: `remove` 1 removes the tag, 0 adds it.
 struct TagRev {
   std::uint8_t remove = 0;
-  doc::rev::Rev rev;
+  doc::Rev rev;
   std::string tag;
   friend bool operator==(const TagRev&, const TagRev&) = default;
 };

@@ -52,9 +52,9 @@ std::optional<Switch> switch_for(std::uint8_t byte) {
 }
 
 // The pins' direction a byte names; none past 2.
-std::optional<doc::values::PinDir> pin_dir_of(std::uint8_t byte) noexcept {
+std::optional<doc::PinDir> pin_dir_of(std::uint8_t byte) noexcept {
   if (byte > 2) return std::nullopt;
-  return static_cast<doc::values::PinDir>(byte);
+  return static_cast<doc::PinDir>(byte);
 }
 
 // The accent target a code names; none past 4.
@@ -125,7 +125,7 @@ ScriptedApply apply_action(Action action, Drawing& drawing) {
             return stay();
           },
           [&](a::SetPinsKind& k) {
-            if (const std::optional<doc::values::PinDir> dir = pin_dir_of(k.dir)) drawing.set_pins_kind(k.pins, *dir);
+            if (const std::optional<doc::PinDir> dir = pin_dir_of(k.dir)) drawing.set_pins_kind(k.pins, *dir);
             return stay();
           },
           [&](a::Reroute& r) {

@@ -10,7 +10,7 @@ namespace tavrendol::tools {
 namespace {
 
 namespace deletable = editor::model::deletable;
-using doc::id::PinId;
+using doc::PinId;
 
 // Command variants by number.
 enum Variant : std::uint8_t {
@@ -335,7 +335,7 @@ class Offer {
   void block_commands(const ShapeId& shape) {
     const BlockId block{shape.id};
     offer(key(EXPAND_BLOCK), "Expand block", action::ExpandBlock{block});
-    const doc::block_model::Block* record = drawing_.block(block);
+    const doc::Block* record = drawing_.block(block);
     if (record != nullptr && record->locked) {
       offer(key(UNLOCK_PINS), "Unlock pins", action::LockPins{1, block});
     } else {

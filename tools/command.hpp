@@ -66,7 +66,7 @@ enum StepSituation : std::uint8_t {
 
 // What the commands on offer depend on.
 struct CommandContext {
-  std::optional<doc::rev::Rev> viewed_rev;  // present while an old revision is on view
+  std::optional<doc::Rev> viewed_rev;  // present while an old revision is on view
   const Tool& tool;
   const DrawingView& drawing;
   // A `StepSituation` each.
@@ -78,7 +78,7 @@ struct CommandContext {
 };
 
 struct CommandSet {
-  std::optional<doc::rev::Rev> viewed_rev;
+  std::optional<doc::Rev> viewed_rev;
   std::vector<Command> commands;
   std::uint8_t undo = NOTHING_TO_STEP;
   std::uint8_t redo = NOTHING_TO_STEP;

@@ -18,7 +18,7 @@ namespace tavrendol::tools {
 namespace effect {
 // 0: pick an icon for the block ("Add icon", "Replace icon").
 struct AddIcon {
-  doc::id::BlockId block;
+  doc::BlockId block;
   friend bool operator==(const AddIcon&, const AddIcon&) = default;
 };
 // 1: pick an image to place.
@@ -33,7 +33,7 @@ struct Accent {
 };
 // 3: pick a direction for the pins.
 struct PinType {
-  std::vector<doc::id::PinId> pins;
+  std::vector<doc::PinId> pins;
   friend bool operator==(const PinType&, const PinType&) = default;
 };
 // 4

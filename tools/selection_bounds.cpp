@@ -18,17 +18,17 @@ void grow(std::optional<geom::Rect>& into, const geom::Rect& rect) noexcept {
 
 // The labels' box of one pin as placed on the shape that shows it; none when
 // the scope does not show the pin.
-std::optional<geom::Rect> pin_rect(const DrawingView& drawing, const Style& measure, doc::id::PinId id) {
+std::optional<geom::Rect> pin_rect(const DrawingView& drawing, const Style& measure, doc::PinId id) {
   const auto shown = drawing.pin_on_shape(id);
   if (!shown) return std::nullopt;
-  const doc::block_model::Pin& pin = *shown->second;
+  const doc::Pin& pin = *shown->second;
   // The tag is measured as it is drawn: a hidden one takes no room.
   const editor::render::PinExtent extent{pin.name,
                                                    pin.type_name,
                                                    pin.tag_hidden ? std::string_view() : std::string_view(pin.tag),
                                                    shown->first.gui_rect(),
                                                    pin.slot.offset,
-                                                   pin.slot.side == doc::values::PinSide::East};
+                                                   pin.slot.side == doc::PinSide::East};
   return extent.bbox(measure);
 }
 
@@ -59,7 +59,7 @@ std::optional<geom::Rect> shapes_bounds(const DrawingView& drawing, std::span<co
   return bounds;
 }
 
-std::optional<geom::Rect> route_bounds(const DrawingView& drawing, doc::id::RouteId route) {
+std::optional<geom::Rect> route_bounds(const DrawingView& drawing, doc::RouteId route) {
   const auto geometry = drawing.route_geometry(route);
   if (!geometry) return std::nullopt;
   const std::vector<geom::Pos2> points = geometry->points();
@@ -71,9 +71,9 @@ std::optional<geom::Rect> route_bounds(const DrawingView& drawing, doc::id::Rout
 }
 
 std::optional<geom::Rect> pins_bounds(const DrawingView& drawing, const Style& measure,
-                                      std::span<const doc::id::PinId> pins) {
+                                      std::span<const doc::PinId> pins) {
   std::optional<geom::Rect> bounds;
-  for (const doc::id::PinId pin : pins) {
+  for (const doc::PinId pin : pins) {
     if (const auto rect = pin_rect(drawing, measure, pin)) grow(bounds, *rect);
   }
   return bounds;

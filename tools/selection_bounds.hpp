@@ -25,8 +25,8 @@ geom::Rect unite(const geom::Rect& a, const geom::Rect& b) noexcept;
 std::optional<geom::Rect> selection_world_bounds(const editor::model::Deletable& selection, const DrawingView& drawing,
                                                  const Style& measure);
 std::optional<geom::Rect> shapes_bounds(const DrawingView& drawing, std::span<const editor::model::ShapeId> shapes);
-std::optional<geom::Rect> route_bounds(const DrawingView& drawing, doc::id::RouteId route);
+std::optional<geom::Rect> route_bounds(const DrawingView& drawing, doc::RouteId route);
 std::optional<geom::Rect> pins_bounds(const DrawingView& drawing, const Style& measure,
-                                      std::span<const doc::id::PinId> pins);
+                                      std::span<const doc::PinId> pins);
 
 }  // namespace tavrendol::tools

@@ -15,7 +15,7 @@ namespace tavrendol::tools {
 
 namespace {
 
-using doc::document::Document;
+using doc::Document;
 using editor::model::GRID;
 using geom::GridPoint;
 using geom::GridRect;
@@ -50,10 +50,10 @@ void fold(std::optional<GridRect>& region, const GridRect& more) noexcept {
 // the middle of its slot row (slot × 45 + 30 canvas units down, which is
 // 3 × slot + 2 grid units). A pin whose owner is gone in both documents
 // rings the centre of its own rectangle.
-GridPoint pin_anchor(const Step& step, const doc::block_model::Pin& pin) noexcept {
+GridPoint pin_anchor(const Step& step, const doc::Pin& pin) noexcept {
   if (const auto* owner = step.block(pin.owner)) {
     const GridRect& r = owner->rect;
-    const std::int64_t x = std::int64_t{r.top_left.x} + (pin.slot.side == doc::values::PinSide::East ? r.size.w : 0);
+    const std::int64_t x = std::int64_t{r.top_left.x} + (pin.slot.side == doc::PinSide::East ? r.size.w : 0);
     const std::int64_t y = std::int64_t{r.top_left.y} + 3 * std::int64_t{pin.slot.offset} + 2;
     return {clamp_i32(x), clamp_i32(y)};
   }
@@ -63,14 +63,14 @@ GridPoint pin_anchor(const Step& step, const doc::block_model::Pin& pin) noexcep
 
 // An image's canvas rectangle on the grid: the left and top edges rounded
 // down, the far edges up.
-GridRect image_region(const doc::block_model::Image& image) noexcept {
+GridRect image_region(const doc::Image& image) noexcept {
   const geom::Rect r = editor::model::to_rect(image.rect);
   return GridRect::from_two_pos(base::sat_i32(std::floor(r.min.x / GRID)), base::sat_i32(std::floor(r.min.y / GRID)),
                                 base::sat_i32(std::ceil(r.max.x / GRID)), base::sat_i32(std::ceil(r.max.y / GRID)));
 }
 
 std::optional<GridRect> route_region_in(const Step& step, const editor::present::Presentation& presentation,
-                                        doc::id::RouteId id) {
+                                        doc::RouteId id) {
   if (const auto* course = presentation.route_geometry.find(id)) {
     std::optional<GridRect> region = at_point(course->start);
     for (const auto& [_, edge] : course->edges) fold(region, at_point(edge.to));
@@ -94,29 +94,29 @@ std::optional<GridRect> entity_region(const Step& step, const editor::present::P
     const Step& step;
     const editor::present::Presentation& presentation;
     Region operator()(const doc::DocumentRef&) const { return std::nullopt; }
-    Region operator()(const doc::hash::AssetHash&) const { return std::nullopt; }
-    Region operator()(doc::id::BlockId id) const {
+    Region operator()(const doc::AssetHash&) const { return std::nullopt; }
+    Region operator()(doc::BlockId id) const {
       const auto* block = step.block(id);
       return block ? Region{block->rect} : std::nullopt;
     }
-    Region operator()(doc::id::PinId id) const {
+    Region operator()(doc::PinId id) const {
       const auto* pin = step.pin(id);
       return pin ? Region{at_point(pin_anchor(step, *pin))} : std::nullopt;
     }
-    Region operator()(doc::id::RouteId id) const { return route_region_in(step, presentation, id); }
-    Region operator()(doc::id::RouteLabelId id) const {
+    Region operator()(doc::RouteId id) const { return route_region_in(step, presentation, id); }
+    Region operator()(doc::RouteLabelId id) const {
       const auto* label = step.route_label(id);
       return label ? route_region_in(step, presentation, label->owner) : std::nullopt;
     }
-    Region operator()(doc::id::TextId id) const {
+    Region operator()(doc::TextId id) const {
       const auto* text = step.text(id);
       return text ? Region{at_point(text->pos)} : std::nullopt;
     }
-    Region operator()(doc::id::AreaId id) const {
+    Region operator()(doc::AreaId id) const {
       const auto* area = step.area(id);
       return area ? Region{area->rect} : std::nullopt;
     }
-    Region operator()(doc::id::ImageId id) const {
+    Region operator()(doc::ImageId id) const {
       const auto* image = step.image(id);
       return image ? Region{image_region(*image)} : std::nullopt;
     }
@@ -133,7 +133,7 @@ Strength strength(Duration elapsed) noexcept {
 }
 
 std::optional<GridRect> route_region(const Document& before, const Document& after,
-                                     const editor::present::Presentation& presentation, doc::id::RouteId route) {
+                                     const editor::present::Presentation& presentation, doc::RouteId route) {
   // Step looks in its first document first: the one before the step.
   return route_region_in(Step{before, after}, presentation, route);
 }
@@ -149,12 +149,12 @@ Spotlighter worked(const Document& before, const Document& after,
     if (auto more = entity_region(step, presentation, entity)) fold(region, *more);
   }
   if (!region) return Spotlighter{};
-  std::optional<doc::id::BlockId> scope;
+  std::optional<doc::BlockId> scope;
   if (!worked.scope.is_none()) scope = worked.scope;
   return Spotlighter{Lit{scope, *region, Duration{0}}};
 }
 
-void Spotlighter::ring(const std::optional<doc::id::BlockId>& shown, const FrameStyle& style) {
+void Spotlighter::ring(const std::optional<doc::BlockId>& shown, const FrameStyle& style) {
   if (!lit) return;
   paint::Recording& recording = style.renderer;
   const Duration now = recording.tick().instant;
@@ -168,7 +168,7 @@ void Spotlighter::ring(const std::optional<doc::id::BlockId>& shown, const Frame
   // begins; while fading, every frame does.
   recording.request_repaint(elapsed < FULL_STRENGTH ? FULL_STRENGTH - elapsed : Duration{0});
   // Block 0 names no block: either way it is the top level.
-  const auto top_if_none = [](const std::optional<doc::id::BlockId>& b) {
+  const auto top_if_none = [](const std::optional<doc::BlockId>& b) {
     return b && b->is_none() ? std::nullopt : b;
   };
   if (top_if_none(lit->scope) != top_if_none(shown)) return;

@@ -27,7 +27,7 @@ using FrameStyle = paint::theme::Style<paint::Recording>;
 
 // The ring of one walked change.
 struct Lit {
-  std::optional<doc::id::BlockId> scope;  // none: the top level
+  std::optional<doc::BlockId> scope;  // none: the top level
   geom::GridRect region;
   Duration start{0};  // frame time it was set at
   friend bool operator==(const Lit&, const Lit&) = default;
@@ -41,7 +41,7 @@ struct Spotlighter {
   // Draws this frame's ring when its scope is the shown one, asks for the
   // frame at which the fade starts (or for every frame while it fades), and
   // switches off once the fade is over.
-  void ring(const std::optional<doc::id::BlockId>& shown, const FrameStyle& style);
+  void ring(const std::optional<doc::BlockId>& shown, const FrameStyle& style);
 
   friend bool operator==(const Spotlighter&, const Spotlighter&) = default;
 };
@@ -59,14 +59,14 @@ Strength strength(Duration elapsed) noexcept;
 // has a region. Records are looked up in the document before the step
 // first, so that what the step moved rings where it was. The start time is
 // left at zero for the caller to set.
-Spotlighter worked(const doc::document::Document& before, const doc::document::Document& after,
+Spotlighter worked(const doc::Document& before, const doc::Document& after,
                    const editor::present::Presentation& presentation, const store::worked::Worked& worked);
 
 // The grid region a route covers: its presented course when there is one,
 // else its pins' anchor points and its waypoints.
-std::optional<geom::GridRect> route_region(const doc::document::Document& before,
-                                           const doc::document::Document& after,
+std::optional<geom::GridRect> route_region(const doc::Document& before,
+                                           const doc::Document& after,
                                            const editor::present::Presentation& presentation,
-                                           doc::id::RouteId route);
+                                           doc::RouteId route);
 
 }  // namespace tavrendol::tools

@@ -35,6 +35,6 @@ Interaction offered_gestures(const Interaction& interaction, bool read_only);
 
 // The selection of a pin a tool just worked on: the one-shape selection of
 // its port when the scope shows it as one, else the pin selection.
-Tool select_tool_for_anchor(const DrawingView& drawing, doc::id::PinId pin);
+Tool select_tool_for_anchor(const DrawingView& drawing, doc::PinId pin);
 
 }  // namespace tavrendol::tools

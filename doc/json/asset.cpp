@@ -8,9 +8,6 @@
 
 namespace tavrendol::doc::json {
 
-using block_model::Asset;
-using block_model::Bytes;
-
 std::expected<void, WriteError> write_asset(Writer& w, const Asset& asset) {
   const std::size_t start = w.out().size();
   w.begin_object();

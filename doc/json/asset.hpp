@@ -24,14 +24,14 @@ namespace tavrendol::doc::json {
 inline constexpr std::array<std::string_view, 2> ASSET_NAMES{"svg", "png"};
 
 // Fails only for an SVG payload that is not UTF-8, having written nothing.
-[[nodiscard]] std::expected<void, WriteError> write_asset(Writer& w, const block_model::Asset& asset);
+[[nodiscard]] std::expected<void, WriteError> write_asset(Writer& w, const Asset& asset);
 
-[[nodiscard]] bool read_asset(Reader& r, block_model::Asset& out);
+[[nodiscard]] bool read_asset(Reader& r, Asset& out);
 
 // For lists and maps of assets. Reading only: writing an asset can fail, so
 // its writers call write_asset themselves.
 struct AssetReader {
-  [[nodiscard]] static bool read(Reader& r, block_model::Asset& out) { return read_asset(r, out); }
+  [[nodiscard]] static bool read(Reader& r, Asset& out) { return read_asset(r, out); }
 };
 
 }  // namespace tavrendol::doc::json

@@ -15,8 +15,8 @@
 namespace tavrendol::doc::json {
 
 template <>
-struct Codec<block_model::Label> : Record<block_model::Label> {
-  using T = block_model::Label;
+struct Codec<Label> : Record<Label> {
+  using T = Label;
   static constexpr std::string_view expecting = "struct Label";
   static constexpr auto fields = std::tuple{
       field("name", &T::name),
@@ -27,8 +27,8 @@ struct Codec<block_model::Label> : Record<block_model::Label> {
 };
 
 template <>
-struct Codec<block_model::Icon> : Record<block_model::Icon> {
-  using T = block_model::Icon;
+struct Codec<Icon> : Record<Icon> {
+  using T = Icon;
   static constexpr std::string_view expecting = "struct Icon";
   static constexpr auto fields = std::tuple{
       field("asset", &T::asset),
@@ -37,8 +37,8 @@ struct Codec<block_model::Icon> : Record<block_model::Icon> {
 };
 
 template <>
-struct Codec<block_model::Block> : Record<block_model::Block> {
-  using T = block_model::Block;
+struct Codec<Block> : Record<Block> {
+  using T = Block;
   static constexpr std::string_view expecting = "struct Block";
   static constexpr auto fields = std::tuple{
       field("parent", &T::parent), field("rect", &T::rect),   field("locked", &T::locked),
@@ -48,8 +48,8 @@ struct Codec<block_model::Block> : Record<block_model::Block> {
 };
 
 template <>
-struct Codec<block_model::Pin> : Record<block_model::Pin> {
-  using T = block_model::Pin;
+struct Codec<Pin> : Record<Pin> {
+  using T = Pin;
   static constexpr std::string_view expecting = "struct Pin";
   static constexpr auto fields = std::tuple{
       field("owner", &T::owner),   field("name", &T::name), field("type_name", &T::type_name),
@@ -61,8 +61,8 @@ struct Codec<block_model::Pin> : Record<block_model::Pin> {
 };
 
 template <>
-struct Codec<block_model::Route> : Record<block_model::Route> {
-  using T = block_model::Route;
+struct Codec<Route> : Record<Route> {
+  using T = Route;
   static constexpr std::string_view expecting = "struct Route";
   static constexpr auto fields = std::tuple{
       field("owner", &T::owner), field("name", &T::name), field("role", &T::role),
@@ -71,8 +71,8 @@ struct Codec<block_model::Route> : Record<block_model::Route> {
 };
 
 template <>
-struct Codec<block_model::Text> : Record<block_model::Text> {
-  using T = block_model::Text;
+struct Codec<Text> : Record<Text> {
+  using T = Text;
   static constexpr std::string_view expecting = "struct Text";
   static constexpr auto fields = std::tuple{
       field("owner", &T::owner),
@@ -84,8 +84,8 @@ struct Codec<block_model::Text> : Record<block_model::Text> {
 };
 
 template <>
-struct Codec<block_model::Area> : Record<block_model::Area> {
-  using T = block_model::Area;
+struct Codec<Area> : Record<Area> {
+  using T = Area;
   static constexpr std::string_view expecting = "struct Area";
   static constexpr auto fields = std::tuple{
       field("owner", &T::owner),
@@ -96,8 +96,8 @@ struct Codec<block_model::Area> : Record<block_model::Area> {
 };
 
 template <>
-struct Codec<block_model::Image> : Record<block_model::Image> {
-  using T = block_model::Image;
+struct Codec<Image> : Record<Image> {
+  using T = Image;
   static constexpr std::string_view expecting = "struct Image";
   static constexpr auto fields = std::tuple{
       field("owner", &T::owner),
@@ -107,8 +107,8 @@ struct Codec<block_model::Image> : Record<block_model::Image> {
 };
 
 template <>
-struct Codec<block_model::RouteLabel> : Record<block_model::RouteLabel> {
-  using T = block_model::RouteLabel;
+struct Codec<RouteLabel> : Record<RouteLabel> {
+  using T = RouteLabel;
   static constexpr std::string_view expecting = "struct RouteLabel";
   static constexpr auto fields = std::tuple{
       field("owner", &T::owner),

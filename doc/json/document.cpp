@@ -16,9 +16,6 @@ namespace tavrendol::doc::json {
 
 namespace {
 
-using document::Content;
-using document::Document;
-
 template <class Map>
 void write_map(Writer& w, std::string_view key, const Map& map) {
   if (map.empty()) return;
@@ -26,12 +23,12 @@ void write_map(Writer& w, std::string_view key, const Map& map) {
   Codec<Map>::write(w, map);
 }
 
-std::expected<void, WriteError> write_assets(Writer& w, const document::AssetMap& assets) {
+std::expected<void, WriteError> write_assets(Writer& w, const AssetMap& assets) {
   if (assets.empty()) return {};
   w.plain_key("assets");
   w.begin_object();
   for (const auto& [digest, asset] : assets) {
-    Codec<hash::AssetHash>::write_key(w, digest);
+    Codec<AssetHash>::write_key(w, digest);
     if (auto written = write_asset(w, asset); !written) return written;
   }
   w.end_object();
@@ -42,9 +39,9 @@ std::expected<void, WriteError> write_assets(Writer& w, const document::AssetMap
 // zero one, which means none and so can name no record.
 template <class K>
 struct RecordKey {
-  static void write_key(Writer& w, id::Id<K> key) { Codec<id::Id<K>>::write_key(w, key); }
-  static bool read_key(Reader& r, std::string_view text, id::Id<K>& out) {
-    if (!Codec<id::Id<K>>::read_key(r, text, out)) return false;
+  static void write_key(Writer& w, Id<K> key) { Codec<Id<K>>::write_key(w, key); }
+  static bool read_key(Reader& r, std::string_view text, Id<K>& out) {
+    if (!Codec<Id<K>>::read_key(r, text, out)) return false;
     if (!out.is_none()) return true;
     return r.fail(base::debug_string(text) + " names no " + std::string(K::word) + ": records are numbered from 1");
   }
@@ -58,7 +55,7 @@ using RecordMap = MapOf<RecordKey<K>, Codec<std::shared_ptr<const kind::Record<K
 enum class Key : std::uint8_t {
   Version,
   Records,
-  Assets = Records + id::KIND_COUNT,
+  Assets = Records + KIND_COUNT,
   Name,
   Top,
   Other,
@@ -110,7 +107,7 @@ bool read_member(Reader& r, MapAccess& map, std::string_view key_text, Fields& f
       if (!map.colon() || !Codec<std::uint32_t>::read(r, c.version)) return false;
       // Refused at once: whatever follows may be a format this build does
       // not know, so nothing after it is looked at.
-      if (c.version > document::VERSION) return r.fail(document::UnsupportedVersion{c.version}.message());
+      if (c.version > VERSION) return r.fail(UnsupportedVersion{c.version}.message());
       return true;
     }
     case Key::Name:
@@ -130,7 +127,7 @@ bool read_member(Reader& r, MapAccess& map, std::string_view key_text, Fields& f
   if (fields.maps_seen & bit) return r.duplicate_field(key_text);
   fields.maps_seen |= bit;
   if (!map.colon()) return false;
-  if (key == Key::Assets) return MapOf<Codec<hash::AssetHash>, AssetReader>::read(r, c.assets);
+  if (key == Key::Assets) return MapOf<Codec<AssetHash>, AssetReader>::read(r, c.assets);
   bool read = false;
   kind::all_kinds([&]<class K>() {
     if (key != key_of_kind<K>()) return true;
@@ -142,7 +139,7 @@ bool read_member(Reader& r, MapAccess& map, std::string_view key_text, Fields& f
 
 // The name and top from the kept members, in the order met. Errors are
 // placed where reading stopped: after the closing brace.
-bool read_title(Reader& r, const std::vector<TitleMember>& members, document::TitleBlock& out) {
+bool read_title(Reader& r, const std::vector<TitleMember>& members, TitleBlock& out) {
   bool has_name = false;
   bool has_top = false;
   for (const TitleMember& m : members) {
@@ -155,10 +152,10 @@ bool read_title(Reader& r, const std::vector<TitleMember>& members, document::Ti
       if (has_top) return r.duplicate_field("top");
       has_top = true;
       if (m.value.kind != Value::Kind::String) {
-        return r.invalid_type(m.value.unexpected(), Codec<id::BlockId>::expecting());
+        return r.invalid_type(m.value.unexpected(), Codec<BlockId>::expecting());
       }
       // Read as a map key is: a refusal is placed where reading stopped.
-      if (!Codec<id::BlockId>::read_key(r, m.value.string, out.top)) return false;
+      if (!Codec<BlockId>::read_key(r, m.value.string, out.top)) return false;
     }
   }
   return true;
@@ -179,7 +176,7 @@ std::expected<void, WriteError> write_document(std::string& out, const Document&
   }
   if (!c.title_block.top.is_none()) {
     w.plain_key("top");
-    Codec<id::BlockId>::write(w, c.title_block.top);
+    Codec<BlockId>::write(w, c.title_block.top);
   }
   kind::for_each_kind([&]<class K>() { write_map(w, kind::Table<K>::key, c.records<K>()); });
   if (auto written = write_assets(w, c.assets); !written) {

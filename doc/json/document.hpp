@@ -33,16 +33,16 @@ namespace tavrendol::doc::json {
 // Appends the document text to `out`. Fails only for an SVG asset whose bytes
 // are not UTF-8; `out` is then left as it was. A document without assets
 // (Document::without_assets) always writes.
-[[nodiscard]] std::expected<void, WriteError> write_document(std::string& out, const document::Document& doc);
+[[nodiscard]] std::expected<void, WriteError> write_document(std::string& out, const Document& doc);
 
 // The document text alone.
-[[nodiscard]] std::expected<std::string, WriteError> document_text(const document::Document& doc);
+[[nodiscard]] std::expected<std::string, WriteError> document_text(const Document& doc);
 
 // Reads a whole document text into a document at revision 0 with a fresh
 // stamp and an allocator above every identifier read. Only white space may
 // follow the top-level object. The bytes may be anything: strings must hold
 // UTF-8.
-[[nodiscard]] std::expected<document::Document, Error> read_document(std::string_view text);
-[[nodiscard]] std::expected<document::Document, Error> read_document(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<Document, Error> read_document(std::string_view text);
+[[nodiscard]] std::expected<Document, Error> read_document(std::span<const std::uint8_t> bytes);
 
 }  // namespace tavrendol::doc::json

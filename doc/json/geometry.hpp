@@ -16,112 +16,112 @@
 namespace tavrendol::doc::json {
 
 template <>
-struct Codec<geometry::RawGridPoint> : Record<geometry::RawGridPoint> {
+struct Codec<RawGridPoint> : Record<RawGridPoint> {
   static constexpr std::string_view expecting = "struct RawGridPoint";
   static constexpr auto fields = std::tuple{
-      field("x", &geometry::RawGridPoint::x),
-      field("y", &geometry::RawGridPoint::y),
+      field("x", &RawGridPoint::x),
+      field("y", &RawGridPoint::y),
   };
 };
 
 template <>
-struct Codec<geometry::RawGridSize> : Record<geometry::RawGridSize> {
+struct Codec<RawGridSize> : Record<RawGridSize> {
   static constexpr std::string_view expecting = "struct RawGridSize";
   static constexpr auto fields = std::tuple{
-      field("w", &geometry::RawGridSize::w),
-      field("h", &geometry::RawGridSize::h),
+      field("w", &RawGridSize::w),
+      field("h", &RawGridSize::h),
   };
 };
 
 template <>
-struct Codec<geometry::RawPinSlot> : Record<geometry::RawPinSlot> {
+struct Codec<RawPinSlot> : Record<RawPinSlot> {
   static constexpr std::string_view expecting = "struct RawPinSlot";
   static constexpr auto fields = std::tuple{
-      field("side", &geometry::RawPinSlot::side),
-      field("offset", &geometry::RawPinSlot::offset),
+      field("side", &RawPinSlot::side),
+      field("offset", &RawPinSlot::offset),
   };
 };
 
 template <>
-struct Codec<geometry::GridPoint> {
-  static void write(Writer& w, geometry::GridPoint p) {
-    Codec<geometry::RawGridPoint>::write(w, geometry::RawGridPoint{p.x, p.y});
+struct Codec<GridPoint> {
+  static void write(Writer& w, GridPoint p) {
+    Codec<RawGridPoint>::write(w, RawGridPoint{p.x, p.y});
   }
-  static bool read(Reader& r, geometry::GridPoint& out) {
-    return read_converted<geometry::RawGridPoint>(r, out, geometry::to_grid_point);
-  }
-};
-
-template <>
-struct Codec<geometry::GridSize> {
-  static void write(Writer& w, geometry::GridSize s) {
-    Codec<geometry::RawGridSize>::write(w, geometry::RawGridSize{s.w, s.h});
-  }
-  static bool read(Reader& r, geometry::GridSize& out) {
-    return read_converted<geometry::RawGridSize>(r, out, geometry::to_grid_size);
+  static bool read(Reader& r, GridPoint& out) {
+    return read_converted<RawGridPoint>(r, out, to_grid_point);
   }
 };
 
 template <>
-struct Codec<geometry::PinSlot> {
-  static void write(Writer& w, const geometry::PinSlot& s) {
-    Codec<geometry::RawPinSlot>::write(w, geometry::RawPinSlot{s.side, s.offset});
+struct Codec<GridSize> {
+  static void write(Writer& w, GridSize s) {
+    Codec<RawGridSize>::write(w, RawGridSize{s.w, s.h});
   }
-  static bool read(Reader& r, geometry::PinSlot& out) {
-    return read_converted<geometry::RawPinSlot>(r, out, geometry::to_pin_slot);
-  }
-};
-
-template <>
-struct Codec<geometry::FracVal> {
-  static void write(Writer& w, geometry::FracVal v) { w.integer(v.raw); }
-  static bool read(Reader& r, geometry::FracVal& out) {
-    return read_converted<std::int64_t>(r, out, geometry::to_frac_val);
+  static bool read(Reader& r, GridSize& out) {
+    return read_converted<RawGridSize>(r, out, to_grid_size);
   }
 };
 
 template <>
-struct Codec<geometry::GridRect> : Record<geometry::GridRect> {
+struct Codec<PinSlot> {
+  static void write(Writer& w, const PinSlot& s) {
+    Codec<RawPinSlot>::write(w, RawPinSlot{s.side, s.offset});
+  }
+  static bool read(Reader& r, PinSlot& out) {
+    return read_converted<RawPinSlot>(r, out, to_pin_slot);
+  }
+};
+
+template <>
+struct Codec<FracVal> {
+  static void write(Writer& w, FracVal v) { w.integer(v.raw); }
+  static bool read(Reader& r, FracVal& out) {
+    return read_converted<std::int64_t>(r, out, to_frac_val);
+  }
+};
+
+template <>
+struct Codec<GridRect> : Record<GridRect> {
   static constexpr std::string_view expecting = "struct GridRect";
   static constexpr auto fields = std::tuple{
-      field("top_left", &geometry::GridRect::top_left),
-      field("size", &geometry::GridRect::size),
+      field("top_left", &GridRect::top_left),
+      field("size", &GridRect::size),
   };
 };
 
 template <>
-struct Codec<geometry::ScreenPoint> : Record<geometry::ScreenPoint> {
+struct Codec<ScreenPoint> : Record<ScreenPoint> {
   static constexpr std::string_view expecting = "struct ScreenPoint";
   static constexpr auto fields = std::tuple{
-      field("x", &geometry::ScreenPoint::x),
-      field("y", &geometry::ScreenPoint::y),
+      field("x", &ScreenPoint::x),
+      field("y", &ScreenPoint::y),
   };
 };
 
 template <>
-struct Codec<geometry::ScreenSize> : Record<geometry::ScreenSize> {
+struct Codec<ScreenSize> : Record<ScreenSize> {
   static constexpr std::string_view expecting = "struct ScreenSize";
   static constexpr auto fields = std::tuple{
-      field("w", &geometry::ScreenSize::w),
-      field("h", &geometry::ScreenSize::h),
+      field("w", &ScreenSize::w),
+      field("h", &ScreenSize::h),
   };
 };
 
 template <>
-struct Codec<geometry::ScreenRect> : Record<geometry::ScreenRect> {
+struct Codec<ScreenRect> : Record<ScreenRect> {
   static constexpr std::string_view expecting = "struct ScreenRect";
   static constexpr auto fields = std::tuple{
-      field("top_left", &geometry::ScreenRect::top_left),
-      field("size", &geometry::ScreenRect::size),
+      field("top_left", &ScreenRect::top_left),
+      field("size", &ScreenRect::size),
   };
 };
 
 template <>
-struct Codec<geometry::Waypoint> : Record<geometry::Waypoint> {
+struct Codec<Waypoint> : Record<Waypoint> {
   static constexpr std::string_view expecting = "struct Waypoint";
   static constexpr auto fields = std::tuple{
-      field("pos", &geometry::Waypoint::pos),
-      field("locked", &geometry::Waypoint::locked),
+      field("pos", &Waypoint::pos),
+      field("locked", &Waypoint::locked),
   };
 };
 

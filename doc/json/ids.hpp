@@ -24,40 +24,40 @@
 namespace tavrendol::doc::json {
 
 template <class K>
-struct Codec<id::Id<K>> {
+struct Codec<Id<K>> {
   // "a block id, spelled \"b7\""
   static const std::string& expecting() {
     static const std::string text = fmt::format("a {} id, spelled \"{}7\"", K::word, K::letter);
     return text;
   }
 
-  static void write(Writer& w, id::Id<K> value) {
+  static void write(Writer& w, Id<K> value) {
     Text t(value);
     w.open_string();
     w.raw(t.view());
     w.close_string();
   }
-  static bool read(Reader& r, id::Id<K>& out) {
+  static bool read(Reader& r, Id<K>& out) {
     std::string_view text;
     if (!r.read_str(text, expecting())) return false;
-    auto number = id::parse_id_number(text, K::letter, K::word);
+    auto number = parse_id_number(text, K::letter, K::word);
     if (!number) return r.fail_here(number.error().message());
-    out = id::Id<K>(*number);
+    out = Id<K>(*number);
     return true;
   }
 
-  static void write_key(Writer& w, id::Id<K> key) { w.plain_key(Text(key).view()); }
-  static bool read_key(Reader& r, std::string_view text, id::Id<K>& out) {
-    auto number = id::parse_id_number(text, K::letter, K::word);
+  static void write_key(Writer& w, Id<K> key) { w.plain_key(Text(key).view()); }
+  static bool read_key(Reader& r, std::string_view text, Id<K>& out) {
+    auto number = parse_id_number(text, K::letter, K::word);
     if (!number) return r.fail(number.error().message());
-    out = id::Id<K>(*number);
+    out = Id<K>(*number);
     return true;
   }
 
  private:
   // The text form without allocating: the letter and up to ten digits.
   struct Text {
-    explicit Text(id::Id<K> value) noexcept {
+    explicit Text(Id<K> value) noexcept {
       buf[0] = K::letter;
       end = std::to_chars(buf + 1, buf + sizeof buf, value.value).ptr;
     }
@@ -68,39 +68,39 @@ struct Codec<id::Id<K>> {
 };
 
 template <class K>
-struct Codec<hash::Hash<K>> {
+struct Codec<Hash<K>> {
   static constexpr std::string_view expecting = "a string";
 
-  static void write(Writer& w, const hash::Hash<K>& value) {
+  static void write(Writer& w, const Hash<K>& value) {
     char text[64];
     hex(value, text);
     w.open_string();
     w.raw(std::string_view(text, 64));
     w.close_string();
   }
-  static bool read(Reader& r, hash::Hash<K>& out) {
+  static bool read(Reader& r, Hash<K>& out) {
     std::string_view text;
     if (!r.read_str(text, expecting)) return false;
-    auto bytes = hash::parse_hex(text);
+    auto bytes = parse_hex(text);
     if (!bytes) return r.fail_here(std::move(bytes.error()));
     out.bytes = *bytes;
     return true;
   }
 
-  static void write_key(Writer& w, const hash::Hash<K>& key) {
+  static void write_key(Writer& w, const Hash<K>& key) {
     char text[64];
     hex(key, text);
     w.plain_key(std::string_view(text, 64));
   }
-  static bool read_key(Reader& r, std::string_view text, hash::Hash<K>& out) {
-    auto bytes = hash::parse_hex(text);
+  static bool read_key(Reader& r, std::string_view text, Hash<K>& out) {
+    auto bytes = parse_hex(text);
     if (!bytes) return r.fail(std::move(bytes.error()));
     out.bytes = *bytes;
     return true;
   }
 
  private:
-  static void hex(const hash::Hash<K>& value, char* out) noexcept {
+  static void hex(const Hash<K>& value, char* out) noexcept {
     constexpr char digits[] = "0123456789abcdef";
     for (std::size_t i = 0; i < 32; ++i) {
       out[2 * i] = digits[value.bytes[i] >> 4];

@@ -7,12 +7,12 @@ namespace tavrendol::doc::json {
 
 namespace payload {
 
-bool Verbatim::from_string(Reader&, std::string_view text, block_model::Bytes& out) {
+bool Verbatim::from_string(Reader&, std::string_view text, Bytes& out) {
   out.assign(text.begin(), text.end());
   return true;
 }
 
-bool Base64::from_string(Reader& r, std::string_view text, block_model::Bytes& out) {
+bool Base64::from_string(Reader& r, std::string_view text, Bytes& out) {
   // Sized for the longest result; the few bytes of a short last group are
   // cut off after.
   out.resize(base::decoded_len_estimate(text.size()));

@@ -29,18 +29,18 @@ namespace payload {
 // A string payload taken as it stands.
 struct Verbatim {
   static constexpr std::string_view expecting = "a byte string, source text, or a sequence of bytes";
-  [[nodiscard]] static bool from_string(Reader& r, std::string_view text, block_model::Bytes& out);
+  [[nodiscard]] static bool from_string(Reader& r, std::string_view text, Bytes& out);
 };
 
 // A string payload in Base64.
 struct Base64 {
   static constexpr std::string_view expecting = "a byte string, base64 text, or a sequence of bytes";
-  [[nodiscard]] static bool from_string(Reader& r, std::string_view text, block_model::Bytes& out);
+  [[nodiscard]] static bool from_string(Reader& r, std::string_view text, Bytes& out);
 };
 
 // A payload from a string (as Expectation reads it) or an array of bytes.
 template <class Expectation>
-[[nodiscard]] bool read(Reader& r, block_model::Bytes& out) {
+[[nodiscard]] bool read(Reader& r, Bytes& out) {
   const int c = r.peek_whitespace();
   if (c == '"') {
     std::string_view text;
@@ -57,12 +57,12 @@ template <class Expectation>
 namespace svg_payload {
 // Fails only for bytes that are not UTF-8, writing nothing then.
 [[nodiscard]] std::expected<void, WriteError> write(Writer& w, std::span<const std::uint8_t> bytes);
-[[nodiscard]] inline bool read(Reader& r, block_model::Bytes& out) { return payload::read<payload::Verbatim>(r, out); }
+[[nodiscard]] inline bool read(Reader& r, Bytes& out) { return payload::read<payload::Verbatim>(r, out); }
 }  // namespace svg_payload
 
 namespace png_payload {
 void write(Writer& w, std::span<const std::uint8_t> bytes);
-[[nodiscard]] inline bool read(Reader& r, block_model::Bytes& out) { return payload::read<payload::Base64>(r, out); }
+[[nodiscard]] inline bool read(Reader& r, Bytes& out) { return payload::read<payload::Base64>(r, out); }
 }  // namespace png_payload
 
 }  // namespace tavrendol::doc::json

@@ -11,9 +11,6 @@ namespace tavrendol::doc::json {
 
 namespace {
 
-using clipboard::Snapshot;
-using clipboard::SnapshotField;
-
 constexpr std::string_view EXPECTING = "struct Snapshot";
 constexpr std::string_view EXPECTING_ALL = "struct Snapshot with 8 elements";
 
@@ -36,7 +33,7 @@ bool read_field(Reader& r, SnapshotField field, Snapshot& out) {
 bool visit_map(Reader& r, MapAccess& map, Snapshot& out) {
   std::uint32_t seen = 0;
   const bool members = map.each_key([&](std::string_view key) {
-    const auto field = clipboard::snapshot_field(key);
+    const auto field = snapshot_field(key);
     if (!field) return map.colon() && r.skip();
     const std::uint32_t bit = 1u << static_cast<unsigned>(*field);
     if (seen & bit) return r.duplicate_field(key);
@@ -44,14 +41,14 @@ bool visit_map(Reader& r, MapAccess& map, Snapshot& out) {
     return map.colon() && read_field(r, *field, out);
   });
   if (!members) return false;
-  for (std::size_t i = 0; i < clipboard::SNAPSHOT_FIELD_COUNT; ++i) {
-    if (!(seen & (1u << i))) return r.missing_field(clipboard::key_of(static_cast<SnapshotField>(i)));
+  for (std::size_t i = 0; i < SNAPSHOT_FIELD_COUNT; ++i) {
+    if (!(seen & (1u << i))) return r.missing_field(key_of(static_cast<SnapshotField>(i)));
   }
   return true;
 }
 
 bool visit_seq(Reader& r, SeqAccess& seq, Snapshot& out) {
-  for (std::size_t i = 0; i < clipboard::SNAPSHOT_FIELD_COUNT; ++i) {
+  for (std::size_t i = 0; i < SNAPSHOT_FIELD_COUNT; ++i) {
     switch (seq.next()) {
       case Step::Fail: return false;
       case Step::End: return r.invalid_length(i, EXPECTING_ALL);
@@ -64,7 +61,7 @@ bool visit_seq(Reader& r, SeqAccess& seq, Snapshot& out) {
 
 template <class List>
 void write_records(Writer& w, SnapshotField field, const List& list) {
-  w.plain_key(clipboard::key_of(field));
+  w.plain_key(key_of(field));
   Codec<List>::write(w, list);
 }
 
@@ -79,9 +76,9 @@ std::expected<void, WriteError> write_snapshot(Writer& w, const Snapshot& snapsh
   write_records(w, SnapshotField::Texts, snapshot.texts);
   write_records(w, SnapshotField::Areas, snapshot.areas);
   write_records(w, SnapshotField::Images, snapshot.images);
-  w.plain_key(clipboard::key_of(SnapshotField::Assets));
+  w.plain_key(key_of(SnapshotField::Assets));
   w.begin_array();
-  for (const block_model::Asset& asset : snapshot.assets) {
+  for (const Asset& asset : snapshot.assets) {
     w.element();
     if (auto written = write_asset(w, asset); !written) return written;
   }

@@ -27,12 +27,12 @@ namespace tavrendol::doc::json {
 
 // Appends the snapshot. Fails only for an SVG payload that is not UTF-8;
 // what was appended is then left unfinished, for the caller to drop.
-[[nodiscard]] std::expected<void, WriteError> write_snapshot(Writer& w, const clipboard::Snapshot& snapshot);
+[[nodiscard]] std::expected<void, WriteError> write_snapshot(Writer& w, const Snapshot& snapshot);
 
 // The snapshot value at the reader's place.
-[[nodiscard]] bool read_snapshot(Reader& r, clipboard::Snapshot& out);
+[[nodiscard]] bool read_snapshot(Reader& r, Snapshot& out);
 
 // A whole text holding one snapshot; only white space may follow it.
-[[nodiscard]] std::expected<clipboard::Snapshot, Error> read_snapshot(std::string_view text);
+[[nodiscard]] std::expected<Snapshot, Error> read_snapshot(std::string_view text);
 
 }  // namespace tavrendol::doc::json

@@ -17,12 +17,12 @@ inline constexpr std::array<std::string_view, 9> ROLE_NAMES{"Accent0", "Accent1"
 inline constexpr std::array<std::string_view, 3> PIN_DIR_NAMES{"Input", "InOut", "Output"};
 
 template <>
-struct Codec<values::PinSide> : UnitEnum<values::PinSide, PIN_SIDE_NAMES> {};
+struct Codec<PinSide> : UnitEnum<PinSide, PIN_SIDE_NAMES> {};
 template <>
-struct Codec<values::LabelSide> : UnitEnum<values::LabelSide, LABEL_SIDE_NAMES> {};
+struct Codec<LabelSide> : UnitEnum<LabelSide, LABEL_SIDE_NAMES> {};
 template <>
-struct Codec<values::Role> : UnitEnum<values::Role, ROLE_NAMES> {};
+struct Codec<Role> : UnitEnum<Role, ROLE_NAMES> {};
 template <>
-struct Codec<values::PinDir> : UnitEnum<values::PinDir, PIN_DIR_NAMES> {};
+struct Codec<PinDir> : UnitEnum<PinDir, PIN_DIR_NAMES> {};
 
 }  // namespace tavrendol::doc::json

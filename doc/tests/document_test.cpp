@@ -12,8 +12,8 @@ TEST(DocumentValue, DefaultIsEmptyVersion3AtRevision0WithAFreshStamp) {
   Document a;
   Document b;
   EXPECT_EQ(a.version(), 3u);
-  EXPECT_EQ(a.rev(), rev::Rev(0));
-  EXPECT_EQ(a.allocator(), id::Allocator{});
+  EXPECT_EQ(a.rev(), Rev(0));
+  EXPECT_EQ(a.allocator(), Allocator{});
   EXPECT_EQ(a.name(), "");
   EXPECT_TRUE(a.top().is_none());
   EXPECT_EQ(b.stamp().value, a.stamp().value + 1);
@@ -27,10 +27,10 @@ TEST(DocumentValue, MadeFromContentCoversTheHighestIdentifierOfEachKindUnvalidat
   c.pins.emplace(PinId{4}, shared(Pin{}));
   c.version = 2;
   Document d(std::move(c));
-  id::Allocator want;
+  Allocator want;
   want.counters = {7, 4, 0, 0, 0, 0, 0};
   EXPECT_EQ(d.allocator(), want);
-  EXPECT_EQ(d.rev(), rev::Rev(0));
+  EXPECT_EQ(d.rev(), Rev(0));
   EXPECT_EQ(d.version(), 2u);
   EXPECT_NE(d.block(BlockId{2}), nullptr);
   EXPECT_EQ(d.block(BlockId{3}), nullptr);
@@ -88,7 +88,7 @@ TEST(DocumentValue, ReferencedAssetsSkipIconlessBlocksAndKeepEveryImageDigestOnc
   c.images.emplace(ImageId{3}, shared(Image{}));  // an image counts even with a zero digest
   c.images.emplace(ImageId{4}, shared(with<Image>([&](Image& i) { i.asset = b.hash(); })));
   Document d(std::move(c));
-  std::vector<hash::AssetHash> want{a.hash(), b.hash(), hash::AssetHash{}};
+  std::vector<AssetHash> want{a.hash(), b.hash(), AssetHash{}};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(d.referenced_assets(), want);
 }

@@ -7,8 +7,7 @@
 namespace tavrendol::doc::testing {
 namespace fold_cases {
 
-using document::FoldError;
-namespace fe = document::fold_error;
+namespace fe = fold_error;
 
 // b1 at the top level holding b2; pins p1, p2 on b1 wired by r1 (labelled
 // x1); a text, an area and an image on b1; b1 is the top block.
@@ -36,10 +35,10 @@ Asset big_asset(std::size_t size) { return Asset::png(Bytes(size, 0x5a)); }
 TEST(FoldErrors, EachCaseWithItsTextAndDebugFormLeavingTheSourceUntouched) {
   const Asset good = svg_asset("<svg/>");
   const Asset huge = big_asset(4194305);
-  const std::string huge_hex = hash::to_string(huge.hash());
-  const std::string good_hex = hash::to_string(good.hash());
-  const std::string good_dbg = hash::debug_string(good.hash());
-  const std::string huge_dbg = hash::debug_string(huge.hash());
+  const std::string huge_hex = to_string(huge.hash());
+  const std::string good_hex = to_string(good.hash());
+  const std::string good_dbg = debug_string(good.hash());
+  const std::string huge_dbg = debug_string(huge.hash());
   const Asset forged{Asset::Kind::Svg, svg_asset("not that").bytes()};
 
   struct Row {
@@ -105,7 +104,7 @@ TEST(FoldErrors, EachCaseWithItsTextAndDebugFormLeavingTheSourceUntouched) {
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error(), row.error);
     EXPECT_EQ(got.error().message(), row.message);
-    EXPECT_EQ(document::debug_string(got.error()), row.debug);
+    EXPECT_EQ(debug_string(got.error()), row.debug);
     EXPECT_EQ(source.content(), before.content());
     EXPECT_EQ(source.allocator(), before.allocator());
     EXPECT_EQ(source.stamp(), before.stamp());
@@ -158,13 +157,13 @@ TEST(Fold, MakesTheNextRevisionWithAFreshStampAndTheSameResultEachTime) {
   auto a = d.try_apply(commit);
   auto b = d.try_apply(commit);
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(a->rev(), rev::Rev(1));
+  EXPECT_EQ(a->rev(), Rev(1));
   EXPECT_EQ(a->content(), b->content());
   EXPECT_EQ(a->content(), d.content());
   EXPECT_NE(a->stamp(), b->stamp());
   EXPECT_NE(a->stamp(), d.stamp());
   auto c = a->try_apply(commit);
-  EXPECT_EQ(c->rev(), rev::Rev(2));
+  EXPECT_EQ(c->rev(), Rev(2));
 }
 
 TEST(Fold, CopiesOnlyTheRecordItChanges) {
@@ -209,17 +208,17 @@ TEST(Fold, CreatedIdentifiersRaiseTheCounters) {
   Content c;
   c.blocks.emplace(BlockId{7}, shared(Block{}));
   Document d(c);
-  ASSERT_EQ(d.allocator().counter<id::BlockKind>(), 7u);
+  ASSERT_EQ(d.allocator().counter<BlockKind>(), 7u);
   auto next = fold(d, {created<BlockOp>(40, Block{})});
   ASSERT_TRUE(next.has_value());
-  EXPECT_EQ(next->allocator().counter<id::BlockKind>(), 40u);
+  EXPECT_EQ(next->allocator().counter<BlockKind>(), 40u);
   // Creating below the counter does not lower it.
   auto lower = fold(*next, {created<BlockOp>(3, Block{})});
-  EXPECT_EQ(lower->allocator().counter<id::BlockKind>(), 40u);
+  EXPECT_EQ(lower->allocator().counter<BlockKind>(), 40u);
   // A failed fold leaves every allocator as it was.
   auto failed = fold(d, {created<BlockOp>(50, Block{}), created<PinOp>(1, pin_on(99))});
   ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(d.allocator().counter<id::BlockKind>(), 7u);
+  EXPECT_EQ(d.allocator().counter<BlockKind>(), 7u);
 }
 
 // The zero identifier means none: a record of any kind created under it is

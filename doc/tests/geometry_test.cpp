@@ -6,7 +6,7 @@
 #include "doc/block_model.hpp"
 #include "doc/geometry.hpp"
 
-namespace tavrendol::doc::geometry {
+namespace tavrendol::doc {
 namespace geometry_cases {
 
 using Case = OutOfExtent::Case;
@@ -45,8 +45,8 @@ TEST(GridSizeFromRaw, NamesTheWidthBeforeTheHeight) {
 }
 
 TEST(PinSlotFromRaw, TestsTheOffsetOnly) {
-  EXPECT_EQ(to_pin_slot({values::PinSide::East, 1048576}), (PinSlot{values::PinSide::East, 1048576}));
-  EXPECT_EQ(to_pin_slot({values::PinSide::West, 1048577}).error(), (OutOfExtent{Case::Slot, 1048577}));
+  EXPECT_EQ(to_pin_slot({PinSide::East, 1048576}), (PinSlot{PinSide::East, 1048576}));
+  EXPECT_EQ(to_pin_slot({PinSide::West, 1048577}).error(), (OutOfExtent{Case::Slot, 1048577}));
 }
 
 TEST(FracValFromRaw, AcceptsPlusMinusTwoToThe48) {
@@ -89,37 +89,35 @@ TEST(FracValCanvas, TruncatesTowardZeroSaturatesAndMapsNaNToZero) {
 }
 
 TEST(RecordDefaults, MatchTheDocumentedDefaults) {
-  using namespace block_model;
   Pin pin;
-  EXPECT_EQ(pin.slot, (PinSlot{values::PinSide::West, 0}));
-  EXPECT_EQ(pin.dir, values::PinDir::Input);
+  EXPECT_EQ(pin.slot, (PinSlot{PinSide::West, 0}));
+  EXPECT_EQ(pin.dir, PinDir::Input);
   Label label;
-  EXPECT_EQ(label.side, values::LabelSide::Top);
+  EXPECT_EQ(label.side, LabelSide::Top);
   EXPECT_FALSE(label.hidden);
   Block block;
   EXPECT_TRUE(block.icon.is_none());
-  EXPECT_EQ(block.role, values::Role::Accent0);
+  EXPECT_EQ(block.role, Role::Accent0);
   block.icon.rect.size.w = FracVal{5};
   EXPECT_TRUE(block.icon.is_none());  // a rectangle alone is no icon
   EXPECT_FALSE(Text{}.width.has_value());
-  EXPECT_EQ(static_cast<int>(values::Role::Accent8), 8);
-  EXPECT_EQ(static_cast<int>(values::PinDir::Output), 2);
-  EXPECT_EQ(static_cast<int>(values::LabelSide::Bottom), 2);
-  EXPECT_EQ(static_cast<int>(values::PinSide::East), 1);
+  EXPECT_EQ(static_cast<int>(Role::Accent8), 8);
+  EXPECT_EQ(static_cast<int>(PinDir::Output), 2);
+  EXPECT_EQ(static_cast<int>(LabelSide::Bottom), 2);
+  EXPECT_EQ(static_cast<int>(PinSide::East), 1);
 }
 
 TEST(AssetDigest, TheKindDoesNotEnterTheDigestButEqualityComparesIt) {
-  using block_model::Asset;
   Asset svg = Asset::svg({'<', 's', 'v', 'g', '/', '>'});
   Asset png = Asset::png({'<', 's', 'v', 'g', '/', '>'});
   EXPECT_EQ(svg.hash(), png.hash());
   EXPECT_NE(svg, png);
   EXPECT_EQ(svg, Asset::svg({'<', 's', 'v', 'g', '/', '>'}));
   // BLAKE3 of the empty input.
-  EXPECT_EQ(hash::to_string(Asset::png({}).hash()), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");
+  EXPECT_EQ(to_string(Asset::png({}).hash()), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");
   Asset copy = svg;
   EXPECT_EQ(copy.bytes().get(), svg.bytes().get());
 }
 
 }  // namespace
-}  // namespace tavrendol::doc::geometry
+}  // namespace tavrendol::doc

@@ -8,9 +8,6 @@
 namespace tavrendol::doc {
 namespace id_cases {
 
-using id::BlockId;
-using id::PinId;
-
 TEST(IdText, BlockIdentifiersParseByTheLetterAndUnsignedNumber) {
   struct Case {
     std::string_view text;
@@ -22,7 +19,7 @@ TEST(IdText, BlockIdentifiersParseByTheLetterAndUnsignedNumber) {
       {"p5", {}},          {"", {}},            {"b1 ", {}},         {"b++1", {}},
   };
   for (const Case& c : cases) {
-    auto got = id::parse<id::BlockKind>(c.text);
+    auto got = parse_id<BlockKind>(c.text);
     if (c.value) {
       ASSERT_TRUE(got.has_value()) << c.text;
       EXPECT_EQ(got->value, *c.value) << c.text;
@@ -34,46 +31,46 @@ TEST(IdText, BlockIdentifiersParseByTheLetterAndUnsignedNumber) {
 }
 
 TEST(IdText, KindsDoNotMixAndMessagesEscape) {
-  EXPECT_EQ(id::parse<id::PinKind>("r3").error().message(), "\"r3\" does not name a pin id");
-  EXPECT_EQ(id::parse<id::PinKind>("b12x").error().message(), "\"b12x\" does not name a pin id");
-  EXPECT_EQ(id::parse<id::RouteLabelKind>("x\"\t").error().message(),
+  EXPECT_EQ(parse_id<PinKind>("r3").error().message(), "\"r3\" does not name a pin id");
+  EXPECT_EQ(parse_id<PinKind>("b12x").error().message(), "\"b12x\" does not name a pin id");
+  EXPECT_EQ(parse_id<RouteLabelKind>("x\"\t").error().message(),
             "\"x\\\"\\t\" does not name a route-label id");
   // Control characters other than tab, carriage return and line feed show
   // as their code in braces, NUL included.
-  EXPECT_EQ(id::parse<id::BlockKind>(std::string_view("b\0", 2)).error().message(),
+  EXPECT_EQ(parse_id<BlockKind>(std::string_view("b\0", 2)).error().message(),
             "\"b\\u{0}\" does not name a block id");
-  EXPECT_EQ(id::parse<id::BlockKind>("b\x1b\x7f").error().message(), "\"b\\u{1b}\\u{7f}\" does not name a block id");
-  EXPECT_EQ(id::to_string(BlockId(12)), "b12");
-  EXPECT_EQ(id::to_string(PinId(0)), "p0");
+  EXPECT_EQ(parse_id<BlockKind>("b\x1b\x7f").error().message(), "\"b\\u{1b}\\u{7f}\" does not name a block id");
+  EXPECT_EQ(to_string(BlockId(12)), "b12");
+  EXPECT_EQ(to_string(PinId(0)), "p0");
 }
 
 TEST(Allocator, RaisesKindByKindAndNeverLowers) {
-  id::Allocator a{{3, 0, 9, 0, 0, 0, 0}};
-  a.raise_to(id::Allocator{{1, 5, 9, 2, 0, 0, 7}});
-  EXPECT_EQ(a, (id::Allocator{{3, 5, 9, 2, 0, 0, 7}}));
-  EXPECT_EQ(a.next<id::BlockKind>(), BlockId(4));
-  EXPECT_EQ(a.next<id::BlockKind>(), BlockId(5));
+  Allocator a{{3, 0, 9, 0, 0, 0, 0}};
+  a.raise_to(Allocator{{1, 5, 9, 2, 0, 0, 7}});
+  EXPECT_EQ(a, (Allocator{{3, 5, 9, 2, 0, 0, 7}}));
+  EXPECT_EQ(a.next<BlockKind>(), BlockId(4));
+  EXPECT_EQ(a.next<BlockKind>(), BlockId(5));
 }
 
 // Counting on from the largest identifier would wrap to 0, which means
 // none: minting stops there, answering the zero identifier every time.
 TEST(Allocator, NeverMintsPastTheLargestIdentifier) {
-  id::Allocator a{{4294967294u, 7, 0, 0, 0, 0, 0}};
-  EXPECT_FALSE(a.exhausted<id::BlockKind>());
-  EXPECT_EQ(a.next<id::BlockKind>(), id::BlockId{4294967295u});
-  EXPECT_TRUE(a.exhausted<id::BlockKind>());
-  EXPECT_EQ(a.next<id::BlockKind>(), id::BlockId{});
-  EXPECT_EQ(a.next<id::BlockKind>(), id::BlockId{});
-  EXPECT_EQ(a.counter<id::BlockKind>(), 4294967295u);
+  Allocator a{{4294967294u, 7, 0, 0, 0, 0, 0}};
+  EXPECT_FALSE(a.exhausted<BlockKind>());
+  EXPECT_EQ(a.next<BlockKind>(), BlockId{4294967295u});
+  EXPECT_TRUE(a.exhausted<BlockKind>());
+  EXPECT_EQ(a.next<BlockKind>(), BlockId{});
+  EXPECT_EQ(a.next<BlockKind>(), BlockId{});
+  EXPECT_EQ(a.counter<BlockKind>(), 4294967295u);
   // Other kinds go on counting.
-  EXPECT_EQ(a.next<id::PinKind>(), id::PinId{8});
+  EXPECT_EQ(a.next<PinKind>(), PinId{8});
 }
 
 TEST(HashText, ReadsEitherCaseAndNamesTheFirstBadByte) {
   std::string upper(64, 'A');
-  auto h = hash::parse<hash::AssetKind>(upper);
+  auto h = parse_hash<AssetKind>(upper);
   ASSERT_TRUE(h.has_value());
-  EXPECT_EQ(hash::to_string(*h), std::string(64, 'a'));
+  EXPECT_EQ(to_string(*h), std::string(64, 'a'));
 
   std::string g(64, '0');
   g[9] = 'g';
@@ -89,33 +86,33 @@ TEST(HashText, ReadsEitherCaseAndNamesTheFirstBadByte) {
       {g, "invalid hex character: 'g'"},
       {non_ascii, "invalid hex character: 0xc3"},
   };
-  for (const Case& c : cases) EXPECT_EQ(hash::parse<hash::AssetKind>(c.text).error(), c.message);
+  for (const Case& c : cases) EXPECT_EQ(parse_hash<AssetKind>(c.text).error(), c.message);
 }
 
 TEST(HashText, DebugFormListsBytesWithoutLeadingZeros) {
-  hash::AssetHash h;
+  AssetHash h;
   h.bytes[0] = 0x0f;
   h.bytes[1] = 0xc3;
-  EXPECT_EQ(hash::debug_string(h).substr(0, 12), "[f, c3, 0, 0");
+  EXPECT_EQ(debug_string(h).substr(0, 12), "[f, c3, 0, 0");
 }
 
 TEST(EntityRefText, EveryCase) {
-  hash::AssetHash h;
+  AssetHash h;
   h.bytes.fill(0xab);
   EXPECT_EQ(to_string(EntityRef(DocumentRef{})), "document");
   EXPECT_EQ(to_string(EntityRef(BlockId(3))), "block b3");
-  EXPECT_EQ(to_string(EntityRef(id::RouteLabelId(7))), "route-label x7");
-  EXPECT_EQ(to_string(EntityRef(id::ImageId(2))), "image i2");
+  EXPECT_EQ(to_string(EntityRef(RouteLabelId(7))), "route-label x7");
+  EXPECT_EQ(to_string(EntityRef(ImageId(2))), "image i2");
   std::string hex;
   for (int i = 0; i < 32; ++i) hex += "ab";
   EXPECT_EQ(to_string(EntityRef(h)), "asset " + hex);
 }
 
 TEST(Stamps, FreshStampsFollowOneAnother) {
-  auto a = rev::DocStamp::next();
-  auto b = rev::DocStamp::next();
+  auto a = DocStamp::next();
+  auto b = DocStamp::next();
   EXPECT_EQ(b.value, a.value + 1);
-  EXPECT_EQ(rev::debug_string(rev::Rev(7)), "Rev(7)");
+  EXPECT_EQ(debug_string(Rev(7)), "Rev(7)");
 }
 
 }  // namespace

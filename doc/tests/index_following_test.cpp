@@ -10,8 +10,6 @@
 namespace tavrendol::doc::testing {
 namespace index_following_cases {
 
-using document::DocIndex;
-
 // Random commits over a small grid: creations (some reusing the numbers of
 // deleted records, so that records left naming a missing block or route find
 // it again), updates that move records between owners, and deletions (a
@@ -22,7 +20,7 @@ class Commits {
  public:
   explicit Commits(std::uint32_t seed) : rng_(seed) {}
 
-  commit::Commit next(const Document& d, const DocIndex& index) {
+  Commit next(const Document& d, const DocIndex& index) {
     std::vector<OpCodes> ops;
     const int n = 1 + static_cast<int>(rng_() % 5);
     for (int i = 0; i < n; ++i) push_one(d, index, ops);
@@ -44,7 +42,7 @@ class Commits {
     const std::uint32_t top = d.allocator().counter<K>();
     if (top > 0 && rng_() % 3 == 0) {
       const std::uint32_t back = 1 + rng_() % top;
-      if (d.records<K>().get(id::Id<K>{back}) == nullptr) return back;
+      if (d.records<K>().get(Id<K>{back}) == nullptr) return back;
     }
     return top + 1 + rng_() % 3;
   }
@@ -52,33 +50,33 @@ class Commits {
   BlockId owner(const Document& d) {
     switch (rng_() % 6) {
       case 0: return BlockId{};
-      case 1: return BlockId{d.allocator().counter<id::BlockKind>() + 1 + static_cast<std::uint32_t>(rng_() % 2)};
+      case 1: return BlockId{d.allocator().counter<BlockKind>() + 1 + static_cast<std::uint32_t>(rng_() % 2)};
       default: return BlockId{any(d.blocks())};
     }
   }
 
   void push_one(const Document& d, const DocIndex& index, std::vector<OpCodes>& ops) {
     switch (rng_() % 15) {
-      case 0: ops.push_back(created<BlockOp>(fresh<id::BlockKind>(d), block_in(owner(d).value))); break;
-      case 1: ops.push_back(created<PinOp>(fresh<id::PinKind>(d), pin_on(owner(d).value))); break;
+      case 0: ops.push_back(created<BlockOp>(fresh<BlockKind>(d), block_in(owner(d).value))); break;
+      case 1: ops.push_back(created<PinOp>(fresh<PinKind>(d), pin_on(owner(d).value))); break;
       case 2: {
         const std::uint32_t from = any(d.pins());
         const std::uint32_t to = rng_() % 4 == 0 ? from : any(d.pins());
-        ops.push_back(created<RouteOp>(fresh<id::RouteKind>(d), wire(owner(d).value, from, to)));
+        ops.push_back(created<RouteOp>(fresh<RouteKind>(d), wire(owner(d).value, from, to)));
         break;
       }
       case 3: {
         RouteLabel label{RouteId{any(d.routes())}, {}};
-        ops.push_back(created<RouteLabelOp>(fresh<id::RouteLabelKind>(d), label));
+        ops.push_back(created<RouteLabelOp>(fresh<RouteLabelKind>(d), label));
         break;
       }
       case 4: {
         Text t;
         t.owner = owner(d);
-        ops.push_back(created<TextOp>(fresh<id::TextKind>(d), t));
+        ops.push_back(created<TextOp>(fresh<TextKind>(d), t));
         break;
       }
-      case 5: ops.push_back(created<ImageOp>(fresh<id::ImageKind>(d), Image{owner(d), {}, {}})); break;
+      case 5: ops.push_back(created<ImageOp>(fresh<ImageKind>(d), Image{owner(d), {}, {}})); break;
       case 6:
         ops.push_back(updated<BlockOp>(any(d.blocks()), block_update::Parent{owner(d)}));
         break;
@@ -125,13 +123,13 @@ TEST(DocIndexFollowing, EqualsAFreshBuildAfterEveryRandomCommit) {
   for (std::size_t grid : {std::size_t{2}, std::size_t{3}}) {
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
       SCOPED_TRACE(::testing::Message() << "grid " << grid << " seed " << seed);
-      Document d = *Document().try_apply(fixtures::scale::scale_commit(grid));
+      Document d = *Document().try_apply(fixtures::scale_commit(grid));
       DocIndex index = DocIndex::of(d);
       DocIndex viewed = index;
       Commits commits(seed);
       int folded = 0;
       for (int step = 0; step < 150; ++step) {
-        const commit::Commit c = commits.next(d, index);
+        const Commit c = commits.next(d, index);
         auto next = d.try_apply(c);
         if (!next) continue;
         ++folded;

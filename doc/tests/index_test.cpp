@@ -8,9 +8,6 @@
 namespace tavrendol::doc::testing {
 namespace index_cases {
 
-using document::BlockIndex;
-using document::DocIndex;
-
 template <class Id>
 std::vector<std::uint32_t> sorted(const IdSet<Id>& set) {
   std::vector<std::uint32_t> out;

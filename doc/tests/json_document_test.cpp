@@ -13,9 +13,6 @@ namespace tavrendol::doc::json {
 namespace json_document_cases {
 
 using namespace doc::testing;
-using block_model::Bytes;
-using hash::AssetHash;
-using rev::Rev;
 
 std::string text_of(const Document& doc) {
   auto text = document_text(doc);
@@ -92,9 +89,9 @@ TEST(DocumentText, MapsAreWrittenInNumericAndDigestOrder) {
 TEST(DocumentText, ReadingRaisesTheAllocatorAboveEveryIdentifier) {
   auto doc = read_document(R"({"version":3,"blocks":{"b7":{},"b3":{}},"texts":{"t12":{}}})");
   ASSERT_TRUE(doc) << doc.error().text();
-  EXPECT_EQ(doc->allocator().counter<id::BlockKind>(), 7u);
-  EXPECT_EQ(doc->allocator().counter<id::TextKind>(), 12u);
-  EXPECT_EQ(doc->allocator().counter<id::PinKind>(), 0u);
+  EXPECT_EQ(doc->allocator().counter<BlockKind>(), 7u);
+  EXPECT_EQ(doc->allocator().counter<TextKind>(), 12u);
+  EXPECT_EQ(doc->allocator().counter<PinKind>(), 0u);
 }
 
 TEST(DocumentText, NameWithQuotesControlsAndNonAsciiRoundTrips) {
@@ -282,7 +279,7 @@ TEST(DocumentText, AssetThatIsNotUtf8FailsTheWriteAndLeavesTheBuffer) {
 }
 
 TEST(DocumentText, GridWritesReadsBackEqualAndWritesTheSameBytes) {
-  const Document grid = fixtures::scale::build_scale(50);
+  const Document grid = fixtures::build_scale(50);
   const std::string first = text_of(grid);
   auto back = read_document(first);
   ASSERT_TRUE(back) << back.error().text();

@@ -12,22 +12,8 @@
 namespace tavrendol::doc::json {
 namespace json_geometry_cases {
 
-using block_model::Label;
-using block_model::Pin;
-using block_model::Text;
-using geometry::FracVal;
-using geometry::GridPoint;
-using geometry::GridRect;
-using geometry::GridSize;
-using geometry::PinSlot;
-using geometry::ScreenPoint;
-using geometry::ScreenRect;
-using geometry::ScreenSize;
-using geometry::Waypoint;
 using testing::outcome;
 using testing::rewritten;
-using values::LabelSide;
-using values::PinSide;
 
 // The error text with the position at the end of `text` (where reading stops
 // when the failure comes from a conversion after the last closing bracket).

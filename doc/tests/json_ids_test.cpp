@@ -13,16 +13,11 @@
 namespace tavrendol::doc::json {
 namespace json_ids_cases {
 
-using block_model::Block;
-using block_model::Image;
-using block_model::Pin;
-using block_model::Route;
-using block_model::RouteLabel;
 using testing::outcome;
 using testing::rewritten;
 
-using BlockMap = std::map<id::BlockId, std::shared_ptr<const Block>>;
-using AssetKeyed = std::map<hash::AssetHash, std::uint8_t>;
+using BlockMap = std::map<BlockId, std::shared_ptr<const Block>>;
+using AssetKeyed = std::map<AssetHash, std::uint8_t>;
 
 TEST(JsonIds, ValuesReadByTheirKindAndWriteTheirTextForm) {
   struct Row {
@@ -99,10 +94,10 @@ TEST(JsonDigests, MapKeysReadAsDigests) {
 }
 
 TEST(JsonPairs, AreTwoElementArrays) {
-  using Entry = std::pair<id::PinId, Pin>;
+  using Entry = std::pair<PinId, Pin>;
   auto entry = read_text<Entry>(R"(["p7",{"name":"s"}])");
   ASSERT_TRUE(entry.has_value());
-  EXPECT_EQ(entry->first, id::PinId(7));
+  EXPECT_EQ(entry->first, PinId(7));
   EXPECT_EQ(to_text(*entry), R"(["p7",{"name":"s"}])");
   EXPECT_EQ(outcome<Entry>("[]"), "invalid length 0, expected a tuple of size 2 at line 1 column 2");
   EXPECT_EQ(outcome<Entry>(R"(["p7"])"), "invalid length 1, expected a tuple of size 2 at line 1 column 6");

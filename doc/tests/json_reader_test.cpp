@@ -52,7 +52,7 @@ struct MapOnly : Record<Pair, MapOnly> {
 };
 
 std::string any(std::string_view text) { return outcome<Value, AnyValue>(text); }
-std::string point(std::string_view text) { return outcome<geometry::GridPoint>(text); }
+std::string point(std::string_view text) { return outcome<GridPoint>(text); }
 
 TEST(JsonSyntax, ErrorsArePlacedWhereTheReaderStopped) {
   expect_rows(
@@ -167,11 +167,11 @@ TEST(JsonNesting, OneHundredAndTwentySevenLevelsReadAndOneMoreFails) {
   // Skipped values count like any other: the point's object is the first
   // level, so 126 arrays under an unknown key read and 127 do not.
   auto deep_unknown = [&](int depth) { return "{\"z\":" + nested(depth, '[', "", ']') + ",\"x\":4}"; };
-  auto p = read_text<geometry::GridPoint>(deep_unknown(126));
+  auto p = read_text<GridPoint>(deep_unknown(126));
   ASSERT_TRUE(p.has_value()) << p.error().text();
   EXPECT_EQ(p->x, 4);
   for (int depth : {127, 200, 500}) {
-    auto refused = read_text<geometry::GridPoint>(deep_unknown(depth));
+    auto refused = read_text<GridPoint>(deep_unknown(depth));
     ASSERT_FALSE(refused.has_value()) << depth;
     EXPECT_EQ(refused.error().text(), "recursion limit exceeded at line 1 column 132") << depth;
   }
@@ -185,8 +185,8 @@ TEST(JsonNesting, ABracedEnumerationCountsAsALevel) {
   text += "{\"side\":{\"East\":null}}";
   for (int i = 0; i < 126; ++i) text += ']';
   struct Nested {
-    static bool read(Reader& r, geometry::PinSlot& out, int depth) {
-      if (depth == 0) return Codec<geometry::PinSlot>::read(r, out);
+    static bool read(Reader& r, PinSlot& out, int depth) {
+      if (depth == 0) return Codec<PinSlot>::read(r, out);
       return r.read_seq("a sequence", [&](SeqAccess& seq) {
         if (seq.next() != Step::Item) return !r.failed();
         return read(r, out, depth - 1) && seq.next() == Step::End;
@@ -194,7 +194,7 @@ TEST(JsonNesting, ABracedEnumerationCountsAsALevel) {
     }
   };
   Reader r(text);
-  geometry::PinSlot slot;
+  PinSlot slot;
   EXPECT_FALSE(Nested::read(r, slot, 126));
   EXPECT_EQ(r.error().text(), "recursion limit exceeded at line 1 column 135");
 }
@@ -226,12 +226,12 @@ TEST(JsonSkipping, UnknownKeysAreSkippedWhateverTheirValue) {
 }
 
 TEST(JsonKeys, EscapedKeysAreTheSameKeys) {
-  auto p = read_text<geometry::GridPoint>(R"({"\u0078":1,"\u0079":2})");
+  auto p = read_text<GridPoint>(R"({"\u0078":1,"\u0079":2})");
   ASSERT_TRUE(p.has_value());
-  EXPECT_EQ(*p, (geometry::GridPoint{1, 2}));
+  EXPECT_EQ(*p, (GridPoint{1, 2}));
   EXPECT_EQ(point(R"({"\u0078":1,"x":2})"), "duplicate field `x` at line 1 column 15");
   // Case matters: "X" names no field and is skipped.
-  EXPECT_EQ(read_text<geometry::GridPoint>(R"({"X":1})")->x, 0);
+  EXPECT_EQ(read_text<GridPoint>(R"({"X":1})")->x, 0);
 }
 
 TEST(JsonNumbers, IntegersAreRangeCheckedPerType) {
@@ -326,8 +326,8 @@ TEST(JsonRecords, ArrayFormTakesTheFieldsInOrder) {
           {"[1,]", "trailing comma at line 1 column 4"},
       },
       point);
-  EXPECT_EQ(*read_text<geometry::GridPoint>("[3,4]"), (geometry::GridPoint{3, 4}));
-  EXPECT_EQ(*read_text<geometry::GridPoint>("[-3]"), (geometry::GridPoint{-3, 0}));
+  EXPECT_EQ(*read_text<GridPoint>("[3,4]"), (GridPoint{3, 4}));
+  EXPECT_EQ(*read_text<GridPoint>("[-3]"), (GridPoint{-3, 0}));
 }
 
 TEST(JsonRecords, RequiredFieldsAreMissingByNameOrByLength) {

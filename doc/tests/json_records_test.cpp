@@ -10,23 +10,8 @@
 namespace tavrendol::doc::json {
 namespace json_records_cases {
 
-using block_model::Area;
-using block_model::Block;
-using block_model::Icon;
-using block_model::Image;
-using block_model::Pin;
-using block_model::Route;
-using block_model::RouteLabel;
-using block_model::Text;
-using geometry::FracVal;
-using geometry::GridPoint;
-using geometry::GridRect;
-using geometry::Waypoint;
 using testing::outcome;
 using testing::rewritten;
-using values::PinDir;
-using values::PinSide;
-using values::Role;
 
 TEST(JsonRecords, DefaultRecordsAreEmptyObjectsBothWays) {
   EXPECT_EQ(to_text(Block{}), "{}");
@@ -48,7 +33,7 @@ TEST(JsonRecords, DefaultRecordsAreEmptyObjectsBothWays) {
 
 TEST(JsonRecords, EveryFieldIsWrittenInDeclaredOrderWhenNotDefault) {
   Pin pin;
-  pin.owner = id::BlockId(3);
+  pin.owner = BlockId(3);
   pin.name = "a";
   pin.type_name = "bit";
   pin.tag = "t";
@@ -66,7 +51,7 @@ TEST(JsonRecords, EveryFieldIsWrittenInDeclaredOrderWhenNotDefault) {
   EXPECT_EQ(*read_text<Pin>(pin_text), pin);
 
   Block block;
-  block.parent = id::BlockId(1);
+  block.parent = BlockId(1);
   block.rect = GridRect{{-12, -12}, {816, 816}};
   block.locked = true;
   block.role = Role::Accent2;
@@ -83,25 +68,25 @@ TEST(JsonRecords, EveryFieldIsWrittenInDeclaredOrderWhenNotDefault) {
   EXPECT_EQ(*read_text<Block>(block_text), block);
 
   Route route;
-  route.owner = id::BlockId(1);
+  route.owner = BlockId(1);
   route.name = "carry";
   route.role = Role::Accent1;
   route.waypoints = {Waypoint{{1, 2}, false}, Waypoint{{0, 0}, true}, Waypoint{{-3, 0}, false}};
-  route.from = id::PinId(5);
-  route.to = id::PinId(6);
+  route.from = PinId(5);
+  route.to = PinId(6);
   const std::string route_text =
       R"({"owner":"b1","name":"carry","role":"Accent1","waypoints":[{"pos":{"x":1,"y":2}},{"locked":true},)"
       R"({"pos":{"x":-3}}],"from":"p5","to":"p6"})";
   EXPECT_EQ(to_text(route), route_text);
   EXPECT_EQ(*read_text<Route>(route_text), route);
 
-  Text text{id::BlockId(2), "note", GridPoint{4, 5}, Role::Accent3, 12u};
+  Text text{BlockId(2), "note", GridPoint{4, 5}, Role::Accent3, 12u};
   EXPECT_EQ(to_text(text), R"({"owner":"b2","text":"note","pos":{"x":4,"y":5},"role":"Accent3","width":12})");
   Area area;
-  area.owner = id::BlockId(2);
+  area.owner = BlockId(2);
   area.title.name = "frame";
   EXPECT_EQ(to_text(area), R"({"owner":"b2","title":{"name":"frame"}})");
-  EXPECT_EQ(to_text(RouteLabel{id::RouteId(4), FracVal{-5}}), R"({"owner":"r4","pos":-5})");
+  EXPECT_EQ(to_text(RouteLabel{RouteId(4), FracVal{-5}}), R"({"owner":"r4","pos":-5})");
 }
 
 TEST(JsonRecords, WholeValuesDecideWhatIsLeftOut) {
@@ -118,7 +103,7 @@ TEST(JsonRecords, WholeValuesDecideWhatIsLeftOut) {
   Icon icon;
   icon.rect.size.h = FracVal{2};
   EXPECT_EQ(to_text(icon), R"({"rect":{"size":{"h":2}}})");
-  EXPECT_EQ(to_text(RouteLabel{id::RouteId(1), FracVal{0}}), R"({"owner":"r1"})");
+  EXPECT_EQ(to_text(RouteLabel{RouteId(1), FracVal{0}}), R"({"owner":"r1"})");
 }
 
 TEST(JsonRecords, KeysInAnyOrderReadTheSameRecord) {

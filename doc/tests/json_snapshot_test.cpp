@@ -12,8 +12,6 @@ namespace tavrendol::doc::json {
 namespace json_snapshot_cases {
 
 using namespace doc::testing;
-using clipboard::Snapshot;
-using clipboard::SnapshotField;
 
 constexpr std::string_view EMPTY_LISTS =
     R"("blocks":[],"pins":[],"routes":[],"labels":[],"texts":[],"areas":[],"images":[],"assets":[])";
@@ -34,7 +32,7 @@ TEST(SnapshotField, NamesTheFieldOfEachKeyExactly) {
       {"images", SnapshotField::Images}, {"assets", SnapshotField::Assets}, {"Blocks", std::nullopt},
       {"route_labels", std::nullopt},    {"block", std::nullopt},           {"", std::nullopt},
   };
-  for (const Row& row : rows) EXPECT_EQ(clipboard::snapshot_field(row.key), row.field) << row.key;
+  for (const Row& row : rows) EXPECT_EQ(snapshot_field(row.key), row.field) << row.key;
 }
 
 TEST(SnapshotText, ReadsEveryListInTheOrderOfTheTextRepeatsIncluded) {
@@ -50,7 +48,7 @@ TEST(SnapshotText, ReadsEveryListInTheOrderOfTheTextRepeatsIncluded) {
   EXPECT_EQ(s.blocks[1].first, BlockId{2});
   EXPECT_TRUE(s.blocks[1].second.locked);
   EXPECT_EQ(s.blocks[2].first, BlockId{9});
-  EXPECT_EQ(s.blocks[2].second.role, values::Role::Accent1);
+  EXPECT_EQ(s.blocks[2].second.role, Role::Accent1);
   ASSERT_EQ(s.pins.size(), 2u);
   EXPECT_EQ(s.pins[0].first, PinId{2});
   EXPECT_EQ(s.pins[1].second, pin_on(9));

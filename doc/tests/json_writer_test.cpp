@@ -32,11 +32,11 @@ TEST(JsonWriter, EscapesStringsOneWayOnly) {
 }
 
 TEST(JsonWriter, ANameWithQuoteTabControlAndLetterReadsBackUnchanged) {
-  block_model::Label label;
+  Label label;
   label.name = "a\"\t\x01\xc3\xa9";
   const std::string text = to_text(label);
   EXPECT_EQ(text, "{\"name\":\"a\\\"\\t\\u0001\xc3\xa9\"}");
-  auto back = read_text<block_model::Label>(text);
+  auto back = read_text<Label>(text);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->name, label.name);
 }

@@ -23,15 +23,15 @@ TEST(Narration, NamesTheEntityAndTheVerb) {
       {updated<ImageOp>(6, image_update::Rect{}), "image i6 update"},
       {set_name("x"), "document update"},
       {set_top(0), "document update"},
-      {add_asset(asset), "asset " + hash::to_string(asset.hash()) + " create"},
+      {add_asset(asset), "asset " + to_string(asset.hash()) + " create"},
   };
   for (const Row& r : rows) EXPECT_EQ(narrate(r.op), r.line);
 }
 
 TEST(CommitBuilding, SealingNothingAnswersNoneAndRelabellingKeepsTheOperations) {
-  EXPECT_FALSE(commit::CommitBuilder("empty").seal().has_value());
+  EXPECT_FALSE(CommitBuilder("empty").seal().has_value());
 
-  commit::CommitBuilder builder("first");
+  CommitBuilder builder("first");
   builder.push(set_name("a"));
   builder.push(deleted<PinOp>(1));
   builder.push(set_top(3));
@@ -39,7 +39,7 @@ TEST(CommitBuilding, SealingNothingAnswersNoneAndRelabellingKeepsTheOperations) 
   ASSERT_TRUE(sealed.has_value());
   EXPECT_EQ(sealed->label, "first");
   std::vector<OpCodes> ops = sealed->ops;
-  commit::Commit renamed = std::move(*sealed).relabelled("second");
+  Commit renamed = std::move(*sealed).relabelled("second");
   EXPECT_EQ(renamed.label, "second");
   EXPECT_EQ(renamed.ops, ops);
 }
@@ -47,41 +47,41 @@ TEST(CommitBuilding, SealingNothingAnswersNoneAndRelabellingKeepsTheOperations) 
 TEST(UpdateApply, ReplacesExactlyTheNamedField) {
   Pin pin;
   pin.name = "a";
-  pin.slot = {values::PinSide::West, 4};
+  pin.slot = {PinSide::West, 4};
   pin.flip_lr = true;
-  block_model::apply(pin, PinUpdate{pin_update::Slot{{values::PinSide::East, 0}}});
-  EXPECT_EQ(pin.slot, (geometry::PinSlot{values::PinSide::East, 0}));  // side and offset together
+  doc::apply(pin, PinUpdate{pin_update::Slot{{PinSide::East, 0}}});
+  EXPECT_EQ(pin.slot, (PinSlot{PinSide::East, 0}));  // side and offset together
   EXPECT_EQ(pin.name, "a");
   EXPECT_TRUE(pin.flip_lr);
 
   Block block;
   block.title.name = "keep";
   Icon icon{svg_asset("i").hash(), {{{1}, {2}}, {{3}, {4}}}};
-  block_model::apply(block, BlockUpdate{block_update::Icon{icon}});
+  doc::apply(block, BlockUpdate{block_update::Icon{icon}});
   EXPECT_EQ(block.icon, icon);  // digest and rectangle together
-  block_model::apply(block, BlockUpdate{block_update::TypeLabel{label_update::Hidden{true}}});
+  doc::apply(block, BlockUpdate{block_update::TypeLabel{label_update::Hidden{true}}});
   EXPECT_TRUE(block.type_label.hidden);
   EXPECT_FALSE(block.title.hidden);
-  block_model::apply(block, BlockUpdate{block_update::Title{label_update::Side{values::LabelSide::Bottom}}});
-  EXPECT_EQ(block.title.side, values::LabelSide::Bottom);
+  doc::apply(block, BlockUpdate{block_update::Title{label_update::Side{LabelSide::Bottom}}});
+  EXPECT_EQ(block.title.side, LabelSide::Bottom);
   EXPECT_EQ(block.title.name, "keep");
 
   Route route = wire(0, 1, 2);
   route.waypoints = {{{1, 1}, false}, {{2, 2}, true}, {{3, 3}, false}};
   RouteUpdate waypoints{route_update::Waypoints{{{{9, 9}, true}}}};
-  block_model::apply(route, waypoints);
-  EXPECT_EQ(route.waypoints, (std::vector<geometry::Waypoint>{{{9, 9}, true}}));  // the whole list
+  doc::apply(route, waypoints);
+  EXPECT_EQ(route.waypoints, (std::vector<Waypoint>{{{9, 9}, true}}));  // the whole list
   EXPECT_EQ(std::get<route_update::Waypoints>(waypoints).value.size(), 1u);     // the update stays intact
   EXPECT_EQ(route.from, PinId{1});
 
   Area area;
-  block_model::apply(area, AreaUpdate{area_update::Title{label_update::Name{"zone"}}});
+  doc::apply(area, AreaUpdate{area_update::Title{label_update::Name{"zone"}}});
   EXPECT_EQ(area.title.name, "zone");
 
   Text text;
-  block_model::apply(text, TextUpdate{text_update::Width{12}});
+  doc::apply(text, TextUpdate{text_update::Width{12}});
   EXPECT_EQ(text.width, 12u);
-  block_model::apply(text, TextUpdate{text_update::Width{0}});  // a width is at least 1: 0 clears it
+  doc::apply(text, TextUpdate{text_update::Width{0}});  // a width is at least 1: 0 clears it
   EXPECT_FALSE(text.width.has_value());
 }
 

@@ -13,9 +13,6 @@
 namespace tavrendol::doc::json {
 namespace payload_cases {
 
-using block_model::Asset;
-using block_model::Bytes;
-
 Bytes bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 // The asset's text, or the write error's message.

@@ -10,17 +10,9 @@
 
 namespace tavrendol::doc::testing {
 
-using namespace block_model;
-using namespace opcode;
-using document::Content;
-using document::Document;
-using id::AreaId;
-using id::BlockId;
-using id::ImageId;
-using id::PinId;
-using id::RouteId;
-using id::RouteLabelId;
-using id::TextId;
+// Tests elsewhere take these builders with `using namespace doc::testing`;
+// the record and operation names the builders speak come with them.
+using namespace tavrendol::doc;
 
 template <class T>
 std::shared_ptr<const T> shared(T record) {
@@ -54,20 +46,20 @@ inline Asset svg_asset(std::string text) { return Asset::svg(Bytes(text.begin(),
 // Operations, one helper per crud case.
 template <class Op>
 OpCodes created(std::uint32_t id, typename Op::Record record) {
-  return Op{id::Id<typename Op::Kind>{id}, Create<typename Op::Record>{std::move(record)}};
+  return Op{Id<typename Op::Kind>{id}, Create<typename Op::Record>{std::move(record)}};
 }
 template <class Op>
 OpCodes updated(std::uint32_t id, typename Op::RecordUpdate update) {
-  return Op{id::Id<typename Op::Kind>{id}, Update<typename Op::RecordUpdate>{std::move(update)}};
+  return Op{Id<typename Op::Kind>{id}, Update<typename Op::RecordUpdate>{std::move(update)}};
 }
 template <class Op>
 OpCodes deleted(std::uint32_t id) {
-  return Op{id::Id<typename Op::Kind>{id}, Delete{}};
+  return Op{Id<typename Op::Kind>{id}, Delete{}};
 }
-inline OpCodes set_name(std::string name) { return DocumentUpdate{opcode::document_update::SetName{std::move(name)}}; }
-inline OpCodes set_top(std::uint32_t top) { return DocumentUpdate{opcode::document_update::SetTop{BlockId{top}}}; }
+inline OpCodes set_name(std::string name) { return DocumentUpdate{document_update::SetName{std::move(name)}}; }
+inline OpCodes set_top(std::uint32_t top) { return DocumentUpdate{document_update::SetTop{BlockId{top}}}; }
 inline OpCodes add_asset(const Asset& asset) { return AssetOp{asset.hash(), asset}; }
 
-inline commit::Commit commit_of(std::vector<OpCodes> ops) { return commit::Commit{"test", std::move(ops)}; }
+inline Commit commit_of(std::vector<OpCodes> ops) { return Commit{"test", std::move(ops)}; }
 
 }  // namespace tavrendol::doc::testing

@@ -9,15 +9,7 @@
 namespace tavrendol::doc::testing {
 namespace repo_cases {
 
-using commit::Commit;
-using repo::Repo;
-using repo::Restoration;
-using rev::Rev;
-using trail::Entry;
-using trail::Trail;
-using trail::TrailStep;
-using trail::UndoRefusal;
-namespace ur = trail::undo_refusal;
+namespace ur = undo_refusal;
 
 std::vector<Rev> revs(std::initializer_list<std::uint64_t> values) {
   std::vector<Rev> out;
@@ -115,14 +107,14 @@ TEST(RepoRestore, RevisionAlwaysAdvancesAndNoIdentifierIsMintedTwice) {
   EXPECT_EQ(head.content(), Content{});
   EXPECT_NE(head.stamp(), before.stamp());
   EXPECT_NE(head.stamp(), h.docs[0].stamp());
-  EXPECT_EQ(head.allocator().counter<id::BlockKind>(), 5u);
-  EXPECT_EQ(head.allocator().counter<id::PinKind>(), 2u);
+  EXPECT_EQ(head.allocator().counter<BlockKind>(), 5u);
+  EXPECT_EQ(head.allocator().counter<PinKind>(), 2u);
 
   // A restored document whose counters run ahead lends them to the head.
   Document ahead = h.docs[1];
-  id::Allocator a;
-  a.counter<id::TextKind>() = 9;
-  a.counter<id::BlockKind>() = 3;
+  Allocator a;
+  a.counter<TextKind>() = 9;
+  a.counter<BlockKind>() = 3;
   ahead = Document::restored(ahead, Rev(1), a);
   Trail trail;
   EXPECT_EQ(h.repo.restore(trail, Restoration{ahead, "Anything", Rev(9), true}), Rev(3));
@@ -160,14 +152,14 @@ TEST(RepoFolding, NoCommitsGiveTheEmptyRepoAndARefusedCommitStopsIt) {
   };
   auto refused = Repo::folding(second_refused);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), (document::FoldError{document::fold_error::InvalidPinOwner{PinId{1}, BlockId{7}}}));
+  EXPECT_EQ(refused.error(), (FoldError{fold_error::InvalidPinOwner{PinId{1}, BlockId{7}}}));
 }
 
 TEST(RepoFolding, ARefusedCommitLeavesRepoAndTrailAsTheyWere) {
   History h;
   h.edit("Add block", {created<BlockOp>(1, Block{})});
   const Trail trail_before = h.trail;
-  const document::DocStamp stamp = h.repo.head().stamp();
+  const DocStamp stamp = h.repo.head().stamp();
 
   auto submitted = h.repo.submit(labelled("Clash", {created<BlockOp>(2, Block{}), created<BlockOp>(1, Block{})}),
                                  h.trail);
@@ -180,7 +172,7 @@ TEST(RepoFolding, ARefusedCommitLeavesRepoAndTrailAsTheyWere) {
   EXPECT_EQ(h.trail, trail_before);
   EXPECT_EQ(h.repo.head().stamp(), stamp);
   EXPECT_EQ(h.repo.head().rev(), Rev(1));
-  EXPECT_EQ(h.repo.head().allocator().counter<id::BlockKind>(), 1u);
+  EXPECT_EQ(h.repo.head().allocator().counter<BlockKind>(), 1u);
   EXPECT_EQ(h.repo.commits().size(), 1u);
 
   // A commit folded without the trail answers the new head and records no
@@ -294,7 +286,7 @@ TEST(TrailReady, TheTopOfTheStackOrARefusalWithItsText) {
     ASSERT_FALSE(ready.has_value()) << row.what;
     EXPECT_EQ(ready.error(), row.refusal) << row.what;
     EXPECT_EQ(ready.error().message(), row.message) << row.what;
-    EXPECT_EQ(trail::debug_string(ready.error()), row.debug) << row.what;
+    EXPECT_EQ(debug_string(ready.error()), row.debug) << row.what;
   }
 }
 

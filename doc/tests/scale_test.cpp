@@ -12,14 +12,9 @@
 namespace tavrendol::doc::testing {
 namespace scale_cases {
 
-using fixtures::scale::build_scale;
-using fixtures::scale::PinSpec;
-using fixtures::scale::scale_commit;
-using geometry::GridRect;
-using geometry::PinSlot;
-using values::LabelSide;
-using values::PinDir;
-using values::PinSide;
+using fixtures::build_scale;
+using fixtures::PinSpec;
+using fixtures::scale_commit;
 
 Label caption(std::string name, LabelSide side) {
   Label l;
@@ -71,7 +66,7 @@ TEST(ScaleGrid, CountsOfRecordsAndOperationsForEachSize) {
     EXPECT_EQ(scale_commit(n).ops.size(), 8 * n * n + 3 * n + 2) << n;
     // Every identifier is taken from 1 up without a gap.
     EXPECT_EQ(doc.allocator().counters, (std::array<std::uint32_t, 7>{blocks, pins, routes, 0, 0, 0, 0})) << n;
-    EXPECT_EQ(doc.rev(), rev::Rev(1)) << n;
+    EXPECT_EQ(doc.rev(), Rev(1)) << n;
     EXPECT_EQ(doc.name(), "") << n;
     EXPECT_EQ(doc.top(), BlockId{1}) << n;
     EXPECT_EQ(doc.version(), 3u) << n;
@@ -94,7 +89,7 @@ TEST(ScaleGrid, OperationsComeBlocksThenTopThenPinsThenRoutesEachInIdentifierOrd
     for (std::uint32_t p = 1; p <= 4 * n * n + 2 * n; ++p) expected.push_back("pin p" + std::to_string(p) + " create");
     for (std::uint32_t r = 1; r <= 3 * n * n + n; ++r) expected.push_back("route r" + std::to_string(r) + " create");
     std::vector<std::string> narrated;
-    const commit::Commit c = scale_commit(n);
+    const Commit c = scale_commit(n);
     for (const OpCodes& op : c.ops) narrated.push_back(narrate(op));
     EXPECT_EQ(narrated, expected) << n;
     EXPECT_EQ(c.ops[n * n + 1], set_top(1)) << n;
@@ -105,7 +100,7 @@ TEST(ScaleGrid, SizeZeroIsTheContainerAndTheTopAlone) {
   Block container;
   container.rect = GridRect{{-12, -12}, {16, 16}};
   container.title = caption("scale_0x0", LabelSide::Bottom);
-  EXPECT_EQ(scale_commit(0), (commit::Commit{"Generated a 0×0 scale grid", {created<BlockOp>(1, container), set_top(1)}}));
+  EXPECT_EQ(scale_commit(0), (Commit{"Generated a 0×0 scale grid", {created<BlockOp>(1, container), set_top(1)}}));
   const Document doc = build_scale(0);
   EXPECT_EQ(values_of(doc.blocks()), std::vector{container});
   EXPECT_TRUE(doc.pins().empty());
@@ -247,7 +242,7 @@ TEST(ScalePinSpec, OpCreatesTheBitPinWithTheRestAtDefaults) {
   const Pin& pin = std::get<Create<Pin>>(std::get<PinOp>(op).crud).record;
   EXPECT_EQ(pin.tag, "");
   EXPECT_FALSE(pin.tag_hidden);
-  EXPECT_EQ(pin.port_accent, values::Role::Accent0);
+  EXPECT_EQ(pin.port_accent, Role::Accent0);
   EXPECT_FALSE(pin.flip_lr);
 }
 

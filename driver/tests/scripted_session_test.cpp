@@ -16,9 +16,9 @@
 namespace tavrendol::kernel {
 namespace scripted_session_cases {
 
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::id::RouteId;
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
 
 const kernel::SettledGrid& grid() {
   static const kernel::SettledGrid fixture(50);
@@ -47,7 +47,7 @@ struct Script {
   std::uint64_t head_rev() const { return session.head().rev().value; }
 };
 
-const doc::block_model::Block& block(const doc::document::Document& d, BlockId id) {
+const doc::Block& block(const doc::Document& d, BlockId id) {
   const auto* b = d.blocks().get(id);
   EXPECT_NE(b, nullptr);
   return **b;
@@ -56,7 +56,7 @@ const doc::block_model::Block& block(const doc::document::Document& d, BlockId i
 // The grid ends of every route that starts or ends on the block's pins.
 std::map<RouteId, std::pair<geom::GridPoint, geom::GridPoint>> wire_ends(Script& s, BlockId owner) {
   std::map<RouteId, std::pair<geom::GridPoint, geom::GridPoint>> ends;
-  const doc::document::Document& d = s.session.head();
+  const doc::Document& d = s.session.head();
   auto on_owner = [&](PinId pin) {
     const auto* p = d.pins().get(pin);
     return p != nullptr && (*p)->owner == owner;
@@ -75,7 +75,7 @@ TEST(ScriptedSession, SelectDragAndUndoTheFirstAdder) {
   Script s;
   s.step();
   const std::uint64_t first = s.head_rev();
-  const doc::document::Document before = s.session.head();
+  const doc::Document before = s.session.head();
   const auto ends_before = wire_ends(s, BlockId{2});
   ASSERT_FALSE(ends_before.empty());
 

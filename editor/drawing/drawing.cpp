@@ -33,7 +33,7 @@ void give_back(const void* what) {
 
 // --- construction ---------------------------------------------------------------
 
-Drawing::Drawing(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+Drawing::Drawing(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                  const widget::SpatialIndex* spatial, present::Presentation& presentation, present::Gesture& gesture)
     : DrawingView(document, index, scope_path, spatial, presentation, &gesture),
       presentation_(&presentation),
@@ -56,7 +56,7 @@ Drawing::~Drawing() {
 #endif
 }
 
-Drawing Drawing::make(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+Drawing Drawing::make(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                       present::Presentation& presentation, present::Gesture& gesture) {
   // Refreshed, by making a view, before the drawing borrows the
   // presentation: presenting a new document builds drawings of its own over
@@ -65,7 +65,7 @@ Drawing Drawing::make(const doc::document::Document& document, const doc::docume
   return Drawing(document, index, scope_path, nullptr, presentation, gesture);
 }
 
-Drawing Drawing::make_indexed(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+Drawing Drawing::make_indexed(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                               const widget::SpatialIndex& spatial, present::Presentation& presentation, present::Gesture& gesture) {
   DrawingView::make(document, index, scope_path, presentation, &gesture);
   return Drawing(document, index, scope_path, &spatial, presentation, gesture);
@@ -87,9 +87,9 @@ void Drawing::preview_shapes(std::span<const PreviewShape> previews) {
 
 namespace tavrendol::editor::drawing {
 
-Drawing drawing(const doc::document::Document& head, doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+Drawing drawing(const doc::Document& head, doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                                  present::Presentation& presentation, present::Gesture& gesture) {
-  const doc::document::DocIndex::View head_view = index.view(head);
+  const doc::DocIndex::View head_view = index.view(head);
   return Drawing::make(head_view.document, head_view.index, scope_path, presentation, gesture);
 }
 

@@ -42,10 +42,10 @@ class Drawing : public DrawingView {
  public:
   // A drawing without spatial index. The index must be the head's; the
   // presentation is brought up to the view first.
-  static Drawing make(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+  static Drawing make(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                       present::Presentation& presentation, present::Gesture& gesture);
   // With the scope's spatial index, built for this scope and document.
-  static Drawing make_indexed(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+  static Drawing make_indexed(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                               const widget::SpatialIndex& spatial, present::Presentation& presentation, present::Gesture& gesture);
 
   Drawing(const Drawing&) = delete;
@@ -64,7 +64,7 @@ class Drawing : public DrawingView {
   // Replaces the previews; a block's icon follows its block's preview.
   void preview_shapes(std::span<const PreviewShape> previews);
   // Replaces the routes that a route preview re-solved.
-  void preview_routes(std::vector<doc::id::RouteId> routes) { preview_routes_ = std::move(routes); }
+  void preview_routes(std::vector<doc::RouteId> routes) { preview_routes_ = std::move(routes); }
 
   // --- presenting ------------------------------------------------------------
   // Measures the text boxes of the scope whose cached size is stale.
@@ -84,7 +84,7 @@ class Drawing : public DrawingView {
   // The next identifier of kind K, taken from the gesture's counters after
   // raising them to the prediction's (or the head's) allocator.
   template <class K>
-  doc::id::Id<K> mint() {
+  doc::Id<K> mint() {
     return gesture_->mint<K>(head());
   }
   // Authors `step(view, builder)` (or `step(document, builder)`) through the
@@ -97,57 +97,57 @@ class Drawing : public DrawingView {
 
   // --- creating records (create_edits.cpp) -----------------------------------
   // New records are owned by the current scope, read before authoring.
-  doc::id::BlockId add_block(geom::Pos2 corner0, geom::Pos2 corner1);
-  doc::id::BlockId add_rect_box(geom::Pos2 corner0, geom::Pos2 corner1);
-  doc::id::TextId add_text_box(geom::Pos2 point);
+  doc::BlockId add_block(geom::Pos2 corner0, geom::Pos2 corner1);
+  doc::BlockId add_rect_box(geom::Pos2 corner0, geom::Pos2 corner1);
+  doc::TextId add_text_box(geom::Pos2 point);
   model::ShapeId add_area(geom::Pos2 corner0, geom::Pos2 corner1);
-  model::ShapeId add_image(const edit::Placement& placement, const doc::block_model::Asset& asset);
+  model::ShapeId add_image(const edit::Placement& placement, const doc::Asset& asset);
   // The far end's new pin, when there is one, was minted by the caller.
-  doc::id::RouteId add_route(doc::id::PinId from, edit::FarEnd to, std::vector<doc::geometry::Waypoint> waypoints);
+  doc::RouteId add_route(doc::PinId from, edit::FarEnd to, std::vector<doc::Waypoint> waypoints);
   // None, without minting, for a block the view lacks or that is locked.
-  std::optional<doc::id::PinId> add_named_pin(doc::id::BlockId block, float offset, doc::values::PinSide side);
-  doc::id::PinId add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1);
+  std::optional<doc::PinId> add_named_pin(doc::BlockId block, float offset, doc::PinSide side);
+  doc::PinId add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1);
   // None, without minting, for a route with no presented course.
-  std::optional<doc::id::RouteLabelId> add_route_label(doc::id::RouteId route, geom::Pos2 point);
+  std::optional<doc::RouteLabelId> add_route_label(doc::RouteId route, geom::Pos2 point);
 
   // --- words, accents and captions (word_edits.cpp) --------------------------
-  void place_route_label(doc::id::RouteLabelId label, doc::geometry::FracVal pos);
+  void place_route_label(doc::RouteLabelId label, doc::FracVal pos);
   // The minimum widths are the caller's, from `label_fit` of the new text.
-  void rename_pin(doc::id::PinId pin, std::string_view name, std::uint32_t min_width);
-  void retype_pin(doc::id::PinId pin, std::string_view type_name, std::uint32_t min_width);
-  void set_pin_tag(doc::id::PinId pin, std::string_view tag);
-  void set_type_label_text(doc::id::BlockId block, std::string_view text);
+  void rename_pin(doc::PinId pin, std::string_view name, std::uint32_t min_width);
+  void retype_pin(doc::PinId pin, std::string_view type_name, std::uint32_t min_width);
+  void set_pin_tag(doc::PinId pin, std::string_view tag);
+  void set_type_label_text(doc::BlockId block, std::string_view text);
   // Blocks and areas only.
   void set_title_text(model::ShapeKind kind, std::uint32_t id, std::string_view text);
-  void set_text_box_content(doc::id::TextId text, std::string_view content);
+  void set_text_box_content(doc::TextId text, std::string_view content);
   // A blank name deletes the label and clears the name of the label's route.
-  void set_route_name(doc::id::RouteId route, doc::id::RouteLabelId label, std::string_view name);
+  void set_route_name(doc::RouteId route, doc::RouteLabelId label, std::string_view name);
   void set_role(RoleTarget target, std::uint32_t id, std::optional<std::uint8_t> requested);
   // Blocks and areas only.
-  void place_title(model::ShapeKind kind, std::uint32_t id, std::optional<doc::values::LabelSide> side, float offset);
-  void place_type_label(doc::id::BlockId block, float offset, std::optional<doc::values::LabelSide> side);
+  void place_title(model::ShapeKind kind, std::uint32_t id, std::optional<doc::LabelSide> side, float offset);
+  void place_type_label(doc::BlockId block, float offset, std::optional<doc::LabelSide> side);
 
   // --- pins (pin_edits.cpp) --------------------------------------------------
-  void nudge_pins(std::span<const doc::id::PinId> pins, std::int32_t delta);
+  void nudge_pins(std::span<const doc::PinId> pins, std::int32_t delta);
   // Answers whether the relocation fits, also when nothing is authored.
-  bool relocate_pins(std::span<const std::pair<doc::id::PinId, doc::geometry::PinSlot>> moves);
-  void move_pin_snapped(doc::id::PinId pin, std::uint32_t offset, doc::values::PinSide side);
-  void set_pins_kind(std::span<const doc::id::PinId> pins, doc::values::PinDir dir);
+  bool relocate_pins(std::span<const std::pair<doc::PinId, doc::PinSlot>> moves);
+  void move_pin_snapped(doc::PinId pin, std::uint32_t offset, doc::PinSide side);
+  void set_pins_kind(std::span<const doc::PinId> pins, doc::PinDir dir);
   // Input, then Output, then InOut, then Input again.
-  void cycle_pin_kind(doc::id::PinId pin);
+  void cycle_pin_kind(doc::PinId pin);
   // No lock is consulted by either.
-  void set_pins_tag_hidden(std::span<const doc::id::PinId> pins, bool hidden);
+  void set_pins_tag_hidden(std::span<const doc::PinId> pins, bool hidden);
   void set_shape_tag_hidden(model::ShapeKind kind, std::uint32_t id, bool hidden);
   // Blocks and ports only.
   void flip_shape_pins(model::ShapeKind kind, std::uint32_t id);
-  void flip_block_vertical(doc::id::BlockId block);
+  void flip_block_vertical(doc::BlockId block);
 
   // --- blocks, shapes and deleting (shape_edits.cpp) -------------------------
   // Toggles only while the block's lock equals the state the command was
   // offered for, so a repeated command does not toggle twice.
-  void set_block_locked(doc::id::BlockId block, bool offered);
+  void set_block_locked(doc::BlockId block, bool offered);
   void apply_resize(model::ShapeKind kind, std::uint32_t id, const geom::Rect& requested);
-  void set_icon(doc::id::BlockId block, const doc::block_model::Asset& asset);
+  void set_icon(doc::BlockId block, const doc::Asset& asset);
   // Icons are cleared from their blocks one step each, then the rest goes.
   void delete_(const model::Deletable& selection);
 
@@ -157,13 +157,13 @@ class Drawing : public DrawingView {
   void move_shapes(std::span<const model::ShapeId> shapes, float dx, float dy);
   // Routes of the scope on view with exactly one end among the pins lose
   // their approach at that end.
-  void trim_approaches(const std::unordered_set<doc::id::PinId>& pins);
-  void trim_anchor_approach(doc::id::PinId pin);
+  void trim_approaches(const std::unordered_set<doc::PinId>& pins);
+  void trim_anchor_approach(doc::PinId pin);
   // `trim_approaches` of the pins riding on the shapes' blocks and ports.
   void trim_partial_route_approaches(std::span<const model::ShapeId> shapes);
 
  private:
-  Drawing(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+  Drawing(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
           const widget::SpatialIndex* spatial, present::Presentation& presentation, present::Gesture& gesture);
 
   // The same objects the view reads, held for writing.
@@ -174,7 +174,7 @@ class Drawing : public DrawingView {
 // The guard of the edits of a pin's words and direction: the document holds
 // the pin, and its block, when the document holds that block, is not
 // locked. A pin whose block is missing passes: the fold decides about it.
-bool pin_guard(const doc::document::Document& document, doc::id::PinId pin);
+bool pin_guard(const doc::Document& document, doc::PinId pin);
 
 // Measures the text boxes of the view's scope whose cached size in the
 // presentation is stale: what the drawing's own refresh does, for a reader
@@ -188,7 +188,7 @@ void refresh_text_extents(const DrawingView& view, present::Presentation& presen
 // up to eight rounds of "Settled every wire's corners", each presenting the
 // document and letting the router settle each scope; the first refused
 // round's fold error.
-std::expected<doc::document::Document, doc::document::FoldError> settle_corners(doc::document::Document document);
+std::expected<doc::Document, doc::FoldError> settle_corners(doc::Document document);
 
 }  // namespace tavrendol::editor::drawing
 
@@ -196,7 +196,7 @@ namespace tavrendol::editor::drawing {
 
 // The drawing a session reads and edits through while the gesture is open:
 // the session's index is brought to the head first.
-Drawing drawing(const doc::document::Document& head, doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+Drawing drawing(const doc::Document& head, doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                                  present::Presentation& presentation, present::Gesture& gesture);
 
 }  // namespace tavrendol::editor::drawing

@@ -37,7 +37,7 @@ bool meet(const geom::Rect& a, const geom::Rect& b) noexcept {
 
 // --- construction ---------------------------------------------------------------
 
-DrawingView::DrawingView(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+DrawingView::DrawingView(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                          const widget::SpatialIndex* spatial, const present::Presentation& presentation,
                          const present::Gesture* gesture)
     : doc_(&document),
@@ -47,15 +47,15 @@ DrawingView::DrawingView(const doc::document::Document& document, const doc::doc
       gesture_(gesture),
       spatial_(spatial) {}
 
-DrawingView DrawingView::make(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+DrawingView DrawingView::make(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                               present::Presentation& presentation, const present::Gesture* gesture) {
   DrawingView out(document, index, scope_path, nullptr, presentation, gesture);
   out.refresh(presentation);
   return out;
 }
 
-DrawingView DrawingView::make_indexed(const doc::document::Document& document, const doc::document::DocIndex& index,
-                                      std::span<const doc::id::BlockId> scope_path, const widget::SpatialIndex& spatial,
+DrawingView DrawingView::make_indexed(const doc::Document& document, const doc::DocIndex& index,
+                                      std::span<const doc::BlockId> scope_path, const widget::SpatialIndex& spatial,
                                       present::Presentation& presentation, const present::Gesture* gesture) {
   DrawingView out(document, index, scope_path, &spatial, presentation, gesture);
   out.refresh(presentation);
@@ -70,7 +70,7 @@ void DrawingView::refresh(present::Presentation& presentation) const {
 
 // --- scope and accents ------------------------------------------------------------
 
-std::optional<doc::id::BlockId> DrawingView::current_scope() const noexcept {
+std::optional<doc::BlockId> DrawingView::current_scope() const noexcept {
   if (scope_path_.empty()) return std::nullopt;
   return scope_path_.back();
 }
@@ -78,7 +78,7 @@ std::optional<doc::id::BlockId> DrawingView::current_scope() const noexcept {
 bool DrawingView::current_locked() const {
   const auto scope = current_scope();
   if (!scope) return false;
-  const doc::block_model::Block* b = view().document.block(*scope);
+  const doc::Block* b = view().document.block(*scope);
   return b != nullptr && b->locked;
 }
 
@@ -86,105 +86,105 @@ present::ShapeAccents DrawingView::shape_accents() const noexcept {
   return present::ShapeAccents{current_scope(), presentation_};
 }
 
-const doc::document::BlockIndex* DrawingView::scope_entry(const View& v) const {
-  return v.index.scope(current_scope().value_or(doc::id::BlockId{}));
+const doc::BlockIndex* DrawingView::scope_entry(const View& v) const {
+  return v.index.scope(current_scope().value_or(doc::BlockId{}));
 }
 
-bool DrawingView::owned_here(doc::id::BlockId owner) const noexcept {
+bool DrawingView::owned_here(doc::BlockId owner) const noexcept {
   if (owner.is_none()) return scope_path_.empty();
   return !scope_path_.empty() && scope_path_.back() == owner;
 }
 
 // --- record lookups -----------------------------------------------------------------
 
-const doc::block_model::Block* DrawingView::block(doc::id::BlockId id) const {
+const doc::Block* DrawingView::block(doc::BlockId id) const {
   const View v = view();
-  const doc::document::BlockIndex* entry = scope_entry(v);
+  const doc::BlockIndex* entry = scope_entry(v);
   if (entry == nullptr || !entry->blocks.contains(id)) return nullptr;
   return v.document.block(id);
 }
 
-const doc::block_model::Text* DrawingView::text_box(doc::id::TextId id) const {
+const doc::Text* DrawingView::text_box(doc::TextId id) const {
   const View v = view();
-  const doc::block_model::Text* t = v.document.text(id);
+  const doc::Text* t = v.document.text(id);
   if (t == nullptr || scope_entry(v) == nullptr || !owned_here(t->owner)) return nullptr;
   return t;
 }
 
-const doc::block_model::Icon* DrawingView::icon(doc::id::BlockId id) const {
-  const doc::block_model::Block* b = block(id);
+const doc::Icon* DrawingView::icon(doc::BlockId id) const {
+  const doc::Block* b = block(id);
   if (b == nullptr || b->icon.is_none()) return nullptr;
   return &b->icon;
 }
 
-const doc::block_model::Asset* DrawingView::asset(const doc::hash::AssetHash& digest) const { return view().document.asset(digest); }
+const doc::Asset* DrawingView::asset(const doc::AssetHash& digest) const { return view().document.asset(digest); }
 
-void DrawingView::pins_into(const View& v, std::optional<doc::id::BlockId> block, std::vector<model::BlockPin>& out) const {
+void DrawingView::pins_into(const View& v, std::optional<doc::BlockId> block, std::vector<model::BlockPin>& out) const {
   out.clear();
-  const doc::document::BlockIndex* entry = v.index.scope(block.value_or(doc::id::BlockId{}));
+  const doc::BlockIndex* entry = v.index.scope(block.value_or(doc::BlockId{}));
   if (entry == nullptr) return;
   out.reserve(entry->pins.size());
   // The index's sets are ascending already.
-  for (doc::id::PinId id : entry->pins) {
-    if (const doc::block_model::Pin* p = v.document.pin(id)) out.push_back(model::BlockPin{id, p});
+  for (doc::PinId id : entry->pins) {
+    if (const doc::Pin* p = v.document.pin(id)) out.push_back(model::BlockPin{id, p});
   }
 }
 
-std::vector<model::BlockPin> DrawingView::block_pins(std::optional<doc::id::BlockId> block) const {
+std::vector<model::BlockPin> DrawingView::block_pins(std::optional<doc::BlockId> block) const {
   std::vector<model::BlockPin> out;
   pins_into(view(), block, out);
   return out;
 }
 
-model::BlockShape DrawingView::block_shape_in(const View& v, doc::id::BlockId id, const doc::block_model::Block& block, std::vector<model::BlockPin> pins) const {
+model::BlockShape DrawingView::block_shape_in(const View& v, doc::BlockId id, const doc::Block& block, std::vector<model::BlockPin> pins) const {
   pins_into(v, id, pins);
   bool has_children = false;
-  if (const doc::document::BlockIndex* inner = v.index.scope(id)) {
+  if (const doc::BlockIndex* inner = v.index.scope(id)) {
     has_children = std::any_of(inner->blocks.begin(), inner->blocks.end(),
-                               [&](doc::id::BlockId child) { return v.document.block(child) != nullptr; });
+                               [&](doc::BlockId child) { return v.document.block(child) != nullptr; });
   }
   return model::BlockShape{&block, std::move(pins), has_children};
 }
 
-model::BlockShape DrawingView::shape_of_block(doc::id::BlockId id, const doc::block_model::Block& block) const {
+model::BlockShape DrawingView::shape_of_block(doc::BlockId id, const doc::Block& block) const {
   return block_shape_in(view(), id, block, {});
 }
 
 std::optional<model::ShapeRef> DrawingView::shape_in(const View& v, model::ShapeId id) const {
-  const doc::document::BlockIndex* entry = scope_entry(v);
+  const doc::BlockIndex* entry = scope_entry(v);
   if (entry == nullptr) return std::nullopt;
   switch (id.kind) {
     case model::ShapeKind::Port: {
-      const doc::block_model::Pin* p = v.document.pin(doc::id::PinId{id.id});
+      const doc::Pin* p = v.document.pin(doc::PinId{id.id});
       if (p == nullptr || !owned_here(p->owner)) return std::nullopt;
-      return model::ShapeRef{model::PortShape{p, doc::id::PinId{id.id}}};
+      return model::ShapeRef{model::PortShape{p, doc::PinId{id.id}}};
     }
     case model::ShapeKind::Text: {
-      const doc::block_model::Text* t = v.document.text(doc::id::TextId{id.id});
+      const doc::Text* t = v.document.text(doc::TextId{id.id});
       if (t == nullptr || !owned_here(t->owner)) return std::nullopt;
-      return model::ShapeRef{model::TextShape{t, presentation_->text_extents.valid_for(doc::id::TextId{id.id}, *t)}};
+      return model::ShapeRef{model::TextShape{t, presentation_->text_extents.valid_for(doc::TextId{id.id}, *t)}};
     }
     case model::ShapeKind::Area: {
-      const doc::block_model::Area* a = v.document.area(doc::id::AreaId{id.id});
+      const doc::Area* a = v.document.area(doc::AreaId{id.id});
       if (a == nullptr || !owned_here(a->owner)) return std::nullopt;
       return model::ShapeRef{a};
     }
     case model::ShapeKind::Image: {
-      const doc::block_model::Image* image = v.document.image(doc::id::ImageId{id.id});
+      const doc::Image* image = v.document.image(doc::ImageId{id.id});
       if (image == nullptr || !owned_here(image->owner)) return std::nullopt;
       return model::ShapeRef{model::Artwork::of_image(v.document, *image)};
     }
     case model::ShapeKind::Icon: {
-      if (!entry->blocks.contains(doc::id::BlockId{id.id})) return std::nullopt;
-      const doc::block_model::Block* b = v.document.block(doc::id::BlockId{id.id});
+      if (!entry->blocks.contains(doc::BlockId{id.id})) return std::nullopt;
+      const doc::Block* b = v.document.block(doc::BlockId{id.id});
       if (b == nullptr || b->icon.is_none()) return std::nullopt;
       return model::ShapeRef{model::Artwork::of_icon(v.document, *b)};
     }
     case model::ShapeKind::Block: {
-      if (!entry->blocks.contains(doc::id::BlockId{id.id})) return std::nullopt;
-      const doc::block_model::Block* b = v.document.block(doc::id::BlockId{id.id});
+      if (!entry->blocks.contains(doc::BlockId{id.id})) return std::nullopt;
+      const doc::Block* b = v.document.block(doc::BlockId{id.id});
       if (b == nullptr) return std::nullopt;
-      return model::ShapeRef{block_shape_in(v, doc::id::BlockId{id.id}, *b, {})};
+      return model::ShapeRef{block_shape_in(v, doc::BlockId{id.id}, *b, {})};
     }
   }
   return std::nullopt;
@@ -192,28 +192,28 @@ std::optional<model::ShapeRef> DrawingView::shape_in(const View& v, model::Shape
 
 std::optional<model::ShapeRef> DrawingView::shape(model::ShapeId id) const { return shape_in(view(), id); }
 
-std::optional<model::BlockShape> DrawingView::block_shape(doc::id::BlockId id) const {
+std::optional<model::BlockShape> DrawingView::block_shape(doc::BlockId id) const {
   auto found = shape(model::ShapeId{model::ShapeKind::Block, id.value});
   if (!found) return std::nullopt;
   return std::get<model::BlockShape>(std::move(found->value));
 }
 
-std::optional<model::ShapeId> DrawingView::pin_shape(doc::id::PinId pin) const {
-  const doc::block_model::Pin* p = view().document.pin(pin);
+std::optional<model::ShapeId> DrawingView::pin_shape(doc::PinId pin) const {
+  const doc::Pin* p = view().document.pin(pin);
   if (p == nullptr) return std::nullopt;
   if (owned_here(p->owner)) return model::ShapeId{model::ShapeKind::Port, pin.value};
   return model::ShapeId{model::ShapeKind::Block, p->owner.value};
 }
 
-std::optional<std::pair<model::ShapeRef, const doc::block_model::Pin*>> DrawingView::pin_on_shape(doc::id::PinId pin) const {
+std::optional<std::pair<model::ShapeRef, const doc::Pin*>> DrawingView::pin_on_shape(doc::PinId pin) const {
   const auto id = pin_shape(pin);
   if (!id) return std::nullopt;
   const View v = view();
   auto found = shape_in(v, *id);
   if (!found) return std::nullopt;
-  const doc::block_model::Pin* p = v.document.pin(pin);
+  const doc::Pin* p = v.document.pin(pin);
   if (p == nullptr) return std::nullopt;
-  return std::pair<model::ShapeRef, const doc::block_model::Pin*>{std::move(*found), p};
+  return std::pair<model::ShapeRef, const doc::Pin*>{std::move(*found), p};
 }
 
 // --- layers -------------------------------------------------------------------------
@@ -224,14 +224,14 @@ std::vector<std::pair<model::ShapeId, model::ShapeRef>> DrawingView::shapes() co
   return out;
 }
 
-std::vector<std::pair<doc::id::TextId, const doc::block_model::Text*>> DrawingView::scope_texts() const {
-  std::vector<std::pair<doc::id::TextId, const doc::block_model::Text*>> out;
+std::vector<std::pair<doc::TextId, const doc::Text*>> DrawingView::scope_texts() const {
+  std::vector<std::pair<doc::TextId, const doc::Text*>> out;
   const View v = view();
-  const doc::document::BlockIndex* entry = scope_entry(v);
+  const doc::BlockIndex* entry = scope_entry(v);
   if (entry == nullptr) return out;
   out.reserve(entry->texts.size());
-  for (doc::id::TextId id : entry->texts) {
-    if (const doc::block_model::Text* t = v.document.text(id)) out.emplace_back(id, t);
+  for (doc::TextId id : entry->texts) {
+    if (const doc::Text* t = v.document.text(id)) out.emplace_back(id, t);
   }
   return out;
 }
@@ -282,7 +282,7 @@ std::optional<std::unordered_set<std::uint64_t>> DrawingView::visible_ids(const 
     if (!found) continue;
     if (meet(render::shape_bounds_at(*found, preview.rect), rect)) out.insert(model::target(preview.shape));
   }
-  for (doc::id::RouteId id : preview_routes_) {
+  for (doc::RouteId id : preview_routes_) {
     const model::RouteGeometry* geometry = presentation_->route_geometry.find(id);
     if (geometry == nullptr) continue;
     const auto wire = find_wire(id);
@@ -293,18 +293,18 @@ std::optional<std::unordered_set<std::uint64_t>> DrawingView::visible_ids(const 
 
 // --- locks and permissions ------------------------------------------------------------
 
-bool DrawingView::pin_owner_locked(doc::id::PinId pin) const {
+bool DrawingView::pin_owner_locked(doc::PinId pin) const {
   const View v = view();
-  const doc::block_model::Pin* p = v.document.pin(pin);
+  const doc::Pin* p = v.document.pin(pin);
   if (p == nullptr) return false;
-  const doc::block_model::Block* owner = v.document.block(p->owner);
+  const doc::Block* owner = v.document.block(p->owner);
   return owner != nullptr && owner->locked;
 }
 
 bool DrawingView::shape_owner_locked(model::ShapeId shape) const {
   switch (shape.kind) {
     case model::ShapeKind::Block: {
-      const doc::block_model::Block* b = view().document.block(doc::id::BlockId{shape.id});
+      const doc::Block* b = view().document.block(doc::BlockId{shape.id});
       return b != nullptr && b->locked;
     }
     case model::ShapeKind::Port: return current_locked();
@@ -314,8 +314,8 @@ bool DrawingView::shape_owner_locked(model::ShapeId shape) const {
 
 bool DrawingView::edit_withheld(model::ShapeId shape) const { return read_only() || shape_owner_locked(shape); }
 
-std::optional<doc::id::BlockId> DrawingView::unlocked_scope(doc::id::BlockId block) const {
-  const doc::block_model::Block* b = view().document.block(block);
+std::optional<doc::BlockId> DrawingView::unlocked_scope(doc::BlockId block) const {
+  const doc::Block* b = view().document.block(block);
   if (b == nullptr || b->locked) return std::nullopt;
   return block;
 }
@@ -327,15 +327,15 @@ std::optional<bool> DrawingView::shape_tag_hidden(model::ShapeId shape) const {
   return std::get<model::PortShape>(found->value).pin->tag_hidden;
 }
 
-bool DrawingView::can_relocate_pins(std::span<const std::pair<doc::id::PinId, doc::geometry::PinSlot>> moves) const {
+bool DrawingView::can_relocate_pins(std::span<const std::pair<doc::PinId, doc::PinSlot>> moves) const {
   return edit::relocation_fits(view(), moves);
 }
 
 // --- labels ------------------------------------------------------------------------------
 
-std::uint32_t DrawingView::label_fit(doc::id::PinId pin, std::optional<std::string_view> name,
+std::uint32_t DrawingView::label_fit(doc::PinId pin, std::optional<std::string_view> name,
                                  std::optional<std::string_view> type_name) const {
-  const doc::block_model::Pin* p = view().document.pin(pin);
+  const doc::Pin* p = view().document.pin(pin);
   const std::string_view n = name ? *name : p != nullptr ? std::string_view(p->name) : std::string_view();
   const std::string_view t = type_name ? *type_name : p != nullptr ? std::string_view(p->type_name) : std::string_view();
   const auto longer = static_cast<std::uint32_t>(std::max(base::char_count(n), base::char_count(t)));

@@ -67,10 +67,10 @@ struct PreviewShape {
 // The crossings of each route that crosses anything; a route that crosses
 // nothing has no entry. Its iteration order is never observed.
 struct Hops {
-  std::unordered_map<doc::id::RouteId, std::vector<model::Crossing>> map;
+  std::unordered_map<doc::RouteId, std::vector<model::Crossing>> map;
 
   // The route's crossings; empty without an entry.
-  std::span<const model::Crossing> of(doc::id::RouteId route) const;
+  std::span<const model::Crossing> of(doc::RouteId route) const;
 };
 
 // What route drawing takes for one route: its course and its crossings.
@@ -85,10 +85,10 @@ class DrawingView {
   // A view without spatial index, of the gesture's prediction when a
   // gesture is given, else of the head. The index must be the head's; the
   // presentation is brought up to the view first.
-  static DrawingView make(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+  static DrawingView make(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                           present::Presentation& presentation, const present::Gesture* gesture = nullptr);
   // With the scope's spatial index, built for this scope and document.
-  static DrawingView make_indexed(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+  static DrawingView make_indexed(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                                   const widget::SpatialIndex& spatial, present::Presentation& presentation,
                                   const present::Gesture* gesture = nullptr);
 
@@ -96,41 +96,41 @@ class DrawingView {
   // The document view: the gesture's current prediction, else the head;
   // chosen afresh.
   View view() const { return gesture_ != nullptr ? gesture_->view(*doc_, *index_) : View{*doc_, *index_}; }
-  const doc::document::Document& head() const noexcept { return *doc_; }
-  const doc::document::DocIndex& head_index() const noexcept { return *index_; }
-  std::span<const doc::id::BlockId> scope_path() const noexcept { return scope_path_; }
+  const doc::Document& head() const noexcept { return *doc_; }
+  const doc::DocIndex& head_index() const noexcept { return *index_; }
+  std::span<const doc::BlockId> scope_path() const noexcept { return scope_path_; }
   const present::Presentation& presentation() const noexcept { return *presentation_; }
   const widget::SpatialIndex* spatial() const noexcept { return spatial_; }
   std::span<const PreviewShape> previews() const noexcept { return previews_; }
   // The routes whose courses the last route preview re-solved.
-  std::span<const doc::id::RouteId> preview_route_ids() const noexcept { return preview_routes_; }
+  std::span<const doc::RouteId> preview_route_ids() const noexcept { return preview_routes_; }
 
   // --- scope and accents -----------------------------------------------------
-  std::optional<doc::id::BlockId> current_scope() const noexcept;
+  std::optional<doc::BlockId> current_scope() const noexcept;
   // The current scope's block is locked; false at the top level or when the
   // block is missing.
   bool current_locked() const;
   present::ShapeAccents shape_accents() const noexcept;
 
   // --- record lookups (none when missing or outside the current scope) -------
-  const doc::block_model::Block* block(doc::id::BlockId id) const;
-  const doc::block_model::Text* text_box(doc::id::TextId id) const;
+  const doc::Block* block(doc::BlockId id) const;
+  const doc::Text* text_box(doc::TextId id) const;
   // The block's icon, when the block belongs here and has one.
-  const doc::block_model::Icon* icon(doc::id::BlockId id) const;
+  const doc::Icon* icon(doc::BlockId id) const;
   // No scope test.
-  const doc::block_model::Asset* asset(const doc::hash::AssetHash& digest) const;
+  const doc::Asset* asset(const doc::AssetHash& digest) const;
   // The pins the index lists for the block (none = top level), ascending;
   // empty when the index has no entry for it.
-  std::vector<model::BlockPin> block_pins(std::optional<doc::id::BlockId> block) const;
+  std::vector<model::BlockPin> block_pins(std::optional<doc::BlockId> block) const;
   std::optional<model::ShapeRef> shape(model::ShapeId id) const;
-  std::optional<model::BlockShape> block_shape(doc::id::BlockId id) const;
+  std::optional<model::BlockShape> block_shape(doc::BlockId id) const;
   // The block's shape without any scope test.
-  model::BlockShape shape_of_block(doc::id::BlockId id, const doc::block_model::Block& block) const;
+  model::BlockShape shape_of_block(doc::BlockId id, const doc::Block& block) const;
   // The shape that shows the pin here: the port of a pin of the current
   // scope, else the block that owns it (block 0 for a top-level pin seen
   // from inside a block, which no lookup resolves).
-  std::optional<model::ShapeId> pin_shape(doc::id::PinId pin) const;
-  std::optional<std::pair<model::ShapeRef, const doc::block_model::Pin*>> pin_on_shape(doc::id::PinId pin) const;
+  std::optional<model::ShapeId> pin_shape(doc::PinId pin) const;
+  std::optional<std::pair<model::ShapeRef, const doc::Pin*>> pin_on_shape(doc::PinId pin) const;
 
   // --- layers ----------------------------------------------------------------
   // Each calls f(ShapeId, const ShapeRef&) in ascending identifier; the
@@ -138,7 +138,7 @@ class DrawingView {
   template <class F>
   void blocks_layer(F&& f) const {
     std::vector<model::BlockPin> pins;  // one buffer for every block's pins
-    each_listed(&doc::document::BlockIndex::blocks, [&](const View& v, doc::id::BlockId id, const doc::block_model::Block& b) {
+    each_listed(&doc::BlockIndex::blocks, [&](const View& v, doc::BlockId id, const doc::Block& b) {
       model::ShapeRef ref{block_shape_in(v, id, b, std::move(pins))};
       f(model::ShapeId{model::ShapeKind::Block, id.value}, std::as_const(ref));
       pins = std::move(std::get<model::BlockShape>(ref.value).pins);
@@ -156,28 +156,28 @@ class DrawingView {
   }
   template <class F>
   void texts_layer(F&& f) const {
-    each_listed(&doc::document::BlockIndex::texts, [&](const View&, doc::id::TextId id, const doc::block_model::Text& t) {
+    each_listed(&doc::BlockIndex::texts, [&](const View&, doc::TextId id, const doc::Text& t) {
       const model::ShapeRef ref{model::TextShape{&t, presentation_->text_extents.valid_for(id, t)}};
       f(model::ShapeId{model::ShapeKind::Text, id.value}, ref);
     });
   }
   template <class F>
   void images_layer(F&& f) const {
-    each_listed(&doc::document::BlockIndex::images, [&](const View& v, doc::id::ImageId id, const doc::block_model::Image& image) {
+    each_listed(&doc::BlockIndex::images, [&](const View& v, doc::ImageId id, const doc::Image& image) {
       const model::ShapeRef ref{model::Artwork::of_image(v.document, image)};
       f(model::ShapeId{model::ShapeKind::Image, id.value}, ref);
     });
   }
   template <class F>
   void areas(F&& f) const {
-    each_listed(&doc::document::BlockIndex::areas, [&](const View&, doc::id::AreaId id, const doc::block_model::Area& area) {
+    each_listed(&doc::BlockIndex::areas, [&](const View&, doc::AreaId id, const doc::Area& area) {
       const model::ShapeRef ref{&area};
       f(model::ShapeId{model::ShapeKind::Area, id.value}, ref);
     });
   }
   template <class F>
   void icons(F&& f) const {
-    each_listed(&doc::document::BlockIndex::blocks, [&](const View& v, doc::id::BlockId id, const doc::block_model::Block& b) {
+    each_listed(&doc::BlockIndex::blocks, [&](const View& v, doc::BlockId id, const doc::Block& b) {
       if (b.icon.is_none()) return;
       const model::ShapeRef ref{model::Artwork::of_icon(v.document, b)};
       f(model::ShapeId{model::ShapeKind::Icon, id.value}, ref);
@@ -186,7 +186,7 @@ class DrawingView {
   // f(BlockId, const Block&) for the blocks that blocks_layer maps.
   template <class F>
   void current_blocks(F&& f) const {
-    each_listed(&doc::document::BlockIndex::blocks, [&](const View&, doc::id::BlockId id, const doc::block_model::Block& b) { f(id, b); });
+    each_listed(&doc::BlockIndex::blocks, [&](const View&, doc::BlockId id, const doc::Block& b) { f(id, b); });
   }
   // Blocks, ports, texts, images, in that order; no areas, no icons.
   template <class F>
@@ -199,7 +199,7 @@ class DrawingView {
   // The same, as a list.
   std::vector<std::pair<model::ShapeId, model::ShapeRef>> shapes() const;
   // The text boxes of the current scope, ascending.
-  std::vector<std::pair<doc::id::TextId, const doc::block_model::Text*>> scope_texts() const;
+  std::vector<std::pair<doc::TextId, const doc::Text*>> scope_texts() const;
 
   // --- candidates (canvas rectangles) ----------------------------------------
   // The shapes in the rectangle in draw order (blocks, ports, texts, images,
@@ -215,47 +215,47 @@ class DrawingView {
   // Whether the gesture withholds every edit (a read-only session); false
   // without a gesture.
   bool read_only() const noexcept { return gesture_ != nullptr && gesture_->read_only; }
-  bool pin_owner_locked(doc::id::PinId pin) const;
+  bool pin_owner_locked(doc::PinId pin) const;
   bool shape_owner_locked(model::ShapeId shape) const;
   // Whether an edit of the shape would be withheld.
   bool edit_withheld(model::ShapeId shape) const;
   // The block when it exists and is not locked.
-  std::optional<doc::id::BlockId> unlocked_scope(doc::id::BlockId block) const;
+  std::optional<doc::BlockId> unlocked_scope(doc::BlockId block) const;
   // A port's pin's tag_hidden flag; none for other kinds or a port not found.
   std::optional<bool> shape_tag_hidden(model::ShapeId shape) const;
   // Whether every pin may take its target slot at once.
-  bool can_relocate_pins(std::span<const std::pair<doc::id::PinId, doc::geometry::PinSlot>> moves) const;
+  bool can_relocate_pins(std::span<const std::pair<doc::PinId, doc::PinSlot>> moves) const;
 
   // --- labels ----------------------------------------------------------------
   // The width for a pin label: half the longer of the two texts in
   // characters (the given ones, else the pin's own), at least 5.
-  std::uint32_t label_fit(doc::id::PinId pin, std::optional<std::string_view> name,
+  std::uint32_t label_fit(doc::PinId pin, std::optional<std::string_view> name,
                           std::optional<std::string_view> type_name) const;
 
   // --- route queries ---------------------------------------------------------
   // The routes of the current scope, ascending.
-  std::vector<doc::id::RouteId> scope_route_ids() const;
+  std::vector<doc::RouteId> scope_route_ids() const;
   // The routes of the current scope with an end on a pin that the shape
   // shows (pin_shape), ascending: found from the shape's pins, so that it
   // costs what the shape holds, not the size of the scope.
-  std::vector<doc::id::RouteId> scope_routes_anchored_to(model::ShapeId shape) const;
+  std::vector<doc::RouteId> scope_routes_anchored_to(model::ShapeId shape) const;
   // The wire of a route of the current scope, as the drawing hands routes
   // out; none for a route of another scope. scope_wires: every one, ascending.
-  std::optional<model::Wire> find_wire(doc::id::RouteId route) const;
-  std::vector<std::pair<doc::id::RouteId, model::Wire>> scope_wires() const;
+  std::optional<model::Wire> find_wire(doc::RouteId route) const;
+  std::vector<std::pair<doc::RouteId, model::Wire>> scope_wires() const;
   // The routes near the rectangle, ascending; every route of the scope
   // without a spatial index.
-  std::vector<std::pair<doc::id::RouteId, model::Wire>> route_candidates(const geom::Rect& rect) const;
-  std::shared_ptr<const model::RouteGeometry> route_geometry(doc::id::RouteId route) const;
-  std::optional<Course> course(doc::id::RouteId route, std::vector<model::Crossing> crossings) const;
-  Hops hops(std::span<const doc::id::RouteId> routes) const;
+  std::vector<std::pair<doc::RouteId, model::Wire>> route_candidates(const geom::Rect& rect) const;
+  std::shared_ptr<const model::RouteGeometry> route_geometry(doc::RouteId route) const;
+  std::optional<Course> course(doc::RouteId route, std::vector<model::Crossing> crossings) const;
+  Hops hops(std::span<const doc::RouteId> routes) const;
   // The route's crossings with the routes near it.
-  std::vector<model::Crossing> hops_of(doc::id::RouteId route) const;
+  std::vector<model::Crossing> hops_of(doc::RouteId route) const;
   // Where the routes' edges run through the shapes (a preview's rectangle
   // before the stored one), in the order routes, edges, shapes.
-  std::vector<geom::Rect> wire_conflicts(std::span<const doc::id::RouteId> routes, std::span<const model::ShapeId> shapes) const;
+  std::vector<geom::Rect> wire_conflicts(std::span<const doc::RouteId> routes, std::span<const model::ShapeId> shapes) const;
   // Whether the closed router's rebuild of the scope takes the route.
-  bool route_reaches(doc::id::RouteId route, const model::RouteReach& reach) const;
+  bool route_reaches(doc::RouteId route, const model::RouteReach& reach) const;
 
   // --- what a move would meet (movement.cpp) ---------------------------------
   // The overlaps that a move by (dx, dy) would be refused for: single mode
@@ -266,17 +266,17 @@ class DrawingView {
   // so that the icon stays inside its block; any other shape's unchanged.
   geom::Vec2 constrain_move(model::ShapeId shape, float dx, float dy) const;
   // The given pins and every pin of the given blocks.
-  std::unordered_set<doc::id::PinId> riding_pins(const std::unordered_set<doc::id::BlockId>& blocks,
-                                        const std::unordered_set<doc::id::PinId>& pins) const;
+  std::unordered_set<doc::PinId> riding_pins(const std::unordered_set<doc::BlockId>& blocks,
+                                        const std::unordered_set<doc::PinId>& pins) const;
 
  protected:
   // Reads the gesture's prediction while there is one, the head without.
-  DrawingView(const doc::document::Document& document, const doc::document::DocIndex& index, std::span<const doc::id::BlockId> scope_path,
+  DrawingView(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
               const widget::SpatialIndex* spatial, const present::Presentation& presentation, const present::Gesture* gesture);
 
   // Set by the authoring handle's previews; a view of its own has none.
   std::vector<PreviewShape> previews_;
-  std::vector<doc::id::RouteId> preview_routes_;
+  std::vector<doc::RouteId> preview_routes_;
 
  private:
   // Brings the presentation's accents and route courses up to what this
@@ -284,14 +284,14 @@ class DrawingView {
   void refresh(present::Presentation& presentation) const;
 
   // The index entry of the current scope in the view; null without one.
-  const doc::document::BlockIndex* scope_entry(const View& v) const;
+  const doc::BlockIndex* scope_entry(const View& v) const;
   // Calls visit(view, id, record) for every identifier in the current scope
   // entry's list whose record the view holds, ascending: the one walk behind
   // every layer.
   template <class Id, class Visit>
-  void each_listed(doc::IdSet<Id> doc::document::BlockIndex::*list, Visit&& visit) const {
+  void each_listed(doc::IdSet<Id> doc::BlockIndex::*list, Visit&& visit) const {
     const View v = view();
-    const doc::document::BlockIndex* entry = scope_entry(v);
+    const doc::BlockIndex* entry = scope_entry(v);
     if (entry == nullptr) return;
     for (Id id : entry->*list) {
       if (const auto* record = v.document.record(id)) visit(v, id, *record);
@@ -299,14 +299,14 @@ class DrawingView {
   }
   // Whether a record owned by `owner` belongs to the current scope (the
   // scope entry's existence is tested separately).
-  bool owned_here(doc::id::BlockId owner) const noexcept;
-  void pins_into(const View& v, std::optional<doc::id::BlockId> block, std::vector<model::BlockPin>& out) const;
-  model::BlockShape block_shape_in(const View& v, doc::id::BlockId id, const doc::block_model::Block& block, std::vector<model::BlockPin> pins) const;
+  bool owned_here(doc::BlockId owner) const noexcept;
+  void pins_into(const View& v, std::optional<doc::BlockId> block, std::vector<model::BlockPin>& out) const;
+  model::BlockShape block_shape_in(const View& v, doc::BlockId id, const doc::Block& block, std::vector<model::BlockPin> pins) const;
   std::optional<model::ShapeRef> shape_in(const View& v, model::ShapeId id) const;
 
-  const doc::document::Document* doc_;
-  const doc::document::DocIndex* index_;
-  std::span<const doc::id::BlockId> scope_path_;
+  const doc::Document* doc_;
+  const doc::DocIndex* index_;
+  std::span<const doc::BlockId> scope_path_;
   const present::Presentation* presentation_;
   const present::Gesture* gesture_;
   const widget::SpatialIndex* spatial_;

@@ -29,8 +29,8 @@ MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, f
   MovedSet out;
   for (const model::ShapeId& s : shapes) {
     switch (s.kind) {
-      case model::ShapeKind::Block: out.blocks.insert(doc::id::BlockId{s.id}); break;
-      case model::ShapeKind::Port: out.pins.insert(doc::id::PinId{s.id}); break;
+      case model::ShapeKind::Block: out.blocks.insert(doc::BlockId{s.id}); break;
+      case model::ShapeKind::Port: out.pins.insert(doc::PinId{s.id}); break;
       default: break;
     }
   }
@@ -42,14 +42,14 @@ MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, f
 
 void Drawing::move_shape(model::ShapeId shape, float dx, float dy) {
   base::Span span(base::Level::Info, MOVEMENT_TARGET, "emit_move");
-  author(present::EditName::MoveShape, [&](const View& view, doc::commit::CommitBuilder& builder) {
+  author(present::EditName::MoveShape, [&](const View& view, doc::CommitBuilder& builder) {
     edit::move_shape(view, shape, builder, dx, dy);
   });
 }
 
 void Drawing::move_shapes(std::span<const model::ShapeId> shapes, float dx, float dy) {
   const std::vector<model::ShapeId> group(shapes.begin(), shapes.end());
-  author(present::EditName::MoveShapes, [&](const View& view, doc::commit::CommitBuilder& builder) {
+  author(present::EditName::MoveShapes, [&](const View& view, doc::CommitBuilder& builder) {
     edit::move_group(view, group, builder, dx, dy);
   });
 }
@@ -61,7 +61,7 @@ std::vector<geom::GridRect> DrawingView::conflicts(std::span<const model::ShapeI
   if (spatial_ == nullptr || v.document.stamp() != head().stamp()) {
     return edit::move_conflicts(v, shapes, group, dx, dy);
   }
-  const auto landing = edit::moved_rects(v, shapes, dx, dy, current_scope().value_or(doc::id::BlockId{}));
+  const auto landing = edit::moved_rects(v, shapes, dx, dy, current_scope().value_or(doc::BlockId{}));
   // Canvas boxes are floats: far out, rounding could part boxes whose grid
   // rectangles meet, so such landings ask the scope itself.
   constexpr std::int64_t EXACT = std::int64_t{1} << 20;
@@ -93,13 +93,13 @@ std::vector<geom::GridRect> DrawingView::conflicts(std::span<const model::ShapeI
 geom::Vec2 DrawingView::constrain_move(model::ShapeId shape, float dx, float dy) const {
   const geom::Vec2 unchanged{dx, dy};
   if (shape.kind != model::ShapeKind::Icon) return unchanged;
-  const doc::id::BlockId block_id{shape.id};
-  const doc::block_model::Icon* found = icon(block_id);
+  const doc::BlockId block_id{shape.id};
+  const doc::Icon* found = icon(block_id);
   if (found == nullptr) return unchanged;
   const View v = view();
-  const doc::document::BlockIndex* entry = v.index.scope(current_scope().value_or(doc::id::BlockId{}));
+  const doc::BlockIndex* entry = v.index.scope(current_scope().value_or(doc::BlockId{}));
   if (entry == nullptr || !entry->blocks.contains(block_id)) return unchanged;
-  const doc::block_model::Block* block = v.document.block(block_id);
+  const doc::Block* block = v.document.block(block_id);
   if (block == nullptr) return unchanged;
 
   const geom::Rect before = model::to_rect(found->rect);
@@ -111,24 +111,24 @@ geom::Vec2 DrawingView::constrain_move(model::ShapeId shape, float dx, float dy)
   return {fitted.min.x - before.min.x, fitted.min.y - before.min.y};
 }
 
-std::unordered_set<doc::id::PinId> DrawingView::riding_pins(const std::unordered_set<doc::id::BlockId>& blocks,
-                                               const std::unordered_set<doc::id::PinId>& pins) const {
-  std::unordered_set<doc::id::PinId> out = pins;
-  for (doc::id::BlockId block : blocks) {
+std::unordered_set<doc::PinId> DrawingView::riding_pins(const std::unordered_set<doc::BlockId>& blocks,
+                                               const std::unordered_set<doc::PinId>& pins) const {
+  std::unordered_set<doc::PinId> out = pins;
+  for (doc::BlockId block : blocks) {
     for (const model::BlockPin& pin : block_pins(block)) out.insert(pin.id);
   }
   return out;
 }
 
-void Drawing::trim_approaches(const std::unordered_set<doc::id::PinId>& pins) {
-  const std::vector<doc::id::PinId> moved(pins.begin(), pins.end());
-  const doc::id::BlockId scopes[] = {current_scope().value_or(doc::id::BlockId{})};
-  author(present::EditName::TrimApproaches, [&](const View& view, doc::commit::CommitBuilder& builder) {
+void Drawing::trim_approaches(const std::unordered_set<doc::PinId>& pins) {
+  const std::vector<doc::PinId> moved(pins.begin(), pins.end());
+  const doc::BlockId scopes[] = {current_scope().value_or(doc::BlockId{})};
+  author(present::EditName::TrimApproaches, [&](const View& view, doc::CommitBuilder& builder) {
     edit::push_route_riders(view, moved, scopes, 0, 0, builder);
   });
 }
 
-void Drawing::trim_anchor_approach(doc::id::PinId pin) { trim_approaches(std::unordered_set<doc::id::PinId>{pin}); }
+void Drawing::trim_anchor_approach(doc::PinId pin) { trim_approaches(std::unordered_set<doc::PinId>{pin}); }
 
 void Drawing::trim_partial_route_approaches(std::span<const model::ShapeId> shapes) {
   base::Span span(base::Level::Info, MOVEMENT_TARGET, "trim_partial_route_approaches");

@@ -22,8 +22,8 @@ inline constexpr std::string_view MOVEMENT_TARGET = "tavrendol_editor::widget::m
 // What a drag of shapes moves: the blocks among them, the ports' pins, and
 // the drag in whole grid units. Texts, areas, images and icons add nothing.
 struct MovedSet {
-  std::unordered_set<doc::id::BlockId> blocks;
-  std::unordered_set<doc::id::PinId> pins;
+  std::unordered_set<doc::BlockId> blocks;
+  std::unordered_set<doc::PinId> pins;
   std::int32_t dx = 0;
   std::int32_t dy = 0;
 };

@@ -24,17 +24,17 @@ constexpr std::string_view SETTLED = "Settled every wire's corners";
 // when their route moved to another scope.
 void drop_vanished(View view, present::Presentation& presentation) {
   presentation.route_geometry.retain_for(view.document.stamp(),
-                                         [&](doc::id::RouteId id) { return view.document.route(id) != nullptr; });
+                                         [&](doc::RouteId id) { return view.document.route(id) != nullptr; });
 }
 
 // Calls f(scope path) for every index entry that owns routes, in the
 // index's order: the one-block path of the entry, empty for the top level.
 template <class F>
-void for_each_routed_scope(const doc::document::DocIndex& index, F&& f) {
+void for_each_routed_scope(const doc::DocIndex& index, F&& f) {
   for (const auto& [id, entry] : index.blocks) {
     if (entry.routes.empty()) continue;
-    const std::array<doc::id::BlockId, 1> path{id};
-    f(id.is_none() ? std::span<const doc::id::BlockId>() : std::span<const doc::id::BlockId>(path));
+    const std::array<doc::BlockId, 1> path{id};
+    f(id.is_none() ? std::span<const doc::BlockId>() : std::span<const doc::BlockId>(path));
   }
 }
 
@@ -44,13 +44,13 @@ void present_document(View view, present::Presentation& presentation) {
   drop_vanished(view, presentation);
   // No prediction: these drawings read exactly the view given.
   present::Gesture reset;
-  for_each_routed_scope(view.index, [&](std::span<const doc::id::BlockId> scope) {
+  for_each_routed_scope(view.index, [&](std::span<const doc::BlockId> scope) {
     Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
     drawing.reconstruct_routes_reaching(model::route_reach::All{});
   });
 }
 
-void reconstruct_scope(View view, present::Presentation& presentation, std::span<const doc::id::BlockId> scope,
+void reconstruct_scope(View view, present::Presentation& presentation, std::span<const doc::BlockId> scope,
                        const model::RouteReach& reach) {
   drop_vanished(view, presentation);
   present::Gesture reset;
@@ -60,19 +60,19 @@ void reconstruct_scope(View view, present::Presentation& presentation, std::span
   drawing.reconstruct_routes_reaching(reach);
 }
 
-std::expected<doc::document::Document, doc::document::FoldError> settle_corners(doc::document::Document document) {
+std::expected<doc::Document, doc::FoldError> settle_corners(doc::Document document) {
   for (int round = 0; round < 8; ++round) {
-    std::optional<doc::commit::Commit> commit;
+    std::optional<doc::Commit> commit;
     {
-      const doc::document::DocIndex index = doc::document::DocIndex::of(document);
+      const doc::DocIndex index = doc::DocIndex::of(document);
       const View view{document, index};
       present::Presentation presentation;
       // Through the stamp, not present_document itself: the drawings that
       // presenting and riding make refresh this presentation, and would lay
       // every course a second time if it were not marked current first.
       presentation.refresh_routes(view);
-      doc::commit::CommitBuilder builder{std::string(SETTLED)};
-      for_each_routed_scope(index, [&](std::span<const doc::id::BlockId> scope) {
+      doc::CommitBuilder builder{std::string(SETTLED)};
+      for_each_routed_scope(index, [&](std::span<const doc::BlockId> scope) {
         widget::ride(view, scope, presentation, std::nullopt, builder);
       });
       commit = std::move(builder).seal();
@@ -88,7 +88,7 @@ std::expected<doc::document::Document, doc::document::FoldError> settle_corners(
 void refresh_text_extents(const DrawingView& view, present::Presentation& presentation, const model::Style& style) {
   // Copied first: measuring must not read records through a view that the
   // cache it writes into could outlive.
-  std::vector<std::pair<doc::id::TextId, doc::block_model::Text>> stale;
+  std::vector<std::pair<doc::TextId, doc::Text>> stale;
   for (const auto& [id, text] : view.scope_texts()) {
     if (!presentation.text_extents.valid_for(id, *text)) stale.emplace_back(id, *text);
   }

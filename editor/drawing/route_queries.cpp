@@ -20,17 +20,17 @@
 
 namespace tavrendol::editor::drawing {
 
-std::span<const model::Crossing> Hops::of(doc::id::RouteId route) const {
+std::span<const model::Crossing> Hops::of(doc::RouteId route) const {
   auto it = map.find(route);
   if (it == map.end()) return {};
   return it->second;
 }
 
-std::vector<doc::id::RouteId> DrawingView::scope_route_ids() const {
+std::vector<doc::RouteId> DrawingView::scope_route_ids() const {
   base::Span span(base::Level::Info, TARGET, "scope_route_ids");
-  std::vector<doc::id::RouteId> out;
+  std::vector<doc::RouteId> out;
   const View v = view();
-  const doc::document::BlockIndex* entry = scope_entry(v);
+  const doc::BlockIndex* entry = scope_entry(v);
   if (entry == nullptr) return out;
   // The view's index is always its document's, and its scope sets list only
   // records that exist, ascending: the set is the answer, with no lookup per
@@ -39,29 +39,29 @@ std::vector<doc::id::RouteId> DrawingView::scope_route_ids() const {
   return out;
 }
 
-std::vector<doc::id::RouteId> DrawingView::scope_routes_anchored_to(model::ShapeId shape) const {
-  std::vector<doc::id::RouteId> out;
+std::vector<doc::RouteId> DrawingView::scope_routes_anchored_to(model::ShapeId shape) const {
+  std::vector<doc::RouteId> out;
   const View v = view();
-  const doc::document::BlockIndex* entry = scope_entry(v);
+  const doc::BlockIndex* entry = scope_entry(v);
   if (entry == nullptr) return out;
-  auto from_pin = [&](doc::id::PinId pin) {
+  auto from_pin = [&](doc::PinId pin) {
     if (pin_shape(pin) != shape) return;
     const auto* routes = v.index.pin_routes.find(pin);
     if (routes == nullptr) return;
-    for (doc::id::RouteId id : *routes) {
+    for (doc::RouteId id : *routes) {
       if (entry->routes.contains(id) && v.document.route(id) != nullptr) out.push_back(id);
     }
   };
   if (shape.kind == model::ShapeKind::Port) {
-    from_pin(doc::id::PinId{shape.id});
+    from_pin(doc::PinId{shape.id});
   } else if (shape.kind == model::ShapeKind::Block) {
     // A block's pins are listed with it, or with the orphans while the block
     // itself is missing: its pins still show as its shape.
-    const doc::id::BlockId block{shape.id};
-    const doc::document::BlockIndex* held = v.index.scope(block);
+    const doc::BlockId block{shape.id};
+    const doc::BlockIndex* held = v.index.scope(block);
     if (held == nullptr) held = v.index.orphans.find(block);
     if (held != nullptr) {
-      for (doc::id::PinId pin : held->pins) from_pin(pin);
+      for (doc::PinId pin : held->pins) from_pin(pin);
     }
   }
   std::ranges::sort(out);
@@ -70,7 +70,7 @@ std::vector<doc::id::RouteId> DrawingView::scope_routes_anchored_to(model::Shape
   return out;
 }
 
-std::optional<model::Wire> DrawingView::find_wire(doc::id::RouteId route) const {
+std::optional<model::Wire> DrawingView::find_wire(doc::RouteId route) const {
   const View v = view();
   const auto& routes = v.document.routes();
   auto it = routes.find(route);
@@ -79,29 +79,29 @@ std::optional<model::Wire> DrawingView::find_wire(doc::id::RouteId route) const 
   return model::Wire{model::route_labels(v, route), it->second};
 }
 
-std::vector<std::pair<doc::id::RouteId, model::Wire>> DrawingView::scope_wires() const {
-  std::vector<std::pair<doc::id::RouteId, model::Wire>> out;
-  const std::vector<doc::id::RouteId> ids = scope_route_ids();
+std::vector<std::pair<doc::RouteId, model::Wire>> DrawingView::scope_wires() const {
+  std::vector<std::pair<doc::RouteId, model::Wire>> out;
+  const std::vector<doc::RouteId> ids = scope_route_ids();
   out.reserve(ids.size());
-  for (doc::id::RouteId id : ids) {
+  for (doc::RouteId id : ids) {
     if (auto wire = find_wire(id)) out.emplace_back(id, std::move(*wire));
   }
   return out;
 }
 
-std::vector<std::pair<doc::id::RouteId, model::Wire>> DrawingView::route_candidates(const geom::Rect& rect) const {
-  std::vector<std::pair<doc::id::RouteId, model::Wire>> out;
+std::vector<std::pair<doc::RouteId, model::Wire>> DrawingView::route_candidates(const geom::Rect& rect) const {
+  std::vector<std::pair<doc::RouteId, model::Wire>> out;
   if (spatial_ == nullptr) {
-    const std::vector<doc::id::RouteId> ids = scope_route_ids();
+    const std::vector<doc::RouteId> ids = scope_route_ids();
     out.reserve(ids.size());
-    for (doc::id::RouteId id : ids) {
+    for (doc::RouteId id : ids) {
       if (auto wire = find_wire(id)) out.emplace_back(id, std::move(*wire));
     }
     return out;
   }
   for (const model::Entry& e : widget::in_rect(*spatial_, rect)) {
     if (e.kind != model::ROUTE_KIND) continue;
-    if (auto wire = find_wire(doc::id::RouteId{e.id})) out.emplace_back(doc::id::RouteId{e.id}, std::move(*wire));
+    if (auto wire = find_wire(doc::RouteId{e.id})) out.emplace_back(doc::RouteId{e.id}, std::move(*wire));
   }
   // Only routes of the scope have a view, and the scope's list is
   // ascending: its order is the order of identifiers, found without
@@ -110,21 +110,21 @@ std::vector<std::pair<doc::id::RouteId, model::Wire>> DrawingView::route_candida
   return out;
 }
 
-std::shared_ptr<const model::RouteGeometry> DrawingView::route_geometry(doc::id::RouteId route) const {
+std::shared_ptr<const model::RouteGeometry> DrawingView::route_geometry(doc::RouteId route) const {
   return presentation_->route_geometry.shared(route);
 }
 
-std::optional<Course> DrawingView::course(doc::id::RouteId route, std::vector<model::Crossing> crossings) const {
+std::optional<Course> DrawingView::course(doc::RouteId route, std::vector<model::Crossing> crossings) const {
   auto geometry = presentation_->route_geometry.shared(route);
   if (!geometry) return std::nullopt;
   return Course{std::move(geometry), std::move(crossings)};
 }
 
-Hops DrawingView::hops(std::span<const doc::id::RouteId> routes) const {
+Hops DrawingView::hops(std::span<const doc::RouteId> routes) const {
   base::Span span(base::Level::Info, TARGET, "hops", "routes={}", routes.size());
   std::vector<render::RouteCourse> courses;
   courses.reserve(routes.size());
-  for (doc::id::RouteId id : routes) {
+  for (doc::RouteId id : routes) {
     if (auto geometry = presentation_->route_geometry.shared(id)) courses.emplace_back(id, std::move(geometry));
   }
   std::vector<std::vector<model::Crossing>> found = render::route_hops(courses);
@@ -136,26 +136,26 @@ Hops DrawingView::hops(std::span<const doc::id::RouteId> routes) const {
   return out;
 }
 
-std::vector<model::Crossing> DrawingView::hops_of(doc::id::RouteId route) const {
+std::vector<model::Crossing> DrawingView::hops_of(doc::RouteId route) const {
   const auto wire = find_wire(route);
   const model::RouteGeometry* geometry = presentation_->route_geometry.find(route);
   if (!wire || geometry == nullptr) return {};
   const geom::Rect bounds = render::route_bounds(*wire, *geometry);
-  std::vector<doc::id::RouteId> near;
+  std::vector<doc::RouteId> near;
   for (const auto& [id, _] : route_candidates(bounds)) near.push_back(id);
   const Hops found = hops(near);
   const auto crossings = found.of(route);
   return {crossings.begin(), crossings.end()};
 }
 
-std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::id::RouteId> routes,
+std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId> routes,
                                                 std::span<const model::ShapeId> shapes) const {
   std::vector<geom::Rect> out;
   // The obstacles in grid units, numbered in the order given.
   std::vector<router::Block> obstacles;
   obstacles.reserve(shapes.size());
   const View v = view();
-  const doc::document::BlockIndex* entry = scope_entry(v);
+  const doc::BlockIndex* entry = scope_entry(v);
   for (model::ShapeId id : shapes) {
     std::optional<geom::Rect> rect;
     auto preview = std::find_if(previews_.begin(), previews_.end(),
@@ -165,7 +165,7 @@ std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::id::Rou
     } else if (id.kind == model::ShapeKind::Block) {
       // A block's rectangle is its record's: no need for its pins, which
       // cost a lookup each, for every block of the scope in every frame.
-      const doc::block_model::Block* b = entry != nullptr && entry->blocks.contains(doc::id::BlockId{id.id}) ? v.document.block(doc::id::BlockId{id.id})
+      const doc::Block* b = entry != nullptr && entry->blocks.contains(doc::BlockId{id.id}) ? v.document.block(doc::BlockId{id.id})
                                                                                   : nullptr;
       if (b != nullptr) rect = model::to_canvas(b->rect);
     } else if (auto found = shape_in(v, id)) {
@@ -190,7 +190,7 @@ std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::id::Rou
     out.push_back(geom::Rect{{lo.x - HALF_STEP, lo.y - HALF_STEP}, {hi.x + HALF_STEP, hi.y + HALF_STEP}});
   };
 
-  for (doc::id::RouteId route : routes) {
+  for (doc::RouteId route : routes) {
     const model::RouteGeometry* geometry = presentation_->route_geometry.find(route);
     if (geometry == nullptr) continue;
     for (const auto& [_, edge] : geometry->edges) {
@@ -215,7 +215,7 @@ std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::id::Rou
   return out;
 }
 
-bool DrawingView::route_reaches(doc::id::RouteId route, const model::RouteReach& reach) const {
+bool DrawingView::route_reaches(doc::RouteId route, const model::RouteReach& reach) const {
   return std::visit(
       base::Overloaded{
           [](const model::route_reach::All&) { return true; },

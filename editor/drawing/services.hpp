@@ -31,7 +31,7 @@ namespace tavrendol::editor::widget {
 // What a gesture wrote: its operations, and the canvas rectangles that the
 // blocks they touch occupied before the gesture.
 struct WrittenGesture {
-  std::span<const doc::opcode::OpCodes> ops;
+  std::span<const doc::OpCodes> ops;
   std::span<const geom::Rect> before;
 };
 
@@ -43,10 +43,10 @@ struct SpatialIndex;
 namespace tavrendol::editor::drawing {
 
 // The pair (document, index of that document) that every read and edit sees.
-using View = doc::document::DocIndex::View;
+using View = doc::DocIndex::View;
 
 // A scope path: the opened blocks, outermost first; empty at the top level.
-using ScopePath = std::span<const doc::id::BlockId>;
+using ScopePath = std::span<const doc::BlockId>;
 
 // Owned by the drawing (editor/drawing/).
 
@@ -74,7 +74,7 @@ namespace tavrendol::editor::widget {
 // presentation, appending their route edits to `builder`. Answers the canvas
 // area whose wires changed, none when nothing written was given.
 std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, const present::Presentation& presentation,
-                               std::optional<WrittenGesture> written, doc::commit::CommitBuilder& builder);
+                               std::optional<WrittenGesture> written, doc::CommitBuilder& builder);
 
 // Rebuilds the courses of the drawing's scope's routes that `reach` takes:
 // straight where that is clear, healed on a lattice otherwise.

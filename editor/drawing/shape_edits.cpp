@@ -13,30 +13,30 @@ namespace tavrendol::editor::drawing {
 
 namespace {
 
-using doc::commit::CommitBuilder;
-using doc::opcode::BlockOp;
-using doc::opcode::Update;
+using doc::CommitBuilder;
+using doc::BlockOp;
+using doc::Update;
 using edit::ResizeTarget;
-namespace block_update = doc::block_model::block_update;
+namespace block_update = doc::block_update;
 namespace resize_target = edit::resize_target;
 
 ResizeTarget resize_target_of(model::ShapeKind kind, std::uint32_t id) noexcept {
   switch (kind) {
-    case model::ShapeKind::Block: return resize_target::Block{doc::id::BlockId{id}};
-    case model::ShapeKind::Port: return resize_target::Port{doc::id::PinId{id}};
-    case model::ShapeKind::Text: return resize_target::Text{doc::id::TextId{id}};
-    case model::ShapeKind::Area: return resize_target::Area{doc::id::AreaId{id}};
-    case model::ShapeKind::Image: return resize_target::Image{doc::id::ImageId{id}};
-    case model::ShapeKind::Icon: return resize_target::Icon{doc::id::BlockId{id}};
+    case model::ShapeKind::Block: return resize_target::Block{doc::BlockId{id}};
+    case model::ShapeKind::Port: return resize_target::Port{doc::PinId{id}};
+    case model::ShapeKind::Text: return resize_target::Text{doc::TextId{id}};
+    case model::ShapeKind::Area: return resize_target::Area{doc::AreaId{id}};
+    case model::ShapeKind::Image: return resize_target::Image{doc::ImageId{id}};
+    case model::ShapeKind::Icon: return resize_target::Icon{doc::BlockId{id}};
   }
-  return resize_target::Block{doc::id::BlockId{id}};
+  return resize_target::Block{doc::BlockId{id}};
 }
 
 // The blocks whose icons a selection names, in its order.
-std::vector<doc::id::BlockId> selected_icons(const model::Deletable& selection) {
-  std::vector<doc::id::BlockId> out;
+std::vector<doc::BlockId> selected_icons(const model::Deletable& selection) {
+  std::vector<doc::BlockId> out;
   const auto take = [&out](model::ShapeId shape) {
-    if (shape.kind == model::ShapeKind::Icon) out.push_back(doc::id::BlockId{shape.id});
+    if (shape.kind == model::ShapeKind::Icon) out.push_back(doc::BlockId{shape.id});
   };
   if (const auto* one = std::get_if<model::deletable::Shape>(&selection.value)) take(one->shape);
   if (const auto* several = std::get_if<model::deletable::Shapes>(&selection.value)) {
@@ -47,11 +47,11 @@ std::vector<doc::id::BlockId> selected_icons(const model::Deletable& selection) 
 
 }  // namespace
 
-void Drawing::set_block_locked(doc::id::BlockId block, bool offered) {
-  author(present::EditName::SetBlockLocked, [&](const doc::document::Document& document, CommitBuilder& builder) {
-    const doc::block_model::Block* b = document.block(block);
+void Drawing::set_block_locked(doc::BlockId block, bool offered) {
+  author(present::EditName::SetBlockLocked, [&](const doc::Document& document, CommitBuilder& builder) {
+    const doc::Block* b = document.block(block);
     if (b == nullptr || b->locked != offered) return;
-    builder.push(BlockOp{block, Update<doc::block_model::BlockUpdate>{block_update::Locked{!offered}}});
+    builder.push(BlockOp{block, Update<doc::BlockUpdate>{block_update::Locked{!offered}}});
   });
 }
 
@@ -62,8 +62,8 @@ void Drawing::apply_resize(model::ShapeKind kind, std::uint32_t id, const geom::
   });
 }
 
-void Drawing::set_icon(doc::id::BlockId block, const doc::block_model::Asset& asset) {
-  author(present::EditName::SetIcon, [&](const doc::document::Document& document, CommitBuilder& builder) {
+void Drawing::set_icon(doc::BlockId block, const doc::Asset& asset) {
+  author(present::EditName::SetIcon, [&](const doc::Document& document, CommitBuilder& builder) {
     edit::set_icon(document, block, asset, builder);
   });
 }
@@ -71,11 +71,11 @@ void Drawing::set_icon(doc::id::BlockId block, const doc::block_model::Asset& as
 void Drawing::delete_(const model::Deletable& selection) {
   // An icon is no record of its own: deleting it takes it off its block, in
   // a step of its own before the records go.
-  for (doc::id::BlockId icon_block : selected_icons(selection)) {
-    author(present::EditName::ShapeTargets, [&](const doc::document::Document& document, CommitBuilder& builder) {
-      const doc::block_model::Block* b = document.block(icon_block);
-      if (b == nullptr || b->icon == doc::block_model::Icon{}) return;
-      builder.push(BlockOp{icon_block, Update<doc::block_model::BlockUpdate>{block_update::Icon{doc::block_model::Icon{}}}});
+  for (doc::BlockId icon_block : selected_icons(selection)) {
+    author(present::EditName::ShapeTargets, [&](const doc::Document& document, CommitBuilder& builder) {
+      const doc::Block* b = document.block(icon_block);
+      if (b == nullptr || b->icon == doc::Icon{}) return;
+      builder.push(BlockOp{icon_block, Update<doc::BlockUpdate>{block_update::Icon{doc::Icon{}}}});
     });
   }
   const std::vector<edit::Item> items = edit::items_of(selection);

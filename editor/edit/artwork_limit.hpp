@@ -18,6 +18,6 @@ inline constexpr std::size_t ARTWORK_LIMIT = 4194304;
 
 // True when the payload is at most ARTWORK_LIMIT bytes; otherwise logs an
 // ERROR naming the payload by `what` ("the picked image") and answers false.
-bool asset_within_limit(const doc::block_model::Asset& asset, std::string_view what);
+bool asset_within_limit(const doc::Asset& asset, std::string_view what);
 
 }  // namespace tavrendol::editor::edit

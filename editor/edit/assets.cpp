@@ -9,9 +9,9 @@ namespace tavrendol::editor::edit {
 
 namespace {
 
-using doc::geometry::FracVal;
-using doc::geometry::ScreenRect;
-using doc::opcode::OpCodes;
+using doc::FracVal;
+using doc::ScreenRect;
+using doc::OpCodes;
 
 FracVal frac(float canvas) noexcept { return FracVal::from_canvas(static_cast<double>(canvas)); }
 
@@ -19,11 +19,11 @@ ScreenRect screen_rect(float x0, float y0, float x1, float y1) noexcept {
   return ScreenRect{{frac(x0), frac(y0)}, {frac(x1 - x0), frac(y1 - y0)}};
 }
 
-void push_asset_unless_held(const doc::document::Document& document, const doc::block_model::Asset& asset,
-                            doc::commit::CommitBuilder& builder) {
+void push_asset_unless_held(const doc::Document& document, const doc::Asset& asset,
+                            doc::CommitBuilder& builder) {
   if (document.asset(asset.hash()) != nullptr) return;
   // Copying the asset shares its bytes.
-  builder.push(OpCodes{doc::opcode::AssetOp{asset.hash(), asset}});
+  builder.push(OpCodes{doc::AssetOp{asset.hash(), asset}});
 }
 
 }  // namespace
@@ -46,17 +46,17 @@ ScreenRect placement_rect(const Placement& placement) {
                     placement);
 }
 
-void image(const doc::document::Document& document, std::optional<doc::id::BlockId> owner,
-           const Placement& placement, doc::id::ImageId new_image, const doc::block_model::Asset& asset,
-           doc::commit::CommitBuilder& builder) {
+void image(const doc::Document& document, std::optional<doc::BlockId> owner,
+           const Placement& placement, doc::ImageId new_image, const doc::Asset& asset,
+           doc::CommitBuilder& builder) {
   push_asset_unless_held(document, asset, builder);
-  doc::block_model::Image record{owner.value_or(doc::id::BlockId{}), asset.hash(), placement_rect(placement)};
-  builder.push(OpCodes{doc::opcode::ImageOp{new_image, doc::opcode::Create<doc::block_model::Image>{record}}});
+  doc::Image record{owner.value_or(doc::BlockId{}), asset.hash(), placement_rect(placement)};
+  builder.push(OpCodes{doc::ImageOp{new_image, doc::Create<doc::Image>{record}}});
 }
 
-void set_icon(const doc::document::Document& document, doc::id::BlockId id, const doc::block_model::Asset& asset,
-              doc::commit::CommitBuilder& builder) {
-  const doc::block_model::Block* block = document.block(id);
+void set_icon(const doc::Document& document, doc::BlockId id, const doc::Asset& asset,
+              doc::CommitBuilder& builder) {
+  const doc::Block* block = document.block(id);
   if (block == nullptr) return;
 
   const auto& r = block->rect;
@@ -68,12 +68,12 @@ void set_icon(const doc::document::Document& document, doc::id::BlockId id, cons
   const float half = side * 0.5f;
   const float cx = (x1 + x0) * 0.5f;
   const float cy = (y1 + y0) * 0.5f;
-  const doc::block_model::Icon icon{asset.hash(), screen_rect(cx - half, cy - half, cx + half, cy + half)};
+  const doc::Icon icon{asset.hash(), screen_rect(cx - half, cy - half, cx + half, cy + half)};
   if (block->icon == icon) return;
 
   push_asset_unless_held(document, asset, builder);
-  builder.push(OpCodes{doc::opcode::BlockOp{
-      id, doc::opcode::Update<doc::block_model::BlockUpdate>{doc::block_model::block_update::Icon{icon}}}});
+  builder.push(OpCodes{doc::BlockOp{
+      id, doc::Update<doc::BlockUpdate>{doc::block_update::Icon{icon}}}});
 }
 
 }  // namespace tavrendol::editor::edit

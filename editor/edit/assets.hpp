@@ -34,16 +34,16 @@ inline constexpr float PLACED_IMAGE_SIDE = 120.0f;
 
 // The stored rectangle of a placement: top-left at the first corner, size
 // the corner differences, each as fixed point.
-doc::geometry::ScreenRect placement_rect(const Placement& placement);
+doc::ScreenRect placement_rect(const Placement& placement);
 
-void image(const doc::document::Document& document, std::optional<doc::id::BlockId> owner,
-           const Placement& placement, doc::id::ImageId new_image, const doc::block_model::Asset& asset,
-           doc::commit::CommitBuilder& builder);
+void image(const doc::Document& document, std::optional<doc::BlockId> owner,
+           const Placement& placement, doc::ImageId new_image, const doc::Asset& asset,
+           doc::CommitBuilder& builder);
 
 // A square of 0.6 × the block's shorter side, centred on the block. Pushes
 // nothing for a missing block or when the block already shows exactly that
 // icon.
-void set_icon(const doc::document::Document& document, doc::id::BlockId block, const doc::block_model::Asset& asset,
-              doc::commit::CommitBuilder& builder);
+void set_icon(const doc::Document& document, doc::BlockId block, const doc::Asset& asset,
+              doc::CommitBuilder& builder);
 
 }  // namespace tavrendol::editor::edit

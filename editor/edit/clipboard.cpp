@@ -9,16 +9,16 @@ namespace tavrendol::editor::edit {
 
 namespace {
 
-using doc::document::Document;
-using doc::hash::AssetHash;
-using doc::id::BlockId;
+using doc::Document;
+using doc::AssetHash;
+using doc::BlockId;
 
 // Appends (id, copy of the record) for every listed id the document holds.
 template <class K, class Record>
-void copy_records(const Document& document, std::span<const doc::id::Id<K>> ids,
-                  std::vector<std::pair<doc::id::Id<K>, Record>>& out) {
+void copy_records(const Document& document, std::span<const doc::Id<K>> ids,
+                  std::vector<std::pair<doc::Id<K>, Record>>& out) {
   out.reserve(ids.size());
-  for (const doc::id::Id<K> id : ids) {
+  for (const doc::Id<K> id : ids) {
     if (const Record* record = document.record(id)) out.emplace_back(id, *record);
   }
 }
@@ -34,7 +34,7 @@ std::vector<BlockId> block_set(const Snapshot& snapshot) {
 
 // The grid coordinate of a fixed-point canvas value: narrowed to single
 // precision first, then divided and rounded as every canvas value is.
-std::int32_t grid_of(doc::geometry::FracVal value) noexcept { return model::to_grid(value.to_canvas()); }
+std::int32_t grid_of(doc::FracVal value) noexcept { return model::to_grid(value.to_canvas()); }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ Snapshot snapshot_of(const Document& document, const Closure& closure) {
   digests.erase(std::unique(digests.begin(), digests.end()), digests.end());
   for (const AssetHash& digest : digests) {
     if (digest.is_zero()) continue;
-    if (const doc::block_model::Asset* asset = document.asset(digest)) out.assets.push_back(*asset);
+    if (const doc::Asset* asset = document.asset(digest)) out.assets.push_back(*asset);
   }
   return out;
 }
@@ -90,7 +90,7 @@ std::optional<geom::GridPoint> snapshot_origin(const Snapshot& snapshot) {
 }
 
 Clipboard cut(const View& view, std::span<const Item> targets, std::uint64_t from,
-              doc::commit::CommitBuilder& builder) {
+              doc::CommitBuilder& builder) {
   // A cut never takes a pin off a locked block, though a copy of the same
   // selection would carry it.
   const std::vector<Item> kept = edit::deletable_items(view.document, targets);

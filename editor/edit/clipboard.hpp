@@ -34,8 +34,8 @@
 
 namespace tavrendol::editor::edit {
 
-using View = doc::document::DocIndex::View;
-using Snapshot = doc::clipboard::Snapshot;
+using View = doc::DocIndex::View;
+using Snapshot = doc::Snapshot;
 
 inline constexpr std::string_view CLIPBOARD_TARGET = "tavrendol_editor::edit::clipboard";
 
@@ -79,7 +79,7 @@ struct Clipboard {
 // the closure's order (parents before children for blocks), then the assets
 // that its blocks' icons and its images name, in digest byte order, each
 // once. Records and payloads the document lacks are left out.
-Snapshot snapshot_of(const doc::document::Document& document, const Closure& closure);
+Snapshot snapshot_of(const doc::Document& document, const Closure& closure);
 
 // The top-left grid corner of the snapshot's roots (the records whose parent
 // or owner block is not in the snapshot), each axis on its own; none without
@@ -91,6 +91,6 @@ std::optional<geom::GridPoint> snapshot_origin(const Snapshot& snapshot);
 // its deletes appended to the builder. Always a V2 clipboard with origin Cut
 // from `from`, empty when nothing was left to cut.
 Clipboard cut(const View& view, std::span<const Item> targets, std::uint64_t from,
-              doc::commit::CommitBuilder& builder);
+              doc::CommitBuilder& builder);
 
 }  // namespace tavrendol::editor::edit

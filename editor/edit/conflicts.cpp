@@ -11,14 +11,13 @@ namespace tavrendol::editor::edit {
 
 namespace {
 
-namespace bm = doc::block_model;
 using geom::GridRect;
 
 // The placements a move makes: where the shape stood, its scope, where it
 // would stand.
 struct Moved {
   GridRect old_rect;
-  doc::id::BlockId owner;
+  doc::BlockId owner;
   GridRect new_rect;
 };
 
@@ -26,35 +25,35 @@ struct Moved {
 // pin (as a port), of a scope; with `near`, only for those it names, in its
 // order.
 template <class F>
-void for_each_standing(View view, doc::id::BlockId owner, const std::optional<std::span<const ShapeId>>& near, F&& f) {
-  const doc::document::BlockIndex* scope = view.index.scope(owner);
+void for_each_standing(View view, doc::BlockId owner, const std::optional<std::span<const ShapeId>>& near, F&& f) {
+  const doc::BlockIndex* scope = view.index.scope(owner);
   if (scope == nullptr) return;
   if (near) {
     for (const ShapeId& s : *near) {
       if (s.kind == ShapeKind::Block) {
-        const doc::id::BlockId id{s.id};
+        const doc::BlockId id{s.id};
         if (!scope->blocks.contains(id)) continue;
-        if (const bm::Block* block = view.document.block(id)) f(s, block->rect);
+        if (const doc::Block* block = view.document.block(id)) f(s, block->rect);
       } else if (s.kind == ShapeKind::Port) {
-        const doc::id::PinId id{s.id};
+        const doc::PinId id{s.id};
         if (!scope->pins.contains(id)) continue;
-        if (const bm::Pin* pin = view.document.pin(id)) f(s, pin->rect);
+        if (const doc::Pin* pin = view.document.pin(id)) f(s, pin->rect);
       }
     }
     return;
   }
-  for (doc::id::BlockId id : scope->blocks) {
-    if (const bm::Block* block = view.document.block(id)) f(ShapeId{ShapeKind::Block, id.value}, block->rect);
+  for (doc::BlockId id : scope->blocks) {
+    if (const doc::Block* block = view.document.block(id)) f(ShapeId{ShapeKind::Block, id.value}, block->rect);
   }
-  for (doc::id::PinId id : scope->pins) {
-    if (const bm::Pin* pin = view.document.pin(id)) f(ShapeId{ShapeKind::Port, id.value}, pin->rect);
+  for (doc::PinId id : scope->pins) {
+    if (const doc::Pin* pin = view.document.pin(id)) f(ShapeId{ShapeKind::Port, id.value}, pin->rect);
   }
 }
 
 std::optional<Moved> moved_placement(View view, ShapeId shape, std::int32_t gx, std::int32_t gy) {
   const std::optional<Standing> at = standing(view.document, shape);
   if (!at) return std::nullopt;
-  return Moved{at->rect, doc::id::BlockId{at->owner}, shifted(at->rect, gx, gy)};
+  return Moved{at->rect, doc::BlockId{at->owner}, shifted(at->rect, gx, gy)};
 }
 
 std::vector<GridRect> single_conflicts(View view, ShapeId shape, std::int32_t gx, std::int32_t gy,
@@ -74,7 +73,7 @@ std::vector<GridRect> group_conflicts(View view, std::span<const ShapeId> shapes
   std::vector<ShapeId> moved_set(shapes.begin(), shapes.end());
   std::sort(moved_set.begin(), moved_set.end());
   std::vector<Moved> moved;
-  std::vector<doc::id::BlockId> owners;
+  std::vector<doc::BlockId> owners;
   for (const ShapeId& s : shapes) {
     if (auto m = moved_placement(view, s, gx, gy)) {
       if (std::find(owners.begin(), owners.end(), m->owner) == owners.end()) owners.push_back(m->owner);
@@ -82,7 +81,7 @@ std::vector<GridRect> group_conflicts(View view, std::span<const ShapeId> shapes
     }
   }
   std::vector<GridRect> out;
-  for (doc::id::BlockId owner : owners) {
+  for (doc::BlockId owner : owners) {
     for_each_standing(view, owner, near, [&](ShapeId other, const GridRect& rect) {
       if (std::binary_search(moved_set.begin(), moved_set.end(), other)) return;
       for (const Moved& m : moved) {
@@ -133,7 +132,7 @@ std::vector<GridRect> move_conflicts_near(View view, std::span<const ShapeId> sh
 }
 
 std::optional<std::vector<GridRect>> moved_rects(View view, std::span<const ShapeId> shapes, float dx, float dy,
-                                                 doc::id::BlockId owner) {
+                                                 doc::BlockId owner) {
   const std::int32_t gx = model::to_grid(dx);
   const std::int32_t gy = model::to_grid(dy);
   std::vector<GridRect> out;
@@ -275,22 +274,22 @@ std::vector<GridRect> standing_conflicts(std::span<const GridRect> rects) {
   return out;
 }
 
-std::optional<Standing> standing(const doc::document::Document& document, ShapeId shape) {
+std::optional<Standing> standing(const doc::Document& document, ShapeId shape) {
   switch (shape.kind) {
     case ShapeKind::Block:
-      if (const bm::Block* block = document.block(doc::id::BlockId{shape.id})) {
+      if (const doc::Block* block = document.block(doc::BlockId{shape.id})) {
         return Standing{block->parent.value, block->rect};
       }
       return std::nullopt;
     case ShapeKind::Port:
-      if (const bm::Pin* pin = document.pin(doc::id::PinId{shape.id})) return Standing{pin->owner.value, pin->rect};
+      if (const doc::Pin* pin = document.pin(doc::PinId{shape.id})) return Standing{pin->owner.value, pin->rect};
       return std::nullopt;
     default:
       return std::nullopt;
   }
 }
 
-std::optional<doc::block_model::Icon> artwork(const doc::block_model::Icon& icon) {
+std::optional<doc::Icon> artwork(const doc::Icon& icon) {
   if (icon.is_none()) return std::nullopt;
   return icon;
 }

@@ -21,7 +21,7 @@
 
 namespace tavrendol::editor::edit {
 
-using View = doc::document::DocIndex::View;
+using View = doc::DocIndex::View;
 using model::ShapeId;
 
 // The overlaps a move of `shapes` by (dx, dy) pixels (rounded to the grid)
@@ -46,7 +46,7 @@ std::vector<geom::GridRect> move_conflicts_near(View view, std::span<const Shape
 // move, in their order; none when one of them stands in another scope than
 // `owner` (0 at the outermost level).
 std::optional<std::vector<geom::GridRect>> moved_rects(View view, std::span<const ShapeId> shapes, float dx, float dy,
-                                                       doc::id::BlockId owner);
+                                                       doc::BlockId owner);
 
 // The overlap of every overlapping pair (i, j), i < j, in that order: for i
 // from first to last, for j after it. Far faster than comparing every pair
@@ -62,9 +62,9 @@ struct Standing {
 };
 
 // None for other kinds and missing records.
-std::optional<Standing> standing(const doc::document::Document& document, ShapeId shape);
+std::optional<Standing> standing(const doc::Document& document, ShapeId shape);
 
 // The icon, when it names a picture (an all-zero digest means none).
-std::optional<doc::block_model::Icon> artwork(const doc::block_model::Icon& icon);
+std::optional<doc::Icon> artwork(const doc::Icon& icon);
 
 }  // namespace tavrendol::editor::edit

@@ -14,17 +14,17 @@ namespace tavrendol::editor::edit {
 
 namespace {
 
-using doc::block_model::Block;
-using doc::block_model::Pin;
-using doc::block_model::Route;
-using doc::geometry::GridRect;
-using doc::geometry::PinSlot;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::opcode::Create;
-using doc::opcode::OpCodes;
-using doc::opcode::PinOp;
-using doc::values::PinSide;
+using doc::Block;
+using doc::Pin;
+using doc::Route;
+using doc::GridRect;
+using doc::PinSlot;
+using doc::BlockId;
+using doc::PinId;
+using doc::Create;
+using doc::OpCodes;
+using doc::PinOp;
+using doc::PinSide;
 
 std::int32_t clamp_i32(std::int64_t v) noexcept {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
@@ -53,19 +53,19 @@ std::optional<std::uint32_t> parse_u32(std::string_view digits) {
 
 }  // namespace
 
-Block block_value(const doc::document::Document& document, std::optional<BlockId> parent, geom::Pos2 corner0,
+Block block_value(const doc::Document& document, std::optional<BlockId> parent, geom::Pos2 corner0,
                   geom::Pos2 corner1) {
   GridRect rect = geom::bridge::grid_rect(corner0.x, corner0.y, corner1.x, corner1.y);
   rect.size.h = snapped_height(rect.size.h);
   Block block;
   block.parent = parent.value_or(BlockId{});
   block.rect = rect;
-  block.title = doc::block_model::Label{next_free_title(document, BLOCK_TITLE_PREFIX), doc::values::LabelSide::Bottom, {}, false};
-  block.type_label = doc::block_model::Label{{}, doc::values::LabelSide::Top, {}, false};
+  block.title = doc::Label{next_free_title(document, BLOCK_TITLE_PREFIX), doc::LabelSide::Bottom, {}, false};
+  block.type_label = doc::Label{{}, doc::LabelSide::Top, {}, false};
   return block;
 }
 
-std::string next_free_title(const doc::document::Document& document, std::string_view prefix) {
+std::string next_free_title(const doc::Document& document, std::string_view prefix) {
   std::unordered_set<std::string_view> titles;
   for (const auto& [id, block] : document.blocks()) titles.insert(block->title.name);
   // D distinct titles can take at most D of the D + 1 candidates.
@@ -104,7 +104,7 @@ std::optional<std::uint32_t> port_number(std::string_view name) {
 Pin pin_init(const View& view, std::optional<BlockId> owner, std::uint32_t offset, PinSide side) {
   const auto& document = view.document;
   const BlockId owner_id = owner.value_or(BlockId{});
-  const doc::document::BlockIndex* scope = view.index.scope(owner_id);
+  const doc::BlockIndex* scope = view.index.scope(owner_id);
 
   std::optional<std::uint32_t> largest;
   if (scope != nullptr) {
@@ -123,7 +123,7 @@ Pin pin_init(const View& view, std::optional<BlockId> owner, std::uint32_t offse
   pin.name.assign(PORT_NAME_PREFIX);
   pin.name += pin.tag;
   pin.slot = PinSlot{side, offset};
-  pin.dir = doc::values::PinDir::InOut;
+  pin.dir = doc::PinDir::InOut;
 
   const Block* block = owner_id.is_none() ? nullptr : document.block(owner_id);
   if (block == nullptr) return pin;
@@ -164,7 +164,7 @@ Pin pin_init(const View& view, std::optional<BlockId> owner, std::uint32_t offse
 }
 
 void port(const View& view, std::optional<BlockId> scope, PinId new_pin, geom::Pos2 corner0, geom::Pos2 corner1,
-          doc::commit::CommitBuilder& builder) {
+          doc::CommitBuilder& builder) {
   const Block* block = nullptr;
   if (scope) {
     block = view.document.block(*scope);
@@ -173,7 +173,7 @@ void port(const View& view, std::optional<BlockId> scope, PinId new_pin, geom::P
 
   TakenSlots taken;
   if (scope) {
-    if (const doc::document::BlockIndex* entry = view.index.scope(*scope)) {
+    if (const doc::BlockIndex* entry = view.index.scope(*scope)) {
       for (PinId id : entry->pins)
         if (const Pin* pin = view.document.pin(id)) taken.insert({pin->slot.offset, pin->slot.side});
     }
@@ -195,12 +195,12 @@ void port(const View& view, std::optional<BlockId> scope, PinId new_pin, geom::P
   if (height != block->rect.size.h) {
     GridRect grown = block->rect;
     grown.size.h = height;
-    builder.push(OpCodes{doc::opcode::BlockOp{*scope, doc::opcode::Update<doc::block_model::BlockUpdate>{
-                                                          doc::block_model::block_update::Rect{grown}}}});
+    builder.push(OpCodes{doc::BlockOp{*scope, doc::Update<doc::BlockUpdate>{
+                                                          doc::block_update::Rect{grown}}}});
   }
 }
 
-void route(const View& view, const NewRoute& new_route, doc::commit::CommitBuilder& builder) {
+void route(const View& view, const NewRoute& new_route, doc::CommitBuilder& builder) {
   const PinId to = std::visit(base::Overloaded{
                                   [](PinId existing) { return existing; },
                                   [&](const NewFarPin& far) {
@@ -215,7 +215,7 @@ void route(const View& view, const NewRoute& new_route, doc::commit::CommitBuild
   wire.waypoints = new_route.waypoints;
   wire.from = new_route.from;
   wire.to = to;
-  builder.push(OpCodes{doc::opcode::RouteOp{new_route.id, Create<Route>{std::move(wire)}}});
+  builder.push(OpCodes{doc::RouteOp{new_route.id, Create<Route>{std::move(wire)}}});
 }
 
 }  // namespace tavrendol::editor::edit

@@ -9,9 +9,9 @@ namespace tavrendol::editor::edit {
 
 namespace {
 
-using namespace doc::id;
-using doc::opcode::Delete;
-using doc::opcode::OpCodes;
+using namespace doc;
+using doc::Delete;
+using doc::OpCodes;
 
 template <class Id>
 void sort_unique(std::vector<Id>& ids) {
@@ -27,10 +27,10 @@ void append_all(const Set& set, std::vector<Id>& out) {
 // Steps to the parent while the current block exists and has one. Folding
 // keeps documents free of parent cycles; the bound only keeps a document
 // built by hand from hanging the editor.
-std::uint32_t depth(const doc::document::Document& document, BlockId block) {
+std::uint32_t depth(const doc::Document& document, BlockId block) {
   std::uint32_t steps = 0;
   const std::size_t bound = document.blocks().size();
-  for (const doc::block_model::Block* b = document.block(block); b != nullptr && !b->parent.is_none();
+  for (const doc::Block* b = document.block(block); b != nullptr && !b->parent.is_none();
        b = document.block(b->parent)) {
     if (++steps > bound) break;
   }
@@ -38,7 +38,7 @@ std::uint32_t depth(const doc::document::Document& document, BlockId block) {
 }
 
 template <class Op, class Id>
-void push_each(const std::vector<Id>& ids, doc::commit::CommitBuilder& builder) {
+void push_each(const std::vector<Id>& ids, doc::CommitBuilder& builder) {
   for (Id id : ids) builder.push(OpCodes{Op{id, Delete{}}});
 }
 
@@ -79,8 +79,8 @@ std::vector<Item> items_of(const model::Deletable& selection) {
 }
 
 Closure Closure::of(const View& view, std::span<const Item> items) {
-  const doc::document::Document& document = view.document;
-  const doc::document::DocIndex& index = view.index;
+  const doc::Document& document = view.document;
+  const doc::DocIndex& index = view.index;
   Closure c;
   std::vector<BlockId> stack;
 
@@ -112,7 +112,7 @@ Closure Closure::of(const View& view, std::span<const Item> items) {
   while (!stack.empty()) {
     const BlockId block = stack.back();
     stack.pop_back();
-    const doc::document::BlockIndex* entry = index.scope(block);
+    const doc::BlockIndex* entry = index.scope(block);
     if (entry == nullptr || !visited.insert(block.value).second) continue;
     c.blocks.push_back(block);
     append_all(entry->blocks, stack);
@@ -146,15 +146,15 @@ Closure Closure::of(const View& view, std::span<const Item> items) {
   return c;
 }
 
-void Closure::push_deletes(doc::commit::CommitBuilder& builder) const {
-  push_each<doc::opcode::RouteLabelOp>(labels, builder);
-  push_each<doc::opcode::RouteOp>(routes, builder);
-  push_each<doc::opcode::PinOp>(pins, builder);
-  push_each<doc::opcode::TextOp>(texts, builder);
-  push_each<doc::opcode::AreaOp>(areas, builder);
-  push_each<doc::opcode::ImageOp>(images, builder);
+void Closure::push_deletes(doc::CommitBuilder& builder) const {
+  push_each<doc::RouteLabelOp>(labels, builder);
+  push_each<doc::RouteOp>(routes, builder);
+  push_each<doc::PinOp>(pins, builder);
+  push_each<doc::TextOp>(texts, builder);
+  push_each<doc::AreaOp>(areas, builder);
+  push_each<doc::ImageOp>(images, builder);
   for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
-    builder.push(OpCodes{doc::opcode::BlockOp{*it, Delete{}}});
+    builder.push(OpCodes{doc::BlockOp{*it, Delete{}}});
 }
 
 bool Closure::empty() const noexcept {
@@ -162,14 +162,14 @@ bool Closure::empty() const noexcept {
          images.empty();
 }
 
-std::vector<Item> deletable_items(const doc::document::Document& document, std::span<const Item> items) {
+std::vector<Item> deletable_items(const doc::Document& document, std::span<const Item> items) {
   std::vector<Item> kept;
   kept.reserve(items.size());
   for (const Item& item : items) {
     if (item.kind == ItemKind::Pin) {
-      const doc::block_model::Pin* pin = document.pin(PinId{item.id});
+      const doc::Pin* pin = document.pin(PinId{item.id});
       if (pin == nullptr) continue;
-      const doc::block_model::Block* owner = document.block(pin->owner);
+      const doc::Block* owner = document.block(pin->owner);
       if (owner != nullptr && owner->locked) continue;
     }
     kept.push_back(item);
@@ -177,17 +177,17 @@ std::vector<Item> deletable_items(const doc::document::Document& document, std::
   return kept;
 }
 
-void selection(const View& view, std::span<const Item> items, doc::commit::CommitBuilder& builder) {
+void selection(const View& view, std::span<const Item> items, doc::CommitBuilder& builder) {
   const std::vector<Item> kept = deletable_items(view.document, items);
   Closure::of(view, kept).push_deletes(builder);
 }
 
-std::vector<std::pair<RouteId, doc::block_model::Route>> copy_routes(const doc::document::Document& document,
+std::vector<std::pair<RouteId, doc::Route>> copy_routes(const doc::Document& document,
                                                                      std::span<const RouteId> routes) {
-  std::vector<std::pair<RouteId, doc::block_model::Route>> out;
+  std::vector<std::pair<RouteId, doc::Route>> out;
   out.reserve(routes.size());
   for (RouteId id : routes)
-    if (const doc::block_model::Route* route = document.route(id)) out.emplace_back(id, *route);
+    if (const doc::Route* route = document.route(id)) out.emplace_back(id, *route);
   return out;
 }
 

@@ -25,7 +25,7 @@
 
 namespace tavrendol::editor::edit {
 
-using View = doc::document::DocIndex::View;
+using View = doc::DocIndex::View;
 
 // What a selection item names. The first five agree with the shape kinds; the
 // sixth is a wire here, where a shape's sixth kind is a block icon: icons are
@@ -56,14 +56,14 @@ std::vector<Item> items_of(const model::Deletable& selection);
 
 struct Closure {
   // Parents before children: ascending (depth, id).
-  std::vector<doc::id::BlockId> blocks;
+  std::vector<doc::BlockId> blocks;
   // The other lists ascend by id.
-  std::vector<doc::id::PinId> pins;
-  std::vector<doc::id::RouteId> routes;
-  std::vector<doc::id::RouteLabelId> labels;
-  std::vector<doc::id::TextId> texts;
-  std::vector<doc::id::AreaId> areas;
-  std::vector<doc::id::ImageId> images;
+  std::vector<doc::PinId> pins;
+  std::vector<doc::RouteId> routes;
+  std::vector<doc::RouteLabelId> labels;
+  std::vector<doc::TextId> texts;
+  std::vector<doc::AreaId> areas;
+  std::vector<doc::ImageId> images;
 
   // Items that name nothing in the view add nothing.
   static Closure of(const View& view, std::span<const Item> items);
@@ -71,7 +71,7 @@ struct Closure {
   // One delete per listed record, each after every record that refers to it:
   // labels, wires, pins, texts, areas, images, then blocks deepest first
   // (among equal depths the higher id first).
-  void push_deletes(doc::commit::CommitBuilder& builder) const;
+  void push_deletes(doc::CommitBuilder& builder) const;
 
   bool empty() const noexcept;
 
@@ -81,16 +81,16 @@ struct Closure {
 // The items in their order without the pins that cannot be deleted on their
 // own: pins the document lacks and pins of a locked block. A locked block
 // itself stays, and a pin whose owner block is missing stays.
-std::vector<Item> deletable_items(const doc::document::Document& document, std::span<const Item> items);
+std::vector<Item> deletable_items(const doc::Document& document, std::span<const Item> items);
 
 // The delete edit: filters the items, builds their closure and pushes its
 // deletes; pushes nothing when the closure is empty.
-void selection(const View& view, std::span<const Item> items, doc::commit::CommitBuilder& builder);
+void selection(const View& view, std::span<const Item> items, doc::CommitBuilder& builder);
 
 // The wires the document holds among `routes`, in list order, each with a
 // copy of its record; missing ids are skipped. The clipboard's snapshot takes
 // its wires through this.
-std::vector<std::pair<doc::id::RouteId, doc::block_model::Route>> copy_routes(const doc::document::Document& document,
-                                                                              std::span<const doc::id::RouteId> routes);
+std::vector<std::pair<doc::RouteId, doc::Route>> copy_routes(const doc::Document& document,
+                                                                              std::span<const doc::RouteId> routes);
 
 }  // namespace tavrendol::editor::edit

@@ -15,10 +15,9 @@ namespace tavrendol::editor::edit {
 
 namespace {
 
-using namespace doc::opcode;
-using doc::block_model::LabelUpdate;
-using doc::document::Document;
-namespace bm = doc::block_model;
+using namespace doc;
+using doc::LabelUpdate;
+using doc::Document;
 
 // Entity kinds in the order their plural words are listed; asset operations
 // name no entity.
@@ -64,7 +63,7 @@ const U* update_of(const auto& record_op) {
 
 // The new name of a caption update that changes the caption's name.
 const std::string* caption_name(const LabelUpdate& update) {
-  const auto* name = std::get_if<bm::label_update::Name>(&update);
+  const auto* name = std::get_if<doc::label_update::Name>(&update);
   return name == nullptr ? nullptr : &name->value;
 }
 
@@ -75,41 +74,41 @@ std::optional<std::string_view> field_or_none(const auto* record, auto field) {
 
 std::optional<Rename> rename_of(const Document& doc, const OpCodes& op) {
   if (const auto* d = std::get_if<DocumentUpdate>(&op)) {
-    if (const auto* set = std::get_if<doc::opcode::document_update::SetName>(d))
+    if (const auto* set = std::get_if<doc::document_update::SetName>(d))
       return Rename{"diagram", std::string_view(doc.name()), set->name};
     return std::nullopt;
   }
   if (const auto* b = std::get_if<BlockOp>(&op)) {
-    const bm::Block* block = doc.block(b->id);
-    if (const auto* t = update_of<bm::block_update::Title>(*b))
+    const doc::Block* block = doc.block(b->id);
+    if (const auto* t = update_of<doc::block_update::Title>(*b))
       if (const std::string* name = caption_name(t->value))
-        return Rename{"block", field_or_none(block, [](const bm::Block& r) -> auto& { return r.title.name; }), *name};
-    if (const auto* t = update_of<bm::block_update::TypeLabel>(*b))
+        return Rename{"block", field_or_none(block, [](const doc::Block& r) -> auto& { return r.title.name; }), *name};
+    if (const auto* t = update_of<doc::block_update::TypeLabel>(*b))
       if (const std::string* name = caption_name(t->value))
-        return Rename{"block type", field_or_none(block, [](const bm::Block& r) -> auto& { return r.type_label.name; }),
+        return Rename{"block type", field_or_none(block, [](const doc::Block& r) -> auto& { return r.type_label.name; }),
                       *name};
     return std::nullopt;
   }
   if (const auto* p = std::get_if<PinOp>(&op)) {
-    const bm::Pin* pin = doc.pin(p->id);
-    if (const auto* u = update_of<bm::pin_update::Name>(*p))
-      return Rename{"pin", field_or_none(pin, [](const bm::Pin& r) -> auto& { return r.name; }), u->value};
-    if (const auto* u = update_of<bm::pin_update::TypeName>(*p))
-      return Rename{"pin type", field_or_none(pin, [](const bm::Pin& r) -> auto& { return r.type_name; }), u->value};
-    if (const auto* u = update_of<bm::pin_update::Tag>(*p))
-      return Rename{"pin tag", field_or_none(pin, [](const bm::Pin& r) -> auto& { return r.tag; }), u->value};
+    const doc::Pin* pin = doc.pin(p->id);
+    if (const auto* u = update_of<doc::pin_update::Name>(*p))
+      return Rename{"pin", field_or_none(pin, [](const doc::Pin& r) -> auto& { return r.name; }), u->value};
+    if (const auto* u = update_of<doc::pin_update::TypeName>(*p))
+      return Rename{"pin type", field_or_none(pin, [](const doc::Pin& r) -> auto& { return r.type_name; }), u->value};
+    if (const auto* u = update_of<doc::pin_update::Tag>(*p))
+      return Rename{"pin tag", field_or_none(pin, [](const doc::Pin& r) -> auto& { return r.tag; }), u->value};
     return std::nullopt;
   }
   if (const auto* r = std::get_if<RouteOp>(&op)) {
-    if (const auto* u = update_of<bm::route_update::Name>(*r))
-      return Rename{"route", field_or_none(doc.route(r->id), [](const bm::Route& x) -> auto& { return x.name; }),
+    if (const auto* u = update_of<doc::route_update::Name>(*r))
+      return Rename{"route", field_or_none(doc.route(r->id), [](const doc::Route& x) -> auto& { return x.name; }),
                     u->value};
     return std::nullopt;
   }
   if (const auto* a = std::get_if<AreaOp>(&op)) {
-    if (const auto* t = update_of<bm::area_update::Title>(*a))
+    if (const auto* t = update_of<doc::area_update::Title>(*a))
       if (const std::string* name = caption_name(t->value))
-        return Rename{"area", field_or_none(doc.area(a->id), [](const bm::Area& x) -> auto& { return x.title.name; }),
+        return Rename{"area", field_or_none(doc.area(a->id), [](const doc::Area& x) -> auto& { return x.title.name; }),
                       *name};
     return std::nullopt;
   }
@@ -169,36 +168,36 @@ Phrase phrase_of(const Document& doc, const OpCodes& op) {
       base::Overloaded{
           [&](const DocumentUpdate&) -> Phrase { return {"the diagram"}; },
           [&](const BlockOp& o) -> Phrase {
-            if (const auto* c = std::get_if<Create<bm::Block>>(&o.crud)) return {called("block", c->record.title.name)};
-            const bm::Block* b = doc.block(o.id);
+            if (const auto* c = std::get_if<Create<doc::Block>>(&o.crud)) return {called("block", c->record.title.name)};
+            const doc::Block* b = doc.block(o.id);
             return {called("block", b ? std::optional<std::string_view>(b->title.name) : std::nullopt)};
           },
           [&](const PinOp& o) -> Phrase {
-            if (const auto* c = std::get_if<Create<bm::Pin>>(&o.crud)) return {called("pin", c->record.name)};
-            const bm::Pin* p = doc.pin(o.id);
+            if (const auto* c = std::get_if<Create<doc::Pin>>(&o.crud)) return {called("pin", c->record.name)};
+            const doc::Pin* p = doc.pin(o.id);
             return {called("pin", p ? std::optional<std::string_view>(p->name) : std::nullopt)};
           },
           [&](const RouteOp& o) -> Phrase {
             // A new route is told by its ends; its name is not shown.
-            if (const auto* c = std::get_if<Create<bm::Route>>(&o.crud))
+            if (const auto* c = std::get_if<Create<doc::Route>>(&o.crud))
               return {fmt::format("route {}", between(doc, c->record.from, c->record.to))};
-            const bm::Route* r = doc.route(o.id);
+            const doc::Route* r = doc.route(o.id);
             if (r == nullptr) return {called("route", std::nullopt)};
             return {fmt::format("{} {}", called("route", r->name), between(doc, r->from, r->to))};
           },
           [&](const TextOp& o) -> Phrase {
-            if (const auto* c = std::get_if<Create<bm::Text>>(&o.crud)) return {called("text", c->record.text)};
-            if (const auto* u = update_of<bm::text_update::Text>(o)) {
+            if (const auto* c = std::get_if<Create<doc::Text>>(&o.crud)) return {called("text", c->record.text)};
+            if (const auto* u = update_of<doc::text_update::Text>(o)) {
               std::string cut = excerpt(u->value);
               if (cut.empty()) return {"text"};
               return {fmt::format("text to “{}”", cut)};
             }
-            const bm::Text* t = doc.text(o.id);
+            const doc::Text* t = doc.text(o.id);
             return {called("text", t ? std::optional<std::string_view>(t->text) : std::nullopt)};
           },
           [&](const AreaOp& o) -> Phrase {
-            if (const auto* c = std::get_if<Create<bm::Area>>(&o.crud)) return {called("area", c->record.title.name)};
-            const bm::Area* a = doc.area(o.id);
+            if (const auto* c = std::get_if<Create<doc::Area>>(&o.crud)) return {called("area", c->record.title.name)};
+            const doc::Area* a = doc.area(o.id);
             return {called("area", a ? std::optional<std::string_view>(a->title.name) : std::nullopt)};
           },
           [&](const ImageOp&) -> Phrase { return {"image"}; },
@@ -209,10 +208,10 @@ Phrase phrase_of(const Document& doc, const OpCodes& op) {
 }
 
 // One end of a route: "{block}:{pin}".
-std::string end_of(const Document& doc, doc::id::PinId pin_id) {
-  const bm::Pin* pin = doc.pin(pin_id);
+std::string end_of(const Document& doc, doc::PinId pin_id) {
+  const doc::Pin* pin = doc.pin(pin_id);
   if (pin == nullptr) return "untitled block:untitled pin";
-  const bm::Block* owner = doc.block(pin->owner);
+  const doc::Block* owner = doc.block(pin->owner);
   return fmt::format("{}:{}", bare("block", owner ? std::optional<std::string_view>(owner->title.name) : std::nullopt),
                      bare("pin", pin->name));
 }
@@ -236,11 +235,11 @@ std::string called(std::string_view word, std::optional<std::string_view> name) 
   return fmt::format("untitled {}", word);
 }
 
-std::string between(const Document& document, doc::id::PinId from, doc::id::PinId to) {
+std::string between(const Document& document, doc::PinId from, doc::PinId to) {
   return fmt::format("from {} to {}", end_of(document, from), end_of(document, to));
 }
 
-std::string Label::describing(const doc::document::DocIndex::View& view, std::span<const OpCodes> ops) const {
+std::string Label::describing(const doc::DocIndex::View& view, std::span<const OpCodes> ops) const {
   if (const auto* text = std::get_if<std::string>(&form)) return *text;
   std::string_view verb = std::get<Verb>(form).word;
 

@@ -34,7 +34,7 @@ struct Label {
 
   // The history label of the operations. The view holds the document before
   // them. Never fails: records that are missing read as untitled.
-  std::string describing(const doc::document::DocIndex::View& view, std::span<const doc::opcode::OpCodes> ops) const;
+  std::string describing(const doc::DocIndex::View& view, std::span<const doc::OpCodes> ops) const;
 
   friend bool operator==(const Label&, const Label&) = default;
 };
@@ -51,6 +51,6 @@ std::string called(std::string_view word, std::optional<std::string_view> name);
 
 // "from {end} to {end}", each end "{block}:{pin}" of the pin's owner block's
 // title and the pin's name, untitled where missing or blank.
-std::string between(const doc::document::Document& document, doc::id::PinId from, doc::id::PinId to);
+std::string between(const doc::Document& document, doc::PinId from, doc::PinId to);
 
 }  // namespace tavrendol::editor::edit

@@ -15,10 +15,8 @@ namespace tavrendol::editor::edit {
 
 namespace {
 
-namespace bm = doc::block_model;
-namespace op = doc::opcode;
-using doc::geometry::FracVal;
-using doc::geometry::ScreenRect;
+using doc::FracVal;
+using doc::ScreenRect;
 
 std::int32_t add_saturating(std::int32_t a, std::int32_t b) noexcept {
   const std::int64_t sum = std::int64_t{a} + std::int64_t{b};
@@ -42,18 +40,18 @@ float fit_shift(float a0, float a1, float b0, float b1) noexcept {
 
 // The stored icon moved by `delta` and, for an icon dragged alone, held
 // inside its block; none when no stored number changes.
-std::optional<bm::Icon> moved_icon(const bm::Block& block, geom::Vec2 delta, bool fit) {
+std::optional<doc::Icon> moved_icon(const doc::Block& block, geom::Vec2 delta, bool fit) {
   geom::Rect r = moved_px(model::to_rect(block.icon.rect), delta);
   if (fit) r = fit_inside(r, model::to_canvas(block.rect));
   const ScreenRect stored = to_screen_rect(r);
   if (stored == block.icon.rect) return std::nullopt;
-  return bm::Icon{block.icon.asset, stored};
+  return doc::Icon{block.icon.asset, stored};
 }
 
-void push_icon(doc::id::BlockId id, const bm::Block& block, geom::Vec2 delta, bool fit, CommitBuilder& builder) {
+void push_icon(doc::BlockId id, const doc::Block& block, geom::Vec2 delta, bool fit, CommitBuilder& builder) {
   if (block.icon.is_none()) return;
   if (auto icon = moved_icon(block, delta, fit)) {
-    builder.push(op::BlockOp{id, op::Update<bm::BlockUpdate>{bm::block_update::Icon{*icon}}});
+    builder.push(doc::BlockOp{id, doc::Update<doc::BlockUpdate>{doc::block_update::Icon{*icon}}});
   }
 }
 
@@ -86,56 +84,56 @@ geom::Rect fit_inside(const geom::Rect& icon, const geom::Rect& block) noexcept 
   return moved_px(icon, {sx, sy});
 }
 
-void translate(const doc::document::Document& document, ShapeKind kind, std::uint32_t id, MoveDelta delta,
+void translate(const doc::Document& document, ShapeKind kind, std::uint32_t id, MoveDelta delta,
                CommitBuilder& builder) {
   const bool on_grid = delta.grid.x != 0 || delta.grid.y != 0;
   const auto [gx, gy] = delta.grid;
   switch (kind) {
     case ShapeKind::Block: {
-      const doc::id::BlockId block_id{id};
-      const bm::Block* block = document.block(block_id);
+      const doc::BlockId block_id{id};
+      const doc::Block* block = document.block(block_id);
       if (block == nullptr) return;
       if (on_grid) {
         builder.push(
-            op::BlockOp{block_id, op::Update<bm::BlockUpdate>{bm::block_update::Rect{shifted(block->rect, gx, gy)}}});
+            doc::BlockOp{block_id, doc::Update<doc::BlockUpdate>{doc::block_update::Rect{shifted(block->rect, gx, gy)}}});
       }
       push_icon(block_id, *block, delta.pixels, false, builder);
       return;
     }
     case ShapeKind::Port: {
-      const doc::id::PinId pin_id{id};
-      const bm::Pin* pin = document.pin(pin_id);
+      const doc::PinId pin_id{id};
+      const doc::Pin* pin = document.pin(pin_id);
       if (pin == nullptr || !on_grid) return;
-      builder.push(op::PinOp{pin_id, op::Update<bm::PinUpdate>{bm::pin_update::Rect{shifted(pin->rect, gx, gy)}}});
+      builder.push(doc::PinOp{pin_id, doc::Update<doc::PinUpdate>{doc::pin_update::Rect{shifted(pin->rect, gx, gy)}}});
       return;
     }
     case ShapeKind::Text: {
-      const doc::id::TextId text_id{id};
-      const bm::Text* text = document.text(text_id);
+      const doc::TextId text_id{id};
+      const doc::Text* text = document.text(text_id);
       if (text == nullptr || !on_grid) return;
-      builder.push(op::TextOp{text_id, op::Update<bm::TextUpdate>{bm::text_update::Pos{shifted(text->pos, gx, gy)}}});
+      builder.push(doc::TextOp{text_id, doc::Update<doc::TextUpdate>{doc::text_update::Pos{shifted(text->pos, gx, gy)}}});
       return;
     }
     case ShapeKind::Area: {
-      const doc::id::AreaId area_id{id};
-      const bm::Area* area = document.area(area_id);
+      const doc::AreaId area_id{id};
+      const doc::Area* area = document.area(area_id);
       if (area == nullptr || !on_grid) return;
       builder.push(
-          op::AreaOp{area_id, op::Update<bm::AreaUpdate>{bm::area_update::Rect{shifted(area->rect, gx, gy)}}});
+          doc::AreaOp{area_id, doc::Update<doc::AreaUpdate>{doc::area_update::Rect{shifted(area->rect, gx, gy)}}});
       return;
     }
     case ShapeKind::Image: {
-      const doc::id::ImageId image_id{id};
-      const bm::Image* image = document.image(image_id);
+      const doc::ImageId image_id{id};
+      const doc::Image* image = document.image(image_id);
       if (image == nullptr) return;
       const ScreenRect stored = to_screen_rect(moved_px(model::to_rect(image->rect), delta.pixels));
       if (stored == image->rect) return;
-      builder.push(op::ImageOp{image_id, op::Update<bm::ImageUpdate>{bm::image_update::Rect{stored}}});
+      builder.push(doc::ImageOp{image_id, doc::Update<doc::ImageUpdate>{doc::image_update::Rect{stored}}});
       return;
     }
     case ShapeKind::Icon: {
-      const doc::id::BlockId block_id{id};
-      const bm::Block* block = document.block(block_id);
+      const doc::BlockId block_id{id};
+      const doc::Block* block = document.block(block_id);
       if (block == nullptr) return;
       push_icon(block_id, *block, delta.pixels, true, builder);
       return;
@@ -167,22 +165,22 @@ void move_group(View view, std::span<const ShapeId> shapes, CommitBuilder& build
     translate(view.document, s.kind, s.id, delta, builder);
   }
 
-  std::vector<doc::id::PinId> pins;
-  std::vector<doc::id::BlockId> scopes;
+  std::vector<doc::PinId> pins;
+  std::vector<doc::BlockId> scopes;
   for (const ShapeId& s : shapes) {
     if (s.kind == ShapeKind::Block) {
       // Checked first: the index keeps the outermost level under 0, which
       // is no block.
-      const doc::id::BlockId id{s.id};
-      const bm::Block* block = view.document.block(id);
+      const doc::BlockId id{s.id};
+      const doc::Block* block = view.document.block(id);
       if (block == nullptr) continue;
-      if (const doc::document::BlockIndex* scope = view.index.scope(id)) {
+      if (const doc::BlockIndex* scope = view.index.scope(id)) {
         pins.insert(pins.end(), scope->pins.begin(), scope->pins.end());
       }
       scopes.push_back(block->parent);
     } else if (s.kind == ShapeKind::Port) {
-      const doc::id::PinId id{s.id};
-      if (const bm::Pin* pin = view.document.pin(id)) {
+      const doc::PinId id{s.id};
+      if (const doc::Pin* pin = view.document.pin(id)) {
         pins.push_back(id);
         scopes.push_back(pin->owner);
       }

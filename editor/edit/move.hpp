@@ -27,8 +27,8 @@
 namespace tavrendol::editor::edit {
 
 // What every edit reads: a document and its index.
-using View = doc::document::DocIndex::View;
-using doc::commit::CommitBuilder;
+using View = doc::DocIndex::View;
+using doc::CommitBuilder;
 using model::ShapeId;
 using model::ShapeKind;
 
@@ -51,7 +51,7 @@ geom::Rect moved_px(const geom::Rect& rect, geom::Vec2 delta) noexcept;
 
 // A pixel rectangle in fixed point: the minimum, and the size as max − min in
 // 32-bit floats, each widened to double and truncated.
-doc::geometry::ScreenRect to_screen_rect(const geom::Rect& rect) noexcept;
+doc::ScreenRect to_screen_rect(const geom::Rect& rect) noexcept;
 
 // Holds an icon inside its block (both in pixels), axis by axis: an icon at
 // least as long as the block on an axis is centred on it, one that sticks out
@@ -64,7 +64,7 @@ geom::Rect fit_inside(const geom::Rect& icon, const geom::Rect& block) noexcept;
 // alone (held inside its block). Grid shapes with a zero grid delta and
 // rectangles that come out unchanged push nothing; missing records are
 // skipped.
-void translate(const doc::document::Document& document, ShapeKind kind, std::uint32_t id, MoveDelta delta,
+void translate(const doc::Document& document, ShapeKind kind, std::uint32_t id, MoveDelta delta,
                CommitBuilder& builder);
 
 // One shape dragged by (dx, dy) pixels: refused (nothing pushed) when it

@@ -17,8 +17,8 @@
 
 namespace tavrendol::editor::edit {
 
-using doc::commit::CommitBuilder;
-using doc::document::Document;
+using doc::CommitBuilder;
+using doc::Document;
 
 // The records that carry an accent, and the field it is stored in: a block's,
 // route's, area's or text box's `role`, a pin's `port_accent`.
@@ -32,18 +32,18 @@ enum class TitleTarget : std::uint8_t { Block, Area };
 
 // A requested accent: none is no accent, 0 to 6 the accents 1 to 7, anything
 // larger the last accent.
-doc::values::Role accent_role(std::optional<std::uint32_t> requested) noexcept;
+doc::Role accent_role(std::optional<std::uint32_t> requested) noexcept;
 
 // The name (or type name), then a rectangle widened to `min_width` grid units
 // when it is narrower; both compared with the pin as it was before the edit.
-void rename_pin(const Document& document, doc::id::PinId pin, std::string_view name, std::uint32_t min_width,
+void rename_pin(const Document& document, doc::PinId pin, std::string_view name, std::uint32_t min_width,
                 CommitBuilder& builder);
-void retype_pin(const Document& document, doc::id::PinId pin, std::string_view type_name, std::uint32_t min_width,
+void retype_pin(const Document& document, doc::PinId pin, std::string_view type_name, std::uint32_t min_width,
                 CommitBuilder& builder);
 
-void set_tag(const Document& document, doc::id::PinId pin, std::string_view tag, CommitBuilder& builder);
+void set_tag(const Document& document, doc::PinId pin, std::string_view tag, CommitBuilder& builder);
 
-void rename_type(const Document& document, doc::id::BlockId block, std::string_view text, CommitBuilder& builder);
+void rename_type(const Document& document, doc::BlockId block, std::string_view text, CommitBuilder& builder);
 
 // An empty title is stored as empty: a title is never deleted.
 void rename_title(const Document& document, TitleTarget target, std::uint32_t id, std::string_view text,
@@ -51,18 +51,18 @@ void rename_title(const Document& document, TitleTarget target, std::uint32_t id
 
 // A blank name changes nothing (clearing a wire's name is the drawing's own
 // edit); any other name is stored untrimmed.
-void rename_route(const Document& document, doc::id::RouteId route, std::string_view name, CommitBuilder& builder);
+void rename_route(const Document& document, doc::RouteId route, std::string_view name, CommitBuilder& builder);
 
 // Blank content deletes the text box: a box its user emptied disappears in
 // the same gesture.
-void edit_text(const Document& document, doc::id::TextId text, std::string_view content, CommitBuilder& builder);
+void edit_text(const Document& document, doc::TextId text, std::string_view content, CommitBuilder& builder);
 
 void set_accent(const Document& document, AccentTarget target, std::uint32_t id,
                 std::optional<std::uint32_t> requested, CommitBuilder& builder);
 
 // Up to two updates of the caption's record: its offset, then its side when a
 // side is given; each only when it differs.
-void place_label(const Document& document, CaptionTarget target, std::uint32_t id, doc::geometry::FracVal offset,
-                 std::optional<doc::values::LabelSide> side, CommitBuilder& builder);
+void place_label(const Document& document, CaptionTarget target, std::uint32_t id, doc::FracVal offset,
+                 std::optional<doc::LabelSide> side, CommitBuilder& builder);
 
 }  // namespace tavrendol::editor::edit

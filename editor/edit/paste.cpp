@@ -11,24 +11,24 @@ namespace tavrendol::editor::edit {
 
 namespace {
 
-using doc::block_model::Area;
-using doc::block_model::Block;
-using doc::block_model::Icon;
-using doc::block_model::Image;
-using doc::block_model::Pin;
-using doc::block_model::Route;
-using doc::block_model::RouteLabel;
-using doc::block_model::Text;
-using doc::commit::CommitBuilder;
-using doc::document::Document;
-using doc::geometry::FracVal;
-using doc::geometry::PinSlot;
-using doc::geometry::ScreenRect;
-using doc::id::Allocator;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::opcode::Create;
-using doc::opcode::OpCodes;
+using doc::Area;
+using doc::Block;
+using doc::Icon;
+using doc::Image;
+using doc::Pin;
+using doc::Route;
+using doc::RouteLabel;
+using doc::Text;
+using doc::CommitBuilder;
+using doc::Document;
+using doc::FracVal;
+using doc::PinSlot;
+using doc::ScreenRect;
+using doc::Allocator;
+using doc::BlockId;
+using doc::PinId;
+using doc::Create;
+using doc::OpCodes;
 using paint::ShapeKind;
 
 // Grid positions wrap rather than saturate: a shift far out of the document
@@ -65,7 +65,7 @@ ScreenRect shifted(const ScreenRect& r, GridOffset offset) noexcept {
 }
 
 template <class Op>
-void push_create(CommitBuilder& builder, doc::id::Id<typename Op::Kind> id, typename Op::Record record) {
+void push_create(CommitBuilder& builder, doc::Id<typename Op::Kind> id, typename Op::Record record) {
   builder.push(OpCodes{Op{id, Create<typename Op::Record>{std::move(record)}}});
 }
 
@@ -91,9 +91,9 @@ void grow_target(const Boundary& boundary, CommitBuilder& builder) {
   if (height == rect.size.h) return;
   geom::GridRect grown = rect;
   grown.size.h = height;
-  builder.push(OpCodes{doc::opcode::BlockOp{
+  builder.push(OpCodes{doc::BlockOp{
       *boundary.target,
-      doc::opcode::Update<doc::block_model::BlockUpdate>{doc::block_model::block_update::Rect{grown}}}});
+      doc::Update<doc::BlockUpdate>{doc::block_update::Rect{grown}}}});
 }
 
 // Whether any identifier of the snapshot still names a record of its kind,
@@ -203,7 +203,7 @@ class Insertion {
 
  private:
   template <class K>
-  doc::id::Id<K> land(doc::id::Id<K> id) {
+  doc::Id<K> land(doc::Id<K> id) {
     return allocator_ != nullptr ? allocator_->next<K>() : id;
   }
 
@@ -215,9 +215,9 @@ class Insertion {
   }
 
   void assets() {
-    for (const doc::block_model::Asset& asset : snapshot_.assets) {
-      const doc::hash::AssetHash& digest = asset.hash();
-      if (document_.asset(digest) == nullptr) builder_.push(OpCodes{doc::opcode::AssetOp{digest, asset}});
+    for (const doc::Asset& asset : snapshot_.assets) {
+      const doc::AssetHash& digest = asset.hash();
+      if (document_.asset(digest) == nullptr) builder_.push(OpCodes{doc::AssetOp{digest, asset}});
     }
   }
 
@@ -238,7 +238,7 @@ class Insertion {
       const BlockId landed = land(id);
       block_map_.insert_or_assign(id.value, landed.value);
       if (!parent) roots_.push_back(ShapeId{ShapeKind::Block, landed.value});
-      push_create<doc::opcode::BlockOp>(builder_, landed, std::move(block));
+      push_create<doc::BlockOp>(builder_, landed, std::move(block));
     }
   }
 
@@ -261,7 +261,7 @@ class Insertion {
       const PinId landed = land(id);
       pin_map_.insert_or_assign(id.value, landed.value);
       if (!owner) roots_.push_back(ShapeId{ShapeKind::Port, landed.value});
-      push_create<doc::opcode::PinOp>(builder_, landed, std::move(pin));
+      push_create<doc::PinOp>(builder_, landed, std::move(pin));
     }
   }
 
@@ -287,11 +287,11 @@ class Insertion {
         route.owner = *owner;
       } else {
         route.owner = target_;
-        for (doc::geometry::Waypoint& waypoint : route.waypoints) waypoint.pos = shifted(waypoint.pos, offset_);
+        for (doc::Waypoint& waypoint : route.waypoints) waypoint.pos = shifted(waypoint.pos, offset_);
       }
-      const doc::id::RouteId landed = land(id);
+      const doc::RouteId landed = land(id);
       route_map_.insert_or_assign(id.value, landed.value);
-      push_create<doc::opcode::RouteOp>(builder_, landed, std::move(route));
+      push_create<doc::RouteOp>(builder_, landed, std::move(route));
     }
   }
 
@@ -309,8 +309,8 @@ class Insertion {
       const std::optional<std::uint32_t> owner = route_map_.find(source.owner.value);
       if (!owner) continue;
       RouteLabel label = source;
-      label.owner = doc::id::RouteId{*owner};
-      push_create<doc::opcode::RouteLabelOp>(builder_, land(id), std::move(label));
+      label.owner = doc::RouteId{*owner};
+      push_create<doc::RouteLabelOp>(builder_, land(id), std::move(label));
     }
   }
 
@@ -324,9 +324,9 @@ class Insertion {
         text.owner = target_;
         text.pos = shifted(source.pos, offset_);
       }
-      const doc::id::TextId landed = land(id);
+      const doc::TextId landed = land(id);
       if (!owner) roots_.push_back(ShapeId{ShapeKind::Text, landed.value});
-      push_create<doc::opcode::TextOp>(builder_, landed, std::move(text));
+      push_create<doc::TextOp>(builder_, landed, std::move(text));
     }
   }
 
@@ -340,9 +340,9 @@ class Insertion {
         area.owner = target_;
         area.rect = shifted(source.rect, offset_);
       }
-      const doc::id::AreaId landed = land(id);
+      const doc::AreaId landed = land(id);
       if (!owner) roots_.push_back(ShapeId{ShapeKind::Area, landed.value});
-      push_create<doc::opcode::AreaOp>(builder_, landed, std::move(area));
+      push_create<doc::AreaOp>(builder_, landed, std::move(area));
     }
   }
 
@@ -357,9 +357,9 @@ class Insertion {
         image.owner = target_;
         image.rect = shifted(source.rect, offset_);
       }
-      const doc::id::ImageId landed = land(id);
+      const doc::ImageId landed = land(id);
       if (!owner) roots_.push_back(ShapeId{ShapeKind::Image, landed.value});
-      push_create<doc::opcode::ImageOp>(builder_, landed, std::move(image));
+      push_create<doc::ImageOp>(builder_, landed, std::move(image));
     }
   }
 
@@ -378,7 +378,7 @@ class Insertion {
 
 }  // namespace
 
-Boundary Boundary::of(const Document& document, const doc::document::DocIndex& index,
+Boundary Boundary::of(const Document& document, const doc::DocIndex& index,
                       std::optional<BlockId> target) {
   Boundary out;
   out.target = target;
@@ -386,7 +386,7 @@ Boundary Boundary::of(const Document& document, const doc::document::DocIndex& i
   if (!block.is_none()) {
     if (const Block* record = document.block(block); record != nullptr && !record->locked) out.target_record = *record;
   }
-  if (const doc::document::BlockIndex* scope = index.scope(block)) {
+  if (const doc::BlockIndex* scope = index.scope(block)) {
     for (const PinId id : scope->pins) {
       if (const Pin* pin = document.pin(id)) out.taken.emplace(pin->slot.offset, pin->slot.side);
     }
@@ -421,9 +421,9 @@ std::vector<PinId> paste_pins(const View& view, std::optional<BlockId> target,
     Pin pin = source;
     pin.owner = *target;
     pin.slot = take_slot(boundary);
-    const PinId fresh = allocator.next<doc::id::PinKind>();
+    const PinId fresh = allocator.next<doc::PinKind>();
     landed.push_back(fresh);
-    push_create<doc::opcode::PinOp>(builder, fresh, std::move(pin));
+    push_create<doc::PinOp>(builder, fresh, std::move(pin));
   }
   grow_target(boundary, builder);
   return landed;

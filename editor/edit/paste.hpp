@@ -44,7 +44,7 @@ struct GridOffset {
 
 struct PasteRequest {
   // The scope block that receives the roots; none for the top level.
-  std::optional<doc::id::BlockId> target;
+  std::optional<doc::BlockId> target;
   GridOffset offset;
   const Clipboard& clipboard;
   // The document key of the document pasted into.
@@ -53,36 +53,36 @@ struct PasteRequest {
 
 // What a paste needs to know about the block it pastes into.
 struct Boundary {
-  std::optional<doc::id::BlockId> target;
+  std::optional<doc::BlockId> target;
   // The target's record when the document holds it and it is not locked.
-  std::optional<doc::block_model::Block> target_record;
+  std::optional<doc::Block> target_record;
   // The slots held by the target's pins, and those this paste has handed out.
   TakenSlots taken;
   // The slot handed out last; the target grows until it fits.
-  std::optional<doc::geometry::PinSlot> last_slot;
+  std::optional<doc::PinSlot> last_slot;
 
-  static Boundary of(const doc::document::Document& document, const doc::document::DocIndex& index,
-                     std::optional<doc::id::BlockId> target);
+  static Boundary of(const doc::Document& document, const doc::DocIndex& index,
+                     std::optional<doc::BlockId> target);
 };
 
 // Pastes the request's snapshot, minting from `allocator` unless the cut
 // comes back under its own identifiers. The pasted roots: blocks, ports,
 // texts, areas, images, each group in snapshot order.
-std::vector<ShapeId> paste(const View& view, const PasteRequest& request, doc::id::Allocator& allocator,
-                           doc::commit::CommitBuilder& builder);
+std::vector<ShapeId> paste(const View& view, const PasteRequest& request, doc::Allocator& allocator,
+                           doc::CommitBuilder& builder);
 
 // Pushes the creates of a snapshot's records: with an allocator each landed
 // record takes a fresh identifier in processing order, without one it keeps
 // its own.
-std::vector<ShapeId> insert(const doc::document::Document& document, std::optional<doc::id::BlockId> target,
-                            GridOffset offset, const Snapshot& snapshot, doc::id::Allocator* allocator,
-                            Boundary& boundary, doc::commit::CommitBuilder& builder);
+std::vector<ShapeId> insert(const doc::Document& document, std::optional<doc::BlockId> target,
+                            GridOffset offset, const Snapshot& snapshot, doc::Allocator* allocator,
+                            Boundary& boundary, doc::CommitBuilder& builder);
 
 // Pushes copies of the pins onto the target block, each in the next free
 // slot under a fresh identifier, growing the block until the last one fits.
 // Nothing without an unlocked target block. The new identifiers, in order.
-std::vector<doc::id::PinId> paste_pins(const View& view, std::optional<doc::id::BlockId> target,
-                                       std::span<const std::pair<doc::id::PinId, doc::block_model::Pin>> pins,
-                                       doc::id::Allocator& allocator, doc::commit::CommitBuilder& builder);
+std::vector<doc::PinId> paste_pins(const View& view, std::optional<doc::BlockId> target,
+                                       std::span<const std::pair<doc::PinId, doc::Pin>> pins,
+                                       doc::Allocator& allocator, doc::CommitBuilder& builder);
 
 }  // namespace tavrendol::editor::edit

@@ -12,20 +12,18 @@ namespace tavrendol::editor::edit {
 
 namespace {
 
-namespace bm = doc::block_model;
-namespace op = doc::opcode;
-using doc::geometry::PinSlot;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::values::PinSide;
+using doc::PinSlot;
+using doc::BlockId;
+using doc::PinId;
+using doc::PinSide;
 
 // The last row a block's height holds; never negative.
-std::uint32_t last_row(const bm::Block& block) noexcept {
+std::uint32_t last_row(const doc::Block& block) noexcept {
   return static_cast<std::uint32_t>(geom::max_pin_slot(model::to_canvas(block.rect.size.h)));
 }
 
 void push_slot(PinId pin, PinSlot slot, CommitBuilder& builder) {
-  builder.push(op::PinOp{pin, op::Update<bm::PinUpdate>{bm::pin_update::Slot{slot}}});
+  builder.push(doc::PinOp{pin, doc::Update<doc::PinUpdate>{doc::pin_update::Slot{slot}}});
 }
 
 PinSide other_side(PinSide side) noexcept { return side == PinSide::West ? PinSide::East : PinSide::West; }
@@ -33,11 +31,11 @@ PinSide other_side(PinSide side) noexcept { return side == PinSide::West ? PinSi
 // Whether a pin of the block that `excused` does not pass over holds `slot`.
 template <class Excused>
 bool slot_taken(View view, BlockId block, PinSlot slot, Excused&& excused) {
-  const doc::document::BlockIndex* scope = view.index.scope(block);
+  const doc::BlockIndex* scope = view.index.scope(block);
   if (scope == nullptr) return false;
   for (PinId id : scope->pins) {
     if (excused(id)) continue;
-    const bm::Pin* pin = view.document.pin(id);
+    const doc::Pin* pin = view.document.pin(id);
     if (pin != nullptr && pin->slot == slot) return true;
   }
   return false;
@@ -45,15 +43,15 @@ bool slot_taken(View view, BlockId block, PinSlot slot, Excused&& excused) {
 
 }  // namespace
 
-std::vector<std::pair<PinId, const bm::Pin*>> owned_pins_ordered(const doc::document::Document& document,
-                                                                 const doc::document::DocIndex& index,
+std::vector<std::pair<PinId, const doc::Pin*>> owned_pins_ordered(const doc::Document& document,
+                                                                 const doc::DocIndex& index,
                                                                  BlockId block) {
-  std::vector<std::pair<PinId, const bm::Pin*>> out;
-  const doc::document::BlockIndex* scope = index.scope(block);
+  std::vector<std::pair<PinId, const doc::Pin*>> out;
+  const doc::BlockIndex* scope = index.scope(block);
   if (scope == nullptr) return out;
   out.reserve(scope->pins.size());
   for (PinId id : scope->pins) {
-    if (const bm::Pin* pin = document.pin(id)) out.emplace_back(id, pin);
+    if (const doc::Pin* pin = document.pin(id)) out.emplace_back(id, pin);
   }
   // The index keeps its sets ascending already; sorting states the contract.
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -70,9 +68,9 @@ bool relocation_fits(View view, std::span<const std::pair<PinId, PinSlot>> moves
   std::vector<std::pair<BlockId, PinSlot>> claimed;
   claimed.reserve(moves.size());
   for (const auto& [id, target] : moves) {
-    const bm::Pin* pin = view.document.pin(id);
+    const doc::Pin* pin = view.document.pin(id);
     if (pin == nullptr) return false;
-    const bm::Block* block = view.document.block(pin->owner);
+    const doc::Block* block = view.document.block(pin->owner);
     if (block == nullptr) return false;
     const std::pair<BlockId, PinSlot> claim{pin->owner, target};
     if (std::find(claimed.begin(), claimed.end(), claim) != claimed.end()) return false;
@@ -93,9 +91,9 @@ void nudge_pins(View view, std::span<const PinId> pins, std::int32_t delta, Comm
   std::int64_t lower = std::numeric_limits<std::int32_t>::min();
   std::int64_t upper = std::numeric_limits<std::int32_t>::max();
   for (PinId id : pins) {
-    const bm::Pin* pin = view.document.pin(id);
+    const doc::Pin* pin = view.document.pin(id);
     if (pin == nullptr) continue;
-    const bm::Block* block = view.document.block(pin->owner);
+    const doc::Block* block = view.document.block(pin->owner);
     if (block == nullptr) continue;
     const std::int64_t offset = pin->slot.offset;
     noted.push_back({id, pin->slot.offset, pin->slot.side});
@@ -115,13 +113,13 @@ void nudge_pins(View view, std::span<const PinId> pins, std::int32_t delta, Comm
   }
   if (!relocation_fits(view, moves)) return;
   for (const auto& [id, slot] : moves) {
-    const bm::Pin* pin = view.document.pin(id);
+    const doc::Pin* pin = view.document.pin(id);
     if (pin != nullptr && pin->slot != slot) push_slot(id, slot, builder);
   }
 }
 
 void move_pin(View view, PinId id, std::uint32_t offset, PinSide side, CommitBuilder& builder) {
-  const bm::Pin* pin = view.document.pin(id);
+  const doc::Pin* pin = view.document.pin(id);
   if (pin == nullptr) return;
   const PinSlot target{side, offset};
   if (pin->slot == target) return;
@@ -130,12 +128,12 @@ void move_pin(View view, PinId id, std::uint32_t offset, PinSide side, CommitBui
 }
 
 void flip_pins(View view, model::ShapeKind kind, std::uint32_t id, CommitBuilder& builder) {
-  auto push_flip = [&](PinId pin_id, const bm::Pin& pin) {
-    builder.push(op::PinOp{pin_id, op::Update<bm::PinUpdate>{bm::pin_update::FlipLr{!pin.flip_lr}}});
+  auto push_flip = [&](PinId pin_id, const doc::Pin& pin) {
+    builder.push(doc::PinOp{pin_id, doc::Update<doc::PinUpdate>{doc::pin_update::FlipLr{!pin.flip_lr}}});
   };
   if (kind == model::ShapeKind::Port) {
     const PinId pin_id{id};
-    if (const bm::Pin* pin = view.document.pin(pin_id)) push_flip(pin_id, *pin);
+    if (const doc::Pin* pin = view.document.pin(pin_id)) push_flip(pin_id, *pin);
     return;
   }
   if (kind != model::ShapeKind::Block) return;
@@ -148,7 +146,7 @@ void flip_pins(View view, model::ShapeKind kind, std::uint32_t id, CommitBuilder
 }
 
 void flip_vertical(View view, BlockId block_id, CommitBuilder& builder) {
-  const bm::Block* block = view.document.block(block_id);
+  const doc::Block* block = view.document.block(block_id);
   if (block == nullptr) return;
   const std::uint32_t last = last_row(*block);
   for (const auto& [pin_id, pin] : owned_pins_ordered(view.document, view.index, block_id)) {

@@ -23,29 +23,29 @@
 
 namespace tavrendol::editor::edit {
 
-using View = doc::document::DocIndex::View;
-using doc::commit::CommitBuilder;
+using View = doc::DocIndex::View;
+using doc::CommitBuilder;
 
 // A block's pins that exist, with their records, by ascending pin id. The
 // records are borrowed from `document`.
-std::vector<std::pair<doc::id::PinId, const doc::block_model::Pin*>> owned_pins_ordered(
-    const doc::document::Document& document, const doc::document::DocIndex& index, doc::id::BlockId block);
+std::vector<std::pair<doc::PinId, const doc::Pin*>> owned_pins_ordered(
+    const doc::Document& document, const doc::DocIndex& index, doc::BlockId block);
 
 // Whether every (pin, target slot) may be taken at once: each pin and its
 // block exist, no two items claim the same slot of one block, the target row
 // is one the block's height holds, and no pin that stays put holds it.
-bool relocation_fits(View view, std::span<const std::pair<doc::id::PinId, doc::geometry::PinSlot>> moves);
+bool relocation_fits(View view, std::span<const std::pair<doc::PinId, doc::PinSlot>> moves);
 
 // Moves the pins by `delta` rows together, the delta first cut down so that
 // every pin stays between row 0 and its block's last row. Nothing is pushed
 // when that leaves no movement, or when a pin would land on a row taken by a
 // pin that does not move.
-void nudge_pins(View view, std::span<const doc::id::PinId> pins, std::int32_t delta, CommitBuilder& builder);
+void nudge_pins(View view, std::span<const doc::PinId> pins, std::int32_t delta, CommitBuilder& builder);
 
 // Puts one pin at (offset, side) unless another pin of its block holds that
 // exact slot. Unlike a relocation, a row beyond the block's height is
 // accepted: the pin drag offers only rows it has checked itself.
-void move_pin(View view, doc::id::PinId pin, std::uint32_t offset, doc::values::PinSide side,
+void move_pin(View view, doc::PinId pin, std::uint32_t offset, doc::PinSide side,
               CommitBuilder& builder);
 
 // Mirrors left to right. A port turns round (its flip flag toggles); a
@@ -55,6 +55,6 @@ void flip_pins(View view, model::ShapeKind kind, std::uint32_t id, CommitBuilder
 
 // Mirrors a block's pins top to bottom about its last row; a pin below the
 // last row goes to row 0.
-void flip_vertical(View view, doc::id::BlockId block, CommitBuilder& builder);
+void flip_vertical(View view, doc::BlockId block, CommitBuilder& builder);
 
 }  // namespace tavrendol::editor::edit

@@ -15,18 +15,16 @@ namespace tavrendol::editor::edit {
 
 namespace {
 
-namespace bm = doc::block_model;
-namespace op = doc::opcode;
-using doc::geometry::PinSlot;
-using doc::geometry::ScreenRect;
+using doc::PinSlot;
+using doc::ScreenRect;
 using geom::GridRect;
 
 GridRect grid_rect_of(const geom::Rect& r) noexcept {
   return geom::bridge::grid_rect(r.min.x, r.min.y, r.max.x, r.max.y);
 }
 
-void resize_block(View view, doc::id::BlockId id, const geom::Rect& requested, CommitBuilder& builder) {
-  const bm::Block* block = view.document.block(id);
+void resize_block(View view, doc::BlockId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const doc::Block* block = view.document.block(id);
   if (block == nullptr) return;
   const GridRect next = grid_rect_of(requested);
 
@@ -44,13 +42,13 @@ void resize_block(View view, doc::id::BlockId id, const geom::Rect& requested, C
     if (shift > 0) {
       for (const auto& [pin_id, pin] : pins) {
         const PinSlot slot{pin->slot.side, pin->slot.offset - shift};
-        builder.push(op::PinOp{pin_id, op::Update<bm::PinUpdate>{bm::pin_update::Slot{slot}}});
+        builder.push(doc::PinOp{pin_id, doc::Update<doc::PinUpdate>{doc::pin_update::Slot{slot}}});
       }
     }
   }
 
   if (next != block->rect) {
-    builder.push(op::BlockOp{id, op::Update<bm::BlockUpdate>{bm::block_update::Rect{next}}});
+    builder.push(doc::BlockOp{id, doc::Update<doc::BlockUpdate>{doc::block_update::Rect{next}}});
   }
 
   if (block->icon.is_none()) return;
@@ -58,50 +56,50 @@ void resize_block(View view, doc::id::BlockId id, const geom::Rect& requested, C
                                                                model::to_canvas(block->rect), model::to_canvas(next));
   const ScreenRect stored = to_screen_rect(icon);
   if (stored == block->icon.rect) return;
-  builder.push(op::BlockOp{id, op::Update<bm::BlockUpdate>{bm::block_update::Icon{{block->icon.asset, stored}}}});
+  builder.push(doc::BlockOp{id, doc::Update<doc::BlockUpdate>{doc::block_update::Icon{{block->icon.asset, stored}}}});
 }
 
-void resize_port(View view, doc::id::PinId id, const geom::Rect& requested, CommitBuilder& builder) {
-  const bm::Pin* pin = view.document.pin(id);
+void resize_port(View view, doc::PinId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const doc::Pin* pin = view.document.pin(id);
   if (pin == nullptr) return;
   const GridRect next{{model::to_grid(requested.min.x), pin->rect.top_left.y},
                       {model::to_grid_length(requested.max.x - requested.min.x), 2}};
   if (next == pin->rect) return;
-  builder.push(op::PinOp{id, op::Update<bm::PinUpdate>{bm::pin_update::Rect{next}}});
+  builder.push(doc::PinOp{id, doc::Update<doc::PinUpdate>{doc::pin_update::Rect{next}}});
 }
 
-void resize_area(View view, doc::id::AreaId id, const geom::Rect& requested, CommitBuilder& builder) {
-  const bm::Area* area = view.document.area(id);
+void resize_area(View view, doc::AreaId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const doc::Area* area = view.document.area(id);
   if (area == nullptr) return;
   const GridRect next = grid_rect_of(requested);
   if (next == area->rect) return;
-  builder.push(op::AreaOp{id, op::Update<bm::AreaUpdate>{bm::area_update::Rect{next}}});
+  builder.push(doc::AreaOp{id, doc::Update<doc::AreaUpdate>{doc::area_update::Rect{next}}});
 }
 
-void resize_image(View view, doc::id::ImageId id, const geom::Rect& requested, CommitBuilder& builder) {
-  const bm::Image* image = view.document.image(id);
+void resize_image(View view, doc::ImageId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const doc::Image* image = view.document.image(id);
   if (image == nullptr) return;
   const ScreenRect next = to_screen_rect(requested);
   if (next == image->rect) return;
-  builder.push(op::ImageOp{id, op::Update<bm::ImageUpdate>{bm::image_update::Rect{next}}});
+  builder.push(doc::ImageOp{id, doc::Update<doc::ImageUpdate>{doc::image_update::Rect{next}}});
 }
 
-void resize_icon(View view, doc::id::BlockId id, const geom::Rect& requested, CommitBuilder& builder) {
-  const bm::Block* block = view.document.block(id);
+void resize_icon(View view, doc::BlockId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const doc::Block* block = view.document.block(id);
   if (block == nullptr || block->icon.is_none()) return;
   const ScreenRect next = to_screen_rect(fit_inside(requested, model::to_canvas(block->rect)));
   if (next == block->icon.rect) return;
-  builder.push(op::BlockOp{id, op::Update<bm::BlockUpdate>{bm::block_update::Icon{{block->icon.asset, next}}}});
+  builder.push(doc::BlockOp{id, doc::Update<doc::BlockUpdate>{doc::block_update::Icon{{block->icon.asset, next}}}});
 }
 
-void resize_text(View view, doc::id::TextId id, const geom::Rect& requested, CommitBuilder& builder) {
-  const bm::Text* text = view.document.text(id);
+void resize_text(View view, doc::TextId id, const geom::Rect& requested, CommitBuilder& builder) {
+  const doc::Text* text = view.document.text(id);
   if (text == nullptr) return;
   const geom::GridPoint pos = model::to_grid(requested.min);
-  if (pos != text->pos) builder.push(op::TextOp{id, op::Update<bm::TextUpdate>{bm::text_update::Pos{pos}}});
+  if (pos != text->pos) builder.push(doc::TextOp{id, doc::Update<doc::TextUpdate>{doc::text_update::Pos{pos}}});
   const std::uint32_t width = std::max<std::uint32_t>(model::to_grid_length(requested.max.x - requested.min.x), 1);
   if (text->width != width) {
-    builder.push(op::TextOp{id, op::Update<bm::TextUpdate>{bm::text_update::Width{width}}});
+    builder.push(doc::TextOp{id, doc::Update<doc::TextUpdate>{doc::text_update::Width{width}}});
   }
 }
 

@@ -18,34 +18,34 @@
 
 namespace tavrendol::editor::edit {
 
-using View = doc::document::DocIndex::View;
-using doc::commit::CommitBuilder;
+using View = doc::DocIndex::View;
+using doc::CommitBuilder;
 
 // What a resize acts on; the cases in their fixed order.
 namespace resize_target {
 struct Block {
-  doc::id::BlockId block;
+  doc::BlockId block;
   friend constexpr bool operator==(Block, Block) = default;
 };
 struct Port {
-  doc::id::PinId pin;
+  doc::PinId pin;
   friend constexpr bool operator==(Port, Port) = default;
 };
 struct Area {
-  doc::id::AreaId area;
+  doc::AreaId area;
   friend constexpr bool operator==(Area, Area) = default;
 };
 struct Image {
-  doc::id::ImageId image;
+  doc::ImageId image;
   friend constexpr bool operator==(Image, Image) = default;
 };
 // The icon of a block.
 struct Icon {
-  doc::id::BlockId block;
+  doc::BlockId block;
   friend constexpr bool operator==(Icon, Icon) = default;
 };
 struct Text {
-  doc::id::TextId text;
+  doc::TextId text;
   friend constexpr bool operator==(Text, Text) = default;
 };
 }  // namespace resize_target

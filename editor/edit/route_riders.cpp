@@ -10,11 +10,9 @@ namespace tavrendol::editor::edit {
 
 namespace {
 
-namespace bm = doc::block_model;
-namespace op = doc::opcode;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::id::RouteId;
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
 using geom::GridPoint;
 
 template <class T>
@@ -31,7 +29,7 @@ bool holds(const std::vector<T>& sorted, T item) {
 }
 
 void push_waypoints(RouteId route, std::vector<Waypoint> waypoints, CommitBuilder& builder) {
-  builder.push(op::RouteOp{route, op::Update<bm::RouteUpdate>{bm::route_update::Waypoints{std::move(waypoints)}}});
+  builder.push(doc::RouteOp{route, doc::Update<doc::RouteUpdate>{doc::route_update::Waypoints{std::move(waypoints)}}});
 }
 
 // How many waypoints the approach at one end holds: the outermost one unless
@@ -76,7 +74,7 @@ void push_route_riders(View view, std::span<const PinId> pins, std::span<const B
   if (scope_set.empty()) return;
 
   for (RouteId id : routes) {
-    const bm::Route* route = view.document.route(id);
+    const doc::Route* route = view.document.route(id);
     if (route == nullptr || !holds(scope_set, route->owner)) continue;
     const bool from_moved = holds(moved, route->from);
     const bool to_moved = holds(moved, route->to);
@@ -135,7 +133,7 @@ std::vector<std::size_t> backtracking_ordinals(std::span<const Waypoint> waypoin
 }
 
 void reroute(View view, RouteId id, std::span<const RouteCourse> courses, CommitBuilder& builder) {
-  const bm::Route* route = view.document.route(id);
+  const doc::Route* route = view.document.route(id);
   if (route == nullptr) return;
   const auto course = std::find_if(courses.begin(), courses.end(), [&](const RouteCourse& c) { return c.first == id; });
   std::vector<Waypoint> next = course == courses.end() ? std::vector<Waypoint>{} : course->second;
@@ -143,14 +141,14 @@ void reroute(View view, RouteId id, std::span<const RouteCourse> courses, Commit
 }
 
 void commit_route_edit(View view, const RouteEdit& edit, CommitBuilder& builder) {
-  const bm::Route* route = view.document.route(edit.route);
+  const doc::Route* route = view.document.route(edit.route);
   if (route == nullptr) return;
   if (edit.waypoints != route->waypoints) push_waypoints(edit.route, edit.waypoints, builder);
   for (const auto& [label_id, pos] : edit.label_moves) {
-    const bm::RouteLabel* label = view.document.route_label(label_id);
+    const doc::RouteLabel* label = view.document.route_label(label_id);
     if (label == nullptr || label->pos == pos) continue;
     builder.push(
-        op::RouteLabelOp{label_id, op::Update<bm::RouteLabelUpdate>{bm::route_label_update::Pos{pos}}});
+        doc::RouteLabelOp{label_id, doc::Update<doc::RouteLabelUpdate>{doc::route_label_update::Pos{pos}}});
   }
 }
 

@@ -20,28 +20,28 @@
 
 namespace tavrendol::editor::edit {
 
-using View = doc::document::DocIndex::View;
-using doc::commit::CommitBuilder;
-using doc::geometry::Waypoint;
+using View = doc::DocIndex::View;
+using doc::CommitBuilder;
+using doc::Waypoint;
 
 // A finished route edit: the route's new waypoints and where its labels
 // moved along it.
 struct RouteEdit {
-  doc::id::RouteId route;
+  doc::RouteId route;
   std::vector<Waypoint> waypoints;
-  std::vector<std::pair<doc::id::RouteLabelId, doc::geometry::FracVal>> label_moves;
+  std::vector<std::pair<doc::RouteLabelId, doc::FracVal>> label_moves;
   friend bool operator==(const RouteEdit&, const RouteEdit&) = default;
 };
 
 // A route to replace and the waypoints it gets.
-using RouteCourse = std::pair<doc::id::RouteId, std::vector<Waypoint>>;
+using RouteCourse = std::pair<doc::RouteId, std::vector<Waypoint>>;
 
 // Updates the waypoints of every wire of the given scopes that ends at a
 // moved pin, by ascending route: a wire with both ends moved is shifted by
 // (dx, dy) grid units, a wire with one end moved loses its approach at that
 // end, so that the router lays a fresh one. Wires of other scopes stay as
 // they are. Order and repeats in `pins` and `scopes` do not matter.
-void push_route_riders(View view, std::span<const doc::id::PinId> pins, std::span<const doc::id::BlockId> scopes,
+void push_route_riders(View view, std::span<const doc::PinId> pins, std::span<const doc::BlockId> scopes,
                        std::int32_t dx, std::int32_t dy, CommitBuilder& builder);
 
 // The waypoints without the approach at the end (`at_end`) or at the start:
@@ -60,7 +60,7 @@ std::vector<std::size_t> backtracking_ordinals(std::span<const Waypoint> waypoin
 
 // Gives the route the waypoints of the first matching course, or none at all
 // when no course names it; nothing is pushed when they equal the stored ones.
-void reroute(View view, doc::id::RouteId route, std::span<const RouteCourse> courses, CommitBuilder& builder);
+void reroute(View view, doc::RouteId route, std::span<const RouteCourse> courses, CommitBuilder& builder);
 
 // Stores a route edit: the waypoints when they differ, then each label move
 // whose label exists and changes position, in order. Nothing at all for a

@@ -4,11 +4,11 @@
 
 namespace tavrendol::editor::model {
 
-Artwork Artwork::of_image(const doc::document::Document& doc, const doc::block_model::Image& image) noexcept {
+Artwork Artwork::of_image(const doc::Document& doc, const doc::Image& image) noexcept {
   return Artwork{model::to_rect(image.rect), doc.asset(image.asset)};
 }
 
-Artwork Artwork::of_icon(const doc::document::Document& doc, const doc::block_model::Block& block) noexcept {
+Artwork Artwork::of_icon(const doc::Document& doc, const doc::Block& block) noexcept {
   return Artwork{model::to_rect(block.icon.rect), doc.asset(block.icon.asset)};
 }
 

@@ -13,10 +13,10 @@ namespace tavrendol::editor::model {
 struct Artwork {
   geom::Rect rect;
   // None when the document does not hold the payload: nothing is drawn.
-  const doc::block_model::Asset* asset = nullptr;
+  const doc::Asset* asset = nullptr;
 
-  static Artwork of_image(const doc::document::Document& doc, const doc::block_model::Image& image) noexcept;
-  static Artwork of_icon(const doc::document::Document& doc, const doc::block_model::Block& block) noexcept;
+  static Artwork of_image(const doc::Document& doc, const doc::Image& image) noexcept;
+  static Artwork of_icon(const doc::Document& doc, const doc::Block& block) noexcept;
 };
 
 }  // namespace tavrendol::editor::model

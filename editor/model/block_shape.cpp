@@ -13,7 +13,7 @@ namespace tavrendol::editor::model {
 
 namespace {
 
-using doc::values::PinSide;
+using doc::PinSide;
 
 // Two pins share a row when their rows are closer than half a row pitch.
 constexpr float ROW_TOLERANCE = 22.5f;
@@ -30,22 +30,22 @@ geom::Rect spanned(geom::Pos2 a, geom::Pos2 b) noexcept {
 
 geom::Rect BlockShape::rect() const noexcept { return model::to_canvas(block->rect); }
 
-const doc::block_model::Pin* BlockShape::pin(doc::id::PinId id) const noexcept {
+const doc::Pin* BlockShape::pin(doc::PinId id) const noexcept {
   for (const BlockPin& entry : pins) {
     if (entry.id == id) return entry.pin;
   }
   return nullptr;
 }
 
-std::optional<geom::Rect> BlockShape::pin_text_rect(doc::id::PinId id, const Style& style) const {
-  const doc::block_model::Pin* p = pin(id);
+std::optional<geom::Rect> BlockShape::pin_text_rect(doc::PinId id, const Style& style) const {
+  const doc::Pin* p = pin(id);
   if (p == nullptr) return std::nullopt;
   return model::estimate_bbox_for_pin_name(rect(), p->slot.side == PinSide::East, p->slot.offset, p->name,
                                                       style);
 }
 
-std::optional<geom::Rect> BlockShape::pin_type_rect(doc::id::PinId id, const Style& style) const {
-  const doc::block_model::Pin* p = pin(id);
+std::optional<geom::Rect> BlockShape::pin_type_rect(doc::PinId id, const Style& style) const {
+  const doc::Pin* p = pin(id);
   if (p == nullptr) return std::nullopt;
   return model::estimate_bbox_for_pin_type(rect(), p->slot.side == PinSide::East, p->slot.offset,
                                                       p->type_name, style);
@@ -55,11 +55,11 @@ geom::Pos2 BlockShape::type_anchor() const noexcept {
   const geom::Rect r = rect();
   const float x = r.min.x + block->type_label.offset.to_canvas();
   switch (block->type_label.side) {
-    case doc::values::LabelSide::Center:
+    case doc::LabelSide::Center:
       return {x, (r.min.y + r.max.y) / 2.0f};
-    case doc::values::LabelSide::Bottom:
+    case doc::LabelSide::Bottom:
       return {x, r.max.y};
-    case doc::values::LabelSide::Top:
+    case doc::LabelSide::Top:
       break;
   }
   return {x, r.min.y};
@@ -81,7 +81,7 @@ std::vector<PinLocation> BlockShape::new_pin_locations() const {
   return out;
 }
 
-std::optional<std::uint32_t> BlockShape::pin_drop_candidate(doc::id::PinId dragged, PinSide side,
+std::optional<std::uint32_t> BlockShape::pin_drop_candidate(doc::PinId dragged, PinSide side,
                                                             float offset) const noexcept {
   const float height = model::to_canvas(block->rect.size.h);
   auto acceptable = [&](float row) {
@@ -113,8 +113,8 @@ std::uint32_t BlockShape::resize_pin_shift(float height) const noexcept {
   return std::min(lo, overflow);
 }
 
-std::optional<geom::Pos2> BlockShape::anchor_point_with_rect(const geom::Rect& at, doc::id::PinId id) const noexcept {
-  const doc::block_model::Pin* p = pin(id);
+std::optional<geom::Pos2> BlockShape::anchor_point_with_rect(const geom::Rect& at, doc::PinId id) const noexcept {
+  const doc::Pin* p = pin(id);
   if (p == nullptr) return std::nullopt;
   const std::uint32_t shift = resize_pin_shift(at.max.y - at.min.y);
   const std::uint32_t slot = p->slot.offset > shift ? p->slot.offset - shift : 0;

@@ -38,22 +38,22 @@ inline constexpr float PIN_STUB_LENGTH = 15.0f;
 // One pin of a block: its identifier and its record, borrowed from the
 // document the shape was made from.
 struct BlockPin {
-  doc::id::PinId id;
-  const doc::block_model::Pin* pin = nullptr;
+  doc::PinId id;
+  const doc::Pin* pin = nullptr;
 };
 
 // A row offered for a new pin: its distance below the first pin line
 // (45·slot) and its side.
 struct PinLocation {
   float offset = 0.0f;
-  doc::values::PinSide side = doc::values::PinSide::West;
+  doc::PinSide side = doc::PinSide::West;
   friend bool operator==(const PinLocation&, const PinLocation&) = default;
 };
 
 // A borrowed view of one block of the document as predicted: it lives no
 // longer than that document value.
 struct BlockShape {
-  const doc::block_model::Block* block = nullptr;
+  const doc::Block* block = nullptr;
   // Ascending pin identifier.
   std::vector<BlockPin> pins;
   // The block holds at least one child block that exists: it is drawn with
@@ -64,11 +64,11 @@ struct BlockShape {
   geom::Rect rect() const noexcept;
 
   // The record of the pin, none when the block does not show it.
-  const doc::block_model::Pin* pin(doc::id::PinId id) const noexcept;
+  const doc::Pin* pin(doc::PinId id) const noexcept;
 
   // The rectangles of the pin's name and type labels on its row.
-  std::optional<geom::Rect> pin_text_rect(doc::id::PinId id, const Style& style) const;
-  std::optional<geom::Rect> pin_type_rect(doc::id::PinId id, const Style& style) const;
+  std::optional<geom::Rect> pin_text_rect(doc::PinId id, const Style& style) const;
+  std::optional<geom::Rect> pin_type_rect(doc::PinId id, const Style& style) const;
 
   // Where the type label hangs: left edge + offset, on the row of its side.
   geom::Pos2 type_anchor() const noexcept;
@@ -81,7 +81,7 @@ struct BlockShape {
   // `side`, would land: the nearest row, else the row beyond it in the
   // direction of the drag, provided it lies within the block's height and no
   // other pin of that side sits there. None when neither row is free.
-  std::optional<std::uint32_t> pin_drop_candidate(doc::id::PinId pin, doc::values::PinSide side,
+  std::optional<std::uint32_t> pin_drop_candidate(doc::PinId pin, doc::PinSide side,
                                                   float offset) const noexcept;
 
   // How many rows every pin moves up when the block's height becomes
@@ -91,7 +91,7 @@ struct BlockShape {
 
   // The pin's wire anchor as if the block stood at `rect` (a moved or
   // resized block), its pins shifted up as a resize to that height would.
-  std::optional<geom::Pos2> anchor_point_with_rect(const geom::Rect& rect, doc::id::PinId id) const noexcept;
+  std::optional<geom::Pos2> anchor_point_with_rect(const geom::Rect& rect, doc::PinId id) const noexcept;
 
   // The theme role that strokes the frame: record accent N gives role index
   // 8 + N (Accent0 → AccentDefault, Accent1 … Accent8 → Accent0 … Accent7).

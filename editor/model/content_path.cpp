@@ -4,18 +4,18 @@
 
 namespace tavrendol::editor::model {
 
-std::string name_of(const DocIndex::View& view, doc::id::BlockId block) {
+std::string name_of(const DocIndex::View& view, doc::BlockId block) {
   if (const auto* b = view.document.block(block)) {
     std::string_view name = base::trim(b->title.name);
     if (!name.empty()) return std::string(name);
   }
-  return doc::id::to_string(block);
+  return doc::to_string(block);
 }
 
 std::vector<std::string> segments(const DocIndex::View& view, const BlockPath& path) {
   std::vector<std::string> out;
   out.reserve(path.ids.size());
-  for (doc::id::BlockId id : path.ids) out.push_back(name_of(view, id));
+  for (doc::BlockId id : path.ids) out.push_back(name_of(view, id));
   return out;
 }
 

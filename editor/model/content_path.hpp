@@ -14,11 +14,11 @@
 
 namespace tavrendol::editor::model {
 
-using doc::document::DocIndex;
+using doc::DocIndex;
 
 // The block's title trimmed of white space, or "b{id}" when it is blank or
 // the block is missing.
-std::string name_of(const DocIndex::View& view, doc::id::BlockId block);
+std::string name_of(const DocIndex::View& view, doc::BlockId block);
 
 // `name_of` of each block of the path, outermost first.
 std::vector<std::string> segments(const DocIndex::View& view, const BlockPath& path);

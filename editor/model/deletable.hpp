@@ -22,7 +22,7 @@ struct Shape {
   friend bool operator==(const Shape&, const Shape&) = default;
 };
 struct Route {
-  doc::id::RouteId route;
+  doc::RouteId route;
   friend bool operator==(const Route&, const Route&) = default;
 };
 struct Shapes {
@@ -30,7 +30,7 @@ struct Shapes {
   friend bool operator==(const Shapes&, const Shapes&) = default;
 };
 struct Pins {
-  std::vector<doc::id::PinId> pins;
+  std::vector<doc::PinId> pins;
   friend bool operator==(const Pins&, const Pins&) = default;
 };
 }  // namespace deletable

@@ -12,13 +12,13 @@ using paint::VAlign;
 
 // The row of a label by its side: above the top edge, in the middle, or
 // hanging below the bottom edge.
-Placement on_side(const geom::Rect& rect, float x, HAlign h, doc::values::LabelSide side) noexcept {
+Placement on_side(const geom::Rect& rect, float x, HAlign h, doc::LabelSide side) noexcept {
   switch (side) {
-    case doc::values::LabelSide::Center:
+    case doc::LabelSide::Center:
       return {{x, (rect.min.y + rect.max.y) / 2.0f}, Anchor{h, VAlign::Middle}};
-    case doc::values::LabelSide::Bottom:
+    case doc::LabelSide::Bottom:
       return {{x, rect.max.y}, Anchor{h, VAlign::Top}};
-    case doc::values::LabelSide::Top:
+    case doc::LabelSide::Top:
       break;
   }
   return {{x, rect.min.y}, Anchor{h, VAlign::Bottom}};
@@ -29,7 +29,7 @@ float title_x(const geom::Rect& rect, float offset) noexcept { return (rect.min.
 
 }  // namespace
 
-LabelView LabelView::of(const doc::block_model::Label& label) noexcept {
+LabelView LabelView::of(const doc::Label& label) noexcept {
   return LabelView{label.name, label.offset.to_canvas(), label.side, label.hidden};
 }
 

@@ -22,10 +22,10 @@ namespace tavrendol::editor::model {
 struct LabelView {
   std::string_view text;
   float offset = 0.0f;
-  doc::values::LabelSide side = doc::values::LabelSide::Top;
+  doc::LabelSide side = doc::LabelSide::Top;
   bool hidden = false;
 
-  static LabelView of(const doc::block_model::Label& label) noexcept;
+  static LabelView of(const doc::Label& label) noexcept;
 };
 
 // A text's position and which point of its box lies there.

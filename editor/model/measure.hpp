@@ -50,7 +50,7 @@ geom::Rect estimate_bbox_for_pin_type(const geom::Rect& shape, bool east, std::u
 struct BoxWidth {
   std::uint32_t grid = 0;
 
-  static BoxWidth of(const doc::block_model::Text& text) noexcept { return BoxWidth{text.width.value_or(0)}; }
+  static BoxWidth of(const doc::Text& text) noexcept { return BoxWidth{text.width.value_or(0)}; }
   constexpr bool is_set() const noexcept { return grid != 0; }
   friend constexpr bool operator==(BoxWidth, BoxWidth) = default;
 };

@@ -14,9 +14,9 @@
 
 namespace tavrendol::editor::model {
 
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
+using doc::DocIndex;
+using doc::Document;
+using doc::BlockId;
 
 struct BlockPath {
   // Outermost first; the last is the scope on view; empty is the top level.

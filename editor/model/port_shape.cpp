@@ -32,12 +32,12 @@ geom::Pos2 PortShape::label_point_in(const geom::Rect& r) const noexcept {
   return {faces_right() ? cx - LABEL_SHIFT : cx + LABEL_SHIFT, cy - LABEL_SHIFT};
 }
 
-std::optional<geom::Rect> PortShape::pin_text_rect(doc::id::PinId asked, const Style& style) const {
+std::optional<geom::Rect> PortShape::pin_text_rect(doc::PinId asked, const Style& style) const {
   if (asked != id) return std::nullopt;
   return centred(label_point(), pin->name, "Add name", style.theme.pin, style);
 }
 
-std::optional<geom::Rect> PortShape::pin_type_rect(doc::id::PinId asked, const Style& style) const {
+std::optional<geom::Rect> PortShape::pin_type_rect(doc::PinId asked, const Style& style) const {
   if (asked != id) return std::nullopt;
   const geom::Pos2 p = label_point();
   return centred({p.x, p.y + PORT_TYPE_LINE_DROP}, pin->type_name, "Add type", style.theme.pin_subtitle, style);

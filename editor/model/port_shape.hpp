@@ -17,8 +17,8 @@ namespace tavrendol::editor::model {
 
 // A borrowed view: the record lives in the document the shape was made from.
 struct PortShape {
-  const doc::block_model::Pin* pin = nullptr;
-  doc::id::PinId id;
+  const doc::Pin* pin = nullptr;
+  doc::PinId id;
 
   // The port's rectangle in canvas units.
   geom::Rect rect() const noexcept;
@@ -33,14 +33,14 @@ struct PortShape {
 
   // The port's name label: the first line of the name (or "Add name") in the
   // pin font, centred on the label point. None for another pin's id.
-  std::optional<geom::Rect> pin_text_rect(doc::id::PinId id, const Style& style) const;
+  std::optional<geom::Rect> pin_text_rect(doc::PinId id, const Style& style) const;
   // The type label: the first line of the type name (or "Add type") in the
   // pin subtitle font, centred 15 below the label point.
-  std::optional<geom::Rect> pin_type_rect(doc::id::PinId id, const Style& style) const;
+  std::optional<geom::Rect> pin_type_rect(doc::PinId id, const Style& style) const;
 };
 
 // Whether a pin shown as a port faces right.
-constexpr bool faces_right(const doc::block_model::Pin& pin) noexcept {
+constexpr bool faces_right(const doc::Pin& pin) noexcept {
   return static_cast<int>(pin.flip_lr) == static_cast<int>(pin.slot.side);
 }
 

@@ -47,7 +47,7 @@ struct PinDrag {
   std::optional<std::uint32_t> slot;
   std::uint32_t pin = 0;
   float dy = 0.0f;
-  doc::values::PinSide side = doc::values::PinSide::West;
+  doc::PinSide side = doc::PinSide::West;
   friend bool operator==(const PinDrag&, const PinDrag&) = default;
 };
 // The block or area whose title is dragged by the delta.

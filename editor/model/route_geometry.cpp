@@ -56,7 +56,7 @@ void RouteGeometry::points_into(std::vector<geom::Pos2>& out) const {
 
 const RouteEdge* RouteGeometry::edge(EdgeId id) const noexcept { return edges.find(id); }
 
-doc::geometry::FracVal RouteGeometry::distance_along(geom::Pos2 p) const noexcept {
+doc::FracVal RouteGeometry::distance_along(geom::Pos2 p) const noexcept {
   if (edges.empty()) return {};
   float best = std::numeric_limits<float>::infinity();
   float result = 0.0f;
@@ -69,10 +69,10 @@ doc::geometry::FracVal RouteGeometry::distance_along(geom::Pos2 p) const noexcep
     }
     sum = sum + e.length();
   }
-  return doc::geometry::FracVal::from_canvas(static_cast<double>(result));
+  return doc::FracVal::from_canvas(static_cast<double>(result));
 }
 
-CoursePoint RouteGeometry::map_linear_distance_to_position(doc::geometry::FracVal distance) const noexcept {
+CoursePoint RouteGeometry::map_linear_distance_to_position(doc::FracVal distance) const noexcept {
   float rem = distance.to_canvas();
   for (const auto& [id, e] : edges) {
     const float len = e.length();
@@ -90,7 +90,7 @@ CoursePoint RouteGeometry::map_linear_distance_to_position(doc::geometry::FracVa
   return {model::to_canvas(end), false};
 }
 
-doc::geometry::FracVal RouteGeometry::slide_along(doc::geometry::FracVal distance, geom::Vec2 offset) const noexcept {
+doc::FracVal RouteGeometry::slide_along(doc::FracVal distance, geom::Vec2 offset) const noexcept {
   const geom::Pos2 at = map_linear_distance_to_position(distance).point;
   if (edges.empty()) return {};
   return distance_along({at.x + offset.x, at.y + offset.y});

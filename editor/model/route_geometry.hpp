@@ -144,15 +144,15 @@ struct RouteGeometry {
   // The point's position along the course: the along-distance on the edge
   // nearest to it (the earlier edge on ties) plus the lengths of the edges
   // before it; 0 for a course without edges.
-  doc::geometry::FracVal distance_along(geom::Pos2 p) const noexcept;
+  doc::FracVal distance_along(geom::Pos2 p) const noexcept;
 
   // The point at a distance along the course; past the last edge (or with
   // none), the end point, not vertical.
-  CoursePoint map_linear_distance_to_position(doc::geometry::FracVal distance) const noexcept;
+  CoursePoint map_linear_distance_to_position(doc::FracVal distance) const noexcept;
 
   // A position along the course moved by a pointer movement: mapped to its
   // point, moved, and projected back; 0 for a course without edges.
-  doc::geometry::FracVal slide_along(doc::geometry::FracVal distance, geom::Vec2 offset) const noexcept;
+  doc::FracVal slide_along(doc::FracVal distance, geom::Vec2 offset) const noexcept;
 
   // The first edge within the hover radius whose two ends are both farther
   // than the radius: a point near a corner or an end never hovers an edge.

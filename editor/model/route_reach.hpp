@@ -20,11 +20,11 @@ struct All {
 // A changed area in canvas units, and routes rebuilt wherever they are.
 struct Near {
   geom::Rect rect;
-  doc::IdSet<doc::id::RouteId> routes;
+  doc::IdSet<doc::RouteId> routes;
   friend bool operator==(const Near&, const Near&) = default;
 };
 struct Only {
-  doc::IdSet<doc::id::RouteId> routes;
+  doc::IdSet<doc::RouteId> routes;
   friend bool operator==(const Only&, const Only&) = default;
 };
 }  // namespace route_reach

@@ -8,7 +8,7 @@ namespace tavrendol::editor::model {
 
 namespace {
 
-using doc::values::PinSide;
+using doc::PinSide;
 
 constexpr float TAG_GAP = 3.75f;
 constexpr float TAG_RISE = 9.45f;
@@ -21,9 +21,9 @@ struct PinPlace {
   bool right = false;
 };
 
-std::optional<PinPlace> pin_place(const ShapeRef& shape, doc::id::PinId pin) noexcept {
+std::optional<PinPlace> pin_place(const ShapeRef& shape, doc::PinId pin) noexcept {
   if (const auto* b = std::get_if<BlockShape>(&shape.value)) {
-    const doc::block_model::Pin* p = b->pin(pin);
+    const doc::Pin* p = b->pin(pin);
     if (p == nullptr) return std::nullopt;
     return PinPlace{model::pin_line(b->rect().min.y, p->slot.offset), p->slot.side == PinSide::East};
   }
@@ -42,17 +42,17 @@ geom::Rect ShapeRef::gui_rect() const noexcept {
                         [](const BlockShape& b) { return b.rect(); },
                         [](const PortShape& p) { return p.rect(); },
                         [](const TextShape& t) { return t.gui_rect(); },
-                        [](const doc::block_model::Area* a) { return model::to_canvas(a->rect); },
+                        [](const doc::Area* a) { return model::to_canvas(a->rect); },
                         [](const Artwork& a) { return a.rect; },
                     },
                     value);
 }
 
 std::optional<geom::Pos2> ShapeRef::title_anchor() const noexcept {
-  const doc::block_model::Label* title = nullptr;
+  const doc::Label* title = nullptr;
   if (const auto* b = std::get_if<BlockShape>(&value)) {
     title = &b->block->title;
-  } else if (const auto* a = std::get_if<const doc::block_model::Area*>(&value)) {
+  } else if (const auto* a = std::get_if<const doc::Area*>(&value)) {
     title = &(*a)->title;
   } else {
     return std::nullopt;
@@ -60,19 +60,19 @@ std::optional<geom::Pos2> ShapeRef::title_anchor() const noexcept {
   return model::block_title_position(gui_rect(), LabelView::of(*title)).pos;
 }
 
-std::optional<geom::Rect> ShapeRef::pin_text_rect(doc::id::PinId pin, const Style& style) const {
+std::optional<geom::Rect> ShapeRef::pin_text_rect(doc::PinId pin, const Style& style) const {
   if (const auto* b = std::get_if<BlockShape>(&value)) return b->pin_text_rect(pin, style);
   if (const auto* p = std::get_if<PortShape>(&value)) return p->pin_text_rect(pin, style);
   return std::nullopt;
 }
 
-std::optional<geom::Rect> ShapeRef::pin_type_rect(doc::id::PinId pin, const Style& style) const {
+std::optional<geom::Rect> ShapeRef::pin_type_rect(doc::PinId pin, const Style& style) const {
   if (const auto* b = std::get_if<BlockShape>(&value)) return b->pin_type_rect(pin, style);
   if (const auto* p = std::get_if<PortShape>(&value)) return p->pin_type_rect(pin, style);
   return std::nullopt;
 }
 
-std::optional<geom::Rect> ShapeRef::tag_text_rect_for(doc::id::PinId pin, std::string_view tag,
+std::optional<geom::Rect> ShapeRef::tag_text_rect_for(doc::PinId pin, std::string_view tag,
                                                       const Style& style) const {
   const std::optional<PinPlace> place = pin_place(*this, pin);
   if (!place) return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<geom::Rect> ShapeRef::tag_text_rect_for(doc::id::PinId pin, std::s
   return geom::Rect{{left, centre - size.y / 2.0f}, {left + size.x, centre + size.y / 2.0f}};
 }
 
-std::optional<geom::Rect> ShapeRef::pin_stub_rect(doc::id::PinId pin) const noexcept {
+std::optional<geom::Rect> ShapeRef::pin_stub_rect(doc::PinId pin) const noexcept {
   const std::optional<PinPlace> place = pin_place(*this, pin);
   if (!place) return std::nullopt;
   const geom::Rect r = gui_rect();
@@ -92,7 +92,7 @@ std::optional<geom::Rect> ShapeRef::pin_stub_rect(doc::id::PinId pin) const noex
   return geom::Rect{{x0, place->y - STUB_HALF_HEIGHT}, {x1, place->y + STUB_HALF_HEIGHT}};
 }
 
-std::optional<std::uint32_t> ShapeRef::pin_drop_candidate(doc::id::PinId pin, PinSide side,
+std::optional<std::uint32_t> ShapeRef::pin_drop_candidate(doc::PinId pin, PinSide side,
                                                           float offset) const noexcept {
   if (const auto* b = std::get_if<BlockShape>(&value)) return b->pin_drop_candidate(pin, side, offset);
   return std::nullopt;

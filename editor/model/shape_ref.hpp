@@ -30,7 +30,7 @@ namespace tavrendol::editor::model {
 
 struct ShapeRef {
   // The five cases in their fixed order; the area is its record.
-  using Case = std::variant<BlockShape, PortShape, TextShape, const doc::block_model::Area*, Artwork>;
+  using Case = std::variant<BlockShape, PortShape, TextShape, const doc::Area*, Artwork>;
   Case value;
 
   // The shape's rectangle in canvas units.
@@ -42,19 +42,19 @@ struct ShapeRef {
 
   // The rectangles of a pin's name and type labels; none unless the shape
   // shows that pin.
-  std::optional<geom::Rect> pin_text_rect(doc::id::PinId pin, const Style& style) const;
-  std::optional<geom::Rect> pin_type_rect(doc::id::PinId pin, const Style& style) const;
+  std::optional<geom::Rect> pin_text_rect(doc::PinId pin, const Style& style) const;
+  std::optional<geom::Rect> pin_type_rect(doc::PinId pin, const Style& style) const;
 
   // Where `tag` (in the tag font) would stand beside the pin: 3.75 outside
   // the pin's edge, centred 9.45 above its line.
-  std::optional<geom::Rect> tag_text_rect_for(doc::id::PinId pin, std::string_view tag, const Style& style) const;
+  std::optional<geom::Rect> tag_text_rect_for(doc::PinId pin, std::string_view tag, const Style& style) const;
 
   // The stub at which the pin's wires attach: 15 outward from its edge, 5
   // above and below its line.
-  std::optional<geom::Rect> pin_stub_rect(doc::id::PinId pin) const noexcept;
+  std::optional<geom::Rect> pin_stub_rect(doc::PinId pin) const noexcept;
 
   // Where a pin of a block being dragged would land; none for other kinds.
-  std::optional<std::uint32_t> pin_drop_candidate(doc::id::PinId pin, doc::values::PinSide side,
+  std::optional<std::uint32_t> pin_drop_candidate(doc::PinId pin, doc::PinSide side,
                                                   float offset) const noexcept;
 
   // Calls f(pin id, pin record) for each pin the shape shows: a block's in

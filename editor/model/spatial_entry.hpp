@@ -32,7 +32,7 @@ constexpr std::uint64_t target(const Entry& entry) noexcept { return target(entr
 constexpr std::uint64_t target(ShapeId shape) noexcept {
   return target(static_cast<std::uint32_t>(shape.kind), shape.id);
 }
-constexpr std::uint64_t target(doc::id::RouteId route) noexcept { return target(ROUTE_KIND, route.value); }
+constexpr std::uint64_t target(doc::RouteId route) noexcept { return target(ROUTE_KIND, route.value); }
 
 constexpr std::uint32_t target_kind(std::uint64_t target) noexcept { return static_cast<std::uint32_t>(target); }
 constexpr std::uint32_t target_id(std::uint64_t target) noexcept { return static_cast<std::uint32_t>(target >> 32); }

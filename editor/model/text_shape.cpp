@@ -11,7 +11,7 @@ geom::Rect TextShape::gui_rect() const noexcept {
 }
 
 paint::Role TextShape::accent_role() const noexcept {
-  if (text->role == doc::values::Role::Accent0) return paint::Role::TextBoxStroke;
+  if (text->role == doc::Role::Accent0) return paint::Role::TextBoxStroke;
   const auto accent0 = static_cast<std::uint8_t>(paint::Role::Accent0);
   return static_cast<paint::Role>(accent0 + static_cast<std::uint8_t>(text->role) - 1);
 }

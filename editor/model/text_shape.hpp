@@ -15,7 +15,7 @@ namespace tavrendol::editor::model {
 
 // A borrowed view: the record lives in the document the shape was made from.
 struct TextShape {
-  const doc::block_model::Text* text = nullptr;
+  const doc::Text* text = nullptr;
   // Columns and rows, absent until measured for the current text and width.
   std::optional<geom::GridSize> size;
 

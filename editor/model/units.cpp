@@ -20,7 +20,7 @@ geom::Rect snap(const geom::Rect& canvas) noexcept {
   return {{snap(canvas.min.x), snap(canvas.min.y)}, {snap(canvas.max.x), snap(canvas.max.y)}};
 }
 
-geom::Rect to_rect(const doc::geometry::ScreenRect& r) noexcept {
+geom::Rect to_rect(const doc::ScreenRect& r) noexcept {
   const float x = r.top_left.x.to_canvas();
   const float y = r.top_left.y.to_canvas();
   return {{x, y}, {x + r.size.w.to_canvas(), y + r.size.h.to_canvas()}};

@@ -51,6 +51,6 @@ constexpr geom::Rect to_canvas(const geom::GridRect& r) noexcept {
 
 // A fixed-point rectangle in canvas units: each raw value × 2^-24 (in double,
 // narrowed to 32 bits), max = (x + w, y + h) added in 32 bits.
-geom::Rect to_rect(const doc::geometry::ScreenRect& r) noexcept;
+geom::Rect to_rect(const doc::ScreenRect& r) noexcept;
 
 }  // namespace tavrendol::editor::model

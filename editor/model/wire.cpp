@@ -2,14 +2,14 @@
 
 namespace tavrendol::editor::model {
 
-std::vector<LabelPlacement> route_labels(doc::document::DocIndex::View view, doc::id::RouteId route) {
+std::vector<LabelPlacement> route_labels(doc::DocIndex::View view, doc::RouteId route) {
   std::vector<LabelPlacement> placements;
-  const doc::IdSet<doc::id::RouteLabelId>* labels = view.index.route_labels.find(route);
+  const doc::IdSet<doc::RouteLabelId>* labels = view.index.route_labels.find(route);
   if (labels == nullptr) return placements;
   placements.reserve(labels->size());
   // The index keeps its sets ascending.
-  for (doc::id::RouteLabelId id : *labels) {
-    if (const doc::block_model::RouteLabel* label = view.document.route_label(id)) {
+  for (doc::RouteLabelId id : *labels) {
+    if (const doc::RouteLabel* label = view.document.route_label(id)) {
       placements.push_back(LabelPlacement{id, label->pos});
     }
   }

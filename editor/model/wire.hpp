@@ -22,8 +22,8 @@ namespace tavrendol::editor::model {
 // One label of a route: its identifier and its stored distance along the
 // route's course (canvas units in fixed point).
 struct LabelPlacement {
-  doc::id::RouteLabelId label;
-  doc::geometry::FracVal pos;
+  doc::RouteLabelId label;
+  doc::FracVal pos;
   friend constexpr bool operator==(const LabelPlacement&, const LabelPlacement&) = default;
 };
 
@@ -31,12 +31,12 @@ struct Wire {
   // Ascending label identifier.
   std::vector<LabelPlacement> labels;
   // Shared with the document it was read from; never null.
-  std::shared_ptr<const doc::block_model::Route> route;
+  std::shared_ptr<const doc::Route> route;
 };
 
 // The route's labels that exist in the document, ascending, each with its
 // stored position.
-std::vector<LabelPlacement> route_labels(doc::document::DocIndex::View view, doc::id::RouteId route);
+std::vector<LabelPlacement> route_labels(doc::DocIndex::View view, doc::RouteId route);
 
 // One canvas point per placement, in order: its position mapped onto the
 // course.

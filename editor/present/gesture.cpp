@@ -35,15 +35,15 @@ namespace {
 
 // The kind word of the first record the operations create under the zero
 // identifier, which a kind's minting gives once it has no identifiers left.
-std::optional<std::string_view> created_under_zero(std::span<const doc::opcode::OpCodes> ops) {
-  for (const doc::opcode::OpCodes& op : ops) {
+std::optional<std::string_view> created_under_zero(std::span<const doc::OpCodes> ops) {
+  for (const doc::OpCodes& op : ops) {
     const std::optional<std::string_view> word = std::visit(
         base::Overloaded{
-            [](const doc::opcode::DocumentUpdate&) -> std::optional<std::string_view> { return std::nullopt; },
-            [](const doc::opcode::AssetOp&) -> std::optional<std::string_view> { return std::nullopt; },
+            [](const doc::DocumentUpdate&) -> std::optional<std::string_view> { return std::nullopt; },
+            [](const doc::AssetOp&) -> std::optional<std::string_view> { return std::nullopt; },
             [](const auto& record_op) -> std::optional<std::string_view> {
               using Op = std::remove_cvref_t<decltype(record_op)>;
-              if (!record_op.id.is_none() || !std::holds_alternative<doc::opcode::Create<typename Op::Record>>(
+              if (!record_op.id.is_none() || !std::holds_alternative<doc::Create<typename Op::Record>>(
                                                   record_op.crud))
                 return std::nullopt;
               return Op::Kind::word;
@@ -65,7 +65,7 @@ bool Gesture::conclude(const Document& head, std::string_view edit_name, std::si
   before = std::min(before, builder.ops.size());
   std::vector<std::string> narrations;
   narrations.reserve(builder.ops.size() - before);
-  for (std::size_t i = before; i < builder.ops.size(); ++i) narrations.push_back(doc::opcode::narrate(builder.ops[i]));
+  for (std::size_t i = before; i < builder.ops.size(); ++i) narrations.push_back(doc::narrate(builder.ops[i]));
 
   if (narrations.empty()) {
     base::event_with_fields(base::Level::Debug, EDIT_TARGET, "declined", "edit={}", edit_name);
@@ -126,7 +126,7 @@ std::optional<Commit> Gesture::seal(std::string label_text) {
   return std::move(*commit).relabelled(std::move(label_text));
 }
 
-std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope,
+std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::BlockId> scope,
                            Presentation& presentation, Gesture& gesture) {
   base::Span span(base::Level::Info, GESTURE_TARGET, "seal");
   if (gesture.builder.ops.empty()) return std::nullopt;
@@ -136,12 +136,12 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
   std::string label_text = gesture.label.describing(index.view(head), gesture.builder.ops);
 
   const DocIndex::View head_view = index.view(head);
-  const std::vector<doc::opcode::OpCodes> written = gesture.builder.ops;
+  const std::vector<doc::OpCodes> written = gesture.builder.ops;
   // Where the touched blocks stood before the gesture, once per operation;
   // blocks the gesture created were nowhere.
   std::vector<geom::Rect> before;
   for (const auto& op : written) {
-    const auto* block_op = std::get_if<doc::opcode::BlockOp>(&op);
+    const auto* block_op = std::get_if<doc::BlockOp>(&op);
     if (block_op == nullptr) continue;
     if (const auto* block = head.block(block_op->id)) before.push_back(model::to_canvas(block->rect));
   }

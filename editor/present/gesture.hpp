@@ -39,11 +39,11 @@
 
 namespace tavrendol::editor::present {
 
-using doc::commit::Commit;
-using doc::commit::CommitBuilder;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::Allocator;
+using doc::Commit;
+using doc::CommitBuilder;
+using doc::DocIndex;
+using doc::Document;
+using doc::Allocator;
 
 inline constexpr std::string_view GESTURE_TARGET = "tavrendol_editor::gesture";
 // The authoring events go to a target of their own.
@@ -109,7 +109,7 @@ struct Gesture {
   // one up. Not undone when the edit is later withheld or declined. The
   // zero identifier once the kind has none left.
   template <class K>
-  doc::id::Id<K> mint(const Document& head) {
+  doc::Id<K> mint(const Document& head) {
     ids = raised_ids(head);
     return ids.next<K>();
   }
@@ -138,7 +138,7 @@ struct Sealed {
 // settle the wires riding on the blocks the gesture touched (appending their
 // route edits), and seals. None, with the gesture untouched, when it holds no
 // operation. The session's index is brought to the head if it is not.
-std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::id::BlockId> scope,
+std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<const doc::BlockId> scope,
                            Presentation& presentation, Gesture& gesture);
 
 }  // namespace tavrendol::editor::present

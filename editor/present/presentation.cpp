@@ -8,7 +8,7 @@
 
 namespace tavrendol::editor::present {
 
-std::optional<std::uint8_t> accent_index(doc::values::Role role) noexcept {
+std::optional<std::uint8_t> accent_index(doc::Role role) noexcept {
   const auto n = static_cast<std::uint8_t>(role);
   if (n == 0 || n > 8) return std::nullopt;
   return static_cast<std::uint8_t>(n - 1);
@@ -54,11 +54,11 @@ void PinAccents::recompute(const Document& document) {
 
 // --- text extents -----------------------------------------------------------
 
-void TextExtents::set(TextId id, const doc::block_model::Text& record, geom::GridSize size) {
+void TextExtents::set(TextId id, const doc::Text& record, geom::GridSize size) {
   map_.insert_or_assign(id, Entry{record.text, record.width.value_or(0), size});
 }
 
-std::optional<geom::GridSize> TextExtents::valid_for(TextId id, const doc::block_model::Text& record) const {
+std::optional<geom::GridSize> TextExtents::valid_for(TextId id, const doc::Text& record) const {
   auto it = map_.find(id);
   if (it == map_.end()) return std::nullopt;
   const Entry& e = it->second;

@@ -47,19 +47,19 @@ struct ScopeFeatures;
 
 namespace tavrendol::editor::present {
 
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::TextId;
-using doc::rev::DocStamp;
+using doc::DocIndex;
+using doc::Document;
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using doc::TextId;
+using doc::DocStamp;
 using model::RouteGeometry;
 
 inline constexpr std::string_view PRESENTATION_TARGET = "tavrendol_editor::presentation";
 
 // Accent index 0..7 of a role: Accent1..Accent8 give 0..7, Accent0 none.
-std::optional<std::uint8_t> accent_index(doc::values::Role role) noexcept;
+std::optional<std::uint8_t> accent_index(doc::Role role) noexcept;
 
 // ---------------------------------------------------------------------------
 // Pin accents: (scope, pin) → the accent of the routes ending there, seen
@@ -94,9 +94,9 @@ class TextExtents {
   };
 
   // Remembers the size measured for the record's current text and width.
-  void set(TextId id, const doc::block_model::Text& record, geom::GridSize size);
+  void set(TextId id, const doc::Text& record, geom::GridSize size);
   // The size, when it was measured for the record's current text and width.
-  std::optional<geom::GridSize> valid_for(TextId id, const doc::block_model::Text& record) const;
+  std::optional<geom::GridSize> valid_for(TextId id, const doc::Text& record) const;
 
   void clear() { map_.clear(); }
   bool empty() const noexcept { return map_.empty(); }

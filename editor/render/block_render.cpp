@@ -16,7 +16,7 @@ namespace {
 
 namespace rm = model::render_mode;
 namespace draw = render;
-using doc::values::LabelSide;
+using doc::LabelSide;
 using paint::Anchor;
 using paint::HAlign;
 using paint::VAlign;

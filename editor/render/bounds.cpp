@@ -35,14 +35,14 @@ float chars(std::string_view text) noexcept { return static_cast<float>(base::ch
 // The captions a shape's bounds make room for: a block's title and type
 // label, an area's title; other shapes have none.
 struct Captions {
-  const doc::block_model::Label* title = nullptr;
-  const doc::block_model::Label* type = nullptr;
+  const doc::Label* title = nullptr;
+  const doc::Label* type = nullptr;
 };
 
 Captions captions_of(const model::ShapeRef& shape) noexcept {
   if (const auto* b = std::get_if<model::BlockShape>(&shape.value)) {
     if (b->block != nullptr) return {&b->block->title, &b->block->type_label};
-  } else if (const auto* a = std::get_if<const doc::block_model::Area*>(&shape.value)) {
+  } else if (const auto* a = std::get_if<const doc::Area*>(&shape.value)) {
     if (*a != nullptr) return {&(*a)->title, nullptr};
   }
   return {};
@@ -56,14 +56,14 @@ geom::Vec2 pin_text_room(std::string_view text, std::string_view placeholder, fl
   return {static_cast<float>(line.size()) * PIN_TEXT_EMS_PER_BYTE * size, size};
 }
 
-geom::Vec2 tag_room(const doc::block_model::Pin& pin) noexcept {
+geom::Vec2 tag_room(const doc::Pin& pin) noexcept {
   const std::string_view tag = pin.tag.empty() ? render::ADD_TAG : std::string_view(pin.tag);
   return {static_cast<float>(tag.size()) * PIN_TEXT_EMS_PER_BYTE * PIN_TAG_SIZE, PIN_TAG_SIZE};
 }
 
 // The stub and the shown tag outside `edge` (`out` is +1 rightward, −1
 // leftward) on the pin line `row`.
-void include_outside(geom::Rect& r, const doc::block_model::Pin& pin, float edge, float out, float row) noexcept {
+void include_outside(geom::Rect& r, const doc::Pin& pin, float edge, float out, float row) noexcept {
   include(r, {edge + out * render::STUB_LENGTH, row});
   if (pin.tag_hidden) return;
   const geom::Vec2 tag = tag_room(pin);
@@ -72,9 +72,9 @@ void include_outside(geom::Rect& r, const doc::block_model::Pin& pin, float edge
 
 // A block's pin at its slot's line: its labels inside its edge, the type a
 // line lower, its stub and tag outside.
-void include_block_pin(geom::Rect& r, const geom::Rect& rect, const doc::block_model::Pin& pin) noexcept {
+void include_block_pin(geom::Rect& r, const geom::Rect& rect, const doc::Pin& pin) noexcept {
   const float row = model::pin_line(rect.min.y, pin.slot.offset);
-  const bool east = pin.slot.side == doc::values::PinSide::East;
+  const bool east = pin.slot.side == doc::PinSide::East;
   const float edge = east ? rect.max.x : rect.min.x;
   const float out = east ? 1.0f : -1.0f;
   const geom::Vec2 name = pin_text_room(pin.name, render::ADD_NAME, PIN_NAME_SIZE);
@@ -87,7 +87,7 @@ void include_block_pin(geom::Rect& r, const geom::Rect& rect, const doc::block_m
 // A port's pin: its labels centred on the label point, its stub and tag on
 // the side it faces.
 void include_port_pin(geom::Rect& r, const model::PortShape& port, const geom::Rect& rect) noexcept {
-  const doc::block_model::Pin& pin = *port.pin;
+  const doc::Pin& pin = *port.pin;
   const geom::Pos2 at = port.label_point_in(rect);
   const geom::Vec2 name = pin_text_room(pin.name, render::ADD_NAME, PIN_NAME_SIZE);
   const geom::Vec2 type = pin_text_room(pin.type_name, render::ADD_TYPE, PIN_TYPE_SIZE);
@@ -124,13 +124,13 @@ geom::Rect route_bounds(const model::Wire& wire, const model::RouteGeometry& geo
 geom::Rect shape_bounds_at(const model::ShapeRef& shape, const geom::Rect& rect) {
   geom::Rect r = rect;
   Captions captions = captions_of(shape);
-  const doc::block_model::Label* title = captions.title;
+  const doc::Label* title = captions.title;
   if (title != nullptr && !title->hidden) {
     float w = chars(title->name) * TITLE_CHAR;
     float f = std::fmax((w - (r.max.x - r.min.x)) / 2.0f, 0.0f);
     grow(r, f, TITLE_HEIGHT);
   }
-  const doc::block_model::Label* type = captions.type;
+  const doc::Label* type = captions.type;
   if (type != nullptr && !type->hidden && !type->name.empty()) {
     float w = chars(type->name) * TYPE_CHAR;
     float f = std::fmax(w - (r.max.x - r.min.x), 0.0f);

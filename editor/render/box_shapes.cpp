@@ -17,7 +17,7 @@ namespace tavrendol::editor::render {
 namespace {
 
 namespace rm = model::render_mode;
-using doc::values::LabelSide;
+using doc::LabelSide;
 using paint::Role;
 
 geom::Rect moved_box(const geom::Rect& r, geom::Vec2 d) noexcept {
@@ -84,7 +84,7 @@ constexpr float FRAME_WIDTH = 1.0f;
 constexpr float GUIDE_WIDTH = 2.0f;
 
 struct Frame {
-  const doc::block_model::Area& area;
+  const doc::Area& area;
   const model::Style& style;
   geom::Rect r = model::to_canvas(area.rect);
   model::LabelView title = model::LabelView::of(area.title);
@@ -115,11 +115,11 @@ struct Frame {
 
 }  // namespace
 
-Role accent(const doc::block_model::Area& area) noexcept {
+Role accent(const doc::Area& area) noexcept {
   return render::record_accent(static_cast<std::uint8_t>(area.role), Role::AreaStroke);
 }
 
-void render_ng(const doc::block_model::Area& area, const model::RenderMode& mode, const model::Style& style) {
+void render_ng(const doc::Area& area, const model::RenderMode& mode, const model::Style& style) {
   Frame f{area, style};
   std::visit(base::Overloaded{
                  [&](const rm::Moved& m) { f.draw(moved_box(f.r, m.delta), f.title); },

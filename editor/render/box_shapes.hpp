@@ -22,9 +22,9 @@ void render_ng(const model::TextShape& shape, const model::RenderMode& mode, con
 
 // The frame's stroke: AreaStroke without an accent, the theme's Accent0 …
 // Accent7 for Accent1 … Accent8.
-paint::Role accent(const doc::block_model::Area& area) noexcept;
+paint::Role accent(const doc::Area& area) noexcept;
 
-void render_ng(const doc::block_model::Area& area, const model::RenderMode& mode, const model::Style& style);
+void render_ng(const doc::Area& area, const model::RenderMode& mode, const model::Style& style);
 
 // Drawn only when the asset is present and its size can be read: a missing
 // or unreadable picture leaves no placeholder.

@@ -25,7 +25,7 @@
 
 namespace tavrendol::editor::render {
 
-using RouteCourse = std::pair<doc::id::RouteId, std::shared_ptr<const model::RouteGeometry>>;
+using RouteCourse = std::pair<doc::RouteId, std::shared_ptr<const model::RouteGeometry>>;
 
 // One list of crossings per route given, in the same order; empty for a
 // route that crosses nothing.

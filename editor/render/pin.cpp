@@ -9,8 +9,8 @@
 namespace tavrendol::editor::render {
 namespace {
 
-using doc::values::PinDir;
-using doc::values::PinSide;
+using doc::PinDir;
+using doc::PinSide;
 using paint::Anchor;
 using paint::HAlign;
 using paint::VAlign;
@@ -61,7 +61,7 @@ void draw_pin_stub(PinDir dir, Role role, const model::Style& style, geom::Pos2 
   }
 }
 
-void draw_pin(const geom::Rect& shape, const doc::block_model::Pin& pin, float dy, std::optional<PinSide> side,
+void draw_pin(const geom::Rect& shape, const doc::Pin& pin, float dy, std::optional<PinSide> side,
               std::optional<std::uint8_t> accent, const model::Style& style) {
   Sides s = sides_of(shape, side.value_or(pin.slot.side));
   float y = model::pin_line(shape.min.y, pin.slot.offset) + dy;
@@ -76,7 +76,7 @@ void draw_pin(const geom::Rect& shape, const doc::block_model::Pin& pin, float d
   }
 }
 
-void draw_pin_placeholders(const geom::Rect& shape, const doc::block_model::Pin& pin, const model::Style& style) {
+void draw_pin_placeholders(const geom::Rect& shape, const doc::Pin& pin, const model::Style& style) {
   Sides s = sides_of(shape, pin.slot.side);
   float y = model::pin_line(shape.min.y, pin.slot.offset);
   render::draw_label_placeholders(s.labels, pin.name, pin.type_name, style, s.edge - s.outward * LABEL_INSET, y);

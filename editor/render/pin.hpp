@@ -37,12 +37,12 @@ inline constexpr std::string_view ADD_TAG = "+tag";
 // One pin of the block whose rectangle is `shape`, its line moved by `dy`
 // (a dragged pin), on `side` when given (else its own), its stub and
 // arrowhead in the accent of highlight index `accent` (PinStem without one).
-void draw_pin(const geom::Rect& shape, const doc::block_model::Pin& pin, float dy,
-              std::optional<doc::values::PinSide> side, std::optional<std::uint8_t> accent, const model::Style& style);
+void draw_pin(const geom::Rect& shape, const doc::Pin& pin, float dy,
+              std::optional<doc::PinSide> side, std::optional<std::uint8_t> accent, const model::Style& style);
 
 // A stub segment and the arrowhead of its direction: an Input's points into
 // the shape at `from`, an Output's points away with its base at `from`.
-void draw_pin_stub(doc::values::PinDir dir, paint::Role role, const model::Style& style, geom::Pos2 from,
+void draw_pin_stub(doc::PinDir dir, paint::Role role, const model::Style& style, geom::Pos2 from,
                    geom::Pos2 to, float width);
 
 // A filled triangle with its tip at `tip` pointing along `direction`.
@@ -50,6 +50,6 @@ void draw_arrowhead(paint::Role role, const model::Style& style, geom::Pos2 tip,
 
 // "Add name", "Add type" and "+tag" where the pin lacks them (a hidden tag
 // wants none), on the pin's own side.
-void draw_pin_placeholders(const geom::Rect& shape, const doc::block_model::Pin& pin, const model::Style& style);
+void draw_pin_placeholders(const geom::Rect& shape, const doc::Pin& pin, const model::Style& style);
 
 }  // namespace tavrendol::editor::render

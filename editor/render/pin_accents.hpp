@@ -15,7 +15,7 @@
 namespace tavrendol::editor::render {
 
 template <class A>
-concept AccentSource = requires(const A& a, doc::id::PinId pin) {
+concept AccentSource = requires(const A& a, doc::PinId pin) {
   { a.pin(pin) } -> std::convertible_to<std::optional<std::uint8_t>>;
 };
 
@@ -28,18 +28,18 @@ class PinAccents {
   template <AccentSource A>
     requires(!std::same_as<A, PinAccents>)
   PinAccents(const A& source) noexcept  // NOLINT: converts implicitly by design
-      : source_(&source), lookup_([](const void* s, doc::id::PinId pin) -> std::optional<std::uint8_t> {
+      : source_(&source), lookup_([](const void* s, doc::PinId pin) -> std::optional<std::uint8_t> {
           return static_cast<const A*>(s)->pin(pin);
         }) {}
 
-  std::optional<std::uint8_t> pin(doc::id::PinId pin) const {
+  std::optional<std::uint8_t> pin(doc::PinId pin) const {
     if (lookup_ == nullptr) return std::nullopt;
     return lookup_(source_, pin);
   }
 
  private:
   const void* source_ = nullptr;
-  std::optional<std::uint8_t> (*lookup_)(const void*, doc::id::PinId) = nullptr;
+  std::optional<std::uint8_t> (*lookup_)(const void*, doc::PinId) = nullptr;
 };
 
 }  // namespace tavrendol::editor::render

@@ -81,7 +81,7 @@ geom::Pos2 label_point(const geom::Rect& rect, bool faces_right) noexcept {
 }
 
 void draw_port(const geom::Rect& rect, bool faces_right, std::string_view name, std::string_view type_name,
-               float width, std::string_view tag, bool tag_hidden, doc::values::PinDir dir, Role fill, Role stroke,
+               float width, std::string_view tag, bool tag_hidden, doc::PinDir dir, Role fill, Role stroke,
                const model::Style& style, Role stem) {
   draw_port_outline(rect, faces_right, fill, stroke, style, width);
 

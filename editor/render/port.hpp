@@ -41,16 +41,16 @@ geom::Pos2 label_point(const geom::Rect& rect, bool faces_right) noexcept;
 
 // A whole port: outline, stub, labels, tag (unless hidden or empty).
 void draw_port(const geom::Rect& rect, bool faces_right, std::string_view name, std::string_view type_name,
-               float width, std::string_view tag, bool tag_hidden, doc::values::PinDir dir, paint::Role fill,
+               float width, std::string_view tag, bool tag_hidden, doc::PinDir dir, paint::Role fill,
                paint::Role stroke, const model::Style& style, paint::Role stem);
 
 // The direction a port's stub shows for its pin's direction: the port looks
 // at the pin from inside its block, so Input and Output trade places.
-constexpr doc::values::PinDir mirrored(doc::values::PinDir dir) noexcept {
+constexpr doc::PinDir mirrored(doc::PinDir dir) noexcept {
   switch (dir) {
-    case doc::values::PinDir::Input: return doc::values::PinDir::Output;
-    case doc::values::PinDir::Output: return doc::values::PinDir::Input;
-    case doc::values::PinDir::InOut: return doc::values::PinDir::InOut;
+    case doc::PinDir::Input: return doc::PinDir::Output;
+    case doc::PinDir::Output: return doc::PinDir::Input;
+    case doc::PinDir::InOut: return doc::PinDir::InOut;
   }
   return dir;
 }

@@ -28,7 +28,7 @@ constexpr float DRAG_ACTIVE_WIDTH = 2.0f;
 struct Port {
   const model::PortShape& port;
   const model::Style& style;
-  const doc::block_model::Pin& pin = *port.pin;
+  const doc::Pin& pin = *port.pin;
   geom::Rect r = port.rect();
   bool right = port.faces_right();
   Role stroke = stroke_role(port);

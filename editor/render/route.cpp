@@ -10,7 +10,7 @@
 namespace tavrendol::editor::render {
 namespace {
 
-using doc::block_model::Route;
+using doc::Route;
 using geom::Pos2;
 using paint::Anchor;
 using paint::HAlign;
@@ -22,14 +22,14 @@ Stroke stroke_of(const model::Style& style, Role role, float width) noexcept {
   return Stroke{.width = width, .opacity = c.opacity, .base = c.base};
 }
 
-bool skipped(const LabelFilter& filter, doc::id::RouteLabelId label) noexcept {
+bool skipped(const LabelFilter& filter, doc::RouteLabelId label) noexcept {
   if (const auto* but = std::get_if<label_filter::AllBut>(&filter)) return but->label == label;
   return false;
 }
 
 }  // namespace
 
-StrokeRoles stroke_roles(doc::values::Role accent) noexcept {
+StrokeRoles stroke_roles(doc::Role accent) noexcept {
   auto k = static_cast<int>(accent);
   if (k == 0 || k > 8) return {Role::RouteNormal, Role::RouteHighlighted};
   auto role = static_cast<Role>(static_cast<int>(Role::Accent0) + k - 1);
@@ -72,11 +72,11 @@ void render_text_anchors(const model::Style& style, std::span<const Pos2> anchor
   }
 }
 
-void render_waypoint_handles(const model::Style& style, std::span<const doc::geometry::Waypoint> handles) {
+void render_waypoint_handles(const model::Style& style, std::span<const doc::Waypoint> handles) {
   paint::Fill unlocked = style.color(Role::WaypointFill);
   paint::Fill locked = style.color(Role::ControlHandleFill);
   Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
-  for (const doc::geometry::Waypoint& w : handles) {
+  for (const doc::Waypoint& w : handles) {
     if (w.locked) {
       style.renderer.circle(model::to_canvas(w.pos), LOCKED_HANDLE_RADIUS, locked, stroke);
     } else {
@@ -116,7 +116,7 @@ void render_route(const model::Style& style, const model::Wire& wire,
     paint::Fill locked = style.color(Role::WaypointFill);
     paint::Fill unlocked = style.color(Role::ControlHandleFill);
     Stroke stroke = stroke_of(style, Role::ControlHandleStroke, HANDLE_STROKE_WIDTH);
-    for (const doc::geometry::Waypoint& w : route.waypoints) {
+    for (const doc::Waypoint& w : route.waypoints) {
       if (w.locked) {
         style.renderer.circle(model::to_canvas(w.pos), LOCKED_DOT_RADIUS, locked, stroke);
       } else {

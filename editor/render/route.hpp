@@ -73,7 +73,7 @@ struct NoLabels {
   friend bool operator==(NoLabels, NoLabels) = default;
 };
 struct AllBut {
-  doc::id::RouteLabelId label;
+  doc::RouteLabelId label;
   friend bool operator==(AllBut, AllBut) = default;
 };
 }  // namespace label_filter
@@ -85,10 +85,10 @@ struct StrokeRoles {
   Role normal;
   Role highlighted;
 };
-StrokeRoles stroke_roles(doc::values::Role accent) noexcept;
+StrokeRoles stroke_roles(doc::Role accent) noexcept;
 
 // The colour of the route's label text in that mode.
-Role route_text_color(const doc::block_model::Route& route, const RouteMode& mode) noexcept;
+Role route_text_color(const doc::Route& route, const RouteMode& mode) noexcept;
 
 // Draws one route from its wire (record and label placements), its geometry
 // and the crossings where it jumps.
@@ -100,13 +100,13 @@ void render_route(const model::Style& style, const model::Wire& wire,
 // One label of the route at a given place, in the given text colour (the
 // placeholder colour when the route has no name). A label on a vertical
 // segment is turned a quarter and runs beside the wire.
-void render_route_label_at(const model::Style& style, const doc::block_model::Route& route,
+void render_route_label_at(const model::Style& style, const doc::Route& route,
                            const model::CoursePoint& placement, Role text_role);
 
 // A diamond on each label anchor point.
 void render_text_anchors(const model::Style& style, std::span<const geom::Pos2> anchors);
 
 // A circular handle on each waypoint, at its canvas position.
-void render_waypoint_handles(const model::Style& style, std::span<const doc::geometry::Waypoint> handles);
+void render_waypoint_handles(const model::Style& style, std::span<const doc::Waypoint> handles);
 
 }  // namespace tavrendol::editor::render

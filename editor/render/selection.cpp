@@ -131,7 +131,7 @@ void draw_lock_hint(const geom::Rect& rect, const model::Style& style) {
                                 static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 24));
   // Made afresh each time; the canvas keeps one image per digest, so an
   // unchanged colour costs no new image.
-  doc::block_model::Asset asset = doc::block_model::Asset::svg(doc::block_model::Bytes(svg.begin(), svg.end()));
+  doc::Asset asset = doc::Asset::svg(doc::Bytes(svg.begin(), svg.end()));
   style.renderer.draw_image(*icon, asset);
 }
 

@@ -15,7 +15,7 @@ void render_ng(const model::ShapeRef& shape, PinAccents accents, const model::Re
                  [&](const model::BlockShape& b) { render::render_ng(b, mode, style); },
                  [&](const model::PortShape& p) { render::render_ng(p, accents, mode, style); },
                  [&](const model::TextShape& t) { render::render_ng(t, mode, style); },
-                 [&](const doc::block_model::Area* a) {
+                 [&](const doc::Area* a) {
                    if (a != nullptr) render::render_ng(*a, mode, style);
                  },
                  [&](const model::Artwork& a) { render::render_ng(a, mode, style); },

@@ -23,7 +23,7 @@ namespace tavrendol::editor::widget {
 namespace alignment_cases {
 
 using namespace doc::testing;
-using doc::values::PinSide;
+using doc::PinSide;
 using drawing::Drawing;
 using geom::Pos2;
 using model::ShapeId;
@@ -312,20 +312,20 @@ std::optional<float> nearest(std::optional<float> kept, float d) {
 TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomEdits) {
   constexpr std::uint32_t N = 4;
   std::mt19937 rng(7);
-  doc::document::Document d = doc::fixtures::scale::build_scale(N);
-  doc::document::DocIndex index = doc::document::DocIndex::of(d);
-  const std::vector<doc::id::BlockId> scope{doc::id::BlockId{1}};
+  doc::Document d = doc::fixtures::build_scale(N);
+  doc::DocIndex index = doc::DocIndex::of(d);
+  const std::vector<doc::BlockId> scope{doc::BlockId{1}};
   present::Presentation p;
   const auto small = [&] { return static_cast<float>(static_cast<int>(rng() % 97) - 48) / 4.0f; };
   for (int step = 0; step < 30; ++step) {
     const std::uint32_t edited = 2 + static_cast<std::uint32_t>(rng() % (N * N));
-    geom::GridRect rect = d.block(doc::id::BlockId{edited})->rect;
+    geom::GridRect rect = d.block(doc::BlockId{edited})->rect;
     rect.top_left.x += static_cast<std::int32_t>(rng() % 5) - 2;
     rect.top_left.y += static_cast<std::int32_t>(rng() % 5) - 2;
     auto next = d.try_apply(doc::testing::commit_of(
-        {doc::testing::updated<doc::opcode::BlockOp>(edited, doc::block_model::block_update::Rect{rect})}));
+        {doc::testing::updated<doc::BlockOp>(edited, doc::block_update::Rect{rect})}));
     ASSERT_TRUE(next.has_value());
-    index = doc::document::DocIndex::following(index, *next);
+    index = doc::DocIndex::following(index, *next);
     d = *std::move(next);
     present::Gesture g;
     Drawing drawing = Drawing::make(d, index, scope, p, g);

@@ -14,7 +14,7 @@ namespace tavrendol::editor::edit_testing {
 namespace assets_cases {
 
 namespace assets = edit;
-using doc::geometry::ScreenRect;
+using doc::ScreenRect;
 
 TEST(PlacementRect, ScalesAPointPlacementToALongerSideOf120) {
   using assets::placement::AtPoint;
@@ -81,9 +81,9 @@ TEST(SetIcon, CentresASquareOfSixTenthsOfTheShorterSide) {
   };
   const std::vector<Case> cases = {
       {"held payload", 1, &held, {"block b1 update"}},
-      {"new payload", 1, &fresh, {"asset " + doc::hash::to_string(fresh.hash()) + " create", "block b1 update"}},
+      {"new payload", 1, &fresh, {"asset " + doc::to_string(fresh.hash()) + " create", "block b1 update"}},
       {"the same icon again", 2, &held, {}},
-      {"another icon", 2, &fresh, {"asset " + doc::hash::to_string(fresh.hash()) + " create", "block b2 update"}},
+      {"another icon", 2, &fresh, {"asset " + doc::to_string(fresh.hash()) + " create", "block b2 update"}},
       {"missing block", 3, &held, {}},
   };
   for (const Case& c : cases) {

@@ -16,10 +16,10 @@
 namespace tavrendol::editor::model {
 namespace auto_route_cases {
 
-using doc::geometry::FracVal;
-using doc::geometry::Waypoint;
-using doc::id::RouteId;
-using doc::id::RouteLabelId;
+using doc::FracVal;
+using doc::Waypoint;
+using doc::RouteId;
+using doc::RouteLabelId;
 using geom::GridPoint;
 using model::RouteEdge;
 using router::Point;
@@ -135,15 +135,15 @@ TEST(HitWaypoint, TakesTheFirstWithinTheRadiusNotTheNearest) {
 }
 
 TEST(RouteLabels, ListsTheRoutesExistingLabelsAscendingWithTheirPositions) {
-  using doc::block_model::Route;
-  using doc::block_model::RouteLabel;
-  doc::document::Content c;
+  using doc::Route;
+  using doc::RouteLabel;
+  doc::Content c;
   c.routes.emplace(RouteId{1}, std::make_shared<const Route>());
   c.routes.emplace(RouteId{2}, std::make_shared<const Route>());
   c.route_labels.emplace(RouteLabelId{3}, std::make_shared<const RouteLabel>(RouteLabel{RouteId{1}, FracVal{30}}));
   c.route_labels.emplace(RouteLabelId{1}, std::make_shared<const RouteLabel>(RouteLabel{RouteId{1}, FracVal{10}}));
-  const doc::document::Document doc(c);
-  const doc::document::DocIndex index = doc::document::DocIndex::of(doc);
+  const doc::Document doc(c);
+  const doc::DocIndex index = doc::DocIndex::of(doc);
   const drawing::View view{doc, index};
   EXPECT_EQ(route_labels(view, RouteId{1}),
             (std::vector<LabelPlacement>{{RouteLabelId{1}, FracVal{10}}, {RouteLabelId{3}, FracVal{30}}}));
@@ -152,7 +152,7 @@ TEST(RouteLabels, ListsTheRoutesExistingLabelsAscendingWithTheirPositions) {
 
   // A label the index lists but the document no longer holds is skipped.
   c.route_labels.erase(RouteLabelId{3});
-  const doc::document::Document without(c);
+  const doc::Document without(c);
   EXPECT_EQ(route_labels(drawing::View{without, index}, RouteId{1}),
             (std::vector<LabelPlacement>{{RouteLabelId{1}, FracVal{10}}}));
 }

@@ -14,9 +14,9 @@ namespace tavrendol::editor::render {
 namespace block_render_cases {
 
 using namespace call_log;
-using doc::values::LabelSide;
-using doc::values::PinDir;
-using doc::values::PinSide;
+using doc::LabelSide;
+using doc::PinDir;
+using doc::PinSide;
 using model::LabelView;
 using testing::block_at;
 using testing::grid_rect;
@@ -30,8 +30,8 @@ constexpr float TYPE_FONT = 12.75f;
 // A block of 10 × 6 grid units at the origin with a title and a type label,
 // and pins as the test adds them.
 struct BlockFixture {
-  doc::block_model::Block block = block_at(grid_rect(0, 0, 10, 6));
-  std::vector<std::pair<std::uint32_t, doc::block_model::Pin>> pins;
+  doc::Block block = block_at(grid_rect(0, 0, 10, 6));
+  std::vector<std::pair<std::uint32_t, doc::Pin>> pins;
 
   BlockFixture() {
     block.title.name = "Adder";
@@ -41,7 +41,7 @@ struct BlockFixture {
 
   model::BlockShape shape(bool has_children = false) const {
     model::BlockShape s{&block, {}, has_children};
-    for (const auto& [id, pin] : pins) s.pins.push_back(model::BlockPin{doc::id::PinId(id), &pin});
+    for (const auto& [id, pin] : pins) s.pins.push_back(model::BlockPin{doc::PinId(id), &pin});
     return s;
   }
 };
@@ -274,7 +274,7 @@ std::vector<float> stub_ys(const CallLog& log) {
 }
 
 struct Accents {
-  std::optional<std::uint8_t> pin(doc::id::PinId id) const {
+  std::optional<std::uint8_t> pin(doc::PinId id) const {
     if (id.value == 2) return 3;
     return std::nullopt;
   }
@@ -366,8 +366,8 @@ TEST(BlockPins, PinDragDrawsTheGhostThenTheDraggedPin) {
   }
 }
 
-doc::block_model::Pin port_pin(PinSide side, bool flip, std::string tag = "") {
-  doc::block_model::Pin p = pin_on(side, 0, "in", "u8");
+doc::Pin port_pin(PinSide side, bool flip, std::string tag = "") {
+  doc::Pin p = pin_on(side, 0, "in", "u8");
   p.rect = grid_rect(2, 0, 4, 2);  // (30, 0)–(90, 30)
   p.flip_lr = flip;
   p.tag = std::move(tag);
@@ -377,25 +377,25 @@ doc::block_model::Pin port_pin(PinSide side, bool flip, std::string tag = "") {
 
 TEST(PortRender, StrokeFromThePortAccentStemFromThePresentation) {
   struct Case {
-    doc::values::Role accent;
+    doc::Role accent;
     Role stroke;
   };
-  for (Case k : {Case{doc::values::Role::Accent0, Role::ShapeStroke}, Case{doc::values::Role::Accent3, Role::Accent2},
-                 Case{doc::values::Role::Accent8, Role::Accent7}}) {
-    doc::block_model::Pin p = port_pin(PinSide::West, false);
+  for (Case k : {Case{doc::Role::Accent0, Role::ShapeStroke}, Case{doc::Role::Accent3, Role::Accent2},
+                 Case{doc::Role::Accent8, Role::Accent7}}) {
+    doc::Pin p = port_pin(PinSide::West, false);
     p.port_accent = k.accent;
     Canvas c;
-    render::render_ng(model::PortShape{&p, doc::id::PinId(2)}, Accents{}, rm::Normal{}, c.style);
+    render::render_ng(model::PortShape{&p, doc::PinId(2)}, Accents{}, rm::Normal{}, c.style);
     EXPECT_EQ(std::get<PolygonCall>(c.log.calls[0]).stroke, line(c.theme, k.stroke, 1.0f));
     EXPECT_EQ(std::get<SegmentCall>(c.log.calls[1]).stroke, line(c.theme, Role::Accent3, 1.7f));
   }
 }
 
 TEST(PortRender, HiddenDrawsAsNormal) {
-  doc::block_model::Pin p = port_pin(PinSide::West, false, "T");
+  doc::Pin p = port_pin(PinSide::West, false, "T");
   Canvas a, b;
-  render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Normal{}, a.style);
-  render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Hidden{}, b.style);
+  render::render_ng(model::PortShape{&p, doc::PinId(1)}, {}, rm::Normal{}, a.style);
+  render::render_ng(model::PortShape{&p, doc::PinId(1)}, {}, rm::Hidden{}, b.style);
   EXPECT_EQ(a.log.calls, b.log.calls);
   EXPECT_EQ(a.log.calls.size(), 5u);
 }
@@ -403,10 +403,10 @@ TEST(PortRender, HiddenDrawsAsNormal) {
 // A moved port shows two outlines and its labels on the snapped one: no
 // stub, no tag. A resized one adds its handles.
 TEST(PortRender, MovedAndResizingPreviewWithoutStubOrTag) {
-  doc::block_model::Pin p = port_pin(PinSide::West, false, "T");
+  doc::Pin p = port_pin(PinSide::West, false, "T");
   {
     Canvas c;
-    render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Moved{{7.0f, 8.0f}}, c.style);
+    render::render_ng(model::PortShape{&p, doc::PinId(1)}, {}, rm::Moved{{7.0f, 8.0f}}, c.style);
     ASSERT_EQ(c.log.calls.size(), 4u);
     const auto& raw = std::get<PolygonCall>(c.log.calls[0]);
     EXPECT_EQ(raw.fill, ink(c.theme, Role::Transparent));
@@ -422,7 +422,7 @@ TEST(PortRender, MovedAndResizingPreviewWithoutStubOrTag) {
   }
   {
     Canvas c;
-    render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Resizing{{20.0f, 0.0f}, 1}, c.style);
+    render::render_ng(model::PortShape{&p, doc::PinId(1)}, {}, rm::Resizing{{20.0f, 0.0f}, 1}, c.style);
     ASSERT_EQ(c.log.calls.size(), 8u);
     EXPECT_EQ(count<SegmentCall>(c.log), 0u);
     // The right edge 110 snaps to 105: the handles stand on the snapped
@@ -445,10 +445,10 @@ TEST(PortRender, SelectedPlaceholdersAndHandles) {
       {PinSide::East, false, {26.25f, 15.0f - 9.45f}, HAlign::End},
   };
   for (const Case& k : cases) {
-    doc::block_model::Pin p = port_pin(k.side, k.flip);
+    doc::Pin p = port_pin(k.side, k.flip);
     p.type_name = "";
     Canvas c;
-    render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Selected{false}, c.style);
+    render::render_ng(model::PortShape{&p, doc::PinId(1)}, {}, rm::Selected{false}, c.style);
     EXPECT_EQ(texts(c.log), (std::vector<std::string>{"in", "Add type", "+tag"}));
     std::vector<TextCall> t = c.log.only<TextCall>();
     EXPECT_EQ(t[2].pos, k.tag);
@@ -457,7 +457,7 @@ TEST(PortRender, SelectedPlaceholdersAndHandles) {
     EXPECT_TRUE(std::holds_alternative<CircleCall>(c.log.calls.back()));
 
     Canvas w;
-    render::render_ng(model::PortShape{&p, doc::id::PinId(1)}, {}, rm::Selected{true}, w.style);
+    render::render_ng(model::PortShape{&p, doc::PinId(1)}, {}, rm::Selected{true}, w.style);
     EXPECT_EQ(texts(w.log), (std::vector<std::string>{"in"}));
   }
 }

@@ -11,9 +11,9 @@
 namespace tavrendol::editor::model {
 namespace block_shape_cases {
 
-using doc::id::PinId;
-using doc::values::LabelSide;
-using doc::values::PinSide;
+using doc::PinId;
+using doc::LabelSide;
+using doc::PinSide;
 using geom::Pos2;
 using geom::Rect;
 using geom::Vec2;
@@ -25,8 +25,8 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // A block with pins given as (side, slot), identified 1, 2, 3, … in order.
 struct Fixture {
-  doc::block_model::Block block;
-  std::vector<doc::block_model::Pin> records;
+  doc::Block block;
+  std::vector<doc::Pin> records;
 
   Fixture(std::uint32_t height, std::vector<std::pair<PinSide, std::uint32_t>> pins)
       : block(block_at(grid_rect(0, 0, 10, height))) {
@@ -138,12 +138,12 @@ TEST(BlockShape, CommittedRectByMode) {
 TEST(BlockShape, AccentRoleAndTypeAnchor) {
   Fixture f(7, {});
   const struct {
-    doc::values::Role record;
+    doc::Role record;
     paint::Role theme;
   } roles[] = {
-      {doc::values::Role::Accent0, paint::Role::AccentDefault},
-      {doc::values::Role::Accent1, paint::Role::Accent0},
-      {doc::values::Role::Accent8, paint::Role::Accent7},
+      {doc::Role::Accent0, paint::Role::AccentDefault},
+      {doc::Role::Accent1, paint::Role::Accent0},
+      {doc::Role::Accent8, paint::Role::Accent7},
   };
   for (const auto& c : roles) {
     f.block.role = c.record;

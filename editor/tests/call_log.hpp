@@ -92,7 +92,7 @@ struct RotatedCall {
 };
 struct ImageCall {
   Rect rect;
-  doc::block_model::Asset asset;
+  doc::Asset asset;
   friend bool operator==(const ImageCall&, const ImageCall&) = default;
 };
 
@@ -160,7 +160,7 @@ class CallLog final : public paint::Renderer {
     const paint::LayoutSize l = layout.size(text, font, max_width > 0.0f ? max_width : 0.0f);
     return {l.width, l.height};
   }
-  void draw_image(const Rect& rect, const doc::block_model::Asset& asset) override {
+  void draw_image(const Rect& rect, const doc::Asset& asset) override {
     calls.push_back(ImageCall{rect, asset});
   }
   paint::Animator* animator() noexcept override { return animator_; }

@@ -19,7 +19,7 @@ namespace clipboard_actions_cases {
 
 using namespace edit_testing;
 namespace cb = edit;
-using doc::geometry::PinSlot;
+using doc::PinSlot;
 using present::Gesture;
 using present::Presentation;
 using edit::Closure;
@@ -190,7 +190,7 @@ TEST(ClipboardActions, PasteTargetsTheCurrentScopeAndMintsFromACopyOfTheCounters
   }
   // Inside b4 it takes the first free slot of b4.
   Session s(sample(), false, {BlockId{4}});
-  const doc::id::Allocator before = s.gesture.ids;
+  const doc::Allocator before = s.gesture.ids;
   Drawing d = s.drawing();
   EXPECT_EQ(paste_snapshot(d, Clipboard::v2(port, cb::origin::Copy{}), KEY, std::nullopt),
             (std::vector<ShapeId>{{ShapeKind::Port, 5}}));

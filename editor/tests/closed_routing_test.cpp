@@ -17,7 +17,7 @@
 namespace tavrendol::editor::widget {
 namespace closed_routing_cases {
 
-using doc::values::PinSide;
+using doc::PinSide;
 using geom::Pos2;
 using model::ShapeKind;
 using testing::course;
@@ -144,7 +144,7 @@ TEST(ClosedRouting, EmptyScopesAndForegroundsSettleNothing) {
 
   RoutingScene inner = two_blocks();
   inner.block(5, 100, 100, 10, 10);
-  RoutingSession scoped(inner, {doc::id::BlockId{5}});
+  RoutingSession scoped(inner, {doc::BlockId{5}});
   Drawing e = scoped.drawing();
   EXPECT_TRUE(route_update_closed(e, {}, {}, {}, nullptr).empty());
   EXPECT_TRUE(route_update_closed(e, {}, {}, Riders{[](PinId) { return true; }, {1, 1}}, nullptr).empty());

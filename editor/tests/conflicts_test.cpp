@@ -161,10 +161,10 @@ TEST(Standing, IsTheScopeAndRectangleOfBlocksAndPortsOnly) {
 }
 
 TEST(Artwork, IsTheIconWhenItsDigestIsNotAllZero) {
-  doc::block_model::Icon none;
-  none.rect.size.w = doc::geometry::FracVal{5};
+  doc::Icon none;
+  none.rect.size.w = doc::FracVal{5};
   EXPECT_EQ(geometry::artwork(none), std::nullopt);
-  doc::block_model::Icon last_byte = none;
+  doc::Icon last_byte = none;
   last_byte.asset.bytes[31] = 1;
   EXPECT_EQ(geometry::artwork(last_byte), last_byte);
 }

@@ -302,7 +302,7 @@ TEST(Route, BuildsItsPinEvenForAMissingOwner) {
   EXPECT_EQ(pin.owner, BlockId{8});
   EXPECT_EQ(pin.rect, GridRect{});
   // The fold is what refuses it.
-  EXPECT_FALSE(v.document.try_apply(doc::commit::Commit{"edit", builder.ops}).has_value());
+  EXPECT_FALSE(v.document.try_apply(doc::Commit{"edit", builder.ops}).has_value());
 }
 
 }  // namespace

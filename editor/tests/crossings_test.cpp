@@ -26,7 +26,7 @@ RouteCourse course(std::uint32_t id, std::initializer_list<GridPoint> corners) {
   }
   g->start = *corners.begin();
   g->end = *(corners.end() - 1);
-  return {doc::id::RouteId{id}, g};
+  return {doc::RouteId{id}, g};
 }
 
 Hops hops_of(std::initializer_list<RouteCourse> routes) {
@@ -92,7 +92,7 @@ TEST(RouteHops, EachRouteListsItsHopsByXThenY) {
   EXPECT_EQ(hops_of({down, across, snake}), (Hops{{}, {H({5, 14})}, {V({0, 14}), H({5, 2}), H({5, 10}), H({5, 18}), V({20, 14})}}));
   // Zero-length and missing geometries contribute nothing.
   const RouteCourse dot = course(4, {{5, 5}, {5, 5}});
-  EXPECT_EQ(route_hops(std::vector<RouteCourse>{dot, {doc::id::RouteId{5}, nullptr}, down}), (Hops{{}, {}, {}}));
+  EXPECT_EQ(route_hops(std::vector<RouteCourse>{dot, {doc::RouteId{5}, nullptr}, down}), (Hops{{}, {}, {}}));
 }
 
 TEST(ComputeCrossings, MatchesAnAllPairsSearchOnARandomTangle) {

@@ -24,8 +24,8 @@ namespace tavrendol::editor::widget {
 namespace display_cases {
 
 using namespace doc::testing;
-using doc::geometry::FracVal;
-using doc::values::PinSide;
+using doc::FracVal;
+using doc::PinSide;
 using drawing::Drawing;
 using geom::GridPoint;
 using geom::Pos2;
@@ -321,7 +321,7 @@ TEST(DisplayOverlays, RouteEditDragShowsCornersLabelsAndTheDraggedHandle) {
   const paint::Fill handle = paint::Theme{}.color(paint::Role::ControlHandleFill);
   // r1 has no stored waypoint: every handle point is a new corner. Its
   // label stands 30 along, at (30, 750).
-  auto common = [&](const model::Style& st, std::vector<doc::geometry::Waypoint> corners) {
+  auto common = [&](const model::Style& st, std::vector<doc::Waypoint> corners) {
     render::render_waypoint_handles(st, corners);
     render::render_text_anchors(st, std::vector<Pos2>{{30, 750}});
     render::render_route_label_at(st, r1, {{30, 750}, false},

@@ -19,23 +19,23 @@
 namespace tavrendol::editor::drawing {
 namespace drawing_cases {
 
-using doc::block_model::Area;
-using doc::block_model::Block;
-using doc::block_model::Image;
-using doc::block_model::Pin;
-using doc::block_model::RouteLabel;
-using doc::block_model::Text;
-using doc::document::Content;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::AreaId;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::RouteLabelId;
-using doc::id::TextId;
-using doc::values::PinSide;
+using doc::Area;
+using doc::Block;
+using doc::Image;
+using doc::Pin;
+using doc::RouteLabel;
+using doc::Text;
+using doc::Content;
+using doc::DocIndex;
+using doc::Document;
+using doc::AreaId;
+using doc::BlockId;
+using doc::ImageId;
+using doc::PinId;
+using doc::RouteId;
+using doc::RouteLabelId;
+using doc::TextId;
+using doc::PinSide;
 using geom::GridPoint;
 using geom::Rect;
 using model::ShapeId;
@@ -103,7 +103,7 @@ Content sample() {
   c.routes.emplace(RouteId{1}, shared(doc::testing::wire(1, 1, 3)));
   c.routes.emplace(RouteId{2}, shared(doc::testing::wire(1, 3, 8)));
   c.routes.emplace(RouteId{3}, shared(doc::testing::wire(5, 3, 9)));
-  c.route_labels.emplace(RouteLabelId{4}, shared(RouteLabel{RouteId{1}, doc::geometry::FracVal{1 << 24}}));
+  c.route_labels.emplace(RouteLabelId{4}, shared(RouteLabel{RouteId{1}, doc::FracVal{1 << 24}}));
   return c;
 }
 
@@ -360,8 +360,8 @@ TEST(DrawingLocks, LockedOwnersAndReadOnlyGestures) {
   EXPECT_FALSE(top.pin_owner_locked(PinId{4}));  // a top-level pin
   EXPECT_FALSE(top.current_locked());
   // b5 holds row 0 only on its west side: p3 may move east but not down.
-  const std::vector<std::pair<PinId, doc::geometry::PinSlot>> east{{PinId{3}, {PinSide::East, 0}}};
-  const std::vector<std::pair<PinId, doc::geometry::PinSlot>> low{{PinId{3}, {PinSide::West, 9}}};
+  const std::vector<std::pair<PinId, doc::PinSlot>> east{{PinId{3}, {PinSide::East, 0}}};
+  const std::vector<std::pair<PinId, doc::PinSlot>> low{{PinId{3}, {PinSide::West, 9}}};
   EXPECT_TRUE(top.can_relocate_pins(east));
   EXPECT_FALSE(top.can_relocate_pins(low));
 }

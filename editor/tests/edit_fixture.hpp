@@ -19,12 +19,12 @@ namespace tavrendol::editor::edit_testing {
 
 // The doc tests' record and operation builders, and the names they bring.
 using namespace doc::testing;
-using doc::commit::CommitBuilder;
-using doc::document::DocIndex;
-using doc::values::LabelSide;
-using doc::values::PinDir;
-using doc::values::PinSide;
-using doc::values::Role;
+using doc::CommitBuilder;
+using doc::DocIndex;
+using doc::LabelSide;
+using doc::PinDir;
+using doc::PinSide;
+using doc::Role;
 using testing::screen_rect;
 
 inline Block block_at(std::uint32_t parent, std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
@@ -60,7 +60,7 @@ struct Viewed {
 };
 
 inline Document folded(std::vector<OpCodes> ops) {
-  auto doc = Document().try_apply(doc::commit::Commit{"fixture", std::move(ops)});
+  auto doc = Document().try_apply(doc::Commit{"fixture", std::move(ops)});
   if (!doc) {
     ADD_FAILURE() << "the fixture does not fold: " << doc.error().message();
     return Document();
@@ -78,7 +78,7 @@ inline std::vector<std::string> narrated(const CommitBuilder& builder) {
 
 // Folds what the builder holds onto the document, as the gesture would.
 inline Document refolded(const Document& doc, const CommitBuilder& builder) {
-  auto next = doc.try_apply(doc::commit::Commit{"edit", builder.ops});
+  auto next = doc.try_apply(doc::Commit{"edit", builder.ops});
   if (!next) {
     ADD_FAILURE() << "the edit does not fold: " << next.error().message();
     return doc;

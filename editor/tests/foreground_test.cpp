@@ -19,7 +19,7 @@
 namespace tavrendol::editor::widget {
 namespace foreground_cases {
 
-using doc::values::PinSide;
+using doc::PinSide;
 using geom::GridPoint;
 using testing::course;
 using testing::RoutingScene;
@@ -103,7 +103,7 @@ TEST(Foreground, APinOfTheOpenedBlockAnchorsOnItsPort) {
   sc.block(1, 0, 0, 100, 100).block(5, 10, 10, 4, 4, 1).block(6, 40, 10, 4, 4, 1);
   sc.pin(11, 1, PinSide::West, 0, {{2, 40}, {4, 2}}).pin(51, 5, PinSide::East, 0).pin(61, 6, PinSide::West, 0);
   sc.route(1, 11, 51, {}, 1);
-  RoutingSession s(sc, {doc::id::BlockId{1}});
+  RoutingSession s(sc, {doc::BlockId{1}});
   Drawing d = s.drawing();
   d.presentation().route_geometry.set(RouteId{1}, course({{200, 200}, {210, 200}}));
   EXPECT_TRUE(Foreground::raising(std::vector<ShapeId>{port_id(11)}, d).anchored_to_a_raised_shape(RouteId{1}, d));
@@ -112,21 +112,21 @@ TEST(Foreground, APinOfTheOpenedBlockAnchorsOnItsPort) {
 }
 
 TEST(Foreground, WrittenOperationsRaiseBlocksAndPinShapesAndDisturbRoutes) {
-  using namespace doc::opcode;
+  using namespace doc;
   RoutingSession s(scene());
   Drawing d = s.drawing();
   far_courses(d);
   const std::vector<OpCodes> route_only{
-      RouteOp{RouteId{4}, Update<doc::block_model::RouteUpdate>{doc::block_model::RouteUpdate{}}}};
+      RouteOp{RouteId{4}, Update<doc::RouteUpdate>{doc::RouteUpdate{}}}};
   const Foreground one = Foreground::written(route_only, d);
   EXPECT_TRUE(one.raised.empty());
   EXPECT_EQ(one.disturbed, (std::set<RouteId>{RouteId{4}}));
 
   const std::vector<OpCodes> mixed{
-      PinOp{doc::id::PinId{21}, Delete{}},
-      PinOp{doc::id::PinId{99}, Delete{}},  // no such pin: skipped
-      PinOp{doc::id::PinId{7}, Delete{}},
-      AreaOp{doc::id::AreaId{1}, Delete{}},
+      PinOp{doc::PinId{21}, Delete{}},
+      PinOp{doc::PinId{99}, Delete{}},  // no such pin: skipped
+      PinOp{doc::PinId{7}, Delete{}},
+      AreaOp{doc::AreaId{1}, Delete{}},
   };
   const Foreground fg = Foreground::written(mixed, d);
   EXPECT_EQ(fg.raised, (std::set<ShapeId>{block_id(2), port_id(7)}));
@@ -157,13 +157,13 @@ TEST(Foreground, ExtentCoversShapesAndCoursesGrownByNinety) {
 // blocks, onto the opened block (where they show as ports) and onto missing
 // blocks, blocks deleted (their pins left on a missing block) and moved
 // between parents.
-std::vector<doc::opcode::OpCodes> random_edit(const doc::document::Document& d, std::mt19937& rng) {
+std::vector<doc::OpCodes> random_edit(const doc::Document& d, std::mt19937& rng) {
   namespace dt = doc::testing;
-  using namespace doc::opcode;
+  using namespace doc;
   const auto pick = [&](std::uint32_t top) { return 1 + static_cast<std::uint32_t>(rng() % (top + 2)); };
-  const std::uint32_t blocks = d.allocator().counter<doc::id::BlockKind>();
-  const std::uint32_t pins = d.allocator().counter<doc::id::PinKind>();
-  const std::uint32_t routes = d.allocator().counter<doc::id::RouteKind>();
+  const std::uint32_t blocks = d.allocator().counter<doc::BlockKind>();
+  const std::uint32_t pins = d.allocator().counter<doc::PinKind>();
+  const std::uint32_t routes = d.allocator().counter<doc::RouteKind>();
   std::vector<OpCodes> ops;
   const int n = 1 + static_cast<int>(rng() % 3);
   for (int i = 0; i < n; ++i) {
@@ -178,7 +178,7 @@ std::vector<doc::opcode::OpCodes> random_edit(const doc::document::Document& d, 
       }
       case 2: ops.push_back(dt::deleted<RouteOp>(pick(routes))); break;
       case 3:
-        ops.push_back(dt::updated<PinOp>(pick(pins), doc::block_model::pin_update::Owner{doc::id::BlockId{pick(blocks)}}));
+        ops.push_back(dt::updated<PinOp>(pick(pins), doc::pin_update::Owner{doc::BlockId{pick(blocks)}}));
         break;
       case 4:
         ops.push_back(dt::created<PinOp>(pins + 1 + static_cast<std::uint32_t>(i), dt::pin_on(pick(blocks))));
@@ -186,7 +186,7 @@ std::vector<doc::opcode::OpCodes> random_edit(const doc::document::Document& d, 
       case 5: ops.push_back(dt::deleted<BlockOp>(1 + pick(blocks))); break;
       default:
         ops.push_back(dt::updated<BlockOp>(1 + pick(blocks),
-                                           doc::block_model::block_update::Parent{doc::id::BlockId{pick(blocks)}}));
+                                           doc::block_update::Parent{doc::BlockId{pick(blocks)}}));
         break;
     }
   }
@@ -200,15 +200,15 @@ TEST(Foreground, AnchoredRoutesFromThePinsEqualAWalkOfTheScopeAfterRandomEdits) 
   for (std::uint32_t seed = 1; seed <= 5; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
-    doc::document::Document d = *doc::document::Document().try_apply(doc::fixtures::scale::scale_commit(3));
-    doc::document::DocIndex index = doc::document::DocIndex::of(d);
-    const std::vector<doc::id::BlockId> scope{doc::id::BlockId{1}};
+    doc::Document d = *doc::Document().try_apply(doc::fixtures::scale_commit(3));
+    doc::DocIndex index = doc::DocIndex::of(d);
+    const std::vector<doc::BlockId> scope{doc::BlockId{1}};
     int folded = 0;
     for (int step = 0; step < 60; ++step) {
       auto next = d.try_apply(doc::testing::commit_of(random_edit(d, rng)));
       if (!next) continue;
       ++folded;
-      index = doc::document::DocIndex::following(index, *next);
+      index = doc::DocIndex::following(index, *next);
       d = *std::move(next);
       present::Presentation p;
       p.refresh_routes({d, index});
@@ -217,8 +217,8 @@ TEST(Foreground, AnchoredRoutesFromThePinsEqualAWalkOfTheScopeAfterRandomEdits) 
       const std::vector<RouteId> routes = drawing.scope_route_ids();
 
       std::vector<ShapeId> shapes;
-      for (std::uint32_t b = 0; b <= d.allocator().counter<doc::id::BlockKind>() + 1; ++b) shapes.push_back(block_id(b));
-      for (std::uint32_t pin = 0; pin <= d.allocator().counter<doc::id::PinKind>() + 1; ++pin) {
+      for (std::uint32_t b = 0; b <= d.allocator().counter<doc::BlockKind>() + 1; ++b) shapes.push_back(block_id(b));
+      for (std::uint32_t pin = 0; pin <= d.allocator().counter<doc::PinKind>() + 1; ++pin) {
         shapes.push_back(port_id(pin));
       }
       for (const ShapeId& shape : shapes) {

@@ -11,14 +11,14 @@
 namespace tavrendol::editor::present {
 namespace gesture_cases {
 
-using namespace doc::opcode;
-using doc::block_model::Block;
-using doc::block_model::Pin;
-using doc::document::Content;
-using doc::id::BlockId;
-using doc::id::BlockKind;
-using doc::id::PinId;
-using doc::id::PinKind;
+using namespace doc;
+using doc::Block;
+using doc::Pin;
+using doc::Content;
+using doc::BlockId;
+using doc::BlockKind;
+using doc::PinId;
+using doc::PinKind;
 using edit::Label;
 using Line = base::CaptureSink::Line;
 
@@ -221,8 +221,8 @@ Document placed_head() {
 }
 
 OpCodes moved(std::uint32_t id, std::int32_t x) {
-  return BlockOp{BlockId{id}, Update<doc::block_model::BlockUpdate>{
-                                  doc::block_model::block_update::Rect{{{x, 3}, {4, 5}}}}};
+  return BlockOp{BlockId{id}, Update<doc::BlockUpdate>{
+                                  doc::block_update::Rect{{{x, 3}, {4, 5}}}}};
 }
 
 // The gesture's own spans and events, in order.

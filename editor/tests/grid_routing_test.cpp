@@ -35,7 +35,7 @@ std::vector<RouteId> blocked_routes(const Drawing& d) {
 // The whole driver's grid: 2 500 adders and 7 550 wires.
 TEST(GridRouting, PresentedAndSettledGridRunsThroughNoShape) {
   constexpr std::size_t N = 50;
-  testing::RoutingSession s(doc::fixtures::scale::build_scale(N), {doc::id::BlockId{1}});
+  testing::RoutingSession s(doc::fixtures::build_scale(N), {doc::BlockId{1}});
   Drawing d = s.drawing();
   const std::size_t routes = d.scope_route_ids().size();
   ASSERT_GT(routes, N * N);

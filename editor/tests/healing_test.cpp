@@ -16,7 +16,7 @@
 namespace tavrendol::editor::widget {
 namespace healing_cases {
 
-using doc::values::PinSide;
+using doc::PinSide;
 using router::Point;
 using testing::course;
 using testing::RoutingScene;

@@ -26,20 +26,20 @@
 namespace tavrendol::editor::widget {
 namespace hit_cases {
 
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::TextId;
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using doc::TextId;
 using drawing::Drawing;
 
-using doc::block_model::RouteLabel;
-using doc::document::Content;
-using doc::geometry::FracVal;
-using doc::id::AreaId;
-using doc::id::ImageId;
-using doc::id::RouteLabelId;
-using doc::values::LabelSide;
-using doc::values::PinSide;
+using doc::RouteLabel;
+using doc::Content;
+using doc::FracVal;
+using doc::AreaId;
+using doc::ImageId;
+using doc::RouteLabelId;
+using doc::LabelSide;
+using doc::PinSide;
 using geom::GridPoint;
 using geom::Pos2;
 using geom::Rect;
@@ -48,17 +48,17 @@ using testing::shared;
 using namespace testing::shape_ids;
 namespace ht = widget::hit_target;
 
-doc::block_model::Block block(GridPoint at, std::uint32_t w, std::uint32_t h, std::string title = "",
+doc::Block block(GridPoint at, std::uint32_t w, std::uint32_t h, std::string title = "",
             LabelSide side = LabelSide::Top) {
-  doc::block_model::Block b;
+  doc::Block b;
   b.rect = {at, {w, h}};
   b.title.name = std::move(title);
   b.title.side = side;
   return b;
 }
 
-doc::block_model::Pin port(GridPoint at, PinSide side = PinSide::West) {
-  doc::block_model::Pin p;
+doc::Pin port(GridPoint at, PinSide side = PinSide::West) {
+  doc::Pin p;
   p.rect = {at, {4, 2}};
   p.slot = {side, 0};
   return p;
@@ -81,28 +81,28 @@ doc::block_model::Pin port(GridPoint at, PinSide side = PinSide::West) {
 //   each with one label (x1 at 60 on r3, x2 at 30 on r4).
 Content scene() {
   Content c;
-  c.blocks.emplace(doc::id::BlockId{1}, shared(block({0, 0}, 8, 6, "T", LabelSide::Center)));
-  c.blocks.emplace(doc::id::BlockId{2}, shared(block({22, 2}, 8, 6, "Y", LabelSide::Center)));
-  doc::block_model::Block b4 = block({0, 20}, 6, 6);
+  c.blocks.emplace(doc::BlockId{1}, shared(block({0, 0}, 8, 6, "T", LabelSide::Center)));
+  c.blocks.emplace(doc::BlockId{2}, shared(block({22, 2}, 8, 6, "Y", LabelSide::Center)));
+  doc::Block b4 = block({0, 20}, 6, 6);
   b4.icon.asset.bytes[0] = 1;
   b4.icon.rect = testing::screen_rect(30, 330, 20, 20);
-  c.blocks.emplace(doc::id::BlockId{4}, shared(b4));
-  c.blocks.emplace(doc::id::BlockId{5}, shared(block({60, 0}, 4, 10)));
+  c.blocks.emplace(doc::BlockId{4}, shared(b4));
+  c.blocks.emplace(doc::BlockId{5}, shared(block({60, 0}, 4, 10)));
   c.blocks.emplace(BlockId{6}, shared(block({70, 0}, 4, 10)));
 
-  c.pins.emplace(doc::id::PinId{1}, shared(testing::pin_of(1, PinSide::West, 0, "abcdefgh")));
-  doc::block_model::Pin p2 = testing::pin_of(1, PinSide::East, 1, "o");
+  c.pins.emplace(doc::PinId{1}, shared(testing::pin_of(1, PinSide::West, 0, "abcdefgh")));
+  doc::Pin p2 = testing::pin_of(1, PinSide::East, 1, "o");
   p2.tag = "x";
   p2.tag_hidden = true;
-  c.pins.emplace(doc::id::PinId{2}, shared(p2));
-  c.pins.emplace(doc::id::PinId{5}, shared(port({0, 40})));
-  c.pins.emplace(doc::id::PinId{6}, shared(port({2, 40})));
+  c.pins.emplace(doc::PinId{2}, shared(p2));
+  c.pins.emplace(doc::PinId{5}, shared(port({0, 40})));
+  c.pins.emplace(doc::PinId{6}, shared(port({2, 40})));
   c.pins.emplace(PinId{7}, shared(testing::pin_of(5, PinSide::West, 3)));
   c.pins.emplace(PinId{8}, shared(testing::pin_of(5, PinSide::East, 4)));
   c.pins.emplace(PinId{9}, shared(testing::pin_of(6, PinSide::West, 0)));
   c.pins.emplace(PinId{10}, shared(testing::pin_of(6, PinSide::East, 4)));
 
-  doc::block_model::Area a1;
+  doc::Area a1;
   a1.rect = {{20, 0}, {10, 10}};
   a1.title.name = "Zone";
   a1.title.side = LabelSide::Center;
@@ -110,10 +110,10 @@ Content scene() {
   c.images.emplace(ImageId{1}, shared(testing::image_at(testing::screen_rect(600, 0, 50, 50))));
   c.images.emplace(ImageId{2}, shared(testing::image_at(testing::screen_rect(620, 20, 50, 50))));
 
-  c.routes.emplace(doc::id::RouteId{1}, shared(testing::route_between(1, 2)));
-  c.routes.emplace(doc::id::RouteId{2}, shared(testing::route_between(1, 2)));
-  c.routes.emplace(doc::id::RouteId{3}, shared(testing::route_between(1, 2, "ab")));
-  c.routes.emplace(doc::id::RouteId{4}, shared(testing::route_between(1, 2)));
+  c.routes.emplace(doc::RouteId{1}, shared(testing::route_between(1, 2)));
+  c.routes.emplace(doc::RouteId{2}, shared(testing::route_between(1, 2)));
+  c.routes.emplace(doc::RouteId{3}, shared(testing::route_between(1, 2, "ab")));
+  c.routes.emplace(doc::RouteId{4}, shared(testing::route_between(1, 2)));
   c.route_labels.emplace(RouteLabelId{1}, shared(RouteLabel{RouteId{3}, FracVal::from_canvas(60.0)}));
   c.route_labels.emplace(RouteLabelId{2}, shared(RouteLabel{RouteId{4}, FracVal::from_canvas(30.0)}));
   return c;
@@ -122,15 +122,15 @@ Content scene() {
 struct Session : testing::Presented {
   call_log::StyleFixture fixture;
 
-  explicit Session(Content c = scene()) : Presented(doc::document::Document(std::move(c))) {}
+  explicit Session(Content c = scene()) : Presented(doc::Document(std::move(c))) {}
 
   // The drawing of the top level with the routes' courses fixed: r1 along
   // y 750 and r2 along y 765 (x 0 … 300), r3 along y 900 (x 0 … 300), r4
   // down x 600 (y 900 … 1200).
   drawing::Drawing drawing() {
     drawing::Drawing d = Presented::drawing();
-    d.presentation().route_geometry.set(doc::id::RouteId{1}, course({{0, 50}, {20, 50}}));
-    d.presentation().route_geometry.set(doc::id::RouteId{2}, course({{0, 51}, {20, 51}}));
+    d.presentation().route_geometry.set(doc::RouteId{1}, course({{0, 50}, {20, 50}}));
+    d.presentation().route_geometry.set(doc::RouteId{2}, course({{0, 51}, {20, 51}}));
     d.presentation().route_geometry.set(RouteId{3}, course({{0, 60}, {20, 60}}));
     d.presentation().route_geometry.set(RouteId{4}, course({{40, 60}, {40, 80}}));
     return d;
@@ -139,7 +139,7 @@ struct Session : testing::Presented {
 };
 
 widget::HitTarget pin_part(widget::PinPartKind kind, std::uint32_t pin, float row, PinSide side) {
-  return widget::HitTarget{ht::PinPart{kind, doc::id::PinId{pin}, row, side}};
+  return widget::HitTarget{ht::PinPart{kind, doc::PinId{pin}, row, side}};
 }
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -170,7 +170,7 @@ TEST(ResolveAtPos, FirstMatchInTheFixedOrder) {
       {"5 below an east stub's row", {130, 80}, pin_part(widget::PinPartKind::Stub, 2, 45, PinSide::East)},
       {"just past a stub's reach, where a hidden tag would be", {130, 69.9f}, widget::HitTarget{ht::Nothing{}}},
       // "Add type" above b1's top-left: x −4 … 65, y −19 … 8.
-      {"the type placeholder of an untyped block", {10, 0}, widget::HitTarget{ht::BlockType{doc::id::BlockId{1}}}},
+      {"the type placeholder of an untyped block", {10, 0}, widget::HitTarget{ht::BlockType{doc::BlockId{1}}}},
       {"a block's body", {95, 65}, widget::HitTarget{ht::Shape{block_id(1)}}},
       {"an area's title under a block", {375, 75}, widget::HitTarget{ht::Title{area_id(1)}}},
       {"an area's middle is what lies there", {310, 140}, widget::HitTarget{ht::Nothing{}}},
@@ -180,8 +180,8 @@ TEST(ResolveAtPos, FirstMatchInTheFixedOrder) {
       {"the block beside its icon", {10, 380}, widget::HitTarget{ht::Shape{block_id(4)}}},
       {"overlapping images: the higher id", {630, 30}, widget::HitTarget{ht::Shape{image_id(2)}}},
       {"an image alone", {605, 5}, widget::HitTarget{ht::Shape{image_id(1)}}},
-      {"a port away from its labels", {86, 628}, widget::HitTarget{ht::Port{doc::id::PinId{6}}}},
-      {"equal route distances: the earlier", {150, 757.5f}, widget::HitTarget{ht::Route{doc::id::RouteId{1}}}},
+      {"a port away from its labels", {86, 628}, widget::HitTarget{ht::Port{doc::PinId{6}}}},
+      {"equal route distances: the earlier", {150, 757.5f}, widget::HitTarget{ht::Route{doc::RouteId{1}}}},
       {"nearer the later route", {150, 760}, widget::HitTarget{ht::Route{RouteId{2}}}},
       {"a horizontal label box", {60, 890}, widget::HitTarget{ht::RouteLabel{RouteId{3}, RouteLabelId{1}}}},
       {"the course beside it", {80, 895}, widget::HitTarget{ht::Route{RouteId{3}}}},
@@ -202,11 +202,11 @@ TEST(ResolveAtPos, TitleBoxesKeepFourOfSlackAndIgnoreTheHiddenFlag) {
   // b1's title "T" measures 7.5: its box is 20 wide from x 50, 15 high from
   // y 37.5.
   Content c = scene();
-  doc::block_model::Block b1 = *c.blocks.find(BlockId{1})->second;
+  doc::Block b1 = *c.blocks.find(BlockId{1})->second;
   hit_cases::Session visible(c);
   b1.title.hidden = true;
   b1.type_label.hidden = true;
-  c.blocks.insert_or_assign(doc::id::BlockId{1}, shared(b1));
+  c.blocks.insert_or_assign(doc::BlockId{1}, shared(b1));
   Session hidden(c);
   for (Session* s : {&visible, &hidden}) {
     Drawing d = s->drawing();
@@ -235,7 +235,7 @@ TEST(ResolveAtPos, LabelsMeasuredInTheirFontsAndPlaceholders) {
   EXPECT_NE(std::find(measured.begin(), measured.end(), "Add type"), measured.end());
   // A stored type label is measured as it is and clamped into the block.
   Content c = scene();
-  doc::block_model::Block b1 = *c.blocks.find(BlockId{1})->second;
+  doc::Block b1 = *c.blocks.find(BlockId{1})->second;
   b1.type_label.name = "Adder";
   b1.type_label.offset = FracVal::from_canvas(500.0);
   c.blocks.insert_or_assign(BlockId{1}, shared(b1));
@@ -279,7 +279,7 @@ Content far_reaching_pins() {
   Content c = scene();
   c.blocks.emplace(BlockId{7}, shared(block({100, 0}, 4, 4)));
   c.blocks.emplace(BlockId{8}, shared(block({116, 0}, 4, 10, "Q")));
-  auto pin = [&c](std::uint32_t id, doc::block_model::Pin p, std::string tag, std::string type = "") {
+  auto pin = [&c](std::uint32_t id, doc::Pin p, std::string tag, std::string type = "") {
     p.tag = std::move(tag);
     p.type_name = std::move(type);
     c.pins.emplace(PinId{id}, shared(std::move(p)));
@@ -288,10 +288,10 @@ Content far_reaching_pins() {
   pin(12, testing::pin_of(7, PinSide::East, 0), "abcdefghijkl", "abcdefghijkl");
   pin(13, testing::pin_of(7, PinSide::West, 3, "n"), "t");
   pin(14, testing::pin_of(8, PinSide::East, 4), "");
-  doc::block_model::Pin right = port({100, 20});
+  doc::Pin right = port({100, 20});
   right.name = "abcdefghijklmnop";
   pin(15, right, "abcdefgh", "abcdefgh");
-  doc::block_model::Pin left = port({100, 30});
+  doc::Pin left = port({100, 30});
   left.name = "abcdefghijklmnop";
   left.flip_lr = true;
   pin(16, left, "abcdefgh", "abcdefgh");
@@ -438,7 +438,7 @@ TEST(HitQueries, AnchorsFollowThePinAnchorRule) {
 TEST(HitQueries, AnAnchorSeenFromInsideItsBlock) {
   // Inside b1 its pins are ports; a top-level pin has no shape there.
   Content c = scene();
-  doc::block_model::Pin p1 = *c.pins.find(PinId{1})->second;
+  doc::Pin p1 = *c.pins.find(PinId{1})->second;
   p1.rect = {{2, 2}, {4, 2}};
   p1.flip_lr = true;  // West and flipped: faces left
   c.pins.insert_or_assign(PinId{1}, shared(p1));

@@ -8,7 +8,7 @@
 namespace tavrendol::editor::model {
 namespace layout_cases {
 
-using doc::values::LabelSide;
+using doc::LabelSide;
 using geom::Rect;
 using paint::Anchor;
 using paint::HAlign;
@@ -68,7 +68,7 @@ TEST(Layout, ClampedPositionsUseTheClampedOffset) {
 }
 
 TEST(Layout, LabelViewNarrowsTheStoredOffset) {
-  doc::block_model::Label stored;
+  doc::Label stored;
   stored.name = "t";
   stored.offset = testing::px(-7.25);
   stored.side = LabelSide::Center;

@@ -36,8 +36,8 @@ TEST(Units, GridAndFixedPointBecomeCanvasRectangles) {
   EXPECT_EQ(model::to_canvas(geom::GridRect{{-2, 3}, {4, 1}}), (Rect{{-30, 45}, {30, 60}}));
   EXPECT_EQ(model::to_canvas(geom::GridPoint{-1, 2}), (Pos2{-15, 30}));
   // Fixed point: each raw value × 2^-24; the far corner adds the size.
-  using doc::geometry::FracVal;
-  const doc::geometry::ScreenRect r{{FracVal{3 << 23}, FracVal{-(1 << 24)}}, {FracVal{10 << 24}, FracVal{1 << 22}}};
+  using doc::FracVal;
+  const doc::ScreenRect r{{FracVal{3 << 23}, FracVal{-(1 << 24)}}, {FracVal{10 << 24}, FracVal{1 << 22}}};
   EXPECT_EQ(model::to_rect(r), (Rect{{1.5f, -1.0f}, {11.5f, -0.75f}}));
 }
 

@@ -26,9 +26,9 @@ namespace tavrendol::editor::widget {
 namespace movement_cases {
 
 using namespace edit_testing;
-using doc::geometry::FracVal;
-using doc::geometry::PinSlot;
-using doc::geometry::Waypoint;
+using doc::FracVal;
+using doc::PinSlot;
+using doc::Waypoint;
 using drawing::Drawing;
 using model::ShapeId;
 using model::ShapeKind;

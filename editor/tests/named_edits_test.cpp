@@ -21,23 +21,23 @@ namespace tavrendol::editor::drawing {
 namespace named_edits_cases {
 
 using namespace edit_testing;
-using doc::block_model::Area;
-using doc::block_model::Block;
-using doc::block_model::Pin;
-using doc::block_model::Text;
-using doc::document::Document;
-using doc::geometry::FracVal;
-using doc::geometry::PinSlot;
-using doc::geometry::Waypoint;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::id::TextId;
+using doc::Area;
+using doc::Block;
+using doc::Pin;
+using doc::Text;
+using doc::Document;
+using doc::FracVal;
+using doc::PinSlot;
+using doc::Waypoint;
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using doc::TextId;
 using geom::Pos2;
 using model::ShapeId;
 using model::ShapeKind;
 using present::EditName;
-namespace pin_update = doc::block_model::pin_update;
+namespace pin_update = doc::pin_update;
 
 // b1 at (0, 0) 10 × 10 with p1 (West 0, Input) and p2 (East 0, Output); the
 // locked b2 at (20, 0) 10 × 10 with p3 (West 0). r1 runs p1 → p3 and is
@@ -94,7 +94,7 @@ TEST(CreateEdits, ReadOnlyStillMintsButAddsNothing) {
   EXPECT_EQ(d.add_block({0, 300}, {60, 360}), BlockId{3});
   EXPECT_EQ(d.add_rect_box({0, 300}, {60, 360}), BlockId{4});
   EXPECT_TRUE(s.ops().empty());
-  EXPECT_EQ(s.gesture.ids.counter<doc::id::BlockKind>(), 4u);
+  EXPECT_EQ(s.gesture.ids.counter<doc::BlockKind>(), 4u);
   EXPECT_EQ(s.predicted().block(BlockId{3}), nullptr);
   // add_named_pin still answers none for a locked block, an id otherwise.
   EXPECT_EQ(d.add_named_pin(BlockId{2}, 0.0f, PinSide::West), std::nullopt);
@@ -192,7 +192,7 @@ TEST(CreateEdits, NamedPinOnALockedOrMissingBlockIsDeclinedByTheDrawingAlone) {
     EXPECT_EQ(sink.lines(), (std::vector<base::CaptureSink::Line>{
                                 {base::Level::Debug, "edit", "declined", false, "edit=add_named_pin"}}));
     // Nothing was minted either.
-    EXPECT_EQ(s.gesture.ids.counter<doc::id::PinKind>(), 0u);
+    EXPECT_EQ(s.gesture.ids.counter<doc::PinKind>(), 0u);
   }
 }
 
@@ -254,7 +254,7 @@ TEST(CreateEdits, RouteLabelAlongThePresentedCourse) {
     base::ScopedSink installed(sink);
     EXPECT_EQ(d.add_route_label(RouteId{1}, {0, 0}), std::nullopt);
     EXPECT_TRUE(sink.lines().empty());
-    EXPECT_EQ(s.gesture.ids.counter<doc::id::RouteLabelKind>(), 0u);
+    EXPECT_EQ(s.gesture.ids.counter<doc::RouteLabelKind>(), 0u);
   }
 }
 
@@ -280,9 +280,9 @@ TEST(NamedEdits, EachMethodAuthorsItsEditUnderItsName) {
   const std::vector<Case> cases = {
       {"add_image",
        [](Drawing& d) { d.add_image(edit::placement::Corners{{0, 0}, {30, 30}}, svg_asset("<svg/>")); },
-       {"asset " + doc::hash::to_string(svg_asset("<svg/>").hash()) + " create", "image i1 create"}},
+       {"asset " + doc::to_string(svg_asset("<svg/>").hash()) + " create", "image i1 create"}},
       {"set_icon", [](Drawing& d) { d.set_icon(BlockId{1}, svg_asset("<svg/>")); },
-       {"asset " + doc::hash::to_string(svg_asset("<svg/>").hash()) + " create", "block b1 update"}},
+       {"asset " + doc::to_string(svg_asset("<svg/>").hash()) + " create", "block b1 update"}},
       {"apply_resize", [](Drawing& d) { d.apply_resize(ShapeKind::Area, 1, {{0, 300}, {150, 450}}); },
        {"area a1 update"}},
       {"apply_resize", [](Drawing& d) { d.apply_resize(ShapeKind::Text, 1, {{30, 0}, {300, 15}}); },

@@ -11,7 +11,7 @@ namespace tavrendol::editor::edit_testing {
 namespace naming_cases {
 
 namespace naming = edit;
-using doc::geometry::FracVal;
+using doc::FracVal;
 
 // b1 with pin p1 (named "In", typed "bit", tagged "1", 5 wide), route r1 named
 // "sig", text t1 "hello", area a1 titled "Zone".

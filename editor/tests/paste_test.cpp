@@ -19,7 +19,7 @@ using base::ScopedSink;
 using cb::Clipboard;
 using cb::GridOffset;
 using cb::Snapshot;
-using doc::id::Allocator;
+using doc::Allocator;
 using edit::Closure;
 using edit::Item;
 using edit::ItemKind;
@@ -139,7 +139,7 @@ TEST(Paste, ACopyLandsUnderFreshIdsWithOnlyItsRootsShifted) {
   EXPECT_EQ(after.text(TextId{2})->owner, BlockId{5});
   EXPECT_EQ(after.text(TextId{2})->pos, (GridPoint{2, 5}));
   EXPECT_EQ(after.area(AreaId{2})->rect, (GridRect{{2, 22}, {3, 3}}));
-  EXPECT_EQ(got.allocator.counter<doc::id::BlockKind>(), 6u);
+  EXPECT_EQ(got.allocator.counter<doc::BlockKind>(), 6u);
 }
 
 TEST(Paste, ACutComesBackUnderItsOwnIdsOnceAndOnlyIntoItsDocument) {

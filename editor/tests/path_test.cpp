@@ -15,11 +15,11 @@
 namespace tavrendol::editor {
 namespace path_cases {
 
-using doc::block_model::Block;
-using doc::document::Content;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
+using doc::Block;
+using doc::Content;
+using doc::DocIndex;
+using doc::Document;
+using doc::BlockId;
 using model::BlockPath;
 
 Block block(std::uint32_t parent, std::string title = {}) {

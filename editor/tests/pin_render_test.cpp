@@ -15,8 +15,8 @@ namespace tavrendol::editor::render {
 namespace pin_render_cases {
 
 using namespace call_log;
-using doc::values::PinDir;
-using doc::values::PinSide;
+using doc::PinDir;
+using doc::PinSide;
 using testing::pin_on;
 
 constexpr Rect BLOCK{{0.0f, 0.0f}, {150.0f, 90.0f}};
@@ -28,8 +28,8 @@ TextCall label(const Canvas& c, Pos2 at, HAlign h, std::string text, float size,
   return TextCall{at, Anchor{h, VAlign::Middle}, std::move(text), size, ink(c.theme, role)};
 }
 
-doc::block_model::Pin tagged(PinSide side, std::uint32_t slot, PinDir dir) {
-  doc::block_model::Pin p = pin_on(side, slot, "clk", "bit");
+doc::Pin tagged(PinSide side, std::uint32_t slot, PinDir dir) {
+  doc::Pin p = pin_on(side, slot, "clk", "bit");
   p.tag = "t1";
   p.dir = dir;
   return p;
@@ -139,7 +139,7 @@ TEST(DrawPin, MissingTextsGetPlaceholdersOnlyInTheirPass) {
       {"x\ny", "int\nlong", "t\nu", false, {"x", "int", "t\nu"}, {}},
   };
   for (const Case& k : cases) {
-    doc::block_model::Pin p = pin_on(PinSide::West, 0, k.name, k.type);
+    doc::Pin p = pin_on(PinSide::West, 0, k.name, k.type);
     p.tag = k.tag;
     p.tag_hidden = k.tag_hidden;
     p.dir = PinDir::InOut;

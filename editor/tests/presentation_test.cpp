@@ -15,13 +15,13 @@
 namespace tavrendol::editor::present {
 namespace presentation_cases {
 
-using doc::block_model::Block;
-using doc::block_model::Pin;
-using doc::block_model::Route;
-using doc::block_model::Text;
-using doc::document::Content;
+using doc::Block;
+using doc::Pin;
+using doc::Route;
+using doc::Text;
+using doc::Content;
 using doc::testing::shared;
-using doc::values::Role;
+using doc::Role;
 
 Route route(std::uint32_t owner, std::uint32_t from, std::uint32_t to, Role role) {
   Route r;

@@ -11,7 +11,7 @@
 namespace tavrendol::editor::widget {
 namespace reconstruct_cases {
 
-using doc::geometry::Waypoint;
+using doc::Waypoint;
 using model::RouteEdge;
 using router::Block;
 using router::Point;

@@ -19,59 +19,59 @@ inline geom::GridRect grid_rect(std::int32_t x, std::int32_t y, std::uint32_t w,
   return geom::GridRect{{x, y}, {w, h}};
 }
 
-inline doc::geometry::FracVal px(double canvas) { return doc::geometry::FracVal::from_canvas(canvas); }
+inline doc::FracVal px(double canvas) { return doc::FracVal::from_canvas(canvas); }
 
 // A rectangle in canvas units, as icons and images are placed.
-inline doc::geometry::ScreenRect screen_rect(double x, double y, double w, double h) {
+inline doc::ScreenRect screen_rect(double x, double y, double w, double h) {
   return {{px(x), px(y)}, {px(w), px(h)}};
 }
 
-inline doc::block_model::Block block_at(geom::GridRect rect) {
-  doc::block_model::Block b;
+inline doc::Block block_at(geom::GridRect rect) {
+  doc::Block b;
   b.rect = rect;
   return b;
 }
 
-inline doc::block_model::Pin pin_on(doc::values::PinSide side, std::uint32_t slot, std::string name = "",
+inline doc::Pin pin_on(doc::PinSide side, std::uint32_t slot, std::string name = "",
                                     std::string type_name = "") {
-  doc::block_model::Pin p;
-  p.slot = doc::geometry::PinSlot{side, slot};
+  doc::Pin p;
+  p.slot = doc::PinSlot{side, slot};
   p.name = std::move(name);
   p.type_name = std::move(type_name);
   return p;
 }
 
 // A pin on the side of block `owner`.
-inline doc::block_model::Pin pin_of(std::uint32_t owner, doc::values::PinSide side, std::uint32_t slot,
+inline doc::Pin pin_of(std::uint32_t owner, doc::PinSide side, std::uint32_t slot,
                                     std::string name = "") {
-  doc::block_model::Pin p = pin_on(side, slot, std::move(name));
-  p.owner = doc::id::BlockId{owner};
+  doc::Pin p = pin_on(side, slot, std::move(name));
+  p.owner = doc::BlockId{owner};
   return p;
 }
 
-inline doc::block_model::Route route_between(std::uint32_t from, std::uint32_t to, std::string name = "") {
-  doc::block_model::Route r;
-  r.from = doc::id::PinId{from};
-  r.to = doc::id::PinId{to};
+inline doc::Route route_between(std::uint32_t from, std::uint32_t to, std::string name = "") {
+  doc::Route r;
+  r.from = doc::PinId{from};
+  r.to = doc::PinId{to};
   r.name = std::move(name);
   return r;
 }
 
-inline doc::block_model::Text text_at(geom::GridPoint pos, std::string text) {
-  doc::block_model::Text t;
+inline doc::Text text_at(geom::GridPoint pos, std::string text) {
+  doc::Text t;
   t.text = std::move(text);
   t.pos = pos;
   return t;
 }
 
-inline doc::block_model::Area area_at(geom::GridRect rect) {
-  doc::block_model::Area a;
+inline doc::Area area_at(geom::GridRect rect) {
+  doc::Area a;
   a.rect = rect;
   return a;
 }
 
-inline doc::block_model::Image image_at(doc::geometry::ScreenRect rect) {
-  doc::block_model::Image i;
+inline doc::Image image_at(doc::ScreenRect rect) {
+  doc::Image i;
   i.rect = rect;
   return i;
 }

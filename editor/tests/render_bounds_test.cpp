@@ -12,8 +12,8 @@
 namespace tavrendol::editor::render {
 namespace render_bounds_cases {
 
-using doc::block_model::Label;
-using doc::block_model::Route;
+using doc::Label;
+using doc::Route;
 using geom::Rect;
 using model::RouteGeometry;
 using model::LabelPlacement;
@@ -35,7 +35,7 @@ Wire wire(std::string name, std::size_t labels) {
   r.name = std::move(name);
   Wire w{.labels = {}, .route = std::make_shared<const Route>(std::move(r))};
   for (std::size_t i = 0; i < labels; ++i)
-    w.labels.push_back({doc::id::RouteLabelId{static_cast<std::uint32_t>(i + 1)}, {}});
+    w.labels.push_back({doc::RouteLabelId{static_cast<std::uint32_t>(i + 1)}, {}});
   return w;
 }
 
@@ -103,7 +103,7 @@ TEST(ShapeBounds, RoomForTitlesAndTypeLabels) {
       {"title characters, not bytes", caption("µ×—µ×—µ×—µ"), caption("", true), {{-56.25f, -45}, {116.25f, 135}}},
   };
   for (const Case& c : cases) {
-    doc::block_model::Block block;
+    doc::Block block;
     block.title = c.title;
     block.type_label = c.type;
     model::ShapeRef ref{model::BlockShape{.block = &block, .pins = {}, .has_children = false}};
@@ -114,11 +114,11 @@ TEST(ShapeBounds, RoomForTitlesAndTypeLabels) {
 TEST(ShapeBounds, OnlyBlocksAndAreasHaveCaptions) {
   const Rect body{{0, 0}, {60, 90}};
   const Rect margin_only{{-30, -30}, {90, 120}};
-  doc::block_model::Area area;
+  doc::Area area;
   area.title = caption("abcdefghij");
-  doc::block_model::Area hidden_area;
+  doc::Area hidden_area;
   hidden_area.title = caption("abcdefghij", true);
-  doc::block_model::Text text;
+  doc::Text text;
   text.text = "abcdefghijklmnop";
 
   EXPECT_EQ(shape_bounds_at(model::ShapeRef{&area}, body), (Rect{{-56.25f, -45}, {116.25f, 135}}));
@@ -128,9 +128,9 @@ TEST(ShapeBounds, OnlyBlocksAndAreasHaveCaptions) {
   EXPECT_EQ(shape_bounds_at(model::ShapeRef{model::Artwork{.rect = body, .asset = nullptr}}, body), margin_only);
 }
 
-doc::block_model::Pin pin_of(doc::values::PinSide side, std::uint32_t slot, std::string name, std::string tag,
+doc::Pin pin_of(doc::PinSide side, std::uint32_t slot, std::string name, std::string tag,
                              bool tag_hidden = false) {
-  doc::block_model::Pin p;
+  doc::Pin p;
   p.slot = {side, slot};
   p.name = std::move(name);
   p.tag = std::move(tag);
@@ -141,11 +141,11 @@ doc::block_model::Pin pin_of(doc::values::PinSide side, std::uint32_t slot, std:
 TEST(ShapeBounds, RoomForEveryPartOfEveryPin) {
   // Texts take 1.25 em per byte: the pin font 13.5, the subtitle font 9 (so
   // "Add type" takes 90), the tag font 11.25 (so "+tag" takes 56.25).
-  using doc::values::PinSide;
+  using doc::PinSide;
   const Rect body{{0, 0}, {60, 90}};
   struct Case {
     std::string name;
-    std::vector<doc::block_model::Pin> pins;
+    std::vector<doc::Pin> pins;
     Rect bounds;
   };
   const std::vector<Case> cases = {
@@ -163,25 +163,25 @@ TEST(ShapeBounds, RoomForEveryPartOfEveryPin) {
        {{-45, -30}, {127.5f, 120}}},
   };
   for (const Case& c : cases) {
-    doc::block_model::Block block;
+    doc::Block block;
     block.title = caption("", true);
     block.type_label = caption("", true);
     model::BlockShape shape{.block = &block, .pins = {}, .has_children = false};
     for (std::size_t i = 0; i < c.pins.size(); ++i)
-      shape.pins.push_back({doc::id::PinId{static_cast<std::uint32_t>(i + 1)}, &c.pins[i]});
+      shape.pins.push_back({doc::PinId{static_cast<std::uint32_t>(i + 1)}, &c.pins[i]});
     EXPECT_EQ(shape_bounds_at(model::ShapeRef{shape}, body), c.bounds) << c.name;
   }
 
   // A port's labels are centred 7.5 off its middle towards its square end;
   // its stub and tag stand on the side it faces.
   const Rect port_body{{0, 0}, {60, 30}};
-  doc::block_model::Pin facing_right = pin_of(PinSide::West, 0, "abcdefghijklmnop", "");
-  doc::block_model::Pin facing_left = facing_right;
+  doc::Pin facing_right = pin_of(PinSide::West, 0, "abcdefghijklmnop", "");
+  doc::Pin facing_left = facing_right;
   facing_left.flip_lr = true;
-  EXPECT_EQ(shape_bounds_at(model::ShapeRef{model::PortShape{.pin = &facing_right, .id = doc::id::PinId{4}}},
+  EXPECT_EQ(shape_bounds_at(model::ShapeRef{model::PortShape{.pin = &facing_right, .id = doc::PinId{4}}},
                             port_body),
             (Rect{{-142.5f, -36}, {187.5f, 61.5f}}));
-  EXPECT_EQ(shape_bounds_at(model::ShapeRef{model::PortShape{.pin = &facing_left, .id = doc::id::PinId{4}}},
+  EXPECT_EQ(shape_bounds_at(model::ShapeRef{model::PortShape{.pin = &facing_left, .id = doc::PinId{4}}},
                             port_body),
             (Rect{{-127.5f, -36}, {202.5f, 61.5f}}));
 }

@@ -17,10 +17,10 @@
 namespace tavrendol::editor::render {
 namespace render_route_cases {
 
-using doc::block_model::Route;
-using doc::geometry::FracVal;
-using doc::geometry::Waypoint;
-using doc::id::RouteLabelId;
+using doc::Route;
+using doc::FracVal;
+using doc::Waypoint;
+using doc::RouteLabelId;
 using geom::Pos2;
 using paint::Base;
 using model::Crossing;
@@ -69,7 +69,7 @@ RouteGeometry l_geometry() {
 
 // A label on each leg: l1 at 75 px (on the horizontal), l2 at 200 px (50 px
 // down the vertical).
-Wire wire_of(std::string name, doc::values::Role accent = doc::values::Role::Accent0) {
+Wire wire_of(std::string name, doc::Role accent = doc::Role::Accent0) {
   Route r;
   r.name = std::move(name);
   r.role = accent;
@@ -103,11 +103,11 @@ std::vector<Stroked> strokes(const CallLog& r) {
 
 TEST(RenderRoute, StrokesByModeAndAccent) {
   using namespace route_mode;
-  const auto A0 = doc::values::Role::Accent0;
-  const auto A3 = doc::values::Role::Accent3;
+  const auto A0 = doc::Role::Accent0;
+  const auto A3 = doc::Role::Accent3;
   struct Case {
     std::string name;
-    doc::values::Role accent;
+    doc::Role accent;
     RouteMode mode;
     std::vector<Stroked> drawn;
   };
@@ -174,20 +174,20 @@ TEST(RenderRoute, LabelTextAndColour) {
   struct Case {
     std::string name;
     std::string route_name;
-    doc::values::Role accent;
+    doc::Role accent;
     RouteMode mode;
     std::string text;
     Base color;
     float rotated_half_width;
   };
   const std::vector<Case> cases = {
-      {"named, normal", "clk", doc::values::Role::Accent0, Normal{}, "clk", Base::B01, 9.0f},
-      {"named, highlighted", "clk", doc::values::Role::Accent0, Highlighted{}, "clk", Base::B02, 9.0f},
-      {"named, selected keeps the normal colour", "clk", doc::values::Role::Accent0, Selected{}, "clk", Base::B01,
+      {"named, normal", "clk", doc::Role::Accent0, Normal{}, "clk", Base::B01, 9.0f},
+      {"named, highlighted", "clk", doc::Role::Accent0, Highlighted{}, "clk", Base::B02, 9.0f},
+      {"named, selected keeps the normal colour", "clk", doc::Role::Accent0, Selected{}, "clk", Base::B01,
        9.0f},
-      {"accent 3 in every mode", "clk", doc::values::Role::Accent3, Highlighted{}, "clk", Base::B06, 9.0f},
-      {"unnamed: the placeholder", "", doc::values::Role::Accent0, Normal{}, "Add route label", Base::B0C, 45.0f},
-      {"unnamed and highlighted: still the placeholder", "", doc::values::Role::Accent3, Highlighted{},
+      {"accent 3 in every mode", "clk", doc::Role::Accent3, Highlighted{}, "clk", Base::B06, 9.0f},
+      {"unnamed: the placeholder", "", doc::Role::Accent0, Normal{}, "Add route label", Base::B0C, 45.0f},
+      {"unnamed and highlighted: still the placeholder", "", doc::Role::Accent3, Highlighted{},
        "Add route label", Base::B0C, 45.0f},
   };
   for (const Case& c : cases) {
@@ -302,18 +302,18 @@ TEST(RouteHandles, LabelDrawnAtAGivenPlaceInTheGivenColour) {
 TEST(RouteTextColor, OnlyHighlightingChangesTheUnaccentedColour) {
   using namespace route_mode;
   struct Case {
-    doc::values::Role accent;
+    doc::Role accent;
     RouteMode mode;
     Role role;
   };
   const std::vector<Case> cases = {
-      {doc::values::Role::Accent0, Normal{}, Role::RouteNormal},
-      {doc::values::Role::Accent0, Highlighted{}, Role::RouteHighlighted},
-      {doc::values::Role::Accent0, Selected{true}, Role::RouteNormal},
-      {doc::values::Role::Accent0, Editing{}, Role::RouteNormal},
-      {doc::values::Role::Accent1, Highlighted{}, Role::Accent0},
-      {doc::values::Role::Accent3, Normal{}, Role::Accent2},
-      {doc::values::Role::Accent8, Highlighted{}, Role::Accent7},
+      {doc::Role::Accent0, Normal{}, Role::RouteNormal},
+      {doc::Role::Accent0, Highlighted{}, Role::RouteHighlighted},
+      {doc::Role::Accent0, Selected{true}, Role::RouteNormal},
+      {doc::Role::Accent0, Editing{}, Role::RouteNormal},
+      {doc::Role::Accent1, Highlighted{}, Role::Accent0},
+      {doc::Role::Accent3, Normal{}, Role::Accent2},
+      {doc::Role::Accent8, Highlighted{}, Role::Accent7},
   };
   for (const Case& c : cases) {
     Route route;

@@ -19,7 +19,7 @@
 namespace tavrendol::editor::widget {
 namespace riding_grid_cases {
 
-using doc::id::BlockId;
+using doc::BlockId;
 
 constexpr std::size_t N = 50;
 
@@ -40,16 +40,16 @@ std::vector<RouteId> blocked_routes(const Drawing& d) {
   return out;
 }
 
-std::vector<RouteId> updated_routes(std::span<const doc::opcode::OpCodes> ops) {
+std::vector<RouteId> updated_routes(std::span<const doc::OpCodes> ops) {
   std::vector<RouteId> out;
   for (const auto& op : ops) {
-    if (const auto* r = std::get_if<doc::opcode::RouteOp>(&op)) out.push_back(r->id);
+    if (const auto* r = std::get_if<doc::RouteOp>(&op)) out.push_back(r->id);
   }
   return out;
 }
 
 TEST(GridRiding, SealingTheMoveOfOneAdderCommitsItsRidingWiresClearOfEveryBlock) {
-  testing::RoutingSession s(doc::fixtures::scale::build_scale(N), {BlockId{1}});
+  testing::RoutingSession s(doc::fixtures::build_scale(N), {BlockId{1}});
   // Adder (10, 10) goes two grid steps down, into the gap below it.
   const model::ShapeId adder{model::ShapeKind::Block, 10 * N + 10 + 2};
   s.gesture = present::Gesture::open(edit::Label::verb("move"), false);
@@ -65,7 +65,7 @@ TEST(GridRiding, SealingTheMoveOfOneAdderCommitsItsRidingWiresClearOfEveryBlock)
   // One commit: the move, and the updates of the wires it disturbed.
   std::size_t moves = 0;
   for (const auto& op : sealed->commit.ops) {
-    if (const auto* b = std::get_if<doc::opcode::BlockOp>(&op)) moves += b->id == BlockId{adder.id};
+    if (const auto* b = std::get_if<doc::BlockOp>(&op)) moves += b->id == BlockId{adder.id};
   }
   EXPECT_EQ(moves, 1u);
   const std::vector<RouteId> updated = updated_routes(sealed->commit.ops);
@@ -91,14 +91,14 @@ TEST(GridRiding, SealingTheMoveOfOneAdderCommitsItsRidingWiresClearOfEveryBlock)
 }
 
 TEST(GridRiding, SettledCornersSettleToNothing) {
-  auto settled = drawing::settle_corners(doc::fixtures::scale::build_scale(N));
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(N));
   ASSERT_TRUE(settled);
 
   // One more settling round by hand: nothing moves.
-  const doc::document::DocIndex index = doc::document::DocIndex::of(*settled);
+  const doc::DocIndex index = doc::DocIndex::of(*settled);
   present::Presentation presentation;
   drawing::present_document({*settled, index}, presentation);
-  doc::commit::CommitBuilder builder{std::string()};
+  doc::CommitBuilder builder{std::string()};
   const BlockId scope[] = {BlockId{1}};
   EXPECT_EQ(ride({*settled, index}, scope, presentation, std::nullopt, builder), std::nullopt);
   EXPECT_EQ(updated_routes(builder.ops), std::vector<RouteId>{});

@@ -21,7 +21,7 @@
 namespace tavrendol::editor::widget {
 namespace riding_cases {
 
-using doc::values::PinSide;
+using doc::PinSide;
 using geom::GridPoint;
 using model::RouteGeometry;
 using testing::course;
@@ -43,10 +43,10 @@ RoutingScene scene() {
   s.pin(31, 3, PinSide::West, 0).pin(32, 3, PinSide::West, 1).pin(33, 3, PinSide::East, 0);
   s.route(1, 21, 31, {{{12, 2}, false}, {{12, 14}, false}, {{16, 14}, false}, {{16, 8}, false}});
   s.route(2, 32, 33, {{{17, 11}, false}, {{17, 14}, false}, {{27, 14}, false}, {{27, 8}, false}});
-  doc::block_model::Text t;
+  doc::Text t;
   t.text = "note";
   t.pos = {40, 40};
-  s.content.texts.insert_or_assign(doc::id::TextId{5}, shared(t));
+  s.content.texts.insert_or_assign(doc::TextId{5}, shared(t));
   return s;
 }
 
@@ -190,7 +190,7 @@ TEST(Ride, SettlesOnAScratchCopyAndLeavesThePresentationAsItWas) {
   const auto stamp = s.presentation.routes_stamp;
 
   base::CaptureSink sink;
-  doc::commit::CommitBuilder builder{std::string()};
+  doc::CommitBuilder builder{std::string()};
   std::optional<geom::Rect> answer;
   {
     base::ScopedSink scoped(sink);
@@ -199,7 +199,7 @@ TEST(Ride, SettlesOnAScratchCopyAndLeavesThePresentationAsItWas) {
   EXPECT_EQ(answer, std::nullopt);
   // Every anchored route whose waypoints differ from its settled corners.
   std::vector<RouteId> updated;
-  for (const auto& op : builder.ops) updated.push_back(std::get<doc::opcode::RouteOp>(op).id);
+  for (const auto& op : builder.ops) updated.push_back(std::get<doc::RouteOp>(op).id);
   EXPECT_EQ(updated, (std::vector<RouteId>{RouteId{1}, RouteId{5}}));
 
   EXPECT_EQ(Geometries(s.presentation), before);
@@ -218,7 +218,7 @@ TEST(Ride, SettlesOnAScratchCopyAndLeavesThePresentationAsItWas) {
   ASSERT_TRUE(settled);
   RoutingSession again(*settled);
   { Drawing d = again.drawing(); }
-  doc::commit::CommitBuilder more{std::string()};
+  doc::CommitBuilder more{std::string()};
   ride({again.head, again.index}, again.path, again.presentation, std::nullopt, more);
   EXPECT_TRUE(more.ops.empty());
 }
@@ -234,22 +234,21 @@ TEST(Ride, ABlockMovedOffAWireSettlesItThroughItsOldPlace) {
     RoutingSession s(blocked());
     { Drawing d = s.drawing(); }
     // b4 goes far below: nothing of r1 runs near its new place.
-    s.gesture.author(s.head, s.index, "move_shape", [](const drawing::View& v, doc::commit::CommitBuilder& b) {
+    s.gesture.author(s.head, s.index, "move_shape", [](const drawing::View& v, doc::CommitBuilder& b) {
       edit::move_shape(v, block_id(4), b, 0.0f, 900.0f);
     });
     ASSERT_EQ(s.gesture.builder.ops.size(), 1u);
-    const std::vector<doc::opcode::OpCodes> written = s.gesture.builder.ops;
+    const std::vector<doc::OpCodes> written = s.gesture.builder.ops;
     const std::vector<geom::Rect> before{{{180, -30}, {240, 105}}};
     const WrittenGesture w{written, c.with_before ? std::span<const geom::Rect>(before) : std::span<const geom::Rect>()};
-    doc::commit::CommitBuilder builder{std::string()};
+    doc::CommitBuilder builder{std::string()};
     const auto answer = ride(s.gesture.view(s.head, s.index), s.path, s.presentation, w, builder);
     ASSERT_TRUE(answer) << c.name;
     // Settled, r1 keeps its course and stores only its corners.
-    std::vector<doc::opcode::OpCodes> expected;
+    std::vector<doc::OpCodes> expected;
     if (c.settles_r1) {
-      using namespace doc::opcode;
-      namespace bm = doc::block_model;
-      expected.push_back(RouteOp{RouteId{1}, Update<bm::RouteUpdate>{bm::route_update::Waypoints{
+      using namespace doc;
+      expected.push_back(RouteOp{RouteId{1}, Update<doc::RouteUpdate>{doc::route_update::Waypoints{
                                                  {{{10, 2}, false}, {{10, 10}, false}, {{18, 10}, false}, {{18, 2}, false}}}}});
     }
     EXPECT_EQ(builder.ops, expected) << c.name;
@@ -274,9 +273,9 @@ TEST(Ride, SealingAMoveCommitsTheMoveWithItsRidingWires) {
   ASSERT_TRUE(sealed->rider_region);
   std::vector<RouteId> routes;
   for (const auto& op : sealed->commit.ops) {
-    if (const auto* r = std::get_if<doc::opcode::RouteOp>(&op)) routes.push_back(r->id);
+    if (const auto* r = std::get_if<doc::RouteOp>(&op)) routes.push_back(r->id);
   }
-  EXPECT_TRUE(std::holds_alternative<doc::opcode::BlockOp>(sealed->commit.ops.front()));
+  EXPECT_TRUE(std::holds_alternative<doc::BlockOp>(sealed->commit.ops.front()));
   std::sort(routes.begin(), routes.end());
   EXPECT_EQ(routes, (std::vector<RouteId>{RouteId{1}, RouteId{2}}));
 

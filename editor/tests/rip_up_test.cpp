@@ -15,8 +15,8 @@
 namespace tavrendol::editor::widget {
 namespace rip_up_cases {
 
-using doc::id::RouteId;
-using doc::values::PinSide;
+using doc::RouteId;
+using doc::PinSide;
 using drawing::Drawing;
 using testing::RoutingScene;
 using testing::RoutingSession;
@@ -50,7 +50,7 @@ std::vector<std::string> authored(const base::CaptureSink& sink) {
   return out;
 }
 
-const doc::block_model::Route& route_in(const RoutingSession& s, std::uint32_t id) {
+const doc::Route& route_in(const RoutingSession& s, std::uint32_t id) {
   const auto& doc = s.gesture.staged ? s.gesture.staged->document : s.head;
   return *doc.route(RouteId{id});
 }
@@ -123,7 +123,7 @@ TEST(RerouteBlock, OneEditPerWireOnTheBlockThenOneRipUp) {
     {
       Drawing d = s.drawing();
       base::ScopedSink scoped(sink);
-      reroute_block(d, doc::id::BlockId{c.block});
+      reroute_block(d, doc::BlockId{c.block});
     }
     EXPECT_EQ(authored(sink), c.edits) << c.name;
     std::vector<RouteId> previewed(s.presentation.previewed.begin(), s.presentation.previewed.end());

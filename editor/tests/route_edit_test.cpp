@@ -17,10 +17,10 @@
 namespace tavrendol::editor::widget {
 namespace route_edit_cases {
 
-using doc::geometry::FracVal;
-using doc::id::RouteLabelId;
-using doc::id::RouteId;
-using doc::values::PinSide;
+using doc::FracVal;
+using doc::RouteLabelId;
+using doc::RouteId;
+using doc::PinSide;
 using drawing::Drawing;
 using geom::Pos2;
 using model::RouteGeometry;
@@ -40,7 +40,7 @@ RoutingScene scene() {
   s.block(2, 0, 0, 4, 5).block(3, 20, 6, 4, 5);
   s.pin(21, 2, PinSide::East, 0).pin(31, 3, PinSide::West, 0);
   s.route(1, 21, 31, {{{8, 2}, true}, {{16, 8}, false}});
-  doc::block_model::RouteLabel label;
+  doc::RouteLabel label;
   label.owner = RouteId{1};
   label.pos = FracVal::from_canvas(247.5);
   s.content.route_labels.insert_or_assign(RouteLabelId{7}, shared(label));
@@ -93,7 +93,7 @@ TEST(RouteEditSession, NoneForMissingRoutesAndCourses) {
 }
 
 TEST(RouteEditSession, CornersMoveAndInsertTheHandlesSnapped) {
-  const std::vector<doc::geometry::Waypoint> stored{{{8, 2}, true}, {{16, 8}, false}};
+  const std::vector<doc::Waypoint> stored{{{8, 2}, true}, {{16, 8}, false}};
   struct Case {
     const char* name;
     RouteEditSession session;
@@ -150,7 +150,7 @@ TEST(RouteEditSession, CommitLocksWhatWasDraggedAndKeepsTheLabelOnTheWire) {
   // the new course, so none of them is a corner: the course's own corners
   // become the waypoints, where no locked one stood.
   EXPECT_EQ(doc.route(RouteId{1})->waypoints,
-            (std::vector<doc::geometry::Waypoint>{{{16, 2}, false}, {{16, 8}, false}}));
+            (std::vector<doc::Waypoint>{{{16, 2}, false}, {{16, 8}, false}}));
   // l7 stood at (232.5, 120): the nearest point of the new course is the
   // corner (240, 120), 165 + 90 units along.
   EXPECT_EQ(doc.route_label(RouteLabelId{7})->pos, FracVal::from_canvas(255.0));

@@ -12,7 +12,7 @@
 namespace tavrendol::editor::model {
 namespace route_geometry_cases {
 
-using doc::geometry::FracVal;
+using doc::FracVal;
 using geom::GridPoint;
 using geom::Pos2;
 using model::EdgeId;

@@ -19,15 +19,15 @@
 
 namespace tavrendol::editor::testing {
 
-using doc::block_model::Block;
-using doc::block_model::Pin;
-using doc::block_model::Route;
-using doc::document::Content;
-using doc::geometry::Waypoint;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::id::RouteId;
-using doc::values::PinSide;
+using doc::Block;
+using doc::Pin;
+using doc::Route;
+using doc::Content;
+using doc::Waypoint;
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using doc::PinSide;
 
 struct RoutingScene {
   Content content;
@@ -65,8 +65,8 @@ struct RoutingScene {
 // What a drawing borrows, over a scene or a document, with an idle gesture.
 struct RoutingSession : Presented {
   explicit RoutingSession(const RoutingScene& scene, std::vector<BlockId> scope = {})
-      : Presented(doc::document::Document(scene.content), std::move(scope)) {}
-  explicit RoutingSession(doc::document::Document document, std::vector<BlockId> scope = {})
+      : Presented(doc::Document(scene.content), std::move(scope)) {}
+  explicit RoutingSession(doc::Document document, std::vector<BlockId> scope = {})
       : Presented(std::move(document), std::move(scope)) {}
 };
 

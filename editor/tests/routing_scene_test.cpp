@@ -23,7 +23,7 @@
 namespace tavrendol::editor::widget {
 namespace routing_scene_cases {
 
-using doc::id::BlockId;
+using doc::BlockId;
 using present::RouteGeometries;
 using model::RouteGeometry;
 using router::Point;
@@ -172,17 +172,17 @@ router::ClosedRouter lattice_of_every_shape(const Drawing& d, const HealScope& s
 }
 
 // A block moved, or a route given new waypoints.
-doc::opcode::OpCodes random_edit(const doc::document::Document& d, std::mt19937& rng, std::uint32_t adders,
+doc::OpCodes random_edit(const doc::Document& d, std::mt19937& rng, std::uint32_t adders,
                                  std::uint32_t routes) {
   namespace dt = doc::testing;
-  using namespace doc::opcode;
+  using namespace doc;
   const auto shift = [&] { return static_cast<std::int32_t>(rng() % 17) - 8; };
   if (rng() % 2 == 0) {
     const std::uint32_t id = 2 + static_cast<std::uint32_t>(rng() % adders);
     geom::GridRect rect = d.block(BlockId{id})->rect;
     rect.top_left.x += shift();
     rect.top_left.y += shift();
-    return dt::updated<BlockOp>(id, doc::block_model::block_update::Rect{rect});
+    return dt::updated<BlockOp>(id, doc::block_update::Rect{rect});
   }
   const std::uint32_t id = 1 + static_cast<std::uint32_t>(rng() % routes);
   std::vector<Waypoint> waypoints;
@@ -191,7 +191,7 @@ doc::opcode::OpCodes random_edit(const doc::document::Document& d, std::mt19937&
     waypoints.push_back(Waypoint{{static_cast<std::int32_t>(rng() % 90) - 10, static_cast<std::int32_t>(rng() % 90) - 10},
                                  rng() % 2 == 0});
   }
-  return dt::updated<RouteOp>(id, doc::block_model::route_update::Waypoints{std::move(waypoints)});
+  return dt::updated<RouteOp>(id, doc::route_update::Waypoints{std::move(waypoints)});
 }
 
 // Edit after edit on one presentation (so the scene cached for one document
@@ -205,15 +205,15 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
-    doc::document::Document d = doc::fixtures::scale::build_scale(N);
-    doc::document::DocIndex index = doc::document::DocIndex::of(d);
-    const std::uint32_t routes = d.allocator().counter<doc::id::RouteKind>();
+    doc::Document d = doc::fixtures::build_scale(N);
+    doc::DocIndex index = doc::DocIndex::of(d);
+    const std::uint32_t routes = d.allocator().counter<doc::RouteKind>();
     const std::vector<BlockId> scope{BlockId{1}};
     present::Presentation p;
     for (int step = 0; step < 25; ++step) {
       auto next = d.try_apply(doc::testing::commit_of({random_edit(d, rng, adders, routes)}));
       ASSERT_TRUE(next.has_value());
-      index = doc::document::DocIndex::following(index, *next);
+      index = doc::DocIndex::following(index, *next);
       d = *std::move(next);
       present::Gesture g;
       Drawing drawing = Drawing::make(d, index, scope, p, g);
@@ -230,8 +230,8 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
         context.overrides.rects.emplace_back(ShapeId{model::ShapeKind::Block, moved}, rect);
         const PinId slid{static_cast<std::uint32_t>(2 * N + 4 * (rng() % adders) + 1)};
         context.overrides.slots.push_back(SlotOverride{slid, static_cast<std::uint32_t>(rng() % 4),
-                                                       rng() % 2 == 0 ? doc::values::PinSide::East
-                                                                      : doc::values::PinSide::West});
+                                                       rng() % 2 == 0 ? doc::PinSide::East
+                                                                      : doc::PinSide::West});
         doc::IdSet<RouteId> healing;
         for (int h = 0; h < 3; ++h) {
           const RouteId r = ids[rng() % ids.size()];

@@ -22,7 +22,7 @@ namespace tavrendol::editor::widget {
 namespace scene_cases {
 
 using namespace doc::testing;
-using doc::values::PinSide;
+using doc::PinSide;
 using geom::Pos2;
 using geom::Rect;
 using paint::Base;

@@ -40,15 +40,15 @@ inline model::RouteGeometry course(std::vector<geom::GridPoint> points) {
 // What a drawing borrows, kept alive for the test. `path` is the scope (the
 // top level when empty); the gesture stays idle unless one is given.
 struct Presented {
-  doc::document::Document head;
-  doc::document::DocIndex index;
+  doc::Document head;
+  doc::DocIndex index;
   present::Presentation presentation;
   present::Gesture gesture;
-  std::vector<doc::id::BlockId> path;
+  std::vector<doc::BlockId> path;
 
-  explicit Presented(doc::document::Document doc, std::vector<doc::id::BlockId> scope = {},
+  explicit Presented(doc::Document doc, std::vector<doc::BlockId> scope = {},
                      present::Gesture open = {})
-      : head(std::move(doc)), index(doc::document::DocIndex::of(head)), gesture(std::move(open)),
+      : head(std::move(doc)), index(doc::DocIndex::of(head)), gesture(std::move(open)),
         path(std::move(scope)) {}
 
   drawing::Drawing drawing() {

@@ -189,8 +189,8 @@ TEST(LockHint, DrawnIntoTheTopRightCornerInTheThemesColour) {
   const ImageCall& image = std::get<ImageCall>(c.log.calls[0]);
   EXPECT_EQ(image.rect, (Rect{{128.25f, 9.75f}, {140.25f, 21.75f}}));
   std::string expected = padlock_svg(102, 102, 102, 102);
-  EXPECT_EQ(image.asset, doc::block_model::Asset::svg({expected.begin(), expected.end()}));
-  EXPECT_EQ(image.asset.kind(), doc::block_model::Asset::Kind::Svg);
+  EXPECT_EQ(image.asset, doc::Asset::svg({expected.begin(), expected.end()}));
+  EXPECT_EQ(image.asset.kind(), doc::Asset::Kind::Svg);
 }
 
 TEST(LockHint, OnlyBlocksAtLeast21Point75PxEachWayShowIt) {

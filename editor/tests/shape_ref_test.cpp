@@ -15,9 +15,9 @@
 namespace tavrendol::editor::model {
 namespace shape_ref_cases {
 
-using doc::id::PinId;
-using doc::values::LabelSide;
-using doc::values::PinSide;
+using doc::PinId;
+using doc::LabelSide;
+using doc::PinSide;
 using geom::Pos2;
 using geom::Rect;
 using testing::block_at;
@@ -29,23 +29,23 @@ using testing::px;
 // One block 10 × 7 grid units at the origin with a west pin p1 at slot 1 and
 // an east pin p4 at slot 0, one port p9, a text box, an area and an image.
 struct Scope {
-  doc::block_model::Block block = block_at(grid_rect(0, 0, 10, 7));
-  doc::block_model::Pin west = pin_on(PinSide::West, 1, "in", "bit");
-  doc::block_model::Pin east = pin_on(PinSide::East, 0, "sum\nlow bits", "");
-  doc::block_model::Pin port_pin = [] {
-    doc::block_model::Pin p = pin_on(PinSide::East, 0, "carry", "");
+  doc::Block block = block_at(grid_rect(0, 0, 10, 7));
+  doc::Pin west = pin_on(PinSide::West, 1, "in", "bit");
+  doc::Pin east = pin_on(PinSide::East, 0, "sum\nlow bits", "");
+  doc::Pin port_pin = [] {
+    doc::Pin p = pin_on(PinSide::East, 0, "carry", "");
     p.rect = grid_rect(20, 2, 4, 2);
     p.flip_lr = true;
     return p;
   }();
-  doc::block_model::Text text = [] {
-    doc::block_model::Text t;
+  doc::Text text = [] {
+    doc::Text t;
     t.text = "note";
     t.pos = {2, 3};
     return t;
   }();
-  doc::block_model::Area area = [] {
-    doc::block_model::Area a;
+  doc::Area area = [] {
+    doc::Area a;
     a.rect = grid_rect(-4, -2, 8, 6);
     a.title.side = LabelSide::Center;
     return a;
@@ -62,8 +62,8 @@ struct Scope {
 
 TEST(ShapeRef, GuiRectOfEveryKind) {
   Scope s;
-  doc::block_model::Block empty = block_at(grid_rect(1, 1, 0, 0));
-  doc::block_model::Block negative = block_at(grid_rect(-2, -3, 4, 6));
+  doc::Block empty = block_at(grid_rect(1, 1, 0, 0));
+  doc::Block negative = block_at(grid_rect(-2, -3, 4, 6));
   const struct {
     const char* name;
     ShapeRef shape;
@@ -199,7 +199,7 @@ TEST(ShapeRef, PortLabelRectsCentreOnItsLabelPoint) {
 
 TEST(ShapeRef, WithPinsWalksTheShownPinsInOrder) {
   Scope s;
-  doc::block_model::Block bare = block_at(grid_rect(0, 0, 4, 4));
+  doc::Block bare = block_at(grid_rect(0, 0, 4, 4));
   const struct {
     const char* name;
     ShapeRef shape;
@@ -214,7 +214,7 @@ TEST(ShapeRef, WithPinsWalksTheShownPinsInOrder) {
   };
   for (const auto& c : cases) {
     std::vector<std::uint32_t> seen;
-    c.shape.with_pins([&](PinId id, const doc::block_model::Pin&) { seen.push_back(id.value); });
+    c.shape.with_pins([&](PinId id, const doc::Pin&) { seen.push_back(id.value); });
     EXPECT_EQ(seen, c.pins) << c.name;
   }
 }
@@ -230,7 +230,7 @@ TEST(Deletable, ShapesOfEachSelection) {
       {"one shape: a list of it", {deletable::Shape{a}}, std::vector<ShapeId>{a}},
       {"several shapes: a copy", {deletable::Shapes{{b, a}}}, std::vector<ShapeId>{b, a}},
       {"no shapes: an empty list", {deletable::Shapes{}}, std::vector<ShapeId>{}},
-      {"a route: none, not an empty list", {deletable::Route{doc::id::RouteId(2)}}, std::nullopt},
+      {"a route: none, not an empty list", {deletable::Route{doc::RouteId(2)}}, std::nullopt},
       {"pins: none", {deletable::Pins{{PinId(1), PinId(2)}}}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(c.selection.shapes(), c.shapes) << c.name;

@@ -21,7 +21,7 @@ namespace tavrendol::editor::widget {
 namespace spatial_cases {
 
 using namespace doc::testing;
-using doc::values::PinSide;
+using doc::PinSide;
 using geom::Rect;
 using model::ShapeKind;
 using testing::grid_rect;

@@ -125,7 +125,7 @@ TEST(DrawText, WrappedFromFourInsideTheCornerNothingWhenEmpty) {
 }
 
 struct TextFixture {
-  doc::block_model::Text record;
+  doc::Text record;
   TextFixture() {
     record.text = "ab";
     record.pos = {2, 3};  // (30, 45)
@@ -175,7 +175,7 @@ TEST(TextShapeRender, ModesDrawTheBoxTextAndDecorations) {
 // The record accent strokes the box.
 TEST(TextShapeRender, AccentStrokesTheBox) {
   TextFixture f;
-  f.record.role = doc::values::Role::Accent4;
+  f.record.role = doc::Role::Accent4;
   Canvas c;
   render::render_ng(f.shape(), rm::Normal{}, c.style);
   EXPECT_EQ(std::get<RectCall>(c.log.calls[0]).stroke, line(c.theme, Role::Accent3, 1.0f));
@@ -197,8 +197,8 @@ TEST(TextShapeRender, ResizingSnapsRemeasuresAndShowsTheActiveHandle) {
   EXPECT_EQ(std::get<CircleCall>(c.log.calls[5]).fill, ink(c.theme, Role::ResizeCornerActiveFill));
 }
 
-doc::block_model::Area framed() {
-  doc::block_model::Area a;
+doc::Area framed() {
+  doc::Area a;
   a.rect = grid_rect(0, 0, 10, 6);
   a.title.name = "Group";
   return a;
@@ -206,19 +206,19 @@ doc::block_model::Area framed() {
 
 TEST(AreaRender, AccentTable) {
   struct Case {
-    doc::values::Role role;
+    doc::Role role;
     Role accent;
   };
-  for (Case k : {Case{doc::values::Role::Accent0, Role::AreaStroke}, Case{doc::values::Role::Accent1, Role::Accent0},
-                 Case{doc::values::Role::Accent8, Role::Accent7}}) {
-    doc::block_model::Area a = framed();
+  for (Case k : {Case{doc::Role::Accent0, Role::AreaStroke}, Case{doc::Role::Accent1, Role::Accent0},
+                 Case{doc::Role::Accent8, Role::Accent7}}) {
+    doc::Area a = framed();
     a.role = k.role;
     EXPECT_EQ(render::accent(a), k.accent);
   }
 }
 
 TEST(AreaRender, FrameAndTitleInEveryModeHiddenIncluded) {
-  doc::block_model::Area a = framed();
+  doc::Area a = framed();
   for (model::RenderMode mode : {model::RenderMode{rm::Normal{}}, model::RenderMode{rm::Hidden{}},
                                  model::RenderMode{rm::TypeMoved{{4.0f, 4.0f}}}}) {
     Canvas c;
@@ -236,9 +236,9 @@ TEST(AreaRender, FrameAndTitleInEveryModeHiddenIncluded) {
 // resized the same way does not.
 TEST(AreaRender, ResizedAreasSnapImagesDoNot) {
   const std::string svg = "<svg width='4' height='3'/>";
-  doc::block_model::Asset asset = doc::block_model::Asset::svg({svg.begin(), svg.end()});
+  doc::Asset asset = doc::Asset::svg({svg.begin(), svg.end()});
   model::Artwork art{{{0.0f, 0.0f}, {150.0f, 90.0f}}, &asset};
-  doc::block_model::Area a = framed();
+  doc::Area a = framed();
   rm::Resizing mode{{7.0f, 8.0f}, 3};
 
   Canvas c;
@@ -281,11 +281,11 @@ TEST(AreaRender, TitleMovedTakesTheSideOfTheThirdAndKeepsItsOffsetInside) {
 TEST(ImageRender, OnlyReadableImagesAreDrawn) {
   const std::string good = "<svg width='4' height='3'/>";
   const std::string bad = "<html/>";
-  doc::block_model::Asset readable = doc::block_model::Asset::svg({good.begin(), good.end()});
-  doc::block_model::Asset unreadable = doc::block_model::Asset::svg({bad.begin(), bad.end()});
+  doc::Asset readable = doc::Asset::svg({good.begin(), good.end()});
+  doc::Asset unreadable = doc::Asset::svg({bad.begin(), bad.end()});
   const Rect r{{0.0f, 0.0f}, {40.0f, 30.0f}};
   struct Case {
-    const doc::block_model::Asset* asset;
+    const doc::Asset* asset;
     model::RenderMode mode;
     std::size_t images;
     std::size_t handles;
@@ -309,12 +309,12 @@ TEST(ImageRender, OnlyReadableImagesAreDrawn) {
 // The dispatch draws each kind through its own drawing; only a block has a
 // pins pass.
 TEST(ShapeRender, DispatchByKind) {
-  doc::block_model::Block block = testing::block_at(grid_rect(0, 0, 10, 6));
-  doc::block_model::Pin pin = testing::pin_on(doc::values::PinSide::West, 0);
+  doc::Block block = testing::block_at(grid_rect(0, 0, 10, 6));
+  doc::Pin pin = testing::pin_on(doc::PinSide::West, 0);
   pin.rect = grid_rect(0, 0, 4, 2);
-  doc::block_model::Area area = framed();
+  doc::Area area = framed();
   TextFixture text;
-  model::BlockShape b{&block, {model::BlockPin{doc::id::PinId(1), &pin}}, false};
+  model::BlockShape b{&block, {model::BlockPin{doc::PinId(1), &pin}}, false};
   struct Case {
     model::ShapeRef shape;
     std::size_t first;  // the variant index of the first call
@@ -322,7 +322,7 @@ TEST(ShapeRender, DispatchByKind) {
   };
   const Case cases[] = {
       {{b}, 0, 2},
-      {{model::PortShape{&pin, doc::id::PinId(1)}}, 4, 0},
+      {{model::PortShape{&pin, doc::PinId(1)}}, 4, 0},
       {{text.shape()}, 0, 0},
       {{&area}, 0, 0},
       {{model::Artwork{}}, 99, 0},

@@ -15,8 +15,8 @@
 
 namespace tavrendol::editor::widget {
 
-using doc::block_model::Pin;
-using doc::id::PinId;
+using doc::Pin;
+using doc::PinId;
 using drawing::Drawing;
 using drawing::DrawingView;
 using model::ShapeId;
@@ -48,12 +48,12 @@ void push_side_edges(float x0, float y0, float x1, float y1, std::vector<Alignme
 }
 
 // The row of a pin on a block: a point at the middle of its stub.
-AlignmentGuide block_pin_row(const doc::block_model::Block& block, const Pin& pin, float dx, float dy) {
+AlignmentGuide block_pin_row(const doc::Block& block, const Pin& pin, float dx, float dy) {
   const geom::GridRect& r = block.rect;
   const float row = model::to_canvas(r.top_left.y) + FIRST_ROW + ROW_STEP * f(pin.slot.offset);
   // The far side scales the summed grid units; x·15 + w·15 can round
   // differently far from the origin.
-  const float x = pin.slot.side == doc::values::PinSide::West
+  const float x = pin.slot.side == doc::PinSide::West
                       ? model::to_canvas(r.top_left.x) - STUB_MIDDLE
                       : model::GRID * (f(r.top_left.x) + f(r.size.w)) + STUB_MIDDLE;
   return point(row + dy, x + dx, PIN_ROW, HORIZONTAL);
@@ -318,7 +318,7 @@ std::vector<GuideSegment> pin_drag_guides(const DrawingView& drawing, std::span<
     if (!stub) continue;
     const geom::Rect r = ref.gui_rect();
     const float half = (stub->max.x - stub->min.x) / 2.0f;
-    const float x = request.side == doc::values::PinSide::West ? r.min.x - half : r.max.x + half;
+    const float x = request.side == doc::PinSide::West ? r.min.x - half : r.max.x + half;
     const std::int64_t slots = static_cast<std::int64_t>(request.slot) - static_cast<std::int64_t>(pin->slot.offset);
     const float y = (stub->min.y + stub->max.y) / 2.0f + ROW_STEP * f(slots);
     moving.push_back(point(y, x, PIN_ROW, HORIZONTAL));

@@ -67,9 +67,9 @@ struct GuideSegment {
 
 // A pin being dragged to another slot, on the given side of its shape.
 struct PinDragRequest {
-  doc::id::PinId pin;
+  doc::PinId pin;
   std::uint32_t slot = 0;
-  doc::values::PinSide side = doc::values::PinSide::West;
+  doc::PinSide side = doc::PinSide::West;
 };
 
 // Appends the rectangle's edges: vertical at x0 and x1 spanning y0 .. y1,
@@ -109,7 +109,7 @@ geom::Pos2 snap_resize_corner(const drawing::DrawingView& drawing, model::ShapeK
 // The guides of pins dragged to new slots against the pin rows of every
 // block and port of the scope but the pins left out.
 std::vector<GuideSegment> pin_drag_guides(const drawing::DrawingView& drawing, std::span<const PinDragRequest> requests,
-                                          std::span<const doc::id::PinId> left_out);
+                                          std::span<const doc::PinId> left_out);
 
 // The features of every shape of a scope, unmoved, in scope-feature order
 // (blocks, ports, text boxes, images, then areas), each with the shape it
@@ -118,12 +118,12 @@ std::vector<GuideSegment> pin_drag_guides(const drawing::DrawingView& drawing, s
 // Built once per document value and scope and kept in the presentation: a
 // feature depends on records alone (a text box only gives its corner).
 struct ScopeFeatures {
-  doc::rev::DocStamp stamp;
-  std::optional<doc::id::BlockId> scope;
+  doc::DocStamp stamp;
+  std::optional<doc::BlockId> scope;
   std::vector<AlignmentGuide> features;
   std::vector<model::ShapeId> owners;
   // The pin of each pin row; zero for the other features.
-  std::vector<doc::id::PinId> pins;
+  std::vector<doc::PinId> pins;
   // Per axis × 3 + kind: (position, feature index), ascending by position;
   // features at NaN positions, which match nothing, are not filed.
   std::array<std::vector<std::pair<float, std::uint32_t>>, 6> lines;

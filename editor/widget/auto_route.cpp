@@ -11,7 +11,7 @@ namespace tavrendol::editor::widget {
 
 namespace {
 
-using doc::geometry::Waypoint;
+using doc::Waypoint;
 using model::RouteEdge;
 using router::Point;
 using widget::RouteRequest;

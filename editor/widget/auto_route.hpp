@@ -38,20 +38,20 @@ struct GridOffset {
 // Re-solves a route whose waypoints all moved by `offset` (saturating at the
 // 32-bit bounds) and writes its geometry; every leg, and then every new edge,
 // is placed on the router as a wire. Answers whether any leg fell back.
-bool reroute_preview_closed(std::span<const doc::geometry::Waypoint> waypoints, RouteGeometry& geometry,
+bool reroute_preview_closed(std::span<const doc::Waypoint> waypoints, RouteGeometry& geometry,
                             Endpoints ends, GridOffset offset, router::ClosedRouter& router);
 
 // Re-solves a route without some of its waypoints: those whose positions in
 // the list are in `dropped`, those inside one of the router's blocks, and
 // those standing where an earlier kept one stands. Otherwise as
 // reroute_preview_closed.
-bool reroute_preview_excluding(std::span<const doc::geometry::Waypoint> waypoints, RouteGeometry& geometry,
+bool reroute_preview_excluding(std::span<const doc::Waypoint> waypoints, RouteGeometry& geometry,
                                Endpoints ends, std::span<const std::size_t> dropped, router::ClosedRouter& router);
 
 // The index of the first waypoint, in list order, whose canvas position lies
 // within `radius` of (x, y) — the first, not the nearest. A NaN pointer hits
 // nothing.
-std::optional<std::size_t> hit_waypoint(std::span<const doc::geometry::Waypoint> waypoints, float x, float y,
+std::optional<std::size_t> hit_waypoint(std::span<const doc::Waypoint> waypoints, float x, float y,
                                         float radius);
 
 }  // namespace tavrendol::editor::widget

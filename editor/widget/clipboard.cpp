@@ -12,8 +12,8 @@ namespace tavrendol::editor::widget {
 namespace {
 
 namespace del = edit;
-using doc::commit::CommitBuilder;
-using doc::id::PinId;
+using doc::CommitBuilder;
+using doc::PinId;
 using present::EditName;
 
 std::vector<del::Item> items_of(std::span<const ShapeId> shapes) {
@@ -95,7 +95,7 @@ std::vector<ShapeId> paste_snapshot(Drawing& drawing, const Clipboard& clipboard
                                               clipboard, key};
   // A copy: the gesture's own counters stay where they are, and the fold
   // raises the prediction's allocator over whatever the paste mints.
-  doc::id::Allocator allocator = drawing.gesture().raised_ids(drawing.head());
+  doc::Allocator allocator = drawing.gesture().raised_ids(drawing.head());
   std::vector<ShapeId> roots;
   const bool kept = drawing.author(EditName::Paste, [&](const drawing::View& view, CommitBuilder& builder) {
     roots = edit::paste(view, request, allocator, builder);
@@ -104,8 +104,8 @@ std::vector<ShapeId> paste_snapshot(Drawing& drawing, const Clipboard& clipboard
   return roots;
 }
 
-std::vector<PinId> paste_pins(Drawing& drawing, const Snapshot& snapshot, std::optional<doc::id::BlockId> target) {
-  doc::id::Allocator allocator = drawing.gesture().raised_ids(drawing.head());
+std::vector<PinId> paste_pins(Drawing& drawing, const Snapshot& snapshot, std::optional<doc::BlockId> target) {
+  doc::Allocator allocator = drawing.gesture().raised_ids(drawing.head());
   std::vector<PinId> pins;
   const bool kept = drawing.author(EditName::PastePins, [&](const drawing::View& view, CommitBuilder& builder) {
     pins = edit::paste_pins(view, target, snapshot.pins, allocator, builder);

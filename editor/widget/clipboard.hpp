@@ -37,7 +37,7 @@ std::optional<Clipboard> copy_selection(const DrawingView& drawing, std::span<co
 
 // The pins as a PinsV2 copy, pins of locked blocks included; none when the
 // view holds none of them.
-std::optional<Clipboard> copy_pins(const DrawingView& drawing, std::span<const doc::id::PinId> pins);
+std::optional<Clipboard> copy_pins(const DrawingView& drawing, std::span<const doc::PinId> pins);
 
 // Cuts the selection's closure under the edit "cut_selection": the V2
 // clipboard of what went, none when nothing did or the edit was withheld.
@@ -46,7 +46,7 @@ std::optional<Clipboard> cut_selection(Drawing& drawing, std::span<const ShapeId
 // Cuts the pins under the edit "cut_pins", leaving pins of locked blocks:
 // the PinsV2 clipboard of what went, none when no pin did or the edit was
 // withheld.
-std::optional<Clipboard> cut_pins(Drawing& drawing, std::span<const doc::id::PinId> pins, std::uint64_t key);
+std::optional<Clipboard> cut_pins(Drawing& drawing, std::span<const doc::PinId> pins, std::uint64_t key);
 
 // Pastes into the current scope under the edit "paste". The roots' top-left
 // corner lands on the grid cell under the paste point (canvas units), or two
@@ -60,7 +60,7 @@ std::vector<ShapeId> paste_snapshot(Drawing& drawing, const Clipboard& clipboard
 // Pastes the snapshot's pins onto the target block under the edit
 // "paste_pins". The new pin identifiers; empty when withheld, refused, or
 // when the target is none, missing or locked.
-std::vector<doc::id::PinId> paste_pins(Drawing& drawing, const Snapshot& snapshot,
-                                       std::optional<doc::id::BlockId> target);
+std::vector<doc::PinId> paste_pins(Drawing& drawing, const Snapshot& snapshot,
+                                       std::optional<doc::BlockId> target);
 
 }  // namespace tavrendol::editor::widget

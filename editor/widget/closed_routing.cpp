@@ -185,15 +185,15 @@ const SlotOverride* Overrides::slot_of(PinId pin) const noexcept {
   return nullptr;
 }
 
-geom::Pos2 slot_anchor(const geom::Rect& rect, doc::values::PinSide side, std::uint32_t slot,
+geom::Pos2 slot_anchor(const geom::Rect& rect, doc::PinSide side, std::uint32_t slot,
                        std::uint32_t first) noexcept {
   const std::uint32_t row = slot > first ? slot - first : 0;
-  const float x = side == doc::values::PinSide::East ? rect.max.x + model::PIN_STUB_LENGTH
+  const float x = side == doc::PinSide::East ? rect.max.x + model::PIN_STUB_LENGTH
                                                      : rect.min.x - model::PIN_STUB_LENGTH;
   return {x, rect.min.y + 30.0f + 45.0f * static_cast<float>(row)};
 }
 
-geom::Pos2 port_anchor(const geom::Rect& rect, const doc::block_model::Pin& pin) noexcept {
+geom::Pos2 port_anchor(const geom::Rect& rect, const doc::Pin& pin) noexcept {
   const float x = model::faces_right(pin) ? rect.max.x + model::PIN_STUB_LENGTH
                                                 : rect.min.x - model::PIN_STUB_LENGTH;
   return {x, rect.min.y + 15.0f};
@@ -233,7 +233,7 @@ std::optional<Endpoints> route_ends(const DrawingView& drawing, RouteId id) {
 std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const DrawingView& drawing) {
   base::Span span(base::Level::Info, ROUTING_TARGET, "routing_shapes");
   std::vector<std::pair<ShapeId, ShapeRef>> out;
-  drawing.current_blocks([&](doc::id::BlockId id, const doc::block_model::Block& block) {
+  drawing.current_blocks([&](doc::BlockId id, const doc::Block& block) {
     out.emplace_back(ShapeId{ShapeKind::Block, id.value}, ShapeRef{drawing.shape_of_block(id, block)});
   });
   for (const model::BlockPin& pin : drawing.block_pins(drawing.current_scope())) {
@@ -263,7 +263,7 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
   std::span<const RouteId> ids;
   {
     const auto v = drawing.view();
-    if (const auto* entry = v.index.scope(drawing.current_scope().value_or(doc::id::BlockId{}))) {
+    if (const auto* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}))) {
       ids = std::span<const RouteId>(entry->routes.begin(), entry->routes.end());
     }
   }

@@ -44,9 +44,9 @@
 
 namespace tavrendol::editor::widget {
 
-using doc::geometry::Waypoint;
-using doc::id::PinId;
-using doc::id::RouteId;
+using doc::Waypoint;
+using doc::PinId;
+using doc::RouteId;
 using drawing::Drawing;
 using drawing::DrawingView;
 using model::ShapeId;
@@ -60,7 +60,7 @@ inline constexpr std::string_view ROUTING_TARGET = "tavrendol_editor::widget::ro
 struct SlotOverride {
   PinId pin;
   std::uint32_t slot = 0;
-  doc::values::PinSide side = doc::values::PinSide::West;
+  doc::PinSide side = doc::PinSide::West;
 };
 
 // What a gesture in progress has changed but not yet written. Both lists
@@ -156,11 +156,11 @@ Obstacles routing_obstacles(std::span<const std::pair<ShapeId, ShapeRef>> shapes
 
 // The row of a pin at `slot` of a block at `rect` whose pins start at row
 // `first`, and its anchor one stub length out on `side`.
-geom::Pos2 slot_anchor(const geom::Rect& rect, doc::values::PinSide side, std::uint32_t slot,
+geom::Pos2 slot_anchor(const geom::Rect& rect, doc::PinSide side, std::uint32_t slot,
                        std::uint32_t first) noexcept;
 
 // The wire anchor of a pin shown as a port at `rect`.
-geom::Pos2 port_anchor(const geom::Rect& rect, const doc::block_model::Pin& pin) noexcept;
+geom::Pos2 port_anchor(const geom::Rect& rect, const doc::Pin& pin) noexcept;
 
 // Re-solves the scope's wires (only the foreground's disturbed ones when a
 // foreground is given). Routes in `ripup` count as not intact. Settle mode

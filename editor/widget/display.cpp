@@ -70,20 +70,20 @@ void render_selected(const DrawingView& drawing, const model::Style& style, Shap
 
 // --- pass replacements -----------------------------------------------------------------
 
-void draw_pin_drag_routes(const DrawingView& drawing, const model::Style& style, doc::id::PinId pin, bool has_target) {
+void draw_pin_drag_routes(const DrawingView& drawing, const model::Style& style, doc::PinId pin, bool has_target) {
   // On a canvas with a viewport the routes in view, as the routes pass culls
   // them (previews at their preview places included), ascending; without a
   // viewport or an index every route of the scope.
-  std::vector<std::pair<doc::id::RouteId, model::Wire>> routes;
+  std::vector<std::pair<doc::RouteId, model::Wire>> routes;
   const std::optional<geom::Rect> viewport = style.renderer.viewport();
   const auto visible = viewport ? drawing.visible_ids(*viewport) : std::nullopt;
   if (visible) {
-    std::vector<doc::id::RouteId> ids;
+    std::vector<doc::RouteId> ids;
     for (std::uint64_t t : *visible) {
-      if (model::target_kind(t) == model::ROUTE_KIND) ids.push_back(doc::id::RouteId{model::target_id(t)});
+      if (model::target_kind(t) == model::ROUTE_KIND) ids.push_back(doc::RouteId{model::target_id(t)});
     }
     std::sort(ids.begin(), ids.end());
-    for (doc::id::RouteId id : ids) {
+    for (doc::RouteId id : ids) {
       if (auto wire = drawing.find_wire(id)) routes.emplace_back(id, std::move(*wire));
     }
   } else {
@@ -94,7 +94,7 @@ void draw_pin_drag_routes(const DrawingView& drawing, const model::Style& style,
       return entry.second.route->from == pin || entry.second.route->to == pin;
     });
   }
-  std::vector<doc::id::RouteId> kept;
+  std::vector<doc::RouteId> kept;
   kept.reserve(routes.size());
   for (const auto& [id, _] : routes) kept.push_back(id);
   const drawing::Hops hops = drawing.hops(kept);
@@ -114,10 +114,10 @@ void draw_block_bodies(const DrawingView& drawing, const model::Style& style) {
   });
 }
 
-void draw_pins_beside_moved(const DrawingView& drawing, const model::Style& style, std::span<const doc::id::PinId> moved) {
+void draw_pins_beside_moved(const DrawingView& drawing, const model::Style& style, std::span<const doc::PinId> moved) {
   const present::ShapeAccents accents = drawing.shape_accents();
   const model::Style half = model::faded(style);
-  auto is_moved = [&](doc::id::PinId pin) { return std::find(moved.begin(), moved.end(), pin) != moved.end(); };
+  auto is_moved = [&](doc::PinId pin) { return std::find(moved.begin(), moved.end(), pin) != moved.end(); };
   drawing.blocks_layer([&](ShapeId, const ShapeRef& shape) {
     const auto& block = std::get<model::BlockShape>(shape.value);
     const bool holds_moved =
@@ -145,7 +145,7 @@ void draw_pin_moves(const DrawingView& drawing, const model::Style& style, std::
     if (!found) continue;
     const auto* block = std::get_if<model::BlockShape>(&found->first.value);
     if (block == nullptr) continue;
-    const doc::block_model::Pin& pin = *found->second;
+    const doc::Pin& pin = *found->second;
     const geom::Rect rect = block->rect();
     const float dy =
         (static_cast<float>(move.slot) - static_cast<float>(pin.slot.offset)) * model::PIN_ROW_PITCH;
@@ -156,7 +156,7 @@ void draw_pin_moves(const DrawingView& drawing, const model::Style& style, std::
                                              pin.tag_hidden ? std::string_view() : std::string_view(pin.tag),
                                              rect,
                                              move.slot,
-                                             move.side == doc::values::PinSide::East};
+                                             move.side == doc::PinSide::East};
     const geom::Rect box = extent.bbox(style);
     frame = frame ? unite(*frame, box) : box;
   }
@@ -174,8 +174,8 @@ void draw_guides(const model::Style& style, std::span<const GuideSegment> guides
   if (further) style.renderer.line_segment(further->from, further->to, stroke);
 }
 
-void draw_dragged_label(const DrawingView& drawing, const model::Style& style, doc::id::RouteId route,
-                        doc::geometry::FracVal position) {
+void draw_dragged_label(const DrawingView& drawing, const model::Style& style, doc::RouteId route,
+                        doc::FracVal position) {
   const auto wire = drawing.find_wire(route);
   if (!wire) return;
   const auto geometry = drawing.route_geometry(route);
@@ -186,13 +186,13 @@ void draw_dragged_label(const DrawingView& drawing, const model::Style& style, d
 }
 
 void draw_route_edit(const DrawingView& drawing, const model::Style& style, const RouteEditSession& session,
-                     doc::id::RouteId route, std::span<const geom::Pos2> points, std::optional<geom::Pos2> point) {
+                     doc::RouteId route, std::span<const geom::Pos2> points, std::optional<geom::Pos2> point) {
   const auto wire = drawing.find_wire(route);
   if (!wire) return;
   const auto geometry = drawing.route_geometry(route);
   if (!geometry) return;
 
-  std::vector<doc::geometry::Waypoint> handles;
+  std::vector<doc::Waypoint> handles;
   for (const EditCorner& c : session.corners(wire->route->waypoints, points)) {
     handles.push_back({c.at, !c.free});
   }

@@ -66,7 +66,7 @@ void render_selected(const drawing::DrawingView& drawing, const model::Style& st
 // all its labels and its crossings among the routes drawn. Without a target
 // slot the routes ending at the dragged pin are left out, since their
 // previews no longer reach it.
-void draw_pin_drag_routes(const drawing::DrawingView& drawing, const model::Style& style, doc::id::PinId pin, bool has_target);
+void draw_pin_drag_routes(const drawing::DrawingView& drawing, const model::Style& style, doc::PinId pin, bool has_target);
 
 // Every block body of the scope, plainly.
 void draw_block_bodies(const drawing::DrawingView& drawing, const model::Style& style);
@@ -74,7 +74,7 @@ void draw_block_bodies(const drawing::DrawingView& drawing, const model::Style& 
 // Every block's pins; a block holding a moved pin draws its pins one by one,
 // the moved ones at half opacity where they stand now.
 void draw_pins_beside_moved(const drawing::DrawingView& drawing, const model::Style& style,
-                            std::span<const doc::id::PinId> moved);
+                            std::span<const doc::PinId> moved);
 
 // --- overlays ----------------------------------------------------------------------
 
@@ -92,8 +92,8 @@ void draw_guides(const model::Style& style, std::span<const GuideSegment> guides
 // The route's label at `position` along its course, in the label colour of
 // a highlighted route; nothing when the route is not in the scope or has no
 // course.
-void draw_dragged_label(const drawing::DrawingView& drawing, const model::Style& style, doc::id::RouteId route,
-                        doc::geometry::FracVal position);
+void draw_dragged_label(const drawing::DrawingView& drawing, const model::Style& style, doc::RouteId route,
+                        doc::FracVal position);
 
 // A wire being edited, over its previewed course: a handle at every corner
 // the session gives for the handle points (locked ones held), the anchors of
@@ -104,6 +104,6 @@ void draw_dragged_label(const drawing::DrawingView& drawing, const model::Style&
 // chamfered, without jumps. Nothing when the route is not in the scope or
 // has no course.
 void draw_route_edit(const drawing::DrawingView& drawing, const model::Style& style, const RouteEditSession& session,
-                     doc::id::RouteId route, std::span<const geom::Pos2> points, std::optional<geom::Pos2> point);
+                     doc::RouteId route, std::span<const geom::Pos2> points, std::optional<geom::Pos2> point);
 
 }  // namespace tavrendol::editor::widget

@@ -62,7 +62,7 @@ void add_disturbed(std::set<RouteId>& disturbed, const router::Block& r, const D
   // The scope's routes as its index entry lists them: the records that
   // exist, without copying the list.
   const auto view = drawing.view();
-  const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::id::BlockId{}));
+  const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
   if (entry == nullptr) return;
   for (RouteId id : candidates) {
     if (entry->routes.contains(id)) test(id);
@@ -109,16 +109,16 @@ Foreground Foreground::derive(std::set<ShapeId> raised, std::set<RouteId> distur
   return fg;
 }
 
-Foreground Foreground::written(std::span<const doc::opcode::OpCodes> ops, const DrawingView& drawing) {
+Foreground Foreground::written(std::span<const doc::OpCodes> ops, const DrawingView& drawing) {
   std::set<ShapeId> raised;
   std::set<RouteId> disturbed;
-  for (const doc::opcode::OpCodes& op : ops) {
+  for (const doc::OpCodes& op : ops) {
     std::visit(base::Overloaded{
-                   [&](const doc::opcode::BlockOp& b) { raised.insert(ShapeId{model::ShapeKind::Block, b.id.value}); },
-                   [&](const doc::opcode::PinOp& p) {
+                   [&](const doc::BlockOp& b) { raised.insert(ShapeId{model::ShapeKind::Block, b.id.value}); },
+                   [&](const doc::PinOp& p) {
                      if (const auto shape = drawing.pin_shape(p.id)) raised.insert(*shape);
                    },
-                   [&](const doc::opcode::RouteOp& r) { disturbed.insert(r.id); },
+                   [&](const doc::RouteOp& r) { disturbed.insert(r.id); },
                    [](const auto&) {},
                },
                op);
@@ -129,7 +129,7 @@ Foreground Foreground::written(std::span<const doc::opcode::OpCodes> ops, const 
 bool Foreground::anchored_to_a_raised_shape(RouteId route, const DrawingView& drawing) const {
   const auto* record = drawing.view().document.route(route);
   if (record == nullptr) return false;
-  for (doc::id::PinId pin : {record->from, record->to}) {
+  for (doc::PinId pin : {record->from, record->to}) {
     const auto shape = drawing.pin_shape(pin);
     if (shape && raised.contains(*shape)) return true;
   }

@@ -24,7 +24,7 @@
 
 namespace tavrendol::editor::widget {
 
-using doc::id::RouteId;
+using doc::RouteId;
 using drawing::Drawing;
 using drawing::DrawingView;
 using model::ShapeId;
@@ -53,7 +53,7 @@ struct Foreground {
 
   // What a gesture's operations touched: blocks and the shapes of existing
   // pins are raised, routes disturbed directly; then derived.
-  static Foreground written(std::span<const doc::opcode::OpCodes> ops, const DrawingView& drawing);
+  static Foreground written(std::span<const doc::OpCodes> ops, const DrawingView& drawing);
 
   // Whether the route's from- or to-pin sits on a raised shape.
   bool anchored_to_a_raised_shape(RouteId route, const DrawingView& drawing) const;

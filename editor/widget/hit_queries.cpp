@@ -19,7 +19,7 @@ namespace tavrendol::editor::widget {
 
 namespace {
 
-using doc::values::PinSide;
+using doc::PinSide;
 using hit_detail::grown;
 using hit_detail::holds;
 using hit_detail::point_rect;
@@ -58,10 +58,10 @@ bool title_grabbed(const model::ShapeRef& shape, geom::Pos2 p) noexcept {
 }
 
 // The pin hit when the point lies within reach of its anchor or of its stub.
-std::optional<doc::id::PinId> first_anchor_hit(const model::ShapeRef& shape, geom::Pos2 p) {
+std::optional<doc::PinId> first_anchor_hit(const model::ShapeRef& shape, geom::Pos2 p) {
   const geom::Rect rect = shape.gui_rect();
-  std::optional<doc::id::PinId> hit;
-  shape.with_pins([&](doc::id::PinId id, const doc::block_model::Pin& pin) {
+  std::optional<doc::PinId> hit;
+  shape.with_pins([&](doc::PinId id, const doc::Pin& pin) {
     if (hit) return;
     if (const std::optional<geom::Pos2> at = pin_anchor(shape, rect, id); at && distance(*at, p) < ANCHOR_REACH) {
       hit = id;
@@ -117,7 +117,7 @@ bool usable(geom::Pos2 p) noexcept { return std::isfinite(p.x) && std::isfinite(
 // --- pin places and anchors ------------------------------------------------------
 
 std::optional<PinPlace> pin_place(const model::ShapeRef& shape, const geom::Rect& rect,
-                                  const doc::block_model::Pin& pin) noexcept {
+                                  const doc::Pin& pin) noexcept {
   if (std::holds_alternative<model::BlockShape>(shape.value)) {
     const bool east = pin.slot.side == PinSide::East;
     const float row = model::pin_line(rect.min.y, pin.slot.offset);
@@ -134,7 +134,7 @@ std::optional<PinPlace> pin_place(const model::ShapeRef& shape, const geom::Rect
   return std::nullopt;
 }
 
-std::optional<geom::Pos2> pin_anchor(const model::ShapeRef& shape, const geom::Rect& rect, doc::id::PinId pin) noexcept {
+std::optional<geom::Pos2> pin_anchor(const model::ShapeRef& shape, const geom::Rect& rect, doc::PinId pin) noexcept {
   if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
     return block->anchor_point_with_rect(rect, pin);
   }
@@ -147,7 +147,7 @@ std::optional<geom::Pos2> pin_anchor(const model::ShapeRef& shape, const geom::R
   return std::nullopt;
 }
 
-std::optional<geom::Pos2> anchor(const drawing::DrawingView& drawing, doc::id::PinId pin) {
+std::optional<geom::Pos2> anchor(const drawing::DrawingView& drawing, doc::PinId pin) {
   const auto found = drawing.pin_on_shape(pin);
   if (!found) return std::nullopt;
   const model::ShapeRef& shape = found->first;
@@ -158,7 +158,7 @@ namespace {
 
 void collect_anchors(const model::ShapeRef& shape, std::vector<AnchorTarget>& out) {
   const geom::Rect rect = shape.gui_rect();
-  shape.with_pins([&](doc::id::PinId id, const doc::block_model::Pin&) {
+  shape.with_pins([&](doc::PinId id, const doc::Pin&) {
     if (const std::optional<geom::Pos2> at = pin_anchor(shape, rect, id)) out.push_back(AnchorTarget{id, *at});
   });
 }
@@ -187,7 +187,7 @@ std::vector<AnchorTarget> anchor_targets_near(const drawing::DrawingView& drawin
   return out;
 }
 
-std::optional<doc::id::PinId> anchor_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
+std::optional<doc::PinId> anchor_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   for (const auto& [id, shape] : drawing.hit_candidates(point_rect(p))) {
     if (const auto hit = first_anchor_hit(shape, p)) return hit;
@@ -197,8 +197,8 @@ std::optional<doc::id::PinId> anchor_at_pos(const drawing::DrawingView& drawing,
 
 // --- point queries -------------------------------------------------------------------
 
-std::optional<doc::id::PinId> port_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
-  return highest_holding<doc::id::PinId>(drawing, model::ShapeKind::Port, p,
+std::optional<doc::PinId> port_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
+  return highest_holding<doc::PinId>(drawing, model::ShapeKind::Port, p,
                                          [&](const auto& f) { drawing.ports_layer(f); });
 }
 
@@ -207,25 +207,25 @@ std::optional<RouteLabelHit> route_label_at_pos(const drawing::DrawingView& draw
   return hit_detail::route_label_at(drawing, drawing.route_candidates(point_rect(p)), style, p);
 }
 
-std::optional<doc::id::RouteId> route_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
+std::optional<doc::RouteId> route_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   return hit_detail::route_at(drawing, drawing.route_candidates(point_rect(p)), p);
 }
 
-std::optional<doc::id::BlockId> icon_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
-  return highest_holding<doc::id::BlockId>(drawing, model::ShapeKind::Icon, p,
+std::optional<doc::BlockId> icon_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
+  return highest_holding<doc::BlockId>(drawing, model::ShapeKind::Icon, p,
                                            [&](const auto& f) { drawing.icons(f); });
 }
 
-std::optional<doc::id::AreaId> area_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
+std::optional<doc::AreaId> area_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
-  std::optional<doc::id::AreaId> hit;
+  std::optional<doc::AreaId> hit;
   drawing.areas([&](model::ShapeId id, const model::ShapeRef& shape) {
     const geom::Rect r = shape.gui_rect();
     // A shrunk rectangle that turns inside out holds nothing: a thin area is
     // all band.
     const bool band = holds(grown(r, AREA_BAND), p) && !holds(grown(r, -AREA_BAND), p);
-    if (band || title_grabbed(shape, p)) hit = doc::id::AreaId{id.id};
+    if (band || title_grabbed(shape, p)) hit = doc::AreaId{id.id};
   });
   return hit;
 }
@@ -266,7 +266,7 @@ std::optional<model::ShapeId> shape_at(const drawing::DrawingView& drawing, std:
   return std::nullopt;
 }
 
-std::optional<RouteLabelHit> route_label_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::id::RouteId, model::Wire>> routes,
+std::optional<RouteLabelHit> route_label_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
                                             const model::Style& style, geom::Pos2 p) {
   for (const auto& [route, wire] : routes) {
     if (wire.labels.empty()) continue;
@@ -295,9 +295,9 @@ std::optional<RouteLabelHit> route_label_at(const drawing::DrawingView& drawing,
   return std::nullopt;
 }
 
-std::optional<doc::id::RouteId> route_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::id::RouteId, model::Wire>> routes,
+std::optional<doc::RouteId> route_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
                                 geom::Pos2 p) {
-  std::optional<doc::id::RouteId> best;
+  std::optional<doc::RouteId> best;
   float best_distance = 0.0f;
   for (const auto& [route, wire] : routes) {
     const std::shared_ptr<const model::RouteGeometry> geometry = drawing.route_geometry(route);
@@ -317,13 +317,13 @@ std::optional<doc::id::RouteId> route_at(const drawing::DrawingView& drawing, st
 
 // --- rectangle queries ---------------------------------------------------------------
 
-std::vector<doc::id::PinId> pins_in_rect(const drawing::DrawingView& drawing, const geom::Rect& rect) {
-  std::vector<doc::id::PinId> out;
+std::vector<doc::PinId> pins_in_rect(const drawing::DrawingView& drawing, const geom::Rect& rect) {
+  std::vector<doc::PinId> out;
   const geom::Rect band = normalised(rect);
   for (const auto& [id, shape] : drawing.shape_candidates(band)) {
     if (id.kind != model::ShapeKind::Block) continue;
     const geom::Rect r = shape.gui_rect();
-    shape.with_pins([&](doc::id::PinId pin, const doc::block_model::Pin& record) {
+    shape.with_pins([&](doc::PinId pin, const doc::Pin& record) {
       const std::optional<PinPlace> place = pin_place(shape, r, record);
       if (!place) return;
       const geom::Rect stub{{place->stub_x0, place->row - STUB_HALF_HEIGHT},

@@ -55,23 +55,23 @@ struct PinPlace {
 // The place of `pin` (a pin the shape shows) on a block or port shape
 // standing at `rect`; none for other kinds.
 std::optional<PinPlace> pin_place(const model::ShapeRef& shape, const geom::Rect& rect,
-                                  const doc::block_model::Pin& pin) noexcept;
+                                  const doc::Pin& pin) noexcept;
 
 // The point where a wire meets the pin, the shape standing at `rect`. A
 // block pin sits at the outer end of its stub, every row moved up by the
 // rows the block is too short for but never past the lowest pin; a port pin
 // 15 outside the side its flip flag chooses, 15 below the port's top. None
 // when the shape does not show the pin.
-std::optional<geom::Pos2> pin_anchor(const model::ShapeRef& shape, const geom::Rect& rect, doc::id::PinId pin) noexcept;
+std::optional<geom::Pos2> pin_anchor(const model::ShapeRef& shape, const geom::Rect& rect, doc::PinId pin) noexcept;
 
 // The wire end of a pin of the scope: on its port when the pin belongs to
 // the opened block (or to the top level, at the top level), else on its
 // owner block. None when that shape is not in the scope.
-std::optional<geom::Pos2> anchor(const drawing::DrawingView& drawing, doc::id::PinId pin);
+std::optional<geom::Pos2> anchor(const drawing::DrawingView& drawing, doc::PinId pin);
 
 // A pin and its wire end.
 struct AnchorTarget {
-  doc::id::PinId pin;
+  doc::PinId pin;
   geom::Pos2 anchor;
   friend constexpr bool operator==(const AnchorTarget&, const AnchorTarget&) = default;
 };
@@ -87,17 +87,17 @@ std::vector<AnchorTarget> anchor_targets_near(const drawing::DrawingView& drawin
 
 // The first pin, over the candidates topmost first, whose anchor lies
 // closer than 13.5 or whose stub box grown by 13.5 holds the point.
-std::optional<doc::id::PinId> anchor_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
+std::optional<doc::PinId> anchor_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // --- point queries ---------------------------------------------------------------
 
 // The port of the scope whose rectangle holds the point; the highest id wins.
-std::optional<doc::id::PinId> port_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
+std::optional<doc::PinId> port_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // A route and one of its labels.
 struct RouteLabelHit {
-  doc::id::RouteId route;
-  doc::id::RouteLabelId label;
+  doc::RouteId route;
+  doc::RouteLabelId label;
   friend constexpr bool operator==(const RouteLabelHit&, const RouteLabelHit&) = default;
 };
 
@@ -110,15 +110,15 @@ std::optional<RouteLabelHit> route_label_at_pos(const drawing::DrawingView& draw
 
 // The route whose course passes nearest the point, within the hover reach;
 // of two at the same distance, the earlier candidate.
-std::optional<doc::id::RouteId> route_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
+std::optional<doc::RouteId> route_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // The block whose icon holds the point; the highest block id wins.
-std::optional<doc::id::BlockId> icon_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
+std::optional<doc::BlockId> icon_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // The area whose frame band (3.75 either side of its outline) holds the
 // point, or whose title anchor lies closer than 12; the highest id wins. An
 // area's inside is not the area.
-std::optional<doc::id::AreaId> area_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
+std::optional<doc::AreaId> area_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // The shape under the point: an icon, else an area's frame or title, else an
 // image (the highest id), else the topmost other shape whose rectangle holds
@@ -134,7 +134,7 @@ std::optional<model::ShapeId> title_anchor_at_pos(const drawing::DrawingView& dr
 // The pins of the blocks near the rectangle (ports never) whose stub box
 // (15 outside the block's side, 5 either side of the unshifted row) meets it,
 // touching edges included; in draw order, each block's pins ascending.
-std::vector<doc::id::PinId> pins_in_rect(const drawing::DrawingView& drawing, const geom::Rect& rect);
+std::vector<doc::PinId> pins_in_rect(const drawing::DrawingView& drawing, const geom::Rect& rect);
 
 // --- the same over candidates a caller already holds -------------------------------
 // The pointer resolver asks several questions of one point; it fetches the
@@ -144,9 +144,9 @@ namespace hit_detail {
 
 std::optional<model::ShapeId> shape_at(const drawing::DrawingView& drawing, std::span<const std::pair<model::ShapeId, model::ShapeRef>> topmost,
                                  geom::Pos2 p);
-std::optional<RouteLabelHit> route_label_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::id::RouteId, model::Wire>> routes,
+std::optional<RouteLabelHit> route_label_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
                                             const model::Style& style, geom::Pos2 p);
-std::optional<doc::id::RouteId> route_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::id::RouteId, model::Wire>> routes,
+std::optional<doc::RouteId> route_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
                                 geom::Pos2 p);
 
 // A point query's rectangle: the point itself.

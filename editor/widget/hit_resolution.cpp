@@ -20,7 +20,7 @@ namespace tavrendol::editor::widget {
 
 namespace {
 
-using doc::values::PinSide;
+using doc::PinSide;
 using hit_detail::grown;
 using hit_detail::holds;
 using hit_detail::point_rect;
@@ -39,11 +39,11 @@ constexpr float CAPTION_HEIGHT = 15.0f;
 constexpr float STUB_REACH = 5.0f;
 
 
-float row_offset(const doc::block_model::Pin& pin) noexcept {
+float row_offset(const doc::Pin& pin) noexcept {
   return static_cast<float>(pin.slot.offset) * model::PIN_ROW_PITCH;
 }
 
-PinPartHit part_of(doc::id::PinId id, const doc::block_model::Pin& pin) noexcept {
+PinPartHit part_of(doc::PinId id, const doc::Pin& pin) noexcept {
   return PinPartHit{id, row_offset(pin), pin.slot.side};
 }
 
@@ -61,14 +61,14 @@ bool caption_holds(const model::Placement& at, float width, geom::Pos2 p) noexce
 }
 
 // The title label of a block or an area; none for other kinds.
-const doc::block_model::Label* title_of(const model::ShapeRef& shape) noexcept {
+const doc::Label* title_of(const model::ShapeRef& shape) noexcept {
   if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) return &block->block->title;
-  if (const auto* area = std::get_if<const doc::block_model::Area*>(&shape.value)) return &(*area)->title;
+  if (const auto* area = std::get_if<const doc::Area*>(&shape.value)) return &(*area)->title;
   return nullptr;
 }
 
 bool title_holds(const model::ShapeRef& shape, const model::Style& style, geom::Pos2 p) {
-  const doc::block_model::Label* title = title_of(shape);
+  const doc::Label* title = title_of(shape);
   if (title == nullptr) return false;
   const model::LabelView label = model::LabelView::of(*title);
   // An empty title measures nothing and keeps the narrowest box.
@@ -99,10 +99,10 @@ bool type_label_holds(const model::BlockShape& block, const model::Style& style,
   return caption_holds(model::clamped_block_type_position(rect, label, width), width, p);
 }
 
-std::optional<doc::id::BlockId> block_type_among(Candidates topmost, const model::Style& style, geom::Pos2 p) {
+std::optional<doc::BlockId> block_type_among(Candidates topmost, const model::Style& style, geom::Pos2 p) {
   for (const auto& [id, shape] : topmost) {
     const auto* block = std::get_if<model::BlockShape>(&shape.value);
-    if (block != nullptr && type_label_holds(*block, style, p)) return doc::id::BlockId{id.id};
+    if (block != nullptr && type_label_holds(*block, style, p)) return doc::BlockId{id.id};
   }
   return std::nullopt;
 }
@@ -113,7 +113,7 @@ template <class BoxOf>
 std::optional<PinPartHit> first_pin_box(Candidates topmost, geom::Pos2 p, BoxOf&& box_of) {
   for (const auto& [id, shape] : topmost) {
     std::optional<PinPartHit> hit;
-    shape.with_pins([&](doc::id::PinId pin, const doc::block_model::Pin& record) {
+    shape.with_pins([&](doc::PinId pin, const doc::Pin& record) {
       if (hit) return;
       const std::optional<geom::Rect> box = box_of(shape, pin, record);
       if (box && holds(grown(*box, LABEL_SLACK), p)) hit = part_of(pin, record);
@@ -124,21 +124,21 @@ std::optional<PinPartHit> first_pin_box(Candidates topmost, geom::Pos2 p, BoxOf&
 }
 
 std::optional<PinPartHit> pin_name_among(Candidates topmost, const model::Style& style, geom::Pos2 p) {
-  return first_pin_box(topmost, p, [&](const model::ShapeRef& shape, doc::id::PinId pin, const doc::block_model::Pin&) {
+  return first_pin_box(topmost, p, [&](const model::ShapeRef& shape, doc::PinId pin, const doc::Pin&) {
     return shape.pin_text_rect(pin, style);
   });
 }
 
 std::optional<PinPartHit> pin_type_among(Candidates topmost, const model::Style& style, geom::Pos2 p) {
-  return first_pin_box(topmost, p, [&](const model::ShapeRef& shape, doc::id::PinId pin, const doc::block_model::Pin&) {
+  return first_pin_box(topmost, p, [&](const model::ShapeRef& shape, doc::PinId pin, const doc::Pin&) {
     return shape.pin_type_rect(pin, style);
   });
 }
 
 std::optional<PinPartHit> pin_tag_among(Candidates topmost, const model::Style& style, geom::Pos2 p) {
   return first_pin_box(topmost, p,
-                       [&](const model::ShapeRef& shape, doc::id::PinId pin,
-                           const doc::block_model::Pin& record) -> std::optional<geom::Rect> {
+                       [&](const model::ShapeRef& shape, doc::PinId pin,
+                           const doc::Pin& record) -> std::optional<geom::Rect> {
                          if (record.tag_hidden) return std::nullopt;
                          const std::string_view tag =
                              record.tag.empty() ? render::ADD_TAG : std::string_view(record.tag);
@@ -150,7 +150,7 @@ std::optional<PinPartHit> pin_stub_among(Candidates topmost, geom::Pos2 p) {
   for (const auto& [id, shape] : topmost) {
     const geom::Rect rect = shape.gui_rect();
     std::optional<PinPartHit> hit;
-    shape.with_pins([&](doc::id::PinId pin, const doc::block_model::Pin& record) {
+    shape.with_pins([&](doc::PinId pin, const doc::Pin& record) {
       if (hit) return;
       const std::optional<PinPlace> place = pin_place(shape, rect, record);
       if (!place) return;
@@ -197,7 +197,7 @@ HitTarget resolve_at_pos(const drawing::DrawingView& drawing, const model::Style
   if (const auto tag = pin_tag_among(topmost, style, p)) return HitTarget{pin_part(PinPartKind::Tag, *tag)};
   if (const auto stub = pin_stub_among(topmost, p)) return HitTarget{pin_part(PinPartKind::Stub, *stub)};
   if (const auto port = port_at_pos(drawing, p)) return HitTarget{Port{*port}};
-  const std::vector<std::pair<doc::id::RouteId, model::Wire>> routes = drawing.route_candidates(point_rect(p));
+  const std::vector<std::pair<doc::RouteId, model::Wire>> routes = drawing.route_candidates(point_rect(p));
   if (const auto label = hit_detail::route_label_at(drawing, routes, style, p)) {
     return HitTarget{RouteLabel{label->route, label->label}};
   }
@@ -227,17 +227,17 @@ std::string debug_string(const HitTarget& target) {
   return std::visit(
       base::Overloaded{
           [](const Title& t) { return "Title(" + shape_debug(t.shape) + ")"; },
-          [](const BlockType& t) { return "BlockType(" + doc::id::to_string(t.block) + ")"; },
-          [](const Port& t) { return "Port(" + doc::id::to_string(t.pin) + ")"; },
+          [](const BlockType& t) { return "BlockType(" + doc::to_string(t.block) + ")"; },
+          [](const Port& t) { return "Port(" + doc::to_string(t.pin) + ")"; },
           [](const PinPart& t) {
-            return "PinPart { part: " + std::string(part_name(t.part)) + ", pin: " + doc::id::to_string(t.pin) +
+            return "PinPart { part: " + std::string(part_name(t.part)) + ", pin: " + doc::to_string(t.pin) +
                    ", row: " + std::to_string(t.row) + ", side: " +
                    (t.side == PinSide::East ? std::string("East") : std::string("West")) + " }";
           },
           [](const RouteLabel& t) {
-            return "RouteLabel(" + doc::id::to_string(t.route) + ", " + doc::id::to_string(t.label) + ")";
+            return "RouteLabel(" + doc::to_string(t.route) + ", " + doc::to_string(t.label) + ")";
           },
-          [](const Route& t) { return "Route(" + doc::id::to_string(t.route) + ")"; },
+          [](const Route& t) { return "Route(" + doc::to_string(t.route) + ")"; },
           [](const Shape& t) { return "Shape(" + shape_debug(t.shape) + ")"; },
           [](const Nothing&) { return std::string("Nothing"); },
       },

@@ -43,29 +43,29 @@ struct Title {
   friend constexpr bool operator==(const Title&, const Title&) = default;
 };
 struct BlockType {
-  doc::id::BlockId block;
+  doc::BlockId block;
   friend constexpr bool operator==(const BlockType&, const BlockType&) = default;
 };
 // A pin of the opened block, shown as its own shape.
 struct Port {
-  doc::id::PinId pin;
+  doc::PinId pin;
   friend constexpr bool operator==(const Port&, const Port&) = default;
 };
 // `row` is the pin's slot offset × 45 (canvas units), `side` its own side.
 struct PinPart {
   PinPartKind part = PinPartKind::Name;
-  doc::id::PinId pin;
+  doc::PinId pin;
   float row = 0.0f;
-  doc::values::PinSide side = doc::values::PinSide::West;
+  doc::PinSide side = doc::PinSide::West;
   friend constexpr bool operator==(const PinPart&, const PinPart&) = default;
 };
 struct RouteLabel {
-  doc::id::RouteId route;
-  doc::id::RouteLabelId label;
+  doc::RouteId route;
+  doc::RouteLabelId label;
   friend constexpr bool operator==(const RouteLabel&, const RouteLabel&) = default;
 };
 struct Route {
-  doc::id::RouteId route;
+  doc::RouteId route;
   friend constexpr bool operator==(const Route&, const Route&) = default;
 };
 struct Shape {
@@ -92,9 +92,9 @@ std::string debug_string(const HitTarget& target);
 
 // The pin a pin-part test found: its id, its slot offset × 45 and its side.
 struct PinPartHit {
-  doc::id::PinId pin;
+  doc::PinId pin;
   float row = 0.0f;
-  doc::values::PinSide side = doc::values::PinSide::West;
+  doc::PinSide side = doc::PinSide::West;
   friend constexpr bool operator==(const PinPartHit&, const PinPartHit&) = default;
 };
 

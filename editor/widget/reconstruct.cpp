@@ -7,7 +7,7 @@ namespace tavrendol::editor::widget {
 
 namespace {
 
-using doc::geometry::Waypoint;
+using doc::Waypoint;
 using model::RouteEdge;
 using router::Block;
 using router::Point;

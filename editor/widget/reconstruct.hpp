@@ -90,7 +90,7 @@ Corners geometry_corners(const RouteGeometry& geometry);
 EdgeMap edges_of(std::span<const router::Point> corners);
 
 struct Rebuilt {
-  std::vector<doc::geometry::Waypoint> waypoints;
+  std::vector<doc::Waypoint> waypoints;
   bool fallback = false;
 };
 
@@ -100,14 +100,14 @@ struct Rebuilt {
 // such a pair fails the rebuild: none, and the geometry is left as it was.
 // With a router, waypoints inside a block are dropped (when crossings are
 // not tolerated) and every new edge is placed on it as a wire.
-std::optional<Rebuilt> reconstruct_legs(std::span<const doc::geometry::Waypoint> waypoints, RouteGeometry& geometry,
+std::optional<Rebuilt> reconstruct_legs(std::span<const doc::Waypoint> waypoints, RouteGeometry& geometry,
                                         Endpoints ends, const Obstacles& obstacles, bool tolerate_crossings,
                                         router::ClosedRouter* router);
 
 // Rebuilds the geometry's edges from its corners (start and end unchanged)
 // and answers the interior corners as waypoints, locked where a locked input
 // waypoint stood.
-std::vector<doc::geometry::Waypoint> promote_corners_to_waypoints(std::span<const doc::geometry::Waypoint> waypoints,
+std::vector<doc::Waypoint> promote_corners_to_waypoints(std::span<const doc::Waypoint> waypoints,
                                                                   RouteGeometry& geometry);
 
 // Rebuilds the geometry through the given points with one elbow per

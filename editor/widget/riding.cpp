@@ -102,7 +102,7 @@ void preview_resize(Drawing& drawing, std::span<const ResizeEntry> entries) {
   reroute_previewed(drawing, overrides, Riders{[](PinId) { return false; }, {}, std::vector<PinId>{}}, fg);
 }
 
-void preview_pin_drag(Drawing& drawing, PinId pin, std::uint32_t slot, doc::values::PinSide side) {
+void preview_pin_drag(Drawing& drawing, PinId pin, std::uint32_t slot, doc::PinSide side) {
   std::set<ShapeId> raised;
   if (const auto shape = raised_by_pin(drawing, pin)) raised.insert(*shape);
   const Foreground fg = Foreground::derive(std::move(raised), {}, drawing);
@@ -124,7 +124,7 @@ void preview_pin_drags(Drawing& drawing, std::span<const PinRelocation> relocati
 }
 
 std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, const present::Presentation& presentation,
-                               std::optional<WrittenGesture> written, doc::commit::CommitBuilder& builder) {
+                               std::optional<WrittenGesture> written, doc::CommitBuilder& builder) {
   base::Span span(base::Level::Info, ROUTING_TARGET, "ride");
   present::Presentation scratch;
   {

@@ -40,9 +40,9 @@ struct ResizeEntry {
 
 // A pin taken to another slot and side of its block.
 struct PinRelocation {
-  doc::id::PinId pin;
+  doc::PinId pin;
   std::uint32_t slot = 0;
-  doc::values::PinSide side = doc::values::PinSide::West;
+  doc::PinSide side = doc::PinSide::West;
 };
 
 // Shows the shapes at their dragged places; when a block or a port is among
@@ -57,7 +57,7 @@ void preview_resize(drawing::Drawing& drawing, std::span<const ResizeEntry> entr
 
 // Re-solves the wires of a pin taken to another slot; the pin rides, so its
 // wires lose their approach at it.
-void preview_pin_drag(drawing::Drawing& drawing, doc::id::PinId pin, std::uint32_t slot, doc::values::PinSide side);
+void preview_pin_drag(drawing::Drawing& drawing, doc::PinId pin, std::uint32_t slot, doc::PinSide side);
 
 // The same for several pins at once; none of them rides, so no approach is
 // trimmed.

@@ -11,8 +11,8 @@ namespace tavrendol::editor::widget {
 
 namespace {
 
-using doc::commit::CommitBuilder;
-using doc::id::RouteId;
+using doc::CommitBuilder;
+using doc::RouteId;
 using drawing::View;
 using present::EditName;
 
@@ -24,7 +24,7 @@ void empty_waypoints(drawing::Drawing& drawing, EditName name, RouteId route) {
 
 }  // namespace
 
-void rip_up(std::span<const doc::id::BlockId> scope, present::Presentation& presentation,
+void rip_up(std::span<const doc::BlockId> scope, present::Presentation& presentation,
             std::span<const RouteId> routes) {
   for (RouteId id : routes) presentation.route_geometry.erase(id);
   presentation.routes_previewed(routes, scope);
@@ -35,10 +35,10 @@ void reroute(drawing::Drawing& drawing, RouteId route) {
   rip_up(drawing.scope_path(), drawing.presentation(), std::span<const RouteId>(&route, 1));
 }
 
-void reroute_block(drawing::Drawing& drawing, doc::id::BlockId block) {
-  std::vector<doc::id::PinId> pins;
+void reroute_block(drawing::Drawing& drawing, doc::BlockId block) {
+  std::vector<doc::PinId> pins;
   for (const auto& entry : drawing.block_pins(block)) pins.push_back(entry.id);
-  auto on_block = [&](doc::id::PinId pin) { return std::find(pins.begin(), pins.end(), pin) != pins.end(); };
+  auto on_block = [&](doc::PinId pin) { return std::find(pins.begin(), pins.end(), pin) != pins.end(); };
 
   std::vector<RouteId> routes;
   {

@@ -20,16 +20,16 @@ namespace tavrendol::editor::widget {
 // Drops the routes' cached courses (a route without one is skipped) and
 // marks them previewed in the scope, so that the next refresh of the same
 // document rebuilds them.
-void rip_up(std::span<const doc::id::BlockId> scope, present::Presentation& presentation,
-            std::span<const doc::id::RouteId> routes);
+void rip_up(std::span<const doc::BlockId> scope, present::Presentation& presentation,
+            std::span<const doc::RouteId> routes);
 
 // Edit "reroute": the route loses every waypoint; then its course is ripped
 // up. A missing route authors nothing.
-void reroute(drawing::Drawing& drawing, doc::id::RouteId route);
+void reroute(drawing::Drawing& drawing, doc::RouteId route);
 
 // Edit "reroute_block" once for each route of the scope that ends on a pin
 // of the block, ascending (a route between two of its pins once); then one
 // rip-up of them all.
-void reroute_block(drawing::Drawing& drawing, doc::id::BlockId block);
+void reroute_block(drawing::Drawing& drawing, doc::BlockId block);
 
 }  // namespace tavrendol::editor::widget

@@ -16,7 +16,7 @@ namespace tavrendol::editor::widget {
 
 namespace {
 
-using doc::commit::CommitBuilder;
+using doc::CommitBuilder;
 using model::RouteGeometry;
 
 // A position along the course in fixed point: where the nearest edge's foot
@@ -147,7 +147,7 @@ void commit_route_edit(Drawing& drawing, RouteId route, const RouteEditSession& 
   RouteGeometry course = course_or_empty(drawing, route);
   widget::reconstruct_corners_direct(points_of(corners), course, *ends);
 
-  std::vector<std::pair<doc::id::RouteLabelId, doc::geometry::FracVal>> label_moves;
+  std::vector<std::pair<doc::RouteLabelId, doc::FracVal>> label_moves;
   label_moves.reserve(session.labels.size());
   for (const auto& [label, pos] : session.labels) label_moves.emplace_back(label, course.distance_along(pos));
 

@@ -51,13 +51,13 @@ struct RouteEditSession {
   // One per handle point, in the order of the points.
   std::vector<EditHandle> handles;
   // Where each label of the route stood on the course, canvas units.
-  std::vector<std::pair<doc::id::RouteLabelId, geom::Pos2>> labels;
+  std::vector<std::pair<doc::RouteLabelId, geom::Pos2>> labels;
 
   // The stored waypoints (free unless locked) with the handles' waypoints
   // moved to, and their new corners inserted at, the snapped moved points;
   // moved and inserted corners are not free. Moved points beyond the
   // handles are ignored.
-  std::vector<EditCorner> corners(std::span<const doc::geometry::Waypoint> waypoints,
+  std::vector<EditCorner> corners(std::span<const doc::Waypoint> waypoints,
                                   std::span<const geom::Pos2> moved) const;
 
   friend bool operator==(const RouteEditSession&, const RouteEditSession&) = default;
@@ -70,18 +70,18 @@ inline constexpr float WAYPOINT_REACH = 7.5f;
 // The session for a drag of the route at the handle points; none for a
 // route that is missing, outside the scope or without a course, and when a
 // point falls on the new corner of an earlier point.
-std::optional<RouteEditSession> route_edit_session(const drawing::DrawingView& drawing, doc::id::RouteId route,
+std::optional<RouteEditSession> route_edit_session(const drawing::DrawingView& drawing, doc::RouteId route,
                                                    std::span<const geom::Pos2> handle_points);
 
 // Lays the route's cached course straight through the edited corners and
 // marks it previewed; the document is not touched.
-void preview_route_edit(drawing::Drawing& drawing, doc::id::RouteId route, const RouteEditSession& session,
+void preview_route_edit(drawing::Drawing& drawing, doc::RouteId route, const RouteEditSession& session,
                         std::span<const geom::Pos2> moved);
 
 // Edit "commit_route_edit": the edited corners, reduced to the course's
 // corners, become the route's waypoints, and the labels move to the points
 // of the new course nearest to where they stood.
-void commit_route_edit(drawing::Drawing& drawing, doc::id::RouteId route, const RouteEditSession& session,
+void commit_route_edit(drawing::Drawing& drawing, doc::RouteId route, const RouteEditSession& session,
                        std::span<const geom::Pos2> moved);
 
 }  // namespace tavrendol::editor::widget

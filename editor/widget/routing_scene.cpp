@@ -154,14 +154,14 @@ SceneView routing_scene(const DrawingView& drawing) {
   const auto& document = drawing.view().document;
   if (cached != nullptr && cached->scope == drawing.current_scope()) {
     if (cached->stamp == document.stamp()) return {cached, {}, {}};
-    if (const doc::document::Lineage* lineage = document.lineage(); lineage != nullptr && lineage->from == cached->stamp) {
+    if (const doc::Lineage* lineage = document.lineage(); lineage != nullptr && lineage->from == cached->stamp) {
       SceneView view{cached, {}, {}};
-      for (std::uint32_t id : lineage->touched[doc::id::BlockKind::index]) {
+      for (std::uint32_t id : lineage->touched[doc::BlockKind::index]) {
         view.touched.push_back(ShapeId{ShapeKind::Block, id});
       }
       // A pin shows as a port, and on the blocks that held it before and
       // hold it now.
-      for (std::uint32_t id : lineage->touched[doc::id::PinKind::index]) {
+      for (std::uint32_t id : lineage->touched[doc::PinKind::index]) {
         view.touched.push_back(ShapeId{ShapeKind::Port, id});
         if (const auto* pin = document.pin(PinId{id})) view.touched.push_back(ShapeId{ShapeKind::Block, pin->owner.value});
         if (lineage->before != nullptr) {
@@ -171,7 +171,7 @@ SceneView routing_scene(const DrawingView& drawing) {
           }
         }
       }
-      for (std::uint32_t id : lineage->touched[doc::id::RouteKind::index]) view.touched_routes.push_back(RouteId{id});
+      for (std::uint32_t id : lineage->touched[doc::RouteKind::index]) view.touched_routes.push_back(RouteId{id});
       std::sort(view.touched.begin(), view.touched.end());
       view.touched.erase(std::unique(view.touched.begin(), view.touched.end()), view.touched.end());
       std::sort(view.touched_routes.begin(), view.touched_routes.end());
@@ -186,10 +186,10 @@ SceneView routing_scene(const DrawingView& drawing) {
 
 std::optional<ShapeRef> routing_shape(const DrawingView& drawing, ShapeId id) {
   const auto view = drawing.view();
-  const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::id::BlockId{}));
+  const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
   if (entry == nullptr) return std::nullopt;
   if (id.kind == ShapeKind::Block) {
-    const doc::id::BlockId block{id.id};
+    const doc::BlockId block{id.id};
     const auto* record = view.document.block(block);
     if (record == nullptr || !entry->blocks.contains(block)) return std::nullopt;
     return ShapeRef{drawing.shape_of_block(block, *record)};

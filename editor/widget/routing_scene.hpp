@@ -42,8 +42,8 @@ struct CellFiling {
 };
 
 struct RoutingScene {
-  doc::rev::DocStamp stamp;
-  std::optional<doc::id::BlockId> scope;
+  doc::DocStamp stamp;
+  std::optional<doc::BlockId> scope;
   // The routing shapes in routing-shape order, which is ascending.
   std::vector<ShapeId> ids;
   // The shapes' lattice rectangles, item i for ids[i].
@@ -108,7 +108,7 @@ void pin_anchors(const ShapeRef& shape, const geom::Rect& rect, const Overrides&
   if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
     const std::uint32_t first = block->resize_pin_shift(rect.max.y - rect.min.y);
     for (const model::BlockPin& pin : block->pins) {
-      doc::values::PinSide side = pin.pin->slot.side;
+      doc::PinSide side = pin.pin->slot.side;
       std::uint32_t slot = pin.pin->slot.offset;
       if (const SlotOverride* o = overrides.slot_of(pin.id)) {
         side = o->side;

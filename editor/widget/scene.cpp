@@ -20,8 +20,8 @@
 
 namespace tavrendol::editor::widget {
 
-using doc::id::BlockId;
-using doc::id::RouteId;
+using doc::BlockId;
+using doc::RouteId;
 using drawing::Drawing;
 using drawing::DrawingView;
 using model::ShapeId;
@@ -110,7 +110,7 @@ class BlockLayer {
  private:
   struct Item {
     ShapeId id;
-    const doc::block_model::Block* block;
+    const doc::Block* block;
     std::uint32_t first;
     std::uint32_t last;
     bool has_children;
@@ -216,7 +216,7 @@ void DrawingPasses::draw(const model::Style& style) && {
     // Culled by the icon's own bounds, not its block's.
     const auto every_icon = [&](auto& f) {
       const auto view = d.view();
-      blocks.each_record([&](BlockId id, const doc::block_model::Block& block) {
+      blocks.each_record([&](BlockId id, const doc::Block& block) {
         if (!edit::artwork(block.icon)) return;
         const ShapeRef ref{model::Artwork::of_icon(view.document, block)};
         f(ShapeId{ShapeKind::Icon, id.value}, ref);
@@ -268,7 +268,7 @@ void DrawingPasses::draw(const model::Style& style) && {
     // The visible blocks, then the visible ports, in layer order.
     std::vector<ShapeId> listed;
     listed.reserve(blocks.size());
-    blocks.each_record([&listed](BlockId id, const doc::block_model::Block&) {
+    blocks.each_record([&listed](BlockId id, const doc::Block&) {
       listed.push_back(ShapeId{ShapeKind::Block, id.value});
     });
     cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); },

@@ -50,14 +50,14 @@ using model::RenderMode;
 // Asked once for every shape the default passes draw.
 using ShapeHook = std::move_only_function<RenderMode(model::ShapeId)>;
 // Asked once for every route the default routes pass draws.
-using RouteHook = std::move_only_function<RouteMode(doc::id::RouteId)>;
+using RouteHook = std::move_only_function<RouteMode(doc::RouteId)>;
 // Run at most once, in place of a pass or after the last one.
 using PassHook = std::move_only_function<void(const model::Style&)>;
 
 // The route whose labels the routes pass filters; every other route shows
 // all of its labels.
 struct EmphasisedRoute {
-  doc::id::RouteId route;
+  doc::RouteId route;
   LabelFilter labels;
 };
 

@@ -99,13 +99,13 @@ SpatialIndex SpatialIndex::from_drawing(const drawing::DrawingView& drawing) {
   drawing.shapes(add_shape);
   drawing.areas(add_shape);
   const auto view = drawing.view();
-  drawing.current_blocks([&](doc::id::BlockId id, const doc::block_model::Block& block) {
+  drawing.current_blocks([&](doc::BlockId id, const doc::Block& block) {
     // An icon whose digest is all zero is no icon.
     if (!edit::artwork(block.icon)) return;
     const model::ShapeRef ref{model::Artwork::of_icon(view.document, block)};
     add_shape(model::ShapeId{model::ShapeKind::Icon, id.value}, ref);
   });
-  for (doc::id::RouteId id : drawing.scope_route_ids()) {
+  for (doc::RouteId id : drawing.scope_route_ids()) {
     const auto* geometry = drawing.presentation().route_geometry.find(id);
     if (geometry == nullptr) continue;
     const auto wire = drawing.find_wire(id);
@@ -125,11 +125,11 @@ std::vector<model::Entry> in_rect(const SpatialIndex& index, const geom::Rect& r
   return out;
 }
 
-const SpatialIndex& CachedIndex::get(doc::document::DocIndex& doc_index, const doc::document::Document& document,
+const SpatialIndex& CachedIndex::get(doc::DocIndex& doc_index, const doc::Document& document,
                                      drawing::ScopePath scope_path, present::Presentation& presentation) {
-  const std::optional<doc::id::BlockId> key_scope =
-      scope_path.empty() ? std::nullopt : std::optional<doc::id::BlockId>(scope_path.back());
-  const doc::document::DocStamp key_stamp = document.stamp();
+  const std::optional<doc::BlockId> key_scope =
+      scope_path.empty() ? std::nullopt : std::optional<doc::BlockId>(scope_path.back());
+  const doc::DocStamp key_stamp = document.stamp();
   if (index && scope == key_scope && stamp == key_stamp) return *index;
 
   index.reset();
@@ -137,7 +137,7 @@ const SpatialIndex& CachedIndex::get(doc::document::DocIndex& doc_index, const d
     base::Span span(base::Level::Info, SPATIAL_TARGET, "spatial_index");
     // A view without gesture: the index describes the head, never what the
     // session's open gesture predicts.
-    const doc::document::DocIndex::View view = doc_index.view(document);
+    const doc::DocIndex::View view = doc_index.view(document);
     index = SpatialIndex::from_drawing(drawing::DrawingView::make(view.document, view.index, scope_path, presentation));
   }
   scope = key_scope;

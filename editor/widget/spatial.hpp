@@ -72,15 +72,15 @@ struct SpatialIndex {
 struct CachedIndex {
   // The last block of the scope path the index was built for; none at the
   // top level.
-  std::optional<doc::id::BlockId> scope;
-  doc::document::DocStamp stamp;
+  std::optional<doc::BlockId> scope;
+  doc::DocStamp stamp;
   std::optional<SpatialIndex> index;
 
   // The index of `document` (the session's head) at the scope, rebuilt when
   // the scope's last block or the document value differs from the cached
   // one. The session's document index and presentation are brought up to
   // the document on the way.
-  const SpatialIndex& get(doc::document::DocIndex& doc_index, const doc::document::Document& document,
+  const SpatialIndex& get(doc::DocIndex& doc_index, const doc::Document& document,
                           drawing::ScopePath scope_path, present::Presentation& presentation);
 };
 

@@ -23,7 +23,7 @@ namespace tavrendol::export_::pdf {
 
 namespace {
 
-using doc::id::BlockId;
+using doc::BlockId;
 
 // Room taken from the page for the drawing: both side margins across; the
 // top and bottom margins and the title block's band down.
@@ -158,7 +158,7 @@ Outline Plan::outline() const {
 
 namespace plan {
 
-Plan descend(const doc::document::DocIndex::View& view, editor::model::BlockPath root, std::string name) {
+Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std::string name) {
   Plan plan;
   plan.pages.push_back(Scoped{std::move(name), 0, 0, BlockId{}, std::nullopt, 1});
   // The blocks of the path being planned, for the cycle test.
@@ -184,7 +184,7 @@ Plan descend(const doc::document::DocIndex::View& view, editor::model::BlockPath
     }
     const BlockId child = top.children[top.next++];
     if (!editor::model::structure(view, child) || on_path.contains(child)) continue;
-    const doc::block_model::Block* block = view.document.block(child);
+    const doc::Block* block = view.document.block(child);
     std::optional<std::string_view> title;
     if (block != nullptr) title = block->title.name;
     const auto page = static_cast<std::uint32_t>(plan.pages.size());

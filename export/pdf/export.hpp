@@ -50,7 +50,7 @@ struct Limits {
 struct PdfRequest {
   editor::model::TitleBlock title_block;
   std::optional<store::stamp::Provenance> provenance;
-  doc::document::DocIndex::View view;
+  doc::DocIndex::View view;
   const paint::Theme& theme;
   paint::TextLayout& layout;
   // The colour scheme whose light palette every page is drawn in; a byte
@@ -67,7 +67,7 @@ struct Scoped {
   std::uint32_t level = 0;
   // The block whose scope the page shows; none for the root page, whose
   // scope is the plan's root path.
-  doc::id::BlockId block;
+  doc::BlockId block;
   // The page of the enclosing scope; none for the root page.
   std::optional<std::uint32_t> parent;
   // The first page after this one's descendants (the page count for the
@@ -102,7 +102,7 @@ namespace plan {
 // below it. A block gets a page only when it holds a block; it is named by
 // its title, or "untitled block". A block that is already on the path (a
 // cycle of parent links) is not entered again.
-Plan descend(const doc::document::DocIndex::View& view, editor::model::BlockPath root, std::string name);
+Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std::string name);
 }  // namespace plan
 
 // A link over the rectangle (page points, top-left origin) to the top-left

@@ -12,9 +12,9 @@
 
 namespace tavrendol::export_::svg {
 
-std::optional<std::string> oversized(const doc::document::Document& document, const doc::document::DocIndex& index,
-                                     std::span<const doc::id::BlockId> scope_path, std::size_t limit) {
-  std::optional<doc::id::BlockId> scope;
+std::optional<std::string> oversized(const doc::Document& document, const doc::DocIndex& index,
+                                     std::span<const doc::BlockId> scope_path, std::size_t limit) {
+  std::optional<doc::BlockId> scope;
   if (!scope_path.empty()) scope = scope_path.back();
   const std::size_t blocks = editor::model::child_blocks({document, index}, scope).size();
   if (blocks <= limit) return std::nullopt;
@@ -22,8 +22,8 @@ std::optional<std::string> oversized(const doc::document::Document& document, co
 }
 
 RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
-                           const doc::document::Document& document, const doc::document::DocIndex& index,
-                           std::span<const doc::id::BlockId> scope_path,
+                           const doc::Document& document, const doc::DocIndex& index,
+                           std::span<const doc::BlockId> scope_path,
                            editor::present::Presentation& presentation) {
   // Only read, never authored through: a view of the head.
   const editor::drawing::DrawingView drawing =
@@ -35,7 +35,7 @@ RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
 
   RenderedLevel level;
   drawing.blocks_layer([&](editor::model::ShapeId id, const editor::model::ShapeRef& shape) {
-    level.blocks.emplace_back(shape.gui_rect(), doc::id::BlockId{id.id});
+    level.blocks.emplace_back(shape.gui_rect(), doc::BlockId{id.id});
   });
   Finished finished = std::move(renderer).finish();
   level.svg = std::move(finished.svg);
@@ -44,8 +44,8 @@ RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
 }
 
 std::string render_svg(const paint::Theme& theme, paint::TextLayout& layout,
-                       const doc::document::Document& document, const doc::document::DocIndex& index,
-                       std::span<const doc::id::BlockId> scope_path, editor::present::Presentation& presentation) {
+                       const doc::Document& document, const doc::DocIndex& index,
+                       std::span<const doc::BlockId> scope_path, editor::present::Presentation& presentation) {
   return render_level(theme, layout, document, index, scope_path, presentation).svg;
 }
 

@@ -30,7 +30,7 @@ struct RenderedLevel {
   // The drawn box grown by 15 on every side, or (0, 0, 1, 1) for nothing.
   geom::Rect extent;
   // Each child block's rectangle (canvas units), in ascending identifier.
-  std::vector<std::pair<geom::Rect, doc::id::BlockId>> blocks;
+  std::vector<std::pair<geom::Rect, doc::BlockId>> blocks;
 };
 
 // The most child blocks a scope may hold to be exported. A block costs about
@@ -44,8 +44,8 @@ inline constexpr std::size_t MAX_LEVEL_BLOCKS = 15'000;
 // Why the scope at the end of `scope_path` is too large to export: "the
 // scope holds 15001 blocks, more than the 15000 an export may draw"; none
 // when it holds at most `limit`. Counted on the index alone.
-std::optional<std::string> oversized(const doc::document::Document& document, const doc::document::DocIndex& index,
-                                     std::span<const doc::id::BlockId> scope_path,
+std::optional<std::string> oversized(const doc::Document& document, const doc::DocIndex& index,
+                                     std::span<const doc::BlockId> scope_path,
                                      std::size_t limit = MAX_LEVEL_BLOCKS);
 
 // Paints the scope at the end of `scope_path` (empty for the top level). The
@@ -53,13 +53,13 @@ std::optional<std::string> oversized(const doc::document::Document& document, co
 // measured size is stale are measured into it, as a canvas frame would;
 // nothing else lasts. Same inputs, same text.
 RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
-                           const doc::document::Document& document, const doc::document::DocIndex& index,
-                           std::span<const doc::id::BlockId> scope_path,
+                           const doc::Document& document, const doc::DocIndex& index,
+                           std::span<const doc::BlockId> scope_path,
                            editor::present::Presentation& presentation);
 
 // The SVG text alone.
 std::string render_svg(const paint::Theme& theme, paint::TextLayout& layout,
-                       const doc::document::Document& document, const doc::document::DocIndex& index,
-                       std::span<const doc::id::BlockId> scope_path, editor::present::Presentation& presentation);
+                       const doc::Document& document, const doc::DocIndex& index,
+                       std::span<const doc::BlockId> scope_path, editor::present::Presentation& presentation);
 
 }  // namespace tavrendol::export_::svg

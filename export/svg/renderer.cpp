@@ -47,10 +47,10 @@ void append_hex(std::string& out, Colour c) {
 
 float opacity_of(Colour c) { return static_cast<float>(c.a) / 255.0f; }
 
-std::string_view media_type(doc::block_model::Asset::Kind kind) {
+std::string_view media_type(doc::Asset::Kind kind) {
   switch (kind) {
-    case doc::block_model::Asset::Kind::Svg: return "image/svg+xml";
-    case doc::block_model::Asset::Kind::Png: return "image/png";
+    case doc::Asset::Kind::Svg: return "image/svg+xml";
+    case doc::Asset::Kind::Png: return "image/png";
   }
   return "image/svg+xml";
 }
@@ -155,7 +155,7 @@ void SvgRenderer::add_convex_polygon(std::span<const geom::Pos2> points, Fill fi
   bounds_.path(points);
 }
 
-void SvgRenderer::draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) {
+void SvgRenderer::draw_image(const geom::Rect& rect, const doc::Asset& asset) {
   writer_.begin("image");
   writer_.number("x", rect.min.x);
   writer_.number("y", rect.min.y);

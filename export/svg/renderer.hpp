@@ -75,7 +75,7 @@ class SvgRenderer final : public paint::Renderer {
                                                float max_width) override;
 
   // Embeds the asset's bytes unchecked as a data URL over the given box.
-  void draw_image(const geom::Rect& rect, const doc::block_model::Asset& asset) override;
+  void draw_image(const geom::Rect& rect, const doc::Asset& asset) override;
 
   // The drawn box so far, absent before the first drawing call.
   std::optional<geom::Rect> extent() const noexcept { return bounds_.rect(); }

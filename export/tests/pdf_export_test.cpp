@@ -25,11 +25,11 @@
 namespace tavrendol::export_::pdf {
 namespace pdf_export_cases {
 
-using doc::block_model::Block;
-using doc::document::Content;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
+using doc::Block;
+using doc::Content;
+using doc::DocIndex;
+using doc::Document;
+using doc::BlockId;
 using editor::model::TitleBlock;
 using testing::run;
 using testing::TempFile;
@@ -455,7 +455,7 @@ TEST(PdfExport, AnEmptyDocumentIsOneSmallestPageWithAnEmptyTitle) {
 TEST(PdfExport, TheDriversGridIsOneValidPage) {
   for (const char* tool : {"qpdf", "pdfinfo"})
     if (!has(tool)) GTEST_SKIP() << tool << " is not installed";
-  Exported exported(doc::fixtures::scale::build_scale(6));
+  Exported exported(doc::fixtures::build_scale(6));
   const auto bytes = exported.pdf(TitleBlock{"scale", "driver", std::nullopt, std::nullopt, 0}, std::nullopt);
   ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
   TempFile pdf(".pdf");

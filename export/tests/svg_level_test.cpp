@@ -18,13 +18,13 @@
 namespace tavrendol::export_::svg {
 namespace svg_level_cases {
 
-using doc::block_model::Block;
-using doc::block_model::Text;
-using doc::document::Content;
-using doc::document::DocIndex;
-using doc::document::Document;
-using doc::id::BlockId;
-using doc::id::TextId;
+using doc::Block;
+using doc::Text;
+using doc::Content;
+using doc::DocIndex;
+using doc::Document;
+using doc::BlockId;
+using doc::TextId;
 using geom::Rect;
 
 template <class T>
@@ -140,7 +140,7 @@ TEST(SvgLevel, TheSameScopeGivesTheSameText) {
 }
 
 TEST(SvgLevel, TheGridParsesAndAViewerRendersIt) {
-  Document head = doc::fixtures::scale::build_scale(50);
+  Document head = doc::fixtures::build_scale(50);
   const DocIndex index = DocIndex::of(head);
   editor::present::Presentation presentation;
   text::Shaper shaper(paint::FaceIndex::Roboto);

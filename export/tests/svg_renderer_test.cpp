@@ -65,8 +65,8 @@ TEST(SvgRenderer, StrokedRectIsFramedFifteenBeyondItsStroke) {
 TEST(SvgRenderer, EachCallWritesItsElementWithSortedAttributes) {
   const Fill opaque{Base::B00, 1.0f};
   const Stroke thin{1.5f, 1.0f, Base::B00};
-  const doc::block_model::Asset png = doc::block_model::Asset::png({0x89, 'P', 'N', 'G'});
-  const doc::block_model::Asset svg = doc::block_model::Asset::svg({'<', 's', '/', '>'});
+  const doc::Asset png = doc::Asset::png({0x89, 'P', 'N', 'G'});
+  const doc::Asset svg = doc::Asset::svg({'<', 's', '/', '>'});
   struct Case {
     const char* name;
     std::function<void(SvgRenderer&)> draw;
@@ -145,7 +145,7 @@ TEST(SvgRenderer, ExtentGrowsByGeometryWhetherOrNotTheStrokeIsWritten) {
        [](SvgRenderer& r) { r.circle({0.0f, 0.0f}, 5.0f, Fill{}, Stroke{2.0f, 0.0f, Base::B00}); },
        {{-6.0f, -6.0f}, {6.0f, 6.0f}}},
       {"image by its corners",
-       [](SvgRenderer& r) { r.draw_image(Rect{{3.0f, 4.0f}, {5.0f, 6.0f}}, doc::block_model::Asset{}); },
+       [](SvgRenderer& r) { r.draw_image(Rect{{3.0f, 4.0f}, {5.0f, 6.0f}}, doc::Asset{}); },
        {{3.0f, 4.0f}, {5.0f, 6.0f}}},
       {"NaN never replaces a number",
        [](SvgRenderer& r) {

@@ -6,12 +6,12 @@
 
 namespace tavrendol::kernel::chrome {
 
-using doc::document::DocIndex;
-using doc::id::BlockId;
+using doc::DocIndex;
+using doc::BlockId;
 
 namespace {
 
-std::optional<std::uint8_t> accent_of(const doc::block_model::Block& block) noexcept {
+std::optional<std::uint8_t> accent_of(const doc::Block& block) noexcept {
   const auto role = static_cast<std::uint8_t>(block.role);
   if (role == 0) return std::nullopt;
   return static_cast<std::uint8_t>(role - 1);
@@ -23,9 +23,9 @@ struct Names {
 };
 
 // The block's name (`content_path::name_of`) and its label from one lookup.
-Names names_of(const doc::block_model::Block* record, BlockId block) {
+Names names_of(const doc::Block* record, BlockId block) {
   std::string_view title = record != nullptr ? base::trim(record->title.name) : std::string_view();
-  Names names{title.empty() ? doc::id::to_string(block) : std::string(title), {}};
+  Names names{title.empty() ? doc::to_string(block) : std::string(title), {}};
   std::string_view type = record != nullptr ? base::trim(record->type_label.name) : std::string_view();
   if (type.empty()) {
     names.label = names.name;
@@ -47,12 +47,12 @@ NavNodes tree_under(const DocIndex::View& view, BlockId root) {
   std::vector<NavNode>& all = tree.all;
   const std::size_t limit = view.document.blocks().size();
   const auto append_children = [&](BlockId parent) {
-    const doc::document::BlockIndex* entry = view.index.scope(parent);
+    const doc::BlockIndex* entry = view.index.scope(parent);
     if (entry == nullptr) return;
     for (BlockId id : entry->blocks) {
       if (all.size() >= limit) return;
       if (id == root) continue;
-      const doc::block_model::Block* record = view.document.block(id);
+      const doc::Block* record = view.document.block(id);
       if (record == nullptr) continue;
       Names names = names_of(record, id);
       NavNode& node = all.emplace_back();

@@ -21,7 +21,7 @@ namespace tavrendol::kernel::chrome {
 struct NavNode {
   std::string name;   // `content_path::name_of`
   std::string label;  // `block_label`
-  doc::id::BlockId block;
+  doc::BlockId block;
   // Accent k − 1 of a block whose role is k ≥ 1; none for the default role.
   std::optional<std::uint8_t> accent;
   // The children: `child_count` nodes of the tree's list from `first_child`
@@ -51,19 +51,19 @@ struct NavTree {
   // document has no top block, with their descendants. Each block appears
   // once at most, also where the document's parent links run in a loop.
   std::shared_ptr<const NavNodes> shared;
-  std::vector<doc::id::BlockId> path;
-  std::vector<doc::id::BlockId> selected;
+  std::vector<doc::BlockId> path;
+  std::vector<doc::BlockId> selected;
   // The top block's name; none without a top block.
   std::optional<std::string> root_name;
-  doc::id::BlockId root;  // 0 when the document has no top block
+  doc::BlockId root;  // 0 when the document has no top block
 
   // Built afresh from the document.
-  static NavTree of(const doc::document::DocIndex::View& view, const editor::model::BlockPath& path,
-                    std::vector<doc::id::BlockId> selected);
+  static NavTree of(const doc::DocIndex::View& view, const editor::model::BlockPath& path,
+                    std::vector<doc::BlockId> selected);
   // The same, with the nodes of `previous` when it was built for this very
   // document value (equal stamps).
-  static NavTree following(const NavTree& previous, const doc::document::DocIndex::View& view,
-                           const editor::model::BlockPath& path, std::vector<doc::id::BlockId> selected);
+  static NavTree following(const NavTree& previous, const doc::DocIndex::View& view,
+                           const editor::model::BlockPath& path, std::vector<doc::BlockId> selected);
 
   // The nodes under the root; empty for a tree made without a document.
   std::span<const NavNode> nodes() const noexcept;
@@ -76,14 +76,14 @@ struct NavTree {
  private:
   friend struct NavTreeAccess;
   // The document value the nodes were built for.
-  std::optional<doc::rev::DocStamp> stamp_;
+  std::optional<doc::DocStamp> stamp_;
 };
 
 // The block shapes of a selection, in its order: the blocks the tree marks.
-std::vector<doc::id::BlockId> selected_blocks(const std::optional<editor::model::Deletable>& selection);
+std::vector<doc::BlockId> selected_blocks(const std::optional<editor::model::Deletable>& selection);
 
 // The trimmed title, or "b12" when it is blank or the block is missing;
 // "Adder/ALU" when the trimmed type label is not blank.
-std::string block_label(const doc::document::DocIndex::View& view, doc::id::BlockId block);
+std::string block_label(const doc::DocIndex::View& view, doc::BlockId block);
 
 }  // namespace tavrendol::kernel::chrome

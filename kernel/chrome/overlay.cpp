@@ -36,35 +36,35 @@ struct TargetRole {
   Role fallback = Role::AccentDefault;
 };
 
-std::optional<TargetRole> target_role(const doc::document::Document& document, const tools::effect::Accent& target) {
-  auto value = [](doc::values::Role role) { return static_cast<std::uint8_t>(role); };
+std::optional<TargetRole> target_role(const doc::Document& document, const tools::effect::Accent& target) {
+  auto value = [](doc::Role role) { return static_cast<std::uint8_t>(role); };
   switch (static_cast<AccentTarget>(target.target)) {
     case AccentTarget::Block:
-      if (const auto* b = document.block(doc::id::BlockId{target.id})) return TargetRole{value(b->role)};
+      if (const auto* b = document.block(doc::BlockId{target.id})) return TargetRole{value(b->role)};
       break;
     case AccentTarget::Port:
-      if (const auto* p = document.pin(doc::id::PinId{target.id})) return TargetRole{value(p->port_accent)};
+      if (const auto* p = document.pin(doc::PinId{target.id})) return TargetRole{value(p->port_accent)};
       break;
     case AccentTarget::Route:
-      if (const auto* r = document.route(doc::id::RouteId{target.id})) return TargetRole{value(r->role)};
+      if (const auto* r = document.route(doc::RouteId{target.id})) return TargetRole{value(r->role)};
       break;
     case AccentTarget::Area:
-      if (const auto* a = document.area(doc::id::AreaId{target.id})) return TargetRole{value(a->role), Role::AreaStroke};
+      if (const auto* a = document.area(doc::AreaId{target.id})) return TargetRole{value(a->role), Role::AreaStroke};
       break;
     case AccentTarget::TextBox:
-      if (const auto* t = document.text(doc::id::TextId{target.id}))
+      if (const auto* t = document.text(doc::TextId{target.id}))
         return TargetRole{value(t->role), Role::TextBoxStroke};
       break;
   }
   return std::nullopt;
 }
 
-std::uint8_t common_direction(const DrawingView& drawing, std::span<const doc::id::PinId> pins) {
-  std::optional<doc::values::PinDir> common;
-  for (doc::id::PinId pin : pins) {
+std::uint8_t common_direction(const DrawingView& drawing, std::span<const doc::PinId> pins) {
+  std::optional<doc::PinDir> common;
+  for (doc::PinId pin : pins) {
     auto shown = drawing.pin_on_shape(pin);
     if (!shown) return NO_COMMON_DIRECTION;
-    const doc::values::PinDir dir = shown->second->dir;
+    const doc::PinDir dir = shown->second->dir;
     if (common && *common != dir) return NO_COMMON_DIRECTION;
     common = dir;
   }

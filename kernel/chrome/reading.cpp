@@ -12,7 +12,7 @@
 
 namespace tavrendol::kernel::chrome {
 
-using doc::document::DocIndex;
+using doc::DocIndex;
 using editor::model::Deletable;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
@@ -23,12 +23,12 @@ namespace {
 // The stored title of a block or area directly inside the scope on view;
 // null for any other shape and for one outside the scope.
 const std::string* title_in_scope(const DocIndex::View& view, const editor::model::BlockPath& path, ShapeId shape) {
-  const doc::id::BlockId scope = path.scope().value_or(doc::id::BlockId{});
+  const doc::BlockId scope = path.scope().value_or(doc::BlockId{});
   if (shape.kind == ShapeKind::Block) {
-    const auto* block = view.document.block(doc::id::BlockId{shape.id});
+    const auto* block = view.document.block(doc::BlockId{shape.id});
     if (block != nullptr && block->parent == scope) return &block->title.name;
   } else if (shape.kind == ShapeKind::Area) {
-    const auto* area = view.document.area(doc::id::AreaId{shape.id});
+    const auto* area = view.document.area(doc::AreaId{shape.id});
     if (area != nullptr && area->owner == scope) return &area->title.name;
   }
   return nullptr;

@@ -38,7 +38,7 @@ struct ReadingInput {
   // The revision on view: the old one being viewed, else the head.
   std::uint64_t rev = 0;
   // The document on view and the path opened in it.
-  const doc::document::DocIndex::View& view;
+  const doc::DocIndex::View& view;
   const editor::model::BlockPath& path;
   const std::optional<editor::model::Deletable>& selection;
   // The displayed tool's kind.
@@ -56,7 +56,7 @@ std::uint64_t selection_count(const std::optional<editor::model::Deletable>& sel
 // None without a selection or with an empty one; "3 selected" for several;
 // for one block or area of the scope on view, the opened path's names and
 // its title as stored, joined with " / "; "1 selected" for anything else.
-std::optional<std::string> selection_text(const doc::document::DocIndex::View& view,
+std::optional<std::string> selection_text(const doc::DocIndex::View& view,
                                           const editor::model::BlockPath& path,
                                           const std::optional<editor::model::Deletable>& selection);
 

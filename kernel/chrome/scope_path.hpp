@@ -13,11 +13,11 @@
 namespace tavrendol::kernel::chrome {
 
 struct ScopePath {
-  std::vector<doc::id::BlockId> ids;
+  std::vector<doc::BlockId> ids;
   std::vector<std::string> names;  // one per id, `content_path::name_of`
 
   // The path with the names its blocks have in the viewed document.
-  static ScopePath of(const doc::document::DocIndex::View& view, const editor::model::BlockPath& path);
+  static ScopePath of(const doc::DocIndex::View& view, const editor::model::BlockPath& path);
 
   friend bool operator==(const ScopePath&, const ScopePath&) = default;
 };

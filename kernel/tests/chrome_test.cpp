@@ -24,9 +24,9 @@
 namespace tavrendol::kernel::chrome {
 namespace chrome_cases {
 
-using doc::document::DocIndex;
-using doc::id::BlockId;
-using doc::id::PinId;
+using doc::DocIndex;
+using doc::BlockId;
+using doc::PinId;
 using doc::testing::set_top;
 using editor::model::BlockPath;
 using editor::model::Deletable;
@@ -40,10 +40,10 @@ namespace deletable = editor::model::deletable;
 // Top (b1) holds CPU (b2); CPU holds " Adder " of type ALU (b3, accent 2),
 // an untitled b7 inside b3, an area and a text box.
 std::vector<Commit> cpu_commits() {
-  doc::block_model::Area zone;
+  doc::Area zone;
   zone.owner = BlockId{2};
   zone.title.name = " Zone ";
-  doc::block_model::Text note;
+  doc::Text note;
   note.owner = BlockId{2};
   note.text = "note";
   return {commit("Build", {created<BlockOp>(1, titled(0, "Top")), created<BlockOp>(2, titled(1, "CPU")),
@@ -176,7 +176,7 @@ TEST(SelectionText, NamesOneBlockOrAreaOfTheScopeAndCountsTheRest) {
       {"one text box", &inside_cpu, shape(ShapeKind::Text, 4), "1 selected"},
       {"a block of another scope", &top_level, shape(ShapeKind::Block, 3), "1 selected"},
       {"a missing block", &inside_cpu, shape(ShapeKind::Block, 42), "1 selected"},
-      {"a route", &inside_cpu, Deletable{deletable::Route{doc::id::RouteId{1}}}, "1 selected"},
+      {"a route", &inside_cpu, Deletable{deletable::Route{doc::RouteId{1}}}, "1 selected"},
       {"three pins", &inside_cpu, Deletable{deletable::Pins{{PinId{1}, PinId{2}, PinId{3}}}}, "3 selected"},
       {"two shapes", &inside_cpu, shapes({ShapeId{ShapeKind::Block, 3}, ShapeId{ShapeKind::Text, 4}}),
        "2 selected"},
@@ -245,16 +245,16 @@ std::vector<std::string> outline(const NavTree& tree) {
   while (!stack.empty()) {
     const auto [node, depth] = stack.back();
     stack.pop_back();
-    out.push_back(doc::id::to_string(node->block) + "@" + std::to_string(depth));
+    out.push_back(doc::to_string(node->block) + "@" + std::to_string(depth));
     push_reversed(tree.children(*node), depth + 1);
   }
   return out;
 }
 
-doc::document::Document read(std::string_view text) {
+doc::Document read(std::string_view text) {
   auto document = doc::json::read_document(text);
   EXPECT_TRUE(document.has_value()) << text;
-  return document ? std::move(*document) : doc::document::Document();
+  return document ? std::move(*document) : doc::Document();
 }
 
 // Blocks whose parent links run in a loop: each block shows once at most,
@@ -262,14 +262,14 @@ doc::document::Document read(std::string_view text) {
 TEST(NavTree, ShowsEachBlockOnceWhereParentLinksLoop) {
   // b0 cannot be read from a document text any more; a document made in
   // memory still may hold it, and its children are the outermost level.
-  doc::document::Content through_zero;
+  doc::Content through_zero;
   const std::pair<std::uint32_t, std::uint32_t> links[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}};
   for (const auto& [id, parent] : links) {
-    through_zero.blocks.try_emplace(BlockId{id}, std::make_shared<const doc::block_model::Block>(titled(parent, "")));
+    through_zero.blocks.try_emplace(BlockId{id}, std::make_shared<const doc::Block>(titled(parent, "")));
   }
   struct Case {
     std::string what;
-    doc::document::Document document;
+    doc::Document document;
     std::vector<std::string> outline;
   };
   const Case cases[] = {
@@ -282,7 +282,7 @@ TEST(NavTree, ShowsEachBlockOnceWhereParentLinksLoop) {
       {"a loop away from the root",
        read(R"({"version":3,"blocks":{"b1":{},"b2":{"parent":"b3"},"b3":{"parent":"b2"},"b4":{"parent":"b4"}}})"),
        {"b1@1"}},
-      {"a loop through b0 at the outermost level", doc::document::Document(through_zero),
+      {"a loop through b0 at the outermost level", doc::Document(through_zero),
        {"b1@1", "b3@2", "b2@1"}},
   };
   for (const Case& c : cases) {
@@ -296,11 +296,11 @@ TEST(NavTree, ShowsEachBlockOnceWhereParentLinksLoop) {
 // the one above, built, compared and dropped without running out of stack.
 TEST(NavTree, FollowsADeepChainLevelByLevel) {
   constexpr std::uint32_t DEPTH = 33'000;
-  doc::document::Content chain;
+  doc::Content chain;
   for (std::uint32_t id = 1; id <= DEPTH; ++id) {
-    chain.blocks.try_emplace(BlockId{id}, std::make_shared<const doc::block_model::Block>(titled(id - 1, "")));
+    chain.blocks.try_emplace(BlockId{id}, std::make_shared<const doc::Block>(titled(id - 1, "")));
   }
-  const doc::document::Document document(std::move(chain));
+  const doc::Document document(std::move(chain));
   DocIndex index;
   const NavTree tree = NavTree::of(index.view(document), BlockPath{}, {});
   const std::vector<std::string> lines = outline(tree);
@@ -320,9 +320,8 @@ TEST(NavTree, SharesItsNodesWhileTheDocumentStaysTheSame) {
   EXPECT_EQ(again.path, (std::vector<BlockId>{BlockId{1}}));
   EXPECT_EQ(again.selected, (std::vector<BlockId>{BlockId{2}}));
 
-  namespace bm = doc::block_model;
   const Commit rename = commit(
-      "Rename", {doc::testing::updated<BlockOp>(2, bm::block_update::Title{bm::label_update::Name{"GPU"}})});
+      "Rename", {doc::testing::updated<BlockOp>(2, doc::block_update::Title{doc::label_update::Name{"GPU"}})});
   ASSERT_TRUE(d.submit(rename, plain_context()).has_value());
   const NavTree changed = NavTree::following(again, index.view(d.head()), BlockPath{}, {});
   EXPECT_NE(changed.shared, again.shared);
@@ -342,7 +341,7 @@ TEST(NavTree, MarksOnlyTheSelectedBlockShapesInOrder) {
                                     ShapeId{ShapeKind::Block, 3}, ShapeId{ShapeKind::Icon, 5}}}},
        {BlockId{9}, BlockId{3}}},
       {Deletable{deletable::Pins{{PinId{4}}}}, {}},
-      {Deletable{deletable::Route{doc::id::RouteId{4}}}, {}},
+      {Deletable{deletable::Route{doc::RouteId{4}}}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(selected_blocks(c.selection), c.blocks);
 }

@@ -13,9 +13,9 @@ namespace tavrendol::kernel {
 namespace dispatch_requests_cases {
 
 using namespace testing;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::rev::Rev;
+using doc::BlockId;
+using doc::PinId;
+using doc::Rev;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
 using store::memory::Memory;

@@ -22,12 +22,12 @@
 
 namespace tavrendol::kernel::testing {
 
-using doc::commit::Commit;
+using doc::Commit;
 using doc::testing::created;
-using BlockOp = doc::opcode::BlockOp;
-using PinOp = doc::opcode::PinOp;
-using AreaOp = doc::opcode::AreaOp;
-using TextOp = doc::opcode::TextOp;
+using BlockOp = doc::BlockOp;
+using PinOp = doc::PinOp;
+using AreaOp = doc::AreaOp;
+using TextOp = doc::TextOp;
 
 inline const store::record::Identity& ann() {
   static const store::record::Identity who{"ann", std::nullopt};
@@ -38,18 +38,18 @@ inline store::handle::WriteContext plain_context() {
   return store::handle::WriteContext{.author = ann(), .scope = {}, .scope_names = {}, .camera = {0.0f, 0.0f, 1.0f}};
 }
 
-inline doc::block_model::Block titled(std::uint32_t parent, std::string title, std::string type = {},
+inline doc::Block titled(std::uint32_t parent, std::string title, std::string type = {},
                                       std::uint8_t role = 0) {
-  doc::block_model::Block b;
-  b.parent = doc::id::BlockId{parent};
+  doc::Block b;
+  b.parent = doc::BlockId{parent};
   b.title.name = std::move(title);
   b.type_label.name = std::move(type);
-  b.role = static_cast<doc::values::Role>(role);
+  b.role = static_cast<doc::Role>(role);
   b.rect = geom::GridRect::from_two_pos(0, 0, 4, 4);
   return b;
 }
 
-inline Commit commit(std::string label, std::vector<doc::opcode::OpCodes> ops) {
+inline Commit commit(std::string label, std::vector<doc::OpCodes> ops) {
   return Commit{std::move(label), std::move(ops)};
 }
 
@@ -58,7 +58,7 @@ inline constexpr std::uint64_t WALL_START = 1'796'947'200'000;
 
 // A history in memory whose revisions are the commits, with nothing to undo.
 inline store::facade::Doc shelved(std::vector<Commit> commits) {
-  auto repo = doc::repo::Repo::folding(commits);
+  auto repo = doc::Repo::folding(commits);
   EXPECT_TRUE(repo.has_value());
   return store::facade::Doc::shelved(std::move(*repo));
 }

@@ -19,8 +19,8 @@ namespace export_bridge_cases {
 using namespace testing;
 using base::CaptureSink;
 using base::Level;
-using doc::id::BlockId;
-using doc::rev::Rev;
+using doc::BlockId;
+using doc::Rev;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
 using export_::pdf::testing::run;
@@ -58,7 +58,7 @@ float view_width(const std::string& svg) {
 // them alone.
 struct Standing {
   std::uint64_t head;
-  doc::trail::Trail trail;
+  doc::Trail trail;
   std::size_t undo_points;
   std::size_t rows;
   friend bool operator==(const Standing&, const Standing&) = default;
@@ -202,9 +202,9 @@ TEST(Export, EveryPdfRequestHandsOutExactlyOneFile) {
 // as it was.
 TEST(Export, AScopeTooLargeToExportIsRefusedAndLogged) {
   constexpr std::uint32_t COUNT = export_::svg::MAX_LEVEL_BLOCKS + 1;
-  std::vector<doc::opcode::OpCodes> ops;
+  std::vector<doc::OpCodes> ops;
   for (std::uint32_t id = 1; id <= COUNT; ++id) {
-    doc::block_model::Block b = titled(0, "B");
+    doc::Block b = titled(0, "B");
     const auto x = static_cast<std::int32_t>(id % 200) * 6, y = static_cast<std::int32_t>(id / 200) * 6;
     b.rect = geom::GridRect::from_two_pos(x, y, x + 4, y + 4);
     ops.push_back(created<BlockOp>(id, b));

@@ -246,7 +246,7 @@ TEST(KernelFrame, CancelReturnsToTheSelectToolOnlyFromAnotherTool) {
 TEST(KernelFrame, TheEditFieldHidesTheTextItCovers) {
   Frames run;
   run.frame();
-  const std::string title = run.session.on_view().block(doc::id::BlockId{2})->title.name;
+  const std::string title = run.session.on_view().block(doc::BlockId{2})->title.name;
   ASSERT_FALSE(title.empty());
   const tools::create::RenameTitle tool{title, ShapeKind::Block, 2};
   run.session.tool = tools::Tool{tool};
@@ -279,9 +279,9 @@ TEST(KernelFrame, AnAnswerReachesOnlyTheFieldOnShow) {
   const std::uint64_t other = tools::create::RenameTitle{"", ShapeKind::Block, 3}.field_key();
   answer(other);
   EXPECT_TRUE(run.session.tool.is<tools::create::RenameTitle>());
-  EXPECT_NE(run.session.on_view().block(doc::id::BlockId{2})->title.name, "renamed");
+  EXPECT_NE(run.session.on_view().block(doc::BlockId{2})->title.name, "renamed");
   answer(tool.field_key());
-  EXPECT_EQ(run.session.on_view().block(doc::id::BlockId{2})->title.name, "renamed");
+  EXPECT_EQ(run.session.on_view().block(doc::BlockId{2})->title.name, "renamed");
   EXPECT_EQ(run.session.tool.kind(), tools::ToolKind::ResizeBlock);
 }
 
@@ -359,12 +359,12 @@ TEST(Dispatch, CommitGestureRecordsOneRevisionOfItsEdit) {
   run.frame();
   const std::uint64_t head = run.session.head().rev().value;
   const bool authored = commit_gesture(run.session, "Retype", [](kernel::Drawing& d) {
-    d.set_type_label_text(doc::id::BlockId{2}, "Sum");
+    d.set_type_label_text(doc::BlockId{2}, "Sum");
     return true;
   });
   EXPECT_TRUE(authored);
   EXPECT_EQ(run.session.head().rev().value, head + 1);
-  EXPECT_EQ(run.session.head().blocks().get(doc::id::BlockId{2})->get()->type_label.name, "Sum");
+  EXPECT_EQ(run.session.head().blocks().get(doc::BlockId{2})->get()->type_label.name, "Sum");
 
   // An edit that authors nothing records nothing.
   const int answer = commit_gesture(run.session, "Retype", [](kernel::Drawing&) { return 7; });

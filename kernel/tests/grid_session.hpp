@@ -52,7 +52,7 @@ inline void move_block(Session& s, std::uint32_t block, float cells = 1.0f) {
 }
 
 inline geom::GridRect block_rect(const Session& s, std::uint32_t block) {
-  const auto* b = s.on_view().blocks().get(doc::id::BlockId{block});
+  const auto* b = s.on_view().blocks().get(doc::BlockId{block});
   EXPECT_NE(b, nullptr);
   return b == nullptr ? geom::GridRect{} : (*b)->rect;
 }

@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 using namespace testing;
 using base::CaptureSink;
 using base::Level;
-using doc::id::BlockId;
-using doc::rev::Rev;
+using doc::BlockId;
+using doc::Rev;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
 using store::memory::Memory;
@@ -55,7 +55,7 @@ void rename_storage(Memory& m, std::string_view name) {
 void add_in_container(Session& s, std::uint32_t id, store::record::Camera camera) {
   const std::vector<BlockId> scope{BlockId{1}};
   const std::vector<std::string> names{"container"};
-  doc::block_model::Block b = titled(1, "new");
+  doc::Block b = titled(1, "new");
   b.rect = geom::GridRect::from_two_pos(2, 2, 6, 6);
   const store::handle::WriteContext context{.author = ann(), .scope = scope, .scope_names = names, .camera = camera};
   ASSERT_TRUE(s.doc.submit(commit("Add", {created<BlockOp>(id, std::move(b))}), context).has_value());
@@ -412,7 +412,7 @@ TEST(DocumentAt, ARefusalIsLoggedAsItsTextAndGivesNothing) {
 // ---------------------------------------------------------------- tags
 
 TEST(TagRev, AnInMemoryHistoryTagsItsOwnRevisionsOnly) {
-  std::vector<doc::commit::Commit> ten;
+  std::vector<doc::Commit> ten;
   for (std::uint32_t i = 1; i <= 10; ++i) ten.push_back(commit("Add", {created<BlockOp>(i, titled(0, "x"))}));
   Session s = Session::opening(shelved(std::move(ten)), ann());
   ASSERT_EQ(s.head().rev(), Rev{10});
@@ -561,8 +561,8 @@ TEST(HistoryInTheFrame, AnEffectComesBeforeTheRenameAnUndoOwes) {
 
 // Every route of the document on view with its course as the presentation
 // holds it now (nothing brings the presentation up to date first).
-std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> courses(const Session& s) {
-  std::vector<std::pair<doc::id::RouteId, std::vector<geom::Pos2>>> out;
+std::vector<std::pair<doc::RouteId, std::vector<geom::Pos2>>> courses(const Session& s) {
+  std::vector<std::pair<doc::RouteId, std::vector<geom::Pos2>>> out;
   for (const auto& [route, record] : s.on_view().routes()) {
     const editor::model::RouteGeometry* geometry = s.presentation.route_geometry.find(route);
     out.emplace_back(route, geometry ? geometry->points() : std::vector<geom::Pos2>{});

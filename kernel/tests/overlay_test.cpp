@@ -10,7 +10,7 @@
 namespace tavrendol::kernel::chrome {
 namespace overlay_cases {
 
-using doc::id::PinId;
+using doc::PinId;
 using paint::Role;
 using kernel::Session;
 using tools::CommandKey;
@@ -20,9 +20,9 @@ using namespace testing;
 constexpr CommandKey ACCENT{0x0012};
 constexpr CommandKey IO{0x0011};
 
-doc::block_model::Pin pin(std::uint32_t owner, doc::values::PinDir dir) {
-  doc::block_model::Pin p;
-  p.owner = doc::id::BlockId{owner};
+doc::Pin pin(std::uint32_t owner, doc::PinDir dir) {
+  doc::Pin p;
+  p.owner = doc::BlockId{owner};
   p.dir = dir;
   return p;
 }
@@ -31,14 +31,14 @@ doc::block_model::Pin pin(std::uint32_t owner, doc::values::PinDir dir) {
 // inside b2; an area with role 0; pins 1 and 2 (outputs) on b1, pin 3 (an
 // input) on b1, pin 4 on b5.
 Session scene() {
-  doc::block_model::Area area;
+  doc::Area area;
   return Session::opening(
       shelved({commit("Build", {created<BlockOp>(1, titled(0, "one")), created<BlockOp>(2, titled(0, "two", "", 3)),
                                 created<BlockOp>(5, titled(2, "inner")), created<AreaOp>(7, area),
-                                created<PinOp>(1, pin(1, doc::values::PinDir::Output)),
-                                created<PinOp>(2, pin(1, doc::values::PinDir::Output)),
-                                created<PinOp>(3, pin(1, doc::values::PinDir::Input)),
-                                created<PinOp>(4, pin(5, doc::values::PinDir::Output))})}),
+                                created<PinOp>(1, pin(1, doc::PinDir::Output)),
+                                created<PinOp>(2, pin(1, doc::PinDir::Output)),
+                                created<PinOp>(3, pin(1, doc::PinDir::Input)),
+                                created<PinOp>(4, pin(5, doc::PinDir::Output))})}),
       ann());
 }
 

@@ -53,7 +53,7 @@ TEST(SessionOpening, StartsAtTheHeadWithItsDefaults) {
   Session s = open(attached(m, {commit("Build", {created<BlockOp>(1, titled(0, "Top")), doc::testing::set_top(1)}),
                                 add_block(2)}));
   EXPECT_EQ(s.window_title(), "a.tvd - TavRendol");
-  EXPECT_EQ(s.path.ids, (std::vector<doc::id::BlockId>{doc::id::BlockId{1}}));
+  EXPECT_EQ(s.path.ids, (std::vector<doc::BlockId>{doc::BlockId{1}}));
   EXPECT_EQ(s.seen_head.value, 2u);
   EXPECT_EQ(s.pending_name(), "a.tvd");
   EXPECT_EQ(s.camera.current, (paint::Vantage{{0.0f, 0.0f}, 1.0f}));

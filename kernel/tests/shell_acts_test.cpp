@@ -20,9 +20,9 @@ namespace shell_acts_cases {
 using namespace testing;
 using base::CaptureSink;
 using base::Level;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::rev::Rev;
+using doc::BlockId;
+using doc::PinId;
+using doc::Rev;
 using editor::model::Deletable;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
@@ -199,7 +199,7 @@ TEST(Nudge, ShapesMoveByGridStepsPinsOnlyVerticallyRoutesNotAtAll) {
       {"pins sideways", Deletable{deletable::Pins{in_1}}, 1, 0, false},
       {"pins down", Deletable{deletable::Pins{in_1}}, 0, 1, true},
       {"pins up onto another pin", Deletable{deletable::Pins{in_1}}, 0, -1, false},
-      {"a route", Deletable{deletable::Route{doc::id::RouteId{1}}}, 1, 1, false},
+      {"a route", Deletable{deletable::Route{doc::RouteId{1}}}, 1, 1, false},
   };
   for (const Case& c : cases) {
     Memory m = Memory::make("a.tvd");
@@ -316,7 +316,7 @@ struct Captured {
 
 const char SQUARE[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"/>";
 
-doc::block_model::Asset oversized() { return doc::testing::svg_asset(std::string(4 * 1024 * 1024 + 1, ' ')); }
+doc::Asset oversized() { return doc::testing::svg_asset(std::string(4 * 1024 * 1024 + 1, ' ')); }
 
 TEST(SetIcon, SelectsTheNewIconOrTheBlockWhenTheAssetIsRefused) {
   Memory m = Memory::make("a.tvd");

@@ -121,10 +121,10 @@ TEST(Extent, RotatedTextGrowsByItsUnturnedSizeFromThePosition) {
 TEST(Extent, ImagesCountOnlyWithAnIntrinsicSize) {
   Fixture f;
   Rect dest{{0.0f, 0.0f}, {40.0f, 30.0f}};
-  f.extent.draw_image(dest, doc::block_model::Asset::png({1, 2, 3}));
+  f.extent.draw_image(dest, doc::Asset::png({1, 2, 3}));
   EXPECT_FALSE(f.extent.bounds().present());
   std::string svg = "<svg width='4' height='3'/>";
-  f.extent.draw_image(dest, doc::block_model::Asset::svg({svg.begin(), svg.end()}));
+  f.extent.draw_image(dest, doc::Asset::svg({svg.begin(), svg.end()}));
   EXPECT_EQ(f.extent.bounds().rect(), dest);
 }
 

@@ -15,7 +15,7 @@
 namespace tavrendol::paint {
 namespace image_cases {
 
-using doc::block_model::Asset;
+using doc::Asset;
 
 constexpr float INF = std::numeric_limits<float>::infinity();
 

@@ -246,8 +246,8 @@ TEST(Recording, RotatedTextKeepsItsAngleAndScalesItsFont) {
 TEST(Recording, SameAssetTwiceKeepsOneImageAndRecordsTwoOperations) {
   Fixture f;
   Recording r = f.make();
-  doc::block_model::Asset a = doc::block_model::Asset::svg({'<', 's', 'v', 'g', '/', '>'});
-  doc::block_model::Asset b = doc::block_model::Asset::png({1, 2, 3});
+  doc::Asset a = doc::Asset::svg({'<', 's', 'v', 'g', '/', '>'});
+  doc::Asset b = doc::Asset::png({1, 2, 3});
   r.draw_image(Rect{{0.0f, 0.0f}, {10.0f, 10.0f}}, a);
   r.draw_image(Rect{{5.0f, 5.0f}, {6.0f, 6.0f}}, a);
   r.draw_image(Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}, b);

@@ -11,11 +11,11 @@
 namespace tavrendol::store::assets {
 
 // "svg" or "png".
-std::string_view extension(doc::block_model::Asset::Kind kind) noexcept;
+std::string_view extension(doc::Asset::Kind kind) noexcept;
 
-storage::Entry asset_entry(const doc::hash::AssetHash& hash, doc::block_model::Asset::Kind kind);
+storage::Entry asset_entry(const doc::AssetHash& hash, doc::Asset::Kind kind);
 
 // The entry without its extension, as messages name the artwork.
-storage::Entry asset_stem(const doc::hash::AssetHash& hash);
+storage::Entry asset_stem(const doc::AssetHash& hash);
 
 }  // namespace tavrendol::store::assets

@@ -14,7 +14,7 @@ struct Text {
     return fmt::format(
         "the document places artwork addressed as {}, but {} holds bytes that hash to {} — the payload has been "
         "replaced",
-        doc::hash::to_string(f.hash), f.names, doc::hash::to_string(f.digest));
+        doc::to_string(f.hash), f.names, doc::to_string(f.digest));
   }
 };
 }  // namespace

@@ -19,8 +19,8 @@ struct Missing {
 // The payload found does not hash to its address.
 struct Replaced {
   std::string names;
-  doc::hash::AssetHash digest;  // what the bytes hash to
-  doc::hash::AssetHash hash;    // what was asked for
+  doc::AssetHash digest;  // what the bytes hash to
+  doc::AssetHash hash;    // what was asked for
   friend bool operator==(const Replaced&, const Replaced&) = default;
 };
 }  // namespace asset_fault

@@ -2,7 +2,7 @@
 
 namespace tavrendol::store::assets {
 
-std::string Held::names(const AssetHash& hash) const { return doc::hash::to_string(hash) + " in this session"; }
+std::string Held::names(const AssetHash& hash) const { return doc::to_string(hash) + " in this session"; }
 
 storage::IoResult<Found> Held::find(const AssetHash& hash) {
   auto it = assets_.find(hash);

@@ -12,8 +12,8 @@
 
 namespace tavrendol::store::assets {
 
-using doc::block_model::Asset;
-using doc::hash::AssetHash;
+using doc::Asset;
+using doc::AssetHash;
 
 // A payload as a source holds it.
 struct Found {

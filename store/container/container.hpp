@@ -79,7 +79,7 @@ class Container {
   std::expected<void, AppendError> append_row(const manifest::Row& row);
   // The document of the revision read back from its file under "revs", with
   // its artwork attached from "assets"; the first fault otherwise.
-  std::expected<doc::document::Document, revs::RevFault> read_rev(std::uint64_t rev);
+  std::expected<doc::Document, revs::RevFault> read_rev(std::uint64_t rev);
 
   const Access& access() const noexcept { return access_; }
   // For the store handle, which parts from the container after a failed write.

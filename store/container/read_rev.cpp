@@ -5,7 +5,7 @@
 
 namespace tavrendol::store::container {
 
-std::expected<doc::document::Document, revs::RevFault> Container::read_rev(std::uint64_t rev) {
+std::expected<doc::Document, revs::RevFault> Container::read_rev(std::uint64_t rev) {
   Revs copies(*this);
   auto document = revs::read(copies, rev);
   if (!document) return std::unexpected(std::move(document.error()));

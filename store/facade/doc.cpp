@@ -8,9 +8,9 @@
 
 namespace tavrendol::store::facade {
 
-using doc::commit::Commit;
-using doc::document::Document;
-using doc::rev::Rev;
+using doc::Commit;
+using doc::Document;
+using doc::Rev;
 using handle::WriteContext;
 using std::unexpected;
 
@@ -44,10 +44,10 @@ Doc Doc::attached(handle::Store store) {
   return Doc(form::Attached{std::make_unique<handle::Store>(std::move(store)), DocumentNonce::mint()});
 }
 
-Doc Doc::shelved(doc::repo::Repo repo) {
-  doc::trail::Trail trail;
+Doc Doc::shelved(doc::Repo repo) {
+  doc::Trail trail;
   trail.top = repo.head().rev();
-  return Doc(form::Shelved{std::move(trail), std::make_unique<doc::repo::Repo>(std::move(repo)),
+  return Doc(form::Shelved{std::move(trail), std::make_unique<doc::Repo>(std::move(repo)),
                            std::make_unique<Shelf>(), tags::Tags{}});
 }
 
@@ -84,7 +84,7 @@ std::expected<Rev, Refusal> Doc::step(Rev rev, bool forward, const WriteContext&
             worked::Worked worked = s.shelf->worked_at(rev).value_or(worked::Worked{});
             auto earlier = s.shelf->at(entry->previous);
             if (!earlier) return unexpected(std::move(earlier.error()));
-            Rev made = s.repo->restore(s.trail, doc::repo::Restoration{std::move(*earlier), std::move(*label), rev,
+            Rev made = s.repo->restore(s.trail, doc::Restoration{std::move(*earlier), std::move(*label), rev,
                                                                        forward});
             s.shelf->keep(made, s.repo->head(), std::move(worked));
             return made;
@@ -157,7 +157,7 @@ std::optional<worked::Worked> Doc::worked_at(Rev rev) const {
                           // The innermost opened block is where the work happened.
                           return worked::Worked{
                               .touched = row->touched,
-                              .scope = row->scope.empty() ? doc::id::BlockId{} : row->scope.back(),
+                              .scope = row->scope.empty() ? doc::BlockId{} : row->scope.back(),
                           };
                         },
                         [&](const form::Shelved& s) { return s.shelf->worked_at(rev); },
@@ -178,10 +178,10 @@ const Document& Doc::head() const noexcept {
                     form_);
 }
 
-const doc::trail::Trail& Doc::trail() const noexcept {
+const doc::Trail& Doc::trail() const noexcept {
   return std::visit(base::Overloaded{
-                        [](const form::Attached& a) -> const doc::trail::Trail& { return a.store->trail(); },
-                        [](const form::Shelved& s) -> const doc::trail::Trail& { return s.trail; },
+                        [](const form::Attached& a) -> const doc::Trail& { return a.store->trail(); },
+                        [](const form::Shelved& s) -> const doc::Trail& { return s.trail; },
                     },
                     form_);
 }

@@ -36,8 +36,8 @@ struct Attached {
   DocumentNonce nonce;
 };
 struct Shelved {
-  doc::trail::Trail trail;
-  std::unique_ptr<doc::repo::Repo> repo;
+  doc::Trail trail;
+  std::unique_ptr<doc::Repo> repo;
   std::unique_ptr<Shelf> shelf;
   tags::Tags tags;
 };
@@ -50,32 +50,32 @@ class Doc {
   // A history in memory that starts at the repository's head: an empty
   // trail standing there, and nothing on the shelf yet (earlier revisions of
   // the repository cannot be read back).
-  static Doc shelved(doc::repo::Repo repo);
+  static Doc shelved(doc::Repo repo);
 
   // Records a sealed commit as the next revision.
-  std::expected<doc::rev::Rev, Refusal> submit(doc::commit::Commit commit, const handle::WriteContext& context);
+  std::expected<doc::Rev, Refusal> submit(doc::Commit commit, const handle::WriteContext& context);
   // Undoes (forward false) or redoes (forward true) the step named `rev`,
   // which must be the top of its stack. A shelf-backed step ignores the
   // context.
-  std::expected<doc::rev::Rev, Refusal> step(doc::rev::Rev rev, bool forward, const handle::WriteContext& context);
+  std::expected<doc::Rev, Refusal> step(doc::Rev rev, bool forward, const handle::WriteContext& context);
 
   // The revision's document as it was stored, with its artwork.
-  std::expected<doc::document::Document, Refusal> document_at(doc::rev::Rev rev);
+  std::expected<doc::Document, Refusal> document_at(doc::Rev rev);
 
   // These never fail: a rev they cannot answer for gives none (the stamp,
   // the digest of no bytes).
-  std::optional<std::string_view> label_at(doc::rev::Rev rev) const;
-  stamp::Stamp stamp_at(doc::rev::Rev rev) const;
+  std::optional<std::string_view> label_at(doc::Rev rev) const;
+  stamp::Stamp stamp_at(doc::Rev rev) const;
   // Container-backed only: where the view stood for the edit behind the rev,
   // following undo and redo rows back to it.
-  std::optional<record::Camera> camera_at(doc::rev::Rev rev) const;
+  std::optional<record::Camera> camera_at(doc::Rev rev) const;
   // What the rev worked on: for an undo or redo, what the edit behind it did.
-  std::optional<worked::Worked> worked_at(doc::rev::Rev rev) const;
+  std::optional<worked::Worked> worked_at(doc::Rev rev) const;
   // The storage's name; none for a shelf.
   std::optional<std::string> container_name() const;
 
-  const doc::document::Document& head() const noexcept;
-  const doc::trail::Trail& trail() const noexcept;
+  const doc::Document& head() const noexcept;
+  const doc::Trail& trail() const noexcept;
   const tags::Tags& tags() const noexcept;
   // The store's kept rows, or the shelf's commits, for the history rows.
   history::Source history_source() const noexcept;

@@ -11,6 +11,6 @@ namespace tavrendol::store::facade {
 
 // A copy of the label of the commit that produced `rev`; none for rev 0 and
 // past the repository's commits.
-std::optional<std::string> label_of(const doc::repo::Repo& repo, doc::rev::Rev rev);
+std::optional<std::string> label_of(const doc::Repo& repo, doc::Rev rev);
 
 }  // namespace tavrendol::store::facade

@@ -5,8 +5,8 @@
 
 namespace tavrendol::store::facade {
 
-using doc::document::Document;
-using doc::rev::Rev;
+using doc::Document;
+using doc::Rev;
 
 std::expected<Document, Refusal> Shelf::at(Rev rev) {
   auto read = revs::read(revs, rev.value);

@@ -22,18 +22,18 @@ inline constexpr std::string_view TARGET = "tavrendol_store::doc";
 struct Shelf {
   revs::Memory revs;
   assets::Held assets;
-  std::map<doc::rev::Rev, worked::Worked> worked;
+  std::map<doc::Rev, worked::Worked> worked;
 
   // The revision's document read back from its copy with its artwork;
   // Unreachable (at `rev`) when either is missing or unreadable.
-  std::expected<doc::document::Document, Refusal> at(doc::rev::Rev rev);
+  std::expected<doc::Document, Refusal> at(doc::Rev rev);
 
   // Keeps a copy of the revision and what it worked on. A copy that cannot
   // be written is logged and skipped: the history has the revision, only
   // reading it back later fails.
-  void keep(doc::rev::Rev rev, const doc::document::Document& document, worked::Worked worked);
+  void keep(doc::Rev rev, const doc::Document& document, worked::Worked worked);
 
-  std::optional<worked::Worked> worked_at(doc::rev::Rev rev) const;
+  std::optional<worked::Worked> worked_at(doc::Rev rev) const;
 };
 
 }  // namespace tavrendol::store::facade

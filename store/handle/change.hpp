@@ -11,22 +11,22 @@ namespace tavrendol::store::handle {
 namespace change {
 // A change the editor made; an undoable step.
 struct Edit {
-  doc::commit::Commit commit;
+  doc::Commit commit;
   friend bool operator==(const Edit&, const Edit&) = default;
 };
 // One of the commits a new container starts with; it cannot be undone.
 struct Seed {
-  doc::commit::Commit commit;
+  doc::Commit commit;
   friend bool operator==(const Seed&, const Seed&) = default;
 };
 // Takes back the rev named.
 struct Undo {
-  doc::rev::Rev rev;
+  doc::Rev rev;
   friend bool operator==(const Undo&, const Undo&) = default;
 };
 // Replays the rev named.
 struct Redo {
-  doc::rev::Rev rev;
+  doc::Rev rev;
   friend bool operator==(const Redo&, const Redo&) = default;
 };
 }  // namespace change

@@ -15,7 +15,7 @@ namespace tavrendol::store::handle {
 // skipped, stopping once `limit` entities are listed. A row keeps at most 64
 // and only needs to know whether there were more, so the store asks for 65
 // and a seed of thousands of records is not walked to its end.
-std::vector<doc::EntityRef> named(const doc::commit::Commit& commit,
+std::vector<doc::EntityRef> named(const doc::Commit& commit,
                                   std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 }  // namespace tavrendol::store::handle

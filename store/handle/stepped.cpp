@@ -2,13 +2,13 @@
 
 namespace tavrendol::store::handle {
 
-std::expected<doc::rev::Rev, Refusal> stepped(container::Container& container, doc::repo::Repo& repo,
-                                              doc::trail::Trail& trail, doc::rev::Rev previous, std::string label,
-                                              doc::rev::Rev named, bool forward) {
+std::expected<doc::Rev, Refusal> stepped(container::Container& container, doc::Repo& repo,
+                                              doc::Trail& trail, doc::Rev previous, std::string label,
+                                              doc::Rev named, bool forward) {
   auto document = container.read_rev(previous.value);
   if (!document)
     return std::unexpected(Refusal{refusal::Unreachable{previous, revs::message(document.error())}});
-  return repo.restore(trail, doc::repo::Restoration{std::move(*document), std::move(label), named, forward});
+  return repo.restore(trail, doc::Restoration{std::move(*document), std::move(label), named, forward});
 }
 
 }  // namespace tavrendol::store::handle

@@ -18,8 +18,8 @@ namespace tavrendol::store::handle {
 // repository as the step that names `named`, labelled "Undo {label}" or
 // "Redo {label}". An unreadable revision is Unreachable (at `previous`) and
 // changes nothing.
-std::expected<doc::rev::Rev, Refusal> stepped(container::Container& container, doc::repo::Repo& repo,
-                                              doc::trail::Trail& trail, doc::rev::Rev previous, std::string label,
-                                              doc::rev::Rev named, bool forward);
+std::expected<doc::Rev, Refusal> stepped(container::Container& container, doc::Repo& repo,
+                                              doc::Trail& trail, doc::Rev previous, std::string label,
+                                              doc::Rev named, bool forward);
 
 }  // namespace tavrendol::store::handle

@@ -14,8 +14,8 @@
 namespace tavrendol::store::handle {
 
 using container::Container;
-using doc::commit::Commit;
-using doc::rev::Rev;
+using doc::Commit;
+using doc::Rev;
 using manifest::Row;
 using std::unexpected;
 
@@ -58,7 +58,7 @@ std::expected<Rev, Refusal> Store::write(Change change, const WriteContext& cont
           [&](change::Edit& edit) -> std::expected<Produced, Refusal> {
             std::string label = edit.commit.label;
             std::vector<doc::EntityRef> touched = named(edit.commit, NAMED_LIMIT);
-            std::expected<Rev, doc::document::FoldError> rev;
+            std::expected<Rev, doc::FoldError> rev;
             {
               base::Span fold(base::Level::Info, TARGET, "fold", "ops={}", edit.commit.ops.size());
               rev = repo_.submit(std::move(edit.commit), trail_);
@@ -106,7 +106,7 @@ std::expected<Store::Produced, Refusal> Store::step(Rev rev, bool forward) {
   const Row& named_row = rows_[rev.value - 1];
   std::string label = named_row.label;
   std::vector<doc::EntityRef> touched = named_row.touched;
-  std::string step_label = doc::repo::Repo::step_label(forward, label);
+  std::string step_label = doc::Repo::step_label(forward, label);
 
   auto restored = stepped(container_, repo_, trail_, entry->previous, std::move(label), rev, forward);
   if (!restored) return unexpected(std::move(restored.error()));

@@ -51,25 +51,25 @@ class Store {
   // origin, zoom 1. Seeds leave nothing to undo. A refused seed destroys the
   // store, which releases its lock.
   static std::expected<Store, SeedFailure> seeded(storage::Any storage, Clock clock,
-                                                  std::vector<doc::commit::Commit> seeds,
+                                                  std::vector<doc::Commit> seeds,
                                                   const record::Identity& identity);
 
   // Records one change as the next revision: its file, then its row. The
   // new rev, or why not.
-  std::expected<doc::rev::Rev, Refusal> write(Change change, const WriteContext& context);
+  std::expected<doc::Rev, Refusal> write(Change change, const WriteContext& context);
 
   // Appends a tag (or, with `remove`, an untag) row for a revision up to the
   // head and applies it to the tags. The text goes into the row as given;
   // the tags keep it trimmed. Tag rows move the chain head but are not
   // among the rows.
-  std::expected<void, Refusal> tag(doc::rev::Rev rev, std::string_view text, bool remove,
+  std::expected<void, Refusal> tag(doc::Rev rev, std::string_view text, bool remove,
                                    const WriteContext& context);
 
   // One row per revision written, in order: rows()[r - 1] stands for rev r.
   std::span<const manifest::Row> rows() const noexcept { return rows_; }
   const tags::Tags& tags() const noexcept { return tags_; }
-  const doc::trail::Trail& trail() const noexcept { return trail_; }
-  const doc::repo::Repo& repo() const noexcept { return repo_; }
+  const doc::Trail& trail() const noexcept { return trail_; }
+  const doc::Repo& repo() const noexcept { return repo_; }
   // The digest of the last row appended, tag rows included.
   const record::Digest& head() const noexcept { return head_; }
   const Clock& clock() const noexcept { return clock_; }
@@ -81,7 +81,7 @@ class Store {
  private:
   // What a change produced before anything is written.
   struct Produced {
-    doc::rev::Rev rev;
+    doc::Rev rev;
     manifest::RowKind kind;
     std::string label;
     std::vector<doc::EntityRef> touched;
@@ -91,7 +91,7 @@ class Store {
 
   // The undo or redo half of write: the named step taken off the trail and
   // its earlier content restored as the next revision.
-  std::expected<Produced, Refusal> step(doc::rev::Rev rev, bool forward);
+  std::expected<Produced, Refusal> step(doc::Rev rev, bool forward);
   // Appends the row to the manifest and makes it the chain head. A storage
   // failure parts the store from its container; a container no longer held
   // refuses as read-only.
@@ -102,12 +102,12 @@ class Store {
   Refusal parted_from(storage::IoError error);
   // The row of a change, chained to the current head.
   manifest::Row row_for(manifest::RowKind kind, std::string label, std::vector<doc::EntityRef> touched,
-                        const WriteContext& context, doc::rev::Rev rev, std::uint64_t wall_time,
+                        const WriteContext& context, doc::Rev rev, std::uint64_t wall_time,
                         const record::Digest& hash) const;
 
   container::Container container_;
-  doc::repo::Repo repo_;
-  doc::trail::Trail trail_;
+  doc::Repo repo_;
+  doc::Trail trail_;
   std::vector<manifest::Row> rows_;
   Clock clock_;
   record::Digest head_;

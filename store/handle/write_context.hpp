@@ -15,7 +15,7 @@ struct WriteContext {
   const record::Identity& author;
   // The chain of opened blocks, outermost first, and their display names;
   // either may be empty.
-  std::span<const doc::id::BlockId> scope;
+  std::span<const doc::BlockId> scope;
   std::span<const std::string> scope_names;
   record::Camera camera;
 };

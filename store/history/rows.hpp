@@ -20,7 +20,7 @@ struct Kept {
 };
 // A shelf's commits: the commit at index i produced rev i + 1.
 struct Shelf {
-  std::span<const doc::commit::Commit> commits;
+  std::span<const doc::Commit> commits;
 };
 }  // namespace source
 

@@ -42,7 +42,7 @@ Json Row::to_json() const {
 
   JsonArray scope_json;
   scope_json.reserve(scope.size());
-  for (doc::id::BlockId b : scope) scope_json.push_back(text(doc::id::to_string(b)));
+  for (doc::BlockId b : scope) scope_json.push_back(text(doc::to_string(b)));
 
   JsonObject camera_json;
   camera_json.reserve(3);

@@ -52,7 +52,7 @@ struct Row {
   record::Identity author;
   std::string label;
   // The opened blocks, outermost first, and their display names.
-  std::vector<doc::id::BlockId> scope;
+  std::vector<doc::BlockId> scope;
   std::vector<std::string> scope_names;
   std::vector<doc::EntityRef> touched;
   std::uint64_t rev = 0;

@@ -10,7 +10,7 @@
 
 namespace tavrendol::store::revs {
 
-using doc::document::Document;
+using doc::Document;
 using storage::Bytes;
 using storage::ErrorKind;
 using storage::IoError;
@@ -69,7 +69,7 @@ std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev) {
   if (!document) return std::unexpected(RevFault(rev_fault::NotADocument{rev, std::move(document.error())}));
   // A document read is a new value at revision 0: it takes the revision it
   // was stored as, under a fresh stamp.
-  return Document::restored(*document, doc::rev::Rev(rev), document->allocator());
+  return Document::restored(*document, doc::Rev(rev), document->allocator());
 }
 
 std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t rev) {
@@ -80,7 +80,7 @@ std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t re
 }
 
 std::expected<Document, RevFault> attached(Document document, assets::AssetSource& source) {
-  auto fetched = document.attach_assets([&source](const doc::hash::AssetHash& hash) {
+  auto fetched = document.attach_assets([&source](const doc::AssetHash& hash) {
     return assets::hydrate(source, hash);
   });
   if (!fetched) return std::unexpected(RevFault(rev_fault::ArtworkFault{std::move(fetched.error())}));

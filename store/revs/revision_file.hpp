@@ -20,20 +20,20 @@ namespace tavrendol::store::revs {
 // stores the compressed text of the document without its assets as the
 // revision's copy. The digest of the stored bytes, or the first error; assets
 // already put stay.
-storage::IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const doc::document::Document& document,
+storage::IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const doc::Document& document,
                                         assets::AssetSink& sink);
 
 // The document of the revision as its copy holds it, without artwork and
 // with the revision number set; revision 0 is the default document and needs
 // no copy. No digest is compared.
-std::expected<doc::document::Document, RevFault> read(Backing& backing, std::uint64_t rev);
+std::expected<doc::Document, RevFault> read(Backing& backing, std::uint64_t rev);
 
 // The digest of the revision's stored copy; of no bytes for revision 0.
 std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t rev);
 
 // The document with the artwork its records place, each payload fetched from
 // the source and checked against its digest; the first fault otherwise.
-std::expected<doc::document::Document, RevFault> attached(doc::document::Document document,
+std::expected<doc::Document, RevFault> attached(doc::Document document,
                                                           assets::AssetSource& source);
 
 }  // namespace tavrendol::store::revs

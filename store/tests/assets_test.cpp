@@ -39,7 +39,7 @@ Container create(const Memory& m) {
 
 TEST(AssetEntry, NamesTheFileByDigestAndKind) {
   const AssetHash h = SVG.hash();
-  const std::string hex = doc::hash::to_string(h);
+  const std::string hex = doc::to_string(h);
   EXPECT_EQ(asset_entry(h, Asset::Kind::Svg).text(), "assets/" + hex + ".svg");
   EXPECT_EQ(asset_entry(h, Asset::Kind::Png).text(), "assets/" + hex + ".png");
   EXPECT_EQ(asset_stem(h).text(), "assets/" + hex);
@@ -94,11 +94,11 @@ TEST(Artwork, HydratesOnlyBytesThatStillHashToTheirAddress) {
   ASSERT_TRUE(art.put(wrong, SVG));
   auto replaced = hydrate(art, wrong);
   ASSERT_FALSE(replaced.has_value());
-  const std::string stem = "assets/" + doc::hash::to_string(wrong) + " of scale.tvd";
+  const std::string stem = "assets/" + doc::to_string(wrong) + " of scale.tvd";
   EXPECT_EQ(replaced.error(), AssetFault(asset_fault::Replaced{stem, SVG.hash(), wrong}));
-  EXPECT_EQ(message(replaced.error()), "the document places artwork addressed as " + doc::hash::to_string(wrong) +
+  EXPECT_EQ(message(replaced.error()), "the document places artwork addressed as " + doc::to_string(wrong) +
                                            ", but " + stem + " holds bytes that hash to " +
-                                           doc::hash::to_string(SVG.hash()) + " — the payload has been replaced");
+                                           doc::to_string(SVG.hash()) + " — the payload has been replaced");
 
   AssetHash absent;
   absent.bytes.fill(0x11);
@@ -141,12 +141,12 @@ TEST(HeldAssets, KeepTheFirstPayloadOfAHash) {
   EXPECT_EQ(held.assets().size(), 1u);
   EXPECT_EQ(held.assets().at(h).bytes(), SVG.bytes());  // shared, not copied
   EXPECT_EQ(held.find(h), (storage::IoResult<Found>(Found{Asset::Kind::Svg, *SVG.bytes()})));
-  EXPECT_EQ(held.names(h), doc::hash::to_string(h) + " in this session");
+  EXPECT_EQ(held.names(h), doc::to_string(h) + " in this session");
   EXPECT_EQ(held.find(PNG.hash()), (storage::IoResult<Found>(std::unexpected(IoError(ErrorKind::NotFound)))));
   auto missing = hydrate(held, PNG.hash());
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(message(missing.error()), "the document places artwork the container no longer holds: " +
-                                          doc::hash::to_string(PNG.hash()) + " in this session (entity not found)");
+                                          doc::to_string(PNG.hash()) + " in this session (entity not found)");
 }
 
 }  // namespace

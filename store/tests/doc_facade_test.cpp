@@ -20,15 +20,15 @@ namespace tavrendol::store::facade {
 namespace doc_facade_cases {
 
 using doc::EntityRef;
-using doc::block_model::Asset;
-using doc::block_model::Image;
-using doc::commit::Commit;
-using doc::document::Document;
-using doc::id::BlockId;
-using doc::id::ImageId;
-using doc::id::PinId;
-using doc::repo::Repo;
-using doc::rev::Rev;
+using doc::Asset;
+using doc::Image;
+using doc::Commit;
+using doc::Document;
+using doc::BlockId;
+using doc::ImageId;
+using doc::PinId;
+using doc::Repo;
+using doc::Rev;
 using doc::testing::add_asset;
 using doc::testing::block_in;
 using doc::testing::created;
@@ -48,20 +48,20 @@ using testing::ann;
 using testing::plain_context;
 using worked::Worked;
 
-using BlockOp = doc::opcode::BlockOp;
-using ImageOp = doc::opcode::ImageOp;
-using PinOp = doc::opcode::PinOp;
+using BlockOp = doc::BlockOp;
+using ImageOp = doc::ImageOp;
+using PinOp = doc::PinOp;
 
 Digest digest_of_nothing() { return Digest::of(std::span<const std::uint8_t>()); }
 
-Commit add_container() { return Commit{"Add container", {created<BlockOp>(1, doc::block_model::Block{})}}; }
+Commit add_container() { return Commit{"Add container", {created<BlockOp>(1, doc::Block{})}}; }
 
 Commit add_block(std::uint32_t id) {
   return Commit{"Add block", {created<BlockOp>(id, block_in(1)), created<PinOp>(id, pin_on(id))}};
 }
 
 Commit lock_block(std::uint32_t id) {
-  return Commit{"Lock block", {updated<BlockOp>(id, doc::block_model::block_update::Locked{true})}};
+  return Commit{"Lock block", {updated<BlockOp>(id, doc::block_update::Locked{true})}};
 }
 
 const Asset& picture() {
@@ -184,8 +184,8 @@ TEST(DocFacade, HistorySourceIsTheStoresRowsOrTheShelfsCommits) {
   EXPECT_EQ(kept[2].label, "Undo Add block");
   // The shelf's first revision is an edit, the store's a seed: only the
   // seed cannot be undone.
-  EXPECT_EQ(attached.trail().undo, (std::vector<doc::trail::Entry>{}));
-  EXPECT_EQ(shelved.trail().undo, (std::vector<doc::trail::Entry>{{Rev(1), Rev(0)}}));
+  EXPECT_EQ(attached.trail().undo, (std::vector<doc::Entry>{}));
+  EXPECT_EQ(shelved.trail().undo, (std::vector<doc::Entry>{{Rev(1), Rev(0)}}));
   EXPECT_EQ(attached.trail().redo, shelved.trail().redo);
   EXPECT_EQ(attached.trail().top, Rev(1));
   EXPECT_EQ(shelved.trail().top, Rev(1));
@@ -233,7 +233,7 @@ TEST(AttachedDoc, ArtworkWhoseFileWasReplacedIsUnreachable) {
   Memory m = Memory::make("scale.tvd");
   Doc d = attached_doc(m);
   ASSERT_EQ(d.submit(add_picture(), plain_context()), Rev(2));
-  const std::string hex = doc::hash::to_string(picture().hash());
+  const std::string hex = doc::to_string(picture().hash());
   const Entry file("assets/" + hex + ".svg");
   ASSERT_TRUE(m.files().contains(file));
   const std::string other = "<svg/>";
@@ -367,7 +367,7 @@ TEST(Shelf, ArtworkThatIsMissingOrReplacedIsUnreachable) {
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->content(), repo->head().content());
 
-  const std::string hex = doc::hash::to_string(picture().hash());
+  const std::string hex = doc::to_string(picture().hash());
   Shelf bare;  // the copy without its artwork
   ASSERT_TRUE(bare.revs.put(2, kept.revs.copies().at(2)));
   EXPECT_EQ(bare.at(Rev(2)).error(),
@@ -380,7 +380,7 @@ TEST(Shelf, ArtworkThatIsMissingOrReplacedIsUnreachable) {
   EXPECT_EQ(bare.at(Rev(2)).error().message(),
             "the document at rev 2 could not be read back: the document places artwork addressed as " + hex +
                 ", but " + hex + " in this session holds bytes that hash to " +
-                doc::hash::to_string(other.hash()) + " — the payload has been replaced");
+                doc::to_string(other.hash()) + " — the payload has been replaced");
 }
 
 TEST(Shelf, KeepingARevisionAgainReplacesWhatItWorkedOn) {

@@ -139,9 +139,9 @@ manifest::Row kept_row(manifest::RowKind kind, std::uint64_t rev, std::string la
   row.kind = kind;
   row.author = record::Identity{"ann", std::nullopt};
   row.label = std::move(label);
-  row.scope = {doc::id::BlockId{1}, doc::id::BlockId{4}};
+  row.scope = {doc::BlockId{1}, doc::BlockId{4}};
   row.scope_names = {"Grid", "Adder"};
-  for (std::uint32_t i = 1; i <= touched; ++i) row.touched.push_back(doc::id::BlockId{i});
+  for (std::uint32_t i = 1; i <= touched; ++i) row.touched.push_back(doc::BlockId{i});
   row.rev = rev;
   row.wall_time = 1000 * rev;
   return row;
@@ -190,11 +190,11 @@ TEST(HistoryRows, TagRowsGiveNoDisplayRow) {
 }
 
 TEST(HistoryRows, OneRowPerShelfCommitCountingRevsFromOne) {
-  using doc::commit::Commit;
-  using doc::opcode::DocumentUpdate;
-  namespace du = doc::opcode::document_update;
+  using doc::Commit;
+  using doc::DocumentUpdate;
+  namespace du = doc::document_update;
   const std::vector<Commit> commits = {
-      Commit{"Rename", {DocumentUpdate{du::SetName{"a"}}, DocumentUpdate{du::SetTop{doc::id::BlockId{1}}}}},
+      Commit{"Rename", {DocumentUpdate{du::SetName{"a"}}, DocumentUpdate{du::SetTop{doc::BlockId{1}}}}},
       Commit{"Undo Rename", {}},
   };
   Tags tags;

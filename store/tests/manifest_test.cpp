@@ -12,7 +12,7 @@
 namespace tavrendol::store::manifest {
 namespace manifest_cases {
 
-using doc::id::BlockId;
+using doc::BlockId;
 using record::Digest;
 
 std::string canonical(const Json& value) {
@@ -167,7 +167,7 @@ TEST(Row, WritesOptionalMembersOnlyWhenTheyHoldSomething) {
   row.author.id = "u-7";
   row.scope = {BlockId(3), BlockId(12)};
   row.scope_names = {"Top", "Adder \"A\""};
-  row.set_touched({doc::EntityRef{BlockId(3)}, doc::EntityRef{doc::id::RouteLabelId(2)},
+  row.set_touched({doc::EntityRef{BlockId(3)}, doc::EntityRef{doc::RouteLabelId(2)},
                    doc::EntityRef{doc::DocumentRef{}}});
   const std::string text = row.canonical_bytes();
   EXPECT_NE(text.find("\"author\":{\"id\":\"u-7\",\"name\":\"ann\"}"), std::string::npos) << text;
@@ -255,7 +255,7 @@ TEST(Row, TruncatesTouchedPastSixtyFour) {
 
 TEST(Row, AssetsAreTouchedByTheirDigest) {
   Row row = seed_row();
-  doc::hash::AssetHash asset;
+  doc::AssetHash asset;
   asset.bytes.fill(0xab);
   row.set_touched({doc::EntityRef{asset}});
   std::string hex;

@@ -23,11 +23,11 @@
 namespace tavrendol::store::revs {
 namespace revision_file_cases {
 
-using doc::block_model::Asset;
-using doc::block_model::Block;
-using doc::block_model::Image;
-using doc::document::Content;
-using doc::document::Document;
+using doc::Asset;
+using doc::Block;
+using doc::Image;
+using doc::Content;
+using doc::Document;
 using storage::Bytes;
 using storage::Entry;
 using storage::ErrorKind;
@@ -46,17 +46,17 @@ const Asset PNG = Asset::png(bytes("\x89PNG\r\n\x1a\n b"));
 Document sample(bool with_art) {
   Content c;
   c.title_block.name = "Grid";
-  c.title_block.top = doc::id::BlockId{1};
-  c.blocks[doc::id::BlockId{1}] = std::make_shared<const Block>();
+  c.title_block.top = doc::BlockId{1};
+  c.blocks[doc::BlockId{1}] = std::make_shared<const Block>();
   Block inner;
-  inner.parent = doc::id::BlockId{1};
-  c.blocks[doc::id::BlockId{10}] = std::make_shared<const Block>(inner);
+  inner.parent = doc::BlockId{1};
+  c.blocks[doc::BlockId{10}] = std::make_shared<const Block>(inner);
   if (with_art) {
     for (const Asset& a : {SVG, PNG}) {
       Image image;
-      image.owner = doc::id::BlockId{1};
+      image.owner = doc::BlockId{1};
       image.asset = a.hash();
-      c.images[doc::id::ImageId{static_cast<std::uint32_t>(c.images.size() + 1)}] =
+      c.images[doc::ImageId{static_cast<std::uint32_t>(c.images.size() + 1)}] =
           std::make_shared<const Image>(image);
       c.assets.emplace(a.hash(), a);
     }
@@ -84,7 +84,7 @@ struct Journal final : Backing, assets::AssetSink {
   }
   std::string names(std::uint64_t rev) const override { return inner.names(rev); }
   IoResult<void> put(const assets::AssetHash& hash, const Asset&) override {
-    calls.push_back("put asset " + doc::hash::to_string(hash));
+    calls.push_back("put asset " + doc::to_string(hash));
     if (refuse_asset) return std::unexpected(*refuse_asset);
     return {};
   }
@@ -106,20 +106,20 @@ TEST(RevisionFile, WritesTheCompressedDocumentTextAndReadsItBack) {
   auto back = read(backing, 4);
   ASSERT_TRUE(back.has_value()) << message(back.error());
   EXPECT_EQ(back->content(), d.content());
-  EXPECT_EQ(back->rev(), doc::rev::Rev(4));
+  EXPECT_EQ(back->rev(), doc::Rev(4));
   EXPECT_NE(back->stamp(), d.stamp());
   EXPECT_EQ(back->allocator(), d.allocator());
 }
 
 TEST(RevisionFile, TheGridRoundTrips) {
-  const Document grid = doc::fixtures::scale::build_scale(5);
+  const Document grid = doc::fixtures::build_scale(5);
   Memory backing;
   assets::Held art;
   ASSERT_TRUE(write(backing, 1, grid, art));
   auto back = read(backing, 1);
   ASSERT_TRUE(back.has_value()) << message(back.error());
   EXPECT_EQ(back->content(), grid.content());
-  EXPECT_EQ(back->rev(), doc::rev::Rev(1));
+  EXPECT_EQ(back->rev(), doc::Rev(1));
 }
 
 TEST(RevisionFile, RevisionZeroIsTheDefaultDocumentWithoutACopy) {
@@ -127,7 +127,7 @@ TEST(RevisionFile, RevisionZeroIsTheDefaultDocumentWithoutACopy) {
   auto d = read(journal, 0);
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->content(), Document().content());
-  EXPECT_EQ(d->rev(), doc::rev::Rev(0));
+  EXPECT_EQ(d->rev(), doc::Rev(0));
   EXPECT_EQ(stamp(journal, 0), record::Digest::of(std::span<const std::uint8_t>()));
   EXPECT_EQ(stamp(journal, 0)->to_string(), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262");
   EXPECT_TRUE(journal.calls.empty());
@@ -215,8 +215,8 @@ TEST(RevisionFile, PutsEveryAssetInDigestOrderBeforeTheCopyWhichHoldsNone) {
   Journal journal;
   const Document d = sample(true);
   ASSERT_TRUE(write(journal, 2, d, journal));
-  EXPECT_EQ(journal.calls, (std::vector<std::string>{"put asset " + doc::hash::to_string(low),
-                                                     "put asset " + doc::hash::to_string(high), "put rev 2"}));
+  EXPECT_EQ(journal.calls, (std::vector<std::string>{"put asset " + doc::to_string(low),
+                                                     "put asset " + doc::to_string(high), "put rev 2"}));
   const std::string json = text_of(*unpack(journal.inner.copies().at(2)));
   EXPECT_EQ(json, text_of_document(d.without_assets()));
   EXPECT_EQ(json.find("\"assets\""), std::string::npos);
@@ -272,7 +272,7 @@ TEST(RevisionFile, AttachesTheArtworkOfTheSession) {
   ASSERT_FALSE(missing.has_value());
   const auto low = std::min(SVG.hash(), PNG.hash());
   EXPECT_EQ(message(missing.error()), "the document places artwork the container no longer holds: " +
-                                          doc::hash::to_string(low) + " in this session (entity not found)");
+                                          doc::to_string(low) + " in this session (entity not found)");
 }
 
 container::Container create(const memory::Memory& m) {
@@ -296,7 +296,7 @@ TEST(ContainerReadRev, ReadsTheRevisionWithItsArtworkFromTheContainer) {
   auto back = c.read_rev(1);
   ASSERT_TRUE(back.has_value()) << message(back.error());
   EXPECT_EQ(back->content(), d.content());
-  EXPECT_EQ(back->rev(), doc::rev::Rev(1));
+  EXPECT_EQ(back->rev(), doc::Rev(1));
 }
 
 TEST(ContainerReadRev, ArtworkThatNoLongerHashesToItsNameIsAFault) {
@@ -313,8 +313,8 @@ TEST(ContainerReadRev, ArtworkThatNoLongerHashesToItsNameIsAFault) {
   auto back = c.read_rev(1);
   ASSERT_FALSE(back.has_value());
   ASSERT_TRUE(std::holds_alternative<rev_fault::ArtworkFault>(back.error()));
-  EXPECT_EQ(message(back.error()), "the document places artwork addressed as " + doc::hash::to_string(SVG.hash()) +
-                                       ", but assets/" + doc::hash::to_string(SVG.hash()) +
+  EXPECT_EQ(message(back.error()), "the document places artwork addressed as " + doc::to_string(SVG.hash()) +
+                                       ", but assets/" + doc::to_string(SVG.hash()) +
                                        " of scale.tvd holds bytes that hash to " +
                                        record::Digest::of(replaced).to_string() + " — the payload has been replaced");
   EXPECT_EQ(storage.files().at(svg), replaced);  // nothing repaired
@@ -324,7 +324,7 @@ TEST(ContainerReadRev, ArtworkThatNoLongerHashesToItsNameIsAFault) {
   back = c.read_rev(1);
   ASSERT_FALSE(back.has_value());
   EXPECT_EQ(message(back.error()), "the document places artwork the container no longer holds: assets/" +
-                                       doc::hash::to_string(SVG.hash()) + " of scale.tvd (entity not found)");
+                                       doc::to_string(SVG.hash()) + " of scale.tvd (entity not found)");
 }
 
 TEST(ContainerReadRev, ACorruptedRevisionFileComesBackAsItsFault) {

@@ -22,10 +22,10 @@ namespace tavrendol::store::handle {
 namespace seed_grid_cases {
 
 using doc::EntityRef;
-using doc::commit::Commit;
-using doc::document::Document;
-using doc::id::BlockId;
-using doc::rev::Rev;
+using doc::Commit;
+using doc::Document;
+using doc::BlockId;
+using doc::Rev;
 using facade::Doc;
 using manifest::Row;
 using storage::Any;
@@ -45,7 +45,7 @@ constexpr std::size_t SIDE = 50;
 // The grid as the driver builds it, and its creating commit labelled as the
 // driver labels it.
 const Document& grid() {
-  static const Document g = doc::fixtures::scale::build_scale(SIDE);
+  static const Document g = doc::fixtures::build_scale(SIDE);
   return g;
 }
 
@@ -59,7 +59,7 @@ Store seed_grid(const Memory& m) {
 
 Commit lock_adder() {
   return Commit{"Lock adder",
-                {doc::testing::updated<doc::opcode::BlockOp>(2, doc::block_model::block_update::Locked{true})}};
+                {doc::testing::updated<doc::BlockOp>(2, doc::block_update::Locked{true})}};
 }
 
 TEST(SeedGrid, SeedingWritesTheLayoutOneRevisionFileAndOneRow) {

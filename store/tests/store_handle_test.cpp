@@ -21,10 +21,10 @@ namespace tavrendol::store::handle {
 namespace store_handle_cases {
 
 using doc::EntityRef;
-using doc::commit::Commit;
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::rev::Rev;
+using doc::Commit;
+using doc::BlockId;
+using doc::PinId;
+using doc::Rev;
 using doc::testing::block_in;
 using doc::testing::created;
 using doc::testing::pin_on;
@@ -44,14 +44,14 @@ using testing::plain_context;
 using testing::view_of;
 namespace kind = manifest::row_kind;
 
-using BlockOp = doc::opcode::BlockOp;
-using PinOp = doc::opcode::PinOp;
+using BlockOp = doc::BlockOp;
+using PinOp = doc::PinOp;
 
 constexpr std::uint64_t START = 1000;
 
 Clock steady() { return Clock::synthetic(START, ClockStep{1, 0}); }
 
-Commit add_container() { return Commit{"Add container", {created<BlockOp>(1, doc::block_model::Block{})}}; }
+Commit add_container() { return Commit{"Add container", {created<BlockOp>(1, doc::Block{})}}; }
 
 Commit add_block(std::uint32_t id) {
   return Commit{"Add block", {created<BlockOp>(id, block_in(1)), created<PinOp>(id, pin_on(id))}};
@@ -105,8 +105,8 @@ TEST(StoreClock, SystemClockReadsTheTimeEachTick) {
 // ---------------------------------------------------------------- refusals
 
 TEST(StoreRefusal, TextsAndDebugFormsOfTheNineCases) {
-  const doc::document::FoldError fold{doc::document::fold_error::InvalidPinOwner{PinId{3}, BlockId{9}}};
-  const doc::trail::UndoRefusal stale{doc::trail::undo_refusal::Stale{Rev(7)}};
+  const doc::FoldError fold{doc::fold_error::InvalidPinOwner{PinId{3}, BlockId{9}}};
+  const doc::UndoRefusal stale{doc::undo_refusal::Stale{Rev(7)}};
   const IoError denied(ErrorKind::PermissionDenied, "manifest.jsonl is an entry this map refuses to write");
   struct Case {
     Refusal refusal;
@@ -116,7 +116,7 @@ TEST(StoreRefusal, TextsAndDebugFormsOfTheNineCases) {
   const Case cases[] = {
       {{refusal::ReadOnly{}}, "this diagram is open read-only", "ReadOnly"},
       {{refusal::Detached{}}, "this session has no diagram on disk to write", "Detached"},
-      {{refusal::Fold{fold}}, fold.message(), "Fold(" + doc::document::debug_string(fold) + ")"},
+      {{refusal::Fold{fold}}, fold.message(), "Fold(" + doc::debug_string(fold) + ")"},
       {{refusal::Step{stale}}, "the step names a rev this trail no longer holds on top (Rev(7))",
        "Step(Stale { top: Rev(7) })"},
       {{refusal::NoSuchRev{Rev(0)}}, "this history holds no rev 0", "NoSuchRev(Rev(0))"},
@@ -147,7 +147,7 @@ TEST(StoreSeedFailure, DebugFormsNameTheCaseAndTheSeed) {
 // ---------------------------------------------------------------- named
 
 TEST(HandleNamed, ListsEachEntityOnceInFirstOccurrenceOrderUpToTheLimit) {
-  using doc::block_model::block_update::Locked;
+  using doc::block_update::Locked;
   const Commit commit{"Mixed",
                       {updated<BlockOp>(2, Locked{true}), created<PinOp>(9, pin_on(2)),
                        updated<BlockOp>(2, Locked{false}), set_name("n"), set_top(2), created<BlockOp>(3, block_in(0))}};
@@ -193,7 +193,7 @@ TEST(StoreSeeded, OneSeedIsRevOneWithAGenesisRowAndNothingToUndo) {
   EXPECT_EQ(row.wall_time, START + 1000);
 
   auto undo = store.write(change::Undo{Rev(1)}, plain_context());
-  EXPECT_EQ(undo, std::unexpected(Refusal{refusal::Step{{doc::trail::undo_refusal::Spent{}}}}));
+  EXPECT_EQ(undo, std::unexpected(Refusal{refusal::Step{{doc::undo_refusal::Spent{}}}}));
   EXPECT_EQ(undo.error().message(), "nothing stands ready to be taken back");
 }
 
@@ -267,7 +267,7 @@ TEST(StoreSeeded, NoSeedsLeaveAnEmptyHistoryOnTheGenesisHead) {
   EXPECT_TRUE(store->rows().empty());
   EXPECT_EQ(store->head(), record::Digest::genesis());
   EXPECT_EQ(store->repo().head().rev(), Rev(0));
-  EXPECT_EQ(store->trail(), doc::trail::Trail{});
+  EXPECT_EQ(store->trail(), doc::Trail{});
   EXPECT_EQ(store->clock().now, START + 1000);  // one tick, for the lock
 }
 
@@ -293,7 +293,7 @@ TEST(StoreWrite, AnEditRecordsItsContextInItsRow) {
   EXPECT_EQ(row.parent, store.rows()[0].digest());
   EXPECT_EQ(row.hash.to_string(), digest_of_file(m, "revs/000002.json.gz"));
   EXPECT_EQ(manifest_lines(m).back(), row.canonical_bytes());
-  EXPECT_EQ(store.trail().undo, (std::vector<doc::trail::Entry>{{Rev(2), Rev(1)}}));
+  EXPECT_EQ(store.trail().undo, (std::vector<doc::Entry>{{Rev(2), Rev(1)}}));
 }
 
 TEST(StoreWrite, UndoAndRedoRestoreEarlierContentUnderTheNamedRowsLabel) {
@@ -301,7 +301,7 @@ TEST(StoreWrite, UndoAndRedoRestoreEarlierContentUnderTheNamedRowsLabel) {
   Store store = seeded_store(m);
   ASSERT_EQ(store.write(change::Edit{add_block(2)}, plain_context()), Rev(2));
   const auto rev1 = store.container().read_rev(1);
-  const doc::document::Document rev2 = store.repo().head();
+  const doc::Document rev2 = store.repo().head();
   ASSERT_TRUE(rev1.has_value());
 
   const WriteContext undo_context{.author = ann(), .scope = {}, .scope_names = {}, .camera = {1.0f, 2.0f, 0.5f}};
@@ -341,7 +341,7 @@ TEST(StoreWrite, UndoingTheFirstEditOfAnUnseededStoreRestoresTheEmptyDocument) {
   ASSERT_TRUE(store.has_value());
   ASSERT_EQ(store->write(change::Edit{add_container()}, plain_context()), Rev(1));
   ASSERT_EQ(store->write(change::Undo{Rev(1)}, plain_context()), Rev(2));
-  EXPECT_EQ(store->repo().head().content(), doc::document::Document().content());
+  EXPECT_EQ(store->repo().head().content(), doc::Document().content());
   EXPECT_EQ(store->repo().head().rev(), Rev(2));
   EXPECT_FALSE(file(m, "revs/000000.json.gz").has_value());
 }

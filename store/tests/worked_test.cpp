@@ -17,7 +17,7 @@ namespace worked_cases {
 
 using namespace doc::testing;
 using doc::EntityRef;
-using doc::commit::Commit;
+using doc::Commit;
 
 template <class T>
 T owned_by(std::uint32_t owner) {
@@ -61,7 +61,7 @@ TEST(ScopeOf, AnswersTheBlockWhoseInsideShowsTheEntity) {
   const Document d(nested());
   const std::vector<ScopeCase> cases = {
       {"the document", doc::DocumentRef{}, std::nullopt},
-      {"an asset", doc::hash::AssetHash{}, std::nullopt},
+      {"an asset", doc::AssetHash{}, std::nullopt},
       {"a top-level block", BlockId{1}, BlockId{0}},
       {"a nested block: its parent", BlockId{2}, BlockId{1}},
       {"a missing block", BlockId{99}, std::nullopt},
@@ -120,7 +120,7 @@ struct OfCase {
 
 TEST(WorkedOf, ListsTheCommitsEntitiesOnceAndTheFirstScopeFound) {
   const Document d(nested());
-  const doc::hash::AssetHash digest{{7}};
+  const doc::AssetHash digest{{7}};
   const std::vector<OfCase> cases = {
       {"b2 updated twice, then p9 created on it",
        {update_block(2, true), update_block(2, false), create_pin(9, 2)},

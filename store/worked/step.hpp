@@ -9,18 +9,18 @@
 namespace tavrendol::store::worked {
 
 struct Step {
-  const doc::document::Document& first;
-  const doc::document::Document& fallback;
+  const doc::Document& first;
+  const doc::Document& fallback;
 
   // Null when the identifier names a record in neither document. The
   // pointers live as long as the documents do.
-  const doc::block_model::Block* block(doc::id::BlockId id) const noexcept;
-  const doc::block_model::Pin* pin(doc::id::PinId id) const noexcept;
-  const doc::block_model::Route* route(doc::id::RouteId id) const noexcept;
-  const doc::block_model::RouteLabel* route_label(doc::id::RouteLabelId id) const noexcept;
-  const doc::block_model::Text* text(doc::id::TextId id) const noexcept;
-  const doc::block_model::Area* area(doc::id::AreaId id) const noexcept;
-  const doc::block_model::Image* image(doc::id::ImageId id) const noexcept;
+  const doc::Block* block(doc::BlockId id) const noexcept;
+  const doc::Pin* pin(doc::PinId id) const noexcept;
+  const doc::Route* route(doc::RouteId id) const noexcept;
+  const doc::RouteLabel* route_label(doc::RouteLabelId id) const noexcept;
+  const doc::Text* text(doc::TextId id) const noexcept;
+  const doc::Area* area(doc::AreaId id) const noexcept;
+  const doc::Image* image(doc::ImageId id) const noexcept;
 };
 
 }  // namespace tavrendol::store::worked

@@ -6,9 +6,9 @@
 
 namespace tavrendol::store::worked {
 
-using doc::id::BlockId;
+using doc::BlockId;
 
-Worked Worked::of(const doc::document::Document& document, const doc::commit::Commit& commit) {
+Worked Worked::of(const doc::Document& document, const doc::Commit& commit) {
   Worked worked{.touched = handle::named(commit), .scope = BlockId{}};
   for (const doc::EntityRef& entity : worked.touched) {
     if (std::optional<BlockId> scope = scope_of(document, document, entity)) {
@@ -19,7 +19,7 @@ Worked Worked::of(const doc::document::Document& document, const doc::commit::Co
   return worked;
 }
 
-std::optional<BlockId> scope_of(const doc::document::Document& first, const doc::document::Document& fallback,
+std::optional<BlockId> scope_of(const doc::Document& first, const doc::Document& fallback,
                                 const doc::EntityRef& entity) {
   const Step step{first, fallback};
   auto owner = [](const auto* record) -> std::optional<BlockId> {
@@ -29,23 +29,23 @@ std::optional<BlockId> scope_of(const doc::document::Document& first, const doc:
   return std::visit(
       base::Overloaded{
           [](const doc::DocumentRef&) -> std::optional<BlockId> { return std::nullopt; },
-          [](const doc::hash::AssetHash&) -> std::optional<BlockId> { return std::nullopt; },
-          [&](doc::id::BlockId id) -> std::optional<BlockId> {
+          [](const doc::AssetHash&) -> std::optional<BlockId> { return std::nullopt; },
+          [&](doc::BlockId id) -> std::optional<BlockId> {
             const auto* block = step.block(id);
             if (block == nullptr) return std::nullopt;
             return block->parent;
           },
-          [&](doc::id::PinId id) -> std::optional<BlockId> {
+          [&](doc::PinId id) -> std::optional<BlockId> {
             const auto* pin = step.pin(id);
             if (pin == nullptr) return std::nullopt;
             const auto* block = step.block(pin->owner);
             return block != nullptr ? block->parent : BlockId{};
           },
-          [&](doc::id::RouteId id) { return owner(step.route(id)); },
-          [&](doc::id::TextId id) { return owner(step.text(id)); },
-          [&](doc::id::AreaId id) { return owner(step.area(id)); },
-          [&](doc::id::ImageId id) { return owner(step.image(id)); },
-          [&](doc::id::RouteLabelId id) -> std::optional<BlockId> {
+          [&](doc::RouteId id) { return owner(step.route(id)); },
+          [&](doc::TextId id) { return owner(step.text(id)); },
+          [&](doc::AreaId id) { return owner(step.area(id)); },
+          [&](doc::ImageId id) { return owner(step.image(id)); },
+          [&](doc::RouteLabelId id) -> std::optional<BlockId> {
             const auto* label = step.route_label(id);
             if (label == nullptr) return std::nullopt;
             return owner(step.route(label->owner));

@@ -16,13 +16,13 @@ namespace tavrendol::store::worked {
 struct Worked {
   // Each entity once, in first-occurrence order.
   std::vector<doc::EntityRef> touched;
-  doc::id::BlockId scope;  // 0 = none
+  doc::BlockId scope;  // 0 = none
 
   // From the document before the commit is folded: the commit's entities in
   // operation order, and the scope of the first of them that has one (also
   // when that scope is 0). Entities the commit creates are not found in the
   // document and give no scope.
-  static Worked of(const doc::document::Document& document, const doc::commit::Commit& commit);
+  static Worked of(const doc::Document& document, const doc::Commit& commit);
 
   friend bool operator==(const Worked&, const Worked&) = default;
 };
@@ -33,7 +33,7 @@ struct Worked {
 // of a route label's route. None for the document and assets, and for a
 // record found in neither document (or a label whose route is in neither); 0
 // for a pin found without its owning block.
-std::optional<doc::id::BlockId> scope_of(const doc::document::Document& first,
-                                         const doc::document::Document& fallback, const doc::EntityRef& entity);
+std::optional<doc::BlockId> scope_of(const doc::Document& first,
+                                         const doc::Document& fallback, const doc::EntityRef& entity);
 
 }  // namespace tavrendol::store::worked

@@ -8,7 +8,7 @@
 
 namespace tavrendol::tools::create {
 
-using doc::values::PinSide;
+using doc::PinSide;
 
 std::vector<EditTarget> edit_cycle(const DrawingView& drawing, BlockId block) {
   std::vector<EditTarget> cycle;
@@ -24,7 +24,7 @@ std::vector<EditTarget> edit_cycle(const DrawingView& drawing, BlockId block) {
     PinId pin;
   };
   std::vector<Row> rows;
-  found->with_pins([&](PinId pin, const doc::block_model::Pin& record) {
+  found->with_pins([&](PinId pin, const doc::Pin& record) {
     rows.push_back({record.slot.side, record.slot.offset, pin});
   });
   // West before East, by slot; the pins arrive by id, which breaks ties.
@@ -70,7 +70,7 @@ std::optional<Tool> tool_for_target(const DrawingView& drawing, std::uint32_t co
     case target::PIN_NAME: return as_tool(RenamePin::new_with_anchor(drawing, PinId{id}, false));
     case target::PIN_TYPE: return as_tool(RetypePin::new_with_anchor(drawing, PinId{id}));
     case target::PIN_TAG: return as_tool(RenamePin::new_with_anchor(drawing, PinId{id}, true));
-    case target::TEXT_BOX: return as_tool(EditTextBox::new_for(drawing, doc::id::TextId{id}));
+    case target::TEXT_BOX: return as_tool(EditTextBox::new_for(drawing, doc::TextId{id}));
     default: return std::nullopt;
   }
 }

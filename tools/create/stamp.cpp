@@ -81,7 +81,7 @@ ScriptedApply stamp(Drawing& drawing, std::uint8_t kind, geom::Pos2 at) {
       return next_for_pin(drawing, pin);
     }
     case ToolKind::AddText: {
-      const doc::id::TextId text = drawing.add_text_box(at);
+      const doc::TextId text = drawing.add_text_box(at);
       if (std::optional<EditTextBox> editing = EditTextBox::new_for(drawing, text)) {
         return switch_to(Tool{std::move(*editing)});
       }

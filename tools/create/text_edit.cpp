@@ -83,15 +83,15 @@ std::optional<BlockId> cycling_block(const DrawingView& drawing, PinId pin) {
 }
 
 // Shown in the scope, and its owner block not locked.
-const doc::block_model::Pin* editable_pin(const DrawingView& drawing, PinId pin) {
+const doc::Pin* editable_pin(const DrawingView& drawing, PinId pin) {
   if (drawing.pin_owner_locked(pin)) return nullptr;
   const auto shown = drawing.pin_on_shape(pin);
   return shown ? shown->second : nullptr;
 }
 
-const doc::block_model::Label* title_of(const editor::model::ShapeRef& shape) {
+const doc::Label* title_of(const editor::model::ShapeRef& shape) {
   if (const auto* block = std::get_if<editor::model::BlockShape>(&shape.value)) return &block->block->title;
-  if (const auto* area = std::get_if<const doc::block_model::Area*>(&shape.value)) return &(*area)->title;
+  if (const auto* area = std::get_if<const doc::Area*>(&shape.value)) return &(*area)->title;
   return nullptr;
 }
 
@@ -170,7 +170,7 @@ std::optional<EditText> edit_field(const RenamePin& tool, const DrawingView& dra
     const float w = 2.0f * std::max(width_of(style, text, style.theme.tag) + 10.0f, 20.0f);
     // A port shows its tag on the side it faces, a block pin on its slot's.
     const bool east = port != nullptr ? editor::model::faces_right(*pin)
-                                      : pin->slot.side == doc::values::PinSide::East;
+                                      : pin->slot.side == doc::PinSide::East;
     const float y0 = (r->min.y + r->max.y) / 2.0f - field::PIN_FIELD_HEIGHT / 2.0f;
     const float x0 = east ? r->min.x : r->max.x - w;
     return field_text(tool.field_key(), text, TAG_HINT, field::TAG_LIMIT, style.theme.tag, style, Role::EditorText,
@@ -188,7 +188,7 @@ std::optional<EditText> edit_field(const RenamePin& tool, const DrawingView& dra
     const geom::Rect g = shape.gui_rect();
     const float row = g.min.y + 30.0f + static_cast<float>(pin->slot.offset) * 45.0f;
     const float y0 = row - field::PIN_FIELD_HEIGHT / 2.0f;
-    const bool east = pin->slot.side == doc::values::PinSide::East;
+    const bool east = pin->slot.side == doc::PinSide::East;
     const float x0 = east ? g.max.x - 7.5f - w : g.min.x + 7.5f;
     rect = geom::Rect{{x0, y0}, {x0 + w, y0 + field::PIN_FIELD_HEIGHT}};
     anchor = Anchor{east ? HAlign::End : HAlign::Start, VAlign::Middle};
@@ -212,7 +212,7 @@ std::optional<EditText> edit_field(const RenameTitle& tool, const DrawingView& d
   if (!tool.text) return std::nullopt;
   const std::optional<editor::model::ShapeRef> shape = drawing.shape(ShapeId{tool.kind, tool.id});
   if (!shape) return std::nullopt;
-  const doc::block_model::Label* title = title_of(*shape);
+  const doc::Label* title = title_of(*shape);
   if (title == nullptr) return std::nullopt;
   const LabelView label = LabelView::of(*title);
   const float w = width_of(style, label.text, style.theme.title);
@@ -279,14 +279,14 @@ float text_box_wrap_width(std::uint32_t box_width, float zero_width) noexcept {
 // --- makers ------------------------------------------------------------------
 
 std::optional<RenamePin> RenamePin::new_with_anchor(const DrawingView& drawing, PinId pin, bool tag) {
-  const doc::block_model::Pin* record = editable_pin(drawing, pin);
+  const doc::Pin* record = editable_pin(drawing, pin);
   if (record == nullptr) return std::nullopt;
   std::string text = tag ? record->tag : std::string(editor::model::first_line(record->name));
   return RenamePin{std::move(text), pin, tag};
 }
 
 std::optional<RetypePin> RetypePin::new_with_anchor(const DrawingView& drawing, PinId pin) {
-  const doc::block_model::Pin* record = editable_pin(drawing, pin);
+  const doc::Pin* record = editable_pin(drawing, pin);
   if (record == nullptr) return std::nullopt;
   return RetypePin{record->type_name, pin};
 }
@@ -294,7 +294,7 @@ std::optional<RetypePin> RetypePin::new_with_anchor(const DrawingView& drawing, 
 std::optional<RenameTitle> RenameTitle::new_with_shape(const DrawingView& drawing, ShapeKind kind, std::uint32_t id) {
   const std::optional<editor::model::ShapeRef> shape = drawing.shape(ShapeId{kind, id});
   if (!shape) return std::nullopt;
-  const doc::block_model::Label* title = title_of(*shape);
+  const doc::Label* title = title_of(*shape);
   if (title == nullptr) return std::nullopt;
   return RenameTitle{title->name, kind, id};
 }
@@ -305,7 +305,7 @@ Transition RenameTitle::action(const DrawingView& drawing, ShapeKind kind, std::
 }
 
 std::optional<RenameBlockType> RenameBlockType::new_with_rect(const DrawingView& drawing, BlockId block) {
-  const doc::block_model::Block* record = drawing.block(block);
+  const doc::Block* record = drawing.block(block);
   if (record == nullptr || record->locked) return std::nullopt;
   return RenameBlockType{record->type_label.name, block};
 }
@@ -327,7 +327,7 @@ std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const DrawingVi
 }
 
 std::optional<EditTextBox> EditTextBox::new_for(const DrawingView& drawing, TextId id) {
-  const doc::block_model::Text* text = drawing.text_box(id);
+  const doc::Text* text = drawing.text_box(id);
   if (text == nullptr) return std::nullopt;
   return EditTextBox{text->text, editor::model::to_canvas(text->pos), id,
                      editor::model::BoxWidth::of(*text).grid};

@@ -29,8 +29,8 @@
 
 namespace tavrendol::tools::create {
 
-using doc::id::RouteLabelId;
-using doc::id::TextId;
+using doc::RouteLabelId;
+using doc::TextId;
 
 // A pin's name (tag false) or its tag (tag true).
 struct RenamePin {

@@ -38,8 +38,8 @@ std::optional<Tool> tool_of(const DrawingView& drawing, const Selection& candida
       return Tool{select::MultiSelect::selecting(std::move(kept))};
     }
     std::optional<Tool> operator()(const deletable::Pins& p) const {
-      std::vector<doc::id::PinId> kept;
-      for (doc::id::PinId pin : p.pins) {
+      std::vector<doc::PinId> kept;
+      for (doc::PinId pin : p.pins) {
         if (drawing.pin_on_shape(pin)) kept.push_back(pin);
       }
       if (kept.empty()) return std::nullopt;

@@ -22,11 +22,11 @@ std::string_view label(Cause cause) noexcept {
   return "the camera move";
 }
 
-UndoStack UndoStack::reconstructed(const doc::trail::Trail& trail, const State& state) {
-  const std::vector<doc::rev::Rev> standings = trail.standings();
+UndoStack UndoStack::reconstructed(const doc::Trail& trail, const State& state) {
+  const std::vector<doc::Rev> standings = trail.standings();
   UndoStack stack;
   State at = state;
-  for (doc::rev::Rev rev : standings) {
+  for (doc::Rev rev : standings) {
     at.rev = rev;
     stack.undoer_.add_undo(at);
   }

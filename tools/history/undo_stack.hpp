@@ -47,10 +47,10 @@ struct Selection {
 
 // One undo point.
 struct State {
-  std::vector<doc::id::BlockId> path;
+  std::vector<doc::BlockId> path;
   std::optional<std::string> name;  // the document's pending name
   std::optional<Selection> selection;
-  doc::rev::Rev rev;
+  doc::Rev rev;
   paint::Vantage camera;
   Cause cause = Cause::CameraMove;
 
@@ -74,7 +74,7 @@ class UndoStack {
   // The stack a freshly opened session has: one undo point per standing of
   // the trail up to its top (each the given state at that revision), and
   // the standings after the top as redo points, the nearest last.
-  static UndoStack reconstructed(const doc::trail::Trail& trail, const State& state);
+  static UndoStack reconstructed(const doc::Trail& trail, const State& state);
 
   // A frame that made no document change.
   void feed(Duration now, const State& state) { undoer_.feed_state(now, state); }

@@ -18,7 +18,7 @@ namespace tavrendol::tools::move {
 namespace {
 
 namespace render_mode = editor::model::render_mode;
-using doc::values::LabelSide;
+using doc::LabelSide;
 using editor::model::RenderMode;
 using paint::HAlign;
 
@@ -36,7 +36,7 @@ struct Placed {
   std::optional<LabelSide> side;
 };
 
-Placed place(const doc::block_model::Label& label, const geom::Rect& rect, HAlign align,
+Placed place(const doc::Label& label, const geom::Rect& rect, HAlign align,
              std::optional<geom::Pos2> anchor, geom::Vec2 drag, const Style& style) {
   const float width = style.renderer.text_size(label.name, style.theme.title).x;
   const float steps = static_cast<float>(editor::model::to_grid(drag.x)) * editor::model::GRID;
@@ -82,10 +82,10 @@ std::optional<Transition> widget(MoveTitle& tool, const Frame& frame) {
   if (in.kind == PointerKind::DragEnd) {
     if (shape.kind == ShapeKind::Block || shape.kind == ShapeKind::Area) {
       if (const std::optional<editor::model::ShapeRef> ref = drawing.shape(shape)) {
-        const doc::block_model::Label* title = nullptr;
+        const doc::Label* title = nullptr;
         if (const auto* block = std::get_if<editor::model::BlockShape>(&ref->value)) {
           title = &block->block->title;
-        } else if (const auto* area = std::get_if<const doc::block_model::Area*>(&ref->value)) {
+        } else if (const auto* area = std::get_if<const doc::Area*>(&ref->value)) {
           title = &(*area)->title;
         }
         if (title != nullptr) {
@@ -138,7 +138,7 @@ std::optional<Transition> widget(MoveBlockType& tool, const Frame& frame) {
 
 // --- route labels ------------------------------------------------------------------
 
-std::optional<LabelDrag> MoveLabel::drag_from(const DrawingView& drawing, RouteId route, doc::id::RouteLabelId label) {
+std::optional<LabelDrag> MoveLabel::drag_from(const DrawingView& drawing, RouteId route, doc::RouteLabelId label) {
   const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   if (!wire) return std::nullopt;
   for (const editor::model::LabelPlacement& placement : wire->labels) {
@@ -165,7 +165,7 @@ std::optional<Transition> widget(MoveLabel& tool, const Frame& frame) {
 
   LabelDrag& drag = *tool.drag;
   const RouteId route = drag.route;
-  const doc::geometry::FracVal position = drag.position;
+  const doc::FracVal position = drag.position;
   editor::widget::DrawingPasses passes = editor::widget::DrawingPasses(drawing)
                                     .route_mode([route](RouteId r) -> editor::widget::RouteMode {
                                       if (r == route) return editor::render::route_mode::Highlighted{};

@@ -43,8 +43,8 @@ std::optional<Transition> widget(MoveBlockType& tool, const Frame& frame);
 // A route label being dragged and where along its route it now sits.
 struct LabelDrag {
   RouteId route;
-  doc::id::RouteLabelId label;
-  doc::geometry::FracVal position;
+  doc::RouteLabelId label;
+  doc::FracVal position;
   friend bool operator==(const LabelDrag&, const LabelDrag&) = default;
 };
 
@@ -55,7 +55,7 @@ struct MoveLabel {
   static MoveLabel dragging(LabelDrag drag) { return MoveLabel{drag}; }
   // The label's drag from where the route's wire places it; none when the
   // route has no wire or the wire does not place that label.
-  static std::optional<LabelDrag> drag_from(const DrawingView& drawing, RouteId route, doc::id::RouteLabelId label);
+  static std::optional<LabelDrag> drag_from(const DrawingView& drawing, RouteId route, doc::RouteLabelId label);
   friend bool operator==(const MoveLabel&, const MoveLabel&) = default;
 };
 std::optional<Transition> widget(MoveLabel& tool, const Frame& frame);

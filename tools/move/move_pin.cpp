@@ -25,7 +25,7 @@ namespace tavrendol::tools::move {
 namespace {
 
 namespace render_mode = editor::model::render_mode;
-using doc::geometry::PinSlot;
+using doc::PinSlot;
 using editor::model::RenderMode;
 
 // Canvas units between two pin rows.

@@ -20,7 +20,7 @@
 
 namespace tavrendol::tools::move {
 
-using doc::values::PinSide;
+using doc::PinSide;
 using editor::widget::PinDragRequest;
 
 struct MovePin {

@@ -222,7 +222,7 @@ std::optional<route::EditRoute> start_drag(const DrawingView& drawing, RouteId r
   const std::shared_ptr<const RouteGeometry> geometry = drawing.route_geometry(route);
   if (!wire || !geometry) return std::nullopt;
 
-  const std::vector<doc::geometry::Waypoint>& waypoints = wire->route->waypoints;
+  const std::vector<doc::Waypoint>& waypoints = wire->route->waypoints;
   if (const std::optional<std::size_t> i =
           editor::widget::hit_waypoint(waypoints, point.x, point.y, WAYPOINT_GRAB);
       i && *i < waypoints.size())

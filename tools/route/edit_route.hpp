@@ -19,7 +19,7 @@
 
 namespace tavrendol::tools::route {
 
-using doc::id::RouteId;
+using doc::RouteId;
 using editor::widget::RouteEditSession;
 
 namespace edit_route_state {
@@ -95,7 +95,7 @@ std::optional<Deletable> selection(const EditRoute& tool);
 
 namespace tavrendol::tools::route {
 
-using doc::id::RouteId;
+using doc::RouteId;
 using editor::model::RouteGeometry;
 using editor::model::EdgeId;
 

@@ -13,8 +13,8 @@
 
 namespace tavrendol::tools::route {
 
-using doc::id::BlockId;
-using doc::values::PinSide;
+using doc::BlockId;
+using doc::PinSide;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
 using paint::Fill;
@@ -178,7 +178,7 @@ void draw_route_markers(std::span<const SlotMarker> markers, const Frame& frame,
 }
 
 std::optional<Transition> add_pin(Drawing& drawing, const SlotMarker& marker) {
-  const std::optional<doc::id::PinId> pin = drawing.add_named_pin(marker.block, marker.offset, marker.side);
+  const std::optional<doc::PinId> pin = drawing.add_named_pin(marker.block, marker.offset, marker.side);
   if (!pin) return std::nullopt;
   if (std::optional<create::RenamePin> naming = create::RenamePin::new_with_anchor(drawing, *pin, false))
     return Transition{Tool{std::move(*naming)}};

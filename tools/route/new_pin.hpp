@@ -44,19 +44,19 @@ inline constexpr std::string_view ROUTE_MARKER_KEY = "route_new_pin_target";
 struct SlotMarker {
   // Where the new pin's anchor would be.
   geom::Pos2 position;
-  doc::id::BlockId block;
+  doc::BlockId block;
   // Below the first pin row: the row index × 45.
   float offset = 0.0f;
-  doc::values::PinSide side = doc::values::PinSide::West;
+  doc::PinSide side = doc::PinSide::West;
   friend constexpr bool operator==(const SlotMarker&, const SlotMarker&) = default;
 };
 
 // The block's markers, row by row, west before east; none when the scope
 // shows no such block.
-std::vector<SlotMarker> markers_on(const DrawingView& drawing, doc::id::BlockId block);
+std::vector<SlotMarker> markers_on(const DrawingView& drawing, doc::BlockId block);
 // The markers of the blocks, in order, leaving out every block whose edits
 // are withheld (read-only session, locked block).
-std::vector<SlotMarker> offered_markers(const DrawingView& drawing, std::span<const doc::id::BlockId> blocks);
+std::vector<SlotMarker> offered_markers(const DrawingView& drawing, std::span<const doc::BlockId> blocks);
 // The offered markers of the child blocks of the scope.
 std::vector<SlotMarker> markers_in_scope(const DrawingView& drawing);
 // The offered markers, in the same order, of the child blocks of the scope

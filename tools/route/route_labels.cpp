@@ -111,7 +111,7 @@ std::optional<geom::Pos2> route_midpoint(std::span<const geom::Pos2> points) {
 
 Transition add_label(Drawing& drawing, RouteId route, const Style& style, geom::Pos2 point) {
   const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
-  const std::optional<doc::id::RouteLabelId> label = drawing.add_route_label(route, point);
+  const std::optional<doc::RouteLabelId> label = drawing.add_route_label(route, point);
   if (!wire || !label || !wire->labels.empty()) return Transition{select::SelectTool{}};
   if (std::optional<create::RenameRoute> naming = create::RenameRoute::new_with_route_and_label(drawing, route, *label, style))
     return Transition{std::move(*naming)};

@@ -15,7 +15,7 @@
 
 namespace tavrendol::tools::route {
 
-using doc::id::RouteId;
+using doc::RouteId;
 
 struct AddRouteLabel {
   // Nothing under the pointer.
@@ -39,7 +39,7 @@ std::optional<Transition> widget(AddRouteLabel& tool, const Frame& frame);
 
 namespace tavrendol::tools::route {
 
-using doc::id::RouteId;
+using doc::RouteId;
 
 // The first route, in the scope's route order, with an edge hovered at the
 // point.

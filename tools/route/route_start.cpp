@@ -21,7 +21,7 @@ void disc(const Frame& frame, geom::Pos2 at) {
 
 }  // namespace
 
-std::optional<AnchorTarget> nearest_anchor_target(const DrawingView& drawing, std::optional<doc::id::PinId> excluded,
+std::optional<AnchorTarget> nearest_anchor_target(const DrawingView& drawing, std::optional<doc::PinId> excluded,
                                                   geom::Pos2 point) {
   std::optional<AnchorTarget> best;
   float best_distance = ANCHOR_SEARCH_RADIUS;
@@ -42,9 +42,9 @@ std::optional<AnchorTarget> target_at(const DrawingView& drawing, geom::Pos2 poi
   return target;
 }
 
-std::uint64_t anim_key(doc::id::PinId pin) { return paint::hash_of("route_start_target", pin.value); }
+std::uint64_t anim_key(doc::PinId pin) { return paint::hash_of("route_start_target", pin.value); }
 
-void draw_anchor_target(doc::id::PinId pin, bool animated, const Frame& frame, geom::Pos2 target,
+void draw_anchor_target(doc::PinId pin, bool animated, const Frame& frame, geom::Pos2 target,
                         std::optional<geom::Pos2> pointer) {
   if (!animated) {
     disc(frame, target);

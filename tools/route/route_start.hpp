@@ -32,15 +32,15 @@ inline constexpr paint::Duration ANCHOR_ANIMATION = std::chrono::milliseconds{12
 
 // The anchor nearest the point, strictly within 45, skipping `excluded`; the
 // earlier of two equally near anchors wins.
-std::optional<AnchorTarget> nearest_anchor_target(const DrawingView& drawing, std::optional<doc::id::PinId> excluded,
+std::optional<AnchorTarget> nearest_anchor_target(const DrawingView& drawing, std::optional<doc::PinId> excluded,
                                                   geom::Pos2 point);
 // The nearest anchor, kept only when strictly within `reach` of the point.
 std::optional<AnchorTarget> target_at(const DrawingView& drawing, geom::Pos2 point, float reach);
 
-std::uint64_t anim_key(doc::id::PinId pin);
+std::uint64_t anim_key(doc::PinId pin);
 
 // A still disc, or animated toward a ring while the pointer is near it.
-void draw_anchor_target(doc::id::PinId pin, bool animated, const Frame& frame, geom::Pos2 target,
+void draw_anchor_target(doc::PinId pin, bool animated, const Frame& frame, geom::Pos2 target,
                         std::optional<geom::Pos2> pointer);
 
 // What the gate did with the frame's interaction.

@@ -111,7 +111,7 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
     const SlotMarker& m = std::get<finish_target::Slot>(target).marker;
     if (m.position == *a) return unchanged();
     if (!drawing.unlocked_scope(m.block)) return unchanged();
-    const PinId id = drawing.mint<doc::id::PinKind>();
+    const PinId id = drawing.mint<doc::PinKind>();
     // Slot rows are 45 apart; a negative or NaN offset is the first row.
     const std::uint32_t slot = base::sat_u32(std::roundf(m.offset / 45.0f));
     end = editor::edit::NewFarPin{m.block, slot, m.side, id};

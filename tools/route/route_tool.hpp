@@ -25,8 +25,8 @@
 
 namespace tavrendol::tools::route {
 
-using doc::geometry::Waypoint;
-using doc::id::PinId;
+using doc::Waypoint;
+using doc::PinId;
 using editor::widget::FixedLegs;
 using editor::widget::LegPoint;
 

@@ -123,7 +123,7 @@ Transition click_in_selection(const DrawingView& drawing, const Style& style, ge
 }
 
 std::optional<Transition> drag_to_move(const DrawingView& drawing, const Style& style,
-                                       std::optional<doc::id::BlockId> selected_icon, geom::Pos2 point) {
+                                       std::optional<doc::BlockId> selected_icon, geom::Pos2 point) {
   // Nothing moves on a read-only drawing; a band still selects.
   if (drawing.read_only()) return Tool{select::MultiSelect::marquee({}, point)};
   const HitTarget target = resolve_at_pos(drawing, style, point);
@@ -149,7 +149,7 @@ std::optional<Transition> drag_to_move(const DrawingView& drawing, const Style& 
           return Tool{route::EditRoute::on(t.route, point)};
         } else if constexpr (std::is_same_v<T, hit::Shape>) {
           // An icon drags its block, unless it is itself the one selection.
-          if (t.shape.kind == ShapeKind::Icon && selected_icon != doc::id::BlockId{t.shape.id})
+          if (t.shape.kind == ShapeKind::Icon && selected_icon != doc::BlockId{t.shape.id})
             return Tool{move::MoveBlock::dragging(ShapeId{ShapeKind::Block, t.shape.id})};
           return Tool{move::MoveBlock::dragging(t.shape)};
         } else {
@@ -181,7 +181,7 @@ std::optional<Tool> editor_at_pos(const DrawingView& drawing, const Style& style
           return as_tool(create::RenameRoute::new_with_route_and_label(drawing, t.route, t.label, style));
         } else if constexpr (std::is_same_v<T, hit::Shape>) {
           if (t.shape.kind != ShapeKind::Text) return std::nullopt;
-          return as_tool(create::EditTextBox::new_for(drawing, doc::id::TextId{t.shape.id}));
+          return as_tool(create::EditTextBox::new_for(drawing, doc::TextId{t.shape.id}));
         } else {
           return std::nullopt;  // ports, routes, nothing
         }

@@ -50,7 +50,7 @@ std::optional<Transition> click_to_select(const DrawingView& drawing, const Styl
 // marquee. A block's icon moves its block, unless that icon is
 // `selected_icon`'s, the one-shape selection of the moment.
 std::optional<Transition> drag_to_move(const DrawingView& drawing, const Style& style,
-                                       std::optional<doc::id::BlockId> selected_icon, geom::Pos2 point);
+                                       std::optional<doc::BlockId> selected_icon, geom::Pos2 point);
 
 // The editor a double click at `point` opens on the words under it; none on
 // a read-only drawing, where nothing editable lies, or where the editor

@@ -210,8 +210,8 @@ TEST(ApplyScripted, AccentArgumentZeroClearsTheAccentAndOneSetsIt) {
 // b1 and b2 with r2 running from p2 on b1 to p3 on b2 through four bends.
 Document flipped_fixture() {
   auto bends = [](std::vector<GridPoint> at) {
-    std::vector<doc::geometry::Waypoint> out;
-    for (GridPoint p : at) out.push_back(doc::geometry::Waypoint{p, false});
+    std::vector<doc::Waypoint> out;
+    for (GridPoint p : at) out.push_back(doc::Waypoint{p, false});
     return out;
   };
   Route r2 = wire(0, 2, 3);
@@ -276,8 +276,8 @@ TEST(ApplyScripted, SessionActionsGoBackAndEffectsGoToTheShell) {
       a::Paste{"{}"}, a::ExpandBlock{BlockId{1}}, a::Zoom{1}, a::SetPath{{BlockId{1}}}, a::GoUp{},
       a::Acknowledge{3}, a::FitToRect{}, a::NavSelect{1, BlockId{1}}, a::Undo{}, a::Redo{}, a::Nudge{1, -1},
       a::FitContent{}, a::Export{2, std::nullopt}, a::SetIcon{BlockId{1}, svg_asset("<svg/>")},
-      a::PlaceImage{svg_asset("<svg/>")}, a::ViewRev{doc::rev::Rev{2}}, a::ViewHead{}, a::PaintIn{},
-      a::TagRev{0, doc::rev::Rev{1}, "v1"},
+      a::PlaceImage{svg_asset("<svg/>")}, a::ViewRev{doc::Rev{2}}, a::ViewHead{}, a::PaintIn{},
+      a::TagRev{0, doc::Rev{1}, "v1"},
   };
   for (const Action& action : handed) {
     Bench bench;

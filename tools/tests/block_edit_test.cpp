@@ -25,7 +25,7 @@ namespace target = create::target;
 // against their slots: p20 West 2, p21 West 0, p22 East 1, p23 East 0.
 Document cycling_document() {
   Document doc = sample_document();
-  auto next = doc.try_apply(doc::commit::Commit{
+  auto next = doc.try_apply(doc::Commit{
       "more pins",
       {
           created<BlockOp>(20, block_at(0, 40, 0, 8, 10)),
@@ -118,7 +118,7 @@ TEST(EditCycle, ToolForEachTarget) {
       {8, 1, create::RetypePin{"", PinId{1}}},
       {8, 99, std::nullopt},
       {9, 6, create::RenamePin{"", PinId{6}, true}},
-      {10, 1, create::EditTextBox{"note", {0.0f, 300.0f}, doc::id::TextId{1}, 0}},
+      {10, 1, create::EditTextBox{"note", {0.0f, 300.0f}, doc::TextId{1}, 0}},
       {10, 2, std::nullopt},
       {11, 1, std::nullopt},
       {0xFFFFFFFF, 1, std::nullopt},

@@ -16,7 +16,7 @@ using namespace tools::testing;
 
 struct Context {
   Tool tool{};
-  std::optional<doc::rev::Rev> viewed{};
+  std::optional<doc::Rev> viewed{};
   std::uint8_t undo = 3;
   std::uint8_t redo = 3;
   bool read_only = false;
@@ -109,7 +109,7 @@ TEST(CommandSet, ReadOnlyAndOldRevisionsDisableWhatEdits) {
       {"No accent", true},  {"Accent 3", true},  {"Lock pins", true},     {"Flip L/R", true},
   };
   for (const Context& context : {Context{.tool = block, .read_only = true},
-                                 Context{.tool = block, .viewed = doc::rev::Rev{4}}}) {
+                                 Context{.tool = block, .viewed = doc::Rev{4}}}) {
     const CommandSet set = offered(bench, context);
     for (const Case& c : cases) {
       const Command* command = find(set, c.label);
@@ -132,7 +132,7 @@ TEST(CommandSet, UndoOfAViewChangeStaysEnabledOnAnOldRevision) {
   };
   for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
     const CommandSet set =
-        offered(bench, {.viewed = doc::rev::Rev{2}, .undo = c.situation, .redo = c.situation});
+        offered(bench, {.viewed = doc::Rev{2}, .undo = c.situation, .redo = c.situation});
     EXPECT_EQ(find(set, "Undo")->disabled, c.disabled) << int(c.situation);
     EXPECT_EQ(find(set, "Redo")->disabled, c.disabled) << int(c.situation);
   }

@@ -173,7 +173,7 @@ TEST(Stamp, EachKindMakesItsThingAndNamesIt) {
   {
     Canvas canvas;
     const ScriptedApply applied = create::stamp(canvas.drawing, 1, {22.0f, 8.0f});
-    const doc::block_model::Area* area = canvas.bench.session.predicted().area(doc::id::AreaId{1});
+    const doc::Area* area = canvas.bench.session.predicted().area(doc::AreaId{1});
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->rect, (GridRect{{1, 1}, {20, 14}}));
     ASSERT_TRUE(applied.tool() && applied.tool()->is<RenameTitle>());
@@ -194,11 +194,11 @@ TEST(Stamp, EachKindMakesItsThingAndNamesIt) {
   {
     Canvas canvas;
     const ScriptedApply applied = create::stamp(canvas.drawing, 6, {22.0f, 8.0f});
-    const doc::block_model::Text* text = canvas.bench.session.predicted().text(doc::id::TextId{2});
+    const doc::Text* text = canvas.bench.session.predicted().text(doc::TextId{2});
     ASSERT_NE(text, nullptr);
     ASSERT_TRUE(applied.tool() && applied.tool()->is<create::EditTextBox>());
     const auto& editing = std::get<create::EditTextBox>(applied.tool()->value);
-    EXPECT_EQ(editing.id, doc::id::TextId{2});
+    EXPECT_EQ(editing.id, doc::TextId{2});
     EXPECT_EQ(editing.position, (geom::Pos2{15.0f * static_cast<float>(text->pos.x),
                                             15.0f * static_cast<float>(text->pos.y)}));
   }

@@ -24,8 +24,8 @@ namespace tavrendol::tools {
 namespace edit_route_cases {
 
 using namespace tools::testing;
-using doc::geometry::FracVal;
-using doc::geometry::Waypoint;
+using doc::FracVal;
+using doc::Waypoint;
 using editor::model::RouteGeometry;
 using editor::testing::course;
 using route::EditRoute;

@@ -33,7 +33,7 @@ namespace tavrendol::tools {
 namespace move_tools_cases {
 
 using namespace tools::testing;
-using doc::geometry::FracVal;
+using doc::FracVal;
 using editor::widget::PinDragRequest;
 using move::LabelDrag;
 using move::MoveBlock;

@@ -238,7 +238,7 @@ TEST(MultiSelect, AGroupDragShowsItsFrameOnTheGridAndAuthorsOneMove) {
   EXPECT_EQ(run.state(), MultiSelect::selecting({B1, T1}));
   const Document& moved = run.desk.session.predicted();
   EXPECT_EQ(moved.block(BlockId{1})->rect.top_left, (geom::GridPoint{1, 0}));
-  EXPECT_EQ(moved.text(doc::id::TextId{1})->pos, (geom::GridPoint{1, 20}));
+  EXPECT_EQ(moved.text(doc::TextId{1})->pos, (geom::GridPoint{1, 20}));
 }
 
 TEST(MultiSelect, AMoveOntoStandingShapesIsHatchedAndStillAskedFor) {

@@ -26,7 +26,7 @@ namespace tavrendol::tools {
 namespace new_pin_cases {
 
 using namespace tools::testing;
-using doc::id::PinId;
+using doc::PinId;
 using route::SlotMarker;
 
 SlotMarker marker(float x, float y, std::uint32_t block = 1, float offset = 0.0f,

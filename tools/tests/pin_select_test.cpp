@@ -20,8 +20,8 @@ namespace tavrendol::tools {
 namespace pin_select_cases {
 
 using namespace tools::testing;
-using doc::id::PinId;
-using doc::values::PinDir;
+using doc::PinId;
+using doc::PinDir;
 using select::MultiPinSelect;
 using select::SelectPin;
 

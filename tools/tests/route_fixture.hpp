@@ -23,7 +23,7 @@
 
 namespace tavrendol::tools::testing {
 
-inline Document routing_document(std::vector<doc::geometry::Waypoint> waypoints = {},
+inline Document routing_document(std::vector<doc::Waypoint> waypoints = {},
                                  std::vector<OpCodes> extra = {}) {
   std::vector<OpCodes> ops{
       created<BlockOp>(1, block_at(0, 0, 0, 4, 4)),

@@ -28,9 +28,9 @@ constexpr geom::Pos2 OFF_WIRE{400.0f, 400.0f};
 // r1 with one label already on it.
 Document labelled() { return routing_document({}, {created<RouteLabelOp>(1, RouteLabel{R1, {}})}); }
 
-std::vector<doc::id::RouteLabelId> labels_of(const Session& session, RouteId route) {
-  std::vector<doc::id::RouteLabelId> out;
-  session.predicted().route_labels().for_each([&](doc::id::RouteLabelId id, const auto& label) {
+std::vector<doc::RouteLabelId> labels_of(const Session& session, RouteId route) {
+  std::vector<doc::RouteLabelId> out;
+  session.predicted().route_labels().for_each([&](doc::RouteLabelId id, const auto& label) {
     if (label->owner == route) out.push_back(id);
   });
   return out;
@@ -120,7 +120,7 @@ TEST(AddRouteLabel, ALabelSitsOnTheCourseNearestTheClick) {
     Rig rig(routing_document());
     AddRouteLabel tool = from;
     rig.frame(tool, {PointerKind::Click, at});
-    const std::vector<doc::id::RouteLabelId> labels = labels_of(rig.session, R1);
+    const std::vector<doc::RouteLabelId> labels = labels_of(rig.session, R1);
     ASSERT_EQ(labels.size(), 1u);
     const RouteLabel* label = rig.session.predicted().route_label(labels[0]);
     ASSERT_NE(label, nullptr);
@@ -133,7 +133,7 @@ TEST(AddRouteLabel, AWiresFirstLabelOpensItsName) {
   AddRouteLabel tool;
   const std::optional<Transition> t = rig.frame(tool, {PointerKind::Click, ON_WIRE});
   ASSERT_TRUE(t && t->tool());
-  const std::vector<doc::id::RouteLabelId> labels = labels_of(rig.session, R1);
+  const std::vector<doc::RouteLabelId> labels = labels_of(rig.session, R1);
   ASSERT_EQ(labels.size(), 1u);
   // The new label's name opens for editing.
   const std::optional<create::RenameRoute> naming = rig.run({}, [&](const Frame& f) {

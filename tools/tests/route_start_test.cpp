@@ -19,7 +19,7 @@ namespace tavrendol::tools {
 namespace route_start_cases {
 
 using namespace tools::testing;
-using doc::id::PinId;
+using doc::PinId;
 
 std::vector<const paint::Circle*> circles(const std::vector<paint::DrawOp>& ops) {
   std::vector<const paint::Circle*> out;

@@ -23,8 +23,8 @@ namespace tavrendol::tools {
 namespace route_tool_cases {
 
 using namespace tools::testing;
-using doc::geometry::Waypoint;
-using doc::id::PinId;
+using doc::Waypoint;
+using doc::PinId;
 using route::FinishTarget;
 using route::RoutePhase;
 using route::RouteTool;
@@ -189,7 +189,7 @@ TEST(RouteTool, EndingOnASlotMakesPinAndWireInOneEdit) {
   const Pin* pin = doc.pin(PinId{5});
   ASSERT_NE(pin, nullptr);
   EXPECT_EQ(pin->owner, BlockId{2});
-  EXPECT_EQ(pin->slot, (doc::geometry::PinSlot{PinSide::East, 0}));
+  EXPECT_EQ(pin->slot, (doc::PinSlot{PinSide::East, 0}));
   ASSERT_NE(doc.route(RouteId{2}), nullptr);
   EXPECT_EQ(doc.route(RouteId{2})->to, PinId{5});
 }
@@ -218,10 +218,10 @@ TEST(RouteTool, TheSlotIndexIsTheOffsetInRowsRoundedAndClamped) {
     });
     EXPECT_EQ(next, RoutePhase{phase::Ready{}}) << c.offset;
     // The pin as the edit made it, whether or not the fold takes the row.
-    std::optional<doc::geometry::PinSlot> made;
+    std::optional<doc::PinSlot> made;
     for (const OpCodes& op : rig.session.gesture.builder.ops)
       if (const auto* p = std::get_if<PinOp>(&op))
-        if (const auto* create = std::get_if<doc::opcode::Create<Pin>>(&p->crud)) made = create->record.slot;
+        if (const auto* create = std::get_if<doc::Create<Pin>>(&p->crud)) made = create->record.slot;
     ASSERT_TRUE(made) << c.offset;
     EXPECT_EQ(made->offset, c.slot) << c.offset;
     EXPECT_EQ(made->side, PinSide::East) << c.offset;

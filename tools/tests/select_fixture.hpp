@@ -55,7 +55,7 @@ inline Document selection_document() {
                       })),
       created<AreaOp>(1, a1),
       created<RouteOp>(1, wire(0, 1, 6)),
-      created<RouteLabelOp>(1, RouteLabel{RouteId{1}, doc::geometry::FracVal::from_canvas(60.0)}),
+      created<RouteLabelOp>(1, RouteLabel{RouteId{1}, doc::FracVal::from_canvas(60.0)}),
   });
 }
 

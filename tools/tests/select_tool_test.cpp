@@ -157,7 +157,7 @@ TEST(SelectTool, AClickSelectsWhatItLandsOn) {
 TEST(SelectTool, ADragStartMovesWhatItLandsOn) {
   Desk desk;
   auto drawing = desk.session.drawing();
-  const std::optional<move::LabelDrag> label = move::MoveLabel::drag_from(drawing, RouteId{1}, doc::id::RouteLabelId{1});
+  const std::optional<move::LabelDrag> label = move::MoveLabel::drag_from(drawing, RouteId{1}, doc::RouteLabelId{1});
   ASSERT_TRUE(label);
   const std::optional<route::EditRoute> route_drag = route::EditRoute::drag_from(drawing, RouteId{1}, ROUTE);
   const route::EditRoute on_route = route_drag ? *route_drag : route::EditRoute::on(RouteId{1}, ROUTE);
@@ -227,7 +227,7 @@ TEST(SelectTool, ADoubleClickOpensAnEditorOrFitsTheDiagram) {
        ToolKind::RenameBlockType},
       {"route label", ROUTE_LABEL, nothing(),
        [](const Drawing& d, const Style& s) {
-         return create::RenameRoute::new_with_route_and_label(d, RouteId{1}, doc::id::RouteLabelId{1}, s).has_value();
+         return create::RenameRoute::new_with_route_and_label(d, RouteId{1}, doc::RouteLabelId{1}, s).has_value();
        },
        ToolKind::RenameRoute},
       {"pin name", PIN_NAME, nothing(),
@@ -240,7 +240,7 @@ TEST(SelectTool, ADoubleClickOpensAnEditorOrFitsTheDiagram) {
        [](const Drawing& d, const Style&) { return create::RenamePin::new_with_anchor(d, PinId{1}, true).has_value(); },
        ToolKind::RenamePin},
       {"text box", TEXT, nothing(),
-       [](const Drawing& d, const Style&) { return create::EditTextBox::new_for(d, doc::id::TextId{1}).has_value(); },
+       [](const Drawing& d, const Style&) { return create::EditTextBox::new_for(d, doc::TextId{1}).has_value(); },
        ToolKind::EditTextBox},
       {"pin stub", PIN_STUB, fits(), none, ToolKind::Select},
       {"port", PORT, fits(), none, ToolKind::Select},

@@ -47,10 +47,10 @@ struct Documents {
     Content c;
     c.blocks.emplace(BlockId{1}, shared(block_at(grid_rect(10, 10, 6, 4))));
     c.blocks.emplace(BlockId{2}, shared(block_in(BlockId{1}, grid_rect(0, 0, 4, 4))));
-    Pin p1 = pin_on(doc::values::PinSide::East, 1);
+    Pin p1 = pin_on(doc::PinSide::East, 1);
     p1.owner = BlockId{1};
     c.pins.emplace(PinId{1}, shared(p1));
-    Pin p2 = pin_on(doc::values::PinSide::West, 0);
+    Pin p2 = pin_on(doc::PinSide::West, 0);
     p2.owner = BlockId{3};
     p2.rect = grid_rect(20, 20, 3, 5);
     c.pins.emplace(PinId{2}, shared(p2));
@@ -94,7 +94,7 @@ TEST(SpotlightWorked, RegionOfEachTouchedEntity) {
     BlockId scope{};
   };
   const Case cases[] = {
-      {"the document and an asset have none", {doc::DocumentRef{}, doc::hash::AssetHash{}}, std::nullopt},
+      {"the document and an asset have none", {doc::DocumentRef{}, doc::AssetHash{}}, std::nullopt},
       {"a moved block rings where it was", {BlockId{1}}, grid_rect(10, 10, 6, 4)},
       // East edge x = 10 + 6, row 3 × 1 + 2 below the top.
       {"a pin at its anchor on its owner", {PinId{1}}, grid_rect(16, 15, 0, 0)},

@@ -41,7 +41,7 @@ namespace outcome = paint::text_outcome;
 // (named "bus", 30 along its course), and b1 titled "adder".
 Document labelled_document() {
   Document doc = sample_document();
-  auto next = doc.try_apply(doc::commit::Commit{
+  auto next = doc.try_apply(doc::Commit{
       "labels",
       {
           created<AreaOp>(1, with<Area>([](Area& a) {
@@ -49,7 +49,7 @@ Document labelled_document() {
                             a.title.name = "zone";
                           })),
           updated<RouteOp>(1, RouteUpdate{route_update::Name{"bus"}}),
-          created<RouteLabelOp>(1, RouteLabel{RouteId{1}, doc::geometry::FracVal::from_canvas(30.0)}),
+          created<RouteLabelOp>(1, RouteLabel{RouteId{1}, doc::FracVal::from_canvas(30.0)}),
           updated<BlockOp>(1, BlockUpdate{block_update::Title{label_update::Name{"adder"}}}),
       }});
   if (!next) ADD_FAILURE() << next.error().message();
@@ -131,7 +131,7 @@ TEST(Makers, RefuseLockedMissingAndUnshownThings) {
   EXPECT_EQ(RenameTitle::new_with_shape(top.drawing, ShapeKind::Text, 1), std::nullopt);
   EXPECT_EQ(RenameTitle::new_with_shape(top.drawing, ShapeKind::Block, 5), std::nullopt);  // inside b1
   EXPECT_EQ(RenameBlockType::new_with_rect(top.drawing, BlockId{3}), std::nullopt);
-  EXPECT_EQ(EditTextBox::new_for(top.drawing, doc::id::TextId{9}), std::nullopt);
+  EXPECT_EQ(EditTextBox::new_for(top.drawing, doc::TextId{9}), std::nullopt);
   EXPECT_EQ(RenameRoute::new_with_route_and_label(top.drawing, RouteId{1}, RouteLabelId{2}, top.style), std::nullopt);
   // Inside b1 its pins are ports of the scope.
   Canvas inside({BlockId{1}});
@@ -252,7 +252,7 @@ TEST(FieldPlacement, RouteFieldsStandOverTheirLabel) {
   const RenameRoute tool =
       made(RenameRoute::new_with_route_and_label(canvas.drawing, RouteId{1}, RouteLabelId{1}, canvas.style));
   const geom::Pos2 p = canvas.drawing.route_geometry(RouteId{1})
-                           ->map_linear_distance_to_position(doc::geometry::FracVal::from_canvas(30.0))
+                           ->map_linear_distance_to_position(doc::FracVal::from_canvas(30.0))
                            .point;
   const float w = std::max(Canvas::width("bus", canvas.theme.route) + 10.0f, 60.0f);
   EXPECT_EQ(tool.text, std::optional<std::string>("bus"));
@@ -275,8 +275,8 @@ TEST(FieldPlacement, TextBoxesWrapWithinTheirBoxOr132Zeros) {
     EXPECT_EQ(create::text_box_wrap_width(c.box, c.zero), c.wrap) << c.box;
   }
   Canvas canvas;
-  const EditTextBox tool = made(EditTextBox::new_for(canvas.drawing, doc::id::TextId{1}));
-  EXPECT_EQ(tool, (EditTextBox{"note", {0.0f, 300.0f}, doc::id::TextId{1}, 0}));
+  const EditTextBox tool = made(EditTextBox::new_for(canvas.drawing, doc::TextId{1}));
+  EXPECT_EQ(tool, (EditTextBox{"note", {0.0f, 300.0f}, doc::TextId{1}, 0}));
   const std::optional<EditText> field = create::edit_field(tool, canvas.drawing, canvas.style);
   ASSERT_TRUE(field);
   EXPECT_EQ(field->rect.min, (geom::Pos2{4.0f, 304.0f}));
@@ -323,11 +323,11 @@ TEST(Answers, CommitCancelAndAdvanceOfEachTool) {
        ToolKind::EditRoute, true},
       {"route cancel, name unchanged", RenameRoute{"bus", {}, RouteId{1}, RouteLabelId{1}}, outcome::Cancel{},
        ToolKind::EditRoute, false},
-      {"text commit", EditTextBox{"note", {}, doc::id::TextId{1}, 0}, outcome::Commit{"memo"}, ToolKind::ResizeBlock,
+      {"text commit", EditTextBox{"note", {}, doc::TextId{1}, 0}, outcome::Commit{"memo"}, ToolKind::ResizeBlock,
        true},
-      {"text cancel", EditTextBox{"note", {}, doc::id::TextId{1}, 0}, outcome::Cancel{}, ToolKind::ResizeBlock,
+      {"text cancel", EditTextBox{"note", {}, doc::TextId{1}, 0}, outcome::Cancel{}, ToolKind::ResizeBlock,
        false},
-      {"text commit with a line break", EditTextBox{"note", {}, doc::id::TextId{1}, 0}, outcome::Commit{"a\nb"},
+      {"text commit with a line break", EditTextBox{"note", {}, doc::TextId{1}, 0}, outcome::Commit{"a\nb"},
        ToolKind::ResizeBlock, true},
   };
   for (const Case& c : cases) {
@@ -373,7 +373,7 @@ TEST(Answers, BlankTextBoxesAreDeleted) {
   const Action remove{action::Delete{Deletable{editor::model::deletable::Shape{ShapeId{ShapeKind::Text, 1}}}}};
   {
     Canvas canvas;
-    EditTextBox tool{"note", {}, doc::id::TextId{1}, 0};
+    EditTextBox tool{"note", {}, doc::TextId{1}, 0};
     const std::optional<Transition> next = canvas.answer(tool, outcome::Commit{" \u3000\n"});
     ASSERT_TRUE(next && next->action());
     EXPECT_EQ(*next->action(), remove);
@@ -382,7 +382,7 @@ TEST(Answers, BlankTextBoxesAreDeleted) {
   {
     // A box that opened blank goes when its editing is cancelled.
     Canvas canvas;
-    EditTextBox tool{"  ", {}, doc::id::TextId{1}, 0};
+    EditTextBox tool{"  ", {}, doc::TextId{1}, 0};
     const std::optional<Transition> next = canvas.answer(tool, outcome::Cancel{});
     ASSERT_TRUE(next && next->action());
     EXPECT_EQ(*next->action(), remove);
@@ -407,7 +407,7 @@ TEST(Answers, AToolWhoseThingIsGoneLeavesForTheSelectTool) {
   Canvas canvas;
   std::vector<Tool> gone = {RenamePin{"", PinId{99}, false}, RetypePin{"", PinId{99}},
                             RenameTitle{"", ShapeKind::Block, 99}, RenameBlockType{"", BlockId{99}},
-                            RenameRoute{"", {}, RouteId{1}, RouteLabelId{9}}, EditTextBox{"", {}, doc::id::TextId{9}, 0}};
+                            RenameRoute{"", {}, RouteId{1}, RouteLabelId{9}}, EditTextBox{"", {}, doc::TextId{9}, 0}};
   for (Tool& tool : gone) {
     const Interaction idle;
     const std::optional<Transition> next = run_frame(tool, Frame{canvas.drawing, idle, canvas.recording, canvas.style});

@@ -11,9 +11,9 @@
 namespace tavrendol::tools {
 namespace transition_cases {
 
-using doc::id::BlockId;
-using doc::id::PinId;
-using doc::id::RouteId;
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
 
 TEST(ToolKind, VariantIndexIsNotKindAndTheVerbFollowsTheKind) {
   struct Case {
@@ -168,7 +168,7 @@ TEST(Transition, LabelOfEveryOperation) {
 }
 
 TEST(Act, CodesArgumentsAndNames) {
-  EXPECT_EQ((Act{action::TagRev{1, doc::rev::Rev{3}, "x"}}.op()), 38);
+  EXPECT_EQ((Act{action::TagRev{1, doc::Rev{3}, "x"}}.op()), 38);
   EXPECT_EQ(Act{action::SwitchTool{22}}.op(), 0);
   EXPECT_EQ(Act{effect::OpenRecent{"a"}}.op(), ACT_EFFECT);
   EXPECT_EQ(act_code(std::nullopt), ACT_NONE);

@@ -13,7 +13,7 @@ namespace tavrendol::tools::history {
 namespace undo_stack_cases {
 
 using namespace std::chrono_literals;
-using doc::rev::Rev;
+using doc::Rev;
 using editor::model::Deletable;
 
 // A state told apart by its horizontal pan (a camera move) and revision.
@@ -38,7 +38,7 @@ std::vector<float> pans(const std::vector<State>& points) {
 TEST(StateEquality, ComparesWhereTheUserStandsNotTheSelectionOrCause) {
   const State base = [] {
     State s = at(10);
-    s.path = {doc::id::BlockId{3}};
+    s.path = {doc::BlockId{3}};
     s.name = "a.tvd";
     return s;
   }();
@@ -52,7 +52,7 @@ TEST(StateEquality, ComparesWhereTheUserStandsNotTheSelectionOrCause) {
       {"cause", [](State& s) { s.cause = Cause::Rename; }, true},
       {"zoom", [](State& s) { s.camera.zoom = 2.0f; }, false},
       {"pan y", [](State& s) { s.camera.pan.y = 1.0f; }, false},
-      {"path", [](State& s) { s.path.push_back(doc::id::BlockId{4}); }, false},
+      {"path", [](State& s) { s.path.push_back(doc::BlockId{4}); }, false},
       {"revision", [](State& s) { s.rev = Rev{2}; }, false},
       {"name absent", [](State& s) { s.name.reset(); }, false},
       {"name bytes", [](State& s) { s.name = "b.tvd"; }, false},
@@ -112,7 +112,7 @@ TEST(UndoStack, ASelectionChangeAloneMakesNoPoint) {
   UndoStack stack;
   stack.feed(0s, at(0));
   State selected = at(0);
-  selected.selection = Selection{Deletable{editor::model::deletable::Pins{{doc::id::PinId{2}}}}, {}};
+  selected.selection = Selection{Deletable{editor::model::deletable::Pins{{doc::PinId{2}}}}, {}};
   stack.feed(1s, selected);
   stack.feed(10s, selected);
   EXPECT_EQ(stack.undoer().undos.size(), 1u);
@@ -216,7 +216,7 @@ TEST(UndoStack, ReconstructedFromTheTrail) {
   // Edits made revisions 1, 2 and 3; undo took back 3 (making 4) and then 2
   // (making 5); redo replayed 2 (making 6). Standing: 1, 2 on the undo side,
   // 6 on top, and 2's replacement ready to redo.
-  doc::trail::Trail trail;
+  doc::Trail trail;
   trail.undo = {{Rev{2}, Rev{1}}, {Rev{3}, Rev{2}}};
   trail.top = Rev{6};
   trail.redo = {{Rev{4}, Rev{3}}};
@@ -241,7 +241,7 @@ TEST(UndoStack, ReconstructedFromTheTrail) {
 
 TEST(UndoStack, ReconstructedFromAFreshTrailHoldsOnePoint) {
   State opened = at(0, 0);
-  const UndoStack stack = UndoStack::reconstructed(doc::trail::Trail{}, opened);
+  const UndoStack stack = UndoStack::reconstructed(doc::Trail{}, opened);
   EXPECT_EQ(stack.undoer().undos.size(), 1u);
   EXPECT_TRUE(stack.undoer().redos.empty());
 }
