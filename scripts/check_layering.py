@@ -61,10 +61,6 @@ ELSEWHERE = {
         "forward-declares the widget caches that the presentation keeps",
 }
 
-# Components whose files still open a namespace per file; each leaves this
-# set once its files declare their folder's namespace.
-NOT_YET_FOLDED = {"doc"}
-
 # Text with comments, string and character literals blanked out, so that
 # braces and keywords inside them are not read; line breaks are kept.
 LITERALS = re.compile(
@@ -130,7 +126,7 @@ def main() -> int:
                 continue
             rel = pathlib.PurePosixPath(path.relative_to(ROOT).as_posix())
             text = path.read_text(encoding="utf-8", errors="replace")
-            if "tests" not in rel.parts and component not in NOT_YET_FOLDED:
+            if "tests" not in rel.parts:
                 for number, name in file_level_namespaces(text):
                     if name != folder_namespace(rel) and (rel.as_posix(), name) not in ELSEWHERE:
                         bad.append(f"{rel}:{number}: opens namespace {name}, not its folder's {folder_namespace(rel)}")

@@ -85,8 +85,8 @@ std::optional<Rename> rename_of(const Document& doc, const OpCodes& op) {
         return Rename{"block", field_or_none(block, [](const doc::Block& r) -> auto& { return r.title.name; }), *name};
     if (const auto* t = update_of<doc::block_update::TypeLabel>(*b))
       if (const std::string* name = caption_name(t->value))
-        return Rename{"block type", field_or_none(block, [](const doc::Block& r) -> auto& { return r.type_label.name; }),
-                      *name};
+        return Rename{"block type",
+                      field_or_none(block, [](const doc::Block& r) -> auto& { return r.type_label.name; }), *name};
     return std::nullopt;
   }
   if (const auto* p = std::get_if<PinOp>(&op)) {
@@ -168,7 +168,9 @@ Phrase phrase_of(const Document& doc, const OpCodes& op) {
       base::Overloaded{
           [&](const DocumentUpdate&) -> Phrase { return {"the diagram"}; },
           [&](const BlockOp& o) -> Phrase {
-            if (const auto* c = std::get_if<Create<doc::Block>>(&o.crud)) return {called("block", c->record.title.name)};
+            if (const auto* c = std::get_if<Create<doc::Block>>(&o.crud)) {
+              return {called("block", c->record.title.name)};
+            }
             const doc::Block* b = doc.block(o.id);
             return {called("block", b ? std::optional<std::string_view>(b->title.name) : std::nullopt)};
           },

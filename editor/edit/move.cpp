@@ -94,8 +94,8 @@ void translate(const doc::Document& document, ShapeKind kind, std::uint32_t id, 
       const doc::Block* block = document.block(block_id);
       if (block == nullptr) return;
       if (on_grid) {
-        builder.push(
-            doc::BlockOp{block_id, doc::Update<doc::BlockUpdate>{doc::block_update::Rect{shifted(block->rect, gx, gy)}}});
+        builder.push(doc::BlockOp{
+            block_id, doc::Update<doc::BlockUpdate>{doc::block_update::Rect{shifted(block->rect, gx, gy)}}});
       }
       push_icon(block_id, *block, delta.pixels, false, builder);
       return;
@@ -111,7 +111,8 @@ void translate(const doc::Document& document, ShapeKind kind, std::uint32_t id, 
       const doc::TextId text_id{id};
       const doc::Text* text = document.text(text_id);
       if (text == nullptr || !on_grid) return;
-      builder.push(doc::TextOp{text_id, doc::Update<doc::TextUpdate>{doc::text_update::Pos{shifted(text->pos, gx, gy)}}});
+      builder.push(
+          doc::TextOp{text_id, doc::Update<doc::TextUpdate>{doc::text_update::Pos{shifted(text->pos, gx, gy)}}});
       return;
     }
     case ShapeKind::Area: {
