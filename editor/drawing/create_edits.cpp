@@ -105,7 +105,7 @@ std::optional<doc::PinId> Drawing::add_named_pin(doc::BlockId block, float offse
   if (!usable(view().document)) {
     // Said here, before anything is minted: the gesture never sees this edit.
     base::event_with_fields(base::Level::Debug, present::EDIT_TARGET, "declined", "edit={}",
-                           present::edit_name(present::EditName::AddNamedPin));
+                            present::edit_name(present::EditName::AddNamedPin));
     return std::nullopt;
   }
   const doc::PinId id = mint<doc::PinKind>();

@@ -56,7 +56,7 @@ Drawing::~Drawing() {
 #endif
 }
 
-Drawing Drawing::make(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
+Drawing Drawing::make(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
                       present::Presentation& presentation, present::Gesture& gesture) {
   // Refreshed, by making a view, before the drawing borrows the
   // presentation: presenting a new document builds drawings of its own over
@@ -65,8 +65,9 @@ Drawing Drawing::make(const doc::Document& document, const doc::DocIndex& index,
   return Drawing(document, index, scope_path, nullptr, presentation, gesture);
 }
 
-Drawing Drawing::make_indexed(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
-                              const widget::SpatialIndex& spatial, present::Presentation& presentation, present::Gesture& gesture) {
+Drawing Drawing::make_indexed(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
+                              const widget::SpatialIndex& spatial, present::Presentation& presentation,
+                              present::Gesture& gesture) {
   DrawingView::make(document, index, scope_path, presentation, &gesture);
   return Drawing(document, index, scope_path, &spatial, presentation, gesture);
 }
@@ -88,7 +89,7 @@ void Drawing::preview_shapes(std::span<const PreviewShape> previews) {
 namespace tavrendol::editor::drawing {
 
 Drawing drawing(const doc::Document& head, doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
-                                 present::Presentation& presentation, present::Gesture& gesture) {
+                present::Presentation& presentation, present::Gesture& gesture) {
   const doc::DocIndex::View head_view = index.view(head);
   return Drawing::make(head_view.document, head_view.index, scope_path, presentation, gesture);
 }

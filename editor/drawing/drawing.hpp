@@ -42,11 +42,12 @@ class Drawing : public DrawingView {
  public:
   // A drawing without spatial index. The index must be the head's; the
   // presentation is brought up to the view first.
-  static Drawing make(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
+  static Drawing make(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
                       present::Presentation& presentation, present::Gesture& gesture);
   // With the scope's spatial index, built for this scope and document.
-  static Drawing make_indexed(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
-                              const widget::SpatialIndex& spatial, present::Presentation& presentation, present::Gesture& gesture);
+  static Drawing make_indexed(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
+                              const widget::SpatialIndex& spatial, present::Presentation& presentation,
+                              present::Gesture& gesture);
 
   Drawing(const Drawing&) = delete;
   Drawing& operator=(const Drawing&) = delete;
@@ -197,6 +198,6 @@ namespace tavrendol::editor::drawing {
 // The drawing a session reads and edits through while the gesture is open:
 // the session's index is brought to the head first.
 Drawing drawing(const doc::Document& head, doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
-                                 present::Presentation& presentation, present::Gesture& gesture);
+                present::Presentation& presentation, present::Gesture& gesture);
 
 }  // namespace tavrendol::editor::drawing

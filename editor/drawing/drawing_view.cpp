@@ -37,7 +37,7 @@ bool meet(const geom::Rect& a, const geom::Rect& b) noexcept {
 
 // --- construction ---------------------------------------------------------------
 
-DrawingView::DrawingView(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
+DrawingView::DrawingView(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
                          const widget::SpatialIndex* spatial, const present::Presentation& presentation,
                          const present::Gesture* gesture)
     : doc_(&document),
@@ -47,7 +47,7 @@ DrawingView::DrawingView(const doc::Document& document, const doc::DocIndex& ind
       gesture_(gesture),
       spatial_(spatial) {}
 
-DrawingView DrawingView::make(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
+DrawingView DrawingView::make(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
                               present::Presentation& presentation, const present::Gesture* gesture) {
   DrawingView out(document, index, scope_path, nullptr, presentation, gesture);
   out.refresh(presentation);
@@ -136,7 +136,8 @@ std::vector<model::BlockPin> DrawingView::block_pins(std::optional<doc::BlockId>
   return out;
 }
 
-model::BlockShape DrawingView::block_shape_in(const View& v, doc::BlockId id, const doc::Block& block, std::vector<model::BlockPin> pins) const {
+model::BlockShape DrawingView::block_shape_in(const View& v, doc::BlockId id, const doc::Block& block,
+                                              std::vector<model::BlockPin> pins) const {
   pins_into(v, id, pins);
   bool has_children = false;
   if (const doc::BlockIndex* inner = v.index.scope(id)) {
@@ -334,10 +335,11 @@ bool DrawingView::can_relocate_pins(std::span<const std::pair<doc::PinId, doc::P
 // --- labels ------------------------------------------------------------------------------
 
 std::uint32_t DrawingView::label_fit(doc::PinId pin, std::optional<std::string_view> name,
-                                 std::optional<std::string_view> type_name) const {
+                                     std::optional<std::string_view> type_name) const {
   const doc::Pin* p = view().document.pin(pin);
   const std::string_view n = name ? *name : p != nullptr ? std::string_view(p->name) : std::string_view();
-  const std::string_view t = type_name ? *type_name : p != nullptr ? std::string_view(p->type_name) : std::string_view();
+  const std::string_view t =
+      type_name ? *type_name : p != nullptr ? std::string_view(p->type_name) : std::string_view();
   const auto longer = static_cast<std::uint32_t>(std::max(base::char_count(n), base::char_count(t)));
   return std::max<std::uint32_t>(longer >> 1, 5);
 }

@@ -85,10 +85,10 @@ class DrawingView {
   // A view without spatial index, of the gesture's prediction when a
   // gesture is given, else of the head. The index must be the head's; the
   // presentation is brought up to the view first.
-  static DrawingView make(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
+  static DrawingView make(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
                           present::Presentation& presentation, const present::Gesture* gesture = nullptr);
   // With the scope's spatial index, built for this scope and document.
-  static DrawingView make_indexed(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
+  static DrawingView make_indexed(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
                                   const widget::SpatialIndex& spatial, present::Presentation& presentation,
                                   const present::Gesture* gesture = nullptr);
 
@@ -253,7 +253,8 @@ class DrawingView {
   std::vector<model::Crossing> hops_of(doc::RouteId route) const;
   // Where the routes' edges run through the shapes (a preview's rectangle
   // before the stored one), in the order routes, edges, shapes.
-  std::vector<geom::Rect> wire_conflicts(std::span<const doc::RouteId> routes, std::span<const model::ShapeId> shapes) const;
+  std::vector<geom::Rect> wire_conflicts(std::span<const doc::RouteId> routes,
+                                         std::span<const model::ShapeId> shapes) const;
   // Whether the closed router's rebuild of the scope takes the route.
   bool route_reaches(doc::RouteId route, const model::RouteReach& reach) const;
 
@@ -267,12 +268,13 @@ class DrawingView {
   geom::Vec2 constrain_move(model::ShapeId shape, float dx, float dy) const;
   // The given pins and every pin of the given blocks.
   std::unordered_set<doc::PinId> riding_pins(const std::unordered_set<doc::BlockId>& blocks,
-                                        const std::unordered_set<doc::PinId>& pins) const;
+                                             const std::unordered_set<doc::PinId>& pins) const;
 
  protected:
   // Reads the gesture's prediction while there is one, the head without.
-  DrawingView(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
-              const widget::SpatialIndex* spatial, const present::Presentation& presentation, const present::Gesture* gesture);
+  DrawingView(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
+              const widget::SpatialIndex* spatial, const present::Presentation& presentation,
+              const present::Gesture* gesture);
 
   // Set by the authoring handle's previews; a view of its own has none.
   std::vector<PreviewShape> previews_;
@@ -301,7 +303,8 @@ class DrawingView {
   // scope entry's existence is tested separately).
   bool owned_here(doc::BlockId owner) const noexcept;
   void pins_into(const View& v, std::optional<doc::BlockId> block, std::vector<model::BlockPin>& out) const;
-  model::BlockShape block_shape_in(const View& v, doc::BlockId id, const doc::Block& block, std::vector<model::BlockPin> pins) const;
+  model::BlockShape block_shape_in(const View& v, doc::BlockId id, const doc::Block& block,
+                                   std::vector<model::BlockPin> pins) const;
   std::optional<model::ShapeRef> shape_in(const View& v, model::ShapeId id) const;
 
   const doc::Document* doc_;

@@ -54,7 +54,8 @@ void Drawing::move_shapes(std::span<const model::ShapeId> shapes, float dx, floa
   });
 }
 
-std::vector<geom::GridRect> DrawingView::conflicts(std::span<const model::ShapeId> shapes, bool group, float dx, float dy) const {
+std::vector<geom::GridRect> DrawingView::conflicts(std::span<const model::ShapeId> shapes, bool group, float dx,
+                                                   float dy) const {
   const View v = view();
   // The spatial index describes the head: it answers only while the gesture
   // has written nothing, and only for shapes of the scope it indexes.
@@ -80,7 +81,8 @@ std::vector<geom::GridRect> DrawingView::conflicts(std::span<const model::ShapeI
     found.clear();
     widget::in_rect_into(*spatial_, grown(model::to_canvas(r), model::GRID), found);
     for (const model::Entry& e : found) {
-      if (e.kind == static_cast<std::uint32_t>(model::ShapeKind::Block) || e.kind == static_cast<std::uint32_t>(model::ShapeKind::Port)) {
+      if (e.kind == static_cast<std::uint32_t>(model::ShapeKind::Block) ||
+          e.kind == static_cast<std::uint32_t>(model::ShapeKind::Port)) {
         near.push_back(model::ShapeId{static_cast<model::ShapeKind>(e.kind), e.id});
       }
     }
@@ -112,7 +114,7 @@ geom::Vec2 DrawingView::constrain_move(model::ShapeId shape, float dx, float dy)
 }
 
 std::unordered_set<doc::PinId> DrawingView::riding_pins(const std::unordered_set<doc::BlockId>& blocks,
-                                               const std::unordered_set<doc::PinId>& pins) const {
+                                                        const std::unordered_set<doc::PinId>& pins) const {
   std::unordered_set<doc::PinId> out = pins;
   for (doc::BlockId block : blocks) {
     for (const model::BlockPin& pin : block_pins(block)) out.insert(pin.id);

@@ -103,6 +103,8 @@ void Drawing::refresh_text_extents(const model::Style& style) {
   drawing::refresh_text_extents(*this, *presentation_, style);
 }
 
-void Drawing::reconstruct_routes_reaching(const model::RouteReach& reach) { widget::reconstruct_routes_reaching(*this, reach); }
+void Drawing::reconstruct_routes_reaching(const model::RouteReach& reach) {
+  widget::reconstruct_routes_reaching(*this, reach);
+}
 
 }  // namespace tavrendol::editor::drawing

@@ -149,7 +149,7 @@ std::vector<model::Crossing> DrawingView::hops_of(doc::RouteId route) const {
 }
 
 std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId> routes,
-                                                std::span<const model::ShapeId> shapes) const {
+                                                    std::span<const model::ShapeId> shapes) const {
   std::vector<geom::Rect> out;
   // The obstacles in grid units, numbered in the order given.
   std::vector<router::Block> obstacles;
@@ -165,8 +165,8 @@ std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId
     } else if (id.kind == model::ShapeKind::Block) {
       // A block's rectangle is its record's: no need for its pins, which
       // cost a lookup each, for every block of the scope in every frame.
-      const doc::Block* b = entry != nullptr && entry->blocks.contains(doc::BlockId{id.id}) ? v.document.block(doc::BlockId{id.id})
-                                                                                  : nullptr;
+      const doc::BlockId block{id.id};
+      const doc::Block* b = entry != nullptr && entry->blocks.contains(block) ? v.document.block(block) : nullptr;
       if (b != nullptr) rect = model::to_canvas(b->rect);
     } else if (auto found = shape_in(v, id)) {
       rect = found->gui_rect();

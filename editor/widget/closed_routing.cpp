@@ -357,13 +357,13 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
   context.anchors.reserve(anchored.size());
   for (const auto& [id, ends] : anchored) {
     context.anchors.push_back(AnchorEntry{model::to_canvas(to_grid(ends.from)), id,
-                                                   model::to_canvas(to_grid(ends.to))});
+                                          model::to_canvas(to_grid(ends.to))});
   }
   const geom::Rect region = healing_region(region_points(deferred));
   heal(std::move(deferred), region,
-                [&](const HealScope& scope, std::span<const Deferred> items) {
-                  return heal_reconstruct(drawing, context, obstacles, scope, items);
-                });
+       [&](const HealScope& scope, std::span<const Deferred> items) {
+         return heal_reconstruct(drawing, context, obstacles, scope, items);
+       });
 }
 
 }  // namespace tavrendol::editor::widget
