@@ -1,9 +1,9 @@
 #pragma once
 // Moving shapes by dragging or nudging them: the drawing's methods for it
-// (declared with the drawing and its view, defined in movement.cpp) move one shape or a
-// group, report the overlaps a drag would be refused for, hold a dragged
-// icon inside its block, and trim the stored approaches of the wires whose
-// pins moved so that the router lays fresh ones. The one free function here
+// (declared with the drawing and its view, defined in movement.cpp) move
+// one shape or a group, report the overlaps a drag would be refused for,
+// hold a dragged icon inside its block, and trim the stored approaches of
+// the wires whose pins moved so that the router lays fresh ones. The one free function here
 // tells which blocks and pins a drag moves and by how many grid units; the
 // router's drag preview shares it.
 
