@@ -17,7 +17,7 @@
 // index entry; a block's own parent field is never consulted.
 //
 // Sections: construction; the borrowed state; scope and accents; record
-// lookups; layers; candidates; locks; previews and labels; route queries
+// lookups; layers; candidates; locks and permissions; labels; route queries
 // (route_queries.cpp); what a move would meet (movement.cpp).
 //
 // Contract: everything handed out (records, shapes, layers' references) reads
@@ -45,7 +45,6 @@
 #include "editor/model/shape_ref.hpp"
 #include "editor/model/spatial_entry.hpp"
 #include "editor/model/wire.hpp"
-#include "editor/present/edit_names.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
 #include "geom/grid_rect.hpp"
@@ -78,7 +77,6 @@ struct Course {
   std::shared_ptr<const model::RouteGeometry> geometry;
   std::vector<model::Crossing> crossings;
 };
-
 
 class DrawingView {
  public:
