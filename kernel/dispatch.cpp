@@ -21,11 +21,10 @@ using editor::edit::Clipboard;
 
 namespace {
 
-// What `copy` takes from the session's drawing; the drawing is given back
-// before the copy is handed on.
+// What `copy` takes from a view of the session's drawing.
 template <class Copy>
 std::optional<Clipboard> copy_from(kernel::Session& session, Copy copy) {
-  const editor::drawing::Drawing drawing = session.drawing();
+  const editor::drawing::DrawingView drawing = session.drawing_view();
   return copy(drawing);
 }
 
@@ -37,14 +36,13 @@ void perform(kernel::Session& session, const tools::Action& act, std::string_vie
           [&](const action::RouterDiagnostics&) { session.router_diagnostics = !session.router_diagnostics; },
           [&](const action::FrameRateDiagnostics&) { session.frame_rate = !session.frame_rate; },
           [&](const action::CopyShapes& a) {
-            copied(session, copy_from(session, [&](const editor::drawing::Drawing& d) {
+            copied(session, copy_from(session, [&](const editor::drawing::DrawingView& d) {
                      return editor::widget::copy_selection(d, a.shapes);
                    }));
           },
           [&](const action::CopyPins& a) {
-            copied(session, copy_from(session, [&](const editor::drawing::Drawing& d) {
-                     return editor::widget::copy_pins(d, a.pins);
-                   }));
+            copied(session,
+                   copy_from(session, [&](const editor::drawing::DrawingView& d) { return editor::widget::copy_pins(d, a.pins); }));
           },
           // A cut is a gesture of its own after the dispatch's (empty) one;
           // what it selected is gone, so the select tool follows.

@@ -25,7 +25,7 @@ namespace {
 std::optional<Document> selection_document(Session& s, std::span<const ShapeId> shapes) {
   std::optional<editor::edit::Clipboard> copy;
   {
-    const editor::drawing::Drawing drawing = s.drawing();
+    const editor::drawing::DrawingView drawing = s.drawing_view();
     copy = editor::widget::copy_selection(drawing, shapes);
   }
   if (!copy) return std::nullopt;

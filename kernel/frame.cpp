@@ -27,6 +27,7 @@ namespace tavrendol::kernel {
 using base::Level;
 using editor::model::Style;
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using paint::Fill;
 using paint::Stroke;
 using paint::Role;
@@ -60,7 +61,7 @@ void outline(const Style& style, const geom::Rect& r, float width) {
 // What the router diagnostics show over the canvas: the raised shapes of
 // the selection, the courses they disturb and the lattice healing them
 // would build.
-void diagnostics_overlay(const kernel::Session& session, const Drawing& drawing, const Style& style) {
+void diagnostics_overlay(const kernel::Session& session, const DrawingView& drawing, const Style& style) {
   std::vector<editor::model::ShapeId> shapes;
   if (std::optional<editor::model::Deletable> selected = session.tool.selection()) {
     if (std::optional<std::vector<editor::model::ShapeId>> held = selected->shapes()) shapes = std::move(*held);
@@ -88,7 +89,7 @@ void diagnostics_overlay(const kernel::Session& session, const Drawing& drawing,
   }
 }
 
-std::optional<geom::Rect> selection_world_rect(const kernel::Session& session, const Drawing& drawing,
+std::optional<geom::Rect> selection_world_rect(const kernel::Session& session, const DrawingView& drawing,
                                                const Style& style) {
   if (const auto* edit = std::get_if<tools::route::EditRoute>(&session.tool.value)) {
     if (const std::optional<geom::Pos2> mark = edit->mark()) {

@@ -80,7 +80,7 @@ void step_history(Session& s, bool redo) {
   if (current.selection) candidates.push_back(*current.selection);
   if (landed->selection) candidates.push_back(*landed->selection);
   {
-    editor::drawing::Drawing drawing = s.drawing();
+    const editor::drawing::DrawingView drawing = s.drawing_view();
     s.tool = tools::history::tool_for(drawing, candidates);
   }
   s.cause = landed->cause;
@@ -204,7 +204,7 @@ void nav_select(Session& s, doc::BlockId block, bool extend) {
   s.tool = tools::select::extend_with_shape(ids, shape);
   std::optional<geom::Rect> rect;
   {
-    editor::drawing::Drawing drawing = s.drawing();
+    const editor::drawing::DrawingView drawing = s.drawing_view();
     if (std::optional<editor::model::ShapeRef> found = drawing.shape(shape)) rect = found->gui_rect();
   }
   if (!rect) return;
@@ -245,7 +245,7 @@ void show_what_changed(Session& s, const WorkedRegion& region) {
 void show_landed(Session& s, std::span<const ShapeId> shapes) {
   std::optional<geom::Rect> all;
   {
-    editor::drawing::Drawing drawing = s.drawing();
+    const editor::drawing::DrawingView drawing = s.drawing_view();
     for (const ShapeId& id : shapes) {
       const std::optional<editor::model::ShapeRef> shape = drawing.shape(id);
       if (!shape) continue;

@@ -69,6 +69,12 @@ editor::drawing::Drawing Session::drawing() {
   return editor::drawing::Drawing::make(document, index, path.ids, presentation, gesture);
 }
 
+editor::drawing::DrawingView Session::drawing_view() {
+  const Document& document = on_view();
+  index.view(document);
+  return editor::drawing::DrawingView::make(document, index, path.ids, presentation, &gesture);
+}
+
 chrome::ScopePath Session::standing() { return chrome::ScopePath::of(view(), path); }
 
 std::optional<std::string> Session::pending_name() const {
@@ -260,7 +266,7 @@ void Session::hand_out_assets(paint::Images images) {
 
 // ------------------------------------------------------------------ commands
 
-bool Session::scope_unlocked() { return !drawing().current_locked(); }
+bool Session::scope_unlocked() { return !drawing_view().current_locked(); }
 
 Consequences Session::consequences() {
   const State current = state();
@@ -288,7 +294,7 @@ Consequences Session::consequences() {
 
 tools::CommandSet Session::available_commands(bool unlocked) {
   const Consequences steps = consequences();
-  editor::drawing::Drawing d = drawing();
+  const editor::drawing::DrawingView d = drawing_view();
   return tools::CommandSet::available(tools::CommandContext{
       .viewed_rev = viewed_rev(),
       .tool = tool,
@@ -360,7 +366,7 @@ std::uint64_t Session::selection_count() const { return chrome::selection_count(
 std::optional<chrome::Overlay> Session::overlay(const std::optional<geom::Rect>& rect,
                                                 const tools::CommandSet& commands) {
   if (!rect || !tool.selection()) return std::nullopt;
-  return chrome::Overlay::of(drawing(), theme, *rect, selection_count(), commands);
+  return chrome::Overlay::of(drawing_view(), theme, *rect, selection_count(), commands);
 }
 
 std::vector<chrome::Notice> Session::notice_list() const { return chrome::notices(notices, doc); }

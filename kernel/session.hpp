@@ -182,6 +182,9 @@ struct Session {
   // The frame's editing view of the opened scope; reads see the gesture's
   // prediction.
   editor::drawing::Drawing drawing();
+  // The same view for a query that authors nothing: it holds neither the
+  // presentation nor the gesture.
+  editor::drawing::DrawingView drawing_view();
   // The opened path with its blocks' names in the document on view.
   chrome::ScopePath standing();
   // The undo point of where the session stands now.

@@ -59,10 +59,6 @@ ELSEWHERE = {
         "declares the upward calls, each in the namespace of the tier that defines it",
     ("editor/present/presentation.hpp", "tavrendol::editor::widget"):
         "forward-declares the widget caches that the presentation keeps",
-    ("editor/widget/movement.cpp", "tavrendol::editor::drawing"):
-        "defines the drawing's movement methods beside the movement widgets",
-    ("editor/widget/closed_routing.cpp", "tavrendol::editor::drawing"):
-        "defines the drawing's closed-routing methods beside the routing widgets",
 }
 
 # Text with comments, string and character literals blanked out, so that

@@ -11,13 +11,15 @@
 namespace tavrendol::tools {
 
 using editor::drawing::Drawing;
+
+using editor::drawing::DrawingView;
 using editor::model::ToolKind;
 
 namespace {
 
 using editor::drawing::RoleTarget;
 
-bool read_only(const Drawing& drawing) noexcept { return drawing.gesture().read_only; }
+bool read_only(const DrawingView& drawing) noexcept { return drawing.read_only(); }
 
 ScriptedApply stay() { return ScriptedApply::stay(); }
 ScriptedApply to(Tool tool) { return ScriptedApply{std::move(tool)}; }

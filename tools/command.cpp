@@ -366,7 +366,7 @@ class Offer {
   }
 
   CommandSet& set_;
-  const editor::drawing::Drawing& drawing_;
+  const editor::drawing::DrawingView& drawing_;
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ enum StepSituation : std::uint8_t {
 struct CommandContext {
   std::optional<doc::Rev> viewed_rev;  // present while an old revision is on view
   const Tool& tool;
-  const editor::drawing::Drawing& drawing;
+  const editor::drawing::DrawingView& drawing;
   // A `StepSituation` each.
   std::uint8_t undo = NOTHING_TO_STEP;
   std::uint8_t redo = NOTHING_TO_STEP;

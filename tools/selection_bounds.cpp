@@ -10,6 +10,8 @@ namespace tavrendol::tools {
 
 using editor::drawing::Drawing;
 
+using editor::drawing::DrawingView;
+
 namespace {
 
 namespace deletable = editor::model::deletable;
@@ -20,7 +22,7 @@ void grow(std::optional<geom::Rect>& into, const geom::Rect& rect) noexcept {
 
 // The labels' box of one pin as placed on the shape that shows it; none when
 // the scope does not show the pin.
-std::optional<geom::Rect> pin_rect(const Drawing& drawing, const editor::model::Style& measure, doc::PinId id) {
+std::optional<geom::Rect> pin_rect(const DrawingView& drawing, const editor::model::Style& measure, doc::PinId id) {
   const auto shown = drawing.pin_on_shape(id);
   if (!shown) return std::nullopt;
   const doc::Pin& pin = *shown->second;
@@ -42,7 +44,7 @@ geom::Rect unite(const geom::Rect& a, const geom::Rect& b) noexcept {
                     {std::fmax(a.max.x, b.max.x), std::fmax(a.max.y, b.max.y)}};
 }
 
-std::optional<geom::Rect> selection_world_bounds(const editor::model::Deletable& selection, const Drawing& drawing,
+std::optional<geom::Rect> selection_world_bounds(const editor::model::Deletable& selection, const DrawingView& drawing,
                                                  const editor::model::Style& measure) {
   return std::visit(base::Overloaded{
                         [&](const deletable::Shape& one) { return shapes_bounds(drawing, {&one.shape, 1}); },
@@ -53,7 +55,7 @@ std::optional<geom::Rect> selection_world_bounds(const editor::model::Deletable&
                     selection.value);
 }
 
-std::optional<geom::Rect> shapes_bounds(const Drawing& drawing, std::span<const editor::model::ShapeId> shapes) {
+std::optional<geom::Rect> shapes_bounds(const DrawingView& drawing, std::span<const editor::model::ShapeId> shapes) {
   std::optional<geom::Rect> bounds;
   for (const editor::model::ShapeId& id : shapes) {
     if (const auto shape = drawing.shape(id)) grow(bounds, shape->gui_rect());
@@ -61,7 +63,7 @@ std::optional<geom::Rect> shapes_bounds(const Drawing& drawing, std::span<const 
   return bounds;
 }
 
-std::optional<geom::Rect> route_bounds(const Drawing& drawing, doc::RouteId route) {
+std::optional<geom::Rect> route_bounds(const DrawingView& drawing, doc::RouteId route) {
   const auto geometry = drawing.route_geometry(route);
   if (!geometry) return std::nullopt;
   const std::vector<geom::Pos2> points = geometry->points();
@@ -72,7 +74,7 @@ std::optional<geom::Rect> route_bounds(const Drawing& drawing, doc::RouteId rout
                     {box.max.x + ROUTE_MARGIN, box.max.y + ROUTE_MARGIN}};
 }
 
-std::optional<geom::Rect> pins_bounds(const Drawing& drawing, const editor::model::Style& measure,
+std::optional<geom::Rect> pins_bounds(const DrawingView& drawing, const editor::model::Style& measure,
                                       std::span<const doc::PinId> pins) {
   std::optional<geom::Rect> bounds;
   for (const doc::PinId pin : pins) {

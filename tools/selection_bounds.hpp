@@ -23,12 +23,12 @@ geom::Rect unite(const geom::Rect& a, const geom::Rect& b) noexcept;
 
 // `measure` measures the pins' label texts.
 std::optional<geom::Rect> selection_world_bounds(const editor::model::Deletable& selection,
-                                                 const editor::drawing::Drawing& drawing,
+                                                 const editor::drawing::DrawingView& drawing,
                                                  const editor::model::Style& measure);
-std::optional<geom::Rect> shapes_bounds(const editor::drawing::Drawing& drawing,
+std::optional<geom::Rect> shapes_bounds(const editor::drawing::DrawingView& drawing,
                                         std::span<const editor::model::ShapeId> shapes);
-std::optional<geom::Rect> route_bounds(const editor::drawing::Drawing& drawing, doc::RouteId route);
-std::optional<geom::Rect> pins_bounds(const editor::drawing::Drawing& drawing, const editor::model::Style& measure,
+std::optional<geom::Rect> route_bounds(const editor::drawing::DrawingView& drawing, doc::RouteId route);
+std::optional<geom::Rect> pins_bounds(const editor::drawing::DrawingView& drawing, const editor::model::Style& measure,
                                       std::span<const doc::PinId> pins);
 
 }  // namespace tavrendol::tools

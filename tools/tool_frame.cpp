@@ -72,7 +72,7 @@ Interaction offered_gestures(const Interaction& interaction, bool read_only) {
   return offered;
 }
 
-Tool select_tool_for_anchor(const editor::drawing::Drawing& drawing, doc::PinId pin) {
+Tool select_tool_for_anchor(const editor::drawing::DrawingView& drawing, doc::PinId pin) {
   const std::optional<editor::model::ShapeId> shape = drawing.pin_shape(pin);
   if (shape && shape->kind == ShapeKind::Port) return Tool{select::ResizeBlock::selecting(*shape)};
   return Tool{select::SelectPin::selecting(pin)};

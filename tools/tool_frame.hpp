@@ -35,6 +35,6 @@ paint::Interaction offered_gestures(const paint::Interaction& interaction, bool 
 
 // The selection of a pin a tool just worked on: the one-shape selection of
 // its port when the scope shows it as one, else the pin selection.
-Tool select_tool_for_anchor(const editor::drawing::Drawing& drawing, doc::PinId pin);
+Tool select_tool_for_anchor(const editor::drawing::DrawingView& drawing, doc::PinId pin);
 
 }  // namespace tavrendol::tools

@@ -43,85 +43,85 @@ std::uint32_t slot_offset(float offset) noexcept { return base::sat_u32(std::rou
 
 }  // namespace
 
-BlockId Drawing::add_block(geom::Pos2 corner0, geom::Pos2 corner1) {
-  const std::optional<BlockId> owner = current_scope();
-  const BlockId id = mint<doc::BlockKind>();
-  author(EditName::AddBlock, [&](const Document& document, CommitBuilder& builder) {
-    builder.push(BlockOp{id, Create<Block>{edit::block_value(document, owner, corner0, corner1)}});
+doc::BlockId Drawing::add_block(geom::Pos2 corner0, geom::Pos2 corner1) {
+  const std::optional<doc::BlockId> owner = current_scope();
+  const doc::BlockId id = mint<doc::BlockKind>();
+  author(present::EditName::AddBlock, [&](const doc::Document& document, CommitBuilder& builder) {
+    builder.push(BlockOp{id, Create<doc::Block>{edit::block_value(document, owner, corner0, corner1)}});
   });
   return id;
 }
 
 // The rectangle tool's box is an ordinary block.
-BlockId Drawing::add_rect_box(geom::Pos2 corner0, geom::Pos2 corner1) { return add_block(corner0, corner1); }
+doc::BlockId Drawing::add_rect_box(geom::Pos2 corner0, geom::Pos2 corner1) { return add_block(corner0, corner1); }
 
-TextId Drawing::add_text_box(geom::Pos2 point) {
-  Text text;
-  text.owner = current_scope().value_or(BlockId{});
+doc::TextId Drawing::add_text_box(geom::Pos2 point) {
+  doc::Text text;
+  text.owner = current_scope().value_or(doc::BlockId{});
   text.pos = model::to_grid(point);
   text.role = doc::Role::Accent0;
-  const TextId id = mint<doc::TextKind>();
-  author(EditName::AddTextBox,
-         [&](const Document&, CommitBuilder& builder) { builder.push(TextOp{id, Create<Text>{text}}); });
+  const doc::TextId id = mint<doc::TextKind>();
+  author(present::EditName::AddTextBox,
+         [&](const doc::Document&, CommitBuilder& builder) { builder.push(TextOp{id, Create<doc::Text>{text}}); });
   return id;
 }
 
-ShapeId Drawing::add_area(geom::Pos2 corner0, geom::Pos2 corner1) {
-  Area area;
-  area.owner = current_scope().value_or(BlockId{});
+model::ShapeId Drawing::add_area(geom::Pos2 corner0, geom::Pos2 corner1) {
+  doc::Area area;
+  area.owner = current_scope().value_or(doc::BlockId{});
   area.rect = grid_rect(corner0, corner1);
   area.role = doc::Role::Accent0;
   area.title.name = "Untitled";
   area.title.side = doc::LabelSide::Top;
   const AreaId id = mint<doc::AreaKind>();
-  author(EditName::AddArea,
-         [&](const Document&, CommitBuilder& builder) { builder.push(AreaOp{id, Create<Area>{area}}); });
-  return ShapeId{ShapeKind::Area, id.value};
+  author(present::EditName::AddArea,
+         [&](const doc::Document&, CommitBuilder& builder) { builder.push(AreaOp{id, Create<doc::Area>{area}}); });
+  return model::ShapeId{model::ShapeKind::Area, id.value};
 }
 
-ShapeId Drawing::add_image(const edit::Placement& placement, const Asset& asset) {
-  const std::optional<BlockId> owner = current_scope();
+model::ShapeId Drawing::add_image(const edit::Placement& placement, const doc::Asset& asset) {
+  const std::optional<doc::BlockId> owner = current_scope();
   const ImageId id = mint<doc::ImageKind>();
-  author(EditName::AddImage, [&](const Document& document, CommitBuilder& builder) {
+  author(present::EditName::AddImage, [&](const doc::Document& document, CommitBuilder& builder) {
     edit::image(document, owner, placement, id, asset, builder);
   });
-  return ShapeId{ShapeKind::Image, id.value};
+  return model::ShapeId{model::ShapeKind::Image, id.value};
 }
 
-RouteId Drawing::add_route(PinId from, edit::FarEnd to, std::vector<doc::Waypoint> waypoints) {
-  const std::optional<BlockId> owner = current_scope();
-  const RouteId id = mint<doc::RouteKind>();
+doc::RouteId Drawing::add_route(doc::PinId from, edit::FarEnd to, std::vector<doc::Waypoint> waypoints) {
+  const std::optional<doc::BlockId> owner = current_scope();
+  const doc::RouteId id = mint<doc::RouteKind>();
   const edit::NewRoute route{id, std::move(waypoints), owner, from, std::move(to)};
-  author(EditName::AddRoute,
+  author(present::EditName::AddRoute,
          [&](const View& view, CommitBuilder& builder) { edit::route(view, route, builder); });
   return id;
 }
 
-std::optional<PinId> Drawing::add_named_pin(BlockId block, float offset, doc::PinSide side) {
-  const auto usable = [block](const Document& document) {
-    const Block* b = document.block(block);
+std::optional<doc::PinId> Drawing::add_named_pin(doc::BlockId block, float offset, doc::PinSide side) {
+  const auto usable = [block](const doc::Document& document) {
+    const doc::Block* b = document.block(block);
     return b != nullptr && !b->locked;
   };
   if (!usable(view().document)) {
     // Said here, before anything is minted: the gesture never sees this edit.
     base::event_with_fields(base::Level::Debug, present::EDIT_TARGET, "declined", "edit={}",
-                           present::edit_name(EditName::AddNamedPin));
+                            present::edit_name(present::EditName::AddNamedPin));
     return std::nullopt;
   }
-  const PinId id = mint<doc::PinKind>();
-  author(EditName::AddNamedPin, [&](const View& view, CommitBuilder& builder) {
+  const doc::PinId id = mint<doc::PinKind>();
+  author(present::EditName::AddNamedPin, [&](const View& view, CommitBuilder& builder) {
     if (!usable(view.document)) return;
-    builder.push(PinOp{id, Create<Pin>{edit::pin_init(view, block, slot_offset(offset), side)}});
+    builder.push(PinOp{id, Create<doc::Pin>{edit::pin_init(view, block, slot_offset(offset), side)}});
   });
   return id;
 }
 
-PinId Drawing::add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1) {
-  const std::optional<BlockId> scope = current_scope();
-  const PinId id = mint<doc::PinKind>();
-  author(EditName::AddPortAutoNamed, [&](const View& view, CommitBuilder& builder) {
+doc::PinId Drawing::add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1) {
+  const std::optional<doc::BlockId> scope = current_scope();
+  const doc::PinId id = mint<doc::PinKind>();
+  author(present::EditName::AddPortAutoNamed, [&](const View& view, CommitBuilder& builder) {
     if (scope) {
-      const Block* b = view.document.block(*scope);
+      const doc::Block* b = view.document.block(*scope);
       if (b == nullptr || b->locked) return;
     }
     edit::port(view, scope, id, corner0, corner1, builder);
@@ -129,12 +129,12 @@ PinId Drawing::add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1) {
   return id;
 }
 
-std::optional<doc::RouteLabelId> Drawing::add_route_label(RouteId route, geom::Pos2 point) {
-  const std::shared_ptr<const RouteGeometry> geometry = route_geometry(route);
+std::optional<doc::RouteLabelId> Drawing::add_route_label(doc::RouteId route, geom::Pos2 point) {
+  const std::shared_ptr<const model::RouteGeometry> geometry = route_geometry(route);
   if (!geometry) return std::nullopt;
   const doc::FracVal pos = geometry->distance_along(point);
   const RouteLabelId id = mint<doc::RouteLabelKind>();
-  author(EditName::AddRouteLabel, [&](const Document& document, CommitBuilder& builder) {
+  author(present::EditName::AddRouteLabel, [&](const doc::Document& document, CommitBuilder& builder) {
     if (document.route(route) == nullptr) return;
     builder.push(RouteLabelOp{id, Create<doc::RouteLabel>{doc::RouteLabel{route, pos}}});
   });

@@ -1,5 +1,5 @@
-// The drawing's construction and its read queries on shapes, layers,
-// candidates, locks and previews.
+// The drawing's construction, which borrows the presentation and gesture
+// exclusively, and its previews.
 
 #include "editor/drawing/drawing.hpp"
 
@@ -7,10 +7,6 @@
 #include <utility>
 
 #include "base/fatal.hpp"
-#include "base/utf8.hpp"
-#include "editor/drawing/services.hpp"
-#include "editor/edit/pin_slots.hpp"
-#include "editor/render/bounds.hpp"
 
 namespace tavrendol::editor::drawing {
 
@@ -33,36 +29,15 @@ void give_back(const void* what) {
 }
 #endif
 
-// The draw rank of a shape kind: blocks, ports, texts, images, then areas
-// and icons (which the candidate queries never return).
-int draw_rank(ShapeKind kind) noexcept {
-  switch (kind) {
-    case ShapeKind::Block: return 0;
-    case ShapeKind::Port: return 1;
-    case ShapeKind::Text: return 2;
-    case ShapeKind::Image: return 3;
-    case ShapeKind::Area: return 4;
-    case ShapeKind::Icon: return 5;
-  }
-  return 6;
-}
-
-bool meet(const geom::Rect& a, const geom::Rect& b) noexcept {
-  return a.max.x >= b.min.x && b.max.x >= a.min.x && a.max.y >= b.min.y && b.max.y >= a.min.y;
-}
-
 }  // namespace
 
 // --- construction ---------------------------------------------------------------
 
-Drawing::Drawing(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                 const widget::SpatialIndex* spatial, Presentation& presentation, Gesture& gesture)
-    : doc_(&doc),
-      index_(&index),
-      scope_path_(scope_path),
+Drawing::Drawing(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
+                 const widget::SpatialIndex* spatial, present::Presentation& presentation, present::Gesture& gesture)
+    : DrawingView(document, index, scope_path, spatial, presentation, &gesture),
       presentation_(&presentation),
-      gesture_(&gesture),
-      spatial_(spatial) {
+      gesture_(&gesture) {
 #ifndef NDEBUG
   take(presentation_);
   take(gesture_);
@@ -70,14 +45,9 @@ Drawing::Drawing(const Document& doc, const DocIndex& index, std::span<const Blo
 }
 
 Drawing::Drawing(Drawing&& other) noexcept
-    : previews_(std::move(other.previews_)),
-      preview_routes_(std::move(other.preview_routes_)),
-      doc_(other.doc_),
-      index_(other.index_),
-      scope_path_(other.scope_path_),
+    : DrawingView(std::move(other)),
       presentation_(std::exchange(other.presentation_, nullptr)),
-      gesture_(std::exchange(other.gesture_, nullptr)),
-      spatial_(other.spatial_) {}
+      gesture_(std::exchange(other.gesture_, nullptr)) {}
 
 Drawing::~Drawing() {
 #ifndef NDEBUG
@@ -86,316 +56,41 @@ Drawing::~Drawing() {
 #endif
 }
 
-Drawing Drawing::make(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                      Presentation& presentation, Gesture& gesture) {
-  // Refreshed before the drawing exists: presenting a new document builds
-  // drawings of its own over this presentation.
-  const View v = gesture.view(doc, index);
-  presentation.refresh_accents(v);
-  presentation.refresh_routes(v);
-  return Drawing(doc, index, scope_path, nullptr, presentation, gesture);
+Drawing Drawing::make(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
+                      present::Presentation& presentation, present::Gesture& gesture) {
+  // Refreshed, by making a view, before the drawing borrows the
+  // presentation: presenting a new document builds drawings of its own over
+  // this presentation.
+  DrawingView::make(document, index, scope_path, presentation, &gesture);
+  return Drawing(document, index, scope_path, nullptr, presentation, gesture);
 }
 
-Drawing Drawing::make_indexed(const Document& doc, const DocIndex& index, std::span<const BlockId> scope_path,
-                              const widget::SpatialIndex& spatial, Presentation& presentation, Gesture& gesture) {
-  const View v = gesture.view(doc, index);
-  presentation.refresh_accents(v);
-  presentation.refresh_routes(v);
-  return Drawing(doc, index, scope_path, &spatial, presentation, gesture);
+Drawing Drawing::make_indexed(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
+                              const widget::SpatialIndex& spatial, present::Presentation& presentation,
+                              present::Gesture& gesture) {
+  DrawingView::make(document, index, scope_path, presentation, &gesture);
+  return Drawing(document, index, scope_path, &spatial, presentation, gesture);
 }
 
-// --- scope and accents ------------------------------------------------------------
-
-std::optional<BlockId> Drawing::current_scope() const noexcept {
-  if (scope_path_.empty()) return std::nullopt;
-  return scope_path_.back();
-}
-
-bool Drawing::current_locked() const {
-  const auto scope = current_scope();
-  if (!scope) return false;
-  const Block* b = view().document.block(*scope);
-  return b != nullptr && b->locked;
-}
-
-present::ShapeAccents Drawing::shape_accents() const noexcept {
-  return present::ShapeAccents{current_scope(), presentation_};
-}
-
-const BlockIndex* Drawing::scope_entry(const View& v) const {
-  return v.index.scope(current_scope().value_or(BlockId{}));
-}
-
-bool Drawing::owned_here(BlockId owner) const noexcept {
-  if (owner.is_none()) return scope_path_.empty();
-  return !scope_path_.empty() && scope_path_.back() == owner;
-}
-
-// --- record lookups -----------------------------------------------------------------
-
-const Block* Drawing::block(BlockId id) const {
-  const View v = view();
-  const BlockIndex* entry = scope_entry(v);
-  if (entry == nullptr || !entry->blocks.contains(id)) return nullptr;
-  return v.document.block(id);
-}
-
-const Text* Drawing::text_box(TextId id) const {
-  const View v = view();
-  const Text* t = v.document.text(id);
-  if (t == nullptr || scope_entry(v) == nullptr || !owned_here(t->owner)) return nullptr;
-  return t;
-}
-
-const Icon* Drawing::icon(BlockId id) const {
-  const Block* b = block(id);
-  if (b == nullptr || b->icon.is_none()) return nullptr;
-  return &b->icon;
-}
-
-const Asset* Drawing::asset(const doc::AssetHash& digest) const { return view().document.asset(digest); }
-
-void Drawing::pins_into(const View& v, std::optional<BlockId> block, std::vector<BlockPin>& out) const {
-  out.clear();
-  const BlockIndex* entry = v.index.scope(block.value_or(BlockId{}));
-  if (entry == nullptr) return;
-  out.reserve(entry->pins.size());
-  // The index's sets are ascending already.
-  for (PinId id : entry->pins) {
-    if (const Pin* p = v.document.pin(id)) out.push_back(BlockPin{id, p});
-  }
-}
-
-std::vector<BlockPin> Drawing::block_pins(std::optional<BlockId> block) const {
-  std::vector<BlockPin> out;
-  pins_into(view(), block, out);
-  return out;
-}
-
-BlockShape Drawing::block_shape_in(const View& v, BlockId id, const Block& block, std::vector<BlockPin> pins) const {
-  pins_into(v, id, pins);
-  bool has_children = false;
-  if (const BlockIndex* inner = v.index.scope(id)) {
-    has_children = std::any_of(inner->blocks.begin(), inner->blocks.end(),
-                               [&](BlockId child) { return v.document.block(child) != nullptr; });
-  }
-  return BlockShape{&block, std::move(pins), has_children};
-}
-
-BlockShape Drawing::shape_of_block(BlockId id, const Block& block) const {
-  return block_shape_in(view(), id, block, {});
-}
-
-std::optional<ShapeRef> Drawing::shape_in(const View& v, ShapeId id) const {
-  const BlockIndex* entry = scope_entry(v);
-  if (entry == nullptr) return std::nullopt;
-  switch (id.kind) {
-    case ShapeKind::Port: {
-      const Pin* p = v.document.pin(PinId{id.id});
-      if (p == nullptr || !owned_here(p->owner)) return std::nullopt;
-      return ShapeRef{model::PortShape{p, PinId{id.id}}};
-    }
-    case ShapeKind::Text: {
-      const Text* t = v.document.text(TextId{id.id});
-      if (t == nullptr || !owned_here(t->owner)) return std::nullopt;
-      return ShapeRef{model::TextShape{t, presentation_->text_extents.valid_for(TextId{id.id}, *t)}};
-    }
-    case ShapeKind::Area: {
-      const Area* a = v.document.area(doc::AreaId{id.id});
-      if (a == nullptr || !owned_here(a->owner)) return std::nullopt;
-      return ShapeRef{a};
-    }
-    case ShapeKind::Image: {
-      const Image* image = v.document.image(doc::ImageId{id.id});
-      if (image == nullptr || !owned_here(image->owner)) return std::nullopt;
-      return ShapeRef{model::Artwork::of_image(v.document, *image)};
-    }
-    case ShapeKind::Icon: {
-      if (!entry->blocks.contains(BlockId{id.id})) return std::nullopt;
-      const Block* b = v.document.block(BlockId{id.id});
-      if (b == nullptr || b->icon.is_none()) return std::nullopt;
-      return ShapeRef{model::Artwork::of_icon(v.document, *b)};
-    }
-    case ShapeKind::Block: {
-      if (!entry->blocks.contains(BlockId{id.id})) return std::nullopt;
-      const Block* b = v.document.block(BlockId{id.id});
-      if (b == nullptr) return std::nullopt;
-      return ShapeRef{block_shape_in(v, BlockId{id.id}, *b, {})};
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<ShapeRef> Drawing::shape(ShapeId id) const { return shape_in(view(), id); }
-
-std::optional<BlockShape> Drawing::block_shape(BlockId id) const {
-  auto found = shape(ShapeId{ShapeKind::Block, id.value});
-  if (!found) return std::nullopt;
-  return std::get<BlockShape>(std::move(found->value));
-}
-
-std::optional<ShapeId> Drawing::pin_shape(PinId pin) const {
-  const Pin* p = view().document.pin(pin);
-  if (p == nullptr) return std::nullopt;
-  if (owned_here(p->owner)) return ShapeId{ShapeKind::Port, pin.value};
-  return ShapeId{ShapeKind::Block, p->owner.value};
-}
-
-std::optional<std::pair<ShapeRef, const Pin*>> Drawing::pin_on_shape(PinId pin) const {
-  const auto id = pin_shape(pin);
-  if (!id) return std::nullopt;
-  const View v = view();
-  auto found = shape_in(v, *id);
-  if (!found) return std::nullopt;
-  const Pin* p = v.document.pin(pin);
-  if (p == nullptr) return std::nullopt;
-  return std::pair<ShapeRef, const Pin*>{std::move(*found), p};
-}
-
-// --- layers -------------------------------------------------------------------------
-
-std::vector<std::pair<ShapeId, ShapeRef>> Drawing::shapes() const {
-  std::vector<std::pair<ShapeId, ShapeRef>> out;
-  shapes([&](ShapeId id, const ShapeRef& ref) { out.emplace_back(id, ref); });
-  return out;
-}
-
-std::vector<std::pair<TextId, const Text*>> Drawing::scope_texts() const {
-  std::vector<std::pair<TextId, const Text*>> out;
-  const View v = view();
-  const BlockIndex* entry = scope_entry(v);
-  if (entry == nullptr) return out;
-  out.reserve(entry->texts.size());
-  for (TextId id : entry->texts) {
-    if (const Text* t = v.document.text(id)) out.emplace_back(id, t);
-  }
-  return out;
-}
-
-// --- candidates ---------------------------------------------------------------------
-
-std::vector<std::pair<ShapeId, ShapeRef>> Drawing::shape_candidates(const geom::Rect& rect) const {
-  if (spatial_ == nullptr) return shapes();
-  std::vector<std::pair<ShapeId, ShapeRef>> out;
-  const View v = view();
-  for (const model::Entry& e : widget::in_rect(*spatial_, rect)) {
-    if (e.kind > static_cast<std::uint32_t>(ShapeKind::Icon)) continue;  // routes
-    const auto kind = static_cast<ShapeKind>(e.kind);
-    if (kind == ShapeKind::Area || kind == ShapeKind::Icon) continue;
-    const ShapeId id{kind, e.id};
-    if (auto found = shape_in(v, id)) out.emplace_back(id, std::move(*found));
-  }
-  // Sorted through an order of positions: g++ 12 misreads the pin vectors
-  // of ShapeRefs moved about by std::sort as uninitialised.
-  std::vector<std::uint32_t> order(out.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&out](std::uint32_t i, std::uint32_t j) {
-    const auto& a = out[i];
-    const auto& b = out[j];
-    const int ra = draw_rank(a.first.kind), rb = draw_rank(b.first.kind);
-    return ra != rb ? ra < rb : a.first.id < b.first.id;
-  });
-  std::vector<std::pair<ShapeId, ShapeRef>> sorted;
-  sorted.reserve(out.size());
-  for (std::uint32_t i : order) sorted.push_back(std::move(out[i]));
-  out = std::move(sorted);
-  return out;
-}
-
-std::vector<std::pair<ShapeId, ShapeRef>> Drawing::hit_candidates(const geom::Rect& rect) const {
-  auto out = shape_candidates(rect);
-  std::reverse(out.begin(), out.end());
-  return out;
-}
-
-std::optional<std::unordered_set<std::uint64_t>> Drawing::visible_ids(const geom::Rect& rect) const {
-  if (spatial_ == nullptr) return std::nullopt;
-  std::unordered_set<std::uint64_t> out;
-  for (const model::Entry& e : widget::in_rect(*spatial_, rect)) out.insert(model::target(e));
-  const View v = view();
-  for (const PreviewShape& preview : previews_) {
-    const auto found = shape_in(v, preview.shape);
-    if (!found) continue;
-    if (meet(render::shape_bounds_at(*found, preview.rect), rect)) out.insert(model::target(preview.shape));
-  }
-  for (RouteId id : preview_routes_) {
-    const RouteGeometry* geometry = presentation_->route_geometry.find(id);
-    if (geometry == nullptr) continue;
-    const auto wire = find_wire(id);
-    if (wire && meet(render::route_bounds(*wire, *geometry), rect)) out.insert(model::target(id));
-  }
-  return out;
-}
-
-// --- locks and permissions ------------------------------------------------------------
-
-bool Drawing::pin_owner_locked(PinId pin) const {
-  const View v = view();
-  const Pin* p = v.document.pin(pin);
-  if (p == nullptr) return false;
-  const Block* owner = v.document.block(p->owner);
-  return owner != nullptr && owner->locked;
-}
-
-bool Drawing::shape_owner_locked(ShapeId shape) const {
-  switch (shape.kind) {
-    case ShapeKind::Block: {
-      const Block* b = view().document.block(BlockId{shape.id});
-      return b != nullptr && b->locked;
-    }
-    case ShapeKind::Port: return current_locked();
-    default: return false;
-  }
-}
-
-bool Drawing::edit_withheld(ShapeId shape) const { return gesture_->read_only || shape_owner_locked(shape); }
-
-std::optional<BlockId> Drawing::unlocked_scope(BlockId block) const {
-  const Block* b = view().document.block(block);
-  if (b == nullptr || b->locked) return std::nullopt;
-  return block;
-}
-
-std::optional<bool> Drawing::shape_tag_hidden(ShapeId shape) const {
-  if (shape.kind != ShapeKind::Port) return std::nullopt;
-  const auto found = this->shape(shape);
-  if (!found) return std::nullopt;
-  return std::get<model::PortShape>(found->value).pin->tag_hidden;
-}
-
-bool Drawing::can_relocate_pins(std::span<const std::pair<PinId, doc::PinSlot>> moves) const {
-  return edit::relocation_fits(view(), moves);
-}
-
-// --- previews and labels --------------------------------------------------------------
+// --- previews --------------------------------------------------------------
 
 void Drawing::preview_shapes(std::span<const PreviewShape> previews) {
   previews_.clear();
-  const View v = view();
   for (const PreviewShape& preview : previews) {
     previews_.push_back(preview);
-    if (preview.shape.kind != ShapeKind::Block) continue;
-    const ShapeId icon{ShapeKind::Icon, preview.shape.id};
-    if (shape_in(v, icon)) previews_.push_back(PreviewShape{icon, preview.rect});
+    if (preview.shape.kind != model::ShapeKind::Block) continue;
+    const model::ShapeId icon{model::ShapeKind::Icon, preview.shape.id};
+    if (shape(icon)) previews_.push_back(PreviewShape{icon, preview.rect});
   }
-}
-
-std::uint32_t Drawing::label_fit(PinId pin, std::optional<std::string_view> name,
-                                 std::optional<std::string_view> type_name) const {
-  const Pin* p = view().document.pin(pin);
-  const std::string_view n = name ? *name : p != nullptr ? std::string_view(p->name) : std::string_view();
-  const std::string_view t = type_name ? *type_name : p != nullptr ? std::string_view(p->type_name) : std::string_view();
-  const auto longer = static_cast<std::uint32_t>(std::max(base::char_count(n), base::char_count(t)));
-  return std::max<std::uint32_t>(longer >> 1, 5);
 }
 
 }  // namespace tavrendol::editor::drawing
 
 namespace tavrendol::editor::drawing {
 
-Drawing drawing(const Document& head, DocIndex& index, std::span<const doc::BlockId> scope_path,
-                                 present::Presentation& presentation, Gesture& gesture) {
-  const DocIndex::View head_view = index.view(head);
+Drawing drawing(const doc::Document& head, doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
+                present::Presentation& presentation, present::Gesture& gesture) {
+  const doc::DocIndex::View head_view = index.view(head);
   return Drawing::make(head_view.document, head_view.index, scope_path, presentation, gesture);
 }
 

@@ -1,7 +1,8 @@
 // Filling the presentation from a document: every scope's route courses
 // (present_document), some routes of one scope (reconstruct_scope), the
 // corners of a generated diagram settled before its first commit
-// (settle_corners), and the measured sizes of the scope's text boxes.
+// (settle_corners), the measured sizes of the scope's text boxes, and the
+// drawing's rebuild of its scope's courses, which the routing widgets do.
 
 #include <array>
 #include <string>
@@ -21,60 +22,60 @@ constexpr std::string_view SETTLED = "Settled every wire's corners";
 
 // Courses of routes the document no longer holds go; the others stay, also
 // when their route moved to another scope.
-void drop_vanished(View view, Presentation& presentation) {
+void drop_vanished(View view, present::Presentation& presentation) {
   presentation.route_geometry.retain_for(view.document.stamp(),
-                                         [&](RouteId id) { return view.document.route(id) != nullptr; });
+                                         [&](doc::RouteId id) { return view.document.route(id) != nullptr; });
 }
 
 // Calls f(scope path) for every index entry that owns routes, in the
 // index's order: the one-block path of the entry, empty for the top level.
 template <class F>
-void for_each_routed_scope(const DocIndex& index, F&& f) {
+void for_each_routed_scope(const doc::DocIndex& index, F&& f) {
   for (const auto& [id, entry] : index.blocks) {
     if (entry.routes.empty()) continue;
-    const std::array<BlockId, 1> path{id};
-    f(id.is_none() ? std::span<const BlockId>() : std::span<const BlockId>(path));
+    const std::array<doc::BlockId, 1> path{id};
+    f(id.is_none() ? std::span<const doc::BlockId>() : std::span<const doc::BlockId>(path));
   }
 }
 
 }  // namespace
 
-void present_document(View view, Presentation& presentation) {
+void present_document(View view, present::Presentation& presentation) {
   drop_vanished(view, presentation);
   // No prediction: these drawings read exactly the view given.
-  Gesture reset;
-  for_each_routed_scope(view.index, [&](std::span<const BlockId> scope) {
+  present::Gesture reset;
+  for_each_routed_scope(view.index, [&](std::span<const doc::BlockId> scope) {
     Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
     drawing.reconstruct_routes_reaching(model::route_reach::All{});
   });
 }
 
-void reconstruct_scope(View view, Presentation& presentation, std::span<const BlockId> scope,
-                       const RouteReach& reach) {
+void reconstruct_scope(View view, present::Presentation& presentation, std::span<const doc::BlockId> scope,
+                       const model::RouteReach& reach) {
   drop_vanished(view, presentation);
-  Gesture reset;
+  present::Gesture reset;
   presentation.refresh_accents(view);
   presentation.refresh_routes(view);
   Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
   drawing.reconstruct_routes_reaching(reach);
 }
 
-std::expected<Document, doc::FoldError> settle_corners(Document document) {
+std::expected<doc::Document, doc::FoldError> settle_corners(doc::Document document) {
   // Each round's document folds from the last one's, so its index is derived
   // from the last index instead of built anew.
-  std::optional<DocIndex> index;
+  std::optional<doc::DocIndex> index;
   for (int round = 0; round < 8; ++round) {
-    index = index ? DocIndex::following(*index, document) : DocIndex::of(document);
+    index = index ? doc::DocIndex::following(*index, document) : doc::DocIndex::of(document);
     std::optional<doc::Commit> commit;
     {
       const View view{document, *index};
-      Presentation presentation;
+      present::Presentation presentation;
       // Through the stamp, not present_document itself: the drawings that
       // presenting and riding make refresh this presentation, and would lay
       // every course a second time if it were not marked current first.
       presentation.refresh_routes(view);
       doc::CommitBuilder builder{std::string(SETTLED)};
-      for_each_routed_scope(*index, [&](std::span<const BlockId> scope) {
+      for_each_routed_scope(*index, [&](std::span<const doc::BlockId> scope) {
         widget::ride(view, scope, presentation, std::nullopt, builder);
       });
       commit = std::move(builder).seal();
@@ -87,18 +88,26 @@ std::expected<Document, doc::FoldError> settle_corners(Document document) {
   return document;
 }
 
-void Drawing::refresh_text_extents(const model::Style& style) {
+void refresh_text_extents(const DrawingView& view, present::Presentation& presentation, const model::Style& style) {
   // Copied first: measuring must not read records through a view that the
   // cache it writes into could outlive.
-  std::vector<std::pair<TextId, Text>> stale;
-  for (const auto& [id, text] : scope_texts()) {
-    if (!presentation_->text_extents.valid_for(id, *text)) stale.emplace_back(id, *text);
+  std::vector<std::pair<doc::TextId, doc::Text>> stale;
+  for (const auto& [id, text] : view.scope_texts()) {
+    if (!presentation.text_extents.valid_for(id, *text)) stale.emplace_back(id, *text);
   }
   for (const auto& [id, text] : stale) {
     const geom::GridSize size =
         render::measure_box_size(style, text.text, model::BoxWidth::of(text));
-    presentation_->text_extents.set(id, text, size);
+    presentation.text_extents.set(id, text, size);
   }
+}
+
+void Drawing::refresh_text_extents(const model::Style& style) {
+  drawing::refresh_text_extents(*this, *presentation_, style);
+}
+
+void Drawing::reconstruct_routes_reaching(const model::RouteReach& reach) {
+  widget::reconstruct_routes_reaching(*this, reach);
 }
 
 }  // namespace tavrendol::editor::drawing

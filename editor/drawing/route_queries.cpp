@@ -1,13 +1,16 @@
-// The drawing's queries on routes: which routes the scope holds, a route
-// with its label placements, the routes near a rectangle, cached courses,
-// crossings, and where wires run through shapes.
+// The drawing view's queries on routes: which routes the scope holds, a
+// route with its label placements, the routes near a rectangle, cached
+// courses, crossings, where wires run through shapes, and which routes a
+// rebuild of the scope takes.
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <variant>
 
 #include "base/log.hpp"
-#include "editor/drawing/drawing.hpp"
+#include "base/overloaded.hpp"
+#include "editor/drawing/drawing_view.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
 #include "editor/render/bounds.hpp"
@@ -17,17 +20,17 @@
 
 namespace tavrendol::editor::drawing {
 
-std::span<const Crossing> Hops::of(RouteId route) const {
+std::span<const model::Crossing> Hops::of(doc::RouteId route) const {
   auto it = map.find(route);
   if (it == map.end()) return {};
   return it->second;
 }
 
-std::vector<RouteId> Drawing::scope_route_ids() const {
+std::vector<doc::RouteId> DrawingView::scope_route_ids() const {
   base::Span span(base::Level::Info, TARGET, "scope_route_ids");
-  std::vector<RouteId> out;
+  std::vector<doc::RouteId> out;
   const View v = view();
-  const BlockIndex* entry = scope_entry(v);
+  const doc::BlockIndex* entry = scope_entry(v);
   if (entry == nullptr) return out;
   // The view's index is always its document's, and its scope sets list only
   // records that exist, ascending: the set is the answer, with no lookup per
@@ -36,29 +39,29 @@ std::vector<RouteId> Drawing::scope_route_ids() const {
   return out;
 }
 
-std::vector<RouteId> Drawing::scope_routes_anchored_to(ShapeId shape) const {
-  std::vector<RouteId> out;
+std::vector<doc::RouteId> DrawingView::scope_routes_anchored_to(model::ShapeId shape) const {
+  std::vector<doc::RouteId> out;
   const View v = view();
-  const BlockIndex* entry = scope_entry(v);
+  const doc::BlockIndex* entry = scope_entry(v);
   if (entry == nullptr) return out;
-  auto from_pin = [&](PinId pin) {
+  auto from_pin = [&](doc::PinId pin) {
     if (pin_shape(pin) != shape) return;
     const auto* routes = v.index.pin_routes.find(pin);
     if (routes == nullptr) return;
-    for (RouteId id : *routes) {
+    for (doc::RouteId id : *routes) {
       if (entry->routes.contains(id) && v.document.route(id) != nullptr) out.push_back(id);
     }
   };
-  if (shape.kind == ShapeKind::Port) {
-    from_pin(PinId{shape.id});
-  } else if (shape.kind == ShapeKind::Block) {
+  if (shape.kind == model::ShapeKind::Port) {
+    from_pin(doc::PinId{shape.id});
+  } else if (shape.kind == model::ShapeKind::Block) {
     // A block's pins are listed with it, or with the orphans while the block
     // itself is missing: its pins still show as its shape.
-    const BlockId block{shape.id};
-    const BlockIndex* held = v.index.scope(block);
+    const doc::BlockId block{shape.id};
+    const doc::BlockIndex* held = v.index.scope(block);
     if (held == nullptr) held = v.index.orphans.find(block);
     if (held != nullptr) {
-      for (PinId pin : held->pins) from_pin(pin);
+      for (doc::PinId pin : held->pins) from_pin(pin);
     }
   }
   std::ranges::sort(out);
@@ -67,38 +70,38 @@ std::vector<RouteId> Drawing::scope_routes_anchored_to(ShapeId shape) const {
   return out;
 }
 
-std::optional<Wire> Drawing::find_wire(RouteId route) const {
+std::optional<model::Wire> DrawingView::find_wire(doc::RouteId route) const {
   const View v = view();
   const auto& routes = v.document.routes();
   auto it = routes.find(route);
   if (it == routes.end()) return std::nullopt;
   if (scope_entry(v) == nullptr || !owned_here(it->second->owner)) return std::nullopt;
-  return Wire{model::route_labels(v, route), it->second};
+  return model::Wire{model::route_labels(v, route), it->second};
 }
 
-std::vector<std::pair<RouteId, Wire>> Drawing::scope_wires() const {
-  std::vector<std::pair<RouteId, Wire>> out;
-  const std::vector<RouteId> ids = scope_route_ids();
+std::vector<std::pair<doc::RouteId, model::Wire>> DrawingView::scope_wires() const {
+  std::vector<std::pair<doc::RouteId, model::Wire>> out;
+  const std::vector<doc::RouteId> ids = scope_route_ids();
   out.reserve(ids.size());
-  for (RouteId id : ids) {
+  for (doc::RouteId id : ids) {
     if (auto wire = find_wire(id)) out.emplace_back(id, std::move(*wire));
   }
   return out;
 }
 
-std::vector<std::pair<RouteId, Wire>> Drawing::route_candidates(const geom::Rect& rect) const {
-  std::vector<std::pair<RouteId, Wire>> out;
+std::vector<std::pair<doc::RouteId, model::Wire>> DrawingView::route_candidates(const geom::Rect& rect) const {
+  std::vector<std::pair<doc::RouteId, model::Wire>> out;
   if (spatial_ == nullptr) {
-    const std::vector<RouteId> ids = scope_route_ids();
+    const std::vector<doc::RouteId> ids = scope_route_ids();
     out.reserve(ids.size());
-    for (RouteId id : ids) {
+    for (doc::RouteId id : ids) {
       if (auto wire = find_wire(id)) out.emplace_back(id, std::move(*wire));
     }
     return out;
   }
   for (const model::Entry& e : widget::in_rect(*spatial_, rect)) {
     if (e.kind != model::ROUTE_KIND) continue;
-    if (auto wire = find_wire(RouteId{e.id})) out.emplace_back(RouteId{e.id}, std::move(*wire));
+    if (auto wire = find_wire(doc::RouteId{e.id})) out.emplace_back(doc::RouteId{e.id}, std::move(*wire));
   }
   // Only routes of the scope have a view, and the scope's list is
   // ascending: its order is the order of identifiers, found without
@@ -107,24 +110,24 @@ std::vector<std::pair<RouteId, Wire>> Drawing::route_candidates(const geom::Rect
   return out;
 }
 
-std::shared_ptr<const RouteGeometry> Drawing::route_geometry(RouteId route) const {
+std::shared_ptr<const model::RouteGeometry> DrawingView::route_geometry(doc::RouteId route) const {
   return presentation_->route_geometry.shared(route);
 }
 
-std::optional<Course> Drawing::course(RouteId route, std::vector<Crossing> crossings) const {
+std::optional<Course> DrawingView::course(doc::RouteId route, std::vector<model::Crossing> crossings) const {
   auto geometry = presentation_->route_geometry.shared(route);
   if (!geometry) return std::nullopt;
   return Course{std::move(geometry), std::move(crossings)};
 }
 
-Hops Drawing::hops(std::span<const RouteId> routes) const {
+Hops DrawingView::hops(std::span<const doc::RouteId> routes) const {
   base::Span span(base::Level::Info, TARGET, "hops", "routes={}", routes.size());
   std::vector<render::RouteCourse> courses;
   courses.reserve(routes.size());
-  for (RouteId id : routes) {
+  for (doc::RouteId id : routes) {
     if (auto geometry = presentation_->route_geometry.shared(id)) courses.emplace_back(id, std::move(geometry));
   }
-  std::vector<std::vector<Crossing>> found = render::route_hops(courses);
+  std::vector<std::vector<model::Crossing>> found = render::route_hops(courses);
   Hops out;
   for (std::size_t i = 0; i < courses.size() && i < found.size(); ++i) {
     if (found[i].empty()) continue;
@@ -133,37 +136,37 @@ Hops Drawing::hops(std::span<const RouteId> routes) const {
   return out;
 }
 
-std::vector<Crossing> Drawing::hops_of(RouteId route) const {
+std::vector<model::Crossing> DrawingView::hops_of(doc::RouteId route) const {
   const auto wire = find_wire(route);
-  const RouteGeometry* geometry = presentation_->route_geometry.find(route);
+  const model::RouteGeometry* geometry = presentation_->route_geometry.find(route);
   if (!wire || geometry == nullptr) return {};
   const geom::Rect bounds = render::route_bounds(*wire, *geometry);
-  std::vector<RouteId> near;
+  std::vector<doc::RouteId> near;
   for (const auto& [id, _] : route_candidates(bounds)) near.push_back(id);
   const Hops found = hops(near);
   const auto crossings = found.of(route);
   return {crossings.begin(), crossings.end()};
 }
 
-std::vector<geom::Rect> Drawing::wire_conflicts(std::span<const RouteId> routes,
-                                                std::span<const ShapeId> shapes) const {
+std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId> routes,
+                                                    std::span<const model::ShapeId> shapes) const {
   std::vector<geom::Rect> out;
   // The obstacles in grid units, numbered in the order given.
   std::vector<router::Block> obstacles;
   obstacles.reserve(shapes.size());
   const View v = view();
-  const BlockIndex* entry = scope_entry(v);
-  for (ShapeId id : shapes) {
+  const doc::BlockIndex* entry = scope_entry(v);
+  for (model::ShapeId id : shapes) {
     std::optional<geom::Rect> rect;
     auto preview = std::find_if(previews_.begin(), previews_.end(),
                                 [&](const PreviewShape& p) { return p.shape == id; });
     if (preview != previews_.end()) {
       rect = preview->rect;
-    } else if (id.kind == ShapeKind::Block) {
+    } else if (id.kind == model::ShapeKind::Block) {
       // A block's rectangle is its record's: no need for its pins, which
       // cost a lookup each, for every block of the scope in every frame.
-      const Block* b = entry != nullptr && entry->blocks.contains(BlockId{id.id}) ? v.document.block(BlockId{id.id})
-                                                                                  : nullptr;
+      const doc::BlockId block{id.id};
+      const doc::Block* b = entry != nullptr && entry->blocks.contains(block) ? v.document.block(block) : nullptr;
       if (b != nullptr) rect = model::to_canvas(b->rect);
     } else if (auto found = shape_in(v, id)) {
       rect = found->gui_rect();
@@ -187,8 +190,8 @@ std::vector<geom::Rect> Drawing::wire_conflicts(std::span<const RouteId> routes,
     out.push_back(geom::Rect{{lo.x - HALF_STEP, lo.y - HALF_STEP}, {hi.x + HALF_STEP, hi.y + HALF_STEP}});
   };
 
-  for (RouteId route : routes) {
-    const RouteGeometry* geometry = presentation_->route_geometry.find(route);
+  for (doc::RouteId route : routes) {
+    const model::RouteGeometry* geometry = presentation_->route_geometry.find(route);
     if (geometry == nullptr) continue;
     for (const auto& [_, edge] : geometry->edges) {
       if (edge.from.y == edge.to.y) {
@@ -210,6 +213,30 @@ std::vector<geom::Rect> Drawing::wire_conflicts(std::span<const RouteId> routes,
     }
   }
   return out;
+}
+
+bool DrawingView::route_reaches(doc::RouteId route, const model::RouteReach& reach) const {
+  return std::visit(
+      base::Overloaded{
+          [](const model::route_reach::All&) { return true; },
+          [&](const model::route_reach::Only& only) { return only.routes.contains(route); },
+          [&](const model::route_reach::Near& near) {
+            if (near.routes.contains(route)) return true;
+            const model::RouteGeometry* g = presentation_->route_geometry.find(route);
+            if (g == nullptr) return true;
+            auto inside = [&](geom::GridPoint p) {
+              const geom::Pos2 c = model::to_canvas(p);
+              return near.rect.min.x <= c.x && c.x <= near.rect.max.x && near.rect.min.y <= c.y &&
+                     c.y <= near.rect.max.y;
+            };
+            if (inside(g->start) || inside(g->end)) return true;
+            for (const auto& [_, edge] : g->edges) {
+              if (inside(edge.from) || inside(edge.to)) return true;
+            }
+            return false;
+          },
+      },
+      reach);
 }
 
 }  // namespace tavrendol::editor::drawing

@@ -1,8 +1,9 @@
 #pragma once
 // The few calls that run upward between the editor's tiers: the presentation
 // asks the drawing to present a document or rebuild a scope, sealing a
-// gesture asks the router to settle the riding wires, and the drawing asks
-// the scene's spatial index what lies in a rectangle.
+// gesture asks the router to settle the riding wires, the drawing asks the
+// router to rebuild a scope's courses and the scene's spatial index what
+// lies in a rectangle.
 // Headers of a tier include only their own tier or lower ones; the .cpp files
 // of any tier may include this header and call these functions, which are
 // defined by the tier that owns them (named beside each group).
@@ -49,6 +50,10 @@ using ScopePath = std::span<const doc::BlockId>;
 
 // Owned by the drawing (editor/drawing/).
 
+// The authoring handle (drawing.hpp), which the routing widgets rebuild
+// courses through.
+class Drawing;
+
 // Rebuilds the route geometry of every scope of the document (with All), after
 // dropping the geometry of routes the document no longer holds.
 void present_document(View view, present::Presentation& presentation);
@@ -71,10 +76,17 @@ namespace tavrendol::editor::widget {
 std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, const present::Presentation& presentation,
                                std::optional<WrittenGesture> written, doc::CommitBuilder& builder);
 
+// Rebuilds the courses of the drawing's scope's routes that `reach` takes:
+// straight where that is clear, healed on a lattice otherwise.
+void reconstruct_routes_reaching(drawing::Drawing& drawing, const model::RouteReach& reach);
+
 // Owned by the scene (editor/widget/).
 
 // The entries whose boxes meet the rectangle, touching edges included, in
 // the index's own order; nothing from an empty index.
 std::vector<model::Entry> in_rect(const SpatialIndex& index, const geom::Rect& rect);
+// Appends to `out` the entries whose boxes meet the rectangle, in the
+// tree's order; `out` is not cleared.
+void in_rect_into(const SpatialIndex& index, const geom::Rect& rect, std::vector<model::Entry>& out);
 
 }  // namespace tavrendol::editor::widget

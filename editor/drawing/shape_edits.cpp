@@ -20,50 +20,50 @@ using edit::ResizeTarget;
 namespace block_update = doc::block_update;
 namespace resize_target = edit::resize_target;
 
-ResizeTarget resize_target_of(ShapeKind kind, std::uint32_t id) noexcept {
+ResizeTarget resize_target_of(model::ShapeKind kind, std::uint32_t id) noexcept {
   switch (kind) {
-    case ShapeKind::Block: return resize_target::Block{BlockId{id}};
-    case ShapeKind::Port: return resize_target::Port{PinId{id}};
-    case ShapeKind::Text: return resize_target::Text{TextId{id}};
-    case ShapeKind::Area: return resize_target::Area{doc::AreaId{id}};
-    case ShapeKind::Image: return resize_target::Image{doc::ImageId{id}};
-    case ShapeKind::Icon: return resize_target::Icon{BlockId{id}};
+    case model::ShapeKind::Block: return resize_target::Block{doc::BlockId{id}};
+    case model::ShapeKind::Port: return resize_target::Port{doc::PinId{id}};
+    case model::ShapeKind::Text: return resize_target::Text{doc::TextId{id}};
+    case model::ShapeKind::Area: return resize_target::Area{doc::AreaId{id}};
+    case model::ShapeKind::Image: return resize_target::Image{doc::ImageId{id}};
+    case model::ShapeKind::Icon: return resize_target::Icon{doc::BlockId{id}};
   }
-  return resize_target::Block{BlockId{id}};
+  return resize_target::Block{doc::BlockId{id}};
 }
 
 // The blocks whose icons a selection names, in its order.
-std::vector<BlockId> selected_icons(const model::Deletable& selection) {
-  std::vector<BlockId> out;
-  const auto take = [&out](ShapeId shape) {
-    if (shape.kind == ShapeKind::Icon) out.push_back(BlockId{shape.id});
+std::vector<doc::BlockId> selected_icons(const model::Deletable& selection) {
+  std::vector<doc::BlockId> out;
+  const auto take = [&out](model::ShapeId shape) {
+    if (shape.kind == model::ShapeKind::Icon) out.push_back(doc::BlockId{shape.id});
   };
   if (const auto* one = std::get_if<model::deletable::Shape>(&selection.value)) take(one->shape);
   if (const auto* several = std::get_if<model::deletable::Shapes>(&selection.value)) {
-    for (ShapeId shape : several->shapes) take(shape);
+    for (model::ShapeId shape : several->shapes) take(shape);
   }
   return out;
 }
 
 }  // namespace
 
-void Drawing::set_block_locked(BlockId block, bool offered) {
-  author(EditName::SetBlockLocked, [&](const Document& document, CommitBuilder& builder) {
-    const Block* b = document.block(block);
+void Drawing::set_block_locked(doc::BlockId block, bool offered) {
+  author(present::EditName::SetBlockLocked, [&](const doc::Document& document, CommitBuilder& builder) {
+    const doc::Block* b = document.block(block);
     if (b == nullptr || b->locked != offered) return;
     builder.push(BlockOp{block, Update<doc::BlockUpdate>{block_update::Locked{!offered}}});
   });
 }
 
-void Drawing::apply_resize(ShapeKind kind, std::uint32_t id, const geom::Rect& requested) {
+void Drawing::apply_resize(model::ShapeKind kind, std::uint32_t id, const geom::Rect& requested) {
   const ResizeTarget target = resize_target_of(kind, id);
-  author(EditName::ApplyResize, [&](const View& view, CommitBuilder& builder) {
+  author(present::EditName::ApplyResize, [&](const View& view, CommitBuilder& builder) {
     edit::resize(view, target, requested, builder);
   });
 }
 
-void Drawing::set_icon(BlockId block, const Asset& asset) {
-  author(EditName::SetIcon, [&](const Document& document, CommitBuilder& builder) {
+void Drawing::set_icon(doc::BlockId block, const doc::Asset& asset) {
+  author(present::EditName::SetIcon, [&](const doc::Document& document, CommitBuilder& builder) {
     edit::set_icon(document, block, asset, builder);
   });
 }
@@ -71,15 +71,15 @@ void Drawing::set_icon(BlockId block, const Asset& asset) {
 void Drawing::delete_(const model::Deletable& selection) {
   // An icon is no record of its own: deleting it takes it off its block, in
   // a step of its own before the records go.
-  for (BlockId icon_block : selected_icons(selection)) {
-    author(EditName::ShapeTargets, [&](const Document& document, CommitBuilder& builder) {
-      const Block* b = document.block(icon_block);
-      if (b == nullptr || b->icon == Icon{}) return;
-      builder.push(BlockOp{icon_block, Update<doc::BlockUpdate>{block_update::Icon{Icon{}}}});
+  for (doc::BlockId icon_block : selected_icons(selection)) {
+    author(present::EditName::ShapeTargets, [&](const doc::Document& document, CommitBuilder& builder) {
+      const doc::Block* b = document.block(icon_block);
+      if (b == nullptr || b->icon == doc::Icon{}) return;
+      builder.push(BlockOp{icon_block, Update<doc::BlockUpdate>{block_update::Icon{doc::Icon{}}}});
     });
   }
   const std::vector<edit::Item> items = edit::items_of(selection);
-  author(EditName::Delete, [&](const View& view, CommitBuilder& builder) {
+  author(present::EditName::Delete, [&](const View& view, CommitBuilder& builder) {
     edit::selection(view, items, builder);
   });
 }

@@ -158,7 +158,7 @@ void set_accent(const Document& document, AccentTarget target, std::uint32_t id,
 
 void place_label(const Document& document, CaptionTarget target, std::uint32_t id, doc::FracVal offset,
                  std::optional<doc::LabelSide> side, CommitBuilder& builder) {
-  const Label* label = nullptr;
+  const doc::Label* label = nullptr;
   switch (target) {
     case CaptionTarget::BlockTitle:
     case CaptionTarget::BlockTypeLabel:

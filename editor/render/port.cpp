@@ -17,11 +17,11 @@ using paint::HAlign;
 using paint::VAlign;
 using paint::Role;
 
-float length(Vec2 v) noexcept { return std::sqrt(v.x * v.x + v.y * v.y); }
+float vec_length(Vec2 v) noexcept { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // A zero vector stays zero.
 Vec2 unit(Vec2 v) noexcept {
-  float len = length(v);
+  float len = vec_length(v);
   if (len == 0.0f) return {0.0f, 0.0f};
   return {v.x / len, v.y / len};
 }
@@ -50,7 +50,7 @@ std::array<Pos2, OUTLINE_POINTS> outline_points(const geom::Rect& rect, bool fac
     Pos2 n = corners[(i + 1) % corners.size()];
     Vec2 in{v.x - p.x, v.y - p.y};
     Vec2 on{n.x - v.x, n.y - v.y};
-    float r = std::fmin(std::fmin(0.5f * length(in), PORT_CORNER_RADIUS), 0.5f * length(on));
+    float r = std::fmin(std::fmin(0.5f * vec_length(in), PORT_CORNER_RADIUS), 0.5f * vec_length(on));
     Vec2 ui = unit(in);
     Vec2 uo = unit(on);
     Pos2 a{v.x - r * ui.x, v.y - r * ui.y};

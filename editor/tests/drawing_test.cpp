@@ -19,14 +19,29 @@
 namespace tavrendol::editor::drawing {
 namespace drawing_cases {
 
+using doc::Area;
+using doc::Block;
+using doc::Image;
+using doc::Pin;
 using doc::RouteLabel;
+using doc::Text;
 using doc::Content;
+using doc::DocIndex;
+using doc::Document;
 using doc::AreaId;
+using doc::BlockId;
 using doc::ImageId;
+using doc::PinId;
+using doc::RouteId;
 using doc::RouteLabelId;
+using doc::TextId;
 using doc::PinSide;
 using geom::GridPoint;
 using geom::Rect;
+using model::ShapeId;
+using model::ShapeKind;
+using model::ShapeRef;
+using model::Wire;
 using testing::course;
 using testing::shared;
 using namespace testing::shape_ids;
@@ -145,6 +160,37 @@ TEST(DrawingView, AStalePredictionIsIgnoredAndACurrentOneRead) {
     // The presentation was brought up to the document that is read.
     EXPECT_EQ(s.presentation.routes_stamp, d.view().document.stamp());
     EXPECT_EQ(s.presentation.accents_stamp, d.view().document.stamp());
+  }
+}
+
+TEST(DrawingView, AViewReadsThePredictionOnlyThroughItsGesture) {
+  Session s;
+  Content moved = sample();
+  Block b5 = *moved.blocks.find(BlockId{5})->second;
+  b5.rect.top_left = {30, 30};
+  moved.blocks.insert_or_assign(BlockId{5}, shared(b5));
+  const Document predicted(std::move(moved));
+  s.gesture.staged = std::make_unique<const present::Staged>(present::Staged{DocIndex::of(predicted), predicted});
+  s.gesture.read_only = true;
+  const std::vector<BlockId> path{BlockId{1}};
+
+  struct Case {
+    const char* name;
+    const present::Gesture* gesture;
+    std::int32_t seen_x;
+    bool read_only;
+  };
+  for (const Case& c : {Case{"without a gesture the head", nullptr, 2, false},
+                        Case{"through the gesture its prediction", &s.gesture, 30, true}}) {
+    SCOPED_TRACE(c.name);
+    const DrawingView v = DrawingView::make(s.head, s.index, path, s.presentation, c.gesture);
+    ASSERT_NE(v.block(BlockId{5}), nullptr);
+    EXPECT_EQ(v.block(BlockId{5})->rect.top_left.x, c.seen_x);
+    EXPECT_EQ(v.read_only(), c.read_only);
+    EXPECT_EQ(v.edit_withheld(block_id(5)), c.read_only);
+    // The presentation was brought up to the document this view reads.
+    EXPECT_EQ(s.presentation.routes_stamp, v.view().document.stamp());
+    EXPECT_EQ(s.presentation.accents_stamp, v.view().document.stamp());
   }
 }
 

@@ -2,7 +2,7 @@
 // drag, holding an icon inside its block, moves refused for overlaps, and
 // trimming the approaches of wires whose pins moved.
 
-#include "editor/widget/movement.hpp"
+#include "editor/drawing/movement.hpp"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ TEST(MovedSetAndDelta, BlocksAndPortsMoveOnTheRoundedGrid) {
            Case{"halves away from zero", {{ShapeKind::Icon, 1}, {ShapeKind::Area, 1}}, 7.5f, -22.5f, 0, 0, 1, -2},
        }) {
     SCOPED_TRACE(c.name);
-    const widget::MovedSet moved = widget::moved_set_and_delta(c.shapes, c.dx, c.dy);
+    const drawing::MovedSet moved = drawing::moved_set_and_delta(c.shapes, c.dx, c.dy);
     EXPECT_EQ(moved.blocks.size(), c.blocks);
     EXPECT_EQ(moved.pins.size(), c.pins);
     EXPECT_EQ(moved.dx, c.gx);
@@ -147,7 +147,7 @@ TEST(MoveShape, AuthoredInsideItsSpanAndRefusedOntoASibling) {
     d.move_shape(block_id(1), 0.0f, 31.0f);
   }
   ASSERT_GE(sink.lines().size(), 2u);
-  EXPECT_EQ(sink.lines().front(), (base::CaptureSink::Line{base::Level::Info, std::string(widget::MOVEMENT_TARGET),
+  EXPECT_EQ(sink.lines().front(), (base::CaptureSink::Line{base::Level::Info, std::string(drawing::MOVEMENT_TARGET),
                                                             "enter emit_move", true, ""}));
   EXPECT_EQ(sink.lines().back().message, "exit emit_move");
   EXPECT_EQ(s.predicted().block(BlockId{1})->rect.top_left, (GridPoint{0, 2}));

@@ -21,10 +21,22 @@ namespace tavrendol::editor::drawing {
 namespace named_edits_cases {
 
 using namespace edit_testing;
+using doc::Area;
+using doc::Block;
+using doc::Pin;
+using doc::Text;
+using doc::Document;
 using doc::FracVal;
 using doc::PinSlot;
 using doc::Waypoint;
+using doc::BlockId;
+using doc::PinId;
+using doc::RouteId;
+using doc::TextId;
 using geom::Pos2;
+using model::ShapeId;
+using model::ShapeKind;
+using present::EditName;
 namespace pin_update = doc::pin_update;
 
 // b1 at (0, 0) 10 × 10 with p1 (West 0, Input) and p2 (East 0, Output); the

@@ -18,6 +18,7 @@ namespace tavrendol::editor::widget {
 using doc::Pin;
 using doc::PinId;
 using drawing::Drawing;
+using drawing::DrawingView;
 using model::ShapeId;
 using model::ShapeKind;
 using model::ShapeRef;
@@ -72,7 +73,7 @@ bool listed(std::span<const ShapeId> shapes, ShapeId id) noexcept {
   return std::find(shapes.begin(), shapes.end(), id) != shapes.end();
 }
 
-std::vector<AlignmentGuide> moving_features(const Drawing& d, std::span<const ShapeId> dragged, float dx, float dy) {
+std::vector<AlignmentGuide> moving_features(const DrawingView& d, std::span<const ShapeId> dragged, float dx, float dy) {
   std::vector<AlignmentGuide> out;
   for (ShapeId id : dragged) {
     if (const auto found = d.shape(id)) shape_candidates(id.kind, *found, out, dx, dy);
@@ -195,7 +196,7 @@ std::vector<AlignmentGuide> near_features(const ScopeFeatures& scope, std::span<
 
 }  // namespace
 
-std::shared_ptr<const ScopeFeatures> scope_features_of(const Drawing& drawing) {
+std::shared_ptr<const ScopeFeatures> scope_features_of(const DrawingView& drawing) {
   auto& cached = drawing.presentation().alignment_features;
   if (cached == nullptr || cached->stamp != drawing.view().document.stamp() ||
       cached->scope != drawing.current_scope()) {
@@ -204,7 +205,7 @@ std::shared_ptr<const ScopeFeatures> scope_features_of(const Drawing& drawing) {
   return cached;
 }
 
-ScopeFeatures ScopeFeatures::of(const Drawing& drawing) {
+ScopeFeatures ScopeFeatures::of(const DrawingView& drawing) {
   ScopeFeatures s;
   s.stamp = drawing.view().document.stamp();
   s.scope = drawing.current_scope();
@@ -246,7 +247,7 @@ void ScopeFeatures::near(const AlignmentGuide& moving, float reach, std::vector<
   for (; it != line.end() && !(it->first > hi); ++it) out.push_back(it->second);
 }
 
-std::vector<GuideSegment> shape_drag_guides(const Drawing& drawing, std::span<const ShapeId> dragged, float dx,
+std::vector<GuideSegment> shape_drag_guides(const DrawingView& drawing, std::span<const ShapeId> dragged, float dx,
                                             float dy) {
   base::Span span(base::Level::Info, ALIGNMENT_TARGET, "shape_drag_guides");
   const std::vector<AlignmentGuide> moving = moving_features(drawing, dragged, dx, dy);
@@ -256,7 +257,7 @@ std::vector<GuideSegment> shape_drag_guides(const Drawing& drawing, std::span<co
   return match_guides(moving, others);
 }
 
-geom::Vec2 snap_drag_offset(const Drawing& drawing, std::span<const ShapeId> dragged, float dx, float dy) {
+geom::Vec2 snap_drag_offset(const DrawingView& drawing, std::span<const ShapeId> dragged, float dx, float dy) {
   const std::vector<AlignmentGuide> moving = moving_features(drawing, dragged, dx, dy);
   if (moving.empty()) return {dx, dy};
   const std::vector<AlignmentGuide> others = near_features(*scope_features_of(drawing), moving, dragged, SNAP_REACH);
@@ -270,7 +271,7 @@ geom::Vec2 snap_drag_offset(const Drawing& drawing, std::span<const ShapeId> dra
   return {dx + on_x.value_or(0.0f), dy + on_y.value_or(0.0f)};
 }
 
-std::vector<GuideSegment> resize_guides(const Drawing& drawing, ShapeKind kind, std::uint32_t id,
+std::vector<GuideSegment> resize_guides(const DrawingView& drawing, ShapeKind kind, std::uint32_t id,
                                         const geom::Rect& rect) {
   std::vector<AlignmentGuide> moving;
   const float x0 = rect.min.x, y0 = rect.min.y, x1 = rect.max.x, y1 = rect.max.y;
@@ -291,7 +292,7 @@ std::vector<GuideSegment> resize_guides(const Drawing& drawing, ShapeKind kind, 
                       near_features(*scope_features_of(drawing), moving, std::span(&resized, 1), MATCH_TOLERANCE));
 }
 
-geom::Pos2 snap_resize_corner(const Drawing& drawing, ShapeKind kind, std::uint32_t id, float x, float y) {
+geom::Pos2 snap_resize_corner(const DrawingView& drawing, ShapeKind kind, std::uint32_t id, float x, float y) {
   const ShapeId resized{kind, id};
   std::optional<float> on_x, on_y;
   const AlignmentGuide corner[] = {point(x, y, EDGE, VERTICAL), point(y, x, EDGE, HORIZONTAL)};
@@ -306,7 +307,7 @@ geom::Pos2 snap_resize_corner(const Drawing& drawing, ShapeKind kind, std::uint3
   return {x + on_x.value_or(0.0f), y + on_y.value_or(0.0f)};
 }
 
-std::vector<GuideSegment> pin_drag_guides(const Drawing& drawing, std::span<const PinDragRequest> requests,
+std::vector<GuideSegment> pin_drag_guides(const DrawingView& drawing, std::span<const PinDragRequest> requests,
                                           std::span<const PinId> left_out) {
   std::vector<AlignmentGuide> moving;
   for (const PinDragRequest& request : requests) {

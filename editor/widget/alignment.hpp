@@ -89,26 +89,26 @@ std::vector<GuideSegment> match_guides(std::span<const AlignmentGuide> moving,
 
 // The guides of the dragged shapes moved by (dx, dy) against the rest of
 // the scope (INFO span "shape_drag_guides").
-std::vector<GuideSegment> shape_drag_guides(const drawing::Drawing& drawing, std::span<const model::ShapeId> dragged,
+std::vector<GuideSegment> shape_drag_guides(const drawing::DrawingView& drawing, std::span<const model::ShapeId> dragged,
                                             float dx, float dy);
 
 // The drag offset pulled, on each axis on its own, onto the nearest matching
 // feature within the snap reach; an axis without one is left as it was.
-geom::Vec2 snap_drag_offset(const drawing::Drawing& drawing, std::span<const model::ShapeId> dragged, float dx,
+geom::Vec2 snap_drag_offset(const drawing::DrawingView& drawing, std::span<const model::ShapeId> dragged, float dx,
                             float dy);
 
 // The guides of a shape resized to `rect` against the rest of the scope.
-std::vector<GuideSegment> resize_guides(const drawing::Drawing& drawing, model::ShapeKind kind, std::uint32_t id,
+std::vector<GuideSegment> resize_guides(const drawing::DrawingView& drawing, model::ShapeKind kind, std::uint32_t id,
                                         const geom::Rect& rect);
 
 // The dragged corner pulled onto the nearest edge of another shape within
 // the snap reach, on each axis on its own.
-geom::Pos2 snap_resize_corner(const drawing::Drawing& drawing, model::ShapeKind kind, std::uint32_t id, float x,
+geom::Pos2 snap_resize_corner(const drawing::DrawingView& drawing, model::ShapeKind kind, std::uint32_t id, float x,
                               float y);
 
 // The guides of pins dragged to new slots against the pin rows of every
 // block and port of the scope but the pins left out.
-std::vector<GuideSegment> pin_drag_guides(const drawing::Drawing& drawing, std::span<const PinDragRequest> requests,
+std::vector<GuideSegment> pin_drag_guides(const drawing::DrawingView& drawing, std::span<const PinDragRequest> requests,
                                           std::span<const doc::PinId> left_out);
 
 // The features of every shape of a scope, unmoved, in scope-feature order
@@ -128,7 +128,7 @@ struct ScopeFeatures {
   // features at NaN positions, which match nothing, are not filed.
   std::array<std::vector<std::pair<float, std::uint32_t>>, 6> lines;
 
-  static ScopeFeatures of(const drawing::Drawing& drawing);
+  static ScopeFeatures of(const drawing::DrawingView& drawing);
 
   // Appends the indices, ascending, of the features of the moving feature's
   // axis and kind whose position lies within `reach` of its own, and perhaps
@@ -138,6 +138,6 @@ struct ScopeFeatures {
 
 // The drawing's scope features: the presentation's cached ones when they
 // were built for the same document value and scope, else built and cached.
-std::shared_ptr<const ScopeFeatures> scope_features_of(const drawing::Drawing& drawing);
+std::shared_ptr<const ScopeFeatures> scope_features_of(const drawing::DrawingView& drawing);
 
 }  // namespace tavrendol::editor::widget

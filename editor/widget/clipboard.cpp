@@ -10,6 +10,7 @@
 namespace tavrendol::editor::widget {
 
 using drawing::Drawing;
+using drawing::DrawingView;
 using edit::Clipboard;
 using edit::Snapshot;
 using model::ShapeId;
@@ -42,7 +43,7 @@ bool holds_shapes(const Snapshot& s) {
          !s.images.empty();
 }
 
-Snapshot snapshot_of(const Drawing& drawing, std::span<const del::Item> items) {
+Snapshot snapshot_of(const DrawingView& drawing, std::span<const del::Item> items) {
   const drawing::View view = drawing.view();
   return edit::snapshot_of(view.document, del::Closure::of(view, items));
 }
@@ -70,13 +71,13 @@ edit::GridOffset offset_of(const Snapshot& snapshot, std::optional<geom::Pos2> p
 
 }  // namespace
 
-std::optional<Clipboard> copy_selection(const Drawing& drawing, std::span<const ShapeId> shapes) {
+std::optional<Clipboard> copy_selection(const DrawingView& drawing, std::span<const ShapeId> shapes) {
   Snapshot snapshot = snapshot_of(drawing, items_of(shapes));
   if (!holds_shapes(snapshot)) return std::nullopt;
   return Clipboard::v2(std::move(snapshot), edit::origin::Copy{});
 }
 
-std::optional<Clipboard> copy_pins(const Drawing& drawing, std::span<const PinId> pins) {
+std::optional<Clipboard> copy_pins(const DrawingView& drawing, std::span<const PinId> pins) {
   Snapshot snapshot = snapshot_of(drawing, items_of(pins));
   if (snapshot.pins.empty()) return std::nullopt;
   return Clipboard::pins_v2(std::move(snapshot), edit::origin::Copy{});

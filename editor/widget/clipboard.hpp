@@ -27,11 +27,11 @@ namespace tavrendol::editor::widget {
 
 // The selection's closure as a V2 copy; none when it holds no block, pin,
 // route, text box, area or image (block icons alone copy nothing).
-std::optional<edit::Clipboard> copy_selection(const drawing::Drawing& drawing, std::span<const paint::ShapeId> shapes);
+std::optional<edit::Clipboard> copy_selection(const drawing::DrawingView& drawing, std::span<const paint::ShapeId> shapes);
 
 // The pins as a PinsV2 copy, pins of locked blocks included; none when the
 // view holds none of them.
-std::optional<edit::Clipboard> copy_pins(const drawing::Drawing& drawing, std::span<const doc::PinId> pins);
+std::optional<edit::Clipboard> copy_pins(const drawing::DrawingView& drawing, std::span<const doc::PinId> pins);
 
 // Cuts the selection's closure under the edit "cut_selection": the V2
 // clipboard of what went, none when nothing did or the edit was withheld.

@@ -17,6 +17,7 @@ namespace tavrendol::editor::widget {
 using doc::RouteId;
 using doc::Waypoint;
 using drawing::Drawing;
+using drawing::DrawingView;
 using model::ShapeId;
 using model::ShapeRef;
 
@@ -56,7 +57,7 @@ std::vector<Waypoint> without(std::span<const Waypoint> waypoints, std::span<con
 // The routes that both end pins ride move whole; the others lose the
 // approach at their riding end and the waypoints where the rest of the
 // course doubles back.
-void rider_maps(const Drawing& drawing, const Riders& riders, std::span<const RouteId> ids,
+void rider_maps(const DrawingView& drawing, const Riders& riders, std::span<const RouteId> ids,
                 std::span<const AnchorEntry> anchors, ClosedContext& context) {
   const auto& document = drawing.view().document;
   std::vector<RouteId> wired;
@@ -181,7 +182,7 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
 // Valid as long as the drawing's view.
 class AnchorShapes {
  public:
-  explicit AnchorShapes(const Drawing& drawing) : drawing_(&drawing) {}
+  explicit AnchorShapes(const DrawingView& drawing) : drawing_(&drawing) {}
 
   const ShapeRef* operator()(ShapeId id) {
     if (id.kind != ShapeKind::Block) {
@@ -194,7 +195,7 @@ class AnchorShapes {
   }
 
  private:
-  const Drawing* drawing_;
+  const DrawingView* drawing_;
   std::unordered_map<std::uint32_t, std::optional<ShapeRef>> blocks_;
   std::optional<ShapeRef> other_;
 };
@@ -202,7 +203,7 @@ class AnchorShapes {
 // Where a wire attaches to the pin, reading the pin's shape through
 // `shape_of` (ShapeId → const ShapeRef*, null when missing).
 template <class ShapeOf>
-std::optional<geom::Pos2> anchor_on(const Drawing& drawing, doc::PinId pin, const Overrides& overrides,
+std::optional<geom::Pos2> anchor_on(const DrawingView& drawing, doc::PinId pin, const Overrides& overrides,
                                     ShapeOf&& shape_of) {
   const auto id = drawing.pin_shape(pin);
   if (!id) return std::nullopt;
@@ -223,7 +224,7 @@ std::optional<geom::Pos2> anchor_on(const Drawing& drawing, doc::PinId pin, cons
   return std::nullopt;
 }
 
-std::optional<Endpoints> ends_on(const Drawing& drawing, RouteId id, AnchorShapes& shapes) {
+std::optional<Endpoints> ends_on(const DrawingView& drawing, RouteId id, AnchorShapes& shapes) {
   const auto* route = drawing.view().document.route(id);
   if (route == nullptr) return std::nullopt;
   const Overrides none;
@@ -264,7 +265,7 @@ geom::Pos2 port_anchor(const geom::Rect& rect, const doc::Pin& pin) noexcept {
   return {x, rect.min.y + 15.0f};
 }
 
-std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, doc::PinId pin, const Overrides& overrides) {
+std::optional<geom::Pos2> anchor_pos_overridden(const DrawingView& drawing, doc::PinId pin, const Overrides& overrides) {
   std::optional<ShapeRef> shape;
   return anchor_on(drawing, pin, overrides, [&](ShapeId id) -> const ShapeRef* {
     shape = drawing.shape(id);
@@ -272,12 +273,12 @@ std::optional<geom::Pos2> anchor_pos_overridden(const Drawing& drawing, doc::Pin
   });
 }
 
-std::optional<Endpoints> route_ends(const Drawing& drawing, RouteId id) {
+std::optional<Endpoints> route_ends(const DrawingView& drawing, RouteId id) {
   AnchorShapes shapes(drawing);
   return ends_on(drawing, id, shapes);
 }
 
-std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const Drawing& drawing) {
+std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const DrawingView& drawing) {
   base::Span span(base::Level::Info, ROUTING_TARGET, "routing_shapes");
   std::vector<std::pair<ShapeId, ShapeRef>> out;
   drawing.current_blocks([&](doc::BlockId id, const doc::Block& block) {
@@ -357,40 +358,9 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
   return settle(drawing, context, obstacles, intact_entries);
 }
 
-}  // namespace tavrendol::editor::widget
-
-namespace tavrendol::editor::drawing {
-
-using widget::Deferred;
-using widget::Endpoints;
-
-bool Drawing::route_reaches(RouteId route, const RouteReach& reach) const {
-  return std::visit(
-      base::Overloaded{
-          [](const model::route_reach::All&) { return true; },
-          [&](const model::route_reach::Only& only) { return only.routes.contains(route); },
-          [&](const model::route_reach::Near& near) {
-            if (near.routes.contains(route)) return true;
-            const RouteGeometry* g = presentation_->route_geometry.find(route);
-            if (g == nullptr) return true;
-            auto inside = [&](geom::GridPoint p) {
-              const geom::Pos2 c = model::to_canvas(p);
-              return near.rect.min.x <= c.x && c.x <= near.rect.max.x && near.rect.min.y <= c.y &&
-                     c.y <= near.rect.max.y;
-            };
-            if (inside(g->start) || inside(g->end)) return true;
-            for (const auto& [_, edge] : g->edges) {
-              if (inside(edge.from) || inside(edge.to)) return true;
-            }
-            return false;
-          },
-      },
-      reach);
-}
-
-void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
+void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
   std::vector<RouteId> reaching;
-  const std::vector<RouteId> scope_ids = scope_route_ids();
+  const std::vector<RouteId> scope_ids = drawing.scope_route_ids();
   if (const auto* only = std::get_if<model::route_reach::Only>(&reach)) {
     // Taking a few previews back asks after those routes, not every wire.
     for (RouteId id : only->routes) {
@@ -398,52 +368,52 @@ void Drawing::reconstruct_routes_reaching(const RouteReach& reach) {
     }
   } else {
     for (RouteId id : scope_ids) {
-      if (route_reaches(id, reach)) reaching.push_back(id);
+      if (drawing.route_reaches(id, reach)) reaching.push_back(id);
     }
   }
   if (reaching.empty()) return;
 
   std::vector<std::pair<RouteId, Endpoints>> anchored;
   {
-    base::Span span(base::Level::Info, widget::ROUTING_TARGET, "anchors", "routes={}", reaching.size());
+    base::Span span(base::Level::Info, ROUTING_TARGET, "anchors", "routes={}", reaching.size());
     anchored.reserve(reaching.size());
-    widget::AnchorShapes shapes(*this);
+    widget::AnchorShapes shapes(drawing);
     for (RouteId id : reaching) {
-      if (const auto ends = widget::ends_on(*this, id, shapes)) anchored.emplace_back(id, *ends);
+      if (const auto ends = widget::ends_on(drawing, id, shapes)) anchored.emplace_back(id, *ends);
     }
   }
-  widget::Obstacles obstacles;
+  Obstacles obstacles;
   {
-    base::Span span(base::Level::Info, widget::ROUTING_TARGET, "obstacles");
-    obstacles = widget::scene_obstacles(*this, widget::Overrides{});
+    base::Span span(base::Level::Info, ROUTING_TARGET, "obstacles");
+    obstacles = scene_obstacles(drawing, Overrides{});
   }
-  const auto& document = view().document;
+  const auto& document = drawing.view().document;
   std::vector<Deferred> deferred;
   {
-    base::Span span(base::Level::Info, widget::ROUTING_TARGET, "straighten", "routes={}", anchored.size());
+    base::Span span(base::Level::Info, ROUTING_TARGET, "straighten", "routes={}", anchored.size());
     for (const auto& [id, ends] : anchored) {
       const auto* route = document.route(id);
-      const RouteGeometry* found = presentation_->route_geometry.find(id);
+      const RouteGeometry* found = drawing.presentation().route_geometry.find(id);
       RouteGeometry geometry = found != nullptr ? *found : RouteGeometry{};
-      const auto rebuilt = widget::reconstruct_legs(route->waypoints, geometry, ends, obstacles, true, nullptr);
-      presentation_->route_geometry.set(id, std::move(geometry));
+      const auto rebuilt = reconstruct_legs(route->waypoints, geometry, ends, obstacles, true, nullptr);
+      drawing.presentation().route_geometry.set(id, std::move(geometry));
       if (!rebuilt) deferred.push_back(Deferred{id, ends, route->waypoints});
     }
   }
   if (deferred.empty()) return;
-  base::Span span(base::Level::Info, widget::ROUTING_TARGET, "route_deferred", "deferred={}", deferred.size());
-  widget::ClosedContext context;
+  base::Span span(base::Level::Info, ROUTING_TARGET, "route_deferred", "deferred={}", deferred.size());
+  ClosedContext context;
   context.route_ids = std::move(reaching);
   context.anchors.reserve(anchored.size());
   for (const auto& [id, ends] : anchored) {
-    context.anchors.push_back(widget::AnchorEntry{model::to_canvas(widget::to_grid(ends.from)), id,
-                                                   model::to_canvas(widget::to_grid(ends.to))});
+    context.anchors.push_back(AnchorEntry{model::to_canvas(to_grid(ends.from)), id,
+                                          model::to_canvas(to_grid(ends.to))});
   }
-  const geom::Rect region = widget::healing_region(widget::region_points(deferred));
-  widget::heal(std::move(deferred), region,
-                [&](const widget::HealScope& scope, std::span<const Deferred> items) {
-                  return widget::heal_reconstruct(*this, context, obstacles, scope, items);
-                });
+  const geom::Rect region = healing_region(region_points(deferred));
+  heal(std::move(deferred), region,
+       [&](const HealScope& scope, std::span<const Deferred> items) {
+         return heal_reconstruct(drawing, context, obstacles, scope, items);
+       });
 }
 
-}  // namespace tavrendol::editor::drawing
+}  // namespace tavrendol::editor::widget

@@ -8,8 +8,10 @@
 // marks them previewed and answers nothing. Without one (settling a sealed
 // gesture) it rebuilds each wire from its stored waypoints and answers the
 // new waypoints of every wire it handled; the caller commits them.
-// `Drawing::reconstruct_routes_reaching` rebuilds the cached courses of the
-// routes that reach an area, for the presentation refresh.
+// `reconstruct_routes_reaching` (declared with the upward calls in
+// editor/drawing/services.hpp, which the drawing's method of that name calls)
+// rebuilds the cached courses of the routes that reach an area, for the
+// presentation refresh.
 //
 // A wire whose cached course still starts and ends exactly at its anchors
 // and runs through no block is intact: settling keeps its course, previews
@@ -130,16 +132,16 @@ using RouteWaypoints = std::pair<doc::RouteId, std::vector<doc::Waypoint>>;
 // Where a wire attaches to the pin, with the overrides applied: on the
 // pin's port when it is a pin of the scope (a pin without owner only at the
 // top level), else on its owner block. None for a missing pin or shape.
-std::optional<geom::Pos2> anchor_pos_overridden(const drawing::Drawing& drawing, doc::PinId pin,
+std::optional<geom::Pos2> anchor_pos_overridden(const drawing::DrawingView& drawing, doc::PinId pin,
                                                 const Overrides& overrides);
 
 // The route's two anchors on the lattice, without overrides; none when the
 // route or either anchor is missing.
-std::optional<Endpoints> route_ends(const drawing::Drawing& drawing, doc::RouteId route);
+std::optional<Endpoints> route_ends(const drawing::DrawingView& drawing, doc::RouteId route);
 
 // The obstacles and anchor carriers of the scope: its child blocks
 // (ascending), then the scope's own pins as ports (ascending).
-std::vector<std::pair<model::ShapeId, model::ShapeRef>> routing_shapes(const drawing::Drawing& drawing);
+std::vector<std::pair<model::ShapeId, model::ShapeRef>> routing_shapes(const drawing::DrawingView& drawing);
 
 // The routing shapes' rectangles (the override first) on the lattice.
 Obstacles routing_obstacles(std::span<const std::pair<model::ShapeId, model::ShapeRef>> shapes,

@@ -26,6 +26,7 @@ namespace tavrendol::editor::widget {
 namespace {
 
 using drawing::Drawing;
+using drawing::DrawingView;
 using paint::Role;
 using model::ShapeId;
 using model::ShapeRef;
@@ -44,12 +45,12 @@ geom::Pos2 snap_to_grid(geom::Pos2 p) noexcept { return {model::snap(p.x), model
 
 // --- entry points --------------------------------------------------------------------
 
-void render(const Drawing& drawing, const model::Style& style) {
+void render(const DrawingView& drawing, const model::Style& style) {
   base::Span span(base::Level::Info, DISPLAY_TARGET, "render");
   DrawingPasses(drawing).draw(style);
 }
 
-void render_hidden(const Drawing& drawing, const model::Style& style, ShapeId shape) {
+void render_hidden(const DrawingView& drawing, const model::Style& style, ShapeId shape) {
   DrawingPasses(drawing)
       .shape_mode([shape](ShapeId asked) -> model::RenderMode {
         if (asked == shape) return model::render_mode::Hidden{};
@@ -58,7 +59,7 @@ void render_hidden(const Drawing& drawing, const model::Style& style, ShapeId sh
       .draw(style);
 }
 
-void render_selected(const Drawing& drawing, const model::Style& style, ShapeId shape, bool withheld) {
+void render_selected(const DrawingView& drawing, const model::Style& style, ShapeId shape, bool withheld) {
   DrawingPasses(drawing)
       .shape_mode([shape, withheld](ShapeId asked) -> model::RenderMode {
         if (asked == shape) return model::render_mode::Selected{withheld};
@@ -69,11 +70,11 @@ void render_selected(const Drawing& drawing, const model::Style& style, ShapeId 
 
 // --- pass replacements -----------------------------------------------------------------
 
-void draw_pin_drag_routes(const Drawing& drawing, const model::Style& style, doc::PinId pin, bool has_target) {
+void draw_pin_drag_routes(const DrawingView& drawing, const model::Style& style, doc::PinId pin, bool has_target) {
   // On a canvas with a viewport the routes in view, as the routes pass culls
   // them (previews at their preview places included), ascending; without a
   // viewport or an index every route of the scope.
-  std::vector<std::pair<doc::RouteId, drawing::Wire>> routes;
+  std::vector<std::pair<doc::RouteId, model::Wire>> routes;
   const std::optional<geom::Rect> viewport = style.renderer.viewport();
   const auto visible = viewport ? drawing.visible_ids(*viewport) : std::nullopt;
   if (visible) {
@@ -106,14 +107,14 @@ void draw_pin_drag_routes(const Drawing& drawing, const model::Style& style, doc
   }
 }
 
-void draw_block_bodies(const Drawing& drawing, const model::Style& style) {
+void draw_block_bodies(const DrawingView& drawing, const model::Style& style) {
   const present::ShapeAccents accents = drawing.shape_accents();
   drawing.blocks_layer([&](ShapeId, const ShapeRef& shape) {
     render::render_ng(shape, accents, model::render_mode::Normal{}, style);
   });
 }
 
-void draw_pins_beside_moved(const Drawing& drawing, const model::Style& style, std::span<const doc::PinId> moved) {
+void draw_pins_beside_moved(const DrawingView& drawing, const model::Style& style, std::span<const doc::PinId> moved) {
   const present::ShapeAccents accents = drawing.shape_accents();
   const model::Style half = model::faded(style);
   auto is_moved = [&](doc::PinId pin) { return std::find(moved.begin(), moved.end(), pin) != moved.end(); };
@@ -135,7 +136,7 @@ void draw_pins_beside_moved(const Drawing& drawing, const model::Style& style, s
 
 // --- overlays --------------------------------------------------------------------------
 
-void draw_pin_moves(const Drawing& drawing, const model::Style& style, std::span<const PinDragRequest> moves,
+void draw_pin_moves(const DrawingView& drawing, const model::Style& style, std::span<const PinDragRequest> moves,
                     bool refused) {
   const present::ShapeAccents accents = drawing.shape_accents();
   std::optional<geom::Rect> frame;
@@ -173,7 +174,7 @@ void draw_guides(const model::Style& style, std::span<const GuideSegment> guides
   if (further) style.renderer.line_segment(further->from, further->to, stroke);
 }
 
-void draw_dragged_label(const Drawing& drawing, const model::Style& style, doc::RouteId route,
+void draw_dragged_label(const DrawingView& drawing, const model::Style& style, doc::RouteId route,
                         doc::FracVal position) {
   const auto wire = drawing.find_wire(route);
   if (!wire) return;
@@ -184,7 +185,7 @@ void draw_dragged_label(const Drawing& drawing, const model::Style& style, doc::
                                        render::route_text_color(*wire->route, highlighted));
 }
 
-void draw_route_edit(const Drawing& drawing, const model::Style& style, const RouteEditSession& session,
+void draw_route_edit(const DrawingView& drawing, const model::Style& style, const RouteEditSession& session,
                      doc::RouteId route, std::span<const geom::Pos2> points, std::optional<geom::Pos2> point) {
   const auto wire = drawing.find_wire(route);
   if (!wire) return;

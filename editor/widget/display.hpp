@@ -52,13 +52,13 @@ geom::Pos2 snap_to_grid(geom::Pos2 p) noexcept;
 // --- entry points ------------------------------------------------------------------
 
 // The plain scene, inside the span "render".
-void render(const drawing::Drawing& drawing, const model::Style& style);
+void render(const drawing::DrawingView& drawing, const model::Style& style);
 
 // The scene with `shape` drawn hidden: only a text box leaves itself out.
-void render_hidden(const drawing::Drawing& drawing, const model::Style& style, model::ShapeId shape);
+void render_hidden(const drawing::DrawingView& drawing, const model::Style& style, model::ShapeId shape);
 
 // The scene with `shape` selected; `withheld` when edits to it are refused.
-void render_selected(const drawing::Drawing& drawing, const model::Style& style, model::ShapeId shape, bool withheld);
+void render_selected(const drawing::DrawingView& drawing, const model::Style& style, model::ShapeId shape, bool withheld);
 
 // --- pass replacements ---------------------------------------------------------------
 
@@ -66,14 +66,14 @@ void render_selected(const drawing::Drawing& drawing, const model::Style& style,
 // all its labels and its crossings among the routes drawn. Without a target
 // slot the routes ending at the dragged pin are left out, since their
 // previews no longer reach it.
-void draw_pin_drag_routes(const drawing::Drawing& drawing, const model::Style& style, doc::PinId pin, bool has_target);
+void draw_pin_drag_routes(const drawing::DrawingView& drawing, const model::Style& style, doc::PinId pin, bool has_target);
 
 // Every block body of the scope, plainly.
-void draw_block_bodies(const drawing::Drawing& drawing, const model::Style& style);
+void draw_block_bodies(const drawing::DrawingView& drawing, const model::Style& style);
 
 // Every block's pins; a block holding a moved pin draws its pins one by one,
 // the moved ones at half opacity where they stand now.
-void draw_pins_beside_moved(const drawing::Drawing& drawing, const model::Style& style,
+void draw_pins_beside_moved(const drawing::DrawingView& drawing, const model::Style& style,
                             std::span<const doc::PinId> moved);
 
 // --- overlays ----------------------------------------------------------------------
@@ -82,7 +82,7 @@ void draw_pins_beside_moved(const drawing::Drawing& drawing, const model::Style&
 // side, in its accent; then, when any was drawn, one frame around all of
 // their extents, in the selection colour, or the pin stem colour when the
 // move is refused.
-void draw_pin_moves(const drawing::Drawing& drawing, const model::Style& style,
+void draw_pin_moves(const drawing::DrawingView& drawing, const model::Style& style,
                     std::span<const PinDragRequest> moves, bool refused);
 
 // Every guide segment, then the further one when given.
@@ -92,7 +92,7 @@ void draw_guides(const model::Style& style, std::span<const GuideSegment> guides
 // The route's label at `position` along its course, in the label colour of
 // a highlighted route; nothing when the route is not in the scope or has no
 // course.
-void draw_dragged_label(const drawing::Drawing& drawing, const model::Style& style, doc::RouteId route,
+void draw_dragged_label(const drawing::DrawingView& drawing, const model::Style& style, doc::RouteId route,
                         doc::FracVal position);
 
 // A wire being edited, over its previewed course: a handle at every corner
@@ -103,7 +103,7 @@ void draw_dragged_label(const drawing::Drawing& drawing, const model::Style& sty
 // edge drag (no point), the course with every point snapped to the grid,
 // chamfered, without jumps. Nothing when the route is not in the scope or
 // has no course.
-void draw_route_edit(const drawing::Drawing& drawing, const model::Style& style, const RouteEditSession& session,
+void draw_route_edit(const drawing::DrawingView& drawing, const model::Style& style, const RouteEditSession& session,
                      doc::RouteId route, std::span<const geom::Pos2> points, std::optional<geom::Pos2> point);
 
 }  // namespace tavrendol::editor::widget

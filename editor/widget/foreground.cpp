@@ -18,6 +18,7 @@ namespace tavrendol::editor::widget {
 
 using doc::RouteId;
 using drawing::Drawing;
+using drawing::DrawingView;
 using model::ShapeId;
 
 namespace {
@@ -44,7 +45,7 @@ bool disturbs(const router::Block& r, const RouteGeometry* geometry) noexcept {
 // Only a course whose box comes within NEAR_STEPS of the rectangle can
 // cross or hug it, so the table's filing by cells names the candidates; a
 // rectangle given upside down has no such box and tries every route.
-void add_disturbed(std::set<RouteId>& disturbed, const router::Block& r, const Drawing& drawing) {
+void add_disturbed(std::set<RouteId>& disturbed, const router::Block& r, const DrawingView& drawing) {
   const auto& geometries = drawing.presentation().route_geometry;
   auto test = [&](RouteId id) {
     if (disturbed.contains(id)) return;
@@ -92,11 +93,11 @@ struct Box {
 
 }  // namespace
 
-Foreground Foreground::raising(std::span<const ShapeId> shapes, const Drawing& drawing) {
+Foreground Foreground::raising(std::span<const ShapeId> shapes, const DrawingView& drawing) {
   return derive(std::set<ShapeId>(shapes.begin(), shapes.end()), {}, drawing);
 }
 
-Foreground Foreground::derive(std::set<ShapeId> raised, std::set<RouteId> disturbed, const Drawing& drawing) {
+Foreground Foreground::derive(std::set<ShapeId> raised, std::set<RouteId> disturbed, const DrawingView& drawing) {
   base::Span span(base::Level::Info, FOREGROUND_TARGET, "foreground");
   Foreground fg{std::move(raised), std::move(disturbed)};
   // The wires anchored to a raised shape come from its pins, not from a walk
@@ -113,7 +114,7 @@ Foreground Foreground::derive(std::set<ShapeId> raised, std::set<RouteId> distur
   return fg;
 }
 
-Foreground Foreground::written(std::span<const doc::OpCodes> ops, const Drawing& drawing) {
+Foreground Foreground::written(std::span<const doc::OpCodes> ops, const DrawingView& drawing) {
   std::set<ShapeId> raised;
   std::set<RouteId> disturbed;
   for (const doc::OpCodes& op : ops) {
@@ -130,7 +131,7 @@ Foreground Foreground::written(std::span<const doc::OpCodes> ops, const Drawing&
   return derive(std::move(raised), std::move(disturbed), drawing);
 }
 
-bool Foreground::anchored_to_a_raised_shape(RouteId route, const Drawing& drawing) const {
+bool Foreground::anchored_to_a_raised_shape(RouteId route, const DrawingView& drawing) const {
   const auto* record = drawing.view().document.route(route);
   if (record == nullptr) return false;
   for (doc::PinId pin : {record->from, record->to}) {
@@ -140,11 +141,11 @@ bool Foreground::anchored_to_a_raised_shape(RouteId route, const Drawing& drawin
   return false;
 }
 
-void Foreground::also_disturbed_by(float x0, float y0, float x1, float y1, const Drawing& drawing) {
+void Foreground::also_disturbed_by(float x0, float y0, float x1, float y1, const DrawingView& drawing) {
   add_disturbed(disturbed, lattice_rect(x0, y0, x1, y1), drawing);
 }
 
-geom::Rect Foreground::extent(const Drawing& drawing) const {
+geom::Rect Foreground::extent(const DrawingView& drawing) const {
   Box box;
   for (const ShapeId& id : raised) {
     const auto shape = drawing.shape(id);

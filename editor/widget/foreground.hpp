@@ -39,27 +39,27 @@ struct Foreground {
 
   // Raises the shapes (order and repeats do not matter) and derives the
   // routes they disturb.
-  static Foreground raising(std::span<const model::ShapeId> shapes, const drawing::Drawing& drawing);
+  static Foreground raising(std::span<const model::ShapeId> shapes, const drawing::DrawingView& drawing);
 
   // Completes a foreground: the scope routes anchored to a raised shape,
   // then those that a raised shape's lattice rectangle disturbs, join the
   // given routes.
   static Foreground derive(std::set<model::ShapeId> raised, std::set<doc::RouteId> disturbed,
-                           const drawing::Drawing& drawing);
+                           const drawing::DrawingView& drawing);
 
   // What a gesture's operations touched: blocks and the shapes of existing
   // pins are raised, routes disturbed directly; then derived.
-  static Foreground written(std::span<const doc::OpCodes> ops, const drawing::Drawing& drawing);
+  static Foreground written(std::span<const doc::OpCodes> ops, const drawing::DrawingView& drawing);
 
   // Whether the route's from- or to-pin sits on a raised shape.
-  bool anchored_to_a_raised_shape(doc::RouteId route, const drawing::Drawing& drawing) const;
+  bool anchored_to_a_raised_shape(doc::RouteId route, const drawing::DrawingView& drawing) const;
 
   // Adds the scope routes that the canvas rectangle disturbs.
-  void also_disturbed_by(float x0, float y0, float x1, float y1, const drawing::Drawing& drawing);
+  void also_disturbed_by(float x0, float y0, float x1, float y1, const drawing::DrawingView& drawing);
 
   // The canvas box of the raised shapes and the disturbed routes' courses,
   // grown by 90 on every side; (−90, −90) to (90, 90) when nothing counts.
-  geom::Rect extent(const drawing::Drawing& drawing) const;
+  geom::Rect extent(const drawing::DrawingView& drawing) const;
 };
 
 }  // namespace tavrendol::editor::widget

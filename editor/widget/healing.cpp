@@ -16,6 +16,7 @@ namespace tavrendol::editor::widget {
 using doc::RouteId;
 using doc::Waypoint;
 using drawing::Drawing;
+using drawing::DrawingView;
 
 namespace {
 
@@ -72,7 +73,7 @@ std::vector<Deferred> heal_deferred(Drawing& drawing, const ClosedContext& conte
 
 router::Point lattice(geom::Pos2 p) noexcept { return {router::to_lattice(p.x), router::to_lattice(p.y)}; }
 
-RouteGeometry course_copy(const Drawing& drawing, RouteId id) {
+RouteGeometry course_copy(const DrawingView& drawing, RouteId id) {
   const RouteGeometry* found = drawing.presentation().route_geometry.find(id);
   return found != nullptr ? *found : RouteGeometry{};
 }
@@ -123,7 +124,7 @@ std::vector<Point> region_points(std::span<const Deferred> items) {
   return points;
 }
 
-std::vector<Point> region_points(const Drawing&, const ClosedContext& context, std::span<const PreviewItem> items) {
+std::vector<Point> region_points(const DrawingView&, const ClosedContext& context, std::span<const PreviewItem> items) {
   std::vector<Point> points;
   for (const auto& [id, item] : items) {
     points.push_back(item.ends.from);
@@ -138,7 +139,7 @@ std::vector<Point> region_points(const Drawing&, const ClosedContext& context, s
   return points;
 }
 
-std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& context, const HealScope& scope) {
+std::vector<Point> seeds_within(const DrawingView& drawing, const ClosedContext& context, const HealScope& scope) {
   const router::Region bounds = lattice_bounds(scope);
   std::vector<Point> seeds;
   auto keep = [&](Point p) {
@@ -178,7 +179,7 @@ std::vector<Point> seeds_within(const Drawing& drawing, const ClosedContext& con
   return seeds;
 }
 
-router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope& scope, const Overrides& overrides,
+router::ClosedRouter build_router_within(const DrawingView& drawing, const HealScope& scope, const Overrides& overrides,
                                          std::span<const Point> extra) {
   const router::Region bounds = lattice_bounds(scope);
   router::ChannelLatticeBuilder builder(bounds);
@@ -212,7 +213,7 @@ router::ClosedRouter build_router_within(const Drawing& drawing, const HealScope
   return std::move(builder).build_closed();
 }
 
-router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& scope, const ClosedContext& context,
+router::ClosedRouter healing_lattice(const DrawingView& drawing, const HealScope& scope, const ClosedContext& context,
                                      const doc::IdSet<RouteId>& healing) {
   const std::vector<Point> seeds = seeds_within(drawing, context, scope);
   router::ClosedRouter router = [&] {
@@ -243,7 +244,7 @@ router::ClosedRouter healing_lattice(const Drawing& drawing, const HealScope& sc
   return router;
 }
 
-router::ClosedRouter scratch_closed_router(const Drawing& drawing, std::span<const Point> extra) {
+router::ClosedRouter scratch_closed_router(const DrawingView& drawing, std::span<const Point> extra) {
   const std::vector<RouteId> ids = drawing.scope_route_ids();
   const auto& document = drawing.view().document;
   const Overrides none;
@@ -269,7 +270,7 @@ router::ClosedRouter scratch_closed_router(const Drawing& drawing, std::span<con
 }
 
 std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> healing_bound(
-    const Drawing& drawing, const Foreground& foreground) {
+    const DrawingView& drawing, const Foreground& foreground) {
   const std::vector<RouteId> ids = drawing.scope_route_ids();
   ClosedContext context;
   doc::IdSet<RouteId> healing;

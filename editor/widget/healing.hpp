@@ -61,35 +61,35 @@ geom::Rect healing_region(std::span<const router::Point> points);
 std::vector<router::Point> region_points(std::span<const Deferred> items);
 // For previews: the ends, then the stored waypoints without the dropped
 // ones, shifted by the route's translation.
-std::vector<router::Point> region_points(const drawing::Drawing& drawing, const ClosedContext& context,
+std::vector<router::Point> region_points(const drawing::DrawingView& drawing, const ClosedContext& context,
                                          std::span<const PreviewItem> items);
 
 // The lattice points to seed as endpoints: every anchor of the context,
 // then every kept waypoint (shifted by its route's translation) of the
 // context's routes; only those inside the scope's bounds. Duplicates stay.
-std::vector<router::Point> seeds_within(const drawing::Drawing& drawing, const ClosedContext& context,
+std::vector<router::Point> seeds_within(const drawing::DrawingView& drawing, const ClosedContext& context,
                                         const HealScope& scope);
 
 // A lattice over the routing shapes (the overrides' rectangles first), with
 // a cost-0 channel two steps out of every pin and the extra endpoints.
-router::ClosedRouter build_router_within(const drawing::Drawing& drawing, const HealScope& scope,
+router::ClosedRouter build_router_within(const drawing::DrawingView& drawing, const HealScope& scope,
                                          const Overrides& overrides, std::span<const router::Point> extra);
 
 // The lattice of a healing pass: seeded from the context, every context
 // route outside `healing` that has a course weighing 10.0 per step on it.
-router::ClosedRouter healing_lattice(const drawing::Drawing& drawing, const HealScope& scope,
+router::ClosedRouter healing_lattice(const drawing::DrawingView& drawing, const HealScope& scope,
                                      const ClosedContext& context, const doc::IdSet<doc::RouteId>& healing);
 
 // The whole-scope lattice on which a new wire is laid among the existing
 // ones: every route's anchors and waypoints, then the extra endpoints,
 // seeded; every course weighing on it.
-router::ClosedRouter scratch_closed_router(const drawing::Drawing& drawing, std::span<const router::Point> extra);
+router::ClosedRouter scratch_closed_router(const drawing::DrawingView& drawing, std::span<const router::Point> extra);
 
 // The region and lattice marks of the regional lattice that healing the
 // foreground's disturbed routes would build; none when none of them is
 // anchored.
 std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> healing_bound(
-    const drawing::Drawing& drawing, const Foreground& foreground);
+    const drawing::DrawingView& drawing, const Foreground& foreground);
 
 // The bodies: each builds one lattice for the scope, handles its items in
 // order, and answers those that still fell back.
@@ -111,7 +111,7 @@ std::vector<PreviewItem> heal_preview(drawing::Drawing& drawing, const ClosedCon
 // The lattice point of a canvas position.
 router::Point lattice(geom::Pos2 p) noexcept;
 // A copy of the route's course to rebuild in place, empty when it has none.
-model::RouteGeometry course_copy(const drawing::Drawing& drawing, doc::RouteId id);
+model::RouteGeometry course_copy(const drawing::DrawingView& drawing, doc::RouteId id);
 
 // The two passes: `body(scope, items)` in the region, then, when anything
 // fell back, on the whole scope for those, inside the span

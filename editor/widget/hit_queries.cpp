@@ -83,7 +83,7 @@ std::optional<doc::PinId> first_anchor_hit(const model::ShapeRef& shape, geom::P
 // rectangle, so the index names every shape that can; highest id first, the
 // first hit wins.
 template <class Id, class Layer>
-std::optional<Id> highest_holding(const drawing::Drawing& drawing, model::ShapeKind kind, geom::Pos2 p, Layer layer) {
+std::optional<Id> highest_holding(const drawing::DrawingView& drawing, model::ShapeKind kind, geom::Pos2 p, Layer layer) {
   if (!usable(p)) return std::nullopt;
   if (drawing.spatial() == nullptr) {
     std::optional<Id> hit;
@@ -147,7 +147,7 @@ std::optional<geom::Pos2> pin_anchor(const model::ShapeRef& shape, const geom::R
   return std::nullopt;
 }
 
-std::optional<geom::Pos2> anchor(const drawing::Drawing& drawing, doc::PinId pin) {
+std::optional<geom::Pos2> anchor(const drawing::DrawingView& drawing, doc::PinId pin) {
   const auto found = drawing.pin_on_shape(pin);
   if (!found) return std::nullopt;
   const model::ShapeRef& shape = found->first;
@@ -165,7 +165,7 @@ void collect_anchors(const model::ShapeRef& shape, std::vector<AnchorTarget>& ou
 
 }  // namespace
 
-std::vector<AnchorTarget> anchor_targets(const drawing::Drawing& drawing) {
+std::vector<AnchorTarget> anchor_targets(const drawing::DrawingView& drawing) {
   std::vector<AnchorTarget> out;
   auto collect = [&](model::ShapeId, const model::ShapeRef& shape) { collect_anchors(shape, out); };
   // Text boxes and images show no pins.
@@ -174,7 +174,7 @@ std::vector<AnchorTarget> anchor_targets(const drawing::Drawing& drawing) {
   return out;
 }
 
-std::vector<AnchorTarget> anchor_targets_near(const drawing::Drawing& drawing, geom::Pos2 p, float reach) {
+std::vector<AnchorTarget> anchor_targets_near(const drawing::DrawingView& drawing, geom::Pos2 p, float reach) {
   std::vector<AnchorTarget> out;
   // An anchor lies within its shape's box (the stub's end, on a row the box
   // spans), so a box that holds one within reach meets the grown point.
@@ -187,7 +187,7 @@ std::vector<AnchorTarget> anchor_targets_near(const drawing::Drawing& drawing, g
   return out;
 }
 
-std::optional<doc::PinId> anchor_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
+std::optional<doc::PinId> anchor_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   for (const auto& [id, shape] : drawing.hit_candidates(point_rect(p))) {
     if (const auto hit = first_anchor_hit(shape, p)) return hit;
@@ -197,27 +197,27 @@ std::optional<doc::PinId> anchor_at_pos(const drawing::Drawing& drawing, geom::P
 
 // --- point queries -------------------------------------------------------------------
 
-std::optional<doc::PinId> port_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
+std::optional<doc::PinId> port_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
   return highest_holding<doc::PinId>(drawing, model::ShapeKind::Port, p,
                                          [&](const auto& f) { drawing.ports_layer(f); });
 }
 
-std::optional<RouteLabelHit> route_label_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p) {
+std::optional<RouteLabelHit> route_label_at_pos(const drawing::DrawingView& drawing, const model::Style& style, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   return hit_detail::route_label_at(drawing, drawing.route_candidates(point_rect(p)), style, p);
 }
 
-std::optional<doc::RouteId> route_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
+std::optional<doc::RouteId> route_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   return hit_detail::route_at(drawing, drawing.route_candidates(point_rect(p)), p);
 }
 
-std::optional<doc::BlockId> icon_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
+std::optional<doc::BlockId> icon_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
   return highest_holding<doc::BlockId>(drawing, model::ShapeKind::Icon, p,
                                            [&](const auto& f) { drawing.icons(f); });
 }
 
-std::optional<doc::AreaId> area_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
+std::optional<doc::AreaId> area_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   std::optional<doc::AreaId> hit;
   drawing.areas([&](model::ShapeId id, const model::ShapeRef& shape) {
@@ -230,12 +230,12 @@ std::optional<doc::AreaId> area_at_pos(const drawing::Drawing& drawing, geom::Po
   return hit;
 }
 
-std::optional<model::ShapeId> shape_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
+std::optional<model::ShapeId> shape_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   return hit_detail::shape_at(drawing, drawing.hit_candidates(point_rect(p)), p);
 }
 
-std::optional<model::ShapeId> title_anchor_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
+std::optional<model::ShapeId> title_anchor_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   std::optional<model::ShapeId> hit;
   drawing.areas([&](model::ShapeId id, const model::ShapeRef& shape) {
@@ -250,7 +250,7 @@ std::optional<model::ShapeId> title_anchor_at_pos(const drawing::Drawing& drawin
 
 namespace hit_detail {
 
-std::optional<model::ShapeId> shape_at(const drawing::Drawing& drawing, std::span<const std::pair<model::ShapeId, model::ShapeRef>> topmost,
+std::optional<model::ShapeId> shape_at(const drawing::DrawingView& drawing, std::span<const std::pair<model::ShapeId, model::ShapeRef>> topmost,
                                  geom::Pos2 p) {
   if (const auto icon = icon_at_pos(drawing, p)) return model::ShapeId{model::ShapeKind::Icon, icon->value};
   if (const auto area = area_at_pos(drawing, p)) return model::ShapeId{model::ShapeKind::Area, area->value};
@@ -266,7 +266,7 @@ std::optional<model::ShapeId> shape_at(const drawing::Drawing& drawing, std::spa
   return std::nullopt;
 }
 
-std::optional<RouteLabelHit> route_label_at(const drawing::Drawing& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
+std::optional<RouteLabelHit> route_label_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
                                             const model::Style& style, geom::Pos2 p) {
   for (const auto& [route, wire] : routes) {
     if (wire.labels.empty()) continue;
@@ -295,7 +295,7 @@ std::optional<RouteLabelHit> route_label_at(const drawing::Drawing& drawing, std
   return std::nullopt;
 }
 
-std::optional<doc::RouteId> route_at(const drawing::Drawing& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
+std::optional<doc::RouteId> route_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
                                 geom::Pos2 p) {
   std::optional<doc::RouteId> best;
   float best_distance = 0.0f;
@@ -317,7 +317,7 @@ std::optional<doc::RouteId> route_at(const drawing::Drawing& drawing, std::span<
 
 // --- rectangle queries ---------------------------------------------------------------
 
-std::vector<doc::PinId> pins_in_rect(const drawing::Drawing& drawing, const geom::Rect& rect) {
+std::vector<doc::PinId> pins_in_rect(const drawing::DrawingView& drawing, const geom::Rect& rect) {
   std::vector<doc::PinId> out;
   const geom::Rect band = normalised(rect);
   for (const auto& [id, shape] : drawing.shape_candidates(band)) {

@@ -67,7 +67,7 @@ std::optional<geom::Pos2> pin_anchor(const model::ShapeRef& shape, const geom::R
 // The wire end of a pin of the scope: on its port when the pin belongs to
 // the opened block (or to the top level, at the top level), else on its
 // owner block. None when that shape is not in the scope.
-std::optional<geom::Pos2> anchor(const drawing::Drawing& drawing, doc::PinId pin);
+std::optional<geom::Pos2> anchor(const drawing::DrawingView& drawing, doc::PinId pin);
 
 // A pin and its wire end.
 struct AnchorTarget {
@@ -78,21 +78,21 @@ struct AnchorTarget {
 
 // Every pin of every shape of the scope (blocks, then ports), in the order
 // the shapes and their pins come.
-std::vector<AnchorTarget> anchor_targets(const drawing::Drawing& drawing);
+std::vector<AnchorTarget> anchor_targets(const drawing::DrawingView& drawing);
 // The targets of the shapes near the point, in the same order: every target
 // whose anchor lies within `reach` of the point is among them, so the nearest
 // one within reach is found here as among all. With a spatial index only
 // the shapes whose boxes come near are built.
-std::vector<AnchorTarget> anchor_targets_near(const drawing::Drawing& drawing, geom::Pos2 p, float reach);
+std::vector<AnchorTarget> anchor_targets_near(const drawing::DrawingView& drawing, geom::Pos2 p, float reach);
 
 // The first pin, over the candidates topmost first, whose anchor lies
 // closer than 13.5 or whose stub box grown by 13.5 holds the point.
-std::optional<doc::PinId> anchor_at_pos(const drawing::Drawing& drawing, geom::Pos2 p);
+std::optional<doc::PinId> anchor_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // --- point queries ---------------------------------------------------------------
 
 // The port of the scope whose rectangle holds the point; the highest id wins.
-std::optional<doc::PinId> port_at_pos(const drawing::Drawing& drawing, geom::Pos2 p);
+std::optional<doc::PinId> port_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // A route and one of its labels.
 struct RouteLabelHit {
@@ -106,35 +106,35 @@ struct RouteLabelHit {
 // the placeholder) in the route font, standing 2.625 off the course: above
 // it on a horizontal stretch, turned a quarter and right of it on a vertical
 // one.
-std::optional<RouteLabelHit> route_label_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p);
+std::optional<RouteLabelHit> route_label_at_pos(const drawing::DrawingView& drawing, const model::Style& style, geom::Pos2 p);
 
 // The route whose course passes nearest the point, within the hover reach;
 // of two at the same distance, the earlier candidate.
-std::optional<doc::RouteId> route_at_pos(const drawing::Drawing& drawing, geom::Pos2 p);
+std::optional<doc::RouteId> route_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // The block whose icon holds the point; the highest block id wins.
-std::optional<doc::BlockId> icon_at_pos(const drawing::Drawing& drawing, geom::Pos2 p);
+std::optional<doc::BlockId> icon_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // The area whose frame band (3.75 either side of its outline) holds the
 // point, or whose title anchor lies closer than 12; the highest id wins. An
 // area's inside is not the area.
-std::optional<doc::AreaId> area_at_pos(const drawing::Drawing& drawing, geom::Pos2 p);
+std::optional<doc::AreaId> area_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // The shape under the point: an icon, else an area's frame or title, else an
 // image (the highest id), else the topmost other shape whose rectangle holds
 // the point.
-std::optional<model::ShapeId> shape_at_pos(const drawing::Drawing& drawing, geom::Pos2 p);
+std::optional<model::ShapeId> shape_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // The first of the areas (by id) and then the candidates (topmost first)
 // whose title anchor lies closer than 12 to the point.
-std::optional<model::ShapeId> title_anchor_at_pos(const drawing::Drawing& drawing, geom::Pos2 p);
+std::optional<model::ShapeId> title_anchor_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 // --- rectangle queries -------------------------------------------------------------
 
 // The pins of the blocks near the rectangle (ports never) whose stub box
 // (15 outside the block's side, 5 either side of the unshifted row) meets it,
 // touching edges included; in draw order, each block's pins ascending.
-std::vector<doc::PinId> pins_in_rect(const drawing::Drawing& drawing, const geom::Rect& rect);
+std::vector<doc::PinId> pins_in_rect(const drawing::DrawingView& drawing, const geom::Rect& rect);
 
 // --- the same over candidates a caller already holds -------------------------------
 // The pointer resolver asks several questions of one point; it fetches the
@@ -142,11 +142,11 @@ std::vector<doc::PinId> pins_in_rect(const drawing::Drawing& drawing, const geom
 // the point (topmost first), `routes` the route candidates of the point.
 namespace hit_detail {
 
-std::optional<model::ShapeId> shape_at(const drawing::Drawing& drawing, std::span<const std::pair<model::ShapeId, model::ShapeRef>> topmost,
+std::optional<model::ShapeId> shape_at(const drawing::DrawingView& drawing, std::span<const std::pair<model::ShapeId, model::ShapeRef>> topmost,
                                  geom::Pos2 p);
-std::optional<RouteLabelHit> route_label_at(const drawing::Drawing& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
+std::optional<RouteLabelHit> route_label_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
                                             const model::Style& style, geom::Pos2 p);
-std::optional<doc::RouteId> route_at(const drawing::Drawing& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
+std::optional<doc::RouteId> route_at(const drawing::DrawingView& drawing, std::span<const std::pair<doc::RouteId, model::Wire>> routes,
                                 geom::Pos2 p);
 
 // A point query's rectangle: the point itself.

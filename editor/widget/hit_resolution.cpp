@@ -76,7 +76,7 @@ bool title_holds(const model::ShapeRef& shape, const model::Style& style, geom::
   return caption_holds(model::clamped_block_title_position(shape.gui_rect(), label, width), width, p);
 }
 
-std::optional<model::ShapeId> title_among(const drawing::Drawing& drawing, Candidates topmost, const model::Style& style, geom::Pos2 p) {
+std::optional<model::ShapeId> title_among(const drawing::DrawingView& drawing, Candidates topmost, const model::Style& style, geom::Pos2 p) {
   std::optional<model::ShapeId> hit;
   drawing.areas([&](model::ShapeId id, const model::ShapeRef& shape) {
     if (!hit && title_holds(shape, style, p)) hit = id;
@@ -186,7 +186,7 @@ std::string_view part_name(PinPartKind kind) noexcept {
 
 }  // namespace
 
-HitTarget resolve_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p) {
+HitTarget resolve_at_pos(const drawing::DrawingView& drawing, const model::Style& style, geom::Pos2 p) {
   using namespace hit_target;
   if (!usable(p)) return HitTarget{Nothing{}};
   const std::vector<std::pair<model::ShapeId, model::ShapeRef>> topmost = drawing.hit_candidates(point_rect(p));
@@ -206,18 +206,18 @@ HitTarget resolve_at_pos(const drawing::Drawing& drawing, const model::Style& st
   return HitTarget{Nothing{}};
 }
 
-std::optional<model::ShapeId> title_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p) {
+std::optional<model::ShapeId> title_at_pos(const drawing::DrawingView& drawing, const model::Style& style, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   return title_among(drawing, drawing.hit_candidates(point_rect(p)), style, p);
 }
 
-std::optional<PinPartHit> pin_part_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p, PinLabel label) {
+std::optional<PinPartHit> pin_part_at_pos(const drawing::DrawingView& drawing, const model::Style& style, geom::Pos2 p, PinLabel label) {
   if (!usable(p)) return std::nullopt;
   const auto topmost = drawing.hit_candidates(point_rect(p));
   return label == PinLabel::Name ? pin_name_among(topmost, style, p) : pin_tag_among(topmost, style, p);
 }
 
-std::optional<PinPartHit> pin_stub_at_pos(const drawing::Drawing& drawing, geom::Pos2 p) {
+std::optional<PinPartHit> pin_stub_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p) {
   if (!usable(p)) return std::nullopt;
   return pin_stub_among(drawing.hit_candidates(point_rect(p)), p);
 }

@@ -103,20 +103,20 @@ enum class PinLabel : std::uint8_t { Name, Tag };
 
 // The first match of the fixed order above; Nothing for a point that is not
 // a number.
-HitTarget resolve_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p);
+HitTarget resolve_at_pos(const drawing::DrawingView& drawing, const model::Style& style, geom::Pos2 p);
 
 // The block or area whose title box holds the point: every area first (by
 // id), then the hit candidates topmost first. A title box is the title's
 // text width plus 10 (at least 20) by 15, grown by 4 on every side.
-std::optional<model::ShapeId> title_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p);
+std::optional<model::ShapeId> title_at_pos(const drawing::DrawingView& drawing, const model::Style& style, geom::Pos2 p);
 
 // The first pin, over the hit candidates and each shape's pins, whose name
 // label (or tag) box, grown by 4, holds the point. A pin with a hidden tag
 // has no tag box.
-std::optional<PinPartHit> pin_part_at_pos(const drawing::Drawing& drawing, const model::Style& style, geom::Pos2 p, PinLabel label);
+std::optional<PinPartHit> pin_part_at_pos(const drawing::DrawingView& drawing, const model::Style& style, geom::Pos2 p, PinLabel label);
 
 // The first pin, over the shapes topmost first, whose stub spans the point's
 // x and whose row lies within 5 of its y.
-std::optional<PinPartHit> pin_stub_at_pos(const drawing::Drawing& drawing, geom::Pos2 p);
+std::optional<PinPartHit> pin_stub_at_pos(const drawing::DrawingView& drawing, geom::Pos2 p);
 
 }  // namespace tavrendol::editor::widget

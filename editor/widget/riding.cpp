@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "editor/drawing/movement.hpp"
 #include "editor/edit/route_riders.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/foreground.hpp"
-#include "editor/widget/movement.hpp"
 
 namespace tavrendol::editor::widget {
 
 using doc::PinId;
 using drawing::Drawing;
+using drawing::DrawingView;
 using model::ShapeId;
 
 namespace {
@@ -32,7 +33,7 @@ using model::ShapeKind;
 bool moves_wires(ShapeId shape) noexcept { return shape.kind == ShapeKind::Block || shape.kind == ShapeKind::Port; }
 
 // The shape that shows the pin here, for a pin the view holds.
-std::optional<ShapeId> raised_by_pin(const Drawing& drawing, PinId pin) {
+std::optional<ShapeId> raised_by_pin(const DrawingView& drawing, PinId pin) {
   if (drawing.view().document.pin(pin) == nullptr) return std::nullopt;
   return drawing.pin_shape(pin);
 }
@@ -70,7 +71,7 @@ void preview_drag(Drawing& drawing, std::span<const DragMove> moves) {
   std::vector<ShapeId> ids;
   ids.reserve(moves.size());
   for (const DragMove& m : moves) ids.push_back(m.shape);
-  const MovedSet moved = widget::moved_set_and_delta(ids, moves.front().offset.x, moves.front().offset.y);
+  const drawing::MovedSet moved = drawing::moved_set_and_delta(ids, moves.front().offset.x, moves.front().offset.y);
   std::unordered_set<PinId> riding = drawing.riding_pins(moved.blocks, moved.pins);
 
   Foreground fg = Foreground::derive(std::set<ShapeId>(ids.begin(), ids.end()), {}, drawing);

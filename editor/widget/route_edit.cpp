@@ -17,6 +17,7 @@ namespace tavrendol::editor::widget {
 using doc::RouteId;
 using doc::Waypoint;
 using drawing::Drawing;
+using drawing::DrawingView;
 
 namespace {
 
@@ -28,7 +29,7 @@ using model::RouteGeometry;
 std::int64_t linear(const RouteGeometry& course, geom::Pos2 p) noexcept { return course.distance_along(p).raw; }
 
 // The route's cached course to rebuild in place, empty when it has none.
-RouteGeometry course_or_empty(const Drawing& drawing, RouteId route) {
+RouteGeometry course_or_empty(const DrawingView& drawing, RouteId route) {
   const RouteGeometry* found = drawing.presentation().route_geometry.find(route);
   return found != nullptr ? *found : RouteGeometry{};
 }
@@ -73,7 +74,7 @@ std::vector<EditCorner> RouteEditSession::corners(std::span<const Waypoint> wayp
   return out;
 }
 
-std::optional<RouteEditSession> route_edit_session(const Drawing& drawing, RouteId route,
+std::optional<RouteEditSession> route_edit_session(const DrawingView& drawing, RouteId route,
                                                    std::span<const geom::Pos2> handle_points) {
   const auto wire = drawing.find_wire(route);
   if (!wire) return std::nullopt;

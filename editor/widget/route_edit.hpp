@@ -70,7 +70,7 @@ inline constexpr float WAYPOINT_REACH = 7.5f;
 // The session for a drag of the route at the handle points; none for a
 // route that is missing, outside the scope or without a course, and when a
 // point falls on the new corner of an earlier point.
-std::optional<RouteEditSession> route_edit_session(const drawing::Drawing& drawing, doc::RouteId route,
+std::optional<RouteEditSession> route_edit_session(const drawing::DrawingView& drawing, doc::RouteId route,
                                                    std::span<const geom::Pos2> handle_points);
 
 // Lays the route's cached course straight through the edited corners and

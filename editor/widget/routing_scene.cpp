@@ -11,6 +11,7 @@ namespace tavrendol::editor::widget {
 
 using doc::RouteId;
 using drawing::Drawing;
+using drawing::DrawingView;
 using model::ShapeId;
 using model::ShapeRef;
 
@@ -76,7 +77,7 @@ std::vector<RouteId> RoutingScene::waypoints_meeting(const router::Region& regio
   return out;
 }
 
-RoutingScene RoutingScene::of(const Drawing& drawing) {
+RoutingScene RoutingScene::of(const DrawingView& drawing) {
   base::Span span(base::Level::Info, ROUTING_TARGET, "routing_scene");
   RoutingScene scene;
   scene.stamp = drawing.view().document.stamp();
@@ -142,7 +143,7 @@ FoldTouched fold_touched(const doc::Document& document, const doc::Lineage& line
 
 }  // namespace
 
-SceneView routing_scene(const Drawing& drawing) {
+SceneView routing_scene(const DrawingView& drawing) {
   auto& cached = drawing.presentation().routing_scene;
   const auto& document = drawing.view().document;
   if (cached != nullptr && cached->scope == drawing.current_scope()) {
@@ -159,7 +160,7 @@ SceneView routing_scene(const Drawing& drawing) {
   return {cached, {}, {}};
 }
 
-std::optional<ShapeRef> routing_shape(const Drawing& drawing, ShapeId id) {
+std::optional<ShapeRef> routing_shape(const DrawingView& drawing, ShapeId id) {
   const auto view = drawing.view();
   const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
   if (entry == nullptr) return std::nullopt;
@@ -187,7 +188,7 @@ std::vector<ShapeId> shapes_meeting(const SceneView& view, const router::Region&
   return out;
 }
 
-Obstacles scene_obstacles(const Drawing& drawing, const Overrides& overrides) {
+Obstacles scene_obstacles(const DrawingView& drawing, const Overrides& overrides) {
   const SceneView view = routing_scene(drawing);
   if (overrides.rects.empty() && view.touched.empty()) return Obstacles::over(view.scene->obstacles, {}, {});
   // The touched and overridden shapes leave the scene's layer; those the

@@ -63,7 +63,7 @@ struct RoutingScene {
   std::vector<doc::RouteId> waypoints_meeting(const router::Region& region) const;
 
   // Indexes the drawing's routing shapes and the scope's waypoints.
-  static RoutingScene of(const drawing::Drawing& drawing);
+  static RoutingScene of(const drawing::DrawingView& drawing);
 
   // The lists of the last folded document asked about: a closed-routing
   // frame asks for the scene several times, and a view only reads them.
@@ -90,11 +90,11 @@ struct SceneView {
 // document was folded from that one, the cached scene with the records the
 // fold touched (so a sealed gesture's riders cost what it wrote); else a
 // scene built anew and cached in its place.
-SceneView routing_scene(const drawing::Drawing& drawing);
+SceneView routing_scene(const drawing::DrawingView& drawing);
 
 // The routing shape of the view's scope under the identifier; none when the
 // scope no longer holds it.
-std::optional<model::ShapeRef> routing_shape(const drawing::Drawing& drawing, model::ShapeId id);
+std::optional<model::ShapeRef> routing_shape(const drawing::DrawingView& drawing, model::ShapeId id);
 
 // The routing shapes, ascending, of the scene whose reach box meets the
 // region and the touched ones (whether the view still holds them is for
@@ -129,6 +129,6 @@ router::Point pin_seed(const geom::Rect& rect, geom::Pos2 anchor) noexcept;
 // The obstacles of the scope with the overrides' rectangles in place of the
 // shapes they move: the scene's index, with the touched and overridden
 // shapes laid over it.
-Obstacles scene_obstacles(const drawing::Drawing& drawing, const Overrides& overrides);
+Obstacles scene_obstacles(const drawing::DrawingView& drawing, const Overrides& overrides);
 
 }  // namespace tavrendol::editor::widget

@@ -23,6 +23,7 @@ namespace tavrendol::editor::widget {
 using doc::BlockId;
 using doc::RouteId;
 using drawing::Drawing;
+using drawing::DrawingView;
 using model::ShapeId;
 using model::ShapeKind;
 using model::ShapeRef;
@@ -52,7 +53,7 @@ class Culling {
   // Calls f(ShapeId, const ShapeRef&) for each visible shape of the kind,
   // in layer order; `walk(f)` walks the whole layer.
   template <class Walk, class F>
-  void each(const Drawing& d, ShapeKind kind, Walk&& walk, F&& f) const {
+  void each(const DrawingView& d, ShapeKind kind, Walk&& walk, F&& f) const {
     if (!visible_) {
       walk(f);
       return;
@@ -75,7 +76,7 @@ class Culling {
 // list, so gathering allocates nothing per block.
 class BlockLayer {
  public:
-  BlockLayer(const Drawing& d, const Culling& cull) {
+  BlockLayer(const DrawingView& d, const Culling& cull) {
     cull.each(d, ShapeKind::Block, [&](auto& f) { d.blocks_layer(f); }, [this](ShapeId id, const ShapeRef& ref) {
       const auto& b = std::get<model::BlockShape>(ref.value);
       const auto first = static_cast<std::uint32_t>(pins_.size());
@@ -123,7 +124,7 @@ base::Span pass_span(std::string_view name) { return base::Span(base::Level::Inf
 
 }  // namespace
 
-DrawingPasses::DrawingPasses(const Drawing& drawing)
+DrawingPasses::DrawingPasses(const DrawingView& drawing)
     : drawing_(&drawing),
       shape_mode_([](ShapeId) -> model::RenderMode { return model::render_mode::Normal{}; }),
       route_mode_([](RouteId) -> render::RouteMode { return render::route_mode::Normal{}; }) {}
@@ -166,7 +167,7 @@ DrawingPasses DrawingPasses::overlay(PassHook hook) && {
 
 void DrawingPasses::draw(const model::Style& style) && {
   base::Span scene(base::Level::Info, SCENE_TARGET, "scene");
-  const Drawing& d = *drawing_;
+  const DrawingView& d = *drawing_;
   const std::optional<geom::Rect> viewport = style.renderer.viewport();
 
   // The visible set, once per paint; none without a viewport or an index.

@@ -62,7 +62,7 @@ class DrawingPasses {
   // The plain scene: every shape Normal, every route Normal, no pass
   // replaced, no overlay, no emphasised route. The drawing must outlive the
   // value.
-  explicit DrawingPasses(const drawing::Drawing& drawing);
+  explicit DrawingPasses(const drawing::DrawingView& drawing);
 
   DrawingPasses(DrawingPasses&&) noexcept = default;
   DrawingPasses& operator=(DrawingPasses&&) noexcept = default;
@@ -86,7 +86,7 @@ class DrawingPasses {
   std::optional<EmphasisedRoute> emphasised_route;
 
  private:
-  const drawing::Drawing* drawing_;
+  const drawing::DrawingView* drawing_;
   ShapeHook shape_mode_;
   RouteHook route_mode_;
   PassHook blocks_;

@@ -18,7 +18,6 @@
 #include "base/log.hpp"
 #include "editor/edit/conflicts.hpp"
 #include "editor/model/artwork.hpp"
-#include "editor/present/gesture.hpp"
 #include "editor/render/bounds.hpp"
 
 namespace tavrendol::editor::widget {
@@ -91,7 +90,7 @@ void SpatialIndex::query(const geom::Rect& rect, std::vector<model::Entry>& out)
                      }));
 }
 
-SpatialIndex SpatialIndex::from_drawing(const drawing::Drawing& drawing) {
+SpatialIndex SpatialIndex::from_drawing(const drawing::DrawingView& drawing) {
   std::vector<model::Entry> entries;
   auto add_shape = [&](model::ShapeId id, const model::ShapeRef& ref) {
     const geom::Rect bounds = render::shape_bounds_at(ref, ref.gui_rect());
@@ -136,13 +135,10 @@ const SpatialIndex& CachedIndex::get(doc::DocIndex& doc_index, const doc::Docume
   index.reset();
   {
     base::Span span(base::Level::Info, SPATIAL_TARGET, "spatial_index");
-    // A gesture of its own: the index describes the head, never what the
+    // A view without gesture: the index describes the head, never what the
     // session's open gesture predicts.
-    present::Gesture throwaway;
     const doc::DocIndex::View view = doc_index.view(document);
-    const auto drawing =
-        drawing::Drawing::make(view.document, view.index, scope_path, presentation, throwaway);
-    index = SpatialIndex::from_drawing(drawing);
+    index = SpatialIndex::from_drawing(drawing::DrawingView::make(view.document, view.index, scope_path, presentation));
   }
   scope = key_scope;
   stamp = key_stamp;

@@ -52,7 +52,7 @@ struct SpatialIndex {
   // The shapes of the drawing's scope (blocks, ports, text boxes, images,
   // then areas, then the icons that name an asset), each by its rectangle
   // widened for its captions, and the routes that have a course.
-  static SpatialIndex from_drawing(const drawing::Drawing& drawing);
+  static SpatialIndex from_drawing(const drawing::DrawingView& drawing);
 
   std::size_t size() const noexcept;
   bool empty() const noexcept { return size() == 0; }
@@ -67,10 +67,6 @@ struct SpatialIndex {
   struct Tree;
   std::shared_ptr<const Tree> tree_;
 };
-
-// Appends to `out` the entries whose boxes meet the rectangle, in the
-// tree's order; `out` is not cleared.
-void in_rect_into(const SpatialIndex& index, const geom::Rect& rect, std::vector<model::Entry>& out);
 
 // The session's cache of the index of the scope on view.
 struct CachedIndex {

@@ -11,7 +11,6 @@
 //   editor/widget/hit_resolution.hpp   HitTarget: what lies under the pointer
 //   editor/widget/alignment.hpp        alignment guides while shapes or pins are dragged
 //   editor/widget/foreground.hpp       Foreground: the raised shapes and the routes they disturb
-//   editor/widget/movement.hpp         moving shapes by dragging or nudging
 //   editor/widget/clipboard.hpp        copy, cut and paste through the drawing
 //   editor/widget/reconstruct.hpp      a route's course rebuilt from its stored waypoints
 //   editor/widget/waypoint_router.hpp  routing one course through its waypoints, leg by leg
@@ -31,7 +30,6 @@
 #include "editor/widget/healing.hpp"
 #include "editor/widget/hit_queries.hpp"
 #include "editor/widget/hit_resolution.hpp"
-#include "editor/widget/movement.hpp"
 #include "editor/widget/reconstruct.hpp"
 #include "editor/widget/riding.hpp"
 #include "editor/widget/rip_up.hpp"

@@ -7,7 +7,6 @@
 #include "editor/drawing/drawing.hpp"
 #include "editor/model/path.hpp"
 #include "editor/model/style.hpp"
-#include "editor/present/gesture.hpp"
 #include "editor/widget/display.hpp"
 #include "export/svg/renderer.hpp"
 
@@ -26,13 +25,12 @@ RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
                            const doc::Document& document, const doc::DocIndex& index,
                            std::span<const doc::BlockId> scope_path,
                            editor::present::Presentation& presentation) {
-  // An empty gesture: the drawing is only read, never authored through.
-  editor::present::Gesture gesture;
-  editor::drawing::Drawing drawing =
-      editor::drawing::Drawing::make(document, index, scope_path, presentation, gesture);
+  // Only read, never authored through: a view of the head.
+  const editor::drawing::DrawingView drawing =
+      editor::drawing::DrawingView::make(document, index, scope_path, presentation);
   SvgRenderer renderer(theme.palette, layout);
   const editor::model::Style style{theme, renderer, 1.0f};
-  drawing.refresh_text_extents(style);
+  editor::drawing::refresh_text_extents(drawing, presentation, style);
   editor::widget::render(drawing, style);
 
   RenderedLevel level;

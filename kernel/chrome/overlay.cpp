@@ -5,6 +5,7 @@
 namespace tavrendol::kernel::chrome {
 
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using paint::Role;
 using tools::Command;
 using tools::CommandSet;
@@ -58,7 +59,7 @@ std::optional<TargetRole> target_role(const doc::Document& document, const tools
   return std::nullopt;
 }
 
-std::uint8_t common_direction(const Drawing& drawing, std::span<const doc::PinId> pins) {
+std::uint8_t common_direction(const DrawingView& drawing, std::span<const doc::PinId> pins) {
   std::optional<doc::PinDir> common;
   for (doc::PinId pin : pins) {
     auto shown = drawing.pin_on_shape(pin);
@@ -72,7 +73,7 @@ std::uint8_t common_direction(const Drawing& drawing, std::span<const doc::PinId
 
 }  // namespace
 
-Overlay Overlay::of(const Drawing& drawing, const paint::Theme& theme, const geom::Rect& rect,
+Overlay Overlay::of(const DrawingView& drawing, const paint::Theme& theme, const geom::Rect& rect,
                     std::uint64_t count, const CommandSet& commands) {
   Overlay overlay;
   overlay.rect = rect;

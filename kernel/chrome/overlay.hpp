@@ -31,7 +31,7 @@ struct Overlay {
   // Reads the pickers' starting points off the offered commands: the first
   // "Accent" and the first "I/O" command that are not listed among the
   // second-rank ones.
-  static Overlay of(const editor::drawing::Drawing& drawing, const paint::Theme& theme,
+  static Overlay of(const editor::drawing::DrawingView& drawing, const paint::Theme& theme,
                     const geom::Rect& rect, std::uint64_t count, const tools::CommandSet& commands);
 
   friend bool operator==(const Overlay&, const Overlay&) = default;

@@ -11,9 +11,10 @@ namespace tavrendol::tools::create {
 using doc::BlockId;
 using doc::PinId;
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using doc::PinSide;
 
-std::vector<EditTarget> edit_cycle(const Drawing& drawing, BlockId block) {
+std::vector<EditTarget> edit_cycle(const DrawingView& drawing, BlockId block) {
   std::vector<EditTarget> cycle;
   const editor::model::ShapeId shape{editor::model::ShapeKind::Block, block.value};
   const std::optional<editor::model::ShapeRef> found = drawing.shape(shape);
@@ -54,7 +55,7 @@ std::vector<EditTarget> edit_cycle(const Drawing& drawing, BlockId block) {
   return cycle;
 }
 
-EditTarget next_target(const Drawing& drawing, BlockId block, EditTarget current) {
+EditTarget next_target(const DrawingView& drawing, BlockId block, EditTarget current) {
   const std::vector<EditTarget> cycle = edit_cycle(drawing, block);
   const auto at = std::ranges::find(cycle, current);
   if (at == cycle.end()) return EditTarget{};
@@ -62,7 +63,7 @@ EditTarget next_target(const Drawing& drawing, BlockId block, EditTarget current
   return next == cycle.end() ? cycle.front() : *next;
 }
 
-std::optional<Tool> tool_for_target(const Drawing& drawing, std::uint32_t code, std::uint32_t id) {
+std::optional<Tool> tool_for_target(const DrawingView& drawing, std::uint32_t code, std::uint32_t id) {
   auto as_tool = [](auto made) -> std::optional<Tool> {
     if (!made) return std::nullopt;
     return Tool{std::move(*made)};
@@ -78,7 +79,7 @@ std::optional<Tool> tool_for_target(const Drawing& drawing, std::uint32_t code, 
   }
 }
 
-std::optional<Transition> advance(const Drawing& drawing, BlockId block, EditTarget current) {
+std::optional<Transition> advance(const DrawingView& drawing, BlockId block, EditTarget current) {
   const EditTarget next = next_target(drawing, block, current);
   if (next.kind == target::NONE) return std::nullopt;
   std::optional<Tool> tool = tool_for_target(drawing, next);

@@ -34,18 +34,18 @@ struct EditTarget {
 };
 
 // The block's texts in cycle order; empty when the block is not shown here.
-std::vector<EditTarget> edit_cycle(const editor::drawing::Drawing& drawing, doc::BlockId block);
+std::vector<EditTarget> edit_cycle(const editor::drawing::DrawingView& drawing, doc::BlockId block);
 // The entry after the first one equal to `current`, wrapping round; the
 // none target when `current` is not in the cycle.
-EditTarget next_target(const editor::drawing::Drawing& drawing, doc::BlockId block, EditTarget current);
+EditTarget next_target(const editor::drawing::DrawingView& drawing, doc::BlockId block, EditTarget current);
 // The tool for the target (code and id both unchecked); none when the code
 // names nothing, the record is missing or cannot be edited.
-std::optional<Tool> tool_for_target(const editor::drawing::Drawing& drawing, std::uint32_t code, std::uint32_t id);
-inline std::optional<Tool> tool_for_target(const editor::drawing::Drawing& drawing, EditTarget target) {
+std::optional<Tool> tool_for_target(const editor::drawing::DrawingView& drawing, std::uint32_t code, std::uint32_t id);
+inline std::optional<Tool> tool_for_target(const editor::drawing::DrawingView& drawing, EditTarget target) {
   return tool_for_target(drawing, target.kind, target.id);
 }
 // The tool for the target after `current`; none when there is no next
 // target or no tool for it.
-std::optional<Transition> advance(const editor::drawing::Drawing& drawing, doc::BlockId block, EditTarget current);
+std::optional<Transition> advance(const editor::drawing::DrawingView& drawing, doc::BlockId block, EditTarget current);
 
 }  // namespace tavrendol::tools::create

@@ -37,7 +37,7 @@ ScriptedApply switch_to(const Transition& transition) {
 
 // Naming the new pin when its name can be edited here; else selecting it,
 // as its port when the scope shows it as one.
-ScriptedApply next_for_pin(const editor::drawing::Drawing& drawing, doc::PinId pin) {
+ScriptedApply next_for_pin(const editor::drawing::DrawingView& drawing, doc::PinId pin) {
   if (std::optional<RenamePin> naming = RenamePin::new_with_anchor(drawing, pin, false)) {
     return switch_to(Tool{std::move(*naming)});
   }
@@ -47,7 +47,7 @@ ScriptedApply next_for_pin(const editor::drawing::Drawing& drawing, doc::PinId p
 }
 
 // The offered slot marker of the scope under the point.
-std::optional<route::SlotMarker> marker_at(const editor::drawing::Drawing& drawing, geom::Pos2 at) {
+std::optional<route::SlotMarker> marker_at(const editor::drawing::DrawingView& drawing, geom::Pos2 at) {
   const std::vector<route::SlotMarker> markers = route::markers_in_scope(drawing);
   return route::marker_at(markers, at);
 }

@@ -27,6 +27,7 @@ namespace tavrendol::tools::create {
 using doc::BlockId;
 using doc::PinId;
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
 using editor::model::Style;
@@ -77,21 +78,21 @@ Transition one_shape(ShapeId shape) { return Transition{Tool{select::ResizeBlock
 }
 
 // The pin's shape decides where a cancelled pin edit goes back to.
-Transition back_to_pin_shape(const Drawing& drawing, PinId pin) {
+Transition back_to_pin_shape(const DrawingView& drawing, PinId pin) {
   if (const std::optional<ShapeId> shape = drawing.pin_shape(pin)) return one_shape(*shape);
   return select_tool();
 }
 
 // The pin's owner block when the pin is shown on it (not as a port): the
 // block whose edit cycle an advance walks.
-std::optional<BlockId> cycling_block(const Drawing& drawing, PinId pin) {
+std::optional<BlockId> cycling_block(const DrawingView& drawing, PinId pin) {
   const std::optional<ShapeId> shape = drawing.pin_shape(pin);
   if (!shape || shape->kind != ShapeKind::Block) return std::nullopt;
   return BlockId{shape->id};
 }
 
 // Shown in the scope, and its owner block not locked.
-const doc::Pin* editable_pin(const Drawing& drawing, PinId pin) {
+const doc::Pin* editable_pin(const DrawingView& drawing, PinId pin) {
   if (drawing.pin_owner_locked(pin)) return nullptr;
   const auto shown = drawing.pin_on_shape(pin);
   return shown ? shown->second : nullptr;
@@ -136,7 +137,7 @@ geom::Rect caption_field(const Placement& placed, float text_width) {
   return geom::Rect{{x, y}, {x + w, y + field::CAPTION_FIELD_HEIGHT}};
 }
 
-bool label_on_route(const Drawing& drawing, doc::RouteId route, doc::RouteLabelId label) {
+bool label_on_route(const DrawingView& drawing, doc::RouteId route, doc::RouteLabelId label) {
   const std::optional<Wire> wire = drawing.find_wire(route);
   if (!wire) return false;
   return std::ranges::any_of(wire->labels, [label](const auto& placed) { return placed.label == label; });
@@ -164,7 +165,7 @@ bool is_advance(const TextOutcome& outcome) { return std::holds_alternative<text
 
 // --- placing each field ------------------------------------------------------
 
-std::optional<EditText> edit_field(const RenamePin& tool, const Drawing& drawing, const Style& style) {
+std::optional<EditText> edit_field(const RenamePin& tool, const DrawingView& drawing, const Style& style) {
   if (!tool.text) return std::nullopt;
   const auto shown = drawing.pin_on_shape(tool.pin);
   if (!shown) return std::nullopt;
@@ -205,7 +206,7 @@ std::optional<EditText> edit_field(const RenamePin& tool, const Drawing& drawing
                     Role::ShapeFill, rect, anchor);
 }
 
-std::optional<EditText> edit_field(const RetypePin& tool, const Drawing& drawing, const Style& style) {
+std::optional<EditText> edit_field(const RetypePin& tool, const DrawingView& drawing, const Style& style) {
   const auto shown = drawing.pin_on_shape(tool.pin);
   if (!shown) return std::nullopt;
   const std::optional<geom::Rect> r = shown->first.pin_type_rect(tool.pin, style);
@@ -216,7 +217,7 @@ std::optional<EditText> edit_field(const RetypePin& tool, const Drawing& drawing
                     CENTRED);
 }
 
-std::optional<EditText> edit_field(const RenameTitle& tool, const Drawing& drawing, const Style& style) {
+std::optional<EditText> edit_field(const RenameTitle& tool, const DrawingView& drawing, const Style& style) {
   if (!tool.text) return std::nullopt;
   const std::optional<editor::model::ShapeRef> shape = drawing.shape(ShapeId{tool.kind, tool.id});
   if (!shape) return std::nullopt;
@@ -229,7 +230,7 @@ std::optional<EditText> edit_field(const RenameTitle& tool, const Drawing& drawi
                     Role::EditorText, Role::EditorFill, caption_field(placed, w), placed.anchor);
 }
 
-std::optional<EditText> edit_field(const RenameBlockType& tool, const Drawing& drawing, const Style& style) {
+std::optional<EditText> edit_field(const RenameBlockType& tool, const DrawingView& drawing, const Style& style) {
   const std::optional<editor::model::BlockShape> shape = drawing.block_shape(tool.block);
   if (!shape) return std::nullopt;
   const LabelView label = LabelView::of(shape->block->type_label);
@@ -239,13 +240,13 @@ std::optional<EditText> edit_field(const RenameBlockType& tool, const Drawing& d
                     Role::EditorText, Role::EditorFill, caption_field(placed, w), placed.anchor);
 }
 
-std::optional<EditText> edit_field(const RenameRoute& tool, const Drawing& drawing, const Style& style) {
+std::optional<EditText> edit_field(const RenameRoute& tool, const DrawingView& drawing, const Style& style) {
   if (!tool.text || !label_on_route(drawing, tool.route, tool.label)) return std::nullopt;
   return field_text(tool.field_key(), *tool.text, ROUTE_HINT, field::NAME_LIMIT, style.theme.route, style,
                     Role::EditorText, Role::EditorFill, tool.field, CENTRED);
 }
 
-std::optional<EditText> edit_field(const EditTextBox& tool, const Drawing& drawing, const Style& style) {
+std::optional<EditText> edit_field(const EditTextBox& tool, const DrawingView& drawing, const Style& style) {
   if (drawing.text_box(tool.id) == nullptr) return std::nullopt;
   const geom::Pos2 at{tool.position.x + field::TEXT_BOX_INSET, tool.position.y + field::TEXT_BOX_INSET};
   EditText edit = field_text(tool.field_key(), tool.text, TEXT_HINT, field::TEXT_BOX_LIMIT, style.theme.title, style,
@@ -286,20 +287,20 @@ float text_box_wrap_width(std::uint32_t box_width, float zero_width) noexcept {
 
 // --- makers ------------------------------------------------------------------
 
-std::optional<RenamePin> RenamePin::new_with_anchor(const Drawing& drawing, PinId pin, bool tag) {
+std::optional<RenamePin> RenamePin::new_with_anchor(const DrawingView& drawing, PinId pin, bool tag) {
   const doc::Pin* record = editable_pin(drawing, pin);
   if (record == nullptr) return std::nullopt;
   std::string text = tag ? record->tag : std::string(editor::model::first_line(record->name));
   return RenamePin{std::move(text), pin, tag};
 }
 
-std::optional<RetypePin> RetypePin::new_with_anchor(const Drawing& drawing, PinId pin) {
+std::optional<RetypePin> RetypePin::new_with_anchor(const DrawingView& drawing, PinId pin) {
   const doc::Pin* record = editable_pin(drawing, pin);
   if (record == nullptr) return std::nullopt;
   return RetypePin{record->type_name, pin};
 }
 
-std::optional<RenameTitle> RenameTitle::new_with_shape(const Drawing& drawing, ShapeKind kind, std::uint32_t id) {
+std::optional<RenameTitle> RenameTitle::new_with_shape(const DrawingView& drawing, ShapeKind kind, std::uint32_t id) {
   const std::optional<editor::model::ShapeRef> shape = drawing.shape(ShapeId{kind, id});
   if (!shape) return std::nullopt;
   const doc::Label* title = title_of(*shape);
@@ -307,18 +308,18 @@ std::optional<RenameTitle> RenameTitle::new_with_shape(const Drawing& drawing, S
   return RenameTitle{title->name, kind, id};
 }
 
-Transition RenameTitle::action(const Drawing& drawing, ShapeKind kind, std::uint32_t id) {
+Transition RenameTitle::action(const DrawingView& drawing, ShapeKind kind, std::uint32_t id) {
   if (std::optional<RenameTitle> tool = new_with_shape(drawing, kind, id)) return Transition{Tool{std::move(*tool)}};
   return one_shape(ShapeId{kind, id});
 }
 
-std::optional<RenameBlockType> RenameBlockType::new_with_rect(const Drawing& drawing, BlockId block) {
+std::optional<RenameBlockType> RenameBlockType::new_with_rect(const DrawingView& drawing, BlockId block) {
   const doc::Block* record = drawing.block(block);
   if (record == nullptr || record->locked) return std::nullopt;
   return RenameBlockType{record->type_label.name, block};
 }
 
-std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const Drawing& drawing, doc::RouteId route,
+std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const DrawingView& drawing, doc::RouteId route,
                                                                  doc::RouteLabelId label, const Style& style) {
   const std::optional<Wire> wire = drawing.find_wire(route);
   const std::shared_ptr<const editor::model::RouteGeometry> geometry = drawing.route_geometry(route);
@@ -334,7 +335,7 @@ std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const Drawing& 
   return RenameRoute{name, field, route, label};
 }
 
-std::optional<EditTextBox> EditTextBox::new_for(const Drawing& drawing, doc::TextId id) {
+std::optional<EditTextBox> EditTextBox::new_for(const DrawingView& drawing, doc::TextId id) {
   const doc::Text* text = drawing.text_box(id);
   if (text == nullptr) return std::nullopt;
   return EditTextBox{text->text, editor::model::to_canvas(text->pos), id,

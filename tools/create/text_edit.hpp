@@ -35,7 +35,7 @@ struct RenamePin {
   doc::PinId pin;
   bool tag = false;
 
-  static std::optional<RenamePin> new_with_anchor(const editor::drawing::Drawing& drawing, doc::PinId pin, bool tag);
+  static std::optional<RenamePin> new_with_anchor(const editor::drawing::DrawingView& drawing, doc::PinId pin, bool tag);
   // The identity of the field this state shows.
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenamePin&, const RenamePin&) = default;
@@ -47,7 +47,7 @@ struct RetypePin {
   std::string text;
   doc::PinId pin;
 
-  static std::optional<RetypePin> new_with_anchor(const editor::drawing::Drawing& drawing, doc::PinId pin);
+  static std::optional<RetypePin> new_with_anchor(const editor::drawing::DrawingView& drawing, doc::PinId pin);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RetypePin&, const RetypePin&) = default;
 };
@@ -59,11 +59,11 @@ struct RenameTitle {
   editor::model::ShapeKind kind = editor::model::ShapeKind::Block;
   std::uint32_t id = 0;
 
-  static std::optional<RenameTitle> new_with_shape(const editor::drawing::Drawing& drawing,
+  static std::optional<RenameTitle> new_with_shape(const editor::drawing::DrawingView& drawing,
                                                    editor::model::ShapeKind kind, std::uint32_t id);
   // To the rename-title tool when it can be made, else to the one-shape
   // selection of the shape.
-  static Transition action(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id);
+  static Transition action(const editor::drawing::DrawingView& drawing, editor::model::ShapeKind kind, std::uint32_t id);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenameTitle&, const RenameTitle&) = default;
 };
@@ -74,7 +74,7 @@ struct RenameBlockType {
   std::string text;
   doc::BlockId block;
 
-  static std::optional<RenameBlockType> new_with_rect(const editor::drawing::Drawing& drawing, doc::BlockId block);
+  static std::optional<RenameBlockType> new_with_rect(const editor::drawing::DrawingView& drawing, doc::BlockId block);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const RenameBlockType&, const RenameBlockType&) = default;
 };
@@ -87,7 +87,7 @@ struct RenameRoute {
   doc::RouteId route;
   doc::RouteLabelId label;
 
-  static std::optional<RenameRoute> new_with_route_and_label(const editor::drawing::Drawing& drawing,
+  static std::optional<RenameRoute> new_with_route_and_label(const editor::drawing::DrawingView& drawing,
                                                              doc::RouteId route, doc::RouteLabelId label,
                                                              const editor::model::Style& style);
   std::uint64_t field_key() const noexcept;
@@ -102,7 +102,7 @@ struct EditTextBox {
   doc::TextId id;
   std::uint32_t width = 0;  // the box width in grid units; 0 for none
 
-  static std::optional<EditTextBox> new_for(const editor::drawing::Drawing& drawing, doc::TextId id);
+  static std::optional<EditTextBox> new_for(const editor::drawing::DrawingView& drawing, doc::TextId id);
   std::uint64_t field_key() const noexcept;
   friend bool operator==(const EditTextBox&, const EditTextBox&) = default;
 };
@@ -112,17 +112,17 @@ std::optional<Transition> widget(EditTextBox& tool, const Frame& frame);
 // text, placeholder, limit, font, colours, and the rectangle (canvas units)
 // and anchor it is placed against. None for a closed tool, or when the thing
 // it edits is gone from the scope.
-std::optional<paint::EditText> edit_field(const RenamePin& tool, const editor::drawing::Drawing& drawing,
+std::optional<paint::EditText> edit_field(const RenamePin& tool, const editor::drawing::DrawingView& drawing,
                                           const editor::model::Style& style);
-std::optional<paint::EditText> edit_field(const RetypePin& tool, const editor::drawing::Drawing& drawing,
+std::optional<paint::EditText> edit_field(const RetypePin& tool, const editor::drawing::DrawingView& drawing,
                                           const editor::model::Style& style);
-std::optional<paint::EditText> edit_field(const RenameTitle& tool, const editor::drawing::Drawing& drawing,
+std::optional<paint::EditText> edit_field(const RenameTitle& tool, const editor::drawing::DrawingView& drawing,
                                           const editor::model::Style& style);
-std::optional<paint::EditText> edit_field(const RenameBlockType& tool, const editor::drawing::Drawing& drawing,
+std::optional<paint::EditText> edit_field(const RenameBlockType& tool, const editor::drawing::DrawingView& drawing,
                                                   const editor::model::Style& style);
-std::optional<paint::EditText> edit_field(const RenameRoute& tool, const editor::drawing::Drawing& drawing,
+std::optional<paint::EditText> edit_field(const RenameRoute& tool, const editor::drawing::DrawingView& drawing,
                                           const editor::model::Style& style);
-std::optional<paint::EditText> edit_field(const EditTextBox& tool, const editor::drawing::Drawing& drawing,
+std::optional<paint::EditText> edit_field(const EditTextBox& tool, const editor::drawing::DrawingView& drawing,
                                           const editor::model::Style& style);
 
 // The named edits the field tools author when an answer keeps a text.

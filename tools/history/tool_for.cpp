@@ -12,11 +12,12 @@ namespace {
 
 using editor::model::ShapeId;
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 namespace deletable = editor::model::deletable;
 
-std::optional<Tool> tool_of(const Drawing& drawing, const Selection& candidate) {
+std::optional<Tool> tool_of(const DrawingView& drawing, const Selection& candidate) {
   struct Visitor {
-    const Drawing& drawing;
+    const DrawingView& drawing;
     const std::optional<geom::Pos2>& mark;
 
     std::optional<Tool> operator()(const deletable::Shape& s) const {
@@ -51,7 +52,7 @@ std::optional<Tool> tool_of(const Drawing& drawing, const Selection& candidate) 
 
 }  // namespace
 
-Tool tool_for(const Drawing& drawing, std::span<const Selection> candidates) {
+Tool tool_for(const DrawingView& drawing, std::span<const Selection> candidates) {
   for (const Selection& candidate : candidates) {
     if (auto tool = tool_of(drawing, candidate)) return std::move(*tool);
   }

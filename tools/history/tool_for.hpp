@@ -13,6 +13,6 @@
 
 namespace tavrendol::tools::history {
 
-Tool tool_for(const editor::drawing::Drawing& drawing, std::span<const Selection> candidates);
+Tool tool_for(const editor::drawing::DrawingView& drawing, std::span<const Selection> candidates);
 
 }  // namespace tavrendol::tools::history

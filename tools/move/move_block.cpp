@@ -40,7 +40,7 @@ struct ShapeOffsets {
   geom::Vec2 constrained;  // what the shape is drawn at
 };
 
-ShapeOffsets shape_offsets(const editor::drawing::Drawing& drawing, ShapeId shape, geom::Vec2 raw) {
+ShapeOffsets shape_offsets(const editor::drawing::DrawingView& drawing, ShapeId shape, geom::Vec2 raw) {
   geom::Vec2 snapped = raw;
   if (snaps_to_features(shape.kind)) {
     const std::array<ShapeId, 1> dragged{shape};

@@ -16,6 +16,8 @@
 namespace tavrendol::tools::move {
 
 using editor::drawing::Drawing;
+
+using editor::drawing::DrawingView;
 using editor::model::ShapeId;
 using paint::Interaction;
 using paint::PointerKind;
@@ -143,7 +145,7 @@ std::optional<Transition> widget(MoveBlockType& tool, const Frame& frame) {
 
 // --- route labels ------------------------------------------------------------------
 
-std::optional<LabelDrag> MoveLabel::drag_from(const Drawing& drawing, doc::RouteId route, doc::RouteLabelId label) {
+std::optional<LabelDrag> MoveLabel::drag_from(const DrawingView& drawing, doc::RouteId route, doc::RouteLabelId label) {
   const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   if (!wire) return std::nullopt;
   for (const editor::model::LabelPlacement& placement : wire->labels) {

@@ -55,7 +55,7 @@ struct MoveLabel {
   static MoveLabel dragging(LabelDrag drag) { return MoveLabel{drag}; }
   // The label's drag from where the route's wire places it; none when the
   // route has no wire or the wire does not place that label.
-  static std::optional<LabelDrag> drag_from(const editor::drawing::Drawing& drawing, doc::RouteId route,
+  static std::optional<LabelDrag> drag_from(const editor::drawing::DrawingView& drawing, doc::RouteId route,
                                             doc::RouteLabelId label);
   friend bool operator==(const MoveLabel&, const MoveLabel&) = default;
 };

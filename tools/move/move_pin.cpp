@@ -25,6 +25,7 @@ namespace tavrendol::tools::move {
 using doc::PinId;
 using doc::PinSide;
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using editor::model::Style;
 using editor::widget::PinDragRequest;
 using paint::PointerKind;
@@ -57,7 +58,7 @@ std::vector<editor::widget::PinRelocation> as_relocations(std::span<const PinDra
   return out;
 }
 
-std::optional<std::uint32_t> candidate_of(const MovePin& tool, const Drawing& drawing) {
+std::optional<std::uint32_t> candidate_of(const MovePin& tool, const DrawingView& drawing) {
   return drop_candidate(drawing, *tool.pin, tool.side, tool.start + tool.drag.y);
 }
 
@@ -78,7 +79,7 @@ std::optional<Transition> waiting(MovePin& tool, const Frame& frame) {
 
 }  // namespace
 
-std::optional<std::uint32_t> drop_candidate(const Drawing& drawing, PinId pin, PinSide side, float position) {
+std::optional<std::uint32_t> drop_candidate(const DrawingView& drawing, PinId pin, PinSide side, float position) {
   const std::optional<editor::model::ShapeId> shown = drawing.pin_shape(pin);
   if (!shown) return std::nullopt;
   const std::optional<editor::model::ShapeRef> shape = drawing.shape(*shown);
@@ -148,7 +149,7 @@ std::optional<Transition> widget(MovePin& tool, const Frame& frame) {
 
 // --- several pins ------------------------------------------------------------------
 
-std::vector<PinDragRequest> MoveMultiPin::moves(const MoveMultiPin& tool, const Drawing& drawing) {
+std::vector<PinDragRequest> MoveMultiPin::moves(const MoveMultiPin& tool, const DrawingView& drawing) {
   struct Noted {
     PinId pin;
     geom::Rect rect;

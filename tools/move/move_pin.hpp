@@ -38,7 +38,7 @@ std::optional<Transition> widget(MovePin& tool, const Frame& frame);
 
 // The slot the pin would take on `side` at `position` along it; none when
 // the pin or the shape showing it is not in the scope or is not a block.
-std::optional<std::uint32_t> drop_candidate(const editor::drawing::Drawing& drawing, doc::PinId pin, doc::PinSide side,
+std::optional<std::uint32_t> drop_candidate(const editor::drawing::DrawingView& drawing, doc::PinId pin, doc::PinSide side,
                                             float position);
 
 struct MoveMultiPin {
@@ -56,7 +56,7 @@ struct MoveMultiPin {
   // group's common slot step, clamped so that every pin stays on its block,
   // and the sides (switched together when all share one, kept otherwise).
   static std::vector<editor::widget::PinDragRequest> moves(const MoveMultiPin& tool,
-                                                           const editor::drawing::Drawing& drawing);
+                                                           const editor::drawing::DrawingView& drawing);
   friend bool operator==(const MoveMultiPin&, const MoveMultiPin&) = default;
 };
 void preview(MoveMultiPin& tool, const Frame& frame);

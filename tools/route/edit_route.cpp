@@ -18,6 +18,7 @@ namespace tavrendol::tools::route {
 
 using doc::RouteId;
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using editor::model::Deletable;
 using editor::model::EdgeId;
 using editor::model::RouteGeometry;
@@ -32,23 +33,23 @@ using editor::widget::DrawingPasses;
 using editor::render::RouteMode;
 
 // The route as `emphasis`, every other route plainly.
-void paint_with(const Drawing& drawing, const Style& style, RouteId route, RouteMode emphasis) {
+void paint_with(const DrawingView& drawing, const Style& style, RouteId route, RouteMode emphasis) {
   DrawingPasses(drawing)
       .route_mode([route, emphasis](RouteId id) { return id == route ? emphasis : RouteMode{mode::Normal{}}; })
       .draw(style);
 }
 
 // The hovered route's hook.
-void render(const Drawing& drawing, const Style& style, RouteId route) {
+void render(const DrawingView& drawing, const Style& style, RouteId route) {
   paint_with(drawing, style, route, mode::Highlighted{});
 }
 
-void render_selected(const Drawing& drawing, const Style& style, RouteId route) {
-  paint_with(drawing, style, route, mode::Selected{drawing.gesture().read_only});
+void render_selected(const DrawingView& drawing, const Style& style, RouteId route) {
+  paint_with(drawing, style, route, mode::Selected{drawing.read_only()});
 }
 
 void paint(const EditRoute& tool, const Frame& frame) {
-  const Drawing& drawing = frame.drawing;
+  const DrawingView& drawing = frame.drawing;
   const Style& style = frame.style;
   std::visit(base::Overloaded{
                  [&](const s::NoRoute&) { editor::widget::render(drawing, style); },
@@ -136,7 +137,7 @@ std::optional<Transition> react(EditRoute& tool, const Frame& frame) {
 
 }  // namespace
 
-std::optional<EditRoute> EditRoute::drag_from(const Drawing& drawing, RouteId route, geom::Pos2 point) {
+std::optional<EditRoute> EditRoute::drag_from(const DrawingView& drawing, RouteId route, geom::Pos2 point) {
   return route::start_drag(drawing, route, point);
 }
 
@@ -223,9 +224,9 @@ using editor::model::to_canvas;
 
 }  // namespace
 
-std::optional<route::EditRoute> start_drag(const Drawing& drawing, RouteId route, geom::Pos2 point) {
+std::optional<route::EditRoute> start_drag(const DrawingView& drawing, RouteId route, geom::Pos2 point) {
   namespace s = route::edit_route_state;
-  if (drawing.gesture().read_only) return std::nullopt;
+  if (drawing.read_only()) return std::nullopt;
   const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   const std::shared_ptr<const RouteGeometry> geometry = drawing.route_geometry(route);
   if (!wire || !geometry) return std::nullopt;
@@ -274,7 +275,7 @@ std::optional<std::pair<geom::Pos2, geom::Pos2>> boundary_seeds(const RouteGeome
   return std::pair{f, e};
 }
 
-void render_dragging(const Drawing& drawing, const Style& style, const DragPicture& picture) {
+void render_dragging(const DrawingView& drawing, const Style& style, const DragPicture& picture) {
   const RouteId dragged = picture.route;
   // The overlay runs after the scene's passes; it keeps its own copy.
   std::vector<geom::Pos2> points(picture.points.begin(), picture.points.end());

@@ -68,7 +68,7 @@ struct EditRoute {
   }
   // The drag that a press at `point` on the route starts, as the select tool
   // asks for it; none where nothing of the route can be dragged.
-  static std::optional<EditRoute> drag_from(const editor::drawing::Drawing& drawing, doc::RouteId route,
+  static std::optional<EditRoute> drag_from(const editor::drawing::DrawingView& drawing, doc::RouteId route,
                                             geom::Pos2 point);
 
   // The route in hand, in any state but NoRoute.
@@ -103,7 +103,7 @@ inline constexpr float SEED_CLEARANCE = 14.5f;
 // The drag a press at `point` starts: a stored waypoint within 9, else a
 // corner within 10.5, else an edge within 9 that has room for two handle
 // points. None in a read-only session or for a route without a course.
-std::optional<route::EditRoute> start_drag(const editor::drawing::Drawing& drawing, doc::RouteId route,
+std::optional<route::EditRoute> start_drag(const editor::drawing::DrawingView& drawing, doc::RouteId route,
                                            geom::Pos2 point);
 
 // The edge's two handle points (canvas units), each moved one grid step
@@ -123,7 +123,7 @@ struct DragPicture {
 
 // Paints the scope with the dragged route drawn as dragged and the drag's
 // handles over it.
-void render_dragging(const editor::drawing::Drawing& drawing, const editor::model::Style& style,
+void render_dragging(const editor::drawing::DrawingView& drawing, const editor::model::Style& style,
                      const DragPicture& picture);
 
 }  // namespace tavrendol::tools::route

@@ -14,6 +14,8 @@
 namespace tavrendol::tools::route {
 
 using editor::drawing::Drawing;
+
+using editor::drawing::DrawingView;
 using doc::BlockId;
 using doc::PinSide;
 using editor::model::ShapeId;
@@ -50,7 +52,7 @@ float eased(const Frame& frame, std::string_view name, const SlotMarker& marker,
 
 }  // namespace
 
-std::vector<SlotMarker> markers_on(const Drawing& drawing, BlockId block) {
+std::vector<SlotMarker> markers_on(const DrawingView& drawing, BlockId block) {
   std::vector<SlotMarker> out;
   const std::optional<editor::model::BlockShape> shape = drawing.block_shape(block);
   if (!shape) return out;
@@ -64,7 +66,7 @@ std::vector<SlotMarker> markers_on(const Drawing& drawing, BlockId block) {
   return out;
 }
 
-std::vector<SlotMarker> offered_markers(const Drawing& drawing, std::span<const BlockId> blocks) {
+std::vector<SlotMarker> offered_markers(const DrawingView& drawing, std::span<const BlockId> blocks) {
   std::vector<SlotMarker> out;
   for (BlockId block : blocks) {
     if (drawing.edit_withheld(ShapeId{ShapeKind::Block, block.value})) continue;
@@ -74,13 +76,13 @@ std::vector<SlotMarker> offered_markers(const Drawing& drawing, std::span<const 
   return out;
 }
 
-std::vector<SlotMarker> markers_in_scope(const Drawing& drawing) {
+std::vector<SlotMarker> markers_in_scope(const DrawingView& drawing) {
   std::vector<BlockId> blocks;
   drawing.current_blocks([&](BlockId id, const auto&) { blocks.push_back(id); });
   return offered_markers(drawing, blocks);
 }
 
-std::vector<SlotMarker> markers_near(const Drawing& drawing, geom::Pos2 point) {
+std::vector<SlotMarker> markers_near(const DrawingView& drawing, geom::Pos2 point) {
   // A marker stands 15 outside its block's side, at most 30 below its bottom
   // edge; the block's box holds its rectangle. Candidates come ascending, as
   // the scope's blocks do. A point that is no finite number is near nothing.

@@ -53,18 +53,18 @@ struct SlotMarker {
 
 // The block's markers, row by row, west before east; none when the scope
 // shows no such block.
-std::vector<SlotMarker> markers_on(const editor::drawing::Drawing& drawing, doc::BlockId block);
+std::vector<SlotMarker> markers_on(const editor::drawing::DrawingView& drawing, doc::BlockId block);
 // The markers of the blocks, in order, leaving out every block whose edits
 // are withheld (read-only session, locked block).
-std::vector<SlotMarker> offered_markers(const editor::drawing::Drawing& drawing, std::span<const doc::BlockId> blocks);
+std::vector<SlotMarker> offered_markers(const editor::drawing::DrawingView& drawing, std::span<const doc::BlockId> blocks);
 // The offered markers of the child blocks of the scope.
-std::vector<SlotMarker> markers_in_scope(const editor::drawing::Drawing& drawing);
+std::vector<SlotMarker> markers_in_scope(const editor::drawing::DrawingView& drawing);
 // The offered markers, in the same order, of the child blocks of the scope
 // near the point: every block with a marker within SEARCH_RADIUS of it is
 // among them with all its markers, so active_marker, marker_at and
 // nearest_block_markers answer at the point as over markers_in_scope. With
 // a spatial index only the blocks whose boxes come near are built.
-std::vector<SlotMarker> markers_near(const editor::drawing::Drawing& drawing, geom::Pos2 point);
+std::vector<SlotMarker> markers_near(const editor::drawing::DrawingView& drawing, geom::Pos2 point);
 
 // The index of the marker nearest to the point, strictly within 45; the
 // first of equally near markers wins.

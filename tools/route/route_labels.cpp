@@ -13,6 +13,7 @@ namespace tavrendol::tools::route {
 
 using doc::RouteId;
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using paint::PointerKind;
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 namespace mode = editor::render::route_mode;
 
 // The route hook: the hovered route highlighted, when there is one.
-void render_all(const Drawing& drawing, const editor::model::Style& style, std::optional<RouteId> hovered) {
+void render_all(const DrawingView& drawing, const editor::model::Style& style, std::optional<RouteId> hovered) {
   if (!hovered) return editor::widget::render(drawing, style);
   editor::widget::DrawingPasses(drawing)
       .route_mode([r = *hovered](RouteId id) { return id == r ? editor::render::RouteMode{mode::Highlighted{}} : editor::render::RouteMode{mode::Normal{}}; })
@@ -80,7 +81,7 @@ std::optional<Transition> widget(AddRouteLabel& tool, const Frame& frame) {
 
 namespace tavrendol::tools::route {
 
-std::optional<RouteId> route_hit(const Drawing& drawing, geom::Pos2 point) {
+std::optional<RouteId> route_hit(const DrawingView& drawing, geom::Pos2 point) {
   namespace hit = editor::widget::hit_detail;
   if (!hit::usable(point)) return std::nullopt;
   // Only the routes whose bounds hold the point can have an edge under it;

@@ -39,7 +39,7 @@ namespace tavrendol::tools::route {
 
 // The first route, in the scope's route order, with an edge hovered at the
 // point.
-std::optional<doc::RouteId> route_hit(const editor::drawing::Drawing& drawing, geom::Pos2 point);
+std::optional<doc::RouteId> route_hit(const editor::drawing::DrawingView& drawing, geom::Pos2 point);
 
 // The point halfway along the polyline; none without points.
 std::optional<geom::Pos2> route_midpoint(std::span<const geom::Pos2> points);

@@ -10,6 +10,8 @@
 namespace tavrendol::tools::route {
 
 using editor::drawing::Drawing;
+
+using editor::drawing::DrawingView;
 using editor::widget::AnchorTarget;
 using paint::Fill;
 using paint::Stroke;
@@ -23,7 +25,7 @@ void disc(const Frame& frame, geom::Pos2 at) {
 
 }  // namespace
 
-std::optional<AnchorTarget> nearest_anchor_target(const Drawing& drawing, std::optional<doc::PinId> excluded,
+std::optional<AnchorTarget> nearest_anchor_target(const DrawingView& drawing, std::optional<doc::PinId> excluded,
                                                   geom::Pos2 point) {
   std::optional<AnchorTarget> best;
   float best_distance = ANCHOR_SEARCH_RADIUS;
@@ -38,7 +40,7 @@ std::optional<AnchorTarget> nearest_anchor_target(const Drawing& drawing, std::o
   return best;
 }
 
-std::optional<AnchorTarget> target_at(const Drawing& drawing, geom::Pos2 point, float reach) {
+std::optional<AnchorTarget> target_at(const DrawingView& drawing, geom::Pos2 point, float reach) {
   std::optional<AnchorTarget> target = nearest_anchor_target(drawing, std::nullopt, point);
   if (target && !(distance(target->anchor, point) < reach)) target.reset();
   return target;
@@ -71,7 +73,7 @@ void draw_anchor_target(doc::PinId pin, bool animated, const Frame& frame, geom:
 
 Outcome widget(const Frame& frame) {
   base::Span span(base::Level::Info, TARGET, "route_start");
-  if (frame.drawing.gesture().read_only) return {};
+  if (frame.drawing.read_only()) return {};
   const paint::Interaction& in = frame.interaction;
   if (in.kind == paint::PointerKind::Click || in.kind == paint::PointerKind::DragStart) {
     if (std::optional<AnchorTarget> target = target_at(frame.drawing, in.pos(), REACH))

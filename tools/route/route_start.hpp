@@ -30,10 +30,10 @@ inline constexpr paint::Duration ANCHOR_ANIMATION = std::chrono::milliseconds{12
 
 // The anchor nearest the point, strictly within 45, skipping `excluded`; the
 // earlier of two equally near anchors wins.
-std::optional<editor::widget::AnchorTarget> nearest_anchor_target(const editor::drawing::Drawing& drawing,
+std::optional<editor::widget::AnchorTarget> nearest_anchor_target(const editor::drawing::DrawingView& drawing,
                                                                   std::optional<doc::PinId> excluded, geom::Pos2 point);
 // The nearest anchor, kept only when strictly within `reach` of the point.
-std::optional<editor::widget::AnchorTarget> target_at(const editor::drawing::Drawing& drawing, geom::Pos2 point,
+std::optional<editor::widget::AnchorTarget> target_at(const editor::drawing::DrawingView& drawing, geom::Pos2 point,
                                                       float reach);
 
 std::uint64_t anim_key(doc::PinId pin);

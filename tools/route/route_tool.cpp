@@ -24,6 +24,7 @@ namespace tavrendol::tools::route {
 using doc::PinId;
 using doc::Waypoint;
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using paint::PointerKind;
 
 namespace {
@@ -110,7 +111,7 @@ RouteTool RouteTool::starting_at(PinId start, geom::Pos2 anchor) {
   return tool;
 }
 
-std::optional<FinishTarget> RouteTool::finish_at(const Drawing& drawing, PinId start, geom::Pos2 pos) {
+std::optional<FinishTarget> RouteTool::finish_at(const DrawingView& drawing, PinId start, geom::Pos2 pos) {
   if (const std::optional<PinId> pin = editor::widget::anchor_at_pos(drawing, pos)) {
     if (*pin == start) return std::nullopt;
     return FinishTarget{finish_target::Pin{*pin}};
@@ -159,7 +160,7 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
   return route_phase::Ready{};
 }
 
-void RouteTool::update_preview(const Drawing& drawing) {
+void RouteTool::update_preview(const DrawingView& drawing) {
   const auto drop = [&] {
     cache.reset();
     preview.clear();
@@ -299,7 +300,7 @@ RoutePhase next_phase(RouteTool& tool, RoutePhase taken, const Frame& frame, boo
 }
 
 void draw_routing(const RouteTool& tool, const Frame& frame) {
-  const Drawing& drawing = frame.drawing;
+  const DrawingView& drawing = frame.drawing;
   const editor::model::Style& style = frame.style;
   const std::optional<geom::Pos2> pointer = frame.recording.pointer_world();
   const bool targeting = std::holds_alternative<route_phase::Targeting>(tool.phase);

@@ -111,7 +111,7 @@ struct RouteTool {
 
   // Where a wire from `start` would end at `pos`: a pin anchor there (not the
   // start's), else a free slot marker there.
-  static std::optional<FinishTarget> finish_at(const editor::drawing::Drawing& drawing, doc::PinId start,
+  static std::optional<FinishTarget> finish_at(const editor::drawing::DrawingView& drawing, doc::PinId start,
                                                geom::Pos2 pos);
 
   // Adds the wire and answers Ready; when nothing can be added, Targeting
@@ -120,7 +120,7 @@ struct RouteTool {
                     std::vector<doc::Waypoint> waypoints);
 
   // Routes the preview to the head of the current phase.
-  void update_preview(const editor::drawing::Drawing& drawing);
+  void update_preview(const editor::drawing::DrawingView& drawing);
 };
 
 std::optional<Transition> widget(RouteTool& tool, const Frame& frame);

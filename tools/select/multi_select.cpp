@@ -21,6 +21,8 @@
 namespace tavrendol::tools::select {
 
 using editor::drawing::Drawing;
+
+using editor::drawing::DrawingView;
 using editor::model::Deletable;
 using editor::model::ShapeId;
 using paint::PointerKind;
@@ -65,7 +67,7 @@ std::optional<Transition> selected_frame(MultiSelect& tool, Selected& state, con
   switch (in.kind) {
     case PointerKind::DragStart: {
       if (in.extend) return Tool{MultiSelect::marquee(state.shapes, p)};
-      if (drawing.gesture().read_only) return select::drag_to_move(drawing, frame.style, std::nullopt, p);
+      if (drawing.read_only()) return select::drag_to_move(drawing, frame.style, std::nullopt, p);
       const std::optional<ShapeId> under = editor::widget::shape_at_pos(drawing, p);
       if (under && contains(state.shapes, *under)) {
         tool.phase = Moving{std::move(state.shapes), geom::Vec2{0.0f, 0.0f}};
@@ -159,7 +161,7 @@ geom::Rect band_of(geom::Pos2 a, geom::Pos2 b) noexcept {
   return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
 }
 
-std::vector<ShapeId> enclosed(const Drawing& drawing, const geom::Rect& band) {
+std::vector<ShapeId> enclosed(const DrawingView& drawing, const geom::Rect& band) {
   std::vector<ShapeId> hits;
   for (const auto& [id, shape] : drawing.shape_candidates(band))
     if (encloses(band, shape.gui_rect())) hits.push_back(id);

@@ -86,7 +86,7 @@ geom::Rect band_of(geom::Pos2 a, geom::Pos2 b) noexcept;
 
 // The shapes a band holds whole, borders included: the candidates in draw
 // order, then the areas (the candidates never hold areas).
-std::vector<editor::model::ShapeId> enclosed(const editor::drawing::Drawing& drawing, const geom::Rect& band);
+std::vector<editor::model::ShapeId> enclosed(const editor::drawing::DrawingView& drawing, const geom::Rect& band);
 
 // The frame around the bounds of selected shapes.
 void draw_selection_frame(const editor::model::Style& style, const geom::Rect& bounds);

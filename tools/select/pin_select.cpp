@@ -17,6 +17,7 @@ namespace tavrendol::tools::select {
 
 using doc::PinId;
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using editor::model::Deletable;
 using paint::PointerKind;
 
@@ -35,7 +36,7 @@ Transition delete_pins(std::vector<PinId> pins) {
 
 // The pin's empty labels, shown so that they can be clicked, on a shape
 // whose edits are not withheld.
-void draw_placeholders(const Drawing& drawing, PinId pin, const editor::model::Style& style) {
+void draw_placeholders(const DrawingView& drawing, PinId pin, const editor::model::Style& style) {
   const std::optional<editor::model::ShapeId> shape = drawing.pin_shape(pin);
   if (!shape || drawing.edit_withheld(*shape)) return;
   const auto shown = drawing.pin_on_shape(pin);
@@ -45,7 +46,7 @@ void draw_placeholders(const Drawing& drawing, PinId pin, const editor::model::S
 
 }  // namespace
 
-void draw_pin_selection_frame(const Drawing& drawing, std::span<const PinId> pins, const editor::model::Style& style) {
+void draw_pin_selection_frame(const DrawingView& drawing, std::span<const PinId> pins, const editor::model::Style& style) {
   const std::optional<geom::Rect> bounds = tools::pins_bounds(drawing, style, pins);
   if (!bounds) return;
   const geom::Rect framed{{bounds->min.x - PIN_FRAME_MARGIN, bounds->min.y - PIN_FRAME_MARGIN},
@@ -78,7 +79,7 @@ std::optional<Transition> widget(SelectPin& tool, const Frame& frame) {
     case PointerKind::DragStart:
       return select::drag_to_move(drawing, frame.style, std::nullopt, point);
     case PointerKind::Click: {
-      if (drawing.gesture().read_only) return select::click_in_selection(drawing, frame.style, point);
+      if (drawing.read_only()) return select::click_in_selection(drawing, frame.style, point);
       const auto stub = editor::widget::pin_stub_at_pos(drawing, point);
       if (stub && stub->pin == pin) {
         drawing.cycle_pin_kind(pin);
@@ -111,7 +112,7 @@ std::optional<Transition> widget(MultiPinSelect& tool, const Frame& frame) {
   const geom::Pos2 point = in.pos();
   switch (in.kind) {
     case PointerKind::DragStart: {
-      if (!drawing.gesture().read_only) {
+      if (!drawing.read_only()) {
         const auto hit = editor::widget::resolve_at_pos(drawing, frame.style, point);
         if (const auto* part = std::get_if<hit_target::PinPart>(&hit.value);
             part && std::find(tool.pins.begin(), tool.pins.end(), part->pin) != tool.pins.end())

@@ -36,7 +36,7 @@ std::optional<editor::model::Deletable> selection(const MultiPinSelect& tool);
 
 // The frame around the pins shown in the scope: the union of their extents
 // grown by 2; nothing when none of them is shown.
-void draw_pin_selection_frame(const editor::drawing::Drawing& drawing, std::span<const doc::PinId> pins,
+void draw_pin_selection_frame(const editor::drawing::DrawingView& drawing, std::span<const doc::PinId> pins,
                               const editor::model::Style& style);
 
 }  // namespace tavrendol::tools::select

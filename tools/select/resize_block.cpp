@@ -28,6 +28,7 @@ namespace tavrendol::tools::select {
 
 using doc::BlockId;
 using editor::drawing::Drawing;
+using editor::drawing::DrawingView;
 using editor::model::Deletable;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
@@ -73,7 +74,7 @@ std::optional<float> intrinsic_aspect(const ShapeRef& shape) {
 }
 
 // The rectangle a block's icon must stay in: its block's.
-std::optional<geom::Rect> icon_bounds(const Drawing& drawing, ShapeId shape) {
+std::optional<geom::Rect> icon_bounds(const DrawingView& drawing, ShapeId shape) {
   if (shape.kind != ShapeKind::Icon) return std::nullopt;
   const std::optional<editor::model::BlockShape> block = drawing.block_shape(BlockId{shape.id});
   if (!block) return std::nullopt;
@@ -94,7 +95,7 @@ std::optional<std::uint8_t> resize_mode_at(const editor::model::ShapeRef& shape,
   return editor::render::resize_handle_at(shape.gui_rect(), point);
 }
 
-Size min_resize_size(const Drawing& drawing, ShapeKind kind, std::uint32_t id, const editor::model::ShapeRef& shape) {
+Size min_resize_size(const DrawingView& drawing, ShapeKind kind, std::uint32_t id, const editor::model::ShapeRef& shape) {
   switch (kind) {
     case ShapeKind::Block: {
       Size size{BLOCK_MIN_WIDTH, ROW};
@@ -130,7 +131,7 @@ float max_resize_width(const Style& style, ShapeKind kind) {
   return GRID * std::fmax(1.0f, std::ceil((TEXT_BOX_DIGITS * digit + TEXT_BOX_MARGIN) / GRID));
 }
 
-std::optional<IconPreview> icon_preview(const Drawing& drawing, ShapeKind kind, std::uint32_t id,
+std::optional<IconPreview> icon_preview(const DrawingView& drawing, ShapeKind kind, std::uint32_t id,
                                         const geom::Rect& old_rect, const geom::Rect& new_rect) {
   if (kind != ShapeKind::Block) return std::nullopt;
   const ShapeId icon{ShapeKind::Icon, id};
@@ -143,7 +144,7 @@ std::optional<IconPreview> icon_preview(const Drawing& drawing, ShapeKind kind, 
 
 geom::Rect snap_to_grid(const geom::Rect& rect) noexcept { return editor::model::snap(rect); }
 
-geom::Vec2 Resize::final_delta(const Drawing& drawing) const {
+geom::Vec2 Resize::final_delta(const DrawingView& drawing) const {
   // A pointer that is not a number moves nothing.
   float dx = std::isfinite(delta.x) ? delta.x : 0.0f;
   float dy = std::isfinite(delta.y) ? delta.y : 0.0f;
@@ -209,7 +210,7 @@ geom::Vec2 Resize::final_delta(const Drawing& drawing) const {
 
 namespace {
 
-std::vector<route::SlotMarker> markers_of(const Drawing& drawing, ShapeId shape) {
+std::vector<route::SlotMarker> markers_of(const DrawingView& drawing, ShapeId shape) {
   if (shape.kind != ShapeKind::Block) return {};
   const BlockId block{shape.id};
   return route::offered_markers(drawing, std::span<const BlockId>(&block, 1));
@@ -269,7 +270,7 @@ std::optional<Transition> selected_frame(ResizeBlock& tool, ShapeId shape, const
     }
     case PointerKind::DragStart: {
       if (in.extend) return Transition{Tool{MultiSelect::marquee({shape}, point)}};
-      if (!drawing.gesture().read_only) {
+      if (!drawing.read_only()) {
         if (const std::optional<ShapeRef> ref = drawing.shape(shape)) {
           if (const std::optional<std::uint8_t> corner = resize_mode_at(*ref, point)) {
             const Size least = min_resize_size(drawing, shape.kind, shape.id, *ref);

@@ -71,7 +71,7 @@ std::optional<std::uint8_t> resize_mode_at(const editor::model::ShapeRef& shape,
 
 // How small a resize may make the shape: a block keeps room for its icon, its
 // pin rows and one row; a port one row; a text box 60 across.
-Size min_resize_size(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind, std::uint32_t id,
+Size min_resize_size(const editor::drawing::DrawingView& drawing, editor::model::ShapeKind kind, std::uint32_t id,
                      const editor::model::ShapeRef& shape);
 
 // The widest a text box may be made: 132 digits of the title font (as the
@@ -86,7 +86,7 @@ struct IconPreview {
   geom::Vec2 offset;
   friend bool operator==(const IconPreview&, const IconPreview&) = default;
 };
-std::optional<IconPreview> icon_preview(const editor::drawing::Drawing& drawing, editor::model::ShapeKind kind,
+std::optional<IconPreview> icon_preview(const editor::drawing::DrawingView& drawing, editor::model::ShapeKind kind,
                                         std::uint32_t id, const geom::Rect& old_rect, const geom::Rect& new_rect);
 
 // Every coordinate onto the nearest grid line (halves away from zero).
@@ -107,7 +107,7 @@ struct Resize {
   // The proposed delta limited (a shape already outside its limits may stay
   // there), an icon kept inside its block, and a picture's corner snapped to
   // its proportions, then to other shapes' edges.
-  geom::Vec2 final_delta(const editor::drawing::Drawing& drawing) const;
+  geom::Vec2 final_delta(const editor::drawing::DrawingView& drawing) const;
 };
 
 }  // namespace resize_block

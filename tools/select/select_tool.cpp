@@ -22,6 +22,8 @@
 namespace tavrendol::tools::select {
 
 using editor::drawing::Drawing;
+
+using editor::drawing::DrawingView;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
 using editor::model::Style;
@@ -38,7 +40,7 @@ Tool one_shape(ShapeId shape) { return Tool{select::ResizeBlock::selecting(shape
 
 ShapeId port_of(doc::PinId pin) { return ShapeId{ShapeKind::Port, pin.value}; }
 
-bool shown_as_port(const Drawing& drawing, doc::PinId pin) {
+bool shown_as_port(const DrawingView& drawing, doc::PinId pin) {
   const std::optional<ShapeId> shape = drawing.pin_shape(pin);
   return shape && shape->kind == ShapeKind::Port;
 }
@@ -51,7 +53,7 @@ std::optional<Tool> as_tool(std::optional<T> state) {
 
 // What a double click does where no editor opens: everything but words and
 // text boxes fits the diagram in view.
-std::optional<Transition> double_click_without_editor(const Drawing& drawing, const Style& style, geom::Pos2 point) {
+std::optional<Transition> double_click_without_editor(const DrawingView& drawing, const Style& style, geom::Pos2 point) {
   const HitTarget target = resolve_at_pos(drawing, style, point);
   bool fits = std::visit(
       [](const auto& t) {
@@ -71,7 +73,7 @@ std::optional<Transition> double_click_without_editor(const Drawing& drawing, co
 
 // The route under the pointer drawn once more, highlighted, over the scene;
 // only a route with a wire and a presented course can be.
-bool highlight_route(const Drawing& drawing, const Style& style, doc::RouteId route) {
+bool highlight_route(const DrawingView& drawing, const Style& style, doc::RouteId route) {
   std::vector<editor::model::Crossing> hops = drawing.hops_of(route);
   const std::optional<editor::model::Wire> wire = drawing.find_wire(route);
   const std::optional<editor::drawing::Course> course = drawing.course(route, std::move(hops));
@@ -101,7 +103,7 @@ void hover(const Frame& frame) {
 
 }  // namespace
 
-std::optional<Transition> click_to_select(const Drawing& drawing, const Style& style, geom::Pos2 point) {
+std::optional<Transition> click_to_select(const DrawingView& drawing, const Style& style, geom::Pos2 point) {
   const HitTarget target = resolve_at_pos(drawing, style, point);
   return std::visit(
       [&](const auto& t) -> std::optional<Transition> {
@@ -123,15 +125,15 @@ std::optional<Transition> click_to_select(const Drawing& drawing, const Style& s
       target.value);
 }
 
-Transition click_in_selection(const Drawing& drawing, const Style& style, geom::Pos2 point) {
+Transition click_in_selection(const DrawingView& drawing, const Style& style, geom::Pos2 point) {
   if (std::optional<Transition> picked = click_to_select(drawing, style, point)) return std::move(*picked);
   return Tool{select::SelectTool{}};
 }
 
-std::optional<Transition> drag_to_move(const Drawing& drawing, const Style& style,
+std::optional<Transition> drag_to_move(const DrawingView& drawing, const Style& style,
                                        std::optional<doc::BlockId> selected_icon, geom::Pos2 point) {
   // Nothing moves on a read-only drawing; a band still selects.
-  if (drawing.gesture().read_only) return Tool{select::MultiSelect::marquee({}, point)};
+  if (drawing.read_only()) return Tool{select::MultiSelect::marquee({}, point)};
   const HitTarget target = resolve_at_pos(drawing, style, point);
   return std::visit(
       [&](const auto& t) -> std::optional<Transition> {
@@ -165,8 +167,8 @@ std::optional<Transition> drag_to_move(const Drawing& drawing, const Style& styl
       target.value);
 }
 
-std::optional<Tool> editor_at_pos(const Drawing& drawing, const Style& style, geom::Pos2 point) {
-  if (drawing.gesture().read_only) return std::nullopt;
+std::optional<Tool> editor_at_pos(const DrawingView& drawing, const Style& style, geom::Pos2 point) {
+  if (drawing.read_only()) return std::nullopt;
   const HitTarget target = resolve_at_pos(drawing, style, point);
   return std::visit(
       [&](const auto& t) -> std::optional<Tool> {

@@ -43,20 +43,20 @@ inline constexpr std::string_view TARGET = "tavrendol_tools::select_tool";
 // title's shape, a block type's block or a port; a pin of a block (its port
 // when the pin shows as one); a route picked at the point. A route label or
 // nothing selects nothing.
-std::optional<Transition> click_to_select(const editor::drawing::Drawing& drawing, const editor::model::Style& style,
+std::optional<Transition> click_to_select(const editor::drawing::DrawingView& drawing, const editor::model::Style& style,
                                           geom::Pos2 point);
 
 // What a drag starting at `point` moves: the label, shape, pin or route under
 // it, or a marquee over empty canvas. A read-only drawing only ever starts a
 // marquee. A block's icon moves its block, unless that icon is
 // `selected_icon`'s, the one-shape selection of the moment.
-std::optional<Transition> drag_to_move(const editor::drawing::Drawing& drawing, const editor::model::Style& style,
+std::optional<Transition> drag_to_move(const editor::drawing::DrawingView& drawing, const editor::model::Style& style,
                                        std::optional<doc::BlockId> selected_icon, geom::Pos2 point);
 
 // The editor a double click at `point` opens on the words under it; none on
 // a read-only drawing, where nothing editable lies, or where the editor
 // declines.
-std::optional<Tool> editor_at_pos(const editor::drawing::Drawing& drawing, const editor::model::Style& style,
+std::optional<Tool> editor_at_pos(const editor::drawing::DrawingView& drawing, const editor::model::Style& style,
                                   geom::Pos2 point);
 
 // `ids` with `shape` toggled (its first occurrence removed, else appended),
@@ -67,7 +67,7 @@ Tool extend_with_shape(std::span<const editor::model::ShapeId> ids, editor::mode
 // What a plain click does while a selection is held (the multi-selection and
 // the pin selections): like `click_to_select`, except that a click on
 // nothing or on a route label drops the selection for the select tool.
-Transition click_in_selection(const editor::drawing::Drawing& drawing, const editor::model::Style& style,
+Transition click_in_selection(const editor::drawing::DrawingView& drawing, const editor::model::Style& style,
                               geom::Pos2 point);
 
 }  // namespace tavrendol::tools::select

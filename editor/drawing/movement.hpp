@@ -1,9 +1,9 @@
 #pragma once
 // Moving shapes by dragging or nudging them: the drawing's methods for it
-// (declared with the drawing, defined in movement.cpp) move one shape or a
-// group, report the overlaps a drag would be refused for, hold a dragged
-// icon inside its block, and trim the stored approaches of the wires whose
-// pins moved so that the router lays fresh ones. The one free function here
+// (declared with the drawing and its view, defined in movement.cpp) move
+// one shape or a group, report the overlaps a drag would be refused for,
+// hold a dragged icon inside its block, and trim the stored approaches of
+// the wires whose pins moved so that the router lays fresh ones. The one free function here
 // tells which blocks and pins a drag moves and by how many grid units; the
 // router's drag preview shares it.
 
@@ -15,7 +15,7 @@
 #include "doc/id.hpp"
 #include "editor/model/deletable.hpp"
 
-namespace tavrendol::editor::widget {
+namespace tavrendol::editor::drawing {
 
 inline constexpr std::string_view MOVEMENT_TARGET = "tavrendol_editor::widget::movement";
 
@@ -31,4 +31,4 @@ struct MovedSet {
 // The grid delta is round(d / 15), halves away from zero, saturated.
 MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, float dy);
 
-}  // namespace tavrendol::editor::widget
+}  // namespace tavrendol::editor::drawing

@@ -1,20 +1,29 @@
-// The drawing's movement: moving shapes, the overlaps a drag would be
-// refused for, holding an icon inside its block, and trimming the approaches
-// of wires whose pins moved.
+// Moving shapes: which blocks and pins a drag moves, moving shapes, the
+// overlaps a drag would be refused for, holding an icon inside its block,
+// and trimming the approaches of wires whose pins moved.
 
-#include "editor/widget/movement.hpp"
+#include "editor/drawing/movement.hpp"
 
 #include <algorithm>
 #include <vector>
 
 #include "base/log.hpp"
 #include "editor/drawing/drawing.hpp"
+#include "editor/drawing/services.hpp"
 #include "editor/edit/geometry.hpp"
+#include "editor/edit/route_riders.hpp"
 #include "editor/model/units.hpp"
-#include "editor/widget/hit_queries.hpp"
-#include "editor/widget/spatial.hpp"
 
-namespace tavrendol::editor::widget {
+namespace tavrendol::editor::drawing {
+
+namespace {
+
+// The rectangle reaching `by` further on every side.
+constexpr geom::Rect grown(const geom::Rect& r, float by) noexcept {
+  return {{r.min.x - by, r.min.y - by}, {r.max.x + by, r.max.y + by}};
+}
+
+}  // namespace
 
 MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, float dy) {
   MovedSet out;
@@ -31,36 +40,29 @@ MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, f
   return out;
 }
 
-}  // namespace tavrendol::editor::widget
-
-// The drawing's movement methods live with the movement widgets they share
-// their arithmetic with.
-namespace tavrendol::editor::drawing {
-
-using doc::CommitBuilder;
-
-void drawing::Drawing::move_shape(model::ShapeId shape, float dx, float dy) {
-  base::Span span(base::Level::Info, widget::MOVEMENT_TARGET, "emit_move");
-  author(EditName::MoveShape, [&](const View& view, doc::CommitBuilder& builder) {
+void Drawing::move_shape(model::ShapeId shape, float dx, float dy) {
+  base::Span span(base::Level::Info, MOVEMENT_TARGET, "emit_move");
+  author(present::EditName::MoveShape, [&](const View& view, doc::CommitBuilder& builder) {
     edit::move_shape(view, shape, builder, dx, dy);
   });
 }
 
-void drawing::Drawing::move_shapes(std::span<const ShapeId> shapes, float dx, float dy) {
-  const std::vector<ShapeId> group(shapes.begin(), shapes.end());
-  author(EditName::MoveShapes, [&](const View& view, doc::CommitBuilder& builder) {
+void Drawing::move_shapes(std::span<const model::ShapeId> shapes, float dx, float dy) {
+  const std::vector<model::ShapeId> group(shapes.begin(), shapes.end());
+  author(present::EditName::MoveShapes, [&](const View& view, doc::CommitBuilder& builder) {
     edit::move_group(view, group, builder, dx, dy);
   });
 }
 
-std::vector<geom::GridRect> drawing::Drawing::conflicts(std::span<const ShapeId> shapes, bool group, float dx, float dy) const {
+std::vector<geom::GridRect> DrawingView::conflicts(std::span<const model::ShapeId> shapes, bool group, float dx,
+                                                   float dy) const {
   const View v = view();
   // The spatial index describes the head: it answers only while the gesture
   // has written nothing, and only for shapes of the scope it indexes.
-  if (spatial_ == nullptr || v.document.stamp() != doc_->stamp()) {
+  if (spatial_ == nullptr || v.document.stamp() != head().stamp()) {
     return edit::move_conflicts(v, shapes, group, dx, dy);
   }
-  const auto landing = edit::moved_rects(v, shapes, dx, dy, current_scope().value_or(BlockId{}));
+  const auto landing = edit::moved_rects(v, shapes, dx, dy, current_scope().value_or(doc::BlockId{}));
   // Canvas boxes are floats: far out, rounding could part boxes whose grid
   // rectangles meet, so such landings ask the scope itself.
   constexpr std::int64_t EXACT = std::int64_t{1} << 20;
@@ -71,16 +73,17 @@ std::vector<geom::GridRect> drawing::Drawing::conflicts(std::span<const ShapeId>
   if (!landing || std::any_of(landing->begin(), landing->end(), far_out)) {
     return edit::move_conflicts(v, shapes, group, dx, dy);
   }
-  std::vector<ShapeId> near;
+  std::vector<model::ShapeId> near;
   std::vector<model::Entry> found;
   for (const geom::GridRect& r : *landing) {
     // A grid step wider on each side: an index box is never tighter than
     // the shape's rectangle, and rounding must not lose a neighbour.
     found.clear();
-    widget::in_rect_into(*spatial_, widget::hit_detail::grown(model::to_canvas(r), model::GRID), found);
+    widget::in_rect_into(*spatial_, grown(model::to_canvas(r), model::GRID), found);
     for (const model::Entry& e : found) {
-      if (e.kind == static_cast<std::uint32_t>(ShapeKind::Block) || e.kind == static_cast<std::uint32_t>(ShapeKind::Port)) {
-        near.push_back(ShapeId{static_cast<ShapeKind>(e.kind), e.id});
+      if (e.kind == static_cast<std::uint32_t>(model::ShapeKind::Block) ||
+          e.kind == static_cast<std::uint32_t>(model::ShapeKind::Port)) {
+        near.push_back(model::ShapeId{static_cast<model::ShapeKind>(e.kind), e.id});
       }
     }
   }
@@ -89,16 +92,16 @@ std::vector<geom::GridRect> drawing::Drawing::conflicts(std::span<const ShapeId>
   return edit::move_conflicts_near(v, shapes, group, dx, dy, near);
 }
 
-geom::Vec2 drawing::Drawing::constrain_move(model::ShapeId shape, float dx, float dy) const {
+geom::Vec2 DrawingView::constrain_move(model::ShapeId shape, float dx, float dy) const {
   const geom::Vec2 unchanged{dx, dy};
-  if (shape.kind != ShapeKind::Icon) return unchanged;
-  const BlockId block_id{shape.id};
-  const Icon* found = icon(block_id);
+  if (shape.kind != model::ShapeKind::Icon) return unchanged;
+  const doc::BlockId block_id{shape.id};
+  const doc::Icon* found = icon(block_id);
   if (found == nullptr) return unchanged;
   const View v = view();
-  const BlockIndex* entry = v.index.scope(current_scope().value_or(BlockId{}));
+  const doc::BlockIndex* entry = v.index.scope(current_scope().value_or(doc::BlockId{}));
   if (entry == nullptr || !entry->blocks.contains(block_id)) return unchanged;
-  const Block* block = v.document.block(block_id);
+  const doc::Block* block = v.document.block(block_id);
   if (block == nullptr) return unchanged;
 
   const geom::Rect before = model::to_rect(found->rect);
@@ -110,28 +113,28 @@ geom::Vec2 drawing::Drawing::constrain_move(model::ShapeId shape, float dx, floa
   return {fitted.min.x - before.min.x, fitted.min.y - before.min.y};
 }
 
-std::unordered_set<doc::PinId> drawing::Drawing::riding_pins(const std::unordered_set<doc::BlockId>& blocks,
-                                               const std::unordered_set<doc::PinId>& pins) const {
-  std::unordered_set<PinId> out = pins;
-  for (BlockId block : blocks) {
-    for (const BlockPin& pin : block_pins(block)) out.insert(pin.id);
+std::unordered_set<doc::PinId> DrawingView::riding_pins(const std::unordered_set<doc::BlockId>& blocks,
+                                                        const std::unordered_set<doc::PinId>& pins) const {
+  std::unordered_set<doc::PinId> out = pins;
+  for (doc::BlockId block : blocks) {
+    for (const model::BlockPin& pin : block_pins(block)) out.insert(pin.id);
   }
   return out;
 }
 
-void drawing::Drawing::trim_approaches(const std::unordered_set<doc::PinId>& pins) {
+void Drawing::trim_approaches(const std::unordered_set<doc::PinId>& pins) {
   const std::vector<doc::PinId> moved(pins.begin(), pins.end());
   const doc::BlockId scopes[] = {current_scope().value_or(doc::BlockId{})};
-  author(present::EditName::TrimApproaches, [&](const drawing::View& view, doc::CommitBuilder& builder) {
+  author(present::EditName::TrimApproaches, [&](const View& view, doc::CommitBuilder& builder) {
     edit::push_route_riders(view, moved, scopes, 0, 0, builder);
   });
 }
 
-void drawing::Drawing::trim_anchor_approach(doc::PinId pin) { trim_approaches(std::unordered_set<doc::PinId>{pin}); }
+void Drawing::trim_anchor_approach(doc::PinId pin) { trim_approaches(std::unordered_set<doc::PinId>{pin}); }
 
-void drawing::Drawing::trim_partial_route_approaches(std::span<const ShapeId> shapes) {
-  base::Span span(base::Level::Info, widget::MOVEMENT_TARGET, "trim_partial_route_approaches");
-  const widget::MovedSet moved = widget::moved_set_and_delta(shapes, 0.0f, 0.0f);
+void Drawing::trim_partial_route_approaches(std::span<const model::ShapeId> shapes) {
+  base::Span span(base::Level::Info, MOVEMENT_TARGET, "trim_partial_route_approaches");
+  const MovedSet moved = moved_set_and_delta(shapes, 0.0f, 0.0f);
   trim_approaches(riding_pins(moved.blocks, moved.pins));
 }
 
