@@ -47,10 +47,10 @@ struct LegSearch {
     Cost key;  // cost so far plus the lower bound of the rest
     std::uint32_t state;
   };
-  // Everything the search keeps of one state, together and packed: the
-  // four states of a node share one cache line at most times. No parent is
-  // kept: the path is walked back over the final costs, each state's
-  // cost that of a neighbour state plus the move from it.
+  // Everything the search keeps of one state, together and packed into 12
+  // bytes, as the table holds every state of the lattice. No parent is
+  // kept: the path is walked back over the final costs, each state's cost
+  // that of a final state behind it plus the move from there.
   struct [[gnu::packed, gnu::aligned(4)]] StateSlot {
     // The generation of the search in which the state got a cost, one more
     // once it was taken from the queue at its final cost.
