@@ -47,21 +47,37 @@ struct LegSearch {
     Cost key;  // cost so far plus the lower bound of the rest
     std::uint32_t state;
   };
-  // Everything the search keeps of one state, together: one cache line
-  // touched per state reached.
-  struct StateSlot {
+  // Everything the search keeps of one state, together and packed into 12
+  // bytes, as the table holds every state of the lattice. No parent is
+  // kept: the path is walked back over the final costs, each state's cost
+  // that of a final state behind it plus the move from there.
+  struct [[gnu::packed, gnu::aligned(4)]] StateSlot {
     // The generation of the search in which the state got a cost, one more
     // once it was taken from the queue at its final cost.
     std::uint32_t seen = 0;
-    std::uint32_t parent = 0;
-    Cost best;
+    // The least cost found so far, raw (a Cost cannot be packed).
+    std::int64_t best = 0;
   };
+  static_assert(sizeof(StateSlot) == 12);
   // Where a node stands among the distinct xs and the distinct ys.
   struct NodeSlot {
     std::uint32_t column = 0;
     std::uint32_t row = 0;
     // The directions in which the node has an edge: bit h for Heading h.
     std::uint8_t ways = 0;
+  };
+  // The moves out of a node, together in one cache line: the lattice's own
+  // tables take several scattered reads per move. Kept in step with the
+  // wire costs added since the bounds were prepared.
+  struct alignas(64) NodeMoves {
+    // By heading h, what a move along the node's edge towards h costs
+    // before any turn, and the node at that edge's far end (all ones
+    // without an edge).
+    std::array<std::int64_t, 4> step{};
+    std::array<std::uint32_t, 4> to{};
+    // What doubling back here adds to the reversal for a wire moving along
+    // a column, then along a row: the dearer weight of the crossing runs.
+    std::array<std::int64_t, 2> crossing{};
   };
   // A monotone radix queue: keys taken from it never decrease, as the
   // bound is consistent, so each key sits in the bucket of the highest bit
@@ -86,9 +102,7 @@ struct LegSearch {
   std::uint32_t generation = 0;
 
   bool bounds_ready = false;
-  // Per edge, what a move along it costs before any turn, kept in step with
-  // the wire costs added since the bounds were prepared.
-  std::vector<std::int64_t> step;
+  std::vector<NodeMoves> moves;
   std::vector<NodeSlot> nodes;
   std::vector<Cost> across_columns;  // cheapest cost from the first distinct x to each
   std::vector<Cost> across_rows;
@@ -179,6 +193,9 @@ class ClosedRouter {
 
  private:
   void prepare_bounds();
+  // The state before a final state of the last search on a least-cost path
+  // from its first state, `first`, at node `start`.
+  std::uint32_t previous_state(std::uint32_t state, std::uint32_t start, std::uint32_t first) const;
   // Picks the landmarks whose bounds are highest between start and goal.
   void choose_landmarks(std::uint32_t start, std::uint32_t goal);
   Cost rest_bound(std::uint32_t node, const detail::LegSearch::NodeSlot& at,

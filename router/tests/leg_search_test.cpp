@@ -159,6 +159,31 @@ TEST(LegSearch, ADeadEndIsLeftByDoublingBackOnce) {
   EXPECT_EQ(path_cost(r, leg.points, Heading::East), units(20.0 + 2500.0));
 }
 
+// Doubling back pays the crossing runs' weights as the wires placed so far
+// have raised them: once a wire loads the crossing run, going on to the
+// arm's bare end and doubling back there is the cheaper way.
+TEST(LegSearch, DoublingBackPaysTheCrossingRunAsPlacedWiresLoadedIt) {
+  struct Case {
+    const char* name;
+    std::optional<Heading> heading;
+    Point goal, wire_from, wire_to, far_end;
+  };
+  const Case cases[] = {
+      {"along the row, the column loaded", Heading::East, {-10, 0}, {0, -10}, {0, 10}, {10, 0}},
+      {"along the column, the row loaded", Heading::South, {0, -10}, {-10, 0}, {10, 0}, {0, 10}},
+  };
+  for (const Case& c : cases) {
+    ClosedRouter r = endpoints_only(Region{-10, 10, -10, 10}, {{0, 0}});
+    const RoutedLeg before = r.route_leg({0, 0}, c.goal, c.heading);
+    EXPECT_EQ(before.points, (Points{{0, 0}, c.goal})) << c.name;
+    EXPECT_EQ(path_cost(r, before.points, c.heading), units(2500.0 + 10.0)) << c.name;
+    r.add_wire_cost(c.wire_from, c.wire_to, units(30.0));
+    const RoutedLeg after = r.route_leg({0, 0}, c.goal, c.heading);
+    EXPECT_EQ(after.points, (Points{{0, 0}, c.far_end, {0, 0}, c.goal})) << c.name;
+    EXPECT_EQ(path_cost(r, after.points, c.heading), units(10.0 + 2500.0 + 10.0 + 10.0)) << c.name;
+  }
+}
+
 TEST(LegSearch, ABlockedPairThatTheLatticeCannotJoinFallsBackToTheStraightLine) {
   ChannelLatticeBuilder b(Region{-20, 20, -20, 20});
   b.blocks.push_back({4, -2, 6, 2});  // bare, without a moat
