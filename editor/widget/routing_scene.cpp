@@ -147,7 +147,7 @@ SceneView routing_scene(const DrawingView& drawing) {
   auto& cached = drawing.presentation().routing_scene;
   const auto& document = drawing.view().document;
   if (cached != nullptr && cached->scope == drawing.current_scope()) {
-    if (cached->stamp == document.stamp()) return {cached, {}, {}};
+    if (cached->stamp == document.stamp()) return {cached, {}, {}, {}};
     if (const doc::Lineage* lineage = document.lineage(); lineage != nullptr && lineage->from == cached->stamp) {
       if (cached->last_fold == nullptr || cached->last_fold->stamp != document.stamp()) {
         cached->last_fold = std::make_shared<const FoldTouched>(fold_touched(document, *lineage));
@@ -157,7 +157,7 @@ SceneView routing_scene(const DrawingView& drawing) {
     }
   }
   cached = std::make_shared<const RoutingScene>(RoutingScene::of(drawing));
-  return {cached, {}, {}};
+  return {cached, {}, {}, {}};
 }
 
 std::optional<ShapeRef> routing_shape(const DrawingView& drawing, ShapeId id) {
