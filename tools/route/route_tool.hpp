@@ -6,7 +6,9 @@
 // the scope's blocks: the legs through the waypoints placed so far are routed
 // once, on a whole-scope lattice kept in a cache for as long as the start pin
 // and the number of waypoints hold, and each frame only the leg to the
-// pointer is routed anew.
+// pointer is routed anew. The lattice outlives the wire it was built for:
+// the next wire started on the same document takes it over when its start
+// lies on it already.
 
 #include <cstdint>
 #include <memory>
