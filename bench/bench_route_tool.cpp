@@ -8,7 +8,11 @@
 // every wire and the legs through the waypoints), and the frame of the
 // click that places the second waypoint (the cache built for the first
 // one), off the lattice built so far and on it; then the preview alone,
-// warm and rebuilt.
+// warm and rebuilt. Last, the frame of the click that starts the wire on
+// the "s" pin with the tool fresh (nothing kept: as after an edit, the
+// whole-scope lattice is built) and with the tool that has just drawn a
+// wire from the adder's other input and let it go with Escape on the same
+// document (its lattice may be taken over when the start lies on it).
 
 #include <benchmark/benchmark.h>
 
@@ -132,6 +136,49 @@ BENCHMARK(BM_RoutingFramePlacingWaypoint)->Apply(bench_support::scale_sizes)->Un
 
 void BM_RoutingFramePlacingWaypointOnLattice(benchmark::State& state) { frames(state, Cache::OneBehind, true); }
 BENCHMARK(BM_RoutingFramePlacingWaypointOnLattice)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
+
+// One frame of the tool under `in` with the pointer at `at`.
+void frame_at(Grid& g, RouteTool& tool, Pos2 at, tavrendol::paint::PointerKind kind, bool cancel = false) {
+  tavrendol::paint::Interaction in;
+  in.kind = kind;
+  in.x = at.x;
+  in.y = at.y;
+  in.cancel = cancel;
+  tavrendol::paint::Recording recording = g.canvas(at);
+  const tavrendol::editor::model::Style style{g.theme, recording, 1.0f};
+  auto drawing = g.drawing();
+  const std::optional<tavrendol::tools::Transition> t =
+      tavrendol::tools::route::widget(tool, tavrendol::tools::Frame{drawing, in, recording, style});
+  benchmark::DoNotOptimize(t);
+  benchmark::DoNotOptimize(recording.ops().data());
+}
+
+void start_clicks(benchmark::State& state, bool after_escape) {
+  Grid& g = grid(state);
+  RouteTool before;
+  if (after_escape) {
+    auto drawing = g.drawing();
+    const PinId other{g.start.value - 1};
+    const Pos2 other_anchor = *tavrendol::editor::widget::anchor(drawing, other);
+    frame_at(g, before, other_anchor, tavrendol::paint::PointerKind::Click);
+    frame_at(g, before, g.head_at(0), tavrendol::paint::PointerKind::Hover);
+    frame_at(g, before, g.head_at(0), tavrendol::paint::PointerKind::Hover, true);
+  }
+  RouteTool tool;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tool = before;
+    state.ResumeTiming();
+    frame_at(g, tool, g.anchor, tavrendol::paint::PointerKind::Click);
+  }
+  state.counters["preview points"] = static_cast<double>(tool.preview.size());
+}
+
+void BM_StartClickFreshTool(benchmark::State& state) { start_clicks(state, false); }
+BENCHMARK(BM_StartClickFreshTool)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
+
+void BM_StartClickAfterEscape(benchmark::State& state) { start_clicks(state, true); }
+BENCHMARK(BM_StartClickAfterEscape)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void previews(benchmark::State& state, bool warm) {
   Grid& g = grid(state);

@@ -278,6 +278,21 @@ std::optional<Endpoints> route_ends(const DrawingView& drawing, RouteId id) {
   return ends_on(drawing, id, shapes);
 }
 
+std::vector<Point> route_seeds(const DrawingView& drawing, std::span<const RouteId> routes) {
+  const auto& document = drawing.view().document;
+  const Overrides none;
+  AnchorShapes shapes(drawing);
+  std::vector<Point> seeds;
+  for (RouteId id : routes) {
+    const auto* route = document.route(id);
+    if (route == nullptr) continue;
+    if (const auto from = anchor_on(drawing, route->from, none, shapes)) seeds.push_back(lattice(*from));
+    if (const auto to = anchor_on(drawing, route->to, none, shapes)) seeds.push_back(lattice(*to));
+    for (const Waypoint& w : route->waypoints) seeds.push_back(widget::to_point(w.pos));
+  }
+  return seeds;
+}
+
 std::vector<std::pair<ShapeId, ShapeRef>> routing_shapes(const DrawingView& drawing) {
   base::Span span(base::Level::Info, ROUTING_TARGET, "routing_shapes");
   std::vector<std::pair<ShapeId, ShapeRef>> out;

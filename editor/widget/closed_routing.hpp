@@ -139,6 +139,11 @@ std::optional<geom::Pos2> anchor_pos_overridden(const drawing::DrawingView& draw
 // route or either anchor is missing.
 std::optional<Endpoints> route_ends(const drawing::DrawingView& drawing, doc::RouteId route);
 
+// The lattice points the routes seed, route by route: each anchor that
+// exists (no overrides), then the stored waypoints. Reads each block's
+// shape once for all the wire ends on it.
+std::vector<router::Point> route_seeds(const drawing::DrawingView& drawing, std::span<const doc::RouteId> routes);
+
 // The obstacles and anchor carriers of the scope: its child blocks
 // (ascending), then the scope's own pins as ports (ascending).
 std::vector<std::pair<model::ShapeId, model::ShapeRef>> routing_shapes(const drawing::DrawingView& drawing);

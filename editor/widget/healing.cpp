@@ -244,17 +244,20 @@ router::ClosedRouter healing_lattice(const DrawingView& drawing, const HealScope
   return router;
 }
 
-router::ClosedRouter scratch_closed_router(const DrawingView& drawing, std::span<const Point> extra) {
+namespace {
+
+router::ClosedRouter build_scratch(const DrawingView& drawing, std::span<const Point> extra,
+                                   std::vector<Point>* beyond) {
   const std::vector<RouteId> ids = drawing.scope_route_ids();
-  const auto& document = drawing.view().document;
   const Overrides none;
-  std::vector<Point> seeds;
-  for (RouteId id : ids) {
-    const auto* route = document.route(id);
-    if (route == nullptr) continue;
-    if (const auto from = anchor_pos_overridden(drawing, route->from, none)) seeds.push_back(lattice(*from));
-    if (const auto to = anchor_pos_overridden(drawing, route->to, none)) seeds.push_back(lattice(*to));
-    for (const Waypoint& w : route->waypoints) seeds.push_back(widget::to_point(w.pos));
+  std::vector<Point> seeds = route_seeds(drawing, ids);
+  if (beyond != nullptr) {
+    std::vector<Point> own = seeds;
+    std::sort(own.begin(), own.end());
+    beyond->clear();
+    for (const Point& p : extra) {
+      if (!std::binary_search(own.begin(), own.end(), p)) beyond->push_back(p);
+    }
   }
   seeds.insert(seeds.end(), extra.begin(), extra.end());
   router::ClosedRouter router = build_router_within(drawing, heal_scope::WholeScope{}, none, seeds);
@@ -267,6 +270,17 @@ router::ClosedRouter scratch_closed_router(const DrawingView& drawing, std::span
     }
   }
   return router;
+}
+
+}  // namespace
+
+router::ClosedRouter scratch_closed_router(const DrawingView& drawing, std::span<const Point> extra) {
+  return build_scratch(drawing, extra, nullptr);
+}
+
+router::ClosedRouter scratch_closed_router(const DrawingView& drawing, std::span<const Point> extra,
+                                           std::vector<Point>& beyond) {
+  return build_scratch(drawing, extra, &beyond);
 }
 
 std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> healing_bound(

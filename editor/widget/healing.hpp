@@ -84,6 +84,11 @@ router::ClosedRouter healing_lattice(const drawing::DrawingView& drawing, const 
 // ones: every route's anchors and waypoints, then the extra endpoints,
 // seeded; every course weighing on it.
 router::ClosedRouter scratch_closed_router(const drawing::DrawingView& drawing, std::span<const router::Point> extra);
+// As above; `beyond` gets the extra endpoints that are not seeds of the
+// existing wires already, in order: the lattice is the one built for the
+// existing wires and those alone, as seeding a point twice adds nothing.
+router::ClosedRouter scratch_closed_router(const drawing::DrawingView& drawing, std::span<const router::Point> extra,
+                                           std::vector<router::Point>& beyond);
 
 // The region and lattice marks of the regional lattice that healing the
 // foreground's disturbed routes would build; none when none of them is

@@ -9,6 +9,7 @@
 
 namespace tavrendol::editor::widget {
 
+using doc::PinId;
 using doc::RouteId;
 using drawing::Drawing;
 using drawing::DrawingView;

@@ -162,6 +162,7 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
 
 void RouteTool::update_preview(const DrawingView& drawing) {
   const auto drop = [&] {
+    if (cache) idle = std::move(cache);
     cache.reset();
     preview.clear();
   };
@@ -197,13 +198,15 @@ void RouteTool::update_preview(const DrawingView& drawing) {
     const doc::DocStamp stamp = drawing.view().document.stamp();
     const std::optional<doc::BlockId> scope = drawing.current_scope();
     PreviewCache next{{}, nullptr, waypoints.size(), start, stamp, scope, {}};
-    if (cache && serves(*cache, stamp, scope, points)) {
-      next.router = cache->router;
-      next.built_for = cache->built_for;
+    const PreviewCache* prior = cache ? cache.get() : idle.get();
+    if (prior != nullptr && serves(*prior, stamp, scope, points)) {
+      next.router = prior->router;
+      next.built_for = prior->built_for;
     } else {
-      next.router = std::make_shared<router::ClosedRouter>(editor::widget::scratch_closed_router(drawing, points));
-      next.built_for = std::move(points);
+      next.router = std::make_shared<router::ClosedRouter>(
+          editor::widget::scratch_closed_router(drawing, points, next.built_for));
     }
+    idle.reset();
     const Keyed k = keyed(waypoints);
     next.fixed = editor::widget::route_fixed_legs(*next.router, k.positions, from, k.keys);
     // A fresh cache: copies of the tool may still hold the old one.

@@ -6,7 +6,9 @@
 // the scope's blocks: the legs through the waypoints placed so far are routed
 // once, on a whole-scope lattice kept in a cache for as long as the start pin
 // and the number of waypoints hold, and each frame only the leg to the
-// pointer is routed anew.
+// pointer is routed anew. The lattice outlives the wire it was built for:
+// the next wire started on the same document takes it over when its start
+// lies on it already.
 
 #include <cstdint>
 #include <memory>
@@ -89,7 +91,7 @@ struct PreviewCache {
   std::uint64_t waypoint_count = 0;
   doc::PinId start;
   // What the router was built for: the document, the scope, and the
-  // points seeded as endpoints besides the existing wires'.
+  // points seeded as endpoints that are not the existing wires' seeds.
   doc::DocStamp stamp;
   std::optional<doc::BlockId> scope;
   std::vector<router::Point> built_for;
@@ -101,6 +103,11 @@ struct RouteTool {
   RoutePhase phase;
   // Shared by copies of the tool; a rebuild replaces it, never changes it.
   std::shared_ptr<PreviewCache> cache;
+  // The cache of the last wire drawn, kept while none is: a wire started
+  // again on the same document and scope (after Escape, or from another
+  // pin) takes its router when it serves, as a placed waypoint does.
+  // Never held together with `cache`.
+  std::shared_ptr<PreviewCache> idle;
   // Set when route start made the tool from a selection tool: an added or
   // abandoned wire hands control back to the select tool.
   bool return_to_select = false;

@@ -387,6 +387,36 @@ std::int64_t course_cost(const router::ClosedRouter& r, const std::vector<editor
   return total;
 }
 
+// Whether the tool's router is the lattice built afresh for its start and
+// waypoints, weights and debug marks and all, and its preview costs what a
+// preview routed on that fresh lattice (without any kept router) costs.
+void expect_fresh(const Frame& f, const RouteTool& tool, int step) {
+  const auto* routing_phase = std::get_if<phase::Routing>(&tool.phase);
+  const auto* targeting_phase = std::get_if<phase::Targeting>(&tool.phase);
+  const std::vector<Waypoint>& waypoints = routing_phase ? routing_phase->waypoints : targeting_phase->waypoints;
+  const PinId start = routing_phase ? routing_phase->start : targeting_phase->start;
+  const geom::Pos2 a = *editor::widget::anchor(f.drawing, start);
+  std::vector<router::Point> points{{static_cast<std::int32_t>(std::lround(a.x / 15.0f)),
+                                     static_cast<std::int32_t>(std::lround(a.y / 15.0f))}};
+  for (const Waypoint& w : waypoints) points.push_back({w.pos.x, w.pos.y});
+  const router::ClosedRouter fresh = editor::widget::scratch_closed_router(f.drawing, points);
+  const router::Lattice& got = tool.cache->router->channels().lattice();
+  const router::Lattice& want = fresh.channels().lattice();
+  ASSERT_EQ(got.nodes, want.nodes) << "step " << step;
+  ASSERT_EQ(got.links, want.links) << "step " << step;
+  ASSERT_EQ(got.edges.size(), want.edges.size()) << "step " << step;
+  for (std::size_t e = 0; e < got.edges.size(); ++e) {
+    ASSERT_EQ(got.edges[e].weight, want.edges[e].weight) << "step " << step << " edge " << e;
+  }
+  ASSERT_EQ(tool.cache->router->debug_marks(), fresh.debug_marks()) << "step " << step;
+
+  RouteTool afresh = tool;
+  afresh.cache.reset();
+  afresh.idle.reset();
+  afresh.update_preview(f.drawing);
+  EXPECT_EQ(course_cost(fresh, tool.preview), course_cost(fresh, afresh.preview)) << "step " << step;
+}
+
 // A run of hovers and clicks, a wire now and then added and a new one
 // begun: after each frame the tool's router must be the lattice built
 // afresh for its start and waypoints, weights and all, and the preview must
@@ -424,35 +454,65 @@ TEST(RouteTool, AKeptRouterIsTheLatticeBuiltAfreshForTheWaypoints) {
     ASSERT_TRUE(tool.cache) << "step " << step;
     if (before && tool.cache != before) ++(tool.cache->router == before->router ? kept : rebuilt);
 
-    rig.run({}, [&](const Frame& f) {
-      const auto* routing_phase = std::get_if<phase::Routing>(&tool.phase);
-      const auto* targeting_phase = std::get_if<phase::Targeting>(&tool.phase);
-      const std::vector<Waypoint>& waypoints = routing_phase ? routing_phase->waypoints : targeting_phase->waypoints;
-      const PinId start = routing_phase ? routing_phase->start : targeting_phase->start;
-      const geom::Pos2 a = *editor::widget::anchor(f.drawing, start);
-      std::vector<router::Point> points{{static_cast<std::int32_t>(std::lround(a.x / 15.0f)),
-                                         static_cast<std::int32_t>(std::lround(a.y / 15.0f))}};
-      for (const Waypoint& w : waypoints) points.push_back({w.pos.x, w.pos.y});
-      const router::ClosedRouter fresh = editor::widget::scratch_closed_router(f.drawing, points);
-      const router::Lattice& got = tool.cache->router->channels().lattice();
-      const router::Lattice& want = fresh.channels().lattice();
-      ASSERT_EQ(got.nodes, want.nodes) << "step " << step;
-      ASSERT_EQ(got.links, want.links) << "step " << step;
-      ASSERT_EQ(got.edges.size(), want.edges.size()) << "step " << step;
-      for (std::size_t e = 0; e < got.edges.size(); ++e) {
-        ASSERT_EQ(got.edges[e].weight, want.edges[e].weight) << "step " << step << " edge " << e;
-      }
-      ASSERT_EQ(tool.cache->router->debug_marks(), fresh.debug_marks()) << "step " << step;
-
-      RouteTool afresh = tool;
-      afresh.cache.reset();
-      afresh.update_preview(f.drawing);
-      EXPECT_EQ(course_cost(fresh, tool.preview), course_cost(fresh, afresh.preview)) << "step " << step;
-    });
+    rig.run({}, [&](const Frame& f) { expect_fresh(f, tool, step); });
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(kept, 5);
   EXPECT_GT(rebuilt, 5);
+}
+
+// Whole gestures on one tool: wires started from every pin, abandoned with
+// Escape, ended on a target, and blocks moved between them. A start on an
+// unchanged document takes the router of the wire drawn before when its
+// start lies on that lattice; whatever was kept, the router must be the
+// one built afresh and the preview as cheap as one routed without it.
+TEST(RouteTool, AStartReusesTheLastWiresRouterOnlyWhereAFreshBuildIsTheSame) {
+  std::mt19937 rng(9142);
+  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  const geom::Pos2 anchors[] = {P1, P3, P2, {285.0f, 390.0f}};
+  Rig rig(routing_document({{{10, 12}, true}}));
+  RouteTool tool;
+  int reused = 0;
+  int built = 0;
+  for (int step = 0; step < 240; ++step) {
+    const std::shared_ptr<route::PreviewCache> idle = tool.idle;
+    const bool ready = !tool.cache;
+    const int action = pick(0, 9);
+    if (ready && action < 5) {
+      rig.frame(tool, {PointerKind::Click, anchors[pick(0, 3)]});
+    } else if (ready && action < 7) {
+      // An edit between gestures: a block moved by whole grid steps.
+      rig.run({}, [&](const Frame& f) {
+        f.drawing.move_shape(editor::model::ShapeId{editor::model::ShapeKind::Block, static_cast<std::uint32_t>(pick(1, 2))},
+                             static_cast<float>(pick(-2, 2) * 15), static_cast<float>(pick(-2, 2) * 15));
+      });
+    } else if (!ready && action < 2) {
+      rig.frame(tool, {PointerKind::Hover, EMPTY, {}, true});
+    } else if (!ready && action == 2) {
+      // Over a pin anchor, which may then take the wire.
+      const geom::Pos2 at = anchors[pick(0, 3)];
+      rig.frame(tool, {PointerKind::Hover, at});
+      if (pick(0, 1) == 0) rig.frame(tool, {PointerKind::Click, at});
+    } else {
+      const bool click = !ready && pick(0, 3) == 0;
+      geom::Pos2 at{static_cast<float>(pick(-8, 30) * 15), static_cast<float>(pick(-6, 30) * 15)};
+      if (click && pick(0, 1) == 0) {
+        const std::vector<router::Point>& nodes = tool.cache->router->channels().lattice().nodes;
+        const router::Point n = nodes[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(nodes.size()) - 1))];
+        if (std::abs(n.x) < 60 && std::abs(n.y) < 60) at = {static_cast<float>(n.x * 15), static_cast<float>(n.y * 15)};
+      }
+      rig.frame(tool, {click ? PointerKind::Click : PointerKind::Hover, at});
+    }
+    ASSERT_FALSE(tool.cache && tool.idle) << "step " << step;
+    if (ready && tool.cache) {
+      ++(idle && tool.cache->router == idle->router ? reused : built);
+    }
+    if (!tool.cache) continue;
+    rig.run({}, [&](const Frame& f) { expect_fresh(f, tool, step); });
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(reused, 5);
+  EXPECT_GT(built, 5);
 }
 
 TEST(RouteTool, ThePreviewIsThickerOverATarget) {
