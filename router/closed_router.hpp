@@ -47,18 +47,15 @@ struct LegSearch {
     Cost key;  // cost so far plus the lower bound of the rest
     std::uint32_t state;
   };
-  // Everything the search keeps of one state, together and packed into 12
-  // bytes, as the table holds every state of the lattice. No parent is
-  // kept: the path is walked back over the final costs, each state's cost
-  // that of a final state behind it plus the move from there.
-  struct [[gnu::packed, gnu::aligned(4)]] StateSlot {
+  // Everything the search keeps of one state, together: one cache line
+  // touched per state reached.
+  struct StateSlot {
     // The generation of the search in which the state got a cost, one more
     // once it was taken from the queue at its final cost.
     std::uint32_t seen = 0;
-    // The least cost found so far, raw (a Cost cannot be packed).
-    std::int64_t best = 0;
+    std::uint32_t parent = 0;
+    Cost best;
   };
-  static_assert(sizeof(StateSlot) == 12);
   // Where a node stands among the distinct xs and the distinct ys.
   struct NodeSlot {
     std::uint32_t column = 0;
@@ -193,9 +190,6 @@ class ClosedRouter {
 
  private:
   void prepare_bounds();
-  // The state before a final state of the last search on a least-cost path
-  // from its first state, `first`, at node `start`.
-  std::uint32_t previous_state(std::uint32_t state, std::uint32_t start, std::uint32_t first) const;
   // Picks the landmarks whose bounds are highest between start and goal.
   void choose_landmarks(std::uint32_t start, std::uint32_t goal);
   Cost rest_bound(std::uint32_t node, const detail::LegSearch::NodeSlot& at,

@@ -61,13 +61,6 @@ Cost turn_price(const Lattice& g, std::uint32_t node, std::optional<Heading> hea
                                                        : crossing_weight(g, node, Heading::North, Heading::South)});
 }
 
-// turn_price, from the moves of the node turned at.
-Cost move_turn(const detail::LegSearch::NodeMoves& m, std::optional<Heading> heading, Heading d) noexcept {
-  if (!heading || d == *heading) return Cost{};
-  if (d != opposite(*heading)) return costs::TURN;
-  return saturating_add(costs::REVERSAL, Cost{m.crossing[d == Heading::North || d == Heading::South ? 0 : 1]});
-}
-
 }  // namespace
 
 const char* heading_name(Heading h) noexcept {
@@ -580,30 +573,6 @@ void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
   for (std::size_t i = 0; i < keep; ++i) search_.active.push_back({ranked[i].second, at_goal[ranked[i].second]});
 }
 
-std::uint32_t ClosedRouter::previous_state(std::uint32_t state, std::uint32_t start, std::uint32_t first) const {
-  // A final state's cost is that of a final state at the node behind it
-  // plus the move from there; every move costs more than nothing, so the
-  // walk ends at the first state. Any such neighbour lies on a least-cost
-  // path to it.
-  const detail::LegSearch& s = search_;
-  const std::uint32_t done = s.generation + 1;
-  const auto d = static_cast<Heading>(state % MOVED);
-  const std::uint32_t node = s.moves[state / MOVED].to[static_cast<std::size_t>(opposite(d))];
-  const detail::LegSearch::NodeMoves& m = s.moves[node];
-  const Cost best{s.states[state].best};
-  const auto unheaded = static_cast<std::uint32_t>(s.moves.size() * MOVED);
-  for (std::uint32_t code = 0; code < HEADINGS; ++code) {
-    const std::uint32_t from = code == 0 ? unheaded : node * MOVED + code - 1;
-    if (code == 0 && (node != start || first != unheaded)) continue;
-    if (s.states[from].seen != done) continue;
-    std::optional<Heading> arriving;
-    if (code != 0) arriving = static_cast<Heading>(code - 1);
-    const Cost price = saturating_add(Cost{m.step[static_cast<std::size_t>(d)]}, move_turn(m, arriving, d));
-    if (saturating_add(Cost{s.states[from].best}, price) == best) return from;
-  }
-  return first;  // not reached: the search set the state's cost from one of them
-}
-
 inline Cost ClosedRouter::rest_bound(std::uint32_t node, const detail::LegSearch::NodeSlot& at,
                                      const detail::LegSearch::NodeSlot& to) const noexcept {
   const Cost x{distance(search_.across_columns[at.column], search_.across_columns[to.column])};
@@ -698,12 +667,8 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
 
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   RoutedLeg leg;
-  const std::uint32_t first = heading ? *start * MOVED + static_cast<std::uint32_t>(*heading) : unheaded;
-  // At most one point per state: costs that saturate cannot hold the walk.
-  for (std::uint32_t state = *reached; leg.points.size() < search_.states.size();) {
+  for (std::uint32_t state = *reached; state != NONE; state = search_.states[state].parent) {
     leg.points.push_back(g.nodes[state == unheaded ? *start : state / MOVED]);
-    if (state == first) break;
-    state = previous_state(state, *start, first);
   }
   std::reverse(leg.points.begin(), leg.points.end());
   leg.heading = *reached == unheaded ? heading : std::optional(static_cast<Heading>(*reached % MOVED));
@@ -794,7 +759,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   s.queue.clear();
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   const std::uint32_t first = heading ? start * MOVED + static_cast<std::uint32_t>(*heading) : unheaded;
-  s.states[first] = {gen, 0};
+  s.states[first] = {gen, NONE, Cost{}};
   s.queue.push({bound(start, heading_code(heading)), first});
 
   // The bound is consistent (no move costs less than the bound drops along
@@ -806,7 +771,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     detail::LegSearch::StateSlot& taken_slot = s.states[top.state];
     if (taken_slot.seen == done) continue;  // superseded
     taken_slot.seen = done;
-    const Cost reached{taken_slot.best};
+    const Cost reached = taken_slot.best;
     const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
     if (node == goal) {
       s.taken_since_line += taken;
@@ -835,11 +800,17 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       if (to == NONE) continue;
       const std::uint32_t code = heading_code(d);
       const std::uint32_t next = to * MOVED + static_cast<std::uint32_t>(d);
-      const Cost cost = saturating_add(
-          reached, saturating_add(Cost{here.step[static_cast<std::size_t>(d)]}, move_turn(here, arriving, d)));
+      // turn_price, from the node's own moves.
+      Cost turn;
+      if (arriving && d != *arriving) {
+        turn = d != opposite(*arriving)
+                   ? costs::TURN
+                   : saturating_add(costs::REVERSAL, Cost{here.crossing[d == Heading::North || d == Heading::South ? 0 : 1]});
+      }
+      const Cost cost = saturating_add(reached, saturating_add(Cost{here.step[static_cast<std::size_t>(d)]}, turn));
       detail::LegSearch::StateSlot& slot = s.states[next];
-      if ((slot.seen == gen || slot.seen == done) && !(cost.raw < slot.best)) continue;
-      slot = {gen, cost.raw};
+      if ((slot.seen == gen || slot.seen == done) && !(cost < slot.best)) continue;
+      slot = {gen, top.state, cost};
       s.queue.push({saturating_add(cost, bound(to, code)), next});
     }
   }
