@@ -63,19 +63,6 @@ struct LegSearch {
     // The directions in which the node has an edge: bit h for Heading h.
     std::uint8_t ways = 0;
   };
-  // The moves out of a node, together in one cache line: the lattice's own
-  // tables take several scattered reads per move. Kept in step with the
-  // wire costs added since the bounds were prepared.
-  struct alignas(64) NodeMoves {
-    // By heading h, what a move along the node's edge towards h costs
-    // before any turn, and the node at that edge's far end (all ones
-    // without an edge).
-    std::array<std::int64_t, 4> step{};
-    std::array<std::uint32_t, 4> to{};
-    // What doubling back here adds to the reversal for a wire moving along
-    // a column, then along a row: the dearer weight of the crossing runs.
-    std::array<std::int64_t, 2> crossing{};
-  };
   // A monotone radix queue: keys taken from it never decrease, as the
   // bound is consistent, so each key sits in the bucket of the highest bit
   // in which it differs from the last key taken. Bucket 0 holds the keys
@@ -99,7 +86,9 @@ struct LegSearch {
   std::uint32_t generation = 0;
 
   bool bounds_ready = false;
-  std::vector<NodeMoves> moves;
+  // Per edge, what a move along it costs before any turn, kept in step with
+  // the wire costs added since the bounds were prepared.
+  std::vector<std::int64_t> step;
   std::vector<NodeSlot> nodes;
   std::vector<Cost> across_columns;  // cheapest cost from the first distinct x to each
   std::vector<Cost> across_rows;

@@ -319,8 +319,40 @@ class UnitQueue {
   std::size_t size_ = 0;
 };
 
+// A node's moves for the line measuring, by heading h: the node n at the
+// far end of its edge towards h (NONE without one), and in whole units,
+// each rounded down and held at LINE_FAR, the step cost of that edge and
+// what a move from n back along it pays for doubling back there. A state
+// entered by moving d sits at the far end of the node's edge towards the
+// opposite of d, so one read serves every move into it.
+struct LineMoves {
+  std::array<std::uint32_t, 4> from;
+  std::array<std::uint16_t, 4> step;
+  std::array<std::uint16_t, 4> reversal;
+};
+
 std::uint16_t line_units_of(std::int64_t raw) noexcept {
   return static_cast<std::uint16_t>(std::min<std::int64_t>(raw / costs::STEP.raw, LINE_FAR));
+}
+
+std::vector<LineMoves> line_moves(const Lattice& g, std::span<const std::int64_t> step) {
+  std::vector<LineMoves> out(g.nodes.size());
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+    for (std::uint32_t h = 0; h < 4; ++h) {
+      const auto towards = static_cast<Heading>(h);
+      const std::uint32_t edge = g.edge_towards(n, towards);
+      if (edge == NO_EDGE) {
+        out[n].from[h] = NONE;
+        continue;
+      }
+      const std::uint32_t from = g.other_end(edge, n);
+      out[n].from[h] = from;
+      out[n].step[h] = line_units_of(step[edge]);
+      // At `from`, arriving along `towards` and leaving against it.
+      out[n].reversal[h] = line_units_of(turn_price(g, from, towards, opposite(towards)).raw);
+    }
+  }
+  return out;
 }
 
 // The line table (see LegSearch::line_units): a Dijkstra backwards from
@@ -331,9 +363,10 @@ std::uint16_t line_units_of(std::int64_t raw) noexcept {
 // wires bring: the table is a consistent bound. For an end e, the table is
 // at most e's lead plus the least cost to e, so the table less that lead
 // bounds the legs to e, and consistently, whatever the leads are.
-void measure_line(std::span<const detail::LegSearch::NodeMoves> moves,
+void measure_line(const Lattice& g, std::span<const std::int64_t> step,
                   std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint16_t>& units) {
-  units.assign(moves.size() * MOVED, LINE_FAR);
+  const std::vector<LineMoves> moves = line_moves(g, step);
+  units.assign(g.nodes.size() * MOVED, LINE_FAR);
   UnitQueue queue;
   for (const detail::LegSearch::LineEnd& e : ends) {
     for (std::uint32_t h = 0; h < MOVED; ++h) {
@@ -345,8 +378,6 @@ void measure_line(std::span<const detail::LegSearch::NodeMoves> moves,
   }
   constexpr std::uint32_t TURN_UNITS = costs::TURN.raw / costs::STEP.raw;
   static_assert(TURN_UNITS * costs::STEP.raw == costs::TURN.raw);
-  constexpr std::uint32_t REVERSAL_UNITS = costs::REVERSAL.raw / costs::STEP.raw;
-  static_assert(REVERSAL_UNITS * costs::STEP.raw == costs::REVERSAL.raw);
   while (!queue.empty()) {
     const std::uint64_t top = queue.pop();
     const auto state = static_cast<std::uint32_t>(top);
@@ -358,22 +389,13 @@ void measure_line(std::span<const detail::LegSearch::NodeMoves> moves,
     const auto d = static_cast<std::uint32_t>(state % MOVED);
     const std::uint32_t node = state / MOVED;
     const auto behind = static_cast<std::uint32_t>(opposite(static_cast<Heading>(d)));
-    const detail::LegSearch::NodeMoves& m = moves[node];
-    const std::uint32_t from = m.to[behind];
+    const LineMoves& m = moves[node];
+    const std::uint32_t from = m.from[behind];
     if (from == NONE) continue;
-    const std::uint32_t step = line_units_of(m.step[behind]);
     for (std::uint32_t h = 0; h < MOVED; ++h) {
+      const std::uint32_t turn = h == d ? 0 : h == behind ? m.reversal[behind] : TURN_UNITS;
+      const std::uint32_t reached = key + m.step[behind] + turn;
       std::uint16_t& slot = units[from * MOVED + h];
-      std::uint32_t turn = h == d ? 0 : TURN_UNITS;
-      if (h == behind) {
-        // Doubling back at `from`: its crossing runs are read only when
-        // the reversal alone could still improve the state.
-        if (key + step + REVERSAL_UNITS >= slot) continue;
-        const bool vertical = behind == static_cast<std::uint32_t>(Heading::North) ||
-                              behind == static_cast<std::uint32_t>(Heading::South);
-        turn = line_units_of(saturating_add(costs::REVERSAL, Cost{moves[from].crossing[vertical ? 0 : 1]}).raw);
-      }
-      const std::uint32_t reached = key + step + turn;
       if (reached >= slot) continue;
       slot = static_cast<std::uint16_t>(reached);
       queue.push(reached, from * MOVED + h);
@@ -385,13 +407,35 @@ void measure_line(std::span<const detail::LegSearch::NodeMoves> moves,
   }
 }
 
+// A node's moves for the landmark measuring, side by side: the node at the
+// far end of each edge (NONE without one) and the edge's step cost in
+// landmark units, rounded down. One read serves a node, where the lattice's
+// own tables take several scattered reads per move.
+struct LandmarkMoves {
+  std::array<std::uint32_t, 4> to;
+  std::array<std::uint32_t, 4> price;
+};
+
+std::vector<LandmarkMoves> landmark_moves(const Lattice& g, std::span<const std::int64_t> step) {
+  std::vector<LandmarkMoves> out(g.nodes.size());
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+    for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
+      const std::uint32_t edge = g.edge_towards(n, EDGE_ORDER[k]);
+      out[n].to[k] = edge == NO_EDGE ? NONE : g.other_end(edge, n);
+      out[n].price[k] = edge == NO_EDGE ? 0
+                                        : static_cast<std::uint32_t>(std::min<std::int64_t>(
+                                              step[edge] >> LANDMARK_SHIFT, LANDMARK_CAP));
+    }
+  }
+  return out;
+}
+
 // Writes the costs from `source` into `out`, by node, in landmark units:
 // each edge's step cost rounded down, sums held at LANDMARK_CAP. Rounded
 // down, the costs are those of a lattice no dearer than the real one, so
 // their differences still bound the rest; held at a cap they change by no
 // more than before along any move, so they still bound it consistently.
-void costs_from(std::span<const detail::LegSearch::NodeMoves> moves, std::uint32_t source,
-                std::vector<std::uint32_t>& out) {
+void costs_from(std::span<const LandmarkMoves> moves, std::uint32_t source, std::vector<std::uint32_t>& out) {
   out.assign(moves.size(), LANDMARK_UNREACHED);
   UnitQueue queue;
   out[source] = 0;
@@ -401,12 +445,12 @@ void costs_from(std::span<const detail::LegSearch::NodeMoves> moves, std::uint32
     const auto node = static_cast<std::uint32_t>(top);
     const auto key = static_cast<std::uint32_t>(top >> 32);
     if (key != out[node]) continue;  // superseded
-    const detail::LegSearch::NodeMoves& m = moves[node];
-    for (std::size_t h = 0; h < 4; ++h) {
-      const std::uint32_t other = m.to[h];
+    const LandmarkMoves& m = moves[node];
+    for (std::size_t k = 0; k < 4; ++k) {
+      const std::uint32_t other = m.to[k];
       if (other == NONE) continue;
-      const std::uint64_t price = static_cast<std::uint64_t>(std::max<std::int64_t>(m.step[h], 0)) >> LANDMARK_SHIFT;
-      const auto next = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{key} + price, LANDMARK_CAP));
+      const auto next =
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{key} + m.price[k], LANDMARK_CAP));
       if (next >= out[other]) continue;
       out[other] = next;
       queue.push(next, other);
@@ -464,18 +508,11 @@ void ClosedRouter::prepare_bounds() {
               search_.across_columns);
   axis_bounds(g, false, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].row; },
               search_.across_rows);
-  search_.moves.resize(g.nodes.size());
+  search_.step.resize(g.edges.size());
+  for (std::uint32_t e = 0; e < g.edges.size(); ++e) search_.step[e] = step_cost(g, e);
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
-    detail::LegSearch::NodeMoves& m = search_.moves[n];
     std::uint8_t ways = 0;
-    for (std::uint32_t h = 0; h < 4; ++h) {
-      const std::uint32_t edge = g.links[n][h];
-      ways |= static_cast<std::uint8_t>((edge != NO_EDGE) << h);
-      m.to[h] = edge == NO_EDGE ? NONE : g.other_end(edge, n);
-      m.step[h] = edge == NO_EDGE ? 0 : step_cost(g, edge);
-    }
-    m.crossing = {crossing_weight(g, n, Heading::East, Heading::West),
-                  crossing_weight(g, n, Heading::North, Heading::South)};
+    for (std::uint32_t h = 0; h < 4; ++h) ways |= static_cast<std::uint8_t>((g.links[n][h] != NO_EDGE) << h);
     search_.nodes[n].ways = ways;
   }
   search_.states.assign(g.nodes.size() * MOVED + 1, detail::LegSearch::StateSlot{});
@@ -505,8 +542,9 @@ void ClosedRouter::prepare_landmarks() {
   // Measured one landmark at a time into a flat row, then interleaved, so
   // that the measuring walks memory in order.
   std::vector<std::uint32_t> row;
+  const std::vector<LandmarkMoves> moves = landmark_moves(g, search_.step);
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(search_.moves, landmarks[l], row);
+    costs_from(moves, landmarks[l], row);
     for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
   }
   search_.landmarks_ready = true;
@@ -537,7 +575,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   // The measuring needs more room than the search queue holds; what that
   // queue grew to is given back first, not kept beside it.
   search_.queue = detail::LegSearch::Queue{};
-  measure_line(search_.moves, ends, search_.line_units);
+  measure_line(g, search_.step, ends, search_.line_units);
   search_.line_ready = true;
   search_.taken_since_line = 0;
 }
@@ -787,27 +825,25 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     if (top.state != unheaded) arriving = static_cast<Heading>(top.state % MOVED);
     // The neighbours first, so that the memory of their states and bounds
     // is on its way while the moves are priced.
-    const detail::LegSearch::NodeMoves& here = s.moves[node];
-    for (const Heading d : EDGE_ORDER) {
-      const std::uint32_t to = here.to[static_cast<std::size_t>(d)];
-      if (to == NONE) continue;
-      __builtin_prefetch(&s.states[to * MOVED]);
-      if (s.landmark_count != 0) __builtin_prefetch(s.landmark_costs.data() + to * s.landmark_count);
-      __builtin_prefetch(&s.nodes[to]);
+    std::array<std::uint32_t, 4> ends{};
+    for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
+      const std::uint32_t edge = g.edge_towards(node, EDGE_ORDER[k]);
+      if (edge == NO_EDGE) continue;
+      ends[k] = g.other_end(edge, node);
+      __builtin_prefetch(&s.states[ends[k] * MOVED]);
+      if (s.landmark_count != 0) __builtin_prefetch(s.landmark_costs.data() + ends[k] * s.landmark_count);
+      __builtin_prefetch(&s.step[edge]);
+      __builtin_prefetch(&s.nodes[ends[k]]);
     }
-    for (const Heading d : EDGE_ORDER) {
-      const std::uint32_t to = here.to[static_cast<std::size_t>(d)];
-      if (to == NONE) continue;
+    for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
+      const Heading d = EDGE_ORDER[k];
+      const std::uint32_t edge = g.edge_towards(node, d);
+      if (edge == NO_EDGE) continue;
+      const std::uint32_t to = ends[k];
       const std::uint32_t code = heading_code(d);
       const std::uint32_t next = to * MOVED + static_cast<std::uint32_t>(d);
-      // turn_price, from the node's own moves.
-      Cost turn;
-      if (arriving && d != *arriving) {
-        turn = d != opposite(*arriving)
-                   ? costs::TURN
-                   : saturating_add(costs::REVERSAL, Cost{here.crossing[d == Heading::North || d == Heading::South ? 0 : 1]});
-      }
-      const Cost cost = saturating_add(reached, saturating_add(Cost{here.step[static_cast<std::size_t>(d)]}, turn));
+      const Cost cost =
+          saturating_add(reached, saturating_add(Cost{s.step[edge]}, turn_price(g, node, arriving, d)));
       detail::LegSearch::StateSlot& slot = s.states[next];
       if ((slot.seen == gen || slot.seen == done) && !(cost < slot.best)) continue;
       slot = {gen, top.state, cost};
@@ -856,18 +892,8 @@ void ClosedRouter::add_wire_cost(Point from, Point to, Cost amount) {
     const std::uint32_t edge = g.edge_towards(node, towards);
     if (edge == NO_EDGE) break;
     g.edges[edge].weight = saturating_add(g.edges[edge].weight, amount);
-    const std::uint32_t next = g.other_end(edge, node);
-    if (search_.bounds_ready) {
-      const std::int64_t step = step_cost(g, edge);
-      const bool along_row = towards == Heading::East || towards == Heading::West;
-      for (const std::uint32_t n : {node, next}) {
-        detail::LegSearch::NodeMoves& m = search_.moves[n];
-        m.step[static_cast<std::size_t>(n == node ? towards : opposite(towards))] = step;
-        m.crossing[along_row ? 0 : 1] = along_row ? crossing_weight(g, n, Heading::East, Heading::West)
-                                                  : crossing_weight(g, n, Heading::North, Heading::South);
-      }
-    }
-    node = next;
+    if (search_.bounds_ready) search_.step[edge] = step_cost(g, edge);
+    node = g.other_end(edge, node);
     if (node == *end) break;
   }
   // Lighter edges could undercut the search's lower bounds.
