@@ -367,6 +367,23 @@ bool clear_between(std::span<const std::int64_t> begins, std::span<const std::in
   return true;
 }
 
+// The channel through `at` on line `line` of one axis: from lo to hi, cut
+// short by the line's blocks (ordered by `begins`, with their run's prefix
+// `reach`); none where a block covers `at` or nothing is left.
+std::optional<ChannelSpan> channel_on_line(const AxisRuns& runs, std::span<const std::int64_t> begins,
+                                           std::span<const std::int64_t> reach, std::int32_t line, std::int32_t at,
+                                           std::int64_t lo, std::int64_t hi, Cost cost) {
+  const std::span<const std::uint32_t> on = runs.at(line);
+  if (!on.empty()) {
+    const auto first = static_cast<std::size_t>(on.data() - runs.indices.data());
+    if (!clear_between(begins.subspan(first, on.size()), reach.subspan(first, on.size()), at, lo, hi)) {
+      return std::nullopt;
+    }
+  }
+  if (lo >= hi) return std::nullopt;
+  return ChannelSpan{cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)};
+}
+
 }  // namespace
 
 std::span<const ChannelSpan> ChannelTable::on(std::int32_t line) const noexcept {
@@ -411,36 +428,14 @@ ChannelLattice::ChannelLattice(std::vector<Block> blocks, Region region, Request
 std::optional<ChannelSpan> ChannelLattice::vert_channel_through(std::int32_t x, std::int32_t y, Cost cost) const {
   if (!region_.contains(x, y)) return std::nullopt;
   // A channel stops on the top or bottom row of the blocks it meets.
-  std::int64_t lo = region_.y0;
-  std::int64_t hi = region_.y1;
-  const std::span<const std::uint32_t> on = index_.cols.at(x);
-  if (!on.empty()) {
-    const auto first = static_cast<std::size_t>(on.data() - index_.cols.indices.data());
-    if (!clear_between(std::span<const std::int64_t>(col_order_.begins).subspan(first, on.size()),
-                       std::span<const std::int64_t>(col_order_.reach).subspan(first, on.size()), y, lo, hi)) {
-      return std::nullopt;
-    }
-  }
-  if (lo >= hi) return std::nullopt;
-  return ChannelSpan{cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)};
+  return channel_on_line(index_.cols, col_order_.begins, col_order_.reach, x, y, region_.y0, region_.y1, cost);
 }
 
 std::optional<ChannelSpan> ChannelLattice::horiz_channel_through(std::int32_t x, std::int32_t y, Cost cost) const {
   if (!region_.contains(x, y)) return std::nullopt;
   // One step beyond the block's sides, in 64 bits: a side may lie on the
   // 32-bit bound. The clipped ends always fit, since x lies strictly beyond.
-  std::int64_t lo = region_.x0;
-  std::int64_t hi = region_.x1;
-  const std::span<const std::uint32_t> on = index_.rows.at(y);
-  if (!on.empty()) {
-    const auto first = static_cast<std::size_t>(on.data() - index_.rows.indices.data());
-    if (!clear_between(std::span<const std::int64_t>(row_order_.begins).subspan(first, on.size()),
-                       std::span<const std::int64_t>(row_order_.reach).subspan(first, on.size()), x, lo, hi)) {
-      return std::nullopt;
-    }
-  }
-  if (lo >= hi) return std::nullopt;
-  return ChannelSpan{cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)};
+  return channel_on_line(index_.rows, row_order_.begins, row_order_.reach, y, x, region_.x0, region_.x1, cost);
 }
 
 void ChannelLattice::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
