@@ -119,7 +119,7 @@ std::optional<paint::EditText> edit_field(const RetypePin& tool, const editor::d
 std::optional<paint::EditText> edit_field(const RenameTitle& tool, const editor::drawing::DrawingView& drawing,
                                           const editor::model::Style& style);
 std::optional<paint::EditText> edit_field(const RenameBlockType& tool, const editor::drawing::DrawingView& drawing,
-                                                  const editor::model::Style& style);
+                                          const editor::model::Style& style);
 std::optional<paint::EditText> edit_field(const RenameRoute& tool, const editor::drawing::DrawingView& drawing,
                                           const editor::model::Style& style);
 std::optional<paint::EditText> edit_field(const EditTextBox& tool, const editor::drawing::DrawingView& drawing,
