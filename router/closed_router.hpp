@@ -24,6 +24,7 @@
 // Dijkstra would find it; which of several equally cheap paths is returned
 // is not part of the contract.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,7 @@
 #include "router/debug_mark.hpp"
 #include "router/heading.hpp"
 #include "router/point.hpp"
+#include "router/radix_queue.hpp"
 #include "router/channel_lattice.hpp"
 
 namespace tavrendol::router {
@@ -63,24 +65,13 @@ struct LegSearch {
     // The directions in which the node has an edge: bit h for Heading h.
     std::uint8_t ways = 0;
   };
-  // A monotone radix queue: keys taken from it never decrease, as the
-  // bound is consistent, so each key sits in the bucket of the highest bit
-  // in which it differs from the last key taken. Bucket 0 holds the keys
-  // equal to it, taken from `head` on in the order they were queued; equal
-  // keys always share a bucket and keep that order when they move, so
-  // among equal keys the queue gives the earliest first.
-  struct Queue {
-    std::array<std::vector<Queued>, 65> buckets;
-    std::size_t head = 0;
-    std::uint64_t last = 0;
-    std::size_t size = 0;
-
-    void clear() noexcept;
-    // Contract: key ≥ the last key taken; a smaller one is queued as equal.
-    void push(const Queued& q);
-    // Contract: not empty.
-    Queued pop();
+  // The search's key: cost so far plus the bound of the rest, never below 0.
+  struct QueuedKey {
+    std::uint64_t operator()(const Queued& q) const noexcept {
+      return static_cast<std::uint64_t>(std::max<std::int64_t>(q.key.raw, 0));
+    }
   };
+  using Queue = RadixQueue<Queued, QueuedKey, 64>;
   std::vector<StateSlot> states;
   Queue queue;
   std::uint32_t generation = 0;

@@ -281,43 +281,16 @@ constexpr std::uint64_t LINE_TRIGGER = 20000;
 // line end can be reached.
 constexpr std::uint16_t LINE_FAR = 0xFFFF;
 
-// The monotone radix queue of LegSearch::Queue over 32-bit keys (whole
-// units for the line table, sixteenths for the landmarks), each entry the
-// key above the state in one word: the measuring pushes several entries per
-// state of the table, and they must not cost more memory than the table.
-class UnitQueue {
- public:
-  bool empty() const noexcept { return size_ == 0; }
-  void push(std::uint32_t key, std::uint32_t state) {
-    buckets_[bucket_of(key)].push_back(std::uint64_t{key} << 32 | state);
-    ++size_;
-  }
-  std::uint64_t pop() {
-    if (head_ == buckets_[0].size()) {
-      buckets_[0].clear();
-      head_ = 0;
-      std::size_t i = 1;
-      while (buckets_[i].empty()) ++i;
-      std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
-      for (std::uint64_t q : buckets_[i]) least = std::min(least, q);
-      last_ = static_cast<std::uint32_t>(least >> 32);
-      for (std::uint64_t q : buckets_[i]) buckets_[bucket_of(static_cast<std::uint32_t>(q >> 32))].push_back(q);
-      buckets_[i].clear();
-    }
-    --size_;
-    return buckets_[0][head_++];
-  }
-
- private:
-  std::size_t bucket_of(std::uint32_t key) const noexcept {
-    return key == last_ ? 0 : static_cast<std::size_t>(32 - __builtin_clz(key ^ last_));
-  }
-
-  std::array<std::vector<std::uint64_t>, 33> buckets_;
-  std::size_t head_ = 0;
-  std::uint32_t last_ = 0;
-  std::size_t size_ = 0;
+// The measuring passes' queue over 32-bit keys (whole units for the line
+// table, sixteenths for the landmarks), each entry the key above the state
+// in one word: the measuring pushes several entries per state of the
+// table, and they must not cost more memory than the table.
+struct UnitKey {
+  std::uint64_t operator()(std::uint64_t entry) const noexcept { return entry >> 32; }
 };
+using UnitQueue = RadixQueue<std::uint64_t, UnitKey, 32>;
+
+std::uint64_t unit_entry(std::uint32_t key, std::uint32_t state) noexcept { return std::uint64_t{key} << 32 | state; }
 
 // A node's moves for the line measuring, by heading h: the node n at the
 // far end of its edge towards h (NONE without one), and in whole units,
@@ -373,7 +346,7 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
       std::uint16_t& slot = units[e.node * MOVED + h];
       if (e.lead >= slot) continue;
       slot = e.lead;
-      queue.push(e.lead, e.node * MOVED + h);
+      queue.push(unit_entry(e.lead, e.node * MOVED + h));
     }
   }
   constexpr std::uint32_t TURN_UNITS = costs::TURN.raw / costs::STEP.raw;
@@ -398,7 +371,7 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
       std::uint16_t& slot = units[from * MOVED + h];
       if (reached >= slot) continue;
       slot = static_cast<std::uint16_t>(reached);
-      queue.push(reached, from * MOVED + h);
+      queue.push(unit_entry(reached, from * MOVED + h));
     }
     // The moves into the states just queued are read when one of them is
     // taken: asked for now, they arrive while the queue works through the
@@ -439,7 +412,7 @@ void costs_from(std::span<const LandmarkMoves> moves, std::uint32_t source, std:
   out.assign(moves.size(), LANDMARK_UNREACHED);
   UnitQueue queue;
   out[source] = 0;
-  queue.push(0, source);
+  queue.push(unit_entry(0, source));
   while (!queue.empty()) {
     const std::uint64_t top = queue.pop();
     const auto node = static_cast<std::uint32_t>(top);
@@ -453,7 +426,7 @@ void costs_from(std::span<const LandmarkMoves> moves, std::uint32_t source, std:
           static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{key} + m.price[k], LANDMARK_CAP));
       if (next >= out[other]) continue;
       out[other] = next;
-      queue.push(next, other);
+      queue.push(unit_entry(next, other));
       // Its moves are read when it is taken: asked for now, they arrive
       // while the queue works through the nodes before it.
       __builtin_prefetch(&moves[other]);
@@ -713,50 +686,6 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   return leg;
 }
 
-namespace detail {
-
-namespace {
-
-std::size_t bucket_of(std::uint64_t key, std::uint64_t last) noexcept {
-  return key == last ? 0 : static_cast<std::size_t>(64 - __builtin_clzll(key ^ last));
-}
-
-std::uint64_t key_of(const LegSearch::Queued& q, std::uint64_t last) noexcept {
-  return std::max(static_cast<std::uint64_t>(std::max<std::int64_t>(q.key.raw, 0)), last);
-}
-
-}  // namespace
-
-void LegSearch::Queue::clear() noexcept {
-  for (std::vector<Queued>& b : buckets) b.clear();
-  head = 0;
-  last = 0;
-  size = 0;
-}
-
-void LegSearch::Queue::push(const Queued& q) {
-  buckets[bucket_of(key_of(q, last), last)].push_back(q);
-  ++size;
-}
-
-LegSearch::Queued LegSearch::Queue::pop() {
-  if (head == buckets[0].size()) {
-    buckets[0].clear();
-    head = 0;
-    std::size_t i = 1;
-    while (buckets[i].empty()) ++i;
-    std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
-    for (const Queued& q : buckets[i]) least = std::min(least, key_of(q, last));
-    last = least;
-    // Every key of bucket i now differs from the last one in a lower bit.
-    for (const Queued& q : buckets[i]) buckets[bucket_of(key_of(q, last), last)].push_back(q);
-    buckets[i].clear();
-  }
-  --size;
-  return buckets[0][head++];
-}
-
-}  // namespace detail
 
 std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint32_t goal,
                                                   std::optional<Heading> heading,
@@ -804,7 +733,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   // it), so a state is final when first taken from the queue, later entries
   // of it are stale, and the first goal state taken is the cheapest.
   std::uint64_t taken = 0;
-  while (s.queue.size != 0) {
+  while (!s.queue.empty()) {
     const detail::LegSearch::Queued top = s.queue.pop();
     detail::LegSearch::StateSlot& taken_slot = s.states[top.state];
     if (taken_slot.seen == done) continue;  // superseded
