@@ -235,6 +235,44 @@ void BM_RouteSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_RouteSearch)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
+// The measuring passes that bound the long searches, alone: the landmarks,
+// and a line table for the goal of the last adders' wire (one of the long
+// ones from the bottom row to the top), on a router loaded with the first
+// half of the wires as the job loads it. Every iteration measures on a copy
+// of that router, made outside the timing.
+ClosedRouter half_routed(const Scene& s) {
+  ClosedRouter r = build(s);
+  route_all(r, std::vector<std::pair<Point, Point>>(s.wires.begin(), s.wires.begin() + s.wires.size() / 2));
+  return r;
+}
+
+void BM_RouteMeasureLandmarks(benchmark::State& state) {
+  const ClosedRouter loaded = half_routed(scene(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) {
+    state.PauseTiming();
+    ClosedRouter r = loaded;
+    state.ResumeTiming();
+    r.prepare_landmarks();
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_RouteMeasureLandmarks)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_RouteMeasureLine(benchmark::State& state) {
+  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+  const ClosedRouter loaded = half_routed(s);
+  const auto [from, to] = s.adder_wires.back();
+  const bool row = std::llabs(std::int64_t{to.y} - from.y) >= std::llabs(std::int64_t{to.x} - from.x);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ClosedRouter r = loaded;
+    state.ResumeTiming();
+    r.prepare_line_bound(to, row);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_RouteMeasureLine)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------------------
 // The baseline: Dijkstra over states (point, heading) of the dense grid of
 // every lattice point of the container, unit steps, the lattice's weights on

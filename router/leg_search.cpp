@@ -289,6 +289,14 @@ struct UnitKey {
   std::uint64_t operator()(std::uint64_t entry) const noexcept { return entry >> 32; }
 };
 using UnitQueue = RadixQueue<std::uint64_t, UnitKey, 32>;
+// The landmark measuring orders its sixteenths by whole units only: every
+// move costs at least one unit, so the nodes queued within one unit are all
+// final when the first of them is taken, in whatever order, and the coarser
+// keys spare the queue most of its sorting.
+struct WholeUnitKey {
+  std::uint64_t operator()(std::uint64_t entry) const noexcept { return entry >> (32 + 4); }
+};
+using WholeUnitQueue = RadixQueue<std::uint64_t, WholeUnitKey, 28>;
 
 std::uint64_t unit_entry(std::uint32_t key, std::uint32_t state) noexcept { return std::uint64_t{key} << 32 | state; }
 
@@ -410,7 +418,7 @@ std::vector<LandmarkMoves> landmark_moves(const Lattice& g, std::span<const std:
 // more than before along any move, so they still bound it consistently.
 void costs_from(std::span<const LandmarkMoves> moves, std::uint32_t source, std::vector<std::uint32_t>& out) {
   out.assign(moves.size(), LANDMARK_UNREACHED);
-  UnitQueue queue;
+  WholeUnitQueue queue;
   out[source] = 0;
   queue.push(unit_entry(0, source));
   while (!queue.empty()) {
