@@ -101,8 +101,8 @@ struct LegSearch {
 
   // The line table: the least of an end's lead plus the cost, turns
   // counted, from each state entered by a move (node × 4 + heading) to that
-  // end, over the line ends, when it was measured, in whole units, each
-  // move's price rounded down, capped at 65535. The line ends are a goal and
+  // end, over the line ends, when it was measured, in sixteenths of a unit,
+  // each move's price rounded down. The line ends are a goal and
   // the other wire ends on its row or column; a leg that ends at one of them
   // takes the table less that end's lead as a bound. Long legs need it:
   // where runs beside their way are lightly loaded, the cheapest way that
@@ -116,9 +116,9 @@ struct LegSearch {
   // end would hold the bound low for every leg far from it.
   struct LineEnd {
     std::uint32_t node;
-    std::uint16_t lead;
+    std::uint32_t lead;
   };
-  std::vector<std::uint16_t> line_units;
+  std::vector<std::uint32_t> line_units;
   std::vector<LineEnd> line_ends;  // by node
   bool line_ready = false;
   // States taken by searches since the line table was last measured (or,
@@ -179,7 +179,7 @@ class ClosedRouter {
   // taken from the queue.
   // With a lead, the line table bounds the leg, less that lead.
   std::optional<std::uint32_t> search(std::uint32_t start, std::uint32_t goal, std::optional<Heading> heading,
-                                      std::optional<std::uint16_t> line_lead, std::uint64_t budget, bool& restart);
+                                      std::optional<std::uint32_t> line_lead, std::uint64_t budget, bool& restart);
   // Measures the line table for legs ending at `goal`, with the wire ends
   // on its row (or column) as the other line ends.
   void prepare_line(std::uint32_t goal, bool row);

@@ -277,22 +277,23 @@ constexpr std::size_t ACTIVE_LANDMARKS = 4;
 // States a landmark-bounded search takes from its queue, at the least,
 // before the router measures a line table for its goal and starts again.
 constexpr std::uint64_t LINE_TRIGGER = 20000;
-// The cap of the line table: "at least this many units", also where no
-// line end can be reached.
-constexpr std::uint16_t LINE_FAR = 0xFFFF;
+// The line table counts sixteenths of a unit, as the landmarks do. Its cap
+// reads "at least this much", also where no line end can be reached.
+constexpr int LINE_SHIFT = LANDMARK_SHIFT;
+constexpr std::uint32_t LINE_FAR = 0xFFFFFFFFu;
+// A move's price in the measuring passes, held at this many sixteenths so
+// that it takes 16 bits: the dearer moves are the runs out to the region's
+// rim, which the legs that the passes bound have no reason to take, and a
+// move priced lower only makes the bound lower.
+constexpr std::uint32_t MOVE_PRICE_CAP = 0xFFFF;
 
-// The measuring passes' queue over 32-bit keys (whole units for the line
-// table, sixteenths for the landmarks), each entry the key above the state
-// in one word: the measuring pushes several entries per state of the
-// table, and they must not cost more memory than the table.
-struct UnitKey {
-  std::uint64_t operator()(std::uint64_t entry) const noexcept { return entry >> 32; }
-};
-using UnitQueue = RadixQueue<std::uint64_t, UnitKey, 32>;
-// The landmark measuring orders its sixteenths by whole units only: every
-// move costs at least one unit, so the nodes queued within one unit are all
-// final when the first of them is taken, in whatever order, and the coarser
-// keys spare the queue most of its sorting.
+// The measuring passes' queue: each entry a cost in sixteenths above the
+// state in one word, since the measuring pushes several entries per state
+// of the table and they must not cost more memory than the table. The queue
+// orders the entries by whole units only: every move costs at least one
+// unit, so the states queued within one unit are all final when the first
+// of them is taken, in whatever order, and the coarser keys spare the queue
+// most of its sorting.
 struct WholeUnitKey {
   std::uint64_t operator()(std::uint64_t entry) const noexcept { return entry >> (32 + 4); }
 };
@@ -301,19 +302,17 @@ using WholeUnitQueue = RadixQueue<std::uint64_t, WholeUnitKey, 28>;
 std::uint64_t unit_entry(std::uint32_t key, std::uint32_t state) noexcept { return std::uint64_t{key} << 32 | state; }
 
 // A node's moves for the line measuring, by heading h: the node n at the
-// far end of its edge towards h (NONE without one), and in whole units,
-// each rounded down and held at LINE_FAR, the step cost of that edge and
-// what a move from n back along it pays for doubling back there. A state
-// entered by moving d sits at the far end of the node's edge towards the
-// opposite of d, so one read serves every move into it.
+// far end of its edge towards h (NONE without one) and, in sixteenths,
+// rounded down and held at MOVE_PRICE_CAP, the step cost of that edge. A
+// state entered by moving d sits at the far end of the node's edge towards
+// the opposite of d, so one read serves every move into it.
 struct LineMoves {
   std::array<std::uint32_t, 4> from;
   std::array<std::uint16_t, 4> step;
-  std::array<std::uint16_t, 4> reversal;
 };
 
-std::uint16_t line_units_of(std::int64_t raw) noexcept {
-  return static_cast<std::uint16_t>(std::min<std::int64_t>(raw / costs::STEP.raw, LINE_FAR));
+std::uint16_t move_price(std::int64_t raw) noexcept {
+  return static_cast<std::uint16_t>(std::min<std::int64_t>(raw >> LINE_SHIFT, MOVE_PRICE_CAP));
 }
 
 std::vector<LineMoves> line_moves(const Lattice& g, std::span<const std::int64_t> step) {
@@ -328,9 +327,7 @@ std::vector<LineMoves> line_moves(const Lattice& g, std::span<const std::int64_t
       }
       const std::uint32_t from = g.other_end(edge, n);
       out[n].from[h] = from;
-      out[n].step[h] = line_units_of(step[edge]);
-      // At `from`, arriving along `towards` and leaving against it.
-      out[n].reversal[h] = line_units_of(turn_price(g, from, towards, opposite(towards)).raw);
+      out[n].step[h] = move_price(step[edge]);
     }
   }
   return out;
@@ -339,26 +336,30 @@ std::vector<LineMoves> line_moves(const Lattice& g, std::span<const std::int64_t
 // The line table (see LegSearch::line_units): a Dijkstra backwards from
 // every state at the given ends, each starting at its lead, over the moves
 // as ChannelLattice::successors prices them now. Each move's step and turn
-// are priced in whole units rounded down, so no move costs less than the
+// are priced in sixteenths rounded down, so no move costs less than the
 // table drops along it, at today's prices or at the dearer ones that placed
 // wires bring: the table is a consistent bound. For an end e, the table is
 // at most e's lead plus the least cost to e, so the table less that lead
 // bounds the legs to e, and consistently, whatever the leads are.
 void measure_line(const Lattice& g, std::span<const std::int64_t> step,
-                  std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint16_t>& units) {
+                  std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units) {
   const std::vector<LineMoves> moves = line_moves(g, step);
   units.assign(g.nodes.size() * MOVED, LINE_FAR);
-  UnitQueue queue;
+  WholeUnitQueue queue;
   for (const detail::LegSearch::LineEnd& e : ends) {
     for (std::uint32_t h = 0; h < MOVED; ++h) {
-      std::uint16_t& slot = units[e.node * MOVED + h];
+      std::uint32_t& slot = units[e.node * MOVED + h];
       if (e.lead >= slot) continue;
       slot = e.lead;
       queue.push(unit_entry(e.lead, e.node * MOVED + h));
     }
   }
-  constexpr std::uint32_t TURN_UNITS = costs::TURN.raw / costs::STEP.raw;
-  static_assert(TURN_UNITS * costs::STEP.raw == costs::TURN.raw);
+  // Doubling back is priced without the crossing runs' weights: lower, so
+  // still a bound, and it spares the table a price per move.
+  constexpr std::uint32_t TURN_UNITS = costs::TURN.raw >> LINE_SHIFT;
+  constexpr std::uint32_t REVERSAL_UNITS = costs::REVERSAL.raw >> LINE_SHIFT;
+  static_assert(std::int64_t{TURN_UNITS} << LINE_SHIFT == costs::TURN.raw);
+  static_assert(std::int64_t{REVERSAL_UNITS} << LINE_SHIFT == costs::REVERSAL.raw);
   while (!queue.empty()) {
     const std::uint64_t top = queue.pop();
     const auto state = static_cast<std::uint32_t>(top);
@@ -374,11 +375,11 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
     const std::uint32_t from = m.from[behind];
     if (from == NONE) continue;
     for (std::uint32_t h = 0; h < MOVED; ++h) {
-      const std::uint32_t turn = h == d ? 0 : h == behind ? m.reversal[behind] : TURN_UNITS;
-      const std::uint32_t reached = key + m.step[behind] + turn;
-      std::uint16_t& slot = units[from * MOVED + h];
+      const std::uint32_t turn = h == d ? 0 : h == behind ? REVERSAL_UNITS : TURN_UNITS;
+      const std::uint64_t reached = std::uint64_t{key} + m.step[behind] + turn;
+      std::uint32_t& slot = units[from * MOVED + h];
       if (reached >= slot) continue;
-      slot = static_cast<std::uint16_t>(reached);
+      slot = static_cast<std::uint32_t>(reached);
       queue.push(unit_entry(reached, from * MOVED + h));
     }
     // The moves into the states just queued are read when one of them is
@@ -390,11 +391,11 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
 
 // A node's moves for the landmark measuring, side by side: the node at the
 // far end of each edge (NONE without one) and the edge's step cost in
-// landmark units, rounded down. One read serves a node, where the lattice's
-// own tables take several scattered reads per move.
+// landmark units, rounded down and held at MOVE_PRICE_CAP. One read serves a
+// node, where the lattice's own tables take several scattered reads per move.
 struct LandmarkMoves {
   std::array<std::uint32_t, 4> to;
-  std::array<std::uint32_t, 4> price;
+  std::array<std::uint16_t, 4> price;
 };
 
 std::vector<LandmarkMoves> landmark_moves(const Lattice& g, std::span<const std::int64_t> step) {
@@ -403,9 +404,7 @@ std::vector<LandmarkMoves> landmark_moves(const Lattice& g, std::span<const std:
     for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
       const std::uint32_t edge = g.edge_towards(n, EDGE_ORDER[k]);
       out[n].to[k] = edge == NO_EDGE ? NONE : g.other_end(edge, n);
-      out[n].price[k] = edge == NO_EDGE ? 0
-                                        : static_cast<std::uint32_t>(std::min<std::int64_t>(
-                                              step[edge] >> LANDMARK_SHIFT, LANDMARK_CAP));
+      out[n].price[k] = edge == NO_EDGE ? 0 : move_price(step[edge]);
     }
   }
   return out;
@@ -535,7 +534,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   const Lattice& g = channels_.lattice_;
   const Point at = g.nodes[goal];
   // Leads follow the line: across columns along a row, across rows along a
-  // column, in whole units rounded down.
+  // column, in sixteenths rounded down.
   const std::vector<Cost>& across = row ? search_.across_columns : search_.across_rows;
   auto rank = [&](std::uint32_t n) { return row ? search_.nodes[n].column : search_.nodes[n].row; };
   const Cost from_goal = across[rank(goal)];
@@ -545,8 +544,8 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
     if ((row ? p.y != at.y : p.x != at.x) || p == at) continue;
     const std::optional<std::uint32_t> n = g.node_at(p);
     if (!n) continue;
-    const std::int64_t lead = distance(across[rank(*n)], from_goal) / costs::STEP.raw;
-    ends.push_back({*n, static_cast<std::uint16_t>(std::min<std::int64_t>(lead, LINE_FAR))});
+    const std::int64_t lead = distance(across[rank(*n)], from_goal) >> LINE_SHIFT;
+    ends.push_back({*n, static_cast<std::uint32_t>(std::min<std::int64_t>(lead, LINE_FAR))});
   }
   std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) {
     return a.node != b.node ? a.node < b.node : a.lead < b.lead;
@@ -658,7 +657,7 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   std::optional<std::uint32_t> reached;
   bool measured = false;  // a table for this very leg: nothing to gain from another
   for (;;) {
-    std::optional<std::uint16_t> lead;
+    std::optional<std::uint32_t> lead;
     if (search_.line_ready) {
       const auto& ends = search_.line_ends;
       const auto end = std::lower_bound(ends.begin(), ends.end(), *goal,
@@ -697,7 +696,7 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
 
 std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint32_t goal,
                                                   std::optional<Heading> heading,
-                                                  std::optional<std::uint16_t> line_lead, std::uint64_t budget,
+                                                  std::optional<std::uint32_t> line_lead, std::uint64_t budget,
                                                   bool& restart) {
   restart = false;
   const Lattice& g = channels_.lattice_;
@@ -717,7 +716,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   }
   const std::uint16_t* turns = turn_table().slice(enter);
   const detail::LegSearch::NodeSlot goal_slot = s.nodes[goal];
-  const std::uint16_t* line = line_lead ? s.line_units.data() : nullptr;
+  const std::uint32_t* line = line_lead ? s.line_units.data() : nullptr;
   const std::int64_t lead = line_lead.value_or(0);
   // Columns and rows are ranks of the distinct xs and ys: they compare as
   // the coordinates do.
@@ -729,7 +728,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     // The unheaded start has no entry in the line table: its bound leaves
     // the table out, which keeps it consistent with the rest.
     if (line == nullptr || code == 0) return rest;
-    return Cost{std::max(rest.raw, (std::int64_t{line[node * MOVED + code - 1]} - lead) * costs::STEP.raw)};
+    return Cost{std::max(rest.raw, (std::int64_t{line[node * MOVED + code - 1]} - lead) * (std::int64_t{1} << LINE_SHIFT))};
   };
   s.queue.clear();
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
