@@ -121,6 +121,10 @@ struct LegSearch {
   std::vector<std::uint32_t> line_units;
   std::vector<LineEnd> line_ends;  // by node
   bool line_ready = false;
+  // The points of the leg last found by a search and their nodes, which
+  // placing that leg's wire cost reads instead of looking each point up.
+  std::vector<Point> leg_points;
+  std::vector<std::uint32_t> leg_nodes;
   // States taken by searches since the line table was last measured (or,
   // before any, since the bounds were prepared): measuring waits until they
   // outnumber the table's states, so that it never costs much more than the
@@ -169,6 +173,10 @@ class ClosedRouter {
   const ChannelLattice& channels() const noexcept { return channels_; }
 
  private:
+  void rebuild_if_dirty();
+  // add_wire_cost with the nodes of `from` and `to` looked up already.
+  void add_wire_cost(std::optional<std::uint32_t> start, std::optional<std::uint32_t> end, Point from, Point to,
+                     Cost amount);
   void prepare_bounds();
   // Picks the landmarks whose bounds are highest between start and goal.
   void choose_landmarks(std::uint32_t start, std::uint32_t goal);

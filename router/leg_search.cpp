@@ -509,10 +509,7 @@ void ClosedRouter::prepare_bounds() {
 }
 
 void ClosedRouter::prepare_landmarks() {
-  if (channels_.dirty()) {
-    channels_.update();
-    search_.bounds_ready = false;
-  }
+  rebuild_if_dirty();
   prepare_bounds();
   const Lattice& g = channels_.lattice_;
   search_.active.clear();
@@ -561,10 +558,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
 }
 
 void ClosedRouter::prepare_line_bound(Point to, bool row) {
-  if (channels_.dirty()) {
-    channels_.update();
-    search_.bounds_ready = false;
-  }
+  rebuild_if_dirty();
   const std::optional<std::uint32_t> goal = channels_.lattice_.node_at(to);
   if (!goal) return;
   prepare_bounds();
@@ -628,10 +622,7 @@ RoutedLeg fallback_leg(Point from, Point to, std::optional<Heading> heading) {
 }
 
 RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> heading) {
-  if (channels_.dirty()) {
-    channels_.update();
-    search_.bounds_ready = false;
-  }
+  rebuild_if_dirty();
   const Lattice& g = channels_.lattice_;
   const std::optional<std::uint32_t> start = g.node_at(from);
   const std::optional<std::uint32_t> goal = g.node_at(to);
@@ -685,10 +676,14 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
 
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   RoutedLeg leg;
+  search_.leg_nodes.clear();
   for (std::uint32_t state = *reached; state != NONE; state = search_.states[state].parent) {
-    leg.points.push_back(g.nodes[state == unheaded ? *start : state / MOVED]);
+    search_.leg_nodes.push_back(state == unheaded ? *start : state / MOVED);
+    leg.points.push_back(g.nodes[search_.leg_nodes.back()]);
   }
   std::reverse(leg.points.begin(), leg.points.end());
+  std::reverse(search_.leg_nodes.begin(), search_.leg_nodes.end());
+  search_.leg_points = leg.points;
   leg.heading = *reached == unheaded ? heading : std::optional(static_cast<Heading>(*reached % MOVED));
   return leg;
 }
@@ -816,13 +811,25 @@ bool ClosedRouter::wire_hugs_block(Point from, Point to) const noexcept {
   return false;
 }
 
+void ClosedRouter::rebuild_if_dirty() {
+  if (!channels_.dirty()) return;
+  channels_.update();
+  search_.bounds_ready = false;
+  search_.leg_points.clear();
+  search_.leg_nodes.clear();
+}
+
 void ClosedRouter::add_wire_cost(Point from, Point to, Cost amount) {
   if (from == to) return;
+  const Lattice& g = channels_.lattice_;
+  add_wire_cost(g.node_at(from), g.node_at(to), from, to, amount);
+}
+
+void ClosedRouter::add_wire_cost(std::optional<std::uint32_t> start, std::optional<std::uint32_t> end, Point from,
+                                 Point to, Cost amount) {
+  if (from == to || !start || !end) return;
   const Heading towards = heading_of_move(from, to);
   Lattice& g = channels_.lattice_;
-  const std::optional<std::uint32_t> start = g.node_at(from);
-  const std::optional<std::uint32_t> end = g.node_at(to);
-  if (!start || !end) return;
   std::uint32_t node = *start;
   for (std::size_t steps = 0; steps < g.nodes.size(); ++steps) {
     const std::uint32_t edge = g.edge_towards(node, towards);
@@ -837,7 +844,18 @@ void ClosedRouter::add_wire_cost(Point from, Point to, Cost amount) {
 }
 
 void ClosedRouter::bump_leg(std::span<const Point> points, Cost amount) {
-  for (std::size_t i = 1; i < points.size(); ++i) add_wire_cost(points[i - 1], points[i], amount);
+  if (points.size() < 2) return;
+  // Each point is looked up once, and not at all when the points are those
+  // of the leg last searched, whose nodes the search walked.
+  const Lattice& g = channels_.lattice_;
+  const bool searched = std::ranges::equal(points, search_.leg_points);
+  auto node_of = [&](std::size_t i) { return searched ? std::optional(search_.leg_nodes[i]) : g.node_at(points[i]); };
+  std::optional<std::uint32_t> at = node_of(0);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const std::optional<std::uint32_t> next = node_of(i);
+    add_wire_cost(at, next, points[i - 1], points[i], amount);
+    at = next;
+  }
 }
 
 RoutedLeg route_leg_preferring_straight(ClosedRouter& router, Point from, Point to,
