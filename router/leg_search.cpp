@@ -107,14 +107,24 @@ constexpr std::int64_t EXACT_IN_DOUBLE = std::int64_t{1} << 53;
 // `index_of(n)` is where node n's place among the distinct coordinates goes.
 template <class IndexOf>
 void axis_bounds(const Lattice& g, bool horizontal, IndexOf&& index_of, std::vector<Cost>& across) {
-  std::vector<std::int32_t> coords(g.nodes.size());
-  for (std::size_t n = 0; n < g.nodes.size(); ++n) coords[n] = horizontal ? g.nodes[n].x : g.nodes[n].y;
-  std::vector<std::int32_t> distinct = coords;
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  for (std::size_t n = 0; n < g.nodes.size(); ++n) {
-    index_of(n) = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), coords[n]) -
-                                             distinct.begin());
+  std::vector<std::int32_t> distinct;
+  if (horizontal) {
+    // The nodes come column by column: the lattice lists the distinct xs.
+    distinct = g.columns;
+    for (std::size_t k = 0; k < distinct.size(); ++k) {
+      for (std::uint32_t n = g.column_starts[k]; n < g.column_starts[k + 1]; ++n) {
+        index_of(n) = static_cast<std::uint32_t>(k);
+      }
+    }
+  } else {
+    distinct.resize(g.nodes.size());
+    for (std::size_t n = 0; n < g.nodes.size(); ++n) distinct[n] = g.nodes[n].y;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    for (std::size_t n = 0; n < g.nodes.size(); ++n) {
+      index_of(n) = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), g.nodes[n].y) -
+                                               distinct.begin());
+    }
   }
   const std::size_t gaps = distinct.empty() ? 0 : distinct.size() - 1;
   constexpr std::int64_t UNCOVERED = std::numeric_limits<std::int64_t>::max();
@@ -723,7 +733,8 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     // The unheaded start has no entry in the line table: its bound leaves
     // the table out, which keeps it consistent with the rest.
     if (line == nullptr || code == 0) return rest;
-    return Cost{std::max(rest.raw, (std::int64_t{line[node * MOVED + code - 1]} - lead) * (std::int64_t{1} << LINE_SHIFT))};
+    constexpr std::int64_t SIXTEENTH = std::int64_t{1} << LINE_SHIFT;
+    return Cost{std::max(rest.raw, (std::int64_t{line[node * MOVED + code - 1]} - lead) * SIXTEENTH)};
   };
   s.queue.clear();
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
