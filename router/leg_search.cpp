@@ -311,37 +311,53 @@ using WholeUnitQueue = RadixQueue<std::uint64_t, WholeUnitKey, 28>;
 
 std::uint64_t unit_entry(std::uint32_t key, std::uint32_t state) noexcept { return std::uint64_t{key} << 32 | state; }
 
+std::uint16_t move_price(std::int64_t raw) noexcept {
+  return static_cast<std::uint16_t>(std::min<std::int64_t>(raw >> LINE_SHIFT, MOVE_PRICE_CAP));
+}
+
 // A node's moves for the line measuring, by heading h: the node n at the
 // far end of its edge towards h (NONE without one) and, in sixteenths,
 // rounded down and held at MOVE_PRICE_CAP, the step cost of that edge. A
 // state entered by moving d sits at the far end of the node's edge towards
 // the opposite of d, so one read serves every move into it.
-struct LineMoves {
-  std::array<std::uint32_t, 4> from;
-  std::array<std::uint16_t, 4> step;
-};
+//
+// The moves are kept in the search's state slots, two per node, while the
+// measuring runs: the search is idle then, and a table of their own beside
+// the line table and the queue would raise the router's peak memory.
+class LineMoves {
+ public:
+  using Slot = detail::LegSearch::StateSlot;
 
-std::uint16_t move_price(std::int64_t raw) noexcept {
-  return static_cast<std::uint16_t>(std::min<std::int64_t>(raw >> LINE_SHIFT, MOVE_PRICE_CAP));
-}
-
-std::vector<LineMoves> line_moves(const Lattice& g, std::span<const std::int64_t> step) {
-  std::vector<LineMoves> out(g.nodes.size());
-  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
-    for (std::uint32_t h = 0; h < 4; ++h) {
-      const auto towards = static_cast<Heading>(h);
-      const std::uint32_t edge = g.edge_towards(n, towards);
-      if (edge == NO_EDGE) {
-        out[n].from[h] = NONE;
-        continue;
+  // Contract: `slots` has room for two per node of `g`.
+  LineMoves(const Lattice& g, std::span<const std::int64_t> step, std::span<Slot> slots) : slots_(slots) {
+    for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+      std::array<std::uint32_t, 4> from{NONE, NONE, NONE, NONE};
+      std::array<std::uint32_t, 4> price{};
+      for (std::uint32_t h = 0; h < 4; ++h) {
+        const std::uint32_t edge = g.edge_towards(n, static_cast<Heading>(h));
+        if (edge == NO_EDGE) continue;
+        from[h] = g.other_end(edge, n);
+        price[h] = move_price(step[edge]);
       }
-      const std::uint32_t from = g.other_end(edge, n);
-      out[n].from[h] = from;
-      out[n].step[h] = move_price(step[edge]);
+      slots_[2 * n] = {from[0], from[1], Cost{static_cast<std::int64_t>(from[2] | std::uint64_t{from[3]} << 32)}};
+      slots_[2 * n + 1] = {price[0] | price[1] << 16, price[2] | price[3] << 16, Cost{}};
     }
   }
-  return out;
-}
+
+  std::uint32_t from(std::uint32_t n, std::uint32_t h) const noexcept {
+    const Slot& s = slots_[2 * n];
+    if (h < 2) return h == 0 ? s.seen : s.parent;
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(s.best.raw) >> (h == 2 ? 0 : 32));
+  }
+  std::uint32_t step(std::uint32_t n, std::uint32_t h) const noexcept {
+    const Slot& s = slots_[2 * n + 1];
+    return ((h < 2 ? s.seen : s.parent) >> (h % 2 * 16)) & 0xFFFF;
+  }
+  const void* at(std::uint32_t n) const noexcept { return &slots_[2 * n]; }
+
+ private:
+  std::span<Slot> slots_;
+};
 
 // The line table (see LegSearch::line_units): a Dijkstra backwards from
 // every state at the given ends, each starting at its lead, over the moves
@@ -352,8 +368,9 @@ std::vector<LineMoves> line_moves(const Lattice& g, std::span<const std::int64_t
 // at most e's lead plus the least cost to e, so the table less that lead
 // bounds the legs to e, and consistently, whatever the leads are.
 void measure_line(const Lattice& g, std::span<const std::int64_t> step,
-                  std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units) {
-  const std::vector<LineMoves> moves = line_moves(g, step);
+                  std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units,
+                  std::span<detail::LegSearch::StateSlot> slots) {
+  const LineMoves moves(g, step, slots);
   units.assign(g.nodes.size() * MOVED, LINE_FAR);
   WholeUnitQueue queue;
   for (const detail::LegSearch::LineEnd& e : ends) {
@@ -381,12 +398,12 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
     const auto d = static_cast<std::uint32_t>(state % MOVED);
     const std::uint32_t node = state / MOVED;
     const auto behind = static_cast<std::uint32_t>(opposite(static_cast<Heading>(d)));
-    const LineMoves& m = moves[node];
-    const std::uint32_t from = m.from[behind];
+    const std::uint32_t from = moves.from(node, behind);
     if (from == NONE) continue;
+    const std::uint32_t price = moves.step(node, behind);
     for (std::uint32_t h = 0; h < MOVED; ++h) {
       const std::uint32_t turn = h == d ? 0 : h == behind ? REVERSAL_UNITS : TURN_UNITS;
-      const std::uint64_t reached = std::uint64_t{key} + m.step[behind] + turn;
+      const std::uint64_t reached = std::uint64_t{key} + price + turn;
       std::uint32_t& slot = units[from * MOVED + h];
       if (reached >= slot) continue;
       slot = static_cast<std::uint32_t>(reached);
@@ -395,7 +412,7 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
     // The moves into the states just queued are read when one of them is
     // taken: asked for now, they arrive while the queue works through the
     // states before it.
-    __builtin_prefetch(&moves[from]);
+    __builtin_prefetch(moves.at(from));
   }
 }
 
@@ -562,7 +579,10 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   // The measuring needs more room than the search queue holds; what that
   // queue grew to is given back first, not kept beside it.
   search_.queue = detail::LegSearch::Queue{};
-  measure_line(g, search_.step, ends, search_.line_units);
+  measure_line(g, search_.step, ends, search_.line_units, search_.states);
+  // The state slots held the measuring's moves: every state is unseen again.
+  std::fill(search_.states.begin(), search_.states.end(), detail::LegSearch::StateSlot{});
+  search_.generation = 0;
   search_.line_ready = true;
   search_.taken_since_line = 0;
 }
