@@ -315,21 +315,24 @@ std::uint16_t move_price(std::int64_t raw) noexcept {
   return static_cast<std::uint16_t>(std::min<std::int64_t>(raw >> LINE_SHIFT, MOVE_PRICE_CAP));
 }
 
-// A node's moves for the line measuring, by heading h: the node n at the
+// A node's moves for the measuring passes, by heading h: the node at the
 // far end of its edge towards h (NONE without one) and, in sixteenths,
-// rounded down and held at MOVE_PRICE_CAP, the step cost of that edge. A
-// state entered by moving d sits at the far end of the node's edge towards
-// the opposite of d, so one read serves every move into it.
+// rounded down and held at MOVE_PRICE_CAP, the step cost of that edge. One
+// read serves a node, where the lattice's own tables take several scattered
+// reads per move. (In the line measuring, a state entered by moving d sits
+// at the far end of the node's edge towards the opposite of d.)
 //
-// The moves are kept in the search's state slots, two per node, while the
-// measuring runs: the search is idle then, and a table of their own beside
-// the line table and the queue would raise the router's peak memory.
-class LineMoves {
+// The moves are kept in the search's state slots, two per node, while a
+// pass runs: the search is idle then, and a table of their own beside the
+// pass's tables and queue would raise the router's peak memory. The slots
+// are forgotten afterwards (forget_states).
+class Moves {
  public:
   using Slot = detail::LegSearch::StateSlot;
 
   // Contract: `slots` has room for two per node of `g`.
-  LineMoves(const Lattice& g, std::span<const std::int64_t> step, std::span<Slot> slots) : slots_(slots) {
+  Moves(const Lattice& g, std::span<const std::int64_t> step, std::span<Slot> slots)
+      : slots_(slots), nodes_(g.nodes.size()) {
     for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
       std::array<std::uint32_t, 4> from{NONE, NONE, NONE, NONE};
       std::array<std::uint32_t, 4> price{};
@@ -344,12 +347,13 @@ class LineMoves {
     }
   }
 
-  std::uint32_t from(std::uint32_t n, std::uint32_t h) const noexcept {
+  std::size_t nodes() const noexcept { return nodes_; }
+  std::uint32_t to(std::uint32_t n, std::uint32_t h) const noexcept {
     const Slot& s = slots_[2 * n];
     if (h < 2) return h == 0 ? s.seen : s.parent;
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(s.best.raw) >> (h == 2 ? 0 : 32));
   }
-  std::uint32_t step(std::uint32_t n, std::uint32_t h) const noexcept {
+  std::uint32_t price(std::uint32_t n, std::uint32_t h) const noexcept {
     const Slot& s = slots_[2 * n + 1];
     return ((h < 2 ? s.seen : s.parent) >> (h % 2 * 16)) & 0xFFFF;
   }
@@ -357,7 +361,14 @@ class LineMoves {
 
  private:
   std::span<Slot> slots_;
+  std::size_t nodes_;
 };
+
+// Every state unseen again, after a measuring pass kept its moves in them.
+void forget_states(detail::LegSearch& s) {
+  std::fill(s.states.begin(), s.states.end(), detail::LegSearch::StateSlot{});
+  s.generation = 0;
+}
 
 // The line table (see LegSearch::line_units): a Dijkstra backwards from
 // every state at the given ends, each starting at its lead, over the moves
@@ -370,7 +381,7 @@ class LineMoves {
 void measure_line(const Lattice& g, std::span<const std::int64_t> step,
                   std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units,
                   std::span<detail::LegSearch::StateSlot> slots) {
-  const LineMoves moves(g, step, slots);
+  const Moves moves(g, step, slots);
   units.assign(g.nodes.size() * MOVED, LINE_FAR);
   WholeUnitQueue queue;
   for (const detail::LegSearch::LineEnd& e : ends) {
@@ -398,9 +409,9 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
     const auto d = static_cast<std::uint32_t>(state % MOVED);
     const std::uint32_t node = state / MOVED;
     const auto behind = static_cast<std::uint32_t>(opposite(static_cast<Heading>(d)));
-    const std::uint32_t from = moves.from(node, behind);
+    const std::uint32_t from = moves.to(node, behind);
     if (from == NONE) continue;
-    const std::uint32_t price = moves.step(node, behind);
+    const std::uint32_t price = moves.price(node, behind);
     for (std::uint32_t h = 0; h < MOVED; ++h) {
       const std::uint32_t turn = h == d ? 0 : h == behind ? REVERSAL_UNITS : TURN_UNITS;
       const std::uint64_t reached = std::uint64_t{key} + price + turn;
@@ -416,34 +427,13 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
   }
 }
 
-// A node's moves for the landmark measuring, side by side: the node at the
-// far end of each edge (NONE without one) and the edge's step cost in
-// landmark units, rounded down and held at MOVE_PRICE_CAP. One read serves a
-// node, where the lattice's own tables take several scattered reads per move.
-struct LandmarkMoves {
-  std::array<std::uint32_t, 4> to;
-  std::array<std::uint16_t, 4> price;
-};
-
-std::vector<LandmarkMoves> landmark_moves(const Lattice& g, std::span<const std::int64_t> step) {
-  std::vector<LandmarkMoves> out(g.nodes.size());
-  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
-    for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
-      const std::uint32_t edge = g.edge_towards(n, EDGE_ORDER[k]);
-      out[n].to[k] = edge == NO_EDGE ? NONE : g.other_end(edge, n);
-      out[n].price[k] = edge == NO_EDGE ? 0 : move_price(step[edge]);
-    }
-  }
-  return out;
-}
-
 // Writes the costs from `source` into `out`, by node, in landmark units:
 // each edge's step cost rounded down, sums held at LANDMARK_CAP. Rounded
 // down, the costs are those of a lattice no dearer than the real one, so
 // their differences still bound the rest; held at a cap they change by no
 // more than before along any move, so they still bound it consistently.
-void costs_from(std::span<const LandmarkMoves> moves, std::uint32_t source, std::vector<std::uint32_t>& out) {
-  out.assign(moves.size(), LANDMARK_UNREACHED);
+void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint32_t>& out) {
+  out.assign(moves.nodes(), LANDMARK_UNREACHED);
   WholeUnitQueue queue;
   out[source] = 0;
   queue.push(unit_entry(0, source));
@@ -452,18 +442,17 @@ void costs_from(std::span<const LandmarkMoves> moves, std::uint32_t source, std:
     const auto node = static_cast<std::uint32_t>(top);
     const auto key = static_cast<std::uint32_t>(top >> 32);
     if (key != out[node]) continue;  // superseded
-    const LandmarkMoves& m = moves[node];
-    for (std::size_t k = 0; k < 4; ++k) {
-      const std::uint32_t other = m.to[k];
+    for (std::uint32_t h = 0; h < 4; ++h) {
+      const std::uint32_t other = moves.to(node, h);
       if (other == NONE) continue;
-      const auto next =
-          static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{key} + m.price[k], LANDMARK_CAP));
+      const auto next = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(std::uint64_t{key} + moves.price(node, h), LANDMARK_CAP));
       if (next >= out[other]) continue;
       out[other] = next;
       queue.push(unit_entry(next, other));
       // Its moves are read when it is taken: asked for now, they arrive
       // while the queue works through the nodes before it.
-      __builtin_prefetch(&moves[other]);
+      __builtin_prefetch(moves.at(other));
     }
   }
 }
@@ -546,11 +535,12 @@ void ClosedRouter::prepare_landmarks() {
   // Measured one landmark at a time into a flat row, then interleaved, so
   // that the measuring walks memory in order.
   std::vector<std::uint32_t> row;
-  const std::vector<LandmarkMoves> moves = landmark_moves(g, search_.step);
+  const Moves moves(g, search_.step, search_.states);
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
     costs_from(moves, landmarks[l], row);
     for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
   }
+  forget_states(search_);
   search_.landmarks_ready = true;
 }
 
@@ -580,9 +570,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   // queue grew to is given back first, not kept beside it.
   search_.queue = detail::LegSearch::Queue{};
   measure_line(g, search_.step, ends, search_.line_units, search_.states);
-  // The state slots held the measuring's moves: every state is unseen again.
-  std::fill(search_.states.begin(), search_.states.end(), detail::LegSearch::StateSlot{});
-  search_.generation = 0;
+  forget_states(search_);
   search_.line_ready = true;
   search_.taken_since_line = 0;
 }
