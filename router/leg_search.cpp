@@ -325,7 +325,7 @@ std::uint16_t move_price(std::int64_t raw) noexcept {
 // The moves are kept in the search's state slots, two per node, while a
 // pass runs: the search is idle then, and a table of their own beside the
 // pass's tables and queue would raise the router's peak memory. The slots
-// are forgotten afterwards (forget_states).
+// are forgotten afterwards (forget_moves).
 class Moves {
  public:
   using Slot = detail::LegSearch::StateSlot;
@@ -364,10 +364,11 @@ class Moves {
   std::size_t nodes_;
 };
 
-// Every state unseen again, after a measuring pass kept its moves in them.
-void forget_states(detail::LegSearch& s) {
-  std::fill(s.states.begin(), s.states.end(), detail::LegSearch::StateSlot{});
-  s.generation = 0;
+// The slots that held a measuring pass's moves made unseen again; the rest
+// still hold states of earlier generations, which later searches take as
+// unseen.
+void forget_moves(detail::LegSearch& s, std::size_t nodes) {
+  std::fill_n(s.states.begin(), 2 * nodes, detail::LegSearch::StateSlot{});
 }
 
 // The line table (see LegSearch::line_units): a Dijkstra backwards from
@@ -540,7 +541,7 @@ void ClosedRouter::prepare_landmarks() {
     costs_from(moves, landmarks[l], row);
     for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
   }
-  forget_states(search_);
+  forget_moves(search_, g.nodes.size());
   search_.landmarks_ready = true;
 }
 
@@ -570,7 +571,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   // queue grew to is given back first, not kept beside it.
   search_.queue = detail::LegSearch::Queue{};
   measure_line(g, search_.step, ends, search_.line_units, search_.states);
-  forget_states(search_);
+  forget_moves(search_, g.nodes.size());
   search_.line_ready = true;
   search_.taken_since_line = 0;
 }
