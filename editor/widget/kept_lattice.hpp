@@ -30,11 +30,8 @@
 
 #include "doc/id.hpp"
 #include "doc/rev.hpp"
+#include "editor/drawing/drawing_view.hpp"
 #include "router/router.hpp"
-
-namespace tavrendol::editor::drawing {
-class DrawingView;
-}  // namespace tavrendol::editor::drawing
 
 namespace tavrendol::editor::widget {
 
