@@ -175,8 +175,9 @@ void RouteGeometries::fold_when_grown(Table& t) {
   t = std::move(folded);
 }
 
-// Past this many routes written, a mark is no longer followed.
-constexpr std::size_t JOURNAL_ROUTES = 256;
+// Past this many writes, a mark is no longer followed: a cache that far
+// behind is better built again.
+constexpr std::size_t JOURNAL_WRITES = 4096;
 
 std::uint64_t RouteGeometries::mark() const {
   static std::atomic<std::uint64_t> counter{0};
@@ -185,19 +186,21 @@ std::uint64_t RouteGeometries::mark() const {
   return journal_.mark;
 }
 
-std::optional<std::span<const RouteGeometries::Written>> RouteGeometries::written_since(std::uint64_t mark) const {
+std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_since(std::uint64_t mark) const {
   if (mark == 0 || journal_.mark != mark) return std::nullopt;
-  return std::span<const Written>(journal_.written);
+  // Each route once, with the course it had before its first write.
+  std::vector<Written> out = journal_.written;
+  std::stable_sort(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route < b.route; });
+  out.erase(std::unique(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route == b.route; }),
+            out.end());
+  return out;
 }
 
 void RouteGeometries::note(RouteId id) {
   if (journal_.mark == 0) return;
-  for (const Written& w : journal_.written) {
-    if (w.route == id) return;
-  }
-  if (journal_.written.size() == JOURNAL_ROUTES) {
+  if (journal_.written.size() == JOURNAL_WRITES) {
     journal_.mark = 0;
-    journal_.written.clear();
+    journal_.written = {};
     return;
   }
   journal_.written.push_back(Written{id, shared(id)});

@@ -179,12 +179,12 @@ class RouteGeometries {
   // are unique in the process, so a mark names one state of the courses: a
   // copy of the table keeps the mark together with the courses it names,
   // and each side then notes its own writes. Only the latest mark is
-  // followed, and only for a few routes (a cache that is far behind is
-  // better built again).
+  // followed, and only for a few thousand writes (a cache that is far
+  // behind is better built again).
   std::uint64_t mark() const;
-  // The routes written since the mark, in the order first written; none
-  // when the mark is not the latest one or more was written than is noted.
-  std::optional<std::span<const Written>> written_since(std::uint64_t mark) const;
+  // The routes written since the mark, ascending, each once; none when the
+  // mark is not the latest one or more was written than is noted.
+  std::optional<std::vector<Written>> written_since(std::uint64_t mark) const;
 
   // Appends the routes whose course's box (its start, its end and the ends
   // of its edges, lattice steps) meets the region, bounds included, and
@@ -237,8 +237,8 @@ class RouteGeometries {
   // Notes the route's course before a write, for the latest mark.
   void note(doc::RouteId id);
   std::shared_ptr<Table> table_;
-  // The latest mark (0: none) and what was written since. Marking changes
-  // no course, so a reader of the table may mark it.
+  // The latest mark (0: none) and every write since, in order. Marking
+  // changes no course, so a reader of the table may mark it.
   struct Journal {
     std::uint64_t mark = 0;
     std::vector<Written> written;

@@ -370,7 +370,7 @@ TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
 }
 
 // A mark names one state of the courses: what is written after it is listed
-// once per route with the course it had at the mark, on the table written
+// once per route, ascending, with the course it had at the mark, on the table written
 // and not on a copy; a later mark, a clear or too many routes end it.
 TEST(RouteGeometriesMarks, ListEachRouteWrittenSinceWithItsCourseThen) {
   auto course = [](std::int32_t x) {
@@ -398,10 +398,10 @@ TEST(RouteGeometriesMarks, ListEachRouteWrittenSinceWithItsCourseThen) {
   ASSERT_EQ(written->size(), 3u);
   EXPECT_EQ((*written)[0].route, RouteId{1});
   EXPECT_EQ(*(*written)[0].before, course(1));
-  EXPECT_EQ((*written)[1].route, RouteId{3});
-  EXPECT_EQ((*written)[1].before, nullptr);
-  EXPECT_EQ((*written)[2].route, RouteId{2});
-  EXPECT_EQ(*(*written)[2].before, course(2));
+  EXPECT_EQ((*written)[1].route, RouteId{2});
+  EXPECT_EQ(*(*written)[1].before, course(2));
+  EXPECT_EQ((*written)[2].route, RouteId{3});
+  EXPECT_EQ((*written)[2].before, nullptr);
   // The copy names the same state and has written nothing since.
   ASSERT_TRUE(copy.written_since(mark));
   EXPECT_TRUE(copy.written_since(mark)->empty());
@@ -414,7 +414,7 @@ TEST(RouteGeometriesMarks, ListEachRouteWrittenSinceWithItsCourseThen) {
   EXPECT_FALSE(copy.written_since(later));
 
   const std::uint64_t last = table.mark();
-  for (std::uint32_t id = 100; id < 1000; ++id) table.set(RouteId{id}, course(static_cast<std::int32_t>(id)));
+  for (std::uint32_t id = 100; id < 5000; ++id) table.set(RouteId{id}, course(static_cast<std::int32_t>(id)));
   EXPECT_FALSE(table.written_since(last));
 }
 

@@ -19,18 +19,25 @@ namespace {
 
 bool kept_listed(std::span<const Point> in, Point p) { return std::find(in.begin(), in.end(), p) != in.end(); }
 
-// Whether every course written since the mark is back as it was, the
-// added route's aside: the mark never weighed it.
-bool courses_unchanged(const present::RouteGeometries& courses, std::uint64_t mark, std::optional<RouteId> added) {
+bool same_course(const model::RouteGeometry* a, const model::RouteGeometry* b) {
+  return a == nullptr ? b == nullptr : b != nullptr && *a == *b;
+}
+
+// Whether every course written since the mark is back as it was.
+bool courses_unchanged(const present::RouteGeometries& courses, std::uint64_t mark) {
   const auto written = courses.written_since(mark);
   if (!written) return false;
-  for (const present::RouteGeometries::Written& w : *written) {
-    if (w.route == added) continue;
-    const model::RouteGeometry* now = courses.find(w.route);
-    const bool same = now == nullptr ? w.before == nullptr : w.before != nullptr && *w.before == *now;
-    if (!same) return false;
+  return std::all_of(written->begin(), written->end(), [&](const present::RouteGeometries::Written& w) {
+    return same_course(w.before.get(), courses.find(w.route));
+  });
+}
+
+// 10.0 per lattice step the course runs, as every wire of the scope weighs
+// on a fresh lattice; or, negative, that weight taken off again.
+void weigh(router::ClosedRouter& router, const model::RouteGeometry& course, router::Cost amount) {
+  for (const auto& [_, edge] : course.edges) {
+    router.add_wire_cost(widget::to_point(edge.from), widget::to_point(edge.to), amount);
   }
-  return true;
 }
 
 // Whether seeding the endpoints `points` instead of those the basis was
@@ -70,30 +77,50 @@ std::optional<RouteId> added_route(const DrawingView& drawing, const LatticeBasi
 }
 
 // Brings the kept lattice up to the drawing's document and courses; false
-// where that would not be exactly the lattice built afresh.
+// where that would not be exactly the lattice built afresh. The courses
+// written since its mark that now differ weigh anew: their old weight taken
+// off, their new one laid on, edge by edge as a fresh build lays them (the
+// router then measures its search bounds again, as lighter runs could
+// undercut them).
 bool follow(const DrawingView& drawing, KeptLattice& kept) {
   LatticeBasis& basis = kept.basis;
   if (basis.scope != drawing.current_scope()) return false;
   const present::RouteGeometries& courses = drawing.presentation().route_geometry;
+  const auto written = courses.written_since(basis.courses);
+  if (!written) return false;
   const doc::DocStamp stamp = drawing.view().document.stamp();
-  if (basis.stamp == stamp) return courses_unchanged(courses, basis.courses, std::nullopt);
-
-  const std::optional<RouteId> added = added_route(drawing, basis);
-  if (!added || !courses_unchanged(courses, basis.courses, added)) return false;
-  // The new route seeds its anchors and waypoints; each must add nothing.
-  const std::array<RouteId, 1> ids{*added};
-  const std::vector<Point> seeds = route_seeds(drawing, ids);
-  const router::ChannelLattice& channels = kept.router->channels();
-  for (const Point& p : seeds) {
-    if (!kept_listed(basis.built_for, p) && !router::holds_endpoint(channels, p)) return false;
+  std::optional<RouteId> added;
+  std::vector<Point> seeds;
+  if (basis.stamp != stamp) {
+    added = added_route(drawing, basis);
+    if (!added) return false;
+    // The new route seeds its anchors and waypoints; each must add nothing.
+    const std::array<RouteId, 1> ids{*added};
+    seeds = route_seeds(drawing, ids);
+    const router::ChannelLattice& channels = kept.router->channels();
+    for (const Point& p : seeds) {
+      if (!kept_listed(basis.built_for, p) && !router::holds_endpoint(channels, p)) return false;
+    }
   }
-  base::Span span(base::Level::Info, ROUTING_TARGET, "kept_lattice_follows", "route={}", added->value);
+  // The routes of the scope whose weight changes, with the course that
+  // weighs on the lattice now (none for the added route: nothing did).
+  const doc::BlockIndex* entry = drawing.view().index.scope(basis.scope.value_or(doc::BlockId{}));
+  std::vector<std::pair<RouteId, const model::RouteGeometry*>> moved;
+  for (const present::RouteGeometries::Written& w : *written) {
+    if (entry == nullptr || !entry->routes.contains(w.route)) continue;
+    const model::RouteGeometry* weighing = w.route == added ? nullptr : w.before.get();
+    if (!same_course(weighing, courses.find(w.route))) moved.emplace_back(w.route, weighing);
+  }
+  if (basis.stamp == stamp && moved.empty()) return true;
+
+  base::Span span(base::Level::Info, ROUTING_TARGET, "kept_lattice_follows", "routes={}", moved.size());
   // A tool may still route on the router as it was.
   if (kept.router.use_count() > 1) kept.router = std::make_shared<router::ClosedRouter>(*kept.router);
-  if (const model::RouteGeometry* g = courses.find(*added)) {
-    for (const auto& [_, edge] : g->edges) {
-      kept.router->add_wire_cost(widget::to_point(edge.from), widget::to_point(edge.to), router::costs::WIRE);
-    }
+  for (const auto& [_, weighing] : moved) {
+    if (weighing != nullptr) weigh(*kept.router, *weighing, router::Cost{-router::costs::WIRE.raw});
+  }
+  for (const auto& [id, _] : moved) {
+    if (const model::RouteGeometry* now = courses.find(id)) weigh(*kept.router, *now, router::costs::WIRE);
   }
   std::erase_if(basis.built_for, [&](Point p) { return kept_listed(seeds, p); });
   basis.stamp = stamp;
@@ -106,7 +133,7 @@ bool follow(const DrawingView& drawing, KeptLattice& kept) {
 bool lattice_serves(const DrawingView& drawing, const router::ClosedRouter& router, const LatticeBasis& basis,
                     std::span<const Point> points) {
   return basis.stamp == drawing.view().document.stamp() && basis.scope == drawing.current_scope() &&
-         courses_unchanged(drawing.presentation().route_geometry, basis.courses, std::nullopt) &&
+         courses_unchanged(drawing.presentation().route_geometry, basis.courses) &&
          endpoints_serve(router, basis, points);
 }
 

@@ -7,20 +7,23 @@
 // route tool on a document the last wire changed.
 //
 // A kept lattice is taken only where a fresh build would give the same
-// nodes, edges and weights:
-// - on the document value, scope and courses it was built for (the courses
-//   by the presentation's mark, not the document's stamp: one document can
-//   be presented with different courses over time), when every endpoint it
-//   was seeded with beyond the wires' seeds is asked for again and every
-//   other endpoint asked for lies on it already (router::holds_endpoint);
-// - after one committed wire: the document folded from that value by an
-//   edit that added one route of the scope and wrote no other record (a new
-//   pin adds a port, so it is built again), no other course written since
-//   the mark (or written back as it was), and every seed of the new route
-//   already on the lattice. The new route's course then weighs on it as it
-//   would on a fresh one. Costs only rise, so the router's search bounds
-//   stay bounds.
-// Anything else (an undo, a block moved, a new pin) builds it anew.
+// nodes, edges and weights. Its basis names the document value, the scope
+// and the presentation's mark of the courses that weigh on it (the courses
+// by their mark, not the document's stamp: one document value can be
+// presented with different courses over time). Before it is taken it is
+// brought up to the drawing:
+// - the courses written since the mark that now differ weigh anew, their
+//   old weight taken off and their new one laid on, as a fresh build lays
+//   them (lighter runs make the router measure its search bounds again);
+// - on another document value, only one folded from its own by an edit that
+//   added one route of the scope and wrote no other record (a new pin adds
+//   a port, so that builds anew), whose seeds (anchors and waypoints) all
+//   lie on the lattice already (router::holds_endpoint); that route's
+//   course then weighs on it like any other.
+// Then it serves a new wire when every endpoint it was seeded with beyond
+// the wires' seeds is asked for again and every other endpoint asked for
+// lies on it already. Anything else (an undo, a block moved, a new pin, too
+// much rewritten) builds it anew.
 
 #include <cstdint>
 #include <memory>

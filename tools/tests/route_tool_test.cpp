@@ -706,9 +706,9 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
 
 // One document value can be presented with different courses over time (a
 // preview taken back, a whole refresh after a cancelled drag): a lattice
-// weighed by the courses as they were is not taken for other ones, neither
-// from the tool that drew the last wire nor from the presentation.
-TEST(RouteTool, AKeptLatticeServesOnlyTheCoursesItWasWeighedBy) {
+// weighed by the courses as they were is not taken as it is for other ones,
+// neither from the tool that drew the last wire nor from the presentation.
+TEST(RouteTool, AKeptLatticeIsWeighedByTheCoursesAsTheyAreNow) {
   Rig rig(routing_document());
   RouteTool tool = RouteTool::starting_at(PinId{3}, P3);
   rig.frame(tool, {PointerKind::Hover, EMPTY});
