@@ -177,7 +177,7 @@ void RouteGeometries::fold_when_grown(Table& t) {
 
 // Past this many writes, a mark is no longer followed: a cache that far
 // behind is better built again.
-constexpr std::size_t JOURNAL_WRITES = 4096;
+constexpr std::size_t JOURNAL_WRITES = 32768;
 
 std::uint64_t RouteGeometries::mark() const {
   static std::atomic<std::uint64_t> counter{0};

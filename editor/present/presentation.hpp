@@ -179,7 +179,7 @@ class RouteGeometries {
   // are unique in the process, so a mark names one state of the courses: a
   // copy of the table keeps the mark together with the courses it names,
   // and each side then notes its own writes. Only the latest mark is
-  // followed, and only for a few thousand writes (a cache that is far
+  // followed, and only for some ten thousand writes (a cache that is far
   // behind is better built again).
   std::uint64_t mark() const;
   // The routes written since the mark, ascending, each once; none when the

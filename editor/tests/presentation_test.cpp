@@ -414,7 +414,7 @@ TEST(RouteGeometriesMarks, ListEachRouteWrittenSinceWithItsCourseThen) {
   EXPECT_FALSE(copy.written_since(later));
 
   const std::uint64_t last = table.mark();
-  for (std::uint32_t id = 100; id < 5000; ++id) table.set(RouteId{id}, course(static_cast<std::int32_t>(id)));
+  for (std::uint32_t id = 100; id < 40000; ++id) table.set(RouteId{id}, course(static_cast<std::int32_t>(id)));
   EXPECT_FALSE(table.written_since(last));
 }
 
