@@ -13,10 +13,16 @@
 // whole-scope lattice is built) and with the tool that has just drawn a
 // wire from the adder's other input and let it go with Escape on the same
 // document (its lattice may be taken over when the start lies on it).
+// Last, the start of the next wire after one was drawn from the select
+// tool and committed as the session commits a gesture (route start on the
+// pin, a waypoint on its lattice, the release on another pin, the gesture
+// sealed with its riders and the courses near it rebuilt): the lattice of
+// the wire before, brought past it where that is exact, else built anew.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,6 +30,7 @@
 #include "bench/allocation_count.hpp"
 #include "bench/presented_grid.hpp"
 #include "bench/scale_grid.hpp"
+#include "editor/present/gesture.hpp"
 #include "editor/widget/hit_queries.hpp"
 #include "tools/route/route_tool.hpp"
 #include "tools/transition.hpp"
@@ -200,5 +207,77 @@ BENCHMARK(BM_PreviewWarmCache)->Apply(bench_support::scale_sizes)->Unit(benchmar
 
 void BM_PreviewRebuildingCache(benchmark::State& state) { previews(state, false); }
 BENCHMARK(BM_PreviewRebuildingCache)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
+
+// What the session does when a gesture ends: the commit sealed with its
+// riders becomes the head, the document index follows it, the courses near
+// what it changed are rebuilt, and the scope's spatial index is made for it.
+void end_gesture(Grid& g) {
+  std::optional<tavrendol::editor::present::Sealed> sealed =
+      tavrendol::editor::present::seal(g.head, g.index, g.scope, g.presentation, g.gesture);
+  if (!sealed) return;
+  auto next = g.head.try_apply(sealed->commit);
+  if (!next) return;
+  g.head = std::move(*next);
+  g.index = tavrendol::doc::DocIndex::following(g.index, g.head);
+  if (sealed->rider_region) g.presentation.reconstruct_within({g.head, g.index}, g.scope, *sealed->rider_region);
+  g.cache.get(g.index, g.head, g.scope, g.presentation);
+}
+
+// One wire drawn as from the select tool: route start on the start pin, a
+// click on a point its lattice runs through, the release on the first pin
+// of the next adder, which commits it; then the gesture ends. The timed
+// start is left to the caller.
+void draw_wire(Grid& g, RouteTool& tool, std::int64_t k) {
+  frame_at(g, tool, g.head_at(k), tavrendol::paint::PointerKind::Drag);
+  if (tool.cache) {
+    // The lattice node nearest a point a few steps right of and below the start.
+    const std::int32_t x = tavrendol::router::to_lattice(g.anchor.x) + 6;
+    const std::int32_t y = tavrendol::router::to_lattice(g.anchor.y) + 4;
+    tavrendol::router::Point best{x, y};
+    std::int64_t nearest = -1;
+    for (const tavrendol::router::Point& p : tool.cache->router->channels().lattice().nodes) {
+      const std::int64_t d = std::abs(std::int64_t{p.x} - x) + std::abs(std::int64_t{p.y} - y);
+      if (nearest < 0 || d < nearest) {
+        nearest = d;
+        best = p;
+      }
+    }
+    frame_at(g, tool, {15.0f * static_cast<float>(best.x), 15.0f * static_cast<float>(best.y)},
+             tavrendol::paint::PointerKind::Click);
+  }
+  const PinId end{g.start.value + 4};
+  auto drawing = g.drawing();
+  const Pos2 at = *tavrendol::editor::widget::anchor(drawing, end);
+  frame_at(g, tool, at, tavrendol::paint::PointerKind::DragEnd);
+  end_gesture(g);
+}
+
+// The start of the next wire after one was drawn and committed from the
+// select tool: a new tool from route start, its first frame. The grid
+// gains one wire per iteration.
+void BM_StartAfterCommit(benchmark::State& state) {
+  Grid& g = grid(state);
+  std::int64_t k = 0;
+  {
+    RouteTool first = RouteTool::starting_at(g.start, g.anchor);
+    draw_wire(g, first, k++);
+  }
+  std::size_t nodes = 0;
+  std::size_t edges = 0;
+  for (auto _ : state) {
+    RouteTool tool = RouteTool::starting_at(g.start, g.anchor);
+    frame_at(g, tool, g.head_at(k), tavrendol::paint::PointerKind::Drag);
+    state.PauseTiming();
+    if (tool.cache) {
+      nodes = tool.cache->router->channels().lattice().nodes.size();
+      edges = tool.cache->router->channels().lattice().edges.size();
+    }
+    draw_wire(g, tool, k++);
+    state.ResumeTiming();
+  }
+  state.counters["lattice nodes"] = static_cast<double>(nodes);
+  state.counters["lattice edges"] = static_cast<double>(edges);
+}
+BENCHMARK(BM_StartAfterCommit)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

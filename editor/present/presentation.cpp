@@ -1,6 +1,7 @@
 #include "editor/present/presentation.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "base/log.hpp"
@@ -174,11 +175,43 @@ void RouteGeometries::fold_when_grown(Table& t) {
   t = std::move(folded);
 }
 
+// Past this many writes, a mark is no longer followed: a cache that far
+// behind is better built again.
+constexpr std::size_t JOURNAL_WRITES = 32768;
+
+std::uint64_t RouteGeometries::mark() const {
+  static std::atomic<std::uint64_t> counter{0};
+  journal_.mark = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+  journal_.written.clear();
+  return journal_.mark;
+}
+
+std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_since(std::uint64_t mark) const {
+  if (mark == 0 || journal_.mark != mark) return std::nullopt;
+  // Each route once, with the course it had before its first write.
+  std::vector<Written> out = journal_.written;
+  std::stable_sort(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route < b.route; });
+  out.erase(std::unique(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route == b.route; }),
+            out.end());
+  return out;
+}
+
+void RouteGeometries::note(RouteId id) {
+  if (journal_.mark == 0) return;
+  if (journal_.written.size() == JOURNAL_WRITES) {
+    journal_.mark = 0;
+    journal_.written = {};
+    return;
+  }
+  journal_.written.push_back(Written{id, shared(id)});
+}
+
 void RouteGeometries::set(RouteId id, RouteGeometry geometry) {
   set(id, std::make_shared<const RouteGeometry>(std::move(geometry)));
 }
 
 void RouteGeometries::set(RouteId id, Shared geometry) {
+  note(id);
   Table& t = writable();
   if (t.trimmed_for) {
     t.fresh.push_back(id);
@@ -206,6 +239,7 @@ void RouteGeometries::set(RouteId id, Shared geometry) {
 
 bool RouteGeometries::erase(RouteId id) {
   if (!contains(id)) return false;
+  note(id);
   Table& t = writable();
   auto it = t.courses.find(id);
   if (it != t.courses.end()) {

@@ -42,6 +42,7 @@
 
 // The widget tier's caches that the presentation keeps (editor/widget/).
 namespace tavrendol::editor::widget {
+struct KeptLattice;
 struct RoutingScene;
 struct ScopeFeatures;
 }  // namespace tavrendol::editor::widget
@@ -108,9 +109,22 @@ class TextExtents {
 // The table also files each course under the lattice cells its box covers,
 // kept with every write, so that routing asks which courses come near an
 // area without walking every wire of the scope.
+//
+// A cache derived from the courses (a lattice weighed by every wire) can
+// mark them and later ask what was written since, instead of trusting the
+// document's stamp: one document value may be presented with different
+// courses over time (previews taken back, a whole refresh after a cancelled
+// drag lays courses that the incremental rebuilds did not).
 class RouteGeometries {
  public:
   using Shared = std::shared_ptr<const model::RouteGeometry>;
+
+  // A route written since a mark, with its course at the mark (null where
+  // it had none).
+  struct Written {
+    doc::RouteId route;
+    Shared before;
+  };
 
   // Null when the route has no course.
   const model::RouteGeometry* find(doc::RouteId id) const;
@@ -156,7 +170,21 @@ class RouteGeometries {
     t.trimmed_for = stamp;
     t.fresh.clear();
   }
-  void clear() { table_.reset(); }
+  void clear() {
+    table_.reset();
+    journal_.mark = 0;
+  }
+
+  // Marks the courses as they stand and follows the writes after it. Marks
+  // are unique in the process, so a mark names one state of the courses: a
+  // copy of the table keeps the mark together with the courses it names,
+  // and each side then notes its own writes. Only the latest mark is
+  // followed, and only for some ten thousand writes (a cache that is far
+  // behind is better built again).
+  std::uint64_t mark() const;
+  // The routes written since the mark, ascending, each once; none when the
+  // mark is not the latest one or more was written than is noted.
+  std::optional<std::vector<Written>> written_since(std::uint64_t mark) const;
 
   // Appends the routes whose course's box (its start, its end and the ends
   // of its edges, lattice steps) meets the region, bounds included, and
@@ -206,7 +234,16 @@ class RouteGeometries {
   static void near_in(const Table& t, const router::Region& region, std::vector<doc::RouteId>& out);
   // Folds the written courses into a table of their own once they are many.
   static void fold_when_grown(Table& t);
+  // Notes the route's course before a write, for the latest mark.
+  void note(doc::RouteId id);
   std::shared_ptr<Table> table_;
+  // The latest mark (0: none) and every write since, in order. Marking
+  // changes no course, so a reader of the table may mark it.
+  struct Journal {
+    std::uint64_t mark = 0;
+    std::vector<Written> written;
+  };
+  mutable Journal journal_;
 };
 
 // ---------------------------------------------------------------------------
@@ -232,6 +269,10 @@ struct Presentation {
   // The alignment features of the scope last dragged in, likewise
   // (editor/widget/alignment.hpp).
   mutable std::shared_ptr<const widget::ScopeFeatures> alignment_features;
+  // The whole-scope lattice of the last new wire (editor/widget/
+  // kept_lattice.hpp), for the next one; it names the document value, scope
+  // and course mark it was built for. Never handed to a scratch copy.
+  mutable std::shared_ptr<widget::KeptLattice> kept_lattice;
 
   // Brings the pin accents up to the document's stamp (nothing for a
   // scratch copy).

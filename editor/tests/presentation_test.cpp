@@ -369,5 +369,54 @@ TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
   }
 }
 
+// A mark names one state of the courses: what is written after it is listed
+// once per route, ascending, with the course it had at the mark, on the table written
+// and not on a copy; a later mark, a clear or too many routes end it.
+TEST(RouteGeometriesMarks, ListEachRouteWrittenSinceWithItsCourseThen) {
+  auto course = [](std::int32_t x) {
+    RouteGeometry g;
+    g.start = {x, 0};
+    g.end = {x + 4, 0};
+    g.edges.push(model::RouteEdge{{x, 0}, {x + 4, 0}});
+    return g;
+  };
+  RouteGeometries table;
+  table.set(RouteId{1}, course(1));
+  table.set(RouteId{2}, course(2));
+  EXPECT_FALSE(table.written_since(0));
+  const std::uint64_t mark = table.mark();
+  ASSERT_TRUE(table.written_since(mark));
+  EXPECT_TRUE(table.written_since(mark)->empty());
+
+  RouteGeometries copy = table;
+  table.set(RouteId{1}, course(10));
+  table.set(RouteId{1}, course(11));
+  table.set(RouteId{3}, course(3));
+  EXPECT_TRUE(table.erase(RouteId{2}));
+  const auto written = table.written_since(mark);
+  ASSERT_TRUE(written);
+  ASSERT_EQ(written->size(), 3u);
+  EXPECT_EQ((*written)[0].route, RouteId{1});
+  EXPECT_EQ(*(*written)[0].before, course(1));
+  EXPECT_EQ((*written)[1].route, RouteId{2});
+  EXPECT_EQ(*(*written)[1].before, course(2));
+  EXPECT_EQ((*written)[2].route, RouteId{3});
+  EXPECT_EQ((*written)[2].before, nullptr);
+  // The copy names the same state and has written nothing since.
+  ASSERT_TRUE(copy.written_since(mark));
+  EXPECT_TRUE(copy.written_since(mark)->empty());
+
+  const std::uint64_t later = copy.mark();
+  EXPECT_NE(later, mark);
+  EXPECT_FALSE(copy.written_since(mark));
+  EXPECT_TRUE(table.written_since(mark));
+  copy.clear();
+  EXPECT_FALSE(copy.written_since(later));
+
+  const std::uint64_t last = table.mark();
+  for (std::uint32_t id = 100; id < 40000; ++id) table.set(RouteId{id}, course(static_cast<std::int32_t>(id)));
+  EXPECT_FALSE(table.written_since(last));
+}
+
 }  // namespace
 }  // namespace tavrendol::editor::present

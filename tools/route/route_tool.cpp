@@ -73,27 +73,6 @@ std::vector<router::Point> seeds(std::initializer_list<router::Point> ends, std:
   return points;
 }
 
-// Whether the cache's router is the one a rebuild for `points` would make:
-// the same document and scope, every point it was seeded with among
-// `points`, and each other point already on its lattice. Routes are then
-// the least-cost ones of the fresh lattice, and a click that places a
-// waypoint on it costs its leg searches, not a lattice of the whole scope.
-bool serves(const PreviewCache& cache, doc::DocStamp stamp, const std::optional<doc::BlockId>& scope,
-            std::span<const router::Point> points) {
-  if (cache.router == nullptr || cache.stamp != stamp || cache.scope != scope) return false;
-  const auto has = [](std::span<const router::Point> in, router::Point p) {
-    return std::find(in.begin(), in.end(), p) != in.end();
-  };
-  for (const router::Point& p : cache.built_for) {
-    if (!has(points, p)) return false;
-  }
-  const router::ChannelLattice& channels = cache.router->channels();
-  for (const router::Point& p : points) {
-    if (!has(cache.built_for, p) && !router::holds_endpoint(channels, p)) return false;
-  }
-  return true;
-}
-
 Waypoint clicked_waypoint(geom::Pos2 pos) noexcept {
   return Waypoint{editor::model::to_grid(pos), true};
 }
@@ -195,16 +174,19 @@ void RouteTool::update_preview(const DrawingView& drawing) {
   if (!cache || cache->start != start || cache->waypoint_count != waypoints.size()) {
     const router::Point from = lattice_point(*a);
     std::vector<router::Point> points = seeds({from}, waypoints);
-    const doc::DocStamp stamp = drawing.view().document.stamp();
-    const std::optional<doc::BlockId> scope = drawing.current_scope();
-    PreviewCache next{{}, nullptr, waypoints.size(), start, stamp, scope, {}};
+    PreviewCache next{{}, nullptr, waypoints.size(), start, {}};
     const PreviewCache* prior = cache ? cache.get() : idle.get();
-    if (prior != nullptr && serves(*prior, stamp, scope, points)) {
+    if (prior != nullptr && editor::widget::lattice_serves(drawing, *prior->router, prior->basis, points)) {
       next.router = prior->router;
-      next.built_for = prior->built_for;
+      next.basis = prior->basis;
     } else {
-      next.router = std::make_shared<router::ClosedRouter>(
-          editor::widget::scratch_closed_router(drawing, points, next.built_for));
+      // Let go first: the presentation's lattice is brought past a new
+      // wire in place when no tool routes on it any more.
+      idle.reset();
+      cache.reset();
+      editor::widget::KeptLattice lattice = editor::widget::scratch_lattice(drawing, points);
+      next.router = std::move(lattice.router);
+      next.basis = std::move(lattice.basis);
     }
     idle.reset();
     const Keyed k = keyed(waypoints);

@@ -6,9 +6,9 @@
 // the scope's blocks: the legs through the waypoints placed so far are routed
 // once, on a whole-scope lattice kept in a cache for as long as the start pin
 // and the number of waypoints hold, and each frame only the leg to the
-// pointer is routed anew. The lattice outlives the wire it was built for:
-// the next wire started on the same document takes it over when its start
-// lies on it already.
+// pointer is routed anew. The lattice outlives the wire and the tool it was
+// built for: the presentation keeps it, and the next wire takes it over when
+// its start lies on it already, also after the wire before was committed.
 
 #include <cstdint>
 #include <memory>
@@ -18,8 +18,8 @@
 
 #include "doc/geometry.hpp"
 #include "doc/id.hpp"
-#include "doc/rev.hpp"
 #include "editor/edit/create.hpp"
+#include "editor/widget/kept_lattice.hpp"
 #include "editor/widget/waypoint_router.hpp"
 #include "geom/pos2.hpp"
 #include "router/router.hpp"
@@ -83,18 +83,15 @@ using RouteEnd = editor::edit::FarEnd;
 struct PreviewCache {
   // The legs from the start through every placed waypoint.
   editor::widget::FixedLegs fixed;
-  // The whole-scope lattice among the existing wires. A rebuild for one
-  // more waypoint shares it with the cache it replaces when the document
-  // and scope are the same and the waypoint lies on its lattice already
-  // (router::holds_endpoint): the lattice built afresh would be this one.
+  // The whole-scope lattice among the existing wires, usually the one the
+  // presentation keeps from wire to wire (editor/widget/kept_lattice.hpp).
+  // A rebuild for one more waypoint shares it with the cache it replaces
+  // while it serves: the lattice built afresh would be this one.
   std::shared_ptr<router::ClosedRouter> router;
   std::uint64_t waypoint_count = 0;
   doc::PinId start;
-  // What the router was built for: the document, the scope, and the
-  // points seeded as endpoints that are not the existing wires' seeds.
-  doc::DocStamp stamp;
-  std::optional<doc::BlockId> scope;
-  std::vector<router::Point> built_for;
+  // What the router was built for.
+  editor::widget::LatticeBasis basis;
 };
 
 struct RouteTool {
@@ -104,9 +101,9 @@ struct RouteTool {
   // Shared by copies of the tool; a rebuild replaces it, never changes it.
   std::shared_ptr<PreviewCache> cache;
   // The cache of the last wire drawn, kept while none is: a wire started
-  // again on the same document and scope (after Escape, or from another
-  // pin) takes its router when it serves, as a placed waypoint does.
-  // Never held together with `cache`.
+  // again on the same document, scope and courses (after Escape, or from
+  // another pin) takes its router when it serves, as a placed waypoint
+  // does. Never held together with `cache`.
   std::shared_ptr<PreviewCache> idle;
   // Set when route start made the tool from a selection tool: an added or
   // abandoned wire hands control back to the select tool.

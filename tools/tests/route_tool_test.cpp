@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,6 +19,8 @@
 #include "base/log.hpp"
 #include "editor/widget/healing.hpp"
 #include "editor/widget/hit_queries.hpp"
+#include "editor/widget/waypoint_router.hpp"
+#include "editor/present/gesture.hpp"
 #include "tools/route/new_pin.hpp"
 #include "tools/route/route_tool.hpp"
 #include "tools/tests/route_fixture.hpp"
@@ -513,6 +516,223 @@ TEST(RouteTool, AStartReusesTheLastWiresRouterOnlyWhereAFreshBuildIsTheSame) {
   }
   EXPECT_GT(reused, 5);
   EXPECT_GT(built, 5);
+}
+
+// What the session does when a gesture ends: seal it with its riders, take
+// the commit as the new head (the document before it kept for undo), and
+// rebuild the courses near what it changed.
+void end_gesture(Rig& rig, std::vector<Document>& history) {
+  Session& s = rig.session;
+  std::optional<editor::present::Sealed> sealed =
+      editor::present::seal(s.head, s.index, s.path, s.presentation, s.gesture);
+  if (!sealed) return;
+  auto next = s.head.try_apply(sealed->commit);
+  ASSERT_TRUE(next) << next.error().message();
+  history.push_back(s.head);
+  s.head = std::move(*next);
+  s.index = doc::DocIndex::following(s.index, s.head);
+  if (sealed->rider_region) s.presentation.reconstruct_within({s.head, s.index}, s.path, *sealed->rider_region);
+}
+
+// The router built afresh for the endpoints, compared with `got` node for
+// node, link for link and weight for weight.
+void expect_same_lattice(const router::ClosedRouter& got, const router::ClosedRouter& fresh, int step) {
+  const router::Lattice& g = got.channels().lattice();
+  const router::Lattice& want = fresh.channels().lattice();
+  ASSERT_EQ(g.nodes, want.nodes) << "step " << step;
+  ASSERT_EQ(g.links, want.links) << "step " << step;
+  ASSERT_EQ(g.edges.size(), want.edges.size()) << "step " << step;
+  for (std::size_t e = 0; e < g.edges.size(); ++e) {
+    ASSERT_EQ(g.edges[e].a, want.edges[e].a) << "step " << step << " edge " << e;
+    ASSERT_EQ(g.edges[e].b, want.edges[e].b) << "step " << step << " edge " << e;
+    ASSERT_EQ(g.edges[e].weight, want.edges[e].weight) << "step " << step << " edge " << e;
+  }
+}
+
+// The tool's router against the lattice built afresh for its start and
+// waypoints, and its preview's cost against a preview routed on that fresh
+// lattice alone (nothing kept, nothing marked); the presentation's kept
+// lattice, while it names the document and courses on view, against a fresh
+// build for the endpoints it was seeded with.
+void expect_fresh_without_keeping(const Frame& f, const RouteTool& tool, int step) {
+  const editor::present::Presentation& presentation = f.drawing.presentation();
+  if (const auto& kept = presentation.kept_lattice;
+      kept && kept->basis.stamp == f.drawing.view().document.stamp() && kept->basis.scope == f.drawing.current_scope()) {
+    const auto written = presentation.route_geometry.written_since(kept->basis.courses);
+    if (written && written->empty()) {
+      expect_same_lattice(*kept->router, editor::widget::scratch_closed_router(f.drawing, kept->basis.built_for), step);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+  if (!tool.cache) return;
+  const auto* routing_phase = std::get_if<phase::Routing>(&tool.phase);
+  const auto* targeting_phase = std::get_if<phase::Targeting>(&tool.phase);
+  ASSERT_TRUE(routing_phase || targeting_phase) << "step " << step;
+  const std::vector<Waypoint>& waypoints = routing_phase ? routing_phase->waypoints : targeting_phase->waypoints;
+  const PinId start = routing_phase ? routing_phase->start : targeting_phase->start;
+  const geom::Pos2 a = *editor::widget::anchor(f.drawing, start);
+  const router::Point from{static_cast<std::int32_t>(std::lround(a.x / 15.0f)),
+                           static_cast<std::int32_t>(std::lround(a.y / 15.0f))};
+  std::vector<router::Point> points{from};
+  std::map<editor::widget::WaypointKey, router::Point> positions;
+  std::vector<editor::widget::WaypointKey> keys;
+  for (std::size_t i = 0; i < waypoints.size(); ++i) {
+    points.push_back({waypoints[i].pos.x, waypoints[i].pos.y});
+    positions.emplace(i, points.back());
+    keys.push_back(i);
+  }
+  router::ClosedRouter fresh = editor::widget::scratch_closed_router(f.drawing, points);
+  expect_same_lattice(*tool.cache->router, fresh, step);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_FALSE(tool.preview.empty()) << "step " << step;
+  const editor::widget::FixedLegs fixed = editor::widget::route_fixed_legs(fresh, positions, from, keys);
+  const std::vector<editor::widget::LegPoint> alone =
+      editor::widget::route_to_head(fresh, fixed, tool.preview.back().at);
+  EXPECT_EQ(course_cost(fresh, tool.preview), course_cost(fresh, alone)) << "step " << step;
+}
+
+// The flow of drawing wire after wire from the select tool: each wire a new
+// tool from route start on a pin, waypoints clicked, then abandoned with
+// Escape, or ended on another pin or on a free slot (a new pin) and
+// committed as the session commits a gesture; between wires an undo or a
+// block moved now and then. The presentation's lattice is taken over by the
+// next wire or brought past the committed one; after every frame it must be
+// the lattice built afresh, weights and all, and the preview must cost
+// what one routed on the fresh lattice costs.
+TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
+  std::mt19937 rng(2);
+  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  Rig rig(routing_document({{{10, 12}, true}},
+                           {created<BlockOp>(5, block_at(0, 0, 16, 4, 6)),
+                            created<BlockOp>(6, block_at(0, 10, -12, 4, 4)),
+                            created<PinOp>(5, pin_named(5, "e", PinSlot{PinSide::East, 0})),
+                            created<PinOp>(6, pin_named(5, "f", PinSlot{PinSide::East, 2})),
+                            created<PinOp>(7, pin_named(6, "g", PinSlot{PinSide::West, 0})),
+                            created<PinOp>(8, pin_named(6, "h", PinSlot{PinSide::East, 1})),
+                            // Pin i's anchor lies inside block b8: its wires
+                            // fall back to corners off the lattice.
+                            created<BlockOp>(7, block_at(0, 30, 0, 4, 4)),
+                            created<BlockOp>(8, block_at(0, 35, -2, 3, 8)),
+                            created<PinOp>(9, pin_named(7, "i", PinSlot{PinSide::East, 0}))}));
+  std::vector<Document> history;
+  base::CaptureSink sink;
+  base::ScopedSink installed(sink);
+  std::optional<RouteTool> tool;
+  int commits = 0;
+  int pins_made = 0;
+  const auto anchors = [&] {
+    std::vector<std::pair<PinId, geom::Pos2>> out;
+    rig.run({}, [&](const Frame& f) {
+      for (std::uint32_t id = 1; id < 64; ++id) {
+        if (const auto a = editor::widget::anchor(f.drawing, PinId{id})) out.emplace_back(PinId{id}, *a);
+      }
+    });
+    return out;
+  };
+  const auto random_point = [&] {
+    geom::Pos2 at{static_cast<float>(pick(-8, 40) * 15), static_cast<float>(pick(-16, 30) * 15)};
+    // Half of them on the lattice's nodes, where most are held.
+    if (tool && tool->cache && pick(0, 1) == 0) {
+      const std::vector<router::Point>& nodes = tool->cache->router->channels().lattice().nodes;
+      const router::Point n = nodes[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(nodes.size()) - 1))];
+      if (std::abs(n.x) < 60 && std::abs(n.y) < 60) at = {static_cast<float>(n.x * 15), static_cast<float>(n.y * 15)};
+    }
+    return at;
+  };
+  for (int step = 0; step < 200; ++step) {
+    const int action = pick(0, 9);
+    if (!tool) {
+      if (action == 0 && !history.empty()) {
+        // Undo: the document before the last commit, under a new stamp.
+        Session& s = rig.session;
+        const Document before = std::move(history.back());
+        history.pop_back();
+        s.head = Document::restored(before, doc::Rev(s.head.rev().value + 1), s.head.allocator());
+        s.index = doc::DocIndex::of(s.head);
+      } else if (action == 1) {
+        rig.run({}, [&](const Frame& f) {
+          f.drawing.move_shape(ShapeId{ShapeKind::Block, static_cast<std::uint32_t>(pick(1, 2) == 1 ? 1 : 5)},
+                               static_cast<float>(pick(-2, 2) * 15), static_cast<float>(pick(-2, 2) * 15));
+        });
+        end_gesture(rig, history);
+      } else {
+        // Route start from the select tool on a pin.
+        const auto all = anchors();
+        const auto& [pin, at] = all[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(all.size()) - 1))];
+        tool = RouteTool::starting_at(pin, at);
+        rig.frame(*tool, {PointerKind::Hover, random_point()});
+      }
+    } else {
+      Pointer p{PointerKind::Hover, random_point()};
+      if (action < 4) {
+        // A waypoint, or the commit of a stored target.
+        p.kind = PointerKind::Click;
+      } else if (action == 6) {
+        p.cancel = true;
+      } else if (action > 6) {
+        // Released on another pin's anchor, or on a free slot.
+        p.kind = PointerKind::DragEnd;
+        if (action == 9) {
+          std::vector<route::SlotMarker> markers;
+          rig.run({}, [&](const Frame& f) { markers = route::markers_in_scope(f.drawing); });
+          if (markers.empty()) continue;
+          p.at = markers[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(markers.size()) - 1))].position;
+        } else {
+          const auto all = anchors();
+          p.at = all[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(all.size()) - 1))].second;
+        }
+      }
+      // Back to the select tool once the wire is added or abandoned.
+      if (rig.frame(*tool, p)) {
+        tool.reset();
+        const std::size_t pins = rig.session.head.pins().size();
+        if (!rig.session.gesture.builder.ops.empty()) ++commits;
+        end_gesture(rig, history);
+        if (rig.session.head.pins().size() > pins) ++pins_made;
+      }
+    }
+    if (HasFatalFailure()) return;
+    rig.run({}, [&](const Frame& f) { expect_fresh_without_keeping(f, tool ? *tool : RouteTool{}, step); });
+    if (HasFatalFailure()) return;
+  }
+  int followed = 0;
+  for (const auto& line : sink.lines()) {
+    if (line.is_span && line.message == "enter kept_lattice_follows") ++followed;
+  }
+  EXPECT_GT(commits, 10);
+  EXPECT_GT(pins_made, 2);
+  EXPECT_GT(followed, 5);
+}
+
+// One document value can be presented with different courses over time (a
+// preview taken back, a whole refresh after a cancelled drag): a lattice
+// weighed by the courses as they were is not taken as it is for other ones,
+// neither from the tool that drew the last wire nor from the presentation.
+TEST(RouteTool, AKeptLatticeIsWeighedByTheCoursesAsTheyAreNow) {
+  Rig rig(routing_document());
+  RouteTool tool = RouteTool::starting_at(PinId{3}, P3);
+  rig.frame(tool, {PointerKind::Hover, EMPTY});
+  ASSERT_TRUE(tool.cache);
+  const std::shared_ptr<router::ClosedRouter> first = tool.cache->router;
+  ASSERT_TRUE(rig.frame(tool, {PointerKind::Hover, EMPTY, {}, true}));
+
+  RouteTool again = RouteTool::starting_at(PinId{3}, P3);
+  rig.frame(again, {PointerKind::Hover, EMPTY});
+  ASSERT_TRUE(again.cache);
+  EXPECT_EQ(again.cache->router, first);
+  ASSERT_TRUE(rig.frame(again, {PointerKind::Hover, EMPTY, {}, true}));
+
+  // r1 laid without edges, on the same document value.
+  rig.run({}, [&](const Frame& f) { f.drawing.presentation().route_geometry.set(RouteId{1}, editor::model::RouteGeometry{}); });
+  rig.frame(tool, {PointerKind::Click, P3});
+  ASSERT_TRUE(tool.cache);
+  EXPECT_NE(tool.cache->router, first);
+  RouteTool third = RouteTool::starting_at(PinId{3}, P3);
+  rig.frame(third, {PointerKind::Hover, EMPTY});
+  rig.run({}, [&](const Frame& f) {
+    expect_fresh_without_keeping(f, tool, 0);
+    expect_fresh_without_keeping(f, third, 1);
+  });
 }
 
 TEST(RouteTool, ThePreviewIsThickerOverATarget) {

@@ -1,0 +1,162 @@
+#include "editor/widget/kept_lattice.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "base/log.hpp"
+#include "editor/drawing/drawing_view.hpp"
+#include "editor/widget/closed_routing.hpp"
+#include "editor/widget/healing.hpp"
+#include "router/endpoint_reuse.hpp"
+
+namespace tavrendol::editor::widget {
+
+using doc::RouteId;
+using drawing::DrawingView;
+using router::Point;
+
+namespace {
+
+bool kept_listed(std::span<const Point> in, Point p) { return std::find(in.begin(), in.end(), p) != in.end(); }
+
+bool same_course(const model::RouteGeometry* a, const model::RouteGeometry* b) {
+  return a == nullptr ? b == nullptr : b != nullptr && *a == *b;
+}
+
+// Whether every course written since the mark is back as it was.
+bool courses_unchanged(const present::RouteGeometries& courses, std::uint64_t mark) {
+  const auto written = courses.written_since(mark);
+  if (!written) return false;
+  return std::all_of(written->begin(), written->end(), [&](const present::RouteGeometries::Written& w) {
+    return same_course(w.before.get(), courses.find(w.route));
+  });
+}
+
+// 10.0 per lattice step the course runs, as every wire of the scope weighs
+// on a fresh lattice; or, negative, that weight taken off again.
+void weigh(router::ClosedRouter& router, const model::RouteGeometry& course, router::Cost amount) {
+  for (const auto& [_, edge] : course.edges) {
+    router.add_wire_cost(widget::to_point(edge.from), widget::to_point(edge.to), amount);
+  }
+}
+
+// Whether seeding the endpoints `points` instead of those the basis was
+// built for gives the same lattice: each of those asked for again, each
+// other one already on it.
+bool endpoints_serve(const router::ClosedRouter& router, const LatticeBasis& basis, std::span<const Point> points) {
+  for (const Point& p : basis.built_for) {
+    if (!kept_listed(points, p)) return false;
+  }
+  const router::ChannelLattice& channels = router.channels();
+  for (const Point& p : points) {
+    if (!kept_listed(basis.built_for, p) && !router::holds_endpoint(channels, p)) return false;
+  }
+  return true;
+}
+
+// The route of the scope that one edit added since the basis's document:
+// the view's document is folded from it and wrote that route and no other
+// record. None otherwise.
+std::optional<RouteId> added_route(const DrawingView& drawing, const LatticeBasis& basis) {
+  const auto view = drawing.view();
+  const doc::Lineage* lineage = view.document.lineage();
+  if (lineage == nullptr || lineage->from != basis.stamp || lineage->before == nullptr) return std::nullopt;
+  for (std::size_t kind = 0; kind < doc::KIND_COUNT; ++kind) {
+    if (kind != doc::RouteKind::index && !lineage->touched[kind].empty()) return std::nullopt;
+  }
+  const std::vector<std::uint32_t>& routes = lineage->touched[doc::RouteKind::index];
+  if (routes.empty()) return std::nullopt;
+  const RouteId id{routes.front()};
+  // A route is listed once per operation that wrote it.
+  if (std::any_of(routes.begin(), routes.end(), [&](std::uint32_t r) { return r != id.value; })) return std::nullopt;
+  if (lineage->before->routes.find(id) != lineage->before->routes.end()) return std::nullopt;
+  if (view.document.route(id) == nullptr) return std::nullopt;
+  const doc::BlockIndex* entry = view.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
+  if (entry == nullptr || !entry->routes.contains(id)) return std::nullopt;
+  return id;
+}
+
+// Brings the kept lattice up to the drawing's document and courses; false
+// where that would not be exactly the lattice built afresh. The courses
+// written since its mark that now differ weigh anew: their old weight taken
+// off, their new one laid on, edge by edge as a fresh build lays them (the
+// router then measures its search bounds again, as lighter runs could
+// undercut them).
+bool follow(const DrawingView& drawing, KeptLattice& kept) {
+  LatticeBasis& basis = kept.basis;
+  if (basis.scope != drawing.current_scope()) return false;
+  const present::RouteGeometries& courses = drawing.presentation().route_geometry;
+  const auto written = courses.written_since(basis.courses);
+  if (!written) return false;
+  const doc::DocStamp stamp = drawing.view().document.stamp();
+  std::optional<RouteId> added;
+  std::vector<Point> seeds;
+  if (basis.stamp != stamp) {
+    added = added_route(drawing, basis);
+    if (!added) return false;
+    // The new route seeds its anchors and waypoints; each must add nothing.
+    const std::array<RouteId, 1> ids{*added};
+    seeds = route_seeds(drawing, ids);
+    const router::ChannelLattice& channels = kept.router->channels();
+    for (const Point& p : seeds) {
+      if (!kept_listed(basis.built_for, p) && !router::holds_endpoint(channels, p)) return false;
+    }
+  }
+  // The routes of the scope whose weight changes, with the course that
+  // weighs on the lattice now (none for the added route: nothing did).
+  const doc::BlockIndex* entry = drawing.view().index.scope(basis.scope.value_or(doc::BlockId{}));
+  std::vector<std::pair<RouteId, const model::RouteGeometry*>> moved;
+  for (const present::RouteGeometries::Written& w : *written) {
+    if (entry == nullptr || !entry->routes.contains(w.route)) continue;
+    const model::RouteGeometry* weighing = w.route == added ? nullptr : w.before.get();
+    if (!same_course(weighing, courses.find(w.route))) moved.emplace_back(w.route, weighing);
+  }
+  if (basis.stamp == stamp && moved.empty()) return true;
+
+  base::Span span(base::Level::Info, ROUTING_TARGET, "kept_lattice_follows", "routes={}", moved.size());
+  // A tool may still route on the router as it was.
+  if (kept.router.use_count() > 1) kept.router = std::make_shared<router::ClosedRouter>(*kept.router);
+  for (const auto& [_, weighing] : moved) {
+    if (weighing != nullptr) weigh(*kept.router, *weighing, router::Cost{-router::costs::WIRE.raw});
+  }
+  for (const auto& [id, _] : moved) {
+    if (const model::RouteGeometry* now = courses.find(id)) weigh(*kept.router, *now, router::costs::WIRE);
+  }
+  std::erase_if(basis.built_for, [&](Point p) { return kept_listed(seeds, p); });
+  basis.stamp = stamp;
+  basis.courses = courses.mark();
+  return true;
+}
+
+}  // namespace
+
+bool lattice_serves(const DrawingView& drawing, const router::ClosedRouter& router, const LatticeBasis& basis,
+                    std::span<const Point> points) {
+  return basis.stamp == drawing.view().document.stamp() && basis.scope == drawing.current_scope() &&
+         courses_unchanged(drawing.presentation().route_geometry, basis.courses) &&
+         endpoints_serve(router, basis, points);
+}
+
+KeptLattice scratch_lattice(const DrawingView& drawing, std::span<const Point> points) {
+  std::shared_ptr<KeptLattice>& slot = drawing.presentation().kept_lattice;
+  if (slot != nullptr) {
+    // Out of the slot first, so that only the tools' copies count as
+    // other users of its router.
+    KeptLattice kept = *slot;
+    slot.reset();
+    if (follow(drawing, kept) && endpoints_serve(*kept.router, kept.basis, points)) {
+      slot = std::make_shared<KeptLattice>(kept);
+      return kept;
+    }
+  }
+  KeptLattice built;
+  built.router =
+      std::make_shared<router::ClosedRouter>(scratch_closed_router(drawing, points, built.basis.built_for));
+  built.basis.stamp = drawing.view().document.stamp();
+  built.basis.scope = drawing.current_scope();
+  built.basis.courses = drawing.presentation().route_geometry.mark();
+  slot = std::make_shared<KeptLattice>(built);
+  return built;
+}
+
+}  // namespace tavrendol::editor::widget
