@@ -83,6 +83,16 @@ struct LegSearch {
   std::vector<NodeSlot> nodes;
   std::vector<Cost> across_columns;  // cheapest cost from the first distinct x to each
   std::vector<Cost> across_rows;
+  // What each axis's sums add up, gap by gap between consecutive distinct
+  // coordinates: its width and the least weight counted over it. A run made
+  // lighter lowers only the gaps it spans, and the sums from the first of
+  // them on, instead of the bounds being prepared again over the lattice.
+  struct AxisGaps {
+    std::vector<std::int64_t> width;
+    std::vector<std::int64_t> cheapest;
+  };
+  AxisGaps column_gaps;
+  AxisGaps row_gaps;
 
   // The least cost of the steps (no turns) from each landmark to every node
   // when they were measured, in sixteenths of a unit, each step rounded
@@ -178,6 +188,12 @@ class ClosedRouter {
   void add_wire_cost(std::optional<std::uint32_t> start, std::optional<std::uint32_t> end, Point from, Point to,
                      Cost amount);
   void prepare_bounds();
+  // Forgets the landmarks and the line table, measured over dearer runs
+  // than some are now; searches earn them again.
+  void forget_measured_bounds();
+  // Lowers the axis sums over the gaps that `edge` spans to its weight now,
+  // where that is below what they counted.
+  void lower_axis_bounds(std::uint32_t edge);
   // Picks the landmarks whose bounds are highest between start and goal.
   void choose_landmarks(std::uint32_t start, std::uint32_t goal);
   Cost rest_bound(std::uint32_t node, const detail::LegSearch::NodeSlot& at,

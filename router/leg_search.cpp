@@ -104,9 +104,26 @@ namespace {
 
 constexpr std::int64_t EXACT_IN_DOUBLE = std::int64_t{1} << 53;
 
+// What a run's weight counts for over the gaps it spans: its priced weight,
+// or nothing where L × w would not be exact.
+std::int64_t counted_weight(Cost weight, std::int64_t length) noexcept {
+  const std::int64_t w = priced_weight(weight);
+  return w != 0 && w >= EXACT_IN_DOUBLE / length ? 0 : w;
+}
+
+// The sums over the gaps from `first` on.
+void sum_across(const detail::LegSearch::AxisGaps& gaps, std::size_t first, std::vector<Cost>& across) {
+  for (std::size_t k = first; k < gaps.width.size(); ++k) {
+    // gap × 2^24 < 2^57 and gap × w < 2^53: both exact.
+    const Cost share{gaps.width[k] * costs::STEP.raw + gaps.width[k] * gaps.cheapest[k]};
+    across[k + 1] = saturating_add(across[k], share);
+  }
+}
+
 // `index_of(n)` is where node n's place among the distinct coordinates goes.
 template <class IndexOf>
-void axis_bounds(const Lattice& g, bool horizontal, IndexOf&& index_of, std::vector<Cost>& across) {
+void axis_bounds(const Lattice& g, bool horizontal, IndexOf&& index_of, detail::LegSearch::AxisGaps& out,
+                 std::vector<Cost>& across) {
   std::vector<std::int32_t> distinct;
   if (horizontal) {
     // The nodes come column by column: the lattice lists the distinct xs.
@@ -128,24 +145,22 @@ void axis_bounds(const Lattice& g, bool horizontal, IndexOf&& index_of, std::vec
   }
   const std::size_t gaps = distinct.empty() ? 0 : distinct.size() - 1;
   constexpr std::int64_t UNCOVERED = std::numeric_limits<std::int64_t>::max();
-  std::vector<std::int64_t> cheapest(gaps, UNCOVERED);
+  out.cheapest.assign(gaps, UNCOVERED);
   for (const Edge& e : g.edges) {
     const Point a = g.nodes[e.a];
     const Point b = g.nodes[e.b];
     if ((a.y == b.y) != horizontal) continue;
     const std::int64_t length = horizontal ? std::int64_t{b.x} - a.x : std::int64_t{b.y} - a.y;
-    std::int64_t w = priced_weight(e.weight);
-    if (w != 0 && w >= EXACT_IN_DOUBLE / length) w = 0;
-    for (std::uint32_t k = index_of(e.a); k < index_of(e.b); ++k) cheapest[k] = std::min(cheapest[k], w);
+    const std::int64_t w = counted_weight(e.weight, length);
+    for (std::uint32_t k = index_of(e.a); k < index_of(e.b); ++k) out.cheapest[k] = std::min(out.cheapest[k], w);
+  }
+  out.width.resize(gaps);
+  for (std::size_t k = 0; k < gaps; ++k) {
+    out.width[k] = std::int64_t{distinct[k + 1]} - distinct[k];
+    if (out.cheapest[k] == UNCOVERED) out.cheapest[k] = 0;
   }
   across.assign(distinct.size(), Cost{});
-  for (std::size_t k = 0; k < gaps; ++k) {
-    const std::int64_t gap = std::int64_t{distinct[k + 1]} - distinct[k];
-    const std::int64_t w = cheapest[k] == UNCOVERED ? 0 : cheapest[k];
-    // gap × 2^24 < 2^57 and gap × w < 2^53: both exact.
-    const Cost share{gap * costs::STEP.raw + gap * w};
-    across[k + 1] = saturating_add(across[k], share);
-  }
+  sum_across(out, 0, across);
 }
 
 std::int64_t distance(Cost a, Cost b) noexcept {
@@ -502,9 +517,9 @@ void ClosedRouter::prepare_bounds() {
   const Lattice& g = channels_.lattice_;
   search_.nodes.resize(g.nodes.size());
   axis_bounds(g, true, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].column; },
-              search_.across_columns);
+              search_.column_gaps, search_.across_columns);
   axis_bounds(g, false, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].row; },
-              search_.across_rows);
+              search_.row_gaps, search_.across_rows);
   search_.step.resize(g.edges.size());
   for (std::uint32_t e = 0; e < g.edges.size(); ++e) search_.step[e] = step_cost(g, e);
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
@@ -514,6 +529,11 @@ void ClosedRouter::prepare_bounds() {
   }
   search_.states.assign(g.nodes.size() * MOVED + 1, detail::LegSearch::StateSlot{});
   search_.generation = 0;
+  forget_measured_bounds();
+  search_.bounds_ready = true;
+}
+
+void ClosedRouter::forget_measured_bounds() {
   search_.landmark_count = 0;
   search_.landmark_costs.clear();
   search_.active.clear();
@@ -522,7 +542,27 @@ void ClosedRouter::prepare_bounds() {
   search_.line_ends.clear();
   search_.line_ready = false;
   search_.taken_since_line = 0;
-  search_.bounds_ready = true;
+}
+
+void ClosedRouter::lower_axis_bounds(std::uint32_t edge) {
+  const Lattice& g = channels_.lattice_;
+  const Edge& e = g.edges[edge];
+  const Point a = g.nodes[e.a];
+  const Point b = g.nodes[e.b];
+  const bool horizontal = a.y == b.y;
+  const detail::LegSearch::NodeSlot& from = search_.nodes[e.a];
+  const detail::LegSearch::NodeSlot& to = search_.nodes[e.b];
+  detail::LegSearch::AxisGaps& gaps = horizontal ? search_.column_gaps : search_.row_gaps;
+  const std::int64_t w = counted_weight(e.weight, horizontal ? std::int64_t{b.x} - a.x : std::int64_t{b.y} - a.y);
+  const std::uint32_t first = horizontal ? from.column : from.row;
+  const std::uint32_t last = horizontal ? to.column : to.row;
+  bool lowered = false;
+  for (std::uint32_t k = first; k < last; ++k) {
+    if (w >= gaps.cheapest[k]) continue;
+    gaps.cheapest[k] = w;
+    lowered = true;
+  }
+  if (lowered) sum_across(gaps, first, horizontal ? search_.across_columns : search_.across_rows);
 }
 
 void ClosedRouter::prepare_landmarks() {
@@ -855,12 +895,16 @@ void ClosedRouter::add_wire_cost(std::optional<std::uint32_t> start, std::option
     const std::uint32_t edge = g.edge_towards(node, towards);
     if (edge == NO_EDGE) break;
     g.edges[edge].weight = saturating_add(g.edges[edge].weight, amount);
-    if (search_.bounds_ready) search_.step[edge] = step_cost(g, edge);
+    if (search_.bounds_ready) {
+      search_.step[edge] = step_cost(g, edge);
+      // A lighter run could undercut the axis sums over its gaps.
+      if (amount.raw < 0) lower_axis_bounds(edge);
+    }
     node = g.other_end(edge, node);
     if (node == *end) break;
   }
-  // Lighter edges could undercut the search's lower bounds.
-  if (amount.raw < 0) search_.bounds_ready = false;
+  // The landmarks and the line table were measured over the dearer runs.
+  if (amount.raw < 0 && search_.bounds_ready) forget_measured_bounds();
 }
 
 void ClosedRouter::bump_leg(std::span<const Point> points, Cost amount) {

@@ -462,5 +462,66 @@ TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
   EXPECT_GT(searched, 100);
 }
 
+// Wire costs taken back, as a kept lattice does when a course it weighed
+// was laid elsewhere: every run of one axis is loaded before the bounds are
+// prepared, so that they count the load, and taken back after a search has
+// prepared them (and, in some rounds, landmarks and a line table measured
+// over the load). Every leg after that costs what plain Dijkstra finds on
+// the lighter weights.
+TEST(LegSearch, LegsAfterWireCostsAreTakenBackCostWhatDijkstraFinds) {
+  std::mt19937 rng(29);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
+  int searched = 0;
+  for (int round = 0; round < 40; ++round) {
+    ChannelLatticeBuilder b(Region{-30, 30, -30, 30});
+    for (int i = pick(1, 5); i > 0; --i) {
+      const int x = pick(-25, 20);
+      const int y = pick(-25, 20);
+      b.add_block(15.0f * x, 15.0f * y, 15.0f * (x + pick(0, 6)), 15.0f * (y + pick(0, 6)));
+    }
+    Points ends;
+    for (int i = pick(3, 8); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
+    b.endpoints = ends;
+    ClosedRouter r = build(std::move(b));
+    r.route_leg(ends[0], ends[0], nullopt);  // the graph, before any bound
+    const bool rows = round % 2 == 0;
+    const Lattice lattice = r.channels().lattice();
+    const Cost load = units(40.0);
+    auto load_every_run = [&](Cost amount) {
+      for (const Edge& e : lattice.edges) {
+        const Point a = lattice.nodes[e.a];
+        const Point z = lattice.nodes[e.b];
+        if ((a.y == z.y) == rows) r.add_wire_cost(a, z, amount);
+      }
+    };
+    load_every_run(load);
+    const Point first_from = ends[1];
+    const Point first_to = ends[2];
+    r.route_leg(first_from, first_to, nullopt);  // prepares the bounds over the load
+    if (round % 4 >= 2) r.prepare_landmarks();
+    if (round % 4 == 3) r.prepare_line_bound(ends[0], rows);
+    load_every_run(Cost{-load.raw});
+    for (int leg = 0; leg < 10; ++leg) {
+      const Point from = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+      const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+      const std::optional<Heading> h = headings[pick(0, 4)];
+      if (!r.channels().lattice().node_at(from) || !r.channels().lattice().node_at(to)) continue;
+      const RoutedLeg got = r.route_leg(from, to, h);
+      const std::optional<Cost> least = least_cost(r, from, to, h);
+      ASSERT_EQ(got.fallback, !least.has_value()) << "round " << round << " leg " << leg;
+      if (got.fallback) continue;
+      ++searched;
+      EXPECT_EQ(path_cost(r, got.points, h), least) << "round " << round << " leg " << leg;
+      if (leg % 3 == 0) {
+        r.bump_leg(got.points, costs::WIRE);
+      } else if (leg % 3 == 1) {
+        r.bump_leg(got.points, Cost{-costs::WIRE.raw});
+      }
+    }
+  }
+  EXPECT_GT(searched, 100);
+}
+
 }  // namespace
 }  // namespace tavrendol::router
