@@ -151,8 +151,27 @@ class IdSet {
 
   // Adds the identifier unless it is present already.
   void insert(Id id) {
-    if (size_ != 0 && !(last_ < id) && contains(id)) return;
-    if (root_ == nullptr) root_ = make_leaf(std::min<std::size_t>(4, LeafCap));
+    if (root_ == nullptr) {
+      Leaf* l = make_leaf(std::min<std::size_t>(4, LeafCap));
+      l->ids()[0] = id;
+      l->count = 1;
+      root_ = l;
+      size_ = 1;
+      last_ = id;
+      return;
+    }
+    if (last_ < id) {
+      // An append goes straight into the last leaf when this set holds the
+      // way there alone and the leaf has room: no search, no copy.
+      if (Leaf* tail = private_tail(); tail != nullptr && tail->count < tail->cap) {
+        tail->ids()[tail->count++] = id;
+        ++size_;
+        last_ = id;
+        return;
+      }
+    } else if (contains(id)) {
+      return;
+    }
     Split split;
     put_in(root_, id, split, 0);
     if (split.right != nullptr) {
@@ -164,7 +183,8 @@ class IdSet {
       top->count = 2;
       root_ = top;
     }
-    if (size_++ == 0 || last_ < id) last_ = id;
+    if (last_ < id) last_ = id;
+    ++size_;
   }
   // Removes the identifier if present.
   void erase(Id id) {
@@ -284,6 +304,12 @@ class IdSet {
     return copy;
   }
 
+  Leaf* private_tail() noexcept {
+    for (Node* n = root_;; n = as_branch(n)->kids[n->count - 1]) {
+      if (n->refs.load(std::memory_order_acquire) != 1) return nullptr;
+      if (n->cap != 0) return as_leaf(n);
+    }
+  }
   static Id least(const Node* n) noexcept { return n->cap != 0 ? as_leaf(n)->ids()[0] : as_branch(n)->keys[0]; }
   Id greatest() const noexcept {
     const Node* n = root_;
