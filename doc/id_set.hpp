@@ -71,6 +71,17 @@ class IdSet {
     using reference = const Id&;
 
     const_iterator() = default;
+    // Only the steps in use are copied: most sets are one leaf, and a walk
+    // copies its end at every step.
+    const_iterator(const const_iterator& other) noexcept { *this = other; }
+    const_iterator& operator=(const const_iterator& other) noexcept {
+      std::copy_n(other.path_.begin(), other.depth_, path_.begin());
+      depth_ = other.depth_;
+      ids_ = other.ids_;
+      pos_ = other.pos_;
+      count_ = other.count_;
+      return *this;
+    }
 
     reference operator*() const noexcept { return ids_[pos_]; }
     pointer operator->() const noexcept { return ids_ + pos_; }
@@ -92,8 +103,8 @@ class IdSet {
    private:
     friend class IdSet;
     struct Step {
-      const Branch* branch = nullptr;
-      std::uint32_t pos = 0;
+      const Branch* branch;
+      std::uint32_t pos;
     };
 
     void descend(const Node* n) noexcept {
@@ -119,7 +130,7 @@ class IdSet {
       pos_ = count_ = 0;
     }
 
-    std::array<Step, MAX_DEPTH> path_{};
+    std::array<Step, MAX_DEPTH> path_;  // the first `depth_` are set
     std::uint32_t depth_ = 0;
     const Id* ids_ = nullptr;
     std::uint32_t pos_ = 0;
@@ -189,6 +200,12 @@ class IdSet {
   // Removes the identifier if present.
   void erase(Id id) {
     if (!contains(id)) return;
+    if (size_ == 1) {
+      release(root_);
+      root_ = nullptr;
+      size_ = 0;
+      return;
+    }
     erase_in(root_, id);
     --size_;
     if (root_->count == 0) {
@@ -268,7 +285,10 @@ class IdSet {
     if (n != nullptr) n->refs.fetch_add(1, std::memory_order_relaxed);
   }
   static void release(Node* n) noexcept {
-    if (n == nullptr || n->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (n == nullptr) return;
+    // A node held once is held by this set alone, which no other thread
+    // reads meanwhile: it goes without the cost of an atomic decrement.
+    if (n->refs.load(std::memory_order_acquire) != 1 && n->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     if (n->cap != 0) {
       as_leaf(n)->~Leaf();
       ::operator delete(n);
