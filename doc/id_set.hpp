@@ -71,17 +71,6 @@ class IdSet {
     using reference = const Id&;
 
     const_iterator() = default;
-    // Only the steps in use are copied: most sets are one leaf, and a walk
-    // copies its end at every step.
-    const_iterator(const const_iterator& other) noexcept { *this = other; }
-    const_iterator& operator=(const const_iterator& other) noexcept {
-      std::copy_n(other.path_.begin(), other.depth_, path_.begin());
-      depth_ = other.depth_;
-      ids_ = other.ids_;
-      pos_ = other.pos_;
-      count_ = other.count_;
-      return *this;
-    }
 
     reference operator*() const noexcept { return ids_[pos_]; }
     pointer operator->() const noexcept { return ids_ + pos_; }
@@ -102,36 +91,33 @@ class IdSet {
 
    private:
     friend class IdSet;
-    struct Step {
-      const Branch* branch;
-      std::uint32_t pos;
-    };
 
-    void descend(const Node* n) noexcept {
-      while (n->cap == 0) {
-        const Branch* b = as_branch(n);
-        path_[depth_++] = {b, 0};
-        n = b->kids[0];
-      }
+    // A walk keeps no path: the leaf after this one is found from the root
+    // by its last identifier, once per leaf of up to `LeafCap` identifiers.
+    void first_from(const Node* n) noexcept {
+      while (n->cap == 0) n = as_branch(n)->kids[0];
       ids_ = as_leaf(n)->ids();
       count_ = n->count;
       pos_ = 0;
     }
     void next_leaf() noexcept {
-      while (depth_ > 0) {
-        Step& up = path_[depth_ - 1];
-        if (++up.pos < up.branch->count) {
-          descend(up.branch->kids[up.pos]);
-          return;
-        }
-        --depth_;
+      const Id last = ids_[count_ - 1];
+      const Node* next = nullptr;  // the nearest subtree to the right of the way down
+      for (const Node* n = root_; n->cap == 0;) {
+        const Branch* b = as_branch(n);
+        const std::size_t i = child_of(b, last);
+        if (i + 1 < b->count) next = b->kids[i + 1];
+        n = b->kids[i];
       }
-      ids_ = nullptr;
-      pos_ = count_ = 0;
+      if (next != nullptr) {
+        first_from(next);
+      } else {
+        ids_ = nullptr;
+        pos_ = count_ = 0;
+      }
     }
 
-    std::array<Step, MAX_DEPTH> path_;  // the first `depth_` are set
-    std::uint32_t depth_ = 0;
+    const Node* root_ = nullptr;
     const Id* ids_ = nullptr;
     std::uint32_t pos_ = 0;
     std::uint32_t count_ = 0;
@@ -255,7 +241,9 @@ class IdSet {
   bool empty() const noexcept { return size_ == 0; }
   const_iterator begin() const noexcept {
     const_iterator it;
-    if (root_ != nullptr) it.descend(root_);
+    if (root_ == nullptr) return it;
+    it.root_ = root_;
+    it.first_from(root_);
     return it;
   }
   const_iterator end() const noexcept { return {}; }
