@@ -237,6 +237,13 @@ class IdSet {
     return std::binary_search(ids, ids + n->count, id);
   }
 
+  // Appends the identifiers, ascending, a leaf at a time: copying a large
+  // set out this way costs a copy of its runs, not a walk.
+  void append_to(std::vector<Id>& out) const {
+    out.reserve(out.size() + size_);
+    if (root_ != nullptr) append_from(root_, out);
+  }
+
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
   const_iterator begin() const noexcept {
@@ -317,6 +324,13 @@ class IdSet {
       if (n->refs.load(std::memory_order_acquire) != 1) return nullptr;
       if (n->cap != 0) return as_leaf(n);
     }
+  }
+  static void append_from(const Node* n, std::vector<Id>& out) {
+    if (n->cap != 0) {
+      out.insert(out.end(), as_leaf(n)->ids(), as_leaf(n)->ids() + n->count);
+      return;
+    }
+    for (std::size_t i = 0; i < n->count; ++i) append_from(as_branch(n)->kids[i], out);
   }
   static Id least(const Node* n) noexcept { return n->cap != 0 ? as_leaf(n)->ids()[0] : as_branch(n)->keys[0]; }
   Id greatest() const noexcept {

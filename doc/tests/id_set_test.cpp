@@ -30,6 +30,14 @@ void expect_same(const Set& set, const Model& model, std::uint32_t range) {
   ASSERT_EQ(set.size(), model.size());
   ASSERT_EQ(set.empty(), model.empty());
   ASSERT_EQ(values(set), std::vector<std::uint32_t>(model.begin(), model.end()));
+  // Copied out run by run, after what the vector holds already.
+  std::vector<PinId> appended{PinId{7}};
+  set.append_to(appended);
+  std::vector<std::uint32_t> expected{7};
+  expected.insert(expected.end(), model.begin(), model.end());
+  std::vector<std::uint32_t> got;
+  for (PinId id : appended) got.push_back(id.value);
+  ASSERT_EQ(got, expected);
   for (std::uint32_t v = 0; v <= range; ++v) ASSERT_EQ(set.contains(PinId{v}), model.contains(v)) << v;
 }
 

@@ -71,7 +71,7 @@ void rider_maps(const DrawingView& drawing, const Riders& riders, const doc::IdS
     wired.erase(std::unique(wired.begin(), wired.end()), wired.end());
     std::erase_if(wired, [&](RouteId id) { return !ids.contains(id); });
   } else {
-    wired.assign(ids.begin(), ids.end());
+    ids.append_to(wired);
   }
   for (RouteId id : wired) {
     const auto* route = document.route(id);
@@ -346,7 +346,7 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
         if (ids.contains(id)) disturbed.push_back(id);
       }
     } else {
-      disturbed.assign(ids.begin(), ids.end());
+      ids.append_to(disturbed);
     }
     for (RouteId id : disturbed) {
       const auto* route = document.route(id);

@@ -127,7 +127,10 @@ struct ClosedContext {
   // The routes `route_ids` stands for, ascending: a copy, for the passes
   // that visit every one of them anyway.
   std::vector<doc::RouteId> routes() const {
-    return scope_route_ids ? std::vector<doc::RouteId>(scope_route_ids->begin(), scope_route_ids->end()) : route_ids;
+    if (!scope_route_ids) return route_ids;
+    std::vector<doc::RouteId> out;
+    scope_route_ids->append_to(out);
+    return out;
   }
   std::vector<AnchorEntry> anchors;
   std::unordered_map<doc::RouteId, Drop> drops;
