@@ -2,16 +2,19 @@
 // 7 550 wires: 20 152 operations) against building the same record maps
 // directly without any validation, re-folding a gesture's few operations
 // onto the whole grid, as every edit does, and indexing the predicted
-// document, as every edit does after its fold.
+// document, as every edit does after its fold; and the small identifier sets
+// that make up most of an index.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <variant>
+#include <vector>
 
 #include "doc/commit.hpp"
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
+#include "doc/id_set.hpp"
 #include "doc/index.hpp"
 
 namespace {
@@ -150,5 +153,31 @@ void BM_IndexAfterRehoming(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IndexAfterRehoming)->Unit(benchmark::kMicrosecond);
+
+// Small sets as the index keeps most of them (a pin's one or two wires, a
+// block's four pins): built, copied as a changed path copies its entries,
+// asked, walked, and a copy changed.
+void BM_SmallIdSets(benchmark::State& state) {
+  constexpr std::uint32_t SETS = 256;
+  const auto each = static_cast<std::uint32_t>(state.range(0));
+  for (auto _ : state) {
+    std::vector<IdSet<PinId>> sets(SETS);
+    for (std::uint32_t i = 0; i < SETS; ++i) {
+      for (std::uint32_t k = 0; k < each; ++k) sets[i].insert(PinId{8 * i + 2 * k + 1});
+    }
+    std::vector<IdSet<PinId>> copies = sets;
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 0; i < SETS; ++i) {
+      for (PinId id : copies[i]) sum += id.value;
+      sum += copies[i].contains(PinId{8 * i + 3}) ? 1 : 0;
+      copies[i].erase(PinId{8 * i + 1});
+      copies[i].insert(PinId{8 * i + 2});
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(copies.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * SETS);
+}
+BENCHMARK(BM_SmallIdSets)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,8 +5,8 @@
 // and the commit (only the touched entries change, and the maps share every
 // other entry with the old index); any other document value is indexed anew.
 //
-// The sets are flat vectors kept in ascending identifier order; the maps are
-// persistent, so copying an index costs nothing.
+// The sets and the maps are persistent and ascend by identifier, so copying
+// an index costs nothing and deriving one copies only the touched paths.
 
 #include <optional>
 

@@ -35,7 +35,7 @@ std::vector<doc::RouteId> DrawingView::scope_route_ids() const {
   // The view's index is always its document's, and its scope sets list only
   // records that exist, ascending: the set is the answer, with no lookup per
   // route (this runs several times a frame over every wire of the scope).
-  out.assign(entry->routes.begin(), entry->routes.end());
+  entry->routes.append_to(out);
   return out;
 }
 

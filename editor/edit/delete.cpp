@@ -21,7 +21,7 @@ void sort_unique(std::vector<Id>& ids) {
 
 template <class Set, class Id>
 void append_all(const Set& set, std::vector<Id>& out) {
-  out.insert(out.end(), set.begin(), set.end());
+  set.append_to(out);
 }
 
 // Steps to the parent while the current block exists and has one. Folding

@@ -57,7 +57,7 @@ std::vector<Waypoint> without(std::span<const Waypoint> waypoints, std::span<con
 // The routes that both end pins ride move whole; the others lose the
 // approach at their riding end and the waypoints where the rest of the
 // course doubles back.
-void rider_maps(const DrawingView& drawing, const Riders& riders, std::span<const RouteId> ids,
+void rider_maps(const DrawingView& drawing, const Riders& riders, const doc::IdSet<RouteId>& ids,
                 std::span<const AnchorEntry> anchors, ClosedContext& context) {
   const auto& document = drawing.view().document;
   std::vector<RouteId> wired;
@@ -69,9 +69,11 @@ void rider_maps(const DrawingView& drawing, const Riders& riders, std::span<cons
     }
     std::sort(wired.begin(), wired.end());
     wired.erase(std::unique(wired.begin(), wired.end()), wired.end());
-    std::erase_if(wired, [&](RouteId id) { return !std::binary_search(ids.begin(), ids.end(), id); });
+    std::erase_if(wired, [&](RouteId id) { return !ids.contains(id); });
+  } else {
+    ids.append_to(wired);
   }
-  for (RouteId id : riders.pins ? std::span<const RouteId>(wired) : ids) {
+  for (RouteId id : wired) {
     const auto* route = document.route(id);
     if (route != nullptr && riders.rides(route->from) && riders.rides(route->to)) {
       context.translations.emplace(id, riders.delta);
@@ -321,14 +323,12 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
                                                 const Overrides& overrides, const Riders& riders,
                                                 const Foreground* foreground) {
   // The scope's routes as its index lists them (existing records,
-  // ascending), read in place: a frame that re-solves a few wires does not
-  // copy every wire of the scope.
-  std::span<const RouteId> ids;
+  // ascending), shared with the index: a frame that re-solves a few wires
+  // does not copy every wire of the scope.
+  doc::IdSet<RouteId> ids;
   {
     const auto v = drawing.view();
-    if (const auto* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}))) {
-      ids = std::span<const RouteId>(entry->routes.begin(), entry->routes.end());
-    }
+    if (const auto* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}))) ids = entry->routes;
   }
   base::Span span(base::Level::Info, ROUTING_TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), ripup.size());
 
@@ -338,14 +338,17 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
     base::Span anchors_span(base::Level::Info, ROUTING_TARGET, "closed_anchors");
     const auto& document = drawing.view().document;
     AnchorShapes shapes(drawing);
-    // With a foreground, its disturbed routes of the scope, still ascending.
+    // With a foreground, its disturbed routes of the scope, else every route
+    // of the scope; ascending.
     std::vector<RouteId> disturbed;
     if (foreground != nullptr) {
       for (RouteId id : foreground->disturbed) {
-        if (std::binary_search(ids.begin(), ids.end(), id)) disturbed.push_back(id);
+        if (ids.contains(id)) disturbed.push_back(id);
       }
+    } else {
+      ids.append_to(disturbed);
     }
-    for (RouteId id : foreground != nullptr ? std::span<const RouteId>(disturbed) : std::span<const RouteId>(ids)) {
+    for (RouteId id : disturbed) {
       const auto* route = document.route(id);
       if (route == nullptr) continue;
       const auto from = anchor_on(drawing, route->from, overrides, shapes);

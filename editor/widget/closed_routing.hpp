@@ -22,6 +22,7 @@
 // and router points on the lattice (one step per grid step). Missing
 // routes, pins and shapes drop a wire silently; nothing here fails.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -33,6 +34,7 @@
 
 #include "doc/geometry.hpp"
 #include "doc/id.hpp"
+#include "doc/id_set.hpp"
 #include "doc/values.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/model/shape_ref.hpp"
@@ -114,13 +116,21 @@ struct ClosedContext {
   // Ascending: the routes whose courses weigh on the lattice and whose
   // waypoints seed it.
   std::vector<doc::RouteId> route_ids;
-  // When set, stands for `route_ids`: the scope index's own ascending list,
-  // read in place, so that a drag frame does not copy every wire of the
-  // scope. It lives as long as the view the context was built from.
-  std::optional<std::span<const doc::RouteId>> scope_route_ids;
-  // The routes `route_ids` stands for, ascending.
-  std::span<const doc::RouteId> routes() const noexcept {
-    return scope_route_ids ? *scope_route_ids : std::span<const doc::RouteId>(route_ids);
+  // When set, stands for `route_ids`: the scope index's own set, shared
+  // rather than copied, so that a drag frame does not copy every wire of the
+  // scope.
+  std::optional<doc::IdSet<doc::RouteId>> scope_route_ids;
+  // Whether the route is one of those `route_ids` stands for.
+  bool takes_part(doc::RouteId id) const noexcept {
+    return scope_route_ids ? scope_route_ids->contains(id) : std::binary_search(route_ids.begin(), route_ids.end(), id);
+  }
+  // The routes `route_ids` stands for, ascending: a copy, for the passes
+  // that visit every one of them anyway.
+  std::vector<doc::RouteId> routes() const {
+    if (!scope_route_ids) return route_ids;
+    std::vector<doc::RouteId> out;
+    scope_route_ids->append_to(out);
+    return out;
   }
   std::vector<AnchorEntry> anchors;
   std::unordered_map<doc::RouteId, Drop> drops;

@@ -153,18 +153,17 @@ std::vector<Point> seeds_within(const DrawingView& drawing, const ClosedContext&
   const auto& document = drawing.view().document;
   // Within a region only the routes with a waypoint inside it and those
   // that move whole can seed it; the scene names the first kind.
-  std::vector<RouteId> near;
-  const std::span<const RouteId> taking_part = context.routes();
-  std::span<const RouteId> seeding = taking_part;
+  std::vector<RouteId> seeding;
   if (std::holds_alternative<heal_scope::Within>(scope)) {
     const SceneView view = routing_scene(drawing);
-    near = view.scene->waypoints_meeting(bounds);
-    near.insert(near.end(), view.touched_routes.begin(), view.touched_routes.end());
-    for (const auto& [id, _] : context.translations) near.push_back(id);
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
-    std::erase_if(near, [&](RouteId id) { return !std::binary_search(taking_part.begin(), taking_part.end(), id); });
-    seeding = near;
+    seeding = view.scene->waypoints_meeting(bounds);
+    seeding.insert(seeding.end(), view.touched_routes.begin(), view.touched_routes.end());
+    for (const auto& [id, _] : context.translations) seeding.push_back(id);
+    std::sort(seeding.begin(), seeding.end());
+    seeding.erase(std::unique(seeding.begin(), seeding.end()), seeding.end());
+    std::erase_if(seeding, [&](RouteId id) { return !context.takes_part(id); });
+  } else {
+    seeding = context.routes();
   }
   for (RouteId id : seeding) {
     const auto* route = document.route(id);
@@ -225,13 +224,12 @@ router::ClosedRouter healing_lattice(const DrawingView& drawing, const HealScope
   // Only an edge with both ends on the lattice's nodes weighs on it, and
   // every node lies inside the lattice's bounds: a regional lattice asks the
   // courses filed near its bounds, not every wire of the scope.
-  std::vector<RouteId> near;
-  const std::span<const RouteId> taking_part = context.routes();
-  std::span<const RouteId> weighing = taking_part;
+  std::vector<RouteId> weighing;
   if (std::holds_alternative<heal_scope::Within>(scope)) {
-    geometries.courses_near(lattice_bounds(scope), near);
-    std::erase_if(near, [&](RouteId id) { return !std::binary_search(taking_part.begin(), taking_part.end(), id); });
-    weighing = near;
+    geometries.courses_near(lattice_bounds(scope), weighing);
+    std::erase_if(weighing, [&](RouteId id) { return !context.takes_part(id); });
+  } else {
+    weighing = context.routes();
   }
   for (RouteId id : weighing) {
     if (healing.contains(id)) continue;
