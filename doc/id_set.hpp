@@ -240,7 +240,10 @@ class IdSet {
   // Appends the identifiers, ascending, a leaf at a time: copying a large
   // set out this way costs a copy of its runs, not a walk.
   void append_to(std::vector<Id>& out) const {
-    out.reserve(out.size() + size_);
+    // Grown as push_back grows it: callers append many small sets in turn,
+    // and room for exactly one more each time would copy the whole vector
+    // for every set.
+    if (out.capacity() - out.size() < size_) out.reserve(std::max(out.size() + size_, 2 * out.capacity()));
     if (root_ != nullptr) append_from(root_, out);
   }
 
