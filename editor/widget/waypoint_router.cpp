@@ -30,10 +30,15 @@ struct LegWalker {
   bool bump;
   std::optional<Heading> heading;
   bool fallback = false;
+  // Where the legs placed as wires are listed, when someone will take them back.
+  std::vector<std::vector<router::Point>>* placed = nullptr;
 
   void leg(router::Point from, router::Point to, const LegTag& tag) {
     const RoutedLeg routed = router::route_leg_preferring_straight(router, from, to, heading);
-    if (bump) router.bump_leg(routed.points, router::costs::WIRE);
+    if (bump) {
+      router.bump_leg(routed.points, router::costs::WIRE);
+      if (placed != nullptr) placed->push_back(routed.points);
+    }
     append(points, routed, tag);
     heading = routed.heading;
     fallback = fallback || routed.fallback;
@@ -42,9 +47,19 @@ struct LegWalker {
 
 }  // namespace
 
-RoutedCourse RouteRequest::route(ClosedRouter& router) const {
+RoutedCourse RouteRequest::route(ClosedRouter& router) const { return route_placing(router, nullptr); }
+
+RoutedCourse RouteRequest::route_on_kept(ClosedRouter& router) const {
+  std::vector<std::vector<router::Point>> placed;
+  RoutedCourse course = route_placing(router, &placed);
+  // The same segments walk the same edges, so the weights come back exactly.
+  for (const std::vector<router::Point>& leg : placed) router.bump_leg(leg, router::Cost{-router::costs::WIRE.raw});
+  return course;
+}
+
+RoutedCourse RouteRequest::route_placing(ClosedRouter& router, std::vector<std::vector<router::Point>>* placed) const {
   RoutedCourse course;
-  LegWalker walk{router, course.points, !no_bump, std::nullopt};
+  LegWalker walk{router, course.points, !no_bump, std::nullopt, false, placed};
   if (waypoints.empty()) {
     walk.leg(start, end, leg_tag::Direct{});
   } else {

@@ -127,10 +127,12 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
 
   const router::Point from = lattice_point(*a);
   const router::Point to = lattice_point(b);
-  router::ClosedRouter router = editor::widget::scratch_closed_router(drawing, seeds({from, to}, waypoints));
+  // The presentation's lattice where it serves (the preview's, usually),
+  // its weights left as they were, so that the next wire takes it too.
+  const editor::widget::KeptLattice lattice = editor::widget::scratch_lattice(drawing, seeds({from, to}, waypoints));
   Keyed k = keyed(waypoints);
   const editor::widget::RouteRequest request{std::move(k.keys), std::move(k.positions), from, to, false};
-  const editor::widget::RoutedCourse course = request.route(router);
+  const editor::widget::RoutedCourse course = request.route_on_kept(*lattice.router);
   editor::model::RouteGeometry geometry =
       editor::widget::geometry_from_points(course.points);
   std::vector<Waypoint> stored = editor::widget::promote_corners_to_waypoints(waypoints, geometry);
