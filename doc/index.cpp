@@ -1,7 +1,9 @@
 #include "doc/index.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,8 +41,7 @@ void unlist_from(DocIndex& index, BlockId owner, IdSet<Id> BlockIndex::*set, std
   }
 }
 
-// Per kind, how a record is listed: the references that place it in the
-// index, and listing or unlisting it by them.
+// Per kind, the references that place a record in the index.
 bool same_links(const Block& a, const Block& b) { return a.parent == b.parent; }
 bool same_links(const Pin& a, const Pin& b) { return a.owner == b.owner; }
 bool same_links(const Route& a, const Route& b) { return a.owner == b.owner && a.from == b.from && a.to == b.to; }
@@ -50,29 +51,9 @@ bool same_links(const R& a, const R& b) {
   return a.owner == b.owner;
 }
 
-template <class R>
-constexpr auto member_set() {
-  if constexpr (std::is_same_v<R, Pin>) return &BlockIndex::pins;
-  if constexpr (std::is_same_v<R, Route>) return &BlockIndex::routes;
-  if constexpr (std::is_same_v<R, Text>) return &BlockIndex::texts;
-  if constexpr (std::is_same_v<R, Area>) return &BlockIndex::areas;
-  if constexpr (std::is_same_v<R, Image>) return &BlockIndex::images;
-}
-
-void list(DocIndex& index, BlockId id, const Block& b) { holder(index, b.parent).blocks.insert(id); }
-
-void list(DocIndex& index, RouteLabelId id, const RouteLabel& l) { label_holder(index, l.owner).insert(id); }
-
-template <class K, class R>
-void list(DocIndex& index, Id<K> id, const R& r) {
-  (holder(index, r.owner).*member_set<R>()).insert(id);
-  if constexpr (std::is_same_v<R, Route>) {
-    index.pin_routes[r.from].insert(id);
-    index.pin_routes[r.to].insert(id);
-  }
-}
-// Pairs of a holder and an identifier to take out of it, in ascending
-// identifier order; each holder's identifiers leave its set together.
+// Pairs of a holder and an identifier to take out of it (or to put in), in
+// ascending identifier order; each holder's identifiers leave (or join) its
+// set together.
 template <class Owner, class Id>
 using Leaving = std::vector<std::pair<Owner, Id>>;
 
@@ -142,16 +123,93 @@ struct Unlisting {
   }
 };
 
-// The identifiers of kind K that the commit named, ascending, each once.
+// Every record that takes the place its new value gives it, gathered as
+// the leaving ones are: the records that one holder gains (a new block's
+// pins, the blocks pasted into one scope) go into its entry together, so
+// that its path through the map is looked up and copied once.
+struct Listing {
+  Leaving<BlockId, BlockId> blocks;
+  Leaving<BlockId, PinId> pins;
+  Leaving<BlockId, RouteId> routes;
+  Leaving<BlockId, TextId> texts;
+  Leaving<BlockId, AreaId> areas;
+  Leaving<BlockId, ImageId> images;
+  Leaving<RouteId, RouteLabelId> labels;
+  Leaving<PinId, RouteId> ends;
+
+  void add(BlockId id, const Block& b) { blocks.emplace_back(b.parent, id); }
+  void add(RouteLabelId id, const RouteLabel& l) { labels.emplace_back(l.owner, id); }
+  void add(PinId id, const Pin& p) { pins.emplace_back(p.owner, id); }
+  void add(RouteId id, const Route& r) {
+    routes.emplace_back(r.owner, id);
+    ends.emplace_back(r.from, id);
+    if (r.to != r.from) ends.emplace_back(r.to, id);
+  }
+  void add(TextId id, const Text& t) { texts.emplace_back(t.owner, id); }
+  void add(AreaId id, const Area& a) { areas.emplace_back(a.owner, id); }
+  void add(ImageId id, const Image& i) { images.emplace_back(i.owner, id); }
+
+  void apply(DocIndex& index) {
+    auto into_scopes = [&]<class Id>(Leaving<BlockId, Id>& coming, IdSet<Id> BlockIndex::*set) {
+      by_holder(coming, [&](BlockId owner, std::span<const Id> ids) {
+        IdSet<Id>& to = holder(index, owner).*set;
+        for (Id id : ids) to.insert(id);
+      });
+    };
+    into_scopes(blocks, &BlockIndex::blocks);
+    into_scopes(pins, &BlockIndex::pins);
+    into_scopes(routes, &BlockIndex::routes);
+    into_scopes(texts, &BlockIndex::texts);
+    into_scopes(areas, &BlockIndex::areas);
+    into_scopes(images, &BlockIndex::images);
+    by_holder(ends, [&](PinId end, std::span<const RouteId> ids) {
+      IdSet<RouteId>& at = index.pin_routes[end];
+      for (RouteId id : ids) at.insert(id);
+    });
+    by_holder(labels, [&](RouteId owner, std::span<const RouteLabelId> ids) {
+      IdSet<RouteLabelId>& on = label_holder(index, owner);
+      for (RouteLabelId id : ids) on.insert(id);
+    });
+  }
+};
+
+// A record of kind K that the commit changed in a way the index sees: its
+// value before and after the commit, null where it is missing.
 template <class K>
-std::vector<Id<K>> touched(const Lineage& lineage) {
-  std::vector<Id<K>> ids;
-  ids.reserve(lineage.touched[K::index].size());
-  for (std::uint32_t v : lineage.touched[K::index]) ids.emplace_back(v);
+struct Change {
+  Id<K> id;
+  const kind::Record<K>* old;
+  const kind::Record<K>* now;
+};
+
+template <class Kinds>
+struct ChangesOf;
+template <class... K>
+struct ChangesOf<std::tuple<K...>> {
+  using type = std::tuple<std::vector<Change<K>>...>;
+};
+using Changes = ChangesOf<kind::All>::type;
+
+// The records of kind K that the commit named, ascending, each once, with
+// those left out whose references stayed as they were: each is looked up
+// once in either document.
+template <class K>
+void changed(const Lineage& lineage, const Content& before, const Content& after, std::vector<std::uint32_t>& ids,
+             std::vector<Change<K>>& out) {
+  const std::vector<std::uint32_t>& named = lineage.touched[K::index];
+  if (named.empty()) return;
+  ids.assign(named.begin(), named.end());
   std::ranges::sort(ids);
   auto dup = std::ranges::unique(ids);
   ids.erase(dup.begin(), dup.end());
-  return ids;
+  out.reserve(ids.size());
+  for (std::uint32_t v : ids) {
+    const Id<K> id{v};
+    const auto* old = before.records<K>().get(id);
+    const auto* now = after.records<K>().get(id);
+    if (old != nullptr && now != nullptr && (*old == *now || same_links(**old, **now))) continue;
+    out.push_back({id, old == nullptr ? nullptr : old->get(), now == nullptr ? nullptr : now->get()});
+  }
 }
 
 // Moves a container's entry between the indexed and the orphan map as the
@@ -257,47 +315,38 @@ DocIndex DocIndex::of(const Document& doc) {
 }
 
 void DocIndex::advance(const Lineage& lineage, const Document& doc) {
-  const Content& before = *lineage.before;
-  const Content& after = doc.content();
-  std::vector<BlockId> blocks_named;
-  std::vector<RouteId> routes_named;
+  Changes changes;
+  {
+    std::vector<std::uint32_t> ids;
+    kind::for_each_kind([&]<class K>() {
+      changed<K>(lineage, *lineage.before, doc.content(), ids, std::get<K::index>(changes));
+    });
+  }
 
-  // First every touched record leaves the place its old value gave it, then
+  // First every changed record leaves the place its old value gave it, then
   // blocks and routes that came or went move their entries, and only then is
-  // every touched record listed where its new value puts it: a record may
+  // every changed record listed where its new value puts it: a record may
   // name a block that the same commit creates or deletes.
-  auto each_changed = [&]<class K>(auto&& f) {
-    for (Id<K> id : touched<K>(lineage)) {
-      const auto* old = before.records<K>().get(id);
-      const auto* now = after.records<K>().get(id);
-      if (old != nullptr && now != nullptr && (*old == *now || same_links(**old, **now))) continue;
-      f(id, old, now);
-    }
-  };
   Unlisting unlisting;
   kind::for_each_kind([&]<class K>() {
-    each_changed.template operator()<K>([&](Id<K> id, const auto* old, const auto*) {
-      if (old != nullptr) unlisting.add(id, **old);
-    });
+    for (const Change<K>& c : std::get<K::index>(changes))
+      if (c.old != nullptr) unlisting.add(c.id, *c.old);
   });
   unlisting.apply(*this);
-  for (BlockId b : touched<BlockKind>(lineage)) {
-    const bool was = before.blocks.contains(b);
-    const bool is = after.blocks.contains(b);
-    if (was && !is) vanish(blocks, orphans, b, [](const BlockIndex& e) { return empty(e); });
-    if (!was && is) appear(blocks, orphans, b);
+  for (const Change<BlockKind>& c : std::get<BlockKind::index>(changes)) {
+    if (c.old != nullptr && c.now == nullptr) vanish(blocks, orphans, c.id, [](const BlockIndex& e) { return empty(e); });
+    if (c.old == nullptr && c.now != nullptr) appear(blocks, orphans, c.id);
   }
-  for (RouteId r : touched<RouteKind>(lineage)) {
-    const bool was = before.routes.contains(r);
-    const bool is = after.routes.contains(r);
-    if (was && !is) vanish(route_labels, orphan_labels, r, [](const auto& e) { return e.empty(); });
-    if (!was && is) appear(route_labels, orphan_labels, r);
+  for (const Change<RouteKind>& c : std::get<RouteKind::index>(changes)) {
+    if (c.old != nullptr && c.now == nullptr) vanish(route_labels, orphan_labels, c.id, [](const auto& e) { return e.empty(); });
+    if (c.old == nullptr && c.now != nullptr) appear(route_labels, orphan_labels, c.id);
   }
+  Listing listing;
   kind::for_each_kind([&]<class K>() {
-    each_changed.template operator()<K>([&](Id<K> id, const auto*, const auto* now) {
-      if (now != nullptr) list(*this, id, **now);
-    });
+    for (const Change<K>& c : std::get<K::index>(changes))
+      if (c.now != nullptr) listing.add(c.id, *c.now);
   });
+  listing.apply(*this);
   stamp = doc.stamp();
 }
 
