@@ -100,6 +100,9 @@ struct Lineage {
   DocStamp from;
   std::shared_ptr<const Content> before;
   std::array<std::vector<std::uint32_t>, KIND_COUNT> touched;
+  // Per kind, whether every operation on it created a record: then none of
+  // its touched identifiers named a record before the commit.
+  std::array<bool, KIND_COUNT> created_only{};
 };
 
 class Document {

@@ -78,6 +78,11 @@ class Folder {
     return std::nullopt;
   }
 
+  // Marks in the lineage the kinds whose operations all created records.
+  void note_created_only() {
+    for (std::size_t k = 0; k < KIND_COUNT; ++k) lineage_.created_only[k] = !revisited_[k];
+  }
+
  private:
   Failure apply_document(const DocumentUpdate& update) {
     made_.emplace_back();
@@ -280,6 +285,7 @@ std::expected<Document, FoldError> Document::try_apply(const Commit& commit) con
   if (Failure f = folder.apply_all(commit.ops)) return std::unexpected(std::move(*f));
   if (Failure f = folder.check_dangling_wires()) return std::unexpected(std::move(*f));
   if (Failure f = folder.check_all(commit.ops)) return std::unexpected(std::move(*f));
+  folder.note_created_only();
   Document next(std::move(content), Rev(rev_.value + 1), stamp, allocator);
   next.lineage_ = std::move(lineage);
   return next;

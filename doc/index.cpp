@@ -192,7 +192,8 @@ using Changes = ChangesOf<kind::All>::type;
 
 // The records of kind K that the commit named, ascending, each once, with
 // those left out whose references stayed as they were: each is looked up
-// once in either document.
+// once in either document, and not at all before the commit when the
+// commit only created records of the kind.
 template <class K>
 void changed(const Lineage& lineage, const Content& before, const Content& after, std::vector<std::uint32_t>& ids,
              std::vector<Change<K>>& out) {
@@ -203,9 +204,10 @@ void changed(const Lineage& lineage, const Content& before, const Content& after
   auto dup = std::ranges::unique(ids);
   ids.erase(dup.begin(), dup.end());
   out.reserve(ids.size());
+  const bool created = lineage.created_only[K::index];
   for (std::uint32_t v : ids) {
     const Id<K> id{v};
-    const auto* old = before.records<K>().get(id);
+    const auto* old = created ? nullptr : before.records<K>().get(id);
     const auto* now = after.records<K>().get(id);
     if (old != nullptr && now != nullptr && (*old == *now || same_links(**old, **now))) continue;
     out.push_back({id, old == nullptr ? nullptr : old->get(), now == nullptr ? nullptr : now->get()});
