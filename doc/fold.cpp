@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -29,6 +30,36 @@ struct MadeOf<std::tuple<K...>> {
   using type = std::variant<std::monostate, const kind::Record<K>*...>;
 };
 using Made = MadeOf<kind::All>::type;
+
+// A mark per block, by block number. A fold names a few blocks as a rule:
+// their marks sit in place and are searched in turn, and only when many are
+// marked do they move to a hash map.
+class Marks {
+ public:
+  // The block's mark, made `mark` when it had none, and whether it was made
+  // (as std::unordered_map::try_emplace answers). The mark stays where it is
+  // until the next block is marked.
+  std::pair<std::uint32_t*, bool> try_emplace(std::uint32_t block, std::uint32_t mark) {
+    if (spilled_.empty()) {
+      for (std::size_t i = 0; i < count_; ++i)
+        if (near_[i].first == block) return {&near_[i].second, false};
+      if (count_ < near_.size()) {
+        near_[count_] = {block, mark};
+        return {&near_[count_++].second, true};
+      }
+      spilled_.reserve(2 * near_.size());
+      spilled_.insert(near_.begin(), near_.end());
+    }
+    auto [at, made] = spilled_.try_emplace(block, mark);
+    return {&at->second, made};
+  }
+  std::uint32_t& operator[](std::uint32_t block) { return *try_emplace(block, 0).first; }
+
+ private:
+  std::array<std::pair<std::uint32_t, std::uint32_t>, 16> near_{};
+  std::size_t count_ = 0;
+  std::unordered_map<std::uint32_t, std::uint32_t> spilled_;
+};
 
 class Folder {
  public:
@@ -202,9 +233,9 @@ class Folder {
     for (;;) {
       auto [mark, fresh] = marks_.try_emplace(cur.value, walk_);
       if (!fresh) {
-        if (mark->second == LEADS_OUT) break;
-        if (mark->second == walk_) return fe{fold_error::BlockCycle{start}};
-        mark->second = walk_;
+        if (*mark == LEADS_OUT) break;
+        if (*mark == walk_) return fe{fold_error::BlockCycle{start}};
+        *mark = walk_;
       }
       path_.push_back(cur.value);
       BlockId parent = rec->parent;
@@ -266,7 +297,7 @@ class Folder {
   bool top_checked_ = false;
   Failure top_failure_;
   // Per block: LEADS_OUT, or the number of the walk that is visiting it.
-  std::unordered_map<std::uint32_t, std::uint32_t> marks_;
+  Marks marks_;
   std::vector<std::uint32_t> path_;
   std::uint32_t walk_ = LEADS_OUT;
 };

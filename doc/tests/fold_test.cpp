@@ -302,11 +302,23 @@ TEST(Fold, BlockCyclesNameTheBlockOfTheFirstOperationThatMeetsOne) {
   c.blocks.emplace(BlockId{2}, shared(Block{}));
   c.blocks.emplace(BlockId{3}, shared(Block{}));
   Document d(c);
+  // Blocks b10 … b49 created in one commit, each inside the next; the last
+  // inside `last_parent`. Walks this long mark more blocks than a fold keeps
+  // in place.
+  const auto chain = [](std::uint32_t last_parent) {
+    std::vector<OpCodes> ops;
+    for (std::uint32_t b = 10; b < 50; ++b) ops.push_back(created<BlockOp>(b, block_in(b < 49 ? b + 1 : last_parent)));
+    return ops;
+  };
   struct Row {
     const char* what;
     std::vector<OpCodes> ops;
     std::optional<std::uint32_t> cycle;
   } rows[] = {
+      {"a long chain leading out", chain(2), std::nullopt},
+      {"a long chain closed on itself", chain(10), 10},
+      // The walk from b10 meets b40 again only after many blocks.
+      {"a long walk into a cycle far up", chain(40), 10},
       {"two blocks as each other's parent",
        {updated<BlockOp>(2, block_update::Parent{BlockId{3}}), updated<BlockOp>(3, block_update::Parent{BlockId{2}})},
        2},
