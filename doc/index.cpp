@@ -59,9 +59,14 @@ using Leaving = std::vector<std::pair<Owner, Id>>;
 
 template <class Owner, class Id, class F>
 void by_holder(Leaving<Owner, Id>& leaving, F&& take_out) {
-  // Stable: each holder's identifiers stay ascending.
-  std::ranges::stable_sort(leaving, {}, &std::pair<Owner, Id>::first);
+  if (leaving.empty()) return;
+  // Stable: each holder's identifiers stay ascending. Records of one holder
+  // (a block's pins) come in order already, and sorting them would take a
+  // buffer.
+  if (!std::ranges::is_sorted(leaving, {}, &std::pair<Owner, Id>::first))
+    std::ranges::stable_sort(leaving, {}, &std::pair<Owner, Id>::first);
   std::vector<Id> ids;
+  ids.reserve(leaving.size());
   for (std::size_t i = 0; i < leaving.size();) {
     const Owner owner = leaving[i].first;
     ids.clear();
