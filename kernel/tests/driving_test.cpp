@@ -73,6 +73,7 @@ TEST(SettledGridSession, EditsOnTakenOverCoursesMatchCoursesLaidByTheSession) {
   // The adders are b2 … b(N² + 1) in the container b1.
   std::uniform_int_distribution<std::uint32_t> block(2, N * N + 1);
   std::uniform_int_distribution<int> cells(-3, 3);
+  const doc::Rev opened = taken.head().rev();
   for (int step = 0; step < 10; ++step) {
     const std::uint32_t id = block(random);
     const float dx = 15.0f * static_cast<float>(cells(random));
@@ -87,6 +88,7 @@ TEST(SettledGridSession, EditsOnTakenOverCoursesMatchCoursesLaidByTheSession) {
     ASSERT_EQ(taken.head().rev(), laid.head().rev());
     EXPECT_EQ(course_differences(taken.head(), taken.presentation, laid.presentation), std::vector<std::string>{});
   }
+  EXPECT_GT(taken.head().rev(), opened);  // the moves wrote revisions
   Session next = fixture.session();
   const Presentation want = laid_anew(next);
   EXPECT_EQ(course_differences(next.head(), next.presentation, want), std::vector<std::string>{});
