@@ -17,19 +17,23 @@
 
 namespace tavrendol::kernel {
 
-namespace {
+struct SettledGrid::Settled {
+  doc::Commit commit;
+  std::optional<editor::present::RouteGeometries> courses;
+};
 
-doc::Commit grid_commit(std::size_t n) {
-  auto settled = editor::drawing::settle_corners(doc::fixtures::build_scale(n));
+SettledGrid::Settled SettledGrid::settle(std::size_t n) {
+  auto settled = editor::drawing::settle_corners_presented(doc::fixtures::build_scale(n));
   if (!settled) base::fatal("the grid settles: " + doc::debug_string(settled.error()));
-  auto commit = settled->creating_commit("Generated");
+  auto commit = settled->document.creating_commit("Generated");
   if (!commit) base::fatal("a grid to create");
-  return std::move(*commit);
+  return {std::move(*commit), std::move(settled->courses)};
 }
 
-}  // namespace
+SettledGrid::SettledGrid(std::size_t n) : SettledGrid(settle(n)) {}
 
-SettledGrid::SettledGrid(std::size_t n) : commit_(grid_commit(n)) {}
+SettledGrid::SettledGrid(Settled settled)
+    : commit_(std::move(settled.commit)), courses_(std::move(settled.courses)) {}
 
 Session SettledGrid::session() const {
   std::vector<doc::Commit> seeds;
@@ -38,8 +42,12 @@ Session SettledGrid::session() const {
                                             store::handle::Clock::system(), std::move(seeds),
                                             store::record::Identity::from_environment());
   if (!store) base::fatal("the container: " + store::handle::debug_string(store.error()));
-  return Session::opening(store::facade::Doc::attached(std::move(*store)),
-                                   store::record::Identity::from_environment());
+  Session session = Session::opening(store::facade::Doc::attached(std::move(*store)),
+                                     store::record::Identity::from_environment());
+  // The head is the fold of the fixture's creating commit: the settled
+  // grid's records under a new stamp, which the courses were laid for.
+  if (courses_) session.presentation.adopt_routes(session.view(), *courses_);
+  return session;
 }
 
 std::vector<Event> batch(std::uint64_t now_ms, std::vector<Event> extra) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the headless driver runs the engine on: the settled grid fixture, a
 // generated n × n grid of adders with every wire's corners settled, kept as
-// the one commit that creates it, and the batch builder that gives every
+// the one commit that creates it with the courses settling laid for it, and
+// the batch builder that gives every
 // synthetic frame its clock tick and its 800 × 600 canvas.
 //
 // The fixture's failures are fatal: the driver has no one to report them to,
@@ -9,9 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "doc/commit.hpp"
+#include "editor/present/presentation.hpp"
 #include "kernel/event.hpp"
 #include "kernel/session.hpp"
 
@@ -29,13 +32,23 @@ class SettledGrid {
 
   // A session over a fresh in-memory container "scale.tvd" whose first
   // revision is the grid, authored by the environment's user. Fatal when
-  // the container cannot be seeded ("the container").
+  // the container cannot be seeded ("the container"). The session starts
+  // with the courses that settling laid for the grid, shared with the
+  // fixture until it writes, instead of laying them again in its first
+  // frame.
   Session session() const;
 
   const doc::Commit& commit() const noexcept { return commit_; }
 
  private:
+  struct Settled;
+  static Settled settle(std::size_t n);
+  explicit SettledGrid(Settled settled);
+
   doc::Commit commit_;
+  // The courses presented for the settled grid; none when settling ran out
+  // of rounds.
+  std::optional<editor::present::RouteGeometries> courses_;
 };
 
 // One frame's events at `now_ms` milliseconds on the shell's clock: a tick of

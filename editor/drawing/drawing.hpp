@@ -191,6 +191,16 @@ void refresh_text_extents(const DrawingView& view, present::Presentation& presen
 // round's fold error.
 std::expected<doc::Document, doc::FoldError> settle_corners(doc::Document document);
 
+// The settled document with the courses its last round presented for it:
+// the round that changed nothing laid every course from the settled
+// corners, as presenting any value of this document would. None when the
+// rounds ran out before one changed nothing.
+struct SettledCorners {
+  doc::Document document;
+  std::optional<present::RouteGeometries> courses;
+};
+std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Document document);
+
 }  // namespace tavrendol::editor::drawing
 
 namespace tavrendol::editor::drawing {

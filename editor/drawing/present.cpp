@@ -60,13 +60,14 @@ void reconstruct_scope(View view, present::Presentation& presentation, std::span
   drawing.reconstruct_routes_reaching(reach);
 }
 
-std::expected<doc::Document, doc::FoldError> settle_corners(doc::Document document) {
+std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Document document) {
   // Each round's document folds from the last one's, so its index is derived
   // from the last index instead of built anew.
   std::optional<doc::DocIndex> index;
   for (int round = 0; round < 8; ++round) {
     index = index ? doc::DocIndex::following(*index, document) : doc::DocIndex::of(document);
     std::optional<doc::Commit> commit;
+    present::RouteGeometries courses;
     {
       const View view{document, *index};
       present::Presentation presentation;
@@ -75,17 +76,27 @@ std::expected<doc::Document, doc::FoldError> settle_corners(doc::Document docume
       // every course a second time if it were not marked current first.
       presentation.refresh_routes(view);
       doc::CommitBuilder builder{std::string(SETTLED)};
+      // Riding works on scratch copies: the courses stay the presented ones.
       for_each_routed_scope(*index, [&](std::span<const doc::BlockId> scope) {
         widget::ride(view, scope, presentation, std::nullopt, builder);
       });
       commit = std::move(builder).seal();
+      // Only a round that changed nothing keeps its courses: the others go
+      // before the next document is folded.
+      if (!commit) courses = std::move(presentation.route_geometry);
     }
-    if (!commit) return document;  // settled
+    if (!commit) return SettledCorners{std::move(document), std::move(courses)};
     auto next = document.try_apply(*commit);
     if (!next) return std::unexpected(std::move(next.error()));
     document = std::move(*next);
   }
-  return document;
+  return SettledCorners{std::move(document), std::nullopt};
+}
+
+std::expected<doc::Document, doc::FoldError> settle_corners(doc::Document document) {
+  auto settled = settle_corners_presented(std::move(document));
+  if (!settled) return std::unexpected(std::move(settled.error()));
+  return std::move(settled->document);
 }
 
 void refresh_text_extents(const DrawingView& view, present::Presentation& presentation, const model::Style& style) {

@@ -307,6 +307,13 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
   drawing::present_document(view, *this);
 }
 
+void Presentation::adopt_routes(const DocIndex::View& view, RouteGeometries courses) {
+  routes_stamp = view.document.stamp();
+  previewed = {};
+  kept_scope.reset();
+  route_geometry = std::move(courses);
+}
+
 void Presentation::routes_previewed(RouteId id, std::span<const BlockId> scope) {
   routes_previewed(std::span<const RouteId>(&id, 1), scope);
 }

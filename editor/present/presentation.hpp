@@ -282,6 +282,12 @@ struct Presentation {
   // for another document, the previewed routes for the same one.
   void refresh_routes(const doc::DocIndex::View& view);
 
+  // Takes courses that presenting another value with the same records laid
+  // (a document folded anew from the commit that created it) as the courses
+  // presented for this one, instead of laying them again. The caller answers
+  // for the records being the same.
+  void adopt_routes(const doc::DocIndex::View& view, RouteGeometries courses);
+
   // A preview wrote the courses of these routes in this scope. An empty list
   // still makes the scope the kept one.
   void routes_previewed(doc::RouteId id, std::span<const doc::BlockId> scope);
