@@ -36,6 +36,7 @@
 #include "router/heading.hpp"
 #include "router/point.hpp"
 #include "router/radix_queue.hpp"
+#include "router/unit_queue.hpp"
 #include "router/channel_lattice.hpp"
 
 namespace tavrendol::router {
@@ -131,6 +132,8 @@ struct LegSearch {
   std::vector<std::uint32_t> line_units;
   std::vector<LineEnd> line_ends;  // by node
   bool line_ready = false;
+  // The queue of the measuring passes.
+  UnitQueue measuring;
   // The points of the leg last found by a search and their nodes, which
   // placing that leg's wire cost reads instead of looking each point up.
   std::vector<Point> leg_points;
@@ -181,6 +184,9 @@ class ClosedRouter {
   void prepare_line_bound(Point to, bool row);
 
   const ChannelLattice& channels() const noexcept { return channels_; }
+  // The search's buffers and bounds as they stand: the landmark costs and
+  // the line table measured, for tests and diagnostics.
+  const detail::LegSearch& search_buffers() const noexcept { return search_; }
 
  private:
   void rebuild_if_dirty();
