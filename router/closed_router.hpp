@@ -36,7 +36,6 @@
 #include "router/heading.hpp"
 #include "router/point.hpp"
 #include "router/radix_queue.hpp"
-#include "router/unit_queue.hpp"
 #include "router/channel_lattice.hpp"
 
 namespace tavrendol::router {
@@ -132,8 +131,6 @@ struct LegSearch {
   std::vector<std::uint32_t> line_units;
   std::vector<LineEnd> line_ends;  // by node
   bool line_ready = false;
-  // The queue of the measuring passes.
-  UnitQueue measuring;
   // The points of the leg last found by a search and their nodes, which
   // placing that leg's wire cost reads instead of looking each point up.
   std::vector<Point> leg_points;

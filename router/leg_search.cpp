@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "router/closed_router.hpp"
+#include "router/unit_queue.hpp"
 
 namespace tavrendol::router {
 
@@ -590,9 +591,10 @@ void ClosedRouter::prepare_landmarks() {
   // Measured one landmark at a time into a flat row, then interleaved, so
   // that the measuring walks memory in order.
   std::vector<std::uint32_t> row;
+  UnitQueue queue;
   const Moves moves(g, search_.step, search_.states);
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(moves, landmarks[l], row, search_.measuring);
+    costs_from(moves, landmarks[l], row, queue);
     for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
   }
   forget_moves(search_, g.nodes.size());
@@ -624,7 +626,8 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   // The measuring needs more room than the search queue holds; what that
   // queue grew to is given back first, not kept beside it.
   search_.queue = detail::LegSearch::Queue{};
-  measure_line(g, search_.step, ends, search_.line_units, search_.states, search_.measuring);
+  UnitQueue queue;
+  measure_line(g, search_.step, ends, search_.line_units, search_.states, queue);
   forget_moves(search_, g.nodes.size());
   search_.line_ready = true;
   search_.taken_since_line = 0;

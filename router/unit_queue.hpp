@@ -10,10 +10,15 @@
 // Entries are bare states: a pass reads a taken state's cost from its own
 // table, and a state whose cost has dropped to an earlier unit since it was
 // queued is stale there (an entry queued again within the same unit is
-// taken twice, and finds nothing left to lower the second time). The
-// buckets keep their room between passes.
+// taken twice, and finds nothing left to lower the second time).
+//
+// A bucket is a stack of small chunks drawn from one pool and given back
+// to it as they empty, so that the queue holds about as much memory as the
+// entries waiting in it, and grows by a few large steps instead of one
+// allocation per bucket.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -30,8 +35,11 @@ class UnitQueue {
   // The unit of the state last taken.
   std::uint32_t unit() const noexcept { return current_; }
 
+  // Empties the queue and starts its units afresh, keeping its room.
   void clear() noexcept {
-    for (std::vector<std::uint32_t>& b : ring_) b.clear();
+    if (!heads_.empty()) heads_.assign(SPAN, NIL);
+    chunks_.clear();
+    free_ = NIL;
     far_.clear();
     current_ = 0;
     in_ring_ = 0;
@@ -40,22 +48,27 @@ class UnitQueue {
 
   // Contract: unit ≥ the unit of the state last taken.
   void push(std::uint32_t unit, std::uint32_t state) {
-    if (unit - current_ < SPAN && !ring_.empty()) [[likely]] {
-      ring_[unit % SPAN].push_back(state);
-      ++in_ring_;
-      ++size_;
-    } else {
+    ++size_;
+    if (unit - current_ >= SPAN || heads_.empty()) [[unlikely]] {
       push_far(unit, state);
+      return;
     }
+    into_ring(unit, state);
   }
 
   // Contract: not empty.
   std::uint32_t pop() {
     for (;;) {
-      std::vector<std::uint32_t>& b = ring_[current_ % SPAN];
-      if (!b.empty()) [[likely]] {
-        const std::uint32_t state = b.back();
-        b.pop_back();
+      std::uint32_t& head = heads_[current_ % SPAN];
+      if (head != NIL) [[likely]] {
+        Chunk& chunk = chunks_[head];
+        const std::uint32_t state = chunk.items[--chunk.count];
+        if (chunk.count == 0) {
+          const std::uint32_t emptied = head;
+          head = chunk.next;
+          chunk.next = free_;
+          free_ = emptied;
+        }
         --in_ring_;
         --size_;
         return state;
@@ -65,17 +78,43 @@ class UnitQueue {
   }
 
  private:
+  static constexpr std::uint32_t NIL = 0xFFFFFFFFu;
+  // One cache line: the chunk below it in its bucket (or the next free
+  // one), how many entries it holds, and the entries.
+  struct Chunk {
+    std::uint32_t next = NIL;
+    std::uint32_t count = 0;
+    std::array<std::uint32_t, 14> items;
+  };
+
+  void into_ring(std::uint32_t unit, std::uint32_t state) {
+    std::uint32_t& head = heads_[unit % SPAN];
+    if (head == NIL || chunks_[head].count == std::tuple_size_v<decltype(Chunk::items)>) {
+      std::uint32_t fresh = free_;
+      if (fresh != NIL) {
+        free_ = chunks_[fresh].next;
+      } else {
+        fresh = static_cast<std::uint32_t>(chunks_.size());
+        chunks_.emplace_back();
+      }
+      chunks_[fresh].next = head;
+      chunks_[fresh].count = 0;
+      head = fresh;
+    }
+    Chunk& chunk = chunks_[head];
+    chunk.items[chunk.count++] = state;
+    ++in_ring_;
+  }
+
   [[gnu::noinline]] void push_far(std::uint32_t unit, std::uint32_t state) {
-    // The ring is made on first use: a router that never measures has none.
-    if (ring_.empty()) ring_.resize(SPAN);
+    // The ring is made on first use.
+    if (heads_.empty()) heads_.assign(SPAN, NIL);
     if (unit - current_ < SPAN) {
-      ring_[unit % SPAN].push_back(state);
-      ++in_ring_;
+      into_ring(unit, state);
     } else {
       far_.push_back({unit, state});
       std::push_heap(far_.begin(), far_.end(), std::greater<>{});
     }
-    ++size_;
   }
 
   // On to the next unit, or to the first unit waiting beyond the ring when
@@ -83,14 +122,15 @@ class UnitQueue {
   void advance() {
     current_ = in_ring_ == 0 ? far_.front().first : current_ + 1;
     while (!far_.empty() && far_.front().first - current_ < SPAN) {
-      ring_[far_.front().first % SPAN].push_back(far_.front().second);
-      ++in_ring_;
+      into_ring(far_.front().first, far_.front().second);
       std::pop_heap(far_.begin(), far_.end(), std::greater<>{});
       far_.pop_back();
     }
   }
 
-  std::vector<std::vector<std::uint32_t>> ring_;
+  std::vector<std::uint32_t> heads_;  // per bucket, its top chunk or NIL
+  std::vector<Chunk> chunks_;
+  std::uint32_t free_ = NIL;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> far_;  // a min-heap by unit
   std::uint32_t current_ = 0;
   std::size_t in_ring_ = 0;
