@@ -58,23 +58,19 @@ class UnitQueue {
 
   // Contract: not empty.
   std::uint32_t pop() {
-    for (;;) {
-      std::uint32_t& head = heads_[current_ % SPAN];
-      if (head != NIL) [[likely]] {
-        Chunk& chunk = chunks_[head];
-        const std::uint32_t state = chunk.items[--chunk.count];
-        if (chunk.count == 0) {
-          const std::uint32_t emptied = head;
-          head = chunk.next;
-          chunk.next = free_;
-          free_ = emptied;
-        }
-        --in_ring_;
-        --size_;
-        return state;
-      }
-      advance();
+    while (heads_[current_ % SPAN] == NIL) advance();
+    std::uint32_t& head = heads_[current_ % SPAN];
+    Chunk& chunk = chunks_[head];
+    const std::uint32_t state = chunk.items[--chunk.count];
+    if (chunk.count == 0) {
+      const std::uint32_t emptied = head;
+      head = chunk.next;
+      chunk.next = free_;
+      free_ = emptied;
     }
+    --in_ring_;
+    --size_;
+    return state;
   }
 
  private:
@@ -119,7 +115,7 @@ class UnitQueue {
 
   // On to the next unit, or to the first unit waiting beyond the ring when
   // the ring is empty, taking in what waits there within reach.
-  void advance() {
+  [[gnu::noinline]] void advance() {
     current_ = in_ring_ == 0 ? far_.front().first : current_ + 1;
     while (!far_.empty() && far_.front().first - current_ < SPAN) {
       into_ring(far_.front().first, far_.front().second);
