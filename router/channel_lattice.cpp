@@ -438,16 +438,29 @@ std::optional<ChannelSpan> ChannelLattice::horiz_channel_through(std::int32_t x,
   return channel_on_line(index_.rows, row_order_.begins, row_order_.reach, y, x, region_.x0, region_.x1, cost);
 }
 
+// A seed strictly inside the last channel seeded on its line finds the same
+// blocks before and after it: every block that begins before the last seed
+// ends at or before that channel's low end, below the new seed, and none
+// begins between the two. So it takes that channel's span, as both seeds of
+// a moat's side do, without searching the line's blocks again.
 void ChannelLattice::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
-  if (const std::optional<ChannelSpan> span = vert_channel_through(x, y, cost)) {
+  if (last_vert_.line == x && last_vert_.lo < y && y < last_vert_.hi && region_.contains(x, y)) {
+    vertical_.added.push_back({x, {cost, last_vert_.lo, last_vert_.hi}});
+    dirty_ = true;
+  } else if (const std::optional<ChannelSpan> span = vert_channel_through(x, y, cost)) {
     vertical_.added.push_back({x, *span});
+    last_vert_ = {x, span->lo, span->hi};
     dirty_ = true;
   }
 }
 
 void ChannelLattice::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
-  if (const std::optional<ChannelSpan> span = horiz_channel_through(x, y, cost)) {
+  if (last_horiz_.line == y && last_horiz_.lo < x && x < last_horiz_.hi && region_.contains(x, y)) {
+    horizontal_.added.push_back({y, {cost, last_horiz_.lo, last_horiz_.hi}});
+    dirty_ = true;
+  } else if (const std::optional<ChannelSpan> span = horiz_channel_through(x, y, cost)) {
     horizontal_.added.push_back({y, *span});
+    last_horiz_ = {y, span->lo, span->hi};
     dirty_ = true;
   }
 }

@@ -165,6 +165,15 @@ class ChannelLattice {
   BlockAxisIndex index_;
   RunOrder row_order_;
   RunOrder col_order_;
+  // The last channel seeded along each axis: its line and its ends. Empty
+  // (lo = hi) before any.
+  struct LastChannel {
+    std::int32_t line = 0;
+    std::int32_t lo = 0;
+    std::int32_t hi = 0;
+  };
+  LastChannel last_vert_;
+  LastChannel last_horiz_;
   Requests requests_;
   ChannelTable horizontal_;
   ChannelTable vertical_;

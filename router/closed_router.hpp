@@ -181,6 +181,9 @@ class ClosedRouter {
   void prepare_line_bound(Point to, bool row);
 
   const ChannelLattice& channels() const noexcept { return channels_; }
+  // The search's buffers and bounds as they stand: the landmark costs and
+  // the line table measured, for tests and diagnostics.
+  const detail::LegSearch& search_buffers() const noexcept { return search_; }
 
  private:
   void rebuild_if_dirty();

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <limits>
 
 #include "router/closed_router.hpp"
+#include "router/unit_queue.hpp"
 
 namespace tavrendol::router {
 
@@ -312,32 +314,22 @@ constexpr std::uint32_t LINE_FAR = 0xFFFFFFFFu;
 // move priced lower only makes the bound lower.
 constexpr std::uint32_t MOVE_PRICE_CAP = 0xFFFF;
 
-// The measuring passes' queue: each entry a cost in sixteenths above the
-// state in one word, since the measuring pushes several entries per state
-// of the table and they must not cost more memory than the table. The queue
-// orders the entries by whole units only: every move costs at least one
-// unit, so the states queued within one unit are all final when the first
-// of them is taken, in whatever order, and the coarser keys spare the queue
-// most of its sorting.
-struct WholeUnitKey {
-  std::uint64_t operator()(std::uint64_t entry) const noexcept { return entry >> (32 + 4); }
-};
-using WholeUnitQueue = RadixQueue<std::uint64_t, WholeUnitKey, 28>;
-
-std::uint64_t unit_entry(std::uint32_t key, std::uint32_t state) noexcept { return std::uint64_t{key} << 32 | state; }
-
 std::uint16_t move_price(std::int64_t raw) noexcept {
   return static_cast<std::uint16_t>(std::min<std::int64_t>(raw >> LINE_SHIFT, MOVE_PRICE_CAP));
 }
 
-// A node's moves for the measuring passes, by heading h: the node at the
-// far end of its edge towards h (NONE without one) and, in sixteenths,
-// rounded down and held at MOVE_PRICE_CAP, the step cost of that edge. One
-// read serves a node, where the lattice's own tables take several scattered
-// reads per move. (In the line measuring, a state entered by moving d sits
-// at the far end of the node's edge towards the opposite of d.)
+// A node's moves for the measuring passes, in one 16-byte slot: the nodes
+// at the far ends of its west and east edges, whether it has a north and a
+// south edge, and, in sixteenths, rounded down and held at MOVE_PRICE_CAP,
+// the step cost of its edge towards each heading. A node's north and south
+// neighbours need no room: nodes are numbered column by column, top down,
+// and an edge joins two neighbouring ends of a column, so they are the
+// nodes just before and just after it. One read serves a node, where the
+// lattice's own tables take several scattered reads per move. (In the line
+// measuring, a state entered by moving d sits at the far end of the node's
+// edge towards the opposite of d.)
 //
-// The moves are kept in the search's state slots, two per node, while a
+// The moves are kept in the search's state slots, one per node, while a
 // pass runs: the search is idle then, and a table of their own beside the
 // pass's tables and queue would raise the router's peak memory. The slots
 // are forgotten afterwards (forget_moves).
@@ -345,36 +337,56 @@ class Moves {
  public:
   using Slot = detail::LegSearch::StateSlot;
 
-  // Contract: `slots` has room for two per node of `g`.
+  // Contract: `slots` has room for one per node of `g`.
   Moves(const Lattice& g, std::span<const std::int64_t> step, std::span<Slot> slots)
       : slots_(slots), nodes_(g.nodes.size()) {
     for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
-      std::array<std::uint32_t, 4> from{NONE, NONE, NONE, NONE};
-      std::array<std::uint32_t, 4> price{};
+      std::array<std::uint32_t, 4> ends{NO_END, NO_END, NO_END, NO_END};
+      std::uint64_t prices = 0;
       for (std::uint32_t h = 0; h < 4; ++h) {
         const std::uint32_t edge = g.edge_towards(n, static_cast<Heading>(h));
         if (edge == NO_EDGE) continue;
-        from[h] = g.other_end(edge, n);
-        price[h] = move_price(step[edge]);
+        ends[h] = g.other_end(edge, n);
+        prices |= std::uint64_t{move_price(step[edge])} << (16 * h);
       }
-      slots_[2 * n] = {from[0], from[1], Cost{static_cast<std::int64_t>(from[2] | std::uint64_t{from[3]} << 32)}};
-      slots_[2 * n + 1] = {price[0] | price[1] << 16, price[2] | price[3] << 16, Cost{}};
+      const auto north = static_cast<std::uint32_t>(Heading::North);
+      const auto south = static_cast<std::uint32_t>(Heading::South);
+      assert(ends[north] == NO_END || ends[north] == n - 1);
+      assert(ends[south] == NO_END || ends[south] == n + 1);
+      const auto west = static_cast<std::uint32_t>(Heading::West);
+      const auto east = static_cast<std::uint32_t>(Heading::East);
+      slots_[n] = {ends[west] | (ends[north] == NO_END ? 0 : HAS_NEIGHBOUR),
+                   ends[east] | (ends[south] == NO_END ? 0 : HAS_NEIGHBOUR), Cost{static_cast<std::int64_t>(prices)}};
     }
   }
 
   std::size_t nodes() const noexcept { return nodes_; }
+  // The node at the far end of n's edge towards h, NONE without one.
   std::uint32_t to(std::uint32_t n, std::uint32_t h) const noexcept {
-    const Slot& s = slots_[2 * n];
-    if (h < 2) return h == 0 ? s.seen : s.parent;
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(s.best.raw) >> (h == 2 ? 0 : 32));
+    const Slot& s = slots_[n];
+    switch (static_cast<Heading>(h)) {
+      case Heading::North: return (s.seen & HAS_NEIGHBOUR) != 0 ? n - 1 : NONE;
+      case Heading::South: return (s.parent & HAS_NEIGHBOUR) != 0 ? n + 1 : NONE;
+      case Heading::West: return end_of(s.seen);
+      case Heading::East: return end_of(s.parent);
+    }
+    return NONE;
   }
   std::uint32_t price(std::uint32_t n, std::uint32_t h) const noexcept {
-    const Slot& s = slots_[2 * n + 1];
-    return ((h < 2 ? s.seen : s.parent) >> (h % 2 * 16)) & 0xFFFF;
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(slots_[n].best.raw) >> (16 * h)) & 0xFFFF;
   }
-  const void* at(std::uint32_t n) const noexcept { return &slots_[2 * n]; }
+  const void* at(std::uint32_t n) const noexcept { return &slots_[n]; }
 
  private:
+  // The top bit of a west or east word tells a north or south edge; the
+  // rest is the west or east neighbour, or NO_END.
+  static constexpr std::uint32_t HAS_NEIGHBOUR = 0x80000000u;
+  static constexpr std::uint32_t NO_END = 0x7FFFFFFFu;
+  static std::uint32_t end_of(std::uint32_t word) noexcept {
+    const std::uint32_t end = word & NO_END;
+    return end == NO_END ? NONE : end;
+  }
+
   std::span<Slot> slots_;
   std::size_t nodes_;
 };
@@ -383,8 +395,12 @@ class Moves {
 // still hold states of earlier generations, which later searches take as
 // unseen.
 void forget_moves(detail::LegSearch& s, std::size_t nodes) {
-  std::fill_n(s.states.begin(), 2 * nodes, detail::LegSearch::StateSlot{});
+  std::fill_n(s.states.begin(), nodes, detail::LegSearch::StateSlot{});
 }
+
+// The unit of a cost in sixteenths: the measuring passes' queues order
+// their states by whole units only.
+constexpr std::uint32_t whole_unit(std::uint32_t sixteenths) noexcept { return sixteenths >> 4; }
 
 // The line table (see LegSearch::line_units): a Dijkstra backwards from
 // every state at the given ends, each starting at its lead, over the moves
@@ -396,16 +412,16 @@ void forget_moves(detail::LegSearch& s, std::size_t nodes) {
 // bounds the legs to e, and consistently, whatever the leads are.
 void measure_line(const Lattice& g, std::span<const std::int64_t> step,
                   std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units,
-                  std::span<detail::LegSearch::StateSlot> slots) {
+                  std::span<detail::LegSearch::StateSlot> slots, UnitQueue& queue) {
   const Moves moves(g, step, slots);
   units.assign(g.nodes.size() * MOVED, LINE_FAR);
-  WholeUnitQueue queue;
+  queue.clear();
   for (const detail::LegSearch::LineEnd& e : ends) {
     for (std::uint32_t h = 0; h < MOVED; ++h) {
       std::uint32_t& slot = units[e.node * MOVED + h];
       if (e.lead >= slot) continue;
       slot = e.lead;
-      queue.push(unit_entry(e.lead, e.node * MOVED + h));
+      queue.push(whole_unit(e.lead), e.node * MOVED + h);
     }
   }
   // Doubling back is priced without the crossing runs' weights: lower, so
@@ -414,11 +430,11 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
   constexpr std::uint32_t REVERSAL_UNITS = costs::REVERSAL.raw >> LINE_SHIFT;
   static_assert(std::int64_t{TURN_UNITS} << LINE_SHIFT == costs::TURN.raw);
   static_assert(std::int64_t{REVERSAL_UNITS} << LINE_SHIFT == costs::REVERSAL.raw);
+  static_assert(whole_unit(0xFFFF + REVERSAL_UNITS) < UnitQueue::SPAN);
   while (!queue.empty()) {
-    const std::uint64_t top = queue.pop();
-    const auto state = static_cast<std::uint32_t>(top);
-    const auto key = static_cast<std::uint32_t>(top >> 32);
-    if (key != units[state]) continue;  // superseded
+    const std::uint32_t state = queue.pop();
+    const std::uint32_t key = units[state];
+    if (whole_unit(key) != queue.unit()) continue;  // superseded
     // The state was entered moving `d` from the node at the far end of
     // the edge behind it; every heading that node can be entered with
     // leads here by that move.
@@ -434,7 +450,7 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
       std::uint32_t& slot = units[from * MOVED + h];
       if (reached >= slot) continue;
       slot = static_cast<std::uint32_t>(reached);
-      queue.push(unit_entry(reached, from * MOVED + h));
+      queue.push(whole_unit(slot), from * MOVED + h);
     }
     // The moves into the states just queued are read when one of them is
     // taken: asked for now, they arrive while the queue works through the
@@ -448,16 +464,15 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
 // down, the costs are those of a lattice no dearer than the real one, so
 // their differences still bound the rest; held at a cap they change by no
 // more than before along any move, so they still bound it consistently.
-void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint32_t>& out) {
+void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint32_t>& out, UnitQueue& queue) {
   out.assign(moves.nodes(), LANDMARK_UNREACHED);
-  WholeUnitQueue queue;
+  queue.clear();
   out[source] = 0;
-  queue.push(unit_entry(0, source));
+  queue.push(0, source);
   while (!queue.empty()) {
-    const std::uint64_t top = queue.pop();
-    const auto node = static_cast<std::uint32_t>(top);
-    const auto key = static_cast<std::uint32_t>(top >> 32);
-    if (key != out[node]) continue;  // superseded
+    const std::uint32_t node = queue.pop();
+    const std::uint32_t key = out[node];
+    if (whole_unit(key) != queue.unit()) continue;  // superseded
     for (std::uint32_t h = 0; h < 4; ++h) {
       const std::uint32_t other = moves.to(node, h);
       if (other == NONE) continue;
@@ -465,7 +480,7 @@ void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint3
           std::min<std::uint64_t>(std::uint64_t{key} + moves.price(node, h), LANDMARK_CAP));
       if (next >= out[other]) continue;
       out[other] = next;
-      queue.push(unit_entry(next, other));
+      queue.push(whole_unit(next), other);
       // Its moves are read when it is taken: asked for now, they arrive
       // while the queue works through the nodes before it.
       __builtin_prefetch(moves.at(other));
@@ -576,9 +591,10 @@ void ClosedRouter::prepare_landmarks() {
   // Measured one landmark at a time into a flat row, then interleaved, so
   // that the measuring walks memory in order.
   std::vector<std::uint32_t> row;
+  UnitQueue queue;
   const Moves moves(g, search_.step, search_.states);
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(moves, landmarks[l], row);
+    costs_from(moves, landmarks[l], row, queue);
     for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
   }
   forget_moves(search_, g.nodes.size());
@@ -610,7 +626,8 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   // The measuring needs more room than the search queue holds; what that
   // queue grew to is given back first, not kept beside it.
   search_.queue = detail::LegSearch::Queue{};
-  measure_line(g, search_.step, ends, search_.line_units, search_.states);
+  UnitQueue queue;
+  measure_line(g, search_.step, ends, search_.line_units, search_.states, queue);
   forget_moves(search_, g.nodes.size());
   search_.line_ready = true;
   search_.taken_since_line = 0;

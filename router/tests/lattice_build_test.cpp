@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <set>
 #include <vector>
@@ -196,7 +197,9 @@ TEST(LatticeBuild, RandomChannelsBuildTheLatticeOfTheirDefinition) {
 }
 
 // Seeding, by walking from the seed until a block's row or column or the
-// region's edge.
+// region's edge: each seed alone on a fresh lattice, and every seed of a
+// trial in turn on one lattice, where half of them follow the seed before
+// along its line, as the two seeds of a moat's side do.
 TEST(LatticeBuild, RandomSeedsStopWhereWalkingFromThemMeetsABlock) {
   std::mt19937 rng(8101);
   auto pick = [&](std::int32_t lo, std::int32_t hi) {
@@ -210,10 +213,24 @@ TEST(LatticeBuild, RandomSeedsStopWhereWalkingFromThemMeetsABlock) {
       const std::int32_t y = pick(-10, 10);
       blocks.push_back({x, y, x + pick(0, 5), y + pick(0, 5)});
     }
+    ChannelLattice seeded(blocks, region, {});
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool vertical = false;
+    std::optional<ChannelSpan> last;  // what the seed before added
     for (int s = 0; s < 20; ++s) {
-      const std::int32_t x = pick(-14, 14);
-      const std::int32_t y = pick(-12, 12);
-      const bool vertical = pick(0, 1) == 0;
+      if (s > 0 && pick(0, 1) == 0) {
+        // Along the same line: often onto an end of the channel before.
+        const int roll = pick(0, 3);
+        (vertical ? y : x) = last && roll == 0   ? last->lo
+                             : last && roll == 1 ? last->hi
+                             : vertical          ? pick(-12, 12)
+                                                 : pick(-14, 14);
+      } else {
+        x = pick(-14, 14);
+        y = pick(-12, 12);
+        vertical = pick(0, 1) == 0;
+      }
       ChannelLattice ng(blocks, region, {});
       std::vector<ChannelTable::Added> want;
       if (region.contains(x, y)) {
@@ -254,6 +271,22 @@ TEST(LatticeBuild, RandomSeedsStopWhereWalkingFromThemMeetsABlock) {
       if (!want.empty()) {
         EXPECT_EQ(t.added[0].line, want[0].line);
         EXPECT_EQ(t.added[0].span, want[0].span) << "trial " << trial << " seed " << x << "," << y << " v=" << vertical;
+      }
+      const ChannelTable& all = vertical ? seeded.vertical() : seeded.horizontal();
+      const std::size_t before = all.added.size();
+      const Cost cost = Cost::from_units(0.1 * s);
+      if (vertical) {
+        seeded.seed_vert_channel(x, y, cost);
+      } else {
+        seeded.seed_horiz_channel(x, y, cost);
+      }
+      ASSERT_EQ(all.added.size() - before, want.size()) << "trial " << trial << " seed " << s;
+      last.reset();
+      if (!want.empty()) last = want[0].span;
+      if (!want.empty()) {
+        EXPECT_EQ(all.added.back().line, want[0].line);
+        EXPECT_EQ(all.added.back().span, (ChannelSpan{cost, want[0].span.lo, want[0].span.hi}))
+            << "trial " << trial << " seed " << s << " at " << x << "," << y << " v=" << vertical;
       }
     }
   }

@@ -523,5 +523,133 @@ TEST(LegSearch, LegsAfterWireCostsAreTakenBackCostWhatDijkstraFinds) {
   EXPECT_GT(searched, 100);
 }
 
+// What the measuring passes price a move at: its cost before any turn, in
+// sixteenths of a unit rounded down, held at 0xFFFF; none without an edge.
+std::optional<std::uint32_t> measured_price(const ClosedRouter& r, std::uint32_t node, Heading d) {
+  for (const Move& m : r.channels().successors(SearchState{node, d})) {
+    if (m.to.heading == d) return static_cast<std::uint32_t>(std::min<std::int64_t>(m.cost.raw >> 20, 0xFFFF));
+  }
+  return nullopt;
+}
+
+std::optional<std::uint32_t> neighbour(const Lattice& g, std::uint32_t node, Heading d) {
+  const std::uint32_t edge = g.edge_towards(node, d);
+  if (edge == NO_EDGE) return nullopt;
+  return g.other_end(edge, node);
+}
+
+// Random lattices, small and wide (where the runs out to the rim cost more
+// than a move is priced at), some loaded with wires first: right after
+// measuring, the landmark costs and the line table are what plain Dijkstra
+// finds over the same moves at the measuring's prices. A landmark's costs
+// run from the one node where they are 0, turns left out, sums held at
+// 0xFFFFFFFE, all ones where unreachable. The line table of a state entered
+// by a move is the least, over the line ends, of an end's lead plus the
+// cost from the state to that end, a quarter turn counting 400 sixteenths
+// and doubling back 40000; all ones where none is reached.
+TEST(MeasuredBounds, LandmarkCostsAndLineTablesAreWhatPlainDijkstraFinds) {
+  std::mt19937 rng(8120);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  constexpr std::uint32_t FAR = 0xFFFFFFFFu;
+  constexpr std::uint64_t LANDMARK_CAP = 0xFFFFFFFEu;
+  const Heading all[] = {Heading::North, Heading::South, Heading::East, Heading::West};
+  int landmarks_checked = 0;
+  int lines_checked = 0;
+  for (int round = 0; round < 40; ++round) {
+    const int wide = round % 3 == 2 ? 3000 : 30;
+    ChannelLatticeBuilder b(Region{-wide, wide, -wide, wide});
+    for (int i = pick(0, 5); i > 0; --i) {
+      const int x = pick(-25, 20);
+      const int y = pick(-25, 20);
+      b.add_block(15.0f * x, 15.0f * y, 15.0f * (x + pick(0, 6)), 15.0f * (y + pick(0, 6)));
+    }
+    for (int i = pick(0, 4); i > 0; --i) {
+      b.seeds.push_back({pick(-30, 30), pick(-30, 30), units(0.5 * pick(0, 20)), pick(0, 1) == 1});
+    }
+    const bool along_row = round % 2 == 0;
+    Points ends;
+    for (int i = pick(3, 7); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
+    for (int i = pick(1, 4); i > 0; --i) {
+      ends.push_back(along_row ? Point{pick(-30, 30), ends[0].y} : Point{ends[0].x, pick(-30, 30)});
+    }
+    b.endpoints = ends;
+    ClosedRouter r = build(std::move(b));
+    for (int wire = round % 4; wire > 0; --wire) {
+      const RoutedLeg leg = r.route_leg(ends[static_cast<std::size_t>(pick(0, 2))], ends.back(), nullopt);
+      r.bump_leg(leg.points, costs::WIRE);
+    }
+    const Lattice& g = r.channels().lattice();
+    const std::size_t nodes = g.nodes.size();
+
+    r.prepare_landmarks();
+    const detail::LegSearch& measured = r.search_buffers();
+    const std::size_t count = measured.landmark_count;
+    ASSERT_EQ(measured.landmark_costs.size(), nodes * count);
+    for (std::size_t l = 0; l < count; ++l) {
+      std::vector<std::uint32_t> got(nodes);
+      for (std::size_t n = 0; n < nodes; ++n) got[n] = measured.landmark_costs[n * count + l];
+      ASSERT_EQ(std::count(got.begin(), got.end(), 0u), 1) << "round " << round << " landmark " << l;
+      const auto source = static_cast<std::uint32_t>(std::find(got.begin(), got.end(), 0u) - got.begin());
+      std::vector<std::uint32_t> want(nodes, FAR);
+      using Entry = std::pair<std::uint64_t, std::uint32_t>;
+      std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+      want[source] = 0;
+      queue.push({0, source});
+      while (!queue.empty()) {
+        const auto [cost, node] = queue.top();
+        queue.pop();
+        if (cost != want[node]) continue;
+        for (Heading d : all) {
+          const auto next = neighbour(g, node, d);
+          if (!next) continue;
+          const std::uint64_t c = std::min(cost + *measured_price(r, node, d), LANDMARK_CAP);
+          if (c >= want[*next]) continue;
+          want[*next] = static_cast<std::uint32_t>(c);
+          queue.push({c, *next});
+        }
+      }
+      EXPECT_EQ(got, want) << "round " << round << " landmark " << l;
+      ++landmarks_checked;
+    }
+
+    r.prepare_line_bound(ends[0], along_row);
+    const detail::LegSearch& lined = r.search_buffers();
+    ASSERT_FALSE(lined.line_ends.empty());
+    std::vector<std::uint32_t> want(nodes * 4, FAR);
+    using Entry = std::pair<std::uint64_t, std::uint32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+    for (const detail::LegSearch::LineEnd& e : lined.line_ends) {
+      for (std::uint32_t h = 0; h < 4; ++h) {
+        if (e.lead >= want[e.node * 4 + h]) continue;
+        want[e.node * 4 + h] = e.lead;
+        queue.push({e.lead, e.node * 4 + h});
+      }
+    }
+    // Backwards: a state (n, d) entered by moving d is reached from every
+    // state of the node behind it, whose move towards d leads here.
+    while (!queue.empty()) {
+      const auto [cost, state] = queue.top();
+      queue.pop();
+      if (cost != want[state]) continue;
+      const auto d = static_cast<Heading>(state % 4);
+      const auto from = neighbour(g, state / 4, opposite(d));
+      if (!from) continue;
+      const std::uint64_t price = *measured_price(r, *from, d);
+      for (Heading h : all) {
+        const std::uint64_t turn = h == d ? 0 : h == opposite(d) ? 40000 : 400;
+        const std::uint64_t c = cost + price + turn;
+        std::uint32_t& slot = want[*from * 4 + static_cast<std::uint32_t>(h)];
+        if (c >= slot) continue;
+        slot = static_cast<std::uint32_t>(c);
+        queue.push({c, *from * 4 + static_cast<std::uint32_t>(h)});
+      }
+    }
+    EXPECT_EQ(lined.line_units, want) << "round " << round;
+    ++lines_checked;
+  }
+  EXPECT_GT(landmarks_checked, 100);
+  EXPECT_EQ(lines_checked, 40);
+}
+
 }  // namespace
 }  // namespace tavrendol::router
