@@ -270,7 +270,9 @@ class BTree {
     delete b;
   }
   static void reset(Entry* from, Entry* to) {
-    if constexpr (!PLAIN) std::fill(from, to, Entry());
+    if constexpr (!PLAIN) {
+      for (; from != to; ++from) *from = Entry();
+    }
   }
 
   // The slot's node, copied first when another tree shares it; a leaf is
