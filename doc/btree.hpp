@@ -141,12 +141,8 @@ class BTree {
   template <class Make>
   Entry* put(const Key& key, bool& inserted, Make&& make) {
     if (root_ == nullptr) {
-      Leaf* l = make_leaf(Policy::FIRST_LEAF);
-      l->items()[0] = make();
-      l->count = 1;
-      root_ = l;
       inserted = true;
-      return l->items();
+      return start(make());
     }
     Split split;
     Entry* entry = put_in(root_, key, inserted, split, make, 0);
@@ -162,11 +158,20 @@ class BTree {
     return entry;
   }
 
+  // Makes an empty tree hold the entry.
+  Entry* start(Entry&& entry) {
+    Leaf* l = make_leaf(Policy::FIRST_LEAF);
+    l->items()[0] = std::move(entry);
+    l->count = 1;
+    root_ = l;
+    return l->items();
+  }
+
   // Adds an entry whose key is beyond all others straight to the end of the
-  // last leaf, without a search or a copy, when this tree holds the way there
-  // alone and the leaf has room; answers whether it did.
+  // last leaf of a tree that is not empty, without a search or a copy, when
+  // this tree holds the way there alone and the leaf has room; answers
+  // whether it did.
   bool try_append(Entry&& entry) {
-    if (root_ == nullptr) return false;
     for (Node* n = root_;; n = as_branch(n)->kids[n->count - 1]) {
       if (n->refs.load(std::memory_order_acquire) != 1) return false;
       if (is_leaf(n)) {
@@ -249,6 +254,19 @@ class BTree {
     if constexpr (!PLAIN) std::uninitialized_default_construct_n(l->items(), room);
     return l;
   }
+  // A leaf with room for `room` entries holding copies of the `count` at
+  // `from`, each made as a copy rather than made and then assigned.
+  static Leaf* copy_leaf(std::size_t room, const Entry* from, std::size_t count) {
+    Leaf* l = new (::operator new(leaf_bytes(room))) Leaf(static_cast<std::uint16_t>(room));
+    if constexpr (PLAIN) {
+      std::copy_n(from, count, l->items());
+    } else {
+      std::uninitialized_copy_n(from, count, l->items());
+      std::uninitialized_default_construct_n(l->items() + count, room - count);
+    }
+    l->count = static_cast<std::uint16_t>(count);
+    return l;
+  }
   static void retain(Node* n) noexcept {
     if (n != nullptr) n->refs.fetch_add(1, std::memory_order_relaxed);
   }
@@ -279,13 +297,14 @@ class BTree {
   // also moved to a larger one when it has less than `room`.
   static Node* own(Node*& slot, std::size_t room = 0) {
     if (slot->refs.load(std::memory_order_acquire) == 1 && (!is_leaf(slot) || slot->cap >= room)) return slot;
+    return copy_into(slot, room);
+  }
+  // Kept out of line so that the test above stays small where it is inlined.
+  [[gnu::noinline]] static Node* copy_into(Node*& slot, std::size_t room) {
     Node* copy;
     if (is_leaf(slot)) {
       const Leaf* from = as_leaf(slot);
-      Leaf* l = make_leaf(std::max<std::size_t>(from->cap, room));
-      std::copy_n(from->items(), from->count, l->items());
-      l->count = from->count;
-      copy = l;
+      copy = copy_leaf(std::max<std::size_t>(from->cap, room), from->items(), from->count);
     } else {
       const Branch* from = as_branch(slot);
       Branch* b = new Branch;

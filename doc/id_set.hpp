@@ -128,23 +128,24 @@ class IdSet {
 
   // Adds the identifier unless it is present already.
   void insert(Id id) {
-    if (size_ != 0) {
-      if (last_ < id) {
-        // An append goes straight into the last leaf when this set holds the
-        // way there alone and the leaf has room: no search, no copy.
-        if (tree_.try_append(Id(id))) {
-          ++size_;
-          last_ = id;
-          return;
-        }
-      } else if (contains(id)) {
+    if (size_ == 0) {
+      tree_.start(Id(id));
+      size_ = 1;
+      last_ = id;
+      return;
+    }
+    if (last_ < id) {
+      // An append goes straight into the last leaf when this set holds the
+      // way there alone and the leaf has room: no search, no copy.
+      if (tree_.try_append(Id(id))) {
+        ++size_;
+        last_ = id;
         return;
       }
+    } else if (contains(id)) {
+      return;
     }
-    bool inserted = false;
-    tree_.put(id, inserted, [id] { return id; });
-    if (size_ == 0 || last_ < id) last_ = id;
-    ++size_;
+    add(id);
   }
   // Removes the identifier if present.
   void erase(Id id) {
@@ -205,6 +206,15 @@ class IdSet {
   }
 
  private:
+  // Adds an absent identifier along its path; kept out of line so that the
+  // appends above stay short.
+  [[gnu::noinline]] void add(Id id) {
+    bool inserted = false;
+    tree_.put(id, inserted, [id] { return id; });
+    if (last_ < id) last_ = id;
+    ++size_;
+  }
+
   // Replaces the contents with ascending identifiers; a set that fits in one
   // leaf gets a leaf sized to it.
   void assign_sorted(const std::vector<Id>& ids) {

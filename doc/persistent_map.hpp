@@ -100,7 +100,7 @@ class PersistentMap {
           --path_[d].pos;
           for (std::size_t e = d + 1; e < depth_; ++e) {
             const Node* n = kid(path_[e - 1]);
-            path_[e] = {n, static_cast<std::uint8_t>(n->count - 1)};
+            path_[e] = {n, static_cast<std::uint16_t>(n->count - 1)};
           }
           return *this;
         }
@@ -123,7 +123,7 @@ class PersistentMap {
     friend class PersistentMap;
     struct Step {
       const Node* node = nullptr;
-      std::uint8_t pos = 0;
+      std::uint16_t pos = 0;
     };
     static const Node* kid(const Step& s) { return Tree::as_branch(s.node)->kids[s.pos]; }
 
@@ -176,13 +176,13 @@ class PersistentMap {
     while (!Tree::is_leaf(n)) {
       const Branch* b = Tree::as_branch(n);
       const std::size_t i = Tree::child_of(b, key);
-      it.path_[it.depth_++] = {n, static_cast<std::uint8_t>(i)};
+      it.path_[it.depth_++] = {n, static_cast<std::uint16_t>(i)};
       n = b->kids[i];
     }
     const Leaf* l = Tree::as_leaf(n);
     const std::size_t pos = Tree::lower(l, key);
     if (pos < l->count && !(key < l->items()[pos].first)) {
-      it.path_[it.depth_++] = {n, static_cast<std::uint8_t>(pos)};
+      it.path_[it.depth_++] = {n, static_cast<std::uint16_t>(pos)};
       return it;
     }
     return end();
@@ -199,10 +199,10 @@ class PersistentMap {
     const_iterator it;
     for (const Node* n = tree_.root(); n != nullptr;) {
       if (Tree::is_leaf(n)) {
-        it.path_[it.depth_++] = {n, static_cast<std::uint8_t>(n->count)};
+        it.path_[it.depth_++] = {n, static_cast<std::uint16_t>(n->count)};
         break;
       }
-      it.path_[it.depth_++] = {n, static_cast<std::uint8_t>(n->count - 1)};
+      it.path_[it.depth_++] = {n, static_cast<std::uint16_t>(n->count - 1)};
       n = Tree::as_branch(n)->kids[n->count - 1];
     }
     return it;

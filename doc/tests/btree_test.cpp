@@ -117,7 +117,8 @@ void change(Tree& tree, Model& model, const Mix& mix, std::uint32_t range, int s
     const std::uint32_t next = model.empty() ? 0 : model.rbegin()->first + 1 + rng() % 3;
     if (next > range) return;
     model[next] = value_of(next, step);
-    if (!tree.try_append({next, value_of(next, step)})) {
+    // Straight to the end when the way there is private and has room.
+    if (tree.root() == nullptr || !tree.try_append({next, value_of(next, step)})) {
       bool inserted = false;
       tree.put(next, inserted, [&] { return Policy::Entry(next, value_of(next, step)); });
       ASSERT_TRUE(inserted);
