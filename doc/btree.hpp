@@ -275,6 +275,11 @@ class BTree {
     // A node held once is held by this tree alone, which no other thread
     // reads meanwhile: it goes without the cost of an atomic decrement.
     if (n->refs.load(std::memory_order_acquire) != 1 && n->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    destroy(n);
+  }
+  // Kept out of line so that letting go of an empty or shared tree stays a
+  // test where it is inlined.
+  [[gnu::noinline]] static void destroy(Node* n) noexcept {
     if (is_leaf(n)) {
       Leaf* l = as_leaf(n);
       const std::size_t room = l->cap;
