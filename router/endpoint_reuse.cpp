@@ -14,19 +14,22 @@ namespace {
 static_assert(costs::SEED.raw == 0);
 
 // Whether edges lead without a gap from the node at `from` to the node at
-// `to`, moving towards `towards` (East or South) all the way.
+// `to`, moving towards `towards` (East or South) all the way. The pieces of
+// one line are numbered one after another along it and never have zero
+// length, so the way leads from the edge leaving the first node to the one
+// entering the last through every edge numbered between them, each starting
+// where the one before ends: a scan of those edges, not a walk from node to
+// node across the whole graph.
 bool runs_unbroken(const Lattice& g, Point from, Point to, Heading towards) {
   const std::optional<std::uint32_t> first = g.node_at(from);
   const std::optional<std::uint32_t> last = g.node_at(to);
   if (!first || !last) return false;
-  const bool along_x = towards == Heading::East;
-  std::uint32_t node = *first;
-  while (node != *last) {
-    const std::uint32_t edge = g.edge_towards(node, towards);
-    if (edge == NO_EDGE) return false;
-    node = g.other_end(edge, node);
-    const Point at = g.nodes[node];
-    if (along_x ? at.x > to.x : at.y > to.y) return false;
+  if (*first == *last) return true;
+  const std::uint32_t leaving = g.edge_towards(*first, towards);
+  const std::uint32_t entering = g.edge_towards(*last, opposite(towards));
+  if (leaving == NO_EDGE || entering == NO_EDGE || leaving > entering) return false;
+  for (std::uint32_t e = leaving; e < entering; ++e) {
+    if (g.edges[e].b != g.edges[e + 1].a) return false;
   }
   return true;
 }

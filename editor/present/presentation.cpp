@@ -206,11 +206,21 @@ void RouteGeometries::note(RouteId id) {
   journal_.written.push_back(Written{id, shared(id)});
 }
 
+// A course written again as it stands is no write: the table, its filing
+// and the journal stay as they are, so that rebuilding the routes of an
+// area leaves behind only the courses that moved.
+bool RouteGeometries::holds(RouteId id, const RouteGeometry& geometry) const {
+  const Shared* present = entry(id);
+  return present != nullptr && *present != nullptr && (present->get() == &geometry || **present == geometry);
+}
+
 void RouteGeometries::set(RouteId id, RouteGeometry geometry) {
+  if (holds(id, geometry)) return;
   set(id, std::make_shared<const RouteGeometry>(std::move(geometry)));
 }
 
 void RouteGeometries::set(RouteId id, Shared geometry) {
+  if (holds(id, *geometry)) return;
   note(id);
   Table& t = writable();
   if (t.trimmed_for) {

@@ -132,6 +132,8 @@ class RouteGeometries {
   Shared shared(doc::RouteId id) const;
   bool contains(doc::RouteId id) const { return find(id) != nullptr; }
 
+  // Writing a course equal to the one the route has changes nothing: it is
+  // not noted as written since a mark, and the route keeps its course.
   void set(doc::RouteId id, model::RouteGeometry geometry);
   void set(doc::RouteId id, Shared geometry);
   // Whether there was a course.
@@ -230,6 +232,8 @@ class RouteGeometries {
   // The slot holding the route's course, this table's before the base's;
   // a null course in it is an erased one.
   const Shared* entry(doc::RouteId id) const;
+  // Whether the route's course is this one or equal to it.
+  bool holds(doc::RouteId id, const model::RouteGeometry& geometry) const;
   static void file(Table& t, doc::RouteId id, const model::RouteGeometry& geometry, bool add);
   static void near_in(const Table& t, const router::Region& region, std::vector<doc::RouteId>& out);
   // Folds the written courses into a table of their own once they are many.

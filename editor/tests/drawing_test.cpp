@@ -545,16 +545,20 @@ TEST(DrawingPresent, PresentingDropsVanishedRoutesAndRebuildsRoutedScopes) {
   std::sort(presented.begin(), presented.end());
   EXPECT_EQ(presented, (std::vector<RouteId>{RouteId{1}, RouteId{2}, RouteId{3}}));
 
-  // A scope rebuild covers only what its reach selects.
+  // A scope rebuild covers only what its reach selects: of two courses
+  // made stale, the selected one is laid again and the other stays.
   const DocIndex::View view{s.head, s.index};
-  const auto r1_before = s.presentation.route_geometry.shared(RouteId{1});
   const auto r2_before = s.presentation.route_geometry.shared(RouteId{2});
+  const model::RouteGeometry stale = course({{0, 0}, {1, 0}});
+  ASSERT_NE(*r2_before, stale);
+  s.presentation.route_geometry.set(RouteId{1}, stale);
+  s.presentation.route_geometry.set(RouteId{2}, stale);
+  const auto r1_stale = s.presentation.route_geometry.shared(RouteId{1});
   doc::IdSet<RouteId> only;
   only.insert(RouteId{2});
   const std::vector<BlockId> scope{BlockId{1}};
   reconstruct_scope(view, s.presentation, scope, model::route_reach::Only{only});
-  EXPECT_EQ(s.presentation.route_geometry.shared(RouteId{1}), r1_before);
-  EXPECT_NE(s.presentation.route_geometry.shared(RouteId{2}), r2_before);
+  EXPECT_EQ(s.presentation.route_geometry.shared(RouteId{1}), r1_stale);
   EXPECT_EQ(*s.presentation.route_geometry.shared(RouteId{2}), *r2_before);
 }
 

@@ -418,5 +418,50 @@ TEST(RouteGeometriesMarks, ListEachRouteWrittenSinceWithItsCourseThen) {
   EXPECT_FALSE(table.written_since(last));
 }
 
+// Rebuilding the courses of an area writes most of them back as they were;
+// such a write is none: the route keeps the course it had and is not listed
+// since a mark. A course that differs, one for a route without a course, and
+// one for a route whose course a copy-on-write table erased over its shared
+// base are writes.
+TEST(RouteGeometriesMarks, ACourseWrittenAsItStandsIsNoWrite) {
+  auto course = [](std::int32_t x, std::int32_t y = 0) {
+    RouteGeometry g;
+    g.start = {x, y};
+    g.end = {x + 4, y};
+    g.edges.push(model::RouteEdge{{x, y}, {x + 4, y}});
+    return g;
+  };
+  RouteGeometries table;
+  for (std::int32_t id = 1; id <= 4; ++id) table.set(RouteId{static_cast<std::uint32_t>(id)}, course(id));
+  // Shared with a copy, so that an erase hides the shared course under a
+  // table of its own.
+  const RouteGeometries copy = table;
+  const std::uint64_t mark = table.mark();
+  const RouteGeometry* kept = table.find(RouteId{1});
+
+  table.set(RouteId{1}, course(1));
+  table.set(RouteId{2}, table.shared(RouteId{2}));
+  table.set(RouteId{3}, course(3, 1));  // same box and edge count, other row
+  table.set(RouteId{3}, course(3, 1));
+  table.set(RouteId{5}, course(5));
+  ASSERT_TRUE(table.erase(RouteId{4}));
+  table.set(RouteId{4}, course(4));
+
+  EXPECT_EQ(table.find(RouteId{1}), kept);
+  EXPECT_EQ(*table.find(RouteId{3}), course(3, 1));
+  EXPECT_EQ(*table.find(RouteId{4}), course(4));
+  EXPECT_EQ(table.size(), 5u);
+  const auto written = table.written_since(mark);
+  ASSERT_TRUE(written);
+  std::vector<std::uint32_t> routes;
+  for (const RouteGeometries::Written& w : *written) routes.push_back(w.route.value);
+  EXPECT_EQ(routes, (std::vector<std::uint32_t>{3, 4, 5}));
+  EXPECT_EQ(*(*written)[0].before, course(3));
+  EXPECT_EQ(*(*written)[1].before, course(4));
+  EXPECT_EQ((*written)[2].before, nullptr);
+  EXPECT_EQ(*copy.find(RouteId{4}), course(4));
+  EXPECT_EQ(*copy.find(RouteId{3}), course(3));
+}
+
 }  // namespace
 }  // namespace tavrendol::editor::present

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "base/log.hpp"
 #include "editor/drawing/drawing_view.hpp"
@@ -32,12 +35,43 @@ bool courses_unchanged(const present::RouteGeometries& courses, std::uint64_t ma
   });
 }
 
-// 10.0 per lattice step the course runs, as every wire of the scope weighs
-// on a fresh lattice; or, negative, that weight taken off again.
-void weigh(router::ClosedRouter& router, const model::RouteGeometry& course, router::Cost amount) {
-  for (const auto& [_, edge] : course.edges) {
-    router.add_wire_cost(widget::to_point(edge.from), widget::to_point(edge.to), amount);
+// One edge of a course as the lattice weighs it: 10.0 per lattice step
+// from its first point towards its second, as every wire of the scope
+// weighs on a fresh lattice.
+using Run = std::pair<Point, Point>;
+
+void runs_of(const model::RouteGeometry& course, std::vector<Run>& out) {
+  for (const auto& [_, edge] : course.edges) out.emplace_back(widget::to_point(edge.from), widget::to_point(edge.to));
+}
+
+// Takes out of both lists what they have in common, counting repeats: the
+// weight one adds and the other takes off again cancels, step for step.
+// What is left of each comes sorted.
+void cancel_common(std::vector<Run>& a, std::vector<Run>& b) {
+  auto before = [](const Run& x, const Run& y) {
+    return std::tie(x.first.x, x.first.y, x.second.x, x.second.y) <
+           std::tie(y.first.x, y.first.y, y.second.x, y.second.y);
+  };
+  std::sort(a.begin(), a.end(), before);
+  std::sort(b.begin(), b.end(), before);
+  std::size_t i = 0;
+  std::size_t j = 0;
+  std::size_t ka = 0;
+  std::size_t kb = 0;
+  while (i < a.size() && j < b.size()) {
+    if (before(a[i], b[j])) {
+      a[ka++] = a[i++];
+    } else if (before(b[j], a[i])) {
+      b[kb++] = b[j++];
+    } else {
+      ++i;
+      ++j;
+    }
   }
+  while (i < a.size()) a[ka++] = a[i++];
+  while (j < b.size()) b[kb++] = b[j++];
+  a.resize(ka);
+  b.resize(kb);
 }
 
 // Whether seeding the endpoints `points` instead of those the basis was
@@ -79,7 +113,8 @@ std::optional<RouteId> added_route(const DrawingView& drawing, const LatticeBasi
 // Brings the kept lattice up to the drawing's document and courses; false
 // where that would not be exactly the lattice built afresh. The courses
 // written since its mark that now differ weigh anew: their old weight taken
-// off, their new one laid on, edge by edge as a fresh build lays them (the
+// off, their new one laid on, edge by edge as a fresh build lays them, where
+// an edge that weighed before and weighs again stays as it is (the
 // router then measures its search bounds again, as lighter runs could
 // undercut them).
 bool follow(const DrawingView& drawing, KeptLattice& kept) {
@@ -116,12 +151,17 @@ bool follow(const DrawingView& drawing, KeptLattice& kept) {
   base::Span span(base::Level::Info, ROUTING_TARGET, "kept_lattice_follows", "routes={}", moved.size());
   // A tool may still route on the router as it was.
   if (kept.router.use_count() > 1) kept.router = std::make_shared<router::ClosedRouter>(*kept.router);
-  for (const auto& [_, weighing] : moved) {
-    if (weighing != nullptr) weigh(*kept.router, *weighing, router::Cost{-router::costs::WIRE.raw});
+  // A rebuilt course mostly keeps its edges, and a long edge walks many
+  // runs: an edge that weighed before and weighs again is left alone.
+  std::vector<Run> lighter;
+  std::vector<Run> heavier;
+  for (const auto& [id, weighing] : moved) {
+    if (weighing != nullptr) runs_of(*weighing, lighter);
+    if (const model::RouteGeometry* now = courses.find(id)) runs_of(*now, heavier);
   }
-  for (const auto& [id, _] : moved) {
-    if (const model::RouteGeometry* now = courses.find(id)) weigh(*kept.router, *now, router::costs::WIRE);
-  }
+  cancel_common(lighter, heavier);
+  for (const Run& r : lighter) kept.router->add_wire_cost(r.first, r.second, router::Cost{-router::costs::WIRE.raw});
+  for (const Run& r : heavier) kept.router->add_wire_cost(r.first, r.second, router::costs::WIRE);
   std::erase_if(basis.built_for, [&](Point p) { return kept_listed(seeds, p); });
   basis.stamp = stamp;
   basis.courses = courses.mark();

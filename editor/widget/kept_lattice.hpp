@@ -14,7 +14,8 @@
 // brought up to the drawing:
 // - the courses written since the mark that now differ weigh anew, their
 //   old weight taken off and their new one laid on, as a fresh build lays
-//   them (lighter runs make the router measure its search bounds again);
+//   them, edges common to both left alone (lighter runs make the router
+//   measure its search bounds again);
 // - on another document value, only one folded from its own by an edit that
 //   added one route of the scope and wrote no other record (a new pin adds
 //   a port, so that builds anew), whose seeds (anchors and waypoints) all

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -49,6 +50,23 @@ void expect_same_lattice(const ClosedRouter& got, const ClosedRouter& want) {
   EXPECT_EQ(got.debug_marks(), want.debug_marks());
 }
 
+// A few blocks, seeds and endpoints around the origin, in the region given.
+template <class Pick>
+Job random_job(Pick& pick, Region region) {
+  Job job;
+  job.region = region;
+  for (int i = pick(1, 6); i > 0; --i) {
+    const std::int32_t x = pick(-20, 20);
+    const std::int32_t y = pick(-20, 20);
+    job.blocks.push_back({x, y, x + pick(0, 5), y + pick(0, 5)});
+  }
+  for (int i = pick(0, 8); i > 0; --i) {
+    job.seeds.push_back({pick(-25, 25), pick(-25, 25), costs::SEED, pick(0, 1) == 0});
+  }
+  for (int i = pick(0, 8); i > 0; --i) job.endpoints.push_back({pick(-25, 25), pick(-25, 25)});
+  return job;
+}
+
 TEST(EndpointReuse, AHeldEndpointLeavesTheLatticeAsBuildingWithItWould) {
   std::mt19937 rng(8103);
   auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
@@ -56,17 +74,7 @@ TEST(EndpointReuse, AHeldEndpointLeavesTheLatticeAsBuildingWithItWould) {
   int held = 0;
   int refused = 0;
   for (int trial = 0; trial < 300; ++trial) {
-    Job job;
-    job.region = regions[trial % 2];
-    for (int i = pick(1, 6); i > 0; --i) {
-      const std::int32_t x = pick(-20, 20);
-      const std::int32_t y = pick(-20, 20);
-      job.blocks.push_back({x, y, x + pick(0, 5), y + pick(0, 5)});
-    }
-    for (int i = pick(0, 8); i > 0; --i) {
-      job.seeds.push_back({pick(-25, 25), pick(-25, 25), costs::SEED, pick(0, 1) == 0});
-    }
-    for (int i = pick(0, 8); i > 0; --i) job.endpoints.push_back({pick(-25, 25), pick(-25, 25)});
+    const Job job = random_job(pick, regions[trial % 2]);
     // Wires placed on both lattices alike: a held endpoint must not move
     // where their costs land either.
     std::vector<std::pair<Point, Point>> wires;
@@ -109,6 +117,55 @@ TEST(EndpointReuse, AHeldEndpointLeavesTheLatticeAsBuildingWithItWould) {
   // Both answers must have been put to the test.
   EXPECT_GT(held, 100);
   EXPECT_GT(refused, 100);
+}
+
+// The test as the graph defines it: from the node at one end of each span
+// that the endpoint would seed, edge after edge in the span's direction,
+// until the node at its other end, never passing it.
+bool held_by_walking(const ChannelLattice& channels, Point p) {
+  const Lattice& g = channels.lattice();
+  auto walks = [&](Point from, Point to, Heading towards) {
+    const std::optional<std::uint32_t> first = g.node_at(from);
+    const std::optional<std::uint32_t> last = g.node_at(to);
+    if (!first || !last) return false;
+    std::uint32_t node = *first;
+    while (node != *last) {
+      const std::uint32_t edge = g.edge_towards(node, towards);
+      if (edge == NO_EDGE) return false;
+      node = g.other_end(edge, node);
+      const Point at = g.nodes[node];
+      if (towards == Heading::East ? at.x > to.x : at.y > to.y) return false;
+    }
+    return true;
+  };
+  if (const std::optional<ChannelSpan> row = channels.horiz_channel_through(p.x, p.y, costs::SEED)) {
+    if (!walks({row->lo, p.y}, {row->hi, p.y}, Heading::East)) return false;
+  }
+  if (const std::optional<ChannelSpan> column = channels.vert_channel_through(p.x, p.y, costs::SEED)) {
+    if (!walks({p.x, column->lo}, {p.x, column->hi}, Heading::South)) return false;
+  }
+  return true;
+}
+
+// Every point of random lattices, near and on their channels: the answer
+// is the walk's, held or not.
+TEST(EndpointReuse, HeldExactlyWhereTheGraphRunsUnbrokenOverBothSpans) {
+  std::mt19937 rng(8104);
+  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  int held = 0;
+  int refused = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    const ClosedRouter r = build(random_job(pick, {-30, 30, -30, 30}));
+    for (std::int32_t x = -27; x <= 27; ++x) {
+      for (std::int32_t y = -27; y <= 27; ++y) {
+        const bool want = held_by_walking(r.channels(), {x, y});
+        ASSERT_EQ(holds_endpoint(r.channels(), {x, y}), want) << "trial " << trial << " at " << x << "," << y;
+        ++(want ? held : refused);
+      }
+    }
+  }
+  EXPECT_GT(held, 1000);
+  EXPECT_GT(refused, 1000);
 }
 
 TEST(EndpointReuse, WhatIsHeldAndWhatIsNot) {
