@@ -75,9 +75,9 @@ void by_holder(Leaving<Owner, Id>& leaving, F&& take_out) {
   }
 }
 
-// Every record that leaves the place its old value gave it, gathered so that
-// a commit that takes many records out of one scope moves each set once.
-struct Unlisting {
+// The places of records, each under the holder whose set lists it: its
+// scope, the route a label sits on, the pins a route ends at.
+struct Places {
   Leaving<BlockId, BlockId> blocks;
   Leaving<BlockId, PinId> pins;
   Leaving<BlockId, RouteId> routes;
@@ -98,6 +98,11 @@ struct Unlisting {
   void add(TextId id, const Text& t) { texts.emplace_back(t.owner, id); }
   void add(AreaId id, const Area& a) { areas.emplace_back(a.owner, id); }
   void add(ImageId id, const Image& i) { images.emplace_back(i.owner, id); }
+};
+
+// Every record that leaves the place its old value gave it, gathered so that
+// a commit that takes many records out of one scope moves each set once.
+struct Unlisting : Places {
 
   void apply(DocIndex& index) {
     auto from_scopes = [&]<class Id>(Leaving<BlockId, Id>& leaving, IdSet<Id> BlockIndex::*set) {
@@ -132,27 +137,7 @@ struct Unlisting {
 // the leaving ones are: the records that one holder gains (a new block's
 // pins, the blocks pasted into one scope) go into its entry together, so
 // that its path through the map is looked up and copied once.
-struct Listing {
-  Leaving<BlockId, BlockId> blocks;
-  Leaving<BlockId, PinId> pins;
-  Leaving<BlockId, RouteId> routes;
-  Leaving<BlockId, TextId> texts;
-  Leaving<BlockId, AreaId> areas;
-  Leaving<BlockId, ImageId> images;
-  Leaving<RouteId, RouteLabelId> labels;
-  Leaving<PinId, RouteId> ends;
-
-  void add(BlockId id, const Block& b) { blocks.emplace_back(b.parent, id); }
-  void add(RouteLabelId id, const RouteLabel& l) { labels.emplace_back(l.owner, id); }
-  void add(PinId id, const Pin& p) { pins.emplace_back(p.owner, id); }
-  void add(RouteId id, const Route& r) {
-    routes.emplace_back(r.owner, id);
-    ends.emplace_back(r.from, id);
-    if (r.to != r.from) ends.emplace_back(r.to, id);
-  }
-  void add(TextId id, const Text& t) { texts.emplace_back(t.owner, id); }
-  void add(AreaId id, const Area& a) { areas.emplace_back(a.owner, id); }
-  void add(ImageId id, const Image& i) { images.emplace_back(i.owner, id); }
+struct Listing : Places {
 
   void apply(DocIndex& index) {
     auto into_scopes = [&]<class Id>(Leaving<BlockId, Id>& coming, IdSet<Id> BlockIndex::*set) {
