@@ -216,11 +216,15 @@ bool RouteGeometries::holds(RouteId id, const RouteGeometry& geometry) const {
 
 void RouteGeometries::set(RouteId id, RouteGeometry geometry) {
   if (holds(id, geometry)) return;
-  set(id, std::make_shared<const RouteGeometry>(std::move(geometry)));
+  write(id, std::make_shared<const RouteGeometry>(std::move(geometry)));
 }
 
 void RouteGeometries::set(RouteId id, Shared geometry) {
   if (holds(id, *geometry)) return;
+  write(id, std::move(geometry));
+}
+
+void RouteGeometries::write(RouteId id, Shared geometry) {
   note(id);
   Table& t = writable();
   if (t.trimmed_for) {

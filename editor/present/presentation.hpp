@@ -234,6 +234,8 @@ class RouteGeometries {
   const Shared* entry(doc::RouteId id) const;
   // Whether the route's course is this one or equal to it.
   bool holds(doc::RouteId id, const model::RouteGeometry& geometry) const;
+  // Files a course that differs from the one the route has.
+  void write(doc::RouteId id, Shared geometry);
   static void file(Table& t, doc::RouteId id, const model::RouteGeometry& geometry, bool add);
   static void near_in(const Table& t, const router::Region& region, std::vector<doc::RouteId>& out);
   // Folds the written courses into a table of their own once they are many.
