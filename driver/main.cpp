@@ -17,8 +17,9 @@
 int main() {
   using namespace tavrendol;
   tavrendol::text::Shaper text(tavrendol::paint::FaceIndex::Roboto);
-  const tavrendol::kernel::SettledGrid fixture(50);
-  tavrendol::kernel::Session session = fixture.session();
+  // The fixture is only needed to open the session: it hands its commit and
+  // courses over and is gone before the first frame.
+  tavrendol::kernel::Session session = tavrendol::kernel::SettledGrid(50).session();
 
   tavrendol::kernel::kernel(session, tavrendol::kernel::batch(16), text);
   std::vector<tavrendol::kernel::Event> fit;
