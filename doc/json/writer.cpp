@@ -1,7 +1,9 @@
 #include "doc/json/writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace tavrendol::doc::json {
 
@@ -20,6 +22,9 @@ constexpr std::array<char, 256> ESCAPE = [] {
   t['\\'] = '\\';
   return t;
 }();
+
+// The longest key or text that is written through a buffer on the stack.
+constexpr std::size_t SHORT = 60;
 
 }  // namespace
 
@@ -53,13 +58,38 @@ void Writer::key(std::string_view key) {
 }
 
 void Writer::plain_key(std::string_view key) {
-  separate_member();
-  out_ += '"';
-  out_.append(key);
-  out_.append("\":", 2);
+  // A field name is short: the comma, the quoted name and the colon go in
+  // with one append.
+  char piece[SHORT + 4];
+  if (key.size() > SHORT) {
+    separate_member();
+    out_ += '"';
+    out_.append(key);
+    out_.append("\":", 2);
+    return;
+  }
+  char* p = piece;
+  if (!out_.empty() && out_.back() != '{') *p++ = ',';
+  *p++ = '"';
+  std::memcpy(p, key.data(), key.size());
+  p += key.size();
+  *p++ = '"';
+  *p++ = ':';
+  out_.append(piece, static_cast<std::size_t>(p - piece));
 }
 
 void Writer::string(std::string_view text) {
+  // A short text with nothing to escape goes in quoted with one append.
+  if (text.size() <= SHORT && std::none_of(text.begin(), text.end(), [](char c) {
+        return ESCAPE[static_cast<unsigned char>(c)] != 0;
+      })) {
+    char piece[SHORT + 2];
+    piece[0] = '"';
+    std::memcpy(piece + 1, text.data(), text.size());
+    piece[text.size() + 1] = '"';
+    out_.append(piece, text.size() + 2);
+    return;
+  }
   out_ += '"';
   append_escaped(out_, text);
   out_ += '"';
