@@ -27,7 +27,7 @@ TEST(JsonWriter, EscapesStringsOneWayOnly) {
       {std::string("\0\x01\x1b\x1f", 4), "\"\\u0000\\u0001\\u001b\\u001f\""},
       {"\x7f/ \xc3\xa9\xe2\x80\x94", "\"\x7f/ \xc3\xa9\xe2\x80\x94\""},
       {"", "\"\""},
-      // Around the length up to which short texts take a quicker way.
+      // Longer texts, escaped at their end or their start or not at all.
       {std::string(60, 'x'), "\"" + std::string(60, 'x') + "\""},
       {std::string(61, 'x'), "\"" + std::string(61, 'x') + "\""},
       {std::string(59, 'x') + "\"", "\"" + std::string(59, 'x') + "\\\"\""},
