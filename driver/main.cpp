@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,9 @@ int main() {
     }
     if (idle) break;
   }
-  return 0;
+  // The run is over: what the session and the text layout hold is left for
+  // the end of the process to reclaim at once, not taken apart record by
+  // record.
+  std::fflush(stdout);
+  std::_Exit(0);
 }
