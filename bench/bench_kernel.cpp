@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -104,6 +105,33 @@ void BM_FirstFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(5));
+
+// Opening the driver's session on the settled grid: seeding the store with
+// the grid's commit (its fold, its revision file) and taking the settled
+// courses over. Arg 0 keeps the fixture and opens from copies of its commit
+// and courses; arg 1 uses a fixture up, as the driver does, and hands them
+// over (the fixture is copied outside the timing). Both run warm: what
+// handing over spares the driver is mostly the first touch of a copy's
+// memory, which a repeated run does not see.
+void BM_OpenSession(benchmark::State& state) {
+  const bool used_up = state.range(0) != 0;
+  (void)settled_grid();  // settled once, before the timing
+  for (auto _ : state) {
+    std::optional<Session> session;
+    if (used_up) {
+      state.PauseTiming();
+      tavrendol::kernel::SettledGrid fixture = settled_grid();
+      state.ResumeTiming();
+      session.emplace(std::move(fixture).session());
+    } else {
+      session.emplace(settled_grid().session());
+    }
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenSession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench_support::counted(10));
 
 void BM_SteadyFrame(benchmark::State& state) {
   Driven<> driven;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,9 @@
 int main() {
   using namespace tavrendol;
   tavrendol::text::Shaper text(tavrendol::paint::FaceIndex::Roboto);
-  const tavrendol::kernel::SettledGrid fixture(50);
-  tavrendol::kernel::Session session = fixture.session();
+  // The fixture is only needed to open the session: it hands its commit and
+  // courses over and is gone before the first frame.
+  tavrendol::kernel::Session session = tavrendol::kernel::SettledGrid(50).session();
 
   tavrendol::kernel::kernel(session, tavrendol::kernel::batch(16), text);
   std::vector<tavrendol::kernel::Event> fit;
@@ -36,5 +38,9 @@ int main() {
     }
     if (idle) break;
   }
-  return 0;
+  // The run is over: what the session and the text layout hold is left for
+  // the end of the process to reclaim at once, not taken apart record by
+  // record.
+  std::fflush(stdout);
+  std::_Exit(0);
 }

@@ -35,9 +35,13 @@ SettledGrid::SettledGrid(std::size_t n) : SettledGrid(settle(n)) {}
 SettledGrid::SettledGrid(Settled settled)
     : commit_(std::move(settled.commit)), courses_(std::move(settled.courses)) {}
 
-Session SettledGrid::session() const {
+Session SettledGrid::session() const& { return opening(commit_, courses_); }
+
+Session SettledGrid::session() && { return opening(std::move(commit_), std::move(courses_)); }
+
+Session SettledGrid::opening(doc::Commit commit, std::optional<editor::present::RouteGeometries> courses) {
   std::vector<doc::Commit> seeds;
-  seeds.push_back(commit_);
+  seeds.push_back(std::move(commit));
   auto store = store::handle::Store::seeded(store::storage::Any(store::memory::Memory::make("scale.tvd")),
                                             store::handle::Clock::system(), std::move(seeds),
                                             store::record::Identity::from_environment());
@@ -46,7 +50,7 @@ Session SettledGrid::session() const {
                                      store::record::Identity::from_environment());
   // The head is the fold of the fixture's creating commit: the settled
   // grid's records under a new stamp, which the courses were laid for.
-  if (courses_) session.presentation.adopt_routes(session.view(), *courses_);
+  if (courses) session.presentation.adopt_routes(session.view(), std::move(*courses));
   return session;
 }
 

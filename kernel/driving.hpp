@@ -36,7 +36,10 @@ class SettledGrid {
   // with the courses that settling laid for the grid, shared with the
   // fixture until it writes, instead of laying them again in its first
   // frame.
-  Session session() const;
+  Session session() const&;
+  // The same session from a fixture used up: the store takes the commit
+  // and the session the courses instead of copies of them.
+  Session session() &&;
 
   const doc::Commit& commit() const noexcept { return commit_; }
 
@@ -44,6 +47,7 @@ class SettledGrid {
   struct Settled;
   static Settled settle(std::size_t n);
   explicit SettledGrid(Settled settled);
+  static Session opening(doc::Commit commit, std::optional<editor::present::RouteGeometries> courses);
 
   doc::Commit commit_;
   // The courses presented for the settled grid; none when settling ran out

@@ -1,5 +1,6 @@
 #include "doc/json/writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -20,6 +21,21 @@ constexpr std::array<char, 256> ESCAPE = [] {
   t['\\'] = '\\';
   return t;
 }();
+
+// The most characters a 64-bit integer takes: 20 digits, or a sign and 19.
+constexpr std::size_t INTEGER_DIGITS = 20;
+
+// Writes at most `most` characters at the end of `out` through `write`,
+// which answers where it stopped: one step for a piece that would otherwise
+// go in character by character. The room is made first (growing the string
+// geometrically, as appending does), so the string never moves while it is
+// written.
+template <class F>
+void put(std::string& out, std::size_t most, F write) {
+  const std::size_t at = out.size();
+  out.reserve(at + most);
+  out.resize_and_overwrite(at + most, [&](char* p, std::size_t) { return static_cast<std::size_t>(write(p + at) - p); });
+}
 
 }  // namespace
 
@@ -53,28 +69,38 @@ void Writer::key(std::string_view key) {
 }
 
 void Writer::plain_key(std::string_view key) {
-  separate_member();
-  out_ += '"';
-  out_.append(key);
-  out_.append("\":", 2);
+  const bool comma = !out_.empty() && out_.back() != '{';
+  put(out_, key.size() + 4, [&](char* p) {
+    if (comma) *p++ = ',';
+    *p++ = '"';
+    p = std::copy(key.begin(), key.end(), p);
+    *p++ = '"';
+    *p++ = ':';
+    return p;
+  });
 }
 
 void Writer::string(std::string_view text) {
-  out_ += '"';
-  append_escaped(out_, text);
-  out_ += '"';
+  if (std::any_of(text.begin(), text.end(), [](char c) { return ESCAPE[static_cast<unsigned char>(c)] != 0; })) {
+    out_ += '"';
+    append_escaped(out_, text);
+    out_ += '"';
+    return;
+  }
+  put(out_, text.size() + 2, [&](char* p) {
+    *p++ = '"';
+    p = std::copy(text.begin(), text.end(), p);
+    *p++ = '"';
+    return p;
+  });
 }
 
 void Writer::signed_integer(std::int64_t value) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, value);
-  out_.append(buf, static_cast<std::size_t>(res.ptr - buf));
+  put(out_, INTEGER_DIGITS, [&](char* p) { return std::to_chars(p, p + INTEGER_DIGITS, value).ptr; });
 }
 
 void Writer::unsigned_integer(std::uint64_t value) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, value);
-  out_.append(buf, static_cast<std::size_t>(res.ptr - buf));
+  put(out_, INTEGER_DIGITS, [&](char* p) { return std::to_chars(p, p + INTEGER_DIGITS, value).ptr; });
 }
 
 }  // namespace tavrendol::doc::json

@@ -27,8 +27,35 @@ TEST(JsonWriter, EscapesStringsOneWayOnly) {
       {std::string("\0\x01\x1b\x1f", 4), "\"\\u0000\\u0001\\u001b\\u001f\""},
       {"\x7f/ \xc3\xa9\xe2\x80\x94", "\"\x7f/ \xc3\xa9\xe2\x80\x94\""},
       {"", "\"\""},
+      // Longer texts, escaped at their end or their start or not at all.
+      {std::string(60, 'x'), "\"" + std::string(60, 'x') + "\""},
+      {std::string(61, 'x'), "\"" + std::string(61, 'x') + "\""},
+      {std::string(59, 'x') + "\"", "\"" + std::string(59, 'x') + "\\\"\""},
+      {std::string(60, 'x') + "\n", "\"" + std::string(60, 'x') + "\\n\""},
+      {"\\" + std::string(200, 'y'), "\"\\\\" + std::string(200, 'y') + "\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(escaped(c.text), c.written);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    EXPECT_EQ(escaped(c.text), c.written);
+  }
+}
+
+// A field name of any length goes in whole, after a comma when a member
+// comes before it.
+TEST(JsonWriter, WritesPlainKeysOfAnyLength) {
+  for (const std::size_t length : {std::size_t{1}, std::size_t{59}, std::size_t{60}, std::size_t{61}, std::size_t{300}}) {
+    SCOPED_TRACE(length);
+    const std::string a(length, 'a'), b(length, 'b');
+    std::string out;
+    Writer w(out);
+    w.begin_object();
+    w.plain_key(a);
+    w.integer(1);
+    w.plain_key(b);
+    w.null();
+    w.end_object();
+    EXPECT_EQ(out, "{\"" + a + "\":1,\"" + b + "\":null}");
+  }
 }
 
 TEST(JsonWriter, ANameWithQuoteTabControlAndLetterReadsBackUnchanged) {

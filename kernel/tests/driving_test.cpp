@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doc/fixtures/scale.hpp"
@@ -47,16 +48,30 @@ Presentation laid_anew(Session& s) {
 }
 
 // The session starts current for its head, with the courses that
-// presenting the head would lay, whatever the grid's size.
+// presenting the head would lay, whatever the grid's size, whether the
+// fixture is kept (and copied from) or used up by opening it; both ways
+// open on the same records.
 TEST(SettledGridSession, OpensWithTheCoursesItsHeadWouldBePresentedWith) {
+  struct Way {
+    const char* name;
+    Session (*open)(SettledGrid& fixture);
+  };
+  const Way ways[] = {
+      {"kept", [](SettledGrid& fixture) { return std::as_const(fixture).session(); }},
+      {"used up", [](SettledGrid& fixture) { return std::move(fixture).session(); }},
+  };
   for (const std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{4}}) {
-    SCOPED_TRACE("grid " + std::to_string(n));
-    const SettledGrid fixture(n);
-    Session s = fixture.session();
-    EXPECT_EQ(s.presentation.routes_stamp, s.head().stamp());
-    EXPECT_TRUE(s.presentation.previewed.empty());
-    const Presentation want = laid_anew(s);
-    EXPECT_EQ(course_differences(s.head(), s.presentation, want), std::vector<std::string>{});
+    for (const Way& way : ways) {
+      SCOPED_TRACE("grid " + std::to_string(n) + ", fixture " + way.name);
+      SettledGrid fixture(n);
+      const doc::Commit commit = fixture.commit();
+      Session s = way.open(fixture);
+      EXPECT_EQ(s.head().content(), doc::Document().try_apply(commit)->content());
+      EXPECT_EQ(s.presentation.routes_stamp, s.head().stamp());
+      EXPECT_TRUE(s.presentation.previewed.empty());
+      const Presentation want = laid_anew(s);
+      EXPECT_EQ(course_differences(s.head(), s.presentation, want), std::vector<std::string>{});
+    }
   }
 }
 

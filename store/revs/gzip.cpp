@@ -36,6 +36,10 @@ constexpr std::size_t READ_STEP = 32 * 1024;
 // any length, so the first buffer is never larger than this many times the
 // compressed bytes: a lying trailer costs little before the stream fails.
 constexpr std::size_t PLAUSIBLE_RATIO = 16;
+// Writing first makes room for an eighth of the text, a little more than
+// that shrink leaves, plus the gzip header and trailer.
+constexpr std::size_t EXPECTED_RATIO = 8;
+constexpr std::size_t HEADER_ROOM = 64;
 // Past this share of the limit the text is no longer grown in one buffer
 // (whose every step holds the old and the new buffer at once): the rest of
 // the stream is first counted, then inflated into one buffer of exactly its
@@ -231,8 +235,11 @@ IoResult<Bytes> pack(std::string_view json) {
   rc = deflateSetHeader(&zs, &header);
   if (rc != Z_OK) return std::unexpected(zlib_failure(rc, zs));
 
-  // The bound holds the whole member, so one call usually finishes it.
-  Growing out{Bytes(deflateBound(&zs, json.size())), 0, SIZE_MAX, 0};
+  // Room for the member at the usual shrink, grown by half when a text
+  // shrinks less. Not the bound: that is about the size of the text, all of
+  // it zeroed (and paged in) for output a tenth as long.
+  Growing out{Bytes(std::min(deflateBound(&zs, json.size()), HEADER_ROOM + json.size() / EXPECTED_RATIO)), 0,
+              SIZE_MAX, 0};
   Input in{reinterpret_cast<const std::uint8_t*>(json.data()), json.size()};
   rc = pump(zs, in, out, deflate_step);
   if (rc != Z_STREAM_END) return std::unexpected(zlib_failure(rc, zs));

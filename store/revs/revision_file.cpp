@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "doc/json/document.hpp"
+#include "doc/kind.hpp"
 #include "store/assets/hydrate.hpp"
 #include "store/revs/gzip.hpp"
 
@@ -19,7 +20,18 @@ using storage::IoResult;
 namespace {
 
 constexpr std::string_view TARGET = "tavrendol_store::revs";
-constexpr std::size_t TEXT_CAPACITY = 128;
+// The text's first buffer: room for this much per record. A record of the
+// generated grid takes about 110 bytes, so the text of a document of plain
+// blocks, pins and wires is written into one buffer instead of into every
+// doubling on the way; a document of longer records grows it as usual.
+constexpr std::size_t TEXT_PER_RECORD = 128;
+constexpr std::size_t TEXT_FLOOR = 128;
+
+std::size_t text_capacity(const Document& document) {
+  std::size_t records = 0;
+  doc::kind::for_each_kind([&]<class K>() { records += document.records<K>().size(); });
+  return TEXT_FLOOR + records * TEXT_PER_RECORD;
+}
 
 // The compressed document text of the document without its assets.
 IoResult<Bytes> encode(const Document& document) {
@@ -32,7 +44,7 @@ IoResult<Bytes> encode(const Document& document) {
   std::string json;
   {
     base::Span serialize(base::Level::Info, TARGET, "serialize");
-    json.reserve(TEXT_CAPACITY);
+    json.reserve(text_capacity(bare));
     if (auto written = doc::json::write_document(json, bare); !written)
       return std::unexpected(IoError(ErrorKind::Other, written.error().message()));
   }

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,61 @@ TEST(Pack, CompressesAndIsDeterministic) {
   ASSERT_TRUE(a && b);
   EXPECT_EQ(*a, *b);
   EXPECT_LT(a->size(), json.size() / 4);
+}
+
+// The member zlib writes in one call into room for all of it, with the
+// header pack asks for.
+Bytes deflated_at_once(const std::string& json) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit2(&zs, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  gz_header header{};
+  header.os = 255;
+  EXPECT_EQ(deflateSetHeader(&zs, &header), Z_OK);
+  Bytes out(deflateBound(&zs, json.size()));
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(json.data()));
+  zs.avail_in = static_cast<uInt>(json.size());
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+// Text that deflate cannot shrink: pack's first room is far too small for
+// it and grows several times on the way.
+std::string incompressible_text(std::size_t size) {
+  std::string text(size, '\0');
+  std::uint32_t x = 20261214;
+  for (char& c : text) {
+    x = x * 1664525u + 1013904223u;
+    c = static_cast<char>(x >> 24);
+  }
+  return text;
+}
+
+// However often its room grows, pack writes the bytes of one deflate of
+// the whole text: stored copies read the same whichever way they were
+// buffered.
+TEST(Pack, WritesTheBytesOfOneDeflateIntoRoomForAllOfIt) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"empty", std::string()},
+      {"document text", sample_text(2000)},
+      {"incompressible", incompressible_text(300 * 1024)},
+      {"incompressible after text", sample_text(500) + incompressible_text(100 * 1024)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto gz = pack(c.text);
+    ASSERT_TRUE(gz.has_value());
+    EXPECT_EQ(*gz, deflated_at_once(c.text));
+    auto back = unpack(*gz);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(text_of(*back), c.text);
+  }
 }
 
 // A whole member of a text, to corrupt.
