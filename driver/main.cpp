@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,9 +37,5 @@ int main() {
     }
     if (idle) break;
   }
-  // The run is over: what the session and the text layout hold is left for
-  // the end of the process to reclaim at once, not taken apart record by
-  // record.
-  std::fflush(stdout);
-  std::_Exit(0);
+  return 0;
 }
