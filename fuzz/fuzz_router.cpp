@@ -214,6 +214,45 @@ RouteGeometry check_course(const tavrendol::editor::widget::RouteRequest& reques
   return g;
 }
 
+std::vector<Cost> weights_of(const ClosedRouter& r) {
+  std::vector<Cost> weights;
+  for (const Edge& e : r.channels().lattice().edges) weights.push_back(e.weight);
+  return weights;
+}
+
+// The points of a course's first leg.
+std::vector<Point> first_leg(const tavrendol::editor::widget::RoutedCourse& course) {
+  std::vector<Point> points;
+  for (const LegPoint& p : course.points) {
+    if (p.leg != course.points.front().leg) break;
+    points.push_back(p.at);
+  }
+  return points;
+}
+
+// What the searched leg through `points` costs, move by move from its start
+// with no heading; none where a step is no move of the lattice (a fallback,
+// or a straight leg drawn across several nodes or off the lattice).
+std::optional<Cost> price_of(const ClosedRouter& r, const std::vector<Point>& points) {
+  const Lattice& g = r.channels().lattice();
+  if (points.empty()) return std::nullopt;
+  const std::optional<std::uint32_t> start = g.node_at(points.front());
+  if (!start) return std::nullopt;
+  SearchState state{*start, std::nullopt};
+  Cost total{};
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (points[i] == points[i - 1]) continue;
+    const std::optional<std::uint32_t> next = g.node_at(points[i]);
+    if (!next) return std::nullopt;
+    const std::vector<Move> moves = r.channels().successors(state);
+    const auto move = std::find_if(moves.begin(), moves.end(), [&](const Move& m) { return m.to.node == *next; });
+    if (move == moves.end()) return std::nullopt;
+    total = saturating_add(total, move->cost);
+    state = move->to;
+  }
+  return total;
+}
+
 void route_request(ClosedRouter& r, Input& in, Point start, Point end, bool no_bump,
                    const std::vector<Point>& ends, std::vector<RouteGeometry>& courses) {
   tavrendol::editor::widget::RouteRequest request;
@@ -231,9 +270,22 @@ void route_request(ClosedRouter& r, Input& in, Point start, Point end, bool no_b
   }
   const tavrendol::editor::widget::RoutedCourse course = request.route(r);
   if (no_bump) {
-    // The lattice is unchanged, so the same request routes the same way.
+    // The router is left as it was, so the same request routes again at the
+    // same cost: its first leg starts from the same state, and whether a leg
+    // falls back depends on the lattice alone. Which of several equally
+    // cheap ways the search returns may differ, since the first routing can
+    // have measured bounds that order its queue differently.
+    const std::vector<Cost> weights = weights_of(r);
     const tavrendol::editor::widget::RoutedCourse again = request.route(r);
-    if (again.points != course.points || again.fallback != course.fallback) broken("no_bump changed the router", start, end);
+    if (weights_of(r) != weights) broken("no_bump changed the router", start, end);
+    if (again.fallback != course.fallback) broken("no_bump routed a fallback once", start, end);
+    const std::vector<Point> first = first_leg(course);
+    const std::vector<Point> first_again = first_leg(again);
+    const std::optional<Cost> price = price_of(r, first);
+    const std::optional<Cost> price_again = price_of(r, first_again);
+    if (price && price_again ? *price != *price_again : first != first_again) {
+      broken("the same leg routed at another cost", start, end);
+    }
   }
   RouteGeometry g = check_course(request, course);
   if (courses.size() < MAX_COURSES) courses.push_back(std::move(g));
