@@ -482,6 +482,11 @@ void ChannelLattice::update() {
     base::Span span(INFO, TARGET, "intersections");
     crossings = intersections(horizontal_, vertical_);
   }
+  // The rows as normalised, before the crossings cut them: a row piece's
+  // end is either one of theirs or a crossing.
+  ChannelTable uncut_rows;
+  // The crossings row by row, each row's in x order.
+  std::vector<std::uint32_t> by_row(crossings.points.size());
   {
     base::Span span(INFO, TARGET, "resegment", "nodes={}", crossings.points.size());
     const std::vector<Point>& points = crossings.points;
@@ -493,10 +498,11 @@ void ChannelLattice::update() {
     std::vector<std::uint32_t> next(horizontal_.lines.size() + 1, 0);
     for (std::uint32_t row : crossings.rows) ++next[row + 1];
     for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
-    for (std::size_t i = 0; i < points.size(); ++i) cuts[next[crossings.rows[i]]++] = {points[i].y, points[i].x};
-    horizontal_ = resegmented(horizontal_, cuts);
+    for (std::size_t i = 0; i < points.size(); ++i) by_row[next[crossings.rows[i]]++] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < points.size(); ++i) cuts[i] = {points[by_row[i]].y, points[by_row[i]].x};
+    uncut_rows = std::move(horizontal_);
+    horizontal_ = resegmented(uncut_rows, cuts);
   }
-  crossings = {};
 
   // Per piece end (2 i for the west or north end of piece i, 2 i + 1 for the
   // other), the node it lies on.
@@ -507,27 +513,29 @@ void ChannelLattice::update() {
   std::vector<std::uint32_t> column_nodes(2 * vertical_.pieces.size());
   {
     base::Span span(INFO, TARGET, "endpoints");
-    // The column pieces' ends come in (x, y) order as they stand; the rows'
-    // come in (y, x) order, so a stable sort by x alone puts them in it too,
-    // and the two lists are merged.
+    // Every crossing lies on a column, so the column pieces' ends, in (x, y)
+    // order as they stand, hold every node but the ends of the uncut row
+    // pieces away from all columns. Those few come in (y, x) order; a stable
+    // sort by x alone puts them in (x, y) order, and the two lists are merged.
     struct RowEnd {
       std::uint64_t key;  // the column
       std::uint32_t end;
       std::int32_t y;
     };
     std::vector<RowEnd> row_ends;
+    std::vector<std::uint32_t> uncut_nodes(2 * uncut_rows.pieces.size());
     AxisKeys xs;
-    if (!horizontal_.pieces.empty()) {
-      for (const ChannelSpan& p : horizontal_.pieces) {
+    if (!uncut_rows.pieces.empty()) {
+      for (const ChannelSpan& p : uncut_rows.pieces) {
         xs.see(p.lo);
         xs.see(p.hi);
       }
       xs.close();
-      row_ends.reserve(row_nodes.size());
+      row_ends.reserve(uncut_nodes.size());
       std::uint32_t i = 0;
-      for (std::size_t k = 0; k < horizontal_.lines.size(); ++k) {
-        const std::int32_t y = horizontal_.lines[k];
-        for (const ChannelSpan& p : horizontal_.on(y)) {
+      for (std::size_t k = 0; k < uncut_rows.lines.size(); ++k) {
+        const std::int32_t y = uncut_rows.lines[k];
+        for (const ChannelSpan& p : uncut_rows.on(y)) {
           row_ends.push_back({xs.key(p.lo), 2 * i, y});
           row_ends.push_back({xs.key(p.hi), 2 * i + 1, y});
           ++i;
@@ -537,7 +545,7 @@ void ChannelLattice::update() {
       radix_sort(row_ends, scratch);
     }
 
-    nodes.reserve(row_nodes.size() + column_nodes.size());
+    nodes.reserve(row_ends.size() + column_nodes.size());
     auto add = [&](Point q) {
       if (nodes.empty() || nodes.back().x != q.x) {
         columns.push_back(q.x);
@@ -551,22 +559,60 @@ void ChannelLattice::update() {
       for (; r < row_ends.size(); ++r) {
         const Point at{xs.position(row_ends[r].key), row_ends[r].y};
         if (q && !(at < *q)) break;
-        row_nodes[row_ends[r].end] = add(at);
+        uncut_nodes[row_ends[r].end] = add(at);
       }
+    };
+    // The node of every crossing, met as the end of a column piece.
+    const std::vector<Point>& points = crossings.points;
+    std::vector<std::uint32_t> crossing_nodes(points.size());
+    std::size_t c = 0;
+    auto column_end = [&](Point q) {
+      rows_before(q);
+      const std::uint32_t node = add(q);
+      for (; c < points.size() && points[c] == q; ++c) crossing_nodes[c] = node;
+      return node;
     };
     std::uint32_t i = 0;
     for (std::int32_t x : vertical_.lines) {
       for (const ChannelSpan& p : vertical_.on(x)) {
-        rows_before(Point{x, p.lo});
-        column_nodes[2 * i] = add({x, p.lo});
-        rows_before(Point{x, p.hi});
-        column_nodes[2 * i + 1] = add({x, p.hi});
+        column_nodes[2 * i] = column_end({x, p.lo});
+        column_nodes[2 * i + 1] = column_end({x, p.hi});
         ++i;
       }
     }
     rows_before(std::nullopt);
     column_starts.push_back(static_cast<std::uint32_t>(nodes.size()));
+
+    // The cut row pieces follow the uncut ones in the same order: each
+    // uncut piece's run of them starts on its west end, ends on its east
+    // end, and meets the next of its row's crossings in between.
+    std::size_t cut = 0;
+    std::uint32_t j = 0;
+    for (std::uint32_t k = 0, u = 0; k < uncut_rows.lines.size(); ++k) {
+      for (const ChannelSpan& p : uncut_rows.on(uncut_rows.lines[k])) {
+        // Crossings on an end of the pieces before, this one's west end
+        // included, cut nothing.
+        while (cut < by_row.size() &&
+               (crossings.rows[by_row[cut]] < k || (crossings.rows[by_row[cut]] == k && points[by_row[cut]].x <= p.lo))) {
+          ++cut;
+        }
+        std::uint32_t from = uncut_nodes[2 * u];
+        while (horizontal_.pieces[j].hi != p.hi) {
+          const std::uint32_t to = crossing_nodes[by_row[cut++]];
+          row_nodes[2 * j] = from;
+          row_nodes[2 * j + 1] = to;
+          from = to;
+          ++j;
+        }
+        row_nodes[2 * j] = from;
+        row_nodes[2 * j + 1] = uncut_nodes[2 * u + 1];
+        ++j;
+        ++u;
+      }
+    }
   }
+  crossings = {};
+  uncut_rows = {};
 
   {
     base::Span span(INFO, TARGET, "rebuild_graph", "nodes={}", nodes.size());
