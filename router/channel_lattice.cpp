@@ -138,38 +138,91 @@ struct SpanEnds {
   std::vector<SpanEnd> closes;
 };
 
+// The spans of a table, each distinct one (line, lo, hi) once with the
+// wrapping sum of the costs of its copies. The two seeds on one side of a
+// moat ring give one channel twice, and the rings of blocks in a line give
+// the same channel many times over: normalising the distinct spans weighs
+// every piece the same, since only whether some span covers a position and
+// the sum over it count.
+class DistinctSpans {
+ public:
+  struct Entry {
+    std::int32_t line;
+    ChannelSpan span;
+  };
+
+  void add(std::int32_t line, const ChannelSpan& s) {
+    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    for (std::size_t i = slot_of(line, s.lo, s.hi);; i = (i + 1) & (slots_.size() - 1)) {
+      const std::uint32_t e = slots_[i];
+      if (e == 0) {
+        entries_.push_back({line, s});
+        slots_[i] = static_cast<std::uint32_t>(entries_.size());
+        return;
+      }
+      Entry& in = entries_[e - 1];
+      if (in.line == line && in.span.lo == s.lo && in.span.hi == s.hi) {
+        in.span.cost = wrapping_add(in.span.cost, s.cost);
+        return;
+      }
+    }
+  }
+  const std::vector<Entry>& entries() const noexcept { return entries_; }
+
+ private:
+  std::size_t slot_of(std::int32_t line, std::int32_t lo, std::int32_t hi) const noexcept {
+    const std::uint64_t a = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 32) |
+                            static_cast<std::uint32_t>(lo);
+    const std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint32_t>(hi) * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<std::size_t>((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull >> shift_);
+  }
+  void grow() {
+    const std::size_t size = std::max<std::size_t>(1024, 2 * slots_.size());
+    shift_ = 64u - static_cast<unsigned>(std::countr_zero(size));
+    slots_.assign(size, 0);
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+      std::size_t i = slot_of(entries_[e].line, entries_[e].span.lo, entries_[e].span.hi);
+      while (slots_[i] != 0) i = (i + 1) & (size - 1);
+      slots_[i] = static_cast<std::uint32_t>(e + 1);
+    }
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // entry + 1, or 0 for none
+  unsigned shift_ = 64;
+};
+
 SpanEnds take_all(ChannelTable& table) {
   SpanEnds ends;
-  const std::size_t count = table.pieces.size() + table.added.size();
-  if (count == 0) {
+  if (table.pieces.empty() && table.added.empty()) {
     table = ChannelTable{};
     return ends;
   }
-  auto each = [&](auto&& f) {
-    for (std::size_t k = 0; k < table.lines.size(); ++k) {
-      const std::uint32_t end =
-          k + 1 < table.lines.size() ? table.offsets[k + 1] : static_cast<std::uint32_t>(table.pieces.size());
-      for (std::uint32_t i = table.offsets[k]; i < end; ++i) f(table.lines[k], table.pieces[i]);
-    }
-    for (const ChannelTable::Added& a : table.added) f(a.line, a.span);
-  };
+  DistinctSpans distinct;
+  for (std::size_t k = 0; k < table.lines.size(); ++k) {
+    const std::uint32_t end =
+        k + 1 < table.lines.size() ? table.offsets[k + 1] : static_cast<std::uint32_t>(table.pieces.size());
+    for (std::uint32_t i = table.offsets[k]; i < end; ++i) distinct.add(table.lines[k], table.pieces[i]);
+  }
+  for (const ChannelTable::Added& a : table.added) distinct.add(a.line, a.span);
+  table = ChannelTable{};
+
   Packing& packing = ends.packing;
   std::int32_t line_lo = std::numeric_limits<std::int32_t>::max();
-  each([&](std::int32_t line, const ChannelSpan& s) {
-    line_lo = std::min(line_lo, line);
-    packing.positions.see(s.lo);
-    packing.positions.see(s.hi);
-  });
+  for (const DistinctSpans::Entry& e : distinct.entries()) {
+    line_lo = std::min(line_lo, e.line);
+    packing.positions.see(e.span.lo);
+    packing.positions.see(e.span.hi);
+  }
   packing.line0 = line_lo;
   packing.positions.close();
   packing.shift = packing.positions.bits();
-  ends.opens.reserve(count);
-  ends.closes.reserve(count);
-  each([&](std::int32_t line, const ChannelSpan& s) {
-    ends.opens.push_back({packing.key(line, s.lo), s.cost});
-    ends.closes.push_back({packing.key(line, s.hi), s.cost});
-  });
-  table = ChannelTable{};
+  ends.opens.reserve(distinct.entries().size());
+  ends.closes.reserve(distinct.entries().size());
+  for (const DistinctSpans::Entry& e : distinct.entries()) {
+    ends.opens.push_back({packing.key(e.line, e.span.lo), e.span.cost});
+    ends.closes.push_back({packing.key(e.line, e.span.hi), e.span.cost});
+  }
   std::vector<SpanEnd> scratch;
   radix_sort(ends.opens, scratch);
   radix_sort(ends.closes, scratch);
@@ -332,10 +385,11 @@ ChannelTable resegmented(const ChannelTable& table, std::span<const std::pair<st
 }
 
 // The blocks of every run of `runs` ordered by where they begin, with their
-// extent along the line from `extent`.
+// extent along the line from `extent`; and, when the runs span few lines
+// for their number, the run of every line they span.
 template <class Extent>
 void order_runs(const AxisRuns& runs, std::span<const Block> blocks, Extent extent, std::vector<std::int64_t>& begins,
-                std::vector<std::int64_t>& reach) {
+                std::vector<std::int64_t>& reach, std::int64_t& first_line, std::vector<std::uint32_t>& run_of_line) {
   begins.resize(runs.indices.size());
   reach.resize(runs.indices.size());
   std::vector<std::pair<std::int64_t, std::int64_t>> run;
@@ -351,6 +405,15 @@ void order_runs(const AxisRuns& runs, std::span<const Block> blocks, Extent exte
       furthest = std::max(furthest, run[i - first].second);
       reach[i] = furthest;
     }
+  }
+  if (runs.bounds.size() < 2) return;
+  const std::int64_t lines = runs.bounds.back() - runs.bounds.front();
+  if (lines > 8 * static_cast<std::int64_t>(runs.bounds.size()) + 1024) return;
+  first_line = runs.bounds.front();
+  run_of_line.resize(static_cast<std::size_t>(lines));
+  for (std::size_t k = 0; k + 1 < runs.bounds.size(); ++k) {
+    std::fill(run_of_line.begin() + (runs.bounds[k] - first_line), run_of_line.begin() + (runs.bounds[k + 1] - first_line),
+              static_cast<std::uint32_t>(k));
   }
 }
 
@@ -371,14 +434,25 @@ bool clear_between(std::span<const std::int64_t> begins, std::span<const std::in
 // short by the line's blocks (ordered by `begins`, with their run's prefix
 // `reach`); none where a block covers `at` or nothing is left.
 std::optional<ChannelSpan> channel_on_line(const AxisRuns& runs, std::span<const std::int64_t> begins,
-                                           std::span<const std::int64_t> reach, std::int32_t line, std::int32_t at,
-                                           std::int64_t lo, std::int64_t hi, Cost cost) {
-  const std::span<const std::uint32_t> on = runs.at(line);
-  if (!on.empty()) {
-    const auto first = static_cast<std::size_t>(on.data() - runs.indices.data());
-    if (!clear_between(begins.subspan(first, on.size()), reach.subspan(first, on.size()), at, lo, hi)) {
-      return std::nullopt;
+                                           std::span<const std::int64_t> reach, std::int64_t first_line,
+                                           std::span<const std::uint32_t> run_of_line, std::int32_t line,
+                                           std::int32_t at, std::int64_t lo, std::int64_t hi, Cost cost) {
+  std::size_t first = 0;
+  std::size_t count = 0;
+  if (!run_of_line.empty()) {
+    const std::int64_t i = std::int64_t{line} - first_line;
+    if (i >= 0 && i < static_cast<std::int64_t>(run_of_line.size())) {
+      const std::uint32_t k = run_of_line[static_cast<std::size_t>(i)];
+      first = runs.offsets[k];
+      count = runs.offsets[k + 1] - first;
     }
+  } else {
+    const std::span<const std::uint32_t> on = runs.at(line);
+    first = static_cast<std::size_t>(on.data() - runs.indices.data());
+    count = on.size();
+  }
+  if (count != 0 && !clear_between(begins.subspan(first, count), reach.subspan(first, count), at, lo, hi)) {
+    return std::nullopt;
   }
   if (lo >= hi) return std::nullopt;
   return ChannelSpan{cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)};
@@ -417,25 +491,27 @@ ChannelLattice::ChannelLattice(std::vector<Block> blocks, Region region, Request
   vertical_.added.reserve(vertical);
   horizontal_.added.reserve(horizontal);
   order_runs(index_.cols, blocks_, [](const Block& b) { return std::pair<std::int64_t, std::int64_t>{b.y0, b.y1}; },
-             col_order_.begins, col_order_.reach);
+             col_order_.begins, col_order_.reach, col_order_.first_line, col_order_.run_of_line);
   order_runs(index_.rows, blocks_,
              [](const Block& b) {
                return std::pair<std::int64_t, std::int64_t>{std::int64_t{b.x0} - 1, std::int64_t{b.x1} + 1};
              },
-             row_order_.begins, row_order_.reach);
+             row_order_.begins, row_order_.reach, row_order_.first_line, row_order_.run_of_line);
 }
 
 std::optional<ChannelSpan> ChannelLattice::vert_channel_through(std::int32_t x, std::int32_t y, Cost cost) const {
   if (!region_.contains(x, y)) return std::nullopt;
   // A channel stops on the top or bottom row of the blocks it meets.
-  return channel_on_line(index_.cols, col_order_.begins, col_order_.reach, x, y, region_.y0, region_.y1, cost);
+  return channel_on_line(index_.cols, col_order_.begins, col_order_.reach, col_order_.first_line,
+                         col_order_.run_of_line, x, y, region_.y0, region_.y1, cost);
 }
 
 std::optional<ChannelSpan> ChannelLattice::horiz_channel_through(std::int32_t x, std::int32_t y, Cost cost) const {
   if (!region_.contains(x, y)) return std::nullopt;
   // One step beyond the block's sides, in 64 bits: a side may lie on the
   // 32-bit bound. The clipped ends always fit, since x lies strictly beyond.
-  return channel_on_line(index_.rows, row_order_.begins, row_order_.reach, y, x, region_.x0, region_.x1, cost);
+  return channel_on_line(index_.rows, row_order_.begins, row_order_.reach, row_order_.first_line,
+                         row_order_.run_of_line, y, x, region_.x0, region_.x1, cost);
 }
 
 // A seed strictly inside the last channel seeded on its line finds the same
