@@ -353,37 +353,6 @@ Crossings intersections(const ChannelTable& rows, const ChannelTable& cols) {
   return out;
 }
 
-// ---------------------------------------------------------------------------
-// Resegmenting: every piece split at the intersections strictly inside it.
-// This is what normalising again with a zero-cost, zero-length span at every
-// intersection gives: such a span leaves nothing of its own, and at a piece's
-// end or in a gap it changes nothing.
-
-// `cuts` holds (line, position) pairs sorted by line, then position.
-ChannelTable resegmented(const ChannelTable& table, std::span<const std::pair<std::int32_t, std::int32_t>> cuts) {
-  ChannelTable out;
-  out.lines = table.lines;
-  out.offsets.reserve(table.lines.size());
-  out.pieces.reserve(table.pieces.size() + cuts.size());
-  std::size_t c = 0;
-  for (std::int32_t line : table.lines) {
-    out.offsets.push_back(static_cast<std::uint32_t>(out.pieces.size()));
-    while (c < cuts.size() && cuts[c].first < line) ++c;
-    std::size_t cut = c;
-    for (const ChannelSpan& p : table.on(line)) {
-      while (cut < cuts.size() && cuts[cut].first == line && cuts[cut].second <= p.lo) ++cut;
-      std::int32_t from = p.lo;
-      while (cut < cuts.size() && cuts[cut].first == line && cuts[cut].second < p.hi) {
-        out.pieces.push_back({p.cost, from, cuts[cut].second});
-        from = cuts[cut].second;
-        ++cut;
-      }
-      out.pieces.push_back({p.cost, from, p.hi});
-    }
-  }
-  return out;
-}
-
 // The blocks of every run of `runs` ordered by where they begin, with their
 // extent along the line from `extent`; and, when the runs span few lines
 // for their number, the run of every line they span.
@@ -558,34 +527,86 @@ void ChannelLattice::update() {
     base::Span span(INFO, TARGET, "intersections");
     crossings = intersections(horizontal_, vertical_);
   }
-  // The rows as normalised, before the crossings cut them: a row piece's
-  // end is either one of theirs or a crossing.
-  ChannelTable uncut_rows;
-  // The crossings row by row, each row's in x order.
-  std::vector<std::uint32_t> by_row(crossings.points.size());
+  // Resegmenting: every piece split at the crossings strictly inside it.
+  // This is what normalising again with a zero-cost, zero-length span at
+  // every crossing gives: such a span leaves nothing of its own, and at a
+  // piece's end or in a gap it changes nothing. A row piece's ends are
+  // either ends of the row's pieces as normalised or crossings; per end of
+  // every cut row piece (2 i for the west end of piece i, 2 i + 1 for the
+  // east one), `row_nodes` first names which, then the node it lies on.
+  constexpr std::uint32_t UNCUT = 0x80000000u;
+  const std::vector<Point>& points = crossings.points;
+  ChannelTable uncut_rows = std::move(horizontal_);
+  std::vector<std::uint32_t> row_nodes;
   {
-    base::Span span(INFO, TARGET, "resegment", "nodes={}", crossings.points.size());
-    const std::vector<Point>& points = crossings.points;
-    std::vector<std::pair<std::int32_t, std::int32_t>> cuts(points.size());
+    base::Span span(INFO, TARGET, "resegment", "nodes={}", points.size());
+    // The crossings row by row: counted out by row, which keeps each row's
+    // in x order.
+    std::vector<std::uint32_t> by_row(points.size());
+    {
+      std::vector<std::uint32_t> next(uncut_rows.lines.size() + 1, 0);
+      for (std::uint32_t row : crossings.rows) ++next[row + 1];
+      for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        by_row[next[crossings.rows[i]]++] = static_cast<std::uint32_t>(i);
+      }
+    }
+    ChannelTable rows;
+    rows.lines = uncut_rows.lines;
+    rows.offsets.reserve(uncut_rows.lines.size());
+    rows.pieces.reserve(uncut_rows.pieces.size() + points.size());
+    row_nodes.reserve(2 * (uncut_rows.pieces.size() + points.size()));
+    std::size_t cut = 0;
+    for (std::uint32_t k = 0, u = 0; k < uncut_rows.lines.size(); ++k) {
+      rows.offsets.push_back(static_cast<std::uint32_t>(rows.pieces.size()));
+      // Crossings on an end of the pieces before, this one's west end
+      // included, cut nothing.
+      for (const ChannelSpan& p : uncut_rows.on(uncut_rows.lines[k])) {
+        while (cut < by_row.size() &&
+               (crossings.rows[by_row[cut]] < k || (crossings.rows[by_row[cut]] == k && points[by_row[cut]].x <= p.lo))) {
+          ++cut;
+        }
+        std::int32_t from = p.lo;
+        row_nodes.push_back(UNCUT | (2 * u));
+        while (cut < by_row.size() && crossings.rows[by_row[cut]] == k && points[by_row[cut]].x < p.hi) {
+          const std::int32_t x = points[by_row[cut]].x;
+          rows.pieces.push_back({p.cost, from, x});
+          row_nodes.push_back(by_row[cut]);
+          row_nodes.push_back(by_row[cut]);
+          from = x;
+          ++cut;
+        }
+        rows.pieces.push_back({p.cost, from, p.hi});
+        row_nodes.push_back(UNCUT | (2 * u + 1));
+        ++u;
+      }
+    }
+    horizontal_ = std::move(rows);
+
     // Columns: the crossings are already in (x, y) order.
-    for (std::size_t i = 0; i < points.size(); ++i) cuts[i] = {points[i].x, points[i].y};
-    vertical_ = resegmented(vertical_, cuts);
-    // Rows: counted out by row, which keeps each row's crossings in x order.
-    std::vector<std::uint32_t> next(horizontal_.lines.size() + 1, 0);
-    for (std::uint32_t row : crossings.rows) ++next[row + 1];
-    for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
-    for (std::size_t i = 0; i < points.size(); ++i) by_row[next[crossings.rows[i]]++] = static_cast<std::uint32_t>(i);
-    for (std::size_t i = 0; i < points.size(); ++i) cuts[i] = {points[by_row[i]].y, points[by_row[i]].x};
-    uncut_rows = std::move(horizontal_);
-    horizontal_ = resegmented(uncut_rows, cuts);
+    ChannelTable cols;
+    cols.lines = vertical_.lines;
+    cols.offsets.reserve(vertical_.lines.size());
+    cols.pieces.reserve(vertical_.pieces.size() + points.size());
+    std::size_t c = 0;
+    for (std::int32_t x : vertical_.lines) {
+      cols.offsets.push_back(static_cast<std::uint32_t>(cols.pieces.size()));
+      for (const ChannelSpan& p : vertical_.on(x)) {
+        while (c < points.size() && (points[c].x < x || (points[c].x == x && points[c].y <= p.lo))) ++c;
+        std::int32_t from = p.lo;
+        for (; c < points.size() && points[c].x == x && points[c].y < p.hi; ++c) {
+          cols.pieces.push_back({p.cost, from, points[c].y});
+          from = points[c].y;
+        }
+        cols.pieces.push_back({p.cost, from, p.hi});
+      }
+    }
+    vertical_ = std::move(cols);
   }
 
-  // Per piece end (2 i for the west or north end of piece i, 2 i + 1 for the
-  // other), the node it lies on.
   std::vector<Point> nodes;
   std::vector<std::int32_t> columns;
   std::vector<std::uint32_t> column_starts;
-  std::vector<std::uint32_t> row_nodes(2 * horizontal_.pieces.size());
   std::vector<std::uint32_t> column_nodes(2 * vertical_.pieces.size());
   {
     base::Span span(INFO, TARGET, "endpoints");
@@ -622,30 +643,35 @@ void ChannelLattice::update() {
     }
 
     nodes.reserve(row_ends.size() + column_nodes.size());
+    // The last node and its index; a point equal to it is the same node.
+    Point last{};
+    std::uint32_t last_node = NO_EDGE;
     auto add = [&](Point q) {
-      if (nodes.empty() || nodes.back().x != q.x) {
+      if (last_node != NO_EDGE && last == q) return last_node;
+      if (last_node == NO_EDGE || last.x != q.x) {
         columns.push_back(q.x);
         column_starts.push_back(static_cast<std::uint32_t>(nodes.size()));
       }
-      if (nodes.empty() || nodes.back() != q) nodes.push_back(q);
-      return static_cast<std::uint32_t>(nodes.size() - 1);
+      nodes.push_back(q);
+      last = q;
+      last_node = static_cast<std::uint32_t>(nodes.size() - 1);
+      return last_node;
     };
     std::size_t r = 0;
-    auto rows_before = [&](std::optional<Point> q) {
+    auto rows_before = [&](Point q) {
       for (; r < row_ends.size(); ++r) {
         const Point at{xs.position(row_ends[r].key), row_ends[r].y};
-        if (q && !(at < *q)) break;
+        if (!(at < q)) break;
         uncut_nodes[row_ends[r].end] = add(at);
       }
     };
     // The node of every crossing, met as the end of a column piece.
-    const std::vector<Point>& points = crossings.points;
     std::vector<std::uint32_t> crossing_nodes(points.size());
     std::size_t c = 0;
     auto column_end = [&](Point q) {
-      rows_before(q);
+      if (r < row_ends.size()) rows_before(q);
       const std::uint32_t node = add(q);
-      for (; c < points.size() && points[c] == q; ++c) crossing_nodes[c] = node;
+      if (c < points.size() && points[c] == q) crossing_nodes[c++] = node;
       return node;
     };
     std::uint32_t i = 0;
@@ -656,36 +682,12 @@ void ChannelLattice::update() {
         ++i;
       }
     }
-    rows_before(std::nullopt);
+    for (; r < row_ends.size(); ++r) {
+      uncut_nodes[row_ends[r].end] = add({xs.position(row_ends[r].key), row_ends[r].y});
+    }
     column_starts.push_back(static_cast<std::uint32_t>(nodes.size()));
 
-    // The cut row pieces follow the uncut ones in the same order: each
-    // uncut piece's run of them starts on its west end, ends on its east
-    // end, and meets the next of its row's crossings in between.
-    std::size_t cut = 0;
-    std::uint32_t j = 0;
-    for (std::uint32_t k = 0, u = 0; k < uncut_rows.lines.size(); ++k) {
-      for (const ChannelSpan& p : uncut_rows.on(uncut_rows.lines[k])) {
-        // Crossings on an end of the pieces before, this one's west end
-        // included, cut nothing.
-        while (cut < by_row.size() &&
-               (crossings.rows[by_row[cut]] < k || (crossings.rows[by_row[cut]] == k && points[by_row[cut]].x <= p.lo))) {
-          ++cut;
-        }
-        std::uint32_t from = uncut_nodes[2 * u];
-        while (horizontal_.pieces[j].hi != p.hi) {
-          const std::uint32_t to = crossing_nodes[by_row[cut++]];
-          row_nodes[2 * j] = from;
-          row_nodes[2 * j + 1] = to;
-          from = to;
-          ++j;
-        }
-        row_nodes[2 * j] = from;
-        row_nodes[2 * j + 1] = uncut_nodes[2 * u + 1];
-        ++j;
-        ++u;
-      }
-    }
+    for (std::uint32_t& n : row_nodes) n = (n & UNCUT) != 0 ? uncut_nodes[n & ~UNCUT] : crossing_nodes[n];
   }
   crossings = {};
   uncut_rows = {};
