@@ -152,17 +152,24 @@ class DistinctSpans {
   };
 
   void add(std::int32_t line, const ChannelSpan& s) {
+    // The two seeds of a moat's side follow each other.
+    if (last_ != nullptr && last_->line == line && last_->span.lo == s.lo && last_->span.hi == s.hi) {
+      last_->span.cost = wrapping_add(last_->span.cost, s.cost);
+      return;
+    }
     if (2 * (entries_.size() + 1) > slots_.size()) grow();
     for (std::size_t i = slot_of(line, s.lo, s.hi);; i = (i + 1) & (slots_.size() - 1)) {
       const std::uint32_t e = slots_[i];
       if (e == 0) {
         entries_.push_back({line, s});
         slots_[i] = static_cast<std::uint32_t>(entries_.size());
+        last_ = &entries_.back();
         return;
       }
       Entry& in = entries_[e - 1];
       if (in.line == line && in.span.lo == s.lo && in.span.hi == s.hi) {
         in.span.cost = wrapping_add(in.span.cost, s.cost);
+        last_ = &in;
         return;
       }
     }
@@ -190,6 +197,7 @@ class DistinctSpans {
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> slots_;  // entry + 1, or 0 for none
   unsigned shift_ = 64;
+  Entry* last_ = nullptr;  // the entry added to last
 };
 
 SpanEnds take_all(ChannelTable& table) {
@@ -643,47 +651,42 @@ void ChannelLattice::update() {
     }
 
     nodes.reserve(row_ends.size() + column_nodes.size());
-    // The last node and its index; a point equal to it is the same node.
-    Point last{};
-    std::uint32_t last_node = NO_EDGE;
-    auto add = [&](Point q) {
-      if (last_node != NO_EDGE && last == q) return last_node;
-      if (last_node == NO_EDGE || last.x != q.x) {
+    // A new node, after every node before it in (x, y) order.
+    auto push = [&](Point q) {
+      if (nodes.empty() || nodes.back().x != q.x) {
         columns.push_back(q.x);
         column_starts.push_back(static_cast<std::uint32_t>(nodes.size()));
       }
       nodes.push_back(q);
-      last = q;
-      last_node = static_cast<std::uint32_t>(nodes.size() - 1);
-      return last_node;
+      return static_cast<std::uint32_t>(nodes.size() - 1);
     };
-    std::size_t r = 0;
-    auto rows_before = [&](Point q) {
-      for (; r < row_ends.size(); ++r) {
-        const Point at{xs.position(row_ends[r].key), row_ends[r].y};
-        if (!(at < q)) break;
-        uncut_nodes[row_ends[r].end] = add(at);
-      }
+    // The node at q, no earlier than the last: a point equal to the last
+    // node is that node.
+    auto node_at = [&](Point q) {
+      return !nodes.empty() && nodes.back() == q ? static_cast<std::uint32_t>(nodes.size() - 1) : push(q);
     };
     // The node of every crossing, met as the end of a column piece.
     std::vector<std::uint32_t> crossing_nodes(points.size());
+    std::size_t r = 0;
     std::size_t c = 0;
-    auto column_end = [&](Point q) {
-      if (r < row_ends.size()) rows_before(q);
-      const std::uint32_t node = add(q);
-      if (c < points.size() && points[c] == q) crossing_nodes[c++] = node;
-      return node;
-    };
     std::uint32_t i = 0;
     for (std::int32_t x : vertical_.lines) {
       for (const ChannelSpan& p : vertical_.on(x)) {
-        column_nodes[2 * i] = column_end({x, p.lo});
-        column_nodes[2 * i + 1] = column_end({x, p.hi});
-        ++i;
+        for (std::int32_t y : {p.lo, p.hi}) {
+          const Point q{x, y};
+          for (; r < row_ends.size(); ++r) {
+            const Point at{xs.position(row_ends[r].key), row_ends[r].y};
+            if (!(at < q)) break;
+            uncut_nodes[row_ends[r].end] = node_at(at);
+          }
+          const std::uint32_t node = node_at(q);
+          if (c < points.size() && points[c] == q) crossing_nodes[c++] = node;
+          column_nodes[i++] = node;
+        }
       }
     }
     for (; r < row_ends.size(); ++r) {
-      uncut_nodes[row_ends[r].end] = add({xs.position(row_ends[r].key), row_ends[r].y});
+      uncut_nodes[row_ends[r].end] = node_at({xs.position(row_ends[r].key), row_ends[r].y});
     }
     column_starts.push_back(static_cast<std::uint32_t>(nodes.size()));
 
