@@ -138,38 +138,99 @@ struct SpanEnds {
   std::vector<SpanEnd> closes;
 };
 
+// The spans of a table, each distinct one (line, lo, hi) once with the
+// wrapping sum of the costs of its copies. The two seeds on one side of a
+// moat ring give one channel twice, and the rings of blocks in a line give
+// the same channel many times over: normalising the distinct spans weighs
+// every piece the same, since only whether some span covers a position and
+// the sum over it count.
+class DistinctSpans {
+ public:
+  struct Entry {
+    std::int32_t line;
+    ChannelSpan span;
+  };
+
+  void add(std::int32_t line, const ChannelSpan& s) {
+    // The two seeds of a moat's side follow each other.
+    if (last_ != nullptr && last_->line == line && last_->span.lo == s.lo && last_->span.hi == s.hi) {
+      last_->span.cost = wrapping_add(last_->span.cost, s.cost);
+      return;
+    }
+    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    for (std::size_t i = slot_of(line, s.lo, s.hi);; i = (i + 1) & (slots_.size() - 1)) {
+      const std::uint32_t e = slots_[i];
+      if (e == 0) {
+        entries_.push_back({line, s});
+        slots_[i] = static_cast<std::uint32_t>(entries_.size());
+        last_ = &entries_.back();
+        return;
+      }
+      Entry& in = entries_[e - 1];
+      if (in.line == line && in.span.lo == s.lo && in.span.hi == s.hi) {
+        in.span.cost = wrapping_add(in.span.cost, s.cost);
+        last_ = &in;
+        return;
+      }
+    }
+  }
+  const std::vector<Entry>& entries() const noexcept { return entries_; }
+
+ private:
+  std::size_t slot_of(std::int32_t line, std::int32_t lo, std::int32_t hi) const noexcept {
+    const std::uint64_t a = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 32) |
+                            static_cast<std::uint32_t>(lo);
+    const std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint32_t>(hi) * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<std::size_t>((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull >> shift_);
+  }
+  void grow() {
+    const std::size_t size = std::max<std::size_t>(1024, 2 * slots_.size());
+    shift_ = 64u - static_cast<unsigned>(std::countr_zero(size));
+    slots_.assign(size, 0);
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+      std::size_t i = slot_of(entries_[e].line, entries_[e].span.lo, entries_[e].span.hi);
+      while (slots_[i] != 0) i = (i + 1) & (size - 1);
+      slots_[i] = static_cast<std::uint32_t>(e + 1);
+    }
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // entry + 1, or 0 for none
+  unsigned shift_ = 64;
+  Entry* last_ = nullptr;  // the entry added to last
+};
+
 SpanEnds take_all(ChannelTable& table) {
   SpanEnds ends;
-  const std::size_t count = table.pieces.size() + table.added.size();
-  if (count == 0) {
+  if (table.pieces.empty() && table.added.empty()) {
     table = ChannelTable{};
     return ends;
   }
-  auto each = [&](auto&& f) {
-    for (std::size_t k = 0; k < table.lines.size(); ++k) {
-      const std::uint32_t end =
-          k + 1 < table.lines.size() ? table.offsets[k + 1] : static_cast<std::uint32_t>(table.pieces.size());
-      for (std::uint32_t i = table.offsets[k]; i < end; ++i) f(table.lines[k], table.pieces[i]);
-    }
-    for (const ChannelTable::Added& a : table.added) f(a.line, a.span);
-  };
+  DistinctSpans distinct;
+  for (std::size_t k = 0; k < table.lines.size(); ++k) {
+    const std::uint32_t end =
+        k + 1 < table.lines.size() ? table.offsets[k + 1] : static_cast<std::uint32_t>(table.pieces.size());
+    for (std::uint32_t i = table.offsets[k]; i < end; ++i) distinct.add(table.lines[k], table.pieces[i]);
+  }
+  for (const ChannelTable::Added& a : table.added) distinct.add(a.line, a.span);
+  table = ChannelTable{};
+
   Packing& packing = ends.packing;
   std::int32_t line_lo = std::numeric_limits<std::int32_t>::max();
-  each([&](std::int32_t line, const ChannelSpan& s) {
-    line_lo = std::min(line_lo, line);
-    packing.positions.see(s.lo);
-    packing.positions.see(s.hi);
-  });
+  for (const DistinctSpans::Entry& e : distinct.entries()) {
+    line_lo = std::min(line_lo, e.line);
+    packing.positions.see(e.span.lo);
+    packing.positions.see(e.span.hi);
+  }
   packing.line0 = line_lo;
   packing.positions.close();
   packing.shift = packing.positions.bits();
-  ends.opens.reserve(count);
-  ends.closes.reserve(count);
-  each([&](std::int32_t line, const ChannelSpan& s) {
-    ends.opens.push_back({packing.key(line, s.lo), s.cost});
-    ends.closes.push_back({packing.key(line, s.hi), s.cost});
-  });
-  table = ChannelTable{};
+  ends.opens.reserve(distinct.entries().size());
+  ends.closes.reserve(distinct.entries().size());
+  for (const DistinctSpans::Entry& e : distinct.entries()) {
+    ends.opens.push_back({packing.key(e.line, e.span.lo), e.span.cost});
+    ends.closes.push_back({packing.key(e.line, e.span.hi), e.span.cost});
+  }
   std::vector<SpanEnd> scratch;
   radix_sort(ends.opens, scratch);
   radix_sort(ends.closes, scratch);
@@ -300,42 +361,12 @@ Crossings intersections(const ChannelTable& rows, const ChannelTable& cols) {
   return out;
 }
 
-// ---------------------------------------------------------------------------
-// Resegmenting: every piece split at the intersections strictly inside it.
-// This is what normalising again with a zero-cost, zero-length span at every
-// intersection gives: such a span leaves nothing of its own, and at a piece's
-// end or in a gap it changes nothing.
-
-// `cuts` holds (line, position) pairs sorted by line, then position.
-ChannelTable resegmented(const ChannelTable& table, std::span<const std::pair<std::int32_t, std::int32_t>> cuts) {
-  ChannelTable out;
-  out.lines = table.lines;
-  out.offsets.reserve(table.lines.size());
-  out.pieces.reserve(table.pieces.size() + cuts.size());
-  std::size_t c = 0;
-  for (std::int32_t line : table.lines) {
-    out.offsets.push_back(static_cast<std::uint32_t>(out.pieces.size()));
-    while (c < cuts.size() && cuts[c].first < line) ++c;
-    std::size_t cut = c;
-    for (const ChannelSpan& p : table.on(line)) {
-      while (cut < cuts.size() && cuts[cut].first == line && cuts[cut].second <= p.lo) ++cut;
-      std::int32_t from = p.lo;
-      while (cut < cuts.size() && cuts[cut].first == line && cuts[cut].second < p.hi) {
-        out.pieces.push_back({p.cost, from, cuts[cut].second});
-        from = cuts[cut].second;
-        ++cut;
-      }
-      out.pieces.push_back({p.cost, from, p.hi});
-    }
-  }
-  return out;
-}
-
 // The blocks of every run of `runs` ordered by where they begin, with their
-// extent along the line from `extent`.
+// extent along the line from `extent`; and, when the runs span few lines
+// for their number, the run of every line they span.
 template <class Extent>
 void order_runs(const AxisRuns& runs, std::span<const Block> blocks, Extent extent, std::vector<std::int64_t>& begins,
-                std::vector<std::int64_t>& reach) {
+                std::vector<std::int64_t>& reach, std::int64_t& first_line, std::vector<std::uint32_t>& run_of_line) {
   begins.resize(runs.indices.size());
   reach.resize(runs.indices.size());
   std::vector<std::pair<std::int64_t, std::int64_t>> run;
@@ -351,6 +382,15 @@ void order_runs(const AxisRuns& runs, std::span<const Block> blocks, Extent exte
       furthest = std::max(furthest, run[i - first].second);
       reach[i] = furthest;
     }
+  }
+  if (runs.bounds.size() < 2) return;
+  const std::int64_t lines = runs.bounds.back() - runs.bounds.front();
+  if (lines > 8 * static_cast<std::int64_t>(runs.bounds.size()) + 1024) return;
+  first_line = runs.bounds.front();
+  run_of_line.resize(static_cast<std::size_t>(lines));
+  for (std::size_t k = 0; k + 1 < runs.bounds.size(); ++k) {
+    std::fill(run_of_line.begin() + (runs.bounds[k] - first_line), run_of_line.begin() + (runs.bounds[k + 1] - first_line),
+              static_cast<std::uint32_t>(k));
   }
 }
 
@@ -371,14 +411,25 @@ bool clear_between(std::span<const std::int64_t> begins, std::span<const std::in
 // short by the line's blocks (ordered by `begins`, with their run's prefix
 // `reach`); none where a block covers `at` or nothing is left.
 std::optional<ChannelSpan> channel_on_line(const AxisRuns& runs, std::span<const std::int64_t> begins,
-                                           std::span<const std::int64_t> reach, std::int32_t line, std::int32_t at,
-                                           std::int64_t lo, std::int64_t hi, Cost cost) {
-  const std::span<const std::uint32_t> on = runs.at(line);
-  if (!on.empty()) {
-    const auto first = static_cast<std::size_t>(on.data() - runs.indices.data());
-    if (!clear_between(begins.subspan(first, on.size()), reach.subspan(first, on.size()), at, lo, hi)) {
-      return std::nullopt;
+                                           std::span<const std::int64_t> reach, std::int64_t first_line,
+                                           std::span<const std::uint32_t> run_of_line, std::int32_t line,
+                                           std::int32_t at, std::int64_t lo, std::int64_t hi, Cost cost) {
+  std::size_t first = 0;
+  std::size_t count = 0;
+  if (!run_of_line.empty()) {
+    const std::int64_t i = std::int64_t{line} - first_line;
+    if (i >= 0 && i < static_cast<std::int64_t>(run_of_line.size())) {
+      const std::uint32_t k = run_of_line[static_cast<std::size_t>(i)];
+      first = runs.offsets[k];
+      count = runs.offsets[k + 1] - first;
     }
+  } else {
+    const std::span<const std::uint32_t> on = runs.at(line);
+    first = static_cast<std::size_t>(on.data() - runs.indices.data());
+    count = on.size();
+  }
+  if (count != 0 && !clear_between(begins.subspan(first, count), reach.subspan(first, count), at, lo, hi)) {
+    return std::nullopt;
   }
   if (lo >= hi) return std::nullopt;
   return ChannelSpan{cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)};
@@ -417,25 +468,27 @@ ChannelLattice::ChannelLattice(std::vector<Block> blocks, Region region, Request
   vertical_.added.reserve(vertical);
   horizontal_.added.reserve(horizontal);
   order_runs(index_.cols, blocks_, [](const Block& b) { return std::pair<std::int64_t, std::int64_t>{b.y0, b.y1}; },
-             col_order_.begins, col_order_.reach);
+             col_order_.begins, col_order_.reach, col_order_.first_line, col_order_.run_of_line);
   order_runs(index_.rows, blocks_,
              [](const Block& b) {
                return std::pair<std::int64_t, std::int64_t>{std::int64_t{b.x0} - 1, std::int64_t{b.x1} + 1};
              },
-             row_order_.begins, row_order_.reach);
+             row_order_.begins, row_order_.reach, row_order_.first_line, row_order_.run_of_line);
 }
 
 std::optional<ChannelSpan> ChannelLattice::vert_channel_through(std::int32_t x, std::int32_t y, Cost cost) const {
   if (!region_.contains(x, y)) return std::nullopt;
   // A channel stops on the top or bottom row of the blocks it meets.
-  return channel_on_line(index_.cols, col_order_.begins, col_order_.reach, x, y, region_.y0, region_.y1, cost);
+  return channel_on_line(index_.cols, col_order_.begins, col_order_.reach, col_order_.first_line,
+                         col_order_.run_of_line, x, y, region_.y0, region_.y1, cost);
 }
 
 std::optional<ChannelSpan> ChannelLattice::horiz_channel_through(std::int32_t x, std::int32_t y, Cost cost) const {
   if (!region_.contains(x, y)) return std::nullopt;
   // One step beyond the block's sides, in 64 bits: a side may lie on the
   // 32-bit bound. The clipped ends always fit, since x lies strictly beyond.
-  return channel_on_line(index_.rows, row_order_.begins, row_order_.reach, y, x, region_.x0, region_.x1, cost);
+  return channel_on_line(index_.rows, row_order_.begins, row_order_.reach, row_order_.first_line,
+                         row_order_.run_of_line, y, x, region_.x0, region_.x1, cost);
 }
 
 // A seed strictly inside the last channel seeded on its line finds the same
@@ -482,52 +535,112 @@ void ChannelLattice::update() {
     base::Span span(INFO, TARGET, "intersections");
     crossings = intersections(horizontal_, vertical_);
   }
+  // Resegmenting: every piece split at the crossings strictly inside it.
+  // This is what normalising again with a zero-cost, zero-length span at
+  // every crossing gives: such a span leaves nothing of its own, and at a
+  // piece's end or in a gap it changes nothing. A row piece's ends are
+  // either ends of the row's pieces as normalised or crossings; per end of
+  // every cut row piece (2 i for the west end of piece i, 2 i + 1 for the
+  // east one), `row_nodes` first names which, then the node it lies on.
+  constexpr std::uint32_t UNCUT = 0x80000000u;
+  const std::vector<Point>& points = crossings.points;
+  ChannelTable uncut_rows = std::move(horizontal_);
+  std::vector<std::uint32_t> row_nodes;
   {
-    base::Span span(INFO, TARGET, "resegment", "nodes={}", crossings.points.size());
-    const std::vector<Point>& points = crossings.points;
-    std::vector<std::pair<std::int32_t, std::int32_t>> cuts(points.size());
-    // Columns: the crossings are already in (x, y) order.
-    for (std::size_t i = 0; i < points.size(); ++i) cuts[i] = {points[i].x, points[i].y};
-    vertical_ = resegmented(vertical_, cuts);
-    // Rows: counted out by row, which keeps each row's crossings in x order.
-    std::vector<std::uint32_t> next(horizontal_.lines.size() + 1, 0);
-    for (std::uint32_t row : crossings.rows) ++next[row + 1];
-    for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
-    for (std::size_t i = 0; i < points.size(); ++i) cuts[next[crossings.rows[i]]++] = {points[i].y, points[i].x};
-    horizontal_ = resegmented(horizontal_, cuts);
-  }
-  crossings = {};
+    base::Span span(INFO, TARGET, "resegment", "nodes={}", points.size());
+    // The crossings row by row: counted out by row, which keeps each row's
+    // in x order.
+    std::vector<std::uint32_t> by_row(points.size());
+    {
+      std::vector<std::uint32_t> next(uncut_rows.lines.size() + 1, 0);
+      for (std::uint32_t row : crossings.rows) ++next[row + 1];
+      for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        by_row[next[crossings.rows[i]]++] = static_cast<std::uint32_t>(i);
+      }
+    }
+    ChannelTable rows;
+    rows.lines = uncut_rows.lines;
+    rows.offsets.reserve(uncut_rows.lines.size());
+    rows.pieces.reserve(uncut_rows.pieces.size() + points.size());
+    row_nodes.reserve(2 * (uncut_rows.pieces.size() + points.size()));
+    std::size_t cut = 0;
+    for (std::uint32_t k = 0, u = 0; k < uncut_rows.lines.size(); ++k) {
+      rows.offsets.push_back(static_cast<std::uint32_t>(rows.pieces.size()));
+      // Crossings on an end of the pieces before, this one's west end
+      // included, cut nothing.
+      for (const ChannelSpan& p : uncut_rows.on(uncut_rows.lines[k])) {
+        while (cut < by_row.size() &&
+               (crossings.rows[by_row[cut]] < k || (crossings.rows[by_row[cut]] == k && points[by_row[cut]].x <= p.lo))) {
+          ++cut;
+        }
+        std::int32_t from = p.lo;
+        row_nodes.push_back(UNCUT | (2 * u));
+        while (cut < by_row.size() && crossings.rows[by_row[cut]] == k && points[by_row[cut]].x < p.hi) {
+          const std::int32_t x = points[by_row[cut]].x;
+          rows.pieces.push_back({p.cost, from, x});
+          row_nodes.push_back(by_row[cut]);
+          row_nodes.push_back(by_row[cut]);
+          from = x;
+          ++cut;
+        }
+        rows.pieces.push_back({p.cost, from, p.hi});
+        row_nodes.push_back(UNCUT | (2 * u + 1));
+        ++u;
+      }
+    }
+    horizontal_ = std::move(rows);
 
-  // Per piece end (2 i for the west or north end of piece i, 2 i + 1 for the
-  // other), the node it lies on.
+    // Columns: the crossings are already in (x, y) order.
+    ChannelTable cols;
+    cols.lines = vertical_.lines;
+    cols.offsets.reserve(vertical_.lines.size());
+    cols.pieces.reserve(vertical_.pieces.size() + points.size());
+    std::size_t c = 0;
+    for (std::int32_t x : vertical_.lines) {
+      cols.offsets.push_back(static_cast<std::uint32_t>(cols.pieces.size()));
+      for (const ChannelSpan& p : vertical_.on(x)) {
+        while (c < points.size() && (points[c].x < x || (points[c].x == x && points[c].y <= p.lo))) ++c;
+        std::int32_t from = p.lo;
+        for (; c < points.size() && points[c].x == x && points[c].y < p.hi; ++c) {
+          cols.pieces.push_back({p.cost, from, points[c].y});
+          from = points[c].y;
+        }
+        cols.pieces.push_back({p.cost, from, p.hi});
+      }
+    }
+    vertical_ = std::move(cols);
+  }
+
   std::vector<Point> nodes;
   std::vector<std::int32_t> columns;
   std::vector<std::uint32_t> column_starts;
-  std::vector<std::uint32_t> row_nodes(2 * horizontal_.pieces.size());
   std::vector<std::uint32_t> column_nodes(2 * vertical_.pieces.size());
   {
     base::Span span(INFO, TARGET, "endpoints");
-    // The column pieces' ends come in (x, y) order as they stand; the rows'
-    // come in (y, x) order, so a stable sort by x alone puts them in it too,
-    // and the two lists are merged.
+    // Every crossing lies on a column, so the column pieces' ends, in (x, y)
+    // order as they stand, hold every node but the ends of the uncut row
+    // pieces away from all columns. Those few come in (y, x) order; a stable
+    // sort by x alone puts them in (x, y) order, and the two lists are merged.
     struct RowEnd {
       std::uint64_t key;  // the column
       std::uint32_t end;
       std::int32_t y;
     };
     std::vector<RowEnd> row_ends;
+    std::vector<std::uint32_t> uncut_nodes(2 * uncut_rows.pieces.size());
     AxisKeys xs;
-    if (!horizontal_.pieces.empty()) {
-      for (const ChannelSpan& p : horizontal_.pieces) {
+    if (!uncut_rows.pieces.empty()) {
+      for (const ChannelSpan& p : uncut_rows.pieces) {
         xs.see(p.lo);
         xs.see(p.hi);
       }
       xs.close();
-      row_ends.reserve(row_nodes.size());
+      row_ends.reserve(uncut_nodes.size());
       std::uint32_t i = 0;
-      for (std::size_t k = 0; k < horizontal_.lines.size(); ++k) {
-        const std::int32_t y = horizontal_.lines[k];
-        for (const ChannelSpan& p : horizontal_.on(y)) {
+      for (std::size_t k = 0; k < uncut_rows.lines.size(); ++k) {
+        const std::int32_t y = uncut_rows.lines[k];
+        for (const ChannelSpan& p : uncut_rows.on(y)) {
           row_ends.push_back({xs.key(p.lo), 2 * i, y});
           row_ends.push_back({xs.key(p.hi), 2 * i + 1, y});
           ++i;
@@ -537,36 +650,50 @@ void ChannelLattice::update() {
       radix_sort(row_ends, scratch);
     }
 
-    nodes.reserve(row_nodes.size() + column_nodes.size());
-    auto add = [&](Point q) {
+    nodes.reserve(row_ends.size() + column_nodes.size());
+    // A new node, after every node before it in (x, y) order.
+    auto push = [&](Point q) {
       if (nodes.empty() || nodes.back().x != q.x) {
         columns.push_back(q.x);
         column_starts.push_back(static_cast<std::uint32_t>(nodes.size()));
       }
-      if (nodes.empty() || nodes.back() != q) nodes.push_back(q);
+      nodes.push_back(q);
       return static_cast<std::uint32_t>(nodes.size() - 1);
     };
-    std::size_t r = 0;
-    auto rows_before = [&](std::optional<Point> q) {
-      for (; r < row_ends.size(); ++r) {
-        const Point at{xs.position(row_ends[r].key), row_ends[r].y};
-        if (q && !(at < *q)) break;
-        row_nodes[row_ends[r].end] = add(at);
-      }
+    // The node at q, no earlier than the last: a point equal to the last
+    // node is that node.
+    auto node_at = [&](Point q) {
+      return !nodes.empty() && nodes.back() == q ? static_cast<std::uint32_t>(nodes.size() - 1) : push(q);
     };
+    // The node of every crossing, met as the end of a column piece.
+    std::vector<std::uint32_t> crossing_nodes(points.size());
+    std::size_t r = 0;
+    std::size_t c = 0;
     std::uint32_t i = 0;
     for (std::int32_t x : vertical_.lines) {
       for (const ChannelSpan& p : vertical_.on(x)) {
-        rows_before(Point{x, p.lo});
-        column_nodes[2 * i] = add({x, p.lo});
-        rows_before(Point{x, p.hi});
-        column_nodes[2 * i + 1] = add({x, p.hi});
-        ++i;
+        for (std::int32_t y : {p.lo, p.hi}) {
+          const Point q{x, y};
+          for (; r < row_ends.size(); ++r) {
+            const Point at{xs.position(row_ends[r].key), row_ends[r].y};
+            if (!(at < q)) break;
+            uncut_nodes[row_ends[r].end] = node_at(at);
+          }
+          const std::uint32_t node = node_at(q);
+          if (c < points.size() && points[c] == q) crossing_nodes[c++] = node;
+          column_nodes[i++] = node;
+        }
       }
     }
-    rows_before(std::nullopt);
+    for (; r < row_ends.size(); ++r) {
+      uncut_nodes[row_ends[r].end] = node_at({xs.position(row_ends[r].key), row_ends[r].y});
+    }
     column_starts.push_back(static_cast<std::uint32_t>(nodes.size()));
+
+    for (std::uint32_t& n : row_nodes) n = (n & UNCUT) != 0 ? uncut_nodes[n & ~UNCUT] : crossing_nodes[n];
   }
+  crossings = {};
+  uncut_rows = {};
 
   {
     base::Span span(INFO, TARGET, "rebuild_graph", "nodes={}", nodes.size());

@@ -154,10 +154,14 @@ class ChannelLattice {
   // Per entry of one axis of index_, in the same layout: each run's blocks
   // ordered by where they begin along the line, and the furthest the first
   // of them reach, so that a seed finds the blocks before and after it by a
-  // binary search instead of visiting every block on its line.
+  // binary search instead of visiting every block on its line. Where the
+  // runs span few lines, `run_of_line` names the run of every line from
+  // `first_line` on, so that a seed finds its run without a search.
   struct RunOrder {
     std::vector<std::int64_t> begins;
     std::vector<std::int64_t> reach;
+    std::int64_t first_line = 0;
+    std::vector<std::uint32_t> run_of_line;
   };
 
   std::vector<Block> blocks_;

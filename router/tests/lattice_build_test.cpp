@@ -292,5 +292,49 @@ TEST(LatticeBuild, RandomSeedsStopWhereWalkingFromThemMeetsABlock) {
   }
 }
 
+// Blocks a million steps apart, as far-flung shapes of a whole scope lie:
+// the seeds find the blocks of their line all the same, along columns that
+// span far more lines than blocks and along rows that span few.
+TEST(LatticeBuild, SeedsStopAtBlocksFarApart) {
+  constexpr std::int32_t FAR = 1000000;
+  const std::vector<Block> blocks = {{0, 0, 2, 2}, {FAR, 0, FAR + 2, 2}, {FAR, -40, FAR + 2, -30}};
+  const Region region = WHOLE_SCOPE_REGION;
+  struct Case {
+    const char* name;
+    std::int32_t x;
+    std::int32_t y;
+    bool vertical;
+    std::optional<ChannelSpan> want;
+  };
+  const Cost c = costs::SEED;
+  const Case cases[] = {
+      {"below the near block", 1, 10, true, ChannelSpan{c, 2, region.y1}},
+      {"above the near block, one column outside it", -1, -5, true, ChannelSpan{c, region.y0, 0}},
+      {"between the far blocks", FAR + 1, -10, true, ChannelSpan{c, -30, 0}},
+      {"below the far blocks", FAR + 3, 7, true, ChannelSpan{c, 2, region.y1}},
+      {"on the far block", FAR + 1, 1, true, std::nullopt},
+      {"beside the far block", FAR - 1, 1, true, std::nullopt},
+      {"in the open column between them", FAR / 2, 5, true, ChannelSpan{c, region.y0, region.y1}},
+      {"two columns outside the far block", FAR + 4, 5, true, ChannelSpan{c, region.y0, region.y1}},
+      {"along the row between them", FAR / 2, 1, false, ChannelSpan{c, 3, FAR - 1}},
+      {"along the row beyond the far block", FAR + 9, 2, false, ChannelSpan{c, FAR + 3, region.x1}},
+      {"along a row of the far lower block only", 5, -35, false, ChannelSpan{c, region.x0, FAR - 1}},
+  };
+  for (const Case& k : cases) {
+    ChannelLattice ng(blocks, region, {});
+    if (k.vertical) {
+      ng.seed_vert_channel(k.x, k.y, c);
+    } else {
+      ng.seed_horiz_channel(k.x, k.y, c);
+    }
+    const ChannelTable& t = k.vertical ? ng.vertical() : ng.horizontal();
+    ASSERT_EQ(t.added.size(), k.want ? 1u : 0u) << k.name;
+    if (k.want) {
+      EXPECT_EQ(t.added[0].line, k.vertical ? k.x : k.y) << k.name;
+      EXPECT_EQ(t.added[0].span, *k.want) << k.name;
+    }
+  }
+}
+
 }  // namespace lattice_build_cases
 }  // namespace tavrendol::router
