@@ -659,6 +659,9 @@ void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
                     ranked.begin() + static_cast<std::ptrdiff_t>(n),
                     [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
   for (std::size_t i = 0; i < keep; ++i) search_.active.push_back({ranked[i].second, at_goal[ranked[i].second]});
+  // Filled up with the first again: the widest stays the same, and the
+  // bound asks a fixed number of them.
+  if (keep != 0) search_.active.resize(ACTIVE_LANDMARKS, search_.active.front());
 }
 
 inline Cost ClosedRouter::rest_bound(std::uint32_t node, const detail::LegSearch::NodeSlot& at,
@@ -666,15 +669,17 @@ inline Cost ClosedRouter::rest_bound(std::uint32_t node, const detail::LegSearch
   const Cost x{distance(search_.across_columns[at.column], search_.across_columns[to.column])};
   const Cost y{distance(search_.across_rows[at.row], search_.across_rows[to.row])};
   std::int64_t best = saturating_add(x, y).raw;
+  if (search_.active.empty()) return Cost{best};
   const std::uint32_t* costs = search_.landmark_costs.data() + node * search_.landmark_count;
+  const detail::LegSearch::Active* landmarks = search_.active.data();
   std::uint32_t widest = 0;
-  for (const detail::LegSearch::Active& landmark : search_.active) {
-    const std::uint32_t a = costs[landmark.landmark];
-    if (a == LANDMARK_UNREACHED) continue;
-    widest = std::max(widest, a >= landmark.to_goal ? a - landmark.to_goal : landmark.to_goal - a);
+  for (std::size_t l = 0; l < ACTIVE_LANDMARKS; ++l) {
+    const std::uint32_t a = costs[landmarks[l].landmark];
+    const std::uint32_t to_goal = landmarks[l].to_goal;
+    const std::uint32_t apart = a >= to_goal ? a - to_goal : to_goal - a;
+    widest = std::max(widest, a == LANDMARK_UNREACHED ? 0 : apart);
   }
-  best = std::max(best, std::int64_t{widest} << LANDMARK_SHIFT);
-  return Cost{best};
+  return Cost{std::max(best, std::int64_t{widest} << LANDMARK_SHIFT)};
 }
 
 // ---------------------------------------------------------------------------
@@ -821,10 +826,12 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
     if (node == goal) {
       s.taken_since_line += taken;
+      s.taken_total += taken;
       return top.state;
     }
     if (++taken > budget) {
       s.taken_since_line += taken;
+      s.taken_total += taken;
       restart = true;
       return std::nullopt;
     }
@@ -859,6 +866,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     }
   }
   s.taken_since_line += taken;
+  s.taken_total += taken;
   return std::nullopt;
 }
 
