@@ -201,8 +201,6 @@ class ClosedRouter {
   void lower_axis_bounds(std::uint32_t edge);
   // Picks the landmarks whose bounds are highest between start and goal.
   void choose_landmarks(std::uint32_t start, std::uint32_t goal);
-  Cost rest_bound(std::uint32_t node, const detail::LegSearch::NodeSlot& at,
-                  const detail::LegSearch::NodeSlot& to) const noexcept;
   // A* over the lattice; none when the goal cannot be reached. Gives up
   // early (answering `restart`) when the search grows past `budget` states
   // taken from the queue.
