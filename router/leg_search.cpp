@@ -372,6 +372,18 @@ class Moves {
     }
     return NONE;
   }
+  // f(node, price) for the far end of each of n's edges, heading by heading.
+  template <class F>
+  void each(std::uint32_t n, F&& f) const {
+    const Slot& s = slots_[n];
+    const auto prices = static_cast<std::uint64_t>(s.best.raw);
+    static_assert(static_cast<int>(Heading::North) == 0 && static_cast<int>(Heading::South) == 1 &&
+                  static_cast<int>(Heading::East) == 2 && static_cast<int>(Heading::West) == 3);
+    if ((s.seen & HAS_NEIGHBOUR) != 0) f(n - 1, static_cast<std::uint32_t>(prices & 0xFFFF));
+    if ((s.parent & HAS_NEIGHBOUR) != 0) f(n + 1, static_cast<std::uint32_t>(prices >> 16 & 0xFFFF));
+    if ((s.parent & NO_END) != NO_END) f(s.parent & NO_END, static_cast<std::uint32_t>(prices >> 32 & 0xFFFF));
+    if ((s.seen & NO_END) != NO_END) f(s.seen & NO_END, static_cast<std::uint32_t>(prices >> 48));
+  }
   std::uint32_t price(std::uint32_t n, std::uint32_t h) const noexcept {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(slots_[n].best.raw) >> (16 * h)) & 0xFFFF;
   }
@@ -431,6 +443,19 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
   static_assert(std::int64_t{TURN_UNITS} << LINE_SHIFT == costs::TURN.raw);
   static_assert(std::int64_t{REVERSAL_UNITS} << LINE_SHIFT == costs::REVERSAL.raw);
   static_assert(whole_unit(0xFFFF + REVERSAL_UNITS) < UnitQueue::SPAN);
+  // By the heading d of the state reached and the heading h it was left
+  // with: straight on, doubling back, or a quarter turn.
+  static constexpr auto TURNS = [] {
+    std::array<std::array<std::uint32_t, MOVED>, MOVED> t{};
+    for (std::uint32_t d = 0; d < MOVED; ++d) {
+      for (std::uint32_t h = 0; h < MOVED; ++h) {
+        t[d][h] = h == d                                                            ? 0
+                  : h == static_cast<std::uint32_t>(opposite(static_cast<Heading>(d))) ? REVERSAL_UNITS
+                                                                                       : TURN_UNITS;
+      }
+    }
+    return t;
+  }();
   while (!queue.empty()) {
     const std::uint32_t state = queue.pop();
     const std::uint32_t key = units[state];
@@ -445,7 +470,7 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
     if (from == NONE) continue;
     const std::uint32_t price = moves.price(node, behind);
     for (std::uint32_t h = 0; h < MOVED; ++h) {
-      const std::uint32_t turn = h == d ? 0 : h == behind ? REVERSAL_UNITS : TURN_UNITS;
+      const std::uint32_t turn = TURNS[d][h];
       const std::uint64_t reached = std::uint64_t{key} + price + turn;
       std::uint32_t& slot = units[from * MOVED + h];
       if (reached >= slot) continue;
@@ -473,18 +498,15 @@ void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint3
     const std::uint32_t node = queue.pop();
     const std::uint32_t key = out[node];
     if (whole_unit(key) != queue.unit()) continue;  // superseded
-    for (std::uint32_t h = 0; h < 4; ++h) {
-      const std::uint32_t other = moves.to(node, h);
-      if (other == NONE) continue;
-      const auto next = static_cast<std::uint32_t>(
-          std::min<std::uint64_t>(std::uint64_t{key} + moves.price(node, h), LANDMARK_CAP));
-      if (next >= out[other]) continue;
+    moves.each(node, [&](std::uint32_t other, std::uint32_t price) {
+      const auto next = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{key} + price, LANDMARK_CAP));
+      if (next >= out[other]) return;
       out[other] = next;
       queue.push(whole_unit(next), other);
       // Its moves are read when it is taken: asked for now, they arrive
       // while the queue works through the nodes before it.
       __builtin_prefetch(moves.at(other));
-    }
+    });
   }
 }
 
