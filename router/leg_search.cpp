@@ -531,18 +531,22 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
     const std::int64_t my = y0 + (y1 - y0) * k / (LANDMARKS_PER_SIDE + 1);
     targets.insert(targets.end(), {{mx, y0}, {mx, y1}, {x0, my}, {x1, my}});
   }
-  for (const auto& [tx, ty] : targets) {
-    std::uint32_t best = NONE;
-    std::int64_t best_distance = UNREACHED;
-    for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
-      if (!inner(g.nodes[n])) continue;
-      const std::int64_t d = std::llabs(g.nodes[n].x - tx) + std::llabs(g.nodes[n].y - ty);
-      if (d < best_distance) {
-        best_distance = d;
-        best = n;
+  // One walk over the nodes serves every target; the first nearest wins.
+  std::vector<std::uint32_t> best(targets.size(), NONE);
+  std::vector<std::int64_t> best_distance(targets.size(), UNREACHED);
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+    const Point p = g.nodes[n];
+    if (!inner(p)) continue;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+      const std::int64_t d = std::llabs(p.x - targets[k].first) + std::llabs(p.y - targets[k].second);
+      if (d < best_distance[k]) {
+        best_distance[k] = d;
+        best[k] = n;
       }
     }
-    if (best != NONE && std::find(out.begin(), out.end(), best) == out.end()) out.push_back(best);
+  }
+  for (const std::uint32_t n : best) {
+    if (n != NONE && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
   }
   return out;
 }
