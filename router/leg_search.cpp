@@ -899,6 +899,8 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       // Priced in this search already (seen is gen, or done) and no dearer.
       if (slot.seen - gen <= done - gen && !(cost < slot.best)) continue;
       slot = {gen, top.state, cost};
+      // Taken soon, often: its edges are asked for now.
+      __builtin_prefetch(&links[to]);
       s.queue.push({saturating_add(cost, bound(to, heading_code(d))), next});
     }
   }
