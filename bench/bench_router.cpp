@@ -180,14 +180,18 @@ void per_wire(benchmark::State& state, const Scene& s) {
 }
 
 // The whole job over the given wires of the n × n grid, in their order.
+// Beside the time, the states the job's searches took from their queues.
 void time_job(benchmark::State& state, const Scene& s, const std::vector<std::pair<Point, Point>>& wires) {
   std::size_t fallbacks = 0;
+  std::uint64_t taken = 0;
   for (auto _ : state) {
     ClosedRouter r = build(s);
     fallbacks = route_all(r, wires);
+    taken = r.search_buffers().taken_total;
     benchmark::DoNotOptimize(r);
   }
   state.counters["fallbacks"] = static_cast<double>(fallbacks);
+  state.counters["states"] = static_cast<double>(taken);
 }
 
 void BM_RouteJob(benchmark::State& state) {

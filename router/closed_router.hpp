@@ -140,6 +140,8 @@ struct LegSearch {
   // outnumber the table's states, so that it never costs much more than the
   // searching it saves. Landmarks wait likewise for the nodes' number.
   std::uint64_t taken_since_line = 0;
+  // States taken by every search so far, for diagnostics and benchmarks.
+  std::uint64_t taken_total = 0;
 };
 
 }  // namespace detail
@@ -199,8 +201,6 @@ class ClosedRouter {
   void lower_axis_bounds(std::uint32_t edge);
   // Picks the landmarks whose bounds are highest between start and goal.
   void choose_landmarks(std::uint32_t start, std::uint32_t goal);
-  Cost rest_bound(std::uint32_t node, const detail::LegSearch::NodeSlot& at,
-                  const detail::LegSearch::NodeSlot& to) const noexcept;
   // A* over the lattice; none when the goal cannot be reached. Gives up
   // early (answering `restart`) when the search grows past `budget` states
   // taken from the queue.

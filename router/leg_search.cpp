@@ -372,6 +372,18 @@ class Moves {
     }
     return NONE;
   }
+  // f(node, price) for the far end of each of n's edges, heading by heading.
+  template <class F>
+  void each(std::uint32_t n, F&& f) const {
+    const Slot& s = slots_[n];
+    const auto prices = static_cast<std::uint64_t>(s.best.raw);
+    static_assert(static_cast<int>(Heading::North) == 0 && static_cast<int>(Heading::South) == 1 &&
+                  static_cast<int>(Heading::East) == 2 && static_cast<int>(Heading::West) == 3);
+    if ((s.seen & HAS_NEIGHBOUR) != 0) f(n - 1, static_cast<std::uint32_t>(prices & 0xFFFF));
+    if ((s.parent & HAS_NEIGHBOUR) != 0) f(n + 1, static_cast<std::uint32_t>(prices >> 16 & 0xFFFF));
+    if ((s.parent & NO_END) != NO_END) f(s.parent & NO_END, static_cast<std::uint32_t>(prices >> 32 & 0xFFFF));
+    if ((s.seen & NO_END) != NO_END) f(s.seen & NO_END, static_cast<std::uint32_t>(prices >> 48));
+  }
   std::uint32_t price(std::uint32_t n, std::uint32_t h) const noexcept {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(slots_[n].best.raw) >> (16 * h)) & 0xFFFF;
   }
@@ -431,6 +443,19 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
   static_assert(std::int64_t{TURN_UNITS} << LINE_SHIFT == costs::TURN.raw);
   static_assert(std::int64_t{REVERSAL_UNITS} << LINE_SHIFT == costs::REVERSAL.raw);
   static_assert(whole_unit(0xFFFF + REVERSAL_UNITS) < UnitQueue::SPAN);
+  // By the heading d of the state reached and the heading h it was left
+  // with: straight on, doubling back, or a quarter turn.
+  static constexpr auto TURNS = [] {
+    std::array<std::array<std::uint32_t, MOVED>, MOVED> t{};
+    for (std::uint32_t d = 0; d < MOVED; ++d) {
+      for (std::uint32_t h = 0; h < MOVED; ++h) {
+        t[d][h] = h == d                                                            ? 0
+                  : h == static_cast<std::uint32_t>(opposite(static_cast<Heading>(d))) ? REVERSAL_UNITS
+                                                                                       : TURN_UNITS;
+      }
+    }
+    return t;
+  }();
   while (!queue.empty()) {
     const std::uint32_t state = queue.pop();
     const std::uint32_t key = units[state];
@@ -445,7 +470,7 @@ void measure_line(const Lattice& g, std::span<const std::int64_t> step,
     if (from == NONE) continue;
     const std::uint32_t price = moves.price(node, behind);
     for (std::uint32_t h = 0; h < MOVED; ++h) {
-      const std::uint32_t turn = h == d ? 0 : h == behind ? REVERSAL_UNITS : TURN_UNITS;
+      const std::uint32_t turn = TURNS[d][h];
       const std::uint64_t reached = std::uint64_t{key} + price + turn;
       std::uint32_t& slot = units[from * MOVED + h];
       if (reached >= slot) continue;
@@ -473,18 +498,15 @@ void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint3
     const std::uint32_t node = queue.pop();
     const std::uint32_t key = out[node];
     if (whole_unit(key) != queue.unit()) continue;  // superseded
-    for (std::uint32_t h = 0; h < 4; ++h) {
-      const std::uint32_t other = moves.to(node, h);
-      if (other == NONE) continue;
-      const auto next = static_cast<std::uint32_t>(
-          std::min<std::uint64_t>(std::uint64_t{key} + moves.price(node, h), LANDMARK_CAP));
-      if (next >= out[other]) continue;
+    moves.each(node, [&](std::uint32_t other, std::uint32_t price) {
+      const auto next = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{key} + price, LANDMARK_CAP));
+      if (next >= out[other]) return;
       out[other] = next;
       queue.push(whole_unit(next), other);
       // Its moves are read when it is taken: asked for now, they arrive
       // while the queue works through the nodes before it.
       __builtin_prefetch(moves.at(other));
-    }
+    });
   }
 }
 
@@ -509,18 +531,22 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
     const std::int64_t my = y0 + (y1 - y0) * k / (LANDMARKS_PER_SIDE + 1);
     targets.insert(targets.end(), {{mx, y0}, {mx, y1}, {x0, my}, {x1, my}});
   }
-  for (const auto& [tx, ty] : targets) {
-    std::uint32_t best = NONE;
-    std::int64_t best_distance = UNREACHED;
-    for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
-      if (!inner(g.nodes[n])) continue;
-      const std::int64_t d = std::llabs(g.nodes[n].x - tx) + std::llabs(g.nodes[n].y - ty);
-      if (d < best_distance) {
-        best_distance = d;
-        best = n;
+  // One walk over the nodes serves every target; the first nearest wins.
+  std::vector<std::uint32_t> best(targets.size(), NONE);
+  std::vector<std::int64_t> best_distance(targets.size(), UNREACHED);
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+    const Point p = g.nodes[n];
+    if (!inner(p)) continue;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+      const std::int64_t d = std::llabs(p.x - targets[k].first) + std::llabs(p.y - targets[k].second);
+      if (d < best_distance[k]) {
+        best_distance[k] = d;
+        best[k] = n;
       }
     }
-    if (best != NONE && std::find(out.begin(), out.end(), best) == out.end()) out.push_back(best);
+  }
+  for (const std::uint32_t n : best) {
+    if (n != NONE && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
   }
   return out;
 }
@@ -659,22 +685,9 @@ void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
                     ranked.begin() + static_cast<std::ptrdiff_t>(n),
                     [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
   for (std::size_t i = 0; i < keep; ++i) search_.active.push_back({ranked[i].second, at_goal[ranked[i].second]});
-}
-
-inline Cost ClosedRouter::rest_bound(std::uint32_t node, const detail::LegSearch::NodeSlot& at,
-                                     const detail::LegSearch::NodeSlot& to) const noexcept {
-  const Cost x{distance(search_.across_columns[at.column], search_.across_columns[to.column])};
-  const Cost y{distance(search_.across_rows[at.row], search_.across_rows[to.row])};
-  std::int64_t best = saturating_add(x, y).raw;
-  const std::uint32_t* costs = search_.landmark_costs.data() + node * search_.landmark_count;
-  std::uint32_t widest = 0;
-  for (const detail::LegSearch::Active& landmark : search_.active) {
-    const std::uint32_t a = costs[landmark.landmark];
-    if (a == LANDMARK_UNREACHED) continue;
-    widest = std::max(widest, a >= landmark.to_goal ? a - landmark.to_goal : landmark.to_goal - a);
-  }
-  best = std::max(best, std::int64_t{widest} << LANDMARK_SHIFT);
-  return Cost{best};
+  // Filled up with the first again: the widest stays the same, and the
+  // bound asks a fixed number of them.
+  if (keep != 0) search_.active.resize(ACTIVE_LANDMARKS, search_.active.front());
 }
 
 // ---------------------------------------------------------------------------
@@ -779,33 +792,62 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   }
   const std::uint32_t gen = s.generation;
   const std::uint32_t done = gen + 1;
+  // The tables the loop reads, held here: the slots it writes share their
+  // element types, and would otherwise have each read again after a write.
+  detail::LegSearch::StateSlot* const states = s.states.data();
+  const detail::LegSearch::NodeSlot* const nodes = s.nodes.data();
+  const std::int64_t* const step = s.step.data();
+  const std::array<std::uint32_t, 4>* const links = g.links.data();
+  const Edge* const edges = g.edges.data();
+  const Cost* const columns = s.across_columns.data();
+  const Cost* const rows = s.across_rows.data();
+  const std::uint32_t* const landmark_costs = s.landmark_costs.data();
+  const std::size_t landmark_count = s.landmark_count;
+  const bool landmarks = !s.active.empty();
+  std::array<detail::LegSearch::Active, ACTIVE_LANDMARKS> active{};
+  if (landmarks) std::copy_n(s.active.begin(), ACTIVE_LANDMARKS, active.begin());
   // The goal is entered moving away from the node at the far end of one of
   // its edges.
   std::uint32_t enter = 0;
   for (std::uint32_t h = 0; h < 4; ++h) {
-    if (s.nodes[goal].ways >> h & 1) enter |= 1u << static_cast<std::uint32_t>(opposite(static_cast<Heading>(h)));
+    if (nodes[goal].ways >> h & 1) enter |= 1u << static_cast<std::uint32_t>(opposite(static_cast<Heading>(h)));
   }
   const std::uint16_t* turns = turn_table().slice(enter);
-  const detail::LegSearch::NodeSlot goal_slot = s.nodes[goal];
+  const detail::LegSearch::NodeSlot goal_slot = nodes[goal];
+  const Cost goal_column = columns[goal_slot.column];
+  const Cost goal_row = rows[goal_slot.row];
   const std::uint32_t* line = line_lead ? s.line_units.data() : nullptr;
   const std::int64_t lead = line_lead.value_or(0);
   // Columns and rows are ranks of the distinct xs and ys: they compare as
   // the coordinates do.
   auto bound = [&](std::uint32_t node, std::uint32_t code) {
-    const detail::LegSearch::NodeSlot& at = s.nodes[node];
+    const detail::LegSearch::NodeSlot& at = nodes[node];
     const std::uint32_t sides = sign_index(at.column, goal_slot.column) * 3 + sign_index(at.row, goal_slot.row);
     const std::int64_t turning = costs::TURN.raw * turns[TurnTable::slot(0, code, at.ways, sides)];
-    const Cost rest = saturating_add(rest_bound(node, at, goal_slot), Cost{turning});
+    // Along the axes, and by the landmarks that bound the start best.
+    std::int64_t rest =
+        saturating_add(Cost{distance(columns[at.column], goal_column)}, Cost{distance(rows[at.row], goal_row)}).raw;
+    if (landmarks) {
+      const std::uint32_t* costs = landmark_costs + node * landmark_count;
+      std::uint32_t widest = 0;
+      for (const detail::LegSearch::Active& l : active) {
+        const std::uint32_t a = costs[l.landmark];
+        const std::uint32_t apart = a >= l.to_goal ? a - l.to_goal : l.to_goal - a;
+        widest = std::max(widest, a == LANDMARK_UNREACHED ? 0 : apart);
+      }
+      rest = std::max(rest, std::int64_t{widest} << LANDMARK_SHIFT);
+    }
+    const Cost with_turns = saturating_add(Cost{rest}, Cost{turning});
     // The unheaded start has no entry in the line table: its bound leaves
     // the table out, which keeps it consistent with the rest.
-    if (line == nullptr || code == 0) return rest;
+    if (line == nullptr || code == 0) return with_turns;
     constexpr std::int64_t SIXTEENTH = std::int64_t{1} << LINE_SHIFT;
-    return Cost{std::max(rest.raw, (std::int64_t{line[node * MOVED + code - 1]} - lead) * SIXTEENTH)};
+    return Cost{std::max(with_turns.raw, (std::int64_t{line[node * MOVED + code - 1]} - lead) * SIXTEENTH)};
   };
   s.queue.clear();
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   const std::uint32_t first = heading ? start * MOVED + static_cast<std::uint32_t>(*heading) : unheaded;
-  s.states[first] = {gen, NONE, Cost{}};
+  states[first] = {gen, NONE, Cost{}};
   s.queue.push({bound(start, heading_code(heading)), first});
 
   // The bound is consistent (no move costs less than the bound drops along
@@ -814,17 +856,19 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   std::uint64_t taken = 0;
   while (!s.queue.empty()) {
     const detail::LegSearch::Queued top = s.queue.pop();
-    detail::LegSearch::StateSlot& taken_slot = s.states[top.state];
+    detail::LegSearch::StateSlot& taken_slot = states[top.state];
     if (taken_slot.seen == done) continue;  // superseded
     taken_slot.seen = done;
     const Cost reached = taken_slot.best;
     const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
     if (node == goal) {
       s.taken_since_line += taken;
+      s.taken_total += taken;
       return top.state;
     }
     if (++taken > budget) {
       s.taken_since_line += taken;
+      s.taken_total += taken;
       restart = true;
       return std::nullopt;
     }
@@ -833,32 +877,35 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     if (top.state != unheaded) arriving = static_cast<Heading>(top.state % MOVED);
     // The neighbours first, so that the memory of their states and bounds
     // is on its way while the moves are priced.
+    const std::array<std::uint32_t, 4> link = links[node];
     std::array<std::uint32_t, 4> ends{};
     for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
-      const std::uint32_t edge = g.edge_towards(node, EDGE_ORDER[k]);
+      const std::uint32_t edge = link[static_cast<std::size_t>(EDGE_ORDER[k])];
       if (edge == NO_EDGE) continue;
-      ends[k] = g.other_end(edge, node);
-      __builtin_prefetch(&s.states[ends[k] * MOVED]);
-      if (s.landmark_count != 0) __builtin_prefetch(s.landmark_costs.data() + ends[k] * s.landmark_count);
-      __builtin_prefetch(&s.step[edge]);
-      __builtin_prefetch(&s.nodes[ends[k]]);
+      ends[k] = edges[edge].a == node ? edges[edge].b : edges[edge].a;
+      __builtin_prefetch(&states[ends[k] * MOVED]);
+      if (landmarks) __builtin_prefetch(landmark_costs + ends[k] * landmark_count);
+      __builtin_prefetch(&step[edge]);
+      __builtin_prefetch(&nodes[ends[k]]);
     }
     for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
       const Heading d = EDGE_ORDER[k];
-      const std::uint32_t edge = g.edge_towards(node, d);
+      const std::uint32_t edge = link[static_cast<std::size_t>(d)];
       if (edge == NO_EDGE) continue;
       const std::uint32_t to = ends[k];
-      const std::uint32_t code = heading_code(d);
       const std::uint32_t next = to * MOVED + static_cast<std::uint32_t>(d);
-      const Cost cost =
-          saturating_add(reached, saturating_add(Cost{s.step[edge]}, turn_price(g, node, arriving, d)));
-      detail::LegSearch::StateSlot& slot = s.states[next];
-      if ((slot.seen == gen || slot.seen == done) && !(cost < slot.best)) continue;
+      const Cost cost = saturating_add(reached, saturating_add(Cost{step[edge]}, turn_price(g, node, arriving, d)));
+      detail::LegSearch::StateSlot& slot = states[next];
+      // Priced in this search already (seen is gen, or done) and no dearer.
+      if (slot.seen - gen <= done - gen && !(cost < slot.best)) continue;
       slot = {gen, top.state, cost};
-      s.queue.push({saturating_add(cost, bound(to, code)), next});
+      // Taken soon, often: its edges are asked for now.
+      __builtin_prefetch(&links[to]);
+      s.queue.push({saturating_add(cost, bound(to, heading_code(d))), next});
     }
   }
   s.taken_since_line += taken;
+  s.taken_total += taken;
   return std::nullopt;
 }
 

@@ -1,0 +1,73 @@
+#include "router/radix_queue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <utility>
+
+namespace tavrendol::router {
+namespace {
+
+struct Entry {
+  std::uint64_t key;
+  std::uint32_t id;
+};
+struct KeyOf {
+  std::uint64_t operator()(const Entry& e) const noexcept { return e.key; }
+};
+
+// Random runs shaped like a search's: every entry taken queues a few more,
+// at its own key, a little above it, or far above it (across the high bits
+// too), and now and then below it, which counts as equal to it. The queue
+// gives the entries back by key, equal keys in the order they were queued;
+// a queue cleared mid-run starts afresh.
+TEST(RadixQueue, GivesEntriesBackByKeyAndEqualKeysInTheOrderQueued) {
+  std::mt19937_64 rng(8191);
+  auto pick = [&](std::uint64_t lo, std::uint64_t hi) { return std::uniform_int_distribution<std::uint64_t>(lo, hi)(rng); };
+  RadixQueue<Entry, KeyOf, 64> queue;
+  for (int run = 0; run < 60; ++run) {
+    queue.clear();
+    // (key as queued, clamped to the last key taken; order queued) → id
+    std::map<std::pair<std::uint64_t, std::uint32_t>, std::uint32_t> waiting;
+    std::uint32_t next_id = 0;
+    std::uint64_t last = 0;
+    auto push = [&](std::uint64_t key) {
+      queue.push({key, next_id});
+      waiting.emplace(std::pair{std::max(key, last), next_id}, next_id);
+      ++next_id;
+    };
+    for (int i = static_cast<int>(pick(1, 4)); i > 0; --i) push(pick(0, 1000));
+    std::size_t taken = 0;
+    const bool abandoned = run % 6 == 5;
+    bool stopped = false;
+    while (!queue.empty()) {
+      if (abandoned && taken == 300) {
+        stopped = true;
+        break;
+      }
+      ASSERT_FALSE(waiting.empty());
+      const Entry e = queue.pop();
+      const auto want = waiting.begin();
+      ASSERT_EQ(e.id, want->second) << "run " << run << " taken " << taken;
+      last = want->first.first;
+      waiting.erase(want);
+      if (++taken < 2000) {
+        for (int i = static_cast<int>(pick(0, 3)); i > 0; --i) {
+          const std::uint64_t roll = pick(0, 19);
+          const std::uint64_t key = roll == 0   ? last + pick(std::uint64_t{1} << 32, std::uint64_t{1} << 62)
+                                    : roll == 1 ? last - std::min(last, pick(1, 50))
+                                    : roll < 5  ? last
+                                                : last + pick(1, 5000);
+          push(key);
+        }
+      }
+    }
+    EXPECT_EQ(waiting.empty(), !stopped);
+  }
+}
+
+}  // namespace
+}  // namespace tavrendol::router
