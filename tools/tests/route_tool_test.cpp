@@ -704,6 +704,96 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
   EXPECT_GT(followed, 5);
 }
 
+// Courses rewritten under a kept lattice, as a rebuild near an edit writes
+// them, but at random: runs along one line that overlap the ones they
+// replace, run the other way, cross a block where the lattice breaks, end
+// off the lattice or leave it on a slant; some courses dropped. After every
+// batch of writes the kept lattice, brought past them, must be the lattice
+// built afresh, weight for weight.
+TEST(RouteTool, TheKeptLatticeFollowsRewrittenCoursesExactly) {
+  std::mt19937 rng(5);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  auto route_between = [](std::uint32_t from, std::uint32_t to) {
+    return with<doc::Route>([=](doc::Route& r) {
+      r.from = PinId{from};
+      r.to = PinId{to};
+    });
+  };
+  Rig rig(routing_document({}, {created<BlockOp>(5, block_at(0, 10, 14, 4, 6)),
+                                created<BlockOp>(6, block_at(0, 10, -12, 4, 4)),
+                                created<PinOp>(5, pin_named(5, "e", PinSlot{PinSide::East, 0})),
+                                created<PinOp>(6, pin_named(6, "g", PinSlot{PinSide::West, 0})),
+                                created<RouteOp>(2, route_between(3, 4)),
+                                created<RouteOp>(3, route_between(5, 2)),
+                                created<RouteOp>(4, route_between(6, 1))}));
+  base::CaptureSink sink;
+  base::ScopedSink installed(sink);
+  const std::vector<router::Point> seeds{{0, 0}};
+  std::vector<router::Point> nodes;
+  rig.run({}, [&](const Frame& f) {
+    nodes = editor::widget::scratch_lattice(f.drawing, seeds).router->channels().lattice().nodes;
+  });
+  ASSERT_FALSE(nodes.empty());
+  // A node on the line of `p` (its row or its column), else any node.
+  auto along = [&](router::Point p) {
+    std::vector<router::Point> line;
+    const bool row = pick(2) == 0;
+    for (const router::Point& n : nodes) {
+      if (n != p && (row ? n.y == p.y : n.x == p.x)) line.push_back(n);
+    }
+    return line.empty() ? nodes[pick(nodes.size())] : line[pick(line.size())];
+  };
+  auto course_through = [](const std::vector<router::Point>& points) {
+    editor::model::RouteGeometry g;
+    g.start = {points.front().x, points.front().y};
+    g.end = {points.back().x, points.back().y};
+    for (std::size_t i = 1; i < points.size(); ++i)
+      g.edges.push({{points[i - 1].x, points[i - 1].y}, {points[i].x, points[i].y}});
+    return g;
+  };
+  std::vector<std::vector<router::Point>> laid(5);
+  for (int step = 0; step < 150; ++step) {
+    editor::present::RouteGeometries& courses = rig.session.presentation.route_geometry;
+    for (std::size_t writes = 1 + pick(3); writes > 0; --writes) {
+      const std::uint32_t id = static_cast<std::uint32_t>(1 + pick(4));
+      std::vector<router::Point>& points = laid[id];
+      const std::size_t how = pick(10);
+      if (how == 0) {
+        courses.erase(RouteId{id});
+        points.clear();
+        continue;
+      }
+      if (points.size() < 2 || how == 1) {
+        // A new course from a node, line after line.
+        points = {nodes[pick(nodes.size())]};
+        for (std::size_t legs = 1 + pick(6); legs > 0; --legs) points.push_back(along(points.back()));
+      } else if (how == 2) {
+        // An end off the lattice, or a slanted last edge.
+        router::Point end = points.back();
+        end.x += 1 + static_cast<std::int32_t>(pick(3));
+        if (pick(2) == 0) end.y += 1;
+        points.back() = end;
+      } else {
+        // One corner moved along the line it shares with the corner
+        // before: the runs it leaves overlap the ones it makes.
+        const std::size_t k = 1 + pick(points.size() - 1);
+        points[k] = along(points[k - 1]);
+      }
+      courses.set(RouteId{id}, course_through(points));
+    }
+    rig.run({}, [&](const Frame& f) {
+      const editor::widget::KeptLattice kept = editor::widget::scratch_lattice(f.drawing, seeds);
+      expect_same_lattice(*kept.router, editor::widget::scratch_closed_router(f.drawing, kept.basis.built_for), step);
+    });
+    if (HasFatalFailure()) return;
+  }
+  int followed = 0;
+  for (const auto& line : sink.lines()) {
+    if (line.is_span && line.message == "enter kept_lattice_follows") ++followed;
+  }
+  EXPECT_GT(followed, 100);
+}
+
 // One document value can be presented with different courses over time (a
 // preview taken back, a whole refresh after a cancelled drag): a lattice
 // weighed by the courses as they were is not taken as it is for other ones,
