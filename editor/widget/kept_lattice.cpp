@@ -207,6 +207,27 @@ std::optional<RouteId> added_route(const DrawingView& drawing, const LatticeBasi
   return id;
 }
 
+// The route the basis remembers as added last, where the view's document
+// is the content it was added to, restored (an undo), or folded from the
+// basis's document by an edit that deleted that route and wrote no other
+// record. None otherwise.
+std::optional<RouteId> removed_route(const DrawingView& drawing, const LatticeBasis& basis) {
+  if (!basis.added) return std::nullopt;
+  const RouteId id = basis.added->route;
+  const doc::Document& document = drawing.view().document;
+  if (&document.content() == &basis.added->before.content()) return id;
+  const doc::Lineage* lineage = document.lineage();
+  if (lineage == nullptr || lineage->from != basis.stamp || lineage->before == nullptr) return std::nullopt;
+  for (std::size_t kind = 0; kind < doc::KIND_COUNT; ++kind) {
+    if (kind != doc::RouteKind::index && !lineage->touched[kind].empty()) return std::nullopt;
+  }
+  const std::vector<std::uint32_t>& routes = lineage->touched[doc::RouteKind::index];
+  if (routes.empty() || std::any_of(routes.begin(), routes.end(), [&](std::uint32_t r) { return r != id.value; }))
+    return std::nullopt;
+  if (document.route(id) != nullptr) return std::nullopt;
+  return id;
+}
+
 // Brings the kept lattice up to the drawing's document and courses; false
 // where that would not be exactly the lattice built afresh. The courses
 // written since its mark that now differ weigh anew: their old weight taken
@@ -222,41 +243,69 @@ bool follow(const DrawingView& drawing, KeptLattice& kept) {
   if (!written) return false;
   const doc::DocStamp stamp = drawing.view().document.stamp();
   std::optional<RouteId> added;
+  std::optional<RouteId> removed;
   std::vector<Point> seeds;
-  if (basis.stamp != stamp) {
+  const doc::Document& document = drawing.view().document;
+  if (basis.stamp != stamp && &document.content() != &basis.document.content()) {
     added = added_route(drawing, basis);
-    if (!added) return false;
-    // The new route seeds its anchors and waypoints; each must add nothing.
-    const std::array<RouteId, 1> ids{*added};
-    seeds = route_seeds(drawing, ids);
-    const router::ChannelLattice& channels = kept.router->channels();
-    for (const Point& p : seeds) {
-      if (!kept_listed(basis.built_for, p) && !router::holds_endpoint(channels, p)) return false;
+    if (!added) removed = removed_route(drawing, basis);
+    if (!added && !removed) return false;
+    if (added) {
+      // The new route seeds its anchors and waypoints; each must add nothing.
+      const std::array<RouteId, 1> ids{*added};
+      seeds = route_seeds(drawing, ids);
+      const router::ChannelLattice& channels = kept.router->channels();
+      for (const Point& p : seeds) {
+        if (!kept_listed(basis.built_for, p) && !router::holds_endpoint(channels, p)) return false;
+      }
     }
   }
-  // The routes of the scope whose weight changes, with the course that
-  // weighs on the lattice now (none for the added route: nothing did).
+  // The routes whose weight changes: the course that weighs on the lattice
+  // now and the one that should (none for the added route: nothing did;
+  // none for the removed one).
   const doc::BlockIndex* entry = drawing.view().index.scope(basis.scope.value_or(doc::BlockId{}));
-  std::vector<std::pair<RouteId, const model::RouteGeometry*>> moved;
+  struct Moved {
+    const model::RouteGeometry* weighing;
+    const model::RouteGeometry* now;
+  };
+  std::vector<Moved> moved;
+  bool removed_written = false;
   for (const present::RouteGeometries::Written& w : *written) {
+    if (w.route == removed) {
+      removed_written = true;
+      if (w.before != nullptr) moved.push_back({w.before.get(), nullptr});
+      continue;
+    }
     if (entry == nullptr || !entry->routes.contains(w.route)) continue;
     const model::RouteGeometry* weighing = w.route == added ? nullptr : w.before.get();
-    if (!same_course(weighing, courses.find(w.route))) moved.emplace_back(w.route, weighing);
+    const model::RouteGeometry* now = courses.find(w.route);
+    if (!same_course(weighing, now)) moved.push_back({weighing, now});
   }
+  // A removed route's course is dropped with it; one that lingers is not
+  // told apart from one that weighs.
+  if (removed && !removed_written) return false;
   if (basis.stamp == stamp && moved.empty()) return true;
 
-  base::Span span(base::Level::Info, ROUTING_TARGET, "kept_lattice_follows", "routes={}", moved.size());
+  const char* edit = added ? "added" : removed ? "removed" : basis.stamp != stamp ? "restored" : "none";
+  base::Span span(base::Level::Info, ROUTING_TARGET, "kept_lattice_follows", "routes={} edit={}", moved.size(), edit);
   // A tool may still route on the router as it was.
-  if (kept.router.use_count() > 1) kept.router = std::make_shared<router::ClosedRouter>(*kept.router);
+  if (!moved.empty() && kept.router.use_count() > 1) kept.router = std::make_shared<router::ClosedRouter>(*kept.router);
   // A rebuilt course mostly keeps its edges, and a long edge walks many
   // runs: an edge that weighed before and weighs again is left alone.
   std::vector<Run> lighter;
   std::vector<Run> heavier;
-  for (const auto& [id, weighing] : moved) changed_runs(weighing, courses.find(id), lighter, heavier);
+  for (const Moved& m : moved) changed_runs(m.weighing, m.now, lighter, heavier);
   cancel_common(lighter, heavier);
   reweigh(*kept.router, lighter, heavier);
-  std::erase_if(basis.built_for, [&](Point p) { return kept_listed(seeds, p); });
+  if (added) {
+    basis.added = LatticeBasis::Added{basis.document, *added, basis.built_for};
+    std::erase_if(basis.built_for, [&](Point p) { return kept_listed(seeds, p); });
+  } else if (removed) {
+    basis.built_for = std::move(basis.added->built_for);
+    basis.added.reset();
+  }
   basis.stamp = stamp;
+  basis.document = document;
   basis.courses = courses.mark();
   return true;
 }
@@ -286,6 +335,7 @@ KeptLattice scratch_lattice(const DrawingView& drawing, std::span<const Point> p
   built.router =
       std::make_shared<router::ClosedRouter>(scratch_closed_router(drawing, points, built.basis.built_for));
   built.basis.stamp = drawing.view().document.stamp();
+  built.basis.document = drawing.view().document;
   built.basis.scope = drawing.current_scope();
   built.basis.courses = drawing.presentation().route_geometry.mark();
   slot = std::make_shared<KeptLattice>(built);

@@ -594,9 +594,10 @@ void expect_fresh_without_keeping(const Frame& f, const RouteTool& tool, int ste
 // The flow of drawing wire after wire from the select tool: each wire a new
 // tool from route start on a pin, waypoints clicked, then abandoned with
 // Escape, or ended on another pin or on a free slot (a new pin) and
-// committed as the session commits a gesture; between wires an undo or a
-// block moved now and then. The presentation's lattice is taken over by the
-// next wire or brought past the committed one; after every frame it must be
+// committed as the session commits a gesture; between wires an undo, a wire
+// deleted or a block moved now and then. The presentation's lattice is
+// taken over by the next wire, brought past the committed one, or back past
+// its undo or deletion; after every frame it must be
 // the lattice built afresh, weights and all, and the preview must cost
 // what one routed on the fresh lattice costs.
 TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
@@ -649,6 +650,13 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
         history.pop_back();
         s.head = Document::restored(before, doc::Rev(s.head.rev().value + 1), s.head.allocator());
         s.index = doc::DocIndex::of(s.head);
+      } else if (action == 2 && !rig.session.head.routes().empty()) {
+        // Delete: a wire of the scope, the last one drawn more often than not.
+        const auto& routes = rig.session.head.routes();
+        RouteId id = std::prev(routes.end())->first;
+        if (pick(0, 2) == 0) id = std::next(routes.begin(), pick(0, static_cast<std::int32_t>(routes.size()) - 1))->first;
+        rig.run({}, [&](const Frame& f) { f.drawing.delete_(editor::model::Deletable{editor::model::deletable::Route{id}}); });
+        end_gesture(rig, history);
       } else if (action == 1) {
         rig.run({}, [&](const Frame& f) {
           f.drawing.move_shape(ShapeId{ShapeKind::Block, static_cast<std::uint32_t>(pick(1, 2) == 1 ? 1 : 5)},
@@ -686,9 +694,35 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
       if (rig.frame(*tool, p)) {
         tool.reset();
         const std::size_t pins = rig.session.head.pins().size();
-        if (!rig.session.gesture.builder.ops.empty()) ++commits;
+        const bool committing = !rig.session.gesture.builder.ops.empty();
+        if (committing) ++commits;
         end_gesture(rig, history);
         if (rig.session.head.pins().size() > pins) ++pins_made;
+        if (committing && action > 7) {
+          // The next wire started and let go, then the wire just drawn taken
+          // back: undone, or deleted by an edit of its own.
+          const auto all = anchors();
+          const PinId next_pin = all[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(all.size()) - 1))].first;
+          RouteTool next = RouteTool::starting_at(next_pin, {});
+          rig.frame(next, {PointerKind::Hover, random_point()});
+          rig.frame(next, {PointerKind::Hover, random_point(), {}, true});
+          if (pick(0, 1) == 0) {
+            Session& s = rig.session;
+            const Document before = std::move(history.back());
+            history.pop_back();
+            s.head = Document::restored(before, doc::Rev(s.head.rev().value + 1), s.head.allocator());
+            s.index = doc::DocIndex::of(s.head);
+          } else {
+            const RouteId last = std::prev(rig.session.head.routes().end())->first;
+            rig.run({}, [&](const Frame& f) { f.drawing.delete_(editor::model::Deletable{editor::model::deletable::Route{last}}); });
+            end_gesture(rig, history);
+          }
+          // And the wire after that started on the same pin, which brings
+          // the kept lattice back past it.
+          RouteTool after = RouteTool::starting_at(next_pin, {});
+          rig.frame(after, {PointerKind::Hover, random_point()});
+          rig.frame(after, {PointerKind::Hover, random_point(), {}, true});
+        }
       }
     }
     if (HasFatalFailure()) return;
@@ -696,12 +730,20 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
     if (HasFatalFailure()) return;
   }
   int followed = 0;
+  int removals = 0;
+  int restores = 0;
   for (const auto& line : sink.lines()) {
-    if (line.is_span && line.message == "enter kept_lattice_follows") ++followed;
+    if (line.is_span && line.message == "enter kept_lattice_follows") {
+      ++followed;
+      if (line.fields.find("edit=removed") != std::string::npos) ++removals;
+      if (line.fields.find("edit=restored") != std::string::npos) ++restores;
+    }
   }
   EXPECT_GT(commits, 10);
   EXPECT_GT(pins_made, 2);
   EXPECT_GT(followed, 5);
+  EXPECT_GT(removals, 2);
+  EXPECT_GT(restores, 2);
 }
 
 // Courses rewritten under a kept lattice, as a rebuild near an edit writes
