@@ -17,7 +17,8 @@
 // tool and committed as the session commits a gesture (route start on the
 // pin, a waypoint on its lattice, the release on another pin, the gesture
 // sealed with its riders and the courses near it rebuilt): the lattice of
-// the wire before, brought past it where that is exact, else built anew.
+// the wire before, brought past it where that is exact, else built anew;
+// and the same start after the wire was drawn, committed and undone.
 
 #include <benchmark/benchmark.h>
 
@@ -279,5 +280,35 @@ void BM_StartAfterCommit(benchmark::State& state) {
   state.counters["lattice edges"] = static_cast<double>(edges);
 }
 BENCHMARK(BM_StartAfterCommit)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The start of the next wire after one was drawn, committed and undone
+// (the document before the commit restored, as a history step restores
+// it): the lattice kept from the wire before, brought back where that is
+// exact, else built anew. The grid is the same at every iteration.
+void BM_StartAfterUndo(benchmark::State& state) {
+  Grid& g = grid(state);
+  std::int64_t k = 0;
+  std::size_t nodes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const tavrendol::doc::Document before = g.head;
+    {
+      RouteTool drawn = RouteTool::starting_at(g.start, g.anchor);
+      draw_wire(g, drawn, k++);
+    }
+    g.head = tavrendol::doc::Document::restored(before, tavrendol::doc::Rev(g.head.rev().value + 1),
+                                                g.head.allocator());
+    g.index = tavrendol::doc::DocIndex::of(g.head);
+    g.cache.get(g.index, g.head, g.scope, g.presentation);
+    state.ResumeTiming();
+    RouteTool tool = RouteTool::starting_at(g.start, g.anchor);
+    frame_at(g, tool, g.head_at(k), tavrendol::paint::PointerKind::Drag);
+    state.PauseTiming();
+    if (tool.cache) nodes = tool.cache->router->channels().lattice().nodes.size();
+    state.ResumeTiming();
+  }
+  state.counters["lattice nodes"] = static_cast<double>(nodes);
+}
+BENCHMARK(BM_StartAfterUndo)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

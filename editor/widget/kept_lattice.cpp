@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/healing.hpp"
 #include "router/endpoint_reuse.hpp"
+#include "router/heading.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -40,8 +44,27 @@ bool courses_unchanged(const present::RouteGeometries& courses, std::uint64_t ma
 // weighs on a fresh lattice.
 using Run = std::pair<Point, Point>;
 
-void runs_of(const model::RouteGeometry& course, std::vector<Run>& out) {
-  for (const auto& [_, edge] : course.edges) out.emplace_back(widget::to_point(edge.from), widget::to_point(edge.to));
+// The runs of a course rewritten from `before` to `now` (either may be
+// none) that differ: a rebuilt course mostly keeps its edges in order, so
+// the edges the two share at their start and at their end are left out
+// before anything is sorted; what both still hold elsewhere cancels later.
+void changed_runs(const model::RouteGeometry* before, const model::RouteGeometry* now, std::vector<Run>& lighter,
+                  std::vector<Run>& heavier) {
+  const std::size_t a = before != nullptr ? before->edges.size() : 0;
+  const std::size_t b = now != nullptr ? now->edges.size() : 0;
+  auto same = [&](std::size_t i, std::size_t j) { return before->edges.entry(i).second == now->edges.entry(j).second; };
+  std::size_t head = 0;
+  while (head < a && head < b && same(head, head)) ++head;
+  std::size_t tail = 0;
+  while (tail < a - head && tail < b - head && same(a - 1 - tail, b - 1 - tail)) ++tail;
+  auto take = [](const model::RouteGeometry& course, std::size_t from, std::size_t to, std::vector<Run>& out) {
+    for (std::size_t i = from; i < to; ++i) {
+      const model::RouteEdge& edge = course.edges.entry(i).second;
+      out.emplace_back(widget::to_point(edge.from), widget::to_point(edge.to));
+    }
+  };
+  if (before != nullptr) take(*before, head, a - tail, lighter);
+  if (now != nullptr) take(*now, head, b - tail, heavier);
 }
 
 // Takes out of both lists what they have in common, counting repeats: the
@@ -72,6 +95,80 @@ void cancel_common(std::vector<Run>& a, std::vector<Run>& b) {
   while (j < b.size()) b[kb++] = b[j++];
   a.resize(ka);
   b.resize(kb);
+}
+
+// The lattice edges a run weighs on, walked as the router walks it: from
+// the node of its first point towards its second, until that node or a
+// break. The pieces of one line are numbered one after another along it, so
+// those edges are a range of numbers, told by reading the edges between the
+// two ends' numbers in order instead of walking node by node across the
+// graph. None when the edges cannot be told that way (ends not on one line,
+// or the far end without an edge back); `empty` when it weighs on nothing.
+struct Covered {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  bool empty = false;
+};
+
+std::optional<Covered> covered(const router::Lattice& g, const Run& run) {
+  const auto& [from, to] = run;
+  if (from == to) return Covered{0, 0, true};
+  const std::optional<std::uint32_t> start = g.node_at(from);
+  const std::optional<std::uint32_t> end = g.node_at(to);
+  if (!start || !end) return Covered{0, 0, true};
+  if (from.x != to.x && from.y != to.y) return std::nullopt;
+  const router::Heading towards = router::heading_of_move(from, to);
+  const std::uint32_t leaving = g.edge_towards(*start, towards);
+  if (leaving == router::NO_EDGE) return Covered{0, 0, true};
+  const std::uint32_t entering = g.edge_towards(*end, router::opposite(towards));
+  if (entering == router::NO_EDGE) return std::nullopt;
+  if (towards == router::Heading::East || towards == router::Heading::South) {
+    if (entering < leaving) return std::nullopt;
+    for (std::uint32_t e = leaving; e < entering; ++e) {
+      if (g.edges[e].b != g.edges[e + 1].a) return Covered{leaving, e};
+    }
+    return Covered{leaving, entering};
+  }
+  if (entering > leaving) return std::nullopt;
+  for (std::uint32_t e = leaving; e > entering; --e) {
+    if (g.edges[e - 1].b != g.edges[e].a) return Covered{e, leaving};
+  }
+  return Covered{entering, leaving};
+}
+
+// Takes the runs `lighter` off the router and lays `heavier` on it, edge
+// by edge as walking each would, but summed first: where runs overlap on a
+// line (a course moved aside mostly keeps its long runs), only the edges
+// whose weight changes are walked.
+void reweigh(router::ClosedRouter& router, std::span<const Run> lighter, std::span<const Run> heavier) {
+  const router::Lattice& g = router.channels().lattice();
+  // Where each run's weight starts and stops, by edge number.
+  std::vector<std::pair<std::uint32_t, std::int64_t>> changes;
+  changes.reserve(2 * (lighter.size() + heavier.size()));
+  auto add = [&](std::span<const Run> runs, std::int64_t sign) {
+    for (const Run& r : runs) {
+      const std::optional<Covered> c = covered(g, r);
+      if (!c) {
+        router.add_wire_cost(r.first, r.second, router::Cost{sign * router::costs::WIRE.raw});
+      } else if (!c->empty) {
+        changes.emplace_back(c->first, sign);
+        changes.emplace_back(c->last + 1, -sign);
+      }
+    }
+  };
+  add(lighter, -1);
+  add(heavier, 1);
+  std::sort(changes.begin(), changes.end());
+  std::int64_t weight = 0;
+  for (std::size_t i = 0; i < changes.size();) {
+    const std::uint32_t at = changes[i].first;
+    for (; i < changes.size() && changes[i].first == at; ++i) weight += changes[i].second;
+    if (weight == 0 || i == changes.size()) continue;
+    // Every run over these edges covers all of them: they lead on without a break.
+    const std::uint32_t last = changes[i].first - 1;
+    router.add_wire_cost(g.nodes[g.edges[at].a], g.nodes[g.edges[last].b],
+                         router::Cost{weight * router::costs::WIRE.raw});
+  }
 }
 
 // Whether seeding the endpoints `points` instead of those the basis was
@@ -110,6 +207,27 @@ std::optional<RouteId> added_route(const DrawingView& drawing, const LatticeBasi
   return id;
 }
 
+// The route the basis remembers as added last, where the view's document
+// is the content it was added to, restored (an undo), or folded from the
+// basis's document by an edit that deleted that route and wrote no other
+// record. None otherwise.
+std::optional<RouteId> removed_route(const DrawingView& drawing, const LatticeBasis& basis) {
+  if (!basis.added) return std::nullopt;
+  const RouteId id = basis.added->route;
+  const doc::Document& document = drawing.view().document;
+  if (&document.content() == &basis.added->before.content()) return id;
+  const doc::Lineage* lineage = document.lineage();
+  if (lineage == nullptr || lineage->from != basis.stamp || lineage->before == nullptr) return std::nullopt;
+  for (std::size_t kind = 0; kind < doc::KIND_COUNT; ++kind) {
+    if (kind != doc::RouteKind::index && !lineage->touched[kind].empty()) return std::nullopt;
+  }
+  const std::vector<std::uint32_t>& routes = lineage->touched[doc::RouteKind::index];
+  if (routes.empty() || std::any_of(routes.begin(), routes.end(), [&](std::uint32_t r) { return r != id.value; }))
+    return std::nullopt;
+  if (document.route(id) != nullptr) return std::nullopt;
+  return id;
+}
+
 // Brings the kept lattice up to the drawing's document and courses; false
 // where that would not be exactly the lattice built afresh. The courses
 // written since its mark that now differ weigh anew: their old weight taken
@@ -125,45 +243,69 @@ bool follow(const DrawingView& drawing, KeptLattice& kept) {
   if (!written) return false;
   const doc::DocStamp stamp = drawing.view().document.stamp();
   std::optional<RouteId> added;
+  std::optional<RouteId> removed;
   std::vector<Point> seeds;
-  if (basis.stamp != stamp) {
+  const doc::Document& document = drawing.view().document;
+  if (basis.stamp != stamp && &document.content() != &basis.document.content()) {
     added = added_route(drawing, basis);
-    if (!added) return false;
-    // The new route seeds its anchors and waypoints; each must add nothing.
-    const std::array<RouteId, 1> ids{*added};
-    seeds = route_seeds(drawing, ids);
-    const router::ChannelLattice& channels = kept.router->channels();
-    for (const Point& p : seeds) {
-      if (!kept_listed(basis.built_for, p) && !router::holds_endpoint(channels, p)) return false;
+    if (!added) removed = removed_route(drawing, basis);
+    if (!added && !removed) return false;
+    if (added) {
+      // The new route seeds its anchors and waypoints; each must add nothing.
+      const std::array<RouteId, 1> ids{*added};
+      seeds = route_seeds(drawing, ids);
+      const router::ChannelLattice& channels = kept.router->channels();
+      for (const Point& p : seeds) {
+        if (!kept_listed(basis.built_for, p) && !router::holds_endpoint(channels, p)) return false;
+      }
     }
   }
-  // The routes of the scope whose weight changes, with the course that
-  // weighs on the lattice now (none for the added route: nothing did).
+  // The routes whose weight changes: the course that weighs on the lattice
+  // now and the one that should (none for the added route: nothing did;
+  // none for the removed one).
   const doc::BlockIndex* entry = drawing.view().index.scope(basis.scope.value_or(doc::BlockId{}));
-  std::vector<std::pair<RouteId, const model::RouteGeometry*>> moved;
+  struct Moved {
+    const model::RouteGeometry* weighing;
+    const model::RouteGeometry* now;
+  };
+  std::vector<Moved> moved;
+  bool removed_written = false;
   for (const present::RouteGeometries::Written& w : *written) {
+    if (w.route == removed) {
+      removed_written = true;
+      if (w.before != nullptr) moved.push_back({w.before.get(), nullptr});
+      continue;
+    }
     if (entry == nullptr || !entry->routes.contains(w.route)) continue;
     const model::RouteGeometry* weighing = w.route == added ? nullptr : w.before.get();
-    if (!same_course(weighing, courses.find(w.route))) moved.emplace_back(w.route, weighing);
+    const model::RouteGeometry* now = courses.find(w.route);
+    if (!same_course(weighing, now)) moved.push_back({weighing, now});
   }
+  // A removed route's course is dropped with it; one that lingers is not
+  // told apart from one that weighs.
+  if (removed && !removed_written) return false;
   if (basis.stamp == stamp && moved.empty()) return true;
 
-  base::Span span(base::Level::Info, ROUTING_TARGET, "kept_lattice_follows", "routes={}", moved.size());
+  const char* edit = added ? "added" : removed ? "removed" : basis.stamp != stamp ? "restored" : "none";
+  base::Span span(base::Level::Info, ROUTING_TARGET, "kept_lattice_follows", "routes={} edit={}", moved.size(), edit);
   // A tool may still route on the router as it was.
-  if (kept.router.use_count() > 1) kept.router = std::make_shared<router::ClosedRouter>(*kept.router);
+  if (!moved.empty() && kept.router.use_count() > 1) kept.router = std::make_shared<router::ClosedRouter>(*kept.router);
   // A rebuilt course mostly keeps its edges, and a long edge walks many
   // runs: an edge that weighed before and weighs again is left alone.
   std::vector<Run> lighter;
   std::vector<Run> heavier;
-  for (const auto& [id, weighing] : moved) {
-    if (weighing != nullptr) runs_of(*weighing, lighter);
-    if (const model::RouteGeometry* now = courses.find(id)) runs_of(*now, heavier);
-  }
+  for (const Moved& m : moved) changed_runs(m.weighing, m.now, lighter, heavier);
   cancel_common(lighter, heavier);
-  for (const Run& r : lighter) kept.router->add_wire_cost(r.first, r.second, router::Cost{-router::costs::WIRE.raw});
-  for (const Run& r : heavier) kept.router->add_wire_cost(r.first, r.second, router::costs::WIRE);
-  std::erase_if(basis.built_for, [&](Point p) { return kept_listed(seeds, p); });
+  reweigh(*kept.router, lighter, heavier);
+  if (added) {
+    basis.added = LatticeBasis::Added{basis.document, *added, basis.built_for};
+    std::erase_if(basis.built_for, [&](Point p) { return kept_listed(seeds, p); });
+  } else if (removed) {
+    basis.built_for = std::move(basis.added->built_for);
+    basis.added.reset();
+  }
   basis.stamp = stamp;
+  basis.document = document;
   basis.courses = courses.mark();
   return true;
 }
@@ -193,6 +335,7 @@ KeptLattice scratch_lattice(const DrawingView& drawing, std::span<const Point> p
   built.router =
       std::make_shared<router::ClosedRouter>(scratch_closed_router(drawing, points, built.basis.built_for));
   built.basis.stamp = drawing.view().document.stamp();
+  built.basis.document = drawing.view().document;
   built.basis.scope = drawing.current_scope();
   built.basis.courses = drawing.presentation().route_geometry.mark();
   slot = std::make_shared<KeptLattice>(built);

@@ -20,11 +20,16 @@
 //   added one route of the scope and wrote no other record (a new pin adds
 //   a port, so that builds anew), whose seeds (anchors and waypoints) all
 //   lie on the lattice already (router::holds_endpoint); that route's
-//   course then weighs on it like any other.
+//   course then weighs on it like any other. Or one whose content is that
+//   of the basis's document (an undo or redo restoring it). The basis remembers that
+//   route and the content it was added to: the undo restoring that content,
+//   or an edit deleting that route again and writing no other record,
+//   leaves the lattice built for that content, so the route's weight is
+//   taken off and the endpoints are those it was built for then.
 // Then it serves a new wire when every endpoint it was seeded with beyond
 // the wires' seeds is asked for again and every other endpoint asked for
-// lies on it already. Anything else (an undo, a block moved, a new pin, too
-// much rewritten) builds it anew.
+// lies on it already. Anything else (another undo, a block moved, a new
+// pin, too much rewritten) builds it anew.
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +37,7 @@
 #include <span>
 #include <vector>
 
+#include "doc/document.hpp"
 #include "doc/id.hpp"
 #include "doc/rev.hpp"
 #include "editor/drawing/drawing_view.hpp"
@@ -42,11 +48,24 @@ namespace tavrendol::editor::widget {
 // What a scratch lattice was built for.
 struct LatticeBasis {
   doc::DocStamp stamp;
+  // That document value, held so that a value restoring its content (an
+  // undo or redo back to it) is known by its content being the same.
+  doc::Document document;
   std::optional<doc::BlockId> scope;
   // The presentation's course mark when the wires' costs were laid on it.
   std::uint64_t courses = 0;
   // The endpoints it was seeded with that are no seeds of the wires.
   std::vector<router::Point> built_for;
+  // The last route it was brought past, which added weights alone, with the
+  // content the route was added to and the endpoints before: undoing that
+  // edit, or deleting the route by an edit that writes no other record,
+  // leaves the lattice of that content, less the route's weight.
+  struct Added {
+    doc::Document before;
+    doc::RouteId route;
+    std::vector<router::Point> built_for;
+  };
+  std::optional<Added> added;
 };
 
 struct KeptLattice {

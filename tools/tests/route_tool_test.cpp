@@ -594,9 +594,10 @@ void expect_fresh_without_keeping(const Frame& f, const RouteTool& tool, int ste
 // The flow of drawing wire after wire from the select tool: each wire a new
 // tool from route start on a pin, waypoints clicked, then abandoned with
 // Escape, or ended on another pin or on a free slot (a new pin) and
-// committed as the session commits a gesture; between wires an undo or a
-// block moved now and then. The presentation's lattice is taken over by the
-// next wire or brought past the committed one; after every frame it must be
+// committed as the session commits a gesture; between wires an undo, a wire
+// deleted or a block moved now and then. The presentation's lattice is
+// taken over by the next wire, brought past the committed one, or back past
+// its undo or deletion; after every frame it must be
 // the lattice built afresh, weights and all, and the preview must cost
 // what one routed on the fresh lattice costs.
 TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
@@ -649,6 +650,13 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
         history.pop_back();
         s.head = Document::restored(before, doc::Rev(s.head.rev().value + 1), s.head.allocator());
         s.index = doc::DocIndex::of(s.head);
+      } else if (action == 2 && !rig.session.head.routes().empty()) {
+        // Delete: a wire of the scope, the last one drawn more often than not.
+        const auto& routes = rig.session.head.routes();
+        RouteId id = std::prev(routes.end())->first;
+        if (pick(0, 2) == 0) id = std::next(routes.begin(), pick(0, static_cast<std::int32_t>(routes.size()) - 1))->first;
+        rig.run({}, [&](const Frame& f) { f.drawing.delete_(editor::model::Deletable{editor::model::deletable::Route{id}}); });
+        end_gesture(rig, history);
       } else if (action == 1) {
         rig.run({}, [&](const Frame& f) {
           f.drawing.move_shape(ShapeId{ShapeKind::Block, static_cast<std::uint32_t>(pick(1, 2) == 1 ? 1 : 5)},
@@ -686,9 +694,35 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
       if (rig.frame(*tool, p)) {
         tool.reset();
         const std::size_t pins = rig.session.head.pins().size();
-        if (!rig.session.gesture.builder.ops.empty()) ++commits;
+        const bool committing = !rig.session.gesture.builder.ops.empty();
+        if (committing) ++commits;
         end_gesture(rig, history);
         if (rig.session.head.pins().size() > pins) ++pins_made;
+        if (committing && action > 7) {
+          // The next wire started and let go, then the wire just drawn taken
+          // back: undone, or deleted by an edit of its own.
+          const auto all = anchors();
+          const PinId next_pin = all[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(all.size()) - 1))].first;
+          RouteTool next = RouteTool::starting_at(next_pin, {});
+          rig.frame(next, {PointerKind::Hover, random_point()});
+          rig.frame(next, {PointerKind::Hover, random_point(), {}, true});
+          if (pick(0, 1) == 0) {
+            Session& s = rig.session;
+            const Document before = std::move(history.back());
+            history.pop_back();
+            s.head = Document::restored(before, doc::Rev(s.head.rev().value + 1), s.head.allocator());
+            s.index = doc::DocIndex::of(s.head);
+          } else {
+            const RouteId last = std::prev(rig.session.head.routes().end())->first;
+            rig.run({}, [&](const Frame& f) { f.drawing.delete_(editor::model::Deletable{editor::model::deletable::Route{last}}); });
+            end_gesture(rig, history);
+          }
+          // And the wire after that started on the same pin, which brings
+          // the kept lattice back past it.
+          RouteTool after = RouteTool::starting_at(next_pin, {});
+          rig.frame(after, {PointerKind::Hover, random_point()});
+          rig.frame(after, {PointerKind::Hover, random_point(), {}, true});
+        }
       }
     }
     if (HasFatalFailure()) return;
@@ -696,12 +730,110 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
     if (HasFatalFailure()) return;
   }
   int followed = 0;
+  int removals = 0;
+  int restores = 0;
   for (const auto& line : sink.lines()) {
-    if (line.is_span && line.message == "enter kept_lattice_follows") ++followed;
+    if (line.is_span && line.message == "enter kept_lattice_follows") {
+      ++followed;
+      if (line.fields.find("edit=removed") != std::string::npos) ++removals;
+      if (line.fields.find("edit=restored") != std::string::npos) ++restores;
+    }
   }
   EXPECT_GT(commits, 10);
   EXPECT_GT(pins_made, 2);
   EXPECT_GT(followed, 5);
+  EXPECT_GT(removals, 2);
+  EXPECT_GT(restores, 2);
+}
+
+// Courses rewritten under a kept lattice, as a rebuild near an edit writes
+// them, but at random: runs along one line that overlap the ones they
+// replace, run the other way, cross a block where the lattice breaks, end
+// off the lattice or leave it on a slant; some courses dropped. After every
+// batch of writes the kept lattice, brought past them, must be the lattice
+// built afresh, weight for weight.
+TEST(RouteTool, TheKeptLatticeFollowsRewrittenCoursesExactly) {
+  std::mt19937 rng(5);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  auto route_between = [](std::uint32_t from, std::uint32_t to) {
+    return with<doc::Route>([=](doc::Route& r) {
+      r.from = PinId{from};
+      r.to = PinId{to};
+    });
+  };
+  Rig rig(routing_document({}, {created<BlockOp>(5, block_at(0, 10, 14, 4, 6)),
+                                created<BlockOp>(6, block_at(0, 10, -12, 4, 4)),
+                                created<PinOp>(5, pin_named(5, "e", PinSlot{PinSide::East, 0})),
+                                created<PinOp>(6, pin_named(6, "g", PinSlot{PinSide::West, 0})),
+                                created<RouteOp>(2, route_between(3, 4)),
+                                created<RouteOp>(3, route_between(5, 2)),
+                                created<RouteOp>(4, route_between(6, 1))}));
+  base::CaptureSink sink;
+  base::ScopedSink installed(sink);
+  const std::vector<router::Point> seeds{{0, 0}};
+  std::vector<router::Point> nodes;
+  rig.run({}, [&](const Frame& f) {
+    nodes = editor::widget::scratch_lattice(f.drawing, seeds).router->channels().lattice().nodes;
+  });
+  ASSERT_FALSE(nodes.empty());
+  // A node on the line of `p` (its row or its column), else any node.
+  auto along = [&](router::Point p) {
+    std::vector<router::Point> line;
+    const bool row = pick(2) == 0;
+    for (const router::Point& n : nodes) {
+      if (n != p && (row ? n.y == p.y : n.x == p.x)) line.push_back(n);
+    }
+    return line.empty() ? nodes[pick(nodes.size())] : line[pick(line.size())];
+  };
+  auto course_through = [](const std::vector<router::Point>& points) {
+    editor::model::RouteGeometry g;
+    g.start = {points.front().x, points.front().y};
+    g.end = {points.back().x, points.back().y};
+    for (std::size_t i = 1; i < points.size(); ++i)
+      g.edges.push({{points[i - 1].x, points[i - 1].y}, {points[i].x, points[i].y}});
+    return g;
+  };
+  std::vector<std::vector<router::Point>> laid(5);
+  for (int step = 0; step < 150; ++step) {
+    editor::present::RouteGeometries& courses = rig.session.presentation.route_geometry;
+    for (std::size_t writes = 1 + pick(3); writes > 0; --writes) {
+      const std::uint32_t id = static_cast<std::uint32_t>(1 + pick(4));
+      std::vector<router::Point>& points = laid[id];
+      const std::size_t how = pick(10);
+      if (how == 0) {
+        courses.erase(RouteId{id});
+        points.clear();
+        continue;
+      }
+      if (points.size() < 2 || how == 1) {
+        // A new course from a node, line after line.
+        points = {nodes[pick(nodes.size())]};
+        for (std::size_t legs = 1 + pick(6); legs > 0; --legs) points.push_back(along(points.back()));
+      } else if (how == 2) {
+        // An end off the lattice, or a slanted last edge.
+        router::Point end = points.back();
+        end.x += 1 + static_cast<std::int32_t>(pick(3));
+        if (pick(2) == 0) end.y += 1;
+        points.back() = end;
+      } else {
+        // One corner moved along the line it shares with the corner
+        // before: the runs it leaves overlap the ones it makes.
+        const std::size_t k = 1 + pick(points.size() - 1);
+        points[k] = along(points[k - 1]);
+      }
+      courses.set(RouteId{id}, course_through(points));
+    }
+    rig.run({}, [&](const Frame& f) {
+      const editor::widget::KeptLattice kept = editor::widget::scratch_lattice(f.drawing, seeds);
+      expect_same_lattice(*kept.router, editor::widget::scratch_closed_router(f.drawing, kept.basis.built_for), step);
+    });
+    if (HasFatalFailure()) return;
+  }
+  int followed = 0;
+  for (const auto& line : sink.lines()) {
+    if (line.is_span && line.message == "enter kept_lattice_follows") ++followed;
+  }
+  EXPECT_GT(followed, 100);
 }
 
 // One document value can be presented with different courses over time (a
