@@ -20,12 +20,15 @@
 //   added one route of the scope and wrote no other record (a new pin adds
 //   a port, so that builds anew), whose seeds (anchors and waypoints) all
 //   lie on the lattice already (router::holds_endpoint); that route's
-//   course then weighs on it like any other. Or one whose content is that
-//   of the basis's document (an undo or redo restoring it). The basis remembers that
-//   route and the content it was added to: the undo restoring that content,
-//   or an edit deleting that route again and writing no other record,
-//   leaves the lattice built for that content, so the route's weight is
-//   taken off and the endpoints are those it was built for then.
+//   course then weighs on it like any other;
+// - or one that shares its content with the basis's document: an undo or
+//   redo that restores a document value held in memory (a history read
+//   back from a container decodes new content, which builds anew).
+// The basis remembers the last route it was brought past and the content
+// that route was added to. Restoring that content (as above), or an edit
+// that deletes that route again and writes no other record, leaves the
+// lattice built for that content: the route's weight is taken off and the
+// endpoints are those it was built for then.
 // Then it serves a new wire when every endpoint it was seeded with beyond
 // the wires' seeds is asked for again and every other endpoint asked for
 // lies on it already. Anything else (another undo, a block moved, a new
