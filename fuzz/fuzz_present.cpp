@@ -63,7 +63,7 @@ void settle_scope(const tavrendol::doc::Document& document, const DocIndex& inde
   tavrendol::editor::present::Gesture gesture;
   Drawing drawing = Drawing::make(document, index, scope, presentation, gesture);
   routing::route_update_closed(drawing, {}, {}, {}, nullptr);
-  const routing::Riders riders{[](tavrendol::doc::PinId pin) { return pin.value % 2 == 1; }, {3, -2}};
+  const routing::Riders riders{[](tavrendol::doc::PinId pin) { return pin.value % 2 == 1; }, {3, -2}, std::nullopt};
   const auto shapes = routing::routing_shapes(drawing);
   routing::Overrides overrides;
   if (!shapes.empty()) {

@@ -128,7 +128,7 @@ TEST(ClosedRouting, SettlingAnUntouchedDiagramPromotesTheCornersOfIntactRoutes) 
 TEST(ClosedRouting, AnAnchorOneUlpOffIsNotIntact) {
   RoutingSession s(two_blocks());
   Drawing d = s.drawing();
-  const Riders still{[](PinId) { return false; }, {}};
+  const Riders still{[](PinId) { return false; }, {}, std::nullopt};
 
   EXPECT_TRUE(route_update_closed(d, {}, {}, still, nullptr).empty());
   EXPECT_TRUE(d.preview_route_ids().empty());
@@ -152,7 +152,7 @@ TEST(ClosedRouting, EmptyScopesAndForegroundsSettleNothing) {
   RoutingSession scoped(inner, {doc::BlockId{5}});
   Drawing e = scoped.drawing();
   EXPECT_TRUE(route_update_closed(e, {}, {}, {}, nullptr).empty());
-  EXPECT_TRUE(route_update_closed(e, {}, {}, Riders{[](PinId) { return true; }, {1, 1}}, nullptr).empty());
+  EXPECT_TRUE(route_update_closed(e, {}, {}, Riders{[](PinId) { return true; }, {1, 1}, std::nullopt}, nullptr).empty());
   EXPECT_TRUE(e.preview_route_ids().empty());
 }
 
@@ -188,7 +188,7 @@ TEST(ClosedRouting, PreviewReroutesRidersIntoThePresentationOnly) {
   Drawing d = s.drawing();
   // b3 dragged four steps down, p31 riding with it.
   const Overrides moved{{{block_id(3), {{300, 150}, {360, 225}}}}, {}};
-  const Riders riders{[](PinId p) { return p == PinId{31}; }, {0, 4}};
+  const Riders riders{[](PinId p) { return p == PinId{31}; }, {0, 4}, std::nullopt};
   EXPECT_TRUE(route_update_closed(d, {}, moved, riders, nullptr).empty());
   EXPECT_EQ(std::vector<RouteId>(d.preview_route_ids().begin(), d.preview_route_ids().end()),
             std::vector<RouteId>{RouteId{1}});
