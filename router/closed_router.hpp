@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "router/cost.hpp"
@@ -146,6 +147,9 @@ struct LegSearch {
 
 }  // namespace detail
 
+// A straight stretch of a wire, from its first point towards its second.
+using WireRun = std::pair<Point, Point>;
+
 class ClosedRouter {
  public:
   explicit ClosedRouter(ChannelLattice channels) : channels_(std::move(channels)) {}
@@ -167,6 +171,11 @@ class ClosedRouter {
   void add_wire_cost(Point from, Point to, Cost amount);
   // add_wire_cost for each consecutive pair of points.
   void bump_leg(std::span<const Point> points, Cost amount);
+  // Takes `amount` off along every run of `lighter` and lays it on along
+  // every run of `heavier`, as add_wire_cost of each would, but summed by
+  // edge first: where runs overlap on a line (a course moved aside mostly
+  // keeps its long runs), only the edges whose weight changes are walked.
+  void reweigh_runs(std::span<const WireRun> lighter, std::span<const WireRun> heavier, Cost amount);
 
   std::vector<RouterDebugMark> debug_marks() const { return channels_.debug_marks(); }
 

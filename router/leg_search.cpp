@@ -2,6 +2,8 @@
 #include <cassert>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "router/closed_router.hpp"
 #include "router/unit_queue.hpp"
@@ -969,6 +971,78 @@ void ClosedRouter::add_wire_cost(std::optional<std::uint32_t> start, std::option
   }
   // The landmarks and the line table were measured over the dearer runs.
   if (amount.raw < 0 && search_.bounds_ready) forget_measured_bounds();
+}
+
+namespace {
+
+// The edges add_wire_cost walks for a run, as a range of edge numbers: the
+// pieces of one line are numbered one after another along it, so reading
+// the edges between the two ends' numbers in order, up to the far end or a
+// break, finds them without walking node by node across the graph. None
+// when they cannot be told that way (ends not on one line, or the far end
+// without an edge back); `empty` when the run weighs on nothing.
+struct Covered {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  bool empty = false;
+};
+
+std::optional<Covered> covered(const Lattice& g, const WireRun& run) {
+  const auto& [from, to] = run;
+  if (from == to) return Covered{0, 0, true};
+  const std::optional<std::uint32_t> start = g.node_at(from);
+  const std::optional<std::uint32_t> end = g.node_at(to);
+  if (!start || !end) return Covered{0, 0, true};
+  if (from.x != to.x && from.y != to.y) return std::nullopt;
+  const Heading towards = heading_of_move(from, to);
+  const std::uint32_t leaving = g.edge_towards(*start, towards);
+  if (leaving == NO_EDGE) return Covered{0, 0, true};
+  const std::uint32_t entering = g.edge_towards(*end, opposite(towards));
+  if (entering == NO_EDGE) return std::nullopt;
+  if (towards == Heading::East || towards == Heading::South) {
+    if (entering < leaving) return std::nullopt;
+    for (std::uint32_t e = leaving; e < entering; ++e) {
+      if (g.edges[e].b != g.edges[e + 1].a) return Covered{leaving, e};
+    }
+    return Covered{leaving, entering};
+  }
+  if (entering > leaving) return std::nullopt;
+  for (std::uint32_t e = leaving; e > entering; --e) {
+    if (g.edges[e - 1].b != g.edges[e].a) return Covered{e, leaving};
+  }
+  return Covered{entering, leaving};
+}
+
+}  // namespace
+
+void ClosedRouter::reweigh_runs(std::span<const WireRun> lighter, std::span<const WireRun> heavier, Cost amount) {
+  const Lattice& g = channels_.lattice_;
+  // Where each run's weight starts and stops, by edge number.
+  std::vector<std::pair<std::uint32_t, std::int64_t>> changes;
+  changes.reserve(2 * (lighter.size() + heavier.size()));
+  auto add = [&](std::span<const WireRun> runs, std::int64_t sign) {
+    for (const WireRun& r : runs) {
+      const std::optional<Covered> c = covered(g, r);
+      if (!c) {
+        add_wire_cost(r.first, r.second, Cost{sign * amount.raw});
+      } else if (!c->empty) {
+        changes.emplace_back(c->first, sign);
+        changes.emplace_back(c->last + 1, -sign);
+      }
+    }
+  };
+  add(lighter, -1);
+  add(heavier, 1);
+  std::sort(changes.begin(), changes.end());
+  std::int64_t weight = 0;
+  for (std::size_t i = 0; i < changes.size();) {
+    const std::uint32_t at = changes[i].first;
+    for (; i < changes.size() && changes[i].first == at; ++i) weight += changes[i].second;
+    if (weight == 0 || i == changes.size()) continue;
+    // Every run over these edges covers all of them: they lead on without a break.
+    const std::uint32_t last = changes[i].first - 1;
+    add_wire_cost(g.nodes[g.edges[at].a], g.nodes[g.edges[last].b], Cost{weight * amount.raw});
+  }
 }
 
 void ClosedRouter::bump_leg(std::span<const Point> points, Cost amount) {

@@ -14,7 +14,6 @@
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/healing.hpp"
 #include "router/endpoint_reuse.hpp"
-#include "router/heading.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -42,7 +41,7 @@ bool courses_unchanged(const present::RouteGeometries& courses, std::uint64_t ma
 // One edge of a course as the lattice weighs it: 10.0 per lattice step
 // from its first point towards its second, as every wire of the scope
 // weighs on a fresh lattice.
-using Run = std::pair<Point, Point>;
+using Run = router::WireRun;
 
 // The runs of a course rewritten from `before` to `now` (either may be
 // none) that differ: a rebuilt course mostly keeps its edges in order, so
@@ -95,80 +94,6 @@ void cancel_common(std::vector<Run>& a, std::vector<Run>& b) {
   while (j < b.size()) b[kb++] = b[j++];
   a.resize(ka);
   b.resize(kb);
-}
-
-// The lattice edges a run weighs on, walked as the router walks it: from
-// the node of its first point towards its second, until that node or a
-// break. The pieces of one line are numbered one after another along it, so
-// those edges are a range of numbers, told by reading the edges between the
-// two ends' numbers in order instead of walking node by node across the
-// graph. None when the edges cannot be told that way (ends not on one line,
-// or the far end without an edge back); `empty` when it weighs on nothing.
-struct Covered {
-  std::uint32_t first = 0;
-  std::uint32_t last = 0;
-  bool empty = false;
-};
-
-std::optional<Covered> covered(const router::Lattice& g, const Run& run) {
-  const auto& [from, to] = run;
-  if (from == to) return Covered{0, 0, true};
-  const std::optional<std::uint32_t> start = g.node_at(from);
-  const std::optional<std::uint32_t> end = g.node_at(to);
-  if (!start || !end) return Covered{0, 0, true};
-  if (from.x != to.x && from.y != to.y) return std::nullopt;
-  const router::Heading towards = router::heading_of_move(from, to);
-  const std::uint32_t leaving = g.edge_towards(*start, towards);
-  if (leaving == router::NO_EDGE) return Covered{0, 0, true};
-  const std::uint32_t entering = g.edge_towards(*end, router::opposite(towards));
-  if (entering == router::NO_EDGE) return std::nullopt;
-  if (towards == router::Heading::East || towards == router::Heading::South) {
-    if (entering < leaving) return std::nullopt;
-    for (std::uint32_t e = leaving; e < entering; ++e) {
-      if (g.edges[e].b != g.edges[e + 1].a) return Covered{leaving, e};
-    }
-    return Covered{leaving, entering};
-  }
-  if (entering > leaving) return std::nullopt;
-  for (std::uint32_t e = leaving; e > entering; --e) {
-    if (g.edges[e - 1].b != g.edges[e].a) return Covered{e, leaving};
-  }
-  return Covered{entering, leaving};
-}
-
-// Takes the runs `lighter` off the router and lays `heavier` on it, edge
-// by edge as walking each would, but summed first: where runs overlap on a
-// line (a course moved aside mostly keeps its long runs), only the edges
-// whose weight changes are walked.
-void reweigh(router::ClosedRouter& router, std::span<const Run> lighter, std::span<const Run> heavier) {
-  const router::Lattice& g = router.channels().lattice();
-  // Where each run's weight starts and stops, by edge number.
-  std::vector<std::pair<std::uint32_t, std::int64_t>> changes;
-  changes.reserve(2 * (lighter.size() + heavier.size()));
-  auto add = [&](std::span<const Run> runs, std::int64_t sign) {
-    for (const Run& r : runs) {
-      const std::optional<Covered> c = covered(g, r);
-      if (!c) {
-        router.add_wire_cost(r.first, r.second, router::Cost{sign * router::costs::WIRE.raw});
-      } else if (!c->empty) {
-        changes.emplace_back(c->first, sign);
-        changes.emplace_back(c->last + 1, -sign);
-      }
-    }
-  };
-  add(lighter, -1);
-  add(heavier, 1);
-  std::sort(changes.begin(), changes.end());
-  std::int64_t weight = 0;
-  for (std::size_t i = 0; i < changes.size();) {
-    const std::uint32_t at = changes[i].first;
-    for (; i < changes.size() && changes[i].first == at; ++i) weight += changes[i].second;
-    if (weight == 0 || i == changes.size()) continue;
-    // Every run over these edges covers all of them: they lead on without a break.
-    const std::uint32_t last = changes[i].first - 1;
-    router.add_wire_cost(g.nodes[g.edges[at].a], g.nodes[g.edges[last].b],
-                         router::Cost{weight * router::costs::WIRE.raw});
-  }
 }
 
 // Whether seeding the endpoints `points` instead of those the basis was
@@ -296,7 +221,7 @@ bool follow(const DrawingView& drawing, KeptLattice& kept) {
   std::vector<Run> heavier;
   for (const Moved& m : moved) changed_runs(m.weighing, m.now, lighter, heavier);
   cancel_common(lighter, heavier);
-  reweigh(*kept.router, lighter, heavier);
+  kept.router->reweigh_runs(lighter, heavier, router::costs::WIRE);
   if (added) {
     basis.added = LatticeBasis::Added{basis.document, *added, basis.built_for};
     std::erase_if(basis.built_for, [&](Point p) { return kept_listed(seeds, p); });
