@@ -103,6 +103,23 @@ struct Lattice {
   std::uint32_t other_end(std::uint32_t edge, std::uint32_t node) const noexcept {
     return edges[edge].a == node ? edges[edge].b : edges[edge].a;
   }
+  // The pieces of one line are numbered one after another along it: a walk
+  // along the line from edge `from` towards edge `to` (either way) passes
+  // the edges numbered between them, and stops at `to` or at the last edge
+  // before a break in the line, which this answers. Reading the edges in
+  // order is far cheaper than walking node by node across the graph.
+  std::uint32_t unbroken_until(std::uint32_t from, std::uint32_t to) const noexcept {
+    if (from <= to) {
+      for (std::uint32_t e = from; e < to; ++e) {
+        if (edges[e].b != edges[e + 1].a) return e;
+      }
+      return to;
+    }
+    for (std::uint32_t e = from; e > to; --e) {
+      if (edges[e - 1].b != edges[e].a) return e;
+    }
+    return to;
+  }
 };
 
 // The order in which a node's edges are visited, by edge number: the row's

@@ -14,12 +14,8 @@ namespace {
 static_assert(costs::SEED.raw == 0);
 
 // Whether edges lead without a gap from the node at `from` to the node at
-// `to`, moving towards `towards` (East or South) all the way. The pieces of
-// one line are numbered one after another along it and never have zero
-// length, so the way leads from the edge leaving the first node to the one
-// entering the last through every edge numbered between them, each starting
-// where the one before ends: a scan of those edges, not a walk from node to
-// node across the whole graph.
+// `to`, moving towards `towards` (East or South) all the way: from the edge
+// leaving the first node to the one entering the last, unbroken.
 bool runs_unbroken(const Lattice& g, Point from, Point to, Heading towards) {
   const std::optional<std::uint32_t> first = g.node_at(from);
   const std::optional<std::uint32_t> last = g.node_at(to);
@@ -28,10 +24,7 @@ bool runs_unbroken(const Lattice& g, Point from, Point to, Heading towards) {
   const std::uint32_t leaving = g.edge_towards(*first, towards);
   const std::uint32_t entering = g.edge_towards(*last, opposite(towards));
   if (leaving == NO_EDGE || entering == NO_EDGE || leaving > entering) return false;
-  for (std::uint32_t e = leaving; e < entering; ++e) {
-    if (g.edges[e].b != g.edges[e + 1].a) return false;
-  }
-  return true;
+  return g.unbroken_until(leaving, entering) == entering;
 }
 
 }  // namespace

@@ -975,12 +975,10 @@ void ClosedRouter::add_wire_cost(std::optional<std::uint32_t> start, std::option
 
 namespace {
 
-// The edges add_wire_cost walks for a run, as a range of edge numbers: the
-// pieces of one line are numbered one after another along it, so reading
-// the edges between the two ends' numbers in order, up to the far end or a
-// break, finds them without walking node by node across the graph. None
-// when they cannot be told that way (ends not on one line, or the far end
-// without an edge back); `empty` when the run weighs on nothing.
+// The edges add_wire_cost walks for a run, as a range of edge numbers, up
+// to the far end or a break (Lattice::unbroken_until). None when they cannot
+// be told that way (ends not on one line, or the far end without an edge
+// back); `empty` when the run weighs on nothing.
 struct Covered {
   std::uint32_t first = 0;
   std::uint32_t last = 0;
@@ -999,18 +997,11 @@ std::optional<Covered> covered(const Lattice& g, const WireRun& run) {
   if (leaving == NO_EDGE) return Covered{0, 0, true};
   const std::uint32_t entering = g.edge_towards(*end, opposite(towards));
   if (entering == NO_EDGE) return std::nullopt;
-  if (towards == Heading::East || towards == Heading::South) {
-    if (entering < leaving) return std::nullopt;
-    for (std::uint32_t e = leaving; e < entering; ++e) {
-      if (g.edges[e].b != g.edges[e + 1].a) return Covered{leaving, e};
-    }
-    return Covered{leaving, entering};
-  }
-  if (entering > leaving) return std::nullopt;
-  for (std::uint32_t e = leaving; e > entering; --e) {
-    if (g.edges[e - 1].b != g.edges[e].a) return Covered{e, leaving};
-  }
-  return Covered{entering, leaving};
+  // East and south lead to higher numbers, west and north to lower ones.
+  const bool ascending = towards == Heading::East || towards == Heading::South;
+  if (ascending ? entering < leaving : entering > leaving) return std::nullopt;
+  const std::uint32_t stop = g.unbroken_until(leaving, entering);
+  return ascending ? Covered{leaving, stop} : Covered{stop, leaving};
 }
 
 }  // namespace
