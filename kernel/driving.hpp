@@ -2,8 +2,8 @@
 // What the headless driver runs the engine on: the settled grid fixture, a
 // generated n × n grid of adders with every wire's corners settled, kept as
 // the one commit that creates it with the courses settling laid for it, and
-// the batch builder that gives every
-// synthetic frame its clock tick and its 800 × 600 canvas.
+// the batch builder that gives every synthetic frame its clock tick and its
+// 800 × 600 canvas.
 //
 // The fixture's failures are fatal: the driver has no one to report them to,
 // and a grid that does not settle or seed is a fault of the engine.
