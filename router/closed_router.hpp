@@ -49,6 +49,11 @@ struct LegSearch {
   struct Queued {
     Cost key;  // cost so far plus the lower bound of the rest
     std::uint32_t state;
+    // For a move that doubles back, priced only when taken: the state it
+    // leaves, and the key counts the move without the crossing runs'
+    // weight. NO_STATE for every other entry.
+    std::uint32_t reversing = NO_STATE;
+    static constexpr std::uint32_t NO_STATE = 0xFFFFFFFFu;
   };
   // Everything the search keeps of one state, together: one cache line
   // touched per state reached.
@@ -59,13 +64,29 @@ struct LegSearch {
     std::uint32_t parent = 0;
     Cost best;
   };
-  // Where a node stands among the distinct xs and the distinct ys.
-  struct NodeSlot {
+  // What the search reads of a node when it moves on from there, together
+  // in half a cache line: the prices of its east and south edges, its
+  // neighbours west and east, and where it stands among the distinct xs and
+  // ys. Its north and south neighbours need no room: nodes are numbered
+  // column by column, top down, so they are the nodes just before and just
+  // after it, and the north edge's price is the south price of the node
+  // before. The lattice's own tables would take a read of the node's edges
+  // and one of each edge, the east and west ones far apart.
+  struct alignas(32) NodeSlot {
+    // What a move along the node's edge towards the east (the south) costs
+    // before any turn; 0 without one.
+    std::int64_t east_step = 0;
+    std::int64_t south_step = 0;
     std::uint32_t column = 0;
-    std::uint32_t row = 0;
+    // Ranks fit in 28 bits: the distinct ys of a lattice are far fewer.
+    std::uint32_t row : 28 = 0;
     // The directions in which the node has an edge: bit h for Heading h.
-    std::uint8_t ways = 0;
+    std::uint32_t ways : 4 = 0;
+    // The nodes at the far ends of its west and east edges, when it has them.
+    std::uint32_t west = 0;
+    std::uint32_t east = 0;
   };
+  static_assert(sizeof(NodeSlot) == 32);
   // The search's key: cost so far plus the bound of the rest, never below 0.
   struct QueuedKey {
     std::uint64_t operator()(const Queued& q) const noexcept {
@@ -78,9 +99,8 @@ struct LegSearch {
   std::uint32_t generation = 0;
 
   bool bounds_ready = false;
-  // Per edge, what a move along it costs before any turn, kept in step with
-  // the wire costs added since the bounds were prepared.
-  std::vector<std::int64_t> step;
+  // By node; the edges' prices kept in step with the wire costs added since
+  // the bounds were prepared.
   std::vector<NodeSlot> nodes;
   std::vector<Cost> across_columns;  // cheapest cost from the first distinct x to each
   std::vector<Cost> across_rows;
