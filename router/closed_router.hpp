@@ -55,15 +55,40 @@ struct LegSearch {
     std::uint32_t reversing = NO_STATE;
     static constexpr std::uint32_t NO_STATE = 0xFFFFFFFFu;
   };
-  // Everything the search keeps of one state, together: one cache line
-  // touched per state reached.
+  // Everything the search keeps of one state, together in 12 bytes: one
+  // cache line touched per state reached, and a quarter less room than a
+  // slot with a whole parent state would take.
+  //
+  // The mark holds the search's generation (a multiple of GENERATION), with
+  // TAKEN added once the state was taken from the queue at its final cost,
+  // and the way it was reached: the heading of the state it was reached
+  // from, which lies at the node behind it, or FROM_START for the start
+  // without a heading, or NO_PARENT for the first state itself.
   struct StateSlot {
-    // The generation of the search in which the state got a cost, one more
-    // once it was taken from the queue at its final cost.
-    std::uint32_t seen = 0;
-    std::uint32_t parent = 0;
-    Cost best;
+    static constexpr std::uint32_t GENERATION = 16;
+    static constexpr std::uint32_t TAKEN = 8;
+    static constexpr std::uint32_t FROM_START = 4;
+    static constexpr std::uint32_t NO_PARENT = 5;
+    static constexpr std::uint32_t WAY = 7;
+
+    std::uint32_t mark = 0;
+    // The cost so far, in two halves so that the slot packs in 12 bytes.
+    std::uint32_t best_low = 0;
+    std::uint32_t best_high = 0;
+
+    Cost best() const noexcept {
+      return Cost{static_cast<std::int64_t>(std::uint64_t{best_high} << 32 | best_low)};
+    }
+    void reach(std::uint32_t generation, std::uint32_t way, Cost cost) noexcept {
+      mark = generation | way;
+      best_low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(cost.raw));
+      best_high = static_cast<std::uint32_t>(static_cast<std::uint64_t>(cost.raw) >> 32);
+    }
+    // Given a cost in the search of `generation`, taken or not.
+    bool priced(std::uint32_t generation) const noexcept { return (mark & ~(TAKEN | WAY)) == generation; }
+    bool taken(std::uint32_t generation) const noexcept { return (mark & ~WAY) == (generation | TAKEN); }
   };
+  static_assert(sizeof(StateSlot) == 12);
   // What the search reads of a node when it moves on from there, together
   // in half a cache line: the prices of its east and south edges, its
   // neighbours west and east, and where it stands among the distinct xs and

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -124,17 +125,26 @@ void sum_across(const detail::LegSearch::AxisGaps& gaps, std::size_t first, std:
   }
 }
 
-// Writes each node's place among the distinct coordinates into `index_of`.
-void axis_bounds(const Lattice& g, bool horizontal, std::vector<std::uint32_t>& index_of,
+// Writes each node's place among the distinct xs (or ys) into its slot's
+// column (or row).
+void axis_bounds(const Lattice& g, bool horizontal, std::span<detail::LegSearch::NodeSlot> slots,
                  detail::LegSearch::AxisGaps& out, std::vector<Cost>& across) {
-  index_of.resize(g.nodes.size());
+  auto place = [&](std::size_t n, std::uint32_t rank) {
+    if (horizontal) {
+      slots[n].column = rank;
+    } else {
+      assert(rank < (1u << 28));
+      slots[n].row = rank;
+    }
+  };
+  auto index_of = [&](std::size_t n) -> std::uint32_t { return horizontal ? slots[n].column : slots[n].row; };
   std::vector<std::int32_t> distinct;
   if (horizontal) {
     // The nodes come column by column: the lattice lists the distinct xs.
     distinct = g.columns;
     for (std::size_t k = 0; k < distinct.size(); ++k) {
       for (std::uint32_t n = g.column_starts[k]; n < g.column_starts[k + 1]; ++n) {
-        index_of[n] = static_cast<std::uint32_t>(k);
+        place(n, static_cast<std::uint32_t>(k));
       }
     }
   } else {
@@ -143,8 +153,8 @@ void axis_bounds(const Lattice& g, bool horizontal, std::vector<std::uint32_t>& 
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     for (std::size_t n = 0; n < g.nodes.size(); ++n) {
-      index_of[n] = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), g.nodes[n].y) -
-                                               distinct.begin());
+      place(n, static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), g.nodes[n].y) -
+                                          distinct.begin()));
     }
   }
   const std::size_t gaps = distinct.empty() ? 0 : distinct.size() - 1;
@@ -156,7 +166,7 @@ void axis_bounds(const Lattice& g, bool horizontal, std::vector<std::uint32_t>& 
     if ((a.y == b.y) != horizontal) continue;
     const std::int64_t length = horizontal ? std::int64_t{b.x} - a.x : std::int64_t{b.y} - a.y;
     const std::int64_t w = counted_weight(e.weight, length);
-    for (std::uint32_t k = index_of[e.a]; k < index_of[e.b]; ++k) out.cheapest[k] = std::min(out.cheapest[k], w);
+    for (std::uint32_t k = index_of(e.a); k < index_of(e.b); ++k) out.cheapest[k] = std::min(out.cheapest[k], w);
   }
   out.width.resize(gaps);
   for (std::size_t k = 0; k < gaps; ++k) {
@@ -344,17 +354,16 @@ std::int64_t step_towards(std::span<const detail::LegSearch::NodeSlot> nodes, st
 // measuring, a state entered by moving d sits at the far end of the node's
 // edge towards the opposite of d.)
 //
-// The moves are kept in the search's state slots, one per node, while a
+// The moves are kept in the memory of the search's state slots while a
 // pass runs: the search is idle then, and a table of their own beside the
 // pass's tables and queue would raise the router's peak memory. The slots
 // are forgotten afterwards (forget_moves).
 class Moves {
  public:
-  using Slot = detail::LegSearch::StateSlot;
-
-  // Contract: `slots` has room for one per node.
-  Moves(std::span<const detail::LegSearch::NodeSlot> nodes, std::span<Slot> slots)
-      : slots_(slots), nodes_(nodes.size()) {
+  // Contract: `slots` holds at least 16 bytes per node.
+  Moves(std::span<const detail::LegSearch::NodeSlot> nodes, std::span<detail::LegSearch::StateSlot> slots)
+      : memory_(reinterpret_cast<std::byte*>(slots.data())), nodes_(nodes.size()) {
+    assert(slots.size_bytes() >= nodes.size() * sizeof(Slot));
     for (std::uint32_t n = 0; n < nodes.size(); ++n) {
       const detail::LegSearch::NodeSlot& at = nodes[n];
       std::uint64_t prices = 0;
@@ -366,39 +375,40 @@ class Moves {
       const bool east = (at.ways >> static_cast<std::uint32_t>(Heading::East) & 1) != 0;
       const bool north = (at.ways >> static_cast<std::uint32_t>(Heading::North) & 1) != 0;
       const bool south = (at.ways >> static_cast<std::uint32_t>(Heading::South) & 1) != 0;
-      slots_[n] = {(west ? at.west : NO_END) | (north ? HAS_NEIGHBOUR : 0),
-                   (east ? at.east : NO_END) | (south ? HAS_NEIGHBOUR : 0), Cost{static_cast<std::int64_t>(prices)}};
+      const Slot slot{(west ? at.west : NO_END) | (north ? HAS_NEIGHBOUR : 0),
+                      (east ? at.east : NO_END) | (south ? HAS_NEIGHBOUR : 0), prices};
+      std::memcpy(memory_ + n * sizeof(Slot), &slot, sizeof(Slot));
     }
   }
 
   std::size_t nodes() const noexcept { return nodes_; }
   // The node at the far end of n's edge towards h, NONE without one.
   std::uint32_t to(std::uint32_t n, std::uint32_t h) const noexcept {
-    const Slot& s = slots_[n];
+    const Slot s = slot(n);
     switch (static_cast<Heading>(h)) {
-      case Heading::North: return (s.seen & HAS_NEIGHBOUR) != 0 ? n - 1 : NONE;
-      case Heading::South: return (s.parent & HAS_NEIGHBOUR) != 0 ? n + 1 : NONE;
-      case Heading::West: return end_of(s.seen);
-      case Heading::East: return end_of(s.parent);
+      case Heading::North: return (s.west & HAS_NEIGHBOUR) != 0 ? n - 1 : NONE;
+      case Heading::South: return (s.east & HAS_NEIGHBOUR) != 0 ? n + 1 : NONE;
+      case Heading::West: return end_of(s.west);
+      case Heading::East: return end_of(s.east);
     }
     return NONE;
   }
   // f(node, price) for the far end of each of n's edges, heading by heading.
   template <class F>
   void each(std::uint32_t n, F&& f) const {
-    const Slot& s = slots_[n];
-    const auto prices = static_cast<std::uint64_t>(s.best.raw);
+    const Slot s = slot(n);
+    const std::uint64_t prices = s.prices;
     static_assert(static_cast<int>(Heading::North) == 0 && static_cast<int>(Heading::South) == 1 &&
                   static_cast<int>(Heading::East) == 2 && static_cast<int>(Heading::West) == 3);
-    if ((s.seen & HAS_NEIGHBOUR) != 0) f(n - 1, static_cast<std::uint32_t>(prices & 0xFFFF));
-    if ((s.parent & HAS_NEIGHBOUR) != 0) f(n + 1, static_cast<std::uint32_t>(prices >> 16 & 0xFFFF));
-    if ((s.parent & NO_END) != NO_END) f(s.parent & NO_END, static_cast<std::uint32_t>(prices >> 32 & 0xFFFF));
-    if ((s.seen & NO_END) != NO_END) f(s.seen & NO_END, static_cast<std::uint32_t>(prices >> 48));
+    if ((s.west & HAS_NEIGHBOUR) != 0) f(n - 1, static_cast<std::uint32_t>(prices & 0xFFFF));
+    if ((s.east & HAS_NEIGHBOUR) != 0) f(n + 1, static_cast<std::uint32_t>(prices >> 16 & 0xFFFF));
+    if ((s.east & NO_END) != NO_END) f(s.east & NO_END, static_cast<std::uint32_t>(prices >> 32 & 0xFFFF));
+    if ((s.west & NO_END) != NO_END) f(s.west & NO_END, static_cast<std::uint32_t>(prices >> 48));
   }
   std::uint32_t price(std::uint32_t n, std::uint32_t h) const noexcept {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(slots_[n].best.raw) >> (16 * h)) & 0xFFFF;
+    return static_cast<std::uint32_t>(slot(n).prices >> (16 * h)) & 0xFFFF;
   }
-  const void* at(std::uint32_t n) const noexcept { return &slots_[n]; }
+  const void* at(std::uint32_t n) const noexcept { return memory_ + n * sizeof(Slot); }
 
  private:
   // The top bit of a west or east word tells a north or south edge; the
@@ -409,8 +419,19 @@ class Moves {
     const std::uint32_t end = word & NO_END;
     return end == NO_END ? NONE : end;
   }
+  struct Slot {
+    std::uint32_t west;
+    std::uint32_t east;
+    std::uint64_t prices;
+  };
+  static_assert(sizeof(Slot) == 16);
+  Slot slot(std::uint32_t n) const noexcept {
+    Slot s;
+    std::memcpy(&s, memory_ + n * sizeof(Slot), sizeof(Slot));
+    return s;
+  }
 
-  std::span<Slot> slots_;
+  std::byte* memory_;
   std::size_t nodes_;
 };
 
@@ -418,7 +439,8 @@ class Moves {
 // still hold states of earlier generations, which later searches take as
 // unseen.
 void forget_moves(detail::LegSearch& s, std::size_t nodes) {
-  std::fill_n(s.states.begin(), nodes, detail::LegSearch::StateSlot{});
+  constexpr std::size_t SLOT = sizeof(detail::LegSearch::StateSlot);
+  std::fill_n(s.states.begin(), (nodes * 16 + SLOT - 1) / SLOT, detail::LegSearch::StateSlot{});
 }
 
 // The unit of a cost in sixteenths: the measuring passes' queues order
@@ -567,22 +589,17 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
 void ClosedRouter::prepare_bounds() {
   if (search_.bounds_ready) return;
   const Lattice& g = channels_.lattice_;
-  std::vector<std::uint32_t> columns;
-  std::vector<std::uint32_t> rows;
-  axis_bounds(g, true, columns, search_.column_gaps, search_.across_columns);
-  axis_bounds(g, false, rows, search_.row_gaps, search_.across_rows);
   search_.nodes.resize(g.nodes.size());
+  axis_bounds(g, true, search_.nodes, search_.column_gaps, search_.across_columns);
+  axis_bounds(g, false, search_.nodes, search_.row_gaps, search_.across_rows);
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
     detail::LegSearch::NodeSlot& slot = search_.nodes[n];
     const std::array<std::uint32_t, 4>& link = g.links[n];
     auto has = [&](Heading h) { return link[static_cast<std::size_t>(h)] != NO_EDGE; };
     std::uint32_t ways = 0;
     for (std::uint32_t h = 0; h < 4; ++h) ways |= std::uint32_t{link[h] != NO_EDGE} << h;
-    assert(rows[n] < (1u << 28));
     assert(!has(Heading::North) || g.other_end(g.edge_towards(n, Heading::North), n) == n - 1);
     assert(!has(Heading::South) || g.other_end(g.edge_towards(n, Heading::South), n) == n + 1);
-    slot.column = columns[n];
-    slot.row = rows[n];
     slot.ways = ways;
     slot.west = has(Heading::West) ? g.other_end(g.edge_towards(n, Heading::West), n) : NONE;
     slot.east = has(Heading::East) ? g.other_end(g.edge_towards(n, Heading::East), n) : NONE;
@@ -787,9 +804,23 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   RoutedLeg leg;
   search_.leg_nodes.clear();
-  for (std::uint32_t state = *reached; state != NONE; state = search_.states[state].parent) {
-    search_.leg_nodes.push_back(state == unheaded ? *start : state / MOVED);
-    leg.points.push_back(g.nodes[search_.leg_nodes.back()]);
+  // Back from the goal: each state was reached from the node behind it,
+  // at the heading its slot tells.
+  for (std::uint32_t state = *reached;;) {
+    const std::uint32_t node = state == unheaded ? *start : state / MOVED;
+    search_.leg_nodes.push_back(node);
+    leg.points.push_back(g.nodes[node]);
+    const std::uint32_t way = search_.states[state].mark & detail::LegSearch::StateSlot::WAY;
+    if (way == detail::LegSearch::StateSlot::NO_PARENT) break;
+    const detail::LegSearch::NodeSlot& at = search_.nodes[node];
+    std::uint32_t behind = 0;
+    switch (static_cast<Heading>(state % MOVED)) {
+      case Heading::North: behind = node + 1; break;
+      case Heading::South: behind = node - 1; break;
+      case Heading::East: behind = at.west; break;
+      case Heading::West: behind = at.east; break;
+    }
+    state = way == detail::LegSearch::StateSlot::FROM_START ? unheaded : behind * MOVED + way;
   }
   std::reverse(leg.points.begin(), leg.points.end());
   std::reverse(search_.leg_nodes.begin(), search_.leg_nodes.end());
@@ -806,13 +837,14 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   restart = false;
   const Lattice& g = channels_.lattice_;
   detail::LegSearch& s = search_;
-  s.generation += 2;
-  if (s.generation < 2) {
-    std::fill(s.states.begin(), s.states.end(), detail::LegSearch::StateSlot{});
-    s.generation = 2;
+  using Slot = detail::LegSearch::StateSlot;
+  s.generation += Slot::GENERATION;
+  if (s.generation == 0) {
+    // Wrapped around: marks of old searches could pass for this one's.
+    std::fill(s.states.begin(), s.states.end(), Slot{});
+    s.generation = Slot::GENERATION;
   }
   const std::uint32_t gen = s.generation;
-  const std::uint32_t done = gen + 1;
   // The tables the loop reads, held here: the slots it writes share their
   // element types, and would otherwise have each read again after a write.
   detail::LegSearch::StateSlot* const states = s.states.data();
@@ -865,7 +897,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   s.queue.clear();
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   const std::uint32_t first = heading ? start * MOVED + static_cast<std::uint32_t>(*heading) : unheaded;
-  states[first] = {gen, NONE, Cost{}};
+  states[first].reach(gen, Slot::NO_PARENT, Cost{});
   s.queue.push({bound(start, heading_code(heading)), first});
 
   // The bound is consistent (no move costs less than the bound drops along
@@ -882,21 +914,21 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   while (!s.queue.empty()) {
     const detail::LegSearch::Queued top = s.queue.pop();
     detail::LegSearch::StateSlot& taken_slot = states[top.state];
-    if (taken_slot.seen == done) continue;  // superseded
+    if (taken_slot.taken(gen)) continue;  // superseded
     if (top.reversing != detail::LegSearch::Queued::NO_STATE) {
       // The state top.reversing was taken, at its final cost.
       const std::uint32_t back = top.reversing / MOVED;
       const auto d = static_cast<Heading>(top.state % MOVED);
       const Cost cost = saturating_add(
-          states[top.reversing].best,
+          states[top.reversing].best(),
           saturating_add(Cost{step_towards(s.nodes, back, d)}, turn_price(g, back, opposite(d), d)));
-      if (taken_slot.seen - gen <= done - gen && !(cost < taken_slot.best)) continue;
-      taken_slot = {gen, top.reversing, cost};
+      if (taken_slot.priced(gen) && !(cost < taken_slot.best())) continue;
+      taken_slot.reach(gen, top.reversing % MOVED, cost);
       s.queue.push({saturating_add(cost, bound(top.state / MOVED, heading_code(d))), top.state});
       continue;
     }
-    taken_slot.seen = done;
-    const Cost reached = taken_slot.best;
+    taken_slot.mark |= Slot::TAKEN;
+    const Cost reached = taken_slot.best();
     const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
     if (node == goal) {
       s.taken_since_line += taken;
@@ -912,6 +944,8 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     // The moves of ChannelLattice::successors.
     std::optional<Heading> arriving;
     if (top.state != unheaded) arriving = static_cast<Heading>(top.state % MOVED);
+    // How the states reached from here were reached.
+    const std::uint32_t way = arriving ? static_cast<std::uint32_t>(*arriving) : Slot::FROM_START;
     // The neighbours first, so that the memory of their states and bounds
     // is on its way while the moves are priced. They come in EDGE_ORDER:
     // west, east, north, south.
@@ -939,14 +973,14 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       detail::LegSearch::StateSlot& slot = states[next];
       if (arriving && d == opposite(*arriving)) {
         const Cost least = saturating_add(reached, saturating_add(Cost{step}, costs::REVERSAL));
-        if (slot.seen - gen <= done - gen && !(least < slot.best)) continue;
+        if (slot.priced(gen) && !(least < slot.best())) continue;
         s.queue.push({saturating_add(least, bound(to, heading_code(d))), next, top.state});
         continue;
       }
       const Cost cost = saturating_add(reached, saturating_add(Cost{step}, turn_price(g, node, arriving, d)));
-      // Priced in this search already (seen is gen, or done) and no dearer.
-      if (slot.seen - gen <= done - gen && !(cost < slot.best)) continue;
-      slot = {gen, top.state, cost};
+      // Priced in this search already, and no dearer.
+      if (slot.priced(gen) && !(cost < slot.best())) continue;
+      slot.reach(gen, way, cost);
       s.queue.push({saturating_add(cost, bound(to, heading_code(d))), next});
     }
   }
