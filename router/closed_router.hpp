@@ -103,7 +103,8 @@ struct LegSearch {
     std::int64_t east_step = 0;
     std::int64_t south_step = 0;
     std::uint32_t column = 0;
-    // Ranks fit in 28 bits: the distinct ys of a lattice are far fewer.
+    // Ranks fit in 28 bits: a lattice with more distinct ys would need more
+    // than 8 GB for these slots alone.
     std::uint32_t row : 28 = 0;
     // The directions in which the node has an edge: bit h for Heading h.
     std::uint32_t ways : 4 = 0;
