@@ -49,23 +49,70 @@ struct LegSearch {
   struct Queued {
     Cost key;  // cost so far plus the lower bound of the rest
     std::uint32_t state;
+    // For a move that doubles back, priced only when taken: the state it
+    // leaves, and the key counts the move without the crossing runs'
+    // weight. NO_STATE for every other entry.
+    std::uint32_t reversing = NO_STATE;
+    static constexpr std::uint32_t NO_STATE = 0xFFFFFFFFu;
   };
-  // Everything the search keeps of one state, together: one cache line
-  // touched per state reached.
+  // Everything the search keeps of one state, together in 12 bytes: one
+  // cache line touched per state reached, and a quarter less room than a
+  // slot with a whole parent state would take.
+  //
+  // The mark holds the search's generation (a multiple of GENERATION), with
+  // TAKEN added once the state was taken from the queue at its final cost,
+  // and the way it was reached: the heading of the state it was reached
+  // from, which lies at the node behind it, or FROM_START for the start
+  // without a heading, or NO_PARENT for the first state itself.
   struct StateSlot {
-    // The generation of the search in which the state got a cost, one more
-    // once it was taken from the queue at its final cost.
-    std::uint32_t seen = 0;
-    std::uint32_t parent = 0;
-    Cost best;
+    static constexpr std::uint32_t GENERATION = 16;
+    static constexpr std::uint32_t TAKEN = 8;
+    static constexpr std::uint32_t FROM_START = 4;
+    static constexpr std::uint32_t NO_PARENT = 5;
+    static constexpr std::uint32_t WAY = 7;
+
+    std::uint32_t mark = 0;
+    // The cost so far, in two halves so that the slot packs in 12 bytes.
+    std::uint32_t best_low = 0;
+    std::uint32_t best_high = 0;
+
+    Cost best() const noexcept {
+      return Cost{static_cast<std::int64_t>(std::uint64_t{best_high} << 32 | best_low)};
+    }
+    void reach(std::uint32_t generation, std::uint32_t way, Cost cost) noexcept {
+      mark = generation | way;
+      best_low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(cost.raw));
+      best_high = static_cast<std::uint32_t>(static_cast<std::uint64_t>(cost.raw) >> 32);
+    }
+    // Given a cost in the search of `generation`, taken or not.
+    bool priced(std::uint32_t generation) const noexcept { return (mark & ~(TAKEN | WAY)) == generation; }
+    bool taken(std::uint32_t generation) const noexcept { return (mark & ~WAY) == (generation | TAKEN); }
   };
-  // Where a node stands among the distinct xs and the distinct ys.
-  struct NodeSlot {
+  static_assert(sizeof(StateSlot) == 12);
+  // What the search reads of a node when it moves on from there, together
+  // in half a cache line: the prices of its east and south edges, its
+  // neighbours west and east, and where it stands among the distinct xs and
+  // ys. Its north and south neighbours need no room: nodes are numbered
+  // column by column, top down, so they are the nodes just before and just
+  // after it, and the north edge's price is the south price of the node
+  // before. The lattice's own tables would take a read of the node's edges
+  // and one of each edge, the east and west ones far apart.
+  struct alignas(32) NodeSlot {
+    // What a move along the node's edge towards the east (the south) costs
+    // before any turn; 0 without one.
+    std::int64_t east_step = 0;
+    std::int64_t south_step = 0;
     std::uint32_t column = 0;
-    std::uint32_t row = 0;
+    // Ranks fit in 28 bits: a lattice with more distinct ys would need more
+    // than 8 GB for these slots alone.
+    std::uint32_t row : 28 = 0;
     // The directions in which the node has an edge: bit h for Heading h.
-    std::uint8_t ways = 0;
+    std::uint32_t ways : 4 = 0;
+    // The nodes at the far ends of its west and east edges, when it has them.
+    std::uint32_t west = 0;
+    std::uint32_t east = 0;
   };
+  static_assert(sizeof(NodeSlot) == 32);
   // The search's key: cost so far plus the bound of the rest, never below 0.
   struct QueuedKey {
     std::uint64_t operator()(const Queued& q) const noexcept {
@@ -78,9 +125,8 @@ struct LegSearch {
   std::uint32_t generation = 0;
 
   bool bounds_ready = false;
-  // Per edge, what a move along it costs before any turn, kept in step with
-  // the wire costs added since the bounds were prepared.
-  std::vector<std::int64_t> step;
+  // By node; the edges' prices kept in step with the wire costs added since
+  // the bounds were prepared.
   std::vector<NodeSlot> nodes;
   std::vector<Cost> across_columns;  // cheapest cost from the first distinct x to each
   std::vector<Cost> across_rows;

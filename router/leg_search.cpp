@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -124,17 +125,26 @@ void sum_across(const detail::LegSearch::AxisGaps& gaps, std::size_t first, std:
   }
 }
 
-// `index_of(n)` is where node n's place among the distinct coordinates goes.
-template <class IndexOf>
-void axis_bounds(const Lattice& g, bool horizontal, IndexOf&& index_of, detail::LegSearch::AxisGaps& out,
-                 std::vector<Cost>& across) {
+// Writes each node's place among the distinct xs (or ys) into its slot's
+// column (or row).
+void axis_bounds(const Lattice& g, bool horizontal, std::span<detail::LegSearch::NodeSlot> slots,
+                 detail::LegSearch::AxisGaps& out, std::vector<Cost>& across) {
+  auto place = [&](std::size_t n, std::uint32_t rank) {
+    if (horizontal) {
+      slots[n].column = rank;
+    } else {
+      assert(rank < (1u << 28));
+      slots[n].row = rank;
+    }
+  };
+  auto index_of = [&](std::size_t n) -> std::uint32_t { return horizontal ? slots[n].column : slots[n].row; };
   std::vector<std::int32_t> distinct;
   if (horizontal) {
     // The nodes come column by column: the lattice lists the distinct xs.
     distinct = g.columns;
     for (std::size_t k = 0; k < distinct.size(); ++k) {
       for (std::uint32_t n = g.column_starts[k]; n < g.column_starts[k + 1]; ++n) {
-        index_of(n) = static_cast<std::uint32_t>(k);
+        place(n, static_cast<std::uint32_t>(k));
       }
     }
   } else {
@@ -143,8 +153,8 @@ void axis_bounds(const Lattice& g, bool horizontal, IndexOf&& index_of, detail::
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     for (std::size_t n = 0; n < g.nodes.size(); ++n) {
-      index_of(n) = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), g.nodes[n].y) -
-                                               distinct.begin());
+      place(n, static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), g.nodes[n].y) -
+                                          distinct.begin()));
     }
   }
   const std::size_t gaps = distinct.empty() ? 0 : distinct.size() - 1;
@@ -320,6 +330,19 @@ std::uint16_t move_price(std::int64_t raw) noexcept {
   return static_cast<std::uint16_t>(std::min<std::int64_t>(raw >> LINE_SHIFT, MOVE_PRICE_CAP));
 }
 
+// What a move from node n towards h costs before any turn; n has an edge
+// that way. The west and north edges are the east and south edges of the
+// nodes at their far ends.
+std::int64_t step_towards(std::span<const detail::LegSearch::NodeSlot> nodes, std::uint32_t n, Heading h) noexcept {
+  switch (h) {
+    case Heading::North: return nodes[n - 1].south_step;
+    case Heading::South: return nodes[n].south_step;
+    case Heading::East: return nodes[n].east_step;
+    case Heading::West: return nodes[nodes[n].west].east_step;
+  }
+  return 0;
+}
+
 // A node's moves for the measuring passes, in one 16-byte slot: the nodes
 // at the far ends of its west and east edges, whether it has a north and a
 // south edge, and, in sixteenths, rounded down and held at MOVE_PRICE_CAP,
@@ -331,65 +354,61 @@ std::uint16_t move_price(std::int64_t raw) noexcept {
 // measuring, a state entered by moving d sits at the far end of the node's
 // edge towards the opposite of d.)
 //
-// The moves are kept in the search's state slots, one per node, while a
+// The moves are kept in the memory of the search's state slots while a
 // pass runs: the search is idle then, and a table of their own beside the
 // pass's tables and queue would raise the router's peak memory. The slots
 // are forgotten afterwards (forget_moves).
 class Moves {
  public:
-  using Slot = detail::LegSearch::StateSlot;
-
-  // Contract: `slots` has room for one per node of `g`.
-  Moves(const Lattice& g, std::span<const std::int64_t> step, std::span<Slot> slots)
-      : slots_(slots), nodes_(g.nodes.size()) {
-    for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
-      std::array<std::uint32_t, 4> ends{NO_END, NO_END, NO_END, NO_END};
+  // Contract: `slots` holds at least 16 bytes per node.
+  Moves(std::span<const detail::LegSearch::NodeSlot> nodes, std::span<detail::LegSearch::StateSlot> slots)
+      : memory_(reinterpret_cast<std::byte*>(slots.data())), nodes_(nodes.size()) {
+    assert(slots.size_bytes() >= nodes.size() * sizeof(Slot));
+    for (std::uint32_t n = 0; n < nodes.size(); ++n) {
+      const detail::LegSearch::NodeSlot& at = nodes[n];
       std::uint64_t prices = 0;
       for (std::uint32_t h = 0; h < 4; ++h) {
-        const std::uint32_t edge = g.edge_towards(n, static_cast<Heading>(h));
-        if (edge == NO_EDGE) continue;
-        ends[h] = g.other_end(edge, n);
-        prices |= std::uint64_t{move_price(step[edge])} << (16 * h);
+        if ((at.ways >> h & 1) == 0) continue;
+        prices |= std::uint64_t{move_price(step_towards(nodes, n, static_cast<Heading>(h)))} << (16 * h);
       }
-      const auto north = static_cast<std::uint32_t>(Heading::North);
-      const auto south = static_cast<std::uint32_t>(Heading::South);
-      assert(ends[north] == NO_END || ends[north] == n - 1);
-      assert(ends[south] == NO_END || ends[south] == n + 1);
-      const auto west = static_cast<std::uint32_t>(Heading::West);
-      const auto east = static_cast<std::uint32_t>(Heading::East);
-      slots_[n] = {ends[west] | (ends[north] == NO_END ? 0 : HAS_NEIGHBOUR),
-                   ends[east] | (ends[south] == NO_END ? 0 : HAS_NEIGHBOUR), Cost{static_cast<std::int64_t>(prices)}};
+      const bool west = (at.ways >> static_cast<std::uint32_t>(Heading::West) & 1) != 0;
+      const bool east = (at.ways >> static_cast<std::uint32_t>(Heading::East) & 1) != 0;
+      const bool north = (at.ways >> static_cast<std::uint32_t>(Heading::North) & 1) != 0;
+      const bool south = (at.ways >> static_cast<std::uint32_t>(Heading::South) & 1) != 0;
+      const Slot slot{(west ? at.west : NO_END) | (north ? HAS_NEIGHBOUR : 0),
+                      (east ? at.east : NO_END) | (south ? HAS_NEIGHBOUR : 0), prices};
+      std::memcpy(memory_ + n * sizeof(Slot), &slot, sizeof(Slot));
     }
   }
 
   std::size_t nodes() const noexcept { return nodes_; }
   // The node at the far end of n's edge towards h, NONE without one.
   std::uint32_t to(std::uint32_t n, std::uint32_t h) const noexcept {
-    const Slot& s = slots_[n];
+    const Slot s = slot(n);
     switch (static_cast<Heading>(h)) {
-      case Heading::North: return (s.seen & HAS_NEIGHBOUR) != 0 ? n - 1 : NONE;
-      case Heading::South: return (s.parent & HAS_NEIGHBOUR) != 0 ? n + 1 : NONE;
-      case Heading::West: return end_of(s.seen);
-      case Heading::East: return end_of(s.parent);
+      case Heading::North: return (s.west & HAS_NEIGHBOUR) != 0 ? n - 1 : NONE;
+      case Heading::South: return (s.east & HAS_NEIGHBOUR) != 0 ? n + 1 : NONE;
+      case Heading::West: return end_of(s.west);
+      case Heading::East: return end_of(s.east);
     }
     return NONE;
   }
   // f(node, price) for the far end of each of n's edges, heading by heading.
   template <class F>
   void each(std::uint32_t n, F&& f) const {
-    const Slot& s = slots_[n];
-    const auto prices = static_cast<std::uint64_t>(s.best.raw);
+    const Slot s = slot(n);
+    const std::uint64_t prices = s.prices;
     static_assert(static_cast<int>(Heading::North) == 0 && static_cast<int>(Heading::South) == 1 &&
                   static_cast<int>(Heading::East) == 2 && static_cast<int>(Heading::West) == 3);
-    if ((s.seen & HAS_NEIGHBOUR) != 0) f(n - 1, static_cast<std::uint32_t>(prices & 0xFFFF));
-    if ((s.parent & HAS_NEIGHBOUR) != 0) f(n + 1, static_cast<std::uint32_t>(prices >> 16 & 0xFFFF));
-    if ((s.parent & NO_END) != NO_END) f(s.parent & NO_END, static_cast<std::uint32_t>(prices >> 32 & 0xFFFF));
-    if ((s.seen & NO_END) != NO_END) f(s.seen & NO_END, static_cast<std::uint32_t>(prices >> 48));
+    if ((s.west & HAS_NEIGHBOUR) != 0) f(n - 1, static_cast<std::uint32_t>(prices & 0xFFFF));
+    if ((s.east & HAS_NEIGHBOUR) != 0) f(n + 1, static_cast<std::uint32_t>(prices >> 16 & 0xFFFF));
+    if ((s.east & NO_END) != NO_END) f(s.east & NO_END, static_cast<std::uint32_t>(prices >> 32 & 0xFFFF));
+    if ((s.west & NO_END) != NO_END) f(s.west & NO_END, static_cast<std::uint32_t>(prices >> 48));
   }
   std::uint32_t price(std::uint32_t n, std::uint32_t h) const noexcept {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(slots_[n].best.raw) >> (16 * h)) & 0xFFFF;
+    return static_cast<std::uint32_t>(slot(n).prices >> (16 * h)) & 0xFFFF;
   }
-  const void* at(std::uint32_t n) const noexcept { return &slots_[n]; }
+  const void* at(std::uint32_t n) const noexcept { return memory_ + n * sizeof(Slot); }
 
  private:
   // The top bit of a west or east word tells a north or south edge; the
@@ -400,8 +419,19 @@ class Moves {
     const std::uint32_t end = word & NO_END;
     return end == NO_END ? NONE : end;
   }
+  struct Slot {
+    std::uint32_t west;
+    std::uint32_t east;
+    std::uint64_t prices;
+  };
+  static_assert(sizeof(Slot) == 16);
+  Slot slot(std::uint32_t n) const noexcept {
+    Slot s;
+    std::memcpy(&s, memory_ + n * sizeof(Slot), sizeof(Slot));
+    return s;
+  }
 
-  std::span<Slot> slots_;
+  std::byte* memory_;
   std::size_t nodes_;
 };
 
@@ -409,7 +439,8 @@ class Moves {
 // still hold states of earlier generations, which later searches take as
 // unseen.
 void forget_moves(detail::LegSearch& s, std::size_t nodes) {
-  std::fill_n(s.states.begin(), nodes, detail::LegSearch::StateSlot{});
+  constexpr std::size_t SLOT = sizeof(detail::LegSearch::StateSlot);
+  std::fill_n(s.states.begin(), (nodes * 16 + SLOT - 1) / SLOT, detail::LegSearch::StateSlot{});
 }
 
 // The unit of a cost in sixteenths: the measuring passes' queues order
@@ -424,11 +455,11 @@ constexpr std::uint32_t whole_unit(std::uint32_t sixteenths) noexcept { return s
 // wires bring: the table is a consistent bound. For an end e, the table is
 // at most e's lead plus the least cost to e, so the table less that lead
 // bounds the legs to e, and consistently, whatever the leads are.
-void measure_line(const Lattice& g, std::span<const std::int64_t> step,
+void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
                   std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units,
                   std::span<detail::LegSearch::StateSlot> slots, UnitQueue& queue) {
-  const Moves moves(g, step, slots);
-  units.assign(g.nodes.size() * MOVED, LINE_FAR);
+  const Moves moves(nodes, slots);
+  units.assign(nodes.size() * MOVED, LINE_FAR);
   queue.clear();
   for (const detail::LegSearch::LineEnd& e : ends) {
     for (std::uint32_t h = 0; h < MOVED; ++h) {
@@ -559,16 +590,21 @@ void ClosedRouter::prepare_bounds() {
   if (search_.bounds_ready) return;
   const Lattice& g = channels_.lattice_;
   search_.nodes.resize(g.nodes.size());
-  axis_bounds(g, true, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].column; },
-              search_.column_gaps, search_.across_columns);
-  axis_bounds(g, false, [&](std::size_t n) -> std::uint32_t& { return search_.nodes[n].row; },
-              search_.row_gaps, search_.across_rows);
-  search_.step.resize(g.edges.size());
-  for (std::uint32_t e = 0; e < g.edges.size(); ++e) search_.step[e] = step_cost(g, e);
+  axis_bounds(g, true, search_.nodes, search_.column_gaps, search_.across_columns);
+  axis_bounds(g, false, search_.nodes, search_.row_gaps, search_.across_rows);
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
-    std::uint8_t ways = 0;
-    for (std::uint32_t h = 0; h < 4; ++h) ways |= static_cast<std::uint8_t>((g.links[n][h] != NO_EDGE) << h);
-    search_.nodes[n].ways = ways;
+    detail::LegSearch::NodeSlot& slot = search_.nodes[n];
+    const std::array<std::uint32_t, 4>& link = g.links[n];
+    auto has = [&](Heading h) { return link[static_cast<std::size_t>(h)] != NO_EDGE; };
+    std::uint32_t ways = 0;
+    for (std::uint32_t h = 0; h < 4; ++h) ways |= std::uint32_t{link[h] != NO_EDGE} << h;
+    assert(!has(Heading::North) || g.other_end(g.edge_towards(n, Heading::North), n) == n - 1);
+    assert(!has(Heading::South) || g.other_end(g.edge_towards(n, Heading::South), n) == n + 1);
+    slot.ways = ways;
+    slot.west = has(Heading::West) ? g.other_end(g.edge_towards(n, Heading::West), n) : NONE;
+    slot.east = has(Heading::East) ? g.other_end(g.edge_towards(n, Heading::East), n) : NONE;
+    slot.east_step = has(Heading::East) ? step_cost(g, g.edge_towards(n, Heading::East)) : 0;
+    slot.south_step = has(Heading::South) ? step_cost(g, g.edge_towards(n, Heading::South)) : 0;
   }
   search_.states.assign(g.nodes.size() * MOVED + 1, detail::LegSearch::StateSlot{});
   search_.generation = 0;
@@ -620,7 +656,7 @@ void ClosedRouter::prepare_landmarks() {
   // that the measuring walks memory in order.
   std::vector<std::uint32_t> row;
   UnitQueue queue;
-  const Moves moves(g, search_.step, search_.states);
+  const Moves moves(search_.nodes, search_.states);
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
     costs_from(moves, landmarks[l], row, queue);
     for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
@@ -655,7 +691,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   // queue grew to is given back first, not kept beside it.
   search_.queue = detail::LegSearch::Queue{};
   UnitQueue queue;
-  measure_line(g, search_.step, ends, search_.line_units, search_.states, queue);
+  measure_line(search_.nodes, ends, search_.line_units, search_.states, queue);
   forget_moves(search_, g.nodes.size());
   search_.line_ready = true;
   search_.taken_since_line = 0;
@@ -768,9 +804,23 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   RoutedLeg leg;
   search_.leg_nodes.clear();
-  for (std::uint32_t state = *reached; state != NONE; state = search_.states[state].parent) {
-    search_.leg_nodes.push_back(state == unheaded ? *start : state / MOVED);
-    leg.points.push_back(g.nodes[search_.leg_nodes.back()]);
+  // Back from the goal: each state was reached from the node behind it,
+  // at the heading its slot tells.
+  for (std::uint32_t state = *reached;;) {
+    const std::uint32_t node = state == unheaded ? *start : state / MOVED;
+    search_.leg_nodes.push_back(node);
+    leg.points.push_back(g.nodes[node]);
+    const std::uint32_t way = search_.states[state].mark & detail::LegSearch::StateSlot::WAY;
+    if (way == detail::LegSearch::StateSlot::NO_PARENT) break;
+    const detail::LegSearch::NodeSlot& at = search_.nodes[node];
+    std::uint32_t behind = 0;
+    switch (static_cast<Heading>(state % MOVED)) {
+      case Heading::North: behind = node + 1; break;
+      case Heading::South: behind = node - 1; break;
+      case Heading::East: behind = at.west; break;
+      case Heading::West: behind = at.east; break;
+    }
+    state = way == detail::LegSearch::StateSlot::FROM_START ? unheaded : behind * MOVED + way;
   }
   std::reverse(leg.points.begin(), leg.points.end());
   std::reverse(search_.leg_nodes.begin(), search_.leg_nodes.end());
@@ -787,20 +837,18 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   restart = false;
   const Lattice& g = channels_.lattice_;
   detail::LegSearch& s = search_;
-  s.generation += 2;
-  if (s.generation < 2) {
-    std::fill(s.states.begin(), s.states.end(), detail::LegSearch::StateSlot{});
-    s.generation = 2;
+  using Slot = detail::LegSearch::StateSlot;
+  s.generation += Slot::GENERATION;
+  if (s.generation == 0) {
+    // Wrapped around: marks of old searches could pass for this one's.
+    std::fill(s.states.begin(), s.states.end(), Slot{});
+    s.generation = Slot::GENERATION;
   }
   const std::uint32_t gen = s.generation;
-  const std::uint32_t done = gen + 1;
   // The tables the loop reads, held here: the slots it writes share their
   // element types, and would otherwise have each read again after a write.
   detail::LegSearch::StateSlot* const states = s.states.data();
   const detail::LegSearch::NodeSlot* const nodes = s.nodes.data();
-  const std::int64_t* const step = s.step.data();
-  const std::array<std::uint32_t, 4>* const links = g.links.data();
-  const Edge* const edges = g.edges.data();
   const Cost* const columns = s.across_columns.data();
   const Cost* const rows = s.across_rows.data();
   const std::uint32_t* const landmark_costs = s.landmark_costs.data();
@@ -822,7 +870,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   const std::int64_t lead = line_lead.value_or(0);
   // Columns and rows are ranks of the distinct xs and ys: they compare as
   // the coordinates do.
-  auto bound = [&](std::uint32_t node, std::uint32_t code) {
+  auto bound = [&](std::uint32_t node, std::uint32_t code) __attribute__((always_inline)) {
     const detail::LegSearch::NodeSlot& at = nodes[node];
     const std::uint32_t sides = sign_index(at.column, goal_slot.column) * 3 + sign_index(at.row, goal_slot.row);
     const std::int64_t turning = costs::TURN.raw * turns[TurnTable::slot(0, code, at.ways, sides)];
@@ -849,19 +897,38 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   s.queue.clear();
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   const std::uint32_t first = heading ? start * MOVED + static_cast<std::uint32_t>(*heading) : unheaded;
-  states[first] = {gen, NONE, Cost{}};
+  states[first].reach(gen, Slot::NO_PARENT, Cost{});
   s.queue.push({bound(start, heading_code(heading)), first});
 
   // The bound is consistent (no move costs less than the bound drops along
   // it), so a state is final when first taken from the queue, later entries
   // of it are stale, and the first goal state taken is the cheapest.
+  //
+  // A move that doubles back costs at least a reversal, and is almost never
+  // taken; what it pays beyond that, the crossing runs' weight, is read
+  // from the lattice's edges, far apart in memory. So it is queued at the
+  // least it can cost, and priced when that entry is taken: if it then
+  // costs more, it is queued again at its price, which keeps the order of
+  // the keys taken, and the state is final only when taken at that price.
   std::uint64_t taken = 0;
   while (!s.queue.empty()) {
     const detail::LegSearch::Queued top = s.queue.pop();
     detail::LegSearch::StateSlot& taken_slot = states[top.state];
-    if (taken_slot.seen == done) continue;  // superseded
-    taken_slot.seen = done;
-    const Cost reached = taken_slot.best;
+    if (taken_slot.taken(gen)) continue;  // superseded
+    if (top.reversing != detail::LegSearch::Queued::NO_STATE) {
+      // The state top.reversing was taken, at its final cost.
+      const std::uint32_t back = top.reversing / MOVED;
+      const auto d = static_cast<Heading>(top.state % MOVED);
+      const Cost cost = saturating_add(
+          states[top.reversing].best(),
+          saturating_add(Cost{step_towards(s.nodes, back, d)}, turn_price(g, back, opposite(d), d)));
+      if (taken_slot.priced(gen) && !(cost < taken_slot.best())) continue;
+      taken_slot.reach(gen, top.reversing % MOVED, cost);
+      s.queue.push({saturating_add(cost, bound(top.state / MOVED, heading_code(d))), top.state});
+      continue;
+    }
+    taken_slot.mark |= Slot::TAKEN;
+    const Cost reached = taken_slot.best();
     const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
     if (node == goal) {
       s.taken_since_line += taken;
@@ -877,32 +944,43 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     // The moves of ChannelLattice::successors.
     std::optional<Heading> arriving;
     if (top.state != unheaded) arriving = static_cast<Heading>(top.state % MOVED);
+    // How the states reached from here were reached.
+    const std::uint32_t way = arriving ? static_cast<std::uint32_t>(*arriving) : Slot::FROM_START;
     // The neighbours first, so that the memory of their states and bounds
-    // is on its way while the moves are priced.
-    const std::array<std::uint32_t, 4> link = links[node];
-    std::array<std::uint32_t, 4> ends{};
+    // is on its way while the moves are priced. They come in EDGE_ORDER:
+    // west, east, north, south.
+    const detail::LegSearch::NodeSlot& here = nodes[node];
+    const std::uint32_t ways = here.ways;
+    static_assert(EDGE_ORDER[0] == Heading::West && EDGE_ORDER[1] == Heading::East &&
+                  EDGE_ORDER[2] == Heading::North && EDGE_ORDER[3] == Heading::South);
+    const std::array<std::uint32_t, 4> ends{here.west, here.east, node - 1, node + 1};
     for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
-      const std::uint32_t edge = link[static_cast<std::size_t>(EDGE_ORDER[k])];
-      if (edge == NO_EDGE) continue;
-      ends[k] = edges[edge].a == node ? edges[edge].b : edges[edge].a;
+      if ((ways >> static_cast<std::uint32_t>(EDGE_ORDER[k]) & 1) == 0) continue;
       __builtin_prefetch(&states[ends[k] * MOVED]);
       if (landmarks) __builtin_prefetch(landmark_costs + ends[k] * landmark_count);
-      __builtin_prefetch(&step[edge]);
       __builtin_prefetch(&nodes[ends[k]]);
     }
     for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
       const Heading d = EDGE_ORDER[k];
-      const std::uint32_t edge = link[static_cast<std::size_t>(d)];
-      if (edge == NO_EDGE) continue;
+      if ((ways >> static_cast<std::uint32_t>(d) & 1) == 0) continue;
       const std::uint32_t to = ends[k];
       const std::uint32_t next = to * MOVED + static_cast<std::uint32_t>(d);
-      const Cost cost = saturating_add(reached, saturating_add(Cost{step[edge]}, turn_price(g, node, arriving, d)));
+      // The west and north edges' prices are kept at their far ends.
+      const std::int64_t step = k == 0 ? nodes[to].east_step
+                                : k == 1 ? here.east_step
+                                : k == 2 ? nodes[to].south_step
+                                         : here.south_step;
       detail::LegSearch::StateSlot& slot = states[next];
-      // Priced in this search already (seen is gen, or done) and no dearer.
-      if (slot.seen - gen <= done - gen && !(cost < slot.best)) continue;
-      slot = {gen, top.state, cost};
-      // Taken soon, often: its edges are asked for now.
-      __builtin_prefetch(&links[to]);
+      if (arriving && d == opposite(*arriving)) {
+        const Cost least = saturating_add(reached, saturating_add(Cost{step}, costs::REVERSAL));
+        if (slot.priced(gen) && !(least < slot.best())) continue;
+        s.queue.push({saturating_add(least, bound(to, heading_code(d))), next, top.state});
+        continue;
+      }
+      const Cost cost = saturating_add(reached, saturating_add(Cost{step}, turn_price(g, node, arriving, d)));
+      // Priced in this search already, and no dearer.
+      if (slot.priced(gen) && !(cost < slot.best())) continue;
+      slot.reach(gen, way, cost);
       s.queue.push({saturating_add(cost, bound(to, heading_code(d))), next});
     }
   }
@@ -962,7 +1040,9 @@ void ClosedRouter::add_wire_cost(std::optional<std::uint32_t> start, std::option
     if (edge == NO_EDGE) break;
     g.edges[edge].weight = saturating_add(g.edges[edge].weight, amount);
     if (search_.bounds_ready) {
-      search_.step[edge] = step_cost(g, edge);
+      // An edge's price is kept at its west or north end.
+      detail::LegSearch::NodeSlot& at = search_.nodes[g.edges[edge].a];
+      (towards == Heading::East || towards == Heading::West ? at.east_step : at.south_step) = step_cost(g, edge);
       // A lighter run could undercut the axis sums over its gaps.
       if (amount.raw < 0) lower_axis_bounds(edge);
     }
