@@ -375,6 +375,10 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "present_document");
   if (carried) {
     route_geometry.trimmed_for_too(*before, stamp);
+    // Presenting draws every scope that owns routes, and each drawing
+    // brings the accents up to the document first.
+    const bool drawn = std::ranges::any_of(view.index.blocks, [](const auto& e) { return !e.second.routes.empty(); });
+    if (drawn) refresh_accents(view);
   } else {
     drawing::present_document(view, *this);
   }
