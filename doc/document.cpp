@@ -14,6 +14,50 @@ bool same_records(const kind::Map<K>& a, const kind::Map<K>& b) {
   });
 }
 
+// The records of `fresh` written over the map `held`, so that the result
+// shares `held`'s nodes and records wherever the two hold alike; the
+// identifiers whose records differ (or are held by one side only) are
+// appended to `touched`, ascending.
+template <class K>
+kind::Map<K> shared_over(const kind::Map<K>& fresh, const kind::Map<K>& held, std::vector<std::uint32_t>& touched) {
+  if (fresh.shares_root_with(held) && fresh.size() == held.size()) return held;
+  const std::size_t first = touched.size();
+  auto f = fresh.begin();
+  auto h = held.begin();
+  const auto f_end = fresh.end();
+  const auto h_end = held.end();
+  while (f != f_end || h != h_end) {
+    if (h == h_end || (f != f_end && f->first < h->first)) {
+      touched.push_back(f->first.value);
+      ++f;
+    } else if (f == f_end || h->first < f->first) {
+      touched.push_back(h->first.value);
+      ++h;
+    } else {
+      const auto& a = f->second;
+      const auto& b = h->second;
+      if (!(a == b || (a && b && *a == *b))) touched.push_back(f->first.value);
+      ++f;
+      ++h;
+    }
+  }
+  // Past a quarter of the map, writing the differences costs more than the
+  // sharing saves.
+  const std::size_t differ = touched.size() - first;
+  if (differ == 0) return held;
+  if (differ > held.size() / 4) return fresh;
+  kind::Map<K> out = held;
+  for (std::size_t i = first; i < touched.size(); ++i) {
+    const Id<K> id{touched[i]};
+    if (const auto* record = fresh.get(id)) {
+      out.insert_or_assign(id, *record);
+    } else {
+      out.erase(id);
+    }
+  }
+  return out;
+}
+
 Allocator covering(const Content& c) {
   Allocator a;
   kind::for_each_kind([&]<class K>() {
@@ -47,6 +91,22 @@ Document::Document(std::shared_ptr<const Content> content, Rev rev, DocStamp sta
 
 Document Document::restored(const Document& from, Rev rev, Allocator allocator) {
   return Document(from.content_, rev, DocStamp::next(), allocator);
+}
+
+Document Document::restored_over(const Document& from, const Document& held, Rev rev, Allocator allocator) {
+  const Content& fresh = *from.content_;
+  const Content& kept = *held.content_;
+  auto lineage = std::make_shared<Lineage>(Lineage{held.stamp_, held.content_, {}});
+  Content content;
+  content.title_block = fresh.title_block;
+  content.version = fresh.version;
+  kind::for_each_kind([&]<class K>() {
+    content.records<K>() = shared_over<K>(fresh.records<K>(), kept.records<K>(), lineage->touched[K::index]);
+  });
+  content.assets = fresh.assets == kept.assets ? kept.assets : fresh.assets;
+  Document out(std::move(content), rev, DocStamp::next(), allocator);
+  out.lineage_ = std::move(lineage);
+  return out;
 }
 
 

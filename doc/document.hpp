@@ -119,6 +119,12 @@ class Document {
   // copied) at the given revision and allocator under a fresh stamp
   // (restoring an undo or redo step, reading a revision back).
   static Document restored(const Document& from, Rev rev, Allocator allocator);
+  // The same for content that replaces `held` (a revision read back to
+  // become the head again): the value holds `from`'s content, but every
+  // record it holds alike with `held` is `held`'s record, maps alike
+  // throughout are `held`'s maps, and its lineage is from `held`, naming
+  // the records that differ. Derived views then follow it from `held`'s.
+  static Document restored_over(const Document& from, const Document& held, Rev rev, Allocator allocator);
 
   const Content& content() const noexcept { return *content_; }
   Rev rev() const noexcept { return rev_; }

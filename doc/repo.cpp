@@ -41,7 +41,9 @@ Rev Repo::restore(Trail& trail, Restoration restoration) {
   // whichever side of the step they were minted.
   Allocator allocator = head_.allocator();
   allocator.raise_to(restoration.document.allocator());
-  head_ = Document::restored(restoration.document, rev, allocator);
+  // The restored content shares with the head it replaces what the two
+  // hold alike, so that what is derived from the head follows the step.
+  head_ = Document::restored_over(restoration.document, head_, rev, allocator);
   commits_.push_back(Commit{step_label(restoration.redo, restoration.label), {}});
   trail.record(rev, restoration.redo ? TrailStep::Redo : TrailStep::Undo, restoration.named);
   return rev;

@@ -15,6 +15,31 @@ using doc::PinId;
 using doc::RouteId;
 using model::RouteGeometry;
 
+namespace {
+
+// Whether two record maps hold equal records under the same identifiers;
+// records shared between the maps are not looked into.
+template <class Map>
+bool same_records(const Map& a, const Map& b) {
+  if (a.size() != b.size()) return false;
+  if (a.shares_root_with(b)) return true;
+  return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
+    return x.first == y.first && (x.second == y.second || (x.second && y.second && *x.second == *y.second));
+  });
+}
+
+// Whether two document values lay out alike: the same records, top block,
+// format and artwork; only the diagram's name may differ. Every course
+// derives from what is compared here.
+bool same_layout(const doc::Content& a, const doc::Content& b) {
+  if (&a == &b) return true;
+  return a.title_block.top == b.title_block.top && a.version == b.version &&
+         doc::kind::all_kinds([&]<class K>() { return same_records(a.records<K>(), b.records<K>()); }) &&
+         a.assets == b.assets;
+}
+
+}  // namespace
+
 std::optional<std::uint8_t> accent_index(doc::Role role) noexcept {
   const auto n = static_cast<std::uint8_t>(role);
   if (n == 0 || n > 8) return std::nullopt;
@@ -36,11 +61,15 @@ const std::optional<std::uint8_t>* PinAccents::find(std::optional<BlockId> scope
 
 void PinAccents::insert(std::optional<BlockId> scope, PinId pin, std::optional<std::uint8_t> accent) {
   map_.insert_or_assign(key(scope, pin), accent);
+  computed_from_.reset();
 }
 
 void PinAccents::recompute(const doc::Document& document) {
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "pin_accents");
+  // Accents follow from the route records alone.
+  if (computed_from_ && same_records(*computed_from_, document.routes())) return;
   map_.clear();
+  computed_from_.reset();
   // Record maps iterate in ascending identifier order: later routes replace
   // earlier ones at a shared pin.
   std::vector<RouteId> ids;
@@ -54,9 +83,10 @@ void PinAccents::recompute(const doc::Document& document) {
     const std::optional<BlockId> scope =
         route->owner.is_none() ? std::nullopt : std::optional<BlockId>(route->owner);
     const auto accent = accent_index(route->role);
-    insert(scope, route->from, accent);
-    insert(scope, route->to, accent);
+    map_.insert_or_assign(key(scope, route->from), accent);
+    map_.insert_or_assign(key(scope, route->to), accent);
   }
+  computed_from_ = document.routes();
 }
 
 // --- text extents -----------------------------------------------------------
@@ -224,8 +254,14 @@ void RouteGeometries::set(RouteId id, Shared geometry) {
   write(id, std::move(geometry));
 }
 
+void RouteGeometries::trimmed_for_too(doc::DocStamp from, doc::DocStamp to) {
+  if (!table_ || table_->trimmed_for != from || from == to) return;
+  writable().trimmed_for = to;
+}
+
 void RouteGeometries::write(RouteId id, Shared geometry) {
   note(id);
+  ++writes_;
   Table& t = writable();
   if (t.trimmed_for) {
     t.fresh.push_back(id);
@@ -254,6 +290,7 @@ void RouteGeometries::write(RouteId id, Shared geometry) {
 bool RouteGeometries::erase(RouteId id) {
   if (!contains(id)) return false;
   note(id);
+  ++writes_;
   Table& t = writable();
   auto it = t.courses.find(id);
   if (it != t.courses.end()) {
@@ -302,6 +339,20 @@ void Presentation::refresh_accents(const DocIndex::View& view) {
   accents_stamp = stamp;
 }
 
+bool Presentation::still_presents() const {
+  return presented && routes_stamp == presented->stamp() && presented_writes == route_geometry.writes() &&
+         previewed.empty();
+}
+
+void Presentation::presenting(const doc::Document& document, bool whole) {
+  if (whole) {
+    presented = document;
+    presented_writes = route_geometry.writes();
+  } else {
+    presented.reset();
+  }
+}
+
 void Presentation::refresh_routes(const DocIndex::View& view) {
   const doc::DocStamp stamp = view.document.stamp();
   if (routes_stamp == stamp) {
@@ -312,13 +363,26 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
     if (scope) drawing::reconstruct_scope(view, *this, *scope, model::route_reach::Only{std::move(taken)});
     return;
   }
+  // The courses carry over to a value with the same records when they are
+  // still the whole presentation of the value they were laid for.
+  const bool carried = still_presents() && same_layout(presented->content(), view.document.content());
+  const std::optional<doc::DocStamp> before = routes_stamp;
   // Stored first: the refreshes that presenting makes on this same
   // presentation find it current and do nothing.
   routes_stamp = stamp;
   previewed = {};
   kept_scope.reset();
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "present_document");
-  drawing::present_document(view, *this);
+  if (carried) {
+    route_geometry.trimmed_for_too(*before, stamp);
+    // Presenting draws every scope that owns routes, and each drawing
+    // brings the accents up to the document first.
+    const bool drawn = std::ranges::any_of(view.index.blocks, [](const auto& e) { return !e.second.routes.empty(); });
+    if (drawn) refresh_accents(view);
+  } else {
+    drawing::present_document(view, *this);
+  }
+  presenting(view.document, true);
 }
 
 void Presentation::adopt_routes(const DocIndex::View& view, RouteGeometries courses) {
@@ -326,6 +390,7 @@ void Presentation::adopt_routes(const DocIndex::View& view, RouteGeometries cour
   previewed = {};
   kept_scope.reset();
   route_geometry = std::move(courses);
+  presenting(view.document, true);
 }
 
 void Presentation::routes_previewed(RouteId id, std::span<const BlockId> scope) {
@@ -339,6 +404,8 @@ void Presentation::routes_previewed(std::span<const RouteId> ids, std::span<cons
 
 void Presentation::reconstruct_within(const DocIndex::View& view, std::span<const BlockId> scope, geom::Rect rect) {
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "reconstruct_within");
+  // Rebuilding near the change keeps a whole presentation whole.
+  const bool whole = still_presents();
   routes_stamp = view.document.stamp();
   doc::IdSet<RouteId> taken;
   if (kept_scope && std::ranges::equal(*kept_scope, scope)) {
@@ -346,6 +413,7 @@ void Presentation::reconstruct_within(const DocIndex::View& view, std::span<cons
     taken = std::exchange(previewed, {});
   }
   drawing::reconstruct_scope(view, *this, scope, model::route_reach::Near{rect, std::move(taken)});
+  presenting(view.document, whole);
 }
 
 Presentation Presentation::scratch(const DocIndex::View& view) const {

@@ -61,18 +61,26 @@ std::optional<std::uint8_t> accent_index(doc::Role role) noexcept;
 class PinAccents {
  public:
   // Recomputes from every route of the document, ascending: the route with
-  // the highest identifier decides a pin, also when it has no accent.
+  // the highest identifier decides a pin, also when it has no accent. When
+  // the accents were last computed from the same route records (another
+  // value of the same diagram, such as a revision read back), they stand.
   void recompute(const doc::Document& document);
 
   // The stored accent (which may itself be none); null without an entry.
   const std::optional<std::uint8_t>* find(std::optional<doc::BlockId> scope, doc::PinId pin) const;
   void insert(std::optional<doc::BlockId> scope, doc::PinId pin, std::optional<std::uint8_t> accent);
-  void clear() { map_.clear(); }
+  void clear() {
+    map_.clear();
+    computed_from_.reset();
+  }
   std::size_t size() const noexcept { return map_.size(); }
 
  private:
   static std::uint64_t key(std::optional<doc::BlockId> scope, doc::PinId pin) noexcept;
   std::unordered_map<std::uint64_t, std::optional<std::uint8_t>> map_;
+  // The routes the map was computed from, untouched since; a copy of a
+  // record map shares its tree.
+  std::optional<doc::RouteMap> computed_from_;
 };
 
 // ---------------------------------------------------------------------------
@@ -175,7 +183,15 @@ class RouteGeometries {
   void clear() {
     table_.reset();
     journal_.mark = 0;
+    ++writes_;
   }
+
+  // Counts the writes made through this value (a copy starts from its
+  // source's count): equal counts mean no course was written in between.
+  std::uint64_t writes() const noexcept { return writes_; }
+  // Another document value with the same routes took these courses over:
+  // a table trimmed for the old value stays trimmed for the new one.
+  void trimmed_for_too(doc::DocStamp from, doc::DocStamp to);
 
   // Marks the courses as they stand and follows the writes after it. Marks
   // are unique in the process, so a mark names one state of the courses: a
@@ -250,6 +266,7 @@ class RouteGeometries {
     std::vector<Written> written;
   };
   mutable Journal journal_;
+  std::uint64_t writes_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -262,6 +279,13 @@ struct Presentation {
   PinAccents pin_accents;
   // The document whose routes were last presented.
   std::optional<doc::DocStamp> routes_stamp;
+  // That document itself, with the count of course writes that presenting
+  // it left behind, while the courses are still its whole presentation:
+  // another value that holds the same records (an undo or redo read back
+  // from storage, a rename taken back) then takes the courses over instead
+  // of laying them again. None when someone set the stamp by hand.
+  std::optional<doc::Document> presented;
+  std::uint64_t presented_writes = 0;
   // The scope path in which route previews were last shown.
   std::optional<std::vector<doc::BlockId>> kept_scope;
   TextExtents text_extents;
@@ -308,6 +332,14 @@ struct Presentation {
   // copied), current for the document; nothing else, and no pin accents
   // ever.
   Presentation scratch(const doc::DocIndex::View& view) const;
+
+ private:
+  // Whether the courses are still the whole presentation of the presented
+  // document: nothing written and nothing previewed since.
+  bool still_presents() const;
+  // Notes the courses as the whole presentation of the document, or forgets
+  // the document presented.
+  void presenting(const doc::Document& document, bool whole);
 };
 
 // ---------------------------------------------------------------------------

@@ -243,6 +243,76 @@ RouteGeometry course(std::int32_t x) {
   return g;
 }
 
+// A value with the same records takes the courses over only while they are
+// the whole presentation of the value they were laid for; whatever was
+// written over them since, they are laid anew, and the result is what a
+// fresh presentation lays either way.
+TEST(PresentationRefresh, SameRecordsTakeTheCoursesOverOnlyWhileTheyAreWhole) {
+  const Doc d = with_routes({{1, route(4, 1, 2, Role::Accent0)}, {2, route(1, 5, 6, Role::Accent3)}});
+  const std::vector<BlockId> scope{BlockId{1}, BlockId{4}};
+  const geom::Rect far{{3000.0f, 3000.0f}, {3015.0f, 3015.0f}};
+  struct Case {
+    const char* name;
+    void (*disturb)(Presentation&, const Doc&, const std::vector<BlockId>&, const geom::Rect&);
+  };
+  const Case cases[] = {
+      {"nothing in between", [](Presentation&, const Doc&, const std::vector<BlockId>&, const geom::Rect&) {}},
+      {"a course written over",
+       [](Presentation& p, const Doc&, const std::vector<BlockId>&, const geom::Rect&) {
+         p.route_geometry.set(RouteId{1}, course(9));
+       }},
+      {"a course thrown away",
+       [](Presentation& p, const Doc&, const std::vector<BlockId>&, const geom::Rect&) {
+         p.route_geometry.erase(RouteId{1});
+       }},
+      {"a preview shown",
+       [](Presentation& p, const Doc&, const std::vector<BlockId>& in, const geom::Rect&) {
+         p.route_geometry.set(RouteId{1}, course(9));
+         p.routes_previewed(RouteId{1}, in);
+       }},
+      {"a course written over, then a rebuild elsewhere",
+       [](Presentation& p, const Doc& d, const std::vector<BlockId>& in, const geom::Rect& area) {
+         p.route_geometry.set(RouteId{1}, course(9));
+         const Doc next{Document::restored(d.document, d.document.rev(), d.document.allocator())};
+         p.reconstruct_within(next.view(), in, area);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Presentation p;
+    p.refresh_accents(d.view());
+    p.refresh_routes(d.view());
+    ASSERT_FALSE(p.route_geometry.empty());
+    c.disturb(p, d, scope, far);
+
+    // Equal records, another value, nothing shared with the first.
+    const Doc later{Document(Content(d.document.content()))};
+    base::CaptureSink sink;
+    base::ScopedSink scoped(sink);
+    // Presenting brings the accents up as it draws, carried or not.
+    p.refresh_routes(later.view());
+    EXPECT_EQ(spans_entered(sink), (std::vector<std::string>{"present_document", "pin_accents"}));
+    EXPECT_EQ(p.accents_stamp, later.document.stamp());
+    EXPECT_EQ(p.routes_stamp, later.document.stamp());
+
+    Presentation fresh;
+    fresh.refresh_accents(later.view());
+    fresh.refresh_routes(later.view());
+    EXPECT_EQ(p.route_geometry.size(), fresh.route_geometry.size());
+    fresh.route_geometry.for_each([&](RouteId id, const RouteGeometry& g) {
+      const RouteGeometry* shown = p.route_geometry.find(id);
+      ASSERT_NE(shown, nullptr) << id.value;
+      EXPECT_EQ(*shown, g) << id.value;
+    });
+    for (PinId pin : {PinId{1}, PinId{2}, PinId{5}, PinId{6}}) {
+      for (std::optional<BlockId> in : {std::optional<BlockId>{}, std::optional<BlockId>{BlockId{1}},
+                                        std::optional<BlockId>{BlockId{4}}}) {
+        EXPECT_EQ((ShapeAccents{in, &p}.pin(pin)), (ShapeAccents{in, &fresh}.pin(pin))) << pin.value;
+      }
+    }
+  }
+}
+
 TEST(PresentationScratch, CarriesCoursesNotPreviewsAndWritesStayApart) {
   const Doc d = with_routes({{1, route(4, 1, 2, Role::Accent0)}, {2, route(4, 2, 3, Role::Accent0)}});
   Presentation p;

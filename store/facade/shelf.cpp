@@ -17,7 +17,7 @@ std::expected<Document, Refusal> Shelf::at(Rev rev) {
 }
 
 void Shelf::keep(Rev rev, const Document& document, worked::Worked done) {
-  if (auto written = revs::write(revs, rev.value, document, assets); !written)
+  if (auto written = revs::write(revs, rev.value, document, assets, &encodings); !written)
     base::error(TARGET, "rev {} was not kept: {}", rev.value, written.error().message());
   worked.insert_or_assign(rev, std::move(done));
 }

@@ -13,6 +13,7 @@
 #include "store/assets/held.hpp"
 #include "store/refusal.hpp"
 #include "store/revs/memory.hpp"
+#include "store/revs/revision_file.hpp"
 #include "store/worked/worked.hpp"
 
 namespace tavrendol::store::facade {
@@ -23,6 +24,8 @@ struct Shelf {
   revs::Memory revs;
   assets::Held assets;
   std::map<doc::Rev, worked::Worked> worked;
+  // The texts of the latest copies kept, for a step back to one of them.
+  revs::Encodings encodings;
 
   // The revision's document read back from its copy with its artwork;
   // Unreachable (at `rev`) when either is missing or unreadable.

@@ -86,7 +86,7 @@ std::expected<Rev, Refusal> Store::write(Change change, const WriteContext& cont
 
   container::Revs copies(container_);
   container::Artwork artwork(container_);
-  storage::IoResult<record::Digest> hash = revs::write(copies, produced->rev.value, repo_.head(), artwork);
+  storage::IoResult<record::Digest> hash = revs::write(copies, produced->rev.value, repo_.head(), artwork, &encodings_);
   if (!hash) return unexpected(parted_from(std::move(hash.error())));
 
   Row row = row_for(std::move(produced->kind), std::move(produced->label), std::move(produced->touched), context,

@@ -32,6 +32,7 @@
 #include "store/record/digest.hpp"
 #include "store/record/identity.hpp"
 #include "store/refusal.hpp"
+#include "store/revs/revision_file.hpp"
 #include "store/storage/any.hpp"
 #include "store/tags/tags.hpp"
 
@@ -112,6 +113,8 @@ class Store {
   Clock clock_;
   record::Digest head_;
   tags::Tags tags_;
+  // The texts of the latest revisions written, for a step back to one of them.
+  revs::Encodings encodings_;
 };
 
 }  // namespace tavrendol::store::handle

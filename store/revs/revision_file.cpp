@@ -33,9 +33,15 @@ std::size_t text_capacity(const Document& document) {
   return TEXT_FLOOR + records * TEXT_PER_RECORD;
 }
 
-// The compressed document text of the document without its assets.
-IoResult<Bytes> encode(const Document& document) {
+// The compressed document text of the document without its assets; one
+// kept for equal content is taken as it is.
+IoResult<Encodings::Encoded> encode(const Document& document, const Encodings* encodings) {
   base::Span encode(base::Level::Info, TARGET, "encode");
+  if (const Encodings::Encoded* known = encodings != nullptr ? encodings->find(document) : nullptr) {
+    { base::Span serialize(base::Level::Info, TARGET, "serialize"); }
+    base::Span gzip(base::Level::Info, TARGET, "gzip", "json={}", known->text_size);
+    return *known;
+  }
   // A document without payloads is already what the file holds.
   std::optional<Document> stripped;
   if (!document.assets().empty()) stripped = document.without_assets();
@@ -49,7 +55,9 @@ IoResult<Bytes> encode(const Document& document) {
       return std::unexpected(IoError(ErrorKind::Other, written.error().message()));
   }
   base::Span gzip(base::Level::Info, TARGET, "gzip", "json={}", json.size());
-  return pack(json);
+  IoResult<Bytes> packed = pack(json);
+  if (!packed) return std::unexpected(std::move(packed.error()));
+  return Encodings::Encoded{std::move(*packed), json.size()};
 }
 
 // The revision's copy, or the fault of not having one.
@@ -62,13 +70,29 @@ std::expected<Bytes, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
 
 }  // namespace
 
-IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Document& document, assets::AssetSink& sink) {
+const Encodings::Encoded* Encodings::find(const Document& document) const {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    if (it->document.content() == document.content()) return &it->encoded;
+  }
+  return nullptr;
+}
+
+void Encodings::keep(const Document& document, Encoded encoded) {
+  std::erase_if(entries_, [&](const Entry& e) { return e.document.content() == document.content(); });
+  if (entries_.size() == KEPT) entries_.erase(entries_.begin());
+  entries_.push_back(Entry{document, std::move(encoded)});
+}
+
+IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Document& document, assets::AssetSink& sink,
+                               Encodings* encodings) {
   for (const auto& [hash, asset] : document.assets())
     if (IoResult<void> put = sink.put(hash, asset); !put) return std::unexpected(std::move(put.error()));
-  IoResult<Bytes> gz = encode(document);
+  IoResult<Encodings::Encoded> gz = encode(document, encodings);
   if (!gz) return std::unexpected(std::move(gz.error()));
-  if (IoResult<void> put = backing.put(rev, *gz); !put) return std::unexpected(std::move(put.error()));
-  return record::Digest::of(*gz);
+  if (IoResult<void> put = backing.put(rev, gz->bytes); !put) return std::unexpected(std::move(put.error()));
+  record::Digest digest = record::Digest::of(gz->bytes);
+  if (encodings != nullptr) encodings->keep(document, std::move(*gz));
+  return digest;
 }
 
 std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev) {

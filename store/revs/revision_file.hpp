@@ -5,8 +5,11 @@
 // asset source checked against its digest. The digest of a revision file's
 // bytes is the revision's stamp.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
+#include <vector>
 
 #include "doc/document.hpp"
 #include "store/assets/source.hpp"
@@ -16,12 +19,40 @@
 
 namespace tavrendol::store::revs {
 
+// The compressed texts of the last few documents written. The text is a
+// function of the document's content alone, so a later revision whose
+// content equals one of them (an undo or redo restores earlier content) is
+// stored as the same bytes without encoding it again. Comparing contents
+// that share their record maps costs next to nothing.
+class Encodings {
+ public:
+  struct Encoded {
+    storage::Bytes bytes;
+    // The length of the text before compression.
+    std::size_t text_size = 0;
+  };
+  // The text of a document with equal content, or null.
+  const Encoded* find(const doc::Document& document) const;
+  // Remembers the text of the document's content as the newest one.
+  void keep(const doc::Document& document, Encoded encoded);
+
+ private:
+  static constexpr std::size_t KEPT = 3;
+  struct Entry {
+    doc::Document document;
+    Encoded encoded;
+  };
+  // Oldest first.
+  std::vector<Entry> entries_;
+};
+
 // Puts every asset of the document into the sink (in digest order), then
 // stores the compressed text of the document without its assets as the
 // revision's copy. The digest of the stored bytes, or the first error; assets
-// already put stay.
+// already put stay. With `encodings`, a text kept there for equal content is
+// stored as it is, and the text written is kept.
 storage::IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const doc::Document& document,
-                                        assets::AssetSink& sink);
+                                        assets::AssetSink& sink, Encodings* encodings = nullptr);
 
 // The document of the revision as its copy holds it, without artwork and
 // with the revision number set; revision 0 is the default document and needs

@@ -255,6 +255,71 @@ TEST(RevisionFile, EncodesInsideItsSpans) {
                                              "exit gzip", "exit encode"}));
 }
 
+// The spans a write entered and left, in order.
+std::vector<std::string> spans_of(const base::CaptureSink& sink) {
+  std::vector<std::string> out;
+  for (const auto& line : sink.lines()) out.push_back(line.message);
+  return out;
+}
+
+// Written through kept encodings, every revision is stored, logged and
+// digested exactly as one encoded afresh: a text is taken over only for
+// content equal to the one it was made from, also when that content was
+// read back and shares nothing with it.
+TEST(RevisionFile, KeptEncodingsStoreWhatEncodingAfreshStores) {
+  const Document grid = doc::fixtures::build_scale(3);
+  Content renamed_content = grid.content();
+  renamed_content.title_block.name = "renamed";
+  const Document renamed(std::move(renamed_content));
+  Content moved_content = grid.content();
+  {
+    const auto& [id, block] = *moved_content.blocks.rbegin();
+    Block shifted = *block;
+    shifted.rect.top_left.x += 1;
+    moved_content.blocks.insert_or_assign(id, std::make_shared<const Block>(shifted));
+  }
+  const Document moved(std::move(moved_content));
+  auto read_back = [](const Document& d) { return *doc::json::read_document(text_of_document(d)); };
+  struct Case {
+    const char* name;
+    Document document;
+  };
+  const std::vector<Case> cases{
+      {"the grid", grid},
+      {"renamed", renamed},
+      {"the grid read back", read_back(grid)},
+      {"one block moved", moved},
+      {"renamed, read back", read_back(renamed)},
+      {"with artwork", sample(true)},
+      {"the same text without artwork", sample(false)},
+      {"the grid again, long after", grid},
+      {"one block moved again", moved},
+  };
+  Encodings kept;
+  Journal through, afresh;
+  std::uint64_t rev = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++rev;
+    base::CaptureSink kept_log, fresh_log;
+    IoResult<record::Digest> with, without;
+    {
+      base::ScopedSink scoped(kept_log);
+      with = write(through, rev, c.document, through, &kept);
+    }
+    {
+      base::ScopedSink scoped(fresh_log);
+      without = write(afresh, rev, c.document, afresh);
+    }
+    ASSERT_TRUE(with.has_value());
+    ASSERT_TRUE(without.has_value());
+    EXPECT_EQ(*with, *without);
+    EXPECT_EQ(through.inner.copies().at(rev), afresh.inner.copies().at(rev));
+    EXPECT_EQ(through.calls, afresh.calls);
+    EXPECT_EQ(spans_of(kept_log), spans_of(fresh_log));
+  }
+}
+
 TEST(RevisionFile, AttachesTheArtworkOfTheSession) {
   Memory backing;
   assets::Held art;
