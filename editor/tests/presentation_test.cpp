@@ -112,6 +112,79 @@ TEST(PinAccentsTest, ScopeDecidesWhichAccentsAPinShows) {
   EXPECT_EQ(p.accents_stamp, d.document.stamp());
 }
 
+// The accents followed from one document to the next against accents
+// computed afresh, after each of a run of random steps: renames, a route's
+// role or owner changed, routes deleted and added (sharing pins, both ends
+// on one pin), undo to an earlier value and the same records under a new
+// value.
+TEST(PinAccentsTest, FollowedAcrossCommitsAgreeWithAFreshComputation) {
+  const std::optional<BlockId> scopes[] = {std::nullopt, BlockId{1}, BlockId{4}};
+  const PinId pins[] = {PinId{1}, PinId{2}, PinId{3}, PinId{5}, PinId{6}};
+  for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    Doc d = with_routes({{1, route(4, 1, 2, Role::Accent1)},
+                         {2, route(4, 2, 3, Role::Accent3)},
+                         {3, route(0, 5, 6, Role::Accent8)},
+                         {4, route(4, 1, 3, Role::Accent0)}});
+    std::vector<Document> history{d.document};
+    std::uint32_t next_id = 5;
+    Presentation p;
+    p.refresh_accents(d.view());
+    for (int step = 0; step < 40; ++step) {
+      std::vector<std::uint32_t> live;
+      d.document.routes().for_each([&](RouteId id, const auto&) { live.push_back(id.value); });
+      std::string what;
+      std::optional<doc::OpCodes> op;
+      const std::size_t kind = live.empty() ? 3 * pick(2) : pick(7);
+      const std::uint32_t some = live.empty() ? 0 : live[pick(live.size())];
+      if (kind == 0) {
+        what = "rename";
+        op = doc::testing::set_name("n" + std::to_string(step));
+      } else if (kind == 1) {
+        what = "role of r" + std::to_string(some);
+        op = doc::testing::updated<doc::RouteOp>(some, doc::route_update::Role{static_cast<Role>(pick(9))});
+      } else if (kind == 2) {
+        what = "owner of r" + std::to_string(some);
+        const std::uint32_t owners[] = {0, 1, 4};
+        op = doc::testing::updated<doc::RouteOp>(some, doc::route_update::Owner{BlockId{owners[pick(3)]}});
+      } else if (kind == 3) {
+        const std::uint32_t from = pins[pick(5)].value, to = pick(4) == 0 ? from : pins[pick(5)].value;
+        what = "add r" + std::to_string(next_id) + " " + std::to_string(from) + "-" + std::to_string(to);
+        op = doc::testing::created<doc::RouteOp>(next_id++, route(from <= 3 ? 4 : 0, from, to, static_cast<Role>(pick(9))));
+      } else if (kind == 4) {
+        what = "delete r" + std::to_string(some);
+        op = doc::testing::deleted<doc::RouteOp>(some);
+      } else if (kind == 5) {
+        const std::size_t back = pick(history.size());
+        what = "undo to value " + std::to_string(back);
+        d = Doc{Document::restored(history[back], d.document.rev(), d.document.allocator())};
+      } else {
+        what = "same records, new value";
+        d = Doc{Document::restored(d.document, d.document.rev(), d.document.allocator())};
+      }
+      if (op) {
+        auto next = d.document.try_apply(doc::testing::commit_of({*op}));
+        if (!next) continue;
+        d = Doc{std::move(*next)};
+        history.push_back(d.document);
+      }
+      p.refresh_accents(d.view());
+      PinAccents fresh;
+      fresh.recompute(d.document);
+      ASSERT_EQ(p.pin_accents.size(), fresh.size()) << "seed " << seed << " step " << step << ": " << what;
+      for (const auto& scope : scopes) {
+        for (PinId pin : pins) {
+          const auto* kept = p.pin_accents.find(scope, pin);
+          const auto* want = fresh.find(scope, pin);
+          ASSERT_EQ(kept == nullptr, want == nullptr) << "seed " << seed << " step " << step << ": " << what;
+          if (want != nullptr) EXPECT_EQ(*kept, *want) << "seed " << seed << " step " << step << ": " << what;
+        }
+      }
+    }
+  }
+}
+
 TEST(PresentationRefresh, SpansOfFirstRepeatedAndNewStampRefreshes) {
   base::CaptureSink sink;
   base::ScopedSink scoped(sink);
