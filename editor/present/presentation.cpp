@@ -65,6 +65,10 @@ void PinAccents::recompute_all(const doc::Document& document) {
 
 bool PinAccents::follow(const doc::RouteMap& before, const DocIndex::View& view) {
   const doc::RouteMap& after = view.document.routes();
+  if (before.shares_root_with(after)) return true;
+  // Routes that share nothing with the last ones (a document read anew) are
+  // recomputed: comparing them would walk them all.
+  if (!before.shares_nodes_with(after)) return false;
   // Past this many changed routes, a walk of all of them costs less.
   const std::size_t most = after.size() / 8 + 64;
   std::vector<std::uint64_t> ends;

@@ -119,21 +119,32 @@ TEST(PinAccentsTest, ScopeDecidesWhichAccentsAPinShows) {
 // value.
 TEST(PinAccentsTest, FollowedAcrossCommitsAgreeWithAFreshComputation) {
   const std::optional<BlockId> scopes[] = {std::nullopt, BlockId{1}, BlockId{4}};
-  const PinId pins[] = {PinId{1}, PinId{2}, PinId{3}, PinId{5}, PinId{6}};
+  const PinId pins[] = {PinId{1}, PinId{2}, PinId{3}, PinId{5}, PinId{6}, PinId{20}};
+  int followed = 0, steps = 0;
   for (std::uint32_t seed = 1; seed <= 10; ++seed) {
     std::mt19937 rng(seed);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
-    Doc d = with_routes({{1, route(4, 1, 2, Role::Accent1)},
-                         {2, route(4, 2, 3, Role::Accent3)},
-                         {3, route(0, 5, 6, Role::Accent8)},
-                         {4, route(4, 1, 3, Role::Accent0)}});
+    // Enough wires between p20 and p21 that the route map is more than one
+    // node: a commit then shares most of it.
+    Content c = base_content();
+    c.pins.emplace(PinId{20}, shared(Pin{}));
+    c.pins.emplace(PinId{21}, shared(Pin{}));
+    const std::pair<std::uint32_t, Route> first[] = {{1, route(4, 1, 2, Role::Accent1)},
+                                                     {2, route(4, 2, 3, Role::Accent3)},
+                                                     {3, route(0, 5, 6, Role::Accent8)},
+                                                     {4, route(4, 1, 3, Role::Accent0)}};
+    for (const auto& [id, r] : first) c.routes.emplace(RouteId{id}, shared(r));
+    for (std::uint32_t id = 100; id < 160; ++id) c.routes.emplace(RouteId{id}, shared(route(0, 20, 21, Role::Accent2)));
+    Doc d{Document(std::move(c))};
     std::vector<Document> history{d.document};
-    std::uint32_t next_id = 5;
+    std::uint32_t next_id = 200;
     Presentation p;
     p.refresh_accents(d.view());
     for (int step = 0; step < 40; ++step) {
       std::vector<std::uint32_t> live;
-      d.document.routes().for_each([&](RouteId id, const auto&) { live.push_back(id.value); });
+      d.document.routes().for_each([&](RouteId id, const auto&) {
+        if (id.value < 100 || id.value >= 160) live.push_back(id.value);
+      });
       std::string what;
       std::optional<doc::OpCodes> op;
       const std::size_t kind = live.empty() ? 3 * pick(2) : pick(7);
@@ -169,6 +180,10 @@ TEST(PinAccentsTest, FollowedAcrossCommitsAgreeWithAFreshComputation) {
         d = Doc{std::move(*next)};
         history.push_back(d.document);
       }
+      // Whether the accents could follow (rather than be recomputed).
+      PinAccents probe = p.pin_accents;
+      followed += probe.follow(p.accents_routes, d.view());
+      ++steps;
       p.refresh_accents(d.view());
       PinAccents fresh;
       fresh.recompute(d.document);
@@ -183,6 +198,7 @@ TEST(PinAccentsTest, FollowedAcrossCommitsAgreeWithAFreshComputation) {
       }
     }
   }
+  EXPECT_GT(followed, steps / 2);
 }
 
 TEST(PresentationRefresh, SpansOfFirstRepeatedAndNewStampRefreshes) {

@@ -38,9 +38,24 @@ using IndexValue = std::pair<IndexBox, std::uint64_t>;
 struct SpatialIndex::Tree {
   bgi::rtree<IndexValue, bgi::quadratic<16>> rtree;
   // Every entry's box by its target, so that an entry can be taken out;
-  // false `unique` when two entries share a target.
+  // made on first use, since an index built for one frame never needs it.
+  // False `unique` when two entries share a target.
   doc::PersistentMap<std::uint64_t, IndexBox> boxes;
+  bool keyed = false;
   bool unique = true;
+
+  void key() {
+    if (keyed) return;
+    keyed = true;
+    std::vector<std::pair<std::uint64_t, IndexBox>> sorted;
+    sorted.reserve(rtree.size());
+    for (const IndexValue& v : rtree) sorted.emplace_back(v.second, v.first);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    unique = std::adjacent_find(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+               return a.first == b.first;
+             }) == sorted.end();
+    if (unique) boxes.assign_sorted(sorted.begin(), sorted.end());
+  }
 };
 
 namespace {
@@ -172,14 +187,6 @@ SpatialIndex::SpatialIndex(std::span<const model::Entry> entries) {
     if (auto v = value_of(e)) values.push_back(*v);
   }
   auto tree = std::make_shared<Tree>();
-  std::vector<std::pair<std::uint64_t, IndexBox>> keyed;
-  keyed.reserve(values.size());
-  for (const IndexValue& v : values) keyed.emplace_back(v.second, v.first);
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  tree->unique = std::adjacent_find(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-                   return a.first == b.first;
-                 }) == keyed.end();
-  if (tree->unique) tree->boxes.assign_sorted(keyed.begin(), keyed.end());
   // The range constructor packs the tree in one pass, far faster than
   // inserting one by one, and gives better-shaped nodes.
   tree->rtree = decltype(tree->rtree)(values.begin(), values.end());
@@ -189,7 +196,9 @@ SpatialIndex::SpatialIndex(std::span<const model::Entry> entries) {
 std::size_t SpatialIndex::size() const noexcept { return tree_ ? tree_->rtree.size() : 0; }
 
 std::optional<model::Entry> SpatialIndex::find(std::uint64_t target) const {
-  if (!tree_ || !tree_->unique) return std::nullopt;
+  if (!tree_) return std::nullopt;
+  tree_->key();
+  if (!tree_->unique) return std::nullopt;
   const IndexBox* box = tree_->boxes.get(target);
   if (box == nullptr) return std::nullopt;
   return entry_of(target, *box);
@@ -197,6 +206,7 @@ std::optional<model::Entry> SpatialIndex::find(std::uint64_t target) const {
 
 bool SpatialIndex::replace(std::span<const std::uint64_t> gone, std::span<const model::Entry> fresh) {
   if (!tree_) tree_ = std::make_shared<Tree>();
+  tree_->key();
   if (!tree_->unique) return false;
   // Another index shares the tree: this one changes a copy of its own.
   if (tree_.use_count() > 1) tree_ = std::make_shared<Tree>(*tree_);
