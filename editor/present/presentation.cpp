@@ -191,6 +191,7 @@ RouteGeometries::Table& RouteGeometries::writable() {
       own->size = table_->size;
       own->trimmed_for = table_->trimmed_for;
       own->fresh = table_->fresh;
+      own->trimmed_routes = table_->trimmed_routes;
     }
     table_ = std::move(own);
   }
@@ -227,6 +228,7 @@ void RouteGeometries::fold_when_grown(Table& t) {
   folded.size = t.size;
   folded.trimmed_for = t.trimmed_for;
   folded.fresh = std::move(t.fresh);
+  folded.trimmed_routes = std::move(t.trimmed_routes);
   t = std::move(folded);
 }
 
@@ -329,6 +331,41 @@ bool RouteGeometries::erase(RouteId id) {
   --t.size;
   fold_when_grown(t);
   return true;
+}
+
+void RouteGeometries::retain_routes_of(const doc::Document& document) {
+  if (!table_) return;
+  const doc::RouteMap& routes = document.routes();
+  const doc::DocStamp stamp = document.stamp();
+  const bool same = table_->trimmed_for == stamp;
+  if (same && table_->fresh.empty()) return;
+  std::vector<RouteId> gone;
+  auto ask = [&](RouteId id) {
+    if (!routes.contains(id) && contains(id)) gone.push_back(id);
+  };
+  // Every course was of a route of the trimmed document, or written since.
+  bool asked = same;
+  const doc::RouteMap& trimmed = table_->trimmed_routes;
+  if (!same && table_->trimmed_for && (trimmed.shares_root_with(routes) || trimmed.shares_nodes_with(routes))) {
+    // Past this many changed routes, a walk of every course costs less.
+    const std::size_t most = size() / 8 + 64;
+    std::size_t changed = 0;
+    asked = trimmed.diff(routes, [&](RouteId id, const auto*, const auto* now) {
+      if (now == nullptr) ask(id);
+      return ++changed <= most;
+    });
+  }
+  if (asked) {
+    for (RouteId id : table_->fresh) ask(id);
+  } else {
+    gone.clear();
+    for_each([&](RouteId id, const RouteGeometry&) { ask(id); });
+  }
+  Table& t = writable();
+  for (RouteId id : gone) erase(id);
+  t.trimmed_for = stamp;
+  t.trimmed_routes = routes;
+  t.fresh.clear();
 }
 
 void RouteGeometries::near_in(const Table& t, const router::Region& region, std::vector<RouteId>& out) {

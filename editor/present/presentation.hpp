@@ -190,8 +190,14 @@ class RouteGeometries {
     Table& t = writable();
     for (doc::RouteId id : gone) erase(id);
     t.trimmed_for = stamp;
+    t.trimmed_routes = {};
     t.fresh.clear();
   }
+  // The courses of routes the document no longer holds go. When the table
+  // was last trimmed here for a document whose routes share nodes with this
+  // one's, only the routes that left since and the courses written since
+  // are asked about, so that a commit costs what it changed.
+  void retain_routes_of(const doc::Document& document);
   void clear() {
     table_.reset();
     for (Journal& journal : journals_) journal.mark = 0;
@@ -253,6 +259,8 @@ class RouteGeometries {
     // and the routes whose courses were written since.
     std::optional<doc::DocStamp> trimmed_for;
     std::vector<doc::RouteId> fresh;
+    // The routes of that document, when it was trimmed for by them.
+    doc::RouteMap trimmed_routes;
   };
   Table& writable();
   // The slot holding the route's course, this table's before the base's;

@@ -201,6 +201,82 @@ TEST(PinAccentsTest, FollowedAcrossCommitsAgreeWithAFreshComputation) {
   EXPECT_GT(followed, steps / 2);
 }
 
+// Courses trimmed to the routes of each document in turn against a walk of
+// every course, after each of a run of random steps: routes added and
+// deleted by commits, undo to an earlier value, courses written (also for
+// routes the document lacks), the table copied and written on as a scratch
+// copy is, and many writes that fold the copy's changes into a table of
+// their own.
+TEST(PresentationRetain, TrimmingByTheRoutesThatLeftAgreesWithAWalkOfEveryCourse) {
+  auto courses_of = [](const RouteGeometries& table) {
+    std::vector<std::uint32_t> out;
+    table.for_each([&](RouteId id, const RouteGeometry&) { out.push_back(id.value); });
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    Content c = base_content();
+    for (std::uint32_t id = 1; id <= 80; ++id) c.routes.emplace(RouteId{id}, shared(route(0, 5, 6, Role::Accent0)));
+    Document doc{std::move(c)};
+    std::vector<Document> history{doc};
+    RouteGeometries trimmed, walked;
+    auto write = [&](std::uint32_t id) {
+      RouteGeometry g;
+      g.start = {static_cast<std::int32_t>(pick(50)), static_cast<std::int32_t>(id)};
+      g.end = g.start;
+      trimmed.set(RouteId{id}, g);
+      walked.set(RouteId{id}, g);
+    };
+    for (std::uint32_t id = 1; id <= 80; ++id) write(id);
+    std::uint32_t next_id = 100;
+    for (int step = 0; step < 80; ++step) {
+      std::string what;
+      std::vector<doc::OpCodes> ops;
+      switch (pick(6)) {
+        case 0:
+          what = "routes added";
+          for (std::size_t k = pick(4); k-- > 0;) ops.push_back(doc::testing::created<doc::RouteOp>(next_id++, route(0, 5, 6, Role::Accent0)));
+          break;
+        case 1:
+        case 2: {
+          what = "routes deleted";
+          std::vector<std::uint32_t> live;
+          doc.routes().for_each([&](RouteId id, const auto&) { live.push_back(id.value); });
+          std::shuffle(live.begin(), live.end(), rng);
+          for (std::size_t k = 0; k < live.size() && k < 1 + pick(5); ++k) ops.push_back(doc::testing::deleted<doc::RouteOp>(live[k]));
+          break;
+        }
+        case 3:
+          what = "undo";
+          doc = Document::restored(history[pick(history.size())], doc.rev(), doc.allocator());
+          break;
+        case 4:
+          what = "courses written";
+          for (std::size_t k = 1 + pick(6); k-- > 0;) write(static_cast<std::uint32_t>(1 + pick(next_id)));
+          break;
+        default: {
+          what = "a copy written on";
+          RouteGeometries copy = trimmed;
+          trimmed = copy;  // shared with `copy` until written
+          for (std::size_t k = pick(2) == 0 ? 300 : 3; k-- > 0;) write(static_cast<std::uint32_t>(1 + pick(next_id)));
+          break;
+        }
+      }
+      if (!ops.empty()) {
+        auto next = doc.try_apply(doc::testing::commit_of(std::move(ops)));
+        ASSERT_TRUE(next.has_value()) << what;
+        doc = std::move(*next);
+        history.push_back(doc);
+      }
+      trimmed.retain_routes_of(doc);
+      walked.retain([&](RouteId id) { return doc.route(id) != nullptr; });
+      ASSERT_EQ(courses_of(trimmed), courses_of(walked)) << "seed " << seed << " step " << step << ": " << what;
+    }
+  }
+}
+
 TEST(PresentationRefresh, SpansOfFirstRepeatedAndNewStampRefreshes) {
   base::CaptureSink sink;
   base::ScopedSink scoped(sink);
