@@ -9,10 +9,17 @@
 // revision it lands on back from the container and presents it anew.
 //   BM_SessionCommit: the rename sealed as a gesture and the frame after it.
 //   BM_SessionUndo:   the frame that runs Undo and the frame after it.
+//   BM_SessionMoveCommit: the adder in the middle of the grid moved one grid
+//     step, right and back on alternate iterations, sealed as a gesture (its
+//     wires settled), and the frame after it.
+//   BM_SessionRouteCommit: a wire in the middle of the grid given a held
+//     bend two steps below the middle of its course, and two above it on
+//     alternate iterations, sealed as a gesture, and the frame after it.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +27,8 @@
 #include "bench/scale_grid.hpp"
 #include "bench/smoke.hpp"
 #include "doc/commit.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/edit/route_riders.hpp"
 #include "kernel/driving.hpp"
 #include "kernel/frame.hpp"
 #include "text/shaper.hpp"
@@ -36,7 +45,7 @@ struct Opened {
   std::uint64_t now = 16;
   int renames = 0;
 
-  explicit Opened(std::size_t n) : fixture(n), session(fixture.session()) { frame(); }
+  explicit Opened(std::size_t n) : fixture(n), session(fixture.session()), fixture_n(n) { frame(); }
 
   kernel::View frame(std::vector<kernel::Event> extra = {}) {
     return kernel::kernel(session, kernel::batch(now += 16, std::move(extra)), text);
@@ -48,6 +57,52 @@ struct Opened {
     session.end_gesture();
     frame();
   }
+  // The adder at (n/2, n/2), one grid step right, or back where it was.
+  void move() {
+    const bool right = !moved;
+    moved = !moved;
+    const std::size_t n = fixture_n;
+    const editor::model::ShapeId adder{editor::model::ShapeKind::Block,
+                                       static_cast<std::uint32_t>((n / 2) * n + n / 2 + 2)};
+    session.begin_gesture("Move");
+    {
+      editor::drawing::Drawing d = session.drawing();
+      d.move_shape(adder, right ? 15.0f : -15.0f, 0.0f);
+    }
+    session.end_gesture();
+    frame();
+  }
+  // A wire in the middle of the grid given one held bend, two grid steps
+  // below the middle of its first course and two above it in turn.
+  void bend() {
+    const doc::RouteId route{static_cast<std::uint32_t>(session.head().routes().size() / 2)};
+    if (!middle) {
+      const auto* course = session.presentation.route_geometry.find(route);
+      if (course == nullptr) return;
+      const std::vector<geom::Pos2> points = course->points();
+      const geom::Pos2 mid = points[points.size() / 2];
+      middle = geom::GridPoint{static_cast<std::int32_t>(mid.x / 15.0f), static_cast<std::int32_t>(mid.y / 15.0f)};
+    }
+    below = !below;
+    author_bends(route, {doc::Waypoint{{middle->x, middle->y + (below ? 2 : -2)}, true}});
+  }
+  void author_bends(doc::RouteId route, std::vector<doc::Waypoint> waypoints) {
+    session.begin_gesture("Edit route");
+    {
+      editor::drawing::Drawing d = session.drawing();
+      d.author(editor::present::EditName::CommitRouteEdit, [&](const editor::drawing::View& view, doc::CommitBuilder& b) {
+        editor::edit::commit_route_edit(view, editor::edit::RouteEdit{route, waypoints, {}}, b);
+      });
+    }
+    session.end_gesture();
+    frame();
+  }
+  std::size_t fixture_n = 0;
+  // Where the adder and the wire stand, kept across runs of a benchmark.
+  bool moved = false;
+  bool below = false;
+  std::optional<geom::GridPoint> middle;
+
   // Long enough after the last change for the undo stack to take it as a point.
   void pause() {
     now += 2000;
@@ -71,6 +126,36 @@ void BM_SessionCommit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SessionCommit)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
+
+void BM_SessionMoveCommit(benchmark::State& state) {
+  Opened& o = bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0)));
+  const std::uint64_t head_before = o.session.head().rev().value;
+  for (auto _ : state) {
+    o.move();
+    state.PauseTiming();
+    o.pause();
+    state.ResumeTiming();
+  }
+  if (o.session.head().rev().value < head_before + static_cast<std::uint64_t>(state.iterations())) {
+    state.SkipWithError("a move was not recorded");
+  }
+}
+BENCHMARK(BM_SessionMoveCommit)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
+
+void BM_SessionRouteCommit(benchmark::State& state) {
+  Opened& o = bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0)));
+  const std::uint64_t head_before = o.session.head().rev().value;
+  for (auto _ : state) {
+    o.bend();
+    state.PauseTiming();
+    o.pause();
+    state.ResumeTiming();
+  }
+  if (o.session.head().rev().value < head_before + static_cast<std::uint64_t>(state.iterations())) {
+    state.SkipWithError("a route edit was not recorded");
+  }
+}
+BENCHMARK(BM_SessionRouteCommit)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void BM_SessionUndo(benchmark::State& state) {
   Opened& o = bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0)));

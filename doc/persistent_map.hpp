@@ -159,6 +159,31 @@ class PersistentMap {
   // Whether two maps are the very same tree (a cheap test, never a false yes).
   bool shares_root_with(const PersistentMap& other) const noexcept { return tree_.root() == other.tree_.root(); }
 
+  // Whether the two maps hold a node in common at their top two levels: a
+  // map and one derived from it by a few changes mostly do (all but the
+  // smallest maps), maps built apart never. A cheap test, never a false yes.
+  bool shares_nodes_with(const PersistentMap& other) const noexcept {
+    const Node* a = tree_.root();
+    const Node* b = other.tree_.root();
+    if (a == nullptr || b == nullptr) return false;
+    if (a == b) return true;
+    if (Tree::is_leaf(a) || Tree::is_leaf(b)) return false;
+    const Branch* x = Tree::as_branch(a);
+    const Branch* y = Tree::as_branch(b);
+    // Both runs of children ascend by least key: one merge-like pass.
+    std::size_t i = 0, j = 0;
+    while (i < x->count && j < y->count) {
+      if (x->kids[i] == y->kids[j]) return true;
+      if (x->keys[i] < y->keys[j]) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+    return false;
+  }
+
+  // ---- Reading ----------------------------------------------------------------------------
   // ---- Reading ----------------------------------------------------------------------------
 
   // The value of the key, or null. Valid until this map changes.
@@ -216,6 +241,83 @@ class PersistentMap {
     tree_.for_each_run([&](const value_type* run, std::size_t n) {
       for (std::size_t i = 0; i < n; ++i) f(run[i].first, run[i].second);
     });
+  }
+
+  // Calls f(key, before, after) for every key whose entry differs between
+  // this map (before) and `after`, ascending: `before` or `after` is null
+  // where that side lacks the key, and values are compared with ==. Nodes
+  // the two maps share are passed over unopened, so the maps of a document
+  // and of one folded from it compare in the cost of the fold's changes.
+  // `f` answers whether to go on; answers whether every difference was told.
+  template <class F>
+  bool diff(const PersistentMap& after, F&& f) const {
+    if (shares_root_with(after)) return true;
+    DiffCursor a(tree_.root()), b(after.tree_.root());
+    while (!a.done() && !b.done()) {
+      if (!a.at_entry() && !b.at_entry()) {
+        if (a.subtree() == b.subtree()) {
+          a.next();
+          b.next();
+          continue;
+        }
+        // The side whose subtree starts first opens it; at one start, the
+        // taller opens, or both, so that equal heights meet again.
+        const K& ka = a.least();
+        const K& kb = b.least();
+        if (ka < kb) {
+          a.enter();
+        } else if (kb < ka) {
+          b.enter();
+        } else if (a.height() != b.height()) {
+          (a.height() > b.height() ? a : b).enter();
+        } else {
+          a.enter();
+          b.enter();
+        }
+        continue;
+      }
+      if (!a.at_entry()) {
+        // An entry of `after` before the whole subtree is new.
+        if (b.least() < a.least()) {
+          if (!f(b.least(), static_cast<const V*>(nullptr), &b.entry().second)) return false;
+          b.next();
+        } else {
+          a.enter();
+        }
+        continue;
+      }
+      if (!b.at_entry()) {
+        if (a.least() < b.least()) {
+          if (!f(a.least(), &a.entry().second, static_cast<const V*>(nullptr))) return false;
+          a.next();
+        } else {
+          b.enter();
+        }
+        continue;
+      }
+      const value_type& ea = a.entry();
+      const value_type& eb = b.entry();
+      if (ea.first < eb.first) {
+        if (!f(ea.first, &ea.second, static_cast<const V*>(nullptr))) return false;
+        a.next();
+      } else if (eb.first < ea.first) {
+        if (!f(eb.first, static_cast<const V*>(nullptr), &eb.second)) return false;
+        b.next();
+      } else {
+        if (!(ea.second == eb.second) && !f(ea.first, &ea.second, &eb.second)) return false;
+        a.next();
+        b.next();
+      }
+    }
+    for (; !a.done(); a.next()) {
+      while (!a.at_entry()) a.enter();
+      if (!f(a.entry().first, &a.entry().second, static_cast<const V*>(nullptr))) return false;
+    }
+    for (; !b.done(); b.next()) {
+      while (!b.at_entry()) b.enter();
+      if (!f(b.entry().first, static_cast<const V*>(nullptr), &b.entry().second)) return false;
+    }
+    return true;
   }
 
   friend bool operator==(const PersistentMap& a, const PersistentMap& b) {
@@ -278,6 +380,59 @@ class PersistentMap {
     if (inserted) ++size_;
     return &entry->second;
   }
+
+  // A walk of one tree for `diff` that stands either on an entry or on a
+  // whole subtree not yet opened.
+  class DiffCursor {
+   public:
+    explicit DiffCursor(const Node* root) {
+      if (root == nullptr) return;
+      std::uint8_t h = 0;
+      for (const Node* n = root; !Tree::is_leaf(n); n = Tree::as_branch(n)->kids[0]) ++h;
+      push(root, h);
+    }
+    bool done() const noexcept { return depth_ == 0; }
+    // On an entry of a leaf, else on the subtree below a branch.
+    bool at_entry() const noexcept { return top().height == 0; }
+    const value_type& entry() const noexcept { return Tree::as_leaf(top().node)->items()[top().pos]; }
+    const Node* subtree() const noexcept { return Tree::as_branch(top().node)->kids[top().pos]; }
+    // The height of the subtree stood on (a leaf is 0).
+    std::uint8_t height() const noexcept { return static_cast<std::uint8_t>(top().height - 1); }
+    // The least key of the entry or subtree stood on, read from the subtree
+    // itself rather than from the branch's copy of it.
+    const K& least() const noexcept {
+      if (at_entry()) return entry().first;
+      const Node* n = subtree();
+      while (!Tree::is_leaf(n)) n = Tree::as_branch(n)->kids[0];
+      return Tree::as_leaf(n)->items()[0].first;
+    }
+    void enter() { push(subtree(), height()); }
+    void next() noexcept {
+      while (depth_ > 0) {
+        Frame& f = path_[depth_ - 1];
+        if (++f.pos < f.node->count) return;
+        --depth_;
+      }
+    }
+
+   private:
+    struct Frame {
+      const Node* node = nullptr;
+      std::uint16_t pos = 0;
+      std::uint8_t height = 0;
+    };
+    const Frame& top() const noexcept { return path_[depth_ - 1]; }
+    void push(const Node* n, std::uint8_t height) {
+      path_[depth_++] = Frame{n, 0, height};
+      // Only a root may be empty.
+      if (n->count == 0) {
+        --depth_;
+        next();
+      }
+    }
+    std::array<Frame, Tree::MAX_DEPTH + 1> path_{};
+    std::size_t depth_ = 0;
+  };
 
   Tree tree_;
   size_type size_ = 0;

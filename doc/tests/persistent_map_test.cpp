@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -113,6 +114,101 @@ TEST(PersistentMap, CopiesShareUntilChanged) {
   EXPECT_EQ(a, b);
   EXPECT_FALSE(b.try_emplace(1, 9));
   EXPECT_EQ(b.size(), 9999u);
+}
+
+// The differences `diff` tells against those of the two contents, for maps
+// that share their history (one derived from the other by random changes,
+// which split and merge nodes) and maps that share nothing.
+TEST(PersistentMap, DiffTellsEveryDifferingKeyOnce) {
+  struct Case {
+    const char* name;
+    std::uint32_t key_range;
+    int base_steps;
+    int changes;
+    bool built_apart;  // `after` built anew from its contents
+  } cases[] = {
+      {"one change in many", 3000, 4000, 1, false},
+      {"a few changes", 3000, 4000, 12, false},
+      {"many changes, nodes split and merged", 800, 1500, 600, false},
+      {"from empty and to empty", 50, 0, 60, false},
+      {"the same contents built apart", 2000, 3000, 0, true},
+      {"changes, built apart", 2000, 3000, 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+      std::mt19937 rng(seed);
+      Small before;
+      for (int i = 0; i < c.base_steps; ++i) before[rng() % c.key_range] = rng() % 5;
+      Small after = before;
+      for (int i = 0; i < c.changes; ++i) {
+        const std::uint32_t key = rng() % c.key_range;
+        if (rng() % 3 == 0) {
+          after.erase(key);
+        } else {
+          after[key] = rng() % 5;  // often the value it had
+        }
+      }
+      if (c.built_apart) {
+        Small apart;
+        for (const auto& [k, v] : after) apart.emplace(k, v);
+        after = apart;
+      }
+      const Model b(before.begin(), before.end()), a(after.begin(), after.end());
+      std::vector<std::pair<std::uint32_t, int>> want;  // 0 gone, 1 changed, 2 new
+      for (const auto& [k, v] : b) {
+        auto it = a.find(k);
+        if (it == a.end()) want.emplace_back(k, 0);
+        else if (it->second != v) want.emplace_back(k, 1);
+      }
+      for (const auto& [k, v] : a) {
+        if (!b.contains(k)) want.emplace_back(k, 2);
+      }
+      std::sort(want.begin(), want.end());
+      std::vector<std::pair<std::uint32_t, int>> told;
+      const bool whole = before.diff(after, [&](std::uint32_t k, const std::uint64_t* was, const std::uint64_t* now) {
+        EXPECT_TRUE(was != nullptr || now != nullptr);
+        if (was != nullptr) EXPECT_EQ(*was, b.at(k));
+        if (now != nullptr) EXPECT_EQ(*now, a.at(k));
+        told.emplace_back(k, was == nullptr ? 2 : now == nullptr ? 0 : 1);
+        return true;
+      });
+      EXPECT_TRUE(whole);
+      EXPECT_EQ(told, want) << "seed " << seed;
+      // Stopping at the first difference.
+      int calls = 0;
+      EXPECT_EQ(before.diff(after, [&](std::uint32_t, const std::uint64_t*, const std::uint64_t*) { return ++calls < 2; }),
+                want.size() <= 1);
+      EXPECT_EQ(calls, std::min<int>(static_cast<int>(want.size()), 2));
+    }
+  }
+}
+
+// A value that counts its comparisons.
+struct Counted {
+  std::uint32_t v = 0;
+  static inline int compared = 0;
+  friend bool operator==(const Counted& a, const Counted& b) {
+    ++compared;
+    return a.v == b.v;
+  }
+};
+
+TEST(PersistentMap, DiffPassesOverSharedNodes) {
+  PersistentMap<std::uint32_t, Counted, 8> before;
+  for (std::uint32_t k = 0; k < 20000; ++k) before.emplace(k, Counted{k});
+  PersistentMap<std::uint32_t, Counted, 8> after = before;
+  after[777].v = 1;
+  after.erase(15000);
+  Counted::compared = 0;
+  std::vector<std::uint32_t> told;
+  before.diff(after, [&](std::uint32_t k, const Counted*, const Counted*) {
+    told.push_back(k);
+    return true;
+  });
+  EXPECT_EQ(told, (std::vector<std::uint32_t>{777, 15000}));
+  // The entries of the leaves on the two changed paths, not the map's.
+  EXPECT_LE(Counted::compared, 4 * 8);
 }
 
 }  // namespace

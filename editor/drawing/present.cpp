@@ -23,8 +23,7 @@ constexpr std::string_view SETTLED = "Settled every wire's corners";
 // Courses of routes the document no longer holds go; the others stay, also
 // when their route moved to another scope.
 void drop_vanished(View view, present::Presentation& presentation) {
-  presentation.route_geometry.retain_for(view.document.stamp(),
-                                         [&](doc::RouteId id) { return view.document.route(id) != nullptr; });
+  presentation.route_geometry.retain_routes_of(view.document);
 }
 
 // Calls f(scope path) for every index entry that owns routes, in the

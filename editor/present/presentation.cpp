@@ -68,6 +68,10 @@ void PinAccents::recompute(const doc::Document& document) {
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "pin_accents");
   // Accents follow from the route records alone.
   if (computed_from_ && same_records(*computed_from_, document.routes())) return;
+  recompute_all(document);
+}
+
+void PinAccents::recompute_all(const doc::Document& document) {
   map_.clear();
   computed_from_.reset();
   // Record maps iterate in ascending identifier order: later routes replace
@@ -89,10 +93,65 @@ void PinAccents::recompute(const doc::Document& document) {
   computed_from_ = document.routes();
 }
 
+bool PinAccents::follow(const doc::RouteMap& before, const DocIndex::View& view) {
+  const doc::RouteMap& after = view.document.routes();
+  if (before.shares_root_with(after)) {
+    computed_from_ = after;
+    return true;
+  }
+  // Routes that share nothing with the last ones (a document read anew) are
+  // recomputed: comparing them would walk them all.
+  if (!before.shares_nodes_with(after)) return false;
+  // Past this many changed routes, a walk of all of them costs less.
+  const std::size_t most = after.size() / 8 + 64;
+  std::vector<std::uint64_t> ends;
+  auto add = [&](const std::shared_ptr<const doc::Route>* route) {
+    if (route == nullptr || *route == nullptr) return;
+    const doc::Route& r = **route;
+    ends.push_back(key(r.owner.is_none() ? std::nullopt : std::optional<BlockId>(r.owner), r.from));
+    ends.push_back(key(r.owner.is_none() ? std::nullopt : std::optional<BlockId>(r.owner), r.to));
+  };
+  std::size_t changed = 0;
+  const bool told = before.diff(after, [&](RouteId, const auto* was, const auto* now) {
+    add(was);
+    add(now);
+    return ++changed <= most;
+  });
+  if (!told) return false;
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  for (std::uint64_t end : ends) {
+    const std::uint32_t scope = static_cast<std::uint32_t>(end >> 32);
+    const PinId pin{static_cast<std::uint32_t>(end)};
+    // The route with the highest identifier among those of the scope that
+    // end at the pin decides it, as a recompute walks them.
+    const doc::Route* decides = nullptr;
+    if (const auto* routes = view.index.pin_routes.find(pin)) {
+      for (RouteId id : *routes) {
+        const doc::Route* r = view.document.route(id);
+        if (r != nullptr && r->owner.value == scope && (r->from == pin || r->to == pin)) decides = r;
+      }
+    }
+    if (decides == nullptr) {
+      map_.erase(end);
+    } else {
+      map_.insert_or_assign(end, accent_index(decides->role));
+    }
+  }
+  computed_from_ = after;
+  return true;
+}
+
 // --- text extents -----------------------------------------------------------
+
+std::uint64_t TextExtents::next_version() noexcept {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void TextExtents::set(doc::TextId id, const doc::Text& record, geom::GridSize size) {
   map_.insert_or_assign(id, Entry{record.text, record.width.value_or(0), size});
+  version_ = next_version();
 }
 
 std::optional<geom::GridSize> TextExtents::valid_for(doc::TextId id, const doc::Text& record) const {
@@ -166,6 +225,7 @@ RouteGeometries::Table& RouteGeometries::writable() {
       own->size = table_->size;
       own->trimmed_for = table_->trimmed_for;
       own->fresh = table_->fresh;
+      own->trimmed_routes = table_->trimmed_routes;
     }
     table_ = std::move(own);
   }
@@ -202,6 +262,7 @@ void RouteGeometries::fold_when_grown(Table& t) {
   folded.size = t.size;
   folded.trimmed_for = t.trimmed_for;
   folded.fresh = std::move(t.fresh);
+  folded.trimmed_routes = std::move(t.trimmed_routes);
   t = std::move(folded);
 }
 
@@ -209,17 +270,20 @@ void RouteGeometries::fold_when_grown(Table& t) {
 // behind is better built again.
 constexpr std::size_t JOURNAL_WRITES = 32768;
 
-std::uint64_t RouteGeometries::mark() const {
+std::uint64_t RouteGeometries::mark(Follower follower) const {
   static std::atomic<std::uint64_t> counter{0};
-  journal_.mark = counter.fetch_add(1, std::memory_order_relaxed) + 1;
-  journal_.written.clear();
-  return journal_.mark;
+  Journal& journal = journals_[static_cast<std::size_t>(follower)];
+  journal.mark = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+  journal.written.clear();
+  return journal.mark;
 }
 
-std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_since(std::uint64_t mark) const {
-  if (mark == 0 || journal_.mark != mark) return std::nullopt;
+std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_since(std::uint64_t mark,
+                                                                                    Follower follower) const {
+  const Journal& journal = journals_[static_cast<std::size_t>(follower)];
+  if (mark == 0 || journal.mark != mark) return std::nullopt;
   // Each route once, with the course it had before its first write.
-  std::vector<Written> out = journal_.written;
+  std::vector<Written> out = journal.written;
   std::stable_sort(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route < b.route; });
   out.erase(std::unique(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route == b.route; }),
             out.end());
@@ -227,13 +291,15 @@ std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_si
 }
 
 void RouteGeometries::note(RouteId id) {
-  if (journal_.mark == 0) return;
-  if (journal_.written.size() == JOURNAL_WRITES) {
-    journal_.mark = 0;
-    journal_.written = {};
-    return;
+  for (Journal& journal : journals_) {
+    if (journal.mark == 0) continue;
+    if (journal.written.size() == JOURNAL_WRITES) {
+      journal.mark = 0;
+      journal.written = {};
+      continue;
+    }
+    journal.written.push_back(Written{id, shared(id)});
   }
-  journal_.written.push_back(Written{id, shared(id)});
 }
 
 // A course written again as it stands is no write: the table, its filing
@@ -308,6 +374,41 @@ bool RouteGeometries::erase(RouteId id) {
   return true;
 }
 
+void RouteGeometries::retain_routes_of(const doc::Document& document) {
+  if (!table_) return;
+  const doc::RouteMap& routes = document.routes();
+  const doc::DocStamp stamp = document.stamp();
+  const bool same = table_->trimmed_for == stamp;
+  if (same && table_->fresh.empty()) return;
+  std::vector<RouteId> gone;
+  auto ask = [&](RouteId id) {
+    if (!routes.contains(id) && contains(id)) gone.push_back(id);
+  };
+  // Every course was of a route of the trimmed document, or written since.
+  bool asked = same;
+  const doc::RouteMap& trimmed = table_->trimmed_routes;
+  if (!same && table_->trimmed_for && (trimmed.shares_root_with(routes) || trimmed.shares_nodes_with(routes))) {
+    // Past this many changed routes, a walk of every course costs less.
+    const std::size_t most = size() / 8 + 64;
+    std::size_t changed = 0;
+    asked = trimmed.diff(routes, [&](RouteId id, const auto*, const auto* now) {
+      if (now == nullptr) ask(id);
+      return ++changed <= most;
+    });
+  }
+  if (asked) {
+    for (RouteId id : table_->fresh) ask(id);
+  } else {
+    gone.clear();
+    for_each([&](RouteId id, const RouteGeometry&) { ask(id); });
+  }
+  Table& t = writable();
+  for (RouteId id : gone) erase(id);
+  t.trimmed_for = stamp;
+  t.trimmed_routes = routes;
+  t.fresh.clear();
+}
+
 void RouteGeometries::near_in(const Table& t, const router::Region& region, std::vector<RouteId>& out) {
   if (t.filing.candidates(region, out)) return;
   // A region wider than the filed cells: every course is tried.
@@ -335,7 +436,9 @@ void RouteGeometries::courses_near(const router::Region& region, std::vector<Rou
 void Presentation::refresh_accents(const DocIndex::View& view) {
   const doc::DocStamp stamp = view.document.stamp();
   if (!keeps_accents || accents_stamp == stamp) return;
-  pin_accents.recompute(view.document);
+  base::Span span(base::Level::Info, PRESENTATION_TARGET, "pin_accents");
+  if (!accents_stamp || !pin_accents.follow(accents_routes, view)) pin_accents.recompute_all(view.document);
+  accents_routes = view.document.routes();
   accents_stamp = stamp;
 }
 

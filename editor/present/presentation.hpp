@@ -17,6 +17,7 @@
 // Contract for readers: a geometry found here is invalid after the next
 // refresh or rebuild, which may replace it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,16 @@ class PinAccents {
   // The stored accent (which may itself be none); null without an entry.
   const std::optional<std::uint8_t>* find(std::optional<doc::BlockId> scope, doc::PinId pin) const;
   void insert(std::optional<doc::BlockId> scope, doc::PinId pin, std::optional<std::uint8_t> accent);
+  // Brings accents computed from the routes `before` up to the view's
+  // document by the routes that differ: every pin end of such a route, old
+  // or new, is decided again from the routes the index lists at the pin.
+  // False, with the accents unchanged, when so many routes differ that
+  // recomputing costs less.
+  bool follow(const doc::RouteMap& before, const doc::DocIndex::View& view);
+  // What recompute does, without its span (refresh_accents opens one for
+  // following and recomputing alike), and without asking whether the
+  // routes are those the accents were computed from.
+  void recompute_all(const doc::Document& document);
   void clear() {
     map_.clear();
     computed_from_.reset();
@@ -99,11 +110,21 @@ class TextExtents {
   // The size, when it was measured for the record's current text and width.
   std::optional<geom::GridSize> valid_for(doc::TextId id, const doc::Text& record) const;
 
-  void clear() { map_.clear(); }
+  void clear() {
+    map_.clear();
+    version_ = next_version();
+  }
   bool empty() const noexcept { return map_.empty(); }
 
+  // Names the sizes as they stand: every write takes a number no table in
+  // the process has had, so an unchanged version means unchanged sizes (a
+  // copy keeps its source's version until either side writes).
+  std::uint64_t version() const noexcept { return version_; }
+
  private:
+  static std::uint64_t next_version() noexcept;
   std::unordered_map<doc::TextId, Entry> map_;
+  std::uint64_t version_ = next_version();
 };
 
 // ---------------------------------------------------------------------------
@@ -178,11 +199,17 @@ class RouteGeometries {
     Table& t = writable();
     for (doc::RouteId id : gone) erase(id);
     t.trimmed_for = stamp;
+    t.trimmed_routes = {};
     t.fresh.clear();
   }
+  // The courses of routes the document no longer holds go. When the table
+  // was last trimmed here for a document whose routes share nodes with this
+  // one's, only the routes that left since and the courses written since
+  // are asked about, so that a commit costs what it changed.
+  void retain_routes_of(const doc::Document& document);
   void clear() {
     table_.reset();
-    journal_.mark = 0;
+    for (Journal& journal : journals_) journal.mark = 0;
     ++writes_;
   }
 
@@ -193,16 +220,22 @@ class RouteGeometries {
   // a table trimmed for the old value stays trimmed for the new one.
   void trimmed_for_too(doc::DocStamp from, doc::DocStamp to);
 
+  // The caches that follow the writes, each with marks of its own: the
+  // whole-scope lattice, and the scope's spatial index.
+  enum class Follower : std::uint8_t { Lattice, Index };
+  static constexpr std::size_t FOLLOWERS = 2;
+
   // Marks the courses as they stand and follows the writes after it. Marks
   // are unique in the process, so a mark names one state of the courses: a
   // copy of the table keeps the mark together with the courses it names,
-  // and each side then notes its own writes. Only the latest mark is
-  // followed, and only for some ten thousand writes (a cache that is far
-  // behind is better built again).
-  std::uint64_t mark() const;
+  // and each side then notes its own writes. Only the latest mark of a
+  // follower is followed, and only for some ten thousand writes (a cache
+  // that is far behind is better built again).
+  std::uint64_t mark(Follower follower = Follower::Lattice) const;
   // The routes written since the mark, ascending, each once; none when the
-  // mark is not the latest one or more was written than is noted.
-  std::optional<std::vector<Written>> written_since(std::uint64_t mark) const;
+  // mark is not the follower's latest one or more was written than is noted.
+  std::optional<std::vector<Written>> written_since(std::uint64_t mark,
+                                                    Follower follower = Follower::Lattice) const;
 
   // Appends the routes whose course's box (its start, its end and the ends
   // of its edges, lattice steps) meets the region, bounds included, and
@@ -243,6 +276,8 @@ class RouteGeometries {
     // and the routes whose courses were written since.
     std::optional<doc::DocStamp> trimmed_for;
     std::vector<doc::RouteId> fresh;
+    // The routes of that document, when it was trimmed for by them.
+    doc::RouteMap trimmed_routes;
   };
   Table& writable();
   // The slot holding the route's course, this table's before the base's;
@@ -259,20 +294,22 @@ class RouteGeometries {
   // Notes the route's course before a write, for the latest mark.
   void note(doc::RouteId id);
   std::shared_ptr<Table> table_;
-  // The latest mark (0: none) and every write since, in order. Marking
-  // changes no course, so a reader of the table may mark it.
+  // Per follower, the latest mark (0: none) and every write since, in
+  // order. Marking changes no course, so a reader of the table may mark it.
   struct Journal {
     std::uint64_t mark = 0;
     std::vector<Written> written;
   };
-  mutable Journal journal_;
+  mutable std::array<Journal, FOLLOWERS> journals_;
   std::uint64_t writes_ = 0;
 };
 
 // ---------------------------------------------------------------------------
 struct Presentation {
-  // The document the accents were computed for.
+  // The document the accents were computed for, and its routes, from
+  // which the accents of another document follow by the routes that differ.
   std::optional<doc::DocStamp> accents_stamp;
+  doc::RouteMap accents_routes;
   // False for a scratch copy: trial routing never reads pin accents, and
   // computing them walks every route of the document.
   bool keeps_accents = true;

@@ -112,6 +112,171 @@ TEST(PinAccentsTest, ScopeDecidesWhichAccentsAPinShows) {
   EXPECT_EQ(p.accents_stamp, d.document.stamp());
 }
 
+// The accents followed from one document to the next against accents
+// computed afresh, after each of a run of random steps: renames, a route's
+// role or owner changed, routes deleted and added (sharing pins, both ends
+// on one pin), undo to an earlier value and the same records under a new
+// value.
+TEST(PinAccentsTest, FollowedAcrossCommitsAgreeWithAFreshComputation) {
+  const std::optional<BlockId> scopes[] = {std::nullopt, BlockId{1}, BlockId{4}};
+  const PinId pins[] = {PinId{1}, PinId{2}, PinId{3}, PinId{5}, PinId{6}, PinId{20}};
+  int followed = 0, steps = 0;
+  for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    // Enough wires between p20 and p21 that the route map is more than one
+    // node: a commit then shares most of it.
+    Content c = base_content();
+    c.pins.emplace(PinId{20}, shared(Pin{}));
+    c.pins.emplace(PinId{21}, shared(Pin{}));
+    const std::pair<std::uint32_t, Route> first[] = {{1, route(4, 1, 2, Role::Accent1)},
+                                                     {2, route(4, 2, 3, Role::Accent3)},
+                                                     {3, route(0, 5, 6, Role::Accent8)},
+                                                     {4, route(4, 1, 3, Role::Accent0)}};
+    for (const auto& [id, r] : first) c.routes.emplace(RouteId{id}, shared(r));
+    for (std::uint32_t id = 100; id < 160; ++id) c.routes.emplace(RouteId{id}, shared(route(0, 20, 21, Role::Accent2)));
+    Doc d{Document(std::move(c))};
+    std::vector<Document> history{d.document};
+    std::uint32_t next_id = 200;
+    Presentation p;
+    p.refresh_accents(d.view());
+    for (int step = 0; step < 40; ++step) {
+      std::vector<std::uint32_t> live;
+      d.document.routes().for_each([&](RouteId id, const auto&) {
+        if (id.value < 100 || id.value >= 160) live.push_back(id.value);
+      });
+      std::string what;
+      std::optional<doc::OpCodes> op;
+      const std::size_t kind = live.empty() ? 3 * pick(2) : pick(7);
+      const std::uint32_t some = live.empty() ? 0 : live[pick(live.size())];
+      if (kind == 0) {
+        what = "rename";
+        op = doc::testing::set_name("n" + std::to_string(step));
+      } else if (kind == 1) {
+        what = "role of r" + std::to_string(some);
+        op = doc::testing::updated<doc::RouteOp>(some, doc::route_update::Role{static_cast<Role>(pick(9))});
+      } else if (kind == 2) {
+        what = "owner of r" + std::to_string(some);
+        const std::uint32_t owners[] = {0, 1, 4};
+        op = doc::testing::updated<doc::RouteOp>(some, doc::route_update::Owner{BlockId{owners[pick(3)]}});
+      } else if (kind == 3) {
+        const std::uint32_t from = pins[pick(5)].value, to = pick(4) == 0 ? from : pins[pick(5)].value;
+        what = "add r" + std::to_string(next_id) + " " + std::to_string(from) + "-" + std::to_string(to);
+        op = doc::testing::created<doc::RouteOp>(next_id++, route(from <= 3 ? 4 : 0, from, to, static_cast<Role>(pick(9))));
+      } else if (kind == 4) {
+        what = "delete r" + std::to_string(some);
+        op = doc::testing::deleted<doc::RouteOp>(some);
+      } else if (kind == 5) {
+        const std::size_t back = pick(history.size());
+        what = "undo to value " + std::to_string(back);
+        d = Doc{Document::restored(history[back], d.document.rev(), d.document.allocator())};
+      } else {
+        what = "same records, new value";
+        d = Doc{Document::restored(d.document, d.document.rev(), d.document.allocator())};
+      }
+      if (op) {
+        auto next = d.document.try_apply(doc::testing::commit_of({*op}));
+        if (!next) continue;
+        d = Doc{std::move(*next)};
+        history.push_back(d.document);
+      }
+      // Whether the accents could follow (rather than be recomputed).
+      PinAccents probe = p.pin_accents;
+      followed += probe.follow(p.accents_routes, d.view());
+      ++steps;
+      p.refresh_accents(d.view());
+      PinAccents fresh;
+      fresh.recompute(d.document);
+      ASSERT_EQ(p.pin_accents.size(), fresh.size()) << "seed " << seed << " step " << step << ": " << what;
+      for (const auto& scope : scopes) {
+        for (PinId pin : pins) {
+          const auto* kept = p.pin_accents.find(scope, pin);
+          const auto* want = fresh.find(scope, pin);
+          ASSERT_EQ(kept == nullptr, want == nullptr) << "seed " << seed << " step " << step << ": " << what;
+          if (want != nullptr) EXPECT_EQ(*kept, *want) << "seed " << seed << " step " << step << ": " << what;
+        }
+      }
+    }
+  }
+  EXPECT_GT(followed, steps / 2);
+}
+
+// Courses trimmed to the routes of each document in turn against a walk of
+// every course, after each of a run of random steps: routes added and
+// deleted by commits, undo to an earlier value, courses written (also for
+// routes the document lacks), the table copied and written on as a scratch
+// copy is, and many writes that fold the copy's changes into a table of
+// their own.
+TEST(PresentationRetain, TrimmingByTheRoutesThatLeftAgreesWithAWalkOfEveryCourse) {
+  auto courses_of = [](const RouteGeometries& table) {
+    std::vector<std::uint32_t> out;
+    table.for_each([&](RouteId id, const RouteGeometry&) { out.push_back(id.value); });
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    Content c = base_content();
+    for (std::uint32_t id = 1; id <= 80; ++id) c.routes.emplace(RouteId{id}, shared(route(0, 5, 6, Role::Accent0)));
+    Document doc{std::move(c)};
+    std::vector<Document> history{doc};
+    RouteGeometries trimmed, walked;
+    auto write = [&](std::uint32_t id) {
+      RouteGeometry g;
+      g.start = {static_cast<std::int32_t>(pick(50)), static_cast<std::int32_t>(id)};
+      g.end = g.start;
+      trimmed.set(RouteId{id}, g);
+      walked.set(RouteId{id}, g);
+    };
+    for (std::uint32_t id = 1; id <= 80; ++id) write(id);
+    std::uint32_t next_id = 100;
+    for (int step = 0; step < 80; ++step) {
+      std::string what;
+      std::vector<doc::OpCodes> ops;
+      switch (pick(6)) {
+        case 0:
+          what = "routes added";
+          for (std::size_t k = pick(4); k-- > 0;) ops.push_back(doc::testing::created<doc::RouteOp>(next_id++, route(0, 5, 6, Role::Accent0)));
+          break;
+        case 1:
+        case 2: {
+          what = "routes deleted";
+          std::vector<std::uint32_t> live;
+          doc.routes().for_each([&](RouteId id, const auto&) { live.push_back(id.value); });
+          std::shuffle(live.begin(), live.end(), rng);
+          for (std::size_t k = 0; k < live.size() && k < 1 + pick(5); ++k) ops.push_back(doc::testing::deleted<doc::RouteOp>(live[k]));
+          break;
+        }
+        case 3:
+          what = "undo";
+          doc = Document::restored(history[pick(history.size())], doc.rev(), doc.allocator());
+          break;
+        case 4:
+          what = "courses written";
+          for (std::size_t k = 1 + pick(6); k-- > 0;) write(static_cast<std::uint32_t>(1 + pick(next_id)));
+          break;
+        default: {
+          what = "a copy written on";
+          RouteGeometries copy = trimmed;
+          trimmed = copy;  // shared with `copy` until written
+          for (std::size_t k = pick(2) == 0 ? 300 : 3; k-- > 0;) write(static_cast<std::uint32_t>(1 + pick(next_id)));
+          break;
+        }
+      }
+      if (!ops.empty()) {
+        auto next = doc.try_apply(doc::testing::commit_of(std::move(ops)));
+        ASSERT_TRUE(next.has_value()) << what;
+        doc = std::move(*next);
+        history.push_back(doc);
+      }
+      trimmed.retain_routes_of(doc);
+      walked.retain([&](RouteId id) { return doc.route(id) != nullptr; });
+      ASSERT_EQ(courses_of(trimmed), courses_of(walked)) << "seed " << seed << " step " << step << ": " << what;
+    }
+  }
+}
+
 TEST(PresentationRefresh, SpansOfFirstRepeatedAndNewStampRefreshes) {
   base::CaptureSink sink;
   base::ScopedSink scoped(sink);

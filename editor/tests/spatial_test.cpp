@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,196 @@ TEST(SpatialCache, ReusedUntilTheScopeOrTheDocumentValueChanges) {
   EXPECT_EQ(cache.stamp, again.stamp());
   EXPECT_EQ(s.index.stamp, std::optional(again.stamp())) << "the session's index follows the document";
   EXPECT_EQ(every(after), before);
+}
+
+// The cache against an index built afresh, after each of a run of random
+// steps: commits that move, retitle, add and delete blocks, add, rename,
+// move and delete pins, add, rename, bend and delete wires and their labels,
+// edit text boxes, areas and images; undo to an earlier value; the same
+// records under a new value; courses laid elsewhere or dropped; text boxes
+// measured anew; an icon's payload added; trips into b1 and back. Most
+// steps are followed rather than built anew, which the span counts show.
+TEST(SpatialCache, FollowedIndexAgreesWithAFreshBuildAfterRandomEdits) {
+  using doc::RouteLabel;
+  int followed = 0, built = 0;
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    auto coin = [&] { return rng() % 2 == 0; };
+    Session s;
+    SpanCount spans;
+    CachedIndex cache;
+    const std::vector<BlockId> top, into_b1{BlockId{1}};
+    std::vector<BlockId> path = top;
+    std::vector<Document> history{s.head};
+    std::uint32_t next_id = 100;
+    for (int step = 0; step < 60; ++step) {
+      std::string what;
+      std::vector<doc::OpCodes> ops;
+      const Document& head = s.head;
+      // Identifiers present now, of one kind.
+      auto ids = [&]<class Map>(const Map& map) {
+        std::vector<std::uint32_t> out;
+        map.for_each([&](auto id, const auto&) { out.push_back(id.value); });
+        return out;
+      };
+      // One of them; an identifier no record has when there are none.
+      auto any = [&](const std::vector<std::uint32_t>& v) { return v.empty() ? 999u : v[pick(v.size())]; };
+      const auto blocks = ids(head.blocks()), pins = ids(head.pins()), routes = ids(head.routes());
+      const auto labels = ids(head.route_labels()), texts = ids(head.texts());
+      const std::uint32_t owner = coin() ? 0u : 1u;  // the top level or inside b1
+      const auto x = static_cast<std::int32_t>(pick(40)), y = static_cast<std::int32_t>(pick(40));
+      switch (pick(17)) {
+        case 0:
+          what = "rename";
+          ops.push_back(set_name("n" + std::to_string(step)));
+          break;
+        case 1:
+          what = "move a block";
+          ops.push_back(updated<doc::BlockOp>(any(blocks), doc::block_update::Rect{grid_rect(x, y, 3 + pick(6), 3 + pick(6))}));
+          break;
+        case 2:
+          what = "retitle a block";
+          ops.push_back(updated<doc::BlockOp>(
+              any(blocks), doc::block_update::Title{doc::label_update::Name{std::string(pick(30), 'w')}}));
+          break;
+        case 3: {
+          what = "add a block";
+          Block b = testing::block_at(grid_rect(x, y, 4, 4));
+          b.parent = BlockId{owner};
+          b.title.name = "new";
+          ops.push_back(created<doc::BlockOp>(next_id++, b));
+          break;
+        }
+        case 4:
+          what = "delete a block";
+          ops.push_back(deleted<doc::BlockOp>(any(blocks)));
+          break;
+        case 5: {
+          what = "add a pin or a port";
+          Pin p = testing::pin_of(any(blocks), coin() ? PinSide::East : PinSide::West, static_cast<std::uint32_t>(pick(4)),
+                                  "p" + std::to_string(step));
+          if (coin()) {
+            p.owner = BlockId{owner};
+            p.rect = grid_rect(x, y, 4, 2);
+          }
+          ops.push_back(created<doc::PinOp>(next_id++, p));
+          break;
+        }
+        case 6:
+          what = "rename a pin";
+          ops.push_back(updated<doc::PinOp>(any(pins), doc::pin_update::Name{std::string(pick(20), 'q')}));
+          break;
+        case 7:
+          what = "a pin to another owner";
+          ops.push_back(updated<doc::PinOp>(any(pins), doc::pin_update::Owner{BlockId{coin() ? 0u : any(blocks)}}));
+          break;
+        case 8:
+          what = "delete a pin";
+          ops.push_back(deleted<doc::PinOp>(any(pins)));
+          break;
+        case 9: {
+          what = "add a wire";
+          Route r = testing::route_between(any(pins), any(pins), coin() ? "bus" : "");
+          r.owner = BlockId{owner};
+          ops.push_back(created<doc::RouteOp>(next_id++, r));
+          break;
+        }
+        case 10:
+          if (routes.empty()) continue;
+          what = "rename or bend a wire";
+          if (coin()) {
+            ops.push_back(updated<doc::RouteOp>(any(routes), doc::route_update::Name{std::string(pick(12), 'n')}));
+          } else {
+            ops.push_back(updated<doc::RouteOp>(
+                any(routes), doc::route_update::Waypoints{{doc::Waypoint{{x, y}, true}}}));
+          }
+          break;
+        case 11:
+          if (routes.empty()) continue;
+          what = "label a wire, or take a label off";
+          if (!labels.empty() && coin()) {
+            ops.push_back(deleted<doc::RouteLabelOp>(any(labels)));
+          } else {
+            ops.push_back(created<doc::RouteLabelOp>(next_id++, RouteLabel{RouteId{any(routes)}, testing::px(10.0)}));
+          }
+          break;
+        case 12:
+          if (routes.empty()) continue;
+          what = "delete a wire";
+          ops.push_back(deleted<doc::RouteOp>(any(routes)));
+          break;
+        case 13:
+          what = "edit a text, an area or an image";
+          if (coin()) {
+            ops.push_back(updated<doc::TextOp>(any(texts), doc::text_update::Text{std::string(1 + pick(12), 'x')}));
+          } else if (coin()) {
+            ops.push_back(updated<doc::AreaOp>(1, doc::area_update::Rect{grid_rect(x, y, 5, 5)}));
+          } else {
+            ops.push_back(updated<doc::ImageOp>(1, doc::image_update::Rect{testing::screen_rect(x * 15.0, y * 15.0, 40.0, 40.0)}));
+          }
+          break;
+        case 14: {
+          const std::size_t back = pick(history.size());
+          what = coin() ? "same records, new value" : "undo " + std::to_string(history.size() - back) + " steps";
+          const Document& to = what[0] == 's' ? s.head : history[back];
+          s.head = Document::restored(to, s.head.rev(), s.head.allocator());
+          break;
+        }
+        case 15: {
+          // The presentation comes up to the head first, as a frame does.
+          const doc::DocIndex::View v = s.index.view(s.head);
+          (void)drawing::DrawingView::make(v.document, v.index, path, s.presentation);
+          const RouteId r{any(routes)};
+          if (coin()) {
+            what = "a course laid elsewhere";
+            s.presentation.route_geometry.set(r, testing::course({{x, y}, {x + 7, y}, {x + 7, y + 1}}));
+          } else if (coin()) {
+            what = "a course dropped";
+            s.presentation.route_geometry.erase(r);
+          } else {
+            what = "a text measured";
+            const TextId t{any(texts)};
+            if (s.head.text(t) == nullptr) continue;
+            s.presentation.text_extents.set(t, *s.head.text(t),
+                                            geom::GridSize{1 + static_cast<std::uint32_t>(pick(20)), 1 + static_cast<std::uint32_t>(pick(4))});
+          }
+          break;
+        }
+        default:
+          if (coin()) {
+            what = "into b1 or back";
+            path = path.empty() ? into_b1 : top;
+          } else {
+            what = "an icon's payload";
+            ops.push_back(add_asset(doc::testing::svg_asset("<svg>" + std::to_string(step) + "</svg>")));
+          }
+          break;
+      }
+      if (!ops.empty()) {
+        auto next = s.head.try_apply(commit_of(std::move(ops)));
+        if (!next) continue;  // refused (a dangling reference): nothing happened
+        s.head = std::move(*next);
+        history.push_back(s.head);
+      }
+      // The index is kept for one document value and scope, whatever the
+      // presentation lays meanwhile; the next value catches up with it.
+      if (what.starts_with("a course") || what == "a text measured") continue;
+      const std::vector<model::Entry> cached = every(cache.get(s.index, s.head, path, s.presentation));
+      const auto d = drawing::DrawingView::make(s.head, s.index, path, s.presentation);
+      ASSERT_EQ(cached, every(SpatialIndex::from_drawing(d))) << "seed " << seed << " step " << step << ": " << what;
+      // Queries find the same entries through the followed tree.
+      const Rect q{{x * 15.0f, y * 15.0f}, {x * 15.0f + 200.0f, y * 15.0f + 150.0f}};
+      ASSERT_EQ(sorted(in_rect(*cache.index, q)), sorted(in_rect(SpatialIndex::from_drawing(d), q)))
+          << "seed " << seed << " step " << step << ": " << what;
+    }
+    for (const auto& l : spans.sink.lines()) {
+      if (!l.is_span || l.target != SPATIAL_TARGET) continue;
+      followed += l.message == "enter spatial_follow";
+      built += l.message == "enter spatial_index";
+    }
+  }
+  EXPECT_GT(followed, 2 * built);
 }
 
 }  // namespace
