@@ -15,6 +15,10 @@
 //   BM_SessionRouteCommit: a wire in the middle of the grid given a held
 //     bend two steps below the middle of its course, and two above it on
 //     alternate iterations, sealed as a gesture, and the frame after it.
+//   BM_UndoMove: the move above undone: the restored records differ from
+//     the head's, so their courses are laid anew.
+//   BM_RedoRename: a rename undone, then redone: the redone records equal
+//     the head's, so the courses carry over.
 
 #include <benchmark/benchmark.h>
 
@@ -108,12 +112,15 @@ struct Opened {
     now += 2000;
     frame();
   }
-  void undo() {
+  // The frame that runs the action and the frame after it.
+  void act(tools::Action action) {
     std::vector<kernel::Event> events;
-    events.emplace_back(kernel::event::Action{tools::Action{tools::action::Undo{}}});
+    events.emplace_back(kernel::event::Action{std::move(action)});
     frame(std::move(events));
     frame();
   }
+  void undo() { act(tools::Action{tools::action::Undo{}}); }
+  void redo() { act(tools::Action{tools::action::Redo{}}); }
 };
 
 void BM_SessionCommit(benchmark::State& state) {
@@ -173,5 +180,39 @@ void BM_SessionUndo(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SessionUndo)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
+
+void BM_UndoMove(benchmark::State& state) {
+  Opened& o = bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0)));
+  const std::uint64_t head_before = o.session.head().rev().value;
+  for (auto _ : state) {
+    state.PauseTiming();
+    o.move();
+    o.pause();
+    state.ResumeTiming();
+    o.undo();
+  }
+  if (o.session.head().rev().value < head_before + 2 * static_cast<std::uint64_t>(state.iterations())) {
+    state.SkipWithError("the undo did not land");
+  }
+}
+BENCHMARK(BM_UndoMove)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
+
+void BM_RedoRename(benchmark::State& state) {
+  Opened& o = bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0)));
+  const std::uint64_t head_before = o.session.head().rev().value;
+  for (auto _ : state) {
+    state.PauseTiming();
+    o.rename();
+    o.pause();
+    o.undo();
+    o.pause();
+    state.ResumeTiming();
+    o.redo();
+  }
+  if (o.session.head().rev().value < head_before + 3 * static_cast<std::uint64_t>(state.iterations())) {
+    state.SkipWithError("the redo did not land");
+  }
+}
+BENCHMARK(BM_RedoRename)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
