@@ -22,8 +22,11 @@
 //   lie on the lattice already (router::holds_endpoint); that route's
 //   course then weighs on it like any other;
 // - or one that shares its content with the basis's document: an undo or
-//   redo that restores a document value held in memory (a history read
-//   back from a container decodes new content, which builds anew).
+//   redo that restores a document value held in memory. A history read
+//   back from a container decodes new content instead; it comes with a
+//   lineage from the head it replaces, naming the records that differ, so
+//   it is taken as the edit above, or as the deletion below, when that is
+//   all it changes.
 // The basis remembers the last route it was brought past and the content
 // that route was added to. Restoring that content (as above), or an edit
 // that deletes that route again and writes no other record, leaves the
