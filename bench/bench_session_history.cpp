@@ -123,95 +123,79 @@ struct Opened {
   void redo() { act(tools::Action{tools::action::Redo{}}); }
 };
 
-void BM_SessionCommit(benchmark::State& state) {
+// Per iteration, `prepare` untimed and then `step` timed. Each iteration
+// must move the head on by `revisions` revisions of its own; otherwise the
+// benchmark reports `missed`.
+template <class Prepare, class Step>
+void time_steps(benchmark::State& state, std::uint64_t revisions, const char* missed, Prepare prepare, Step step) {
   Opened& o = bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0)));
+  const std::uint64_t head_before = o.session.head().rev().value;
   for (auto _ : state) {
-    o.rename();
     state.PauseTiming();
-    o.pause();
+    prepare(o);
     state.ResumeTiming();
+    step(o);
   }
+  if (o.session.head().rev().value < head_before + revisions * static_cast<std::uint64_t>(state.iterations())) {
+    state.SkipWithError(missed);
+  }
+}
+
+// An edit sealed after a pause long enough to make the one before an undo
+// point.
+template <class Edit>
+void time_commits(benchmark::State& state, const char* missed, Edit edit) {
+  time_steps(state, 1, missed, [](Opened& o) { o.pause(); }, edit);
+}
+
+void BM_SessionCommit(benchmark::State& state) {
+  time_commits(state, "a rename was not recorded", [](Opened& o) { o.rename(); });
 }
 BENCHMARK(BM_SessionCommit)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void BM_SessionMoveCommit(benchmark::State& state) {
-  Opened& o = bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0)));
-  const std::uint64_t head_before = o.session.head().rev().value;
-  for (auto _ : state) {
-    o.move();
-    state.PauseTiming();
-    o.pause();
-    state.ResumeTiming();
-  }
-  if (o.session.head().rev().value < head_before + static_cast<std::uint64_t>(state.iterations())) {
-    state.SkipWithError("a move was not recorded");
-  }
+  time_commits(state, "a move was not recorded", [](Opened& o) { o.move(); });
 }
 BENCHMARK(BM_SessionMoveCommit)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void BM_SessionRouteCommit(benchmark::State& state) {
-  Opened& o = bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0)));
-  const std::uint64_t head_before = o.session.head().rev().value;
-  for (auto _ : state) {
-    o.bend();
-    state.PauseTiming();
-    o.pause();
-    state.ResumeTiming();
-  }
-  if (o.session.head().rev().value < head_before + static_cast<std::uint64_t>(state.iterations())) {
-    state.SkipWithError("a route edit was not recorded");
-  }
+  time_commits(state, "a route edit was not recorded", [](Opened& o) { o.bend(); });
 }
 BENCHMARK(BM_SessionRouteCommit)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
+// Each iteration writes the edit and the undo as revisions of their own.
 void BM_SessionUndo(benchmark::State& state) {
-  Opened& o = bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0)));
-  const std::uint64_t head_before = o.session.head().rev().value;
-  for (auto _ : state) {
-    state.PauseTiming();
-    o.rename();
-    o.pause();
-    state.ResumeTiming();
-    o.undo();
-  }
-  // Each iteration wrote the rename and the undo as revisions of their own.
-  if (o.session.head().rev().value < head_before + 2 * static_cast<std::uint64_t>(state.iterations())) {
-    state.SkipWithError("the undo did not land");
-  }
+  time_steps(
+      state, 2, "the undo did not land",
+      [](Opened& o) {
+        o.rename();
+        o.pause();
+      },
+      [](Opened& o) { o.undo(); });
 }
 BENCHMARK(BM_SessionUndo)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void BM_UndoMove(benchmark::State& state) {
-  Opened& o = bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0)));
-  const std::uint64_t head_before = o.session.head().rev().value;
-  for (auto _ : state) {
-    state.PauseTiming();
-    o.move();
-    o.pause();
-    state.ResumeTiming();
-    o.undo();
-  }
-  if (o.session.head().rev().value < head_before + 2 * static_cast<std::uint64_t>(state.iterations())) {
-    state.SkipWithError("the undo did not land");
-  }
+  time_steps(
+      state, 2, "the undo did not land",
+      [](Opened& o) {
+        o.move();
+        o.pause();
+      },
+      [](Opened& o) { o.undo(); });
 }
 BENCHMARK(BM_UndoMove)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void BM_RedoRename(benchmark::State& state) {
-  Opened& o = bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0)));
-  const std::uint64_t head_before = o.session.head().rev().value;
-  for (auto _ : state) {
-    state.PauseTiming();
-    o.rename();
-    o.pause();
-    o.undo();
-    o.pause();
-    state.ResumeTiming();
-    o.redo();
-  }
-  if (o.session.head().rev().value < head_before + 3 * static_cast<std::uint64_t>(state.iterations())) {
-    state.SkipWithError("the redo did not land");
-  }
+  time_steps(
+      state, 3, "the redo did not land",
+      [](Opened& o) {
+        o.rename();
+        o.pause();
+        o.undo();
+        o.pause();
+      },
+      [](Opened& o) { o.redo(); });
 }
 BENCHMARK(BM_RedoRename)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
