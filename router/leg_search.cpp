@@ -330,6 +330,17 @@ std::uint16_t move_price(std::int64_t raw) noexcept {
   return static_cast<std::uint16_t>(std::min<std::int64_t>(raw >> LINE_SHIFT, MOVE_PRICE_CAP));
 }
 
+// The node at the far end of n's edge towards h; n has an edge that way.
+std::uint32_t neighbour(std::span<const detail::LegSearch::NodeSlot> nodes, std::uint32_t n, Heading h) noexcept {
+  switch (h) {
+    case Heading::North: return n - 1;
+    case Heading::South: return n + 1;
+    case Heading::East: return nodes[n].east;
+    case Heading::West: return nodes[n].west;
+  }
+  return NONE;
+}
+
 // What a move from node n towards h costs before any turn; n has an edge
 // that way. The west and north edges are the east and south edges of the
 // nodes at their far ends.
@@ -812,14 +823,7 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
     leg.points.push_back(g.nodes[node]);
     const std::uint32_t way = search_.states[state].mark & detail::LegSearch::StateSlot::WAY;
     if (way == detail::LegSearch::StateSlot::NO_PARENT) break;
-    const detail::LegSearch::NodeSlot& at = search_.nodes[node];
-    std::uint32_t behind = 0;
-    switch (static_cast<Heading>(state % MOVED)) {
-      case Heading::North: behind = node + 1; break;
-      case Heading::South: behind = node - 1; break;
-      case Heading::East: behind = at.west; break;
-      case Heading::West: behind = at.east; break;
-    }
+    const std::uint32_t behind = neighbour(search_.nodes, node, opposite(static_cast<Heading>(state % MOVED)));
     state = way == detail::LegSearch::StateSlot::FROM_START ? unheaded : behind * MOVED + way;
   }
   std::reverse(leg.points.begin(), leg.points.end());
