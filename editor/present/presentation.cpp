@@ -61,19 +61,15 @@ const std::optional<std::uint8_t>* PinAccents::find(std::optional<BlockId> scope
 
 void PinAccents::insert(std::optional<BlockId> scope, PinId pin, std::optional<std::uint8_t> accent) {
   map_.insert_or_assign(key(scope, pin), accent);
-  computed_from_.reset();
 }
 
 void PinAccents::recompute(const doc::Document& document) {
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "pin_accents");
-  // Accents follow from the route records alone.
-  if (computed_from_ && same_records(*computed_from_, document.routes())) return;
   recompute_all(document);
 }
 
 void PinAccents::recompute_all(const doc::Document& document) {
   map_.clear();
-  computed_from_.reset();
   // Record maps iterate in ascending identifier order: later routes replace
   // earlier ones at a shared pin.
   std::vector<RouteId> ids;
@@ -87,18 +83,14 @@ void PinAccents::recompute_all(const doc::Document& document) {
     const std::optional<BlockId> scope =
         route->owner.is_none() ? std::nullopt : std::optional<BlockId>(route->owner);
     const auto accent = accent_index(route->role);
-    map_.insert_or_assign(key(scope, route->from), accent);
-    map_.insert_or_assign(key(scope, route->to), accent);
+    insert(scope, route->from, accent);
+    insert(scope, route->to, accent);
   }
-  computed_from_ = document.routes();
 }
 
 bool PinAccents::follow(const doc::RouteMap& before, const DocIndex::View& view) {
   const doc::RouteMap& after = view.document.routes();
-  if (before.shares_root_with(after)) {
-    computed_from_ = after;
-    return true;
-  }
+  if (before.shares_root_with(after)) return true;
   // Routes that share nothing with the last ones (a document read anew) are
   // recomputed: comparing them would walk them all.
   if (!before.shares_nodes_with(after)) return false;
@@ -138,7 +130,6 @@ bool PinAccents::follow(const doc::RouteMap& before, const DocIndex::View& view)
       map_.insert_or_assign(end, accent_index(decides->role));
     }
   }
-  computed_from_ = after;
   return true;
 }
 

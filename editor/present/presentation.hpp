@@ -77,21 +77,14 @@ class PinAccents {
   // recomputing costs less.
   bool follow(const doc::RouteMap& before, const doc::DocIndex::View& view);
   // What recompute does, without its span (refresh_accents opens one for
-  // following and recomputing alike), and without asking whether the
-  // routes are those the accents were computed from.
+  // following and recomputing alike).
   void recompute_all(const doc::Document& document);
-  void clear() {
-    map_.clear();
-    computed_from_.reset();
-  }
+  void clear() { map_.clear(); }
   std::size_t size() const noexcept { return map_.size(); }
 
  private:
   static std::uint64_t key(std::optional<doc::BlockId> scope, doc::PinId pin) noexcept;
   std::unordered_map<std::uint64_t, std::optional<std::uint8_t>> map_;
-  // The routes the map was computed from, untouched since; a copy of a
-  // record map shares its tree.
-  std::optional<doc::RouteMap> computed_from_;
 };
 
 // ---------------------------------------------------------------------------
