@@ -467,7 +467,7 @@ constexpr std::uint32_t whole_unit(std::uint32_t sixteenths) noexcept { return s
 // at most e's lead plus the least cost to e, so the table less that lead
 // bounds the legs to e, and consistently, whatever the leads are.
 void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
-                  std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units,
+                  std::span<const detail::LegSearch::LineEnd> ends, base::LargeVector<std::uint32_t>& units,
                   std::span<detail::LegSearch::StateSlot> slots, UnitQueue& queue) {
   const Moves moves(nodes, slots);
   units.assign(nodes.size() * MOVED, LINE_FAR);
@@ -684,7 +684,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   const std::vector<Cost>& across = row ? search_.across_columns : search_.across_rows;
   auto rank = [&](std::uint32_t n) { return row ? search_.nodes[n].column : search_.nodes[n].row; };
   const Cost from_goal = across[rank(goal)];
-  std::vector<detail::LegSearch::LineEnd>& ends = search_.line_ends;
+  auto& ends = search_.line_ends;
   ends.assign(1, {goal, 0});
   for (const Point& p : channels_.requests().endpoints) {
     if ((row ? p.y != at.y : p.x != at.x) || p == at) continue;
