@@ -177,7 +177,7 @@ struct LegSearch {
     std::uint32_t lead;
   };
   base::LargeVector<std::uint32_t> line_units;
-  base::LargeVector<LineEnd> line_ends;  // by node
+  std::vector<LineEnd> line_ends;  // by node
   bool line_ready = false;
   // The points of the leg last found by a search and their nodes, which
   // placing that leg's wire cost reads instead of looking each point up.

@@ -684,7 +684,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   const std::vector<Cost>& across = row ? search_.across_columns : search_.across_rows;
   auto rank = [&](std::uint32_t n) { return row ? search_.nodes[n].column : search_.nodes[n].row; };
   const Cost from_goal = across[rank(goal)];
-  auto& ends = search_.line_ends;
+  std::vector<detail::LegSearch::LineEnd>& ends = search_.line_ends;
   ends.assign(1, {goal, 0});
   for (const Point& p : channels_.requests().endpoints) {
     if ((row ? p.y != at.y : p.x != at.x) || p == at) continue;
