@@ -13,12 +13,24 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool HEAP_ONLY = true;
 #elif defined(__has_feature)
-constexpr bool HEAP_ONLY = __has_feature(address_sanitizer);
+#if __has_feature(address_sanitizer)
+constexpr bool HEAP_ONLY = true;
+#else
+constexpr bool HEAP_ONLY = false;
+#endif
 #else
 constexpr bool HEAP_ONLY = false;
 #endif
 
-std::size_t whole_large_pages(std::size_t bytes) { return (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE; }
+#if defined(__linux__)
+constexpr std::size_t SMALL_PAGE = 4096;
+
+// What a block of `bytes` takes: one large page when it fits in one, else
+// its whole large pages and small pages for the rest.
+std::size_t mapped_size(std::size_t bytes) {
+  return bytes <= LARGE_PAGE ? LARGE_PAGE : (bytes + SMALL_PAGE - 1) / SMALL_PAGE * SMALL_PAGE;
+}
+#endif
 
 }  // namespace
 
@@ -26,10 +38,10 @@ bool maps_large(std::size_t bytes) noexcept { return !HEAP_ONLY && bytes >= LARG
 
 #if defined(__linux__)
 
-// Maps one large page more than the block needs and unmaps what lies before
+// Maps one large page more than the block takes and unmaps what lies before
 // the first aligned address and after the block.
 void* map_large(std::size_t bytes) {
-  const std::size_t size = whole_large_pages(bytes);
+  const std::size_t size = mapped_size(bytes);
   const std::size_t span = size + LARGE_PAGE;
   void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -44,12 +56,12 @@ void* map_large(std::size_t bytes) {
   return reinterpret_cast<void*>(aligned);
 }
 
-void unmap_large(void* block, std::size_t bytes) noexcept { munmap(block, whole_large_pages(bytes)); }
+void unmap_large(void* block, std::size_t bytes) noexcept { munmap(block, mapped_size(bytes)); }
 
 #else
 
 void* map_large(std::size_t bytes) {
-  void* block = std::aligned_alloc(LARGE_PAGE, whole_large_pages(bytes));
+  void* block = std::aligned_alloc(LARGE_PAGE, (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE);
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }

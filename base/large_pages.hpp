@@ -4,12 +4,13 @@
 // in an order no cache can follow. On ordinary 4 KiB pages nearly every such
 // read that misses the cache also misses the address translation buffer, and
 // first touching the pages costs a fault for every 4 KiB. Blocks of at least
-// LARGE_FROM bytes are therefore mapped on their own, in whole 2 MiB large
-// pages, and offered to the kernel as such; smaller blocks come from the
-// ordinary heap. A block rounds up to whole large pages, which costs at most
-// one large page of memory per array; the arrays that use this allocator are
-// few and big. Where the kernel declines, the block keeps small pages and
-// works the same.
+// LARGE_FROM bytes are therefore mapped on their own, aligned to the 2 MiB
+// large page, and offered to the kernel as large pages; smaller blocks come
+// from the ordinary heap. A block up to one large page takes a whole one; a
+// larger block keeps small pages past its last whole large page, since
+// rounding it up would keep up to a large page more resident for the little
+// of the block that lies there. Where the kernel declines, a block keeps
+// small pages and works the same.
 //
 // Under AddressSanitizer every block comes from the heap, so that the arrays
 // keep its checks.
