@@ -52,6 +52,9 @@ void ChannelLatticeBuilder::add_routing_moat(std::int32_t a, std::int32_t b, std
 }
 
 ClosedRouter ChannelLatticeBuilder::build_closed() && {
+  // The seeds stay with the built router for as long as it lives, so they
+  // keep no room to grow.
+  seeds.shrink_to_fit();
   ChannelLattice ng(std::move(blocks), region, Requests{std::move(seeds), std::move(endpoints)});
   const Requests& requests = ng.requests();
   for (const ChannelSeed& s : requests.seeds) {
