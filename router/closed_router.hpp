@@ -265,6 +265,8 @@ class ClosedRouter {
   // Measures the line table for legs ending at `goal`, with the wire ends
   // on its row (or column) as the other line ends.
   void prepare_line(std::uint32_t goal, bool row);
+  // Whether the line table bounds legs ending at `node`.
+  bool serves(std::uint32_t node) const noexcept;
 
   ChannelLattice channels_;
   detail::LegSearch search_;
