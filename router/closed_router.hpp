@@ -19,7 +19,11 @@
 // least cost from every state to the goal or the other wire ends on the
 // goal's row (or column), each end counted from a lead that grows with its
 // distance along the line from the goal, which bounds the legs ending at any
-// of them; a search still large with that table measures it anew. The
+// of them; a search still large with that table measures it anew. A leg
+// without a heading costs the same searched from either end: one that grows
+// large enough for a table is searched from its end back to its start, the
+// table measured on the start's line, and so is a later one whose start
+// (and not its end) the table serves. The
 // bound never exceeds the true rest, so the cost found is the least cost, as plain
 // Dijkstra would find it; which of several equally cheap paths is returned
 // is not part of the contract.
@@ -266,6 +270,8 @@ class ClosedRouter {
   // Measures the line table for legs ending at `goal`, with the wire ends
   // on its row (or column) as the other line ends.
   void prepare_line(std::uint32_t goal, bool row);
+  // Whether the line table bounds legs ending at `node`.
+  bool serves(std::uint32_t node) const noexcept;
 
   ChannelLattice channels_;
   detail::LegSearch search_;

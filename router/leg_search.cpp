@@ -762,10 +762,27 @@ RoutedLeg fallback_leg(Point from, Point to, std::optional<Heading> heading) {
 RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> heading) {
   rebuild_if_dirty();
   const Lattice& g = channels_.lattice_;
-  const std::optional<std::uint32_t> start = g.node_at(from);
-  const std::optional<std::uint32_t> goal = g.node_at(to);
+  std::optional<std::uint32_t> start = g.node_at(from);
+  std::optional<std::uint32_t> goal = g.node_at(to);
   if (!start || !goal) return fallback_leg(from, to, heading);
   prepare_bounds();
+
+  // A leg without a heading costs the same walked either way: every move
+  // is priced by its run and by the turn at its node, whichever way it is
+  // taken, and only a heading prices the first move apart. So such a leg
+  // is searched from `to` back to `from` when the line table bounds legs
+  // ending at `from` and not those ending at `to`; and one whose search
+  // grows large enough to measure a table measures it on the line of
+  // `from`, and is searched backwards with it. A search spends its bound's
+  // shortfall near its goal all along its way, but near its start only
+  // there: and a wire's far end, a pin reached round its own block past the
+  // other ends on its line, is where a line table falls short the most.
+  // (In the grid job, the long wires that wrap from the last row of adders
+  // to the first take a fifth of the states searched from their far end.)
+  // Small legs keep their direction, and the path they take.
+  const bool either_way = !heading && *start != *goal;
+  bool backwards = either_way && serves(*start) && !serves(*goal);
+  if (backwards) std::swap(start, goal);
 
   // The first search that grows large measures the landmarks and runs
   // again with them. Wires placed later only make their bounds looser.
@@ -782,10 +799,10 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   // outnumber the lattice's nodes, the landmarks are measured before the
   // next one, since each of them costs about one pass over the nodes.
   if (!search_.landmarks_ready && search_.taken_since_line > g.nodes.size()) prepare_landmarks();
-  if (search_.landmarks_ready) choose_landmarks(*start, *goal);
   std::optional<std::uint32_t> reached;
   bool measured = false;  // a table for this very leg: nothing to gain from another
   for (;;) {
+    if (search_.landmarks_ready) choose_landmarks(*start, *goal);
     std::optional<std::uint32_t> lead;
     if (search_.line_ready) {
       const auto& ends = search_.line_ends;
@@ -803,11 +820,14 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
     reached = search(*start, *goal, heading, lead, budget, restart);
     if (!restart) break;
     if (search_.landmarks_ready) {
+      if (either_way && !backwards) {
+        backwards = true;
+        std::swap(start, goal);
+      }
       prepare_line(*goal, row);
       measured = true;
     } else {
       prepare_landmarks();
-      choose_landmarks(*start, *goal);
     }
   }
   if (!reached) return fallback_leg(from, to, heading);
@@ -826,11 +846,25 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
     const std::uint32_t behind = neighbour(search_.nodes, node, opposite(static_cast<Heading>(state % MOVED)));
     state = way == detail::LegSearch::StateSlot::FROM_START ? unheaded : behind * MOVED + way;
   }
-  std::reverse(leg.points.begin(), leg.points.end());
-  std::reverse(search_.leg_nodes.begin(), search_.leg_nodes.end());
+  if (backwards) {
+    // Walked back from `from`, the points run from `from` to `to` already;
+    // the leg's heading is that of its last move, into `to`.
+    leg.heading = heading_of_move(leg.points[leg.points.size() - 2], leg.points.back());
+  } else {
+    std::reverse(leg.points.begin(), leg.points.end());
+    std::reverse(search_.leg_nodes.begin(), search_.leg_nodes.end());
+    leg.heading = *reached == unheaded ? heading : std::optional(static_cast<Heading>(*reached % MOVED));
+  }
   search_.leg_points = leg.points;
-  leg.heading = *reached == unheaded ? heading : std::optional(static_cast<Heading>(*reached % MOVED));
   return leg;
+}
+
+bool ClosedRouter::serves(std::uint32_t node) const noexcept {
+  if (!search_.line_ready) return false;
+  const auto& ends = search_.line_ends;
+  const auto end = std::lower_bound(ends.begin(), ends.end(), node,
+                                    [](const detail::LegSearch::LineEnd& e, std::uint32_t n) { return e.node < n; });
+  return end != ends.end() && end->node == node;
 }
 
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <queue>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "router/router.hpp"
@@ -339,6 +340,123 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
   // The rounds exercise both outcomes.
   EXPECT_GT(searched, 100);
   EXPECT_GT(unreachable, 0);
+}
+
+// A leg is the same whichever end the search sets out from, so the router
+// is free to search it backwards; the leg still runs from `from` to `to`,
+// its heading is that of its last move (the given one only for a leg that
+// stays at its node), and placing it loads exactly its runs, as adding each
+// run's cost alone does. Random jobs, with a line table measured on the
+// line of one end of some legs, the other end of others, or of neither.
+TEST(LegSearch, ALegRunsFromItsStartToItsEndWhicheverWayItWasSearched) {
+  std::mt19937 rng(5701);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
+  int searched = 0;
+  for (int round = 0; round < 30; ++round) {
+    ChannelLatticeBuilder b(Region{-30, 30, -30, 30});
+    for (int i = pick(1, 5); i > 0; --i) {
+      const int x = pick(-25, 20);
+      const int y = pick(-25, 20);
+      b.add_block(15.0f * x, 15.0f * y, 15.0f * (x + pick(0, 6)), 15.0f * (y + pick(0, 6)));
+    }
+    Points ends;
+    for (int i = pick(3, 6); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
+    const bool along_row = round % 2 == 0;
+    for (int i = 3; i > 0; --i) {
+      ends.push_back(along_row ? Point{pick(-30, 30), ends[0].y} : Point{ends[0].x, pick(-30, 30)});
+    }
+    b.endpoints = ends;
+    ClosedRouter r = build(std::move(b));
+    if (round % 3 != 0) r.prepare_line_bound(ends[0], along_row);
+    // A twin loaded run by run, beside the router loaded leg by leg.
+    ClosedRouter twin = r;
+    for (int leg = 0; leg < 12; ++leg) {
+      const Point from = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+      const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+      const std::optional<Heading> h = leg % 4 == 3 ? headings[pick(0, 4)] : nullopt;
+      const RoutedLeg got = r.route_leg(from, to, h);
+      if (got.fallback) continue;
+      const std::string where = "round " + std::to_string(round) + " leg " + std::to_string(leg);
+      ASSERT_FALSE(got.points.empty()) << where;
+      EXPECT_EQ(got.points.front(), from) << where;
+      EXPECT_EQ(got.points.back(), to) << where;
+      const std::size_t n = got.points.size();
+      EXPECT_EQ(got.heading, n == 1 ? h : std::optional(heading_of_move(got.points[n - 2], got.points[n - 1])))
+          << where;
+      EXPECT_EQ(path_cost(r, got.points, h), least_cost(r, from, to, h)) << where;
+      ++searched;
+      r.bump_leg(got.points, costs::WIRE);
+      for (std::size_t i = 1; i < n; ++i) twin.add_wire_cost(got.points[i - 1], got.points[i], costs::WIRE);
+      const std::vector<Edge>& loaded = r.channels().lattice().edges;
+      const std::vector<Edge>& by_runs = twin.channels().lattice().edges;
+      ASSERT_EQ(loaded.size(), by_runs.size());
+      for (std::size_t e = 0; e < loaded.size(); ++e) {
+        ASSERT_EQ(loaded[e].weight, by_runs[e].weight) << where << " edge " << e;
+      }
+    }
+  }
+  EXPECT_GT(searched, 200);
+}
+
+// Legs large enough to earn the landmarks and then a line table: a dense
+// grid of channels cut by a wall, some runs made dear, so that the ways
+// round the wall are many and nearly as cheap as each other. The leg
+// without a heading whose search grows large enough is searched backwards,
+// with a table measured on the line of its start; the legs after it use
+// that table whichever end lies on its line. Every leg costs what plain
+// Dijkstra finds and runs from its start to its end.
+TEST(LegSearch, LargeLegsCostWhatDijkstraFindsWithTheTablesTheyMeasure) {
+  std::mt19937 rng(1957);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  ChannelLatticeBuilder b(Region{-100, 100, -100, 100});
+  b.blocks.push_back({-1, -98, 1, 90});  // bare: the ways round it pass below
+  Points ends;
+  for (int x = -98; x <= 98; x += 2) {
+    for (int y = -98; y <= 98; y += 2) ends.push_back({x, y});
+  }
+  for (int i = 0; i < 60; ++i) {
+    b.seeds.push_back({pick(-98, 98), pick(-98, 98), units(0.5 * pick(1, 8)), pick(0, 1) == 1});
+  }
+  b.endpoints = ends;
+  ClosedRouter r = build(std::move(b));
+  struct Case {
+    Point from;
+    Point to;
+    std::optional<Heading> heading;
+  };
+  const Case cases[] = {
+      {{-90, 40}, {90, 40}, nullopt},
+      {{-90, 20}, {90, 20}, nullopt},
+      {{-98, -98}, {2, -98}, nullopt},
+      {{-2, -98}, {98, -98}, nullopt},
+      {{-4, -94}, {4, -94}, nullopt},
+      {{-90, -94}, {4, -94}, nullopt},  // grows large enough for a table
+      {{4, -94}, {-12, -94}, nullopt},
+      {{-20, -94}, {60, 40}, nullopt},
+      {{60, 40}, {-20, -94}, nullopt},
+      {{-4, -94}, {12, -92}, Heading::South},
+  };
+  bool measured = false;
+  for (const Case& c : cases) {
+    const std::string where = std::to_string(c.from.x) + "," + std::to_string(c.from.y) + " to " +
+                              std::to_string(c.to.x) + "," + std::to_string(c.to.y);
+    const RoutedLeg got = r.route_leg(c.from, c.to, c.heading);
+    ASSERT_FALSE(got.fallback) << where;
+    EXPECT_EQ(got.points.front(), c.from) << where;
+    EXPECT_EQ(got.points.back(), c.to) << where;
+    EXPECT_EQ(path_cost(r, got.points, c.heading), least_cost(r, c.from, c.to, c.heading)) << where;
+    r.bump_leg(got.points, costs::WIRE);
+    if (!measured && r.search_buffers().line_ready) {
+      // Measured for legs ending at the start of the leg that grew large.
+      measured = true;
+      const auto& line = r.search_buffers().line_ends;
+      const std::uint32_t start = *r.channels().lattice().node_at(c.from);
+      EXPECT_TRUE(std::any_of(line.begin(), line.end(), [&](const auto& e) { return e.node == start && e.lead == 0; }))
+          << where;
+    }
+  }
+  EXPECT_TRUE(measured);
 }
 
 // Random lattices whose wires all end on one row or column: a line table
