@@ -388,8 +388,8 @@ TEST(LegSearch, ALegRunsFromItsStartToItsEndWhicheverWayItWasSearched) {
       ++searched;
       r.bump_leg(got.points, costs::WIRE);
       for (std::size_t i = 1; i < n; ++i) twin.add_wire_cost(got.points[i - 1], got.points[i], costs::WIRE);
-      const std::vector<Edge>& loaded = r.channels().lattice().edges;
-      const std::vector<Edge>& by_runs = twin.channels().lattice().edges;
+      const auto& loaded = r.channels().lattice().edges;
+      const auto& by_runs = twin.channels().lattice().edges;
       ASSERT_EQ(loaded.size(), by_runs.size());
       for (std::size_t e = 0; e < loaded.size(); ++e) {
         ASSERT_EQ(loaded[e].weight, by_runs[e].weight) << where << " edge " << e;
