@@ -1,5 +1,6 @@
 #include "store/revs/revision_file.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -20,22 +21,12 @@ using storage::IoResult;
 namespace {
 
 constexpr std::string_view TARGET = "tavrendol_store::revs";
-// The text's first buffer: room for this much per record. A record of the
-// generated grid takes about 110 bytes, so the text of a document of plain
-// blocks, pins and wires is written into one buffer instead of into every
-// doubling on the way; a document of longer records grows it as usual.
-constexpr std::size_t TEXT_PER_RECORD = 128;
-constexpr std::size_t TEXT_FLOOR = 128;
-
-std::size_t text_capacity(const Document& document) {
-  std::size_t records = 0;
-  doc::kind::for_each_kind([&]<class K>() { records += document.records<K>().size(); });
-  return TEXT_FLOOR + records * TEXT_PER_RECORD;
-}
 
 // The compressed document text of the document without its assets; one
-// kept for equal content is taken as it is.
-IoResult<Encodings::Encoded> encode(const Document& document, const Encodings* encodings) {
+// kept for equal content is taken as it is. The pieces of the text last
+// compressed through `encodings` are compressed again only where the
+// document differs.
+IoResult<Encodings::Encoded> encode(const Document& document, Encodings* encodings) {
   base::Span encode(base::Level::Info, TARGET, "encode");
   if (const Encodings::Encoded* known = encodings != nullptr ? encodings->find(document) : nullptr) {
     { base::Span serialize(base::Level::Info, TARGET, "serialize"); }
@@ -47,17 +38,17 @@ IoResult<Encodings::Encoded> encode(const Document& document, const Encodings* e
   if (!document.assets().empty()) stripped = document.without_assets();
   const Document& bare = stripped ? *stripped : document;
 
-  std::string json;
+  std::optional<Pieces> own;
+  Pieces& pieces = encodings != nullptr ? encodings->pieces() : own.emplace();
+  std::size_t text_size = 0;
   {
     base::Span serialize(base::Level::Info, TARGET, "serialize");
-    json.reserve(text_capacity(bare));
-    if (auto written = doc::json::write_document(json, bare); !written)
-      return std::unexpected(IoError(ErrorKind::Other, written.error().message()));
+    text_size = pieces.serialize(bare);
   }
-  base::Span gzip(base::Level::Info, TARGET, "gzip", "json={}", json.size());
-  IoResult<Bytes> packed = pack(json);
+  base::Span gzip(base::Level::Info, TARGET, "gzip", "json={}", text_size);
+  IoResult<Bytes> packed = pieces.pack();
   if (!packed) return std::unexpected(std::move(packed.error()));
-  return Encodings::Encoded{std::move(*packed), json.size()};
+  return Encodings::Encoded{std::move(*packed), text_size};
 }
 
 // The revision's copy, or the fault of not having one.
@@ -73,6 +64,14 @@ std::expected<Bytes, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
 const Encodings::Encoded* Encodings::find(const Document& document) const {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     if (it->document.content() == document.content()) return &it->encoded;
+  }
+  return nullptr;
+}
+
+const Document* Encodings::written_as(std::span<const std::uint8_t> bytes) const {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    const Bytes& kept = it->encoded.bytes;
+    if (kept.size() == bytes.size() && std::equal(kept.begin(), kept.end(), bytes.begin())) return &it->document;
   }
   return nullptr;
 }
@@ -95,10 +94,20 @@ IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Docume
   return digest;
 }
 
-std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev) {
+std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev, const Encodings* encodings) {
   if (rev == 0) return Document();
   std::expected<Bytes, RevFault> copy = copy_of(backing, rev);
   if (!copy) return std::unexpected(std::move(copy.error()));
+  if (const Document* written = encodings != nullptr ? encodings->written_as(*copy) : nullptr) {
+    // Exactly the text written from that document: it decodes to the same
+    // content without payloads, made a new value as decoding makes it (an
+    // allocator that covers the identifiers it holds, revision 0), then
+    // given the revision as below.
+    doc::Content content = written->content();
+    content.assets.clear();
+    const Document decoded(std::move(content));
+    return Document::restored(decoded, doc::Rev(rev), decoded.allocator());
+  }
   IoResult<Bytes> json = unpack(*copy);
   if (!json) return std::unexpected(RevFault(rev_fault::Unreadable{rev, std::move(json.error())}));
   std::expected<Document, doc::json::Error> document = doc::json::read_document(*json);
