@@ -51,6 +51,24 @@ IoResult<Encodings::Encoded> encode(const Document& document, Encodings* encodin
   return Encodings::Encoded{std::move(*packed), text_size};
 }
 
+// Whether the two contents are equal, as Content's == answers, in the cost
+// of their differences where their maps share nodes: records held by both
+// are passed over unopened, and records at the same key under different
+// pointers are compared by value.
+bool same_content(const doc::Content& a, const doc::Content& b) {
+  if (&a == &b) return true;
+  if (!(a.title_block == b.title_block) || a.version != b.version) return false;
+  const bool records = doc::kind::all_kinds([&]<class K>() {
+    const doc::kind::Map<K>& x = a.records<K>();
+    const doc::kind::Map<K>& y = b.records<K>();
+    if (x.size() != y.size()) return false;
+    return x.diff(y, [](doc::Id<K>, const auto* p, const auto* q) {
+      return p != nullptr && q != nullptr && *p && *q && **p == **q;
+    });
+  });
+  return records && a.assets == b.assets;
+}
+
 // The revision's copy, or the fault of not having one.
 std::expected<Bytes, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
   IoResult<std::optional<Bytes>> got = backing.get(rev);
@@ -63,7 +81,7 @@ std::expected<Bytes, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
 
 const Encodings::Encoded* Encodings::find(const Document& document) const {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-    if (it->document.content() == document.content()) return &it->encoded;
+    if (same_content(it->document.content(), document.content())) return &it->encoded;
   }
   return nullptr;
 }
@@ -77,7 +95,7 @@ const Document* Encodings::written_as(std::span<const std::uint8_t> bytes) const
 }
 
 void Encodings::keep(const Document& document, Encoded encoded) {
-  std::erase_if(entries_, [&](const Entry& e) { return e.document.content() == document.content(); });
+  std::erase_if(entries_, [&](const Entry& e) { return same_content(e.document.content(), document.content()); });
   if (entries_.size() == KEPT) entries_.erase(entries_.begin());
   entries_.push_back(Entry{document, std::move(encoded)});
 }
