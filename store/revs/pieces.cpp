@@ -249,7 +249,9 @@ IoResult<Bytes> Pieces::pack() {
   std::swap(records_, next_records_);
   std::swap(around_, next_around_);
   packed_ = out;
-  texts_.clear();
+  // A whole text written anew (the first, or after content unlike the last)
+  // leaves a buffer as large as the text: let it go.
+  texts_ = std::string();
   return out;
 }
 
