@@ -94,10 +94,26 @@ struct Compressor {
 }  // namespace
 }  // namespace segments
 
+namespace {
+
+// Whether entries of a record map as written read back: they are read as
+// the only map of a document of the given version.
+template <class K>
+bool entries_read_back(std::uint32_t version, std::string_view entries) {
+  std::string text = "{\"version\":" + std::to_string(version);
+  doc::json::write_map_opening<K>(text);
+  text.append(entries);
+  text += doc::json::MAP_CLOSING;
+  text += doc::json::DOCUMENT_CLOSING;
+  return doc::json::read_document(text).has_value();
+}
+
+}  // namespace
+
 using segments::Compressor;
 
 template <class K>
-void Pieces::serialize_kind(const Document& bare, std::vector<Piece>& out) {
+void Pieces::serialize_kind(const Document& bare, bool reading_back, std::vector<Piece>& out) {
   const doc::kind::Map<K>& map = bare.records<K>();
   static const std::vector<Piece> none;
   const std::vector<Piece>& kept = document_ ? records_[K::index] : none;
@@ -149,21 +165,24 @@ void Pieces::serialize_kind(const Document& bare, std::vector<Piece>& out) {
     piece.fresh = true;
     piece.text_size = texts_.size() - at;
     piece.at = at;
+    piece.reads_back = reading_back && entries_read_back<K>(
+        bare.version(), std::string_view(texts_).substr(at + (any ? 1 : 0), piece.text_size - (any ? 1 : 0)));
     out.push_back(piece);
     text_size_ += piece.text_size;
     any = true;
   }
 }
 
-std::size_t Pieces::serialize(const Document& bare) {
+std::size_t Pieces::serialize(const Document& bare, bool reading_back) {
   texts_.clear();
   text_size_ = 0;
   next_around_.clear();
-  doc::kind::for_each_kind([&]<class K>() { serialize_kind<K>(bare, next_records_[K::index]); });
+  doc::kind::for_each_kind([&]<class K>() { serialize_kind<K>(bare, reading_back, next_records_[K::index]); });
 
   // The text around the maps: before the first map's records, between each
   // map's and the next one's, and after the last one's.
   std::string text;
+  bool opening_reads_back = true;
   auto around = [&] {
     Around a;
     const std::size_t j = next_around_.size();
@@ -173,6 +192,7 @@ std::size_t Pieces::serialize(const Document& bare) {
     } else {
       a.text = text;
       a.piece.fresh = true;
+      a.piece.reads_back = j > 0 || opening_reads_back;
       a.piece.text_size = text.size();
     }
     text_size_ += a.piece.text_size;
@@ -180,6 +200,9 @@ std::size_t Pieces::serialize(const Document& bare) {
     text.clear();
   };
   doc::json::write_opening(text, bare);
+  // The name and top read back as a document of nothing else.
+  opening_reads_back =
+      reading_back && doc::json::read_document(text + std::string(doc::json::DOCUMENT_CLOSING)).has_value();
   bool any = false;
   doc::kind::for_each_kind([&]<class K>() {
     if (next_records_[K::index].empty()) return;
@@ -204,6 +227,7 @@ IoResult<Bytes> Pieces::pack() {
   uLong crc = 0;
   std::size_t length = 0;
   std::optional<IoError> failed;
+  bool reads_back = true;
   auto place = [&](Piece& p, const char* fresh_text) {
     if (failed) return;
     const std::size_t at = out.size();
@@ -220,6 +244,7 @@ IoResult<Bytes> Pieces::pack() {
     }
     p.at = at;
     p.size = out.size() - at;
+    reads_back &= p.reads_back;
     crc = crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text_size));
     length += p.text_size;
   };
@@ -249,6 +274,7 @@ IoResult<Bytes> Pieces::pack() {
   std::swap(records_, next_records_);
   std::swap(around_, next_around_);
   packed_ = out;
+  reads_back_ = reads_back;
   // A whole text written anew (the first, or after content unlike the last)
   // leaves a buffer as large as the text: let it go.
   texts_ = std::string();
@@ -263,6 +289,7 @@ void Pieces::clear() {
   around_.clear();
   next_around_.clear();
   packed_.clear();
+  reads_back_ = false;
   texts_.clear();
 }
 

@@ -39,12 +39,19 @@ class Pieces {
  public:
   // Writes the text of every piece of the document (which holds no assets)
   // that differs from the last one packed; answers the length of the whole
-  // text. pack() must follow.
-  std::size_t serialize(const doc::Document& bare);
+  // text. pack() must follow. With `reading_back`, the pieces written are
+  // read once to tell reads_back().
+  std::size_t serialize(const doc::Document& bare, bool reading_back);
   // Compresses the pieces written and joins them with the kept ones into
   // one gzip member of the whole text, which becomes the last one packed.
   // A compressor failure leaves nothing kept.
   storage::IoResult<storage::Bytes> pack();
+  // Whether the text last packed reads back as the document it was written
+  // from: the reader refuses what no writer check stops (a string that is
+  // not UTF-8, a record keyed by identifier 0, a zero where a field must not
+  // be one, a version above the reader's), so every piece is read once when
+  // written. False when the pieces were not read.
+  bool reads_back() const noexcept { return reads_back_; }
 
   // Forgets the last text packed.
   void clear();
@@ -57,6 +64,7 @@ class Pieces {
     std::uint32_t range = 0;  // identifiers / PIECE_IDS; unused for the text around
     bool after_others = false;
     bool fresh = false;
+    bool reads_back = true;
     std::uint32_t crc = 0;
     std::size_t text_size = 0;
     std::size_t at = 0;
@@ -67,13 +75,14 @@ class Pieces {
     Piece piece;
   };
   template <class K>
-  void serialize_kind(const doc::Document& bare, std::vector<Piece>& out);
+  void serialize_kind(const doc::Document& bare, bool reading_back, std::vector<Piece>& out);
 
   // The last document packed and its pieces, in text order per map.
   std::optional<doc::Document> document_;
   std::array<std::vector<Piece>, doc::KIND_COUNT> records_;
   std::vector<Around> around_;
   storage::Bytes packed_;
+  bool reads_back_ = false;
 
   // Between serialize() and pack(): the pieces of the next text and the
   // texts written anew, one after another.

@@ -43,12 +43,13 @@ IoResult<Encodings::Encoded> encode(const Document& document, Encodings* encodin
   std::size_t text_size = 0;
   {
     base::Span serialize(base::Level::Info, TARGET, "serialize");
-    text_size = pieces.serialize(bare);
+    // Only kept texts are ever taken for a copy read back.
+    text_size = pieces.serialize(bare, encodings != nullptr);
   }
   base::Span gzip(base::Level::Info, TARGET, "gzip", "json={}", text_size);
   IoResult<Bytes> packed = pieces.pack();
   if (!packed) return std::unexpected(std::move(packed.error()));
-  return Encodings::Encoded{std::move(*packed), text_size};
+  return Encodings::Encoded{std::move(*packed), text_size, pieces.reads_back()};
 }
 
 // Whether the two contents are equal, as Content's == answers, in the cost
@@ -89,7 +90,8 @@ const Encodings::Encoded* Encodings::find(const Document& document) const {
 const Document* Encodings::written_as(std::span<const std::uint8_t> bytes) const {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     const Bytes& kept = it->encoded.bytes;
-    if (kept.size() == bytes.size() && std::equal(kept.begin(), kept.end(), bytes.begin())) return &it->document;
+    if (it->encoded.reads_back && kept.size() == bytes.size() && std::equal(kept.begin(), kept.end(), bytes.begin()))
+      return &it->document;
   }
   return nullptr;
 }

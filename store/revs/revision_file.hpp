@@ -35,12 +35,15 @@ class Encodings {
     storage::Bytes bytes;
     // The length of the text before compression.
     std::size_t text_size = 0;
+    // Whether the text reads back as the document it was written from.
+    bool reads_back = false;
   };
   // The text of a document with equal content, or null.
   const Encoded* find(const doc::Document& document) const;
   // Remembers the text of the document's content as the newest one.
   void keep(const doc::Document& document, Encoded encoded);
-  // The document whose kept text is exactly these bytes, or null.
+  // The document whose kept text is exactly these bytes and reads back as
+  // it, or null.
   const doc::Document* written_as(std::span<const std::uint8_t> bytes) const;
 
   Pieces& pieces() noexcept { return pieces_; }

@@ -578,5 +578,59 @@ TEST(RevisionFile, ACopyOfAKeptTextReadsAsDecodingReadsIt) {
   }
 }
 
+// Text the reader refuses though the writer wrote it is never taken from
+// what was kept: reading it back fails as decoding fails, whether the piece
+// at fault was written with the whole text or alone after an edit.
+TEST(RevisionFile, AKeptTextThatDoesNotReadBackIsDecodedAndRefused) {
+  const Document grid = doc::fixtures::build_scale(4);
+  auto changed = [&](auto change) {
+    Content c = grid.content();
+    change(c);
+    return Document(std::move(c));
+  };
+  struct Case {
+    const char* name;
+    Document document;
+  };
+  const std::vector<Case> cases{
+      {"a name that is not UTF-8", changed([](Content& c) { c.title_block.name = "grid \xff"; })},
+      {"a pin name that is not UTF-8", changed([](Content& c) {
+         doc::Pin pin = **c.pins.get(doc::PinId{5});
+         pin.name = "a\xc3";
+         c.pins.insert_or_assign(doc::PinId{5}, std::make_shared<const doc::Pin>(pin));
+       })},
+      {"a block keyed by identifier 0",
+       changed([](Content& c) { c.blocks.insert_or_assign(doc::BlockId{0}, std::make_shared<const Block>()); })},
+      {"a text of width 0", changed([](Content& c) {
+         doc::Text text;
+         text.width = 0;
+         c.texts.insert_or_assign(doc::TextId{1}, std::make_shared<const doc::Text>(text));
+       })},
+      {"a newer version", changed([](Content& c) { c.version = doc::VERSION + 1; })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Encodings kept;
+    Memory backing;
+    assets::Held art;
+    ASSERT_TRUE(write(backing, 1, grid, art, &kept));
+    ASSERT_TRUE(write(backing, 2, c.document, art, &kept));
+    auto slow = read(backing, 2);
+    ASSERT_FALSE(slow.has_value());
+    auto fast = read(backing, 2, &kept);
+    ASSERT_FALSE(fast.has_value());
+    EXPECT_EQ(message(fast.error()), message(slow.error()));
+    // Written again after the grid, the refused piece is kept, still known.
+    ASSERT_TRUE(write(backing, 3, grid, art, &kept));
+    ASSERT_TRUE(write(backing, 4, changed([&](Content& content) {
+                        content = c.document.content();
+                        content.title_block.top = doc::BlockId{2};
+                      }),
+                      art, &kept));
+    EXPECT_FALSE(read(backing, 4, &kept).has_value());
+    EXPECT_TRUE(read(backing, 3, &kept).has_value());
+  }
+}
+
 }  // namespace
 }  // namespace tavrendol::store::revs
