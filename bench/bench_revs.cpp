@@ -1,15 +1,25 @@
 // Writing the 50 × 50 grid's revision file (document text, gzip, BLAKE3)
 // beside the floor of its parts: the document writer, one level-1 deflate of
 // its text into a gzip member, and the BLAKE3 digest of the compressed bytes.
+// Then the revisions a session writes one after another, through the texts
+// it keeps, at the grid sizes of the scale benchmarks:
+//   BM_RevsWriteRenamed: the grid under a new name each time.
+//   BM_RevsWriteMoved:   one adder in the middle a step further each time.
+//   BM_RevsReadKept:     the copy just written read back.
 
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/blake3.hpp"
+#include "bench/scale_grid.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/json/document.hpp"
 #include "store/assets/held.hpp"
@@ -115,5 +125,62 @@ void BM_UnpackGrid(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tavrendol::store::revs::unpack(gz));
 }
 BENCHMARK(BM_UnpackGrid)->Unit(benchmark::kMillisecond);
+
+// A session's store: the grid written once through kept texts, then one
+// revision per iteration.
+struct Session {
+  tavrendol::doc::Document head;
+  tavrendol::store::revs::Memory backing;
+  tavrendol::store::assets::Held art;
+  tavrendol::store::revs::Encodings kept;
+  std::uint64_t rev = 1;
+  std::size_t n;
+
+  explicit Session(std::size_t size) : head(bench_support::grid_of(size).head), n(size) {
+    if (!tavrendol::store::revs::write(backing, rev, head, art, &kept)) std::abort();
+  }
+  void rename() {
+    tavrendol::doc::Content c = head.content();
+    c.title_block.name = "grid " + std::to_string(rev);
+    head = tavrendol::doc::Document(std::move(c));
+  }
+  void move() {
+    tavrendol::doc::Content c = head.content();
+    const tavrendol::doc::BlockId adder{static_cast<std::uint32_t>((n / 2) * n + n / 2 + 2)};
+    tavrendol::doc::Block moved = **c.blocks.get(adder);
+    moved.rect.top_left.x += 1;
+    c.blocks.insert_or_assign(adder, std::make_shared<const tavrendol::doc::Block>(moved));
+    head = tavrendol::doc::Document(std::move(c));
+  }
+};
+
+template <class Change>
+void time_writes(benchmark::State& state, Change change) {
+  Session s(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    change(s);
+    s.backing = tavrendol::store::revs::Memory();  // only the newest copy is kept
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(tavrendol::store::revs::write(s.backing, ++s.rev, s.head, s.art, &s.kept));
+  }
+  state.counters["gz_bytes"] = static_cast<double>(s.backing.copies().at(s.rev).size());
+}
+
+void BM_RevsWriteRenamed(benchmark::State& state) {
+  time_writes(state, [](Session& s) { s.rename(); });
+}
+BENCHMARK(BM_RevsWriteRenamed)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
+
+void BM_RevsWriteMoved(benchmark::State& state) {
+  time_writes(state, [](Session& s) { s.move(); });
+}
+BENCHMARK(BM_RevsWriteMoved)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
+
+void BM_RevsReadKept(benchmark::State& state) {
+  Session s(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(tavrendol::store::revs::read(s.backing, s.rev, &s.kept));
+}
+BENCHMARK(BM_RevsReadKept)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

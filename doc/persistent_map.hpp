@@ -213,6 +213,28 @@ class PersistentMap {
     return end();
   }
 
+  // The first entry whose key is not below `key`, or end().
+  const_iterator lower_bound(const K& key) const noexcept {
+    const_iterator it;
+    const Node* n = tree_.root();
+    if (n == nullptr) return it;
+    while (!Tree::is_leaf(n)) {
+      const Branch* b = Tree::as_branch(n);
+      const std::size_t i = Tree::child_of(b, key);
+      it.path_[it.depth_++] = {n, static_cast<std::uint16_t>(i)};
+      n = b->kids[i];
+    }
+    const std::size_t pos = Tree::lower(Tree::as_leaf(n), key);
+    it.path_[it.depth_++] = {n, static_cast<std::uint16_t>(pos)};
+    // Past the leaf's last entry: the first entry of the next leaf, or the
+    // end, which is the last leaf one beyond its last entry.
+    if (pos == n->count && pos > 0) {
+      --it.path_[it.depth_ - 1].pos;
+      ++it;
+    }
+    return it;
+  }
+
   const_iterator begin() const noexcept {
     const_iterator it;
     for (const Node* n = tree_.root(); n != nullptr; n = Tree::is_leaf(n) ? nullptr : Tree::as_branch(n)->kids[0]) {

@@ -187,6 +187,61 @@ std::expected<void, WriteError> write_document(std::string& out, const Document&
   return {};
 }
 
+void write_opening(std::string& out, const Document& doc) {
+  const Content& c = doc.content();
+  Writer w(out);
+  w.begin_object();
+  w.plain_key("version");
+  w.integer(c.version);
+  if (!c.title_block.name.empty()) {
+    w.plain_key("name");
+    w.string(c.title_block.name);
+  }
+  if (!c.title_block.top.is_none()) {
+    w.plain_key("top");
+    Codec<BlockId>::write(w, c.title_block.top);
+  }
+}
+
+template <class K>
+void write_map_opening(std::string& out) {
+  // Every map follows "version" at least.
+  out += ',';
+  out += '"';
+  out += kind::Table<K>::key;
+  out += "\":{";
+}
+
+template <class K>
+std::size_t write_entries(std::string& out, const kind::Map<K>& map, std::uint32_t from, std::uint64_t to,
+                          bool after_others) {
+  // The writer puts a comma before every key but one that follows "{": a
+  // mark in front of the first entry says which, and goes again after.
+  const std::size_t mark = out.size();
+  out += after_others ? ' ' : '{';
+  Writer w(out);
+  std::size_t written = 0;
+  for (auto it = map.lower_bound(Id<K>(from)); it != map.end() && it->first.value < to; ++it, ++written) {
+    RecordKey<K>::write_key(w, it->first);
+    Codec<std::shared_ptr<const kind::Record<K>>>::write(w, it->second);
+  }
+  out.erase(mark, 1);
+  return written;
+}
+
+#define TAVRENDOL_DOCUMENT_PIECES(K)                                                                  \
+  template void write_map_opening<K>(std::string&);                                                   \
+  template std::size_t write_entries<K>(std::string&, const kind::Map<K>&, std::uint32_t, std::uint64_t, \
+                                        bool);
+TAVRENDOL_DOCUMENT_PIECES(BlockKind)
+TAVRENDOL_DOCUMENT_PIECES(PinKind)
+TAVRENDOL_DOCUMENT_PIECES(RouteKind)
+TAVRENDOL_DOCUMENT_PIECES(RouteLabelKind)
+TAVRENDOL_DOCUMENT_PIECES(TextKind)
+TAVRENDOL_DOCUMENT_PIECES(AreaKind)
+TAVRENDOL_DOCUMENT_PIECES(ImageKind)
+#undef TAVRENDOL_DOCUMENT_PIECES
+
 std::expected<std::string, WriteError> document_text(const Document& doc) {
   std::string out;
   if (auto written = write_document(out, doc); !written) return std::unexpected(written.error());

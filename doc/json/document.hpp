@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "doc/document.hpp"
+#include "doc/kind.hpp"
 #include "doc/json/error.hpp"
 #include "doc/json/write_error.hpp"
 
@@ -34,6 +35,23 @@ namespace tavrendol::doc::json {
 // are not UTF-8; `out` is then left as it was. A document without assets
 // (Document::without_assets) always writes.
 [[nodiscard]] std::expected<void, WriteError> write_document(std::string& out, const Document& doc);
+
+// The text of a document without assets in the pieces write_document makes
+// it of, for a writer that keeps the pieces of a text that did not change:
+//   write_opening, then for every record map that is not empty (in kind
+//   order) write_map_opening, its entries (separated by commas) and
+//   MAP_CLOSING, then DOCUMENT_CLOSING.
+// write_entries appends the entries of the map whose identifiers lie in
+// [from, to), each but the first preceded by a comma, and the first too when
+// `after_others`; it answers how many it wrote.
+void write_opening(std::string& out, const Document& doc);
+template <class K>
+void write_map_opening(std::string& out);
+template <class K>
+std::size_t write_entries(std::string& out, const kind::Map<K>& map, std::uint32_t from, std::uint64_t to,
+                          bool after_others);
+inline constexpr std::string_view MAP_CLOSING = "}";
+inline constexpr std::string_view DOCUMENT_CLOSING = "}";
 
 // The document text alone.
 [[nodiscard]] std::expected<std::string, WriteError> document_text(const Document& doc);

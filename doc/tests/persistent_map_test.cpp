@@ -32,6 +32,21 @@ void expect_same(const Small& m, const Model& model) {
   std::vector<std::pair<std::uint32_t, std::uint64_t>> walked;
   m.for_each([&](std::uint32_t k, std::uint64_t v) { walked.emplace_back(k, v); });
   ASSERT_EQ(walked, entries(model));
+  // From every key, present or not, to past the last: the same entry, and
+  // the same one after it (across leaf boundaries too).
+  const std::uint32_t past = model.empty() ? 2 : model.rbegin()->first + 2;
+  for (std::uint32_t k = 0; k <= past; ++k) {
+    auto it = m.lower_bound(k);
+    auto expected = model.lower_bound(k);
+    ASSERT_EQ(it == m.end(), expected == model.end()) << k;
+    if (expected == model.end()) continue;
+    ASSERT_EQ(it->first, expected->first) << k;
+    ASSERT_EQ(it->second, expected->second) << k;
+    ++it;
+    ++expected;
+    ASSERT_EQ(it == m.end(), expected == model.end()) << k;
+    if (expected != model.end()) ASSERT_EQ(it->first, expected->first) << k;
+  }
 }
 
 // Random inserts, updates and erases, checked against std::map after each

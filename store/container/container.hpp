@@ -25,6 +25,10 @@
 #include "store/revs/rev_fault.hpp"
 #include "store/storage/any.hpp"
 
+namespace tavrendol::store::revs {
+class Encodings;
+}
+
 namespace tavrendol::store::container {
 
 // A storage operation the mirror has absorbed.
@@ -78,8 +82,10 @@ class Container {
   // The row's canonical bytes and a line feed at the end of the manifest.
   std::expected<void, AppendError> append_row(const manifest::Row& row);
   // The document of the revision read back from its file under "revs", with
-  // its artwork attached from "assets"; the first fault otherwise.
-  std::expected<doc::Document, revs::RevFault> read_rev(std::uint64_t rev);
+  // its artwork attached from "assets"; the first fault otherwise. A file
+  // holding a text kept in `encodings` is not decoded (revs::read).
+  std::expected<doc::Document, revs::RevFault> read_rev(std::uint64_t rev,
+                                                        const revs::Encodings* encodings = nullptr);
 
   const Access& access() const noexcept { return access_; }
   // For the store handle, which parts from the container after a failed write.

@@ -9,7 +9,7 @@ using doc::Document;
 using doc::Rev;
 
 std::expected<Document, Refusal> Shelf::at(Rev rev) {
-  auto read = revs::read(revs, rev.value);
+  auto read = revs::read(revs, rev.value, &encodings);
   if (!read) return std::unexpected(Refusal{refusal::Unreachable{rev, revs::message(read.error())}});
   auto document = revs::attached(std::move(*read), assets);
   if (!document) return std::unexpected(Refusal{refusal::Unreachable{rev, revs::message(document.error())}});

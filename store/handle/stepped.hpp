@@ -17,9 +17,11 @@ namespace tavrendol::store::handle {
 // Reads `previous` back with its artwork and restores it through the
 // repository as the step that names `named`, labelled "Undo {label}" or
 // "Redo {label}". An unreadable revision is Unreachable (at `previous`) and
-// changes nothing.
+// changes nothing. A revision file holding a text kept in `encodings` is
+// not decoded.
 std::expected<doc::Rev, Refusal> stepped(container::Container& container, doc::Repo& repo,
                                               doc::Trail& trail, doc::Rev previous, std::string label,
-                                              doc::Rev named, bool forward);
+                                              doc::Rev named, bool forward,
+                                              const revs::Encodings* encodings = nullptr);
 
 }  // namespace tavrendol::store::handle

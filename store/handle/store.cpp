@@ -108,7 +108,7 @@ std::expected<Store::Produced, Refusal> Store::step(Rev rev, bool forward) {
   std::vector<doc::EntityRef> touched = named_row.touched;
   std::string step_label = doc::Repo::step_label(forward, label);
 
-  auto restored = stepped(container_, repo_, trail_, entry->previous, std::move(label), rev, forward);
+  auto restored = stepped(container_, repo_, trail_, entry->previous, std::move(label), rev, forward, &encodings_);
   if (!restored) return unexpected(std::move(restored.error()));
   manifest::RowKind kind = forward ? manifest::RowKind(manifest::row_kind::Redo{rev.value})
                                    : manifest::RowKind(manifest::row_kind::Undo{rev.value});

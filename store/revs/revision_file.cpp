@@ -1,5 +1,6 @@
 #include "store/revs/revision_file.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -20,22 +21,12 @@ using storage::IoResult;
 namespace {
 
 constexpr std::string_view TARGET = "tavrendol_store::revs";
-// The text's first buffer: room for this much per record. A record of the
-// generated grid takes about 110 bytes, so the text of a document of plain
-// blocks, pins and wires is written into one buffer instead of into every
-// doubling on the way; a document of longer records grows it as usual.
-constexpr std::size_t TEXT_PER_RECORD = 128;
-constexpr std::size_t TEXT_FLOOR = 128;
-
-std::size_t text_capacity(const Document& document) {
-  std::size_t records = 0;
-  doc::kind::for_each_kind([&]<class K>() { records += document.records<K>().size(); });
-  return TEXT_FLOOR + records * TEXT_PER_RECORD;
-}
 
 // The compressed document text of the document without its assets; one
-// kept for equal content is taken as it is.
-IoResult<Encodings::Encoded> encode(const Document& document, const Encodings* encodings) {
+// kept for equal content is taken as it is. The pieces of the text last
+// compressed through `encodings` are compressed again only where the
+// document differs.
+IoResult<Encodings::Encoded> encode(const Document& document, Encodings* encodings) {
   base::Span encode(base::Level::Info, TARGET, "encode");
   if (const Encodings::Encoded* known = encodings != nullptr ? encodings->find(document) : nullptr) {
     { base::Span serialize(base::Level::Info, TARGET, "serialize"); }
@@ -47,17 +38,36 @@ IoResult<Encodings::Encoded> encode(const Document& document, const Encodings* e
   if (!document.assets().empty()) stripped = document.without_assets();
   const Document& bare = stripped ? *stripped : document;
 
-  std::string json;
+  std::optional<Pieces> own;
+  Pieces& pieces = encodings != nullptr ? encodings->pieces() : own.emplace();
+  std::size_t text_size = 0;
   {
     base::Span serialize(base::Level::Info, TARGET, "serialize");
-    json.reserve(text_capacity(bare));
-    if (auto written = doc::json::write_document(json, bare); !written)
-      return std::unexpected(IoError(ErrorKind::Other, written.error().message()));
+    // Only kept texts are ever taken for a copy read back.
+    text_size = pieces.serialize(bare, encodings != nullptr);
   }
-  base::Span gzip(base::Level::Info, TARGET, "gzip", "json={}", json.size());
-  IoResult<Bytes> packed = pack(json);
+  base::Span gzip(base::Level::Info, TARGET, "gzip", "json={}", text_size);
+  IoResult<Bytes> packed = pieces.pack();
   if (!packed) return std::unexpected(std::move(packed.error()));
-  return Encodings::Encoded{std::move(*packed), json.size()};
+  return Encodings::Encoded{std::move(*packed), text_size, pieces.reads_back()};
+}
+
+// Whether the two contents are equal, as Content's == answers, in the cost
+// of their differences where their maps share nodes: records held by both
+// are passed over unopened, and records at the same key under different
+// pointers are compared by value.
+bool same_content(const doc::Content& a, const doc::Content& b) {
+  if (&a == &b) return true;
+  if (!(a.title_block == b.title_block) || a.version != b.version) return false;
+  const bool records = doc::kind::all_kinds([&]<class K>() {
+    const doc::kind::Map<K>& x = a.records<K>();
+    const doc::kind::Map<K>& y = b.records<K>();
+    if (x.size() != y.size()) return false;
+    return x.diff(y, [](doc::Id<K>, const auto* p, const auto* q) {
+      return p != nullptr && q != nullptr && *p && *q && **p == **q;
+    });
+  });
+  return records && a.assets == b.assets;
 }
 
 // The revision's copy, or the fault of not having one.
@@ -72,13 +82,22 @@ std::expected<Bytes, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
 
 const Encodings::Encoded* Encodings::find(const Document& document) const {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-    if (it->document.content() == document.content()) return &it->encoded;
+    if (same_content(it->document.content(), document.content())) return &it->encoded;
+  }
+  return nullptr;
+}
+
+const Document* Encodings::written_as(std::span<const std::uint8_t> bytes) const {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    const Bytes& kept = it->encoded.bytes;
+    if (it->encoded.reads_back && kept.size() == bytes.size() && std::equal(kept.begin(), kept.end(), bytes.begin()))
+      return &it->document;
   }
   return nullptr;
 }
 
 void Encodings::keep(const Document& document, Encoded encoded) {
-  std::erase_if(entries_, [&](const Entry& e) { return e.document.content() == document.content(); });
+  std::erase_if(entries_, [&](const Entry& e) { return same_content(e.document.content(), document.content()); });
   if (entries_.size() == KEPT) entries_.erase(entries_.begin());
   entries_.push_back(Entry{document, std::move(encoded)});
 }
@@ -95,10 +114,20 @@ IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Docume
   return digest;
 }
 
-std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev) {
+std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev, const Encodings* encodings) {
   if (rev == 0) return Document();
   std::expected<Bytes, RevFault> copy = copy_of(backing, rev);
   if (!copy) return std::unexpected(std::move(copy.error()));
+  if (const Document* written = encodings != nullptr ? encodings->written_as(*copy) : nullptr) {
+    // Exactly the text written from that document: it decodes to the same
+    // content without payloads, made a new value as decoding makes it (an
+    // allocator that covers the identifiers it holds, revision 0), then
+    // given the revision as below.
+    doc::Content content = written->content();
+    content.assets.clear();
+    const Document decoded(std::move(content));
+    return Document::restored(decoded, doc::Rev(rev), decoded.allocator());
+  }
   IoResult<Bytes> json = unpack(*copy);
   if (!json) return std::unexpected(RevFault(rev_fault::Unreadable{rev, std::move(json.error())}));
   std::expected<Document, doc::json::Error> document = doc::json::read_document(*json);

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "doc/document.hpp"
 #include "store/assets/source.hpp"
 #include "store/record/digest.hpp"
 #include "store/revs/backing.hpp"
+#include "store/revs/pieces.hpp"
 #include "store/revs/rev_fault.hpp"
 
 namespace tavrendol::store::revs {
@@ -23,18 +25,28 @@ namespace tavrendol::store::revs {
 // function of the document's content alone, so a later revision whose
 // content equals one of them (an undo or redo restores earlier content) is
 // stored as the same bytes without encoding it again. Comparing contents
-// that share their record maps costs next to nothing.
+// that share their record maps costs next to nothing. The same texts tell
+// the document of a copy read back that holds exactly their bytes, without
+// decompressing it. The pieces of the last text compressed are kept too, so
+// that the next one compresses only what changed.
 class Encodings {
  public:
   struct Encoded {
     storage::Bytes bytes;
     // The length of the text before compression.
     std::size_t text_size = 0;
+    // Whether the text reads back as the document it was written from.
+    bool reads_back = false;
   };
   // The text of a document with equal content, or null.
   const Encoded* find(const doc::Document& document) const;
   // Remembers the text of the document's content as the newest one.
   void keep(const doc::Document& document, Encoded encoded);
+  // The document whose kept text is exactly these bytes and reads back as
+  // it, or null.
+  const doc::Document* written_as(std::span<const std::uint8_t> bytes) const;
+
+  Pieces& pieces() noexcept { return pieces_; }
 
  private:
   static constexpr std::size_t KEPT = 3;
@@ -44,6 +56,7 @@ class Encodings {
   };
   // Oldest first.
   std::vector<Entry> entries_;
+  Pieces pieces_;
 };
 
 // Puts every asset of the document into the sink (in digest order), then
@@ -56,8 +69,11 @@ storage::IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, con
 
 // The document of the revision as its copy holds it, without artwork and
 // with the revision number set; revision 0 is the default document and needs
-// no copy. No digest is compared.
-std::expected<doc::Document, RevFault> read(Backing& backing, std::uint64_t rev);
+// no copy. No digest is compared. A copy holding exactly the bytes of a text
+// kept in `encodings` is the document that text was written from, taken
+// without decoding it.
+std::expected<doc::Document, RevFault> read(Backing& backing, std::uint64_t rev,
+                                            const Encodings* encodings = nullptr);
 
 // The digest of the revision's stored copy; of no bytes for revision 0.
 std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t rev);

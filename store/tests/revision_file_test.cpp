@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,235 @@ TEST(ContainerReadRev, ACorruptedRevisionFileComesBackAsItsFault) {
   auto zero = c.read_rev(0);
   ASSERT_TRUE(zero.has_value());
   EXPECT_EQ(zero->content(), Content{});
+}
+
+
+// Random changes to a document of every sort a revision's text follows:
+// records changed, added past the last or between others, removed (a
+// range's or a map's last among them), whole maps emptied and filled again,
+// the name and top changed; now and then the same content again, or the
+// content read back into maps that share nothing with the last ones.
+class Edits {
+ public:
+  explicit Edits(std::uint32_t seed) : rng_(seed) {}
+
+  Document next(const Document& d) {
+    const std::uint32_t what = pick(12);
+    if (what == 0) return d;
+    if (what == 1) return *doc::json::read_document(text_of_document(d));
+    Content c = d.content();
+    if (what == 2) {
+      const std::uint32_t how = pick(3);
+      c.title_block.name = how == 0 ? std::string() : "grid \"" + std::to_string(pick(1000)) + "\"";
+      c.title_block.top = how == 1 ? doc::BlockId() : doc::BlockId{1 + pick(3)};
+    } else {
+      const std::uint32_t kind = pick(static_cast<std::uint32_t>(doc::KIND_COUNT));
+      doc::kind::for_each_kind([&]<class K>() {
+        if (K::index == kind) change<K>(c.records<K>(), what);
+      });
+    }
+    return Document(std::move(c));
+  }
+
+ private:
+  std::uint32_t pick(std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng_); }
+
+  template <class K>
+  void change(doc::kind::Map<K>& map, std::uint32_t what) {
+    using Record = doc::kind::Record<K>;
+    const std::uint32_t top = map.empty() ? 0 : map.rbegin()->first.value;
+    // Another record of the map, or a blank one.
+    auto some_record = [&]() -> std::shared_ptr<const Record> {
+      if (map.empty() || pick(3) == 0) return std::make_shared<const Record>();
+      auto it = map.lower_bound(doc::Id<K>(1 + pick(top)));
+      return it == map.end() ? map.begin()->second : it->second;
+    };
+    auto some_id = [&] {
+      auto it = map.lower_bound(doc::Id<K>(1 + pick(top)));
+      return it == map.end() ? map.begin()->first : it->first;
+    };
+    switch (what % 5) {
+      case 0:  // one changed or added among the others
+      case 1: map.insert_or_assign(doc::Id<K>(1 + pick(top + 100)), some_record()); break;
+      case 2:  // one removed
+        if (!map.empty()) map.erase(some_id());
+        break;
+      case 3: {  // a run of neighbours removed, now and then a whole range of them
+        if (map.empty()) break;
+        const std::uint32_t id = some_id().value;
+        const bool whole = pick(2) == 0;
+        const std::uint32_t from = whole ? id / PIECE_IDS * PIECE_IDS : id;
+        const std::uint32_t count = whole ? PIECE_IDS : 1 + pick(PIECE_IDS + 10);
+        for (std::uint32_t id = from; id < from + count; ++id) map.erase(doc::Id<K>(id));
+        break;
+      }
+      default:  // the map emptied, or given records again from the start
+        if (map.empty()) {
+          const std::uint32_t count = 1 + pick(2 * PIECE_IDS);
+          for (std::uint32_t id = 1; id <= count; ++id) map.insert_or_assign(doc::Id<K>(id), some_record());
+        } else if (pick(4) == 0) {
+          map.clear();
+        } else {
+          map.insert_or_assign(doc::Id<K>(1 + top), some_record());
+        }
+    }
+  }
+
+  std::mt19937 rng_;
+};
+
+// Written through kept encodings, each revision after random changes is one
+// gzip member of exactly the document's text, stored and digested as the
+// same content written with nothing kept: the pieces compressed again are
+// the ones that changed, and no change is missed.
+TEST(RevisionFile, TextsWrittenByPiecesAfterRandomChangesAreTheTextsWrittenAfresh) {
+  for (std::uint32_t seed : {1u, 2u}) {
+    SCOPED_TRACE(seed);
+    Edits edits(seed);
+    Encodings kept;
+    Memory through, afresh;
+    assets::Held art;
+    // Pins and routes past a few ranges each.
+    Document d = doc::fixtures::build_scale(12);
+    for (std::uint64_t rev = 1; rev <= 100; ++rev) {
+      SCOPED_TRACE(rev);
+      d = edits.next(d);
+      IoResult<record::Digest> with = write(through, rev, d, art, &kept);
+      IoResult<record::Digest> without = write(afresh, rev, d, art);
+      ASSERT_TRUE(with.has_value());
+      ASSERT_TRUE(without.has_value());
+      const Bytes& copy = through.copies().at(rev);
+      IoResult<Bytes> text = unpack(copy);
+      ASSERT_TRUE(text.has_value()) << text.error().message();
+      ASSERT_EQ(text_of(*text), text_of_document(d));
+      ASSERT_EQ(copy, afresh.copies().at(rev));
+      EXPECT_EQ(*with, record::Digest::of(copy));
+      EXPECT_EQ(*with, *without);
+    }
+  }
+}
+
+// Bytes compressed by pieces keep the framing of one member over a level-1
+// stream and shrink the grid's text about as much as compressing it whole.
+TEST(RevisionFile, PiecesShrinkTheTextAboutAsMuchAsOneStream) {
+  const Document grid = doc::fixtures::build_scale(20);
+  Memory backing;
+  assets::Held art;
+  ASSERT_TRUE(write(backing, 1, grid, art));
+  const Bytes& copy = backing.copies().at(1);
+  EXPECT_EQ(Bytes(copy.begin(), copy.begin() + 10), Bytes(std::begin(GZIP_HEADER), std::end(GZIP_HEADER)));
+  const Bytes whole = *pack(text_of_document(grid));
+  EXPECT_LT(copy.size(), whole.size() + whole.size() / 4);
+}
+
+// A copy read back that holds exactly a text kept is taken from the document
+// it was written from; it gives what decoding gives (content, revision,
+// allocator, a stamp of its own), however that document's allocator ran
+// ahead of its records. A copy whose bytes differ, in any byte, is decoded
+// or refused as without kept texts.
+TEST(RevisionFile, ACopyOfAKeptTextReadsAsDecodingReadsIt) {
+  Edits edits(7);
+  Encodings kept;
+  Memory backing;
+  assets::Held art;
+  std::mt19937 rng(11);
+  std::vector<Document> written;
+  Document d = doc::fixtures::build_scale(4);
+  for (std::uint64_t rev = 1; rev <= 60; ++rev) {
+    SCOPED_TRACE(rev);
+    d = edits.next(d);
+    doc::Allocator ahead = d.allocator();
+    if (rev % 3 == 0) ahead.counter<doc::PinKind>() += 5;
+    const Document stored = rev % 10 == 0 ? sample(true) : Document::restored(d, doc::Rev(rev), ahead);
+    ASSERT_TRUE(write(backing, rev, stored, art, &kept));
+    written.push_back(stored);
+
+    for (std::uint64_t r : {rev, rev - 1, 1 + rng() % rev}) {
+      if (r == 0) continue;
+      auto fast = read(backing, r, &kept);
+      auto slow = read(backing, r);
+      ASSERT_TRUE(slow.has_value());
+      ASSERT_TRUE(fast.has_value()) << message(fast.error());
+      EXPECT_EQ(fast->content(), slow->content());
+      EXPECT_EQ(fast->rev(), slow->rev());
+      EXPECT_EQ(fast->allocator(), slow->allocator());
+      EXPECT_NE(fast->stamp(), slow->stamp());
+      EXPECT_NE(fast->stamp(), written[r - 1].stamp());
+      EXPECT_EQ(fast->lineage(), nullptr);
+    }
+    // The newest text is kept: read back, it shares the maps it was
+    // written from.
+    auto newest = read(backing, rev, &kept);
+    EXPECT_TRUE(newest->pins().empty() || newest->pins().shares_root_with(stored.pins()));
+
+    Bytes damaged = backing.copies().at(rev);
+    damaged[10 + rng() % (damaged.size() - 10)] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+    Memory other;
+    ASSERT_TRUE(other.put(rev, damaged));
+    auto fast = read(other, rev, &kept);
+    auto slow = read(other, rev);
+    ASSERT_EQ(fast.has_value(), slow.has_value());
+    if (slow.has_value()) {
+      EXPECT_EQ(fast->content(), slow->content());
+      EXPECT_FALSE(!fast->pins().empty() && fast->pins().shares_root_with(stored.pins()));
+    } else {
+      EXPECT_EQ(message(fast.error()), message(slow.error()));
+    }
+  }
+}
+
+// Text the reader refuses though the writer wrote it is never taken from
+// what was kept: reading it back fails as decoding fails, whether the piece
+// at fault was written with the whole text or alone after an edit.
+TEST(RevisionFile, AKeptTextThatDoesNotReadBackIsDecodedAndRefused) {
+  const Document grid = doc::fixtures::build_scale(4);
+  auto changed = [&](auto change) {
+    Content c = grid.content();
+    change(c);
+    return Document(std::move(c));
+  };
+  struct Case {
+    const char* name;
+    Document document;
+  };
+  const std::vector<Case> cases{
+      {"a name that is not UTF-8", changed([](Content& c) { c.title_block.name = "grid \xff"; })},
+      {"a pin name that is not UTF-8", changed([](Content& c) {
+         doc::Pin pin = **c.pins.get(doc::PinId{5});
+         pin.name = "a\xc3";
+         c.pins.insert_or_assign(doc::PinId{5}, std::make_shared<const doc::Pin>(pin));
+       })},
+      {"a block keyed by identifier 0",
+       changed([](Content& c) { c.blocks.insert_or_assign(doc::BlockId{0}, std::make_shared<const Block>()); })},
+      {"a text of width 0", changed([](Content& c) {
+         doc::Text text;
+         text.width = 0;
+         c.texts.insert_or_assign(doc::TextId{1}, std::make_shared<const doc::Text>(text));
+       })},
+      {"a newer version", changed([](Content& c) { c.version = doc::VERSION + 1; })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Encodings kept;
+    Memory backing;
+    assets::Held art;
+    ASSERT_TRUE(write(backing, 1, grid, art, &kept));
+    ASSERT_TRUE(write(backing, 2, c.document, art, &kept));
+    auto slow = read(backing, 2);
+    ASSERT_FALSE(slow.has_value());
+    auto fast = read(backing, 2, &kept);
+    ASSERT_FALSE(fast.has_value());
+    EXPECT_EQ(message(fast.error()), message(slow.error()));
+    // Written again after the grid, the refused piece is kept, still known.
+    ASSERT_TRUE(write(backing, 3, grid, art, &kept));
+    ASSERT_TRUE(write(backing, 4, changed([&](Content& content) {
+                        content = c.document.content();
+                        content.title_block.top = doc::BlockId{2};
+                      }),
+                      art, &kept));
+    EXPECT_FALSE(read(backing, 4, &kept).has_value());
+    EXPECT_TRUE(read(backing, 3, &kept).has_value());
+  }
 }
 
 }  // namespace

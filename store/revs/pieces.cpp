@@ -1,0 +1,296 @@
+#include "store/revs/pieces.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "doc/json/document.hpp"
+#include "store/revs/gzip.hpp"
+
+namespace tavrendol::store::revs {
+
+using doc::Document;
+using storage::Bytes;
+using storage::ErrorKind;
+using storage::IoError;
+using storage::IoResult;
+
+// Named apart from the whole-member compressor's, which may share a
+// translation unit with these.
+namespace segments {
+namespace {
+
+constexpr int LEVEL = 1;
+constexpr int RAW_WINDOW_BITS = -15;
+constexpr int MEMORY_LEVEL = 8;
+// A deflate stream's last block, empty: BFINAL set, fixed codes, end of block.
+constexpr std::uint8_t FINAL_BLOCK[2] = {0x03, 0x00};
+// zlib counts its buffers in 32-bit lengths.
+constexpr std::size_t ZLIB_CHUNK = UINT_MAX;
+// Room a flushed segment may take beyond deflateBound: the empty stored
+// block that ends it.
+constexpr std::size_t FLUSH_ROOM = 16;
+
+IoError zlib_failure(int rc, const z_stream& zs) {
+  if (rc == Z_MEM_ERROR) return IoError(ErrorKind::OutOfMemory);
+  return IoError(ErrorKind::Other, zs.msg != nullptr ? zs.msg : zError(rc));
+}
+
+void put_little_endian32(Bytes& out, std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// A raw deflate stream at level 1, started afresh for every piece.
+struct Compressor {
+  z_stream zs{};
+  bool started = false;
+  ~Compressor() {
+    if (started) deflateEnd(&zs);
+  }
+
+  // Appends the piece's segment: the text compressed from a fresh state and
+  // ended by a full flush.
+  IoResult<void> segment(Bytes& out, const char* text, std::size_t size) {
+    int rc = Z_OK;
+    if (!started) {
+      rc = deflateInit2(&zs, LEVEL, Z_DEFLATED, RAW_WINDOW_BITS, MEMORY_LEVEL, Z_DEFAULT_STRATEGY);
+      if (rc != Z_OK) return std::unexpected(zlib_failure(rc, zs));
+      started = true;
+    } else if (rc = deflateReset(&zs); rc != Z_OK) {
+      return std::unexpected(zlib_failure(rc, zs));
+    }
+    const auto* next = reinterpret_cast<const Bytef*>(text);
+    std::size_t left = size;
+    std::size_t produced = out.size();
+    for (;;) {
+      const std::size_t in_now = std::min(left, ZLIB_CHUNK);
+      const bool last = in_now == left;
+      // Room for all of this input at once, and more whenever zlib asks.
+      const std::size_t room = std::min<std::size_t>(deflateBound(&zs, static_cast<uLong>(in_now)) + FLUSH_ROOM,
+                                                     ZLIB_CHUNK);
+      out.resize(produced + room);
+      zs.next_in = const_cast<Bytef*>(next);  // zlib's input is never written
+      zs.avail_in = static_cast<uInt>(in_now);
+      zs.next_out = out.data() + produced;
+      zs.avail_out = static_cast<uInt>(room);
+      rc = deflate(&zs, last ? Z_FULL_FLUSH : Z_NO_FLUSH);
+      next += in_now - zs.avail_in;
+      left -= in_now - zs.avail_in;
+      produced += room - zs.avail_out;
+      if (rc != Z_OK && rc != Z_BUF_ERROR) {
+        out.resize(produced);
+        return std::unexpected(zlib_failure(rc, zs));
+      }
+      // A flush is done when it ended with room to spare.
+      if (last && zs.avail_in == 0 && zs.avail_out != 0) break;
+    }
+    out.resize(produced);
+    return {};
+  }
+};
+
+}  // namespace
+}  // namespace segments
+
+namespace {
+
+// Whether entries of a record map as written read back: they are read as
+// the only map of a document of the given version.
+template <class K>
+bool entries_read_back(std::uint32_t version, std::string_view entries) {
+  std::string text = "{\"version\":" + std::to_string(version);
+  doc::json::write_map_opening<K>(text);
+  text.append(entries);
+  text += doc::json::MAP_CLOSING;
+  text += doc::json::DOCUMENT_CLOSING;
+  return doc::json::read_document(text).has_value();
+}
+
+}  // namespace
+
+using segments::Compressor;
+
+template <class K>
+void Pieces::serialize_kind(const Document& bare, bool reading_back, std::vector<Piece>& out) {
+  const doc::kind::Map<K>& map = bare.records<K>();
+  static const std::vector<Piece> none;
+  const std::vector<Piece>& kept = document_ ? records_[K::index] : none;
+  out.clear();
+  out.reserve(kept.size() + 1);
+
+  // The ranges that may differ from the kept pieces: every range of a record
+  // that differs from the last document's, or every range when there is none.
+  std::vector<std::uint32_t> changed;
+  auto note = [&changed](std::uint32_t id) {
+    const std::uint32_t range = id / PIECE_IDS;
+    if (changed.empty() || changed.back() != range) changed.push_back(range);
+    return true;
+  };
+  if (document_) {
+    document_->records<K>().diff(map, [&](doc::Id<K> id, const auto*, const auto*) { return note(id.value); });
+  } else {
+    map.for_each([&](doc::Id<K> id, const auto&) { note(id.value); });
+  }
+
+  bool any = false;
+  std::size_t k = 0;
+  std::size_t c = 0;
+  while (k < kept.size() || c < changed.size()) {
+    std::uint32_t range = 0;
+    if (c == changed.size() || (k < kept.size() && kept[k].range < changed[c])) {
+      // Unchanged, and still as the map's first piece or not: kept whole.
+      if (kept[k].after_others == any) {
+        Piece piece = kept[k];
+        piece.fresh = false;
+        out.push_back(piece);
+        text_size_ += piece.text_size;
+        any = true;
+        ++k;
+        continue;
+      }
+      range = kept[k++].range;
+    } else {
+      range = changed[c++];
+      if (k < kept.size() && kept[k].range == range) ++k;
+    }
+    const std::size_t at = texts_.size();
+    const std::uint64_t from = std::uint64_t{range} * PIECE_IDS;
+    if (doc::json::write_entries<K>(texts_, map, static_cast<std::uint32_t>(from), from + PIECE_IDS, any) == 0)
+      continue;  // every record of the range left
+    Piece piece;
+    piece.range = range;
+    piece.after_others = any;
+    piece.fresh = true;
+    piece.text_size = texts_.size() - at;
+    piece.at = at;
+    piece.reads_back = reading_back && entries_read_back<K>(
+        bare.version(), std::string_view(texts_).substr(at + (any ? 1 : 0), piece.text_size - (any ? 1 : 0)));
+    out.push_back(piece);
+    text_size_ += piece.text_size;
+    any = true;
+  }
+}
+
+std::size_t Pieces::serialize(const Document& bare, bool reading_back) {
+  texts_.clear();
+  text_size_ = 0;
+  next_around_.clear();
+  doc::kind::for_each_kind([&]<class K>() { serialize_kind<K>(bare, reading_back, next_records_[K::index]); });
+
+  // The text around the maps: before the first map's records, between each
+  // map's and the next one's, and after the last one's.
+  std::string text;
+  bool opening_reads_back = true;
+  auto around = [&] {
+    Around a;
+    const std::size_t j = next_around_.size();
+    if (j < around_.size() && around_[j].text == text) {
+      a = around_[j];
+      a.piece.fresh = false;
+    } else {
+      a.text = text;
+      a.piece.fresh = true;
+      a.piece.reads_back = j > 0 || opening_reads_back;
+      a.piece.text_size = text.size();
+    }
+    text_size_ += a.piece.text_size;
+    next_around_.push_back(std::move(a));
+    text.clear();
+  };
+  doc::json::write_opening(text, bare);
+  // The name and top read back as a document of nothing else.
+  opening_reads_back =
+      reading_back && doc::json::read_document(text + std::string(doc::json::DOCUMENT_CLOSING)).has_value();
+  bool any = false;
+  doc::kind::for_each_kind([&]<class K>() {
+    if (next_records_[K::index].empty()) return;
+    if (any) text += doc::json::MAP_CLOSING;
+    doc::json::write_map_opening<K>(text);
+    around();
+    any = true;
+  });
+  if (any) text += doc::json::MAP_CLOSING;
+  text += doc::json::DOCUMENT_CLOSING;
+  around();
+
+  next_document_ = bare;
+  return text_size_;
+}
+
+IoResult<Bytes> Pieces::pack() {
+  Bytes out;
+  out.reserve(sizeof(GZIP_HEADER) + packed_.size() + texts_.size() / 4 + 64);
+  out.insert(out.end(), std::begin(GZIP_HEADER), std::end(GZIP_HEADER));
+  Compressor compressor;
+  uLong crc = 0;
+  std::size_t length = 0;
+  std::optional<IoError> failed;
+  bool reads_back = true;
+  auto place = [&](Piece& p, const char* fresh_text) {
+    if (failed) return;
+    const std::size_t at = out.size();
+    if (p.fresh) {
+      p.crc = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(fresh_text), p.text_size));
+      if (IoResult<void> done = compressor.segment(out, fresh_text, p.text_size); !done) {
+        failed = std::move(done.error());
+        return;
+      }
+      p.fresh = false;
+    } else {
+      out.insert(out.end(), packed_.begin() + static_cast<std::ptrdiff_t>(p.at),
+                 packed_.begin() + static_cast<std::ptrdiff_t>(p.at + p.size));
+    }
+    p.at = at;
+    p.size = out.size() - at;
+    reads_back &= p.reads_back;
+    crc = crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text_size));
+    length += p.text_size;
+  };
+  auto place_around = [&](std::size_t j) {
+    Around& a = next_around_[j];
+    place(a.piece, a.text.data());
+  };
+
+  std::size_t j = 0;
+  place_around(j++);
+  doc::kind::for_each_kind([&]<class K>() {
+    std::vector<Piece>& pieces = next_records_[K::index];
+    if (pieces.empty()) return;
+    for (Piece& p : pieces) place(p, texts_.data() + p.at);
+    place_around(j++);
+  });
+  if (failed) {
+    clear();
+    return std::unexpected(std::move(*failed));
+  }
+  out.insert(out.end(), std::begin(segments::FINAL_BLOCK), std::end(segments::FINAL_BLOCK));
+  segments::put_little_endian32(out, static_cast<std::uint32_t>(crc));
+  segments::put_little_endian32(out, static_cast<std::uint32_t>(length));
+
+  document_ = std::move(next_document_);
+  next_document_.reset();
+  std::swap(records_, next_records_);
+  std::swap(around_, next_around_);
+  packed_ = out;
+  reads_back_ = reads_back;
+  // A whole text written anew (the first, or after content unlike the last)
+  // leaves a buffer as large as the text: let it go.
+  texts_ = std::string();
+  return out;
+}
+
+void Pieces::clear() {
+  document_.reset();
+  next_document_.reset();
+  for (auto& r : records_) r.clear();
+  for (auto& r : next_records_) r.clear();
+  around_.clear();
+  next_around_.clear();
+  packed_.clear();
+  reads_back_ = false;
+  texts_.clear();
+}
+
+}  // namespace tavrendol::store::revs
