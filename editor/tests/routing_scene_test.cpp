@@ -507,5 +507,50 @@ TEST(RoutingScene, AFewEditsLaterTheSceneIsFollowedNotBuilt) {
   EXPECT_EQ(p.routing_scene->stamp, anew.stamp());
 }
 
+// The routes a rebuild near an area picks, asked of the course filing, are
+// those a walk of the scope picks, for areas of every size (and none where
+// a route has no course), edit after edit.
+TEST(CourseFiling, TheRoutesNearAnAreaAreThoseAWalkOfTheScopePicks) {
+  constexpr std::size_t N = 4;
+  const std::uint32_t adders = N * N;
+  std::mt19937 rng(8123);
+  doc::Document d = doc::fixtures::build_scale(N);
+  doc::DocIndex index = doc::DocIndex::of(d);
+  const std::uint32_t routes = d.allocator().counter<doc::RouteKind>();
+  const std::vector<BlockId> scope{BlockId{1}};
+  present::Presentation p;
+  for (int step = 0; step < 20; ++step) {
+    auto next = d.try_apply(doc::testing::commit_of({random_edit(d, rng, adders, routes)}));
+    ASSERT_TRUE(next.has_value());
+    index = doc::DocIndex::following(index, *next);
+    d = *std::move(next);
+    present::Gesture g;
+    const Drawing drawing = Drawing::make(d, index, scope, p, g);
+    const std::vector<RouteId> ids = drawing.scope_route_ids();
+    for (int k = 0; k < 12; ++k) {
+      model::route_reach::Near near;
+      const float x = static_cast<float>(rng() % 1400) - 200.0f, y = static_cast<float>(rng() % 1400) - 200.0f;
+      const float w = static_cast<float>(rng() % 4 == 0 ? rng() % 3000 : rng() % 200);
+      near.rect = geom::Rect{{x, y}, {x + w, y + static_cast<float>(rng() % 200)}};
+      if (k == 0) near.rect = geom::Rect{{-1e30f, -1e30f}, {1e30f, 1e30f}};
+      for (int i = 0; i < 2; ++i) near.routes.insert(RouteId{1 + static_cast<std::uint32_t>(rng() % (routes + 4))});
+      doc::IdSet<RouteId> walked;
+      const model::RouteReach reach = near;
+      for (RouteId id : ids) {
+        if (drawing.route_reaches(id, reach)) walked.insert(id);
+      }
+      const auto filed = drawing::routes_near(drawing, near);
+      ASSERT_TRUE(filed.has_value()) << "step " << step;
+      ASSERT_EQ(*filed, walked) << "step " << step << " area " << k;
+    }
+  }
+  // A route without a course is picked wherever it is: the filing cannot
+  // tell, and leaves the walk to do it.
+  p.route_geometry.erase(RouteId{1});
+  present::Gesture g;
+  const Drawing drawing = Drawing::make(d, index, scope, p, g);
+  EXPECT_EQ(drawing::routes_near(drawing, model::route_reach::Near{geom::Rect{{0, 0}, {1, 1}}, {}}), std::nullopt);
+}
+
 }  // namespace routing_scene_cases
 }  // namespace tavrendol::editor::widget
