@@ -4,7 +4,9 @@
 // (settle_corners), the measured sizes of the scope's text boxes, and the
 // drawing's rebuild of its scope's courses, which the routing widgets do.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -56,7 +58,48 @@ void reconstruct_scope(View view, present::Presentation& presentation, std::span
   presentation.refresh_accents(view);
   presentation.refresh_routes(view);
   Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
+  // The routes near a changed area, asked of the filing: the same routes,
+  // in the same order, as a walk of the scope would pick.
+  if (const auto* near = std::get_if<model::route_reach::Near>(&reach)) {
+    if (std::optional<doc::IdSet<doc::RouteId>> only = routes_near(drawing, *near)) {
+      drawing.reconstruct_routes_reaching(model::route_reach::Only{*std::move(only)});
+      return;
+    }
+  }
   drawing.reconstruct_routes_reaching(reach);
+}
+
+std::optional<doc::IdSet<doc::RouteId>> routes_near(const DrawingView& drawing, const model::route_reach::Near& near) {
+  const View view = drawing.view();
+  const present::RouteGeometries& courses = drawing.presentation().route_geometry;
+  // Every course is of a route of the document: as many courses as routes
+  // is a course for every route.
+  if (courses.size() != view.document.routes().size()) return std::nullopt;
+  const geom::Rect& r = near.rect;
+  if (!std::isfinite(r.min.x) || !std::isfinite(r.min.y) || !std::isfinite(r.max.x) || !std::isfinite(r.max.y)) {
+    return std::nullopt;
+  }
+  doc::IdSet<doc::RouteId> out;
+  const doc::BlockIndex* entry = view.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
+  if (entry == nullptr) return out;
+  for (doc::RouteId id : near.routes) {
+    if (entry->routes.contains(id)) out.insert(id);
+  }
+  // A corner inside the area lies within a step of its lattice box, however
+  // the canvas rounds.
+  auto lattice = [](float canvas, float out_by) {
+    const double at = std::floor(static_cast<double>(canvas) / model::GRID) + out_by;
+    return static_cast<std::int32_t>(std::clamp(at, -2147483648.0, 2147483647.0));
+  };
+  const router::Region region{lattice(r.min.x, -1.0f), lattice(r.max.x, 2.0f), lattice(r.min.y, -1.0f),
+                              lattice(r.max.y, 2.0f)};
+  std::vector<doc::RouteId> filed;
+  courses.courses_near(region, filed);
+  const model::RouteReach reach = near;
+  for (doc::RouteId id : filed) {
+    if (entry->routes.contains(id) && drawing.route_reaches(id, reach)) out.insert(id);
+  }
+  return out;
 }
 
 std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Document document) {

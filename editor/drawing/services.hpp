@@ -15,6 +15,7 @@
 
 #include "doc/commit.hpp"
 #include "doc/id.hpp"
+#include "doc/id_set.hpp"
 #include "doc/index.hpp"
 #include "doc/ops.hpp"
 #include "editor/model/route_reach.hpp"
@@ -51,8 +52,9 @@ using ScopePath = std::span<const doc::BlockId>;
 // Owned by the drawing (editor/drawing/).
 
 // The authoring handle (drawing.hpp), which the routing widgets rebuild
-// courses through.
+// courses through, and the reading view it extends (drawing_view.hpp).
 class Drawing;
+class DrawingView;
 
 // Rebuilds the route geometry of every scope of the document (with All), after
 // dropping the geometry of routes the document no longer holds.
@@ -62,6 +64,14 @@ void present_document(View view, present::Presentation& presentation);
 // selects, after dropping the geometry of vanished routes.
 void reconstruct_scope(View view, present::Presentation& presentation, ScopePath scope,
                        const model::RouteReach& reach);
+
+// The routes of the drawing's scope that `near` selects, found through the
+// presentation's filing of courses by area instead of a walk of every route
+// of the scope. None when a route of the document has no course (`near`
+// selects those wherever they are) or the area is not finite. Every course
+// must be of a route of the document, as it is once the courses of vanished
+// routes were dropped.
+std::optional<doc::IdSet<doc::RouteId>> routes_near(const DrawingView& drawing, const model::route_reach::Near& near);
 
 }  // namespace tavrendol::editor::drawing
 

@@ -60,7 +60,8 @@ std::optional<std::string_view> created_under_zero(std::span<const doc::OpCodes>
 
 }  // namespace
 
-bool Gesture::conclude(const Document& head, std::string_view edit_name, std::size_t before) {
+bool Gesture::conclude(const Document& head, const DocIndex& head_index, std::string_view edit_name,
+                       std::size_t before) {
   // Built whatever the log level: whether anything was appended decides
   // between authoring and declining.
   // Edit functions only append; one that dropped operations is read as
@@ -93,11 +94,11 @@ bool Gesture::conclude(const Document& head, std::string_view edit_name, std::si
     ops += ']';
     base::event_with_fields(base::Level::Debug, EDIT_TARGET, "authored", "edit={} ops={}", edit_name, ops);
   }
-  restage(head);
+  restage(head, head_index);
   return true;
 }
 
-void Gesture::restage(const Document& head) {
+void Gesture::restage(const Document& head, const DocIndex& head_index) {
   base::Span span(base::Level::Info, GESTURE_TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
   // Always from the head and every operation: the prediction is never
   // patched, so it cannot drift from what the store will fold.
@@ -110,7 +111,7 @@ void Gesture::restage(const Document& head) {
   DocIndex index;
   {
     base::Span indexing(base::Level::Info, GESTURE_TARGET, "doc_index");
-    index = DocIndex::of(*predicted);
+    index = DocIndex::following(head_index, *predicted);
   }
   staged = std::make_unique<const Staged>(Staged{std::move(index), std::move(*predicted)});
 }
@@ -156,7 +157,7 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
     const std::size_t count = gesture.builder.ops.size();
     rider_region = widget::ride(gesture.view(head, head_view.index), scope, presentation,
                                          widget::WrittenGesture{written, before}, gesture.builder);
-    gesture.conclude(head, RIDER, count);
+    gesture.conclude(head, head_view.index, RIDER, count);
   }
 
   auto commit = gesture.seal(std::move(label_text));

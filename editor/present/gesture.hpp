@@ -88,12 +88,14 @@ struct Gesture {
     } else {
       std::forward<Edit>(edit)(seen, builder);
     }
-    return conclude(head, edit_name, before);
+    return conclude(head, head_index, edit_name, before);
   }
 
-  // Folds the head with all operations into a new prediction. A refused fold
-  // keeps the previous prediction and the operations.
-  void restage(const doc::Document& head);
+  // Folds the head with all operations into a new prediction, its index
+  // derived from the head's (built anew when that one indexes another
+  // document). A refused fold keeps the previous prediction and the
+  // operations.
+  void restage(const doc::Document& head, const doc::DocIndex& head_index);
 
   // The counters raised, kind by kind, to the prediction's allocator (or the
   // head's without a prediction). The gesture is not changed.
@@ -118,7 +120,8 @@ struct Gesture {
   // `conclude` narrates what was appended since `before` and refolds, or
   // drops it when it is refused, and answers whether it was kept.
   bool withheld(std::string_view edit_name) const;
-  bool conclude(const doc::Document& head, std::string_view edit_name, std::size_t before);
+  bool conclude(const doc::Document& head, const doc::DocIndex& head_index, std::string_view edit_name,
+                std::size_t before);
 };
 
 // A sealed gesture: its commit, and the canvas area of the wires that the

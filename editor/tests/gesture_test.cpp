@@ -35,6 +35,12 @@ Document head_doc() {
   return Document(std::move(c));
 }
 
+Pin pin_on(std::uint32_t owner) {
+  Pin p;
+  p.owner = BlockId{owner};
+  return p;
+}
+
 OpCodes create_block(std::uint32_t id) { return BlockOp{BlockId{id}, Create<Block>{Block{}}}; }
 // A pin on a block that does not exist: folding refuses it.
 OpCodes orphan_pin(std::uint32_t id) {
@@ -175,6 +181,24 @@ TEST(GestureAuthor, RefusedFirstFoldLeavesNoPrediction) {
   g.author(f.head, f.index, "add_pin", [](const DocIndex::View&, CommitBuilder& b) { b.push(orphan_pin(1)); });
   EXPECT_EQ(g.staged, nullptr);
   EXPECT_EQ(&g.view(f.head, f.index).document, &f.head);
+}
+
+// The prediction's index is derived from the head's index, and built anew
+// when that one indexes another document: either way it equals one built
+// for the prediction, edit after edit.
+TEST(GestureAuthor, ThePredictionsIndexEqualsOneBuiltForIt) {
+  const Document head = head_doc();
+  const Document other = head_doc();
+  for (const DocIndex& head_index : {DocIndex::of(head), DocIndex::of(other)}) {
+    Gesture g = Gesture::open(Label::verb("add"), false);
+    const std::vector<OpCodes> edits{create_block(2), PinOp{PinId{1}, Create<Pin>{pin_on(2)}},
+                                     create_block(3), BlockOp{BlockId{3}, Delete{}}};
+    for (const OpCodes& op : edits) {
+      g.author(head, head_index, "edit", [&](const DocIndex::View&, CommitBuilder& b) { b.push(op); });
+      ASSERT_NE(g.staged, nullptr);
+      EXPECT_EQ(g.staged->index, DocIndex::of(g.staged->document)) << doc::narrate(op);
+    }
+  }
 }
 
 TEST(GestureView, StaleIndexFallsBackToTheHead) {

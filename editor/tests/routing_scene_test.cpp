@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <set>
 #include <vector>
@@ -329,6 +330,226 @@ TEST(RoutingScene, TheTouchedRecordsAreThoseOfTheFoldAskedAbout) {
               std::vector<RouteId>(want.touched_routes.begin(), want.touched_routes.end()))
         << "ask " << ask;
   }
+}
+
+// An edit of the kinds that change what the scene holds: a block moved, a
+// route given new waypoints, a pin slid along its side or handed to another
+// adder, a block with a pin created, a route created between two pins or
+// deleted.
+std::vector<doc::OpCodes> random_scene_edit(const doc::Document& d, std::mt19937& rng, std::uint32_t adders,
+                                            std::uint32_t routes) {
+  namespace dt = doc::testing;
+  using namespace doc;
+  constexpr std::uint32_t N = 4;
+  const auto adder_pin = [&] { return 2 * N + 4 * static_cast<std::uint32_t>(rng() % adders) + 1 + rng() % 4; };
+  switch (rng() % 7) {
+    case 0:
+    case 1: return {random_edit(d, rng, adders, routes)};
+    case 2: {
+      // Now and then below the block's last row.
+      const std::uint32_t pin = adder_pin();
+      const doc::PinSide side = rng() % 2 == 0 ? doc::PinSide::East : doc::PinSide::West;
+      return {dt::updated<PinOp>(pin, pin_update::Slot{PinSlot{side, static_cast<std::uint32_t>(rng() % 10)}})};
+    }
+    case 3: {
+      // To an adder or a block created since, which has no pins of its own,
+      // below the last row of an adder.
+      const std::uint32_t pin = adder_pin();
+      const std::uint32_t blocks = d.allocator().counter<BlockKind>() - 1;
+      return {dt::updated<PinOp>(pin, pin_update::Slot{PinSlot{doc::PinSide::West, 8}}),
+              dt::updated<PinOp>(pin, pin_update::Owner{BlockId{2 + static_cast<std::uint32_t>(rng() % blocks)}})};
+    }
+    case 4: {
+      const std::uint32_t at = d.allocator().counter<RouteKind>() + 1;
+      return {dt::created<RouteOp>(at, dt::wire(1, adder_pin(), adder_pin()))};
+    }
+    case 5: return {dt::deleted<RouteOp>(1 + static_cast<std::uint32_t>(rng() % routes))};
+    default: {
+      const std::uint32_t at = d.allocator().counter<BlockKind>() + 1;
+      Block b = dt::block_in(1);
+      b.rect = geom::GridRect{{static_cast<std::int32_t>(rng() % 60), static_cast<std::int32_t>(rng() % 60)},
+                              geom::GridSize{4, 6}};
+      return {dt::created<BlockOp>(at, std::move(b))};
+    }
+  }
+}
+
+// The scene of a view, its touched records included, answers as a scene
+// built for the view's document: the same obstacles, every shape whose reach
+// box meets a region among the shapes it offers there, and every route with
+// a waypoint in a region among the routes it names.
+void expect_scene_answers(const Drawing& drawing, std::mt19937& rng, int step) {
+  const RoutingScene fresh = RoutingScene::of(drawing);
+  const SceneView view = routing_scene(drawing);
+  const Obstacles laid = scene_obstacles(drawing, Overrides{});
+  for (int s = 0; s < 60; ++s) {
+    const Point a{static_cast<std::int32_t>(rng() % 100) - 10, static_cast<std::int32_t>(rng() % 100) - 10};
+    const std::int32_t len = static_cast<std::int32_t>(rng() % 30) - 15;
+    const Point b = rng() % 2 == 0 ? Point{a.x + len, a.y} : Point{a.x, a.y + len};
+    ASSERT_EQ(laid.blocked(a, b), fresh.obstacles->blocked(a, b)) << "step " << step;
+    ASSERT_EQ(laid.hugs(a, b), fresh.obstacles->hugs(a, b)) << "step " << step;
+    ASSERT_EQ(laid.inside(a), fresh.obstacles->inside(a)) << "step " << step;
+  }
+  // Random regions, and the edge rows and columns of every reach box and
+  // waypoint box, which only the box's own outermost pin seed or waypoint
+  // may meet.
+  std::vector<router::Region> regions;
+  for (int k = 0; k < 8; ++k) regions.push_back(random_region(rng, 60));
+  for (const auto* boxes : {&fresh.reach, &fresh.waypoint_boxes}) {
+    for (const router::Block& b : *boxes) {
+      regions.push_back({b.x0, b.x0, b.y0, b.y1});
+      regions.push_back({b.x1, b.x1, b.y0, b.y1});
+      regions.push_back({b.x0, b.x1, b.y0, b.y0});
+      regions.push_back({b.x0, b.x1, b.y1, b.y1});
+    }
+  }
+  for (const router::Region& r : regions) {
+    auto meets = [&](const router::Block& b) { return b.x0 <= r.x1 && b.x1 >= r.x0 && b.y0 <= r.y1 && b.y1 >= r.y0; };
+    std::vector<model::ShapeId> want;
+    for (std::uint32_t i : fresh.meeting(r)) want.push_back(fresh.ids[i]);
+    std::vector<model::ShapeId> offered;
+    for (model::ShapeId id : shapes_meeting(view, r)) {
+      if (const auto i = fresh.index_of(id); i && meets(fresh.reach[*i])) offered.push_back(id);
+    }
+    ASSERT_EQ(offered, want) << "step " << step;
+
+    std::vector<RouteId> routed;
+    for (std::size_t i = 0; i < fresh.routed.size(); ++i) {
+      if (meets(fresh.waypoint_boxes[i])) routed.push_back(fresh.routed[i]);
+    }
+    std::vector<RouteId> named = view.scene->waypoints_meeting(r);
+    named.insert(named.end(), view.touched_routes.begin(), view.touched_routes.end());
+    std::set<RouteId> kept;
+    for (RouteId id : named) {
+      const auto at = std::lower_bound(fresh.routed.begin(), fresh.routed.end(), id);
+      if (at != fresh.routed.end() && *at == id && meets(fresh.waypoint_boxes[at - fresh.routed.begin()])) {
+        kept.insert(id);
+      }
+    }
+    ASSERT_EQ(std::vector<RouteId>(kept.begin(), kept.end()), routed) << "step " << step;
+  }
+}
+
+// One presentation asked about a chain of heads, the predictions of
+// gestures on them and revisions restored over them, the way a session asks:
+// the cached scene follows each by the records that differ from the ones it
+// was built for, and answers as a scene built for each.
+TEST(RoutingScene, AFollowedSceneAnswersAsOneBuiltForEachDocument) {
+  constexpr std::size_t N = 4;
+  const std::uint32_t adders = N * N;
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    doc::Document d = doc::fixtures::build_scale(N);
+    doc::DocIndex index = doc::DocIndex::of(d);
+    const std::uint32_t routes = d.allocator().counter<doc::RouteKind>();
+    const std::vector<BlockId> scope{BlockId{1}};
+    std::vector<doc::Document> earlier{d};
+    present::Presentation p;
+    for (int step = 0; step < 40; ++step) {
+      std::optional<doc::Document> next;
+      if (step % 5 == 4) {
+        // A revision read back over the head, as an undo lands.
+        const doc::Document& back = earlier[rng() % earlier.size()];
+        next = doc::Document::restored_over(back, d, doc::Rev(d.rev().value + 1), back.allocator());
+      } else {
+        auto folded = d.try_apply(doc::testing::commit_of(random_scene_edit(d, rng, adders, routes)));
+        if (!folded) continue;
+        next = *std::move(folded);
+      }
+      index = doc::DocIndex::following(index, *next);
+      d = *std::move(next);
+      earlier.push_back(d);
+      present::Gesture g;
+      expect_scene_answers(Drawing::make(d, index, scope, p, g), rng, step);
+      if (HasFatalFailure()) return;
+      // A prediction on the head, asked about before the head again.
+      auto predicted = d.try_apply(doc::testing::commit_of(random_scene_edit(d, rng, adders, routes)));
+      if (!predicted) continue;
+      const doc::DocIndex predicted_index = doc::DocIndex::following(index, *predicted);
+      expect_scene_answers(Drawing::make(*predicted, predicted_index, scope, p, g), rng, step);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// A head after a few small edits is served by the scene of an earlier head,
+// and so is a revision restored over it; a document read anew, which shares
+// no records with it, gets a scene of its own.
+TEST(RoutingScene, AFewEditsLaterTheSceneIsFollowedNotBuilt) {
+  constexpr std::size_t N = 4;
+  std::mt19937 rng(8120);
+  doc::Document d = doc::fixtures::build_scale(N);
+  doc::DocIndex index = doc::DocIndex::of(d);
+  const std::vector<BlockId> scope{BlockId{1}};
+  present::Presentation p;
+  present::Gesture g;
+  routing_scene(Drawing::make(d, index, scope, p, g));
+  const std::shared_ptr<const RoutingScene> built = p.routing_scene;
+  const doc::Document first = d;
+  for (int step = 0; step < 3; ++step) {
+    auto next = d.try_apply(doc::testing::commit_of({random_edit(d, rng, N * N, 8)}));
+    ASSERT_TRUE(next.has_value());
+    index = doc::DocIndex::following(index, *next);
+    d = *std::move(next);
+    routing_scene(Drawing::make(d, index, scope, p, g));
+    EXPECT_EQ(p.routing_scene, built) << "step " << step;
+  }
+  const doc::Document back = doc::Document::restored_over(first, d, doc::Rev(d.rev().value + 1), first.allocator());
+  const doc::DocIndex back_index = doc::DocIndex::following(index, back);
+  routing_scene(Drawing::make(back, back_index, scope, p, g));
+  EXPECT_EQ(p.routing_scene, built) << "restored over the head";
+
+  const doc::Document anew = doc::fixtures::build_scale(N);
+  const doc::DocIndex anew_index = doc::DocIndex::of(anew);
+  routing_scene(Drawing::make(anew, anew_index, scope, p, g));
+  EXPECT_NE(p.routing_scene, built);
+  EXPECT_EQ(p.routing_scene->stamp, anew.stamp());
+}
+
+// The routes a rebuild near an area picks, asked of the course filing, are
+// those a walk of the scope picks, for areas of every size (and none where
+// a route has no course), edit after edit.
+TEST(CourseFiling, TheRoutesNearAnAreaAreThoseAWalkOfTheScopePicks) {
+  constexpr std::size_t N = 4;
+  const std::uint32_t adders = N * N;
+  std::mt19937 rng(8123);
+  doc::Document d = doc::fixtures::build_scale(N);
+  doc::DocIndex index = doc::DocIndex::of(d);
+  const std::uint32_t routes = d.allocator().counter<doc::RouteKind>();
+  const std::vector<BlockId> scope{BlockId{1}};
+  present::Presentation p;
+  for (int step = 0; step < 20; ++step) {
+    auto next = d.try_apply(doc::testing::commit_of({random_edit(d, rng, adders, routes)}));
+    ASSERT_TRUE(next.has_value());
+    index = doc::DocIndex::following(index, *next);
+    d = *std::move(next);
+    present::Gesture g;
+    const Drawing drawing = Drawing::make(d, index, scope, p, g);
+    const std::vector<RouteId> ids = drawing.scope_route_ids();
+    for (int k = 0; k < 12; ++k) {
+      model::route_reach::Near near;
+      const float x = static_cast<float>(rng() % 1400) - 200.0f, y = static_cast<float>(rng() % 1400) - 200.0f;
+      const float w = static_cast<float>(rng() % 4 == 0 ? rng() % 3000 : rng() % 200);
+      near.rect = geom::Rect{{x, y}, {x + w, y + static_cast<float>(rng() % 200)}};
+      if (k == 0) near.rect = geom::Rect{{-1e30f, -1e30f}, {1e30f, 1e30f}};
+      for (int i = 0; i < 2; ++i) near.routes.insert(RouteId{1 + static_cast<std::uint32_t>(rng() % (routes + 4))});
+      doc::IdSet<RouteId> walked;
+      const model::RouteReach reach = near;
+      for (RouteId id : ids) {
+        if (drawing.route_reaches(id, reach)) walked.insert(id);
+      }
+      const auto filed = drawing::routes_near(drawing, near);
+      ASSERT_TRUE(filed.has_value()) << "step " << step;
+      ASSERT_EQ(*filed, walked) << "step " << step << " area " << k;
+    }
+  }
+  // A route without a course is picked wherever it is: the filing cannot
+  // tell, and leaves the walk to do it.
+  p.route_geometry.erase(RouteId{1});
+  present::Gesture g;
+  const Drawing drawing = Drawing::make(d, index, scope, p, g);
+  EXPECT_EQ(drawing::routes_near(drawing, model::route_reach::Near{geom::Rect{{0, 0}, {1, 1}}, {}}), std::nullopt);
 }
 
 }  // namespace routing_scene_cases

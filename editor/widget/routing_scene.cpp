@@ -82,6 +82,7 @@ RoutingScene RoutingScene::of(const DrawingView& drawing) {
   base::Span span(base::Level::Info, ROUTING_TARGET, "routing_scene");
   RoutingScene scene;
   scene.stamp = drawing.view().document.stamp();
+  scene.basis = drawing.view().document;
   scene.scope = drawing.current_scope();
   const std::vector<std::pair<ShapeId, ShapeRef>> shapes = routing_shapes(drawing);
   const Overrides none;
@@ -116,6 +117,13 @@ RoutingScene RoutingScene::of(const DrawingView& drawing) {
 
 namespace {
 
+void ascending(FoldTouched& out) {
+  std::sort(out.shapes.begin(), out.shapes.end());
+  out.shapes.erase(std::unique(out.shapes.begin(), out.shapes.end()), out.shapes.end());
+  std::sort(out.routes.begin(), out.routes.end());
+  out.routes.erase(std::unique(out.routes.begin(), out.routes.end()), out.routes.end());
+}
+
 FoldTouched fold_touched(const doc::Document& document, const doc::Lineage& lineage) {
   FoldTouched out;
   out.stamp = document.stamp();
@@ -135,10 +143,55 @@ FoldTouched fold_touched(const doc::Document& document, const doc::Lineage& line
     }
   }
   for (std::uint32_t id : lineage.touched[doc::RouteKind::index]) out.routes.push_back(RouteId{id});
-  std::sort(out.shapes.begin(), out.shapes.end());
-  out.shapes.erase(std::unique(out.shapes.begin(), out.shapes.end()), out.shapes.end());
-  std::sort(out.routes.begin(), out.routes.end());
-  out.routes.erase(std::unique(out.routes.begin(), out.routes.end()), out.routes.end());
+  ascending(out);
+  return out;
+}
+
+// What differs between the scene's document and another value of the same
+// diagram: every block record that differs, every pin record as a port and
+// on the blocks that held it before and hold it now, every route record.
+// None where the scene cannot serve the other value: another top block, the
+// scope's own block changed, no record map in common (a document read anew,
+// which comparing would walk whole), or more changes than building costs.
+std::optional<FoldTouched> differing(const RoutingScene& scene, const doc::Document& document) {
+  if (!scene.basis) return std::nullopt;
+  const doc::Document& before = *scene.basis;
+  if (before.top() != document.top()) return std::nullopt;
+  if (!before.blocks().shares_nodes_with(document.blocks()) && !before.pins().shares_nodes_with(document.pins()) &&
+      !before.routes().shares_nodes_with(document.routes())) {
+    return std::nullopt;
+  }
+  // Every touched shape and route is laid or asked about again by each
+  // routing job on the view: past this many, a scene of its own pays.
+  const std::size_t most = scene.ids.size() / 16 + 32;
+  FoldTouched out;
+  out.stamp = document.stamp();
+  auto room = [&] { return out.shapes.size() + out.routes.size() <= most; };
+  auto owner = [&](const std::shared_ptr<const doc::Pin>* pin) {
+    if (pin != nullptr && *pin != nullptr && !(*pin)->owner.is_none()) {
+      out.shapes.push_back(ShapeId{ShapeKind::Block, (*pin)->owner.value});
+    }
+  };
+  const bool told =
+      before.blocks().diff(document.blocks(),
+                           [&](doc::BlockId id, const auto*, const auto*) {
+                             if (scene.scope == id) return false;
+                             out.shapes.push_back(ShapeId{ShapeKind::Block, id.value});
+                             return room();
+                           }) &&
+      before.pins().diff(document.pins(),
+                         [&](PinId id, const auto* was, const auto* now) {
+                           out.shapes.push_back(ShapeId{ShapeKind::Port, id.value});
+                           owner(was);
+                           owner(now);
+                           return room();
+                         }) &&
+      before.routes().diff(document.routes(), [&](RouteId id, const auto*, const auto*) {
+        out.routes.push_back(id);
+        return room();
+      });
+  if (!told) return std::nullopt;
+  ascending(out);
   return out;
 }
 
@@ -149,10 +202,16 @@ SceneView routing_scene(const DrawingView& drawing) {
   const auto& document = drawing.view().document;
   if (cached != nullptr && cached->scope == drawing.current_scope()) {
     if (cached->stamp == document.stamp()) return {cached, {}, {}, {}};
-    if (const doc::Lineage* lineage = document.lineage(); lineage != nullptr && lineage->from == cached->stamp) {
-      if (cached->last_fold == nullptr || cached->last_fold->stamp != document.stamp()) {
-        cached->last_fold = std::make_shared<const FoldTouched>(fold_touched(document, *lineage));
+    if (cached->last_fold == nullptr || cached->last_fold->stamp != document.stamp()) {
+      std::optional<FoldTouched> touched;
+      if (const doc::Lineage* lineage = document.lineage(); lineage != nullptr && lineage->from == cached->stamp) {
+        touched = fold_touched(document, *lineage);
+      } else {
+        touched = differing(*cached, document);
       }
+      if (touched) cached->last_fold = std::make_shared<const FoldTouched>(*std::move(touched));
+    }
+    if (cached->last_fold != nullptr && cached->last_fold->stamp == document.stamp()) {
       const std::shared_ptr<const FoldTouched>& fold = cached->last_fold;
       return {cached, fold->shapes, fold->routes, fold};
     }

@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "doc/document.hpp"
 #include "doc/id.hpp"
 #include "doc/rev.hpp"
 #include "editor/model/cell_filing.hpp"
@@ -28,8 +29,9 @@
 
 namespace tavrendol::editor::widget {
 
-// What a fold touched since a scene's document: the shapes and routes whose
-// records it wrote, each list ascending.
+// What changed since a scene's document: the shapes and routes whose records
+// a fold wrote, or that differ between the two documents, each list
+// ascending.
 struct FoldTouched {
   // The folded document.
   doc::DocStamp stamp;
@@ -39,6 +41,9 @@ struct FoldTouched {
 
 struct RoutingScene {
   doc::DocStamp stamp;
+  // The document the scene was built for: another value of the same diagram
+  // is compared with it record map by record map.
+  std::optional<doc::Document> basis;
   std::optional<doc::BlockId> scope;
   // The routing shapes in routing-shape order, which is ascending.
   std::vector<model::ShapeId> ids;
@@ -65,7 +70,7 @@ struct RoutingScene {
   // Indexes the drawing's routing shapes and the scope's waypoints.
   static RoutingScene of(const drawing::DrawingView& drawing);
 
-  // The lists of the last folded document asked about: a closed-routing
+  // The lists of the last other document asked about: a closed-routing
   // frame asks for the scene several times, and a view only reads them.
   mutable std::shared_ptr<const FoldTouched> last_fold;
 
@@ -88,8 +93,12 @@ struct SceneView {
 // The scene of the drawing's view and scope: the presentation's cached one
 // when it was built for the same document value and scope; when the view's
 // document was folded from that one, the cached scene with the records the
-// fold touched (so a sealed gesture's riders cost what it wrote); else a
-// scene built anew and cached in its place.
+// fold touched (so a sealed gesture's riders cost what it wrote); when it is
+// another value of the same diagram (a later head, the prediction of a
+// gesture on it, a revision restored over it), the cached scene with the
+// records that differ between the two, found by comparing their record maps,
+// which share what the commits left, as long as they are few; else a scene
+// built anew and cached in its place.
 SceneView routing_scene(const drawing::DrawingView& drawing);
 
 // The routing shape of the view's scope under the identifier; none when the

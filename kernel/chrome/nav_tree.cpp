@@ -75,6 +75,29 @@ NavNodes tree_under(const DocIndex::View& view, BlockId root) {
   return tree;
 }
 
+// Whether the tree of `after` has the nodes of the tree of `before`: the
+// same top block, the same blocks under the same parents with the same
+// titles, type labels and accents. False as well past a few hundred changed
+// blocks, or for many blocks in maps that share no nodes (a document read
+// anew), where building costs less than comparing.
+bool same_nodes(const doc::Document& before, const doc::Document& after) {
+  const doc::BlockMap& was = before.blocks();
+  const doc::BlockMap& now = after.blocks();
+  if (before.top() != after.top() || was.size() != now.size()) return false;
+  if (was.shares_root_with(now)) return true;
+  const std::size_t most = now.size() / 8 + 64;
+  // The smallest maps share no nodes even one commit apart.
+  if (now.size() > most && !was.shares_nodes_with(now)) return false;
+  std::size_t changed = 0;
+  return was.diff(now, [&](BlockId, const auto* old_record, const auto* new_record) {
+    if (old_record == nullptr || new_record == nullptr || *old_record == nullptr || *new_record == nullptr) return false;
+    const doc::Block& a = **old_record;
+    const doc::Block& b = **new_record;
+    return a.parent == b.parent && a.role == b.role && a.title.name == b.title.name &&
+           a.type_label.name == b.type_label.name && ++changed <= most;
+  });
+}
+
 }  // namespace
 
 ScopePath ScopePath::of(const DocIndex::View& view, const editor::model::BlockPath& path) {
@@ -92,7 +115,9 @@ struct NavTreeAccess {
       tree.root_name = editor::model::name_of(view, top);
     }
     tree.stamp_ = view.document.stamp();
-    if (previous != nullptr && previous->stamp_ == tree.stamp_ && previous->shared) {
+    tree.basis_ = view.document;
+    if (previous != nullptr && previous->shared &&
+        (previous->stamp_ == tree.stamp_ || (previous->basis_ && same_nodes(*previous->basis_, view.document)))) {
       tree.shared = previous->shared;
     } else {
       tree.shared = std::make_shared<const NavNodes>(tree_under(view, has_top ? top : BlockId{}));

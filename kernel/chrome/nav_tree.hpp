@@ -61,7 +61,10 @@ struct NavTree {
   static NavTree of(const doc::DocIndex::View& view, const editor::model::BlockPath& path,
                     std::vector<doc::BlockId> selected);
   // The same, with the nodes of `previous` when it was built for this very
-  // document value (equal stamps).
+  // document value (equal stamps), or for another value of the diagram whose
+  // blocks differ from this one's only in what the tree does not show
+  // (their places, sizes, icons, locks): comparing the block maps, which
+  // share what the commits left, costs what changed.
   static NavTree following(const NavTree& previous, const doc::DocIndex::View& view,
                            const editor::model::BlockPath& path, std::vector<doc::BlockId> selected);
 
@@ -75,8 +78,10 @@ struct NavTree {
 
  private:
   friend struct NavTreeAccess;
-  // The document value the nodes were built for.
+  // The document value the nodes were built for, and the document itself,
+  // whose blocks another value's are compared with.
   std::optional<doc::DocStamp> stamp_;
+  std::optional<doc::Document> basis_;
 };
 
 // The block shapes of a selection, in its order: the blocks the tree marks.

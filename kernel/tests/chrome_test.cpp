@@ -329,6 +329,44 @@ TEST(NavTree, SharesItsNodesWhileTheDocumentStaysTheSame) {
   EXPECT_EQ(NavTree::following(NavTree{}, index.view(d.head()), BlockPath{}, {}), changed);
 }
 
+// Edit after edit, the tree that follows the last one equals one built for
+// the new head; it keeps the last one's nodes exactly when the edit left
+// everything the tree shows as it was.
+TEST(NavTree, FollowsEachEditAsATreeBuiltAnewWouldShowIt) {
+  namespace bu = doc::block_update;
+  namespace lu = doc::label_update;
+  using doc::testing::updated;
+  struct Case {
+    std::string what;
+    std::vector<doc::OpCodes> ops;
+    bool same_nodes;
+  };
+  const Case cases[] = {
+      {"a block moved", {updated<BlockOp>(3, bu::Rect{geom::GridRect::from_two_pos(9, 9, 14, 14)})}, true},
+      {"a block locked", {updated<BlockOp>(7, bu::Locked{true})}, true},
+      {"the document renamed", {doc::testing::set_name("renamed")}, true},
+      {"a text edited", {updated<TextOp>(4, doc::text_update::Text{"changed"})}, true},
+      {"a title", {updated<BlockOp>(3, bu::Title{lu::Name{"Sum"}})}, false},
+      {"a type label", {updated<BlockOp>(3, bu::TypeLabel{lu::Name{"FPU"}})}, false},
+      {"an accent", {updated<BlockOp>(2, bu::Role{static_cast<doc::Role>(5)})}, false},
+      {"a block moved to another parent", {updated<BlockOp>(7, bu::Parent{BlockId{2}})}, false},
+      {"a block created", {created<BlockOp>(8, titled(2, "new"))}, false},
+      {"a block deleted", {doc::testing::deleted<BlockOp>(8)}, false},
+      {"the top block changed", {set_top(2)}, false},
+  };
+  Doc d = shelved(cpu_commits());
+  DocIndex index;
+  NavTree tree = NavTree::of(index.view(d.head()), BlockPath{}, {});
+  for (const Case& c : cases) {
+    ASSERT_TRUE(d.submit(commit(c.what, c.ops), plain_context()).has_value()) << c.what;
+    const DocIndex::View view = index.view(d.head());
+    NavTree next = NavTree::following(tree, view, BlockPath{}, {});
+    EXPECT_EQ(next, NavTree::of(view, BlockPath{}, {})) << c.what;
+    EXPECT_EQ(next.shared == tree.shared, c.same_nodes) << c.what;
+    tree = std::move(next);
+  }
+}
+
 TEST(NavTree, MarksOnlyTheSelectedBlockShapesInOrder) {
   struct Case {
     std::optional<Deletable> selection;
