@@ -293,7 +293,7 @@ std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::changed_si
   return out;
 }
 
-void RouteGeometries::note(RouteId id, const RouteGeometry* next) {
+void RouteGeometries::note(RouteId id, const Shared& next) {
   for (Journal& journal : journals_) {
     if (journal.mark == 0) continue;
     if (journal.writes == JOURNAL_WRITES) {
@@ -311,8 +311,12 @@ void RouteGeometries::note(RouteId id, const RouteGeometry* next) {
       journal.back.push_back(false);
       continue;
     }
-    const Shared& then = journal.written[at->second].before;
-    journal.back[at->second] = then.get() == next || (then != nullptr && next != nullptr && *then == *next);
+    Shared& then = journal.written[at->second].before;
+    const bool back = then == next || (then != nullptr && next != nullptr && *then == *next);
+    journal.back[at->second] = back;
+    // The course laid back stands for the one at the mark, which is then
+    // let go with the write rather than with the next mark.
+    if (back) then = next;
   }
 }
 
@@ -340,7 +344,7 @@ void RouteGeometries::trimmed_for_too(doc::DocStamp from, doc::DocStamp to) {
 }
 
 void RouteGeometries::write(RouteId id, Shared geometry) {
-  note(id, geometry.get());
+  note(id, geometry);
   ++writes_;
   Table& t = writable();
   if (t.trimmed_for) {
@@ -369,7 +373,7 @@ void RouteGeometries::write(RouteId id, Shared geometry) {
 
 bool RouteGeometries::erase(RouteId id) {
   if (!contains(id)) return false;
-  note(id, nullptr);
+  note(id, Shared{});
   ++writes_;
   Table& t = writable();
   auto it = t.courses.find(id);

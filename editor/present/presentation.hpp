@@ -291,7 +291,7 @@ class RouteGeometries {
   static void fold_when_grown(Table& t);
   // Notes the route's course before a write of `next` (null: an erase),
   // for the latest mark.
-  void note(doc::RouteId id, const model::RouteGeometry* next);
+  void note(doc::RouteId id, const Shared& next);
   std::shared_ptr<Table> table_;
   // Per follower, the latest mark (0: none) and every write since, in
   // order. Marking changes no course, so a reader of the table may mark it.

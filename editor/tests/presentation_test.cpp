@@ -733,7 +733,7 @@ TEST(RouteGeometriesMarks, ChangedSinceLeavesOutCoursesWrittenBackAsTheyWere) {
     RouteGeometries table;
     table.set(RouteId{1}, course(1));
     table.set(RouteId{2}, course(2));
-    const RouteGeometry* at_mark = table.find(RouteId{1});
+    const RouteGeometries::Shared at_mark = table.shared(RouteId{1});
     const std::uint64_t mark = table.mark();
     for (const W& w : c.writes) {
       if (w) {
@@ -756,7 +756,13 @@ TEST(RouteGeometriesMarks, ChangedSinceLeavesOutCoursesWrittenBackAsTheyWere) {
   RouteGeometries table;
   table.set(RouteId{1}, course(1));
   const RouteGeometries::Shared first = table.shared(RouteId{1});
+  auto third = std::make_shared<const RouteGeometry>(course(3));
+  table.set(RouteId{3}, third);
   const std::uint64_t mark = table.mark();
+  // Laid back as an equal course: the one at the mark is let go then.
+  table.set(RouteId{3}, course(3, 2));
+  table.set(RouteId{3}, course(3));
+  EXPECT_EQ(third.use_count(), 1);
   auto between = std::make_shared<const RouteGeometry>(course(1, 3));
   table.set(RouteId{1}, between);
   table.set(RouteId{1}, course(1, 4));
@@ -767,7 +773,7 @@ TEST(RouteGeometriesMarks, ChangedSinceLeavesOutCoursesWrittenBackAsTheyWere) {
   ASSERT_TRUE(table.erase(RouteId{9}));
   ASSERT_TRUE(table.changed_since(mark));
   EXPECT_TRUE(table.changed_since(mark)->empty());
-  EXPECT_EQ(table.written_since(mark)->size(), 2u);
+  EXPECT_EQ(table.written_since(mark)->size(), 3u);
   table.set(RouteId{9}, course(9));
   ASSERT_EQ(table.changed_since(mark)->size(), 1u);
   EXPECT_EQ(table.changed_since(mark)->front().before, nullptr);
