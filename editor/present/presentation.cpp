@@ -266,9 +266,6 @@ std::uint64_t RouteGeometries::mark(Follower follower) const {
   Journal& journal = journals_[static_cast<std::size_t>(follower)];
   journal.mark = counter.fetch_add(1, std::memory_order_relaxed) + 1;
   journal.written.clear();
-  journal.back.clear();
-  journal.listed.clear();
-  journal.writes = 0;
   return journal.mark;
 }
 
@@ -276,47 +273,23 @@ std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_si
                                                                                     Follower follower) const {
   const Journal& journal = journals_[static_cast<std::size_t>(follower)];
   if (mark == 0 || journal.mark != mark) return std::nullopt;
+  // Each route once, with the course it had before its first write.
   std::vector<Written> out = journal.written;
-  std::sort(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route < b.route; });
+  std::stable_sort(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route < b.route; });
+  out.erase(std::unique(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route == b.route; }),
+            out.end());
   return out;
 }
 
-std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::changed_since(std::uint64_t mark,
-                                                                                    Follower follower) const {
-  const Journal& journal = journals_[static_cast<std::size_t>(follower)];
-  if (mark == 0 || journal.mark != mark) return std::nullopt;
-  std::vector<Written> out;
-  for (std::size_t i = 0; i < journal.written.size(); ++i) {
-    if (!journal.back[i]) out.push_back(journal.written[i]);
-  }
-  std::sort(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route < b.route; });
-  return out;
-}
-
-void RouteGeometries::note(RouteId id, const Shared& next) {
+void RouteGeometries::note(RouteId id) {
   for (Journal& journal : journals_) {
     if (journal.mark == 0) continue;
-    if (journal.writes == JOURNAL_WRITES) {
+    if (journal.written.size() == JOURNAL_WRITES) {
       journal.mark = 0;
       journal.written = {};
-      journal.back = {};
-      journal.listed = {};
       continue;
     }
-    ++journal.writes;
-    // Only the course at the mark is kept: those in between are let go.
-    const auto [at, first] = journal.listed.try_emplace(id, journal.written.size());
-    if (first) {
-      journal.written.push_back(Written{id, shared(id)});
-      journal.back.push_back(false);
-      continue;
-    }
-    Shared& then = journal.written[at->second].before;
-    const bool back = then == next || (then != nullptr && next != nullptr && *then == *next);
-    journal.back[at->second] = back;
-    // The course laid back stands for the one at the mark, which is then
-    // let go with the write rather than with the next mark.
-    if (back) then = next;
+    journal.written.push_back(Written{id, shared(id)});
   }
 }
 
@@ -344,7 +317,7 @@ void RouteGeometries::trimmed_for_too(doc::DocStamp from, doc::DocStamp to) {
 }
 
 void RouteGeometries::write(RouteId id, Shared geometry) {
-  note(id, geometry);
+  note(id);
   ++writes_;
   Table& t = writable();
   if (t.trimmed_for) {
@@ -373,7 +346,7 @@ void RouteGeometries::write(RouteId id, Shared geometry) {
 
 bool RouteGeometries::erase(RouteId id) {
   if (!contains(id)) return false;
-  note(id, Shared{});
+  note(id);
   ++writes_;
   Table& t = writable();
   auto it = t.courses.find(id);

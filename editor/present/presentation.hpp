@@ -229,11 +229,6 @@ class RouteGeometries {
   // mark is not the follower's latest one or more was written than is noted.
   std::optional<std::vector<Written>> written_since(std::uint64_t mark,
                                                     Follower follower = Follower::Lattice) const;
-  // The same less the routes whose course was written back to the one it
-  // had at the mark (an undo restoring the courses a commit rebuilt): what a
-  // cache of the courses at the mark has to take in.
-  std::optional<std::vector<Written>> changed_since(std::uint64_t mark,
-                                                    Follower follower = Follower::Lattice) const;
 
   // Appends the routes whose course's box (its start, its end and the ends
   // of its edges, lattice steps) meets the region, bounds included, and
@@ -289,21 +284,14 @@ class RouteGeometries {
   static void near_in(const Table& t, const router::Region& region, std::vector<doc::RouteId>& out);
   // Folds the written courses into a table of their own once they are many.
   static void fold_when_grown(Table& t);
-  // Notes the route's course before a write of `next` (null: an erase),
-  // for the latest mark.
-  void note(doc::RouteId id, const Shared& next);
+  // Notes the route's course before a write, for the latest mark.
+  void note(doc::RouteId id);
   std::shared_ptr<Table> table_;
   // Per follower, the latest mark (0: none) and every write since, in
   // order. Marking changes no course, so a reader of the table may mark it.
   struct Journal {
     std::uint64_t mark = 0;
-    // Each route written since, once, with its course at the mark; whether
-    // its course is that one again; where each one is listed; and the
-    // count of writes.
     std::vector<Written> written;
-    std::vector<bool> back;
-    std::unordered_map<doc::RouteId, std::size_t> listed;
-    std::size_t writes = 0;
   };
   mutable std::array<Journal, FOLLOWERS> journals_;
   std::uint64_t writes_ = 0;

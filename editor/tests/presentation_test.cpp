@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/log.hpp"
@@ -698,85 +696,6 @@ TEST(RouteGeometriesMarks, ACourseWrittenAsItStandsIsNoWrite) {
   EXPECT_EQ((*written)[2].before, nullptr);
   EXPECT_EQ(*copy.find(RouteId{4}), course(4));
   EXPECT_EQ(*copy.find(RouteId{3}), course(3));
-}
-
-// What changed since a mark leaves out the routes written back to their
-// course at the mark, however they got there (value or shared course,
-// erased and laid again, added and erased); what was written lists them
-// all. The journal keeps a route's course at the mark alone: the courses
-// it had in between are let go with the writes that replace them.
-TEST(RouteGeometriesMarks, ChangedSinceLeavesOutCoursesWrittenBackAsTheyWere) {
-  auto course = [](std::int32_t x, std::int32_t y = 0) {
-    RouteGeometry g;
-    g.start = {x, y};
-    g.end = {x + 4, y};
-    g.edges.push(model::RouteEdge{{x, y}, {x + 4, y}});
-    return g;
-  };
-  struct Case {
-    const char* name;
-    // Writes after the mark: a course by (x, y), or none for an erase.
-    std::vector<std::optional<std::pair<std::int32_t, std::int32_t>>> writes;
-    bool changed;
-  };
-  using W = std::optional<std::pair<std::int32_t, std::int32_t>>;
-  const Case cases[] = {
-      {"moved", {W{{1, 5}}}, true},
-      {"moved and back", {W{{1, 5}}, W{{1, 0}}}, false},
-      {"back, then moved again", {W{{1, 5}}, W{{1, 0}}, W{{1, 6}}}, true},
-      {"moved twice", {W{{1, 5}}, W{{1, 6}}}, true},
-      {"erased", {std::nullopt}, true},
-      {"erased and laid again", {std::nullopt, W{{1, 0}}}, false},
-      {"erased and laid elsewhere", {std::nullopt, W{{1, 7}}}, true},
-  };
-  for (const Case& c : cases) {
-    RouteGeometries table;
-    table.set(RouteId{1}, course(1));
-    table.set(RouteId{2}, course(2));
-    const RouteGeometries::Shared at_mark = table.shared(RouteId{1});
-    const std::uint64_t mark = table.mark();
-    for (const W& w : c.writes) {
-      if (w) {
-        table.set(RouteId{1}, course(w->first, w->second));
-      } else {
-        ASSERT_TRUE(table.erase(RouteId{1})) << c.name;
-      }
-    }
-    const auto written = table.written_since(mark);
-    const auto changed = table.changed_since(mark);
-    ASSERT_TRUE(written && changed) << c.name;
-    ASSERT_EQ(written->size(), 1u) << c.name;
-    EXPECT_EQ(written->front().route, RouteId{1}) << c.name;
-    ASSERT_EQ(changed->size(), c.changed ? 1u : 0u) << c.name;
-    if (c.changed) EXPECT_EQ(*changed->front().before, *at_mark) << c.name;
-    EXPECT_FALSE(table.changed_since(mark + 1)) << c.name;
-  }
-
-  // A shared course laid back, and a route added and erased again.
-  RouteGeometries table;
-  table.set(RouteId{1}, course(1));
-  const RouteGeometries::Shared first = table.shared(RouteId{1});
-  auto third = std::make_shared<const RouteGeometry>(course(3));
-  table.set(RouteId{3}, third);
-  const std::uint64_t mark = table.mark();
-  // Laid back as an equal course: the one at the mark is let go then.
-  table.set(RouteId{3}, course(3, 2));
-  table.set(RouteId{3}, course(3));
-  EXPECT_EQ(third.use_count(), 1);
-  auto between = std::make_shared<const RouteGeometry>(course(1, 3));
-  table.set(RouteId{1}, between);
-  table.set(RouteId{1}, course(1, 4));
-  // Only the course at the mark is held for the journal.
-  EXPECT_EQ(between.use_count(), 1);
-  table.set(RouteId{1}, first);
-  table.set(RouteId{9}, course(9));
-  ASSERT_TRUE(table.erase(RouteId{9}));
-  ASSERT_TRUE(table.changed_since(mark));
-  EXPECT_TRUE(table.changed_since(mark)->empty());
-  EXPECT_EQ(table.written_since(mark)->size(), 3u);
-  table.set(RouteId{9}, course(9));
-  ASSERT_EQ(table.changed_since(mark)->size(), 1u);
-  EXPECT_EQ(table.changed_since(mark)->front().before, nullptr);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ bool same_course(const model::RouteGeometry* a, const model::RouteGeometry* b) {
 
 // Whether every course written since the mark is back as it was.
 bool courses_unchanged(const present::RouteGeometries& courses, std::uint64_t mark) {
-  const auto written = courses.changed_since(mark);
+  const auto written = courses.written_since(mark);
   if (!written) return false;
   return std::all_of(written->begin(), written->end(), [&](const present::RouteGeometries::Written& w) {
     return same_course(w.before.get(), courses.find(w.route));
@@ -164,7 +164,7 @@ bool follow(const DrawingView& drawing, KeptLattice& kept) {
   LatticeBasis& basis = kept.basis;
   if (basis.scope != drawing.current_scope()) return false;
   const present::RouteGeometries& courses = drawing.presentation().route_geometry;
-  const auto written = courses.changed_since(basis.courses);
+  const auto written = courses.written_since(basis.courses);
   if (!written) return false;
   const doc::DocStamp stamp = drawing.view().document.stamp();
   std::optional<RouteId> added;
