@@ -445,10 +445,90 @@ std::span<const ChannelSpan> ChannelTable::on(std::int32_t line) const noexcept 
   return std::span<const ChannelSpan>(pieces).subspan(offsets[k], end - offsets[k]);
 }
 
+namespace {
+
+// No slice may hold more keys than this; at most one slice per this many
+// keys.
+constexpr std::uint32_t SLICE_MOST = 16;
+constexpr std::uint32_t SLICE_KEYS = 2;
+
+// Slices the ascending keys key(begin) … key(end - 1) but the first and the
+// last, which may lie far out (a region's bounds), appending the starts to
+// `starts`; none where the keys bunch.
+template <class Key>
+Lattice::Slicing slice(std::uint32_t begin, std::uint32_t end, Key&& key, std::vector<std::uint32_t>& starts) {
+  Lattice::Slicing s;
+  if (end - begin < 2 + SLICE_KEYS) return s;
+  ++begin;
+  --end;
+  s.lo = key(begin);
+  const auto offset = [&](std::uint32_t i) { return static_cast<std::uint64_t>(std::int64_t{key(i)} - s.lo); };
+  const std::uint64_t range = offset(end - 1);
+  const std::uint64_t most = (end - begin) / SLICE_KEYS;
+  while ((range >> s.shift) + 1 > most) ++s.shift;
+  const auto count = static_cast<std::uint32_t>((range >> s.shift) + 1);
+  const std::size_t mark = starts.size();
+  std::uint32_t i = begin;
+  for (std::uint32_t j = 0; j < count; ++j) {
+    const std::uint32_t from = i;
+    while (i < end && (offset(i) >> s.shift) == j) ++i;
+    if (i - from > SLICE_MOST) {
+      starts.resize(mark);
+      return {};
+    }
+    starts.push_back(from);
+  }
+  // The last key closes the last slice, where it may lie.
+  starts.push_back(end + 1);
+  s.first = static_cast<std::uint32_t>(mark);
+  s.count = count;
+  return s;
+}
+
+// Where the key `k` can lie among the sliced keys begin … end - 1: the
+// first of them before the slices, the last one after them, else the keys
+// of its slice.
+std::pair<std::uint32_t, std::uint32_t> slice_of(const Lattice::Slicing& s, const std::vector<std::uint32_t>& starts,
+                                                 std::uint32_t begin, std::uint32_t end, std::int32_t k) noexcept {
+  const std::int64_t d = std::int64_t{k} - s.lo;
+  if (d < 0) return {begin, begin + 1};
+  const std::uint64_t j = static_cast<std::uint64_t>(d) >> s.shift;
+  if (j >= s.count) return {end - 1, end};
+  return {starts[s.first + j], starts[s.first + j + 1]};
+}
+
+}  // namespace
+
+void Lattice::slice_columns() {
+  slice_starts.clear();
+  column_slices.assign(columns.size(), {});
+  slice_starts.reserve(nodes.size() / SLICE_KEYS + 2 * columns.size() + 2);
+  const auto column_count = static_cast<std::uint32_t>(columns.size());
+  column_slicing = slice(0, column_count, [&](std::uint32_t i) { return columns[i]; }, slice_starts);
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    column_slices[k] =
+        slice(column_starts[k], column_starts[k + 1], [&](std::uint32_t i) { return nodes[i].y; }, slice_starts);
+  }
+}
+
 std::optional<std::uint32_t> Lattice::node_at(Point p) const noexcept {
-  const auto column = std::lower_bound(columns.begin(), columns.end(), p.x);
-  if (column == columns.end() || *column != p.x) return std::nullopt;
-  const auto k = static_cast<std::size_t>(column - columns.begin());
+  std::size_t k = 0;
+  if (column_slicing.count != 0) {
+    auto [i, last] = slice_of(column_slicing, slice_starts, 0, static_cast<std::uint32_t>(columns.size()), p.x);
+    while (i < last && columns[i] < p.x) ++i;
+    if (i == last || columns[i] != p.x) return std::nullopt;
+    k = i;
+  } else {
+    const auto column = std::lower_bound(columns.begin(), columns.end(), p.x);
+    if (column == columns.end() || *column != p.x) return std::nullopt;
+    k = static_cast<std::size_t>(column - columns.begin());
+  }
+  if (k < column_slices.size() && column_slices[k].count != 0) {
+    auto [n, last] = slice_of(column_slices[k], slice_starts, column_starts[k], column_starts[k + 1], p.y);
+    while (n < last && nodes[n].y < p.y) ++n;
+    if (n == last || nodes[n].y != p.y) return std::nullopt;
+    return n;
+  }
   const auto first = nodes.begin() + column_starts[k];
   const auto last = nodes.begin() + column_starts[k + 1];
   const auto it = std::lower_bound(first, last, p.y, [](Point n, std::int32_t y) { return n.y < y; });
@@ -703,6 +783,7 @@ void ChannelLattice::update() {
       graph.nodes = std::move(nodes);
       graph.columns = std::move(columns);
       graph.column_starts = std::move(column_starts);
+      graph.slice_columns();
       graph.links.assign(graph.nodes.size(), {NO_EDGE, NO_EDGE, NO_EDGE, NO_EDGE});
     }
     {

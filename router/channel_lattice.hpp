@@ -94,8 +94,26 @@ struct Lattice {
   // one column, instead of every node.
   std::vector<std::int32_t> columns;
   std::vector<std::uint32_t> column_starts;
+  // Ascending keys (the xs of the columns, the ys of one column) cut into
+  // equal slices a power of two wide, each naming the first key in it or
+  // after: a lookup reads the few keys of one slice instead of halving the
+  // whole list, whose unforeseeable branches cost more than the reads.
+  // Keys bunched so that a slice would hold many are not sliced (`count`
+  // 0) and are searched as before.
+  struct Slicing {
+    std::int32_t lo = 0;       // the first key
+    std::uint32_t shift = 0;   // a slice is 2^shift wide
+    std::uint32_t first = 0;   // its slices' starts, count + 1 of them
+    std::uint32_t count = 0;
+  };
+  Slicing column_slicing;
+  std::vector<Slicing> column_slices;  // by column, over its nodes' ys
+  std::vector<std::uint32_t> slice_starts;
 
-  // The node at a point, by binary search over the ascending nodes.
+  // Cuts the columns and their nodes into slices; the nodes, columns and
+  // column_starts set. Without it, node_at halves them.
+  void slice_columns();
+  // The node at a point.
   std::optional<std::uint32_t> node_at(Point p) const noexcept;
   // The edge leaving `node` towards `h`, or NO_EDGE.
   std::uint32_t edge_towards(std::uint32_t node, Heading h) const noexcept {

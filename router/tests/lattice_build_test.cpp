@@ -338,3 +338,81 @@ TEST(LatticeBuild, SeedsStopAtBlocksFarApart) {
 
 }  // namespace lattice_build_cases
 }  // namespace tavrendol::router
+
+namespace tavrendol::router::node_lookup_cases {
+
+// A lattice of the given nodes alone, in (x, y) order, with its columns.
+Lattice of_nodes(std::vector<Point> nodes) {
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  Lattice g;
+  g.nodes = std::move(nodes);
+  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+    if (n == 0 || g.nodes[n].x != g.nodes[n - 1].x) {
+      g.columns.push_back(g.nodes[n].x);
+      g.column_starts.push_back(n);
+    }
+  }
+  g.column_starts.push_back(static_cast<std::uint32_t>(g.nodes.size()));
+  g.slice_columns();
+  return g;
+}
+
+// Looking a point up by the column slices finds what a search of the sorted
+// nodes finds, however the keys lie: spread evenly, bunched so that a slice
+// would hold many, with ends far out (a region's bounds), too few to slice,
+// and with columns that bunch themselves.
+TEST(NodeLookup, SlicedColumnsFindWhatASearchOfTheNodesFinds) {
+  constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> xs;
+    std::vector<std::int32_t> ys;
+  };
+  auto run = [](std::int32_t from, std::int32_t to, std::int32_t step) {
+    std::vector<std::int32_t> out;
+    for (std::int32_t v = from; v <= to; v += step) out.push_back(v);
+    return out;
+  };
+  auto join = [](std::vector<std::vector<std::int32_t>> parts) {
+    std::vector<std::int32_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const Case cases[] = {
+      {"spread", run(0, 60, 3), run(-40, 200, 5)},
+      {"bunched", run(0, 10, 1), join({run(0, 39, 1), {500}, run(900, 905, 1)})},
+      {"far ends", join({{MIN}, run(-15, 30, 1), {MAX}}), join({{MIN}, run(-6, 90, 2), {MAX}})},
+      {"far ends, one side", join({run(-15, 30, 1), {MAX}}), join({{MIN}, run(-6, 90, 2)})},
+      {"few", {0, 7, 8}, {0, 3, 4, 9}},
+      {"bunched columns", join({run(0, 30, 1), {1000, 5000}}), run(0, 20, 4)},
+      {"one column", {5}, run(0, 400, 7)},
+  };
+  for (const Case& c : cases) {
+    std::vector<Point> nodes;
+    for (std::int32_t x : c.xs) {
+      for (std::size_t i = 0; i < c.ys.size(); ++i) {
+        // Columns differ a little: every other one lacks every third y.
+        if ((x & 1) != 0 && i % 3 == 1) continue;
+        nodes.push_back({x, c.ys[i]});
+      }
+    }
+    const Lattice g = of_nodes(nodes);
+    for (std::uint32_t n = 0; n < g.nodes.size(); ++n) ASSERT_EQ(g.node_at(g.nodes[n]), n) << c.name;
+    auto probe = [&](std::int64_t x, std::int64_t y) {
+      if (x < MIN || x > MAX || y < MIN || y > MAX) return;
+      const Point q{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+      const bool node = std::binary_search(g.nodes.begin(), g.nodes.end(), q);
+      ASSERT_EQ(g.node_at(q).has_value(), node) << c.name << " at " << q.x << ", " << q.y;
+    };
+    for (const Point p : g.nodes) {
+      for (std::int64_t d : {-9, -2, -1, 1, 2, 9, 1000}) {
+        probe(p.x, std::int64_t{p.y} + d);
+        probe(std::int64_t{p.x} + d, p.y);
+      }
+    }
+  }
+}
+
+}  // namespace tavrendol::router::node_lookup_cases

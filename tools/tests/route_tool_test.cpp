@@ -591,6 +591,30 @@ void expect_fresh_without_keeping(const Frame& f, const RouteTool& tool, int ste
   EXPECT_EQ(course_cost(fresh, tool.preview), course_cost(fresh, alone)) << "step " << step;
 }
 
+// The presentation's kept lattice brought up to the drawing as the next
+// wire's start brings it, on copies (the session and its lattice stay as
+// they are, marks and all), against the lattice built afresh for the
+// endpoints it then serves. Counts the starts that brought it along.
+void expect_kept_follows_exactly(const Rig& rig, int step, int& followed) {
+  const std::shared_ptr<editor::widget::KeptLattice>& kept = rig.session.presentation.kept_lattice;
+  if (!kept) return;
+  const Session& s = rig.session;
+  // The courses with their marks, and nothing else of the presentation.
+  editor::present::Presentation copy = s.presentation.scratch({s.head, s.index});
+  copy.kept_lattice = std::make_shared<editor::widget::KeptLattice>(
+      editor::widget::KeptLattice{std::make_shared<router::ClosedRouter>(*kept->router), kept->basis});
+  editor::present::Gesture none;
+  const std::vector<router::Point> points = kept->basis.built_for;
+  base::CaptureSink own;
+  base::ScopedSink installed(own);
+  auto drawing = editor::drawing::Drawing::make(s.head, s.index, s.path, copy, none);
+  const editor::widget::KeptLattice got = editor::widget::scratch_lattice(drawing, points);
+  expect_same_lattice(*got.router, editor::widget::scratch_closed_router(drawing, got.basis.built_for), step);
+  for (const auto& line : own.lines()) {
+    if (line.is_span && line.message == "enter kept_lattice_follows") ++followed;
+  }
+}
+
 // The flow of drawing wire after wire from the select tool: each wire a new
 // tool from route start on a pin, waypoints clicked, then abandoned with
 // Escape, or ended on another pin or on a free slot (a new pin) and
@@ -599,7 +623,9 @@ void expect_fresh_without_keeping(const Frame& f, const RouteTool& tool, int ste
 // taken over by the next wire, brought past the committed one, or back past
 // its undo or deletion; after every frame it must be
 // the lattice built afresh, weights and all, and the preview must cost
-// what one routed on the fresh lattice costs.
+// what one routed on the fresh lattice costs. After every step, too, the
+// kept lattice brought up to the drawing as it stands (on a copy) must be
+// the lattice built afresh.
 TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
   std::mt19937 rng(2);
   auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
@@ -621,6 +647,7 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
   std::optional<RouteTool> tool;
   int commits = 0;
   int pins_made = 0;
+  int followed_on_copies = 0;
   const auto anchors = [&] {
     std::vector<std::pair<PinId, geom::Pos2>> out;
     rig.run({}, [&](const Frame& f) {
@@ -728,7 +755,10 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
     if (HasFatalFailure()) return;
     rig.run({}, [&](const Frame& f) { expect_fresh_without_keeping(f, tool ? *tool : RouteTool{}, step); });
     if (HasFatalFailure()) return;
+    expect_kept_follows_exactly(rig, step, followed_on_copies);
+    if (HasFatalFailure()) return;
   }
+  EXPECT_GT(followed_on_copies, 20);
   int followed = 0;
   int removals = 0;
   int restores = 0;
@@ -794,12 +824,27 @@ TEST(RouteTool, TheKeptLatticeFollowsRewrittenCoursesExactly) {
     return g;
   };
   std::vector<std::vector<router::Point>> laid(5);
+  // The courses as the kept lattice last took them in (none: no course of
+  // the test's own).
+  std::vector<std::vector<router::Point>> taken(5);
   for (int step = 0; step < 150; ++step) {
     editor::present::RouteGeometries& courses = rig.session.presentation.route_geometry;
     for (std::size_t writes = 1 + pick(3); writes > 0; --writes) {
       const std::uint32_t id = static_cast<std::uint32_t>(1 + pick(4));
       std::vector<router::Point>& points = laid[id];
-      const std::size_t how = pick(10);
+      const std::size_t how = pick(12);
+      if (how >= 10 && !taken[id].empty()) {
+        // Written back as the lattice took it, as an undo lays the courses
+        // a commit rebuilt, after a write that moved it.
+        if (points == taken[id]) {
+          std::vector<router::Point> moved = points;
+          moved.back().y += 1;
+          courses.set(RouteId{id}, course_through(moved));
+        }
+        points = taken[id];
+        courses.set(RouteId{id}, course_through(points));
+        continue;
+      }
       if (how == 0) {
         courses.erase(RouteId{id});
         points.clear();
@@ -828,6 +873,7 @@ TEST(RouteTool, TheKeptLatticeFollowsRewrittenCoursesExactly) {
       expect_same_lattice(*kept.router, editor::widget::scratch_closed_router(f.drawing, kept.basis.built_for), step);
     });
     if (HasFatalFailure()) return;
+    taken = laid;
   }
   int followed = 0;
   for (const auto& line : sink.lines()) {
