@@ -20,7 +20,6 @@
 #include <span>
 #include <vector>
 
-#include "base/large_pages.hpp"
 #include "router/axis_index.hpp"
 #include "router/block.hpp"
 #include "router/cost.hpp"
@@ -87,8 +86,8 @@ struct Edge {
 // node's edge in every direction, indexed by Heading, or NO_EDGE.
 struct Lattice {
   std::vector<Point> nodes;
-  base::LargeVector<std::array<std::uint32_t, 4>> links;
-  base::LargeVector<Edge> edges;
+  std::vector<std::array<std::uint32_t, 4>> links;
+  std::vector<Edge> edges;
   // The distinct xs of the nodes, ascending, and where each one's nodes
   // begin, with nodes.size() last: a lookup searches the few columns, then
   // one column, instead of every node.

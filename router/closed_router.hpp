@@ -36,7 +36,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/large_pages.hpp"
 #include "router/cost.hpp"
 #include "router/debug_mark.hpp"
 #include "router/heading.hpp"
@@ -125,14 +124,14 @@ struct LegSearch {
     }
   };
   using Queue = RadixQueue<Queued, QueuedKey, 64>;
-  base::LargeVector<StateSlot> states;
+  std::vector<StateSlot> states;
   Queue queue;
   std::uint32_t generation = 0;
 
   bool bounds_ready = false;
   // By node; the edges' prices kept in step with the wire costs added since
   // the bounds were prepared.
-  base::LargeVector<NodeSlot> nodes;
+  std::vector<NodeSlot> nodes;
   std::vector<Cost> across_columns;  // cheapest cost from the first distinct x to each
   std::vector<Cost> across_rows;
   // What each axis's sums add up, gap by gap between consecutive distinct
@@ -151,7 +150,7 @@ struct LegSearch {
   // down, all ones where it cannot get; node after node, the landmarks of
   // one node side by side.
   std::size_t landmark_count = 0;
-  base::LargeVector<std::uint32_t> landmark_costs;
+  std::vector<std::uint32_t> landmark_costs;
   bool landmarks_ready = false;
   // The landmarks one search asks, those that bound its start best, each
   // with its cost to the search's goal.
@@ -180,7 +179,7 @@ struct LegSearch {
     std::uint32_t node;
     std::uint32_t lead;
   };
-  base::LargeVector<std::uint32_t> line_units;
+  std::vector<std::uint32_t> line_units;
   std::vector<LineEnd> line_ends;  // by node
   bool line_ready = false;
   // The points of the leg last found by a search and their nodes, which

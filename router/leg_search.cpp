@@ -467,7 +467,7 @@ constexpr std::uint32_t whole_unit(std::uint32_t sixteenths) noexcept { return s
 // at most e's lead plus the least cost to e, so the table less that lead
 // bounds the legs to e, and consistently, whatever the leads are.
 void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
-                  std::span<const detail::LegSearch::LineEnd> ends, base::LargeVector<std::uint32_t>& units,
+                  std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units,
                   std::span<detail::LegSearch::StateSlot> slots, UnitQueue& queue) {
   const Moves moves(nodes, slots);
   units.assign(nodes.size() * MOVED, LINE_FAR);

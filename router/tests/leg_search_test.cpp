@@ -733,7 +733,7 @@ TEST(MeasuredBounds, LandmarkCostsAndLineTablesAreWhatPlainDijkstraFinds) {
     r.prepare_line_bound(ends[0], along_row);
     const detail::LegSearch& lined = r.search_buffers();
     ASSERT_FALSE(lined.line_ends.empty());
-    base::LargeVector<std::uint32_t> want(nodes * 4, FAR);
+    std::vector<std::uint32_t> want(nodes * 4, FAR);
     using Entry = std::pair<std::uint64_t, std::uint32_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
     for (const detail::LegSearch::LineEnd& e : lined.line_ends) {
