@@ -166,18 +166,8 @@ bool read_title(Reader& r, const std::vector<TitleMember>& members, TitleBlock& 
 std::expected<void, WriteError> write_document(std::string& out, const Document& doc) {
   const Content& c = doc.content();
   const std::size_t start = out.size();
+  write_opening(out, doc);
   Writer w(out);
-  w.begin_object();
-  w.plain_key("version");
-  w.integer(c.version);
-  if (!c.title_block.name.empty()) {
-    w.plain_key("name");
-    w.string(c.title_block.name);
-  }
-  if (!c.title_block.top.is_none()) {
-    w.plain_key("top");
-    Codec<BlockId>::write(w, c.title_block.top);
-  }
   kind::for_each_kind([&]<class K>() { write_map(w, kind::Table<K>::key, c.records<K>()); });
   if (auto written = write_assets(w, c.assets); !written) {
     out.resize(start);
