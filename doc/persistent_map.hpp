@@ -196,14 +196,8 @@ class PersistentMap {
 
   const_iterator find(const K& key) const noexcept {
     const_iterator it;
-    const Node* n = tree_.root();
+    const Node* n = descend(key, it);
     if (n == nullptr) return it;
-    while (!Tree::is_leaf(n)) {
-      const Branch* b = Tree::as_branch(n);
-      const std::size_t i = Tree::child_of(b, key);
-      it.path_[it.depth_++] = {n, static_cast<std::uint16_t>(i)};
-      n = b->kids[i];
-    }
     const Leaf* l = Tree::as_leaf(n);
     const std::size_t pos = Tree::lower(l, key);
     if (pos < l->count && !(key < l->items()[pos].first)) {
@@ -216,14 +210,8 @@ class PersistentMap {
   // The first entry whose key is not below `key`, or end().
   const_iterator lower_bound(const K& key) const noexcept {
     const_iterator it;
-    const Node* n = tree_.root();
+    const Node* n = descend(key, it);
     if (n == nullptr) return it;
-    while (!Tree::is_leaf(n)) {
-      const Branch* b = Tree::as_branch(n);
-      const std::size_t i = Tree::child_of(b, key);
-      it.path_[it.depth_++] = {n, static_cast<std::uint16_t>(i)};
-      n = b->kids[i];
-    }
     const std::size_t pos = Tree::lower(Tree::as_leaf(n), key);
     it.path_[it.depth_++] = {n, static_cast<std::uint16_t>(pos)};
     // Past the leaf's last entry: the first entry of the next leaf, or the
@@ -396,6 +384,20 @@ class PersistentMap {
   }
 
  private:
+  // The leaf where `key` belongs, with the branches above it and the child
+  // taken at each put on `it`'s path; null for an empty map.
+  const Node* descend(const K& key, const_iterator& it) const noexcept {
+    const Node* n = tree_.root();
+    if (n == nullptr) return nullptr;
+    while (!Tree::is_leaf(n)) {
+      const Branch* b = Tree::as_branch(n);
+      const std::size_t i = Tree::child_of(b, key);
+      it.path_[it.depth_++] = {n, static_cast<std::uint16_t>(i)};
+      n = b->kids[i];
+    }
+    return n;
+  }
+
   template <class Make>
   V* put(const K& key, bool& inserted, Make&& make) {
     value_type* entry = tree_.put(key, inserted, [&] { return value_type(key, make()); });
