@@ -81,6 +81,17 @@ std::optional<Cost> least_cost(const ClosedRouter& r, Point from, Point to, std:
   return nullopt;
 }
 
+// Random blocks with their moats, between `least` and `most` of them, on a
+// lattice of ±30 or more.
+template <class Pick>
+void add_random_blocks(ChannelLatticeBuilder& b, Pick& pick, int least, int most) {
+  for (int i = pick(least, most); i > 0; --i) {
+    const int x = pick(-25, 20);
+    const int y = pick(-25, 20);
+    b.add_block(15.0f * x, 15.0f * y, 15.0f * (x + pick(0, 6)), 15.0f * (y + pick(0, 6)));
+  }
+}
+
 TEST(LegSearch, FallsBackToAnLAlongTheRowOfFromThenTheColumnOfTo) {
   struct Case {
     const char* name;
@@ -355,11 +366,7 @@ TEST(LegSearch, ALegRunsFromItsStartToItsEndWhicheverWayItWasSearched) {
   int searched = 0;
   for (int round = 0; round < 30; ++round) {
     ChannelLatticeBuilder b(Region{-30, 30, -30, 30});
-    for (int i = pick(1, 5); i > 0; --i) {
-      const int x = pick(-25, 20);
-      const int y = pick(-25, 20);
-      b.add_block(15.0f * x, 15.0f * y, 15.0f * (x + pick(0, 6)), 15.0f * (y + pick(0, 6)));
-    }
+    add_random_blocks(b, pick, 1, 5);
     Points ends;
     for (int i = pick(3, 6); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
     const bool along_row = round % 2 == 0;
@@ -593,11 +600,7 @@ TEST(LegSearch, LegsAfterWireCostsAreTakenBackCostWhatDijkstraFinds) {
   int searched = 0;
   for (int round = 0; round < 40; ++round) {
     ChannelLatticeBuilder b(Region{-30, 30, -30, 30});
-    for (int i = pick(1, 5); i > 0; --i) {
-      const int x = pick(-25, 20);
-      const int y = pick(-25, 20);
-      b.add_block(15.0f * x, 15.0f * y, 15.0f * (x + pick(0, 6)), 15.0f * (y + pick(0, 6)));
-    }
+    add_random_blocks(b, pick, 1, 5);
     Points ends;
     for (int i = pick(3, 8); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
     b.endpoints = ends;
@@ -676,11 +679,7 @@ TEST(MeasuredBounds, LandmarkCostsAndLineTablesAreWhatPlainDijkstraFinds) {
   for (int round = 0; round < 40; ++round) {
     const int wide = round % 3 == 2 ? 3000 : 30;
     ChannelLatticeBuilder b(Region{-wide, wide, -wide, wide});
-    for (int i = pick(0, 5); i > 0; --i) {
-      const int x = pick(-25, 20);
-      const int y = pick(-25, 20);
-      b.add_block(15.0f * x, 15.0f * y, 15.0f * (x + pick(0, 6)), 15.0f * (y + pick(0, 6)));
-    }
+    add_random_blocks(b, pick, 0, 5);
     for (int i = pick(0, 4); i > 0; --i) {
       b.seeds.push_back({pick(-30, 30), pick(-30, 30), units(0.5 * pick(0, 20)), pick(0, 1) == 1});
     }
