@@ -23,11 +23,8 @@
 #include "store/container/create_error.hpp"
 #include "store/manifest/row.hpp"
 #include "store/revs/rev_fault.hpp"
+#include "store/revs/revision_file.hpp"
 #include "store/storage/any.hpp"
-
-namespace tavrendol::store::revs {
-class Encodings;
-}
 
 namespace tavrendol::store::container {
 
