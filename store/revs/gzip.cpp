@@ -154,6 +154,24 @@ int deflate_step(z_stream& zs, bool last) {
 }
 int inflate_step(z_stream& zs, bool) { return inflate(&zs, Z_NO_FLUSH); }
 
+// What a segment's step answers once its flush is done.
+constexpr int FLUSHED = 1001;
+
+// A deflate call of a segment: the last input is flushed whole, which is done
+// when the call leaves room to spare.
+int segment_step(z_stream& zs, bool last) {
+  const int rc = deflate(&zs, last ? Z_FULL_FLUSH : Z_NO_FLUSH);
+  if (rc == Z_OK && last && zs.avail_in == 0 && zs.avail_out != 0) return FLUSHED;
+  return rc == Z_BUF_ERROR ? Z_OK : rc;
+}
+
+// A deflate stream's last block, empty: BFINAL set, fixed codes, end of block.
+constexpr std::uint8_t FINAL_BLOCK[2] = {0x03, 0x00};
+
+void put_little_endian32(Bytes& out, std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
 // A buffer that grows as output arrives: by half its size (at least a read
 // step) and never past `cap`, where it reports itself full. A length `fit`
 // that the stream is expected to reach is landed on exactly instead of
@@ -245,6 +263,48 @@ IoResult<Bytes> pack(std::string_view json) {
   if (rc != Z_STREAM_END) return std::unexpected(zlib_failure(rc, zs));
   out.bytes.resize(out.produced);
   return std::move(out.bytes);
+}
+
+// One raw deflate stream, reset for every segment.
+struct Segments::Stream {
+  z_stream zs{};
+  bool started = false;
+  ~Stream() {
+    if (started) deflateEnd(&zs);
+  }
+};
+
+Segments::Segments() : stream_(std::make_unique<Stream>()) {}
+Segments::~Segments() = default;
+
+IoResult<std::uint32_t> Segments::append(Bytes& out, std::string_view text) {
+  z_stream& zs = stream_->zs;
+  int rc = Z_OK;
+  if (!stream_->started) {
+    rc = deflateInit2(&zs, LEVEL, Z_DEFLATED, RAW_WINDOW_BITS, MEMORY_LEVEL, Z_DEFAULT_STRATEGY);
+    if (rc != Z_OK) return std::unexpected(zlib_failure(rc, zs));
+    stream_->started = true;
+  } else if (rc = deflateReset(&zs); rc != Z_OK) {
+    return std::unexpected(zlib_failure(rc, zs));
+  }
+  const std::size_t start = out.size();
+  Growing grown{std::move(out), start, SIZE_MAX, 0};
+  Input in{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+  rc = pump(zs, in, grown, segment_step);
+  grown.bytes.resize(grown.produced);
+  out = std::move(grown.bytes);
+  if (rc != FLUSHED) return std::unexpected(zlib_failure(rc, zs));
+  return static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+}
+
+std::uint32_t Segments::join_crc(std::uint32_t first, std::uint32_t second, std::size_t second_length) {
+  return static_cast<std::uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(second_length)));
+}
+
+void Segments::close(Bytes& out, std::uint32_t crc, std::size_t length) {
+  out.insert(out.end(), std::begin(FINAL_BLOCK), std::end(FINAL_BLOCK));
+  put_little_endian32(out, crc);
+  put_little_endian32(out, static_cast<std::uint32_t>(length));
 }
 
 IoResult<Bytes> unpack(std::span<const std::uint8_t> in, std::size_t limit) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -28,6 +29,30 @@ inline constexpr std::string_view CHECKSUM_MISMATCH = "corrupt gzip stream does 
 
 // Compresses the document text into one gzip member.
 storage::IoResult<storage::Bytes> pack(std::string_view json);
+
+// Compresses a text in segments that join into one member: each segment is
+// one piece of the text, deflated at the same level from a fresh state and
+// ended by a full flush, so it refers to nothing before it and ends on a byte
+// boundary, and can be kept and placed again beside segments made later. A
+// member is GZIP_HEADER, the segments in text order, then `close`.
+class Segments {
+ public:
+  Segments();
+  ~Segments();
+  Segments(const Segments&) = delete;
+  Segments& operator=(const Segments&) = delete;
+
+  // Appends the segment of `text` to `out`; answers the text's CRC-32.
+  storage::IoResult<std::uint32_t> append(storage::Bytes& out, std::string_view text);
+  // The CRC-32 of two texts one after the other, from theirs.
+  static std::uint32_t join_crc(std::uint32_t first, std::uint32_t second, std::size_t second_length);
+  // Ends a member: the empty final block, then the text's CRC-32 and length.
+  static void close(storage::Bytes& out, std::uint32_t crc, std::size_t length);
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+};
 
 // Decompresses the first gzip member of the bytes; what follows the member is
 // not looked at. Errors: a copy that ends early is UnexpectedEof; a header

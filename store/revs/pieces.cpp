@@ -1,9 +1,6 @@
 #include "store/revs/pieces.hpp"
 
-#include <zlib.h>
-
-#include <algorithm>
-#include <climits>
+#include <iterator>
 #include <utility>
 
 #include "doc/json/document.hpp"
@@ -13,86 +10,8 @@ namespace tavrendol::store::revs {
 
 using doc::Document;
 using storage::Bytes;
-using storage::ErrorKind;
 using storage::IoError;
 using storage::IoResult;
-
-// Named apart from the whole-member compressor's, which may share a
-// translation unit with these.
-namespace segments {
-namespace {
-
-constexpr int LEVEL = 1;
-constexpr int RAW_WINDOW_BITS = -15;
-constexpr int MEMORY_LEVEL = 8;
-// A deflate stream's last block, empty: BFINAL set, fixed codes, end of block.
-constexpr std::uint8_t FINAL_BLOCK[2] = {0x03, 0x00};
-// zlib counts its buffers in 32-bit lengths.
-constexpr std::size_t ZLIB_CHUNK = UINT_MAX;
-// Room a flushed segment may take beyond deflateBound: the empty stored
-// block that ends it.
-constexpr std::size_t FLUSH_ROOM = 16;
-
-IoError zlib_failure(int rc, const z_stream& zs) {
-  if (rc == Z_MEM_ERROR) return IoError(ErrorKind::OutOfMemory);
-  return IoError(ErrorKind::Other, zs.msg != nullptr ? zs.msg : zError(rc));
-}
-
-void put_little_endian32(Bytes& out, std::uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-// A raw deflate stream at level 1, started afresh for every piece.
-struct Compressor {
-  z_stream zs{};
-  bool started = false;
-  ~Compressor() {
-    if (started) deflateEnd(&zs);
-  }
-
-  // Appends the piece's segment: the text compressed from a fresh state and
-  // ended by a full flush.
-  IoResult<void> segment(Bytes& out, const char* text, std::size_t size) {
-    int rc = Z_OK;
-    if (!started) {
-      rc = deflateInit2(&zs, LEVEL, Z_DEFLATED, RAW_WINDOW_BITS, MEMORY_LEVEL, Z_DEFAULT_STRATEGY);
-      if (rc != Z_OK) return std::unexpected(zlib_failure(rc, zs));
-      started = true;
-    } else if (rc = deflateReset(&zs); rc != Z_OK) {
-      return std::unexpected(zlib_failure(rc, zs));
-    }
-    const auto* next = reinterpret_cast<const Bytef*>(text);
-    std::size_t left = size;
-    std::size_t produced = out.size();
-    for (;;) {
-      const std::size_t in_now = std::min(left, ZLIB_CHUNK);
-      const bool last = in_now == left;
-      // Room for all of this input at once, and more whenever zlib asks.
-      const std::size_t room = std::min<std::size_t>(deflateBound(&zs, static_cast<uLong>(in_now)) + FLUSH_ROOM,
-                                                     ZLIB_CHUNK);
-      out.resize(produced + room);
-      zs.next_in = const_cast<Bytef*>(next);  // zlib's input is never written
-      zs.avail_in = static_cast<uInt>(in_now);
-      zs.next_out = out.data() + produced;
-      zs.avail_out = static_cast<uInt>(room);
-      rc = deflate(&zs, last ? Z_FULL_FLUSH : Z_NO_FLUSH);
-      next += in_now - zs.avail_in;
-      left -= in_now - zs.avail_in;
-      produced += room - zs.avail_out;
-      if (rc != Z_OK && rc != Z_BUF_ERROR) {
-        out.resize(produced);
-        return std::unexpected(zlib_failure(rc, zs));
-      }
-      // A flush is done when it ended with room to spare.
-      if (last && zs.avail_in == 0 && zs.avail_out != 0) break;
-    }
-    out.resize(produced);
-    return {};
-  }
-};
-
-}  // namespace
-}  // namespace segments
 
 namespace {
 
@@ -109,8 +28,6 @@ bool entries_read_back(std::uint32_t version, std::string_view entries) {
 }
 
 }  // namespace
-
-using segments::Compressor;
 
 template <class K>
 void Pieces::serialize_kind(const Document& bare, bool reading_back, std::vector<Piece>& out) {
@@ -223,8 +140,8 @@ IoResult<Bytes> Pieces::pack() {
   Bytes out;
   out.reserve(sizeof(GZIP_HEADER) + packed_.size() + texts_.size() / 4 + 64);
   out.insert(out.end(), std::begin(GZIP_HEADER), std::end(GZIP_HEADER));
-  Compressor compressor;
-  uLong crc = 0;
+  Segments segments;
+  std::uint32_t crc = 0;
   std::size_t length = 0;
   std::optional<IoError> failed;
   bool reads_back = true;
@@ -232,11 +149,12 @@ IoResult<Bytes> Pieces::pack() {
     if (failed) return;
     const std::size_t at = out.size();
     if (p.fresh) {
-      p.crc = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(fresh_text), p.text_size));
-      if (IoResult<void> done = compressor.segment(out, fresh_text, p.text_size); !done) {
-        failed = std::move(done.error());
+      IoResult<std::uint32_t> text_crc = segments.append(out, std::string_view(fresh_text, p.text_size));
+      if (!text_crc) {
+        failed = std::move(text_crc.error());
         return;
       }
+      p.crc = *text_crc;
       p.fresh = false;
     } else {
       out.insert(out.end(), packed_.begin() + static_cast<std::ptrdiff_t>(p.at),
@@ -245,7 +163,7 @@ IoResult<Bytes> Pieces::pack() {
     p.at = at;
     p.size = out.size() - at;
     reads_back &= p.reads_back;
-    crc = crc32_combine(crc, p.crc, static_cast<z_off_t>(p.text_size));
+    crc = Segments::join_crc(crc, p.crc, p.text_size);
     length += p.text_size;
   };
   auto place_around = [&](std::size_t j) {
@@ -265,9 +183,7 @@ IoResult<Bytes> Pieces::pack() {
     clear();
     return std::unexpected(std::move(*failed));
   }
-  out.insert(out.end(), std::begin(segments::FINAL_BLOCK), std::end(segments::FINAL_BLOCK));
-  segments::put_little_endian32(out, static_cast<std::uint32_t>(crc));
-  segments::put_little_endian32(out, static_cast<std::uint32_t>(length));
+  Segments::close(out, crc, length);
 
   document_ = std::move(next_document_);
   next_document_.reset();
