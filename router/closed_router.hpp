@@ -19,7 +19,7 @@
 // least cost from every state to the goal or the other wire ends on the
 // goal's row (or column), each end counted from a lead that grows with its
 // distance along the line from the goal, which bounds the legs ending at any
-// of them; a search still large with that table measures it anew. A leg
+// of them, alone; a search still large with that table measures it anew. A leg
 // without a heading costs the same searched from either end: one that grows
 // large enough for a table is searched from its end back to its start, the
 // table measured on the start's line, and so is a later one whose start

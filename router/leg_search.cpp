@@ -891,7 +891,13 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   const Cost* const rows = s.across_rows.data();
   const std::uint32_t* const landmark_costs = s.landmark_costs.data();
   const std::size_t landmark_count = s.landmark_count;
-  const bool landmarks = !s.active.empty();
+  const std::uint32_t* line = line_lead ? s.line_units.data() : nullptr;
+  const std::int64_t lead = line_lead.value_or(0);
+  // A leg the line table serves is bounded by the table alone: it counts
+  // turns and the runs' weights as measured, and is nearly always the
+  // highest of the bounds, so reading the landmarks beside it and summing
+  // the axes would cost more than the rare state it keeps out of the queue.
+  const bool landmarks = line == nullptr && !s.active.empty();
   std::array<detail::LegSearch::Active, ACTIVE_LANDMARKS> active{};
   if (landmarks) std::copy_n(s.active.begin(), ACTIVE_LANDMARKS, active.begin());
   // The goal is entered moving away from the node at the far end of one of
@@ -904,11 +910,17 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   const detail::LegSearch::NodeSlot goal_slot = nodes[goal];
   const Cost goal_column = columns[goal_slot.column];
   const Cost goal_row = rows[goal_slot.row];
-  const std::uint32_t* line = line_lead ? s.line_units.data() : nullptr;
-  const std::int64_t lead = line_lead.value_or(0);
   // Columns and rows are ranks of the distinct xs and ys: they compare as
   // the coordinates do.
   auto bound = [&](std::uint32_t node, std::uint32_t code) __attribute__((always_inline)) {
+    if (line != nullptr) {
+      // The unheaded start has no entry in the table; it is the first state
+      // taken whatever its key, and no move leads back to it, so 0 keeps the
+      // keys taken in order.
+      if (code == 0) return Cost{};
+      constexpr std::int64_t SIXTEENTH = std::int64_t{1} << LINE_SHIFT;
+      return Cost{std::max<std::int64_t>(0, (std::int64_t{line[node * MOVED + code - 1]} - lead) * SIXTEENTH)};
+    }
     const detail::LegSearch::NodeSlot& at = nodes[node];
     const std::uint32_t sides = sign_index(at.column, goal_slot.column) * 3 + sign_index(at.row, goal_slot.row);
     const std::int64_t turning = costs::TURN.raw * turns[TurnTable::slot(0, code, at.ways, sides)];
@@ -925,12 +937,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       }
       rest = std::max(rest, std::int64_t{widest} << LANDMARK_SHIFT);
     }
-    const Cost with_turns = saturating_add(Cost{rest}, Cost{turning});
-    // The unheaded start has no entry in the line table: its bound leaves
-    // the table out, which keeps it consistent with the rest.
-    if (line == nullptr || code == 0) return with_turns;
-    constexpr std::int64_t SIXTEENTH = std::int64_t{1} << LINE_SHIFT;
-    return Cost{std::max(with_turns.raw, (std::int64_t{line[node * MOVED + code - 1]} - lead) * SIXTEENTH)};
+    return saturating_add(Cost{rest}, Cost{turning});
   };
   s.queue.clear();
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
