@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/resident.hpp"
 #include "router/closed_router.hpp"
 #include "router/unit_queue.hpp"
 
@@ -470,7 +471,7 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
                   std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units,
                   std::span<detail::LegSearch::StateSlot> slots, UnitQueue& queue) {
   const Moves moves(nodes, slots);
-  units.assign(nodes.size() * MOVED, LINE_FAR);
+  base::assign_resident(units, nodes.size() * MOVED, LINE_FAR);
   queue.clear();
   for (const detail::LegSearch::LineEnd& e : ends) {
     for (std::uint32_t h = 0; h < MOVED; ++h) {
@@ -534,7 +535,7 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
 // their differences still bound the rest; held at a cap they change by no
 // more than before along any move, so they still bound it consistently.
 void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint32_t>& out, UnitQueue& queue) {
-  out.assign(moves.nodes(), LANDMARK_UNREACHED);
+  base::assign_resident(out, moves.nodes(), LANDMARK_UNREACHED);
   queue.clear();
   out[source] = 0;
   queue.push(0, source);
@@ -600,7 +601,7 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
 void ClosedRouter::prepare_bounds() {
   if (search_.bounds_ready) return;
   const Lattice& g = channels_.lattice_;
-  search_.nodes.resize(g.nodes.size());
+  base::assign_resident(search_.nodes, g.nodes.size(), detail::LegSearch::NodeSlot{});
   axis_bounds(g, true, search_.nodes, search_.column_gaps, search_.across_columns);
   axis_bounds(g, false, search_.nodes, search_.row_gaps, search_.across_rows);
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
@@ -617,7 +618,7 @@ void ClosedRouter::prepare_bounds() {
     slot.east_step = has(Heading::East) ? step_cost(g, g.edge_towards(n, Heading::East)) : 0;
     slot.south_step = has(Heading::South) ? step_cost(g, g.edge_towards(n, Heading::South)) : 0;
   }
-  search_.states.assign(g.nodes.size() * MOVED + 1, detail::LegSearch::StateSlot{});
+  base::assign_resident(search_.states, g.nodes.size() * MOVED + 1, detail::LegSearch::StateSlot{});
   search_.generation = 0;
   forget_measured_bounds();
   search_.bounds_ready = true;
@@ -662,7 +663,7 @@ void ClosedRouter::prepare_landmarks() {
   search_.active.clear();
   const std::vector<std::uint32_t> landmarks = pick_landmarks(g, channels_.region());
   search_.landmark_count = landmarks.size();
-  search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), LANDMARK_UNREACHED);
+  base::assign_resident(search_.landmark_costs, g.nodes.size() * landmarks.size(), LANDMARK_UNREACHED);
   // Measured one landmark at a time into a flat row, then interleaved, so
   // that the measuring walks memory in order.
   std::vector<std::uint32_t> row;
