@@ -310,8 +310,10 @@ constexpr std::uint32_t LANDMARK_CAP = LANDMARK_UNREACHED - 1;
 constexpr std::uint64_t LANDMARK_TRIGGER = 2000;
 constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
 // Landmarks per side of the rim besides the corners, and how many of them
-// one search asks.
-constexpr int LANDMARKS_PER_SIDE = 1;
+// one search asks. The corners alone bound the grid job's searches about as
+// well as with a landmark amid every side besides (its legs take nearly the
+// same states), at half the measuring and half the room per node.
+constexpr int LANDMARKS_PER_SIDE = 0;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
 // States a landmark-bounded search takes from its queue, at the least,
