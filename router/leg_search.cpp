@@ -309,11 +309,13 @@ constexpr std::uint32_t LANDMARK_CAP = LANDMARK_UNREACHED - 1;
 // landmarks and starts again.
 constexpr std::uint64_t LANDMARK_TRIGGER = 2000;
 constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
-// Landmarks per side of the rim besides the corners, and how many of them
-// one search asks. The corners alone bound the grid job's searches about as
-// well as with a landmark amid every side besides (its legs take nearly the
-// same states), at half the measuring and half the room per node.
-constexpr int LANDMARKS_PER_SIDE = 0;
+// Landmarks per side of the rim, evenly spaced along it, and how many of
+// them one search asks. Corners make poor landmarks for the grid job: its
+// long legs run along rows and columns, and the cost from the middle of a
+// side they cross bounds them better. One amid each side bounds its searches
+// better than those four together with the corners did, at half the
+// measuring and half the room per node.
+constexpr int LANDMARKS_PER_SIDE = 1;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
 // States a landmark-bounded search takes from its queue, at the least,
@@ -557,9 +559,9 @@ void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint3
   }
 }
 
-// The nodes nearest the corners of the box of the lattice's nodes and
-// nearest evenly spaced points along its sides; the ends of runs on the
-// region's rim are left out, as they lie far beyond anything routed.
+// The nodes nearest evenly spaced points along the sides of the box of the
+// lattice's nodes; the ends of runs on the region's rim are left out, as
+// they lie far beyond anything routed.
 std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
   auto inner = [&](Point p) { return p.x != region.x0 && p.x != region.x1 && p.y != region.y0 && p.y != region.y1; };
   std::int64_t x0 = UNREACHED, y0 = UNREACHED, x1 = -UNREACHED, y1 = -UNREACHED;
@@ -572,7 +574,7 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
   }
   std::vector<std::uint32_t> out;
   if (x0 > x1) return out;
-  std::vector<std::pair<std::int64_t, std::int64_t>> targets{{x0, y0}, {x1, y1}, {x1, y0}, {x0, y1}};
+  std::vector<std::pair<std::int64_t, std::int64_t>> targets;
   for (int k = 1; k <= LANDMARKS_PER_SIDE; ++k) {
     const std::int64_t mx = x0 + (x1 - x0) * k / (LANDMARKS_PER_SIDE + 1);
     const std::int64_t my = y0 + (y1 - y0) * k / (LANDMARKS_PER_SIDE + 1);
@@ -724,7 +726,7 @@ void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
   const std::size_t count = search_.landmark_count;
   const std::uint32_t* at_start = search_.landmark_costs.data() + start * count;
   const std::uint32_t* at_goal = search_.landmark_costs.data() + goal * count;
-  std::array<std::pair<std::uint32_t, std::uint32_t>, 4 * (LANDMARKS_PER_SIDE + 1)> ranked;
+  std::array<std::pair<std::uint32_t, std::uint32_t>, 4 * LANDMARKS_PER_SIDE> ranked;
   std::size_t n = 0;
   for (std::uint32_t l = 0; l < count; ++l) {
     const std::uint32_t a = at_start[l];
