@@ -126,6 +126,53 @@ void sum_across(const detail::LegSearch::AxisGaps& gaps, std::size_t first, std:
   }
 }
 
+// The distinct ys of the nodes, ascending, and each node's place among them,
+// by counting, where the ys lie close together: the least and the greatest
+// (the ends of runs on the region's rim, far off) aside, the rest span few
+// more rows than there are nodes. Two passes over the nodes and one over
+// those rows, instead of sorting every node's y and searching each one.
+// False, with nothing written, where they spread further.
+template <class Place>
+bool rank_by_counting(const Lattice& g, std::vector<std::int32_t>& distinct, Place&& place) {
+  if (g.nodes.empty()) return true;
+  std::int32_t least = g.nodes.front().y;
+  std::int32_t greatest = least;
+  for (const Point& p : g.nodes) {
+    least = std::min(least, p.y);
+    greatest = std::max(greatest, p.y);
+  }
+  std::int64_t inner_least = std::numeric_limits<std::int64_t>::max();
+  std::int64_t inner_greatest = std::numeric_limits<std::int64_t>::min();
+  for (const Point& p : g.nodes) {
+    if (p.y == least || p.y == greatest) continue;
+    inner_least = std::min<std::int64_t>(inner_least, p.y);
+    inner_greatest = std::max<std::int64_t>(inner_greatest, p.y);
+  }
+  const std::uint64_t rows =
+      inner_least > inner_greatest ? 0 : static_cast<std::uint64_t>(inner_greatest - inner_least) + 1;
+  if (rows > 4 * g.nodes.size() + 4096) return false;
+  // Per row of the inner span: first whether a node lies on it, then its
+  // place; the least y takes place 0.
+  std::vector<std::uint32_t> rank(rows, 0);
+  for (const Point& p : g.nodes) {
+    if (p.y != least && p.y != greatest) rank[static_cast<std::size_t>(p.y - inner_least)] = 1;
+  }
+  distinct.clear();
+  distinct.push_back(least);
+  for (std::size_t k = 0; k < rows; ++k) {
+    if (rank[k] == 0) continue;
+    rank[k] = static_cast<std::uint32_t>(distinct.size());
+    distinct.push_back(static_cast<std::int32_t>(inner_least + static_cast<std::int64_t>(k)));
+  }
+  if (greatest != least) distinct.push_back(greatest);
+  const auto last = static_cast<std::uint32_t>(distinct.size() - 1);
+  for (std::size_t n = 0; n < g.nodes.size(); ++n) {
+    const std::int32_t y = g.nodes[n].y;
+    place(n, y == least ? 0 : y == greatest ? last : rank[static_cast<std::size_t>(y - inner_least)]);
+  }
+  return true;
+}
+
 // Writes each node's place among the distinct xs (or ys) into its slot's
 // column (or row).
 void axis_bounds(const Lattice& g, bool horizontal, std::span<detail::LegSearch::NodeSlot> slots,
@@ -148,7 +195,7 @@ void axis_bounds(const Lattice& g, bool horizontal, std::span<detail::LegSearch:
         place(n, static_cast<std::uint32_t>(k));
       }
     }
-  } else {
+  } else if (!rank_by_counting(g, distinct, place)) {
     distinct.resize(g.nodes.size());
     for (std::size_t n = 0; n < g.nodes.size(); ++n) distinct[n] = g.nodes[n].y;
     std::sort(distinct.begin(), distinct.end());
