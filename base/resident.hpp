@@ -9,6 +9,7 @@
 // Where the system cannot do it (another kernel or platform) nothing happens
 // and the pages come one fault at a time as before.
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -28,6 +29,17 @@ template <class T, class A>
 void reserve_resident(std::vector<T, A>& v, std::size_t n) {
   v.reserve(n);
   if (n > v.size()) make_resident(v.data() + v.size(), (n - v.size()) * sizeof(T));
+}
+
+// Room in `v` for `extra` more elements, for a vector filled by appending:
+// where it must grow it doubles, as appending would, and the pages of all
+// its new room come resident at once. The room past what is appended then
+// holds memory that appending alone would not have touched; for a vector
+// that is trimmed to its size or dropped soon after it is filled.
+template <class T, class A>
+void grow_resident(std::vector<T, A>& v, std::size_t extra) {
+  if (v.size() + extra <= v.capacity()) return;
+  reserve_resident(v, std::max(2 * v.capacity(), v.size() + extra));
 }
 
 // `v` holding `n` copies of `value`, its old contents dropped first, so that

@@ -32,8 +32,8 @@ TEST(Resident, AssigningGivesExactlyTheCopiesAskedFor) {
     std::size_t after;
   };
   const Case cases[] = {
-      {0, 0, SMALL},        {0, 0, LARGE},         {SMALL, SMALL, LARGE},  {LARGE, LARGE, SMALL},
-      {LARGE, LARGE, LARGE}, {SMALL, LARGE, LARGE}, {LARGE, LARGE, 0},      {SMALL, LARGE, SMALL + 1},
+      {0, 0, SMALL},         {0, 0, LARGE},         {SMALL, SMALL, LARGE}, {LARGE, LARGE, SMALL},
+      {LARGE, LARGE, LARGE}, {SMALL, LARGE, LARGE}, {LARGE, LARGE, 0},     {SMALL, LARGE, SMALL + 1},
   };
   for (const Case& c : cases) {
     std::vector<std::uint32_t> v;
@@ -55,6 +55,40 @@ TEST(Resident, ReservingKeepsTheElementsAndMakesRoom) {
     v.resize(n, 9u);
     EXPECT_EQ(v.data(), data);
     EXPECT_EQ(v.back(), 9u);
+  }
+}
+
+// Growing for appends keeps the elements, leaves a vector with room alone,
+// and otherwise at least doubles, so that appending stays linear.
+TEST(Resident, GrowingForAppendsDoublesOnlyWhereRoomLacks) {
+  struct Case {
+    std::size_t size;
+    std::size_t capacity;
+    std::size_t extra;
+    std::size_t least_capacity;  // afterwards
+    bool moves;
+  };
+  const Case cases[] = {
+      {0, 0, 40, 40, true},
+      {3, 40, 37, 40, false},
+      {3, 40, 38, 80, true},
+      {LARGE, LARGE, 1, 2 * LARGE, true},
+      {SMALL, SMALL, LARGE, SMALL + LARGE, true},
+      {LARGE, 2 * LARGE, LARGE, 2 * LARGE, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> v;
+    v.reserve(c.capacity);
+    v.resize(c.size);
+    std::iota(v.begin(), v.end(), 1u);
+    const std::uint32_t* data = v.data();
+    const std::size_t before = v.capacity();
+    grow_resident(v, c.extra);
+    EXPECT_GE(v.capacity(), c.least_capacity) << c.size << " + " << c.extra;
+    EXPECT_EQ(v.data() != data, c.moves) << c.size << " + " << c.extra;
+    if (!c.moves) EXPECT_EQ(v.capacity(), before);
+    ASSERT_EQ(v.size(), c.size);
+    for (std::size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i], 1u + i);
   }
 }
 
