@@ -177,6 +177,14 @@ class DistinctSpans {
     }
   }
   const std::vector<Entry>& entries() const noexcept { return entries_; }
+  // Room for `n` spans added, so that neither the entries nor the slots
+  // grow (and the slots are not laid out again) while they come.
+  void reserve(std::size_t n) {
+    entries_.reserve(n);
+    if (2 * n > slots_.size()) {
+      resize_slots(std::max<std::size_t>(1024, std::bit_ceil(2 * n)));
+    }
+  }
 
  private:
   std::size_t slot_of(std::int32_t line, std::int32_t lo, std::int32_t hi) const noexcept {
@@ -185,8 +193,8 @@ class DistinctSpans {
     const std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint32_t>(hi) * 0xC2B2AE3D27D4EB4Full);
     return static_cast<std::size_t>((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull >> shift_);
   }
-  void grow() {
-    const std::size_t size = std::max<std::size_t>(1024, 2 * slots_.size());
+  void grow() { resize_slots(std::max<std::size_t>(1024, 2 * slots_.size())); }
+  void resize_slots(std::size_t size) {
     shift_ = 64u - static_cast<unsigned>(std::countr_zero(size));
     base::assign_resident(slots_, size, std::uint32_t{0});
     for (std::size_t e = 0; e < entries_.size(); ++e) {
@@ -209,6 +217,7 @@ SpanEnds take_all(ChannelTable& table) {
     return ends;
   }
   DistinctSpans distinct;
+  distinct.reserve(table.pieces.size() + table.added.size());
   for (std::size_t k = 0; k < table.lines.size(); ++k) {
     const std::uint32_t end =
         k + 1 < table.lines.size() ? table.offsets[k + 1] : static_cast<std::uint32_t>(table.pieces.size());
