@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace tavrendol::base {
@@ -27,8 +28,17 @@ void make_resident(void* data, std::size_t bytes) noexcept;
 // current size resident: for an array that is then filled up to `n`.
 template <class T, class A>
 void reserve_resident(std::vector<T, A>& v, std::size_t n) {
-  v.reserve(n);
-  if (n > v.size()) make_resident(v.data() + v.size(), (n - v.size()) * sizeof(T));
+  if (n <= v.capacity()) {
+    if (n > v.size()) make_resident(v.data() + v.size(), (n - v.size()) * sizeof(T));
+    return;
+  }
+  // The new array's pages come resident before the elements move in, so
+  // that moving them does not fault page by page.
+  std::vector<T, A> grown(v.get_allocator());
+  grown.reserve(n);
+  make_resident(grown.data(), n * sizeof(T));
+  grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  v.swap(grown);
 }
 
 // Room in `v` for `extra` more elements, for a vector filled by appending:
