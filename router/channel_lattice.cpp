@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "base/fatal.hpp"
-#include "base/resident.hpp"
 #include "base/log.hpp"
+#include "base/resident.hpp"
 
 namespace tavrendol::router {
 
