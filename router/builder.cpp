@@ -4,11 +4,14 @@
 #include <limits>
 #include <utility>
 
+#include "base/resident.hpp"
+
 namespace tavrendol::router {
 
 namespace {
 
 constexpr int RINGS = 5;
+constexpr int SEEDS_PER_RING = 8;
 
 bool fits_i32(std::int64_t v) {
   return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
@@ -24,6 +27,9 @@ void ChannelLatticeBuilder::add_block(float x0, float y0, float x1, float y1) {
   const Block b{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
   if (!(b.x0 <= region.x1 && b.x1 >= region.x0 && b.y0 <= region.y1 && b.y1 >= region.y0)) return;
   blocks.push_back(b);
+  // A job adds thousands of blocks, and their seeds fill megabytes; trimmed
+  // once built, the list may take its room in whole steps.
+  base::grow_resident(seeds, RINGS * SEEDS_PER_RING);
   for (std::int32_t ring = 0; ring < RINGS; ++ring) {
     add_routing_moat(b.x0, b.y0, b.x1, b.y1, ring, ring == 0 ? costs::MOAT_RING_0 : costs::MOAT_OUTER_RING);
   }
@@ -54,7 +60,12 @@ void ChannelLatticeBuilder::add_routing_moat(std::int32_t a, std::int32_t b, std
 ClosedRouter ChannelLatticeBuilder::build_closed() && {
   // The seeds stay with the built router for as long as it lives, so they
   // keep no room to grow.
-  seeds.shrink_to_fit();
+  {
+    std::vector<ChannelSeed> exact;
+    base::reserve_resident(exact, seeds.size());
+    exact.assign(seeds.begin(), seeds.end());
+    seeds = std::move(exact);
+  }
   ChannelLattice ng(std::move(blocks), region, Requests{std::move(seeds), std::move(endpoints)});
   const Requests& requests = ng.requests();
   for (const ChannelSeed& s : requests.seeds) {

@@ -8,6 +8,7 @@
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
+#include "base/resident.hpp"
 
 namespace tavrendol::router {
 
@@ -106,6 +107,7 @@ void radix_sort(std::vector<T>& items, std::vector<T>& scratch) {
   for (const T& t : items) {
     for (unsigned d = 0; d < digits; ++d) ++counts[d * RADIX + ((t.key >> (d * BITS)) & MASK)];
   }
+  base::reserve_resident(scratch, n);
   scratch.resize(n);
   for (unsigned d = 0; d < digits; ++d) {
     std::uint32_t* c = &counts[d * RADIX];
@@ -175,6 +177,14 @@ class DistinctSpans {
     }
   }
   const std::vector<Entry>& entries() const noexcept { return entries_; }
+  // Room for `n` spans added, so that neither the entries nor the slots
+  // grow (and the slots are not laid out again) while they come.
+  void reserve(std::size_t n) {
+    entries_.reserve(n);
+    if (2 * n > slots_.size()) {
+      resize_slots(std::max<std::size_t>(1024, std::bit_ceil(2 * n)));
+    }
+  }
 
  private:
   std::size_t slot_of(std::int32_t line, std::int32_t lo, std::int32_t hi) const noexcept {
@@ -183,10 +193,10 @@ class DistinctSpans {
     const std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint32_t>(hi) * 0xC2B2AE3D27D4EB4Full);
     return static_cast<std::size_t>((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull >> shift_);
   }
-  void grow() {
-    const std::size_t size = std::max<std::size_t>(1024, 2 * slots_.size());
+  void grow() { resize_slots(std::max<std::size_t>(1024, 2 * slots_.size())); }
+  void resize_slots(std::size_t size) {
     shift_ = 64u - static_cast<unsigned>(std::countr_zero(size));
-    slots_.assign(size, 0);
+    base::assign_resident(slots_, size, std::uint32_t{0});
     for (std::size_t e = 0; e < entries_.size(); ++e) {
       std::size_t i = slot_of(entries_[e].line, entries_[e].span.lo, entries_[e].span.hi);
       while (slots_[i] != 0) i = (i + 1) & (size - 1);
@@ -207,6 +217,7 @@ SpanEnds take_all(ChannelTable& table) {
     return ends;
   }
   DistinctSpans distinct;
+  distinct.reserve(table.pieces.size() + table.added.size());
   for (std::size_t k = 0; k < table.lines.size(); ++k) {
     const std::uint32_t end =
         k + 1 < table.lines.size() ? table.offsets[k + 1] : static_cast<std::uint32_t>(table.pieces.size());
@@ -225,8 +236,8 @@ SpanEnds take_all(ChannelTable& table) {
   packing.line0 = line_lo;
   packing.positions.close();
   packing.shift = packing.positions.bits();
-  ends.opens.reserve(distinct.entries().size());
-  ends.closes.reserve(distinct.entries().size());
+  base::reserve_resident(ends.opens, distinct.entries().size());
+  base::reserve_resident(ends.closes, distinct.entries().size());
   for (const DistinctSpans::Entry& e : distinct.entries()) {
     ends.opens.push_back({packing.key(e.line, e.span.lo), e.span.cost});
     ends.closes.push_back({packing.key(e.line, e.span.hi), e.span.cost});
@@ -306,8 +317,8 @@ Crossings intersections(const ChannelTable& rows, const ChannelTable& cols) {
   auto column = [&](std::int32_t x) { return static_cast<std::uint64_t>(std::int64_t{x} - x_lo); };
   std::vector<RowEnd> starts;
   std::vector<RowEnd> ends;
-  starts.reserve(rows.pieces.size());
-  ends.reserve(rows.pieces.size());
+  base::reserve_resident(starts, rows.pieces.size());
+  base::reserve_resident(ends, rows.pieces.size());
   for (std::uint32_t k = 0; k < rows.lines.size(); ++k) {
     for (const ChannelSpan& p : rows.on(rows.lines[k])) {
       starts.push_back({column(p.lo), k});
@@ -630,7 +641,8 @@ void ChannelLattice::update() {
     base::Span span(INFO, TARGET, "resegment", "nodes={}", points.size());
     // The crossings row by row: counted out by row, which keeps each row's
     // in x order.
-    std::vector<std::uint32_t> by_row(points.size());
+    std::vector<std::uint32_t> by_row;
+    base::assign_resident(by_row, points.size(), std::uint32_t{0});
     {
       std::vector<std::uint32_t> next(uncut_rows.lines.size() + 1, 0);
       for (std::uint32_t row : crossings.rows) ++next[row + 1];
@@ -695,7 +707,8 @@ void ChannelLattice::update() {
   std::vector<Point> nodes;
   std::vector<std::int32_t> columns;
   std::vector<std::uint32_t> column_starts;
-  std::vector<std::uint32_t> column_nodes(2 * vertical_.pieces.size());
+  std::vector<std::uint32_t> column_nodes;
+  base::assign_resident(column_nodes, 2 * vertical_.pieces.size(), std::uint32_t{0});
   {
     base::Span span(INFO, TARGET, "endpoints");
     // Every crossing lies on a column, so the column pieces' ends, in (x, y)
@@ -708,7 +721,8 @@ void ChannelLattice::update() {
       std::int32_t y;
     };
     std::vector<RowEnd> row_ends;
-    std::vector<std::uint32_t> uncut_nodes(2 * uncut_rows.pieces.size());
+    std::vector<std::uint32_t> uncut_nodes;
+    base::assign_resident(uncut_nodes, 2 * uncut_rows.pieces.size(), std::uint32_t{0});
     AxisKeys xs;
     if (!uncut_rows.pieces.empty()) {
       for (const ChannelSpan& p : uncut_rows.pieces) {
@@ -716,7 +730,7 @@ void ChannelLattice::update() {
         xs.see(p.hi);
       }
       xs.close();
-      row_ends.reserve(uncut_nodes.size());
+      base::reserve_resident(row_ends, uncut_nodes.size());
       std::uint32_t i = 0;
       for (std::size_t k = 0; k < uncut_rows.lines.size(); ++k) {
         const std::int32_t y = uncut_rows.lines[k];
@@ -746,7 +760,8 @@ void ChannelLattice::update() {
       return !nodes.empty() && nodes.back() == q ? static_cast<std::uint32_t>(nodes.size() - 1) : push(q);
     };
     // The node of every crossing, met as the end of a column piece.
-    std::vector<std::uint32_t> crossing_nodes(points.size());
+    std::vector<std::uint32_t> crossing_nodes;
+    base::assign_resident(crossing_nodes, points.size(), std::uint32_t{0});
     std::size_t r = 0;
     std::size_t c = 0;
     std::uint32_t i = 0;
@@ -784,12 +799,12 @@ void ChannelLattice::update() {
       graph.columns = std::move(columns);
       graph.column_starts = std::move(column_starts);
       graph.slice_columns();
-      graph.links.assign(graph.nodes.size(), {NO_EDGE, NO_EDGE, NO_EDGE, NO_EDGE});
+      base::assign_resident(graph.links, graph.nodes.size(), {NO_EDGE, NO_EDGE, NO_EDGE, NO_EDGE});
     }
     {
       base::Span add_edges(INFO, TARGET, "add_edges", "edges={}",
                                 horizontal_.pieces.size() + vertical_.pieces.size());
-      graph.edges.reserve(horizontal_.pieces.size() + vertical_.pieces.size());
+      base::reserve_resident(graph.edges, horizontal_.pieces.size() + vertical_.pieces.size());
       auto link = [&](std::uint32_t a, std::uint32_t b, Cost weight, Heading forward) {
         const auto e = static_cast<std::uint32_t>(graph.edges.size());
         graph.edges.push_back({a, b, weight});

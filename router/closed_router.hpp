@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/large_pages.hpp"
 #include "router/cost.hpp"
 #include "router/debug_mark.hpp"
 #include "router/heading.hpp"
@@ -124,14 +125,14 @@ struct LegSearch {
     }
   };
   using Queue = RadixQueue<Queued, QueuedKey, 64>;
-  std::vector<StateSlot> states;
+  base::LargeVector<StateSlot> states;
   Queue queue;
   std::uint32_t generation = 0;
 
   bool bounds_ready = false;
   // By node; the edges' prices kept in step with the wire costs added since
   // the bounds were prepared.
-  std::vector<NodeSlot> nodes;
+  base::LargeVector<NodeSlot> nodes;
   std::vector<Cost> across_columns;  // cheapest cost from the first distinct x to each
   std::vector<Cost> across_rows;
   // What each axis's sums add up, gap by gap between consecutive distinct

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/resident.hpp"
 #include "router/closed_router.hpp"
 #include "router/unit_queue.hpp"
 
@@ -125,6 +126,53 @@ void sum_across(const detail::LegSearch::AxisGaps& gaps, std::size_t first, std:
   }
 }
 
+// The distinct ys of the nodes, ascending, and each node's place among them,
+// by counting, where the ys lie close together: the least and the greatest
+// (the ends of runs on the region's rim, far off) aside, the rest span few
+// more rows than there are nodes. Two passes over the nodes and one over
+// those rows, instead of sorting every node's y and searching each one.
+// False, with nothing written, where they spread further.
+template <class Place>
+bool rank_by_counting(const Lattice& g, std::vector<std::int32_t>& distinct, Place&& place) {
+  if (g.nodes.empty()) return true;
+  std::int32_t least = g.nodes.front().y;
+  std::int32_t greatest = least;
+  for (const Point& p : g.nodes) {
+    least = std::min(least, p.y);
+    greatest = std::max(greatest, p.y);
+  }
+  std::int64_t inner_least = std::numeric_limits<std::int64_t>::max();
+  std::int64_t inner_greatest = std::numeric_limits<std::int64_t>::min();
+  for (const Point& p : g.nodes) {
+    if (p.y == least || p.y == greatest) continue;
+    inner_least = std::min<std::int64_t>(inner_least, p.y);
+    inner_greatest = std::max<std::int64_t>(inner_greatest, p.y);
+  }
+  const std::uint64_t rows =
+      inner_least > inner_greatest ? 0 : static_cast<std::uint64_t>(inner_greatest - inner_least) + 1;
+  if (rows > 4 * g.nodes.size() + 4096) return false;
+  // Per row of the inner span: first whether a node lies on it, then its
+  // place; the least y takes place 0.
+  std::vector<std::uint32_t> rank(rows, 0);
+  for (const Point& p : g.nodes) {
+    if (p.y != least && p.y != greatest) rank[static_cast<std::size_t>(p.y - inner_least)] = 1;
+  }
+  distinct.clear();
+  distinct.push_back(least);
+  for (std::size_t k = 0; k < rows; ++k) {
+    if (rank[k] == 0) continue;
+    rank[k] = static_cast<std::uint32_t>(distinct.size());
+    distinct.push_back(static_cast<std::int32_t>(inner_least + static_cast<std::int64_t>(k)));
+  }
+  if (greatest != least) distinct.push_back(greatest);
+  const auto last = static_cast<std::uint32_t>(distinct.size() - 1);
+  for (std::size_t n = 0; n < g.nodes.size(); ++n) {
+    const std::int32_t y = g.nodes[n].y;
+    place(n, y == least ? 0 : y == greatest ? last : rank[static_cast<std::size_t>(y - inner_least)]);
+  }
+  return true;
+}
+
 // Writes each node's place among the distinct xs (or ys) into its slot's
 // column (or row).
 void axis_bounds(const Lattice& g, bool horizontal, std::span<detail::LegSearch::NodeSlot> slots,
@@ -147,7 +195,7 @@ void axis_bounds(const Lattice& g, bool horizontal, std::span<detail::LegSearch:
         place(n, static_cast<std::uint32_t>(k));
       }
     }
-  } else {
+  } else if (!rank_by_counting(g, distinct, place)) {
     distinct.resize(g.nodes.size());
     for (std::size_t n = 0; n < g.nodes.size(); ++n) distinct[n] = g.nodes[n].y;
     std::sort(distinct.begin(), distinct.end());
@@ -308,8 +356,12 @@ constexpr std::uint32_t LANDMARK_CAP = LANDMARK_UNREACHED - 1;
 // landmarks and starts again.
 constexpr std::uint64_t LANDMARK_TRIGGER = 2000;
 constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
-// Landmarks per side of the rim besides the corners, and how many of them
-// one search asks.
+// Landmarks per side of the rim, evenly spaced along it, and how many of
+// them one search asks. Corners make poor landmarks for the grid job: its
+// long legs run along rows and columns, and the cost from the middle of a
+// side they cross bounds them better. One amid each side bounds its searches
+// better than those four together with the corners did, at half the
+// measuring and half the room per node.
 constexpr int LANDMARKS_PER_SIDE = 1;
 constexpr std::size_t ACTIVE_LANDMARKS = 4;
 
@@ -470,7 +522,7 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
                   std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units,
                   std::span<detail::LegSearch::StateSlot> slots, UnitQueue& queue) {
   const Moves moves(nodes, slots);
-  units.assign(nodes.size() * MOVED, LINE_FAR);
+  base::assign_resident(units, nodes.size() * MOVED, LINE_FAR);
   queue.clear();
   for (const detail::LegSearch::LineEnd& e : ends) {
     for (std::uint32_t h = 0; h < MOVED; ++h) {
@@ -534,7 +586,7 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
 // their differences still bound the rest; held at a cap they change by no
 // more than before along any move, so they still bound it consistently.
 void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint32_t>& out, UnitQueue& queue) {
-  out.assign(moves.nodes(), LANDMARK_UNREACHED);
+  base::assign_resident(out, moves.nodes(), LANDMARK_UNREACHED);
   queue.clear();
   out[source] = 0;
   queue.push(0, source);
@@ -554,9 +606,9 @@ void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint3
   }
 }
 
-// The nodes nearest the corners of the box of the lattice's nodes and
-// nearest evenly spaced points along its sides; the ends of runs on the
-// region's rim are left out, as they lie far beyond anything routed.
+// The nodes nearest evenly spaced points along the sides of the box of the
+// lattice's nodes; the ends of runs on the region's rim are left out, as
+// they lie far beyond anything routed.
 std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
   auto inner = [&](Point p) { return p.x != region.x0 && p.x != region.x1 && p.y != region.y0 && p.y != region.y1; };
   std::int64_t x0 = UNREACHED, y0 = UNREACHED, x1 = -UNREACHED, y1 = -UNREACHED;
@@ -569,7 +621,7 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
   }
   std::vector<std::uint32_t> out;
   if (x0 > x1) return out;
-  std::vector<std::pair<std::int64_t, std::int64_t>> targets{{x0, y0}, {x1, y1}, {x1, y0}, {x0, y1}};
+  std::vector<std::pair<std::int64_t, std::int64_t>> targets;
   for (int k = 1; k <= LANDMARKS_PER_SIDE; ++k) {
     const std::int64_t mx = x0 + (x1 - x0) * k / (LANDMARKS_PER_SIDE + 1);
     const std::int64_t my = y0 + (y1 - y0) * k / (LANDMARKS_PER_SIDE + 1);
@@ -600,7 +652,7 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
 void ClosedRouter::prepare_bounds() {
   if (search_.bounds_ready) return;
   const Lattice& g = channels_.lattice_;
-  search_.nodes.resize(g.nodes.size());
+  base::assign_resident(search_.nodes, g.nodes.size(), detail::LegSearch::NodeSlot{});
   axis_bounds(g, true, search_.nodes, search_.column_gaps, search_.across_columns);
   axis_bounds(g, false, search_.nodes, search_.row_gaps, search_.across_rows);
   for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
@@ -617,7 +669,7 @@ void ClosedRouter::prepare_bounds() {
     slot.east_step = has(Heading::East) ? step_cost(g, g.edge_towards(n, Heading::East)) : 0;
     slot.south_step = has(Heading::South) ? step_cost(g, g.edge_towards(n, Heading::South)) : 0;
   }
-  search_.states.assign(g.nodes.size() * MOVED + 1, detail::LegSearch::StateSlot{});
+  base::assign_resident(search_.states, g.nodes.size() * MOVED + 1, detail::LegSearch::StateSlot{});
   search_.generation = 0;
   forget_measured_bounds();
   search_.bounds_ready = true;
@@ -662,7 +714,7 @@ void ClosedRouter::prepare_landmarks() {
   search_.active.clear();
   const std::vector<std::uint32_t> landmarks = pick_landmarks(g, channels_.region());
   search_.landmark_count = landmarks.size();
-  search_.landmark_costs.assign(g.nodes.size() * landmarks.size(), LANDMARK_UNREACHED);
+  base::assign_resident(search_.landmark_costs, g.nodes.size() * landmarks.size(), LANDMARK_UNREACHED);
   // Measured one landmark at a time into a flat row, then interleaved, so
   // that the measuring walks memory in order.
   std::vector<std::uint32_t> row;
@@ -721,7 +773,7 @@ void ClosedRouter::choose_landmarks(std::uint32_t start, std::uint32_t goal) {
   const std::size_t count = search_.landmark_count;
   const std::uint32_t* at_start = search_.landmark_costs.data() + start * count;
   const std::uint32_t* at_goal = search_.landmark_costs.data() + goal * count;
-  std::array<std::pair<std::uint32_t, std::uint32_t>, 4 * (LANDMARKS_PER_SIDE + 1)> ranked;
+  std::array<std::pair<std::uint32_t, std::uint32_t>, 4 * LANDMARKS_PER_SIDE> ranked;
   std::size_t n = 0;
   for (std::uint32_t l = 0; l < count; ++l) {
     const std::uint32_t a = at_start[l];

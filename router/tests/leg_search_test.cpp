@@ -353,6 +353,50 @@ TEST(LegSearch, FindsTheLeastCostOnRandomLattices) {
   EXPECT_GT(unreachable, 0);
 }
 
+// Lattices whose rows lie close together and lattices whose rows lie far
+// apart, a few blocks and wire ends scattered over a wide region: the
+// bounds rank every node's row either way, and every leg costs what plain
+// Dijkstra finds.
+TEST(LegSearch, FindsTheLeastCostWhetherRowsLieCloseOrFarApart) {
+  struct Case {
+    const char* name;
+    int spread;  // blocks and ends lie within ±spread steps
+  };
+  const Case cases[] = {{"close", 40}, {"far apart", 60000}};
+  std::mt19937 rng(29);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
+  for (const Case& c : cases) {
+    int searched = 0;
+    for (int round = 0; round < 12; ++round) {
+      ChannelLatticeBuilder b(Region{-2 * c.spread, 2 * c.spread, -2 * c.spread, 2 * c.spread});
+      for (int i = pick(1, 5); i > 0; --i) {
+        const int x = pick(-c.spread, c.spread);
+        const int y = pick(-c.spread, c.spread);
+        b.add_block(15.0f * x, 15.0f * y, 15.0f * (x + pick(0, 6)), 15.0f * (y + pick(0, 6)));
+      }
+      Points ends;
+      for (int i = pick(3, 6); i > 0; --i) ends.push_back({pick(-c.spread, c.spread), pick(-c.spread, c.spread)});
+      b.endpoints = ends;
+      ClosedRouter r = build(std::move(b));
+      if (round % 2 == 1) r.prepare_landmarks();
+      for (int leg = 0; leg < 8; ++leg) {
+        const Point from = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+        const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+        const std::optional<Heading> h = headings[pick(0, 4)];
+        const RoutedLeg got = r.route_leg(from, to, h);
+        const std::optional<Cost> least = least_cost(r, from, to, h);
+        ASSERT_EQ(got.fallback, !least.has_value()) << c.name << " round " << round << " leg " << leg;
+        if (got.fallback) continue;
+        ++searched;
+        EXPECT_EQ(path_cost(r, got.points, h), least) << c.name << " round " << round << " leg " << leg;
+        if (leg % 2 == 0) r.bump_leg(got.points, costs::WIRE);
+      }
+    }
+    EXPECT_GT(searched, 40) << c.name;
+  }
+}
+
 // A leg is the same whichever end the search sets out from, so the router
 // is free to search it backwards; the leg still runs from `from` to `to`,
 // its heading is that of its last move (the given one only for a leg that

@@ -1,0 +1,69 @@
+#pragma once
+// Making the pages of a big array resident in one go. An array that is about
+// to be written from end to end takes its pages one fault at a time, each
+// fault a trip into the kernel that costs far more than writing the page;
+// asking the kernel for all of them at once costs a small part of that. The
+// array takes exactly the memory it would have taken anyway: only pages that
+// the writes would touch are asked for.
+//
+// Where the system cannot do it (another kernel or platform) nothing happens
+// and the pages come one fault at a time as before.
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+namespace tavrendol::base {
+
+// Below this many bytes an array is left to fault its few pages.
+inline constexpr std::size_t RESIDENT_FROM = std::size_t{64} << 10;
+
+// Makes resident every page that [data, data + bytes) touches. Contract:
+// the range is writable memory of the caller's, and the caller writes all
+// of it (a page that holds only part of it is written in that part).
+void make_resident(void* data, std::size_t bytes) noexcept;
+
+// Room in `v` for `n` elements, with the pages of the elements beyond its
+// current size resident: for an array that is then filled up to `n`.
+template <class T, class A>
+void reserve_resident(std::vector<T, A>& v, std::size_t n) {
+  if (n <= v.capacity()) {
+    if (n > v.size()) make_resident(v.data() + v.size(), (n - v.size()) * sizeof(T));
+    return;
+  }
+  // The new array's pages come resident before the elements move in, so
+  // that moving them does not fault page by page.
+  std::vector<T, A> grown(v.get_allocator());
+  grown.reserve(n);
+  make_resident(grown.data(), n * sizeof(T));
+  grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  v.swap(grown);
+}
+
+// Room in `v` for `extra` more elements, for a vector filled by appending:
+// where it must grow it doubles, as appending would, and the pages of all
+// its new room come resident at once. The room past what is appended then
+// holds memory that appending alone would not have touched; for a vector
+// that is trimmed to its size or dropped soon after it is filled.
+template <class T, class A>
+void grow_resident(std::vector<T, A>& v, std::size_t extra) {
+  if (v.size() + extra <= v.capacity()) return;
+  reserve_resident(v, std::max(2 * v.capacity(), v.size() + extra));
+}
+
+// `v` holding `n` copies of `value`, its old contents dropped first, so that
+// a vector that must grow never holds the old and the new array at once, and
+// the new one's pages come resident in one go.
+template <class T, class A>
+void assign_resident(std::vector<T, A>& v, std::size_t n, const T& value) {
+  if (v.capacity() < n) {
+    v.clear();
+    v.shrink_to_fit();
+  }
+  v.clear();
+  reserve_resident(v, n);
+  v.assign(n, value);
+}
+
+}  // namespace tavrendol::base
