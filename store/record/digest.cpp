@@ -8,6 +8,12 @@ namespace tavrendol::store::record {
 Digest Digest::of(std::span<const std::uint8_t> data) { return Digest{base::blake3(data)}; }
 Digest Digest::of(std::string_view data) { return Digest{base::blake3(data)}; }
 
+Digest Digest::of(const storage::Parts& data) {
+  base::Blake3 hasher;
+  data.each([&](std::span<const std::uint8_t> part) { hasher.update(part); });
+  return Digest{hasher.finalize()};
+}
+
 Digest Digest::genesis() {
   static const Digest g = of(MANIFEST_FORMAT);
   return g;

@@ -32,7 +32,10 @@ namespace tavrendol::store::revs {
 class Encodings {
  public:
   struct Encoded {
-    storage::Bytes bytes;
+    // The gzip member in parts, shared with the texts written before it
+    // where the documents agree.
+    storage::Parts bytes;
+    record::Digest digest;
     // The length of the text before compression.
     std::size_t text_size = 0;
     // Whether the text reads back as the document it was written from.
@@ -44,7 +47,7 @@ class Encodings {
   void keep(const doc::Document& document, Encoded encoded);
   // The document whose kept text is exactly these bytes and reads back as
   // it, or null.
-  const doc::Document* written_as(std::span<const std::uint8_t> bytes) const;
+  const doc::Document* written_as(const storage::Parts& bytes) const;
 
   Pieces& pieces() noexcept { return pieces_; }
 
