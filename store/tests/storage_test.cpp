@@ -62,6 +62,28 @@ TEST(Parts, CompareAndHashTheirBytesHoweverTheyAreCut) {
   }
 }
 
+// Long bytes hash alike in parts of any length, across the runs the hasher
+// is handed.
+TEST(Parts, LongBytesHashAlikeHoweverTheyAreCut) {
+  const std::vector<std::vector<std::size_t>> cuts = {
+      {200'000},
+      {1, 65'535, 65'536, 70'000},
+      {2 * 65'536 + 5, 7},
+      {3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000,
+       3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 1},
+  };
+  for (const std::vector<std::size_t>& sizes : cuts) {
+    Parts parts;
+    std::uint8_t next = 0;
+    for (const std::size_t n : sizes) {
+      Bytes part(n);
+      for (std::uint8_t& b : part) b = next += 7;
+      parts.add(std::move(part));
+    }
+    EXPECT_EQ(record::Digest::of(parts), record::Digest::of(parts.joined())) << sizes.size() << " parts";
+  }
+}
+
 TEST(Name, TrimsAndKeepsOnlySinglePathComponents) {
   struct Case {
     std::string_view text;
