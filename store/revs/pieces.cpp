@@ -155,6 +155,7 @@ IoResult<storage::Parts> Pieces::pack() {
         return;
       }
       p.crc = *text_crc;
+      p.crc_shift = Segments::crc_shift(p.text_size);
       p.fresh = false;
       // The segment is kept for as long as the piece stays unchanged.
       if (segment.capacity() - segment.size() > segment.size() / 4) segment.shrink_to_fit();
@@ -162,7 +163,7 @@ IoResult<storage::Parts> Pieces::pack() {
     }
     out.add(p.packed);
     reads_back &= p.reads_back;
-    crc = Segments::join_crc(crc, p.crc, p.text_size);
+    crc = Segments::join_crc_by(crc, p.crc, p.crc_shift);
     length += p.text_size;
   };
   auto place_around = [&](std::size_t j) {

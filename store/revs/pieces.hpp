@@ -69,6 +69,8 @@ class Pieces {
     bool fresh = false;
     bool reads_back = true;
     std::uint32_t crc = 0;
+    // Segments::crc_shift of the text's size.
+    std::uint32_t crc_shift = 0;
     std::size_t text_size = 0;
     std::size_t at = 0;
     storage::Part packed;
