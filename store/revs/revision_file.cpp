@@ -95,10 +95,17 @@ const Document* Encodings::written_as(const storage::Parts& bytes) const {
   return nullptr;
 }
 
+std::span<const doc::AssetHash> Encodings::references_of(const Document* written) const {
+  for (const Entry& e : entries_)
+    if (&e.document == written) return e.references;
+  return {};
+}
+
 void Encodings::keep(const Document& document, Encoded encoded) {
   std::erase_if(entries_, [&](const Entry& e) { return same_content(e.document.content(), document.content()); });
   if (entries_.size() == KEPT) entries_.erase(entries_.begin());
-  entries_.push_back(Entry{document, std::move(encoded)});
+  std::vector<doc::AssetHash> references = references_.of(document);
+  entries_.push_back(Entry{document, std::move(encoded), std::move(references)});
 }
 
 IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Document& document, assets::AssetSink& sink,
@@ -113,11 +120,16 @@ IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Docume
   return digest;
 }
 
-std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev, const Encodings* encodings) {
+namespace {
+
+// read, and the kept document whose text the copy holds, if any.
+std::expected<Document, RevFault> read_kept(Backing& backing, std::uint64_t rev, const Encodings* encodings,
+                                            const Document** kept) {
   if (rev == 0) return Document();
   std::expected<storage::Parts, RevFault> copy = copy_of(backing, rev);
   if (!copy) return std::unexpected(std::move(copy.error()));
   if (const Document* written = encodings != nullptr ? encodings->written_as(*copy) : nullptr) {
+    *kept = written;
     // Exactly the text written from that document: it decodes to the same
     // content without payloads, made a new value as decoding makes it (an
     // allocator that covers the identifiers it holds, revision 0), then
@@ -136,6 +148,32 @@ std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev, cons
   return Document::restored(*document, doc::Rev(rev), document->allocator());
 }
 
+std::expected<Document, RevFault> attached_to(Document document, assets::AssetSource& source,
+                                              std::span<const doc::AssetHash> referenced) {
+  auto fetched = document.attach_assets(referenced, [&source](const doc::AssetHash& hash) {
+    return assets::hydrate(source, hash);
+  });
+  if (!fetched) return std::unexpected(RevFault(rev_fault::ArtworkFault{std::move(fetched.error())}));
+  return document;
+}
+
+}  // namespace
+
+std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev, const Encodings* encodings) {
+  const Document* kept = nullptr;
+  return read_kept(backing, rev, encodings, &kept);
+}
+
+std::expected<Document, RevFault> read_attached(Backing& backing, std::uint64_t rev, assets::AssetSource& source,
+                                                const Encodings* encodings) {
+  const Document* kept = nullptr;
+  std::expected<Document, RevFault> document = read_kept(backing, rev, encodings, &kept);
+  if (!document) return document;
+  if (kept != nullptr) return attached_to(std::move(*document), source, encodings->references_of(kept));
+  const std::vector<doc::AssetHash> referenced = document->referenced_assets();
+  return attached_to(std::move(*document), source, referenced);
+}
+
 std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t rev) {
   if (rev == 0) return record::Digest::of_nothing();
   std::expected<storage::Parts, RevFault> copy = copy_of(backing, rev);
@@ -144,11 +182,8 @@ std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t re
 }
 
 std::expected<Document, RevFault> attached(Document document, assets::AssetSource& source) {
-  auto fetched = document.attach_assets([&source](const doc::AssetHash& hash) {
-    return assets::hydrate(source, hash);
-  });
-  if (!fetched) return std::unexpected(RevFault(rev_fault::ArtworkFault{std::move(fetched.error())}));
-  return document;
+  const std::vector<doc::AssetHash> referenced = document.referenced_assets();
+  return attached_to(std::move(document), source, referenced);
 }
 
 }  // namespace tavrendol::store::revs

@@ -394,6 +394,28 @@ TEST(StoreWrite, EachFileHoldsWhatAFreshWriteHoldsAndSharesWhatItRepeats) {
   }
 }
 
+// A step back to a revision whose text is still kept brings back the
+// artwork its records name, as reading the file afresh does.
+TEST(StoreWrite, StepsToKeptTextsBringTheirArtworkBack) {
+  Memory m = Memory::make("scale.tvd");
+  Store store = seeded_store(m);
+  const doc::Asset art = doc::testing::svg_asset("<svg/>");
+  doc::Block with_icon = block_in(1);
+  with_icon.icon.asset = art.hash();
+  ASSERT_EQ(store.write(change::Edit{Commit{"Add icon", {doc::testing::add_asset(art), created<BlockOp>(2, with_icon)}}},
+                        plain_context()),
+            Rev(2));
+  const doc::Document iconed = store.repo().head();
+  ASSERT_EQ(store.write(change::Edit{Commit{"Delete", {doc::testing::deleted<BlockOp>(2)}}}, plain_context()), Rev(3));
+  const doc::Document deleted = store.repo().head();
+  ASSERT_EQ(store.write(change::Undo{Rev(3)}, plain_context()), Rev(4));
+  EXPECT_EQ(store.repo().head().content(), iconed.content());
+  EXPECT_EQ(store.repo().head().content(), store.container().read_rev(2)->content());
+  ASSERT_EQ(store.write(change::Redo{Rev(4)}, plain_context()), Rev(5));
+  EXPECT_EQ(store.repo().head().content(), store.container().read_rev(3)->content());
+  EXPECT_EQ(store.repo().head().blocks(), deleted.blocks());
+}
+
 TEST(StoreWrite, UndoingTheFirstEditOfAnUnseededStoreRestoresTheEmptyDocument) {
   Memory m = Memory::make("scale.tvd");
   auto store = Store::creating(Any(m), steady());
