@@ -11,6 +11,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -185,10 +186,16 @@ class Document {
   template <class Fetch>
   auto attach_assets(Fetch&& fetch)
       -> std::expected<void, typename std::invoke_result_t<Fetch&, const AssetHash&>::error_type> {
+    return attach_assets(referenced_assets(), std::forward<Fetch>(fetch));
+  }
+  // The same, with what referenced_assets answers already at hand.
+  template <class Fetch>
+  auto attach_assets(std::span<const AssetHash> referenced, Fetch&& fetch)
+      -> std::expected<void, typename std::invoke_result_t<Fetch&, const AssetHash&>::error_type> {
     // The content is shared with copies of this document: the first insert
     // copies it (its maps, not its records), later ones go into that copy.
     std::shared_ptr<Content> changed;
-    for (const AssetHash& digest : referenced_assets()) {
+    for (const AssetHash& digest : referenced) {
       if (content_->assets.contains(digest)) continue;
       auto fetched = fetch(digest);
       if (!fetched) {

@@ -1,5 +1,6 @@
 #include "kernel/session.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/log.hpp"
@@ -308,7 +309,7 @@ tools::CommandSet Session::available_commands(bool unlocked) {
 
 // ------------------------------------------------------------------ view models
 
-std::vector<store::history::Row> Session::history_rows() const { return chrome::history_rows(doc); }
+store::history::Rows Session::history_rows() { return history_shown.of(doc.history_source(), doc.tags()); }
 
 chrome::NavTree Session::nav_tree() {
   nav_cache = chrome::NavTree::following(nav_cache, view(), path, chrome::selected_blocks(tool.selection()));
@@ -334,11 +335,24 @@ editor::model::ToolKind displayed_kind(editor::model::ToolKind kind) noexcept {
 
 editor::model::ToolKind Session::displayed_tool() const noexcept { return displayed_kind(tool.kind()); }
 
-chrome::TopBar Session::top_bar(std::span<const store::history::Row> rows) {
+chrome::TopBar Session::top_bar(const store::history::Rows& rows) {
   Consequences steps = consequences();
+  // The age of a viewed revision comes from the first row standing for it.
+  std::span<const store::history::Row> viewed_row;
+  if (viewed) {
+    const std::uint64_t rev = viewed->rev.value;
+    // Both sources give the row of rev r at index r − 1; a row found
+    // elsewhere is looked for.
+    if (rev >= 1 && rev <= rows.size() && rows[rev - 1].rev == rev) {
+      viewed_row = std::span(&rows[rev - 1], 1);
+    } else {
+      const auto it = std::find_if(rows.begin(), rows.end(), [&](const store::history::Row& r) { return r.rev == rev; });
+      if (it != rows.end()) viewed_row = std::span(&*it, 1);
+    }
+  }
   return chrome::top_bar(doc, chrome::TopBarInput{
                                   .viewed = viewed ? std::optional(viewed->rev.value) : std::nullopt,
-                                  .rows = rows,
+                                  .rows = viewed_row,
                                   .now = store::history::now(),
                                   .name = pending_name().value_or(std::string()),
                                   .path = standing(),

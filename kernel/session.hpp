@@ -58,6 +58,7 @@
 #include "store/facade/doc.hpp"
 #include "store/facade/document_nonce.hpp"
 #include "store/history/row.hpp"
+#include "store/history/rows.hpp"
 #include "store/record/identity.hpp"
 #include "tools/command.hpp"
 #include "tools/effect.hpp"
@@ -151,6 +152,9 @@ struct Session {
   // The last navigation tree, whose nodes the next one shares while the
   // document on view is the same value.
   chrome::NavTree nav_cache;
+  // The history panel's rows as the last frame showed them, followed to
+  // the history as it stands by the next one.
+  store::history::Following history_shown;
   // The name, title block and colour scheme exports are handed out with.
   Sheet sheet;
   // The key a cut records and a paste compares: the container's nonce, or
@@ -248,12 +252,14 @@ struct Session {
   Consequences consequences();
 
   // --- view models -----------------------------------------------------------------
-  std::vector<store::history::Row> history_rows() const;
+  // The history rows, shared with the ones the last frame showed where the
+  // history has not changed.
+  store::history::Rows history_rows();
   chrome::NavTree nav_tree();
   chrome::Ground ground() const;
   editor::model::ToolKind displayed_tool() const noexcept;
   // The age of a viewed revision comes from these rows (`history_rows`).
-  chrome::TopBar top_bar(std::span<const store::history::Row> rows);
+  chrome::TopBar top_bar(const store::history::Rows& rows);
   chrome::Reading reading();
   std::optional<chrome::Overlay> overlay(const std::optional<geom::Rect>& rect,
                                          const tools::CommandSet& commands);

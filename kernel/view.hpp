@@ -23,7 +23,7 @@
 #include "paint/draw_op.hpp"
 #include "paint/edit.hpp"
 #include "paint/vantage.hpp"
-#include "store/history/row.hpp"
+#include "store/history/rows.hpp"
 #include "tools/command.hpp"
 #include "tools/effect.hpp"
 #include "tools/tool.hpp"
@@ -41,7 +41,8 @@ struct View {
   // The points that the polylines and polygons of `ops` name by their runs.
   std::vector<geom::Pos2> points;
   chrome::Reading reading;
-  std::vector<store::history::Row> history_rows;
+  // Shared with the views before it where the history did not change.
+  store::history::Rows history_rows;
   chrome::NavTree nav_tree;
   std::vector<chrome::Notice> notices;
   std::string title;

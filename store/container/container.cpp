@@ -120,6 +120,23 @@ IoResult<void> Container::write(const Entry& entry, std::span<const std::uint8_t
   return ready_now(storage_.write(entry, bytes));
 }
 
+IoResult<void> Container::write(const Entry& entry, const storage::Parts& parts) {
+  if (kept_) {
+    const Bytes bytes = parts.joined();
+    return write(entry, std::span<const std::uint8_t>(bytes));
+  }
+  return ready_now(storage_.write_parts(entry, parts));
+}
+
+IoResult<std::optional<storage::Parts>> Container::read_parts(const Entry& entry) {
+  if (kept_) {
+    auto it = kept_->files.find(entry);
+    if (it == kept_->files.end()) return std::optional<storage::Parts>();
+    return std::optional<storage::Parts>(storage::Parts(it->second));
+  }
+  return ready_now(storage_.read_parts(entry));
+}
+
 std::expected<void, AppendError> Container::append_row(const manifest::Row& row) {
   if (!is_held(access_)) return std::expected<void, AppendError>(std::unexpect, NotHeld{});
   std::string line = row.canonical_bytes();

@@ -8,10 +8,8 @@ namespace tavrendol::store::container {
 std::expected<doc::Document, revs::RevFault> Container::read_rev(std::uint64_t rev,
                                                                  const revs::Encodings* encodings) {
   Revs copies(*this);
-  auto document = revs::read(copies, rev, encodings);
-  if (!document) return std::unexpected(std::move(document.error()));
   Artwork artwork(*this);
-  return revs::attached(std::move(*document), artwork);
+  return revs::read_attached(copies, rev, artwork, encodings);
 }
 
 }  // namespace tavrendol::store::container

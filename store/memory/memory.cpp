@@ -49,12 +49,31 @@ storage::Name Memory::name() const { return storage::Name(held_->name); }
 
 std::string Memory::names(const storage::Entry& entry) const { return fmt::format("{} of {}", entry.text(), held_->name); }
 
+const std::map<storage::Entry, storage::Bytes>& Memory::files() const {
+  Held& h = *held_;
+  if (h.joined_stale) {
+    h.joined.clear();
+    for (const auto& [entry, parts] : h.files) h.joined.emplace(entry, parts.joined());
+    h.joined_stale = false;
+  }
+  return h.joined;
+}
+
 storage::Op<std::optional<storage::Bytes>> Memory::read(storage::Entry entry) {
   return op<std::optional<storage::Bytes>>([entry = std::move(entry)](Held& h) -> storage::IoResult<std::optional<storage::Bytes>> {
     ++h.reads;
     auto it = h.files.find(entry);
     if (it == h.files.end()) return std::optional<storage::Bytes>();
-    return std::optional<storage::Bytes>(it->second);
+    return std::optional<storage::Bytes>(it->second.joined());
+  });
+}
+
+storage::Op<std::optional<storage::Parts>> Memory::read_parts(storage::Entry entry) {
+  return op<std::optional<storage::Parts>>([entry = std::move(entry)](Held& h) -> storage::IoResult<std::optional<storage::Parts>> {
+    ++h.reads;
+    auto it = h.files.find(entry);
+    if (it == h.files.end()) return std::optional<storage::Parts>();
+    return std::optional<storage::Parts>(it->second);
   });
 }
 
@@ -68,7 +87,17 @@ storage::Op<bool> Memory::exists(storage::Entry entry) {
 storage::Op<void> Memory::write(storage::Entry entry, std::span<const std::uint8_t> bytes) {
   return op<void>([entry = std::move(entry), bytes](Held& h) mutable -> storage::IoResult<void> {
     if (auto refused = memory::wrote_one(h, entry); !refused) return refused;
-    h.files.insert_or_assign(std::move(entry), storage::Bytes(bytes.begin(), bytes.end()));
+    h.files.insert_or_assign(std::move(entry), storage::Parts(bytes));
+    h.joined_stale = true;
+    return {};
+  });
+}
+
+storage::Op<void> Memory::write_parts(storage::Entry entry, storage::Parts parts) {
+  return op<void>([entry = std::move(entry), parts = std::move(parts)](Held& h) mutable -> storage::IoResult<void> {
+    if (auto refused = memory::wrote_one(h, entry); !refused) return refused;
+    h.files.insert_or_assign(std::move(entry), std::move(parts));
+    h.joined_stale = true;
     return {};
   });
 }
@@ -76,8 +105,8 @@ storage::Op<void> Memory::write(storage::Entry entry, std::span<const std::uint8
 storage::Op<void> Memory::append(storage::Entry entry, std::span<const std::uint8_t> bytes) {
   return op<void>([entry = std::move(entry), bytes](Held& h) mutable -> storage::IoResult<void> {
     if (auto refused = memory::wrote_one(h, entry); !refused) return refused;
-    storage::Bytes& file = h.files[std::move(entry)];
-    file.insert(file.end(), bytes.begin(), bytes.end());
+    h.files[std::move(entry)].add(storage::Bytes(bytes.begin(), bytes.end()));
+    h.joined_stale = true;
     return {};
   });
 }
@@ -86,7 +115,12 @@ storage::Op<void> Memory::truncate(storage::Entry entry, std::uint64_t length) {
   return op<void>([entry = std::move(entry), length](Held& h) -> storage::IoResult<void> {
     if (auto refused = memory::wrote_one(h, entry); !refused) return refused;
     auto it = h.files.find(entry);
-    if (it != h.files.end() && it->second.size() >= length) it->second.resize(static_cast<std::size_t>(length));
+    if (it != h.files.end() && it->second.size() >= length) {
+      storage::Bytes bytes = it->second.joined();
+      bytes.resize(static_cast<std::size_t>(length));
+      it->second = storage::Parts(std::move(bytes));
+      h.joined_stale = true;
+    }
     return {};
   });
 }
@@ -105,7 +139,10 @@ storage::Op<std::vector<std::string>> Memory::list(storage::Entry dir) {
 
 storage::Op<void> Memory::remove(storage::Entry entry) {
   return op<void>([entry = std::move(entry)](Held& h) -> storage::IoResult<void> {
-    if (h.files.erase(entry) > 0) return {};
+    if (h.files.erase(entry) > 0) {
+      h.joined_stale = true;
+      return {};
+    }
     if (h.directories.erase(entry) > 0) return {};
     return std::unexpected(storage::IoError(storage::ErrorKind::NotFound));
   });
@@ -129,6 +166,7 @@ storage::Op<void> Memory::discard() {
   return op<void>([](Held& h) -> storage::IoResult<void> {
     h.files.clear();
     h.directories.clear();
+    h.joined_stale = true;
     return {};
   });
 }

@@ -24,7 +24,12 @@ enum class ClaimState : std::uint8_t { LockFile, Free, Claimed };
 // The state that every handle of one Memory shares.
 struct Held {
   std::string name;
-  std::map<storage::Entry, storage::Bytes> files;
+  // Each file as the parts it was written in; a write of plain bytes is
+  // one part, and an append adds one.
+  std::map<storage::Entry, storage::Parts> files;
+  // The files with their bytes joined, made when looked at after a change.
+  std::map<storage::Entry, storage::Bytes> joined;
+  bool joined_stale = false;
   // Directories are names only: creating one creates no file, and a file may
   // be written under a directory that was never created.
   std::set<storage::Entry> directories;
@@ -91,8 +96,11 @@ class Memory final : public storage::Storage {
   const std::vector<storage::Entry>& write_log() const noexcept { return held_->write_log; }
   std::uint64_t reads() const noexcept { return held_->reads; }
   bool delayed() const noexcept { return held_->delay; }
-  // The tree as it stands, looked at without counting a read.
-  const std::map<storage::Entry, storage::Bytes>& files() const noexcept { return held_->files; }
+  // The tree as it stands, looked at without counting a read. Valid until
+  // the next change of the tree.
+  const std::map<storage::Entry, storage::Bytes>& files() const;
+  // The same, each file as the parts it was written in.
+  const std::map<storage::Entry, storage::Parts>& parts() const noexcept { return held_->files; }
   const std::set<storage::Entry>& directories() const noexcept { return held_->directories; }
   ClaimState claim_state() const noexcept { return held_->claim_state; }
   // Leaves the lock-file state: from now on claims are settled between the
@@ -108,6 +116,9 @@ class Memory final : public storage::Storage {
   storage::Op<std::optional<storage::Bytes>> read(storage::Entry entry) override;
   storage::Op<bool> exists(storage::Entry entry) override;
   storage::Op<void> write(storage::Entry entry, std::span<const std::uint8_t> bytes) override;
+  // Keeps the parts as they are: no bytes are copied.
+  storage::Op<void> write_parts(storage::Entry entry, storage::Parts parts) override;
+  storage::Op<std::optional<storage::Parts>> read_parts(storage::Entry entry) override;
   storage::Op<void> append(storage::Entry entry, std::span<const std::uint8_t> bytes) override;
   storage::Op<void> truncate(storage::Entry entry, std::uint64_t length) override;
   storage::Op<std::vector<std::string>> list(storage::Entry dir) override;

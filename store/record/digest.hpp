@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "store/storage/parts.hpp"
+
 namespace tavrendol::store::record {
 
 // The manifest format tag; its digest is the parent of every first row.
@@ -21,6 +23,8 @@ struct Digest {
 
   static Digest of(std::span<const std::uint8_t> data);
   static Digest of(std::string_view data);
+  // Of the parts' bytes one after another.
+  static Digest of(const storage::Parts& data);
   // The digest of no bytes: the stamp of revision 0 and of an empty history.
   static Digest of_nothing() { return of(std::span<const std::uint8_t>()); }
   static Digest genesis();

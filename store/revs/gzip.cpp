@@ -301,6 +301,14 @@ std::uint32_t Segments::join_crc(std::uint32_t first, std::uint32_t second, std:
   return static_cast<std::uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(second_length)));
 }
 
+std::uint32_t Segments::crc_shift(std::size_t second_length) {
+  return static_cast<std::uint32_t>(crc32_combine_gen(static_cast<z_off_t>(second_length)));
+}
+
+std::uint32_t Segments::join_crc_by(std::uint32_t first, std::uint32_t second, std::uint32_t shift) {
+  return static_cast<std::uint32_t>(crc32_combine_op(first, second, shift));
+}
+
 void Segments::close(Bytes& out, std::uint32_t crc, std::size_t length) {
   out.insert(out.end(), std::begin(FINAL_BLOCK), std::end(FINAL_BLOCK));
   put_little_endian32(out, crc);

@@ -46,6 +46,11 @@ class Segments {
   storage::IoResult<std::uint32_t> append(storage::Bytes& out, std::string_view text);
   // The CRC-32 of two texts one after the other, from theirs.
   static std::uint32_t join_crc(std::uint32_t first, std::uint32_t second, std::size_t second_length);
+  // The same in two steps: what a second text of the given length does to
+  // the first one's CRC, made once for any number of joins
+  // (join_crc_by).
+  static std::uint32_t crc_shift(std::size_t second_length);
+  static std::uint32_t join_crc_by(std::uint32_t first, std::uint32_t second, std::uint32_t shift);
   // Ends a member: the empty final block, then the text's CRC-32 and length.
   static void close(storage::Bytes& out, std::uint32_t crc, std::size_t length);
 

@@ -136,10 +136,10 @@ std::size_t Pieces::serialize(const Document& bare, bool reading_back) {
   return text_size_;
 }
 
-IoResult<Bytes> Pieces::pack() {
-  Bytes out;
-  out.reserve(sizeof(GZIP_HEADER) + packed_.size() + texts_.size() / 4 + 64);
-  out.insert(out.end(), std::begin(GZIP_HEADER), std::end(GZIP_HEADER));
+IoResult<storage::Parts> Pieces::pack() {
+  static const storage::Part header = std::make_shared<const Bytes>(std::begin(GZIP_HEADER), std::end(GZIP_HEADER));
+  storage::Parts out;
+  out.add(header);
   Segments segments;
   std::uint32_t crc = 0;
   std::size_t length = 0;
@@ -147,23 +147,23 @@ IoResult<Bytes> Pieces::pack() {
   bool reads_back = true;
   auto place = [&](Piece& p, const char* fresh_text) {
     if (failed) return;
-    const std::size_t at = out.size();
     if (p.fresh) {
-      IoResult<std::uint32_t> text_crc = segments.append(out, std::string_view(fresh_text, p.text_size));
+      Bytes segment;
+      IoResult<std::uint32_t> text_crc = segments.append(segment, std::string_view(fresh_text, p.text_size));
       if (!text_crc) {
         failed = std::move(text_crc.error());
         return;
       }
       p.crc = *text_crc;
+      p.crc_shift = Segments::crc_shift(p.text_size);
       p.fresh = false;
-    } else {
-      out.insert(out.end(), packed_.begin() + static_cast<std::ptrdiff_t>(p.at),
-                 packed_.begin() + static_cast<std::ptrdiff_t>(p.at + p.size));
+      // The segment is kept for as long as the piece stays unchanged.
+      if (segment.capacity() - segment.size() > segment.size() / 4) segment.shrink_to_fit();
+      p.packed = std::make_shared<const Bytes>(std::move(segment));
     }
-    p.at = at;
-    p.size = out.size() - at;
+    out.add(p.packed);
     reads_back &= p.reads_back;
-    crc = Segments::join_crc(crc, p.crc, p.text_size);
+    crc = Segments::join_crc_by(crc, p.crc, p.crc_shift);
     length += p.text_size;
   };
   auto place_around = [&](std::size_t j) {
@@ -183,13 +183,14 @@ IoResult<Bytes> Pieces::pack() {
     clear();
     return std::unexpected(std::move(*failed));
   }
-  Segments::close(out, crc, length);
+  Bytes closing;
+  Segments::close(closing, crc, length);
+  out.add(std::move(closing));
 
   document_ = std::move(next_document_);
   next_document_.reset();
   std::swap(records_, next_records_);
   std::swap(around_, next_around_);
-  packed_ = out;
   reads_back_ = reads_back;
   // A whole text written anew (the first, or after content unlike the last)
   // leaves a buffer as large as the text: let it go.
@@ -204,7 +205,6 @@ void Pieces::clear() {
   for (auto& r : next_records_) r.clear();
   around_.clear();
   next_around_.clear();
-  packed_.clear();
   reads_back_ = false;
   texts_.clear();
 }

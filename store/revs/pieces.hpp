@@ -28,6 +28,7 @@
 #include "doc/document.hpp"
 #include "doc/kind.hpp"
 #include "store/storage/io_error.hpp"
+#include "store/storage/parts.hpp"
 #include "store/storage/storage.hpp"
 
 namespace tavrendol::store::revs {
@@ -44,8 +45,10 @@ class Pieces {
   std::size_t serialize(const doc::Document& bare, bool reading_back);
   // Compresses the pieces written and joins them with the kept ones into
   // one gzip member of the whole text, which becomes the last one packed.
-  // A compressor failure leaves nothing kept.
-  storage::IoResult<storage::Bytes> pack();
+  // The member's parts are the header, each piece's segment (a kept one
+  // shared with the members packed before) and the closing. A compressor
+  // failure leaves nothing kept.
+  storage::IoResult<storage::Parts> pack();
   // Whether the text last packed reads back as the document it was written
   // from: the reader refuses what no writer check stops (a string that is
   // not UTF-8, a record keyed by identifier 0, a zero where a field must not
@@ -58,17 +61,19 @@ class Pieces {
 
  private:
   // A piece of records or of the text around them, as packed last or about
-  // to be packed. `at` is where its compressed bytes start in `packed_`
-  // (kept pieces) or in `texts_` (pieces written anew, not yet compressed).
+  // to be packed. `at` is where the text of a piece written anew starts in
+  // `texts_`; `packed` is the segment of a piece compressed.
   struct Piece {
     std::uint32_t range = 0;  // identifiers / PIECE_IDS; unused for the text around
     bool after_others = false;
     bool fresh = false;
     bool reads_back = true;
     std::uint32_t crc = 0;
+    // Segments::crc_shift of the text's size.
+    std::uint32_t crc_shift = 0;
     std::size_t text_size = 0;
     std::size_t at = 0;
-    std::size_t size = 0;
+    storage::Part packed;
   };
   struct Around {
     std::string text;
@@ -81,7 +86,6 @@ class Pieces {
   std::optional<doc::Document> document_;
   std::array<std::vector<Piece>, doc::KIND_COUNT> records_;
   std::vector<Around> around_;
-  storage::Bytes packed_;
   bool reads_back_ = false;
 
   // Between serialize() and pack(): the pieces of the next text and the

@@ -47,9 +47,10 @@ IoResult<Encodings::Encoded> encode(const Document& document, Encodings* encodin
     text_size = pieces.serialize(bare, encodings != nullptr);
   }
   base::Span gzip(base::Level::Info, TARGET, "gzip", "json={}", text_size);
-  IoResult<Bytes> packed = pieces.pack();
+  IoResult<storage::Parts> packed = pieces.pack();
   if (!packed) return std::unexpected(std::move(packed.error()));
-  return Encodings::Encoded{std::move(*packed), text_size, pieces.reads_back()};
+  const record::Digest digest = record::Digest::of(*packed);
+  return Encodings::Encoded{std::move(*packed), digest, text_size, pieces.reads_back()};
 }
 
 // Whether the two contents are equal, as Content's == answers, in the cost
@@ -71,8 +72,8 @@ bool same_content(const doc::Content& a, const doc::Content& b) {
 }
 
 // The revision's copy, or the fault of not having one.
-std::expected<Bytes, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
-  IoResult<std::optional<Bytes>> got = backing.get(rev);
+std::expected<storage::Parts, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
+  IoResult<std::optional<storage::Parts>> got = backing.get_parts(rev);
   if (!got) return std::unexpected(RevFault(rev_fault::Unreadable{rev, std::move(got.error())}));
   if (!*got) return std::unexpected(RevFault(rev_fault::NeverWritten{rev, backing.names(rev)}));
   return std::move(**got);
@@ -87,19 +88,24 @@ const Encodings::Encoded* Encodings::find(const Document& document) const {
   return nullptr;
 }
 
-const Document* Encodings::written_as(std::span<const std::uint8_t> bytes) const {
+const Document* Encodings::written_as(const storage::Parts& bytes) const {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-    const Bytes& kept = it->encoded.bytes;
-    if (it->encoded.reads_back && kept.size() == bytes.size() && std::equal(kept.begin(), kept.end(), bytes.begin()))
-      return &it->document;
+    if (it->encoded.reads_back && it->encoded.bytes == bytes) return &it->document;
   }
   return nullptr;
+}
+
+std::span<const doc::AssetHash> Encodings::references_of(const Document* written) const {
+  for (const Entry& e : entries_)
+    if (&e.document == written) return e.references;
+  return {};
 }
 
 void Encodings::keep(const Document& document, Encoded encoded) {
   std::erase_if(entries_, [&](const Entry& e) { return same_content(e.document.content(), document.content()); });
   if (entries_.size() == KEPT) entries_.erase(entries_.begin());
-  entries_.push_back(Entry{document, std::move(encoded)});
+  std::vector<doc::AssetHash> references = references_.of(document);
+  entries_.push_back(Entry{document, std::move(encoded), std::move(references)});
 }
 
 IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Document& document, assets::AssetSink& sink,
@@ -108,17 +114,22 @@ IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Docume
     if (IoResult<void> put = sink.put(hash, asset); !put) return std::unexpected(std::move(put.error()));
   IoResult<Encodings::Encoded> gz = encode(document, encodings);
   if (!gz) return std::unexpected(std::move(gz.error()));
-  if (IoResult<void> put = backing.put(rev, gz->bytes); !put) return std::unexpected(std::move(put.error()));
-  record::Digest digest = record::Digest::of(gz->bytes);
+  if (IoResult<void> put = backing.put_parts(rev, gz->bytes); !put) return std::unexpected(std::move(put.error()));
+  const record::Digest digest = gz->digest;
   if (encodings != nullptr) encodings->keep(document, std::move(*gz));
   return digest;
 }
 
-std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev, const Encodings* encodings) {
+namespace {
+
+// read, and the kept document whose text the copy holds, if any.
+std::expected<Document, RevFault> read_kept(Backing& backing, std::uint64_t rev, const Encodings* encodings,
+                                            const Document** kept) {
   if (rev == 0) return Document();
-  std::expected<Bytes, RevFault> copy = copy_of(backing, rev);
+  std::expected<storage::Parts, RevFault> copy = copy_of(backing, rev);
   if (!copy) return std::unexpected(std::move(copy.error()));
   if (const Document* written = encodings != nullptr ? encodings->written_as(*copy) : nullptr) {
+    *kept = written;
     // Exactly the text written from that document: it decodes to the same
     // content without payloads, made a new value as decoding makes it (an
     // allocator that covers the identifiers it holds, revision 0), then
@@ -128,7 +139,7 @@ std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev, cons
     const Document decoded(std::move(content));
     return Document::restored(decoded, doc::Rev(rev), decoded.allocator());
   }
-  IoResult<Bytes> json = unpack(*copy);
+  IoResult<Bytes> json = unpack(copy->joined());
   if (!json) return std::unexpected(RevFault(rev_fault::Unreadable{rev, std::move(json.error())}));
   std::expected<Document, doc::json::Error> document = doc::json::read_document(*json);
   if (!document) return std::unexpected(RevFault(rev_fault::NotADocument{rev, std::move(document.error())}));
@@ -137,19 +148,42 @@ std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev, cons
   return Document::restored(*document, doc::Rev(rev), document->allocator());
 }
 
+std::expected<Document, RevFault> attached_to(Document document, assets::AssetSource& source,
+                                              std::span<const doc::AssetHash> referenced) {
+  auto fetched = document.attach_assets(referenced, [&source](const doc::AssetHash& hash) {
+    return assets::hydrate(source, hash);
+  });
+  if (!fetched) return std::unexpected(RevFault(rev_fault::ArtworkFault{std::move(fetched.error())}));
+  return document;
+}
+
+}  // namespace
+
+std::expected<Document, RevFault> read(Backing& backing, std::uint64_t rev, const Encodings* encodings) {
+  const Document* kept = nullptr;
+  return read_kept(backing, rev, encodings, &kept);
+}
+
+std::expected<Document, RevFault> read_attached(Backing& backing, std::uint64_t rev, assets::AssetSource& source,
+                                                const Encodings* encodings) {
+  const Document* kept = nullptr;
+  std::expected<Document, RevFault> document = read_kept(backing, rev, encodings, &kept);
+  if (!document) return document;
+  if (kept != nullptr) return attached_to(std::move(*document), source, encodings->references_of(kept));
+  const std::vector<doc::AssetHash> referenced = document->referenced_assets();
+  return attached_to(std::move(*document), source, referenced);
+}
+
 std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t rev) {
   if (rev == 0) return record::Digest::of_nothing();
-  std::expected<Bytes, RevFault> copy = copy_of(backing, rev);
+  std::expected<storage::Parts, RevFault> copy = copy_of(backing, rev);
   if (!copy) return std::unexpected(std::move(copy.error()));
   return record::Digest::of(*copy);
 }
 
 std::expected<Document, RevFault> attached(Document document, assets::AssetSource& source) {
-  auto fetched = document.attach_assets([&source](const doc::AssetHash& hash) {
-    return assets::hydrate(source, hash);
-  });
-  if (!fetched) return std::unexpected(RevFault(rev_fault::ArtworkFault{std::move(fetched.error())}));
-  return document;
+  const std::vector<doc::AssetHash> referenced = document.referenced_assets();
+  return attached_to(std::move(document), source, referenced);
 }
 
 }  // namespace tavrendol::store::revs

@@ -17,6 +17,7 @@
 #include "store/record/digest.hpp"
 #include "store/revs/backing.hpp"
 #include "store/revs/pieces.hpp"
+#include "store/revs/references.hpp"
 #include "store/revs/rev_fault.hpp"
 
 namespace tavrendol::store::revs {
@@ -32,7 +33,10 @@ namespace tavrendol::store::revs {
 class Encodings {
  public:
   struct Encoded {
-    storage::Bytes bytes;
+    // The gzip member in parts, shared with the texts written before it
+    // where the documents agree.
+    storage::Parts bytes;
+    record::Digest digest;
     // The length of the text before compression.
     std::size_t text_size = 0;
     // Whether the text reads back as the document it was written from.
@@ -44,7 +48,10 @@ class Encodings {
   void keep(const doc::Document& document, Encoded encoded);
   // The document whose kept text is exactly these bytes and reads back as
   // it, or null.
-  const doc::Document* written_as(std::span<const std::uint8_t> bytes) const;
+  const doc::Document* written_as(const storage::Parts& bytes) const;
+  // The artwork digests that document names, as Document::referenced_assets
+  // answers; empty for a document not kept here.
+  std::span<const doc::AssetHash> references_of(const doc::Document* written) const;
 
   Pieces& pieces() noexcept { return pieces_; }
 
@@ -53,9 +60,12 @@ class Encodings {
   struct Entry {
     doc::Document document;
     Encoded encoded;
+    std::vector<doc::AssetHash> references;
   };
   // Oldest first.
   std::vector<Entry> entries_;
+  // Follows the documents kept, one after another.
+  References references_;
   Pieces pieces_;
 };
 
@@ -82,5 +92,11 @@ std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t re
 // the source and checked against its digest; the first fault otherwise.
 std::expected<doc::Document, RevFault> attached(doc::Document document,
                                                           assets::AssetSource& source);
+
+// read, then attached. A copy holding exactly a text kept in `encodings`
+// takes the digests its records name from there.
+std::expected<doc::Document, RevFault> read_attached(Backing& backing, std::uint64_t rev,
+                                                     assets::AssetSource& source,
+                                                     const Encodings* encodings = nullptr);
 
 }  // namespace tavrendol::store::revs

@@ -16,18 +16,18 @@
 #include "store/storage/entry.hpp"
 #include "store/storage/io_error.hpp"
 #include "store/storage/name.hpp"
+#include "store/storage/parts.hpp"
 
 namespace tavrendol::store::storage {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // An asynchronous storage operation.
 template <class T>
 using Op = base::Future<IoResult<T>>;
 
-// The sixteen operations, in their slot order. An operation keeps what it
-// needs of the storage alive by itself, but it borrows the byte spans it is
-// given: they must outlive the operation (ready_now consumes it at once).
+// The sixteen operations, in their slot order, and two more that carry
+// bytes in parts. An operation keeps what it needs of the storage alive by
+// itself, but it borrows the byte spans it is given: they must outlive the
+// operation (ready_now consumes it at once).
 class Storage {
  public:
   virtual ~Storage() = default;
@@ -63,6 +63,13 @@ class Storage {
 
   // Immediate and infallible: a backend that cannot release logs it.
   virtual void release() noexcept = 0;
+
+  // As write, for bytes held in parts, which the operation keeps alive; a
+  // storage that can hold the parts as they are shares them.
+  virtual Op<void> write_parts(Entry entry, Parts parts) = 0;
+  // As read, the bytes in the parts they were written in where the storage
+  // kept them.
+  virtual Op<std::optional<Parts>> read_parts(Entry entry) = 0;
 };
 
 }  // namespace tavrendol::store::storage

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <random>
+#include <utility>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,81 @@ TEST(HistoryRows, OneRowPerShelfCommitCountingRevsFromOne) {
 TEST(HistoryRows, AnEmptySourceGivesNoRows) {
   EXPECT_TRUE(history::rows(source::Kept{}, Tags{}).empty());
   EXPECT_TRUE(history::rows(source::Shelf{}, Tags{}).empty());
+}
+
+// After every step of a random history (revisions written, tags added and
+// removed, now and then another history in its place) the rows followed
+// equal the rows made afresh, and every list taken earlier still holds the
+// rows of its own step.
+TEST(FollowingRows, EqualRowsMadeAfreshAfterEveryStep) {
+  using doc::Commit;
+  std::mt19937 random(56);
+  auto pick = [&](std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random); };
+  const std::vector<std::string> words = {"final", "review", "draft"};
+  for (const bool shelf : {false, true}) {
+    std::vector<manifest::Row> kept;
+    std::vector<Commit> commits;
+    std::uint64_t revs = 0;
+    std::uint64_t history = 0;
+    Tags tags;
+    Following following;
+    std::vector<std::pair<Rows, std::vector<Row>>> taken;
+    for (int step = 0; step < 600; ++step) {
+      const std::uint64_t what = pick(20);
+      if (what < 9) {
+        // A revision or, for a store, now and then a tag row.
+        const std::string label = "edit " + std::to_string(history) + "." + std::to_string(step);
+        if (shelf) {
+          commits.push_back(Commit{label, std::vector<doc::OpCodes>(pick(3), doc::OpCodes{doc::DocumentUpdate{}})});
+          ++revs;
+        } else if (revs > 0 && pick(5) == 0) {
+          kept.push_back(kept_row(Tag{}, 1 + pick(revs), "final", 0));
+        } else {
+          kept.push_back(kept_row(Edit{}, ++revs, label, pick(4)));
+        }
+      } else if (what < 17 && revs > 0) {
+        const std::uint64_t rev = 1 + pick(revs + 2);  // now and then past the head
+        tags.apply(rev, words[pick(words.size())], pick(2) == 0);
+      } else if (what == 17) {
+        // Another history in its place, as long or shorter.
+        ++history;
+        const std::size_t keep = shelf ? pick(commits.size() + 1) : pick(kept.size() + 1);
+        if (shelf) {
+          std::vector<Commit> other(commits.begin(), commits.begin() + static_cast<std::ptrdiff_t>(keep));
+          if (!other.empty()) other.back().label += " elsewhere";
+          commits = std::move(other);
+          revs = commits.size();
+        } else {
+          kept.resize(keep);
+          if (!kept.empty()) kept.back().label += " elsewhere";
+          revs = 0;
+          for (const manifest::Row& r : kept) revs = std::max(revs, r.rev);
+        }
+      }
+      const Source source = shelf ? Source(source::Shelf{commits}) : Source(source::Kept{kept});
+      const std::vector<Row> fresh = history::rows(source, tags);
+      const Rows& followed = following.of(source, tags);
+      ASSERT_EQ(followed.to_vector(), fresh) << "shelf " << shelf << ", step " << step;
+      ASSERT_EQ(followed.size(), fresh.size());
+      if (pick(4) == 0) taken.emplace_back(followed, fresh);
+    }
+    for (const auto& [rows, then] : taken) EXPECT_EQ(rows.to_vector(), then) << "shelf " << shelf;
+  }
+}
+
+TEST(FollowingRows, SharesTheRowsShownWhileTheHistoryStandsStill) {
+  std::vector<manifest::Row> kept;
+  for (std::uint64_t rev = 1; rev <= 3 * Rows::BLOCK; ++rev) kept.push_back(kept_row(Edit{}, rev, "edit", 1));
+  Following following;
+  const Rows first = following.of(source::Kept{kept}, Tags{});
+  const Rows again = following.of(source::Kept{kept}, Tags{});
+  ASSERT_EQ(first.size(), kept.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(&first[i], &again[i]) << i;
+  // A new row leaves the full blocks shared.
+  kept.push_back(kept_row(Edit{}, kept.size() + 1, "edit", 1));
+  const Rows grown = following.of(source::Kept{kept}, Tags{});
+  EXPECT_EQ(&grown[0], &first[0]);
+  EXPECT_EQ(grown.back().rev, kept.size());
 }
 
 }  // namespace

@@ -44,6 +44,44 @@ TEST(Memory, KeepsAnInvalidNameRawAndAValidOneTrimmed) {
   EXPECT_EQ(Memory::with("scale.tvd", 3, false).residency(), 3);
 }
 
+// Parts written are kept as they are: read back as parts they are the same
+// parts, read as bytes and looked at they are their bytes joined, and every
+// other operation treats them as those bytes.
+TEST(Memory, KeepsPartsAsWrittenAndTheirBytesAsAnyOther) {
+  memory::Memory m = memory::Memory::make("scale.tvd");
+  Parts parts;
+  parts.add(Bytes{'a', 'b'});
+  parts.add(Bytes{'c'});
+  ASSERT_TRUE(ready_now(m.write_parts(Entry("a"), parts)));
+  const auto back = ready_now(m.read_parts(Entry("a")));
+  ASSERT_TRUE(back && *back);
+  ASSERT_EQ((*back)->parts().size(), 2u);
+  EXPECT_EQ((*back)->parts()[0], parts.parts()[0]);
+  EXPECT_EQ((*back)->parts()[1], parts.parts()[1]);
+  EXPECT_EQ(read_text(m, "a"), "abc");
+  EXPECT_EQ(text_of(m.files().at(Entry("a"))), "abc");
+  EXPECT_EQ(m.reads(), 2u);
+  EXPECT_EQ(m.write_log(), (std::vector<Entry>{Entry("a")}));
+
+  ASSERT_TRUE(ready_now(m.append(Entry("a"), bytes_of("de"))));
+  EXPECT_EQ(read_text(m, "a"), "abcde");
+  ASSERT_TRUE(ready_now(m.truncate(Entry("a"), 2)));
+  EXPECT_EQ(text_of(m.files().at(Entry("a"))), "ab");
+  ASSERT_TRUE(ready_now(m.write(Entry("b"), bytes_of("plain"))));
+  const auto plain = ready_now(m.read_parts(Entry("b")));
+  ASSERT_TRUE(plain && *plain);
+  EXPECT_EQ(text_of((*plain)->joined()), "plain");
+  const auto none = ready_now(m.read_parts(Entry("none")));
+  ASSERT_TRUE(none.has_value());
+  EXPECT_FALSE(none->has_value());
+
+  m.refuse(Entry("a"));
+  EXPECT_FALSE(ready_now(m.write_parts(Entry("a"), parts)));
+  EXPECT_EQ(text_of(m.files().at(Entry("a"))), "ab");
+  ASSERT_TRUE(ready_now(m.remove(Entry("a"))));
+  EXPECT_FALSE(m.files().contains(Entry("a")));
+}
+
 TEST(Memory, WritesAppendsAndTruncates) {
   memory::Memory m = memory::Memory::make("scale.tvd");
   ASSERT_TRUE(ready_now(m.write(Entry("a"), bytes_of("first"))));

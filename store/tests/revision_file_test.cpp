@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "doc/fixtures/scale.hpp"
+#include "doc/tests/records_fixture.hpp"
 #include "doc/json/document.hpp"
 #include "store/assets/asset_entry.hpp"
 #include "store/assets/held.hpp"
@@ -16,6 +17,7 @@
 #include "store/revs/entry.hpp"
 #include "store/revs/gzip.hpp"
 #include "store/revs/memory.hpp"
+#include "store/revs/references.hpp"
 #include "store/revs/revision_file.hpp"
 #include "store/memory/memory.hpp"
 #include "store/storage/ready_now.hpp"
@@ -629,6 +631,49 @@ TEST(RevisionFile, AKeptTextThatDoesNotReadBackIsDecodedAndRefused) {
                       art, &kept));
     EXPECT_FALSE(read(backing, 4, &kept).has_value());
     EXPECT_TRUE(read(backing, 3, &kept).has_value());
+  }
+}
+
+// Followed from document to document, by edits and by jumps back to earlier
+// documents, the digests named equal those a walk of the records finds.
+TEST(References, FollowedFromDocumentToDocumentEqualAWalkOfTheRecords) {
+  using doc::testing::created;
+  using doc::testing::deleted;
+  using doc::testing::updated;
+  std::mt19937 rng(56);
+  auto pick = [&](std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng); };
+  std::vector<doc::AssetHash> digests(4);  // the first all zero: no icon
+  for (std::uint8_t i = 1; i < digests.size(); ++i) digests[i].bytes[i] = i;
+  auto icon = [&] { return doc::Icon{digests[pick(4)], {}}; };
+
+  References references;
+  Document d;
+  std::vector<Document> seen{d};
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE(step);
+    const std::uint32_t id = 1 + pick(30);
+    std::vector<doc::OpCodes> ops;
+    switch (pick(7)) {
+      case 0:
+      case 1: {
+        Block b = doc::testing::block_in(0);
+        b.icon = icon();
+        ops.push_back(created<doc::BlockOp>(id, b));
+        break;
+      }
+      case 2: ops.push_back(updated<doc::BlockOp>(id, doc::block_update::Icon{icon()})); break;
+      case 3: ops.push_back(deleted<doc::BlockOp>(id)); break;
+      case 4: ops.push_back(created<doc::ImageOp>(id, Image{doc::BlockId{0}, digests[pick(4)], {}})); break;
+      case 5: ops.push_back(deleted<doc::ImageOp>(id)); break;
+      default: d = seen[pick(static_cast<std::uint32_t>(seen.size()))]; break;
+    }
+    if (!ops.empty()) {
+      std::expected<Document, doc::FoldError> next = d.try_apply(doc::Commit{"step", std::move(ops)});
+      if (!next) continue;  // an edit that does not fold on this document
+      d = std::move(*next);
+    }
+    seen.push_back(d);
+    ASSERT_EQ(references.of(d), d.referenced_assets());
   }
 }
 

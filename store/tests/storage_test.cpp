@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "store/record/digest.hpp"
 #include "store/storage/any.hpp"
+#include "store/storage/parts.hpp"
 #include "store/storage/entry.hpp"
 #include "store/storage/name.hpp"
 #include "store/storage/ready_now.hpp"
@@ -11,6 +13,76 @@
 
 namespace tavrendol::store::storage {
 namespace storage_cases {
+
+// Bytes cut into parts, each a string.
+Parts cut(std::initializer_list<std::string_view> texts) {
+  Parts parts;
+  for (std::string_view t : texts) parts.add(Bytes(t.begin(), t.end()));
+  return parts;
+}
+
+TEST(Parts, CompareAndHashTheirBytesHoweverTheyAreCut) {
+  const Part shared_part = std::make_shared<const Bytes>(Bytes{'m', 'i', 'd'});
+  auto around = [&](std::string_view before, std::string_view after) {
+    Parts parts;
+    parts.add(Bytes(before.begin(), before.end()));
+    parts.add(shared_part);
+    parts.add(Bytes(after.begin(), after.end()));
+    return parts;
+  };
+  struct Case {
+    const char* what;
+    Parts a;
+    Parts b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"both empty", Parts(), cut({"", ""}), true},
+      {"one part and many", cut({"abcdef"}), cut({"a", "bc", "def"}), true},
+      {"cut at other places", cut({"ab", "cdef"}), cut({"abc", "d", "ef"}), true},
+      {"the last byte differs", cut({"ab", "cdef"}), cut({"abc", "d", "eg"}), false},
+      {"the first byte differs", cut({"xbcdef"}), cut({"a", "bcdef"}), false},
+      {"a prefix", cut({"abc"}), cut({"abc", "d"}), false},
+      {"a shared part between equal ones", around("ab", "cd"), around("ab", "cd"), true},
+      {"a shared part, differing after it", around("ab", "cd"), around("ab", "ce"), false},
+      {"a shared part at another place", around("a", "bcd"), around("ab", "cd"), false},
+      {"a shared part and its bytes", around("ab", "cd"), cut({"abm", "idcd"}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.a == c.b, c.equal);
+    EXPECT_EQ(c.b == c.a, c.equal);
+    const Bytes a = c.a.joined();
+    const Bytes b = c.b.joined();
+    EXPECT_EQ(a.size(), c.a.size());
+    EXPECT_EQ(c.a == std::span<const std::uint8_t>(b), c.equal);
+    EXPECT_EQ(a == b, c.equal);
+    EXPECT_EQ(record::Digest::of(c.a), record::Digest::of(a));
+    EXPECT_EQ(record::Digest::of(c.b), record::Digest::of(b));
+  }
+}
+
+// Long bytes hash alike in parts of any length, across the runs the hasher
+// is handed.
+TEST(Parts, LongBytesHashAlikeHoweverTheyAreCut) {
+  const std::vector<std::vector<std::size_t>> cuts = {
+      {200'000},
+      {1, 65'535, 65'536, 70'000},
+      {2 * 65'536 + 5, 7},
+      {3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000,
+       3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 1},
+  };
+  for (const std::vector<std::size_t>& sizes : cuts) {
+    Parts parts;
+    std::uint8_t next = 0;
+    for (const std::size_t n : sizes) {
+      Bytes part(n);
+      for (std::uint8_t& b : part) b = next += 7;
+      parts.add(std::move(part));
+    }
+    EXPECT_EQ(record::Digest::of(parts), record::Digest::of(parts.joined())) << sizes.size() << " parts";
+  }
+}
 
 TEST(Name, TrimsAndKeepsOnlySinglePathComponents) {
   struct Case {

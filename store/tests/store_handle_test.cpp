@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,10 @@
 #include "store/lock/claim.hpp"
 #include "store/lock/lock_file.hpp"
 #include "store/refusal.hpp"
+#include "store/assets/held.hpp"
+#include "store/revs/entry.hpp"
+#include "store/revs/memory.hpp"
+#include "store/revs/revision_file.hpp"
 #include "store/tests/handle_support.hpp"
 
 namespace tavrendol::store::handle {
@@ -333,6 +339,81 @@ TEST(StoreWrite, UndoAndRedoRestoreEarlierContentUnderTheNamedRowsLabel) {
   }
   EXPECT_EQ(store.head(), store.rows()[3].digest());
   EXPECT_EQ(manifest_lines(m).size(), 4u);
+}
+
+// After every step of random edits, undos and redos, the new revision's
+// file holds the bytes a fresh write of its document holds, its row carries
+// their digest, it reads back as that document, and it is made of the parts
+// of the file before it wherever the two agree.
+TEST(StoreWrite, EachFileHoldsWhatAFreshWriteHoldsAndSharesWhatItRepeats) {
+  Memory m = Memory::make("scale.tvd");
+  Store store = seeded_store(m);
+  std::mt19937 random(56);
+  // Blocks far apart, so that their records fall in pieces of their own.
+  std::uint32_t next_block = 2;
+  for (int step = 0; step < 150; ++step) {
+    SCOPED_TRACE(step);
+    const std::uint32_t what = random() % 6;
+    std::expected<Rev, Refusal> written = Rev(0);
+    if (what == 0 && !store.trail().undo.empty()) {
+      written = store.write(change::Undo{store.trail().undo.back().rev}, plain_context());
+    } else if (what == 1 && !store.trail().redo.empty()) {
+      written = store.write(change::Redo{store.trail().redo.back().rev}, plain_context());
+    } else if (what == 2) {
+      written = store.write(change::Edit{Commit{"Rename", {set_name("grid " + std::to_string(step))}}}, plain_context());
+    } else {
+      written = store.write(change::Edit{add_block(next_block)}, plain_context());
+      next_block += 97;
+    }
+    ASSERT_TRUE(written.has_value()) << debug_string(written.error());
+    const std::uint64_t r = written->value;
+
+    revs::Memory afresh;
+    assets::Held art;
+    const storage::IoResult<record::Digest> digest = revs::write(afresh, r, store.repo().head(), art);
+    ASSERT_TRUE(digest.has_value());
+    const storage::Parts& stored = m.parts().at(revs::entry(r));
+    ASSERT_EQ(stored.joined(), afresh.copies().at(r));
+    EXPECT_EQ(store.rows().back().hash, *digest);
+    EXPECT_EQ(record::Digest::of(stored), *digest);
+    const auto read = store.container().read_rev(r);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->content(), store.repo().head().content());
+
+    // Only what changed is new: beside the closing, an edit here renews at
+    // most its block's and its pin's pieces and the text around the maps,
+    // and the file after a step back may differ from the one before it by
+    // the pieces of the edit last written as well. However many pieces the
+    // file has, the rest are the parts of the file before.
+    const storage::Parts& before = m.parts().at(revs::entry(r - 1));
+    std::size_t shared = 0;
+    for (const storage::Part& part : stored.parts())
+      shared += std::ranges::count(before.parts(), part) > 0 ? 1 : 0;
+    EXPECT_GT(shared, 0u);
+    EXPECT_LE(stored.parts().size() - shared, 8u) << "of " << stored.parts().size();
+  }
+}
+
+// A step back to a revision whose text is still kept brings back the
+// artwork its records name, as reading the file afresh does.
+TEST(StoreWrite, StepsToKeptTextsBringTheirArtworkBack) {
+  Memory m = Memory::make("scale.tvd");
+  Store store = seeded_store(m);
+  const doc::Asset art = doc::testing::svg_asset("<svg/>");
+  doc::Block with_icon = block_in(1);
+  with_icon.icon.asset = art.hash();
+  ASSERT_EQ(store.write(change::Edit{Commit{"Add icon", {doc::testing::add_asset(art), created<BlockOp>(2, with_icon)}}},
+                        plain_context()),
+            Rev(2));
+  const doc::Document iconed = store.repo().head();
+  ASSERT_EQ(store.write(change::Edit{Commit{"Delete", {doc::testing::deleted<BlockOp>(2)}}}, plain_context()), Rev(3));
+  const doc::Document deleted = store.repo().head();
+  ASSERT_EQ(store.write(change::Undo{Rev(3)}, plain_context()), Rev(4));
+  EXPECT_EQ(store.repo().head().content(), iconed.content());
+  EXPECT_EQ(store.repo().head().content(), store.container().read_rev(2)->content());
+  ASSERT_EQ(store.write(change::Redo{Rev(4)}, plain_context()), Rev(5));
+  EXPECT_EQ(store.repo().head().content(), store.container().read_rev(3)->content());
+  EXPECT_EQ(store.repo().head().blocks(), deleted.blocks());
 }
 
 TEST(StoreWrite, UndoingTheFirstEditOfAnUnseededStoreRestoresTheEmptyDocument) {
