@@ -273,11 +273,19 @@ std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_si
                                                                                     Follower follower) const {
   const Journal& journal = journals_[static_cast<std::size_t>(follower)];
   if (mark == 0 || journal.mark != mark) return std::nullopt;
-  // Each route once, with the course it had before its first write.
-  std::vector<Written> out = journal.written;
-  std::stable_sort(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route < b.route; });
-  out.erase(std::unique(out.begin(), out.end(), [](const Written& a, const Written& b) { return a.route == b.route; }),
-            out.end());
+  // Each route once, with the course it had before its first write: the
+  // writes are ordered by route and then by place in the journal, which
+  // copies only the courses handed out.
+  const std::vector<Written>& all = journal.written;
+  std::vector<std::uint64_t> order(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) order[i] = std::uint64_t{all[i].route.value} << 32 | i;
+  std::sort(order.begin(), order.end());
+  std::vector<Written> out;
+  out.reserve(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && order[k] >> 32 == order[k - 1] >> 32) continue;
+    out.push_back(all[order[k] & 0xFFFFFFFFu]);
+  }
   return out;
 }
 
