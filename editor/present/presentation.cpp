@@ -286,12 +286,19 @@ void RouteGeometries::unmark(Follower follower) const {
   journal.written = {};
 }
 
-RouteGeometries RouteGeometries::unfollowed(Follower follower) const {
+bool RouteGeometries::hand_over(std::uint64_t mark, Follower from, Follower to) const {
+  Journal& given = journals_[static_cast<std::size_t>(from)];
+  if (mark == 0 || given.mark != mark) return false;
+  journals_[static_cast<std::size_t>(to)] = std::exchange(given, Journal{});
+  return true;
+}
+
+RouteGeometries RouteGeometries::unfollowed(std::span<const Follower> followers) const {
   RouteGeometries copy;
   copy.table_ = table_;
   copy.writes_ = writes_;
   for (std::size_t i = 0; i < FOLLOWERS; ++i) {
-    if (i != static_cast<std::size_t>(follower)) copy.journals_[i] = journals_[i];
+    if (std::ranges::find(followers, static_cast<Follower>(i)) == followers.end()) copy.journals_[i] = journals_[i];
   }
   return copy;
 }
@@ -491,8 +498,13 @@ void Presentation::presenting(const doc::Document& document, bool whole) {
   if (whole) {
     presented = document;
     presented_writes = route_geometry.writes();
+    // Every write from here on notes the course it replaces.
+    marked = document;
+    marked_mark = route_geometry.mark(RouteGeometries::Follower::Presented);
   } else {
     presented.reset();
+    marked.reset();
+    route_geometry.unmark(RouteGeometries::Follower::Presented);
   }
 }
 
@@ -532,32 +544,35 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
     // The accents first, while the replaced value is still the one they
     // follow through.
     if (back && drawn()) refresh_accents(view);
-    if (!back || !take_back(view, whole)) {
-      replacing(whole);
+    if (!back || !take_back(view)) {
+      leaving();
       drawing::present_document(view, *this);
     }
   }
   presenting(view.document, true);
 }
 
-void Presentation::replacing(bool whole) {
-  if (!whole) return;
-  // The courses presenting it stand as they are from here on; every write
-  // after the mark notes the course it replaces.
-  replaced = presented;
-  replaced_mark = route_geometry.mark(RouteGeometries::Follower::Replaced);
+void Presentation::leaving() {
+  if (!marked) return;
+  // The writes since the marked document was whole stay noted for a step
+  // back to it; those of the document replaced before are let go.
+  if (route_geometry.hand_over(marked_mark, RouteGeometries::Follower::Presented,
+                               RouteGeometries::Follower::Replaced)) {
+    replaced = std::move(marked);
+    replaced_mark = marked_mark;
+  }
+  marked.reset();
 }
 
-bool Presentation::take_back(const DocIndex::View& view, bool whole) {
+bool Presentation::take_back(const DocIndex::View& view) {
   const std::optional<std::vector<RouteGeometries::Written>> written =
       route_geometry.written_since(replaced_mark, RouteGeometries::Follower::Replaced);
   if (!written) return false;
-  base::Span span(base::Level::Info, PRESENTATION_TARGET, "take_courses_back", "routes={}", written->size());
   // The courses left behind become the ones to take back to in turn (a redo
-  // after this undo), when they were a whole presentation.
-  if (whole) {
-    replacing(true);
-  } else {
+  // after this undo) when they were marked; the writes below are noted.
+  const std::uint64_t before = replaced_mark;
+  leaving();
+  if (replaced_mark == before) {
     replaced.reset();
     route_geometry.unmark(RouteGeometries::Follower::Replaced);
   }
@@ -579,6 +594,7 @@ void Presentation::adopt_routes(const DocIndex::View& view, RouteGeometries cour
   previewed = {};
   kept_scope.reset();
   replaced.reset();
+  marked.reset();
   route_geometry = std::move(courses);
   route_geometry.unmark(RouteGeometries::Follower::Replaced);
   presenting(view.document, true);
@@ -597,7 +613,7 @@ void Presentation::reconstruct_within(const DocIndex::View& view, std::span<cons
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "reconstruct_within");
   // Rebuilding near the change keeps a whole presentation whole.
   const bool whole = still_presents();
-  replacing(whole);
+  leaving();
   routes_stamp = view.document.stamp();
   doc::IdSet<RouteId> taken;
   if (kept_scope && std::ranges::equal(*kept_scope, scope)) {
@@ -611,7 +627,9 @@ void Presentation::reconstruct_within(const DocIndex::View& view, std::span<cons
 Presentation Presentation::scratch(const DocIndex::View& view) const {
   Presentation copy;
   // Trial routing never takes courses back.
-  copy.route_geometry = route_geometry.unfollowed(RouteGeometries::Follower::Replaced);
+  constexpr RouteGeometries::Follower presentation_followers[] = {RouteGeometries::Follower::Presented,
+                                                                 RouteGeometries::Follower::Replaced};
+  copy.route_geometry = route_geometry.unfollowed(presentation_followers);
   copy.routes_stamp = view.document.stamp();
   copy.routing_scene = routing_scene;
   copy.keeps_accents = false;
