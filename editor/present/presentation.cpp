@@ -18,13 +18,12 @@ using model::RouteGeometry;
 namespace {
 
 // Whether two record maps hold equal records under the same identifiers;
-// records shared between the maps are not looked into.
+// records and subtrees shared between the maps are not looked into.
 template <class Map>
 bool same_records(const Map& a, const Map& b) {
   if (a.size() != b.size()) return false;
-  if (a.shares_root_with(b)) return true;
-  return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
-    return x.first == y.first && (x.second == y.second || (x.second && y.second && *x.second == *y.second));
+  return a.diff(b, [](auto, const auto* x, const auto* y) {
+    return x != nullptr && y != nullptr && *x != nullptr && *y != nullptr && **x == **y;
   });
 }
 
@@ -289,6 +288,37 @@ std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_si
   return out;
 }
 
+void RouteGeometries::unmark(Follower follower) const {
+  Journal& journal = journals_[static_cast<std::size_t>(follower)];
+  journal.mark = 0;
+  journal.written = {};
+}
+
+bool RouteGeometries::hand_over(std::uint64_t mark, Follower from, Follower to) const {
+  Journal& given = journals_[static_cast<std::size_t>(from)];
+  if (mark == 0 || given.mark != mark) return false;
+  journals_[static_cast<std::size_t>(to)] = std::exchange(given, Journal{});
+  return true;
+}
+
+RouteGeometries RouteGeometries::unfollowed(std::span<const Follower> followers) const {
+  RouteGeometries copy;
+  copy.table_ = table_;
+  copy.writes_ = writes_;
+  for (std::size_t i = 0; i < FOLLOWERS; ++i) {
+    if (std::ranges::find(followers, static_cast<Follower>(i)) == followers.end()) copy.journals_[i] = journals_[i];
+  }
+  return copy;
+}
+
+void RouteGeometries::trimmed_as(const doc::Document& document) {
+  if (!table_) return;
+  Table& t = writable();
+  t.trimmed_for = document.stamp();
+  t.trimmed_routes = document.routes();
+  t.fresh.clear();
+}
+
 void RouteGeometries::note(RouteId id) {
   for (Journal& journal : journals_) {
     if (journal.mark == 0) continue;
@@ -436,9 +466,35 @@ void Presentation::refresh_accents(const DocIndex::View& view) {
   const doc::DocStamp stamp = view.document.stamp();
   if (!keeps_accents || accents_stamp == stamp) return;
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "pin_accents");
-  if (!accents_stamp || !pin_accents.follow(accents_routes, view)) pin_accents.recompute_all(view.document);
+  bool followed = accents_stamp && pin_accents.follow(accents_routes, view);
+  if (!followed && accents_stamp) {
+    // A value read anew shares no routes with the last one; when it holds
+    // the records of a value presented before, the accents follow to that
+    // value's routes instead, which the index lists alike.
+    if (const doc::Document* twin = twin_of(view.document)) {
+      followed = pin_accents.follow(accents_routes, DocIndex::View{*twin, view.index});
+    }
+  }
+  if (!followed) pin_accents.recompute_all(view.document);
   accents_routes = view.document.routes();
   accents_stamp = stamp;
+}
+
+const doc::Document* Presentation::twin_of(const doc::Document& document) const {
+  const doc::DocStamp asked = document.stamp();
+  if (!layouts_.empty() && layouts_.front().asked != asked) layouts_.clear();
+  for (const doc::Document* known : {presented ? &*presented : nullptr, replaced ? &*replaced : nullptr}) {
+    if (known == nullptr) continue;
+    const doc::DocStamp stamp = known->stamp();
+    if (stamp == asked) return known;
+    auto it = std::ranges::find_if(layouts_, [&](const LayoutAnswer& a) { return a.known == stamp; });
+    if (it == layouts_.end()) {
+      layouts_.push_back(LayoutAnswer{asked, stamp, same_layout(known->content(), document.content())});
+      it = layouts_.end() - 1;
+    }
+    if (it->same) return known;
+  }
+  return nullptr;
 }
 
 bool Presentation::still_presents() const {
@@ -450,8 +506,13 @@ void Presentation::presenting(const doc::Document& document, bool whole) {
   if (whole) {
     presented = document;
     presented_writes = route_geometry.writes();
+    // Every write from here on notes the course it replaces.
+    marked = document;
+    marked_mark = route_geometry.mark(RouteGeometries::Follower::Presented);
   } else {
     presented.reset();
+    marked.reset();
+    route_geometry.unmark(RouteGeometries::Follower::Presented);
   }
 }
 
@@ -467,7 +528,11 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
   }
   // The courses carry over to a value with the same records when they are
   // still the whole presentation of the value they were laid for.
-  const bool carried = still_presents() && same_layout(presented->content(), view.document.content());
+  const bool whole = still_presents();
+  const doc::Document* twin = twin_of(view.document);
+  const bool carried = whole && twin != nullptr && twin == &*presented;
+  // Those of a replaced value with the same records are written back.
+  const bool back = !carried && twin != nullptr && twin == (replaced ? &*replaced : nullptr);
   const std::optional<doc::DocStamp> before = routes_stamp;
   // Stored first: the refreshes that presenting makes on this same
   // presentation find it current and do nothing.
@@ -475,23 +540,71 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
   previewed = {};
   kept_scope.reset();
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "present_document");
+  // Presenting draws every scope that owns routes, and each drawing brings
+  // the accents up to the document first.
+  const auto drawn = [&] {
+    return std::ranges::any_of(view.index.blocks, [](const auto& e) { return !e.second.routes.empty(); });
+  };
   if (carried) {
     route_geometry.trimmed_for_too(*before, stamp);
-    // Presenting draws every scope that owns routes, and each drawing
-    // brings the accents up to the document first.
-    const bool drawn = std::ranges::any_of(view.index.blocks, [](const auto& e) { return !e.second.routes.empty(); });
-    if (drawn) refresh_accents(view);
+    if (drawn()) refresh_accents(view);
   } else {
-    drawing::present_document(view, *this);
+    // The accents first, while the replaced value is still the one they
+    // follow through.
+    if (back && drawn()) refresh_accents(view);
+    if (!back || !take_back(view)) {
+      leaving();
+      drawing::present_document(view, *this);
+    }
   }
   presenting(view.document, true);
+}
+
+void Presentation::leaving() {
+  if (!marked) return;
+  // The writes since the marked document was whole stay noted for a step
+  // back to it; those of the document replaced before are let go.
+  if (route_geometry.hand_over(marked_mark, RouteGeometries::Follower::Presented,
+                               RouteGeometries::Follower::Replaced)) {
+    replaced = std::move(marked);
+    replaced_mark = marked_mark;
+  }
+  marked.reset();
+}
+
+bool Presentation::take_back(const DocIndex::View& view) {
+  const std::optional<std::vector<RouteGeometries::Written>> written =
+      route_geometry.written_since(replaced_mark, RouteGeometries::Follower::Replaced);
+  if (!written) return false;
+  // The courses left behind become the ones to take back to in turn (a redo
+  // after this undo) when they were marked; the writes below are noted.
+  const std::uint64_t before = replaced_mark;
+  leaving();
+  if (replaced_mark == before) {
+    replaced.reset();
+    route_geometry.unmark(RouteGeometries::Follower::Replaced);
+  }
+  for (const RouteGeometries::Written& w : *written) {
+    if (w.before) {
+      route_geometry.set(w.route, w.before);
+    } else {
+      route_geometry.erase(w.route);
+    }
+  }
+  // The courses are those presenting the twin left, trimmed for its routes,
+  // which are the view's.
+  route_geometry.trimmed_as(view.document);
+  return true;
 }
 
 void Presentation::adopt_routes(const DocIndex::View& view, RouteGeometries courses) {
   routes_stamp = view.document.stamp();
   previewed = {};
   kept_scope.reset();
+  replaced.reset();
+  marked.reset();
   route_geometry = std::move(courses);
+  route_geometry.unmark(RouteGeometries::Follower::Replaced);
   presenting(view.document, true);
 }
 
@@ -508,6 +621,7 @@ void Presentation::reconstruct_within(const DocIndex::View& view, std::span<cons
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "reconstruct_within");
   // Rebuilding near the change keeps a whole presentation whole.
   const bool whole = still_presents();
+  leaving();
   routes_stamp = view.document.stamp();
   doc::IdSet<RouteId> taken;
   if (kept_scope && std::ranges::equal(*kept_scope, scope)) {
@@ -520,7 +634,10 @@ void Presentation::reconstruct_within(const DocIndex::View& view, std::span<cons
 
 Presentation Presentation::scratch(const DocIndex::View& view) const {
   Presentation copy;
-  copy.route_geometry = route_geometry;
+  // Trial routing never takes courses back.
+  constexpr RouteGeometries::Follower presentation_followers[] = {RouteGeometries::Follower::Presented,
+                                                                 RouteGeometries::Follower::Replaced};
+  copy.route_geometry = route_geometry.unfollowed(presentation_followers);
   copy.routes_stamp = view.document.stamp();
   copy.routing_scene = routing_scene;
   copy.keeps_accents = false;

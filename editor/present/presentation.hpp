@@ -214,9 +214,11 @@ class RouteGeometries {
   void trimmed_for_too(doc::DocStamp from, doc::DocStamp to);
 
   // The caches that follow the writes, each with marks of its own: the
-  // whole-scope lattice, and the scope's spatial index.
-  enum class Follower : std::uint8_t { Lattice, Index };
-  static constexpr std::size_t FOLLOWERS = 2;
+  // whole-scope lattice, the scope's spatial index, and the presentation's
+  // way back to the whole presentation of the value presented and of the
+  // value an edit replaced.
+  enum class Follower : std::uint8_t { Lattice, Index, Presented, Replaced };
+  static constexpr std::size_t FOLLOWERS = 4;
 
   // Marks the courses as they stand and follows the writes after it. Marks
   // are unique in the process, so a mark names one state of the courses: a
@@ -229,6 +231,21 @@ class RouteGeometries {
   // mark is not the follower's latest one or more was written than is noted.
   std::optional<std::vector<Written>> written_since(std::uint64_t mark,
                                                     Follower follower = Follower::Lattice) const;
+  // Stops noting writes for the follower: its latest mark is no longer
+  // followed.
+  void unmark(Follower follower) const;
+  // Gives the writes noted since the mark to another follower, which
+  // follows them on from that mark instead of its own; the first follower
+  // no longer follows any. False, with nothing given, when the mark is not
+  // the first follower's latest one.
+  bool hand_over(std::uint64_t mark, Follower from, Follower to) const;
+  // A copy that does not follow writes for the followers.
+  RouteGeometries unfollowed(std::span<const Follower> followers) const;
+
+  // Every course is of a route of the document, and the courses of its
+  // routes alone are kept: the caller answers for it (the courses are again
+  // those laid for a value with the same routes).
+  void trimmed_as(const doc::Document& document);
 
   // Appends the routes whose course's box (its start, its end and the ends
   // of its edges, lattice steps) meets the region, bounds included, and
@@ -316,6 +333,17 @@ struct Presentation {
   // of laying them again. None when someone set the stamp by hand.
   std::optional<doc::Document> presented;
   std::uint64_t presented_writes = 0;
+  // The document whose whole presentation the courses last were, with the
+  // mark from which every course written since is noted with the course it
+  // replaced (previews, rebuilds), until another value is presented.
+  std::optional<doc::Document> marked;
+  std::uint64_t marked_mark = 0;
+  // The last such document that an edit or a step to another value left,
+  // with its mark. A later value with the same records (the edit undone, or
+  // redone after its undo) takes its courses back by writing the noted ones
+  // again, instead of laying every course.
+  std::optional<doc::Document> replaced;
+  std::uint64_t replaced_mark = 0;
   // The scope path in which route previews were last shown.
   std::optional<std::vector<doc::BlockId>> kept_scope;
   TextExtents text_extents;
@@ -370,6 +398,23 @@ struct Presentation {
   // Notes the courses as the whole presentation of the document, or forgets
   // the document presented.
   void presenting(const doc::Document& document, bool whole);
+  // Before the courses are written for another value: the marked document
+  // becomes the one to take back to, while its writes are all noted.
+  void leaving();
+  // Writes back the courses of the replaced document, which lays out as the
+  // view's: false, with nothing written, when the writes since are no
+  // longer all noted.
+  bool take_back(const doc::DocIndex::View& view);
+  // The presented or the replaced document when it lays out as `document`
+  // (the same records under another value); null when neither does. The
+  // last answer is kept: accents and courses ask about the same value.
+  const doc::Document* twin_of(const doc::Document& document) const;
+  struct LayoutAnswer {
+    doc::DocStamp asked;
+    doc::DocStamp known;
+    bool same = false;
+  };
+  mutable std::vector<LayoutAnswer> layouts_;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,203 @@
+// A presentation kept across the steps a session makes over a small grid:
+// sideways block moves sealed and rebuilt near the change, renames, accents
+// given to wires, previews shown and taken back, and steps back and forth
+// through the revisions, each landing on a value read anew (sharing nothing
+// with the head, or sharing the records it holds alike with the head). After every step the kept
+// presentation holds what a fresh presentation of the same document lays:
+// the same courses, the same pin accents, and the same drawing.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "doc/commit.hpp"
+#include "doc/fixtures/scale.hpp"
+#include "doc/tests/records_fixture.hpp"
+#include "editor/drawing/drawing.hpp"
+#include "editor/present/gesture.hpp"
+#include "editor/present/presentation.hpp"
+#include "editor/tests/call_log.hpp"
+#include "editor/widget/display.hpp"
+
+namespace tavrendol::editor::present {
+namespace presentation_steps_cases {
+
+using doc::BlockId;
+using doc::Document;
+using doc::RouteId;
+using model::RouteGeometry;
+
+constexpr std::size_t N = 3;
+
+// What the presentation draws of the grid's scope, call by call.
+std::vector<call_log::Call> drawn(const Document& document, const doc::DocIndex& index,
+                                  std::span<const BlockId> path, Presentation& presentation) {
+  const drawing::DrawingView view = drawing::DrawingView::make(document, index, path, presentation);
+  paint::Theme theme;
+  call_log::CallLog log;
+  const model::Style style{theme, log, 1.0f};
+  widget::render(view, style);
+  return std::move(log.calls);
+}
+
+// The kept presentation against a fresh one of the same document: every
+// difference in courses and accents, by route and pin.
+std::vector<std::string> differences(const Document& document, const Presentation& kept, const Presentation& fresh) {
+  std::vector<std::string> out;
+  if (kept.route_geometry.size() != fresh.route_geometry.size()) {
+    out.push_back("courses held " + std::to_string(kept.route_geometry.size()) + ", laid " +
+                  std::to_string(fresh.route_geometry.size()));
+  }
+  fresh.route_geometry.for_each([&](RouteId id, const RouteGeometry& course) {
+    const RouteGeometry* shown = kept.route_geometry.find(id);
+    if (shown == nullptr || !(*shown == course)) out.push_back("course of route " + std::to_string(id.value));
+  });
+  if (kept.pin_accents.size() != fresh.pin_accents.size()) out.push_back("accent count");
+  for (const auto& [id, route] : document.routes()) {
+    const std::optional<BlockId> scope =
+        route->owner.is_none() ? std::nullopt : std::optional<BlockId>(route->owner);
+    for (doc::PinId pin : {route->from, route->to}) {
+      const auto* shown = kept.pin_accents.find(scope, pin);
+      const auto* laid = fresh.pin_accents.find(scope, pin);
+      if (shown == nullptr || laid == nullptr || *shown != *laid) out.push_back("accent of pin " + std::to_string(pin.value));
+    }
+  }
+  return out;
+}
+
+struct Steps {
+  std::vector<BlockId> path{BlockId{1}};
+  // The revisions in order; the head holds the records of history[at].
+  std::vector<Document> history;
+  std::size_t at = 0;
+  Document head;
+  doc::DocIndex index;
+  Presentation presentation;
+  int renames = 0;
+
+  explicit Steps(Document settled) : history{settled}, head(settled), index(doc::DocIndex::of(head)) { show(); }
+
+  void show() { (void)drawing::DrawingView::make(head, index, path, presentation); }
+
+  // A new revision on the head; the redo steps go.
+  void landed(Document next) {
+    head = std::move(next);
+    history.resize(at + 1);
+    history.push_back(head);
+    ++at;
+  }
+
+  void move(std::uint32_t block, float dx, float dy) {
+    Gesture gesture = Gesture::open(edit::Label::verb("Move"), false);
+    {
+      drawing::Drawing d = drawing::Drawing::make(head, index, path, presentation, gesture);
+      d.move_shape(model::ShapeId{model::ShapeKind::Block, block}, dx, dy);
+    }
+    std::optional<Sealed> sealed = seal(head, index, path, presentation, gesture);
+    if (!sealed) return;
+    auto next = head.try_apply(sealed->commit);
+    if (!next) return;
+    index = doc::DocIndex::following(index, *next);
+    landed(std::move(*next));
+    if (sealed->rider_region) presentation.reconstruct_within({head, index}, path, *sealed->rider_region);
+  }
+
+  void rename() {
+    auto next = head.try_apply(doc::Commit{
+        "rename", {doc::DocumentUpdate{doc::document_update::SetName{"grid " + std::to_string(++renames)}}}});
+    ASSERT_TRUE(next.has_value());
+    index = doc::DocIndex::following(index, *next);
+    landed(std::move(*next));
+  }
+
+  void accent(RouteId route, std::uint8_t role) {
+    auto next = head.try_apply(doc::Commit{
+        "accent", {doc::testing::updated<doc::RouteOp>(
+                      route.value, doc::RouteUpdate{doc::route_update::Role{static_cast<doc::Role>(role)}})}});
+    ASSERT_TRUE(next.has_value());
+    index = doc::DocIndex::following(index, *next);
+    landed(std::move(*next));
+  }
+
+  // A preview's course over a route, shown in the grid's scope.
+  void preview(RouteId route, std::int32_t x) {
+    RouteGeometry course;
+    course.start = {x, 0};
+    course.end = {x, 4};
+    course.edges.push(model::RouteEdge{{x, 0}, {x, 4}});
+    presentation.route_geometry.set(route, std::move(course));
+    presentation.routes_previewed(route, path);
+  }
+
+  // Back or forth one revision, read anew: sharing nothing with the head,
+  // or holding the head's records wherever they are alike.
+  void step(bool back, bool shared) {
+    if (back ? at == 0 : at + 1 == history.size()) return;
+    at = back ? at - 1 : at + 1;
+    const Document& target = history[at];
+    if (shared) {
+      Document read = Document::restored_over(target, head, head.rev(), head.allocator());
+      index = doc::DocIndex::following(index, read);
+      head = std::move(read);
+    } else {
+      head = Document(doc::Content(target.content()));
+      index = doc::DocIndex::of(head);
+    }
+  }
+};
+
+TEST(PresentationSteps, EveryStepPresentsWhatAFreshPresentationLaysAndDraws) {
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(N));
+  ASSERT_TRUE(settled.has_value());
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Steps s(*settled);
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    for (int i = 0; i < 30; ++i) {
+      const std::uint32_t kind = below(9);
+      SCOPED_TRACE("step " + std::to_string(i) + " kind " + std::to_string(kind));
+      switch (kind) {
+        case 0:
+        case 1: {
+          // The adders are b2 … b(N² + 1).
+          const std::uint32_t block = 2 + below(N * N);
+          const float dx = 15.0f * (static_cast<float>(below(5)) - 2.0f);
+          s.move(block, dx, 0.0f);
+          break;
+        }
+        case 2:
+          s.rename();
+          break;
+        case 3:
+          s.preview(RouteId{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))},
+                    static_cast<std::int32_t>(below(40)));
+          break;
+        case 4:
+        case 5:
+          s.step(true, below(2) == 0);
+          break;
+        case 6:
+          s.accent(RouteId{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))},
+                   static_cast<std::uint8_t>(below(9)));
+          break;
+        default:
+          s.step(false, below(2) == 0);
+          break;
+      }
+      s.show();
+      Presentation fresh;
+      const std::vector<call_log::Call> want = drawn(s.head, s.index, s.path, fresh);
+      const std::vector<call_log::Call> got = drawn(s.head, s.index, s.path, s.presentation);
+      ASSERT_EQ(differences(s.head, s.presentation, fresh), std::vector<std::string>{});
+      ASSERT_TRUE(got == want) << "the drawing differs";
+    }
+  }
+}
+
+}  // namespace presentation_steps_cases
+}  // namespace tavrendol::editor::present
