@@ -82,6 +82,72 @@ TEST(Memory, KeepsPartsAsWrittenAndTheirBytesAsAnyOther) {
   EXPECT_FALSE(m.files().contains(Entry("a")));
 }
 
+// A storage with only the sixteen operations of its own, over a Memory: the
+// parts go through the Storage's own write and read.
+class Plain final : public Storage {
+ public:
+  explicit Plain(Memory inner) : inner_(std::move(inner)) {}
+  Name name() const override { return inner_.name(); }
+  std::string names(const Entry& entry) const override { return inner_.names(entry); }
+  std::uint8_t residency() const override { return inner_.residency(); }
+  std::optional<std::filesystem::path> disk_path() const override { return inner_.disk_path(); }
+  Op<std::optional<Bytes>> read(Entry entry) override { return inner_.read(std::move(entry)); }
+  Op<bool> exists(Entry entry) override { return inner_.exists(std::move(entry)); }
+  Op<void> write(Entry entry, std::span<const std::uint8_t> bytes) override {
+    return inner_.write(std::move(entry), bytes);
+  }
+  Op<void> append(Entry entry, std::span<const std::uint8_t> bytes) override {
+    return inner_.append(std::move(entry), bytes);
+  }
+  Op<void> truncate(Entry entry, std::uint64_t length) override { return inner_.truncate(std::move(entry), length); }
+  Op<std::vector<std::string>> list(Entry dir) override { return inner_.list(std::move(dir)); }
+  Op<void> remove(Entry entry) override { return inner_.remove(std::move(entry)); }
+  Op<void> create_dir(Entry entry) override { return inner_.create_dir(std::move(entry)); }
+  Op<void> rename(Name name) override { return inner_.rename(std::move(name)); }
+  Op<void> discard() override { return inner_.discard(); }
+  Op<Claim> claim(std::uint64_t since) override { return inner_.claim(since); }
+  void release() noexcept override { inner_.release(); }
+
+ private:
+  Memory inner_;
+};
+
+// A storage that keeps no parts still takes and gives them: written joined,
+// read as one part, with the same errors and the same one-poll delay.
+TEST(Storage, PartsGoThroughWriteAndReadWhereAStorageKeepsNone) {
+  for (const bool delay : {false, true}) {
+    SCOPED_TRACE(delay ? "delayed" : "at once");
+    Memory m = Memory::with("scale.tvd", 0, delay);
+    Plain plain(m);
+    Parts parts;
+    parts.add(Bytes{'a', 'b'});
+    parts.add(Bytes{'c'});
+
+    Op<void> write = plain.write_parts(Entry("a"), parts);
+    parts = Parts();  // the operation keeps what it writes
+    if (delay) {
+      EXPECT_TRUE(write.poll().is_pending());
+      EXPECT_FALSE(m.files().contains(Entry("a")));
+    }
+    ASSERT_TRUE(drive(std::move(write)));
+    EXPECT_EQ(text_of(m.files().at(Entry("a"))), "abc");
+
+    const auto back = drive(plain.read_parts(Entry("a")));
+    ASSERT_TRUE(back && *back);
+    EXPECT_EQ((*back)->parts().size(), 1u);
+    EXPECT_EQ(text_of((*back)->joined()), "abc");
+    const auto none = drive(plain.read_parts(Entry("none")));
+    ASSERT_TRUE(none.has_value());
+    EXPECT_FALSE(none->has_value());
+
+    m.refuse(Entry("a"));
+    const auto refused = drive(plain.write_parts(Entry("a"), Parts(bytes_of("x"))));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, ErrorKind::PermissionDenied);
+    EXPECT_EQ(text_of(m.files().at(Entry("a"))), "abc");
+  }
+}
+
 TEST(Memory, WritesAppendsAndTruncates) {
   memory::Memory m = memory::Memory::make("scale.tvd");
   ASSERT_TRUE(ready_now(m.write(Entry("a"), bytes_of("first"))));
