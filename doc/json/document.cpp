@@ -219,18 +219,18 @@ std::size_t write_entries(std::string& out, const kind::Map<K>& map, std::uint32
   return written;
 }
 
-#define TAVRENDOL_DOCUMENT_PIECES(K)                                                                  \
+#define TAVRENDOL_DOCUMENT_SLICES(K)                                                                  \
   template void write_map_opening<K>(std::string&);                                                   \
   template std::size_t write_entries<K>(std::string&, const kind::Map<K>&, std::uint32_t, std::uint64_t, \
                                         bool);
-TAVRENDOL_DOCUMENT_PIECES(BlockKind)
-TAVRENDOL_DOCUMENT_PIECES(PinKind)
-TAVRENDOL_DOCUMENT_PIECES(RouteKind)
-TAVRENDOL_DOCUMENT_PIECES(RouteLabelKind)
-TAVRENDOL_DOCUMENT_PIECES(TextKind)
-TAVRENDOL_DOCUMENT_PIECES(AreaKind)
-TAVRENDOL_DOCUMENT_PIECES(ImageKind)
-#undef TAVRENDOL_DOCUMENT_PIECES
+TAVRENDOL_DOCUMENT_SLICES(BlockKind)
+TAVRENDOL_DOCUMENT_SLICES(PinKind)
+TAVRENDOL_DOCUMENT_SLICES(RouteKind)
+TAVRENDOL_DOCUMENT_SLICES(RouteLabelKind)
+TAVRENDOL_DOCUMENT_SLICES(TextKind)
+TAVRENDOL_DOCUMENT_SLICES(AreaKind)
+TAVRENDOL_DOCUMENT_SLICES(ImageKind)
+#undef TAVRENDOL_DOCUMENT_SLICES
 
 std::expected<std::string, WriteError> document_text(const Document& doc) {
   std::string out;

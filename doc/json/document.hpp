@@ -36,8 +36,8 @@ namespace tavrendol::doc::json {
 // (Document::without_assets) always writes.
 [[nodiscard]] std::expected<void, WriteError> write_document(std::string& out, const Document& doc);
 
-// The text of a document without assets in the pieces write_document makes
-// it of, for a writer that keeps the pieces of a text that did not change:
+// The text of a document without assets in the slices write_document makes
+// it of, for a writer that keeps the slices of a text that did not change:
 //   write_opening, then for every record map that is not empty (in kind
 //   order) write_map_opening, its entries (separated by commas) and
 //   MAP_CLOSING, then DOCUMENT_CLOSING.

@@ -120,21 +120,21 @@ IoResult<void> Container::write(const Entry& entry, std::span<const std::uint8_t
   return ready_now(storage_.write(entry, bytes));
 }
 
-IoResult<void> Container::write(const Entry& entry, const storage::Parts& parts) {
+IoResult<void> Container::write(const Entry& entry, const storage::Fragments& fragments) {
   if (kept_) {
-    const Bytes bytes = parts.joined();
+    const Bytes bytes = fragments.joined();
     return write(entry, std::span<const std::uint8_t>(bytes));
   }
-  return ready_now(storage_.write_parts(entry, parts));
+  return ready_now(storage_.write_fragments(entry, fragments));
 }
 
-IoResult<std::optional<storage::Parts>> Container::read_parts(const Entry& entry) {
+IoResult<std::optional<storage::Fragments>> Container::read_fragments(const Entry& entry) {
   if (kept_) {
     auto it = kept_->files.find(entry);
-    if (it == kept_->files.end()) return std::optional<storage::Parts>();
-    return std::optional<storage::Parts>(storage::Parts(it->second));
+    if (it == kept_->files.end()) return std::optional<storage::Fragments>();
+    return std::optional<storage::Fragments>(storage::Fragments(it->second));
   }
-  return ready_now(storage_.read_parts(entry));
+  return ready_now(storage_.read_fragments(entry));
 }
 
 std::expected<void, AppendError> Container::append_row(const manifest::Row& row) {

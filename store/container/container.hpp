@@ -76,12 +76,12 @@ class Container {
   // otherwise to the storage. The access is not looked at: the store handle
   // writes only while it is held.
   storage::IoResult<void> write(const storage::Entry& entry, std::span<const std::uint8_t> bytes);
-  // The same for bytes in parts, which a storage written directly may keep
+  // The same for bytes in fragments, which a storage written directly may keep
   // as they are.
-  storage::IoResult<void> write(const storage::Entry& entry, const storage::Parts& parts);
-  // As read, the bytes in the parts they were written in where the storage
+  storage::IoResult<void> write(const storage::Entry& entry, const storage::Fragments& fragments);
+  // As read, the bytes in the fragments they were written in where the storage
   // kept them.
-  storage::IoResult<std::optional<storage::Parts>> read_parts(const storage::Entry& entry);
+  storage::IoResult<std::optional<storage::Fragments>> read_fragments(const storage::Entry& entry);
   // The row's canonical bytes and a line feed at the end of the manifest.
   std::expected<void, AppendError> append_row(const manifest::Row& row);
   // The document of the revision read back from its file under "revs", with

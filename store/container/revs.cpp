@@ -8,12 +8,12 @@ storage::IoResult<void> Revs::put(std::uint64_t rev, std::span<const std::uint8_
   return container_.write(revs::entry(rev), bytes);
 }
 
-storage::IoResult<void> Revs::put_parts(std::uint64_t rev, const storage::Parts& parts) {
-  return container_.write(revs::entry(rev), parts);
+storage::IoResult<void> Revs::put_fragments(std::uint64_t rev, const storage::Fragments& fragments) {
+  return container_.write(revs::entry(rev), fragments);
 }
 
-storage::IoResult<std::optional<storage::Parts>> Revs::get_parts(std::uint64_t rev) {
-  return container_.read_parts(revs::entry(rev));
+storage::IoResult<std::optional<storage::Fragments>> Revs::get_fragments(std::uint64_t rev) {
+  return container_.read_fragments(revs::entry(rev));
 }
 
 storage::IoResult<std::optional<storage::Bytes>> Revs::get(std::uint64_t rev) {

@@ -13,10 +13,10 @@ class Revs final : public revs::Backing {
 
   // Container::write of the revision's entry.
   storage::IoResult<void> put(std::uint64_t rev, std::span<const std::uint8_t> bytes) override;
-  storage::IoResult<void> put_parts(std::uint64_t rev, const storage::Parts& parts) override;
+  storage::IoResult<void> put_fragments(std::uint64_t rev, const storage::Fragments& fragments) override;
   // Container::read of the revision's entry.
   storage::IoResult<std::optional<storage::Bytes>> get(std::uint64_t rev) override;
-  storage::IoResult<std::optional<storage::Parts>> get_parts(std::uint64_t rev) override;
+  storage::IoResult<std::optional<storage::Fragments>> get_fragments(std::uint64_t rev) override;
   // The storage's naming of the entry: "revs/000001.json.gz of scale.tvd".
   std::string names(std::uint64_t rev) const override;
 

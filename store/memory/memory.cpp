@@ -53,7 +53,7 @@ const std::map<storage::Entry, storage::Bytes>& Memory::files() const {
   Held& h = *held_;
   if (h.joined_stale) {
     h.joined.clear();
-    for (const auto& [entry, parts] : h.files) h.joined.emplace(entry, parts.joined());
+    for (const auto& [entry, fragments] : h.files) h.joined.emplace(entry, fragments.joined());
     h.joined_stale = false;
   }
   return h.joined;
@@ -68,12 +68,12 @@ storage::Op<std::optional<storage::Bytes>> Memory::read(storage::Entry entry) {
   });
 }
 
-storage::Op<std::optional<storage::Parts>> Memory::read_parts(storage::Entry entry) {
-  return op<std::optional<storage::Parts>>([entry = std::move(entry)](Held& h) -> storage::IoResult<std::optional<storage::Parts>> {
+storage::Op<std::optional<storage::Fragments>> Memory::read_fragments(storage::Entry entry) {
+  return op<std::optional<storage::Fragments>>([entry = std::move(entry)](Held& h) -> storage::IoResult<std::optional<storage::Fragments>> {
     ++h.reads;
     auto it = h.files.find(entry);
-    if (it == h.files.end()) return std::optional<storage::Parts>();
-    return std::optional<storage::Parts>(it->second);
+    if (it == h.files.end()) return std::optional<storage::Fragments>();
+    return std::optional<storage::Fragments>(it->second);
   });
 }
 
@@ -87,16 +87,16 @@ storage::Op<bool> Memory::exists(storage::Entry entry) {
 storage::Op<void> Memory::write(storage::Entry entry, std::span<const std::uint8_t> bytes) {
   return op<void>([entry = std::move(entry), bytes](Held& h) mutable -> storage::IoResult<void> {
     if (auto refused = memory::wrote_one(h, entry); !refused) return refused;
-    h.files.insert_or_assign(std::move(entry), storage::Parts(bytes));
+    h.files.insert_or_assign(std::move(entry), storage::Fragments(bytes));
     h.joined_stale = true;
     return {};
   });
 }
 
-storage::Op<void> Memory::write_parts(storage::Entry entry, storage::Parts parts) {
-  return op<void>([entry = std::move(entry), parts = std::move(parts)](Held& h) mutable -> storage::IoResult<void> {
+storage::Op<void> Memory::write_fragments(storage::Entry entry, storage::Fragments fragments) {
+  return op<void>([entry = std::move(entry), fragments = std::move(fragments)](Held& h) mutable -> storage::IoResult<void> {
     if (auto refused = memory::wrote_one(h, entry); !refused) return refused;
-    h.files.insert_or_assign(std::move(entry), std::move(parts));
+    h.files.insert_or_assign(std::move(entry), std::move(fragments));
     h.joined_stale = true;
     return {};
   });
@@ -118,7 +118,7 @@ storage::Op<void> Memory::truncate(storage::Entry entry, std::uint64_t length) {
     if (it != h.files.end() && it->second.size() >= length) {
       storage::Bytes bytes = it->second.joined();
       bytes.resize(static_cast<std::size_t>(length));
-      it->second = storage::Parts(std::move(bytes));
+      it->second = storage::Fragments(std::move(bytes));
       h.joined_stale = true;
     }
     return {};

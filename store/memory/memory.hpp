@@ -24,9 +24,9 @@ enum class ClaimState : std::uint8_t { LockFile, Free, Claimed };
 // The state that every handle of one Memory shares.
 struct Held {
   std::string name;
-  // Each file as the parts it was written in; a write of plain bytes is
-  // one part, and an append adds one.
-  std::map<storage::Entry, storage::Parts> files;
+  // Each file as the fragments it was written in; a write of plain bytes is
+  // one fragment, and an append adds one.
+  std::map<storage::Entry, storage::Fragments> files;
   // The files with their bytes joined, made when looked at after a change.
   std::map<storage::Entry, storage::Bytes> joined;
   bool joined_stale = false;
@@ -99,8 +99,8 @@ class Memory final : public storage::Storage {
   // The tree as it stands, looked at without counting a read. Valid until
   // the next change of the tree.
   const std::map<storage::Entry, storage::Bytes>& files() const;
-  // The same, each file as the parts it was written in.
-  const std::map<storage::Entry, storage::Parts>& parts() const noexcept { return held_->files; }
+  // The same, each file as the fragments it was written in.
+  const std::map<storage::Entry, storage::Fragments>& fragments() const noexcept { return held_->files; }
   const std::set<storage::Entry>& directories() const noexcept { return held_->directories; }
   ClaimState claim_state() const noexcept { return held_->claim_state; }
   // Leaves the lock-file state: from now on claims are settled between the
@@ -116,9 +116,9 @@ class Memory final : public storage::Storage {
   storage::Op<std::optional<storage::Bytes>> read(storage::Entry entry) override;
   storage::Op<bool> exists(storage::Entry entry) override;
   storage::Op<void> write(storage::Entry entry, std::span<const std::uint8_t> bytes) override;
-  // Keeps the parts as they are: no bytes are copied.
-  storage::Op<void> write_parts(storage::Entry entry, storage::Parts parts) override;
-  storage::Op<std::optional<storage::Parts>> read_parts(storage::Entry entry) override;
+  // Keeps the fragments as they are: no bytes are copied.
+  storage::Op<void> write_fragments(storage::Entry entry, storage::Fragments fragments) override;
+  storage::Op<std::optional<storage::Fragments>> read_fragments(storage::Entry entry) override;
   storage::Op<void> append(storage::Entry entry, std::span<const std::uint8_t> bytes) override;
   storage::Op<void> truncate(storage::Entry entry, std::uint64_t length) override;
   storage::Op<std::vector<std::string>> list(storage::Entry dir) override;

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "store/storage/parts.hpp"
+#include "store/storage/fragments.hpp"
 
 namespace tavrendol::store::record {
 
@@ -23,8 +23,8 @@ struct Digest {
 
   static Digest of(std::span<const std::uint8_t> data);
   static Digest of(std::string_view data);
-  // Of the parts' bytes one after another.
-  static Digest of(const storage::Parts& data);
+  // Of the fragments' bytes one after another.
+  static Digest of(const storage::Fragments& data);
   // The digest of no bytes: the stamp of revision 0 and of an empty history.
   static Digest of_nothing() { return of(std::span<const std::uint8_t>()); }
   static Digest genesis();

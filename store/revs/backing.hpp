@@ -20,19 +20,19 @@ class Backing {
   virtual storage::IoResult<void> put(std::uint64_t rev, std::span<const std::uint8_t> bytes) = 0;
   // The revision's copy, or none when it was never put.
   virtual storage::IoResult<std::optional<storage::Bytes>> get(std::uint64_t rev) = 0;
-  // The same for a copy in parts, which a backing may keep as they are; by
+  // The same for a copy in fragments, which a backing may keep as they are; by
   // default they are joined and put.
-  virtual storage::IoResult<void> put_parts(std::uint64_t rev, const storage::Parts& parts) {
-    const storage::Bytes bytes = parts.joined();
+  virtual storage::IoResult<void> put_fragments(std::uint64_t rev, const storage::Fragments& fragments) {
+    const storage::Bytes bytes = fragments.joined();
     return put(rev, bytes);
   }
-  // The copy in the parts it was put in where the backing kept them; by
-  // default the bytes got, as one part.
-  virtual storage::IoResult<std::optional<storage::Parts>> get_parts(std::uint64_t rev) {
+  // The copy in the fragments it was put in where the backing kept them; by
+  // default the bytes got, as one fragment.
+  virtual storage::IoResult<std::optional<storage::Fragments>> get_fragments(std::uint64_t rev) {
     storage::IoResult<std::optional<storage::Bytes>> got = get(rev);
     if (!got) return std::unexpected(std::move(got.error()));
-    if (!*got) return std::optional<storage::Parts>();
-    return std::optional<storage::Parts>(storage::Parts(std::move(**got)));
+    if (!*got) return std::optional<storage::Fragments>();
+    return std::optional<storage::Fragments>(storage::Fragments(std::move(**got)));
   }
   // Where that revision's copy lives, for messages.
   virtual std::string names(std::uint64_t rev) const = 0;

@@ -31,7 +31,7 @@ inline constexpr std::string_view CHECKSUM_MISMATCH = "corrupt gzip stream does 
 storage::IoResult<storage::Bytes> pack(std::string_view json);
 
 // Compresses a text in segments that join into one member: each segment is
-// one piece of the text, deflated at the same level from a fresh state and
+// one slice of the text, deflated at the same level from a fresh state and
 // ended by a full flush, so it refers to nothing before it and ends on a byte
 // boundary, and can be kept and placed again beside segments made later. A
 // member is GZIP_HEADER, the segments in text order, then `close`.

@@ -23,7 +23,7 @@ namespace {
 constexpr std::string_view TARGET = "tavrendol_store::revs";
 
 // The compressed document text of the document without its assets; one
-// kept for equal content is taken as it is. The pieces of the text last
+// kept for equal content is taken as it is. The slices of the text last
 // compressed through `encodings` are compressed again only where the
 // document differs.
 IoResult<Encodings::Encoded> encode(const Document& document, Encodings* encodings) {
@@ -38,19 +38,19 @@ IoResult<Encodings::Encoded> encode(const Document& document, Encodings* encodin
   if (!document.assets().empty()) stripped = document.without_assets();
   const Document& bare = stripped ? *stripped : document;
 
-  std::optional<Pieces> own;
-  Pieces& pieces = encodings != nullptr ? encodings->pieces() : own.emplace();
+  std::optional<Slices> own;
+  Slices& slices = encodings != nullptr ? encodings->slices() : own.emplace();
   std::size_t text_size = 0;
   {
     base::Span serialize(base::Level::Info, TARGET, "serialize");
     // Only kept texts are ever taken for a copy read back.
-    text_size = pieces.serialize(bare, encodings != nullptr);
+    text_size = slices.serialize(bare, encodings != nullptr);
   }
   base::Span gzip(base::Level::Info, TARGET, "gzip", "json={}", text_size);
-  IoResult<storage::Parts> packed = pieces.pack();
+  IoResult<storage::Fragments> packed = slices.pack();
   if (!packed) return std::unexpected(std::move(packed.error()));
   const record::Digest digest = record::Digest::of(*packed);
-  return Encodings::Encoded{std::move(*packed), digest, text_size, pieces.reads_back()};
+  return Encodings::Encoded{std::move(*packed), digest, text_size, slices.reads_back()};
 }
 
 // Whether the two contents are equal, as Content's == answers, in the cost
@@ -72,8 +72,8 @@ bool same_content(const doc::Content& a, const doc::Content& b) {
 }
 
 // The revision's copy, or the fault of not having one.
-std::expected<storage::Parts, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
-  IoResult<std::optional<storage::Parts>> got = backing.get_parts(rev);
+std::expected<storage::Fragments, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
+  IoResult<std::optional<storage::Fragments>> got = backing.get_fragments(rev);
   if (!got) return std::unexpected(RevFault(rev_fault::Unreadable{rev, std::move(got.error())}));
   if (!*got) return std::unexpected(RevFault(rev_fault::NeverWritten{rev, backing.names(rev)}));
   return std::move(**got);
@@ -88,7 +88,7 @@ const Encodings::Encoded* Encodings::find(const Document& document) const {
   return nullptr;
 }
 
-const Document* Encodings::written_as(const storage::Parts& bytes) const {
+const Document* Encodings::written_as(const storage::Fragments& bytes) const {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     if (it->encoded.reads_back && it->encoded.bytes == bytes) return &it->document;
   }
@@ -114,7 +114,7 @@ IoResult<record::Digest> write(Backing& backing, std::uint64_t rev, const Docume
     if (IoResult<void> put = sink.put(hash, asset); !put) return std::unexpected(std::move(put.error()));
   IoResult<Encodings::Encoded> gz = encode(document, encodings);
   if (!gz) return std::unexpected(std::move(gz.error()));
-  if (IoResult<void> put = backing.put_parts(rev, gz->bytes); !put) return std::unexpected(std::move(put.error()));
+  if (IoResult<void> put = backing.put_fragments(rev, gz->bytes); !put) return std::unexpected(std::move(put.error()));
   const record::Digest digest = gz->digest;
   if (encodings != nullptr) encodings->keep(document, std::move(*gz));
   return digest;
@@ -126,7 +126,7 @@ namespace {
 std::expected<Document, RevFault> read_kept(Backing& backing, std::uint64_t rev, const Encodings* encodings,
                                             const Document** kept) {
   if (rev == 0) return Document();
-  std::expected<storage::Parts, RevFault> copy = copy_of(backing, rev);
+  std::expected<storage::Fragments, RevFault> copy = copy_of(backing, rev);
   if (!copy) return std::unexpected(std::move(copy.error()));
   if (const Document* written = encodings != nullptr ? encodings->written_as(*copy) : nullptr) {
     *kept = written;
@@ -176,7 +176,7 @@ std::expected<Document, RevFault> read_attached(Backing& backing, std::uint64_t 
 
 std::expected<record::Digest, RevFault> stamp(Backing& backing, std::uint64_t rev) {
   if (rev == 0) return record::Digest::of_nothing();
-  std::expected<storage::Parts, RevFault> copy = copy_of(backing, rev);
+  std::expected<storage::Fragments, RevFault> copy = copy_of(backing, rev);
   if (!copy) return std::unexpected(std::move(copy.error()));
   return record::Digest::of(*copy);
 }

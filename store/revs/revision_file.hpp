@@ -16,7 +16,7 @@
 #include "store/assets/source.hpp"
 #include "store/record/digest.hpp"
 #include "store/revs/backing.hpp"
-#include "store/revs/pieces.hpp"
+#include "store/revs/slices.hpp"
 #include "store/revs/references.hpp"
 #include "store/revs/rev_fault.hpp"
 
@@ -28,14 +28,14 @@ namespace tavrendol::store::revs {
 // stored as the same bytes without encoding it again. Comparing contents
 // that share their record maps costs next to nothing. The same texts tell
 // the document of a copy read back that holds exactly their bytes, without
-// decompressing it. The pieces of the last text compressed are kept too, so
+// decompressing it. The slices of the last text compressed are kept too, so
 // that the next one compresses only what changed.
 class Encodings {
  public:
   struct Encoded {
-    // The gzip member in parts, shared with the texts written before it
+    // The gzip member in fragments, shared with the texts written before it
     // where the documents agree.
-    storage::Parts bytes;
+    storage::Fragments bytes;
     record::Digest digest;
     // The length of the text before compression.
     std::size_t text_size = 0;
@@ -48,12 +48,12 @@ class Encodings {
   void keep(const doc::Document& document, Encoded encoded);
   // The document whose kept text is exactly these bytes and reads back as
   // it, or null.
-  const doc::Document* written_as(const storage::Parts& bytes) const;
+  const doc::Document* written_as(const storage::Fragments& bytes) const;
   // The artwork digests that document names, as Document::referenced_assets
   // answers; empty for a document not kept here.
   std::span<const doc::AssetHash> references_of(const doc::Document* written) const;
 
-  Pieces& pieces() noexcept { return pieces_; }
+  Slices& slices() noexcept { return slices_; }
 
  private:
   static constexpr std::size_t KEPT = 3;
@@ -66,7 +66,7 @@ class Encodings {
   std::vector<Entry> entries_;
   // Follows the documents kept, one after another.
   References references_;
-  Pieces pieces_;
+  Slices slices_;
 };
 
 // Puts every asset of the document into the sink (in digest order), then

@@ -28,8 +28,8 @@ class Any final : public Storage {
   Op<void> write(Entry entry, std::span<const std::uint8_t> bytes) override {
     return inner_->write(std::move(entry), bytes);
   }
-  Op<void> write_parts(Entry entry, Parts parts) override { return inner_->write_parts(std::move(entry), std::move(parts)); }
-  Op<std::optional<Parts>> read_parts(Entry entry) override { return inner_->read_parts(std::move(entry)); }
+  Op<void> write_fragments(Entry entry, Fragments fragments) override { return inner_->write_fragments(std::move(entry), std::move(fragments)); }
+  Op<std::optional<Fragments>> read_fragments(Entry entry) override { return inner_->read_fragments(std::move(entry)); }
   Op<void> append(Entry entry, std::span<const std::uint8_t> bytes) override {
     return inner_->append(std::move(entry), bytes);
   }

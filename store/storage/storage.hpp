@@ -17,7 +17,7 @@
 #include "store/storage/entry.hpp"
 #include "store/storage/io_error.hpp"
 #include "store/storage/name.hpp"
-#include "store/storage/parts.hpp"
+#include "store/storage/fragments.hpp"
 
 namespace tavrendol::store::storage {
 
@@ -26,7 +26,7 @@ template <class T>
 using Op = base::Future<IoResult<T>>;
 
 // The sixteen operations, in their slot order, and two more that carry
-// bytes in parts, which a storage may leave to the sixteen. An operation
+// bytes in fragments, which a storage may leave to the sixteen. An operation
 // keeps what it needs of the storage alive by itself, but it borrows the
 // byte spans it is given: they must outlive the operation (ready_now
 // consumes it at once).
@@ -66,26 +66,26 @@ class Storage {
   // Immediate and infallible: a backend that cannot release logs it.
   virtual void release() noexcept = 0;
 
-  // As write, for bytes held in parts, which the operation keeps alive. A
-  // storage that can hold the parts as they are shares them; any other
+  // As write, for bytes held in fragments, which the operation keeps alive. A
+  // storage that can hold the fragments as they are shares them; any other
   // writes them joined, as write does.
-  virtual Op<void> write_parts(Entry entry, Parts parts) {
-    auto bytes = std::make_shared<const Bytes>(parts.joined());
+  virtual Op<void> write_fragments(Entry entry, Fragments fragments) {
+    auto bytes = std::make_shared<const Bytes>(fragments.joined());
     auto written = std::make_shared<Op<void>>(write(std::move(entry), *bytes));
     return Op<void>([bytes, written] { return written->poll(); });
   }
-  // As read, the bytes in the parts they were written in where the storage
-  // kept them; any other storage answers with one part.
-  virtual Op<std::optional<Parts>> read_parts(Entry entry) {
-    using Read = IoResult<std::optional<Parts>>;
+  // As read, the bytes in the fragments they were written in where the storage
+  // kept them; any other storage answers with one fragment.
+  virtual Op<std::optional<Fragments>> read_fragments(Entry entry) {
+    using Read = IoResult<std::optional<Fragments>>;
     auto read_op = std::make_shared<Op<std::optional<Bytes>>>(read(std::move(entry)));
-    return Op<std::optional<Parts>>([read_op]() -> base::Poll<Read> {
+    return Op<std::optional<Fragments>>([read_op]() -> base::Poll<Read> {
       auto polled = read_op->poll();
       if (polled.is_pending()) return base::Poll<Read>::pending();
       auto bytes = std::move(polled).value();
       if (!bytes) return Read(std::unexpected(bytes.error()));
       if (!*bytes) return Read(std::nullopt);
-      return Read(Parts(std::move(**bytes)));
+      return Read(Fragments(std::move(**bytes)));
     });
   }
 };

@@ -44,20 +44,20 @@ TEST(Memory, KeepsAnInvalidNameRawAndAValidOneTrimmed) {
   EXPECT_EQ(Memory::with("scale.tvd", 3, false).residency(), 3);
 }
 
-// Parts written are kept as they are: read back as parts they are the same
-// parts, read as bytes and looked at they are their bytes joined, and every
+// Fragments written are kept as they are: read back as fragments they are the same
+// fragments, read as bytes and looked at they are their bytes joined, and every
 // other operation treats them as those bytes.
-TEST(Memory, KeepsPartsAsWrittenAndTheirBytesAsAnyOther) {
+TEST(Memory, KeepsFragmentsAsWrittenAndTheirBytesAsAnyOther) {
   memory::Memory m = memory::Memory::make("scale.tvd");
-  Parts parts;
-  parts.add(Bytes{'a', 'b'});
-  parts.add(Bytes{'c'});
-  ASSERT_TRUE(ready_now(m.write_parts(Entry("a"), parts)));
-  const auto back = ready_now(m.read_parts(Entry("a")));
+  Fragments fragments;
+  fragments.add(Bytes{'a', 'b'});
+  fragments.add(Bytes{'c'});
+  ASSERT_TRUE(ready_now(m.write_fragments(Entry("a"), fragments)));
+  const auto back = ready_now(m.read_fragments(Entry("a")));
   ASSERT_TRUE(back && *back);
-  ASSERT_EQ((*back)->parts().size(), 2u);
-  EXPECT_EQ((*back)->parts()[0], parts.parts()[0]);
-  EXPECT_EQ((*back)->parts()[1], parts.parts()[1]);
+  ASSERT_EQ((*back)->fragments().size(), 2u);
+  EXPECT_EQ((*back)->fragments()[0], fragments.fragments()[0]);
+  EXPECT_EQ((*back)->fragments()[1], fragments.fragments()[1]);
   EXPECT_EQ(read_text(m, "a"), "abc");
   EXPECT_EQ(text_of(m.files().at(Entry("a"))), "abc");
   EXPECT_EQ(m.reads(), 2u);
@@ -68,22 +68,22 @@ TEST(Memory, KeepsPartsAsWrittenAndTheirBytesAsAnyOther) {
   ASSERT_TRUE(ready_now(m.truncate(Entry("a"), 2)));
   EXPECT_EQ(text_of(m.files().at(Entry("a"))), "ab");
   ASSERT_TRUE(ready_now(m.write(Entry("b"), bytes_of("plain"))));
-  const auto plain = ready_now(m.read_parts(Entry("b")));
+  const auto plain = ready_now(m.read_fragments(Entry("b")));
   ASSERT_TRUE(plain && *plain);
   EXPECT_EQ(text_of((*plain)->joined()), "plain");
-  const auto none = ready_now(m.read_parts(Entry("none")));
+  const auto none = ready_now(m.read_fragments(Entry("none")));
   ASSERT_TRUE(none.has_value());
   EXPECT_FALSE(none->has_value());
 
   m.refuse(Entry("a"));
-  EXPECT_FALSE(ready_now(m.write_parts(Entry("a"), parts)));
+  EXPECT_FALSE(ready_now(m.write_fragments(Entry("a"), fragments)));
   EXPECT_EQ(text_of(m.files().at(Entry("a"))), "ab");
   ASSERT_TRUE(ready_now(m.remove(Entry("a"))));
   EXPECT_FALSE(m.files().contains(Entry("a")));
 }
 
 // A storage with only the sixteen operations of its own, over a Memory: the
-// parts go through the Storage's own write and read.
+// fragments go through the Storage's own write and read.
 class Plain final : public Storage {
  public:
   explicit Plain(Memory inner) : inner_(std::move(inner)) {}
@@ -112,19 +112,19 @@ class Plain final : public Storage {
   Memory inner_;
 };
 
-// A storage that keeps no parts still takes and gives them: written joined,
-// read as one part, with the same errors and the same one-poll delay.
-TEST(Storage, PartsGoThroughWriteAndReadWhereAStorageKeepsNone) {
+// A storage that keeps no fragments still takes and gives them: written joined,
+// read as one fragment, with the same errors and the same one-poll delay.
+TEST(Storage, FragmentsGoThroughWriteAndReadWhereAStorageKeepsNone) {
   for (const bool delay : {false, true}) {
     SCOPED_TRACE(delay ? "delayed" : "at once");
     Memory m = Memory::with("scale.tvd", 0, delay);
     Plain plain(m);
-    Parts parts;
-    parts.add(Bytes{'a', 'b'});
-    parts.add(Bytes{'c'});
+    Fragments fragments;
+    fragments.add(Bytes{'a', 'b'});
+    fragments.add(Bytes{'c'});
 
-    Op<void> write = plain.write_parts(Entry("a"), parts);
-    parts = Parts();  // the operation keeps what it writes
+    Op<void> write = plain.write_fragments(Entry("a"), fragments);
+    fragments = Fragments();  // the operation keeps what it writes
     if (delay) {
       EXPECT_TRUE(write.poll().is_pending());
       EXPECT_FALSE(m.files().contains(Entry("a")));
@@ -132,16 +132,16 @@ TEST(Storage, PartsGoThroughWriteAndReadWhereAStorageKeepsNone) {
     ASSERT_TRUE(drive(std::move(write)));
     EXPECT_EQ(text_of(m.files().at(Entry("a"))), "abc");
 
-    const auto back = drive(plain.read_parts(Entry("a")));
+    const auto back = drive(plain.read_fragments(Entry("a")));
     ASSERT_TRUE(back && *back);
-    EXPECT_EQ((*back)->parts().size(), 1u);
+    EXPECT_EQ((*back)->fragments().size(), 1u);
     EXPECT_EQ(text_of((*back)->joined()), "abc");
-    const auto none = drive(plain.read_parts(Entry("none")));
+    const auto none = drive(plain.read_fragments(Entry("none")));
     ASSERT_TRUE(none.has_value());
     EXPECT_FALSE(none->has_value());
 
     m.refuse(Entry("a"));
-    const auto refused = drive(plain.write_parts(Entry("a"), Parts(bytes_of("x"))));
+    const auto refused = drive(plain.write_fragments(Entry("a"), Fragments(bytes_of("x"))));
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().kind, ErrorKind::PermissionDenied);
     EXPECT_EQ(text_of(m.files().at(Entry("a"))), "abc");

@@ -460,14 +460,14 @@ class Edits {
         if (map.empty()) break;
         const std::uint32_t id = some_id().value;
         const bool whole = pick(2) == 0;
-        const std::uint32_t from = whole ? id / PIECE_IDS * PIECE_IDS : id;
-        const std::uint32_t count = whole ? PIECE_IDS : 1 + pick(PIECE_IDS + 10);
+        const std::uint32_t from = whole ? id / SLICE_IDS * SLICE_IDS : id;
+        const std::uint32_t count = whole ? SLICE_IDS : 1 + pick(SLICE_IDS + 10);
         for (std::uint32_t id = from; id < from + count; ++id) map.erase(doc::Id<K>(id));
         break;
       }
       default:  // the map emptied, or given records again from the start
         if (map.empty()) {
-          const std::uint32_t count = 1 + pick(2 * PIECE_IDS);
+          const std::uint32_t count = 1 + pick(2 * SLICE_IDS);
           for (std::uint32_t id = 1; id <= count; ++id) map.insert_or_assign(doc::Id<K>(id), some_record());
         } else if (pick(4) == 0) {
           map.clear();
@@ -482,9 +482,9 @@ class Edits {
 
 // Written through kept encodings, each revision after random changes is one
 // gzip member of exactly the document's text, stored and digested as the
-// same content written with nothing kept: the pieces compressed again are
+// same content written with nothing kept: the slices compressed again are
 // the ones that changed, and no change is missed.
-TEST(RevisionFile, TextsWrittenByPiecesAfterRandomChangesAreTheTextsWrittenAfresh) {
+TEST(RevisionFile, TextsWrittenBySlicesAfterRandomChangesAreTheTextsWrittenAfresh) {
   for (std::uint32_t seed : {1u, 2u}) {
     SCOPED_TRACE(seed);
     Edits edits(seed);
@@ -511,9 +511,9 @@ TEST(RevisionFile, TextsWrittenByPiecesAfterRandomChangesAreTheTextsWrittenAfres
   }
 }
 
-// Bytes compressed by pieces keep the framing of one member over a level-1
+// Bytes compressed by slices keep the framing of one member over a level-1
 // stream and shrink the grid's text about as much as compressing it whole.
-TEST(RevisionFile, PiecesShrinkTheTextAboutAsMuchAsOneStream) {
+TEST(RevisionFile, SlicesShrinkTheTextAboutAsMuchAsOneStream) {
   const Document grid = doc::fixtures::build_scale(20);
   Memory backing;
   assets::Held art;
@@ -581,7 +581,7 @@ TEST(RevisionFile, ACopyOfAKeptTextReadsAsDecodingReadsIt) {
 }
 
 // Text the reader refuses though the writer wrote it is never taken from
-// what was kept: reading it back fails as decoding fails, whether the piece
+// what was kept: reading it back fails as decoding fails, whether the slice
 // at fault was written with the whole text or alone after an edit.
 TEST(RevisionFile, AKeptTextThatDoesNotReadBackIsDecodedAndRefused) {
   const Document grid = doc::fixtures::build_scale(4);
@@ -622,7 +622,7 @@ TEST(RevisionFile, AKeptTextThatDoesNotReadBackIsDecodedAndRefused) {
     auto fast = read(backing, 2, &kept);
     ASSERT_FALSE(fast.has_value());
     EXPECT_EQ(message(fast.error()), message(slow.error()));
-    // Written again after the grid, the refused piece is kept, still known.
+    // Written again after the grid, the refused slice is kept, still known.
     ASSERT_TRUE(write(backing, 3, grid, art, &kept));
     ASSERT_TRUE(write(backing, 4, changed([&](Content& content) {
                         content = c.document.content();

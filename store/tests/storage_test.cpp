@@ -5,7 +5,7 @@
 
 #include "store/record/digest.hpp"
 #include "store/storage/any.hpp"
-#include "store/storage/parts.hpp"
+#include "store/storage/fragments.hpp"
 #include "store/storage/entry.hpp"
 #include "store/storage/name.hpp"
 #include "store/storage/ready_now.hpp"
@@ -14,39 +14,39 @@
 namespace tavrendol::store::storage {
 namespace storage_cases {
 
-// Bytes cut into parts, each a string.
-Parts cut(std::initializer_list<std::string_view> texts) {
-  Parts parts;
-  for (std::string_view t : texts) parts.add(Bytes(t.begin(), t.end()));
-  return parts;
+// Bytes cut into fragments, each a string.
+Fragments cut(std::initializer_list<std::string_view> texts) {
+  Fragments fragments;
+  for (std::string_view t : texts) fragments.add(Bytes(t.begin(), t.end()));
+  return fragments;
 }
 
-TEST(Parts, CompareAndHashTheirBytesHoweverTheyAreCut) {
-  const Part shared_part = std::make_shared<const Bytes>(Bytes{'m', 'i', 'd'});
+TEST(Fragments, CompareAndHashTheirBytesHoweverTheyAreCut) {
+  const Fragment shared_fragment = std::make_shared<const Bytes>(Bytes{'m', 'i', 'd'});
   auto around = [&](std::string_view before, std::string_view after) {
-    Parts parts;
-    parts.add(Bytes(before.begin(), before.end()));
-    parts.add(shared_part);
-    parts.add(Bytes(after.begin(), after.end()));
-    return parts;
+    Fragments fragments;
+    fragments.add(Bytes(before.begin(), before.end()));
+    fragments.add(shared_fragment);
+    fragments.add(Bytes(after.begin(), after.end()));
+    return fragments;
   };
   struct Case {
     const char* what;
-    Parts a;
-    Parts b;
+    Fragments a;
+    Fragments b;
     bool equal;
   };
   const Case cases[] = {
-      {"both empty", Parts(), cut({"", ""}), true},
-      {"one part and many", cut({"abcdef"}), cut({"a", "bc", "def"}), true},
+      {"both empty", Fragments(), cut({"", ""}), true},
+      {"one fragment and many", cut({"abcdef"}), cut({"a", "bc", "def"}), true},
       {"cut at other places", cut({"ab", "cdef"}), cut({"abc", "d", "ef"}), true},
       {"the last byte differs", cut({"ab", "cdef"}), cut({"abc", "d", "eg"}), false},
       {"the first byte differs", cut({"xbcdef"}), cut({"a", "bcdef"}), false},
       {"a prefix", cut({"abc"}), cut({"abc", "d"}), false},
-      {"a shared part between equal ones", around("ab", "cd"), around("ab", "cd"), true},
-      {"a shared part, differing after it", around("ab", "cd"), around("ab", "ce"), false},
-      {"a shared part at another place", around("a", "bcd"), around("ab", "cd"), false},
-      {"a shared part and its bytes", around("ab", "cd"), cut({"abm", "idcd"}), true},
+      {"a shared fragment between equal ones", around("ab", "cd"), around("ab", "cd"), true},
+      {"a shared fragment, differing after it", around("ab", "cd"), around("ab", "ce"), false},
+      {"a shared fragment at another place", around("a", "bcd"), around("ab", "cd"), false},
+      {"a shared fragment and its bytes", around("ab", "cd"), cut({"abm", "idcd"}), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -62,9 +62,9 @@ TEST(Parts, CompareAndHashTheirBytesHoweverTheyAreCut) {
   }
 }
 
-// Long bytes hash alike in parts of any length, across the runs the hasher
+// Long bytes hash alike in fragments of any length, across the runs the hasher
 // is handed.
-TEST(Parts, LongBytesHashAlikeHoweverTheyAreCut) {
+TEST(Fragments, LongBytesHashAlikeHoweverTheyAreCut) {
   const std::vector<std::vector<std::size_t>> cuts = {
       {200'000},
       {1, 65'535, 65'536, 70'000},
@@ -73,14 +73,14 @@ TEST(Parts, LongBytesHashAlikeHoweverTheyAreCut) {
        3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 3'000, 1},
   };
   for (const std::vector<std::size_t>& sizes : cuts) {
-    Parts parts;
+    Fragments fragments;
     std::uint8_t next = 0;
     for (const std::size_t n : sizes) {
-      Bytes part(n);
-      for (std::uint8_t& b : part) b = next += 7;
-      parts.add(std::move(part));
+      Bytes fragment(n);
+      for (std::uint8_t& b : fragment) b = next += 7;
+      fragments.add(std::move(fragment));
     }
-    EXPECT_EQ(record::Digest::of(parts), record::Digest::of(parts.joined())) << sizes.size() << " parts";
+    EXPECT_EQ(record::Digest::of(fragments), record::Digest::of(fragments.joined())) << sizes.size() << " fragments";
   }
 }
 

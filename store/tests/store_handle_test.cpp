@@ -343,13 +343,13 @@ TEST(StoreWrite, UndoAndRedoRestoreEarlierContentUnderTheNamedRowsLabel) {
 
 // After every step of random edits, undos and redos, the new revision's
 // file holds the bytes a fresh write of its document holds, its row carries
-// their digest, it reads back as that document, and it is made of the parts
+// their digest, it reads back as that document, and it is made of the fragments
 // of the file before it wherever the two agree.
 TEST(StoreWrite, EachFileHoldsWhatAFreshWriteHoldsAndSharesWhatItRepeats) {
   Memory m = Memory::make("scale.tvd");
   Store store = seeded_store(m);
   std::mt19937 random(56);
-  // Blocks far apart, so that their records fall in pieces of their own.
+  // Blocks far apart, so that their records fall in slices of their own.
   std::uint32_t next_block = 2;
   for (int step = 0; step < 150; ++step) {
     SCOPED_TRACE(step);
@@ -372,7 +372,7 @@ TEST(StoreWrite, EachFileHoldsWhatAFreshWriteHoldsAndSharesWhatItRepeats) {
     assets::Held art;
     const storage::IoResult<record::Digest> digest = revs::write(afresh, r, store.repo().head(), art);
     ASSERT_TRUE(digest.has_value());
-    const storage::Parts& stored = m.parts().at(revs::entry(r));
+    const storage::Fragments& stored = m.fragments().at(revs::entry(r));
     ASSERT_EQ(stored.joined(), afresh.copies().at(r));
     EXPECT_EQ(store.rows().back().hash, *digest);
     EXPECT_EQ(record::Digest::of(stored), *digest);
@@ -381,16 +381,16 @@ TEST(StoreWrite, EachFileHoldsWhatAFreshWriteHoldsAndSharesWhatItRepeats) {
     EXPECT_EQ(read->content(), store.repo().head().content());
 
     // Only what changed is new: beside the closing, an edit here renews at
-    // most its block's and its pin's pieces and the text around the maps,
+    // most its block's and its pin's slices and the text around the maps,
     // and the file after a step back may differ from the one before it by
-    // the pieces of the edit last written as well. However many pieces the
-    // file has, the rest are the parts of the file before.
-    const storage::Parts& before = m.parts().at(revs::entry(r - 1));
+    // the slices of the edit last written as well. However many slices the
+    // file has, the rest are the fragments of the file before.
+    const storage::Fragments& before = m.fragments().at(revs::entry(r - 1));
     std::size_t shared = 0;
-    for (const storage::Part& part : stored.parts())
-      shared += std::ranges::count(before.parts(), part) > 0 ? 1 : 0;
+    for (const storage::Fragment& fragment : stored.fragments())
+      shared += std::ranges::count(before.fragments(), fragment) > 0 ? 1 : 0;
     EXPECT_GT(shared, 0u);
-    EXPECT_LE(stored.parts().size() - shared, 8u) << "of " << stored.parts().size();
+    EXPECT_LE(stored.fragments().size() - shared, 8u) << "of " << stored.fragments().size();
   }
 }
 

@@ -1,4 +1,4 @@
-#include "store/revs/pieces.hpp"
+#include "store/revs/slices.hpp"
 
 #include <iterator>
 #include <utility>
@@ -30,18 +30,18 @@ bool entries_read_back(std::uint32_t version, std::string_view entries) {
 }  // namespace
 
 template <class K>
-void Pieces::serialize_kind(const Document& bare, bool reading_back, std::vector<Piece>& out) {
+void Slices::serialize_kind(const Document& bare, bool reading_back, std::vector<Slice>& out) {
   const doc::kind::Map<K>& map = bare.records<K>();
-  static const std::vector<Piece> none;
-  const std::vector<Piece>& kept = document_ ? records_[K::index] : none;
+  static const std::vector<Slice> none;
+  const std::vector<Slice>& kept = document_ ? records_[K::index] : none;
   out.clear();
   out.reserve(kept.size() + 1);
 
-  // The ranges that may differ from the kept pieces: every range of a record
+  // The ranges that may differ from the kept slices: every range of a record
   // that differs from the last document's, or every range when there is none.
   std::vector<std::uint32_t> changed;
   auto note = [&changed](std::uint32_t id) {
-    const std::uint32_t range = id / PIECE_IDS;
+    const std::uint32_t range = id / SLICE_IDS;
     if (changed.empty() || changed.back() != range) changed.push_back(range);
     return true;
   };
@@ -57,12 +57,12 @@ void Pieces::serialize_kind(const Document& bare, bool reading_back, std::vector
   while (k < kept.size() || c < changed.size()) {
     std::uint32_t range = 0;
     if (c == changed.size() || (k < kept.size() && kept[k].range < changed[c])) {
-      // Unchanged, and still as the map's first piece or not: kept whole.
+      // Unchanged, and still as the map's first slice or not: kept whole.
       if (kept[k].after_others == any) {
-        Piece piece = kept[k];
-        piece.fresh = false;
-        out.push_back(piece);
-        text_size_ += piece.text_size;
+        Slice slice = kept[k];
+        slice.fresh = false;
+        out.push_back(slice);
+        text_size_ += slice.text_size;
         any = true;
         ++k;
         continue;
@@ -73,24 +73,24 @@ void Pieces::serialize_kind(const Document& bare, bool reading_back, std::vector
       if (k < kept.size() && kept[k].range == range) ++k;
     }
     const std::size_t at = texts_.size();
-    const std::uint64_t from = std::uint64_t{range} * PIECE_IDS;
-    if (doc::json::write_entries<K>(texts_, map, static_cast<std::uint32_t>(from), from + PIECE_IDS, any) == 0)
+    const std::uint64_t from = std::uint64_t{range} * SLICE_IDS;
+    if (doc::json::write_entries<K>(texts_, map, static_cast<std::uint32_t>(from), from + SLICE_IDS, any) == 0)
       continue;  // every record of the range left
-    Piece piece;
-    piece.range = range;
-    piece.after_others = any;
-    piece.fresh = true;
-    piece.text_size = texts_.size() - at;
-    piece.at = at;
-    piece.reads_back = reading_back && entries_read_back<K>(
-        bare.version(), std::string_view(texts_).substr(at + (any ? 1 : 0), piece.text_size - (any ? 1 : 0)));
-    out.push_back(piece);
-    text_size_ += piece.text_size;
+    Slice slice;
+    slice.range = range;
+    slice.after_others = any;
+    slice.fresh = true;
+    slice.text_size = texts_.size() - at;
+    slice.at = at;
+    slice.reads_back = reading_back && entries_read_back<K>(
+        bare.version(), std::string_view(texts_).substr(at + (any ? 1 : 0), slice.text_size - (any ? 1 : 0)));
+    out.push_back(slice);
+    text_size_ += slice.text_size;
     any = true;
   }
 }
 
-std::size_t Pieces::serialize(const Document& bare, bool reading_back) {
+std::size_t Slices::serialize(const Document& bare, bool reading_back) {
   texts_.clear();
   text_size_ = 0;
   next_around_.clear();
@@ -105,14 +105,14 @@ std::size_t Pieces::serialize(const Document& bare, bool reading_back) {
     const std::size_t j = next_around_.size();
     if (j < around_.size() && around_[j].text == text) {
       a = around_[j];
-      a.piece.fresh = false;
+      a.slice.fresh = false;
     } else {
       a.text = text;
-      a.piece.fresh = true;
-      a.piece.reads_back = j > 0 || opening_reads_back;
-      a.piece.text_size = text.size();
+      a.slice.fresh = true;
+      a.slice.reads_back = j > 0 || opening_reads_back;
+      a.slice.text_size = text.size();
     }
-    text_size_ += a.piece.text_size;
+    text_size_ += a.slice.text_size;
     next_around_.push_back(std::move(a));
     text.clear();
   };
@@ -136,16 +136,16 @@ std::size_t Pieces::serialize(const Document& bare, bool reading_back) {
   return text_size_;
 }
 
-IoResult<storage::Parts> Pieces::pack() {
-  static const storage::Part header = std::make_shared<const Bytes>(std::begin(GZIP_HEADER), std::end(GZIP_HEADER));
-  storage::Parts out;
+IoResult<storage::Fragments> Slices::pack() {
+  static const storage::Fragment header = std::make_shared<const Bytes>(std::begin(GZIP_HEADER), std::end(GZIP_HEADER));
+  storage::Fragments out;
   out.add(header);
   Segments segments;
   std::uint32_t crc = 0;
   std::size_t length = 0;
   std::optional<IoError> failed;
   bool reads_back = true;
-  auto place = [&](Piece& p, const char* fresh_text) {
+  auto place = [&](Slice& p, const char* fresh_text) {
     if (failed) return;
     if (p.fresh) {
       Bytes segment;
@@ -157,7 +157,7 @@ IoResult<storage::Parts> Pieces::pack() {
       p.crc = *text_crc;
       p.crc_shift = Segments::crc_shift(p.text_size);
       p.fresh = false;
-      // The segment is kept for as long as the piece stays unchanged.
+      // The segment is kept for as long as the slice stays unchanged.
       if (segment.capacity() - segment.size() > segment.size() / 4) segment.shrink_to_fit();
       p.packed = std::make_shared<const Bytes>(std::move(segment));
     }
@@ -168,15 +168,15 @@ IoResult<storage::Parts> Pieces::pack() {
   };
   auto place_around = [&](std::size_t j) {
     Around& a = next_around_[j];
-    place(a.piece, a.text.data());
+    place(a.slice, a.text.data());
   };
 
   std::size_t j = 0;
   place_around(j++);
   doc::kind::for_each_kind([&]<class K>() {
-    std::vector<Piece>& pieces = next_records_[K::index];
-    if (pieces.empty()) return;
-    for (Piece& p : pieces) place(p, texts_.data() + p.at);
+    std::vector<Slice>& slices = next_records_[K::index];
+    if (slices.empty()) return;
+    for (Slice& p : slices) place(p, texts_.data() + p.at);
     place_around(j++);
   });
   if (failed) {
@@ -198,7 +198,7 @@ IoResult<storage::Parts> Pieces::pack() {
   return out;
 }
 
-void Pieces::clear() {
+void Slices::clear() {
   document_.reset();
   next_document_.reset();
   for (auto& r : records_) r.clear();

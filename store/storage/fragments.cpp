@@ -1,31 +1,31 @@
-#include "store/storage/parts.hpp"
+#include "store/storage/fragments.hpp"
 
 #include <algorithm>
 
 namespace tavrendol::store::storage {
 
-Parts::Parts(std::span<const std::uint8_t> bytes) { add(Bytes(bytes.begin(), bytes.end())); }
+Fragments::Fragments(std::span<const std::uint8_t> bytes) { add(Bytes(bytes.begin(), bytes.end())); }
 
-Parts::Parts(Bytes bytes) { add(std::move(bytes)); }
+Fragments::Fragments(Bytes bytes) { add(std::move(bytes)); }
 
-void Parts::add(Part part) {
-  if (!part || part->empty()) return;
-  size_ += part->size();
-  parts_.push_back(std::move(part));
+void Fragments::add(Fragment fragment) {
+  if (!fragment || fragment->empty()) return;
+  size_ += fragment->size();
+  fragments_.push_back(std::move(fragment));
 }
 
-Bytes Parts::joined() const {
+Bytes Fragments::joined() const {
   Bytes out;
   out.reserve(size_);
-  for (const Part& p : parts_) out.insert(out.end(), p->begin(), p->end());
+  for (const Fragment& p : fragments_) out.insert(out.end(), p->begin(), p->end());
   return out;
 }
 
 namespace {
 
-// Walks two runs of parts side by side, comparing what they do not share.
-bool same_bytes(std::span<const Part> a, std::span<const Part> b) {
-  std::size_t i = 0, j = 0;    // parts
+// Walks two runs of fragments side by side, comparing what they do not share.
+bool same_bytes(std::span<const Fragment> a, std::span<const Fragment> b) {
+  std::size_t i = 0, j = 0;    // fragments
   std::size_t ai = 0, bj = 0;  // offsets within them
   while (i < a.size() && j < b.size()) {
     if (ai == 0 && bj == 0 && a[i] == b[j]) {
@@ -55,14 +55,14 @@ bool same_bytes(std::span<const Part> a, std::span<const Part> b) {
 
 }  // namespace
 
-bool operator==(const Parts& a, const Parts& b) {
-  return a.size_ == b.size_ && same_bytes(a.parts_, b.parts_);
+bool operator==(const Fragments& a, const Fragments& b) {
+  return a.size_ == b.size_ && same_bytes(a.fragments_, b.fragments_);
 }
 
-bool operator==(const Parts& a, std::span<const std::uint8_t> b) {
+bool operator==(const Fragments& a, std::span<const std::uint8_t> b) {
   if (a.size_ != b.size()) return false;
   std::size_t at = 0;
-  for (const Part& p : a.parts_) {
+  for (const Fragment& p : a.fragments_) {
     if (!std::equal(p->begin(), p->end(), b.begin() + static_cast<std::ptrdiff_t>(at))) return false;
     at += p->size();
   }
