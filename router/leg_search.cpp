@@ -1,4 +1,7 @@
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -552,6 +555,16 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
     }
     return t;
   }();
+  // The four headings' turns side by side, for each heading d; and with
+  // the top bit of each lane flipped, so that the signed order of lanes is
+  // their unsigned order.
+  const __m128i bias = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min());
+  __m128i turns[MOVED];
+  __m128i biased_turns[MOVED];
+  for (std::uint32_t d = 0; d < MOVED; ++d) {
+    turns[d] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(TURNS[d].data()));
+    biased_turns[d] = _mm_xor_si128(turns[d], bias);
+  }
   while (!queue.empty()) {
     const std::uint32_t state = queue.pop();
     const std::uint32_t key = units[state];
@@ -564,14 +577,24 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
     const auto behind = static_cast<std::uint32_t>(opposite(static_cast<Heading>(d)));
     const std::uint32_t from = moves.to(node, behind);
     if (from == NONE) continue;
-    const std::uint32_t price = moves.price(node, behind);
-    for (std::uint32_t h = 0; h < MOVED; ++h) {
-      const std::uint32_t turn = TURNS[d][h];
-      const std::uint64_t reached = std::uint64_t{key} + price + turn;
-      std::uint32_t& slot = units[from * MOVED + h];
-      if (reached >= slot) continue;
-      slot = static_cast<std::uint32_t>(reached);
-      queue.push(whole_unit(slot), from * MOVED + h);
+    const auto straight =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{key} + moves.price(node, behind), LINE_FAR));
+    // The four headings at once, each sum held at LINE_FAR where it passes
+    // 32 bits (so never kept, as no slot holds more); which of them the
+    // move lowers, as the bits of a mask.
+    const __m128i sum = _mm_add_epi32(_mm_set1_epi32(static_cast<std::int32_t>(straight)), turns[d]);
+    const __m128i biased_sum = _mm_xor_si128(sum, bias);
+    const __m128i reached = _mm_or_si128(sum, _mm_cmplt_epi32(biased_sum, biased_turns[d]));
+    std::uint32_t* const slots = &units[from * MOVED];
+    const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots));
+    const __m128i lower = _mm_cmplt_epi32(_mm_xor_si128(reached, bias), _mm_xor_si128(held, bias));
+    auto lowered = static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(lower)));
+    if (lowered == 0) continue;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(slots),
+                     _mm_or_si128(_mm_and_si128(lower, reached), _mm_andnot_si128(lower, held)));
+    for (; lowered != 0; lowered &= lowered - 1) {
+      const auto h = static_cast<std::uint32_t>(std::countr_zero(lowered));
+      queue.push(whole_unit(slots[h]), from * MOVED + h);
     }
     // The moves into the states just queued are read when one of them is
     // taken: asked for now, they arrive while the queue works through the
