@@ -430,17 +430,23 @@ class Moves {
   Moves(std::span<const detail::LegSearch::NodeSlot> nodes, std::span<detail::LegSearch::StateSlot> slots)
       : memory_(reinterpret_cast<std::byte*>(slots.data())), nodes_(nodes.size()) {
     assert(slots.size_bytes() >= nodes.size() * sizeof(Slot));
+    // A node's east and south steps are 0 without those edges, and a move
+    // costs at least a unit: the step of the node just before it is its
+    // north step exactly when it has a north edge, as that node's south
+    // edge can lead only here.
+    std::int64_t north_step = 0;
     for (std::uint32_t n = 0; n < nodes.size(); ++n) {
       const detail::LegSearch::NodeSlot& at = nodes[n];
-      std::uint64_t prices = 0;
-      for (std::uint32_t h = 0; h < 4; ++h) {
-        if ((at.ways >> h & 1) == 0) continue;
-        prices |= std::uint64_t{move_price(step_towards(nodes, n, static_cast<Heading>(h)))} << (16 * h);
-      }
       const bool west = (at.ways >> static_cast<std::uint32_t>(Heading::West) & 1) != 0;
       const bool east = (at.ways >> static_cast<std::uint32_t>(Heading::East) & 1) != 0;
       const bool north = (at.ways >> static_cast<std::uint32_t>(Heading::North) & 1) != 0;
       const bool south = (at.ways >> static_cast<std::uint32_t>(Heading::South) & 1) != 0;
+      assert(north == (north_step != 0) && east == (at.east_step != 0) && south == (at.south_step != 0));
+      const std::uint64_t prices = std::uint64_t{move_price(north_step)} |
+                                   std::uint64_t{move_price(at.south_step)} << 16 |
+                                   std::uint64_t{move_price(at.east_step)} << 32 |
+                                   std::uint64_t{west ? move_price(nodes[at.west].east_step) : std::uint16_t{0}} << 48;
+      north_step = at.south_step;
       const Slot slot{(west ? at.west : NO_END) | (north ? HAS_NEIGHBOUR : 0),
                       (east ? at.east : NO_END) | (south ? HAS_NEIGHBOUR : 0), prices};
       std::memcpy(memory_ + n * sizeof(Slot), &slot, sizeof(Slot));
@@ -630,19 +636,32 @@ void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint3
 }
 
 // The nodes nearest evenly spaced points along the sides of the box of the
-// lattice's nodes; the ends of runs on the region's rim are left out, as
-// they lie far beyond anything routed.
+// lattice's nodes, the first in node order where several are as near; the
+// ends of runs on the region's rim are left out, as they lie far beyond
+// anything routed. Nodes come column by column, top down, and a column's
+// nodes on the rim are its first and last: the box and the nearest nodes are
+// found column by column, each column's nearest to a point by halving.
 std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
-  auto inner = [&](Point p) { return p.x != region.x0 && p.x != region.x1 && p.y != region.y0 && p.y != region.y1; };
-  std::int64_t x0 = UNREACHED, y0 = UNREACHED, x1 = -UNREACHED, y1 = -UNREACHED;
-  for (const Point& p : g.nodes) {
-    if (!inner(p)) continue;
-    x0 = std::min<std::int64_t>(x0, p.x);
-    y0 = std::min<std::int64_t>(y0, p.y);
-    x1 = std::max<std::int64_t>(x1, p.x);
-    y1 = std::max<std::int64_t>(y1, p.y);
-  }
   std::vector<std::uint32_t> out;
+  if (g.nodes.empty()) return out;
+  // The nodes of column k off the rim: [first, last).
+  auto inner = [&](std::size_t k) -> std::pair<std::uint32_t, std::uint32_t> {
+    if (g.columns[k] == region.x0 || g.columns[k] == region.x1) return {0, 0};
+    std::uint32_t first = g.column_starts[k];
+    std::uint32_t last = g.column_starts[k + 1];
+    if (first < last && g.nodes[first].y == region.y0) ++first;
+    if (first < last && g.nodes[last - 1].y == region.y1) --last;
+    return {first, last};
+  };
+  std::int64_t x0 = UNREACHED, y0 = UNREACHED, x1 = -UNREACHED, y1 = -UNREACHED;
+  for (std::size_t k = 0; k < g.columns.size(); ++k) {
+    const auto [first, last] = inner(k);
+    if (first == last) continue;
+    x0 = std::min<std::int64_t>(x0, g.columns[k]);
+    x1 = std::max<std::int64_t>(x1, g.columns[k]);
+    y0 = std::min<std::int64_t>(y0, g.nodes[first].y);
+    y1 = std::max<std::int64_t>(y1, g.nodes[last - 1].y);
+  }
   if (x0 > x1) return out;
   std::vector<std::pair<std::int64_t, std::int64_t>> targets;
   for (int k = 1; k <= LANDMARKS_PER_SIDE; ++k) {
@@ -650,17 +669,23 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
     const std::int64_t my = y0 + (y1 - y0) * k / (LANDMARKS_PER_SIDE + 1);
     targets.insert(targets.end(), {{mx, y0}, {mx, y1}, {x0, my}, {x1, my}});
   }
-  // One walk over the nodes serves every target; the first nearest wins.
   std::vector<std::uint32_t> best(targets.size(), NONE);
   std::vector<std::int64_t> best_distance(targets.size(), UNREACHED);
-  for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
-    const Point p = g.nodes[n];
-    if (!inner(p)) continue;
-    for (std::size_t k = 0; k < targets.size(); ++k) {
-      const std::int64_t d = std::llabs(p.x - targets[k].first) + std::llabs(p.y - targets[k].second);
-      if (d < best_distance[k]) {
-        best_distance[k] = d;
-        best[k] = n;
+  for (std::size_t k = 0; k < g.columns.size(); ++k) {
+    const auto [first, last] = inner(k);
+    if (first == last) continue;
+    const auto begin = g.nodes.begin() + first;
+    const auto end = g.nodes.begin() + last;
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+      const auto [tx, ty] = targets[t];
+      // Along the column the nearest lies at the first y from ty on, or
+      // just before it: that one where both are as near.
+      auto at = std::lower_bound(begin, end, ty, [](const Point& p, std::int64_t y) { return p.y < y; });
+      if (at == end || (at != begin && ty - (at - 1)->y <= at->y - ty)) --at;
+      const std::int64_t d = std::llabs(g.columns[k] - tx) + std::llabs(at->y - ty);
+      if (d < best_distance[t]) {
+        best_distance[t] = d;
+        best[t] = static_cast<std::uint32_t>(at - g.nodes.begin());
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <queue>
 #include <random>
@@ -810,6 +811,69 @@ TEST(MeasuredBounds, LandmarkCostsAndLineTablesAreWhatPlainDijkstraFinds) {
   }
   EXPECT_GT(landmarks_checked, 100);
   EXPECT_EQ(lines_checked, 40);
+}
+
+// Random lattices, small and wide, some with blocks on the region's rim: the
+// landmarks measured are the nodes off the rim nearest the middles of the
+// four sides of the box of the nodes off the rim, top, bottom, left, right,
+// the first in node order where several are as near, each once.
+TEST(MeasuredBounds, LandmarksAreTheNodesNearestTheMiddlesOfTheBoxSides) {
+  std::mt19937 rng(8121);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 60; ++round) {
+    const int wide = round % 3 == 2 ? 3000 : pick(20, 40);
+    const Region region{-wide, wide, -wide, wide};
+    ChannelLatticeBuilder b(region);
+    add_random_blocks(b, pick, 0, 6);
+    Points ends;
+    for (int i = pick(2, 9); i > 0; --i) ends.push_back({pick(-wide, wide), pick(-wide, wide)});
+    // Ends on the rim and evenly spaced ones, for ties.
+    if (round % 2 == 0) ends.push_back({pick(-wide, wide), wide});
+    if (round % 4 == 1) {
+      for (int i = -2; i <= 2; ++i) ends.push_back({4 * i, 4 * i});
+    }
+    b.endpoints = ends;
+    ClosedRouter r = build(std::move(b));
+    const Lattice& g = r.channels().lattice();
+
+    auto inner = [&](Point p) { return p.x != region.x0 && p.x != region.x1 && p.y != region.y0 && p.y != region.y1; };
+    std::int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (const Point& p : g.nodes) {
+      if (!inner(p)) continue;
+      x0 = std::min<std::int64_t>(x0, p.x);
+      y0 = std::min<std::int64_t>(y0, p.y);
+      x1 = std::max<std::int64_t>(x1, p.x);
+      y1 = std::max<std::int64_t>(y1, p.y);
+    }
+    std::vector<std::uint32_t> want;
+    if (x0 <= x1) {
+      const std::int64_t mx = x0 + (x1 - x0) / 2;
+      const std::int64_t my = y0 + (y1 - y0) / 2;
+      for (const auto& [tx, ty] : {std::pair{mx, y0}, std::pair{mx, y1}, std::pair{x0, my}, std::pair{x1, my}}) {
+        std::optional<std::uint32_t> nearest;
+        std::int64_t least = INT64_MAX;
+        for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+          if (!inner(g.nodes[n])) continue;
+          const std::int64_t d = std::llabs(g.nodes[n].x - tx) + std::llabs(g.nodes[n].y - ty);
+          if (d < least) {
+            least = d;
+            nearest = n;
+          }
+        }
+        if (std::find(want.begin(), want.end(), *nearest) == want.end()) want.push_back(*nearest);
+      }
+    }
+
+    r.prepare_landmarks();
+    const detail::LegSearch& measured = r.search_buffers();
+    std::vector<std::uint32_t> got;
+    for (std::size_t l = 0; l < measured.landmark_count; ++l) {
+      for (std::uint32_t n = 0; n < g.nodes.size(); ++n) {
+        if (measured.landmark_costs[n * measured.landmark_count + l] == 0) got.push_back(n);
+      }
+    }
+    EXPECT_EQ(got, want) << "round " << round;
+  }
 }
 
 }  // namespace
