@@ -421,9 +421,10 @@ std::int64_t step_towards(std::span<const detail::LegSearch::NodeSlot> nodes, st
 // edge towards the opposite of d.)
 //
 // The moves are kept in the memory of the search's state slots while a
-// pass runs: the search is idle then, and a table of their own beside the
-// pass's tables and queue would raise the router's peak memory. The slots
-// are forgotten afterwards (forget_moves).
+// pass runs, and so are the links of the pass's queue after them: the
+// search is idle then, and tables of their own beside the pass's tables
+// would raise the router's peak memory. The slots are forgotten afterwards
+// (forget_moves).
 class Moves {
  public:
   // Contract: `slots` holds at least 16 bytes per node.
@@ -507,12 +508,21 @@ class Moves {
   std::size_t nodes_;
 };
 
-// The slots that held a measuring pass's moves made unseen again; the rest
-// still hold states of earlier generations, which later searches take as
-// unseen.
-void forget_moves(detail::LegSearch& s, std::size_t nodes) {
+// The room in the search's state slots that a measuring pass lends its
+// queue for the links of `states` states, after the moves of the nodes.
+std::span<std::byte> queue_room(std::span<detail::LegSearch::StateSlot> slots, std::size_t nodes, std::size_t states) {
+  const std::span<std::byte> room = std::as_writable_bytes(slots).subspan(nodes * 16);
+  assert(room.size() >= states * UnitQueue::LINK_BYTES);
+  return room.first(states * UnitQueue::LINK_BYTES);
+}
+
+// The slots that held a measuring pass's moves and its queue's links for
+// `states` states made unseen again; the rest still hold states of earlier
+// generations, which later searches take as unseen.
+void forget_moves(detail::LegSearch& s, std::size_t nodes, std::size_t states) {
   constexpr std::size_t SLOT = sizeof(detail::LegSearch::StateSlot);
-  std::fill_n(s.states.begin(), (nodes * 16 + SLOT - 1) / SLOT, detail::LegSearch::StateSlot{});
+  const std::size_t bytes = nodes * 16 + states * UnitQueue::LINK_BYTES;
+  std::fill_n(s.states.begin(), (bytes + SLOT - 1) / SLOT, detail::LegSearch::StateSlot{});
 }
 
 // The unit of a cost in sixteenths: the measuring passes' queues order
@@ -532,7 +542,7 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
                   std::span<detail::LegSearch::StateSlot> slots, UnitQueue& queue) {
   const Moves moves(nodes, slots);
   base::assign_resident(units, nodes.size() * MOVED, LINE_FAR);
-  queue.clear();
+  queue.clear(queue_room(slots, nodes.size(), nodes.size() * MOVED));
   for (const detail::LegSearch::LineEnd& e : ends) {
     for (std::uint32_t h = 0; h < MOVED; ++h) {
       std::uint32_t& slot = units[e.node * MOVED + h];
@@ -614,9 +624,10 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
 // down, the costs are those of a lattice no dearer than the real one, so
 // their differences still bound the rest; held at a cap they change by no
 // more than before along any move, so they still bound it consistently.
-void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint32_t>& out, UnitQueue& queue) {
+void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint32_t>& out, UnitQueue& queue,
+                std::span<std::byte> room) {
   base::assign_resident(out, moves.nodes(), LANDMARK_UNREACHED);
-  queue.clear();
+  queue.clear(room);
   out[source] = 0;
   queue.push(0, source);
   while (!queue.empty()) {
@@ -769,10 +780,10 @@ void ClosedRouter::prepare_landmarks() {
   UnitQueue queue;
   const Moves moves(search_.nodes, search_.states);
   for (std::size_t l = 0; l < landmarks.size(); ++l) {
-    costs_from(moves, landmarks[l], row, queue);
+    costs_from(moves, landmarks[l], row, queue, queue_room(search_.states, g.nodes.size(), g.nodes.size()));
     for (std::size_t n = 0; n < row.size(); ++n) search_.landmark_costs[n * landmarks.size() + l] = row[n];
   }
-  forget_moves(search_, g.nodes.size());
+  forget_moves(search_, g.nodes.size(), g.nodes.size());
   search_.landmarks_ready = true;
 }
 
@@ -803,7 +814,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   search_.queue = detail::LegSearch::Queue{};
   UnitQueue queue;
   measure_line(search_.nodes, ends, search_.line_units, search_.states, queue);
-  forget_moves(search_, g.nodes.size());
+  forget_moves(search_, g.nodes.size(), g.nodes.size() * MOVED);
   search_.line_ready = true;
   search_.taken_since_line = 0;
 }
