@@ -548,7 +548,7 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
       std::uint32_t& slot = units[e.node * MOVED + h];
       if (e.lead >= slot) continue;
       slot = e.lead;
-      queue.push(whole_unit(e.lead), e.node * MOVED + h);
+      queue.push_new(whole_unit(e.lead), e.node * MOVED + h);
     }
   }
   // Doubling back is priced without the crossing runs' weights: lower, so
@@ -606,11 +606,18 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
     const __m128i lower = _mm_cmplt_epi32(_mm_xor_si128(reached, bias), _mm_xor_si128(held, bias));
     auto lowered = static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(lower)));
     if (lowered == 0) continue;
+    // Those that held LINE_FAR were never queued.
+    const auto fresh = static_cast<std::uint32_t>(
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(held, _mm_set1_epi32(static_cast<std::int32_t>(LINE_FAR))))));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(slots),
                      _mm_or_si128(_mm_and_si128(lower, reached), _mm_andnot_si128(lower, held)));
     for (; lowered != 0; lowered &= lowered - 1) {
       const auto h = static_cast<std::uint32_t>(std::countr_zero(lowered));
-      queue.push(whole_unit(slots[h]), from * MOVED + h);
+      if ((fresh >> h & 1) != 0) {
+        queue.push_new(whole_unit(slots[h]), from * MOVED + h);
+      } else {
+        queue.push(whole_unit(slots[h]), from * MOVED + h);
+      }
     }
     // The moves into the states just queued are read when one of them is
     // taken: asked for now, they arrive while the queue works through the
@@ -629,16 +636,22 @@ void costs_from(const Moves& moves, std::uint32_t source, std::vector<std::uint3
   base::assign_resident(out, moves.nodes(), LANDMARK_UNREACHED);
   queue.clear(room);
   out[source] = 0;
-  queue.push(0, source);
+  queue.push_new(0, source);
   while (!queue.empty()) {
     const std::uint32_t node = queue.pop();
     const std::uint32_t key = out[node];
     if (whole_unit(key) != queue.unit()) continue;  // superseded
     moves.each(node, [&](std::uint32_t other, std::uint32_t price) {
       const auto next = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{key} + price, LANDMARK_CAP));
-      if (next >= out[other]) return;
+      const std::uint32_t held = out[other];
+      if (next >= held) return;
       out[other] = next;
-      queue.push(whole_unit(next), other);
+      // One that held LANDMARK_UNREACHED was never queued.
+      if (held == LANDMARK_UNREACHED) {
+        queue.push_new(whole_unit(next), other);
+      } else {
+        queue.push(whole_unit(next), other);
+      }
       // Its moves are read when it is taken: asked for now, they arrive
       // while the queue works through the nodes before it.
       __builtin_prefetch(moves.at(other));

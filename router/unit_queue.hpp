@@ -41,7 +41,8 @@ class UnitQueue {
 
   // Empties the queue and starts its units afresh, for states numbered
   // below room.size() / LINK_BYTES, whose links it keeps in `room` until
-  // the next clear. Contract: fewer than 2^31 states.
+  // the next clear; what the room held is never read. Contract: fewer than
+  // 2^31 states.
   void clear(std::span<std::byte> room) noexcept {
     heads_.assign(SPAN, NIL);
     far_.clear();
@@ -49,24 +50,27 @@ class UnitQueue {
     in_ring_ = 0;
     room_ = room.data();
     assert(room.size() / LINK_BYTES < HEAD);
-    // Every state unqueued: no bucket and no next state.
-    std::memset(room.data(), 0xFF, room.size() - room.size() % LINK_BYTES);
   }
 
   bool empty() const noexcept { return in_ring_ == 0 && far_.empty(); }
   // The unit of the state last taken.
   std::uint32_t unit() const noexcept { return current_; }
 
-  // Queues the state at `unit`, moving it there when it is queued in the
-  // ring already. Contract: unit ≥ the unit of the state last taken; a
-  // state queued again comes lower than before, and was not taken since.
-  void push(std::uint32_t unit, std::uint32_t state) {
-    if (before(state) != UNQUEUED) unlink(state);
+  // Queues a state for the first time since the last clear. Contract:
+  // unit ≥ the unit of the state last taken.
+  void push_new(std::uint32_t unit, std::uint32_t state) {
     if (unit - current_ >= SPAN) [[unlikely]] {
       push_far(unit, state);
       return;
     }
     link(unit % SPAN, state);
+  }
+  // Queues again a state queued before, lower than then, and not taken
+  // since, moving it to `unit` when it waits in the ring. Contract: unit ≥
+  // the unit of the state last taken.
+  void push(std::uint32_t unit, std::uint32_t state) {
+    if (before(state) != UNQUEUED) unlink(state);
+    push_new(unit, state);
   }
 
   // Contract: not empty.
@@ -126,6 +130,7 @@ class UnitQueue {
   }
 
   [[gnu::noinline]] void push_far(std::uint32_t unit, std::uint32_t state) {
+    set_before(state, UNQUEUED);
     far_.push_back({unit, state});
     std::push_heap(far_.begin(), far_.end(), std::greater<>{});
   }

@@ -30,7 +30,7 @@ TEST(UnitQueue, GivesEveryStateBackOnceFromTheLeastUnitWaiting) {
     std::multimap<std::uint32_t, std::uint32_t> waiting;  // unit → state
     std::uint32_t next_state = 0;
     auto push = [&](std::uint32_t unit) {
-      queue.push(unit, next_state);
+      queue.push_new(unit, next_state);
       waiting.emplace(unit, next_state++);
     };
     for (int i = static_cast<int>(pick(1, 6)); i > 0; --i) push(pick(0, 5 * UnitQueue::SPAN));
@@ -98,8 +98,12 @@ TEST(UnitQueue, GivesAStateQueuedAgainBackFromItsLastUnit) {
     std::vector<std::multiset<std::uint32_t>> far(STATES);
     std::uint32_t current = 0;
     auto push = [&](std::uint32_t unit, std::uint32_t state) {
-      if (last[state] != NOWHERE && !taken[state]) ++moved;
-      queue.push(unit, state);
+      if (last[state] == NOWHERE) {
+        queue.push_new(unit, state);
+      } else {
+        ++moved;
+        queue.push(unit, state);
+      }
       if (unit - current >= UnitQueue::SPAN) far[state].insert(unit);
       last[state] = unit;
       taken[state] = false;
