@@ -1,7 +1,4 @@
-#include <emmintrin.h>
-
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -571,16 +568,6 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
     }
     return t;
   }();
-  // The four headings' turns side by side, for each heading d; and with
-  // the top bit of each lane flipped, so that the signed order of lanes is
-  // their unsigned order.
-  const __m128i bias = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min());
-  __m128i turns[MOVED];
-  __m128i biased_turns[MOVED];
-  for (std::uint32_t d = 0; d < MOVED; ++d) {
-    turns[d] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(TURNS[d].data()));
-    biased_turns[d] = _mm_xor_si128(turns[d], bias);
-  }
   while (!queue.empty()) {
     const std::uint32_t state = queue.pop();
     const std::uint32_t key = units[state];
@@ -593,27 +580,16 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
     const auto behind = static_cast<std::uint32_t>(opposite(static_cast<Heading>(d)));
     const std::uint32_t from = moves.to(node, behind);
     if (from == NONE) continue;
-    const auto straight =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{key} + moves.price(node, behind), LINE_FAR));
-    // The four headings at once, each sum held at LINE_FAR where it passes
-    // 32 bits (so never kept, as no slot holds more); which of them the
-    // move lowers, as the bits of a mask.
-    const __m128i sum = _mm_add_epi32(_mm_set1_epi32(static_cast<std::int32_t>(straight)), turns[d]);
-    const __m128i biased_sum = _mm_xor_si128(sum, bias);
-    const __m128i reached = _mm_or_si128(sum, _mm_cmplt_epi32(biased_sum, biased_turns[d]));
+    const std::uint64_t straight = std::uint64_t{key} + moves.price(node, behind);
     std::uint32_t* const slots = &units[from * MOVED];
-    const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots));
-    const __m128i lower = _mm_cmplt_epi32(_mm_xor_si128(reached, bias), _mm_xor_si128(held, bias));
-    auto lowered = static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(lower)));
-    if (lowered == 0) continue;
-    // Those that held LINE_FAR were never queued.
-    const auto fresh = static_cast<std::uint32_t>(
-        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(held, _mm_set1_epi32(static_cast<std::int32_t>(LINE_FAR))))));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(slots),
-                     _mm_or_si128(_mm_and_si128(lower, reached), _mm_andnot_si128(lower, held)));
-    for (; lowered != 0; lowered &= lowered - 1) {
-      const auto h = static_cast<std::uint32_t>(std::countr_zero(lowered));
-      if ((fresh >> h & 1) != 0) {
+    for (std::uint32_t h = 0; h < MOVED; ++h) {
+      // No slot holds more than LINE_FAR, so a sum past 32 bits is never kept.
+      const std::uint64_t reached = straight + TURNS[d][h];
+      const std::uint32_t held = slots[h];
+      if (reached >= held) continue;
+      slots[h] = static_cast<std::uint32_t>(reached);
+      // A slot that held LINE_FAR was never queued.
+      if (held == LINE_FAR) {
         queue.push_new(whole_unit(slots[h]), from * MOVED + h);
       } else {
         queue.push(whole_unit(slots[h]), from * MOVED + h);
