@@ -117,14 +117,19 @@ Digest ChunkedDigest::of(const Fragments& data) {
   }
   const std::size_t count = (size + CHUNK - 1) / CHUNK;
   const std::size_t whole = size / CHUNK;
+  const std::size_t count_before = levels_.empty() ? 0 : levels_[0].size();
+  const std::size_t whole_before = last_.size() / CHUNK;
   const std::vector<Placed> now = placed(data);
-  std::vector<Cv> cvs(count);
-  std::vector<bool> known(count, false);
+
+  // The chunks to hash again: all but those holding the bytes they held, in
+  // full, at their place.
+  std::vector<Cv>& chunks = levels_.empty() ? levels_.emplace_back() : levels_[0];
+  chunks.resize(count);
+  std::vector<std::uint8_t> dirty(count, 1);
   for (const auto& [from, to] : alike(now, placed(last_))) {
-    const std::size_t last = std::min({to / CHUNK, whole, chunks_.size()});
+    const std::size_t last = std::min({to / CHUNK, whole, whole_before});
     for (std::size_t c = (from + CHUNK - 1) / CHUNK; c < last; ++c) {
-      cvs[c] = chunks_[c];
-      known[c] = true;
+      dirty[c] = 0;
       ++reused_;
     }
   }
@@ -133,17 +138,17 @@ Digest ChunkedDigest::of(const Fragments& data) {
   if (scratch_.size() < BATCH * CHUNK) scratch_.resize(BATCH * CHUNK);
   std::array<const std::uint8_t*, BATCH> inputs{};
   for (std::size_t c = 0; c < whole;) {
-    if (known[c]) {
+    if (dirty[c] == 0) {
       ++c;
       continue;
     }
     // A run of consecutive chunks, their counters one after another.
     std::size_t n = 0;
-    while (c + n < whole && !known[c + n] && n < BATCH) {
+    while (c + n < whole && dirty[c + n] != 0 && n < BATCH) {
       inputs[n] = reader.at((c + n) * CHUNK, CHUNK, scratch_.data() + n * CHUNK);
       ++n;
     }
-    blake3_hash_many(inputs.data(), n, CHUNK / BLOCK, IV, c, true, 0, CHUNK_START, CHUNK_END, cvs[c].data());
+    blake3_hash_many(inputs.data(), n, CHUNK / BLOCK, IV, c, true, 0, CHUNK_START, CHUNK_END, chunks[c].data());
     hashed_ += n;
     c += n;
   }
@@ -161,27 +166,53 @@ Digest ChunkedDigest::of(const Fragments& data) {
       const auto flags = static_cast<std::uint8_t>((b == 0 ? CHUNK_START : 0) | (b + 1 == blocks ? CHUNK_END : 0));
       blake3_compress_in_place(cv, block.data(), static_cast<std::uint8_t>(n), whole, flags);
     }
-    store_cv(cv, cvs[whole].data());
+    store_cv(cv, chunks[whole].data());
     ++hashed_;
   }
-
-  chunks_.assign(cvs.begin(), cvs.begin() + static_cast<std::ptrdiff_t>(whole));
   last_ = data;
 
   // The values merge pairwise, level by level, left to right; an odd one out
-  // rises as it is. Two neighbours are one 64-byte block.
+  // rises as it is. A value above is kept where nothing below it changed and
+  // it spans the same chunks as before: all of them when the count of chunks
+  // is the same, else only where it spans a whole power of two in both.
+  std::vector<std::uint8_t> dirty_up;
+  std::vector<std::size_t> redo;
   std::vector<const std::uint8_t*> pairs;
-  while (cvs.size() > 2) {
-    const std::size_t n = cvs.size() / 2;
-    std::vector<Cv> up(n + cvs.size() % 2);
-    pairs.resize(n);
-    for (std::size_t i = 0; i < n; ++i) pairs[i] = cvs[2 * i].data();
-    blake3_hash_many(pairs.data(), n, 1, IV, 0, false, PARENT, 0, 0, up[0].data());
-    if (cvs.size() % 2 != 0) up.back() = cvs.back();
-    cvs = std::move(up);
+  std::vector<Cv> made;
+  std::size_t level = 0;
+  std::size_t span = 1;  // chunks under one value of the level
+  while (levels_[level].size() > 2) {
+    if (levels_.size() == level + 1) levels_.emplace_back();
+    const std::vector<Cv>& below = levels_[level];
+    std::vector<Cv>& up = levels_[level + 1];
+    const std::size_t n = below.size() / 2;
+    span *= 2;
+    const std::size_t kept_size = up.size();
+    up.resize(n + below.size() % 2);
+    dirty_up.assign(up.size(), 0);
+    redo.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool same_span = count == count_before || (i + 1) * span <= std::min(count, count_before);
+      if (dirty[2 * i] == 0 && dirty[2 * i + 1] == 0 && same_span && i < kept_size) continue;
+      dirty_up[i] = 1;
+      redo.push_back(i);
+    }
+    if (below.size() % 2 != 0) {
+      up.back() = below.back();
+      dirty_up.back() = dirty.back();
+    }
+    // The pairs to merge again, side by side, then put in their places.
+    pairs.resize(redo.size());
+    for (std::size_t k = 0; k < redo.size(); ++k) pairs[k] = below[2 * redo[k]].data();
+    made.resize(redo.size());
+    if (!redo.empty()) blake3_hash_many(pairs.data(), redo.size(), 1, IV, 0, false, PARENT, 0, 0, made[0].data());
+    for (std::size_t k = 0; k < redo.size(); ++k) up[redo[k]] = made[k];
+    dirty.swap(dirty_up);
+    ++level;
   }
+  levels_.resize(level + 1);
   std::uint8_t out[64];
-  blake3_compress_xof(IV, cvs[0].data(), 64, 0, PARENT | ROOT, out);
+  blake3_compress_xof(IV, levels_[level][0].data(), 64, 0, PARENT | ROOT, out);
   Digest digest;
   std::memcpy(digest.bytes.data(), out, digest.bytes.size());
   return digest;
@@ -189,7 +220,7 @@ Digest ChunkedDigest::of(const Fragments& data) {
 
 void ChunkedDigest::clear() {
   last_ = Fragments();
-  chunks_.clear();
+  levels_.clear();
 }
 
 }  // namespace tavrendol::store::record

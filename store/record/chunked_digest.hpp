@@ -40,8 +40,10 @@ class ChunkedDigest {
  private:
   using Cv = std::array<std::uint8_t, 32>;
   storage::Fragments last_;
-  // The chaining value of each whole chunk of the last file, in order.
-  std::vector<Cv> chunks_;
+  // The tree of the last file, level by level: the chaining value of each
+  // chunk, then of each pair of those merged (an odd last one risen as it
+  // is), and so on up to the last two below the root.
+  std::vector<std::vector<Cv>> levels_;
   std::vector<std::uint8_t> scratch_;
   std::size_t hashed_ = 0;
   std::size_t reused_ = 0;

@@ -106,5 +106,27 @@ TEST(ChunkedDigest, HashesAgainOnlyTheChunksAnEditReaches) {
   }
 }
 
+// A file cut short or carried on by whole chunks keeps the chunks both hold
+// and every merge that spans a whole power of two of them in both, and only
+// those: a chunk that closed the file before is merged anew with its
+// neighbour.
+TEST(ChunkedDigest, FilesThatShrinkOrGrowByWholeChunks) {
+  std::mt19937 rng(11);
+  std::vector<Fragment> parts;
+  for (int i = 0; i < 17; ++i) parts.push_back(random_fragment(rng, CHUNK));
+  const std::pair<std::size_t, std::size_t> counts[] = {{12, 11}, {11, 12}, {16, 9},  {9, 16},  {8, 7},
+                                                        {7, 8},   {3, 2},   {2, 3},   {12, 10}, {10, 17}};
+  for (const auto& [before, after] : counts) {
+    SCOPED_TRACE(::testing::Message() << before << " chunks, then " << after);
+    ChunkedDigest digests;
+    const Fragments a = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(before)});
+    const Fragments b = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(after)});
+    ASSERT_EQ(digests.of(a), Digest::of(a));
+    ASSERT_EQ(digests.of(b), Digest::of(b));
+    EXPECT_EQ(digests.reused(), std::min(before, after));
+    ASSERT_EQ(digests.of(a), Digest::of(a));
+  }
+}
+
 }  // namespace
 }  // namespace tavrendol::store::record
