@@ -22,25 +22,14 @@ template <class K>
 kind::Map<K> shared_over(const kind::Map<K>& fresh, const kind::Map<K>& held, std::vector<std::uint32_t>& touched) {
   if (fresh.shares_root_with(held) && fresh.size() == held.size()) return held;
   const std::size_t first = touched.size();
-  auto f = fresh.begin();
-  auto h = held.begin();
-  const auto f_end = fresh.end();
-  const auto h_end = held.end();
-  while (f != f_end || h != h_end) {
-    if (h == h_end || (f != f_end && f->first < h->first)) {
-      touched.push_back(f->first.value);
-      ++f;
-    } else if (f == f_end || h->first < f->first) {
-      touched.push_back(h->first.value);
-      ++h;
-    } else {
-      const auto& a = f->second;
-      const auto& b = h->second;
-      if (!(a == b || (a && b && *a == *b))) touched.push_back(f->first.value);
-      ++f;
-      ++h;
-    }
-  }
+  // Nodes the two maps share are passed over unopened: a document restored
+  // from one kept for its revision mostly shares the head's, and compares
+  // in the cost of what the step changes. Records at one key under
+  // different pointers are compared by value.
+  held.diff(fresh, [&](Id<K> id, const auto* h, const auto* f) {
+    if (!(h != nullptr && f != nullptr && *h && *f && **h == **f)) touched.push_back(id.value);
+    return true;
+  });
   // Past a quarter of the map, writing the differences costs more than the
   // sharing saves.
   const std::size_t differ = touched.size() - first;

@@ -175,57 +175,61 @@ Document read_back(const Document& d) {
   return *std::move(read);
 }
 
-// Earlier content read back and restored over the current head, between
-// random commits: the head holds what was read, shares every record and
-// map it holds alike with the head it replaced, names the records that
-// differ in its lineage, and its index follows from the replaced head's.
-TEST(DocIndexFollowing, RestoringReadBackContentSharesWithTheHeadItReplaces) {
-  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    Document d = *Document().try_apply(fixtures::scale_commit(2));
-    DocIndex index = DocIndex::of(d);
-    std::vector<Document> history{d};
-    Commits commits(seed);
-    std::mt19937 pick(seed);
-    int restored = 0;
-    for (int step = 0; step < 120; ++step) {
-      SCOPED_TRACE(::testing::Message() << "step " << step);
-      if (pick() % 3 != 0) {
-        auto next = d.try_apply(commits.next(d, index));
-        if (!next) continue;
-        index = DocIndex::following(index, *next);
-        d = *std::move(next);
-        history.push_back(d);
-        continue;
-      }
-      // Now and then the head itself, whose records are all alike.
-      const Document& earlier = history[pick() % history.size()];
-      const Document read = read_back(earlier);
-      const Document next = Document::restored_over(read, d, Rev(d.rev().value + 1), read.allocator());
-      ++restored;
-      ASSERT_TRUE(next.content() == read.content());
-      ASSERT_NE(next.lineage(), nullptr);
-      EXPECT_EQ(next.lineage()->from, d.stamp());
-      kind::for_each_kind([&]<class K>() {
-        SCOPED_TRACE(::testing::Message() << "kind " << K::index);
-        const auto& held = d.records<K>();
-        const auto& now = next.records<K>();
-        const std::vector<std::uint32_t> differ = differing<K>(held, read.records<K>());
-        EXPECT_EQ(next.lineage()->touched[K::index], differ);
-        if (differ.empty()) EXPECT_TRUE(now.shares_root_with(held));
-        if (differ.size() > held.size() / 4) return;
-        for (const auto& [id, record] : now) {
-          const auto* before = held.get(id);
-          if (before != nullptr && **before == *record) EXPECT_EQ(before->get(), record.get()) << id.value;
+// Earlier content restored over the current head, between random commits,
+// either read back from its text (nothing shared) or as the earlier document
+// itself (sharing the nodes the commits since left alone): the head holds
+// what was restored, shares every record and map it holds alike with the
+// head it replaced, names the records that differ in its lineage, and its
+// index follows from the replaced head's.
+TEST(DocIndexFollowing, RestoringEarlierContentSharesWithTheHeadItReplaces) {
+  for (const bool read_from_text : {true, false}) {
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << (read_from_text ? ", read back" : ", as held"));
+      Document d = *Document().try_apply(fixtures::scale_commit(2));
+      DocIndex index = DocIndex::of(d);
+      std::vector<Document> history{d};
+      Commits commits(seed);
+      std::mt19937 pick(seed);
+      int restored = 0;
+      for (int step = 0; step < 120; ++step) {
+        SCOPED_TRACE(::testing::Message() << "step " << step);
+        if (pick() % 3 != 0) {
+          auto next = d.try_apply(commits.next(d, index));
+          if (!next) continue;
+          index = DocIndex::following(index, *next);
+          d = *std::move(next);
+          history.push_back(d);
+          continue;
         }
-      });
-      DocIndex derived = DocIndex::following(index, next);
-      ASSERT_EQ(derived, DocIndex::of(next));
-      d = next;
-      index = std::move(derived);
-      history.push_back(d);
+        // Now and then the head itself, whose records are all alike.
+        const Document& earlier = history[pick() % history.size()];
+        const Document read = read_from_text ? read_back(earlier) : earlier;
+        const Document next = Document::restored_over(read, d, Rev(d.rev().value + 1), read.allocator());
+        ++restored;
+        ASSERT_TRUE(next.content() == read.content());
+        ASSERT_NE(next.lineage(), nullptr);
+        EXPECT_EQ(next.lineage()->from, d.stamp());
+        kind::for_each_kind([&]<class K>() {
+          SCOPED_TRACE(::testing::Message() << "kind " << K::index);
+          const auto& held = d.records<K>();
+          const auto& now = next.records<K>();
+          const std::vector<std::uint32_t> differ = differing<K>(held, read.records<K>());
+          EXPECT_EQ(next.lineage()->touched[K::index], differ);
+          if (differ.empty()) EXPECT_TRUE(now.shares_root_with(held));
+          if (differ.size() > held.size() / 4) return;
+          for (const auto& [id, record] : now) {
+            const auto* before = held.get(id);
+            if (before != nullptr && **before == *record) EXPECT_EQ(before->get(), record.get()) << id.value;
+          }
+        });
+        DocIndex derived = DocIndex::following(index, next);
+        ASSERT_EQ(derived, DocIndex::of(next));
+        d = next;
+        index = std::move(derived);
+        history.push_back(d);
+      }
+      EXPECT_GT(restored, 20);
     }
-    EXPECT_GT(restored, 20);
   }
 }
 

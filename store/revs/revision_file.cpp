@@ -49,7 +49,8 @@ IoResult<Encodings::Encoded> encode(const Document& document, Encodings* encodin
   base::Span gzip(base::Level::Info, TARGET, "gzip", "json={}", text_size);
   IoResult<storage::Fragments> packed = slices.pack();
   if (!packed) return std::unexpected(std::move(packed.error()));
-  const record::Digest digest = record::Digest::of(*packed);
+  const record::Digest digest =
+      encodings != nullptr ? encodings->digests().of(*packed) : record::Digest::of(*packed);
   return Encodings::Encoded{std::move(*packed), digest, text_size, slices.reads_back()};
 }
 

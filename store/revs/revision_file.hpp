@@ -14,6 +14,7 @@
 
 #include "doc/document.hpp"
 #include "store/assets/source.hpp"
+#include "store/record/chunked_digest.hpp"
 #include "store/record/digest.hpp"
 #include "store/revs/backing.hpp"
 #include "store/revs/slices.hpp"
@@ -54,6 +55,9 @@ class Encodings {
   std::span<const doc::AssetHash> references_of(const doc::Document* written) const;
 
   Slices& slices() noexcept { return slices_; }
+  // Digests the texts compressed, each hashed again only where it differs
+  // from the one before.
+  record::ChunkedDigest& digests() noexcept { return digests_; }
 
  private:
   static constexpr std::size_t KEPT = 3;
@@ -67,6 +71,7 @@ class Encodings {
   // Follows the documents kept, one after another.
   References references_;
   Slices slices_;
+  record::ChunkedDigest digests_;
 };
 
 // Puts every asset of the document into the sink (in digest order), then

@@ -1,0 +1,226 @@
+#include "store/record/chunked_digest.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+// The compression functions of the linked BLAKE3 library (its blake3_impl.h
+// declares them, and is not written to be included from C++).
+extern "C" {
+void blake3_compress_in_place(std::uint32_t cv[8], const std::uint8_t block[64], std::uint8_t block_len,
+                              std::uint64_t counter, std::uint8_t flags);
+void blake3_compress_xof(const std::uint32_t cv[8], const std::uint8_t block[64], std::uint8_t block_len,
+                         std::uint64_t counter, std::uint8_t flags, std::uint8_t out[64]);
+void blake3_hash_many(const std::uint8_t* const* inputs, std::size_t num_inputs, std::size_t blocks,
+                      const std::uint32_t key[8], std::uint64_t counter, bool increment_counter, std::uint8_t flags,
+                      std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out);
+}
+
+namespace tavrendol::store::record {
+
+namespace {
+
+using storage::Bytes;
+using storage::Fragments;
+
+constexpr std::uint8_t CHUNK_START = 1;
+constexpr std::uint8_t CHUNK_END = 2;
+constexpr std::uint8_t PARENT = 4;
+constexpr std::uint8_t ROOT = 8;
+constexpr std::uint32_t IV[8] = {0x6A09E667u, 0xBB67AE85u, 0x3C6EF372u, 0xA54FF53Au,
+                                 0x510E527Fu, 0x9B05688Cu, 0x1F83D9ABu, 0x5BE0CD19u};
+constexpr std::size_t BLOCK = 64;
+constexpr std::size_t CHUNK = ChunkedDigest::CHUNK;
+// Chunks handed to the hasher at once, side by side.
+constexpr std::size_t BATCH = 32;
+
+// A fragment and where it starts in its file.
+struct Placed {
+  const Bytes* bytes;
+  std::size_t at;
+};
+
+std::vector<Placed> placed(const Fragments& file) {
+  std::vector<Placed> out;
+  out.reserve(file.fragments().size());
+  std::size_t at = 0;
+  for (const storage::Fragment& f : file.fragments()) {
+    out.push_back(Placed{f.get(), at});
+    at += f->size();
+  }
+  return out;
+}
+
+// The ranges [from, to) where both files hold one fragment at one place,
+// ascending, joined where they meet.
+std::vector<std::pair<std::size_t, std::size_t>> alike(const std::vector<Placed>& now,
+                                                       const std::vector<Placed>& before) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t j = 0;
+  for (const Placed& p : now) {
+    while (j < before.size() && before[j].at < p.at) ++j;
+    if (j == before.size()) break;
+    if (before[j].at != p.at || before[j].bytes != p.bytes) continue;
+    const std::size_t to = p.at + p.bytes->size();
+    if (!out.empty() && out.back().second == p.at) {
+      out.back().second = to;
+    } else {
+      out.emplace_back(p.at, to);
+    }
+  }
+  return out;
+}
+
+// Reads a file's bytes at ascending places.
+class Reader {
+ public:
+  explicit Reader(const std::vector<Placed>& file) : file_(file) {}
+  // The `n` bytes at `at`: in place where one fragment holds them all, else
+  // copied into `room`.
+  const std::uint8_t* at(std::size_t at, std::size_t n, std::uint8_t* room) {
+    while (file_[k_].at + file_[k_].bytes->size() <= at) ++k_;
+    const Placed& p = file_[k_];
+    if (at + n <= p.at + p.bytes->size()) return p.bytes->data() + (at - p.at);
+    std::size_t done = 0;
+    for (std::size_t k = k_; done < n; ++k) {
+      const Placed& q = file_[k];
+      const std::size_t from = at + done - q.at;
+      const std::size_t take = std::min(n - done, q.bytes->size() - from);
+      std::memcpy(room + done, q.bytes->data() + from, take);
+      done += take;
+    }
+    return room;
+  }
+
+ private:
+  const std::vector<Placed>& file_;
+  std::size_t k_ = 0;
+};
+
+void store_cv(const std::uint32_t words[8], std::uint8_t* out) {
+  for (std::size_t i = 0; i < 8; ++i) {
+    for (std::size_t b = 0; b < 4; ++b) out[4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+  }
+}
+
+}  // namespace
+
+Digest ChunkedDigest::of(const Fragments& data) {
+  hashed_ = 0;
+  reused_ = 0;
+  const std::size_t size = data.size();
+  // A file of one chunk is the root itself.
+  if (size <= CHUNK) {
+    clear();
+    hashed_ = 1;
+    return Digest::of(data);
+  }
+  const std::size_t count = (size + CHUNK - 1) / CHUNK;
+  const std::size_t whole = size / CHUNK;
+  const std::size_t count_before = levels_.empty() ? 0 : levels_[0].size();
+  const std::size_t whole_before = last_.size() / CHUNK;
+  const std::vector<Placed> now = placed(data);
+
+  // The chunks to hash again: all but those holding the bytes they held, in
+  // full, at their place.
+  std::vector<Cv>& chunks = levels_.empty() ? levels_.emplace_back() : levels_[0];
+  chunks.resize(count);
+  std::vector<std::uint8_t> dirty(count, 1);
+  for (const auto& [from, to] : alike(now, placed(last_))) {
+    const std::size_t last = std::min({to / CHUNK, whole, whole_before});
+    for (std::size_t c = (from + CHUNK - 1) / CHUNK; c < last; ++c) {
+      dirty[c] = 0;
+      ++reused_;
+    }
+  }
+
+  Reader reader(now);
+  if (scratch_.size() < BATCH * CHUNK) scratch_.resize(BATCH * CHUNK);
+  std::array<const std::uint8_t*, BATCH> inputs{};
+  for (std::size_t c = 0; c < whole;) {
+    if (dirty[c] == 0) {
+      ++c;
+      continue;
+    }
+    // A run of consecutive chunks, their counters one after another.
+    std::size_t n = 0;
+    while (c + n < whole && dirty[c + n] != 0 && n < BATCH) {
+      inputs[n] = reader.at((c + n) * CHUNK, CHUNK, scratch_.data() + n * CHUNK);
+      ++n;
+    }
+    blake3_hash_many(inputs.data(), n, CHUNK / BLOCK, IV, c, true, 0, CHUNK_START, CHUNK_END, chunks[c].data());
+    hashed_ += n;
+    c += n;
+  }
+  if (whole < count) {
+    // The last chunk, short: its blocks one by one, the last one short too.
+    const std::size_t length = size - whole * CHUNK;
+    const std::size_t blocks = (length + BLOCK - 1) / BLOCK;
+    std::uint32_t cv[8];
+    std::memcpy(cv, IV, sizeof cv);
+    std::array<std::uint8_t, BLOCK> block{};
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const std::size_t n = std::min(BLOCK, length - b * BLOCK);
+      block.fill(0);
+      std::memcpy(block.data(), reader.at(whole * CHUNK + b * BLOCK, n, scratch_.data()), n);
+      const auto flags = static_cast<std::uint8_t>((b == 0 ? CHUNK_START : 0) | (b + 1 == blocks ? CHUNK_END : 0));
+      blake3_compress_in_place(cv, block.data(), static_cast<std::uint8_t>(n), whole, flags);
+    }
+    store_cv(cv, chunks[whole].data());
+    ++hashed_;
+  }
+  last_ = data;
+
+  // The values merge pairwise, level by level, left to right; an odd one out
+  // rises as it is. A value above is kept where nothing below it changed and
+  // it spans the same chunks as before: all of them when the count of chunks
+  // is the same, else only where it spans a whole power of two in both.
+  std::vector<std::uint8_t> dirty_up;
+  std::vector<std::size_t> redo;
+  std::vector<const std::uint8_t*> pairs;
+  std::vector<Cv> made;
+  std::size_t level = 0;
+  std::size_t span = 1;  // chunks under one value of the level
+  while (levels_[level].size() > 2) {
+    if (levels_.size() == level + 1) levels_.emplace_back();
+    const std::vector<Cv>& below = levels_[level];
+    std::vector<Cv>& up = levels_[level + 1];
+    const std::size_t n = below.size() / 2;
+    span *= 2;
+    const std::size_t kept_size = up.size();
+    up.resize(n + below.size() % 2);
+    dirty_up.assign(up.size(), 0);
+    redo.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      const bool same_span = count == count_before || (i + 1) * span <= std::min(count, count_before);
+      if (dirty[2 * i] == 0 && dirty[2 * i + 1] == 0 && same_span && i < kept_size) continue;
+      dirty_up[i] = 1;
+      redo.push_back(i);
+    }
+    if (below.size() % 2 != 0) {
+      up.back() = below.back();
+      dirty_up.back() = dirty.back();
+    }
+    // The pairs to merge again, side by side, then put in their places.
+    pairs.resize(redo.size());
+    for (std::size_t k = 0; k < redo.size(); ++k) pairs[k] = below[2 * redo[k]].data();
+    made.resize(redo.size());
+    if (!redo.empty()) blake3_hash_many(pairs.data(), redo.size(), 1, IV, 0, false, PARENT, 0, 0, made[0].data());
+    for (std::size_t k = 0; k < redo.size(); ++k) up[redo[k]] = made[k];
+    dirty.swap(dirty_up);
+    ++level;
+  }
+  levels_.resize(level + 1);
+  std::uint8_t out[64];
+  blake3_compress_xof(IV, levels_[level][0].data(), 64, 0, PARENT | ROOT, out);
+  Digest digest;
+  std::memcpy(digest.bytes.data(), out, digest.bytes.size());
+  return digest;
+}
+
+void ChunkedDigest::clear() {
+  last_ = Fragments();
+  levels_.clear();
+}
+
+}  // namespace tavrendol::store::record

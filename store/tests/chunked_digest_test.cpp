@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "store/record/chunked_digest.hpp"
+#include "store/record/digest.hpp"
+#include "store/storage/fragments.hpp"
+
+namespace tavrendol::store::record {
+namespace {
+
+using storage::Bytes;
+using storage::Fragment;
+using storage::Fragments;
+
+constexpr std::size_t CHUNK = ChunkedDigest::CHUNK;
+
+Fragment random_fragment(std::mt19937& rng, std::size_t size) {
+  Bytes bytes(size);
+  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(rng());
+  return std::make_shared<const Bytes>(std::move(bytes));
+}
+
+Fragments joined(const std::vector<Fragment>& parts) {
+  Fragments out;
+  for (const Fragment& p : parts) out.add(p);
+  return out;
+}
+
+// Files that follow one another as revision files do: most fragments carried
+// over, a few replaced (at their length or another), added or dropped,
+// anywhere from the first to the last, at every size from nothing to many
+// chunks. Each digest is the one of the bytes hashed whole, whatever the
+// digester kept of the files before.
+TEST(ChunkedDigest, EachFileHashesAsItsWholeBytesAfterAnyRunOfEdits) {
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    // Sizes that fall on, next to and between chunk and block edges.
+    const auto some_size = [&] {
+      switch (rng() % 4) {
+        case 0: return CHUNK * (1 + rng() % 3);
+        case 1: return std::size_t{64} * (rng() % 20) + rng() % 2;
+        case 2: return std::size_t{1} + rng() % 20;
+        default: return std::size_t{1} + rng() % 3000;
+      }
+    };
+    std::vector<Fragment> parts;
+    for (int i = 0; i < 12; ++i) parts.push_back(random_fragment(rng, some_size()));
+    ChunkedDigest digests;
+    for (int step = 0; step < 150; ++step) {
+      SCOPED_TRACE(::testing::Message() << "step " << step);
+      const std::size_t at = parts.empty() ? 0 : rng() % parts.size();
+      switch (parts.empty() ? 2 : rng() % 6) {
+        case 0:
+        case 1: parts[at] = random_fragment(rng, parts[at]->size()); break;
+        case 2: parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(at), random_fragment(rng, some_size())); break;
+        case 3: parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(at)); break;
+        case 4: parts[at] = random_fragment(rng, some_size()); break;
+        default: parts.back() = random_fragment(rng, parts.back()->size()); break;
+      }
+      if (parts.size() > 40) parts.resize(20);
+      const Fragments file = joined(parts);
+      ASSERT_EQ(digests.of(file), Digest::of(file)) << file.size() << " bytes";
+      // A file met again right away is hashed from what was kept.
+      if (file.size() > CHUNK) {
+        ASSERT_EQ(digests.of(file), Digest::of(file));
+        EXPECT_EQ(digests.hashed(), file.size() % CHUNK == 0 ? 0u : 1u);
+      }
+    }
+  }
+}
+
+// A file whose edit keeps every fragment's length hashes again only the
+// chunks the edit reaches (and a short last one); one whose edit shifts what
+// follows it takes nothing after the edit from the file before.
+TEST(ChunkedDigest, HashesAgainOnlyTheChunksAnEditReaches) {
+  std::mt19937 rng(7);
+  std::vector<Fragment> parts;
+  for (int i = 0; i < 40; ++i) parts.push_back(random_fragment(rng, 700));  // 28 000 bytes: 27 whole chunks
+  struct Case {
+    const char* name;
+    std::size_t fragment;
+    std::size_t size;  // of the replacement
+    std::size_t reused;
+  };
+  const Case cases[] = {
+      {"first fragment, same length", 0, 700, 27 - 1},
+      {"middle fragment spanning a chunk edge, same length", 19, 700, 27 - 2},
+      {"middle fragment, one byte longer", 19, 701, 12},
+      {"first fragment, one byte shorter", 0, 699, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChunkedDigest digests;
+    const Fragments before = joined(parts);
+    ASSERT_EQ(digests.of(before), Digest::of(before));
+    std::vector<Fragment> edited = parts;
+    edited[c.fragment] = random_fragment(rng, c.size);
+    const Fragments after = joined(edited);
+    ASSERT_EQ(digests.of(after), Digest::of(after));
+    EXPECT_EQ(digests.reused(), c.reused);
+  }
+}
+
+// A file cut short or carried on by whole chunks keeps the chunks both hold
+// and every merge that spans a whole power of two of them in both, and only
+// those: a chunk that closed the file before is merged anew with its
+// neighbour.
+TEST(ChunkedDigest, FilesThatShrinkOrGrowByWholeChunks) {
+  std::mt19937 rng(11);
+  std::vector<Fragment> parts;
+  for (int i = 0; i < 17; ++i) parts.push_back(random_fragment(rng, CHUNK));
+  const std::pair<std::size_t, std::size_t> counts[] = {{12, 11}, {11, 12}, {16, 9},  {9, 16},  {8, 7},
+                                                        {7, 8},   {3, 2},   {2, 3},   {12, 10}, {10, 17}};
+  for (const auto& [before, after] : counts) {
+    SCOPED_TRACE(::testing::Message() << before << " chunks, then " << after);
+    ChunkedDigest digests;
+    const Fragments a = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(before)});
+    const Fragments b = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(after)});
+    ASSERT_EQ(digests.of(a), Digest::of(a));
+    ASSERT_EQ(digests.of(b), Digest::of(b));
+    EXPECT_EQ(digests.reused(), std::min(before, after));
+    ASSERT_EQ(digests.of(a), Digest::of(a));
+  }
+}
+
+}  // namespace
+}  // namespace tavrendol::store::record
