@@ -4,17 +4,7 @@
 #include <cstring>
 #include <utility>
 
-// The compression functions of the linked BLAKE3 library (its blake3_impl.h
-// declares them, and is not written to be included from C++).
-extern "C" {
-void blake3_compress_in_place(std::uint32_t cv[8], const std::uint8_t block[64], std::uint8_t block_len,
-                              std::uint64_t counter, std::uint8_t flags);
-void blake3_compress_xof(const std::uint32_t cv[8], const std::uint8_t block[64], std::uint8_t block_len,
-                         std::uint64_t counter, std::uint8_t flags, std::uint8_t out[64]);
-void blake3_hash_many(const std::uint8_t* const* inputs, std::size_t num_inputs, std::size_t blocks,
-                      const std::uint32_t key[8], std::uint64_t counter, bool increment_counter, std::uint8_t flags,
-                      std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out);
-}
+#include "store/record/blake3_tree.h"
 
 namespace tavrendol::store::record {
 
