@@ -1250,15 +1250,34 @@ void ClosedRouter::reweigh_runs(std::span<const WireRun> lighter, std::span<cons
   add(lighter, -1);
   add(heavier, 1);
   std::sort(changes.begin(), changes.end());
+  // Every run over the edges between two changes covers all of them: they
+  // lead on along one line without a break, numbered one after another, so
+  // they are walked by number, as add_wire_cost walks them node by node
+  // from the first one's west or north end, without looking up the nodes
+  // of either end again.
+  Lattice& lattice = channels_.lattice_;
+  bool lightened = false;
   std::int64_t weight = 0;
   for (std::size_t i = 0; i < changes.size();) {
     const std::uint32_t at = changes[i].first;
     for (; i < changes.size() && changes[i].first == at; ++i) weight += changes[i].second;
     if (weight == 0 || i == changes.size()) continue;
-    // Every run over these edges covers all of them: they lead on without a break.
     const std::uint32_t last = changes[i].first - 1;
-    add_wire_cost(g.nodes[g.edges[at].a], g.nodes[g.edges[last].b], Cost{weight * amount.raw});
+    const Cost step{weight * amount.raw};
+    const bool horizontal = lattice.nodes[lattice.edges[at].a].y == lattice.nodes[lattice.edges[at].b].y;
+    for (std::uint32_t edge = at; edge <= last; ++edge) {
+      lattice.edges[edge].weight = saturating_add(lattice.edges[edge].weight, step);
+      if (!search_.bounds_ready) continue;
+      // An edge's price is kept at its west or north end.
+      detail::LegSearch::NodeSlot& slot = search_.nodes[lattice.edges[edge].a];
+      (horizontal ? slot.east_step : slot.south_step) = step_cost(lattice, edge);
+      // A lighter run could undercut the axis sums over its gaps.
+      if (step.raw < 0) lower_axis_bounds(edge);
+    }
+    lightened = lightened || step.raw < 0;
   }
+  // The landmarks and the line table were measured over the dearer runs.
+  if (lightened && search_.bounds_ready) forget_measured_bounds();
 }
 
 void ClosedRouter::bump_leg(std::span<const Point> points, Cost amount) {

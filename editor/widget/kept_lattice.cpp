@@ -46,9 +46,13 @@ using Run = router::WireRun;
 // The runs of a course rewritten from `before` to `now` (either may be
 // none) that differ: a rebuilt course mostly keeps its edges in order, so
 // the edges the two share at their start and at their end are left out
-// before anything is sorted; what both still hold elsewhere cancels later.
+// before anything is sorted. A course rewritten in two places apart (a long
+// wire that passes the change twice) keeps what lies between them too, at
+// the same place counted from its start or from its end: such edges are
+// paired off one for one and left out as well. What both still hold
+// elsewhere cancels later.
 void changed_runs(const model::RouteGeometry* before, const model::RouteGeometry* now, std::vector<Run>& lighter,
-                  std::vector<Run>& heavier) {
+                  std::vector<Run>& heavier, std::vector<std::uint8_t>& paired) {
   const std::size_t a = before != nullptr ? before->edges.size() : 0;
   const std::size_t b = now != nullptr ? now->edges.size() : 0;
   auto same = [&](std::size_t i, std::size_t j) { return before->edges.entry(i).second == now->edges.entry(j).second; };
@@ -56,14 +60,29 @@ void changed_runs(const model::RouteGeometry* before, const model::RouteGeometry
   while (head < a && head < b && same(head, head)) ++head;
   std::size_t tail = 0;
   while (tail < a - head && tail < b - head && same(a - 1 - tail, b - 1 - tail)) ++tail;
-  auto take = [](const model::RouteGeometry& course, std::size_t from, std::size_t to, std::vector<Run>& out) {
-    for (std::size_t i = from; i < to; ++i) {
-      const model::RouteEdge& edge = course.edges.entry(i).second;
+  // The middles left, [head, a - tail) of the one before and [head, b -
+  // tail) of the one now; bit 1 marks an edge of the one before as paired
+  // off, bit 2 one of the one now, by place in the middle.
+  const std::size_t left = a - head - tail;
+  const std::size_t right = b - head - tail;
+  const std::size_t both = std::min(left, right);
+  paired.assign(std::max(left, right), 0);
+  auto pair_off = [&](std::size_t i, std::size_t j) {
+    if ((paired[i] & 1) != 0 || (paired[j] & 2) != 0 || !same(head + i, head + j)) return;
+    paired[i] |= 1;
+    paired[j] |= 2;
+  };
+  for (std::size_t k = 0; k < both; ++k) pair_off(k, k);
+  for (std::size_t k = 0; k < both; ++k) pair_off(left - 1 - k, right - 1 - k);
+  auto take = [&](const model::RouteGeometry& course, std::size_t count, std::uint8_t bit, std::vector<Run>& out) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if ((paired[i] & bit) != 0) continue;
+      const model::RouteEdge& edge = course.edges.entry(head + i).second;
       out.emplace_back(widget::to_point(edge.from), widget::to_point(edge.to));
     }
   };
-  if (before != nullptr) take(*before, head, a - tail, lighter);
-  if (now != nullptr) take(*now, head, b - tail, heavier);
+  if (before != nullptr) take(*before, left, 1, lighter);
+  if (now != nullptr) take(*now, right, 2, heavier);
 }
 
 // Takes out of both lists what they have in common, counting repeats: the
@@ -219,7 +238,8 @@ bool follow(const DrawingView& drawing, KeptLattice& kept) {
   // runs: an edge that weighed before and weighs again is left alone.
   std::vector<Run> lighter;
   std::vector<Run> heavier;
-  for (const Moved& m : moved) changed_runs(m.weighing, m.now, lighter, heavier);
+  std::vector<std::uint8_t> paired;
+  for (const Moved& m : moved) changed_runs(m.weighing, m.now, lighter, heavier, paired);
   cancel_common(lighter, heavier);
   kept.router->reweigh_runs(lighter, heavier, router::costs::WIRE);
   if (added) {

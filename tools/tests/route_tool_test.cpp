@@ -860,6 +860,18 @@ TEST(RouteTool, TheKeptLatticeFollowsRewrittenCoursesExactly) {
         end.x += 1 + static_cast<std::int32_t>(pick(3));
         if (pick(2) == 0) end.y += 1;
         points.back() = end;
+      } else if (how == 3) {
+        // Rewritten in two places apart, the course between them kept: its
+        // first corner and its end moved along their lines, and a stretch
+        // run over once more out and back between them, so that the runs
+        // kept lie at other places counted from the start than from the
+        // end, and some repeat.
+        const std::size_t k = pick(points.size() - 1);
+        const router::Point p = points[k];
+        const router::Point q = points[k + 1];
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(k + 1), {q, p});
+        points[1] = along(points[0]);
+        points.back() = along(points[points.size() - 2]);
       } else {
         // One corner moved along the line it shares with the corner
         // before: the runs it leaves overlap the ones it makes.
