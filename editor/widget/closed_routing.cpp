@@ -378,14 +378,18 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
 
 void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
   std::vector<RouteId> reaching;
-  const std::vector<RouteId> scope_ids = drawing.scope_route_ids();
   if (const auto* only = std::get_if<model::route_reach::Only>(&reach)) {
-    // Taking a few previews back asks after those routes, not every wire.
-    for (RouteId id : only->routes) {
-      if (std::binary_search(scope_ids.begin(), scope_ids.end(), id)) reaching.push_back(id);
+    // Taking a few previews back (or rebuilding the routes near a change)
+    // asks after those routes, not every wire: the scope's set answers
+    // membership, and the listed ids come ascending.
+    const auto v = drawing.view();
+    if (const doc::BlockIndex* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}))) {
+      for (RouteId id : only->routes) {
+        if (entry->routes.contains(id)) reaching.push_back(id);
+      }
     }
   } else {
-    for (RouteId id : scope_ids) {
+    for (RouteId id : drawing.scope_route_ids()) {
       if (drawing.route_reaches(id, reach)) reaching.push_back(id);
     }
   }
@@ -406,16 +410,27 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
     obstacles = scene_obstacles(drawing, Overrides{});
   }
   const auto& document = drawing.view().document;
+  auto& geometries = drawing.presentation().route_geometry;
   std::vector<Deferred> deferred;
   {
     base::Span span(base::Level::Info, ROUTING_TARGET, "straighten", "routes={}", anchored.size());
+    std::vector<Point> points;
+    widget::Corners corners;
     for (const auto& [id, ends] : anchored) {
       const auto* route = document.route(id);
-      const RouteGeometry* found = drawing.presentation().route_geometry.find(id);
-      RouteGeometry geometry = found != nullptr ? *found : RouteGeometry{};
+      const RouteGeometry* found = geometries.find(id);
+      // Most routes near a change still lay as they did: their rebuild would
+      // write the course they have, which changes nothing.
+      if (found != nullptr && rebuilds_as(route->waypoints, *found, ends, obstacles, points, corners)) continue;
+      // The rebuild writes start, end and every edge, or nothing at all.
+      RouteGeometry geometry;
       const auto rebuilt = reconstruct_legs(route->waypoints, geometry, ends, obstacles, true, nullptr);
-      drawing.presentation().route_geometry.set(id, std::move(geometry));
-      if (!rebuilt) deferred.push_back(Deferred{id, ends, route->waypoints});
+      if (rebuilt) {
+        geometries.set(id, std::move(geometry));
+      } else {
+        if (found == nullptr) geometries.set(id, RouteGeometry{});
+        deferred.push_back(Deferred{id, ends, route->waypoints});
+      }
     }
   }
   if (deferred.empty()) return;
