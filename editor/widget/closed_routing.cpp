@@ -226,8 +226,7 @@ std::optional<geom::Pos2> anchor_on(const DrawingView& drawing, doc::PinId pin, 
   return std::nullopt;
 }
 
-std::optional<Endpoints> ends_on(const DrawingView& drawing, RouteId id, AnchorShapes& shapes) {
-  const auto* route = drawing.view().document.route(id);
+std::optional<Endpoints> ends_of(const DrawingView& drawing, const doc::Route* route, AnchorShapes& shapes) {
   if (route == nullptr) return std::nullopt;
   const Overrides none;
   const auto from = anchor_on(drawing, route->from, none, shapes);
@@ -235,6 +234,10 @@ std::optional<Endpoints> ends_on(const DrawingView& drawing, RouteId id, AnchorS
   const auto to = anchor_on(drawing, route->to, none, shapes);
   if (!to) return std::nullopt;
   return Endpoints{lattice(*from), lattice(*to)};
+}
+
+std::optional<Endpoints> ends_on(const DrawingView& drawing, RouteId id, AnchorShapes& shapes) {
+  return ends_of(drawing, drawing.view().document.route(id), shapes);
 }
 
 }  // namespace
@@ -395,13 +398,20 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
   }
   if (reaching.empty()) return;
 
-  std::vector<std::pair<RouteId, Endpoints>> anchored;
+  const auto& document = drawing.view().document;
+  struct Anchored {
+    RouteId id;
+    Endpoints ends;
+    const doc::Route* route;
+  };
+  std::vector<Anchored> anchored;
   {
     base::Span span(base::Level::Info, ROUTING_TARGET, "anchors", "routes={}", reaching.size());
     anchored.reserve(reaching.size());
     widget::AnchorShapes shapes(drawing);
     for (RouteId id : reaching) {
-      if (const auto ends = widget::ends_on(drawing, id, shapes)) anchored.emplace_back(id, *ends);
+      const doc::Route* route = document.route(id);
+      if (const auto ends = widget::ends_of(drawing, route, shapes)) anchored.push_back({id, *ends, route});
     }
   }
   Obstacles obstacles;
@@ -409,15 +419,13 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
     base::Span span(base::Level::Info, ROUTING_TARGET, "obstacles");
     obstacles = scene_obstacles(drawing, Overrides{});
   }
-  const auto& document = drawing.view().document;
   auto& geometries = drawing.presentation().route_geometry;
   std::vector<Deferred> deferred;
   {
     base::Span span(base::Level::Info, ROUTING_TARGET, "straighten", "routes={}", anchored.size());
     std::vector<Point> points;
     widget::Corners corners;
-    for (const auto& [id, ends] : anchored) {
-      const auto* route = document.route(id);
+    for (const auto& [id, ends, route] : anchored) {
       const RouteGeometry* found = geometries.find(id);
       // Most routes near a change still lay as they did: their rebuild would
       // write the course they have, which changes nothing.
@@ -438,7 +446,7 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
   ClosedContext context;
   context.route_ids = std::move(reaching);
   context.anchors.reserve(anchored.size());
-  for (const auto& [id, ends] : anchored) {
+  for (const auto& [id, ends, route] : anchored) {
     context.anchors.push_back(AnchorEntry{model::to_canvas(to_grid(ends.from)), id,
                                           model::to_canvas(to_grid(ends.to))});
   }
