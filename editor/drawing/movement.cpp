@@ -23,6 +23,21 @@ constexpr geom::Rect grown(const geom::Rect& r, float by) noexcept {
   return {{r.min.x - by, r.min.y - by}, {r.max.x + by, r.max.y + by}};
 }
 
+// Where the block or port would land, when it stands in the drawing's scope
+// and its landing place is near enough to the origin for canvas boxes to
+// hold it exactly (far out, float rounding could part boxes whose grid
+// rectangles meet).
+std::optional<geom::GridRect> landing_rect(const View& view, model::ShapeId shape, float dx, float dy,
+                                           doc::BlockId scope) {
+  const auto landing = edit::moved_rects(view, std::span<const model::ShapeId>(&shape, 1), dx, dy, scope);
+  if (!landing || landing->size() != 1) return std::nullopt;
+  constexpr std::int64_t EXACT = std::int64_t{1} << 20;
+  const geom::GridRect& r = landing->front();
+  const std::int64_t x = r.top_left.x, y = r.top_left.y;
+  if (x < -EXACT || y < -EXACT || x + r.size.w > EXACT || y + r.size.h > EXACT) return std::nullopt;
+  return r;
+}
+
 }  // namespace
 
 MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, float dy) {
@@ -43,6 +58,19 @@ MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, f
 void Drawing::move_shape(model::ShapeId shape, float dx, float dy) {
   base::Span span(base::Level::Info, MOVEMENT_TARGET, "emit_move");
   author(present::EditName::MoveShape, [&](const View& view, doc::CommitBuilder& builder) {
+    // Only the shapes near the landing place can overlap it; the routing
+    // scene kept for the scope names them. It reads the drawing's own view,
+    // so only an edit on that same document asks it.
+    if (shape.kind == model::ShapeKind::Block || shape.kind == model::ShapeKind::Port) {
+      const std::optional<geom::GridRect> landing =
+          landing_rect(view, shape, dx, dy, current_scope().value_or(doc::BlockId{}));
+      if (landing && view.document.stamp() == this->view().document.stamp()) {
+        if (const auto near = widget::standing_near(*this, *landing)) {
+          edit::move_shape_near(view, shape, builder, dx, dy, *near);
+          return;
+        }
+      }
+    }
     edit::move_shape(view, shape, builder, dx, dy);
   });
 }

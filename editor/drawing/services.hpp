@@ -20,7 +20,9 @@
 #include "doc/ops.hpp"
 #include "editor/model/route_reach.hpp"
 #include "editor/model/spatial_entry.hpp"
+#include "geom/grid_rect.hpp"
 #include "geom/rect.hpp"
+#include "paint/shape_id.hpp"
 
 namespace tavrendol::editor::present {
 // The cached display state of a document (editor/present/).
@@ -89,6 +91,14 @@ std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, con
 // Rebuilds the courses of the drawing's scope's routes that `reach` takes:
 // straight where that is clear, healed on a lattice otherwise.
 void reconstruct_routes_reaching(drawing::Drawing& drawing, const model::RouteReach& reach);
+
+// The child blocks and ports of the drawing's scope (ascending) that may
+// meet the grid rectangle, bounds included, and perhaps a few more: those
+// whose box in the routing scene kept in the presentation meets it, and
+// those changed since the scene's document. None when no scene of the scope
+// is kept.
+std::optional<std::vector<paint::ShapeId>> standing_near(const drawing::DrawingView& drawing,
+                                                          const geom::GridRect& rect);
 
 // Owned by the scene (editor/widget/).
 

@@ -146,13 +146,28 @@ void translate(const doc::Document& document, ShapeKind kind, std::uint32_t id, 
   }
 }
 
-void move_shape(View view, ShapeId shape, CommitBuilder& builder, float dx, float dy) {
+namespace {
+
+void move_unless(bool conflicting, View view, ShapeId shape, CommitBuilder& builder, float dx, float dy) {
   const std::int32_t gx = model::to_grid(dx);
   const std::int32_t gy = model::to_grid(dy);
-  if (!move_conflicts(view, std::span<const ShapeId>(&shape, 1), false, dx, dy).empty()) return;
+  if (conflicting) return;
   const bool free = shape.kind == ShapeKind::Image || shape.kind == ShapeKind::Icon;
   const geom::Vec2 pixels = free ? geom::Vec2{dx, dy} : geom::Vec2{model::to_canvas(gx), model::to_canvas(gy)};
   translate(view.document, shape.kind, shape.id, MoveDelta{{gx, gy}, pixels}, builder);
+}
+
+}  // namespace
+
+void move_shape(View view, ShapeId shape, CommitBuilder& builder, float dx, float dy) {
+  const std::span<const ShapeId> one(&shape, 1);
+  move_unless(!move_conflicts(view, one, false, dx, dy).empty(), view, shape, builder, dx, dy);
+}
+
+void move_shape_near(View view, ShapeId shape, CommitBuilder& builder, float dx, float dy,
+                     std::span<const ShapeId> near) {
+  const std::span<const ShapeId> one(&shape, 1);
+  move_unless(!move_conflicts_near(view, one, false, dx, dy, near).empty(), view, shape, builder, dx, dy);
 }
 
 void move_group(View view, std::span<const ShapeId> shapes, CommitBuilder& builder, float dx, float dy) {

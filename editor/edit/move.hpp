@@ -69,6 +69,10 @@ void translate(const doc::Document& document, model::ShapeKind kind, std::uint32
 // Images and icons follow the pointer off the grid; everything else moves by
 // the rounded grid delta. Stored wire bends are left to the caller.
 void move_shape(View view, model::ShapeId shape, doc::CommitBuilder& builder, float dx, float dy);
+// The same, with the overlaps asked only of `near`: the child blocks and
+// ports of the shape's scope that may meet its new place (more do no harm).
+void move_shape_near(View view, model::ShapeId shape, doc::CommitBuilder& builder, float dx, float dy,
+                     std::span<const model::ShapeId> near);
 
 // Several shapes dragged together by the rounded grid delta, in the given
 // order: refused as a whole when a moved block or port would newly overlap a

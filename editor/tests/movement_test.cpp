@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -20,6 +21,7 @@
 #include "editor/tests/drawing_session.hpp"
 #include "editor/tests/edit_fixture.hpp"
 #include "editor/tests/scope_fixture.hpp"
+#include "editor/widget/routing_scene.hpp"
 #include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::widget {
@@ -275,6 +277,67 @@ TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
   }
   // The layouts are crowded enough that many drags are refused.
   EXPECT_GT(refused, 200u);
+}
+
+// A move asks only the shapes near its landing place when the presentation
+// keeps a routing scene of the scope: in crowded random layouts (with a block
+// across the whole layout and one far out), a block or port is moved exactly
+// when a walk of the whole scope finds no overlap at its landing place. The
+// scene kept is the first layout's, while commits move shapes under it, so
+// the moves also read a scene with the shapes changed since.
+TEST(MoveShape, WithAKeptSceneRefusedExactlyWhenAWalkOfTheScopeFindsAnOverlap) {
+  std::size_t refused = 0;
+  std::size_t moved = 0;
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    auto at = [&](std::uint32_t spread) { return static_cast<std::int32_t>(below(2 * spread)) - static_cast<std::int32_t>(spread); };
+    constexpr std::uint32_t BLOCKS = 40, PORTS = 12;
+    std::vector<OpCodes> ops;
+    for (std::uint32_t b = 1; b <= BLOCKS; ++b) {
+      ops.push_back(created<BlockOp>(b, block_at(0, at(60), at(60), below(13), below(13))));
+    }
+    ops.push_back(created<BlockOp>(BLOCKS + 1, block_at(0, -(1 << 30), 3, 1u << 31, 2)));
+    ops.push_back(created<BlockOp>(BLOCKS + 2, block_at(0, (1 << 30) + 7, -(1 << 30), 9, 9)));
+    for (std::uint32_t p = 1; p <= PORTS; ++p) {
+      ops.push_back(created<PinOp>(p, pin_named(0, "p", {}, GridRect{{at(60), at(60)}, {below(5), below(5)}})));
+    }
+    Document doc = folded(std::move(ops));
+    auto any_shape = [&]() -> ShapeId {
+      const std::uint32_t pick = below(BLOCKS + 2 + PORTS);
+      return pick < BLOCKS + 2 ? block_id(pick + 1) : port_id(pick - BLOCKS - 2 + 1);
+    };
+    std::shared_ptr<const RoutingScene> kept;
+    {
+      Session s(doc);
+      Drawing d = s.drawing();
+      (void)routing_scene(d);
+      kept = s.presentation.routing_scene;
+    }
+    for (int drag = 0; drag < 100; ++drag) {
+      if (drag % 10 == 9) {
+        // A committed move the kept scene does not know of.
+        CommitBuilder builder{""};
+        const ShapeId shifted = any_shape();
+        edit::translate(doc, shifted.kind, shifted.id, {GridPoint{at(15), at(15)}, {}}, builder);
+        doc = refolded(doc, builder);
+      }
+      const ShapeId shape = any_shape();
+      const float dx = 15.0f * static_cast<float>(at(12));
+      const float dy = 15.0f * static_cast<float>(at(12));
+      Session s(doc);
+      s.presentation.routing_scene = kept;
+      Drawing d = s.drawing();
+      const bool free = edit::move_conflicts(d.view(), std::span<const ShapeId>(&shape, 1), false, dx, dy).empty();
+      d.move_shape(shape, dx, dy);
+      EXPECT_EQ(!s.ops().empty(), free) << "drag " << drag;
+      ++(free ? moved : refused);
+    }
+  }
+  // Both outcomes were tried often.
+  EXPECT_GT(refused, 40u);
+  EXPECT_GT(moved, 40u);
 }
 
 TEST(RidingPins, TheGivenPinsAndEveryPinOfTheGivenBlocks) {

@@ -18,10 +18,13 @@
 #include "doc/fixtures/scale.hpp"
 #include "doc/tests/records_fixture.hpp"
 #include "editor/drawing/drawing.hpp"
+#include "editor/model/units.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
 #include "editor/tests/call_log.hpp"
+#include "editor/widget/closed_routing.hpp"
 #include "editor/widget/display.hpp"
+#include "editor/widget/reconstruct.hpp"
 
 namespace tavrendol::editor::present {
 namespace presentation_steps_cases {
@@ -78,6 +81,8 @@ struct Steps {
   doc::DocIndex index;
   Presentation presentation;
   int renames = 0;
+  // The area rebuilt after the last sealed move, when it reported one.
+  std::optional<geom::Rect> rebuilt_near;
 
   explicit Steps(Document settled) : history{settled}, head(settled), index(doc::DocIndex::of(head)) { show(); }
 
@@ -104,6 +109,24 @@ struct Steps {
     index = doc::DocIndex::following(index, *next);
     landed(std::move(*next));
     if (sealed->rider_region) presentation.reconstruct_within({head, index}, path, *sealed->rider_region);
+    rebuilt_near = sealed->rider_region;
+  }
+
+  // Several blocks moved together, sealed and rebuilt near the change.
+  void move_group(const std::vector<model::ShapeId>& shapes, float dx, float dy) {
+    Gesture gesture = Gesture::open(edit::Label::verb("Move"), false);
+    {
+      drawing::Drawing d = drawing::Drawing::make(head, index, path, presentation, gesture);
+      d.move_shapes(shapes, dx, dy);
+    }
+    std::optional<Sealed> sealed = seal(head, index, path, presentation, gesture);
+    if (!sealed) return;
+    auto next = head.try_apply(sealed->commit);
+    if (!next) return;
+    index = doc::DocIndex::following(index, *next);
+    landed(std::move(*next));
+    if (sealed->rider_region) presentation.reconstruct_within({head, index}, path, *sealed->rider_region);
+    rebuilt_near = sealed->rider_region;
   }
 
   void rename() {
@@ -196,6 +219,76 @@ TEST(PresentationSteps, EveryStepPresentsWhatAFreshPresentationLaysAndDraws) {
       ASSERT_EQ(differences(s.head, s.presentation, fresh), std::vector<std::string>{});
       ASSERT_TRUE(got == want) << "the drawing differs";
     }
+  }
+}
+
+// Whether the course reaches the rectangle: its start, its end or an end of
+// an edge lies inside it, bounds included (a route without a course always
+// does).
+bool reaches(const RouteGeometry* course, const geom::Rect& r) {
+  if (course == nullptr) return true;
+  auto inside = [&](geom::GridPoint p) {
+    const geom::Pos2 c = model::to_canvas(p);
+    return r.min.x <= c.x && c.x <= r.max.x && r.min.y <= c.y && c.y <= r.max.y;
+  };
+  if (inside(course->start) || inside(course->end)) return true;
+  for (const auto& [_, e] : course->edges) {
+    if (inside(e.from) || inside(e.to)) return true;
+  }
+  return false;
+}
+
+// Moves alone, in every direction and by several steps, of single blocks
+// and of pairs, each sealed and rebuilt near the change. After every one,
+// each route of the scope whose course reached the changed area and whose
+// legs all lay straight holds exactly the course that laying it anew gives
+// (a rebuild that keeps a course it should have replaced shows here), and
+// every other route that reached nothing keeps its course.
+TEST(PresentationSteps, SealedMovesLayEveryRouteNearTheChangeAsLayingItAnewWould) {
+  constexpr std::uint32_t SIDE = 4;
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(SIDE));
+  ASSERT_TRUE(settled.has_value());
+  for (const std::uint32_t seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Steps s(*settled);
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    auto step = [&] { return 15.0f * (static_cast<float>(below(7)) - 3.0f); };
+    int relaid = 0;
+    for (int i = 0; i < 25; ++i) {
+      SCOPED_TRACE("move " + std::to_string(i));
+      const RouteGeometries before = s.presentation.route_geometry;
+      s.rebuilt_near.reset();
+      const model::ShapeId first{model::ShapeKind::Block, 2 + below(SIDE * SIDE)};
+      const float dx = step();
+      const float dy = below(2) == 0 ? 0.0f : step();
+      if (below(3) == 0) {
+        const model::ShapeId second{model::ShapeKind::Block, 2 + below(SIDE * SIDE)};
+        s.move_group({first, second}, dx, dy);
+      } else {
+        s.move(first.id, dx, dy);
+      }
+      if (!s.rebuilt_near) continue;
+      const drawing::DrawingView view = drawing::DrawingView::make(s.head, s.index, s.path, s.presentation);
+      const widget::Obstacles obstacles = widget::routing_obstacles(widget::routing_shapes(view), {});
+      for (RouteId id : view.scope_route_ids()) {
+        const RouteGeometry* kept = s.presentation.route_geometry.find(id);
+        const RouteGeometry* was = before.find(id);
+        if (!reaches(was, *s.rebuilt_near)) {
+          ASSERT_TRUE(kept != nullptr && was != nullptr && *kept == *was) << "route " << id.value << " far away";
+          continue;
+        }
+        const doc::Route* route = s.head.route(id);
+        const std::optional<widget::Endpoints> ends = widget::route_ends(view, id);
+        if (route == nullptr || !ends) continue;
+        RouteGeometry laid;
+        if (!widget::reconstruct_legs(route->waypoints, laid, *ends, obstacles, true, nullptr)) continue;
+        ASSERT_TRUE(kept != nullptr && *kept == laid) << "route " << id.value << " near the change";
+        if (was == nullptr || !(*was == laid)) ++relaid;
+      }
+    }
+    // The moves did change courses near them.
+    EXPECT_GT(relaid, 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "editor/tests/routing_fixture.hpp"
@@ -271,6 +272,91 @@ TEST(ReconstructLegs, ToleratedStraightLegsStayWhileADiagonalPairFailsWithoutARo
       EXPECT_EQ(g, untouched()) << c.name;
     }
   }
+}
+
+// The check that a rebuild would change nothing says yes exactly when the
+// rebuild (crossings tolerated, no router) succeeds and lays the very course
+// given: for random waypoints among random blocks, the laid course passes,
+// and every course that differs from it in start, end, an edge or an edge's
+// number fails, as does any course when the rebuild fails.
+TEST(RebuildsAs, SaysYesExactlyForTheCourseTheRebuildLays) {
+  std::mt19937 random(7);
+  auto below = [&](std::int32_t n) { return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n)); };
+  std::vector<Point> points;
+  Corners corners;
+  int laid = 0;
+  int failed = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<Block> blocks;
+    for (int b = below(4); b > 0; --b) {
+      const std::int32_t x = below(16), y = below(16);
+      blocks.push_back(Block{x, y, x + 1 + below(4), y + 1 + below(4)});
+    }
+    const Obstacles o = Obstacles::of(std::move(blocks));
+    // Mostly aligned steps, so that straight rebuilds are common.
+    Point at{below(20), below(20)};
+    const Endpoints ends{at, {0, 0}};
+    Waypoints waypoints;
+    const int count = below(4);
+    for (int w = 0; w <= count; ++w) {
+      const std::int32_t roll = below(10);
+      Point next = roll < 4 ? Point{below(20), at.y} : roll < 8 ? Point{at.x, below(20)} : Point{below(20), below(20)};
+      if (w < count) waypoints.push_back(Waypoint{to_grid(next), below(2) == 0});
+      at = next;
+    }
+    const Endpoints route{ends.from, at};
+    RouteGeometry g = untouched();
+    const bool rebuilt = reconstruct_legs(waypoints, g, route, o, true, nullptr).has_value();
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (!rebuilt) {
+      ++failed;
+      // The course a rebuild ignoring the blocks would lay, and the one
+      // left in place: neither passes.
+      Points all{route.from};
+      for (const Waypoint& w : waypoints) all.push_back(to_point(w.pos));
+      all.push_back(route.to);
+      RouteGeometry straight;
+      straight.edges = edges_of(corners_of(all));
+      straight.start = to_grid(route.from);
+      straight.end = to_grid(route.to);
+      EXPECT_FALSE(rebuilds_as(waypoints, straight, route, o, points, corners));
+      EXPECT_FALSE(rebuilds_as(waypoints, g, route, o, points, corners));
+      continue;
+    }
+    ++laid;
+    EXPECT_TRUE(rebuilds_as(waypoints, g, route, o, points, corners));
+    std::vector<RouteGeometry> others;
+    RouteGeometry moved_start = g;
+    moved_start.start.x += 1;
+    others.push_back(moved_start);
+    RouteGeometry moved_end = g;
+    moved_end.end.y += 1;
+    others.push_back(moved_end);
+    RouteGeometry extra = g;
+    extra.edges.push(RouteEdge{g.end, g.end});
+    others.push_back(extra);
+    if (!g.edges.empty()) {
+      RouteGeometry renumbered;
+      renumbered.start = g.start;
+      renumbered.end = g.end;
+      for (const auto& [id, e] : g.edges) renumbered.edges.insert(id + 1, e);
+      others.push_back(renumbered);
+      RouteGeometry bent = g;
+      bent.edges.clear();
+      for (const auto& [id, e] : g.edges) bent.edges.push(RouteEdge{e.from, {e.to.x, e.to.y + 1}});
+      others.push_back(bent);
+      RouteGeometry shorter = g;
+      shorter.edges.clear();
+      for (std::size_t i = 0; i + 1 < g.edges.size(); ++i) shorter.edges.push(g.edges.entry(i).second);
+      others.push_back(shorter);
+    }
+    for (std::size_t k = 0; k < others.size(); ++k) {
+      EXPECT_FALSE(rebuilds_as(waypoints, others[k], route, o, points, corners)) << "variant " << k;
+    }
+  }
+  // Both outcomes were tried often.
+  EXPECT_GT(laid, 50);
+  EXPECT_GT(failed, 50);
 }
 
 TEST(ReconstructLegs, WithARouterABuriedWaypointIsDroppedAndTheCourseGoesAround) {

@@ -226,8 +226,7 @@ std::optional<geom::Pos2> anchor_on(const DrawingView& drawing, doc::PinId pin, 
   return std::nullopt;
 }
 
-std::optional<Endpoints> ends_on(const DrawingView& drawing, RouteId id, AnchorShapes& shapes) {
-  const auto* route = drawing.view().document.route(id);
+std::optional<Endpoints> ends_of(const DrawingView& drawing, const doc::Route* route, AnchorShapes& shapes) {
   if (route == nullptr) return std::nullopt;
   const Overrides none;
   const auto from = anchor_on(drawing, route->from, none, shapes);
@@ -235,6 +234,10 @@ std::optional<Endpoints> ends_on(const DrawingView& drawing, RouteId id, AnchorS
   const auto to = anchor_on(drawing, route->to, none, shapes);
   if (!to) return std::nullopt;
   return Endpoints{lattice(*from), lattice(*to)};
+}
+
+std::optional<Endpoints> ends_on(const DrawingView& drawing, RouteId id, AnchorShapes& shapes) {
+  return ends_of(drawing, drawing.view().document.route(id), shapes);
 }
 
 }  // namespace
@@ -378,26 +381,37 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
 
 void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
   std::vector<RouteId> reaching;
-  const std::vector<RouteId> scope_ids = drawing.scope_route_ids();
   if (const auto* only = std::get_if<model::route_reach::Only>(&reach)) {
-    // Taking a few previews back asks after those routes, not every wire.
-    for (RouteId id : only->routes) {
-      if (std::binary_search(scope_ids.begin(), scope_ids.end(), id)) reaching.push_back(id);
+    // Taking a few previews back (or rebuilding the routes near a change)
+    // asks after those routes, not every wire: the scope's set answers
+    // membership, and the listed ids come ascending.
+    const auto v = drawing.view();
+    if (const doc::BlockIndex* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}))) {
+      for (RouteId id : only->routes) {
+        if (entry->routes.contains(id)) reaching.push_back(id);
+      }
     }
   } else {
-    for (RouteId id : scope_ids) {
+    for (RouteId id : drawing.scope_route_ids()) {
       if (drawing.route_reaches(id, reach)) reaching.push_back(id);
     }
   }
   if (reaching.empty()) return;
 
-  std::vector<std::pair<RouteId, Endpoints>> anchored;
+  const auto& document = drawing.view().document;
+  struct Anchored {
+    RouteId id;
+    Endpoints ends;
+    const doc::Route* route;
+  };
+  std::vector<Anchored> anchored;
   {
     base::Span span(base::Level::Info, ROUTING_TARGET, "anchors", "routes={}", reaching.size());
     anchored.reserve(reaching.size());
     widget::AnchorShapes shapes(drawing);
     for (RouteId id : reaching) {
-      if (const auto ends = widget::ends_on(drawing, id, shapes)) anchored.emplace_back(id, *ends);
+      const doc::Route* route = document.route(id);
+      if (const auto ends = widget::ends_of(drawing, route, shapes)) anchored.push_back({id, *ends, route});
     }
   }
   Obstacles obstacles;
@@ -405,17 +419,26 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
     base::Span span(base::Level::Info, ROUTING_TARGET, "obstacles");
     obstacles = scene_obstacles(drawing, Overrides{});
   }
-  const auto& document = drawing.view().document;
+  auto& geometries = drawing.presentation().route_geometry;
   std::vector<Deferred> deferred;
   {
     base::Span span(base::Level::Info, ROUTING_TARGET, "straighten", "routes={}", anchored.size());
-    for (const auto& [id, ends] : anchored) {
-      const auto* route = document.route(id);
-      const RouteGeometry* found = drawing.presentation().route_geometry.find(id);
-      RouteGeometry geometry = found != nullptr ? *found : RouteGeometry{};
+    std::vector<Point> points;
+    widget::Corners corners;
+    for (const auto& [id, ends, route] : anchored) {
+      const RouteGeometry* found = geometries.find(id);
+      // Most routes near a change still lay as they did: their rebuild would
+      // write the course they have, which changes nothing.
+      if (found != nullptr && rebuilds_as(route->waypoints, *found, ends, obstacles, points, corners)) continue;
+      // The rebuild writes start, end and every edge, or nothing at all.
+      RouteGeometry geometry;
       const auto rebuilt = reconstruct_legs(route->waypoints, geometry, ends, obstacles, true, nullptr);
-      drawing.presentation().route_geometry.set(id, std::move(geometry));
-      if (!rebuilt) deferred.push_back(Deferred{id, ends, route->waypoints});
+      if (rebuilt) {
+        geometries.set(id, std::move(geometry));
+      } else {
+        if (found == nullptr) geometries.set(id, RouteGeometry{});
+        deferred.push_back(Deferred{id, ends, route->waypoints});
+      }
     }
   }
   if (deferred.empty()) return;
@@ -423,7 +446,7 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
   ClosedContext context;
   context.route_ids = std::move(reaching);
   context.anchors.reserve(anchored.size());
-  for (const auto& [id, ends] : anchored) {
+  for (const auto& [id, ends, route] : anchored) {
     context.anchors.push_back(AnchorEntry{model::to_canvas(to_grid(ends.from)), id,
                                           model::to_canvas(to_grid(ends.to))});
   }

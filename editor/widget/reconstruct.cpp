@@ -229,8 +229,11 @@ bool Obstacles::inside(Point p) const noexcept {
   return false;
 }
 
-Corners corners_of(std::span<const Point> points) {
-  Corners out;
+namespace {
+
+// corners_of into a buffer the caller reuses (cleared first).
+void corners_into(std::span<const Point> points, Corners& out) {
+  out.clear();
   out.reserve(points.size());
   for (const Point& p : points) {
     if (!out.empty() && out.back() == p) continue;
@@ -240,6 +243,13 @@ Corners corners_of(std::span<const Point> points) {
     }
     out.push_back(p);
   }
+}
+
+}  // namespace
+
+Corners corners_of(std::span<const Point> points) {
+  Corners out;
+  corners_into(points, out);
   return out;
 }
 
@@ -311,6 +321,36 @@ std::optional<Rebuilt> reconstruct_legs(std::span<const Waypoint> waypoints, Rou
     }
   }
   return rebuilt;
+}
+
+bool rebuilds_as(std::span<const Waypoint> waypoints, const RouteGeometry& course, Endpoints ends,
+                 const Obstacles& obstacles, std::vector<Point>& points, Corners& corners) {
+  // The rebuild writes the anchors as start and end.
+  if (course.start != to_grid(ends.from) || course.end != to_grid(ends.to)) return false;
+  points.clear();
+  points.reserve(waypoints.size() + 2);
+  points.push_back(ends.from);
+  for (const Waypoint& w : waypoints) points.push_back(to_point(w.pos));
+  points.push_back(ends.to);
+  // With every leg straight the rebuild's course is the points themselves
+  // (a leg between equal points adds nothing, which reducing to corners
+  // does as well), so it lays edges_of(corners_of(points)).
+  corners_into(points, corners);
+  const std::size_t edges = corners.size() < 2 ? 0 : corners.size() - 1;
+  if (course.edges.size() != edges) return false;
+  for (std::size_t i = 0; i < edges; ++i) {
+    const auto& [id, edge] = course.edges.entry(i);
+    if (id != i + 1 || edge.from != to_grid(corners[i]) || edge.to != to_grid(corners[i + 1])) return false;
+  }
+  // Every leg the rebuild would lay straight: without a router, any other
+  // fails it.
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const Point a = points[i];
+    const Point b = points[i + 1];
+    if (a == b) continue;
+    if (!aligned(a, b) || obstacles.hugs(a, b)) return false;
+  }
+  return true;
 }
 
 std::vector<Waypoint> promote_corners_to_waypoints(std::span<const Waypoint> waypoints, RouteGeometry& geometry) {

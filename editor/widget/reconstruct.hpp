@@ -107,6 +107,15 @@ std::optional<Rebuilt> reconstruct_legs(std::span<const doc::Waypoint> waypoints
                                         Endpoints ends, const Obstacles& obstacles, bool tolerate_crossings,
                                         router::ClosedRouter* router);
 
+// Whether rebuilding the course through the waypoints without a router,
+// crossings tolerated, would succeed and lay exactly `course` (same start
+// and end, same edges under the same numbers): the rebuild would then
+// change nothing. It asks the obstacles the same questions as the rebuild,
+// and only once the corners agree. `points` and `corners` are scratch
+// buffers the caller reuses.
+bool rebuilds_as(std::span<const doc::Waypoint> waypoints, const model::RouteGeometry& course, Endpoints ends,
+                 const Obstacles& obstacles, std::vector<router::Point>& points, Corners& corners);
+
 // Rebuilds the geometry's edges from its corners (start and end unchanged)
 // and answers the interior corners as waypoints, locked where a locked input
 // waypoint stood.

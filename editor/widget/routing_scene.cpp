@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/log.hpp"
+#include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
 
 namespace tavrendol::editor::widget {
@@ -218,6 +219,22 @@ SceneView routing_scene(const DrawingView& drawing) {
   }
   cached = std::make_shared<const RoutingScene>(RoutingScene::of(drawing));
   return {cached, {}, {}, {}};
+}
+
+std::optional<std::vector<ShapeId>> standing_near(const DrawingView& drawing, const geom::GridRect& rect) {
+  const auto& kept = drawing.presentation().routing_scene;
+  if (kept == nullptr || kept->scope != drawing.current_scope()) return std::nullopt;
+  const SceneView view = routing_scene(drawing);
+  // A step wider on each side: a reach box covers its shape's rectangle,
+  // and a rectangle of no extent still meets what it touches.
+  const auto widened = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                               std::numeric_limits<std::int32_t>::max()));
+  };
+  const std::int64_t x0 = rect.top_left.x, y0 = rect.top_left.y;
+  const router::Region region{widened(x0 - 1), widened(x0 + rect.size.w + 1), widened(y0 - 1),
+                              widened(y0 + rect.size.h + 1)};
+  return shapes_meeting(view, region);
 }
 
 std::optional<ShapeRef> routing_shape(const DrawingView& drawing, ShapeId id) {
