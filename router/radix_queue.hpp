@@ -62,6 +62,14 @@ class RadixQueue {
       const std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(occupied_[w]));
       occupied_[w] &= occupied_[w] - 1;
       std::vector<Entry>& from = buckets_[i];
+      if (from.size() == 1) {
+        // Most often alone there: it is the least, and nothing is left to move.
+        const Entry e = from.front();
+        last_ = key(e);
+        from.clear();
+        --size_;
+        return e;
+      }
       std::uint64_t least = UINT64_MAX;
       for (const Entry& e : from) least = std::min(least, key(e));
       last_ = least;
