@@ -48,7 +48,7 @@ class RadixQueue {
 
   // Contract: key ≥ the last key taken; a smaller one is queued as equal.
   void push(const Entry& e) {
-    place(e);
+    place(e, std::max<std::uint64_t>(KeyOf{}(e), last_));
     ++size_;
   }
 
@@ -65,16 +65,18 @@ class RadixQueue {
       if (from.size() == 1) {
         // Most often alone there: it is the least, and nothing is left to move.
         const Entry e = from.front();
-        last_ = key(e);
+        last_ = KeyOf{}(e);
         from.clear();
         --size_;
         return e;
       }
+      // Keys outside bucket 0 lie above the last key taken: they need no
+      // raising to it.
       std::uint64_t least = UINT64_MAX;
-      for (const Entry& e : from) least = std::min(least, key(e));
+      for (const Entry& e : from) least = std::min(least, KeyOf{}(e));
       last_ = least;
       // Every key of bucket i now differs from the last one in a lower digit.
-      for (const Entry& e : from) place(e);
+      for (const Entry& e : from) place(e, KeyOf{}(e));
       from.clear();
     }
     --size_;
@@ -82,9 +84,8 @@ class RadixQueue {
   }
 
  private:
-  std::uint64_t key(const Entry& e) const noexcept { return std::max<std::uint64_t>(KeyOf{}(e), last_); }
-  void place(const Entry& e) {
-    const std::uint64_t k = key(e);
+  // Contract: k, the entry's key raised to the last key taken where below.
+  void place(const Entry& e, std::uint64_t k) {
     if (k == last_) {
       buckets_[0].push_back(e);
       return;
