@@ -1,11 +1,13 @@
 #pragma once
 // A monotone radix queue, for searches whose keys taken never decrease (a
-// consistent bound, or plain distances): each key sits in the bucket of the
-// highest bit in which it differs from the last key taken. Bucket 0 holds
-// the keys equal to it, taken from the head on in the order they were
-// queued; equal keys always share a bucket and keep that order when they
-// move, so among equal keys the queue gives the earliest first. The
-// buckets keep their room between searches.
+// consistent bound, or plain distances). Keys are read as digits of DIGIT
+// bits; each key sits in the bucket of the highest digit in which it differs
+// from the last key taken, and of its own value of that digit, so an entry
+// moves between buckets at most once per digit, and usually once or twice
+// in all. Bucket 0 holds the keys equal to the last one taken, taken from
+// the head on in the order they were queued; equal keys always share a
+// bucket and keep that order when they move, so among equal keys the queue
+// gives the earliest first. The buckets keep their room between searches.
 
 #include <algorithm>
 #include <array>
@@ -18,14 +20,27 @@ namespace tavrendol::router {
 // KeyOf{}(entry) is the entry's key, below 2^BITS.
 template <class Entry, class KeyOf, std::size_t BITS>
 class RadixQueue {
-  static_assert(BITS <= 64);
+  static_assert(BITS >= 1 && BITS <= 64);
+  static constexpr std::size_t DIGIT = 4;
+  static constexpr std::size_t RADIX = std::size_t{1} << DIGIT;
+  static constexpr std::size_t DIGITS = (BITS + DIGIT - 1) / DIGIT;
+  // Bucket digit × RADIX + value, for the value of that digit in the key;
+  // the value is above the last key's, so never 0, and bucket 0 is free for
+  // the keys equal to the last one.
+  static constexpr std::size_t BUCKETS = DIGITS * RADIX;
+  static constexpr std::size_t WORDS = (BUCKETS + 63) / 64;
 
  public:
   bool empty() const noexcept { return size_ == 0; }
 
   void clear() noexcept {
-    for (std::vector<Entry>& b : buckets_) b.clear();
-    occupied_ = 0;
+    buckets_[0].clear();
+    for (std::size_t w = 0; w < WORDS; ++w) {
+      for (std::uint64_t bits = occupied_[w]; bits != 0; bits &= bits - 1) {
+        buckets_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))].clear();
+      }
+      occupied_[w] = 0;
+    }
     head_ = 0;
     last_ = 0;
     size_ = 0;
@@ -33,7 +48,7 @@ class RadixQueue {
 
   // Contract: key ≥ the last key taken; a smaller one is queued as equal.
   void push(const Entry& e) {
-    place(e);
+    place(e, std::max<std::uint64_t>(KeyOf{}(e), last_));
     ++size_;
   }
 
@@ -42,33 +57,50 @@ class RadixQueue {
     if (head_ == buckets_[0].size()) {
       buckets_[0].clear();
       head_ = 0;
-      const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(occupied_)) + 1;
-      occupied_ &= occupied_ - 1;
+      std::size_t w = 0;
+      while (occupied_[w] == 0) ++w;
+      const std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(occupied_[w]));
+      occupied_[w] &= occupied_[w] - 1;
+      std::vector<Entry>& from = buckets_[i];
+      if (from.size() == 1) {
+        // Most often alone there: it is the least, and nothing is left to move.
+        const Entry e = from.front();
+        last_ = KeyOf{}(e);
+        from.clear();
+        --size_;
+        return e;
+      }
+      // Keys outside bucket 0 lie above the last key taken: they need no
+      // raising to it.
       std::uint64_t least = UINT64_MAX;
-      for (const Entry& e : buckets_[i]) least = std::min(least, key(e));
+      for (const Entry& e : from) least = std::min(least, KeyOf{}(e));
       last_ = least;
-      // Every key of bucket i now differs from the last one in a lower bit.
-      for (const Entry& e : buckets_[i]) place(e);
-      buckets_[i].clear();
+      // Every key of bucket i now differs from the last one in a lower digit.
+      for (const Entry& e : from) place(e, KeyOf{}(e));
+      from.clear();
     }
     --size_;
     return buckets_[0][head_++];
   }
 
  private:
-  std::uint64_t key(const Entry& e) const noexcept { return std::max<std::uint64_t>(KeyOf{}(e), last_); }
-  void place(const Entry& e) {
-    const std::size_t b = bucket_of(key(e));
+  // Contract: k, the entry's key raised to the last key taken where below.
+  void place(const Entry& e, std::uint64_t k) {
+    if (k == last_) {
+      buckets_[0].push_back(e);
+      return;
+    }
+    const auto digit = static_cast<std::size_t>(63 - __builtin_clzll(k ^ last_)) / DIGIT;
+    const std::size_t b = digit * RADIX + static_cast<std::size_t>(k >> (digit * DIGIT) & (RADIX - 1));
     buckets_[b].push_back(e);
-    if (b != 0) occupied_ |= std::uint64_t{1} << (b - 1);
-  }
-  std::size_t bucket_of(std::uint64_t key) const noexcept {
-    return key == last_ ? 0 : static_cast<std::size_t>(64 - __builtin_clzll(key ^ last_));
+    occupied_[b / 64] |= std::uint64_t{1} << (b % 64);
   }
 
-  std::array<std::vector<Entry>, BITS + 1> buckets_;
-  // Bit b − 1 set where bucket b (b ≥ 1) holds entries.
-  std::uint64_t occupied_ = 0;
+  // Held apart from the queue: a queue that sits on the stack, in a
+  // router, stays small.
+  std::vector<std::vector<Entry>> buckets_ = std::vector<std::vector<Entry>>(BUCKETS);
+  // Bit b % 64 of word b / 64 set where bucket b (b ≥ 1) holds entries.
+  std::array<std::uint64_t, WORDS> occupied_{};
   std::size_t head_ = 0;
   std::uint64_t last_ = 0;
   std::size_t size_ = 0;

@@ -23,11 +23,16 @@ struct KeyOf {
 // at its own key, a little above it, or far above it (across the high bits
 // too), and now and then below it, which counts as equal to it. The queue
 // gives the entries back by key, equal keys in the order they were queued;
-// a queue cleared mid-run starts afresh.
-TEST(RadixQueue, GivesEntriesBackByKeyAndEqualKeysInTheOrderQueued) {
-  std::mt19937_64 rng(8191);
+// a queue cleared mid-run starts afresh. The shapes differ in how far keys
+// spread: within the lowest bits only, up to the top of a 64-bit key, and
+// in a queue whose key width is not a whole number of its digits.
+template <std::size_t BITS>
+void take_in_order(std::uint64_t seed, std::uint64_t near, std::uint64_t far) {
+  std::mt19937_64 rng(seed);
   auto pick = [&](std::uint64_t lo, std::uint64_t hi) { return std::uniform_int_distribution<std::uint64_t>(lo, hi)(rng); };
-  RadixQueue<Entry, KeyOf, 64> queue;
+  constexpr std::uint64_t TOP = BITS == 64 ? UINT64_MAX : (std::uint64_t{1} << BITS) - 1;
+  auto above = [&](std::uint64_t last, std::uint64_t most) { return last + std::min(TOP - last, pick(1, most)); };
+  RadixQueue<Entry, KeyOf, BITS> queue;
   for (int run = 0; run < 60; ++run) {
     queue.clear();
     // (key as queued, clamped to the last key taken; order queued) → id
@@ -39,7 +44,7 @@ TEST(RadixQueue, GivesEntriesBackByKeyAndEqualKeysInTheOrderQueued) {
       waiting.emplace(std::pair{std::max(key, last), next_id}, next_id);
       ++next_id;
     };
-    for (int i = static_cast<int>(pick(1, 4)); i > 0; --i) push(pick(0, 1000));
+    for (int i = static_cast<int>(pick(1, 4)); i > 0; --i) push(pick(0, std::min<std::uint64_t>(near, 1000)));
     std::size_t taken = 0;
     const bool abandoned = run % 6 == 5;
     bool stopped = false;
@@ -57,16 +62,26 @@ TEST(RadixQueue, GivesEntriesBackByKeyAndEqualKeysInTheOrderQueued) {
       if (++taken < 2000) {
         for (int i = static_cast<int>(pick(0, 3)); i > 0; --i) {
           const std::uint64_t roll = pick(0, 19);
-          const std::uint64_t key = roll == 0   ? last + pick(std::uint64_t{1} << 32, std::uint64_t{1} << 62)
+          const std::uint64_t key = roll == 0   ? above(last, far)
                                     : roll == 1 ? last - std::min(last, pick(1, 50))
                                     : roll < 5  ? last
-                                                : last + pick(1, 5000);
+                                                : above(last, near);
           push(key);
         }
       }
     }
     EXPECT_EQ(waiting.empty(), !stopped);
   }
+}
+
+TEST(RadixQueue, GivesEntriesBackByKeyAndEqualKeysInTheOrderQueued) {
+  // A search's spread: steps of a few thousand, now and then far above.
+  take_in_order<64>(8191, 5000, std::uint64_t{1} << 62);
+  // Keys a step or two apart, within the lowest digit or just across it.
+  take_in_order<64>(131071, 20, 300);
+  // Keys climbing to the very top of their width.
+  take_in_order<64>(524287, std::uint64_t{1} << 40, UINT64_MAX);
+  take_in_order<10>(2147483647, 30, 1023);
 }
 
 }  // namespace
