@@ -102,14 +102,7 @@ struct Steps {
       drawing::Drawing d = drawing::Drawing::make(head, index, path, presentation, gesture);
       d.move_shape(model::ShapeId{model::ShapeKind::Block, block}, dx, dy);
     }
-    std::optional<Sealed> sealed = seal(head, index, path, presentation, gesture);
-    if (!sealed) return;
-    auto next = head.try_apply(sealed->commit);
-    if (!next) return;
-    index = doc::DocIndex::following(index, *next);
-    landed(std::move(*next));
-    if (sealed->rider_region) presentation.reconstruct_within({head, index}, path, *sealed->rider_region);
-    rebuilt_near = sealed->rider_region;
+    seal_and_rebuild(gesture);
   }
 
   // Several blocks moved together, sealed and rebuilt near the change.
@@ -119,6 +112,12 @@ struct Steps {
       drawing::Drawing d = drawing::Drawing::make(head, index, path, presentation, gesture);
       d.move_shapes(shapes, dx, dy);
     }
+    seal_and_rebuild(gesture);
+  }
+
+  // Seals the gesture, lands its commit and rebuilds the routes near the
+  // change, as a session does when a move ends.
+  void seal_and_rebuild(Gesture& gesture) {
     std::optional<Sealed> sealed = seal(head, index, path, presentation, gesture);
     if (!sealed) return;
     auto next = head.try_apply(sealed->commit);
