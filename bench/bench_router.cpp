@@ -162,14 +162,23 @@ ClosedRouter build(const Scene& s) {
   return std::move(b).build_closed();
 }
 
-std::size_t route_all(ClosedRouter& r, const std::vector<std::pair<Point, Point>>& wires) {
+// Routes and places every wire in order; `placed(from, to, states)` hears
+// of each, with the states its search took.
+template <class Placed>
+std::size_t route_all(ClosedRouter& r, const std::vector<std::pair<Point, Point>>& wires, Placed&& placed) {
   std::size_t fallbacks = 0;
   for (const auto& [from, to] : wires) {
+    const std::uint64_t before = r.search_buffers().taken_total;
     const RoutedLeg leg = tavrendol::router::route_leg_preferring_straight(r, from, to, std::nullopt);
     fallbacks += leg.fallback;
     r.bump_leg(leg.points, tavrendol::router::costs::WIRE);
+    placed(from, to, r.search_buffers().taken_total - before);
   }
   return fallbacks;
+}
+
+std::size_t route_all(ClosedRouter& r, const std::vector<std::pair<Point, Point>>& wires) {
+  return route_all(r, wires, [](Point, Point, std::uint64_t) {});
 }
 
 void per_wire(benchmark::State& state, const Scene& s) {
@@ -180,18 +189,27 @@ void per_wire(benchmark::State& state, const Scene& s) {
 }
 
 // The whole job over the given wires of the n × n grid, in their order.
-// Beside the time, the states the job's searches took from their queues.
+// Beside the time, the states the job's searches took from their queues,
+// and how many of them went to the wires that span half the container's
+// height or more: the few that wrap from the last row of adders round to
+// the first, whose searches make the job grow faster than its wires.
 void time_job(benchmark::State& state, const Scene& s, const std::vector<std::pair<Point, Point>>& wires) {
   std::size_t fallbacks = 0;
   std::uint64_t taken = 0;
+  std::uint64_t spanning = 0;
+  const std::int64_t height = std::int64_t{s.container.y1} - s.container.y0;
   for (auto _ : state) {
     ClosedRouter r = build(s);
-    fallbacks = route_all(r, wires);
+    spanning = 0;
+    fallbacks = route_all(r, wires, [&](Point from, Point to, std::uint64_t states) {
+      if (2 * std::llabs(std::int64_t{to.y} - from.y) >= height) spanning += states;
+    });
     taken = r.search_buffers().taken_total;
     benchmark::DoNotOptimize(r);
   }
   state.counters["fallbacks"] = static_cast<double>(fallbacks);
   state.counters["states"] = static_cast<double>(taken);
+  state.counters["spanning_states"] = static_cast<double>(spanning);
 }
 
 void BM_RouteJob(benchmark::State& state) {
