@@ -93,6 +93,36 @@ void add_random_blocks(ChannelLatticeBuilder& b, Pick& pick, int least, int most
   }
 }
 
+// A lattice of ±30 with 1 to 5 random blocks, and 3 to 8 random wire ends,
+// which it holds as endpoints.
+template <class Pick>
+ChannelLatticeBuilder random_lattice_with_ends(Pick& pick, Points& ends) {
+  ChannelLatticeBuilder b(Region{-30, 30, -30, 30});
+  add_random_blocks(b, pick, 1, 5);
+  for (int i = pick(3, 8); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
+  b.endpoints = ends;
+  return b;
+}
+
+// A leg between two of the ends, with a random heading, routed and checked
+// to cost what plain Dijkstra finds; the leg when one was searched, none
+// when an end is off the lattice or no path joins them.
+template <class Pick>
+std::optional<RoutedLeg> random_leg_costs_least(ClosedRouter& r, const Points& ends, Pick& pick, int round,
+                                                int leg) {
+  const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
+  const Point from = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+  const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+  const std::optional<Heading> h = headings[pick(0, 4)];
+  if (!r.channels().lattice().node_at(from) || !r.channels().lattice().node_at(to)) return nullopt;
+  RoutedLeg got = r.route_leg(from, to, h);
+  const std::optional<Cost> least = least_cost(r, from, to, h);
+  EXPECT_EQ(got.fallback, !least.has_value()) << "round " << round << " leg " << leg;
+  if (got.fallback || !least) return nullopt;
+  EXPECT_EQ(path_cost(r, got.points, h), least) << "round " << round << " leg " << leg;
+  return got;
+}
+
 TEST(LegSearch, FallsBackToAnLAlongTheRowOfFromThenTheColumnOfTo) {
   struct Case {
     const char* name;
@@ -641,15 +671,10 @@ TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
 TEST(LegSearch, LegsAfterWireCostsAreTakenBackCostWhatDijkstraFinds) {
   std::mt19937 rng(29);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
   int searched = 0;
   for (int round = 0; round < 40; ++round) {
-    ChannelLatticeBuilder b(Region{-30, 30, -30, 30});
-    add_random_blocks(b, pick, 1, 5);
     Points ends;
-    for (int i = pick(3, 8); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
-    b.endpoints = ends;
-    ClosedRouter r = build(std::move(b));
+    ClosedRouter r = build(random_lattice_with_ends(pick, ends));
     r.route_leg(ends[0], ends[0], nullopt);  // the graph, before any bound
     const bool rows = round % 2 == 0;
     const Lattice lattice = r.channels().lattice();
@@ -669,20 +694,13 @@ TEST(LegSearch, LegsAfterWireCostsAreTakenBackCostWhatDijkstraFinds) {
     if (round % 4 == 3) r.prepare_line_bound(ends[0], rows);
     load_every_run(Cost{-load.raw});
     for (int leg = 0; leg < 10; ++leg) {
-      const Point from = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
-      const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
-      const std::optional<Heading> h = headings[pick(0, 4)];
-      if (!r.channels().lattice().node_at(from) || !r.channels().lattice().node_at(to)) continue;
-      const RoutedLeg got = r.route_leg(from, to, h);
-      const std::optional<Cost> least = least_cost(r, from, to, h);
-      ASSERT_EQ(got.fallback, !least.has_value()) << "round " << round << " leg " << leg;
-      if (got.fallback) continue;
+      const std::optional<RoutedLeg> got = random_leg_costs_least(r, ends, pick, round, leg);
+      if (!got) continue;
       ++searched;
-      EXPECT_EQ(path_cost(r, got.points, h), least) << "round " << round << " leg " << leg;
       if (leg % 3 == 0) {
-        r.bump_leg(got.points, costs::WIRE);
+        r.bump_leg(got->points, costs::WIRE);
       } else if (leg % 3 == 1) {
-        r.bump_leg(got.points, Cost{-costs::WIRE.raw});
+        r.bump_leg(got->points, Cost{-costs::WIRE.raw});
       }
     }
   }
@@ -704,13 +722,9 @@ TEST(LegSearch, ReweighedRunsLeaveTheRouterAsEachRunAddedAloneDoes) {
   int lightened = 0;
   int searched = 0;
   for (int round = 0; round < 40; ++round) {
-    ChannelLatticeBuilder b(Region{-30, 30, -30, 30});
-    add_random_blocks(b, pick, 1, 5);
     Points ends;
-    for (int i = pick(3, 8); i > 0; --i) ends.push_back({pick(-30, 30), pick(-30, 30)});
-    b.endpoints = ends;
-    const ChannelLatticeBuilder same = b;
-    ClosedRouter r = build(std::move(b));
+    const ChannelLatticeBuilder same = random_lattice_with_ends(pick, ends);
+    ClosedRouter r = build(ChannelLatticeBuilder(same));
     r.route_leg(ends[0], ends[0], nullopt);  // the graph, before any bound
     const Lattice before = r.channels().lattice();
     if (before.nodes.size() < 2) continue;
@@ -788,18 +802,8 @@ TEST(LegSearch, ReweighedRunsLeaveTheRouterAsEachRunAddedAloneDoes) {
     for (std::size_t k = 0; k < f.across_rows.size(); ++k)
       EXPECT_LE(s.across_rows[k], f.across_rows[k]) << "round " << round << " row " << k;
 
-    const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
     for (int leg = 0; leg < 6; ++leg) {
-      const Point from = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
-      const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
-      const std::optional<Heading> h = headings[pick(0, 4)];
-      if (!got.node_at(from) || !got.node_at(to)) continue;
-      const RoutedLeg leg_got = r.route_leg(from, to, h);
-      const std::optional<Cost> least = least_cost(r, from, to, h);
-      ASSERT_EQ(leg_got.fallback, !least.has_value()) << "round " << round << " leg " << leg;
-      if (leg_got.fallback) continue;
-      ++searched;
-      EXPECT_EQ(path_cost(r, leg_got.points, h), least) << "round " << round << " leg " << leg;
+      if (random_leg_costs_least(r, ends, pick, round, leg)) ++searched;
     }
   }
   EXPECT_GT(lightened, 10);
