@@ -1,5 +1,5 @@
 #pragma once
-// Saturating float → integer conversions. A plain static_cast of a float that
+// Saturating conversions to integers. A plain static_cast of a float that
 // does not fit is undefined behaviour; every float that becomes an integer in
 // this engine goes through here instead: NaN gives 0, anything beyond the
 // integer's range gives the nearest bound, everything else truncates toward
@@ -33,5 +33,13 @@ template <std::floating_point F> constexpr std::int32_t sat_i32(F v) noexcept { 
 template <std::floating_point F> constexpr std::uint32_t sat_u32(F v) noexcept { return saturate<std::uint32_t>(v); }
 template <std::floating_point F> constexpr std::int64_t sat_i64(F v) noexcept { return saturate<std::int64_t>(v); }
 template <std::floating_point F> constexpr std::uint64_t sat_u64(F v) noexcept { return saturate<std::uint64_t>(v); }
+
+// A wide integer narrowed to 32 bits, held at the nearest bound where it
+// does not fit (grid sums that may pass the grid's range).
+constexpr std::int32_t clamp_i32(std::int64_t v) noexcept {
+  return static_cast<std::int32_t>(v < std::numeric_limits<std::int32_t>::min()   ? std::numeric_limits<std::int32_t>::min()
+                                   : v > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                                                  : v);
+}
 
 }  // namespace tavrendol::base

@@ -27,10 +27,6 @@ inline constexpr float RING_MARGIN = 9.0f;
 inline constexpr float RING_STROKE = 2.0f;
 inline constexpr float RING_RADIUS = 7.5f;
 
-std::int32_t clamp_i32(std::int64_t v) noexcept {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 GridRect at_point(GridPoint p) noexcept { return GridRect{p, {0, 0}}; }
 
 // The smallest rectangle holding both. Far corners are summed in 64 bits, so
@@ -38,8 +34,8 @@ GridRect at_point(GridPoint p) noexcept { return GridRect{p, {0, 0}}; }
 GridRect joined(const GridRect& a, const GridRect& b) noexcept {
   auto far = [](std::int32_t origin, std::uint32_t size) { return std::int64_t{origin} + size; };
   return GridRect::from_two_pos(std::min(a.top_left.x, b.top_left.x), std::min(a.top_left.y, b.top_left.y),
-                                clamp_i32(std::max(far(a.top_left.x, a.size.w), far(b.top_left.x, b.size.w))),
-                                clamp_i32(std::max(far(a.top_left.y, a.size.h), far(b.top_left.y, b.size.h))));
+                                base::clamp_i32(std::max(far(a.top_left.x, a.size.w), far(b.top_left.x, b.size.w))),
+                                base::clamp_i32(std::max(far(a.top_left.y, a.size.h), far(b.top_left.y, b.size.h))));
 }
 
 void fold(std::optional<GridRect>& region, const GridRect& more) noexcept {
@@ -55,10 +51,10 @@ GridPoint pin_anchor(const Step& step, const doc::Pin& pin) noexcept {
     const GridRect& r = owner->rect;
     const std::int64_t x = std::int64_t{r.top_left.x} + (pin.slot.side == doc::PinSide::East ? r.size.w : 0);
     const std::int64_t y = std::int64_t{r.top_left.y} + 3 * std::int64_t{pin.slot.offset} + 2;
-    return {clamp_i32(x), clamp_i32(y)};
+    return {base::clamp_i32(x), base::clamp_i32(y)};
   }
   const GridRect& r = pin.rect;
-  return {clamp_i32(std::int64_t{r.top_left.x} + r.size.w / 2), clamp_i32(std::int64_t{r.top_left.y} + r.size.h / 2)};
+  return {base::clamp_i32(std::int64_t{r.top_left.x} + r.size.w / 2), base::clamp_i32(std::int64_t{r.top_left.y} + r.size.h / 2)};
 }
 
 // An image's canvas rectangle on the grid: the left and top edges rounded

@@ -53,6 +53,15 @@ TEST(Saturate, NaNIsZeroAndBoundsHold) {
   EXPECT_EQ(sat_u64(nan), 0u);
 }
 
+TEST(Saturate, WideIntegersNarrowToTheNearestBound) {
+  EXPECT_EQ(clamp_i32(std::int64_t{1} << 40), 2147483647);
+  EXPECT_EQ(clamp_i32(-(std::int64_t{1} << 40)), -2147483647 - 1);
+  EXPECT_EQ(clamp_i32(2147483647), 2147483647);
+  EXPECT_EQ(clamp_i32(-2147483648LL), -2147483647 - 1);
+  EXPECT_EQ(clamp_i32(2147483648LL), 2147483647);
+  EXPECT_EQ(clamp_i32(-17), -17);
+}
+
 TEST(Utf8, ValidationFindsTheFirstBadByte) {
   struct Case {
     std::string_view text;

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "base/sat.hpp"
 #include "base/overloaded.hpp"
 #include "base/utf8.hpp"
 #include "editor/model/units.hpp"
@@ -25,10 +26,6 @@ using doc::Create;
 using doc::OpCodes;
 using doc::PinOp;
 using doc::PinSide;
-
-std::int32_t clamp_i32(std::int64_t v) noexcept {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 // Pin rows lie 45 canvas units apart with 30 above the first and below the
 // last: a height of 3k + 4 grid units holds exactly k + 1 rows.
@@ -136,7 +133,7 @@ Pin pin_init(const View& view, std::optional<BlockId> owner, std::uint32_t offse
   const std::int64_t by = block->rect.top_left.y;
   const std::int64_t bw = block->rect.size.w;
   const std::int64_t width = std::max<std::int64_t>(5, base::char_count(pin.name) / 2);
-  const std::int32_t y = clamp_i32(by + 12 * std::int64_t{offset});
+  const std::int32_t y = base::clamp_i32(by + 12 * std::int64_t{offset});
   const std::int64_t x0 = side == PinSide::West ? bx : std::max(bx, bx + 4 * bw - width);
   const std::int64_t step = side == PinSide::West ? -width : width;
 
@@ -147,7 +144,7 @@ Pin pin_init(const View& view, std::optional<BlockId> owner, std::uint32_t offse
       if (const Pin* other = document.pin(id)) others.push_back(other->rect);
   }
   auto at = [&](std::int64_t k) {
-    return GridRect{{clamp_i32(x0 + k * step), y}, {static_cast<std::uint32_t>(width), 2}};
+    return GridRect{{base::clamp_i32(x0 + k * step), y}, {static_cast<std::uint32_t>(width), 2}};
   };
   const auto count = static_cast<std::int64_t>(others.size());
   pin.rect = at(count + 1);

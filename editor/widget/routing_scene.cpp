@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/log.hpp"
+#include "base/sat.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
 
@@ -227,13 +228,9 @@ std::optional<std::vector<ShapeId>> standing_near(const DrawingView& drawing, co
   const SceneView view = routing_scene(drawing);
   // A step wider on each side: a reach box covers its shape's rectangle,
   // and a rectangle of no extent still meets what it touches.
-  const auto widened = [](std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
-  };
   const std::int64_t x0 = rect.top_left.x, y0 = rect.top_left.y;
-  const router::Region region{widened(x0 - 1), widened(x0 + rect.size.w + 1), widened(y0 - 1),
-                              widened(y0 + rect.size.h + 1)};
+  const router::Region region{base::clamp_i32(x0 - 1), base::clamp_i32(x0 + rect.size.w + 1),
+                              base::clamp_i32(y0 - 1), base::clamp_i32(y0 + rect.size.h + 1)};
   return shapes_meeting(view, region);
 }
 
