@@ -433,10 +433,13 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
       // The rebuild writes start, end and every edge, or nothing at all.
       RouteGeometry geometry;
       const auto rebuilt = reconstruct_legs(route->waypoints, geometry, ends, obstacles, true, nullptr);
+      // A deferred route gets its course from the healing below, which lays
+      // every one of them: an empty course filed for it meanwhile would only
+      // be unfiled again, and the empty courses all share the cell at the
+      // origin, whose list each unfiling searches.
       if (rebuilt) {
         geometries.set(id, std::move(geometry));
       } else {
-        if (found == nullptr) geometries.set(id, RouteGeometry{});
         deferred.push_back(Deferred{id, ends, route->waypoints});
       }
     }
