@@ -106,6 +106,10 @@ std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Docu
   // Each round's document folds from the last one's, so its index is derived
   // from the last index instead of built anew.
   std::optional<doc::DocIndex> index;
+  // Each round's document folds from the last one's by waypoints alone: the
+  // last round's routing scene serves it with the routes the fold touched,
+  // instead of every block and pin being indexed again.
+  std::shared_ptr<const widget::RoutingScene> scene;
   for (int round = 0; round < 8; ++round) {
     index = index ? doc::DocIndex::following(*index, document) : doc::DocIndex::of(document);
     std::optional<doc::Commit> commit;
@@ -113,6 +117,7 @@ std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Docu
     {
       const View view{document, *index};
       present::Presentation presentation;
+      presentation.routing_scene = scene;
       // Through the stamp, not present_document itself: the drawings that
       // presenting and riding make refresh this presentation, and would lay
       // every course a second time if it were not marked current first.
@@ -123,6 +128,7 @@ std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Docu
         widget::ride(view, scope, presentation, std::nullopt, builder);
       });
       commit = std::move(builder).seal();
+      scene = presentation.routing_scene;
       // Only a round that changed nothing keeps its courses: the others go
       // before the next document is folded.
       if (!commit) courses = std::move(presentation.route_geometry);
