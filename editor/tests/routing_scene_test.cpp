@@ -199,6 +199,23 @@ doc::OpCodes random_edit(const doc::Document& d, std::mt19937& rng, std::uint32_
   return dt::updated<RouteOp>(id, doc::route_update::Waypoints{std::move(waypoints)});
 }
 
+// Every wire end asks the scene where it attaches before it reads the
+// pin's shape: whatever the scene answers for a pin (each pin of the
+// document, and one past the last) must be what reading the shape under
+// the overrides gives. A view that must answer for every pin (a scene of
+// the document itself, no override) answers for each one its shape has an
+// anchor for.
+void expect_kept_anchors(const Drawing& drawing, const SceneView& view, const Overrides& overrides, bool every,
+                         int step) {
+  const std::uint32_t pins = drawing.view().document.allocator().counter<doc::PinKind>();
+  for (std::uint32_t id = 1; id <= pins + 1; ++id) {
+    const doc::PinId pin{id};
+    const std::optional<geom::Pos2> kept = kept_anchor(view, pin, overrides);
+    const std::optional<geom::Pos2> read = anchor_pos_overridden(drawing, pin, overrides);
+    if (kept || every) ASSERT_EQ(kept, read) << "pin " << id << " step " << step;
+  }
+}
+
 // Edit after edit on one presentation (so the scene cached for one document
 // must give way to the next), random regions, overrides and rides: the
 // regional lattice from the scene equals the one built from every shape,
@@ -255,6 +272,7 @@ TEST(RoutingScene, RegionalLatticesAndObstaclesEqualThoseOfEveryShapeAfterRandom
                   lattice_of_every_shape(drawing, within, context, healing).debug_marks())
             << "step " << step;
 
+        expect_kept_anchors(drawing, routing_scene(drawing), context.overrides, false, step);
         const Obstacles laid = scene_obstacles(drawing, context.overrides);
         const Obstacles every = routing_obstacles(routing_shapes(drawing), context.overrides);
         for (int s = 0; s < 40; ++s) {
@@ -382,6 +400,10 @@ void expect_scene_answers(const Drawing& drawing, std::mt19937& rng, int step) {
   const RoutingScene fresh = RoutingScene::of(drawing);
   const SceneView view = routing_scene(drawing);
   const Obstacles laid = scene_obstacles(drawing, Overrides{});
+  expect_kept_anchors(drawing, view, Overrides{}, view.touched.empty(), step);
+  expect_kept_anchors(drawing, SceneView{std::make_shared<const RoutingScene>(fresh), {}, {}, {}}, Overrides{}, true,
+                      step);
+  if (::testing::Test::HasFatalFailure()) return;
   for (int s = 0; s < 60; ++s) {
     const Point a{static_cast<std::int32_t>(rng() % 100) - 10, static_cast<std::int32_t>(rng() % 100) - 10};
     const std::int32_t len = static_cast<std::int32_t>(rng() % 30) - 15;

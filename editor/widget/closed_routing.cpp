@@ -236,6 +236,26 @@ std::optional<Endpoints> ends_of(const DrawingView& drawing, const doc::Route* r
   return Endpoints{lattice(*from), lattice(*to)};
 }
 
+// Where a wire attaches to the pin: the scene's anchor where it holds one
+// for the view, else read through `shapes`.
+std::optional<geom::Pos2> anchor_kept_or_on(const DrawingView& drawing, const SceneView& scene, doc::PinId pin,
+                                            const Overrides& overrides, AnchorShapes& shapes) {
+  if (const auto kept = kept_anchor(scene, pin, overrides)) return kept;
+  return anchor_on(drawing, pin, overrides, shapes);
+}
+
+// ends_of, asking the scene first.
+std::optional<Endpoints> ends_kept_or_of(const DrawingView& drawing, const SceneView& scene, const doc::Route* route,
+                                         AnchorShapes& shapes) {
+  if (route == nullptr) return std::nullopt;
+  const Overrides none;
+  const auto from = anchor_kept_or_on(drawing, scene, route->from, none, shapes);
+  if (!from) return std::nullopt;
+  const auto to = anchor_kept_or_on(drawing, scene, route->to, none, shapes);
+  if (!to) return std::nullopt;
+  return Endpoints{lattice(*from), lattice(*to)};
+}
+
 std::optional<Endpoints> ends_on(const DrawingView& drawing, RouteId id, AnchorShapes& shapes) {
   return ends_of(drawing, drawing.view().document.route(id), shapes);
 }
@@ -341,6 +361,8 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
     base::Span anchors_span(base::Level::Info, ROUTING_TARGET, "closed_anchors");
     const auto& document = drawing.view().document;
     AnchorShapes shapes(drawing);
+    // The obstacles below come from the same scene.
+    const SceneView scene = routing_scene(drawing);
     // With a foreground, its disturbed routes of the scope, else every route
     // of the scope; ascending.
     std::vector<RouteId> disturbed;
@@ -354,9 +376,9 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
     for (RouteId id : disturbed) {
       const auto* route = document.route(id);
       if (route == nullptr) continue;
-      const auto from = anchor_on(drawing, route->from, overrides, shapes);
+      const auto from = anchor_kept_or_on(drawing, scene, route->from, overrides, shapes);
       if (!from) continue;
-      const auto to = anchor_on(drawing, route->to, overrides, shapes);
+      const auto to = anchor_kept_or_on(drawing, scene, route->to, overrides, shapes);
       if (!to) continue;
       context.anchors.push_back(AnchorEntry{*from, id, *to});
     }
@@ -409,9 +431,11 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
     base::Span span(base::Level::Info, ROUTING_TARGET, "anchors", "routes={}", reaching.size());
     anchored.reserve(reaching.size());
     widget::AnchorShapes shapes(drawing);
+    // The obstacles below come from the same scene.
+    const SceneView scene = routing_scene(drawing);
     for (RouteId id : reaching) {
       const doc::Route* route = document.route(id);
-      if (const auto ends = widget::ends_of(drawing, route, shapes)) anchored.push_back({id, *ends, route});
+      if (const auto ends = widget::ends_kept_or_of(drawing, scene, route, shapes)) anchored.push_back({id, *ends, route});
     }
   }
   Obstacles obstacles;

@@ -46,6 +46,26 @@ std::optional<std::uint32_t> RoutingScene::index_of(ShapeId id) const noexcept {
   return static_cast<std::uint32_t>(it - ids.begin());
 }
 
+const RoutingScene::PinAnchor* RoutingScene::anchor_of(PinId pin) const noexcept {
+  const auto it = std::lower_bound(anchors.begin(), anchors.end(), pin,
+                                   [](const PinAnchor& a, PinId p) { return a.pin < p; });
+  return it == anchors.end() || it->pin != pin ? nullptr : &*it;
+}
+
+std::optional<geom::Pos2> kept_anchor(const SceneView& view, PinId pin, const Overrides& overrides) noexcept {
+  const RoutingScene::PinAnchor* kept = view.scene->anchor_of(pin);
+  if (kept == nullptr) return std::nullopt;
+  const ShapeId shape = view.scene->ids[kept->shape];
+  // A touched pin touches the blocks that held it and hold it, and a block
+  // is touched by any change of its own or its pins'.
+  if (std::binary_search(view.touched.begin(), view.touched.end(), shape) ||
+      std::binary_search(view.touched.begin(), view.touched.end(), ShapeId{ShapeKind::Port, pin.value})) {
+    return std::nullopt;
+  }
+  if (overrides.slot_of(pin) != nullptr || overrides.rect_of(shape) != nullptr) return std::nullopt;
+  return kept->at;
+}
+
 namespace {
 
 // The positions, ascending, of the boxes that meet the region.
@@ -97,12 +117,32 @@ RoutingScene RoutingScene::of(const DrawingView& drawing) {
     const Block b = scene_lattice_rect(r);
     Block box{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1), std::max(b.y0, b.y1)};
     pin_anchors(shape, r, none, [&](geom::Pos2 anchor) { box = scene_grown(box, pin_seed(r, anchor)); });
+    const auto at = static_cast<std::uint32_t>(scene.ids.size());
+    if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
+      for (const model::BlockPin& pin : block->pins) {
+        if (const auto anchor = block->anchor_point_with_rect(r, pin.id)) scene.anchors.push_back({pin.id, at, *anchor});
+      }
+    } else if (const auto* port = std::get_if<model::PortShape>(&shape.value)) {
+      scene.anchors.push_back({port->id, at, port_anchor(r, *port->pin)});
+    }
     scene.shape_cells_.file(static_cast<std::uint32_t>(scene.ids.size()), scene_region(box));
     scene.ids.push_back(id);
     rects.push_back(b);
     scene.reach.push_back(box);
   }
   scene.obstacles = std::make_shared<const Obstacles>(Obstacles::of(std::move(rects)));
+  // A pin listed on two shapes is left to the shape its record names.
+  std::sort(scene.anchors.begin(), scene.anchors.end(),
+            [](const PinAnchor& a, const PinAnchor& b) { return a.pin < b.pin; });
+  std::vector<PinAnchor> unique;
+  unique.reserve(scene.anchors.size());
+  for (std::size_t i = 0; i < scene.anchors.size(); ++i) {
+    const PinId pin = scene.anchors[i].pin;
+    const bool twice = (i > 0 && scene.anchors[i - 1].pin == pin) ||
+                       (i + 1 < scene.anchors.size() && scene.anchors[i + 1].pin == pin);
+    if (!twice) unique.push_back(scene.anchors[i]);
+  }
+  scene.anchors = std::move(unique);
   const auto& document = drawing.view().document;
   for (RouteId id : drawing.scope_route_ids()) {
     const auto* route = document.route(id);

@@ -58,6 +58,18 @@ struct RoutingScene {
   // region (bounds included).
   std::vector<std::uint32_t> meeting(const router::Region& region) const;
 
+  // Where a wire attaches to each pin of the shapes, read off the shape the
+  // scene holds for it without overrides, ascending by pin: every wire end
+  // on the scope asks for one, and would build its block again.
+  struct PinAnchor {
+    doc::PinId pin;
+    std::uint32_t shape = 0;  // its position in `ids`
+    geom::Pos2 at;
+  };
+  std::vector<PinAnchor> anchors;
+  // The pin's entry; none when no shape of the scene holds it.
+  const PinAnchor* anchor_of(doc::PinId pin) const noexcept;
+
   // The scope's routes that store waypoints, ascending, and the lattice box
   // of each one's waypoints.
   std::vector<doc::RouteId> routed;
@@ -100,6 +112,12 @@ struct SceneView {
 // which share what the commits left, as long as they are few; else a scene
 // built anew and cached in its place.
 SceneView routing_scene(const drawing::DrawingView& drawing);
+
+// Where a wire attaches to the pin, from the scene's table: none when the
+// view's document changed the pin or its shape since the scene was built,
+// when the overrides move either, or when no shape of the scene holds it
+// (the caller then reads the shape itself).
+std::optional<geom::Pos2> kept_anchor(const SceneView& view, doc::PinId pin, const Overrides& overrides) noexcept;
 
 // The routing shape of the view's scope under the identifier; none when the
 // scope no longer holds it.
