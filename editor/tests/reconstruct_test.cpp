@@ -95,6 +95,51 @@ TEST(GeometryCorners, ReducesTheCourseIncludingStartAndEnd) {
   EXPECT_EQ(g.end, (geom::GridPoint{6, 4}));
 }
 
+// A course whose promotion would leave it as it stands is answered without
+// a copy: exactly then, and with the waypoints the promotion gives.
+TEST(CornersAsWaypoints, AnswersExactlyWhenPromotingChangesNothing) {
+  auto course = [](geom::GridPoint start, std::vector<std::pair<model::EdgeId, RouteEdge>> edges,
+                   geom::GridPoint end) {
+    RouteGeometry g;
+    g.start = start;
+    for (const auto& [id, e] : edges) g.edges.insert(id, e);
+    g.end = end;
+    return g;
+  };
+  const struct {
+    const char* name;
+    RouteGeometry g;
+    Waypoints waypoints;
+    bool answers;
+  } cases[] = {
+      {"corner to corner", course({0, 0}, {{1, {{0, 0}, {6, 0}}}, {2, {{6, 0}, {6, 4}}}}, {6, 4}), {wp(6, 0, true)}, true},
+      {"three corners inside, none locked",
+       course({0, 0}, {{1, {{0, 0}, {2, 0}}}, {2, {{2, 0}, {2, 5}}}, {3, {{2, 5}, {8, 5}}}, {4, {{8, 5}, {8, 9}}}}, {8, 9}),
+       {wp(2, 5)},
+       true},
+      {"one straight edge", course({0, 0}, {{1, {{0, 0}, {0, 7}}}}, {0, 7}), {}, true},
+      {"no edges where start and end meet", course({3, 3}, {}, {3, 3}), {}, true},
+      {"no edges between two points", course({0, 0}, {}, {0, 5}), {}, false},
+      {"a straight run in two edges", course({0, 0}, {{1, {{0, 0}, {3, 0}}}, {2, {{3, 0}, {6, 0}}}}, {6, 0}), {}, false},
+      {"edges numbered from two", course({0, 0}, {{2, {{0, 0}, {6, 0}}}, {3, {{6, 0}, {6, 4}}}}, {6, 4}), {}, false},
+      {"edges out of number order", course({0, 0}, {{2, {{0, 0}, {6, 0}}}, {1, {{6, 0}, {6, 4}}}}, {6, 4}), {}, false},
+      {"an edge leaving where the last did not end",
+       course({0, 0}, {{1, {{0, 0}, {6, 0}}}, {2, {{5, 0}, {5, 4}}}}, {5, 4}),
+       {},
+       false},
+      {"an edge of no length", course({0, 0}, {{1, {{0, 0}, {0, 0}}}, {2, {{0, 0}, {4, 0}}}}, {4, 0}), {}, false},
+      {"the end beyond the last edge", course({0, 0}, {{1, {{0, 0}, {4, 0}}}}, {4, 3}), {}, false},
+  };
+  for (const auto& c : cases) {
+    RouteGeometry promoted = c.g;
+    const Waypoints want = promote_corners_to_waypoints(c.waypoints, promoted);
+    ASSERT_EQ(promoted == c.g, c.answers) << c.name;
+    const std::optional<Waypoints> got = corners_as_waypoints(c.waypoints, c.g);
+    ASSERT_EQ(got.has_value(), c.answers) << c.name;
+    if (got) EXPECT_EQ(*got, want) << c.name;
+  }
+}
+
 TEST(ReconstructCornersDirect, BendsByTheElbowOrderRule) {
   const struct {
     const char* name;

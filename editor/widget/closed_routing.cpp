@@ -146,15 +146,22 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
       const AnchorEntry& a = context.anchors[i];
       const auto* route = document.route(a.route);
       if (route == nullptr) continue;
-      RouteGeometry geometry = course_copy(drawing, a.route);
       const Endpoints ends = lattice_ends(a);
       std::vector<std::size_t> ordinals = edit::backtracking_ordinals(
           route->waypoints, widget::to_grid(ends.from), widget::to_grid(ends.to));
       if (ordinals.empty() && intact_entries[i]) {
+        // An intact course has a geometry; one whose edges run from corner
+        // to corner already is written back as it stands, which is no write.
+        if (auto kept = widget::corners_as_waypoints(route->waypoints, *geometries.find(a.route))) {
+          result.emplace_back(a.route, *std::move(kept));
+          continue;
+        }
+        RouteGeometry geometry = course_copy(drawing, a.route);
         result.emplace_back(a.route, widget::promote_corners_to_waypoints(route->waypoints, geometry));
         geometries.set(a.route, std::move(geometry));
         continue;
       }
+      RouteGeometry geometry = course_copy(drawing, a.route);
       std::sort(ordinals.begin(), ordinals.end());
       std::vector<Waypoint> kept = without(route->waypoints, ordinals);
       auto rebuilt = widget::reconstruct_legs(kept, geometry, ends, obstacles, false, nullptr);

@@ -359,6 +359,18 @@ std::vector<Waypoint> promote_corners_to_waypoints(std::span<const Waypoint> way
   return interior_waypoints(corners, locked_positions(waypoints));
 }
 
+std::optional<std::vector<Waypoint>> corners_as_waypoints(std::span<const Waypoint> waypoints,
+                                                          const RouteGeometry& geometry) {
+  const Corners corners = geometry_corners(geometry);
+  const std::size_t edges = corners.size() < 2 ? 0 : corners.size() - 1;
+  if (geometry.edges.size() != edges) return std::nullopt;
+  for (std::size_t i = 0; i < edges; ++i) {
+    const auto& [id, edge] = geometry.edges.entry(i);
+    if (id != i + 1 || edge.from != to_grid(corners[i]) || edge.to != to_grid(corners[i + 1])) return std::nullopt;
+  }
+  return interior_waypoints(corners, locked_positions(waypoints));
+}
+
 void reconstruct_corners_direct(std::span<const Point> corners, RouteGeometry& geometry, Endpoints ends) {
   std::vector<Point> points;
   points.reserve(corners.size() + 2);

@@ -122,6 +122,12 @@ bool rebuilds_as(std::span<const doc::Waypoint> waypoints, const model::RouteGeo
 std::vector<doc::Waypoint> promote_corners_to_waypoints(std::span<const doc::Waypoint> waypoints,
                                                                   model::RouteGeometry& geometry);
 
+// The waypoints promote_corners_to_waypoints answers, when the rebuild would
+// leave the geometry as it is (its edges already run from corner to corner,
+// numbered 1, 2, 3, …); none otherwise, the geometry untouched either way.
+std::optional<std::vector<doc::Waypoint>> corners_as_waypoints(std::span<const doc::Waypoint> waypoints,
+                                                               const model::RouteGeometry& geometry);
+
 // Rebuilds the geometry through the given points with one elbow per
 // diagonal pair and no lattice: obstacles are not considered. The first pair
 // bends horizontally first; later pairs bend vertically first after a

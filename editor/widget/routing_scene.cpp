@@ -132,8 +132,10 @@ RoutingScene RoutingScene::of(const DrawingView& drawing) {
   }
   scene.obstacles = std::make_shared<const Obstacles>(Obstacles::of(std::move(rects)));
   // A pin listed on two shapes is left to the shape its record names.
-  std::sort(scene.anchors.begin(), scene.anchors.end(),
-            [](const PinAnchor& a, const PinAnchor& b) { return a.pin < b.pin; });
+  const auto by_pin = [](const PinAnchor& a, const PinAnchor& b) { return a.pin < b.pin; };
+  if (!std::is_sorted(scene.anchors.begin(), scene.anchors.end(), by_pin)) {
+    std::sort(scene.anchors.begin(), scene.anchors.end(), by_pin);
+  }
   std::vector<PinAnchor> unique;
   unique.reserve(scene.anchors.size());
   for (std::size_t i = 0; i < scene.anchors.size(); ++i) {
