@@ -108,7 +108,8 @@ std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Docu
   std::optional<doc::DocIndex> index;
   // Each round's document folds from the last one's by waypoints alone: the
   // last round's routing scene serves it with the routes the fold touched,
-  // instead of every block and pin being indexed again.
+  // instead of every block and pin being indexed again; it lets the last
+  // document go.
   std::shared_ptr<const widget::RoutingScene> scene;
   for (int round = 0; round < 8; ++round) {
     index = index ? doc::DocIndex::following(*index, document) : doc::DocIndex::of(document);
@@ -128,7 +129,7 @@ std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Docu
         widget::ride(view, scope, presentation, std::nullopt, builder);
       });
       commit = std::move(builder).seal();
-      scene = presentation.routing_scene;
+      scene = widget::scene_for_folds(presentation.routing_scene);
       // Only a round that changed nothing keeps its courses: the others go
       // before the next document is folded.
       if (!commit) courses = std::move(presentation.route_geometry);

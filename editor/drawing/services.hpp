@@ -9,6 +9,7 @@
 // defined by the tier that owns them (named beside each group).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -40,6 +41,9 @@ struct WrittenGesture {
 
 // The index of one scope's shapes and routes by their canvas boxes.
 struct SpatialIndex;
+
+// The routing shapes and waypoints of one scope, indexed for one document.
+struct RoutingScene;
 
 }  // namespace tavrendol::editor::widget
 
@@ -91,6 +95,11 @@ std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, con
 // Rebuilds the courses of the drawing's scope's routes that `reach` takes:
 // straight where that is clear, healed on a lattice otherwise.
 void reconstruct_routes_reaching(drawing::Drawing& drawing, const model::RouteReach& reach);
+
+// A routing scene for the documents folded from its own: the same index
+// without that document, which such a document does not ask for (its fold
+// names the records it touched), so that the scene does not keep it alive.
+std::shared_ptr<const RoutingScene> scene_for_folds(const std::shared_ptr<const RoutingScene>& scene);
 
 // The child blocks and ports of the drawing's scope (ascending) that may
 // meet the grid rectangle, bounds included, and perhaps a few more: those

@@ -264,6 +264,14 @@ SceneView routing_scene(const DrawingView& drawing) {
   return {cached, {}, {}, {}};
 }
 
+std::shared_ptr<const RoutingScene> scene_for_folds(const std::shared_ptr<const RoutingScene>& scene) {
+  if (scene == nullptr || !scene->basis) return scene;
+  auto kept = std::make_shared<RoutingScene>(*scene);
+  kept->basis.reset();
+  kept->last_fold.reset();
+  return kept;
+}
+
 std::optional<std::vector<ShapeId>> standing_near(const DrawingView& drawing, const geom::GridRect& rect) {
   const auto& kept = drawing.presentation().routing_scene;
   if (kept == nullptr || kept->scope != drawing.current_scope()) return std::nullopt;
