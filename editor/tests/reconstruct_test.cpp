@@ -130,11 +130,13 @@ TEST(CornersAsWaypoints, AnswersExactlyWhenPromotingChangesNothing) {
       {"an edge of no length", course({0, 0}, {{1, {{0, 0}, {0, 0}}}, {2, {{0, 0}, {4, 0}}}}, {4, 0}), {}, false},
       {"the end beyond the last edge", course({0, 0}, {{1, {{0, 0}, {4, 0}}}}, {4, 3}), {}, false},
   };
+  // One buffer for every case, as a caller reuses it.
+  Corners buffer{{99, 99}};
   for (const auto& c : cases) {
     RouteGeometry promoted = c.g;
     const Waypoints want = promote_corners_to_waypoints(c.waypoints, promoted);
     ASSERT_EQ(promoted == c.g, c.answers) << c.name;
-    const std::optional<Waypoints> got = corners_as_waypoints(c.waypoints, c.g);
+    const std::optional<Waypoints> got = corners_as_waypoints(c.waypoints, c.g, buffer);
     ASSERT_EQ(got.has_value(), c.answers) << c.name;
     if (got) EXPECT_EQ(*got, want) << c.name;
   }

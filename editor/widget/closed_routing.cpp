@@ -142,6 +142,7 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
   {
     base::Span span(base::Level::Info, ROUTING_TARGET, "closed_route_loop");
     result.reserve(context.anchors.size());
+    widget::Corners corners;
     for (std::size_t i = 0; i < context.anchors.size(); ++i) {
       const AnchorEntry& a = context.anchors[i];
       const auto* route = document.route(a.route);
@@ -152,7 +153,7 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
       if (ordinals.empty() && intact_entries[i]) {
         // An intact course has a geometry; one whose edges run from corner
         // to corner already is written back as it stands, which is no write.
-        if (auto kept = widget::corners_as_waypoints(route->waypoints, *geometries.find(a.route))) {
+        if (auto kept = widget::corners_as_waypoints(route->waypoints, *geometries.find(a.route), corners)) {
           result.emplace_back(a.route, *std::move(kept));
           continue;
         }

@@ -360,8 +360,21 @@ std::vector<Waypoint> promote_corners_to_waypoints(std::span<const Waypoint> way
 }
 
 std::optional<std::vector<Waypoint>> corners_as_waypoints(std::span<const Waypoint> waypoints,
-                                                          const RouteGeometry& geometry) {
-  const Corners corners = geometry_corners(geometry);
+                                                          const RouteGeometry& geometry, Corners& corners) {
+  // geometry_corners into the caller's buffer, point by point.
+  corners.clear();
+  corners.reserve(geometry.edges.size() + 2);
+  auto add = [&](Point p) {
+    if (!corners.empty() && corners.back() == p) return;
+    if (corners.size() >= 2 && collinear(corners[corners.size() - 2], corners.back(), p)) {
+      corners.back() = p;
+      return;
+    }
+    corners.push_back(p);
+  };
+  add(to_point(geometry.start));
+  for (const auto& [id, edge] : geometry.edges) add(to_point(edge.to));
+  add(to_point(geometry.end));
   const std::size_t edges = corners.size() < 2 ? 0 : corners.size() - 1;
   if (geometry.edges.size() != edges) return std::nullopt;
   for (std::size_t i = 0; i < edges; ++i) {

@@ -125,8 +125,9 @@ std::vector<doc::Waypoint> promote_corners_to_waypoints(std::span<const doc::Way
 // The waypoints promote_corners_to_waypoints answers, when the rebuild would
 // leave the geometry as it is (its edges already run from corner to corner,
 // numbered 1, 2, 3, …); none otherwise, the geometry untouched either way.
+// `corners` is a buffer the caller reuses.
 std::optional<std::vector<doc::Waypoint>> corners_as_waypoints(std::span<const doc::Waypoint> waypoints,
-                                                               const model::RouteGeometry& geometry);
+                                                               const model::RouteGeometry& geometry, Corners& corners);
 
 // Rebuilds the geometry through the given points with one elbow per
 // diagonal pair and no lattice: obstacles are not considered. The first pair
