@@ -150,6 +150,10 @@ const Scene& scene(std::size_t n) {
 
 ClosedRouter build(const Scene& s) {
   tavrendol::router::ChannelLatticeBuilder b(tavrendol::router::WHOLE_SCOPE_REGION);
+  // As the editor's jobs do: every shape and pin counted before they come.
+  std::size_t pins = 0;
+  for (const Shape& shape : s.shapes) pins += shape.pins.size();
+  b.reserve(s.shapes.size(), pins);
   for (const Shape& shape : s.shapes) {
     b.add_block(shape.rect.x0, shape.rect.y0, shape.rect.x1, shape.rect.y1);
     const float middle = (shape.rect.x0 + shape.rect.x1) * 0.5f;

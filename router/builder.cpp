@@ -19,13 +19,34 @@ bool fits_i32(std::int64_t v) {
 
 }  // namespace
 
-void ChannelLatticeBuilder::add_block(float x0, float y0, float x1, float y1) {
+namespace {
+
+Block lattice_block(float x0, float y0, float x1, float y1) noexcept {
   const std::int32_t ax = to_lattice(x0);
   const std::int32_t ay = to_lattice(y0);
   const std::int32_t bx = to_lattice(x1);
   const std::int32_t by = to_lattice(y1);
-  const Block b{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
-  if (!(b.x0 <= region.x1 && b.x1 >= region.x0 && b.y0 <= region.y1 && b.y1 >= region.y0)) return;
+  return Block{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
+bool meets(const Block& b, const Region& region) noexcept {
+  return b.x0 <= region.x1 && b.x1 >= region.x0 && b.y0 <= region.y1 && b.y1 >= region.y0;
+}
+
+}  // namespace
+
+bool ChannelLatticeBuilder::takes_block(float x0, float y0, float x1, float y1) const noexcept {
+  return meets(lattice_block(x0, y0, x1, y1), region);
+}
+
+void ChannelLatticeBuilder::reserve(std::size_t more_blocks, std::size_t more) {
+  blocks.reserve(blocks.size() + more_blocks);
+  base::reserve_resident(seeds, seeds.size() + RINGS * SEEDS_PER_RING * more_blocks + more);
+}
+
+void ChannelLatticeBuilder::add_block(float x0, float y0, float x1, float y1) {
+  const Block b = lattice_block(x0, y0, x1, y1);
+  if (!meets(b, region)) return;
   blocks.push_back(b);
   // A job adds thousands of blocks, and their seeds fill megabytes; trimmed
   // once built, the list may take its room in whole steps.
@@ -59,8 +80,9 @@ void ChannelLatticeBuilder::add_routing_moat(std::int32_t a, std::int32_t b, std
 
 ClosedRouter ChannelLatticeBuilder::build_closed() && {
   // The seeds stay with the built router for as long as it lives, so they
-  // keep no room to grow.
-  {
+  // keep no room to grow beyond a sliver (a caller's reserve may have
+  // counted a few that never came).
+  if (seeds.capacity() - seeds.size() > seeds.size() / 32) {
     std::vector<ChannelSeed> exact;
     base::reserve_resident(exact, seeds.size());
     exact.assign(seeds.begin(), seeds.end());

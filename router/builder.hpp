@@ -32,6 +32,13 @@ struct ChannelLatticeBuilder {
   // lattice and sorted. Added with its five moat rings only when it meets
   // the region; otherwise it leaves no trace.
   void add_block(float x0, float y0, float x1, float y1);
+  // Whether add_block would add the obstacle.
+  bool takes_block(float x0, float y0, float x1, float y1) const noexcept;
+
+  // Room for `blocks` more obstacles that add_block takes and `more` seeds
+  // beside their moats, resident at once: a caller that knows them spares
+  // the seeds moving as they grow and the copy that trims them when built.
+  void reserve(std::size_t blocks, std::size_t more);
 
   // The eight seeds of moat ring `ring` (0 … 4) around the lattice rectangle
   // with corners (a, b) and (c, d), at 2 + ring steps off its sides. A seed

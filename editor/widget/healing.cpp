@@ -182,31 +182,47 @@ router::ClosedRouter build_router_within(const DrawingView& drawing, const HealS
                                          std::span<const Point> extra) {
   const router::Region bounds = lattice_bounds(scope);
   router::ChannelLatticeBuilder builder(bounds);
-  auto add = [&](model::ShapeId id, const model::ShapeRef& shape) {
+  std::vector<std::pair<model::ShapeId, model::ShapeRef>> shapes;
+  if (std::holds_alternative<heal_scope::WholeScope>(scope)) {
+    shapes = routing_shapes(drawing);
+  } else {
+    // The builder drops every block and seed outside the region: only the
+    // shapes that reach into it, and those the overrides move or whose pins
+    // they move, can add anything. They go in routing-shape order.
+    std::vector<model::ShapeId> ids = shapes_meeting(routing_scene(drawing), bounds);
+    for (const auto& [id, _] : overrides.rects) ids.push_back(id);
+    for (const SlotOverride& slot : overrides.slots) {
+      if (const auto id = drawing.pin_shape(slot.pin)) ids.push_back(*id);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    shapes.reserve(ids.size());
+    for (model::ShapeId id : ids) {
+      if (auto shape = routing_shape(drawing, id)) shapes.emplace_back(id, *std::move(shape));
+    }
+  }
+  auto rect_of = [&](model::ShapeId id, const model::ShapeRef& shape) {
     const geom::Rect* given = overrides.rect_of(id);
-    const geom::Rect rect = given != nullptr ? *given : shape.gui_rect();
+    return given != nullptr ? *given : shape.gui_rect();
+  };
+  // The seeds counted first, so that they take their room once.
+  {
+    std::size_t taken = 0;
+    std::size_t pins = 0;
+    for (const auto& [id, shape] : shapes) {
+      const geom::Rect rect = rect_of(id, shape);
+      taken += builder.takes_block(rect.min.x, rect.min.y, rect.max.x, rect.max.y);
+      pin_anchors(shape, rect, overrides, [&](geom::Pos2) { ++pins; });
+    }
+    builder.reserve(taken, pins);
+  }
+  for (const auto& [id, shape] : shapes) {
+    const geom::Rect rect = rect_of(id, shape);
     builder.add_block(rect.min.x, rect.min.y, rect.max.x, rect.max.y);
     pin_anchors(shape, rect, overrides, [&](geom::Pos2 anchor) {
       const Point p = pin_seed(rect, anchor);
       builder.seeds.push_back(router::ChannelSeed{p.x, p.y, router::costs::SEED, false});
     });
-  };
-  if (std::holds_alternative<heal_scope::WholeScope>(scope)) {
-    for (const auto& [id, shape] : routing_shapes(drawing)) add(id, shape);
-  } else {
-    // The builder drops every block and seed outside the region: only the
-    // shapes that reach into it, and those the overrides move or whose pins
-    // they move, can add anything. They go in routing-shape order.
-    std::vector<model::ShapeId> shapes = shapes_meeting(routing_scene(drawing), bounds);
-    for (const auto& [id, _] : overrides.rects) shapes.push_back(id);
-    for (const SlotOverride& slot : overrides.slots) {
-      if (const auto id = drawing.pin_shape(slot.pin)) shapes.push_back(*id);
-    }
-    std::sort(shapes.begin(), shapes.end());
-    shapes.erase(std::unique(shapes.begin(), shapes.end()), shapes.end());
-    for (model::ShapeId id : shapes) {
-      if (const auto shape = routing_shape(drawing, id)) add(id, *shape);
-    }
   }
   builder.endpoints.insert(builder.endpoints.end(), extra.begin(), extra.end());
   return std::move(builder).build_closed();

@@ -88,9 +88,48 @@ TEST(ChannelLatticeBuilder, SkipsBlocksThatMissTheRegion) {
   };
   for (const Case& c : cases) {
     ChannelLatticeBuilder b(Region{0, 20, 0, 20});
+    EXPECT_EQ(b.takes_block(c.x0, c.y0, c.x1, c.y1), c.kept) << c.name;
     b.add_block(c.x0, c.y0, c.x1, c.y1);
     EXPECT_EQ(b.blocks.size(), c.kept ? 1u : 0u) << c.name;
     EXPECT_EQ(b.seeds.size(), c.kept ? 40u : 0u) << c.name;
+  }
+}
+
+// A caller that reserves room for its blocks and seeds builds the router it
+// would have built without, however well it counted; the built router's
+// seeds keep at most a sliver of room to grow.
+TEST(ChannelLatticeBuilder, AReservedBuildEqualsAGrownOneAndKeepsNoRoomToGrow) {
+  const struct {
+    const char* name;
+    std::size_t blocks;
+    std::size_t seeds;
+  } cases[] = {
+      {"nothing reserved", 0, 0},
+      {"exactly the blocks and seeds", 3, 5},
+      {"too few", 1, 1},
+      {"far too many", 60, 900},
+  };
+  auto fill = [](ChannelLatticeBuilder& b) {
+    b.add_block(0.0f, 0.0f, 150.0f, 150.0f);
+    b.add_block(600.0f, 0.0f, 750.0f, 300.0f);
+    b.add_block(9000.0f, 9000.0f, 9150.0f, 9150.0f);  // beyond the region
+    b.add_block(0.0f, 600.0f, 300.0f, 750.0f);
+    for (std::int32_t i = 0; i < 5; ++i) b.seeds.push_back({12, 2 + 3 * i, costs::SEED, false});
+    b.endpoints.push_back({30, 30});
+  };
+  ChannelLatticeBuilder grown(WIDE);
+  fill(grown);
+  const ClosedRouter want = build(std::move(grown));
+  for (const auto& c : cases) {
+    ChannelLatticeBuilder b(WIDE);
+    b.reserve(c.blocks, c.seeds);
+    fill(b);
+    const ClosedRouter got = build(std::move(b));
+    const std::vector<ChannelSeed>& seeds = got.channels().requests().seeds;
+    EXPECT_EQ(seeds, want.channels().requests().seeds) << c.name;
+    EXPECT_EQ(got.channels().blocks(), want.channels().blocks()) << c.name;
+    EXPECT_EQ(got.debug_marks(), want.debug_marks()) << c.name;
+    EXPECT_LE(seeds.capacity(), seeds.size() + seeds.size() / 32) << c.name;
   }
 }
 
