@@ -485,6 +485,9 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
     context.anchors.push_back(AnchorEntry{model::to_canvas(to_grid(ends.from)), id,
                                           model::to_canvas(to_grid(ends.to))});
   }
+  // Healing builds its lattice next, the largest thing a presentation holds:
+  // the list it no longer needs goes first.
+  std::vector<Anchored>().swap(anchored);
   const geom::Rect region = healing_region(region_points(deferred));
   heal(std::move(deferred), region,
        [&](const HealScope& scope, std::span<const Deferred> items) {
