@@ -1,5 +1,6 @@
-// Writing the 50 × 50 grid's revision file (document text, gzip, BLAKE3)
-// beside the floor of its parts: the document writer, one level-1 deflate of
+// Writing the 50 × 50 grid's revision file (document text, gzip, BLAKE3),
+// with the largest array one write allocates (a slice's text, not the whole
+// document's), beside the floor of its parts: the document writer, one level-1 deflate of
 // its text into a gzip member, and the BLAKE3 digest of the compressed bytes.
 // Then the revisions a session writes one after another, through the texts
 // it keeps, at the grid sizes of the scale benchmarks:
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "base/blake3.hpp"
+#include "bench/allocation_count.hpp"
 #include "bench/scale_grid.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/json/document.hpp"
@@ -61,10 +63,14 @@ void BM_RevsWriteGrid(benchmark::State& state) {
   const auto& d = grid();
   tavrendol::store::revs::Memory backing;
   tavrendol::store::assets::Held art;
+  std::size_t largest = 0;
   for (auto _ : state) {
+    bench_support::largest_allocation = 0;
     auto digest = tavrendol::store::revs::write(backing, 1, d, art);
     benchmark::DoNotOptimize(digest);
+    if (bench_support::largest_allocation > largest) largest = bench_support::largest_allocation;
   }
+  state.counters["largest_alloc"] = static_cast<double>(largest);
   state.counters["gz_bytes"] = static_cast<double>(backing.copies().at(1).size());
   state.counters["json_bytes"] = static_cast<double>(grid_text().size());
 }

@@ -1,3 +1,4 @@
+#include "base/resident.hpp"
 #include "doc/commit.hpp"
 #include "doc/document.hpp"
 
@@ -7,7 +8,8 @@ std::optional<Commit> Document::creating_commit(std::string label) const {
   CommitBuilder builder(std::move(label));
   std::size_t count = content_->assets.size() + 2;
   kind::for_each_kind([&]<class K>() { count += records<K>().size(); });
-  builder.ops.reserve(count);
+  // Every record's creation is written right away, end to end.
+  base::reserve_resident(builder.ops, count);
   content_->assets.for_each([&](const AssetHash& digest, const Asset& asset) {
     builder.push(AssetOp{digest, asset});
   });

@@ -70,20 +70,17 @@ void PinAccents::recompute(const doc::Document& document) {
 void PinAccents::recompute_all(const doc::Document& document) {
   map_.clear();
   // Record maps iterate in ascending identifier order: later routes replace
-  // earlier ones at a shared pin.
-  std::vector<RouteId> ids;
-  ids.reserve(document.routes().size());
-  for (const auto& entry : document.routes()) ids.push_back(entry.first);
-  std::sort(ids.begin(), ids.end());
-  map_.reserve(ids.size() * 2);
-  for (RouteId id : ids) {
-    const auto* route = document.route(id);
-    if (route == nullptr) continue;
+  // earlier ones at a shared pin. Walked in place, each route is read where
+  // it lies instead of being looked up again by its identifier.
+  map_.reserve(document.routes().size() * 2);
+  for (const auto& [id, record] : document.routes()) {
+    if (record == nullptr) continue;
+    const doc::Route& route = *record;
     const std::optional<BlockId> scope =
-        route->owner.is_none() ? std::nullopt : std::optional<BlockId>(route->owner);
-    const auto accent = accent_index(route->role);
-    insert(scope, route->from, accent);
-    insert(scope, route->to, accent);
+        route.owner.is_none() ? std::nullopt : std::optional<BlockId>(route.owner);
+    const auto accent = accent_index(route.role);
+    insert(scope, route.from, accent);
+    insert(scope, route.to, accent);
   }
 }
 

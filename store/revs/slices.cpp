@@ -15,6 +15,10 @@ using storage::IoResult;
 
 namespace {
 
+// The most room the text of the slice being written keeps between writes:
+// a slice of a few hundred records usually takes far less.
+constexpr std::size_t KEPT_TEXT = std::size_t{1} << 20;
+
 // Whether entries of a record map as written read back: they are read as
 // the only map of a document of the given version.
 template <class K>
@@ -29,8 +33,24 @@ bool entries_read_back(std::uint32_t version, std::string_view entries) {
 
 }  // namespace
 
+void Slices::compress(Slice& slice, std::string_view text, Segments& segments) {
+  if (failed_) return;
+  Bytes segment;
+  IoResult<std::uint32_t> text_crc = segments.append(segment, text);
+  if (!text_crc) {
+    failed_ = std::move(text_crc.error());
+    return;
+  }
+  slice.crc = *text_crc;
+  slice.crc_shift = Segments::crc_shift(slice.text_size);
+  slice.fresh = false;
+  // The segment is kept for as long as the slice stays unchanged.
+  if (segment.capacity() - segment.size() > segment.size() / 4) segment.shrink_to_fit();
+  slice.packed = std::make_shared<const Bytes>(std::move(segment));
+}
+
 template <class K>
-void Slices::serialize_kind(const Document& bare, bool reading_back, std::vector<Slice>& out) {
+void Slices::serialize_kind(const Document& bare, bool reading_back, Segments& segments, std::vector<Slice>& out) {
   const doc::kind::Map<K>& map = bare.records<K>();
   static const std::vector<Slice> none;
   const std::vector<Slice>& kept = document_ ? records_[K::index] : none;
@@ -72,29 +92,33 @@ void Slices::serialize_kind(const Document& bare, bool reading_back, std::vector
       range = changed[c++];
       if (k < kept.size() && kept[k].range == range) ++k;
     }
-    const std::size_t at = texts_.size();
+    text_.clear();
     const std::uint64_t from = std::uint64_t{range} * SLICE_IDS;
-    if (doc::json::write_entries<K>(texts_, map, static_cast<std::uint32_t>(from), from + SLICE_IDS, any) == 0)
+    if (doc::json::write_entries<K>(text_, map, static_cast<std::uint32_t>(from), from + SLICE_IDS, any) == 0)
       continue;  // every record of the range left
     Slice slice;
     slice.range = range;
     slice.after_others = any;
     slice.fresh = true;
-    slice.text_size = texts_.size() - at;
-    slice.at = at;
+    slice.text_size = text_.size();
     slice.reads_back = reading_back && entries_read_back<K>(
-        bare.version(), std::string_view(texts_).substr(at + (any ? 1 : 0), slice.text_size - (any ? 1 : 0)));
-    out.push_back(slice);
+        bare.version(), std::string_view(text_).substr(any ? 1 : 0, slice.text_size - (any ? 1 : 0)));
+    compress(slice, text_, segments);
+    out.push_back(std::move(slice));
     text_size_ += slice.text_size;
     any = true;
   }
 }
 
 std::size_t Slices::serialize(const Document& bare, bool reading_back) {
-  texts_.clear();
   text_size_ = 0;
   next_around_.clear();
-  doc::kind::for_each_kind([&]<class K>() { serialize_kind<K>(bare, reading_back, next_records_[K::index]); });
+  failed_.reset();
+  Segments segments;
+  doc::kind::for_each_kind(
+      [&]<class K>() { serialize_kind<K>(bare, reading_back, segments, next_records_[K::index]); });
+  // A slice of huge records leaves a buffer as large as its text: let it go.
+  if (text_.capacity() > KEPT_TEXT) text_ = std::string();
 
   // The text around the maps: before the first map's records, between each
   // map's and the next one's, and after the last one's.
@@ -143,24 +167,9 @@ IoResult<storage::Fragments> Slices::pack() {
   Segments segments;
   std::uint32_t crc = 0;
   std::size_t length = 0;
-  std::optional<IoError> failed;
   bool reads_back = true;
-  auto place = [&](Slice& p, const char* fresh_text) {
-    if (failed) return;
-    if (p.fresh) {
-      Bytes segment;
-      IoResult<std::uint32_t> text_crc = segments.append(segment, std::string_view(fresh_text, p.text_size));
-      if (!text_crc) {
-        failed = std::move(text_crc.error());
-        return;
-      }
-      p.crc = *text_crc;
-      p.crc_shift = Segments::crc_shift(p.text_size);
-      p.fresh = false;
-      // The segment is kept for as long as the slice stays unchanged.
-      if (segment.capacity() - segment.size() > segment.size() / 4) segment.shrink_to_fit();
-      p.packed = std::make_shared<const Bytes>(std::move(segment));
-    }
+  auto place = [&](const Slice& p) {
+    if (failed_) return;
     out.add(p.packed);
     reads_back &= p.reads_back;
     crc = Segments::join_crc_by(crc, p.crc, p.crc_shift);
@@ -168,20 +177,22 @@ IoResult<storage::Fragments> Slices::pack() {
   };
   auto place_around = [&](std::size_t j) {
     Around& a = next_around_[j];
-    place(a.slice, a.text.data());
+    if (a.slice.fresh) compress(a.slice, a.text, segments);
+    place(a.slice);
   };
 
   std::size_t j = 0;
   place_around(j++);
   doc::kind::for_each_kind([&]<class K>() {
-    std::vector<Slice>& slices = next_records_[K::index];
+    const std::vector<Slice>& slices = next_records_[K::index];
     if (slices.empty()) return;
-    for (Slice& p : slices) place(p, texts_.data() + p.at);
+    for (const Slice& p : slices) place(p);
     place_around(j++);
   });
-  if (failed) {
+  if (failed_) {
+    IoError failed = std::move(*failed_);
     clear();
-    return std::unexpected(std::move(*failed));
+    return std::unexpected(std::move(failed));
   }
   Bytes closing;
   Segments::close(closing, crc, length);
@@ -192,9 +203,6 @@ IoResult<storage::Fragments> Slices::pack() {
   std::swap(records_, next_records_);
   std::swap(around_, next_around_);
   reads_back_ = reads_back;
-  // A whole text written anew (the first, or after content unlike the last)
-  // leaves a buffer as large as the text: let it go.
-  texts_ = std::string();
   return out;
 }
 
@@ -206,7 +214,8 @@ void Slices::clear() {
   around_.clear();
   next_around_.clear();
   reads_back_ = false;
-  texts_.clear();
+  failed_.reset();
+  text_.clear();
 }
 
 }  // namespace tavrendol::store::revs

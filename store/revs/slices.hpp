@@ -12,6 +12,9 @@
 // the whole text. Where the cuts fall depends only on the text, so equal
 // content gives equal bytes however its maps are laid out.
 //
+// Each slice of records is compressed as soon as it is written, so the
+// whole text is never held at once: only the slice being written.
+//
 // The slices of the last text packed are kept with their compressed bytes
 // and CRC-32s. The next document is compared with the last one map by map
 // (maps folded from one another compare in the cost of their differences),
@@ -23,10 +26,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "doc/document.hpp"
 #include "doc/kind.hpp"
+#include "store/revs/gzip.hpp"
 #include "store/storage/io_error.hpp"
 #include "store/storage/fragments.hpp"
 #include "store/storage/storage.hpp"
@@ -38,16 +43,16 @@ inline constexpr std::uint32_t SLICE_IDS = 256;
 
 class Slices {
  public:
-  // Writes the text of every slice of the document (which holds no assets)
-  // that differs from the last one packed; answers the length of the whole
-  // text. pack() must follow. With `reading_back`, the slices written are
-  // read once to tell reads_back().
+  // Writes and compresses every slice of records of the document (which
+  // holds no assets) that differs from the last one packed; answers the
+  // length of the whole text. pack() must follow. With `reading_back`, the
+  // slices written are read once to tell reads_back().
   std::size_t serialize(const doc::Document& bare, bool reading_back);
-  // Compresses the slices written and joins them with the kept ones into
-  // one gzip member of the whole text, which becomes the last one packed.
-  // The member's fragments are the header, each slice's segment (a kept one
-  // shared with the members packed before) and the closing. A compressor
-  // failure leaves nothing kept.
+  // Compresses the text around the records and joins it with the slices
+  // into one gzip member of the whole text, which becomes the last one
+  // packed. The member's fragments are the header, each slice's segment (a
+  // kept one shared with the members packed before) and the closing. A
+  // compressor failure, here or in serialize(), leaves nothing kept.
   storage::IoResult<storage::Fragments> pack();
   // Whether the text last packed reads back as the document it was written
   // from: the reader refuses what no writer check stops (a string that is
@@ -61,8 +66,8 @@ class Slices {
 
  private:
   // A slice of records or of the text around them, as packed last or about
-  // to be packed. `at` is where the text of a slice written anew starts in
-  // `texts_`; `packed` is the segment of a slice compressed.
+  // to be packed. `fresh` marks a slice written anew and not compressed
+  // yet; `packed` is the segment of a slice compressed.
   struct Slice {
     std::uint32_t range = 0;  // identifiers / SLICE_IDS; unused for the text around
     bool after_others = false;
@@ -72,7 +77,6 @@ class Slices {
     // Segments::crc_shift of the text's size.
     std::uint32_t crc_shift = 0;
     std::size_t text_size = 0;
-    std::size_t at = 0;
     storage::Fragment packed;
   };
   struct Around {
@@ -80,7 +84,10 @@ class Slices {
     Slice slice;
   };
   template <class K>
-  void serialize_kind(const doc::Document& bare, bool reading_back, std::vector<Slice>& out);
+  void serialize_kind(const doc::Document& bare, bool reading_back, Segments& segments, std::vector<Slice>& out);
+  // Compresses the slice's text into its segment, unless compressing
+  // failed before in this text.
+  void compress(Slice& slice, std::string_view text, Segments& segments);
 
   // The last document packed and its slices, in text order per map.
   std::optional<doc::Document> document_;
@@ -88,12 +95,13 @@ class Slices {
   std::vector<Around> around_;
   bool reads_back_ = false;
 
-  // Between serialize() and pack(): the slices of the next text and the
-  // texts written anew, one after another.
+  // Between serialize() and pack(): the slices of the next text, the first
+  // compressor failure, and the text of the slice being written.
   std::optional<doc::Document> next_document_;
   std::array<std::vector<Slice>, doc::KIND_COUNT> next_records_;
   std::vector<Around> next_around_;
-  std::string texts_;
+  std::optional<storage::IoError> failed_;
+  std::string text_;
   std::size_t text_size_ = 0;
 };
 
