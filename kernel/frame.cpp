@@ -132,6 +132,7 @@ Framed canvas_frame(Session& session, const paint::Interaction& interaction,
         session.spatial.get(session.index, document, session.path.ids, session.presentation);
     Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
                                             session.presentation, session.gesture);
+    drawing.keep_routes_in(session.drawn_routes);
     const Style style{session.theme, recording, 1.0f};
     // The ring of a walked change lies under what the tool draws.
     session.spotlight.ring(session.path.scope(), tools::FrameStyle{session.theme, recording, 1.0f});

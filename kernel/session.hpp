@@ -109,6 +109,8 @@ struct Session {
   doc::DocIndex index;
   editor::present::Presentation presentation;
   editor::widget::CachedIndex spatial;
+  // What the last frame's drawing found of its routes, for the next one's.
+  editor::drawing::RoutesMemo drawn_routes;
   editor::present::Gesture gesture;
   paint::Theme theme;
   editor::model::BlockPath path;

@@ -47,6 +47,7 @@
 #include "editor/model/wire.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
+#include "editor/render/crossings.hpp"
 #include "geom/grid_rect.hpp"
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
@@ -64,12 +65,43 @@ struct PreviewShape {
 };
 
 // The crossings of each route that crosses anything; a route that crosses
-// nothing has no entry. Its iteration order is never observed.
+// nothing has no entry. Its iteration order is never observed. The map is
+// shared with the memo that found it, if any; none is an empty map.
 struct Hops {
-  std::unordered_map<doc::RouteId, std::vector<model::Crossing>> map;
+  std::shared_ptr<const std::unordered_map<doc::RouteId, std::vector<model::Crossing>>> map;
 
   // The route's crossings; empty without an entry.
   std::span<const model::Crossing> of(doc::RouteId route) const;
+};
+
+// What the routes pass of the last frame found, for the next one: frame
+// after frame a scene that stands still draws the same courses with the same
+// crossings, which the memo then answers by comparing the courses instead of
+// sweeping over every edge of them and laying every hop again.
+class RoutesMemo {
+ public:
+  // The crossings among the courses as render::route_hops finds them; found
+  // anew unless the courses are the last ones asked for: the same routes in
+  // the same order, each course the same value.
+  Hops hops(std::vector<render::RouteCourse> courses);
+  // The route's drawn polyline, as render::polyline_with_hops makes it from
+  // the course and crossings; made anew unless the route's last one was made
+  // from the same course value and crossings. Valid until the next call.
+  const std::vector<geom::Pos2>& polyline(doc::RouteId route, const std::shared_ptr<const model::RouteGeometry>& course,
+                                          std::span<const model::Crossing> crossings);
+  // Forgets the polylines of the routes not asked for since the last sweep.
+  void sweep();
+
+ private:
+  std::optional<std::vector<render::RouteCourse>> courses_;
+  Hops hops_;
+  struct Drawn {
+    std::shared_ptr<const model::RouteGeometry> course;
+    std::vector<model::Crossing> crossings;
+    std::vector<geom::Pos2> points;
+    bool asked = true;
+  };
+  std::unordered_map<doc::RouteId, Drawn> drawn_;
 };
 
 // What route drawing takes for one route: its course and its crossings.
@@ -89,6 +121,11 @@ class DrawingView {
   static DrawingView make_indexed(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
                                   const widget::SpatialIndex& spatial, present::Presentation& presentation,
                                   const present::Gesture* gesture = nullptr);
+
+  // Crossings (hops) and the routes pass's polylines are found through the
+  // memo from now on; it must outlive the view.
+  void keep_routes_in(RoutesMemo& memo) noexcept { routes_memo_ = &memo; }
+  RoutesMemo* routes_memo() const noexcept { return routes_memo_; }
 
   // --- the borrowed state ----------------------------------------------------
   // The document view: the gesture's current prediction, else the head;
@@ -304,6 +341,8 @@ class DrawingView {
   model::BlockShape block_shape_in(const View& v, doc::BlockId id, const doc::Block& block,
                                    std::vector<model::BlockPin> pins) const;
   std::optional<model::ShapeRef> shape_in(const View& v, model::ShapeId id) const;
+  // The courses of those of the routes that have one, in their order.
+  std::vector<render::RouteCourse> courses_of(std::span<const doc::RouteId> routes) const;
 
   const doc::Document* doc_;
   const doc::DocIndex* index_;
@@ -311,6 +350,7 @@ class DrawingView {
   const present::Presentation* presentation_;
   const present::Gesture* gesture_;
   const widget::SpatialIndex* spatial_;
+  RoutesMemo* routes_memo_ = nullptr;
 };
 
 }  // namespace tavrendol::editor::drawing

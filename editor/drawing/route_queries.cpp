@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -15,15 +17,75 @@
 #include "editor/model/units.hpp"
 #include "editor/render/bounds.hpp"
 #include "editor/render/crossings.hpp"
+#include "editor/render/path.hpp"
 #include "router/axis_index.hpp"
 #include "router/block.hpp"
 
 namespace tavrendol::editor::drawing {
 
 std::span<const model::Crossing> Hops::of(doc::RouteId route) const {
-  auto it = map.find(route);
-  if (it == map.end()) return {};
+  if (!map) return {};
+  auto it = map->find(route);
+  if (it == map->end()) return {};
   return it->second;
+}
+
+namespace {
+
+Hops found_among(std::span<const render::RouteCourse> courses) {
+  std::vector<std::vector<model::Crossing>> found = render::route_hops(courses);
+  auto map = std::make_shared<std::unordered_map<doc::RouteId, std::vector<model::Crossing>>>();
+  for (std::size_t i = 0; i < courses.size() && i < found.size(); ++i) {
+    if (found[i].empty()) continue;
+    map->insert_or_assign(courses[i].first, std::move(found[i]));
+  }
+  return Hops{std::move(map)};
+}
+
+bool same_courses(std::span<const render::RouteCourse> a, std::span<const render::RouteCourse> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const render::RouteCourse& x, const render::RouteCourse& y) {
+    if (x.first != y.first) return false;
+    if (x.second == y.second) return true;
+    return x.second != nullptr && y.second != nullptr && *x.second == *y.second;
+  });
+}
+
+}  // namespace
+
+Hops RoutesMemo::hops(std::vector<render::RouteCourse> courses) {
+  if (!courses_ || !same_courses(*courses_, courses)) hops_ = found_among(courses);
+  // The courses asked for now are held, so that those replaced since can go.
+  courses_ = std::move(courses);
+  return hops_;
+}
+
+const std::vector<geom::Pos2>& RoutesMemo::polyline(doc::RouteId route,
+                                                    const std::shared_ptr<const model::RouteGeometry>& course,
+                                                    std::span<const model::Crossing> crossings) {
+  auto [it, added] = drawn_.try_emplace(route);
+  Drawn& drawn = it->second;
+  drawn.asked = true;
+  const bool kept = !added && course != nullptr && drawn.course != nullptr &&
+                    (drawn.course == course || *drawn.course == *course) &&
+                    std::ranges::equal(drawn.crossings, crossings);
+  if (!kept) {
+    drawn.points.clear();
+    if (course != nullptr) drawn.points = render::polyline_with_hops(*course, crossings);
+    drawn.crossings.assign(crossings.begin(), crossings.end());
+  }
+  drawn.course = course;
+  return drawn.points;
+}
+
+void RoutesMemo::sweep() {
+  for (auto it = drawn_.begin(); it != drawn_.end();) {
+    if (!it->second.asked) {
+      it = drawn_.erase(it);
+    } else {
+      it->second.asked = false;
+      ++it;
+    }
+  }
 }
 
 std::vector<doc::RouteId> DrawingView::scope_route_ids() const {
@@ -120,20 +182,20 @@ std::optional<Course> DrawingView::course(doc::RouteId route, std::vector<model:
   return Course{std::move(geometry), std::move(crossings)};
 }
 
-Hops DrawingView::hops(std::span<const doc::RouteId> routes) const {
-  base::Span span(base::Level::Info, TARGET, "hops", "routes={}", routes.size());
+std::vector<render::RouteCourse> DrawingView::courses_of(std::span<const doc::RouteId> routes) const {
   std::vector<render::RouteCourse> courses;
   courses.reserve(routes.size());
   for (doc::RouteId id : routes) {
     if (auto geometry = presentation_->route_geometry.shared(id)) courses.emplace_back(id, std::move(geometry));
   }
-  std::vector<std::vector<model::Crossing>> found = render::route_hops(courses);
-  Hops out;
-  for (std::size_t i = 0; i < courses.size() && i < found.size(); ++i) {
-    if (found[i].empty()) continue;
-    out.map.insert_or_assign(courses[i].first, std::move(found[i]));
-  }
-  return out;
+  return courses;
+}
+
+Hops DrawingView::hops(std::span<const doc::RouteId> routes) const {
+  base::Span span(base::Level::Info, TARGET, "hops", "routes={}", routes.size());
+  std::vector<render::RouteCourse> courses = courses_of(routes);
+  if (routes_memo_ != nullptr) return routes_memo_->hops(std::move(courses));
+  return found_among(courses);
 }
 
 std::vector<model::Crossing> DrawingView::hops_of(doc::RouteId route) const {
@@ -143,7 +205,9 @@ std::vector<model::Crossing> DrawingView::hops_of(doc::RouteId route) const {
   const geom::Rect bounds = render::route_bounds(*wire, *geometry);
   std::vector<doc::RouteId> near;
   for (const auto& [id, _] : route_candidates(bounds)) near.push_back(id);
-  const Hops found = hops(near);
+  // Not through the memo: it keeps the crossings of the scene drawn, which
+  // the next frame asks for again.
+  const Hops found = found_among(courses_of(near));
   const auto crossings = found.of(route);
   return {crossings.begin(), crossings.end()};
 }

@@ -367,10 +367,14 @@ void stroke_course(const model::Style& style, const model::RouteGeometry& course
   if (strokes.empty()) return;
   std::vector<Pos2>& points = style.renderer.path();
   drawn_polyline(GridCourse{course}, crossings, points);
+  stroke_drawn(style, points, strokes);
+}
+
+void stroke_drawn(const model::Style& style, std::span<const Pos2> drawn, std::span<const CourseStroke> strokes) {
   for (const CourseStroke& each : strokes) {
     paint::Stroke stroke;
     set_stroke(stroke, style, each.role, each.width);
-    style.renderer.line(points, stroke);
+    style.renderer.line(drawn, stroke);
   }
 }
 

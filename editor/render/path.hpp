@@ -94,5 +94,7 @@ struct CourseStroke {
 // buffer, and read from there by every stroke.
 void stroke_course(const model::Style& style, const model::RouteGeometry& course,
                    std::span<const model::Crossing> crossings, std::span<const CourseStroke> strokes);
+// The same with the drawn polyline made before.
+void stroke_drawn(const model::Style& style, std::span<const geom::Pos2> drawn, std::span<const CourseStroke> strokes);
 
 }  // namespace tavrendol::editor::render

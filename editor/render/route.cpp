@@ -91,20 +91,27 @@ void render_waypoint_handles(const model::Style& style, std::span<const doc::Way
 void render_route(const model::Style& style, const model::Wire& wire,
                   const model::RouteGeometry& geometry,
                   std::span<const model::Crossing> crossings, const RouteMode& mode,
-                  const LabelFilter& filter) {
+                  const LabelFilter& filter, const std::vector<Pos2>* drawn) {
   const Route& route = *wire.route;
   StrokeRoles roles = stroke_roles(route.role);
+  auto stroke_with = [&](std::span<const CourseStroke> strokes) {
+    if (drawn != nullptr) {
+      render::stroke_drawn(style, *drawn, strokes);
+    } else {
+      render::stroke_course(style, geometry, crossings, strokes);
+    }
+  };
 
   bool selected = std::holds_alternative<route_mode::Selected>(mode);
   if (selected || std::holds_alternative<route_mode::Editing>(mode)) {
     const CourseStroke strokes[] = {{Role::RouteSelected, SELECTED_UNDERLAY_WIDTH}, {roles.normal, STROKE_WIDTH}};
-    render::stroke_course(style, geometry, crossings, strokes);
+    stroke_with(strokes);
   } else if (std::holds_alternative<route_mode::Highlighted>(mode)) {
     const CourseStroke strokes[] = {{roles.highlighted, HIGHLIGHTED_WIDTH}};
-    render::stroke_course(style, geometry, crossings, strokes);
+    stroke_with(strokes);
   } else {
     const CourseStroke strokes[] = {{roles.normal, STROKE_WIDTH}};
-    render::stroke_course(style, geometry, crossings, strokes);
+    stroke_with(strokes);
   }
 
   if (!wire.labels.empty() && !std::holds_alternative<label_filter::NoLabels>(filter)) {

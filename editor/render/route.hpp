@@ -89,11 +89,12 @@ StrokeRoles stroke_roles(doc::Role accent) noexcept;
 paint::Role route_text_color(const doc::Route& route, const RouteMode& mode) noexcept;
 
 // Draws one route from its wire (record and label placements), its geometry
-// and the crossings where it jumps.
+// and the crossings where it jumps; `drawn`, when given, is the drawn
+// polyline of the two (polyline_with_hops), made before.
 void render_route(const model::Style& style, const model::Wire& wire,
                   const model::RouteGeometry& geometry,
                   std::span<const model::Crossing> crossings, const RouteMode& mode,
-                  const LabelFilter& filter);
+                  const LabelFilter& filter, const std::vector<geom::Pos2>* drawn = nullptr);
 
 // One label of the route at a given place, in the given text colour (the
 // placeholder colour when the route has no name). A label on a vertical

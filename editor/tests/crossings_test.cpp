@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "editor/drawing/drawing_view.hpp"
 #include "editor/render/crossings.hpp"
+#include "editor/render/path.hpp"
 
 namespace tavrendol::editor::render {
 namespace crossings_cases {
@@ -137,6 +140,70 @@ TEST(ComputeCrossings, MatchesAnAllPairsSearchOnARandomTangle) {
   for (const auto& list : expected) total += list.size();
   ASSERT_GT(total, 20u);
   EXPECT_EQ(compute_crossings(horizontal, vertical, routes), expected);
+}
+
+// The memo a frame's drawing finds crossings and drawn polylines through,
+// asked step after step as frames ask it: now the courses of the last step
+// again, now with one course replaced by an equal copy or by another course,
+// a route left out or taken in, or the routes listed in another order (the
+// later listed of two single wires hops). Its answers are route_hops's over
+// the courses asked for and polyline_with_hops's of each course with its
+// crossings, every time.
+TEST(RoutesMemo, AnswersWhatAFreshSearchFindsAfterEachStep) {
+  std::mt19937 rng(71);
+  auto pick = [&](std::int32_t n) { return std::uniform_int_distribution<std::int32_t>(0, n - 1)(rng); };
+  // A course of a few corners on a small board, so that many cross.
+  auto random_course = [&](std::uint32_t id) {
+    GridPoint at{pick(12), pick(12)};
+    std::vector<GridPoint> corners{at};
+    for (int k = 0, n = 2 + pick(4); k < n; ++k) {
+      if (k % 2 == 0) at.x = pick(12); else at.y = pick(12);
+      corners.push_back(at);
+    }
+    auto g = std::make_shared<RouteGeometry>();
+    for (std::size_t k = 1; k < corners.size(); ++k) g->edges.push(RouteEdge{corners[k - 1], corners[k]});
+    g->start = corners.front();
+    g->end = corners.back();
+    return RouteCourse{doc::RouteId{id}, g};
+  };
+  constexpr std::uint32_t ROUTES = 8;
+  std::vector<RouteCourse> listed;
+  for (std::uint32_t id = 1; id <= ROUTES; ++id) listed.push_back(random_course(id));
+
+  drawing::RoutesMemo memo;
+  std::size_t crossed = 0;
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    if (!listed.empty() && step % 2 == 1) {
+      const std::size_t k = static_cast<std::size_t>(pick(static_cast<std::int32_t>(listed.size())));
+      switch (pick(5)) {
+        case 0:  // the same course, another value
+          listed[k].second = std::make_shared<RouteGeometry>(*listed[k].second);
+          break;
+        case 1: listed[k] = random_course(listed[k].first.value); break;
+        case 2: listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(k)); break;
+        case 3: std::swap(listed[k], listed[static_cast<std::size_t>(pick(static_cast<std::int32_t>(listed.size())))]); break;
+        default: break;
+      }
+    }
+    if (listed.size() < ROUTES && pick(4) == 0) {
+      std::uint32_t id = 1;
+      while (std::any_of(listed.begin(), listed.end(), [&](const RouteCourse& c) { return c.first.value == id; })) ++id;
+      listed.insert(listed.begin() + pick(static_cast<std::int32_t>(listed.size()) + 1), random_course(id));
+    }
+    const Hops expected = route_hops(listed);
+    const drawing::Hops found = memo.hops(listed);
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+      const auto got = found.of(listed[k].first);
+      EXPECT_EQ(std::vector<Crossing>(got.begin(), got.end()), expected[k]) << "route " << listed[k].first.value;
+      crossed += expected[k].size();
+      EXPECT_EQ(memo.polyline(listed[k].first, listed[k].second, expected[k]),
+                polyline_with_hops(*listed[k].second, expected[k]))
+          << "route " << listed[k].first.value;
+    }
+    memo.sweep();
+  }
+  ASSERT_GT(crossed, 400u);
 }
 
 }  // namespace

@@ -245,6 +245,9 @@ void DrawingPasses::draw(const model::Style& style) && {
       std::exchange(routes_, nullptr)(style);
     } else {
       const drawing::Hops hops = d.hops(routes);
+      // The polylines of the last frame's routes are drawn again where
+      // their courses and crossings stand as they were.
+      drawing::RoutesMemo* memo = d.routes_memo();
       for (RouteId route : routes) {
         const auto wire = d.find_wire(route);
         if (!wire) continue;
@@ -255,8 +258,11 @@ void DrawingPasses::draw(const model::Style& style) && {
         const render::LabelFilter labels = emphasised_route && emphasised_route->route == route
                                        ? emphasised_route->labels
                                        : render::LabelFilter{render::label_filter::All{}};
-        render::render_route(style, *wire, *course->geometry, course->crossings, mode, labels);
+        const std::vector<geom::Pos2>* drawn =
+            memo != nullptr ? &memo->polyline(route, course->geometry, course->crossings) : nullptr;
+        render::render_route(style, *wire, *course->geometry, course->crossings, mode, labels, drawn);
       }
+      if (memo != nullptr) memo->sweep();
     }
   }
   {

@@ -1,5 +1,6 @@
 #include "store/revs/slices.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -160,20 +161,58 @@ std::size_t Slices::serialize(const Document& bare, bool reading_back) {
   return text_size_;
 }
 
+std::pair<std::uint32_t, std::size_t> Slices::join_runs(const std::vector<const Slice*>& placed) {
+  const std::size_t count = (placed.size() + CRC_RUN - 1) / CRC_RUN;
+  if (runs_.size() > count) runs_.resize(count);
+  std::uint32_t crc = 0;
+  std::size_t length = 0;
+  for (std::size_t r = 0; r < count; ++r) {
+    const std::size_t from = r * CRC_RUN;
+    const std::size_t to = std::min(from + CRC_RUN, placed.size());
+    // A segment is immutable and the run holds on to it, so one at the same
+    // address is the same slice's text.
+    const bool kept = r < runs_.size() && runs_[r].segments.size() == to - from &&
+                      std::equal(runs_[r].segments.begin(), runs_[r].segments.end(), placed.begin() + from,
+                                 [](const storage::Fragment& f, const Slice* p) { return f == p->packed; });
+    if (!kept) {
+      Run run;
+      run.segments.reserve(to - from);
+      for (std::size_t k = from; k < to; ++k) {
+        const Slice& p = *placed[k];
+        run.segments.push_back(p.packed);
+        run.crc = Segments::join_crc_by(run.crc, p.crc, p.crc_shift);
+        run.length += p.text_size;
+      }
+      run.crc_shift = Segments::crc_shift(run.length);
+      if (r < runs_.size()) {
+        runs_[r] = std::move(run);
+      } else {
+        runs_.push_back(std::move(run));
+      }
+    }
+    crc = Segments::join_crc_by(crc, runs_[r].crc, runs_[r].crc_shift);
+    length += runs_[r].length;
+  }
+  return {crc, length};
+}
+
 IoResult<storage::Fragments> Slices::pack() {
   static const storage::Fragment header = std::make_shared<const Bytes>(std::begin(GZIP_HEADER), std::end(GZIP_HEADER));
   storage::Fragments out;
   out.add(header);
   Segments segments;
-  std::uint32_t crc = 0;
-  std::size_t length = 0;
+  std::vector<const Slice*> placed;
+  placed.reserve(next_around_.size() + [&] {
+    std::size_t n = 0;
+    for (const auto& r : next_records_) n += r.size();
+    return n;
+  }());
   bool reads_back = true;
   auto place = [&](const Slice& p) {
     if (failed_) return;
     out.add(p.packed);
     reads_back &= p.reads_back;
-    crc = Segments::join_crc_by(crc, p.crc, p.crc_shift);
-    length += p.text_size;
+    placed.push_back(&p);
   };
   auto place_around = [&](std::size_t j) {
     Around& a = next_around_[j];
@@ -194,6 +233,7 @@ IoResult<storage::Fragments> Slices::pack() {
     clear();
     return std::unexpected(std::move(failed));
   }
+  const auto [crc, length] = join_runs(placed);
   Bytes closing;
   Segments::close(closing, crc, length);
   out.add(std::move(closing));
@@ -213,6 +253,7 @@ void Slices::clear() {
   for (auto& r : next_records_) r.clear();
   around_.clear();
   next_around_.clear();
+  runs_.clear();
   reads_back_ = false;
   failed_.reset();
   text_.clear();

@@ -20,6 +20,12 @@
 // (maps folded from one another compare in the cost of their differences),
 // and only the ranges holding a record that differs are written and
 // compressed again.
+//
+// The member's CRC-32 is joined from the slices' own. The slices are taken
+// in runs of CRC_RUN in text order, and the joined CRC-32 of each run is
+// kept with the segments it was joined from: a run that holds the same
+// segments at the same place as in the last member is not joined again, so
+// an edit joins the runs it touches and one value per run.
 
 #include <array>
 #include <cstddef>
@@ -27,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "doc/document.hpp"
@@ -40,6 +47,8 @@ namespace tavrendol::store::revs {
 
 // The identifiers a slice of records spans: ids [k·SLICE_IDS, (k+1)·SLICE_IDS).
 inline constexpr std::uint32_t SLICE_IDS = 256;
+// The slices whose joined CRC-32 is kept as one.
+inline constexpr std::size_t CRC_RUN = 16;
 
 class Slices {
  public:
@@ -83,6 +92,18 @@ class Slices {
     std::string text;
     Slice slice;
   };
+  // CRC_RUN slices one after another in the text (fewer at its end): their
+  // segments, and the CRC-32 and length of their texts joined.
+  struct Run {
+    std::vector<storage::Fragment> segments;
+    std::uint32_t crc = 0;
+    std::uint32_t crc_shift = 0;
+    std::size_t length = 0;
+  };
+  // The CRC-32 and length of the whole text of the slices placed, in text
+  // order, joined run by run; runs_ becomes theirs.
+  std::pair<std::uint32_t, std::size_t> join_runs(const std::vector<const Slice*>& placed);
+
   template <class K>
   void serialize_kind(const doc::Document& bare, bool reading_back, Segments& segments, std::vector<Slice>& out);
   // Compresses the slice's text into its segment, unless compressing
@@ -93,6 +114,8 @@ class Slices {
   std::optional<doc::Document> document_;
   std::array<std::vector<Slice>, doc::KIND_COUNT> records_;
   std::vector<Around> around_;
+  // The runs of the last member's slices.
+  std::vector<Run> runs_;
   bool reads_back_ = false;
 
   // Between serialize() and pack(): the slices of the next text, the first
