@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,6 +26,7 @@
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/display.hpp"
 #include "editor/widget/reconstruct.hpp"
+#include "editor/widget/routing_scene.hpp"
 
 namespace tavrendol::editor::present {
 namespace presentation_steps_cases {
@@ -83,6 +85,12 @@ struct Steps {
   int renames = 0;
   // The area rebuilt after the last sealed move, when it reported one.
   std::optional<geom::Rect> rebuilt_near;
+  // Every rebuild near a sealed move is made a second time on a copy of the
+  // presentation taken before it, whose routing scene trusts no course's
+  // note, and must lay the same course for every route of the scope; the
+  // courses noted against the kept scene are counted.
+  std::vector<std::string> unlike_unnoted;
+  int noted = 0;
 
   explicit Steps(Document settled) : history{settled}, head(settled), index(doc::DocIndex::of(head)) { show(); }
 
@@ -124,7 +132,26 @@ struct Steps {
     if (!next) return;
     index = doc::DocIndex::following(index, *next);
     landed(std::move(*next));
-    if (sealed->rider_region) presentation.reconstruct_within({head, index}, path, *sealed->rider_region);
+    if (sealed->rider_region) {
+      Presentation unnoted = presentation;
+      if (presentation.routing_scene != nullptr) {
+        auto scene = std::make_shared<widget::RoutingScene>(*presentation.routing_scene);
+        scene->serial = 0;
+        unnoted.routing_scene = std::move(scene);
+      }
+      presentation.reconstruct_within({head, index}, path, *sealed->rider_region);
+      unnoted.reconstruct_within({head, index}, path, *sealed->rider_region);
+      const drawing::DrawingView view = drawing::DrawingView::make(head, index, path, presentation);
+      const std::uint64_t serial = presentation.routing_scene != nullptr ? presentation.routing_scene->serial : 0;
+      for (RouteId id : view.scope_route_ids()) {
+        const RouteGeometry* kept = presentation.route_geometry.find(id);
+        const RouteGeometry* laid = unnoted.route_geometry.find(id);
+        if ((kept == nullptr) != (laid == nullptr) || (kept != nullptr && !(*kept == *laid))) {
+          unlike_unnoted.push_back("route " + std::to_string(id.value) + " after revision " + std::to_string(at));
+        }
+        if (kept != nullptr && kept->laid.box_for(serial, id.value) != nullptr) ++noted;
+      }
+    }
     rebuilt_near = sealed->rider_region;
   }
 
@@ -217,6 +244,7 @@ TEST(PresentationSteps, EveryStepPresentsWhatAFreshPresentationLaysAndDraws) {
       const std::vector<call_log::Call> got = drawn(s.head, s.index, s.path, s.presentation);
       ASSERT_EQ(differences(s.head, s.presentation, fresh), std::vector<std::string>{});
       ASSERT_TRUE(got == want) << "the drawing differs";
+      ASSERT_EQ(s.unlike_unnoted, std::vector<std::string>{});
     }
   }
 }
@@ -288,6 +316,8 @@ TEST(PresentationSteps, SealedMovesLayEveryRouteNearTheChangeAsLayingItAnewWould
     }
     // The moves did change courses near them.
     EXPECT_GT(relaid, 0);
+    EXPECT_EQ(s.unlike_unnoted, std::vector<std::string>{});
+    EXPECT_GT(s.noted, 0);
   }
 }
 
