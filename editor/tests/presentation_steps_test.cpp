@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -172,6 +173,17 @@ struct Steps {
     landed(std::move(*next));
   }
 
+  // The route's waypoints written straight into the document, as a revision
+  // read back from storage may hold them, with no course laid for them.
+  void bend(RouteId route, std::vector<doc::Waypoint> waypoints) {
+    auto next = head.try_apply(doc::Commit{
+        "bend", {doc::testing::updated<doc::RouteOp>(
+                    route.value, doc::RouteUpdate{doc::route_update::Waypoints{std::move(waypoints)}})}});
+    ASSERT_TRUE(next.has_value());
+    index = doc::DocIndex::following(index, *next);
+    landed(std::move(*next));
+  }
+
   // A preview's course over a route, shown in the grid's scope.
   void preview(RouteId route, std::int32_t x) {
     RouteGeometry course;
@@ -245,6 +257,59 @@ TEST(PresentationSteps, EveryStepPresentsWhatAFreshPresentationLaysAndDraws) {
       ASSERT_EQ(differences(s.head, s.presentation, fresh), std::vector<std::string>{});
       ASSERT_TRUE(got == want) << "the drawing differs";
       ASSERT_EQ(s.unlike_unnoted, std::vector<std::string>{});
+    }
+  }
+}
+
+// Waypoints written into the document behind the presentation's back, each
+// followed by moves: the courses laid for the new value are those a fresh
+// presentation lays, also for routes whose courses were laid, and noted as
+// their rebuilds, before their records changed; and every rebuild near a
+// move lays what one that trusts no note lays.
+TEST(PresentationSteps, WaypointsWrittenBehindThePresentationAreLaidAnew) {
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(N));
+  ASSERT_TRUE(settled.has_value());
+  enum class Bend { Dropped, Shifted, Added };
+  for (const Bend bend : {Bend::Dropped, Bend::Shifted, Bend::Added}) {
+    for (const std::uint32_t seed : {5u, 6u}) {
+      SCOPED_TRACE("bend " + std::to_string(static_cast<int>(bend)) + " seed " + std::to_string(seed));
+      Steps s(*settled);
+      std::mt19937 random(seed);
+      auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+      for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        if (i % 3 == 0) {
+          const RouteId route{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))};
+          const doc::Route* record = s.head.route(route);
+          ASSERT_NE(record, nullptr);
+          std::vector<doc::Waypoint> waypoints = record->waypoints;
+          switch (bend) {
+            case Bend::Dropped:
+              waypoints.clear();
+              break;
+            case Bend::Shifted:
+              for (doc::Waypoint& w : waypoints) w.pos.y += 1;
+              break;
+            case Bend::Added:
+              // One more, a step off the start's row and column.
+              waypoints.insert(waypoints.begin(), doc::Waypoint{{1 + 2 * static_cast<std::int32_t>(below(20)), 3}, false});
+              break;
+          }
+          s.bend(route, std::move(waypoints));
+        } else {
+          s.move(2 + below(N * N), 15.0f * (static_cast<float>(below(5)) - 2.0f), 0.0f);
+        }
+        s.show();
+        ASSERT_EQ(s.unlike_unnoted, std::vector<std::string>{});
+        // A value the presentation did not follow is laid whole. (After a
+        // move, a route routed around the blocks may lie otherwise than a
+        // fresh presentation routes it: the wires it was routed among lay
+        // elsewhere then.)
+        if (i % 3 != 0) continue;
+        Presentation fresh;
+        (void)drawn(s.head, s.index, s.path, fresh);
+        ASSERT_EQ(differences(s.head, s.presentation, fresh), std::vector<std::string>{});
+      }
     }
   }
 }
