@@ -314,6 +314,27 @@ TEST(PresentationSteps, WaypointsWrittenBehindThePresentationAreLaidAnew) {
   }
 }
 
+// Single blocks moved far, in both directions, next to and over the wires
+// of their neighbours: every rebuild near a move lays what one that trusts
+// no note lays, as the notes go stale beside the blocks that moved.
+TEST(PresentationSteps, RebuildsBesideFarMovesLayWhatTrustingNoNoteLays) {
+  constexpr std::uint32_t SIDE = 4;
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(SIDE));
+  ASSERT_TRUE(settled.has_value());
+  for (const std::uint32_t seed : {21u, 22u, 23u, 24u, 25u, 26u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Steps s(*settled);
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    auto step = [&] { return 15.0f * (static_cast<float>(below(13)) - 6.0f); };
+    for (int i = 0; i < 30; ++i) {
+      s.move(2 + below(SIDE * SIDE), step(), step());
+    }
+    EXPECT_EQ(s.unlike_unnoted, std::vector<std::string>{});
+    EXPECT_GT(s.noted, 0);
+  }
+}
+
 // Whether the course reaches the rectangle: its start, its end or an end of
 // an edge lies inside it, bounds included (a route without a course always
 // does).
