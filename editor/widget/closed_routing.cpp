@@ -469,6 +469,10 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
       if (drawing.route_reaches(id, reach)) reaching.push_back(id);
     }
   }
+  reconstruct_scope_routes(drawing, std::move(reaching));
+}
+
+void reconstruct_scope_routes(Drawing& drawing, std::vector<RouteId> reaching) {
   if (reaching.empty()) return;
 
   const auto& document = drawing.view().document;
