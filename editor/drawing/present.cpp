@@ -100,8 +100,11 @@ std::optional<doc::IdSet<doc::RouteId>> routes_near(const DrawingView& drawing, 
   std::vector<doc::RouteId> filed;
   courses.courses_near(region, filed);
   const model::RouteReach reach = near;
+  // Every course is of a route of the document: when the scope holds every
+  // route, it holds each one filed.
+  const bool holds_all = entry->routes.size() == view.document.routes().size();
   for (doc::RouteId id : filed) {
-    if (drawing.route_reaches(id, reach) && entry->routes.contains(id)) out.insert(id);
+    if (drawing.route_reaches(id, reach) && (holds_all || entry->routes.contains(id))) out.insert(id);
   }
   return out;
 }
