@@ -59,10 +59,14 @@ void reconstruct_scope(View view, present::Presentation& presentation, std::span
   presentation.refresh_routes(view);
   Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
   // The routes near a changed area, asked of the filing: the same routes,
-  // in the same order, as a walk of the scope would pick.
+  // in the same order, as a walk of the scope would pick, each one of the
+  // scope's.
   if (const auto* near = std::get_if<model::route_reach::Near>(&reach)) {
     if (std::optional<doc::IdSet<doc::RouteId>> only = routes_near(drawing, *near)) {
-      drawing.reconstruct_routes_reaching(model::route_reach::Only{*std::move(only)});
+      std::vector<doc::RouteId> routes;
+      routes.reserve(only->size());
+      only->append_to(routes);
+      drawing.reconstruct_scope_routes(std::move(routes));
       return;
     }
   }
@@ -96,8 +100,11 @@ std::optional<doc::IdSet<doc::RouteId>> routes_near(const DrawingView& drawing, 
   std::vector<doc::RouteId> filed;
   courses.courses_near(region, filed);
   const model::RouteReach reach = near;
+  // Every course is of a route of the document: when the scope holds every
+  // route, it holds each one filed.
+  const bool holds_all = entry->routes.size() == view.document.routes().size();
   for (doc::RouteId id : filed) {
-    if (entry->routes.contains(id) && drawing.route_reaches(id, reach)) out.insert(id);
+    if (drawing.route_reaches(id, reach) && (holds_all || entry->routes.contains(id))) out.insert(id);
   }
   return out;
 }
@@ -168,6 +175,10 @@ void Drawing::refresh_text_extents(const model::Style& style) {
 
 void Drawing::reconstruct_routes_reaching(const model::RouteReach& reach) {
   widget::reconstruct_routes_reaching(*this, reach);
+}
+
+void Drawing::reconstruct_scope_routes(std::vector<doc::RouteId> routes) {
+  widget::reconstruct_scope_routes(*this, std::move(routes));
 }
 
 }  // namespace tavrendol::editor::drawing

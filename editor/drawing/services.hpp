@@ -95,6 +95,8 @@ std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, con
 // Rebuilds the courses of the drawing's scope's routes that `reach` takes:
 // straight where that is clear, healed on a lattice otherwise.
 void reconstruct_routes_reaching(drawing::Drawing& drawing, const model::RouteReach& reach);
+// The same for the listed routes, ascending, each one of the scope's.
+void reconstruct_scope_routes(drawing::Drawing& drawing, std::vector<doc::RouteId> routes);
 
 // A routing scene for the documents folded from its own: the same index
 // without that document, which such a document does not ask for (its fold

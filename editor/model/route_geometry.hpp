@@ -127,11 +127,53 @@ struct CoursePoint {
 // The hover radius of every hover test, inclusive.
 inline constexpr float HOVER_RADIUS = 10.5f;
 
+// What a rebuild of a route's course learnt of one course object: that the
+// object is the course the route's straight rebuild lays under the document
+// a routing scene was built for (the scene is named by its serial), with
+// the lattice box of the course and the route's waypoints, inside which
+// everything the rebuild asks lies. A copy of a course starts without a
+// note, as does a course built in any other way: a note only ever speaks of
+// the object it was made on, which no one changes once it is shared. Notes
+// never make two courses differ.
+class LaidNote {
+ public:
+  struct Box {
+    std::int32_t x0 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t x1 = 0;
+    std::int32_t y1 = 0;
+  };
+
+  LaidNote() = default;
+  LaidNote(const LaidNote&) noexcept {}
+  LaidNote& operator=(const LaidNote&) noexcept { return *this; }
+
+  // Notes the scene (never 0) and route; replaces an earlier note.
+  void note(std::uint64_t scene, std::uint32_t route, Box box) const noexcept {
+    scene_ = scene;
+    route_ = route;
+    box_ = box;
+  }
+  // The box, when the note was made for this scene and route.
+  const Box* box_for(std::uint64_t scene, std::uint32_t route) const noexcept {
+    return scene_ != 0 && scene_ == scene && route_ == route ? &box_ : nullptr;
+  }
+
+  friend constexpr bool operator==(const LaidNote&, const LaidNote&) noexcept { return true; }
+
+ private:
+  mutable std::uint64_t scene_ = 0;
+  mutable std::uint32_t route_ = 0;
+  mutable Box box_;
+};
+
 struct RouteGeometry {
   // Course order.
   EdgeMap edges;
   geom::GridPoint start;
   geom::GridPoint end;
+  // Kept by the rebuild of courses; not part of the course.
+  LaidNote laid;
 
   // The polyline in canvas units: the start, then the `to` of every edge.
   std::vector<geom::Pos2> points() const;

@@ -1,6 +1,7 @@
 #include "editor/present/presentation.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <utility>
 
@@ -435,6 +436,39 @@ void RouteGeometries::retain_routes_of(const doc::Document& document) {
   t.fresh.clear();
 }
 
+namespace {
+
+// Sorts out[first …] ascending without repeats. A long course is filed in
+// many cells and comes once per cell; when the identifiers span not much
+// more than there are entries, a bit per identifier sorts them in one pass.
+void ascending_once(std::vector<RouteId>& out, std::size_t first) {
+  const auto begin = out.begin() + static_cast<std::ptrdiff_t>(first);
+  if (out.end() - begin < 2) return;
+  const auto [low, high] = std::minmax_element(begin, out.end());
+  const std::uint64_t lo = low->value;
+  const std::uint64_t span = std::uint64_t{high->value} - lo + 1;
+  const auto count = static_cast<std::uint64_t>(out.end() - begin);
+  if (span > 64 * count) {
+    std::sort(begin, out.end());
+    out.erase(std::unique(begin, out.end()), out.end());
+    return;
+  }
+  std::vector<std::uint64_t> seen((span + 63) / 64);
+  for (auto it = begin; it != out.end(); ++it) {
+    const std::uint64_t at = it->value - lo;
+    seen[at / 64] |= std::uint64_t{1} << (at % 64);
+  }
+  out.erase(begin, out.end());
+  for (std::size_t word = 0; word < seen.size(); ++word) {
+    for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
+      const auto bit = static_cast<std::uint64_t>(std::countr_zero(bits));
+      out.push_back(RouteId{static_cast<std::uint32_t>(lo + word * 64 + bit)});
+    }
+  }
+}
+
+}  // namespace
+
 void RouteGeometries::near_in(const Table& t, const router::Region& region, std::vector<RouteId>& out) {
   if (t.filing.candidates(region, out)) return;
   // A region wider than the filed cells: every course is tried.
@@ -448,8 +482,7 @@ void RouteGeometries::courses_near(const router::Region& region, std::vector<Rou
   const auto first = static_cast<std::ptrdiff_t>(out.size());
   near_in(*table_, region, out);
   if (table_->base) near_in(*table_->base, region, out);
-  std::sort(out.begin() + first, out.end());
-  out.erase(std::unique(out.begin() + first, out.end()), out.end());
+  ascending_once(out, static_cast<std::size_t>(first));
   // Routes whose course this table erased are still filed in the base.
   if (table_->base) {
     out.erase(std::remove_if(out.begin() + first, out.end(), [this](RouteId id) { return find(id) == nullptr; }),

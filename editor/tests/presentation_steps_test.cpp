@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,6 +27,7 @@
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/display.hpp"
 #include "editor/widget/reconstruct.hpp"
+#include "editor/widget/routing_scene.hpp"
 
 namespace tavrendol::editor::present {
 namespace presentation_steps_cases {
@@ -83,6 +86,12 @@ struct Steps {
   int renames = 0;
   // The area rebuilt after the last sealed move, when it reported one.
   std::optional<geom::Rect> rebuilt_near;
+  // Every rebuild near a sealed move is made a second time on a copy of the
+  // presentation taken before it, whose routing scene trusts no course's
+  // note, and must lay the same course for every route of the scope; the
+  // courses noted against the kept scene are counted.
+  std::vector<std::string> unlike_unnoted;
+  int noted = 0;
 
   explicit Steps(Document settled) : history{settled}, head(settled), index(doc::DocIndex::of(head)) { show(); }
 
@@ -124,7 +133,26 @@ struct Steps {
     if (!next) return;
     index = doc::DocIndex::following(index, *next);
     landed(std::move(*next));
-    if (sealed->rider_region) presentation.reconstruct_within({head, index}, path, *sealed->rider_region);
+    if (sealed->rider_region) {
+      Presentation unnoted = presentation;
+      if (presentation.routing_scene != nullptr) {
+        auto scene = std::make_shared<widget::RoutingScene>(*presentation.routing_scene);
+        scene->serial = 0;
+        unnoted.routing_scene = std::move(scene);
+      }
+      presentation.reconstruct_within({head, index}, path, *sealed->rider_region);
+      unnoted.reconstruct_within({head, index}, path, *sealed->rider_region);
+      const drawing::DrawingView view = drawing::DrawingView::make(head, index, path, presentation);
+      const std::uint64_t serial = presentation.routing_scene != nullptr ? presentation.routing_scene->serial : 0;
+      for (RouteId id : view.scope_route_ids()) {
+        const RouteGeometry* kept = presentation.route_geometry.find(id);
+        const RouteGeometry* laid = unnoted.route_geometry.find(id);
+        if ((kept == nullptr) != (laid == nullptr) || (kept != nullptr && !(*kept == *laid))) {
+          unlike_unnoted.push_back("route " + std::to_string(id.value) + " after revision " + std::to_string(at));
+        }
+        if (kept != nullptr && kept->laid.box_for(serial, id.value) != nullptr) ++noted;
+      }
+    }
     rebuilt_near = sealed->rider_region;
   }
 
@@ -140,6 +168,17 @@ struct Steps {
     auto next = head.try_apply(doc::Commit{
         "accent", {doc::testing::updated<doc::RouteOp>(
                       route.value, doc::RouteUpdate{doc::route_update::Role{static_cast<doc::Role>(role)}})}});
+    ASSERT_TRUE(next.has_value());
+    index = doc::DocIndex::following(index, *next);
+    landed(std::move(*next));
+  }
+
+  // The route's waypoints written straight into the document, as a revision
+  // read back from storage may hold them, with no course laid for them.
+  void bend(RouteId route, std::vector<doc::Waypoint> waypoints) {
+    auto next = head.try_apply(doc::Commit{
+        "bend", {doc::testing::updated<doc::RouteOp>(
+                    route.value, doc::RouteUpdate{doc::route_update::Waypoints{std::move(waypoints)}})}});
     ASSERT_TRUE(next.has_value());
     index = doc::DocIndex::following(index, *next);
     landed(std::move(*next));
@@ -217,7 +256,82 @@ TEST(PresentationSteps, EveryStepPresentsWhatAFreshPresentationLaysAndDraws) {
       const std::vector<call_log::Call> got = drawn(s.head, s.index, s.path, s.presentation);
       ASSERT_EQ(differences(s.head, s.presentation, fresh), std::vector<std::string>{});
       ASSERT_TRUE(got == want) << "the drawing differs";
+      ASSERT_EQ(s.unlike_unnoted, std::vector<std::string>{});
     }
+  }
+}
+
+// Waypoints written into the document behind the presentation's back, each
+// followed by moves: the courses laid for the new value are those a fresh
+// presentation lays, also for routes whose courses were laid, and noted as
+// their rebuilds, before their records changed; and every rebuild near a
+// move lays what one that trusts no note lays.
+TEST(PresentationSteps, WaypointsWrittenBehindThePresentationAreLaidAnew) {
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(N));
+  ASSERT_TRUE(settled.has_value());
+  enum class Bend { Dropped, Shifted, Added };
+  for (const Bend bend : {Bend::Dropped, Bend::Shifted, Bend::Added}) {
+    for (const std::uint32_t seed : {5u, 6u}) {
+      SCOPED_TRACE("bend " + std::to_string(static_cast<int>(bend)) + " seed " + std::to_string(seed));
+      Steps s(*settled);
+      std::mt19937 random(seed);
+      auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+      for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        if (i % 3 == 0) {
+          const RouteId route{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))};
+          const doc::Route* record = s.head.route(route);
+          ASSERT_NE(record, nullptr);
+          std::vector<doc::Waypoint> waypoints = record->waypoints;
+          switch (bend) {
+            case Bend::Dropped:
+              waypoints.clear();
+              break;
+            case Bend::Shifted:
+              for (doc::Waypoint& w : waypoints) w.pos.y += 1;
+              break;
+            case Bend::Added:
+              // One more, a step off the start's row and column.
+              waypoints.insert(waypoints.begin(), doc::Waypoint{{1 + 2 * static_cast<std::int32_t>(below(20)), 3}, false});
+              break;
+          }
+          s.bend(route, std::move(waypoints));
+        } else {
+          s.move(2 + below(N * N), 15.0f * (static_cast<float>(below(5)) - 2.0f), 0.0f);
+        }
+        s.show();
+        ASSERT_EQ(s.unlike_unnoted, std::vector<std::string>{});
+        // A value the presentation did not follow is laid whole. (After a
+        // move, a route routed around the blocks may lie otherwise than a
+        // fresh presentation routes it: the wires it was routed among lay
+        // elsewhere then.)
+        if (i % 3 != 0) continue;
+        Presentation fresh;
+        (void)drawn(s.head, s.index, s.path, fresh);
+        ASSERT_EQ(differences(s.head, s.presentation, fresh), std::vector<std::string>{});
+      }
+    }
+  }
+}
+
+// Single blocks moved far, in both directions, next to and over the wires
+// of their neighbours: every rebuild near a move lays what one that trusts
+// no note lays, as the notes go stale beside the blocks that moved.
+TEST(PresentationSteps, RebuildsBesideFarMovesLayWhatTrustingNoNoteLays) {
+  constexpr std::uint32_t SIDE = 4;
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(SIDE));
+  ASSERT_TRUE(settled.has_value());
+  for (const std::uint32_t seed : {21u, 22u, 23u, 24u, 25u, 26u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Steps s(*settled);
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    auto step = [&] { return 15.0f * (static_cast<float>(below(13)) - 6.0f); };
+    for (int i = 0; i < 30; ++i) {
+      s.move(2 + below(SIDE * SIDE), step(), step());
+    }
+    EXPECT_EQ(s.unlike_unnoted, std::vector<std::string>{});
+    EXPECT_GT(s.noted, 0);
   }
 }
 
@@ -288,6 +402,8 @@ TEST(PresentationSteps, SealedMovesLayEveryRouteNearTheChangeAsLayingItAnewWould
     }
     // The moves did change courses near them.
     EXPECT_GT(relaid, 0);
+    EXPECT_EQ(s.unlike_unnoted, std::vector<std::string>{});
+    EXPECT_GT(s.noted, 0);
   }
 }
 

@@ -566,6 +566,22 @@ TEST(CourseFiling, TheRoutesNearAnAreaAreThoseAWalkOfTheScopePicks) {
       ASSERT_EQ(*filed, walked) << "step " << step << " area " << k;
     }
   }
+  // Asked of a scope that holds none of the routes, the filing's courses
+  // are all another scope's: none is picked but those named.
+  {
+    present::Gesture g;
+    const Drawing top = Drawing::make(d, index, std::vector<BlockId>{}, p, g);
+    model::route_reach::Near near;
+    near.rect = geom::Rect{{-1e6f, -1e6f}, {1e6f, 1e6f}};
+    doc::IdSet<RouteId> walked;
+    const model::RouteReach reach = near;
+    for (RouteId id : top.scope_route_ids()) {
+      if (top.route_reaches(id, reach)) walked.insert(id);
+    }
+    const auto filed = drawing::routes_near(top, near);
+    ASSERT_TRUE(filed.has_value());
+    EXPECT_EQ(*filed, walked);
+  }
   // A route without a course is picked wherever it is: the filing cannot
   // tell, and leaves the walk to do it.
   p.route_geometry.erase(RouteId{1});

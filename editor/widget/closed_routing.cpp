@@ -268,6 +268,79 @@ std::optional<Endpoints> ends_on(const DrawingView& drawing, RouteId id, AnchorS
   return ends_of(drawing, drawing.view().document.route(id), shapes);
 }
 
+// What the view's document changed against the document its routing scene
+// was built for, as far as a straight rebuild of a course can tell: the
+// routes whose records differ, and per differing shape the lattice box of
+// its rectangle and pin seeds in either document, grown by two steps.
+//
+// A straight rebuild of a route reads the route's record, the anchors of
+// its two pins (each from its pin's record and the shape holding the pin,
+// which lies within its shape's box) and whether each leg hugs a block (a
+// block within a step of the leg, which lies inside the box of the course
+// and the waypoints). So when the record is the same in both documents and
+// no changed shape's box meets that box, the rebuild reads the same in both
+// and lays the same course: the straight rebuild under the scene's
+// document, once noted on a course, is the rebuild under the view's.
+class SceneChanges {
+ public:
+  SceneChanges(const DrawingView& drawing, const SceneView& view) : serial_(view.scene->serial) {
+    routes_ = view.touched_routes;
+    boxes_.reserve(2 * view.touched.size());
+    for (ShapeId id : view.touched) {
+      if (const auto i = view.scene->index_of(id)) add(view.scene->reach[*i]);
+      if (const auto shape = routing_shape(drawing, id)) add(reach_box(*shape));
+    }
+  }
+
+  // Whether the course carries a note for this scene and route that still
+  // holds here: then the route's straight rebuild lays the course itself.
+  bool keeps(const RouteGeometry& course, RouteId id) const {
+    if (serial_ == 0) return false;
+    const model::LaidNote::Box* box = course.laid.box_for(serial_, id.value);
+    return box != nullptr && clear_of(id, *box);
+  }
+
+  // Notes on the course, which the route's straight rebuild lays in the
+  // view's document, that it does under the scene's as well, where the
+  // changes leave it alone.
+  void note(const RouteGeometry& course, RouteId id, std::span<const Waypoint> waypoints) const {
+    if (serial_ == 0) return;
+    model::LaidNote::Box box{course.start.x, course.start.y, course.start.x, course.start.y};
+    auto grow = [&](geom::GridPoint p) {
+      box.x0 = std::min(box.x0, p.x);
+      box.y0 = std::min(box.y0, p.y);
+      box.x1 = std::max(box.x1, p.x);
+      box.y1 = std::max(box.y1, p.y);
+    };
+    grow(course.end);
+    for (const auto& [_, edge] : course.edges) {
+      grow(edge.from);
+      grow(edge.to);
+    }
+    for (const Waypoint& w : waypoints) grow(w.pos);
+    if (clear_of(id, box)) course.laid.note(serial_, id.value, box);
+  }
+
+ private:
+  void add(const router::Block& b) {
+    constexpr std::int64_t MARGIN = 2;
+    boxes_.push_back(Wide{b.x0 - MARGIN, b.y0 - MARGIN, std::int64_t{b.x1} + MARGIN, std::int64_t{b.y1} + MARGIN});
+  }
+  bool clear_of(RouteId id, const model::LaidNote::Box& box) const {
+    if (std::binary_search(routes_.begin(), routes_.end(), id)) return false;
+    return std::none_of(boxes_.begin(), boxes_.end(), [&](const Wide& b) {
+      return b.x0 <= box.x1 && box.x0 <= b.x1 && b.y0 <= box.y1 && box.y0 <= b.y1;
+    });
+  }
+
+  struct Wide {
+    std::int64_t x0, y0, x1, y1;
+  };
+  std::uint64_t serial_;
+  std::span<const RouteId> routes_;
+  std::vector<Wide> boxes_;
+};
+
 }  // namespace
 
 const geom::Rect* Overrides::rect_of(ShapeId shape) const noexcept {
@@ -426,24 +499,39 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
       if (drawing.route_reaches(id, reach)) reaching.push_back(id);
     }
   }
+  reconstruct_scope_routes(drawing, std::move(reaching));
+}
+
+void reconstruct_scope_routes(Drawing& drawing, std::vector<RouteId> reaching) {
   if (reaching.empty()) return;
 
   const auto& document = drawing.view().document;
+  // The scene is read before anything is laid: its changes are those of
+  // this view whatever is written below.
+  const SceneView view = routing_scene(drawing);
+  const SceneChanges changes(drawing, view);
+  auto& geometries = drawing.presentation().route_geometry;
   struct Anchored {
     RouteId id;
     Endpoints ends;
     const doc::Route* route;
   };
   std::vector<Anchored> anchored;
+  // Where each route whose note still holds stands in `reaching`: it is
+  // passed over without finding its ends, which only healing asks for.
+  std::vector<std::size_t> kept;
   {
     base::Span span(base::Level::Info, ROUTING_TARGET, "anchors", "routes={}", reaching.size());
     anchored.reserve(reaching.size());
     widget::AnchorShapes shapes(drawing);
-    // The obstacles below come from the same scene.
-    const SceneView scene = routing_scene(drawing);
-    for (RouteId id : reaching) {
+    for (std::size_t i = 0; i < reaching.size(); ++i) {
+      const RouteId id = reaching[i];
+      if (const RouteGeometry* found = geometries.find(id); found != nullptr && changes.keeps(*found, id)) {
+        kept.push_back(i);
+        continue;
+      }
       const doc::Route* route = document.route(id);
-      if (const auto ends = widget::ends_kept_or_of(drawing, scene, route, shapes)) anchored.push_back({id, *ends, route});
+      if (const auto ends = widget::ends_kept_or_of(drawing, view, route, shapes)) anchored.push_back({id, *ends, route});
     }
   }
   Obstacles obstacles;
@@ -451,7 +539,6 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
     base::Span span(base::Level::Info, ROUTING_TARGET, "obstacles");
     obstacles = scene_obstacles(drawing, Overrides{});
   }
-  auto& geometries = drawing.presentation().route_geometry;
   std::vector<Deferred> deferred;
   {
     base::Span span(base::Level::Info, ROUTING_TARGET, "straighten", "routes={}", anchored.size());
@@ -461,7 +548,10 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
       const RouteGeometry* found = geometries.find(id);
       // Most routes near a change still lay as they did: their rebuild would
       // write the course they have, which changes nothing.
-      if (found != nullptr && rebuilds_as(route->waypoints, *found, ends, obstacles, points, corners)) continue;
+      if (found != nullptr && rebuilds_as(route->waypoints, *found, ends, obstacles, points, corners)) {
+        changes.note(*found, id, route->waypoints);
+        continue;
+      }
       // The rebuild writes start, end and every edge, or nothing at all.
       RouteGeometry geometry;
       const auto rebuilt = reconstruct_legs(route->waypoints, geometry, ends, obstacles, true, nullptr);
@@ -471,10 +561,29 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
       // origin, whose list each unfiling searches.
       if (rebuilt) {
         geometries.set(id, std::move(geometry));
+        changes.note(*geometries.find(id), id, route->waypoints);
       } else {
         deferred.push_back(Deferred{id, ends, route->waypoints});
       }
     }
+  }
+  if (!deferred.empty() && !kept.empty()) {
+    // Healing reads the ends of every route of the pass, in its order.
+    widget::AnchorShapes shapes(drawing);
+    std::vector<Anchored> all;
+    all.reserve(anchored.size() + kept.size());
+    std::size_t next = 0;
+    auto kept_at = kept.begin();
+    for (std::size_t i = 0; i < reaching.size(); ++i) {
+      if (kept_at != kept.end() && *kept_at == i) {
+        ++kept_at;
+        const doc::Route* route = document.route(reaching[i]);
+        if (const auto ends = widget::ends_kept_or_of(drawing, view, route, shapes)) all.push_back({reaching[i], *ends, route});
+      } else if (next < anchored.size() && anchored[next].id == reaching[i]) {
+        all.push_back(anchored[next++]);
+      }
+    }
+    anchored = std::move(all);
   }
   if (deferred.empty()) return;
   base::Span span(base::Level::Info, ROUTING_TARGET, "route_deferred", "deferred={}", deferred.size());

@@ -1,6 +1,7 @@
 #include "editor/widget/routing_scene.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -88,7 +89,21 @@ Block scene_grown(const Block& box, router::Point p) noexcept {
   return Block{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
 }
 
+// The lattice box of the shape's rectangle `b` (its lattice rectangle at
+// `r`) and its pins' seeds.
+Block reach_of(const ShapeRef& shape, const geom::Rect& r, const Block& b) {
+  const Overrides none;
+  Block box{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1), std::max(b.y0, b.y1)};
+  pin_anchors(shape, r, none, [&](geom::Pos2 anchor) { box = scene_grown(box, pin_seed(r, anchor)); });
+  return box;
+}
+
 }  // namespace
+
+router::Block reach_box(const ShapeRef& shape) {
+  const geom::Rect r = shape.gui_rect();
+  return reach_of(shape, r, scene_lattice_rect(r));
+}
 
 std::vector<std::uint32_t> RoutingScene::meeting(const router::Region& region) const {
   return boxes_meeting(shape_cells_, reach, region);
@@ -102,12 +117,13 @@ std::vector<RouteId> RoutingScene::waypoints_meeting(const router::Region& regio
 
 RoutingScene RoutingScene::of(const DrawingView& drawing) {
   base::Span span(base::Level::Info, ROUTING_TARGET, "routing_scene");
+  static std::atomic<std::uint64_t> built{0};
   RoutingScene scene;
+  scene.serial = ++built;
   scene.stamp = drawing.view().document.stamp();
   scene.basis = drawing.view().document;
   scene.scope = drawing.current_scope();
   const std::vector<std::pair<ShapeId, ShapeRef>> shapes = routing_shapes(drawing);
-  const Overrides none;
   std::vector<Block> rects;
   rects.reserve(shapes.size());
   scene.ids.reserve(shapes.size());
@@ -115,8 +131,7 @@ RoutingScene RoutingScene::of(const DrawingView& drawing) {
   for (const auto& [id, shape] : shapes) {
     const geom::Rect r = shape.gui_rect();
     const Block b = scene_lattice_rect(r);
-    Block box{std::min(b.x0, b.x1), std::min(b.y0, b.y1), std::max(b.x0, b.x1), std::max(b.y0, b.y1)};
-    pin_anchors(shape, r, none, [&](geom::Pos2 anchor) { box = scene_grown(box, pin_seed(r, anchor)); });
+    const Block box = reach_of(shape, r, b);
     const auto at = static_cast<std::uint32_t>(scene.ids.size());
     if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
       for (const model::BlockPin& pin : block->pins) {

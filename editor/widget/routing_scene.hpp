@@ -40,6 +40,10 @@ struct FoldTouched {
 };
 
 struct RoutingScene {
+  // Names this scene among every scene the process builds: a note made
+  // against a scene's document names the scene by it. A scene numbered 0
+  // (none that `of` builds) has notes neither made nor trusted against it.
+  std::uint64_t serial = 0;
   doc::DocStamp stamp;
   // The document the scene was built for: another value of the same diagram
   // is compared with it record map by record map.
@@ -152,6 +156,10 @@ void pin_anchors(const model::ShapeRef& shape, const geom::Rect& rect, const Ove
 // The channel seed of a pin anchored at `anchor` on a shape at `rect`: one
 // more step out than the anchor, past the stub.
 router::Point pin_seed(const geom::Rect& rect, geom::Pos2 anchor) noexcept;
+
+// The lattice box of the shape's rectangle and its pins' channel seeds, as
+// the scene keeps it for each routing shape.
+router::Block reach_box(const model::ShapeRef& shape);
 
 // The obstacles of the scope with the overrides' rectangles in place of the
 // shapes they move: the scene's index, with the touched and overridden
