@@ -41,6 +41,16 @@ float RouteEdge::length() const noexcept {
   return std::hypot(b.x - a.x, b.y - a.y);
 }
 
+LaidNote::Box RouteGeometry::box() const noexcept {
+  LaidNote::Box b{start.x, start.y, start.x, start.y};
+  b.grow(end);
+  for (const auto& [_, edge] : edges) {
+    b.grow(edge.from);
+    b.grow(edge.to);
+  }
+  return b;
+}
+
 std::vector<geom::Pos2> RouteGeometry::points() const {
   std::vector<geom::Pos2> out;
   points_into(out);

@@ -15,6 +15,7 @@
 // Sections: insertion-ordered identifier maps; edges; the geometry;
 // crossings.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -142,6 +143,14 @@ class LaidNote {
     std::int32_t y0 = 0;
     std::int32_t x1 = 0;
     std::int32_t y1 = 0;
+
+    // Grown to hold the point.
+    constexpr void grow(geom::GridPoint p) noexcept {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+    }
   };
 
   LaidNote() = default;
@@ -174,6 +183,9 @@ struct RouteGeometry {
   geom::GridPoint end;
   // Kept by the rebuild of courses; not part of the course.
   LaidNote laid;
+
+  // The smallest grid box holding the start, the end and every edge's ends.
+  LaidNote::Box box() const noexcept;
 
   // The polyline in canvas units: the start, then the `to` of every edge.
   std::vector<geom::Pos2> points() const;

@@ -155,19 +155,8 @@ std::optional<geom::GridSize> TextExtents::valid_for(doc::TextId id, const doc::
 namespace {
 
 router::Region course_box(const RouteGeometry& g) noexcept {
-  router::Region box{g.start.x, g.start.x, g.start.y, g.start.y};
-  auto add = [&](geom::GridPoint p) {
-    box.x0 = std::min(box.x0, p.x);
-    box.x1 = std::max(box.x1, p.x);
-    box.y0 = std::min(box.y0, p.y);
-    box.y1 = std::max(box.y1, p.y);
-  };
-  add(g.end);
-  for (const auto& [_, edge] : g.edges) {
-    add(edge.from);
-    add(edge.to);
-  }
-  return box;
+  const auto b = g.box();
+  return router::Region{b.x0, b.x1, b.y0, b.y1};
 }
 
 bool courses_meet(const router::Region& a, const router::Region& b) noexcept {

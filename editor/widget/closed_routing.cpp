@@ -305,19 +305,8 @@ class SceneChanges {
   // changes leave it alone.
   void note(const RouteGeometry& course, RouteId id, std::span<const Waypoint> waypoints) const {
     if (serial_ == 0) return;
-    model::LaidNote::Box box{course.start.x, course.start.y, course.start.x, course.start.y};
-    auto grow = [&](geom::GridPoint p) {
-      box.x0 = std::min(box.x0, p.x);
-      box.y0 = std::min(box.y0, p.y);
-      box.x1 = std::max(box.x1, p.x);
-      box.y1 = std::max(box.y1, p.y);
-    };
-    grow(course.end);
-    for (const auto& [_, edge] : course.edges) {
-      grow(edge.from);
-      grow(edge.to);
-    }
-    for (const Waypoint& w : waypoints) grow(w.pos);
+    model::LaidNote::Box box = course.box();
+    for (const Waypoint& w : waypoints) box.grow(w.pos);
     if (clear_of(id, box)) course.laid.note(serial_, id.value, box);
   }
 
