@@ -234,27 +234,19 @@ std::optional<geom::Pos2> anchor_on(const DrawingView& drawing, doc::PinId pin, 
   return std::nullopt;
 }
 
-std::optional<Endpoints> ends_of(const DrawingView& drawing, const doc::Route* route, AnchorShapes& shapes) {
-  if (route == nullptr) return std::nullopt;
-  const Overrides none;
-  const auto from = anchor_on(drawing, route->from, none, shapes);
-  if (!from) return std::nullopt;
-  const auto to = anchor_on(drawing, route->to, none, shapes);
-  if (!to) return std::nullopt;
-  return Endpoints{lattice(*from), lattice(*to)};
-}
-
-// Where a wire attaches to the pin: the scene's anchor where it holds one
-// for the view, else read through `shapes`.
-std::optional<geom::Pos2> anchor_kept_or_on(const DrawingView& drawing, const SceneView& scene, doc::PinId pin,
+// Where a wire attaches to the pin: the scene's anchor where the scene, if
+// any, holds one for the view, else read through `shapes`.
+std::optional<geom::Pos2> anchor_kept_or_on(const DrawingView& drawing, const SceneView* scene, doc::PinId pin,
                                             const Overrides& overrides, AnchorShapes& shapes) {
-  if (const auto kept = kept_anchor(scene, pin, overrides)) return kept;
+  if (scene != nullptr) {
+    if (const auto kept = kept_anchor(*scene, pin, overrides)) return kept;
+  }
   return anchor_on(drawing, pin, overrides, shapes);
 }
 
-// ends_of, asking the scene first.
-std::optional<Endpoints> ends_kept_or_of(const DrawingView& drawing, const SceneView& scene, const doc::Route* route,
-                                         AnchorShapes& shapes) {
+// Where the route's wire leaves and reaches its pins on the lattice.
+std::optional<Endpoints> ends_of(const DrawingView& drawing, const SceneView* scene, const doc::Route* route,
+                                 AnchorShapes& shapes) {
   if (route == nullptr) return std::nullopt;
   const Overrides none;
   const auto from = anchor_kept_or_on(drawing, scene, route->from, none, shapes);
@@ -262,10 +254,6 @@ std::optional<Endpoints> ends_kept_or_of(const DrawingView& drawing, const Scene
   const auto to = anchor_kept_or_on(drawing, scene, route->to, none, shapes);
   if (!to) return std::nullopt;
   return Endpoints{lattice(*from), lattice(*to)};
-}
-
-std::optional<Endpoints> ends_on(const DrawingView& drawing, RouteId id, AnchorShapes& shapes) {
-  return ends_of(drawing, drawing.view().document.route(id), shapes);
 }
 
 // What the view's document changed against the document its routing scene
@@ -370,7 +358,7 @@ std::optional<geom::Pos2> anchor_pos_overridden(const DrawingView& drawing, doc:
 
 std::optional<Endpoints> route_ends(const DrawingView& drawing, RouteId id) {
   AnchorShapes shapes(drawing);
-  return ends_on(drawing, id, shapes);
+  return ends_of(drawing, nullptr, drawing.view().document.route(id), shapes);
 }
 
 std::vector<Point> route_seeds(const DrawingView& drawing, std::span<const RouteId> routes) {
@@ -446,9 +434,9 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
     for (RouteId id : disturbed) {
       const auto* route = document.route(id);
       if (route == nullptr) continue;
-      const auto from = anchor_kept_or_on(drawing, scene, route->from, overrides, shapes);
+      const auto from = anchor_kept_or_on(drawing, &scene, route->from, overrides, shapes);
       if (!from) continue;
-      const auto to = anchor_kept_or_on(drawing, scene, route->to, overrides, shapes);
+      const auto to = anchor_kept_or_on(drawing, &scene, route->to, overrides, shapes);
       if (!to) continue;
       context.anchors.push_back(AnchorEntry{*from, id, *to});
     }
@@ -520,7 +508,7 @@ void reconstruct_scope_routes(Drawing& drawing, std::vector<RouteId> reaching) {
         continue;
       }
       const doc::Route* route = document.route(id);
-      if (const auto ends = widget::ends_kept_or_of(drawing, view, route, shapes)) anchored.push_back({id, *ends, route});
+      if (const auto ends = widget::ends_of(drawing, &view, route, shapes)) anchored.push_back({id, *ends, route});
     }
   }
   Obstacles obstacles;
@@ -567,7 +555,7 @@ void reconstruct_scope_routes(Drawing& drawing, std::vector<RouteId> reaching) {
       if (kept_at != kept.end() && *kept_at == i) {
         ++kept_at;
         const doc::Route* route = document.route(reaching[i]);
-        if (const auto ends = widget::ends_kept_or_of(drawing, view, route, shapes)) all.push_back({reaching[i], *ends, route});
+        if (const auto ends = widget::ends_of(drawing, &view, route, shapes)) all.push_back({reaching[i], *ends, route});
       } else if (next < anchored.size() && anchored[next].id == reaching[i]) {
         all.push_back(anchored[next++]);
       }
