@@ -50,6 +50,24 @@ struct RecordKey {
 template <class K>
 using RecordMap = MapOf<RecordKey<K>, Codec<std::shared_ptr<const kind::Record<K>>>>;
 
+// A record map read as RecordMap reads it, step by step (key, colon, record),
+// keeping nothing: each record is read into one of its own and dropped.
+template <class K>
+bool check_record_map(Reader& r) {
+  return r.read_map(RecordMap<K>::expecting, [&](MapAccess& map) {
+    return map.each_key([&](std::string_view text) {
+      Id<K> key{};
+      if (!RecordKey<K>::read_key(r, text, key)) return false;
+      if (!map.colon()) return false;
+      kind::Record<K> record{};
+      return Codec<kind::Record<K>>::read(r, record);
+    });
+  });
+}
+
+// Whether the record maps read are kept (read_document) or only checked.
+enum class Keep : bool { Records, Nothing };
+
 // The top-level keys that name a field of their own.
 // The seven record maps' keys take one value each, in kind order.
 enum class Key : std::uint8_t {
@@ -97,6 +115,7 @@ struct Fields {
   std::vector<TitleMember> title;
 };
 
+template <Keep keep>
 bool read_member(Reader& r, MapAccess& map, std::string_view key_text, Fields& fields) {
   Content& c = fields.content;
   const Key key = key_of(key_text);
@@ -131,7 +150,11 @@ bool read_member(Reader& r, MapAccess& map, std::string_view key_text, Fields& f
   bool read = false;
   kind::all_kinds([&]<class K>() {
     if (key != key_of_kind<K>()) return true;
-    read = RecordMap<K>::read(r, c.records<K>());
+    if constexpr (keep == Keep::Records) {
+      read = RecordMap<K>::read(r, c.records<K>());
+    } else {
+      read = check_record_map<K>(r);
+    }
     return false;
   });
   return read;
@@ -238,21 +261,36 @@ std::expected<std::string, WriteError> document_text(const Document& doc) {
   return out;
 }
 
+namespace {
+
+// The top-level object and the title, checked; the fields read are left in
+// `fields`.
+template <Keep keep>
+bool read_fields(Reader& r, Fields& fields) {
+  const bool read = r.read_map("struct Content", [&](MapAccess& map) {
+    return map.each_key([&](std::string_view key) { return read_member<keep>(r, map, key, fields); });
+  });
+  if (!read) return false;
+  if (!fields.has_version) return r.missing_field("version");
+  return read_title(r, fields.title, fields.content.title_block);
+}
+
+}  // namespace
+
 std::expected<Document, Error> read_document(std::string_view text) {
   Reader r(text);
   Fields fields;
-  const bool read = r.read_map("struct Content", [&](MapAccess& map) {
-    return map.each_key([&](std::string_view key) { return read_member(r, map, key, fields); });
-  });
-  if (!read) return std::unexpected(r.error());
-  if (!fields.has_version) {
-    (void)r.missing_field("version");
-    return std::unexpected(r.error());
-  }
-  if (!read_title(r, fields.title, fields.content.title_block)) return std::unexpected(r.error());
+  if (!read_fields<Keep::Records>(r, fields)) return std::unexpected(r.error());
   Document doc(std::move(fields.content));
   if (!r.end()) return std::unexpected(r.error());
   return doc;
+}
+
+std::expected<void, Error> check_document(std::string_view text) {
+  Reader r(text);
+  Fields fields;
+  if (!read_fields<Keep::Nothing>(r, fields) || !r.end()) return std::unexpected(r.error());
+  return {};
 }
 
 std::expected<Document, Error> read_document(std::span<const std::uint8_t> bytes) {

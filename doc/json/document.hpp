@@ -63,4 +63,10 @@ inline constexpr std::string_view DOCUMENT_CLOSING = "}";
 [[nodiscard]] std::expected<Document, Error> read_document(std::string_view text);
 [[nodiscard]] std::expected<Document, Error> read_document(std::span<const std::uint8_t> bytes);
 
+// Reads the text as read_document does, with the same checks in the same
+// order and so the same error, but keeps no record: each is read into a
+// record of its own and dropped, and no document is built. For a writer
+// that only asks whether its text reads back.
+[[nodiscard]] std::expected<void, Error> check_document(std::string_view text);
+
 }  // namespace tavrendol::doc::json

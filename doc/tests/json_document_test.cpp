@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +22,27 @@ std::string text_of(const Document& doc) {
 }
 
 // "ok", or the full error text with its position.
-std::string outcome(std::string_view text) {
+std::string read_outcome(std::string_view text) {
   auto got = read_document(text);
   return got ? std::string("ok") : got.error().text();
 }
 
+// The same for the check that keeps nothing.
+std::string check_outcome(std::string_view text) {
+  auto got = check_document(text);
+  return got ? std::string("ok") : got.error().text();
+}
+
+// The outcome of reading, which checking must give too.
+std::string outcome(std::string_view text) {
+  std::string read = read_outcome(text);
+  EXPECT_EQ(check_outcome(text), read) << "checking, input: " << text.substr(0, 80);
+  return read;
+}
+
 // The text written back after reading, or the full error text.
 std::string rewritten(std::string_view text) {
+  EXPECT_EQ(check_outcome(text), "ok") << "checking, input: " << text;
   auto got = read_document(text);
   return got ? text_of(*got) : got.error().text();
 }
@@ -221,6 +236,69 @@ TEST(DocumentText, RefusesMalformedTextsWithMessageAndPlace) {
        "invalid type: integer `1`, expected a boolean at line 3 column 31"},
   };
   for (const Row& row : rows) EXPECT_EQ(outcome(row.text), row.error) << "input: " << row.text;
+}
+
+TEST(DocumentText, CheckingRefusesWhatReadingRefusesInsideRecords) {
+  // Refusals met inside the records of each map, which checking reads
+  // without keeping: the same error, at the same place.
+  const std::vector<std::string> rows = {
+      "{\"version\":3,\"pins\":{\"p1\":{\"name\":\"\xC3\"}}}",
+      R"({"version":3,"texts":{"t1":{"width":0}}})",
+      R"({"version":3,"texts":{"t1":{"width":-3}}})",
+      R"({"version":3,"routes":{"r1":{"waypoints":{}}}})",
+      R"({"version":3,"routes":{"r1":{"waypoints":[{"pos":{"x":1,"y":"2"}}]}}})",
+      R"({"version":3,"routes":{"r1":{"from":"b1"}}})",
+      R"({"version":3,"blocks":{"b1":{"locked":true,"locked":false}}})",
+      R"({"version":3,"blocks":{"b1":{"rect":{"top_left":{"x":99999999999}}}}})",
+      R"({"version":3,"blocks":{"b1":{"role":"Nothing"}}})",
+      R"({"version":3,"blocks":{"b1"{}}})",
+      R"({"version":3,"blocks":{"b1":{},}})",
+      R"({"version":3,"areas":{"a1":[]},"images":{"i1":{"asset":"zz"}}})",
+      R"({"version":3,"route_labels":{"x1":["r2",null,1,2,3,4,5,6,7,8,9,10,11,12]}})",
+      R"({"version":3,"pins":{"p1":{"owner":"b1")",
+      R"({"version":3,"pins":{"p1":{"owner":"b1"}},"pins":{}})",
+      R"({"version":3,"blocks":{"b2":{}},"name":7})",
+      R"({"blocks":{"b2":{"zz":[[[]]]}}})",
+  };
+  for (const std::string& text : rows) {
+    EXPECT_NE(read_outcome(text), "ok") << "input: " << text;
+    EXPECT_EQ(check_outcome(text), read_outcome(text)) << "input: " << text;
+  }
+}
+
+TEST(DocumentText, CheckingGivesReadingsOutcomeOnDamagedTexts) {
+  // Texts of a small grid and of records with every field set, damaged at
+  // random: a byte replaced, dropped or added, or the text cut short.
+  Content c;
+  c.title_block = {"Grid", BlockId{1}};
+  c.texts[TextId{3}] = shared(with<Text>([](Text& t) {
+    t.text = "n\u00f6te \"q\"";
+    t.width = 40;
+  }));
+  c.route_labels[RouteLabelId{4}] = shared(with<RouteLabel>([](RouteLabel& l) { l.owner = RouteId{2}; }));
+  const std::vector<std::string> sources = {text_of(fixtures::build_scale(2)), text_of(Document(c))};
+  const std::string alphabet = "{}[]\":,.-+0123456789eE \\\"bprxtaiutnlfsw\xC3\xA9\x01";
+  std::mt19937 random(72);
+  int accepted = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = sources[i % sources.size()];
+    const int damages = 1 + static_cast<int>(random() % 3);
+    for (int d = 0; d < damages && !text.empty(); ++d) {
+      const std::size_t at = random() % text.size();
+      const char ch = alphabet[random() % alphabet.size()];
+      switch (random() % 4) {
+        case 0: text[at] = ch; break;
+        case 1: text.erase(at, 1); break;
+        case 2: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), ch); break;
+        default: text.resize(at); break;
+      }
+    }
+    const std::string read = read_outcome(text);
+    accepted += read == "ok";
+    ASSERT_EQ(check_outcome(text), read) << "input: " << text;
+  }
+  // Some damage leaves a text that still reads (a digit for a digit, say).
+  EXPECT_GT(accepted, 0);
 }
 
 TEST(DocumentText, NestingOfUnknownValuesCountsFromTheDocumentsOwnObject) {

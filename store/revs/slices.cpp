@@ -29,7 +29,7 @@ bool entries_read_back(std::uint32_t version, std::string_view entries) {
   text.append(entries);
   text += doc::json::MAP_CLOSING;
   text += doc::json::DOCUMENT_CLOSING;
-  return doc::json::read_document(text).has_value();
+  return doc::json::check_document(text).has_value();
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ std::size_t Slices::serialize(const Document& bare, bool reading_back) {
   doc::json::write_opening(text, bare);
   // The name and top read back as a document of nothing else.
   opening_reads_back =
-      reading_back && doc::json::read_document(text + std::string(doc::json::DOCUMENT_CLOSING)).has_value();
+      reading_back && doc::json::check_document(text + std::string(doc::json::DOCUMENT_CLOSING)).has_value();
   bool any = false;
   doc::kind::for_each_kind([&]<class K>() {
     if (next_records_[K::index].empty()) return;
