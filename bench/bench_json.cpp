@@ -1,6 +1,7 @@
 // Writing and reading the 50 × 50 grid (2 501 blocks, 10 100 pins, 7 550
-// wires) as document text into typed records, beside RapidJSON's DOM parse and
-// writer and nlohmann-json's parse and dump of the same text.
+// wires) as document text into typed records, and checking that it reads
+// while keeping nothing, beside RapidJSON's DOM parse and writer and
+// nlohmann-json's parse and dump of the same text.
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +53,18 @@ void BM_ReadGridText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReadGridText)->Unit(benchmark::kMillisecond);
+
+// The same text read only to tell whether it reads back, keeping nothing.
+void BM_CheckGridText(benchmark::State& state) {
+  const std::string& text = grid_text();
+  for (auto _ : state) {
+    auto checked = tavrendol::doc::json::check_document(text);
+    if (!checked) state.SkipWithError(checked.error().text().c_str());
+    benchmark::DoNotOptimize(checked);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_CheckGridText)->Unit(benchmark::kMillisecond);
 
 void BM_RapidjsonParseGridText(benchmark::State& state) {
   const std::string& text = grid_text();
