@@ -20,16 +20,15 @@ namespace {
 // a slice of a few hundred records usually takes far less.
 constexpr std::size_t KEPT_TEXT = std::size_t{1} << 20;
 
-// Whether entries of a record map as written read back: they are read as
-// the only map of a document of the given version.
+// The text that entries of a record map are read back in, as the only map
+// of a document of the given version: this opening, the entries (without a
+// comma before the first), then MAP_CLOSING and DOCUMENT_CLOSING. It ends
+// with the map's '{'.
 template <class K>
-bool entries_read_back(std::uint32_t version, std::string_view entries) {
+std::string entries_opening(std::uint32_t version) {
   std::string text = "{\"version\":" + std::to_string(version);
   doc::json::write_map_opening<K>(text);
-  text.append(entries);
-  text += doc::json::MAP_CLOSING;
-  text += doc::json::DOCUMENT_CLOSING;
-  return doc::json::check_document(text).has_value();
+  return text;
 }
 
 }  // namespace
@@ -72,6 +71,11 @@ void Slices::serialize_kind(const Document& bare, bool reading_back, Segments& s
     map.for_each([&](doc::Id<K> id, const auto&) { note(id.value); });
   }
 
+  // A slice is written after the opening it is read back in, so that
+  // reading it back takes no copy; the slice's own text starts at the
+  // opening's last byte (its '{' turned into the comma that follows other
+  // slices) or right after it.
+  const std::string opening = entries_opening<K>(bare.version());
   bool any = false;
   std::size_t k = 0;
   std::size_t c = 0;
@@ -93,18 +97,27 @@ void Slices::serialize_kind(const Document& bare, bool reading_back, Segments& s
       range = changed[c++];
       if (k < kept.size() && kept[k].range == range) ++k;
     }
-    text_.clear();
+    text_.assign(opening);
     const std::uint64_t from = std::uint64_t{range} * SLICE_IDS;
-    if (doc::json::write_entries<K>(text_, map, static_cast<std::uint32_t>(from), from + SLICE_IDS, any) == 0)
+    if (doc::json::write_entries<K>(text_, map, static_cast<std::uint32_t>(from), from + SLICE_IDS, false) == 0)
       continue;  // every record of the range left
+    const std::size_t entries_end = text_.size();
     Slice slice;
     slice.range = range;
     slice.after_others = any;
     slice.fresh = true;
-    slice.text_size = text_.size();
-    slice.reads_back = reading_back && entries_read_back<K>(
-        bare.version(), std::string_view(text_).substr(any ? 1 : 0, slice.text_size - (any ? 1 : 0)));
-    compress(slice, text_, segments);
+    if (reading_back) {
+      text_ += doc::json::MAP_CLOSING;
+      text_ += doc::json::DOCUMENT_CLOSING;
+      slice.reads_back = doc::json::check_document(text_).has_value();
+    } else {
+      slice.reads_back = false;
+    }
+    const std::size_t start = any ? opening.size() - 1 : opening.size();
+    if (any) text_[start] = ',';
+    const std::string_view text = std::string_view(text_).substr(start, entries_end - start);
+    slice.text_size = text.size();
+    compress(slice, text, segments);
     out.push_back(std::move(slice));
     text_size_ += slice.text_size;
     any = true;
