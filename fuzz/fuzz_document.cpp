@@ -1,8 +1,9 @@
 // Reads arbitrary bytes as a document text, a clipboard snapshot, an asset
-// and a Base64 text. A document that reads must write (unless an SVG payload
-// read from a byte array is not UTF-8), read back equal, and write the same
-// bytes again; accepted Base64 must be the one canonical text of its bytes;
-// every refusal must carry a message and a place.
+// and a Base64 text. Checking a document text must answer as reading it
+// does, with the same error. A document that reads must write (unless an SVG
+// payload read from a byte array is not UTF-8), read back equal, and write
+// the same bytes again; accepted Base64 must be the one canonical text of its
+// bytes; every refusal must carry a message and a place.
 
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,11 @@ bool holds_unwritable_svg(const tavrendol::doc::Document& doc) {
 
 void document_round_trip(std::string_view input) {
   auto first = tavrendol::doc::json::read_document(input);
+  // Checking keeps nothing but must answer what reading answers.
+  auto checked = tavrendol::doc::json::check_document(input);
+  if (checked.has_value() != first.has_value()) broken("checking and reading disagree", input, "");
+  if (!first && checked.error().text() != first.error().text())
+    broken("checking and reading fail apart", input, checked.error().text() + " / " + first.error().text());
   if (!first) return placed(first.error(), input);
   auto written = tavrendol::doc::json::document_text(*first);
   if (!written) {
