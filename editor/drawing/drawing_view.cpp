@@ -120,8 +120,11 @@ const doc::Icon* DrawingView::icon(doc::BlockId id) const {
 const doc::Asset* DrawingView::asset(const doc::AssetHash& digest) const { return view().document.asset(digest); }
 
 void DrawingView::pins_into(const View& v, std::optional<doc::BlockId> block, std::vector<model::BlockPin>& out) const {
+  pins_listed(v, v.index.scope(block.value_or(doc::BlockId{})), out);
+}
+
+void DrawingView::pins_listed(const View& v, const doc::BlockIndex* entry, std::vector<model::BlockPin>& out) {
   out.clear();
-  const doc::BlockIndex* entry = v.index.scope(block.value_or(doc::BlockId{}));
   if (entry == nullptr) return;
   out.reserve(entry->pins.size());
   // The index's sets are ascending already.
@@ -138,9 +141,11 @@ std::vector<model::BlockPin> DrawingView::block_pins(std::optional<doc::BlockId>
 
 model::BlockShape DrawingView::block_shape_in(const View& v, doc::BlockId id, const doc::Block& block,
                                               std::vector<model::BlockPin> pins) const {
-  pins_into(v, id, pins);
+  // The block's entry lists both its pins and the blocks inside it.
+  const doc::BlockIndex* inner = v.index.scope(id);
+  pins_listed(v, inner, pins);
   bool has_children = false;
-  if (const doc::BlockIndex* inner = v.index.scope(id)) {
+  if (inner != nullptr) {
     has_children = std::any_of(inner->blocks.begin(), inner->blocks.end(),
                                [&](doc::BlockId child) { return v.document.block(child) != nullptr; });
   }

@@ -338,6 +338,8 @@ class DrawingView {
   // scope entry's existence is tested separately).
   bool owned_here(doc::BlockId owner) const noexcept;
   void pins_into(const View& v, std::optional<doc::BlockId> block, std::vector<model::BlockPin>& out) const;
+  // The pins the entry lists (none without an entry), as pins_into gives them.
+  static void pins_listed(const View& v, const doc::BlockIndex* entry, std::vector<model::BlockPin>& out);
   model::BlockShape block_shape_in(const View& v, doc::BlockId id, const doc::Block& block,
                                    std::vector<model::BlockPin> pins) const;
   std::optional<model::ShapeRef> shape_in(const View& v, model::ShapeId id) const;
