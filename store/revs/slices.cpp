@@ -74,8 +74,9 @@ void Slices::serialize_kind(const Document& bare, bool reading_back, Segments& s
   // A slice is written after the opening it is read back in, so that
   // reading it back takes no copy; the slice's own text starts at the
   // opening's last byte (its '{' turned into the comma that follows other
-  // slices) or right after it.
-  const std::string opening = entries_opening<K>(bare.version());
+  // slices) or right after it. Made when a first slice is written: an edit
+  // leaves most maps whole.
+  std::string opening;
   bool any = false;
   std::size_t k = 0;
   std::size_t c = 0;
@@ -97,6 +98,7 @@ void Slices::serialize_kind(const Document& bare, bool reading_back, Segments& s
       range = changed[c++];
       if (k < kept.size() && kept[k].range == range) ++k;
     }
+    if (opening.empty()) opening = entries_opening<K>(bare.version());
     text_.assign(opening);
     const std::uint64_t from = std::uint64_t{range} * SLICE_IDS;
     if (doc::json::write_entries<K>(text_, map, static_cast<std::uint32_t>(from), from + SLICE_IDS, false) == 0)
