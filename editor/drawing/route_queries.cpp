@@ -244,6 +244,16 @@ std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId
   // than it reaches; the exact test below drops those extra lines, and the
   // lists keep obstacle order.
   const router::BlockAxisIndex lines = router::BlockAxisIndex::build(obstacles);
+  // The box around every obstacle: an edge that stays out of it meets none,
+  // and the stretches of long wires far from what is drawn are passed over
+  // without asking the index.
+  router::Block around = obstacles.front();
+  for (const router::Block& o : obstacles) {
+    around.x0 = std::min(around.x0, o.x0);
+    around.y0 = std::min(around.y0, o.y0);
+    around.x1 = std::max(around.x1, o.x1);
+    around.y1 = std::max(around.y1, o.y1);
+  }
 
   // A conflict's box reaches half a grid step beyond the stretch of wire on
   // every side.
@@ -261,6 +271,7 @@ std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId
       if (edge.from.y == edge.to.y) {
         const std::int32_t y = edge.from.y;
         const std::int32_t lo = std::min(edge.from.x, edge.to.x), hi = std::max(edge.from.x, edge.to.x);
+        if (y < around.y0 || around.y1 < y || hi <= around.x0 || around.x1 <= lo) continue;
         for (std::uint32_t k : lines.rows.at(y)) {
           const router::Block& o = obstacles[k];
           if (o.y0 <= y && y <= o.y1 && o.x0 < hi && lo < o.x1) conflict(std::max(lo, o.x0), y, std::min(hi, o.x1), y);
@@ -268,6 +279,7 @@ std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId
       } else if (edge.from.x == edge.to.x) {
         const std::int32_t x = edge.from.x;
         const std::int32_t lo = std::min(edge.from.y, edge.to.y), hi = std::max(edge.from.y, edge.to.y);
+        if (x < around.x0 || around.x1 < x || hi <= around.y0 || around.y1 <= lo) continue;
         for (std::uint32_t k : lines.cols.at(x)) {
           const router::Block& o = obstacles[k];
           if (o.x0 <= x && x <= o.x1 && o.y0 < hi && lo < o.y1) conflict(x, std::max(lo, o.y0), x, std::min(hi, o.y1));

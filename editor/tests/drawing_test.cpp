@@ -509,7 +509,14 @@ TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {
       {"ending at its side", {{2, 4}, {5, 4}}, {}},
       {"along its top edge", {{0, 3}, {6, 3}}, {{{67.5f, 37.5f}, {97.5f, 52.5f}}}},
       {"above it", {{0, 2}, {20, 2}}, {}},
+      {"along its bottom edge", {{20, 6}, {0, 6}}, {{{67.5f, 82.5f}, {127.5f, 97.5f}}}},
+      {"below it", {{0, 7}, {20, 7}}, {}},
       {"down column 6", {{6, 0}, {6, 20}}, {{{82.5f, 37.5f}, {97.5f, 97.5f}}}},
+      {"up its right side", {{8, 20}, {8, 0}}, {{{112.5f, 37.5f}, {127.5f, 97.5f}}}},
+      {"up its left side", {{5, 20}, {5, 0}}, {{{67.5f, 37.5f}, {82.5f, 97.5f}}}},
+      {"right of it", {{9, 0}, {9, 20}}, {}},
+      {"left of it, then across", {{4, 20}, {4, 5}, {12, 5}}, {{{67.5f, 67.5f}, {127.5f, 82.5f}}}},
+      {"stopping short of it, then down", {{0, 1}, {6, 1}, {6, 2}}, {}},
       {"diagonal", {{0, 0}, {20, 20}}, {}},
   };
   for (const Case& k : cases) {
@@ -517,6 +524,21 @@ TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {
     Drawing d = s.at({BlockId{1}});
     d.presentation().route_geometry.set(RouteId{1}, course(k.points));
     EXPECT_EQ(d.wire_conflicts(std::vector<RouteId>{RouteId{1}}, std::vector<ShapeId>{block_id(5)}), k.conflicts);
+  }
+  // With b6 too (grid x 20 … 26, y 2 … 8), a wire meets the one it runs
+  // through, past the reach of the other.
+  const std::vector<Case> both{
+      {"along b6's top edge", {{0, 2}, {30, 2}}, {{{292.5f, 22.5f}, {397.5f, 37.5f}}}},
+      {"along b6's bottom edge", {{30, 8}, {0, 8}}, {{{292.5f, 112.5f}, {397.5f, 127.5f}}}},
+      {"down b6's right side", {{26, 0}, {26, 20}}, {{{382.5f, 22.5f}, {397.5f, 127.5f}}}},
+      {"below both", {{0, 9}, {30, 9}}, {}},
+  };
+  for (const Case& k : both) {
+    SCOPED_TRACE(k.name);
+    Drawing d = s.at({BlockId{1}});
+    d.presentation().route_geometry.set(RouteId{1}, course(k.points));
+    EXPECT_EQ(d.wire_conflicts(std::vector<RouteId>{RouteId{1}}, std::vector<ShapeId>{block_id(5), block_id(6)}),
+              k.conflicts);
   }
   // A dragged shape is an obstacle at its preview, not where it is stored;
   // a shape that is not found is none.

@@ -24,11 +24,7 @@ constexpr std::size_t CHUNK = ChunkedDigest::CHUNK;
 // Chunks handed to the hasher at once, side by side.
 constexpr std::size_t BATCH = 32;
 
-// A fragment and where it starts in its file.
-struct Placed {
-  const Bytes* bytes;
-  std::size_t at;
-};
+using chunked::Placed;
 
 std::vector<Placed> placed(const Fragments& file) {
   std::vector<Placed> out;
@@ -68,7 +64,13 @@ class Reader {
   // The `n` bytes at `at`: in place where one fragment holds them all, else
   // copied into `room`.
   const std::uint8_t* at(std::size_t at, std::size_t n, std::uint8_t* room) {
-    while (file_[k_].at + file_[k_].bytes->size() <= at) ++k_;
+    if (file_[k_].at + file_[k_].bytes->size() <= at) {
+      // The last fragment starting at or before `at`: the places asked for
+      // may leap over many fragments at once.
+      const auto after = std::upper_bound(file_.begin() + static_cast<std::ptrdiff_t>(k_ + 1), file_.end(), at,
+                                          [](std::size_t a, const Placed& p) { return a < p.at; });
+      k_ = static_cast<std::size_t>(after - file_.begin()) - 1;
+    }
     const Placed& p = file_[k_];
     if (at + n <= p.at + p.bytes->size()) return p.bytes->data() + (at - p.at);
     std::size_t done = 0;
@@ -109,38 +111,39 @@ Digest ChunkedDigest::of(const Fragments& data) {
   const std::size_t whole = size / CHUNK;
   const std::size_t count_before = levels_.empty() ? 0 : levels_[0].size();
   const std::size_t whole_before = last_.size() / CHUNK;
-  const std::vector<Placed> now = placed(data);
+  std::vector<Placed> now = placed(data);
 
-  // The chunks to hash again: all but those holding the bytes they held, in
-  // full, at their place.
+  // The chunks to hash again, ascending: all but those holding the bytes
+  // they held, in full, at their place.
   std::vector<Cv>& chunks = levels_.empty() ? levels_.emplace_back() : levels_[0];
   chunks.resize(count);
-  std::vector<std::uint8_t> dirty(count, 1);
-  for (const auto& [from, to] : alike(now, placed(last_))) {
+  std::vector<std::size_t>& dirty = dirty_;
+  dirty.clear();
+  std::size_t clean_from = 0;  // chunks below it are sorted out
+  for (const auto& [from, to] : alike(now, last_placed_)) {
+    const std::size_t first = std::max((from + CHUNK - 1) / CHUNK, clean_from);
     const std::size_t last = std::min({to / CHUNK, whole, whole_before});
-    for (std::size_t c = (from + CHUNK - 1) / CHUNK; c < last; ++c) {
-      dirty[c] = 0;
-      ++reused_;
-    }
+    if (first >= last) continue;
+    for (std::size_t c = clean_from; c < first; ++c) dirty.push_back(c);
+    reused_ += last - first;
+    clean_from = last;
   }
+  for (std::size_t c = clean_from; c < count; ++c) dirty.push_back(c);
 
   Reader reader(now);
   if (scratch_.size() < BATCH * CHUNK) scratch_.resize(BATCH * CHUNK);
   std::array<const std::uint8_t*, BATCH> inputs{};
-  for (std::size_t c = 0; c < whole;) {
-    if (dirty[c] == 0) {
-      ++c;
-      continue;
-    }
+  for (std::size_t k = 0; k < dirty.size() && dirty[k] < whole;) {
     // A run of consecutive chunks, their counters one after another.
+    const std::size_t c = dirty[k];
     std::size_t n = 0;
-    while (c + n < whole && dirty[c + n] != 0 && n < BATCH) {
+    while (k + n < dirty.size() && dirty[k + n] == c + n && c + n < whole && n < BATCH) {
       inputs[n] = reader.at((c + n) * CHUNK, CHUNK, scratch_.data() + n * CHUNK);
       ++n;
     }
     blake3_hash_many(inputs.data(), n, CHUNK / BLOCK, IV, c, true, 0, CHUNK_START, CHUNK_END, chunks[c].data());
     hashed_ += n;
-    c += n;
+    k += n;
   }
   if (whole < count) {
     // The last chunk, short: its blocks one by one, the last one short too.
@@ -160,15 +163,17 @@ Digest ChunkedDigest::of(const Fragments& data) {
     ++hashed_;
   }
   last_ = data;
+  last_placed_ = std::move(now);
 
   // The values merge pairwise, level by level, left to right; an odd one out
   // rises as it is. A value above is kept where nothing below it changed and
   // it spans the same chunks as before: all of them when the count of chunks
-  // is the same, else only where it spans a whole power of two in both.
-  std::vector<std::uint8_t> dirty_up;
-  std::vector<std::size_t> redo;
-  std::vector<const std::uint8_t*> pairs;
-  std::vector<Cv> made;
+  // is the same, else only where it spans a whole power of two in both. Only
+  // the values above a changed one are visited.
+  std::vector<std::size_t>& redo = redo_;
+  std::vector<std::size_t>& dirty_up = dirty_up_;
+  std::vector<const std::uint8_t*>& pairs = pairs_;
+  std::vector<Cv>& made = made_;
   std::size_t level = 0;
   std::size_t span = 1;  // chunks under one value of the level
   while (levels_[level].size() > 2) {
@@ -176,20 +181,25 @@ Digest ChunkedDigest::of(const Fragments& data) {
     const std::vector<Cv>& below = levels_[level];
     std::vector<Cv>& up = levels_[level + 1];
     const std::size_t n = below.size() / 2;
+    const bool odd = below.size() % 2 != 0;
     span *= 2;
     const std::size_t kept_size = up.size();
-    up.resize(n + below.size() % 2);
-    dirty_up.assign(up.size(), 0);
+    up.resize(n + (odd ? 1 : 0));
+    // Pairs from `forced` on span other chunks than before, or none.
+    const std::size_t forced =
+        count == count_before ? std::min(kept_size, n) : std::min({kept_size, n, std::min(count, count_before) / span});
     redo.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-      const bool same_span = count == count_before || (i + 1) * span <= std::min(count, count_before);
-      if (dirty[2 * i] == 0 && dirty[2 * i + 1] == 0 && same_span && i < kept_size) continue;
-      dirty_up[i] = 1;
-      redo.push_back(i);
+    dirty_up.clear();
+    for (std::size_t c : dirty) {
+      const std::size_t i = c / 2;
+      if (i >= forced) break;
+      if (redo.empty() || redo.back() != i) redo.push_back(i);
     }
-    if (below.size() % 2 != 0) {
+    for (std::size_t i = forced; i < n; ++i) redo.push_back(i);
+    dirty_up.assign(redo.begin(), redo.end());
+    if (odd) {
       up.back() = below.back();
-      dirty_up.back() = dirty.back();
+      if (!dirty.empty() && dirty.back() == below.size() - 1) dirty_up.push_back(n);
     }
     // The pairs to merge again, side by side, then put in their places.
     pairs.resize(redo.size());
@@ -210,6 +220,7 @@ Digest ChunkedDigest::of(const Fragments& data) {
 
 void ChunkedDigest::clear() {
   last_ = Fragments();
+  last_placed_.clear();
   levels_.clear();
 }
 

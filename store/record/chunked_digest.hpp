@@ -24,6 +24,14 @@
 
 namespace tavrendol::store::record {
 
+namespace chunked {
+// A fragment and where it starts in its file.
+struct Placed {
+  const storage::Bytes* bytes;
+  std::size_t at;
+};
+}  // namespace chunked
+
 class ChunkedDigest {
  public:
   // Digest::of(data), and `data` becomes the file digested before.
@@ -40,11 +48,21 @@ class ChunkedDigest {
  private:
   using Cv = std::array<std::uint8_t, 32>;
   storage::Fragments last_;
+  // Where each fragment of the last file starts.
+  std::vector<chunked::Placed> last_placed_;
   // The tree of the last file, level by level: the chaining value of each
   // chunk, then of each pair of those merged (an odd last one risen as it
   // is), and so on up to the last two below the root.
   std::vector<std::vector<Cv>> levels_;
   std::vector<std::uint8_t> scratch_;
+  // Room reused from one digest to the next: the ascending places of the
+  // values to compute again on a level and the next one up, the pairs to
+  // merge and what they merged to.
+  std::vector<std::size_t> dirty_;
+  std::vector<std::size_t> dirty_up_;
+  std::vector<std::size_t> redo_;
+  std::vector<const std::uint8_t*> pairs_;
+  std::vector<Cv> made_;
   std::size_t hashed_ = 0;
   std::size_t reused_ = 0;
 };

@@ -52,10 +52,11 @@ void Slices::compress(Slice& slice, std::string_view text, Segments& segments) {
 template <class K>
 void Slices::serialize_kind(const Document& bare, bool reading_back, Segments& segments, std::vector<Slice>& out) {
   const doc::kind::Map<K>& map = bare.records<K>();
-  static const std::vector<Slice> none;
-  const std::vector<Slice>& kept = document_ ? records_[K::index] : none;
+  std::vector<Slice> none;
+  // The kept slices are taken, not copied: packing makes the slices written
+  // here the kept ones, and a failure forgets them all.
+  std::vector<Slice>& kept = document_ ? records_[K::index] : none;
   out.clear();
-  out.reserve(kept.size() + 1);
 
   // The ranges that may differ from the kept slices: every range of a record
   // that differs from the last document's, or every range when there is none.
@@ -67,9 +68,16 @@ void Slices::serialize_kind(const Document& bare, bool reading_back, Segments& s
   };
   if (document_) {
     document_->records<K>().diff(map, [&](doc::Id<K> id, const auto*, const auto*) { return note(id.value); });
+    if (changed.empty()) {
+      // Nothing of the map differs: its slices are the kept ones as they are.
+      out.swap(kept);
+      for (const Slice& slice : out) text_size_ += slice.text_size;
+      return;
+    }
   } else {
     map.for_each([&](doc::Id<K> id, const auto&) { note(id.value); });
   }
+  out.reserve(kept.size() + 1);
 
   // A slice is written after the opening it is read back in, so that
   // reading it back takes no copy; the slice's own text starts at the
@@ -85,9 +93,8 @@ void Slices::serialize_kind(const Document& bare, bool reading_back, Segments& s
     if (c == changed.size() || (k < kept.size() && kept[k].range < changed[c])) {
       // Unchanged, and still as the map's first slice or not: kept whole.
       if (kept[k].after_others == any) {
-        Slice slice = kept[k];
+        Slice& slice = out.emplace_back(std::move(kept[k]));
         slice.fresh = false;
-        out.push_back(slice);
         text_size_ += slice.text_size;
         any = true;
         ++k;
@@ -213,15 +220,18 @@ std::pair<std::uint32_t, std::size_t> Slices::join_runs(const std::vector<const 
 
 IoResult<storage::Fragments> Slices::pack() {
   static const storage::Fragment header = std::make_shared<const Bytes>(std::begin(GZIP_HEADER), std::end(GZIP_HEADER));
-  storage::Fragments out;
-  out.add(header);
-  Segments segments;
-  std::vector<const Slice*> placed;
-  placed.reserve(next_around_.size() + [&] {
+  const std::size_t slices = next_around_.size() + [&] {
     std::size_t n = 0;
     for (const auto& r : next_records_) n += r.size();
     return n;
-  }());
+  }();
+  storage::Fragments out;
+  // The header, every slice and the closing.
+  out.reserve(slices + 2);
+  out.add(header);
+  Segments segments;
+  std::vector<const Slice*> placed;
+  placed.reserve(slices);
   bool reads_back = true;
   auto place = [&](const Slice& p) {
     if (failed_) return;

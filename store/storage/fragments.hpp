@@ -25,6 +25,8 @@ class Fragments {
   // Adds the fragment at the end; an empty or missing one adds nothing.
   void add(Fragment fragment);
   void add(Bytes bytes) { add(std::make_shared<const Bytes>(std::move(bytes))); }
+  // Room for `count` fragments in all, added without moving the ones held.
+  void reserve(std::size_t count) { fragments_.reserve(count); }
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "store/record/chunked_digest.hpp"
@@ -69,6 +71,57 @@ TEST(ChunkedDigest, EachFileHashesAsItsWholeBytesAfterAnyRunOfEdits) {
       if (file.size() > CHUNK) {
         ASSERT_EQ(digests.of(file), Digest::of(file));
         EXPECT_EQ(digests.hashed(), file.size() % CHUNK == 0 ? 0u : 1u);
+      }
+    }
+  }
+}
+
+// Long files of many small fragments, as revision files of large documents
+// are: most edits replace a fragment or two at the same length, so the
+// digest visits only the values above the chunks they reach; now and then
+// an edit shifts everything after it, or the file ends a chunk sooner or
+// later. Each digest is the one of the bytes hashed whole, and an edit that
+// keeps every length hashes exactly the whole chunks it reaches and the
+// short last one.
+TEST(ChunkedDigest, LongFilesOfManyFragmentsFollowTheirEdits) {
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    std::vector<Fragment> parts;
+    const std::size_t start = 150 + rng() % 300;
+    for (std::size_t i = 0; i < start; ++i) parts.push_back(random_fragment(rng, 1 + rng() % 2500));
+    ChunkedDigest digests;
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE(::testing::Message() << "step " << step);
+      const Fragments before = joined(parts);
+      std::vector<std::pair<std::size_t, std::size_t>> touched;  // byte ranges replaced in place
+      const int kind = static_cast<int>(rng() % 8);
+      if (kind < 5) {
+        for (int k = 0; k < 1 + kind % 3; ++k) {
+          const std::size_t at = rng() % parts.size();
+          std::size_t from = 0;
+          for (std::size_t i = 0; i < at; ++i) from += parts[i]->size();
+          parts[at] = random_fragment(rng, parts[at]->size());
+          touched.emplace_back(from, from + parts[at]->size());
+        }
+      } else if (kind == 5) {
+        parts[rng() % parts.size()] = random_fragment(rng, 1 + rng() % 2500);
+      } else if (kind == 6) {
+        parts.push_back(random_fragment(rng, 1 + rng() % 4000));
+      } else if (parts.size() > 2) {
+        parts.pop_back();
+      }
+      const Fragments file = joined(parts);
+      ASSERT_EQ(digests.of(file), Digest::of(file)) << file.size() << " bytes";
+      if (!touched.empty() && step > 0) {
+        ASSERT_EQ(file.size(), before.size());
+        const std::size_t whole = file.size() / CHUNK;
+        std::vector<bool> reached(whole, false);
+        for (const auto& [from, to] : touched) {
+          for (std::size_t c = from / CHUNK; c < whole && c * CHUNK < to; ++c) reached[c] = true;
+        }
+        const auto count = static_cast<std::size_t>(std::count(reached.begin(), reached.end(), true));
+        EXPECT_EQ(digests.hashed(), count + (file.size() % CHUNK == 0 ? 0u : 1u));
       }
     }
   }
