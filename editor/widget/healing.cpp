@@ -56,6 +56,7 @@ std::vector<Deferred> heal_deferred(Drawing& drawing, const ClosedContext& conte
                                     std::map<RouteId, std::vector<Waypoint>>* results) {
   router::ClosedRouter router =
       healing_lattice(drawing, scope, context, healing_set(items, [](const Deferred& d) { return d.route; }));
+  router.drop_build_inputs();
   std::vector<Deferred> leftover;
   for (const Deferred& item : items) {
     RouteGeometry geometry = course_copy(drawing, item.route);
@@ -339,6 +340,7 @@ std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& con
                                       std::span<const PreviewItem> items) {
   router::ClosedRouter router =
       healing_lattice(drawing, scope, context, healing_set(items, [](const PreviewItem& p) { return p.first; }));
+  router.drop_build_inputs();
   std::vector<PreviewItem> leftover;
   for (const PreviewItem& item : items) {
     const auto& [id, rerouting] = item;
