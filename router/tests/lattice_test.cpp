@@ -368,20 +368,25 @@ TEST(Lattice, DebugMarksDotEveryNodeAndLabelEveryEdgeFromBothEnds) {
 // A router that let go of its build inputs against a twin that kept them:
 // on random jobs, let go of at once, after wires weighed the lattice, after
 // searches measured their bounds, or while the graph was still to be built
-// (which must be built first, from the tables it lets go of). Every leg,
+// (which must be built first, from the tables it lets go of); or built
+// without keeping its seeds, its tables kept or let go of after. Every leg,
 // block test and lookup after that answers as the twin's, wires placed as
-// they go; the seeds and the tables hold no memory any more, the
+// they go; the seeds and the tables let go of hold no memory any more, the
 // endpoints stay.
 TEST(ClosedRouter, DroppingTheBuildInputsLeavesEveryLegAsBefore) {
   enum class When { Built, Weighed, Searched, Dirty };
   const struct {
     const char* name;
     When when;
+    bool keep_seeds;
+    bool drop;
   } cases[] = {
-      {"once built", When::Built},
-      {"after wire costs", When::Weighed},
-      {"after bounds and landmarks were measured", When::Searched},
-      {"before the graph was built", When::Dirty},
+      {"once built", When::Built, true, true},
+      {"after wire costs", When::Weighed, true, true},
+      {"after bounds and landmarks were measured", When::Searched, true, true},
+      {"before the graph was built", When::Dirty, true, true},
+      {"seeds not kept by the build", When::Built, false, false},
+      {"seeds not kept, then the tables dropped", When::Weighed, false, true},
   };
   std::mt19937 rng(83);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -407,7 +412,11 @@ TEST(ClosedRouter, DroppingTheBuildInputsLeavesEveryLegAsBefore) {
       }
       b.endpoints = anchors;
       auto twins = [&]() -> std::pair<ClosedRouter, ClosedRouter> {
-        if (c.when != When::Dirty) return {build(b), build(b)};
+        if (c.when != When::Dirty) {
+          ChannelLatticeBuilder lean = b;
+          lean.keep_seeds = c.keep_seeds;
+          return {build(b), build(std::move(lean))};
+        }
         // Seeded by hand and never updated: a dirty graph.
         auto dirty = [&] {
           ChannelLattice ng(b.blocks, b.region, Requests{b.seeds, b.endpoints});
@@ -438,12 +447,17 @@ TEST(ClosedRouter, DroppingTheBuildInputsLeavesEveryLegAsBefore) {
           r->prepare_landmarks();
         }
       }
-      dropped.drop_build_inputs();
+      if (c.drop) dropped.drop_build_inputs();
       const std::string at = std::string(c.name) + ", job " + std::to_string(job);
       EXPECT_EQ(dropped.channels().requests().seeds.capacity(), 0u) << at;
-      for (const ChannelTable* t : {&dropped.channels().horizontal(), &dropped.channels().vertical()}) {
-        EXPECT_EQ(t->pieces.capacity() + t->lines.capacity() + t->offsets.capacity() + t->added.capacity(), 0u)
-            << at;
+      if (c.drop) {
+        for (const ChannelTable* t : {&dropped.channels().horizontal(), &dropped.channels().vertical()}) {
+          EXPECT_EQ(t->pieces.capacity() + t->lines.capacity() + t->offsets.capacity() + t->added.capacity(), 0u)
+              << at;
+        }
+      } else {
+        EXPECT_EQ(dropped.channels().horizontal().pieces, kept.channels().horizontal().pieces) << at;
+        EXPECT_EQ(dropped.channels().vertical().pieces, kept.channels().vertical().pieces) << at;
       }
       EXPECT_EQ(dropped.channels().requests().endpoints, anchors) << at;
       EXPECT_FALSE(dropped.channels().dirty()) << at;
