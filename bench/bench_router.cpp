@@ -148,8 +148,11 @@ const Scene& scene(std::size_t n) {
   return it->second;
 }
 
-ClosedRouter build(const Scene& s) {
+// With `searching`, built as a healing job builds its lattice: without
+// keeping the seeds or the channel tables, which searching never reads.
+ClosedRouter build(const Scene& s, bool searching = false) {
   tavrendol::router::ChannelLatticeBuilder b(tavrendol::router::WHOLE_SCOPE_REGION);
+  b.keep_seeds = !searching;
   // As the editor's jobs do: every shape and pin counted before they come.
   std::size_t pins = 0;
   for (const Shape& shape : s.shapes) pins += shape.pins.size();
@@ -163,7 +166,9 @@ ClosedRouter build(const Scene& s) {
     }
   }
   b.endpoints = s.endpoints;
-  return std::move(b).build_closed();
+  ClosedRouter r = std::move(b).build_closed();
+  if (searching) r.drop_build_inputs();
+  return r;
 }
 
 // Routes and places every wire in order; `placed(from, to, states)` hears
@@ -203,7 +208,7 @@ void time_job(benchmark::State& state, const Scene& s, const std::vector<std::pa
   std::uint64_t spanning = 0;
   const std::int64_t height = std::int64_t{s.container.y1} - s.container.y0;
   for (auto _ : state) {
-    ClosedRouter r = build(s);
+    ClosedRouter r = build(s, true);
     spanning = 0;
     fallbacks = route_all(r, wires, [&](Point from, Point to, std::uint64_t states) {
       if (2 * std::llabs(std::int64_t{to.y} - from.y) >= height) spanning += states;
