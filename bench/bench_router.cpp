@@ -148,8 +148,11 @@ const Scene& scene(std::size_t n) {
   return it->second;
 }
 
-ClosedRouter build(const Scene& s) {
+// With `searching`, built as a healing job builds its lattice: without
+// keeping the seeds or the channel tables, which searching never reads.
+ClosedRouter build(const Scene& s, bool searching = false) {
   tavrendol::router::ChannelLatticeBuilder b(tavrendol::router::WHOLE_SCOPE_REGION);
+  b.keep_seeds = !searching;
   // As the editor's jobs do: every shape and pin counted before they come.
   std::size_t pins = 0;
   for (const Shape& shape : s.shapes) pins += shape.pins.size();
@@ -163,7 +166,9 @@ ClosedRouter build(const Scene& s) {
     }
   }
   b.endpoints = s.endpoints;
-  return std::move(b).build_closed();
+  ClosedRouter r = std::move(b).build_closed();
+  if (searching) r.drop_build_inputs();
+  return r;
 }
 
 // Routes and places every wire in order; `placed(from, to, states)` hears
@@ -192,6 +197,21 @@ void per_wire(benchmark::State& state, const Scene& s) {
                                                         benchmark::Counter::kInvert);
 }
 
+// The room a built router's lattice holds as its searches begin: the
+// blocks, the seeds and channel tables kept, and the graph. Everything a
+// search reads besides comes after.
+std::size_t lattice_bytes(const ClosedRouter& r) {
+  const auto& c = r.channels();
+  auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+  std::size_t n = bytes(c.blocks()) + bytes(c.requests().seeds) + bytes(c.requests().endpoints);
+  for (const auto* t : {&c.horizontal(), &c.vertical()}) {
+    n += bytes(t->lines) + bytes(t->offsets) + bytes(t->pieces) + bytes(t->added);
+  }
+  const auto& g = c.lattice();
+  return n + bytes(g.nodes) + bytes(g.links) + bytes(g.edges) + bytes(g.columns) + bytes(g.column_starts) +
+         bytes(g.column_slices) + bytes(g.slice_starts);
+}
+
 // The whole job over the given wires of the n × n grid, in their order.
 // Beside the time, the states the job's searches took from their queues,
 // and how many of them went to the wires that span half the container's
@@ -201,9 +221,11 @@ void time_job(benchmark::State& state, const Scene& s, const std::vector<std::pa
   std::size_t fallbacks = 0;
   std::uint64_t taken = 0;
   std::uint64_t spanning = 0;
+  std::size_t held = 0;
   const std::int64_t height = std::int64_t{s.container.y1} - s.container.y0;
   for (auto _ : state) {
-    ClosedRouter r = build(s);
+    ClosedRouter r = build(s, true);
+    held = lattice_bytes(r);
     spanning = 0;
     fallbacks = route_all(r, wires, [&](Point from, Point to, std::uint64_t states) {
       if (2 * std::llabs(std::int64_t{to.y} - from.y) >= height) spanning += states;
@@ -212,6 +234,7 @@ void time_job(benchmark::State& state, const Scene& s, const std::vector<std::pa
     benchmark::DoNotOptimize(r);
   }
   state.counters["fallbacks"] = static_cast<double>(fallbacks);
+  state.counters["lattice_MB"] = static_cast<double>(held) / 1e6;
   state.counters["states"] = static_cast<double>(taken);
   state.counters["spanning_states"] = static_cast<double>(spanning);
 }

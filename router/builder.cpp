@@ -79,10 +79,11 @@ void ChannelLatticeBuilder::add_routing_moat(std::int32_t a, std::int32_t b, std
 }
 
 ClosedRouter ChannelLatticeBuilder::build_closed() && {
-  // The seeds stay with the built router for as long as it lives, so they
+  // Kept seeds stay with the built router for as long as it lives, so they
   // keep no room to grow beyond a sliver (a caller's reserve may have
-  // counted a few that never came).
-  if (seeds.capacity() - seeds.size() > seeds.size() / 32) {
+  // counted a few that never came); the others go before the graph is
+  // built, room and all.
+  if (keep_seeds && seeds.capacity() - seeds.size() > seeds.size() / 32) {
     std::vector<ChannelSeed> exact;
     base::reserve_resident(exact, seeds.size());
     exact.assign(seeds.begin(), seeds.end());
@@ -101,6 +102,7 @@ ClosedRouter ChannelLatticeBuilder::build_closed() && {
     ng.seed_horiz_channel(p.x, p.y, costs::SEED);
     ng.seed_vert_channel(p.x, p.y, costs::SEED);
   }
+  if (!keep_seeds) ng.requests_.seeds = std::vector<ChannelSeed>();
   ng.update();
   return ClosedRouter(std::move(ng));
 }

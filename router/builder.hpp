@@ -25,6 +25,10 @@ struct ChannelLatticeBuilder {
   std::vector<ChannelSeed> seeds;
   std::vector<Point> endpoints;
   Region region;
+  // Whether the built router keeps the seeds, for requests() to read back.
+  // A routing job that only searches clears it: the seeds then go once
+  // they are laid as channels, before the graph is built beside them.
+  bool keep_seeds = true;
 
   explicit ChannelLatticeBuilder(Region region) : region(region) {}
 
@@ -48,7 +52,9 @@ struct ChannelLatticeBuilder {
                         Cost cost);
 
   // Seeds every channel in order, then a horizontal and a vertical cost-0
-  // channel through every endpoint, and rebuilds the graph.
+  // channel through every endpoint, and rebuilds the graph. The router's
+  // requests hold the seeds when keep_seeds is set, else none, and the
+  // endpoints.
   ClosedRouter build_closed() &&;
 };
 

@@ -145,6 +145,7 @@ struct Lattice {
 inline constexpr std::array<Heading, 4> EDGE_ORDER{Heading::West, Heading::East, Heading::North, Heading::South};
 
 class ClosedRouter;
+struct ChannelLatticeBuilder;
 
 class ChannelLattice {
  public:
@@ -185,6 +186,7 @@ class ChannelLattice {
 
  private:
   friend class ClosedRouter;
+  friend struct ChannelLatticeBuilder;
 
   // Per entry of one axis of index_, in the same layout: each run's blocks
   // ordered by where they begin along the line, and the furthest the first

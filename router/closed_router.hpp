@@ -230,6 +230,22 @@ class ClosedRouter {
 
   std::vector<RouterDebugMark> debug_marks() const { return channels_.debug_marks(); }
 
+  // Lets go of what only building read: the channel seeds and the channel
+  // tables that the graph was made from, which a whole scope's lattice
+  // holds megabytes of. The graph, the blocks, the endpoints and every
+  // cost added stay, so every leg, cost and lookup answers as before;
+  // requests().seeds and the channel tables are empty afterwards. A routing
+  // job calls it once its lattice is built and weighed, before its
+  // searches grow their own buffers. Rebuilds the graph first when it is
+  // dirty.
+  void drop_build_inputs() {
+    rebuild_if_dirty();
+    // Replaced by empty ones, not cleared: clearing keeps the room.
+    channels_.requests_.seeds = std::vector<ChannelSeed>();
+    channels_.horizontal_ = ChannelTable();
+    channels_.vertical_ = ChannelTable();
+  }
+
   // Measures the landmark costs now, from the lattice as it is. Searches
   // measure them on their own once one grows large; this is for callers
   // (and tests) that want them from the start. Rebuilds the graph first

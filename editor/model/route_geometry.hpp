@@ -157,9 +157,12 @@ class LaidNote {
   LaidNote(const LaidNote&) noexcept {}
   LaidNote& operator=(const LaidNote&) noexcept { return *this; }
 
-  // Notes the scene (never 0) and route; replaces an earlier note.
+  // Notes the scene (never 0) and route; replaces an earlier note. A scene
+  // numbered past 32 bits leaves no note (and clears the earlier one): a
+  // note holds the scene's number in 32 bits, so that every course takes
+  // 8 bytes less, and no scene in a session's life gets that far.
   void note(std::uint64_t scene, std::uint32_t route, Box box) const noexcept {
-    scene_ = scene;
+    scene_ = scene <= UINT32_MAX ? static_cast<std::uint32_t>(scene) : 0;
     route_ = route;
     box_ = box;
   }
@@ -171,10 +174,11 @@ class LaidNote {
   friend constexpr bool operator==(const LaidNote&, const LaidNote&) noexcept { return true; }
 
  private:
-  mutable std::uint64_t scene_ = 0;
+  mutable std::uint32_t scene_ = 0;
   mutable std::uint32_t route_ = 0;
   mutable Box box_;
 };
+static_assert(sizeof(LaidNote) == 24);
 
 struct RouteGeometry {
   // Course order.

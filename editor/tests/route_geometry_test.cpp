@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -196,6 +197,49 @@ TEST(RouteEdge, HorizontalWhenItRunsFurtherAcrossThanDown) {
       {{{INT32_MIN, 0}, {INT32_MAX, 0}}, true},
   };
   for (const auto& c : cases) EXPECT_EQ(c.e.is_horizontal(), c.horizontal);
+}
+
+// A note answers only for the scene and route it was made for, a later note
+// replacing it; a scene numbered past 32 bits leaves none, and is never
+// taken for the scene its low 32 bits would name. A copy starts without a
+// note.
+TEST(LaidNote, AnswersOnlyForTheSceneAndRouteItWasMadeFor) {
+  constexpr std::uint64_t FAR = (std::uint64_t{1} << 32) + 7;
+  const LaidNote::Box box{1, 2, 3, 4};
+  const LaidNote::Box other{-5, -6, 7, 8};
+  struct Ask {
+    std::uint64_t scene;
+    std::uint32_t route;
+    std::optional<LaidNote::Box> box;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::uint64_t, LaidNote::Box>> notes;  // each for route 9
+    std::vector<Ask> asks;
+  } cases[] = {
+      {"none made", {}, {{1, 9, std::nullopt}, {0, 0, std::nullopt}}},
+      {"made", {{3, box}}, {{3, 9, box}, {4, 9, std::nullopt}, {3, 8, std::nullopt}}},
+      {"replaced", {{3, box}, {5, other}}, {{5, 9, other}, {3, 9, std::nullopt}}},
+      {"the largest 32-bit scene", {{UINT32_MAX, box}}, {{UINT32_MAX, 9, box}, {FAR, 9, std::nullopt}}},
+      {"a scene past 32 bits", {{FAR, box}}, {{FAR, 9, std::nullopt}, {7, 9, std::nullopt}}},
+      {"a scene past 32 bits after another", {{7, box}, {FAR, other}},
+       {{7, 9, std::nullopt}, {FAR, 9, std::nullopt}}},
+  };
+  for (const auto& c : cases) {
+    RouteGeometry course;
+    for (const auto& [scene, b] : c.notes) course.laid.note(scene, 9, b);
+    for (const Ask& a : c.asks) {
+      const LaidNote::Box* got = course.laid.box_for(a.scene, a.route);
+      ASSERT_EQ(got != nullptr, a.box.has_value()) << c.name << ", scene " << a.scene << ", route " << a.route;
+      if (got != nullptr) {
+        EXPECT_EQ((std::array{got->x0, got->y0, got->x1, got->y1}),
+                  (std::array{a.box->x0, a.box->y0, a.box->x1, a.box->y1}))
+            << c.name;
+      }
+    }
+    const RouteGeometry copy = course;
+    for (const Ask& a : c.asks) EXPECT_EQ(copy.laid.box_for(a.scene, a.route), nullptr) << c.name << " (copy)";
+  }
 }
 
 }  // namespace

@@ -178,8 +178,10 @@ std::vector<Point> seeds_within(const DrawingView& drawing, const ClosedContext&
   return seeds;
 }
 
-router::ClosedRouter build_router_within(const DrawingView& drawing, const HealScope& scope, const Overrides& overrides,
-                                         std::span<const Point> extra) {
+namespace {
+
+router::ChannelLatticeBuilder builder_within(const DrawingView& drawing, const HealScope& scope,
+                                             const Overrides& overrides, std::span<const Point> extra) {
   const router::Region bounds = lattice_bounds(scope);
   router::ChannelLatticeBuilder builder(bounds);
   std::vector<std::pair<model::ShapeId, model::ShapeRef>> shapes;
@@ -225,7 +227,14 @@ router::ClosedRouter build_router_within(const DrawingView& drawing, const HealS
     });
   }
   builder.endpoints.insert(builder.endpoints.end(), extra.begin(), extra.end());
-  return std::move(builder).build_closed();
+  return builder;
+}
+
+}  // namespace
+
+router::ClosedRouter build_router_within(const DrawingView& drawing, const HealScope& scope, const Overrides& overrides,
+                                         std::span<const Point> extra) {
+  return builder_within(drawing, scope, overrides, extra).build_closed();
 }
 
 router::ClosedRouter healing_lattice(const DrawingView& drawing, const HealScope& scope, const ClosedContext& context,
@@ -234,7 +243,13 @@ router::ClosedRouter healing_lattice(const DrawingView& drawing, const HealScope
   router::ClosedRouter router = [&] {
     base::Span span(base::Level::Info, ROUTING_TARGET, "closed_build", "seeds={} region={}", seeds.size(),
                    debug_string(scope));
-    return build_router_within(drawing, scope, context.overrides, seeds);
+    router::ChannelLatticeBuilder builder = builder_within(drawing, scope, context.overrides, seeds);
+    // Healing only searches: what the lattice is built from goes as soon
+    // as it is built, before the searches grow their buffers.
+    builder.keep_seeds = false;
+    router::ClosedRouter built = std::move(builder).build_closed();
+    built.drop_build_inputs();
+    return built;
   }();
   const auto& geometries = drawing.presentation().route_geometry;
   // Only an edge with both ends on the lattice's nodes weighs on it, and

@@ -77,6 +77,8 @@ router::ClosedRouter build_router_within(const drawing::DrawingView& drawing, co
 
 // The lattice of a healing pass: seeded from the context, every context
 // route outside `healing` that has a course weighing 10.0 per step on it.
+// It keeps only what searching reads: no seeds or channel tables (see
+// ClosedRouter::drop_build_inputs).
 router::ClosedRouter healing_lattice(const drawing::DrawingView& drawing, const HealScope& scope,
                                      const ClosedContext& context, const doc::IdSet<doc::RouteId>& healing);
 

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/log.hpp"
@@ -360,6 +363,123 @@ TEST(Lattice, DebugMarksDotEveryNodeAndLabelEveryEdgeFromBothEnds) {
   EXPECT_EQ(marks[2], RouterDebugMark(debug_mark::Number{0.5f, {-75.0f, 0.0f}}));
   // Five dots, and a line and a number per edge end.
   EXPECT_EQ(marks.size(), 5u + 2u * 2u * 4u);
+}
+
+// A router that let go of its build inputs against a twin that kept them:
+// on random jobs, let go of at once, after wires weighed the lattice, after
+// searches measured their bounds, or while the graph was still to be built
+// (which must be built first, from the tables it lets go of); or built
+// without keeping its seeds, its tables kept or let go of after. Every leg,
+// block test and lookup after that answers as the twin's, wires placed as
+// they go; the seeds and the tables let go of hold no memory any more, the
+// endpoints stay.
+TEST(ClosedRouter, DroppingTheBuildInputsLeavesEveryLegAsBefore) {
+  enum class When { Built, Weighed, Searched, Dirty };
+  const struct {
+    const char* name;
+    When when;
+    bool keep_seeds;
+    bool drop;
+  } cases[] = {
+      {"once built", When::Built, true, true},
+      {"after wire costs", When::Weighed, true, true},
+      {"after bounds and landmarks were measured", When::Searched, true, true},
+      {"before the graph was built", When::Dirty, true, true},
+      {"seeds not kept by the build", When::Built, false, false},
+      {"seeds not kept, then the tables dropped", When::Weighed, false, true},
+  };
+  std::mt19937 rng(83);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::optional<Heading> headings[] = {std::nullopt, Heading::North, Heading::South, Heading::East,
+                                             Heading::West};
+  for (const auto& c : cases) {
+    for (int job = 0; job < 6; ++job) {
+      ChannelLatticeBuilder b(job % 3 == 0 ? WHOLE_SCOPE_REGION : Region{-40, 60, -40, 60});
+      std::vector<Point> anchors;
+      for (int i = pick(2, 8); i > 0; --i) {
+        const int x = pick(-30, 40);
+        const int y = pick(-30, 40);
+        const int w = pick(2, 8);
+        const int h = pick(3, 9);
+        b.add_block(15.0f * static_cast<float>(x), 15.0f * static_cast<float>(y), 15.0f * static_cast<float>(x + w),
+                    15.0f * static_cast<float>(y + h));
+        for (int k = pick(1, 3); k > 0; --k) {
+          const bool west = pick(0, 1) == 0;
+          const int row = y + pick(0, h);
+          anchors.push_back({west ? x - 1 : x + w + 1, row});
+          b.seeds.push_back({west ? x - 2 : x + w + 2, row, costs::SEED, false});
+        }
+      }
+      b.endpoints = anchors;
+      auto twins = [&]() -> std::pair<ClosedRouter, ClosedRouter> {
+        if (c.when != When::Dirty) {
+          ChannelLatticeBuilder lean = b;
+          lean.keep_seeds = c.keep_seeds;
+          return {build(b), build(std::move(lean))};
+        }
+        // Seeded by hand and never updated: a dirty graph.
+        auto dirty = [&] {
+          ChannelLattice ng(b.blocks, b.region, Requests{b.seeds, b.endpoints});
+          for (const ChannelSeed& s : b.seeds) {
+            if (s.vertical) {
+              ng.seed_vert_channel(s.x, s.y, s.cost);
+            } else {
+              ng.seed_horiz_channel(s.x, s.y, s.cost);
+            }
+          }
+          for (const Point p : b.endpoints) {
+            ng.seed_horiz_channel(p.x, p.y, costs::SEED);
+            ng.seed_vert_channel(p.x, p.y, costs::SEED);
+          }
+          return ClosedRouter(std::move(ng));
+        };
+        return {dirty(), dirty()};
+      };
+      auto [kept, dropped] = twins();
+      if (c.when == When::Weighed || c.when == When::Searched) {
+        for (std::size_t i = 0; i + 1 < anchors.size(); i += 2) {
+          for (ClosedRouter* r : {&kept, &dropped}) r->add_wire_cost(anchors[i], anchors[i + 1], costs::WIRE);
+        }
+      }
+      if (c.when == When::Searched) {
+        for (ClosedRouter* r : {&kept, &dropped}) {
+          r->route_leg(anchors.front(), anchors.back(), std::nullopt);
+          r->prepare_landmarks();
+        }
+      }
+      if (c.drop) dropped.drop_build_inputs();
+      const std::string at = std::string(c.name) + ", job " + std::to_string(job);
+      EXPECT_EQ(dropped.channels().requests().seeds.capacity(), 0u) << at;
+      if (c.drop) {
+        for (const ChannelTable* t : {&dropped.channels().horizontal(), &dropped.channels().vertical()}) {
+          EXPECT_EQ(t->pieces.capacity() + t->lines.capacity() + t->offsets.capacity() + t->added.capacity(), 0u)
+              << at;
+        }
+      } else {
+        EXPECT_EQ(dropped.channels().horizontal().pieces, kept.channels().horizontal().pieces) << at;
+        EXPECT_EQ(dropped.channels().vertical().pieces, kept.channels().vertical().pieces) << at;
+      }
+      EXPECT_EQ(dropped.channels().requests().endpoints, anchors) << at;
+      EXPECT_FALSE(dropped.channels().dirty()) << at;
+      // The twin builds its graph, where it is still to be built, here.
+      ASSERT_EQ(dropped.route_leg(anchors.front(), anchors.back(), std::nullopt),
+                kept.route_leg(anchors.front(), anchors.back(), std::nullopt))
+          << at;
+      EXPECT_EQ(dropped.debug_marks(), kept.debug_marks()) << at;
+      for (int wire = 0; wire < 3 * static_cast<int>(anchors.size()); ++wire) {
+        const Point from = anchors[static_cast<std::size_t>(pick(0, static_cast<int>(anchors.size()) - 1))];
+        const Point to = anchors[static_cast<std::size_t>(pick(0, static_cast<int>(anchors.size()) - 1))];
+        const std::optional<Heading> h = headings[pick(0, 4)];
+        const RoutedLeg want = route_leg_preferring_straight(kept, from, to, h);
+        ASSERT_EQ(route_leg_preferring_straight(dropped, from, to, h), want) << at << ", wire " << wire;
+        EXPECT_EQ(dropped.is_wire_blocked(from, to), kept.is_wire_blocked(from, to)) << at << ", wire " << wire;
+        EXPECT_EQ(dropped.wire_hugs_block(from, to), kept.wire_hugs_block(from, to)) << at << ", wire " << wire;
+        EXPECT_EQ(dropped.channels().lattice().node_at(from), kept.channels().lattice().node_at(from)) << at;
+        kept.bump_leg(want.points, costs::WIRE);
+        dropped.bump_leg(want.points, costs::WIRE);
+      }
+    }
+  }
 }
 
 TEST(LatticeDeathTest, DebugMarksOfADirtyRouterAreFatal) {
