@@ -25,8 +25,12 @@ namespace {
 
 bool kept_listed(std::span<const Point> in, Point p) { return std::find(in.begin(), in.end(), p) != in.end(); }
 
+// The very same course is the same without reading it: an undo puts back
+// the shared courses it replaced, and comparing those edge by edge would
+// read every one of them from memory for nothing.
 bool same_course(const model::RouteGeometry* a, const model::RouteGeometry* b) {
-  return a == nullptr ? b == nullptr : b != nullptr && *a == *b;
+  if (a == b) return true;
+  return a != nullptr && b != nullptr && *a == *b;
 }
 
 // Whether every course written since the mark is back as it was.
