@@ -224,9 +224,12 @@ bool follow(const DrawingView& drawing, KeptLattice& kept) {
       if (w.before != nullptr) moved.push_back({w.before.get(), nullptr});
       continue;
     }
-    if (entry == nullptr || !entry->routes.contains(w.route)) continue;
     const model::RouteGeometry* weighing = w.route == added ? nullptr : w.before.get();
     const model::RouteGeometry* now = courses.find(w.route);
+    // The very course put back (as an undo does) weighs as before, in the
+    // scope or not: only the others are looked up among the scope's routes.
+    if (weighing == now) continue;
+    if (entry == nullptr || !entry->routes.contains(w.route)) continue;
     if (!same_course(weighing, now)) moved.push_back({weighing, now});
   }
   // A removed route's course is dropped with it; one that lingers is not
