@@ -25,8 +25,12 @@ namespace {
 
 bool kept_listed(std::span<const Point> in, Point p) { return std::find(in.begin(), in.end(), p) != in.end(); }
 
+// The very same course is the same without reading it: an undo puts back
+// the shared courses it replaced, and comparing those edge by edge would
+// read every one of them from memory for nothing.
 bool same_course(const model::RouteGeometry* a, const model::RouteGeometry* b) {
-  return a == nullptr ? b == nullptr : b != nullptr && *a == *b;
+  if (a == b) return true;
+  return a != nullptr && b != nullptr && *a == *b;
 }
 
 // Whether every course written since the mark is back as it was.
@@ -220,9 +224,12 @@ bool follow(const DrawingView& drawing, KeptLattice& kept) {
       if (w.before != nullptr) moved.push_back({w.before.get(), nullptr});
       continue;
     }
-    if (entry == nullptr || !entry->routes.contains(w.route)) continue;
     const model::RouteGeometry* weighing = w.route == added ? nullptr : w.before.get();
     const model::RouteGeometry* now = courses.find(w.route);
+    // The very course put back (as an undo does) weighs as before, in the
+    // scope or not: only the others are looked up among the scope's routes.
+    if (weighing == now) continue;
+    if (entry == nullptr || !entry->routes.contains(w.route)) continue;
     if (!same_course(weighing, now)) moved.push_back({weighing, now});
   }
   // A removed route's course is dropped with it; one that lingers is not
