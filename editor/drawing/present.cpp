@@ -59,6 +59,9 @@ void reconstruct_scope(View view, present::Presentation& presentation, std::span
   presentation.refresh_routes(view);
   Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
   if (const auto* near = std::get_if<model::route_reach::Near>(&reach)) {
+    // The routes near a changed area come from the filing of courses, and
+    // within an area rebuilt before only those whose course may change are
+    // visited: the same courses as a walk of the scope lays.
     widget::reconstruct_near(drawing, *near);
     return;
   }
