@@ -58,17 +58,12 @@ void reconstruct_scope(View view, present::Presentation& presentation, std::span
   presentation.refresh_accents(view);
   presentation.refresh_routes(view);
   Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
-  // The routes near a changed area, asked of the filing: the same routes,
-  // in the same order, as a walk of the scope would pick, each one of the
-  // scope's.
   if (const auto* near = std::get_if<model::route_reach::Near>(&reach)) {
-    if (std::optional<doc::IdSet<doc::RouteId>> only = routes_near(drawing, *near)) {
-      std::vector<doc::RouteId> routes;
-      routes.reserve(only->size());
-      only->append_to(routes);
-      drawing.reconstruct_scope_routes(std::move(routes));
-      return;
-    }
+    // The routes near a changed area come from the filing of courses, and
+    // within an area rebuilt before only those whose course may change are
+    // visited: the same courses as a walk of the scope lays.
+    widget::reconstruct_near(drawing, *near);
+    return;
   }
   drawing.reconstruct_routes_reaching(reach);
 }

@@ -97,6 +97,11 @@ std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, con
 void reconstruct_routes_reaching(drawing::Drawing& drawing, const model::RouteReach& reach);
 // The same for the listed routes, ascending, each one of the scope's.
 void reconstruct_scope_routes(drawing::Drawing& drawing, std::vector<doc::RouteId> routes);
+// The same for the routes near a change: where an earlier rebuild passed an
+// area holding the change, only the routes whose course may change there are
+// visited (the presentation's note cover); the courses come out as a rebuild
+// of every route near the change lays them.
+void reconstruct_near(drawing::Drawing& drawing, const model::route_reach::Near& near);
 
 // A routing scene for the documents folded from its own: the same index
 // without that document, which such a document does not ask for (its fold

@@ -307,14 +307,18 @@ void RouteGeometries::trimmed_as(const doc::Document& document) {
 }
 
 void RouteGeometries::note(RouteId id) {
-  for (Journal& journal : journals_) {
+  for (std::size_t i = 0; i < FOLLOWERS; ++i) {
+    Journal& journal = journals_[i];
     if (journal.mark == 0) continue;
     if (journal.written.size() == JOURNAL_WRITES) {
       journal.mark = 0;
       journal.written = {};
       continue;
     }
-    journal.written.push_back(Written{id, shared(id)});
+    // The rebuilds near a change ask which routes were written, never what
+    // they held: their journal keeps no course alive.
+    const bool routes_only = static_cast<Follower>(i) == Follower::Notes;
+    journal.written.push_back(Written{id, routes_only ? nullptr : shared(id)});
   }
 }
 
@@ -655,7 +659,8 @@ Presentation Presentation::scratch(const DocIndex::View& view) const {
   Presentation copy;
   // Trial routing never takes courses back.
   constexpr RouteGeometries::Follower presentation_followers[] = {RouteGeometries::Follower::Presented,
-                                                                 RouteGeometries::Follower::Replaced};
+                                                                 RouteGeometries::Follower::Replaced,
+                                                                 RouteGeometries::Follower::Notes};
   copy.route_geometry = route_geometry.unfollowed(presentation_followers);
   copy.routes_stamp = view.document.stamp();
   copy.routing_scene = routing_scene;

@@ -214,11 +214,12 @@ class RouteGeometries {
   void trimmed_for_too(doc::DocStamp from, doc::DocStamp to);
 
   // The caches that follow the writes, each with marks of its own: the
-  // whole-scope lattice, the scope's spatial index, and the presentation's
+  // whole-scope lattice, the scope's spatial index, the presentation's
   // way back to the whole presentation of the value presented and of the
-  // value an edit replaced.
-  enum class Follower : std::uint8_t { Lattice, Index, Presented, Replaced };
-  static constexpr std::size_t FOLLOWERS = 4;
+  // value an edit replaced, and what the rebuilds near a change know of the
+  // courses they passed (NoteCover).
+  enum class Follower : std::uint8_t { Lattice, Index, Presented, Replaced, Notes };
+  static constexpr std::size_t FOLLOWERS = 5;
 
   // Marks the courses as they stand and follows the writes after it. Marks
   // are unique in the process, so a mark names one state of the courses: a
@@ -229,6 +230,7 @@ class RouteGeometries {
   std::uint64_t mark(Follower follower = Follower::Lattice) const;
   // The routes written since the mark, ascending, each once; none when the
   // mark is not the follower's latest one or more was written than is noted.
+  // Follower::Notes is told the routes alone: their courses come null.
   std::optional<std::vector<Written>> written_since(std::uint64_t mark,
                                                     Follower follower = Follower::Lattice) const;
   // Stops noting writes for the follower: its latest mark is no longer
@@ -315,6 +317,31 @@ class RouteGeometries {
 };
 
 // ---------------------------------------------------------------------------
+// What the rebuilds of the routes near a change learnt of the courses of
+// one scope under one routing scene (named by its serial): after a rebuild
+// has passed every route near an area, each course there is either noted
+// for the scene (its straight rebuild lays it, as long as nothing its note
+// box meets changed), or listed here as unnoted, or written since (the
+// course table's writes are followed from `mark`). A later rebuild near an
+// area inside one passed visits only the unnoted routes, the routes written
+// since, the routes whose records changed and those whose note box meets a
+// changed shape: every other route near it would be rebuilt as it stands.
+struct NoteCover {
+  // 0: nothing is known.
+  std::uint64_t serial = 0;
+  // The mark of Follower::Notes taken after the last rebuild.
+  std::uint64_t mark = 0;
+  // Canvas areas whose routes a rebuild passed whole, the latest last.
+  std::vector<geom::Rect> areas;
+  // Routes whose course carries no note for the scene, ascending.
+  std::vector<doc::RouteId> unnoted;
+  // The note box of every route found noted, filed by its cells, and the
+  // box each one is filed under.
+  model::CellFiling<doc::RouteId> filing;
+  std::unordered_map<doc::RouteId, model::LaidNote::Box> filed;
+};
+
+// ---------------------------------------------------------------------------
 struct Presentation {
   // The document the accents were computed for, and its routes, from
   // which the accents of another document follow by the routes that differ.
@@ -361,6 +388,9 @@ struct Presentation {
   // kept_lattice.hpp), for the next one; it names the document value, scope
   // and course mark it was built for. Never handed to a scratch copy.
   mutable std::shared_ptr<widget::KeptLattice> kept_lattice;
+  // What the rebuilds near a change know of the courses they passed
+  // (editor/widget/closed_routing.cpp). Never handed to a scratch copy.
+  NoteCover note_cover;
 
   // Brings the pin accents up to the document's stamp (nothing for a
   // scratch copy).

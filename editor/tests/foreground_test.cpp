@@ -79,6 +79,19 @@ TEST(Foreground, CoursesAlongsideWithinSixStepsOrThroughTheShapeAreDisturbed) {
   }
 }
 
+TEST(Foreground, CoursesOfAnotherScopeAlongsideAreNotDisturbed) {
+  // Top level: b2 as above and b1 far from it; inside b1, r1 joins b5 and b6.
+  RoutingScene sc;
+  sc.block(2, 10, 10, 4, 8).block(1, 200, 0, 100, 100).block(5, 10, 10, 4, 4, 1).block(6, 40, 10, 4, 4, 1);
+  sc.pin(21, 2, PinSide::East, 0).pin(51, 5, PinSide::East, 0).pin(61, 6, PinSide::West, 0);
+  sc.route(1, 51, 61, {}, 1);
+  RoutingSession s(sc);
+  Drawing d = s.drawing();
+  // Its course, laid out of its scope's place, runs alongside b2.
+  d.presentation().route_geometry.set(RouteId{1}, course({{8, 4}, {16, 4}}));
+  EXPECT_TRUE(Foreground::raising(std::vector<ShapeId>{block_id(2)}, d).disturbed.empty());
+}
+
 TEST(Foreground, RaisedShapesDisturbTheRoutesOnTheirPinsWhereverTheyRun) {
   RoutingSession s(scene());
   Drawing d = s.drawing();

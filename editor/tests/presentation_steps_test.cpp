@@ -335,6 +335,119 @@ TEST(PresentationSteps, RebuildsBesideFarMovesLayWhatTrustingNoNoteLays) {
   }
 }
 
+// One block moved a step right and back again and again, so that most
+// rebuilds fall within an area an earlier one passed, between moves of its
+// neighbours, previews shown over routes and waypoints written behind the
+// presentation: every rebuild near a move lays what one that trusts no note
+// lays, and after each step the courses are those a fresh presentation lays
+// where nothing was routed around the blocks.
+TEST(PresentationSteps, RebuildsWithinAnAreaPassedBeforeLayWhatTrustingNoNoteLays) {
+  constexpr std::uint32_t SIDE = 4;
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(SIDE));
+  ASSERT_TRUE(settled.has_value());
+  for (const std::uint32_t seed : {31u, 32u, 33u, 34u, 35u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Steps s(*settled);
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    auto any_route = [&] { return RouteId{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))}; };
+    const std::uint32_t rocking = 2 + below(SIDE * SIDE);
+    bool right = false;
+    for (int i = 0; i < 40; ++i) {
+      const std::uint32_t kind = below(8);
+      SCOPED_TRACE("step " + std::to_string(i) + " kind " + std::to_string(kind));
+      switch (kind) {
+        case 0:
+          // A neighbour a step aside.
+          s.move(2 + below(SIDE * SIDE), below(2) == 0 ? 15.0f : -15.0f, 0.0f);
+          break;
+        case 1:
+          s.preview(any_route(), static_cast<std::int32_t>(below(60)));
+          break;
+        case 2: {
+          const RouteId route = any_route();
+          const doc::Route* record = s.head.route(route);
+          ASSERT_NE(record, nullptr);
+          std::vector<doc::Waypoint> waypoints = record->waypoints;
+          for (doc::Waypoint& w : waypoints) w.pos.y += below(2) == 0 ? 1 : -1;
+          s.bend(route, std::move(waypoints));
+          break;
+        }
+        default:
+          right = !right;
+          s.move(rocking, right ? 15.0f : -15.0f, 0.0f);
+          break;
+      }
+      s.show();
+      ASSERT_EQ(s.unlike_unnoted, std::vector<std::string>{});
+    }
+    EXPECT_GT(s.noted, 0);
+  }
+}
+
+// A rebuild over the whole grid, then a change made behind the
+// presentation's back to one route, then the same rebuild again: the second
+// rebuild lays what one that trusts no note lays, and it does change the
+// route's course.
+TEST(PresentationSteps, RebuildsAfterAChangeBehindThePresentationLayWhatTrustingNoNoteLays) {
+  constexpr std::uint32_t SIDE = 4;
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(SIDE));
+  ASSERT_TRUE(settled.has_value());
+  const geom::Rect everywhere{{-1.0e6f, -1.0e6f}, {1.0e6f, 1.0e6f}};
+  struct Case {
+    const char* name;
+    // Changes the route's course or record behind the presentation.
+    void (*change)(Steps&, RouteId);
+  };
+  const Case cases[] = {
+      {"a course written over the route's",
+       [](Steps& s, RouteId route) {
+         RouteGeometry course;
+         course.start = {1, 1};
+         course.end = {1, 7};
+         course.edges.push(model::RouteEdge{{1, 1}, {1, 7}});
+         s.presentation.route_geometry.set(route, std::move(course));
+       }},
+      {"the route's waypoints moved in a revision of its own",
+       [](Steps& s, RouteId route) {
+         std::vector<doc::Waypoint> waypoints = s.head.route(route)->waypoints;
+         for (doc::Waypoint& w : waypoints) w.pos.y += 1;
+         s.bend(route, std::move(waypoints));
+       }},
+  };
+  for (const Case& c : cases) {
+    for (std::uint32_t pick = 0; pick < 3; ++pick) {
+      SCOPED_TRACE(std::string(c.name) + ", pick " + std::to_string(pick));
+      Steps s(*settled);
+      s.presentation.reconstruct_within({s.head, s.index}, s.path, everywhere);
+      // A route with waypoints, from the middle of the list on.
+      std::optional<RouteId> route;
+      std::uint32_t seen = 0;
+      for (const auto& [id, record] : s.head.routes()) {
+        if (id.value >= s.head.routes().size() / 2 && !record->waypoints.empty() && seen++ == pick) {
+          route = id;
+          break;
+        }
+      }
+      ASSERT_TRUE(route.has_value());
+      c.change(s, *route);
+      const RouteGeometries before = s.presentation.route_geometry;
+      Presentation unnoted = s.presentation;
+      ASSERT_NE(s.presentation.routing_scene, nullptr);
+      auto scene = std::make_shared<widget::RoutingScene>(*s.presentation.routing_scene);
+      scene->serial = 0;
+      unnoted.routing_scene = std::move(scene);
+      s.presentation.reconstruct_within({s.head, s.index}, s.path, everywhere);
+      unnoted.reconstruct_within({s.head, s.index}, s.path, everywhere);
+      const RouteGeometry* was = before.find(*route);
+      const RouteGeometry* laid = unnoted.route_geometry.find(*route);
+      ASSERT_NE(laid, nullptr);
+      EXPECT_FALSE(was != nullptr && *was == *laid) << "the change left the course as it was";
+      EXPECT_EQ(differences(s.head, s.presentation, unnoted), std::vector<std::string>{});
+    }
+  }
+}
+
 // Whether the course reaches the rectangle: its start, its end or an end of
 // an edge lies inside it, bounds included (a route without a course always
 // does).

@@ -1,11 +1,14 @@
 #include "editor/widget/closed_routing.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <variant>
 
 #include "base/log.hpp"
 #include "base/overloaded.hpp"
+#include "base/sat.hpp"
 #include "editor/edit/route_riders.hpp"
 #include "editor/model/units.hpp"
 #include "editor/widget/healing.hpp"
@@ -288,6 +291,17 @@ class SceneChanges {
     return box != nullptr && clear_of(id, *box);
   }
 
+  std::uint64_t serial() const noexcept { return serial_; }
+  std::span<const RouteId> routes() const noexcept { return routes_; }
+  // Calls f(region) with each changed shape's box, grown as the notes are
+  // tried against it, clamped to the lattice's range.
+  template <class F>
+  void each_box(F&& f) const {
+    for (const Wide& b : boxes_) {
+      f(router::Region{base::clamp_i32(b.x0), base::clamp_i32(b.x1), base::clamp_i32(b.y0), base::clamp_i32(b.y1)});
+    }
+  }
+
   // Notes on the course, which the route's straight rebuild lays in the
   // view's document, that it does under the scene's as well, where the
   // changes leave it alone.
@@ -479,14 +493,55 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
   reconstruct_scope_routes(drawing, std::move(reaching));
 }
 
+namespace {
+
+// The routes of a rebuild near a change that were left out of its list
+// (each would be rebuilt as it stands), for healing, which reads the ends of
+// every route of the pass in its order: `again()` answers the routes near
+// the change as the courses stand now, and `asked` the routes that were
+// tried for the list (ascending), whose courses the pass may have written.
+struct LeftOut {
+  std::function<std::vector<RouteId>()> again;
+  std::span<const RouteId> asked;
+};
+
+// The routes near the change as they stood before the pass: those that
+// stand near it now and were not tried, whose courses the pass did not
+// write, and the listed ones.
+std::vector<RouteId> whole_pass(const LeftOut& left, std::span<const RouteId> listed) {
+  std::vector<RouteId> now = left.again();
+  std::vector<RouteId> out;
+  out.reserve(now.size() + listed.size());
+  std::ranges::set_difference(now, left.asked, std::back_inserter(out));
+  const auto middle = static_cast<std::ptrdiff_t>(out.size());
+  out.insert(out.end(), listed.begin(), listed.end());
+  std::inplace_merge(out.begin(), out.begin() + middle, out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+void rebuild_listed(Drawing& drawing, const SceneView& view, const SceneChanges& changes,
+                    std::vector<RouteId> reaching, const LeftOut* left);
+
+}  // namespace
+
 void reconstruct_scope_routes(Drawing& drawing, std::vector<RouteId> reaching) {
   if (reaching.empty()) return;
-
-  const auto& document = drawing.view().document;
   // The scene is read before anything is laid: its changes are those of
   // this view whatever is written below.
   const SceneView view = routing_scene(drawing);
   const SceneChanges changes(drawing, view);
+  rebuild_listed(drawing, view, changes, std::move(reaching), nullptr);
+}
+
+namespace {
+
+// Rebuilds the listed routes (ascending, each one of the scope's); with
+// `left`, routes were left out of the list that healing must read as well.
+void rebuild_listed(Drawing& drawing, const SceneView& view, const SceneChanges& changes,
+                    std::vector<RouteId> reaching, const LeftOut* left) {
+  if (reaching.empty()) return;
+  const auto& document = drawing.view().document;
   auto& geometries = drawing.presentation().route_geometry;
   struct Anchored {
     RouteId id;
@@ -544,6 +599,19 @@ void reconstruct_scope_routes(Drawing& drawing, std::vector<RouteId> reaching) {
       }
     }
   }
+  if (!deferred.empty() && left != nullptr) {
+    reaching = whole_pass(*left, reaching);
+    // Every route of the pass is kept but those anchored.
+    kept.clear();
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < reaching.size(); ++i) {
+      if (next < anchored.size() && anchored[next].id == reaching[i]) {
+        ++next;
+      } else {
+        kept.push_back(i);
+      }
+    }
+  }
   if (!deferred.empty() && !kept.empty()) {
     // Healing reads the ends of every route of the pass, in its order.
     widget::AnchorShapes shapes(drawing);
@@ -579,6 +647,171 @@ void reconstruct_scope_routes(Drawing& drawing, std::vector<RouteId> reaching) {
        [&](const HealScope& scope, std::span<const Deferred> items) {
          return heal_reconstruct(drawing, context, obstacles, scope, items);
        });
+}
+
+using present::NoteCover;
+using present::RouteGeometries;
+
+// The cover keeps only so many areas, and is let go past so many unnoted
+// routes: asking it would then cost more than it saves.
+constexpr std::size_t COVER_AREAS = 4;
+constexpr std::size_t MOST_UNNOTED = 4096;
+
+// Whether one of the areas holds the rectangle, bounds included.
+bool passed(std::span<const geom::Rect> areas, const geom::Rect& r) {
+  return std::ranges::any_of(areas, [&](const geom::Rect& a) {
+    return a.min.x <= r.min.x && a.min.y <= r.min.y && r.max.x <= a.max.x && r.max.y <= a.max.y;
+  });
+}
+
+router::Region region_of(const model::LaidNote::Box& b) noexcept { return {b.x0, b.x1, b.y0, b.y1}; }
+
+bool meets(const model::LaidNote::Box& b, const router::Region& r) noexcept {
+  return b.x0 <= r.x1 && r.x0 <= b.x1 && b.y0 <= r.y1 && r.y0 <= b.y1;
+}
+
+// Files the route under its note box, or, with none, takes it out.
+void file_note(NoteCover& cover, RouteId id, const model::LaidNote::Box* box) {
+  auto it = cover.filed.find(id);
+  if (it != cover.filed.end()) {
+    const model::LaidNote::Box& was = it->second;
+    if (box != nullptr && was.x0 == box->x0 && was.y0 == box->y0 && was.x1 == box->x1 && was.y1 == box->y1) return;
+    cover.filing.unfile(id, region_of(was));
+    if (box == nullptr) {
+      cover.filed.erase(it);
+      return;
+    }
+    it->second = *box;
+  } else {
+    if (box == nullptr) return;
+    cover.filed.emplace(id, *box);
+  }
+  cover.filing.file(id, region_of(*box));
+}
+
+// After a pass, what the courses of the asked routes (ascending, each once,
+// every route listed unnoted among them) carry: the noted ones are filed
+// under their note box, the others listed unnoted.
+void learn(NoteCover& cover, const RouteGeometries& geometries, std::span<const RouteId> asked) {
+  std::vector<RouteId> unnoted;
+  for (RouteId id : asked) {
+    const RouteGeometry* course = geometries.find(id);
+    const model::LaidNote::Box* box = course != nullptr ? course->laid.box_for(cover.serial, id.value) : nullptr;
+    file_note(cover, id, box);
+    if (course != nullptr && box == nullptr) unnoted.push_back(id);
+  }
+  cover.unnoted = std::move(unnoted);
+}
+
+void ascending_once(std::vector<RouteId>& ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+}  // namespace
+
+void reconstruct_near(Drawing& drawing, const model::route_reach::Near& near) {
+  present::Presentation& presentation = drawing.presentation();
+  NoteCover& cover = presentation.note_cover;
+  RouteGeometries& geometries = presentation.route_geometry;
+  const auto v = drawing.view();
+  // The scene is read before anything is laid: its changes are those of
+  // this view whatever is written below.
+  const SceneView view = routing_scene(drawing);
+  const SceneChanges changes(drawing, view);
+  const std::uint64_t serial = changes.serial();
+  auto forget = [&] {
+    cover = NoteCover{};
+    geometries.unmark(RouteGeometries::Follower::Notes);
+  };
+  // The courses written since the last pass, while the cover holds.
+  std::optional<std::vector<RouteGeometries::Written>> written;
+  if (serial != 0 && cover.serial == serial) {
+    written = geometries.written_since(cover.mark, RouteGeometries::Follower::Notes);
+  }
+  if (!written) {
+    cover = NoteCover{};
+    cover.serial = serial;
+  }
+  // Every route whose course the cover may no longer know.
+  std::vector<RouteId> asked = cover.unnoted;
+  if (written) {
+    for (const RouteGeometries::Written& w : *written) asked.push_back(w.route);
+  }
+  const doc::BlockIndex* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
+  // Every course is of a route of the document: as many courses as routes
+  // is a course for every route.
+  const bool every = geometries.size() == v.document.routes().size();
+  const model::RouteReach reach = near;
+  std::vector<RouteId> reaching;
+  std::optional<LeftOut> left;
+  const bool within = written && every && entry != nullptr && passed(cover.areas, near.rect);
+  if (within) {
+    // Only the routes that may change: the unnoted and written ones, those
+    // whose records changed, those whose note box meets a changed shape, and
+    // the previews taken back.
+    std::span<const RouteId> touched = changes.routes();
+    asked.insert(asked.end(), touched.begin(), touched.end());
+    changes.each_box([&](const router::Region& r) {
+      if (cover.filing.candidates(r, asked)) return;
+      for (const auto& [id, box] : cover.filed) {
+        if (meets(box, r)) asked.push_back(id);
+      }
+    });
+    for (RouteId id : near.routes) asked.push_back(id);
+    ascending_once(asked);
+    for (RouteId id : asked) {
+      if (entry->routes.contains(id) && drawing.route_reaches(id, reach)) reaching.push_back(id);
+    }
+    left = LeftOut{[&] {
+                     std::vector<RouteId> now;
+                     if (auto only = drawing::routes_near(drawing, near)) {
+                       only->append_to(now);
+                     } else {
+                       for (RouteId id : drawing.scope_route_ids()) {
+                         if (drawing.route_reaches(id, reach)) now.push_back(id);
+                       }
+                     }
+                     return now;
+                   },
+                   asked};
+  } else {
+    std::optional<doc::IdSet<RouteId>> only = drawing::routes_near(drawing, near);
+    if (!only) {
+      forget();
+      rebuild_listed(drawing, view, changes,
+                     [&] {
+                       std::vector<RouteId> all;
+                       for (RouteId id : drawing.scope_route_ids()) {
+                         if (drawing.route_reaches(id, reach)) all.push_back(id);
+                       }
+                       return all;
+                     }(),
+                     nullptr);
+      return;
+    }
+    only->append_to(reaching);
+    asked.insert(asked.end(), reaching.begin(), reaching.end());
+  }
+  cover.mark = geometries.mark(RouteGeometries::Follower::Notes);
+  rebuild_listed(drawing, view, changes, reaching, left ? &*left : nullptr);
+  const auto during = geometries.written_since(cover.mark, RouteGeometries::Follower::Notes);
+  if (!during || serial == 0) {
+    forget();
+    return;
+  }
+  for (const RouteGeometries::Written& w : *during) asked.push_back(w.route);
+  ascending_once(asked);
+  learn(cover, geometries, asked);
+  if (cover.unnoted.size() > MOST_UNNOTED) {
+    forget();
+    return;
+  }
+  if (!within) {
+    cover.areas.push_back(near.rect);
+    if (cover.areas.size() > COVER_AREAS) cover.areas.erase(cover.areas.begin());
+  }
+  cover.mark = geometries.mark(RouteGeometries::Follower::Notes);
 }
 
 }  // namespace tavrendol::editor::widget

@@ -69,8 +69,11 @@ void add_disturbed(std::set<RouteId>& disturbed, const router::Block& r, const D
   const auto view = drawing.view();
   const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
   if (entry == nullptr) return;
+  // Most candidates are far enough not to be disturbed: the course is
+  // tried before the scope's set is asked.
   for (RouteId id : candidates) {
-    if (entry->routes.contains(id)) test(id);
+    if (disturbed.contains(id) || !disturbs(r, geometries.find(id))) continue;
+    if (entry->routes.contains(id)) disturbed.insert(id);
   }
 }
 
