@@ -75,8 +75,6 @@ class Drawing : public DrawingView {
   // Rebuilds the courses of the scope's routes that `reach` takes: straight
   // where that is clear, healed on a lattice otherwise.
   void reconstruct_routes_reaching(const model::RouteReach& reach);
-  // The same for the listed routes, ascending, each one of the scope's.
-  void reconstruct_scope_routes(std::vector<doc::RouteId> routes);
 
   // --- the frame of every named edit -----------------------------------------
   // A named edit builds its arguments, mints the identifiers of new records

@@ -172,8 +172,4 @@ void Drawing::reconstruct_routes_reaching(const model::RouteReach& reach) {
   widget::reconstruct_routes_reaching(*this, reach);
 }
 
-void Drawing::reconstruct_scope_routes(std::vector<doc::RouteId> routes) {
-  widget::reconstruct_scope_routes(*this, std::move(routes));
-}
-
 }  // namespace tavrendol::editor::drawing

@@ -151,6 +151,8 @@ class LaidNote {
       x1 = std::max(x1, p.x);
       y1 = std::max(y1, p.y);
     }
+
+    friend constexpr bool operator==(const Box&, const Box&) = default;
   };
 
   LaidNote() = default;

@@ -332,6 +332,16 @@ class SceneChanges {
   std::vector<Wide> boxes_;
 };
 
+// The scope's routes that reach, ascending: a walk over every route of the
+// scope.
+std::vector<RouteId> scope_routes_reaching(const DrawingView& drawing, const RouteReach& reach) {
+  std::vector<RouteId> out;
+  for (RouteId id : drawing.scope_route_ids()) {
+    if (drawing.route_reaches(id, reach)) out.push_back(id);
+  }
+  return out;
+}
+
 }  // namespace
 
 const geom::Rect* Overrides::rect_of(ShapeId shape) const noexcept {
@@ -486,9 +496,7 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
       }
     }
   } else {
-    for (RouteId id : drawing.scope_route_ids()) {
-      if (drawing.route_reaches(id, reach)) reaching.push_back(id);
-    }
+    reaching = scope_routes_reaching(drawing, reach);
   }
   reconstruct_scope_routes(drawing, std::move(reaching));
 }
@@ -675,7 +683,7 @@ void file_note(NoteCover& cover, RouteId id, const model::LaidNote::Box* box) {
   auto it = cover.filed.find(id);
   if (it != cover.filed.end()) {
     const model::LaidNote::Box& was = it->second;
-    if (box != nullptr && was.x0 == box->x0 && was.y0 == box->y0 && was.x1 == box->x1 && was.y1 == box->y1) return;
+    if (box != nullptr && was == *box) return;
     cover.filing.unfile(id, region_of(was));
     if (box == nullptr) {
       cover.filed.erase(it);
@@ -764,14 +772,10 @@ void reconstruct_near(Drawing& drawing, const model::route_reach::Near& near) {
       if (entry->routes.contains(id) && drawing.route_reaches(id, reach)) reaching.push_back(id);
     }
     left = LeftOut{[&] {
+                     std::optional<doc::IdSet<RouteId>> only = drawing::routes_near(drawing, near);
+                     if (!only) return scope_routes_reaching(drawing, reach);
                      std::vector<RouteId> now;
-                     if (auto only = drawing::routes_near(drawing, near)) {
-                       only->append_to(now);
-                     } else {
-                       for (RouteId id : drawing.scope_route_ids()) {
-                         if (drawing.route_reaches(id, reach)) now.push_back(id);
-                       }
-                     }
+                     only->append_to(now);
                      return now;
                    },
                    asked};
@@ -779,15 +783,7 @@ void reconstruct_near(Drawing& drawing, const model::route_reach::Near& near) {
     std::optional<doc::IdSet<RouteId>> only = drawing::routes_near(drawing, near);
     if (!only) {
       forget();
-      rebuild_listed(drawing, view, changes,
-                     [&] {
-                       std::vector<RouteId> all;
-                       for (RouteId id : drawing.scope_route_ids()) {
-                         if (drawing.route_reaches(id, reach)) all.push_back(id);
-                       }
-                       return all;
-                     }(),
-                     nullptr);
+      rebuild_listed(drawing, view, changes, scope_routes_reaching(drawing, reach), nullptr);
       return;
     }
     only->append_to(reaching);
