@@ -1,9 +1,14 @@
 #include "base/large_pages.hpp"
 
+#include <cstdint>
+#include <cstdlib>
+
 #if defined(__linux__)
 #include <sys/mman.h>
-#else
-#include <cstdlib>
+#include <unistd.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace tavrendol::base {
@@ -56,6 +61,38 @@ void* map_large(std::size_t bytes) {
 
 void unmap_large(void* block, std::size_t bytes) noexcept { munmap(block, mapped_size(bytes)); }
 
+#if defined(__GLIBC__)
+
+void heap_on_large_pages(std::size_t step) {
+  if (HEAP_ONLY) return;
+  step = (step + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+  // glibc's largest mapping threshold: blocks above it are still mapped
+  // on their own (and the router's large arrays map themselves anyway).
+  constexpr int LARGEST_MMAP_THRESHOLD = 32 << 20;
+  if (step > static_cast<std::size_t>(INT32_MAX / 2)) step = INT32_MAX / 2 / LARGE_PAGE * LARGE_PAGE;
+  if (mallopt(M_MMAP_THRESHOLD, LARGEST_MMAP_THRESHOLD) == 0 || mallopt(M_TOP_PAD, static_cast<int>(step)) == 0 ||
+      mallopt(M_TRIM_THRESHOLD, INT32_MAX) == 0) {
+    return;
+  }
+  // A block bigger than any room left at the heap's top makes it grow by
+  // the block and one step; freed, the block's room stays at the top.
+  const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  void* grown = std::malloc(LARGE_PAGE);
+  if (grown == nullptr) return;
+  std::free(grown);
+  const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::uintptr_t first = (before + LARGE_PAGE - 1) & ~(std::uintptr_t{LARGE_PAGE} - 1);
+  const std::uintptr_t last = after & ~(std::uintptr_t{LARGE_PAGE} - 1);
+  // Advice only, as for the blocks above.
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+#else
+
+void heap_on_large_pages(std::size_t) {}
+
+#endif
+
 #else
 
 void* map_large(std::size_t bytes) {
@@ -65,6 +102,8 @@ void* map_large(std::size_t bytes) {
 }
 
 void unmap_large(void* block, std::size_t) noexcept { std::free(block); }
+
+void heap_on_large_pages(std::size_t) {}
 
 #endif
 

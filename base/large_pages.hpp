@@ -65,4 +65,23 @@ struct LargePages {
 template <class T>
 using LargeVector = std::vector<T, LargePages<T>>;
 
+// For a program that builds a large model once and keeps it: has the C
+// library's heap grow in steps of at least `step` bytes and keep what it
+// grew to (memory freed goes back to the heap, not to the system, until
+// the program ends), serve blocks of up to the library's largest threshold
+// from the heap instead of mapping each on its own, and grows the heap by
+// one step at once, offering that room to the kernel as large pages. A heap
+// that grows and shrinks page by page takes one fault for every 4 KiB it
+// touches anew, and a block mapped on its own takes them again each time it
+// is made; on a large page one fault brings 2 MiB. Only the whole large
+// pages of the first step can be large (the heap beyond it keeps small
+// pages), and only pages that are touched become resident, so the program's
+// resident memory stays about what it uses, rounded up to large pages.
+//
+// Call it once, first thing in main, before the heap holds much. Nothing
+// happens under AddressSanitizer, or where the C library or the kernel
+// offers no such settings; a kernel told to use no large pages keeps small
+// ones.
+void heap_on_large_pages(std::size_t step);
+
 }  // namespace tavrendol::base

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/debug.hpp"
+#include "base/large_pages.hpp"
 #include "kernel/driving.hpp"
 #include "kernel/frame.hpp"
 #include "text/shaper.hpp"
@@ -16,6 +17,9 @@
 
 int main() {
   using namespace tavrendol;
+  // The grid's model, its routing and its first revision file take some
+  // 40 MB that stay until the end.
+  tavrendol::base::heap_on_large_pages(std::size_t{64} << 20);
   tavrendol::text::Shaper text(tavrendol::paint::FaceIndex::Roboto);
   // The fixture is only needed to open the session: it hands its commit and
   // courses over and is gone before the first frame.
