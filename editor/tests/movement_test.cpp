@@ -230,13 +230,21 @@ TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
     std::mt19937 random(seed);
     auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
     auto at = [&](std::uint32_t spread) { return static_cast<std::int32_t>(below(2 * spread)) - static_cast<std::int32_t>(spread); };
+    // The draws in order, as a compiler may evaluate a call's arguments in any.
+    auto random_block = [&](std::uint32_t parent, std::uint32_t spread, std::uint32_t size) {
+      const std::int32_t x = at(spread);
+      const std::int32_t y = at(spread);
+      const std::uint32_t w = below(size);
+      const std::uint32_t h = below(size);
+      return block_at(parent, x, y, w, h);
+    };
     constexpr std::uint32_t BLOCKS = 40, INNER = 5, PORTS = 12;
     std::vector<OpCodes> ops;
     for (std::uint32_t b = 1; b <= BLOCKS; ++b) {
-      ops.push_back(created<BlockOp>(b, block_at(0, at(60), at(60), below(13), below(13))));
+      ops.push_back(created<BlockOp>(b, random_block(0, 60, 13)));
     }
     for (std::uint32_t b = BLOCKS + 1; b <= BLOCKS + INNER; ++b) {
-      ops.push_back(created<BlockOp>(b, block_at(1, at(20), at(20), below(8), below(8))));
+      ops.push_back(created<BlockOp>(b, random_block(1, 20, 8)));
     }
     // One block across the whole layout and one far out, where canvas
     // boxes round.
@@ -293,10 +301,18 @@ TEST(MoveShape, WithAKeptSceneRefusedExactlyWhenAWalkOfTheScopeFindsAnOverlap) {
     std::mt19937 random(seed);
     auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
     auto at = [&](std::uint32_t spread) { return static_cast<std::int32_t>(below(2 * spread)) - static_cast<std::int32_t>(spread); };
+    // The draws in order, as a compiler may evaluate a call's arguments in any.
+    auto random_block = [&](std::uint32_t parent, std::uint32_t spread, std::uint32_t size) {
+      const std::int32_t x = at(spread);
+      const std::int32_t y = at(spread);
+      const std::uint32_t w = below(size);
+      const std::uint32_t h = below(size);
+      return block_at(parent, x, y, w, h);
+    };
     constexpr std::uint32_t BLOCKS = 40, PORTS = 12;
     std::vector<OpCodes> ops;
     for (std::uint32_t b = 1; b <= BLOCKS; ++b) {
-      ops.push_back(created<BlockOp>(b, block_at(0, at(60), at(60), below(13), below(13))));
+      ops.push_back(created<BlockOp>(b, random_block(0, 60, 13)));
     }
     ops.push_back(created<BlockOp>(BLOCKS + 1, block_at(0, -(1 << 30), 3, 1u << 31, 2)));
     ops.push_back(created<BlockOp>(BLOCKS + 2, block_at(0, (1 << 30) + 7, -(1 << 30), 9, 9)));
@@ -331,7 +347,8 @@ TEST(MoveShape, WithAKeptSceneRefusedExactlyWhenAWalkOfTheScopeFindsAnOverlap) {
       Drawing d = s.drawing();
       const bool free = edit::move_conflicts(d.view(), std::span<const ShapeId>(&shape, 1), false, dx, dy).empty();
       d.move_shape(shape, dx, dy);
-      EXPECT_EQ(!s.ops().empty(), free) << "drag " << drag;
+      // A drag of no whole step moves nothing, free or not.
+      EXPECT_EQ(!s.ops().empty(), free && (dx != 0.0f || dy != 0.0f)) << "drag " << drag;
       ++(free ? moved : refused);
     }
   }
