@@ -63,27 +63,28 @@ std::size_t PinAccents::home(std::uint64_t key) const noexcept {
 std::size_t PinAccents::probe(std::uint64_t key) const noexcept {
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = home(key);
-  while (slots_[at].used && slots_[at].key != key) at = (at + 1) & mask;
+  while (slots_[at].used && key_of(slots_[at]) != key) at = (at + 1) & mask;
   return at;
 }
 
 void PinAccents::reserve(std::size_t entries) {
   std::size_t want = 16;
-  while (want < 2 * entries) want *= 2;
+  while (3 * want < 4 * entries) want *= 2;
   if (want <= slots_.size()) return;
   std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(want));
   shift_ = 64 - static_cast<unsigned>(std::countr_zero(want));
   for (const Slot& s : old) {
-    if (s.used) slots_[probe(s.key)] = s;
+    if (s.used) slots_[probe(key_of(s))] = s;
   }
 }
 
 void PinAccents::assign(std::uint64_t key, std::optional<std::uint8_t> accent) {
-  if (2 * (size_ + 1) > slots_.size()) reserve(size_ + 1);
+  if (4 * (size_ + 1) > 3 * slots_.size()) reserve(size_ + 1);
   Slot& slot = slots_[probe(key)];
   if (!slot.used) {
     slot.used = true;
-    slot.key = key;
+    slot.scope = static_cast<std::uint32_t>(key >> 32);
+    slot.pin = static_cast<std::uint32_t>(key);
     ++size_;
   }
   slot.accent = accent;
@@ -98,7 +99,7 @@ void PinAccents::remove(std::uint64_t key) {
   // unless its home lies cyclically after the hole, where a probe for it
   // would no longer pass the hole.
   for (std::size_t at = (hole + 1) & mask; slots_[at].used; at = (at + 1) & mask) {
-    const std::size_t from_home = (at - home(slots_[at].key)) & mask;
+    const std::size_t from_home = (at - home(key_of(slots_[at]))) & mask;
     const std::size_t from_hole = (at - hole) & mask;
     if (from_home >= from_hole) {
       slots_[hole] = slots_[at];
@@ -136,7 +137,8 @@ void PinAccents::recompute_all(const doc::Document& document) {
   // Record maps iterate in ascending identifier order: later routes replace
   // earlier ones at a shared pin. Walked in place, each route is read where
   // it lies instead of being looked up again by its identifier.
-  reserve(document.routes().size() * 2);
+  // Every end of every route at most, and rarely more than one entry per pin.
+  reserve(std::min(document.routes().size() * 2, document.pins().size()));
   for (const auto& [id, record] : document.routes()) {
     if (record == nullptr) continue;
     const doc::Route& route = *record;
