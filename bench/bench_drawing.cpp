@@ -3,13 +3,16 @@
 // indexed drawing on a current presentation and walking its layers, beside
 // walking the document's maps for the same records; and the wire conflicts
 // of every route against every block and port of the scope, beside testing
-// every edge against every shape.
+// every edge against every shape. Beside them, the pin accents of the grid
+// at n = 10, 25, 50 and 100: recomputed from every route, then read for
+// every pin of the scope as the pins pass reads them.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "bench/scale_grid.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/model/units.hpp"
@@ -70,6 +73,21 @@ void BM_DocumentMapsDirectly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DocumentMapsDirectly)->Unit(benchmark::kMicrosecond);
+
+void BM_PinAccents(benchmark::State& state) {
+  const bench_support::ScaleGrid& g = bench_support::grid_of(static_cast<std::size_t>(state.range(0)));
+  std::vector<tavrendol::doc::PinId> pins;
+  g.head.pins().for_each([&](tavrendol::doc::PinId id, const auto&) { pins.push_back(id); });
+  tavrendol::editor::present::PinAccents accents;
+  for (auto _ : state) {
+    accents.recompute_all(g.head);
+    std::size_t shown = 0;
+    for (tavrendol::doc::PinId pin : pins) shown += accents.find(BlockId{1}, pin) != nullptr;
+    benchmark::DoNotOptimize(shown);
+  }
+  state.counters["pins"] = static_cast<double>(pins.size());
+}
+BENCHMARK(BM_PinAccents)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 struct Conflicts {
   std::vector<tavrendol::doc::RouteId> routes;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,8 @@ int main() {
     }
     if (idle) break;
   }
-  return 0;
+  // The session and the shaper go with the process: taking their records,
+  // courses and layouts apart one allocation at a time would only delay the
+  // exit. exit() still flushes the output.
+  std::exit(0);
 }

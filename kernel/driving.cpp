@@ -20,6 +20,7 @@ namespace tavrendol::kernel {
 struct SettledGrid::Settled {
   doc::Commit commit;
   std::optional<editor::present::RouteGeometries> courses;
+  std::optional<doc::DocIndex> index;
 };
 
 SettledGrid::Settled SettledGrid::settle(std::size_t n) {
@@ -27,19 +28,20 @@ SettledGrid::Settled SettledGrid::settle(std::size_t n) {
   if (!settled) base::fatal("the grid settles: " + doc::debug_string(settled.error()));
   auto commit = settled->document.creating_commit("Generated");
   if (!commit) base::fatal("a grid to create");
-  return {std::move(*commit), std::move(settled->courses)};
+  return {std::move(*commit), std::move(settled->courses), std::move(settled->index)};
 }
 
 SettledGrid::SettledGrid(std::size_t n) : SettledGrid(settle(n)) {}
 
 SettledGrid::SettledGrid(Settled settled)
-    : commit_(std::move(settled.commit)), courses_(std::move(settled.courses)) {}
+    : commit_(std::move(settled.commit)), courses_(std::move(settled.courses)), index_(std::move(settled.index)) {}
 
-Session SettledGrid::session() const& { return opening(commit_, courses_); }
+Session SettledGrid::session() const& { return opening(commit_, courses_, index_); }
 
-Session SettledGrid::session() && { return opening(std::move(commit_), std::move(courses_)); }
+Session SettledGrid::session() && { return opening(std::move(commit_), std::move(courses_), std::move(index_)); }
 
-Session SettledGrid::opening(doc::Commit commit, std::optional<editor::present::RouteGeometries> courses) {
+Session SettledGrid::opening(doc::Commit commit, std::optional<editor::present::RouteGeometries> courses,
+                             std::optional<doc::DocIndex> index) {
   std::vector<doc::Commit> seeds;
   seeds.push_back(std::move(commit));
   auto store = store::handle::Store::seeded(store::storage::Any(store::memory::Memory::make("scale.tvd")),
@@ -49,7 +51,13 @@ Session SettledGrid::opening(doc::Commit commit, std::optional<editor::present::
   Session session = Session::opening(store::facade::Doc::attached(std::move(*store)),
                                      store::record::Identity::from_environment());
   // The head is the fold of the fixture's creating commit: the settled
-  // grid's records under a new stamp, which the courses were laid for.
+  // grid's records under a new stamp, which the courses were laid for and
+  // the index was made from. An index answers by identifiers alone, so it
+  // is the head's as it stands.
+  if (index) {
+    session.index = std::move(*index);
+    session.index.stamp = session.head().stamp();
+  }
   if (courses) session.presentation.adopt_routes(session.view(), std::move(*courses));
   return session;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "doc/commit.hpp"
+#include "doc/index.hpp"
 #include "editor/present/presentation.hpp"
 #include "kernel/event.hpp"
 #include "kernel/session.hpp"
@@ -35,7 +36,8 @@ class SettledGrid {
   // the container cannot be seeded ("the container"). The session starts
   // with the courses that settling laid for the grid, shared with the
   // fixture until it writes, instead of laying them again in its first
-  // frame.
+  // frame, and with the index settling read, instead of indexing the head
+  // anew.
   Session session() const&;
   // The same session from a fixture used up: the store takes the commit
   // and the session the courses instead of copies of them.
@@ -47,12 +49,14 @@ class SettledGrid {
   struct Settled;
   static Settled settle(std::size_t n);
   explicit SettledGrid(Settled settled);
-  static Session opening(doc::Commit commit, std::optional<editor::present::RouteGeometries> courses);
+  static Session opening(doc::Commit commit, std::optional<editor::present::RouteGeometries> courses,
+                         std::optional<doc::DocIndex> index);
 
   doc::Commit commit_;
-  // The courses presented for the settled grid; none when settling ran out
-  // of rounds.
+  // The courses presented for the settled grid and the index they were
+  // presented with; none when settling ran out of rounds.
   std::optional<editor::present::RouteGeometries> courses_;
+  std::optional<doc::DocIndex> index_;
 };
 
 // One frame's events at `now_ms` milliseconds on the shell's clock: a tick of

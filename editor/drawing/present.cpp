@@ -136,12 +136,12 @@ std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Docu
       // before the next document is folded.
       if (!commit) courses = std::move(presentation.route_geometry);
     }
-    if (!commit) return SettledCorners{std::move(document), std::move(courses)};
+    if (!commit) return SettledCorners{std::move(document), std::move(courses), std::move(index)};
     auto next = document.try_apply(*commit);
     if (!next) return std::unexpected(std::move(next.error()));
     document = std::move(*next);
   }
-  return SettledCorners{std::move(document), std::nullopt};
+  return SettledCorners{std::move(document), std::nullopt, std::nullopt};
 }
 
 std::expected<doc::Document, doc::FoldError> settle_corners(doc::Document document) {

@@ -79,12 +79,38 @@ class PinAccents {
   // What recompute does, without its span (refresh_accents opens one for
   // following and recomputing alike).
   void recompute_all(const doc::Document& document);
-  void clear() { map_.clear(); }
-  std::size_t size() const noexcept { return map_.size(); }
+  // Forgets the pin's entry in the scope, if any.
+  void erase(std::optional<doc::BlockId> scope, doc::PinId pin);
+  void clear();
+  std::size_t size() const noexcept { return size_; }
 
  private:
+  // One entry of an open-addressed table: every pin end of every route gets
+  // one, and a table of nodes spent an allocation on each in every
+  // recompute. Probing is linear from the key's home slot; an erase shifts
+  // the entries after it back, so no slot is ever a tombstone. Twelve bytes
+  // a slot keep the grid's table within a core's cache.
+  struct Slot {
+    std::uint32_t scope = 0;
+    std::uint32_t pin = 0;
+    std::optional<std::uint8_t> accent;
+    bool used = false;
+  };
   static std::uint64_t key(std::optional<doc::BlockId> scope, doc::PinId pin) noexcept;
-  std::unordered_map<std::uint64_t, std::optional<std::uint8_t>> map_;
+  static std::uint64_t key_of(const Slot& slot) noexcept {
+    return (static_cast<std::uint64_t>(slot.scope) << 32) | slot.pin;
+  }
+  std::size_t home(std::uint64_t key) const noexcept;
+  // The slot holding the key, or the free slot that ends its probe.
+  std::size_t probe(std::uint64_t key) const noexcept;
+  void assign(std::uint64_t key, std::optional<std::uint8_t> accent);
+  void remove(std::uint64_t key);
+  // Room for `entries` with the table at most three quarters full.
+  void reserve(std::size_t entries);
+
+  std::vector<Slot> slots_;  // empty or a power of two long
+  std::size_t size_ = 0;
+  unsigned shift_ = 64;  // 64 − log2(slots_.size())
 };
 
 // ---------------------------------------------------------------------------

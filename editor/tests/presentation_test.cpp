@@ -201,6 +201,53 @@ TEST(PinAccentsTest, FollowedAcrossCommitsAgreeWithAFreshComputation) {
   EXPECT_GT(followed, steps / 2);
 }
 
+// The accents as a table of their own against an ordered map, through a
+// run of random inserts, overwrites and erases over enough pins that the
+// table grows several times and runs of neighbouring entries form, wrap
+// around its end and are cut by erases; then cleared and filled again.
+TEST(PinAccentsTest, InsertsAndErasesAgreeWithAnOrderedMap) {
+  const std::optional<BlockId> scopes[] = {std::nullopt, BlockId{1}, BlockId{0xFFFF'FFFFu}};
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    std::mt19937 rng(seed);
+    PinAccents table;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<std::uint8_t>> model;
+    auto check_all = [&](const char* when) {
+      ASSERT_EQ(table.size(), model.size()) << "seed " << seed << " " << when;
+      for (const auto& scope : scopes) {
+        for (std::uint32_t pin = 0; pin < 1500; ++pin) {
+          const auto* got = table.find(scope, PinId{pin});
+          const auto it = model.find({scope ? scope->value : 0, pin});
+          ASSERT_EQ(got == nullptr, it == model.end()) << "seed " << seed << " " << when << " pin " << pin;
+          if (got != nullptr) {
+            ASSERT_EQ(*got, it->second) << "seed " << seed << " " << when << " pin " << pin;
+          }
+        }
+      }
+    };
+    for (int round = 0; round < 2; ++round) {
+      for (int step = 0; step < 6000; ++step) {
+        const auto& scope = scopes[rng() % 3];
+        const PinId pin{static_cast<std::uint32_t>(rng() % 1500)};
+        const std::pair<std::uint32_t, std::uint32_t> key{scope ? scope->value : 0, pin.value};
+        if (rng() % 3 == 0) {
+          table.erase(scope, pin);
+          model.erase(key);
+        } else {
+          const std::optional<std::uint8_t> accent =
+              rng() % 4 == 0 ? std::nullopt : std::optional<std::uint8_t>(static_cast<std::uint8_t>(rng() % 8));
+          table.insert(scope, pin, accent);
+          model[key] = accent;
+        }
+        if (step % 1000 == 999) check_all("after a run of steps");
+      }
+      check_all("at the end of a round");
+      table.clear();
+      model.clear();
+      check_all("cleared");
+    }
+  }
+}
+
 // Courses trimmed to the routes of each document in turn against a walk of
 // every course, after each of a run of random steps: routes added and
 // deleted by commits, undo to an earlier value, courses written (also for

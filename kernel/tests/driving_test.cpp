@@ -48,9 +48,9 @@ Presentation laid_anew(Session& s) {
 }
 
 // The session starts current for its head, with the courses that
-// presenting the head would lay, whatever the grid's size, whether the
-// fixture is kept (and copied from) or used up by opening it; both ways
-// open on the same records.
+// presenting the head would lay and the index that indexing it would make,
+// whatever the grid's size, whether the fixture is kept (and copied from) or
+// used up by opening it; both ways open on the same records.
 TEST(SettledGridSession, OpensWithTheCoursesItsHeadWouldBePresentedWith) {
   struct Way {
     const char* name;
@@ -67,6 +67,11 @@ TEST(SettledGridSession, OpensWithTheCoursesItsHeadWouldBePresentedWith) {
       const doc::Commit commit = fixture.commit();
       Session s = way.open(fixture);
       EXPECT_EQ(s.head().content(), doc::Document().try_apply(commit)->content());
+      const doc::DocIndex indexed = doc::DocIndex::of(s.head());
+      EXPECT_EQ(s.index.stamp, s.head().stamp());
+      EXPECT_TRUE(s.index.blocks == indexed.blocks && s.index.pin_routes == indexed.pin_routes &&
+                  s.index.route_labels == indexed.route_labels && s.index.orphans == indexed.orphans &&
+                  s.index.orphan_labels == indexed.orphan_labels);
       EXPECT_EQ(s.presentation.routes_stamp, s.head().stamp());
       EXPECT_TRUE(s.presentation.previewed.empty());
       const Presentation want = laid_anew(s);
