@@ -37,24 +37,32 @@ std::vector<Placed> placed(const Fragments& file) {
   return out;
 }
 
-// The ranges [from, to) where both files hold one fragment at one place,
-// ascending, joined where they meet.
-std::vector<std::pair<std::size_t, std::size_t>> alike(const std::vector<Placed>& now,
-                                                       const std::vector<Placed>& before) {
-  std::vector<std::pair<std::size_t, std::size_t>> out;
+// The runs of chunks [first, last), below `whole`, that lie whole where both
+// files hold one fragment at one place, ascending. Such a chunk holds in the
+// file `now` the bytes it held in `before`.
+void same_chunks(const std::vector<Placed>& now, const std::vector<Placed>& before, std::size_t whole,
+                 std::vector<std::pair<std::size_t, std::size_t>>& out) {
+  out.clear();
+  // The range of bytes alike being followed, joined where ranges meet.
+  std::size_t from = 0;
+  std::size_t to = 0;
+  const auto close = [&] {
+    const std::size_t first = (from + CHUNK - 1) / CHUNK;
+    const std::size_t last = std::min(to / CHUNK, whole);
+    if (first < last) out.emplace_back(first, last);
+  };
   std::size_t j = 0;
   for (const Placed& p : now) {
     while (j < before.size() && before[j].at < p.at) ++j;
     if (j == before.size()) break;
     if (before[j].at != p.at || before[j].bytes != p.bytes) continue;
-    const std::size_t to = p.at + p.bytes->size();
-    if (!out.empty() && out.back().second == p.at) {
-      out.back().second = to;
-    } else {
-      out.emplace_back(p.at, to);
+    if (to != p.at) {
+      close();
+      from = p.at;
     }
+    to = p.at + p.bytes->size();
   }
-  return out;
+  close();
 }
 
 // Reads a file's bytes at ascending places.
@@ -113,31 +121,77 @@ Digest ChunkedDigest::of(const Fragments& data) {
   const std::size_t whole_before = last_.size() / CHUNK;
   std::vector<Placed> now = placed(data);
 
-  // The chunks to hash again, ascending: all but those holding the bytes
-  // they held, in full, at their place.
+  // The chunks whose values differ from the last file's, ascending: all but
+  // those holding the bytes they held, in full, at their place.
   std::vector<Cv>& chunks = levels_.empty() ? levels_.emplace_back() : levels_[0];
-  chunks.resize(count);
   std::vector<std::size_t>& dirty = dirty_;
   dirty.clear();
-  std::size_t clean_from = 0;  // chunks below it are sorted out
-  for (const auto& [from, to] : alike(now, last_placed_)) {
-    const std::size_t first = std::max((from + CHUNK - 1) / CHUNK, clean_from);
-    const std::size_t last = std::min({to / CHUNK, whole, whole_before});
-    if (first >= last) continue;
+  std::size_t clean_from = 0;
+  same_chunks(now, last_placed_, std::min(whole, whole_before), same_);
+  for (const auto& [first, last] : same_) {
     for (std::size_t c = clean_from; c < first; ++c) dirty.push_back(c);
     reused_ += last - first;
     clean_from = last;
   }
   for (std::size_t c = clean_from; c < count; ++c) dirty.push_back(c);
 
+  // The last file's whole chunks keep their values for later files, taken
+  // before they are overwritten.
+  Earlier retired;
+  if (!last_placed_.empty()) {
+    retired.file = std::move(last_);
+    retired.placed = std::move(last_placed_);
+    retired.chunks.assign(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(whole_before));
+  }
+  chunks.resize(count);
+
+  // A chunk that differs from the last file's may hold what an earlier one
+  // held at its place: an edit that makes a slice a byte longer and one that
+  // makes it as long as it was lay the bytes after it where they were two
+  // files before.
+  std::vector<std::size_t>& fresh = fresh_;
+  fresh.clear();
+  for (Earlier& e : earlier_) {
+    same_chunks(now, e.placed, std::min(whole, e.chunks.size()), e.same);
+    e.next = 0;
+  }
+  for (const std::size_t c : dirty) {
+    if (c >= whole) break;
+    bool found = false;
+    for (auto e = earlier_.rbegin(); e != earlier_.rend() && !found; ++e) {
+      while (e->next < e->same.size() && e->same[e->next].second <= c) ++e->next;
+      if (e->next < e->same.size() && e->same[e->next].first <= c) {
+        chunks[c] = e->chunks[c];
+        found = true;
+      }
+    }
+    if (found) {
+      ++reused_;
+    } else {
+      fresh.push_back(c);
+    }
+  }
+  if (!retired.placed.empty()) {
+    // One file of each length is kept, the newest: files of one length
+    // mostly place their bytes alike.
+    const auto same_size = std::find_if(earlier_.begin(), earlier_.end(),
+                                        [&](const Earlier& e) { return e.file.size() == retired.file.size(); });
+    if (same_size != earlier_.end()) {
+      earlier_.erase(same_size);
+    } else if (earlier_.size() == EARLIER) {
+      earlier_.erase(earlier_.begin());
+    }
+    earlier_.push_back(std::move(retired));
+  }
+
   Reader reader(now);
   if (scratch_.size() < BATCH * CHUNK) scratch_.resize(BATCH * CHUNK);
   std::array<const std::uint8_t*, BATCH> inputs{};
-  for (std::size_t k = 0; k < dirty.size() && dirty[k] < whole;) {
+  for (std::size_t k = 0; k < fresh.size();) {
     // A run of consecutive chunks, their counters one after another.
-    const std::size_t c = dirty[k];
+    const std::size_t c = fresh[k];
     std::size_t n = 0;
-    while (k + n < dirty.size() && dirty[k + n] == c + n && c + n < whole && n < BATCH) {
+    while (k + n < fresh.size() && fresh[k + n] == c + n && n < BATCH) {
       inputs[n] = reader.at((c + n) * CHUNK, CHUNK, scratch_.data() + n * CHUNK);
       ++n;
     }
@@ -222,6 +276,7 @@ void ChunkedDigest::clear() {
   last_ = Fragments();
   last_placed_.clear();
   levels_.clear();
+  earlier_.clear();
 }
 
 }  // namespace tavrendol::store::record
