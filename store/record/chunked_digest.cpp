@@ -53,6 +53,7 @@ void same_chunks(const std::vector<Placed>& now, const std::vector<Placed>& befo
   };
   std::size_t j = 0;
   for (const Placed& p : now) {
+    if (p.at >= whole * CHUNK) break;
     while (j < before.size() && before[j].at < p.at) ++j;
     if (j == before.size()) break;
     if (before[j].at != p.at || before[j].bytes != p.bytes) continue;
@@ -135,10 +136,13 @@ Digest ChunkedDigest::of(const Fragments& data) {
   }
   for (std::size_t c = clean_from; c < count; ++c) dirty.push_back(c);
 
-  // The last file's whole chunks keep their values for later files, taken
-  // before they are overwritten.
+  // Where the file's length changed, the bytes after the change moved: the
+  // last file's whole chunks keep their values for a later file that lays
+  // them where it did, taken before they are overwritten. A file as long as
+  // the last one mostly lays its bytes as it did, and the last file's values
+  // stay where they are.
   Earlier retired;
-  if (!last_placed_.empty()) {
+  if (!last_placed_.empty() && size != last_.size()) {
     retired.file = std::move(last_);
     retired.placed = std::move(last_placed_);
     retired.chunks.assign(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(whole_before));
@@ -148,15 +152,18 @@ Digest ChunkedDigest::of(const Fragments& data) {
   // A chunk that differs from the last file's may hold what an earlier one
   // held at its place: an edit that makes a slice a byte longer and one that
   // makes it as long as it was lay the bytes after it where they were two
-  // files before.
+  // files before. The earlier files are compared only as far as the last
+  // such chunk.
   std::vector<std::size_t>& fresh = fresh_;
   fresh.clear();
+  const auto whole_dirty = std::lower_bound(dirty.begin(), dirty.end(), whole);
+  const std::size_t reach = whole_dirty == dirty.begin() ? 0 : *(whole_dirty - 1) + 1;
   for (Earlier& e : earlier_) {
-    same_chunks(now, e.placed, std::min(whole, e.chunks.size()), e.same);
+    same_chunks(now, e.placed, std::min(reach, e.chunks.size()), e.same);
     e.next = 0;
   }
-  for (const std::size_t c : dirty) {
-    if (c >= whole) break;
+  for (auto d = dirty.begin(); d != whole_dirty; ++d) {
+    const std::size_t c = *d;
     bool found = false;
     for (auto e = earlier_.rbegin(); e != earlier_.rend() && !found; ++e) {
       while (e->next < e->same.size() && e->same[e->next].second <= c) ++e->next;
@@ -173,7 +180,7 @@ Digest ChunkedDigest::of(const Fragments& data) {
   }
   if (!retired.placed.empty()) {
     // One file of each length is kept, the newest: files of one length
-    // mostly place their bytes alike.
+    // mostly lay their bytes alike.
     const auto same_size = std::find_if(earlier_.begin(), earlier_.end(),
                                         [&](const Earlier& e) { return e.file.size() == retired.file.size(); });
     if (same_size != earlier_.end()) {
