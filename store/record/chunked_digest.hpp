@@ -54,16 +54,17 @@ class ChunkedDigest {
   static constexpr std::size_t CHUNK = 1024;
   // Files before the last one whose chunk values are kept.
   static constexpr std::size_t EARLIER = 3;
+  static_assert(EARLIER < 255, "an earlier file is named by a byte");
 
  private:
   using Cv = std::array<std::uint8_t, 32>;
   using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
   // A file digested before the last one: its fragments, where each starts,
-  // and the value of each of its whole chunks.
+  // and its tree, as levels_ holds the last file's.
   struct Earlier {
     storage::Fragments file;
     std::vector<chunked::Placed> placed;
-    std::vector<Cv> chunks;
+    std::vector<std::vector<Cv>> levels;
     // While digesting: the runs of chunks the file being digested holds as
     // this one did, and the first of them not passed yet.
     Runs same;
@@ -81,12 +82,14 @@ class ChunkedDigest {
   std::vector<std::uint8_t> scratch_;
   // Room reused from one digest to the next: the runs of chunks alike in the
   // last file and this one, the chunks to hash, the ascending places of the
-  // values to compute again on a level and the next one up, the pairs to
-  // merge and what they merged to.
+  // values to compute again on a level and the next one up and the earlier
+  // files they were taken from, the pairs to merge and what they merged to.
   Runs same_;
   std::vector<std::size_t> fresh_;
   std::vector<std::size_t> dirty_;
   std::vector<std::size_t> dirty_up_;
+  std::vector<std::uint8_t> from_;
+  std::vector<std::uint8_t> from_up_;
   std::vector<std::size_t> redo_;
   std::vector<const std::uint8_t*> pairs_;
   std::vector<Cv> made_;

@@ -245,5 +245,29 @@ TEST(ChunkedDigest, FilesThatReturnToEarlierLayoutsHashAsTheirWholeBytes) {
   }
 }
 
+// A file of the chunks an earlier file held, cut short or carried on, after
+// a file of other bytes between: the chunks both hold are taken from the
+// earlier file, and the values above them where the two trees agree, not
+// where a value that rises alone in one is merged with a neighbour in the
+// other.
+TEST(ChunkedDigest, ChunksTakenFromAnEarlierFileOfAnotherLength) {
+  std::mt19937 rng(13);
+  std::vector<Fragment> parts;
+  for (int i = 0; i < 17; ++i) parts.push_back(random_fragment(rng, CHUNK));
+  const Fragments between = joined({random_fragment(rng, 3 * CHUNK + 5)});
+  const std::pair<std::size_t, std::size_t> counts[] = {{8, 7}, {8, 5}, {16, 9}, {12, 11}, {6, 5},
+                                                        {7, 8}, {9, 16}, {3, 2}, {2, 3},   {13, 7}};
+  for (const auto& [earlier, now] : counts) {
+    SCOPED_TRACE(::testing::Message() << earlier << " chunks, another file, then " << now);
+    ChunkedDigest digests;
+    const Fragments a = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(earlier)});
+    const Fragments b = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(now)});
+    ASSERT_EQ(digests.of(a), Digest::of(a));
+    ASSERT_EQ(digests.of(between), Digest::of(between));
+    ASSERT_EQ(digests.of(b), Digest::of(b));
+    EXPECT_EQ(digests.hashed(), now > earlier ? now - earlier : 0);
+  }
+}
+
 }  // namespace
 }  // namespace tavrendol::store::record
