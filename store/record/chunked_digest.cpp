@@ -138,9 +138,8 @@ Digest ChunkedDigest::of(const Fragments& data) {
 
   // Where the file's length changed, the bytes after the change moved: the
   // last file's tree is kept for a later file that lays them where it did,
-  // taken before it is overwritten. A file as long as
-  // the last one mostly lays its bytes as it did, and the last file's values
-  // stay where they are.
+  // taken before it is overwritten. A file as long as the last one mostly
+  // lays its bytes as it did, and the last file's values stay where they are.
   Earlier retired;
   if (!last_placed_.empty() && size != last_.size()) {
     retired.file = std::move(last_);
@@ -182,6 +181,7 @@ Digest ChunkedDigest::of(const Fragments& data) {
       fresh.push_back(c);
     }
   }
+
   Reader reader(now);
   if (scratch_.size() < BATCH * CHUNK) scratch_.resize(BATCH * CHUNK);
   std::array<const std::uint8_t*, BATCH> inputs{};

@@ -18,8 +18,9 @@
 // and a chunk's value depends on its place: none of the chunks after it can
 // be taken from the file before. But such lengths come and go (a slice of the
 // file one byte longer, then as long as it was), so the chunk values of a few
-// files before the last are kept too, and a chunk holding what one of them
-// held at its place takes its value from there.
+// files before the last are kept too, one per length, with their trees: a
+// chunk holding what one of them held at its place takes its value from
+// there, and so do the values above such chunks.
 
 #include <array>
 #include <cstddef>
