@@ -37,24 +37,33 @@ std::vector<Placed> placed(const Fragments& file) {
   return out;
 }
 
-// The ranges [from, to) where both files hold one fragment at one place,
-// ascending, joined where they meet.
-std::vector<std::pair<std::size_t, std::size_t>> alike(const std::vector<Placed>& now,
-                                                       const std::vector<Placed>& before) {
-  std::vector<std::pair<std::size_t, std::size_t>> out;
+// The runs of chunks [first, last), below `whole`, that lie whole where both
+// files hold one fragment at one place, ascending. Such a chunk holds in the
+// file `now` the bytes it held in `before`.
+void same_chunks(const std::vector<Placed>& now, const std::vector<Placed>& before, std::size_t whole,
+                 std::vector<std::pair<std::size_t, std::size_t>>& out) {
+  out.clear();
+  // The range of bytes alike being followed, joined where ranges meet.
+  std::size_t from = 0;
+  std::size_t to = 0;
+  const auto close = [&] {
+    const std::size_t first = (from + CHUNK - 1) / CHUNK;
+    const std::size_t last = std::min(to / CHUNK, whole);
+    if (first < last) out.emplace_back(first, last);
+  };
   std::size_t j = 0;
   for (const Placed& p : now) {
+    if (p.at >= whole * CHUNK) break;
     while (j < before.size() && before[j].at < p.at) ++j;
     if (j == before.size()) break;
     if (before[j].at != p.at || before[j].bytes != p.bytes) continue;
-    const std::size_t to = p.at + p.bytes->size();
-    if (!out.empty() && out.back().second == p.at) {
-      out.back().second = to;
-    } else {
-      out.emplace_back(p.at, to);
+    if (to != p.at) {
+      close();
+      from = p.at;
     }
+    to = p.at + p.bytes->size();
   }
-  return out;
+  close();
 }
 
 // Reads a file's bytes at ascending places.
@@ -113,31 +122,74 @@ Digest ChunkedDigest::of(const Fragments& data) {
   const std::size_t whole_before = last_.size() / CHUNK;
   std::vector<Placed> now = placed(data);
 
-  // The chunks to hash again, ascending: all but those holding the bytes
-  // they held, in full, at their place.
+  // The chunks whose values differ from the last file's, ascending: all but
+  // those holding the bytes they held, in full, at their place.
   std::vector<Cv>& chunks = levels_.empty() ? levels_.emplace_back() : levels_[0];
-  chunks.resize(count);
   std::vector<std::size_t>& dirty = dirty_;
   dirty.clear();
-  std::size_t clean_from = 0;  // chunks below it are sorted out
-  for (const auto& [from, to] : alike(now, last_placed_)) {
-    const std::size_t first = std::max((from + CHUNK - 1) / CHUNK, clean_from);
-    const std::size_t last = std::min({to / CHUNK, whole, whole_before});
-    if (first >= last) continue;
+  std::size_t clean_from = 0;
+  same_chunks(now, last_placed_, std::min(whole, whole_before), same_);
+  for (const auto& [first, last] : same_) {
     for (std::size_t c = clean_from; c < first; ++c) dirty.push_back(c);
     reused_ += last - first;
     clean_from = last;
   }
   for (std::size_t c = clean_from; c < count; ++c) dirty.push_back(c);
 
+  // Where the file's length changed, the bytes after the change moved: the
+  // last file's tree is kept for a later file that lays them where it did,
+  // taken before it is overwritten. A file as long as the last one mostly
+  // lays its bytes as it did, and the last file's values stay where they are.
+  Earlier retired;
+  if (!last_placed_.empty() && size != last_.size()) {
+    retired.file = std::move(last_);
+    retired.placed = std::move(last_placed_);
+    retired.levels = levels_;
+  }
+  chunks.resize(count);
+
+  // A chunk that differs from the last file's may hold what an earlier one
+  // held at its place: an edit that makes a slice a byte longer and one that
+  // makes it as long as it was lay the bytes after it where they were two
+  // files before. The earlier files are compared only as far as the last
+  // such chunk.
+  std::vector<std::size_t>& fresh = fresh_;
+  fresh.clear();
+  // Parallel to `dirty`: the earlier file a value was taken from (its place
+  // in earlier_, plus one), or 0.
+  std::vector<std::uint8_t>& from = from_;
+  from.assign(dirty.size(), 0);
+  const auto whole_dirty = std::lower_bound(dirty.begin(), dirty.end(), whole);
+  const std::size_t reach = whole_dirty == dirty.begin() ? 0 : *(whole_dirty - 1) + 1;
+  for (Earlier& e : earlier_) {
+    same_chunks(now, e.placed, std::min(reach, e.file.size() / CHUNK), e.same);
+    e.next = 0;
+  }
+  for (std::size_t k = 0; k < dirty.size() && dirty[k] < whole; ++k) {
+    const std::size_t c = dirty[k];
+    for (std::size_t i = earlier_.size(); i-- > 0 && from[k] == 0;) {
+      Earlier& e = earlier_[i];
+      while (e.next < e.same.size() && e.same[e.next].second <= c) ++e.next;
+      if (e.next < e.same.size() && e.same[e.next].first <= c) {
+        chunks[c] = e.levels[0][c];
+        from[k] = static_cast<std::uint8_t>(i + 1);
+      }
+    }
+    if (from[k] != 0) {
+      ++reused_;
+    } else {
+      fresh.push_back(c);
+    }
+  }
+
   Reader reader(now);
   if (scratch_.size() < BATCH * CHUNK) scratch_.resize(BATCH * CHUNK);
   std::array<const std::uint8_t*, BATCH> inputs{};
-  for (std::size_t k = 0; k < dirty.size() && dirty[k] < whole;) {
+  for (std::size_t k = 0; k < fresh.size();) {
     // A run of consecutive chunks, their counters one after another.
-    const std::size_t c = dirty[k];
+    const std::size_t c = fresh[k];
     std::size_t n = 0;
-    while (k + n < dirty.size() && dirty[k + n] == c + n && c + n < whole && n < BATCH) {
+    while (k + n < fresh.size() && fresh[k + n] == c + n && n < BATCH) {
       inputs[n] = reader.at((c + n) * CHUNK, CHUNK, scratch_.data() + n * CHUNK);
       ++n;
     }
@@ -169,9 +221,12 @@ Digest ChunkedDigest::of(const Fragments& data) {
   // rises as it is. A value above is kept where nothing below it changed and
   // it spans the same chunks as before: all of them when the count of chunks
   // is the same, else only where it spans a whole power of two in both. Only
-  // the values above a changed one are visited.
+  // the values above a changed one are visited. A value taken from an
+  // earlier file is that file's value at the same place and level, so two
+  // taken from one file merge to that file's value above them.
   std::vector<std::size_t>& redo = redo_;
   std::vector<std::size_t>& dirty_up = dirty_up_;
+  std::vector<std::uint8_t>& from_up = from_up_;
   std::vector<const std::uint8_t*>& pairs = pairs_;
   std::vector<Cv>& made = made_;
   std::size_t level = 0;
@@ -197,20 +252,53 @@ Digest ChunkedDigest::of(const Fragments& data) {
     }
     for (std::size_t i = forced; i < n; ++i) redo.push_back(i);
     dirty_up.assign(redo.begin(), redo.end());
+    from_up.assign(redo.size(), 0);
+    // The pairs taken from an earlier file; the rest are merged again, side
+    // by side, then put in their places.
+    pairs.clear();
+    std::size_t d = 0;
+    for (std::size_t k = 0; k < redo.size(); ++k) {
+      const std::size_t i = redo[k];
+      while (d < dirty.size() && dirty[d] < 2 * i) ++d;
+      const std::uint8_t f = d + 1 < dirty.size() && dirty[d + 1] == 2 * i + 1 && from[d] == from[d + 1] ? from[d] : 0;
+      if (f != 0 && level + 1 < earlier_[f - 1].levels.size()) {
+        up[i] = earlier_[f - 1].levels[level + 1][i];
+        from_up[k] = f;
+        continue;
+      }
+      pairs.push_back(below[2 * i].data());
+    }
     if (odd) {
       up.back() = below.back();
-      if (!dirty.empty() && dirty.back() == below.size() - 1) dirty_up.push_back(n);
+      if (!dirty.empty() && dirty.back() == below.size() - 1) {
+        // Risen there too only where that level is as long there.
+        const std::uint8_t f = from.back();
+        dirty_up.push_back(n);
+        from_up.push_back(f != 0 && earlier_[f - 1].levels[level].size() == below.size() ? f : 0);
+      }
     }
-    // The pairs to merge again, side by side, then put in their places.
-    pairs.resize(redo.size());
-    for (std::size_t k = 0; k < redo.size(); ++k) pairs[k] = below[2 * redo[k]].data();
-    made.resize(redo.size());
-    if (!redo.empty()) blake3_hash_many(pairs.data(), redo.size(), 1, IV, 0, false, PARENT, 0, 0, made[0].data());
-    for (std::size_t k = 0; k < redo.size(); ++k) up[redo[k]] = made[k];
+    made.resize(pairs.size());
+    if (!pairs.empty()) blake3_hash_many(pairs.data(), pairs.size(), 1, IV, 0, false, PARENT, 0, 0, made[0].data());
+    for (std::size_t k = 0, m = 0; k < redo.size(); ++k) {
+      if (from_up[k] == 0) up[redo[k]] = made[m++];
+    }
     dirty.swap(dirty_up);
+    from.swap(from_up);
     ++level;
   }
   levels_.resize(level + 1);
+  if (!retired.placed.empty()) {
+    // One file of each length is kept, the newest: files of one length
+    // mostly lay their bytes alike.
+    const auto same_size = std::find_if(earlier_.begin(), earlier_.end(),
+                                        [&](const Earlier& e) { return e.file.size() == retired.file.size(); });
+    if (same_size != earlier_.end()) {
+      earlier_.erase(same_size);
+    } else if (earlier_.size() == EARLIER) {
+      earlier_.erase(earlier_.begin());
+    }
+    earlier_.push_back(std::move(retired));
+  }
   std::uint8_t out[64];
   blake3_compress_xof(IV, levels_[level][0].data(), 64, 0, PARENT | ROOT, out);
   Digest digest;
@@ -222,6 +310,7 @@ void ChunkedDigest::clear() {
   last_ = Fragments();
   last_placed_.clear();
   levels_.clear();
+  earlier_.clear();
 }
 
 }  // namespace tavrendol::store::record

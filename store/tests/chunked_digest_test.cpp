@@ -181,5 +181,93 @@ TEST(ChunkedDigest, FilesThatShrinkOrGrowByWholeChunks) {
   }
 }
 
+
+// An edit that makes the first fragment a byte longer moves every chunk after
+// it; one that brings back a length an earlier file had lays those chunks
+// where that file held them, and they are taken from there, however many
+// files of another length came between. A length no file kept had moves
+// them to places never hashed.
+TEST(ChunkedDigest, ChunksMovedBackWhereAnEarlierFileHeldThemAreNotHashedAgain) {
+  std::mt19937 rng(5);
+  std::vector<Fragment> rest;
+  for (int i = 0; i < 40; ++i) rest.push_back(random_fragment(rng, 700));  // 28 000 bytes after the first
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> firsts;  // the first fragment's length, file after file
+    std::size_t hashed;               // by the last file
+  };
+  const std::size_t whole = (700 + 28000) / CHUNK;  // 28, and a short last one
+  const Case cases[] = {
+      {"as long as the same", {700, 700}, 2},
+      {"a byte longer", {700, 701}, whole + 1},
+      {"a byte longer, then as before", {700, 701, 700}, 2},
+      {"as before after many files of another length", {700, 701, 701, 701, 701, 701, 700}, 2},
+      {"three lengths in turn", {700, 701, 699, 700, 701, 699}, 2},
+      {"a length no file had", {700, 701, 699, 702}, whole + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChunkedDigest digests;
+    for (const std::size_t first : c.firsts) {
+      std::vector<Fragment> parts{random_fragment(rng, first)};
+      parts.insert(parts.end(), rest.begin(), rest.end());
+      const Fragments file = joined(parts);
+      ASSERT_EQ(digests.of(file), Digest::of(file));
+    }
+    EXPECT_EQ(digests.hashed(), c.hashed);
+  }
+}
+
+// Files whose fragments come and go among a few of each length, so that
+// chunks are taken from files several edits back as often as from the last
+// one: each digest is the one of the bytes hashed whole.
+TEST(ChunkedDigest, FilesThatReturnToEarlierLayoutsHashAsTheirWholeBytes) {
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    // A few fragments for each place, of lengths that differ by a byte or a
+    // chunk or more.
+    std::vector<std::vector<Fragment>> choices(30);
+    for (auto& place : choices) {
+      const std::size_t base = 1 + rng() % 3000;
+      for (std::size_t k = 0; k < 3; ++k) place.push_back(random_fragment(rng, base + (k == 2 ? CHUNK : k)));
+    }
+    std::vector<std::size_t> picked(choices.size(), 0);
+    ChunkedDigest digests;
+    for (int step = 0; step < 200; ++step) {
+      SCOPED_TRACE(::testing::Message() << "step " << step);
+      for (int k = 0; k < 1 + static_cast<int>(rng() % 2); ++k) picked[rng() % picked.size()] = rng() % 3;
+      std::vector<Fragment> parts;
+      for (std::size_t i = 0; i < choices.size(); ++i) parts.push_back(choices[i][picked[i]]);
+      const Fragments file = joined(parts);
+      ASSERT_EQ(digests.of(file), Digest::of(file)) << file.size() << " bytes";
+    }
+  }
+}
+
+// A file of the chunks an earlier file held, cut short or carried on, after
+// a file of other bytes between: the chunks both hold are taken from the
+// earlier file, and the values above them where the two trees agree, not
+// where a value that rises alone in one is merged with a neighbour in the
+// other.
+TEST(ChunkedDigest, ChunksTakenFromAnEarlierFileOfAnotherLength) {
+  std::mt19937 rng(13);
+  std::vector<Fragment> parts;
+  for (int i = 0; i < 17; ++i) parts.push_back(random_fragment(rng, CHUNK));
+  const Fragments between = joined({random_fragment(rng, 3 * CHUNK + 5)});
+  const std::pair<std::size_t, std::size_t> counts[] = {{8, 7}, {8, 5}, {16, 9}, {12, 11}, {6, 5},
+                                                        {7, 8}, {9, 16}, {3, 2}, {2, 3},   {13, 7}};
+  for (const auto& [earlier, now] : counts) {
+    SCOPED_TRACE(::testing::Message() << earlier << " chunks, another file, then " << now);
+    ChunkedDigest digests;
+    const Fragments a = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(earlier)});
+    const Fragments b = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(now)});
+    ASSERT_EQ(digests.of(a), Digest::of(a));
+    ASSERT_EQ(digests.of(between), Digest::of(between));
+    ASSERT_EQ(digests.of(b), Digest::of(b));
+    EXPECT_EQ(digests.hashed(), now > earlier ? now - earlier : 0);
+  }
+}
+
 }  // namespace
 }  // namespace tavrendol::store::record
