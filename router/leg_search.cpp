@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ constexpr std::uint32_t HEADINGS = 5;  // no heading, then the four
 // move; only the start can be without a heading, in the one slot after
 // them all.
 constexpr std::uint32_t MOVED = 4;
+// No heading: matches none of the four.
+constexpr std::uint32_t NO_WAY = MOVED;
 
 std::uint32_t heading_code(std::optional<Heading> h) noexcept {
   return h ? 1 + static_cast<std::uint32_t>(*h) : 0;
@@ -1086,48 +1089,60 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       restart = true;
       return std::nullopt;
     }
-    // The moves of ChannelLattice::successors.
-    std::optional<Heading> arriving;
-    if (top.state != unheaded) arriving = static_cast<Heading>(top.state % MOVED);
+    // The moves of ChannelLattice::successors. A move straight on pays no
+    // turn, nor does any move from the start without a heading; one back
+    // the way the state came is priced when taken (above).
+    const bool headed = top.state != unheaded;
+    const std::uint32_t arriving = headed ? top.state % MOVED : NO_WAY;
+    const std::uint32_t reversing =
+        headed ? static_cast<std::uint32_t>(opposite(static_cast<Heading>(arriving))) : NO_WAY;
+    const std::int64_t turn = headed ? costs::TURN.raw : 0;
     // How the states reached from here were reached.
-    const std::uint32_t way = arriving ? static_cast<std::uint32_t>(*arriving) : Slot::FROM_START;
-    // The neighbours first, so that the memory of their states and bounds
-    // is on its way while the moves are priced. They come in EDGE_ORDER:
-    // west, east, north, south.
+    const std::uint32_t way = headed ? arriving : Slot::FROM_START;
     const detail::LegSearch::NodeSlot& here = nodes[node];
     const std::uint32_t ways = here.ways;
+    auto has = [ways](Heading d) { return (ways >> static_cast<std::uint32_t>(d) & 1) != 0; };
+    // The neighbours first, so that the memory of their states and bounds
+    // is on its way while the moves are priced.
+    auto fetch = [&](std::uint32_t to) __attribute__((always_inline)) {
+      __builtin_prefetch(&states[to * MOVED]);
+      if (landmarks) __builtin_prefetch(landmark_costs + to * landmark_count);
+      __builtin_prefetch(&nodes[to]);
+    };
+    if (has(Heading::West)) fetch(here.west);
+    if (has(Heading::East)) fetch(here.east);
+    if (has(Heading::North)) fetch(node - 1);
+    if (has(Heading::South)) fetch(node + 1);
+    // The move towards d, to the node `to`, with its step cost before any
+    // turn; the heading is fixed at compile time, so each move is priced
+    // without asking which one it is.
+    auto move = [&](auto towards, std::uint32_t to, std::int64_t step) __attribute__((always_inline)) {
+      constexpr Heading d = decltype(towards)::value;
+      constexpr auto code = static_cast<std::uint32_t>(d);
+      const std::uint32_t next = to * MOVED + code;
+      detail::LegSearch::StateSlot& slot = states[next];
+      const bool back = code == reversing;
+      const Cost cost = saturating_add(
+          reached, saturating_add(Cost{step}, Cost{back ? costs::REVERSAL.raw : code == arriving ? 0 : turn}));
+      // Priced in this search already, and no dearer.
+      if (slot.priced(gen) && !(cost < slot.best())) return;
+      // Doubling back is queued at the least it can cost, unpriced.
+      if (!back) slot.reach(gen, way, cost);
+      const std::uint32_t from = back ? top.state : detail::LegSearch::Queued::NO_STATE;
+      s.queue.push({saturating_add(cost, bound(to, code + 1)), next, from});
+    };
+    // In EDGE_ORDER, which orders the moves of equal keys. The west and
+    // north edges' prices are kept at their far ends.
     static_assert(EDGE_ORDER[0] == Heading::West && EDGE_ORDER[1] == Heading::East &&
                   EDGE_ORDER[2] == Heading::North && EDGE_ORDER[3] == Heading::South);
-    const std::array<std::uint32_t, 4> ends{here.west, here.east, node - 1, node + 1};
-    for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
-      if ((ways >> static_cast<std::uint32_t>(EDGE_ORDER[k]) & 1) == 0) continue;
-      __builtin_prefetch(&states[ends[k] * MOVED]);
-      if (landmarks) __builtin_prefetch(landmark_costs + ends[k] * landmark_count);
-      __builtin_prefetch(&nodes[ends[k]]);
-    }
-    for (std::size_t k = 0; k < EDGE_ORDER.size(); ++k) {
-      const Heading d = EDGE_ORDER[k];
-      if ((ways >> static_cast<std::uint32_t>(d) & 1) == 0) continue;
-      const std::uint32_t to = ends[k];
-      const std::uint32_t next = to * MOVED + static_cast<std::uint32_t>(d);
-      // The west and north edges' prices are kept at their far ends.
-      const std::int64_t step = k == 0 ? nodes[to].east_step
-                                : k == 1 ? here.east_step
-                                : k == 2 ? nodes[to].south_step
-                                         : here.south_step;
-      detail::LegSearch::StateSlot& slot = states[next];
-      if (arriving && d == opposite(*arriving)) {
-        const Cost least = saturating_add(reached, saturating_add(Cost{step}, costs::REVERSAL));
-        if (slot.priced(gen) && !(least < slot.best())) continue;
-        s.queue.push({saturating_add(least, bound(to, heading_code(d))), next, top.state});
-        continue;
-      }
-      const Cost cost = saturating_add(reached, saturating_add(Cost{step}, turn_price(g, node, arriving, d)));
-      // Priced in this search already, and no dearer.
-      if (slot.priced(gen) && !(cost < slot.best())) continue;
-      slot.reach(gen, way, cost);
-      s.queue.push({saturating_add(cost, bound(to, heading_code(d))), next});
-    }
+    using West = std::integral_constant<Heading, Heading::West>;
+    using East = std::integral_constant<Heading, Heading::East>;
+    using North = std::integral_constant<Heading, Heading::North>;
+    using South = std::integral_constant<Heading, Heading::South>;
+    if (has(Heading::West)) move(West{}, here.west, nodes[here.west].east_step);
+    if (has(Heading::East)) move(East{}, here.east, here.east_step);
+    if (has(Heading::North)) move(North{}, node - 1, nodes[node - 1].south_step);
+    if (has(Heading::South)) move(South{}, node + 1, here.south_step);
   }
   s.taken_since_line += taken;
   s.taken_total += taken;

@@ -21,7 +21,11 @@ namespace tavrendol::router {
 template <class Entry, class KeyOf, std::size_t BITS>
 class RadixQueue {
   static_assert(BITS >= 1 && BITS <= 64);
-  static constexpr std::size_t DIGIT = 4;
+  // A byte per digit: costs are fixed point with 24 fraction bits, and the
+  // keys of one search mostly differ within a few bytes, so an entry moves
+  // fewer times than with narrower digits, and the buckets, found through
+  // two levels of bitmaps, are as quickly found.
+  static constexpr std::size_t DIGIT = 8;
   static constexpr std::size_t RADIX = std::size_t{1} << DIGIT;
   static constexpr std::size_t DIGITS = (BITS + DIGIT - 1) / DIGIT;
   // Bucket digit × RADIX + value, for the value of that digit in the key;
@@ -29,18 +33,21 @@ class RadixQueue {
   // the keys equal to the last one.
   static constexpr std::size_t BUCKETS = DIGITS * RADIX;
   static constexpr std::size_t WORDS = (BUCKETS + 63) / 64;
+  static_assert(WORDS <= 64);
 
  public:
   bool empty() const noexcept { return size_ == 0; }
 
   void clear() noexcept {
     buckets_[0].clear();
-    for (std::size_t w = 0; w < WORDS; ++w) {
+    for (std::uint64_t words = summary_; words != 0; words &= words - 1) {
+      const auto w = static_cast<std::size_t>(__builtin_ctzll(words));
       for (std::uint64_t bits = occupied_[w]; bits != 0; bits &= bits - 1) {
         buckets_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))].clear();
       }
       occupied_[w] = 0;
     }
+    summary_ = 0;
     head_ = 0;
     last_ = 0;
     size_ = 0;
@@ -57,10 +64,10 @@ class RadixQueue {
     if (head_ == buckets_[0].size()) {
       buckets_[0].clear();
       head_ = 0;
-      std::size_t w = 0;
-      while (occupied_[w] == 0) ++w;
+      const auto w = static_cast<std::size_t>(__builtin_ctzll(summary_));
       const std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(occupied_[w]));
       occupied_[w] &= occupied_[w] - 1;
+      if (occupied_[w] == 0) summary_ &= summary_ - 1;
       std::vector<Entry>& from = buckets_[i];
       if (from.size() == 1) {
         // Most often alone there: it is the least, and nothing is left to move.
@@ -94,6 +101,7 @@ class RadixQueue {
     const std::size_t b = digit * RADIX + static_cast<std::size_t>(k >> (digit * DIGIT) & (RADIX - 1));
     buckets_[b].push_back(e);
     occupied_[b / 64] |= std::uint64_t{1} << (b % 64);
+    summary_ |= std::uint64_t{1} << (b / 64);
   }
 
   // Held apart from the queue: a queue that sits on the stack, in a
@@ -101,6 +109,8 @@ class RadixQueue {
   std::vector<std::vector<Entry>> buckets_ = std::vector<std::vector<Entry>>(BUCKETS);
   // Bit b % 64 of word b / 64 set where bucket b (b ≥ 1) holds entries.
   std::array<std::uint64_t, WORDS> occupied_{};
+  // Bit w set where word w of occupied_ is not 0.
+  std::uint64_t summary_ = 0;
   std::size_t head_ = 0;
   std::uint64_t last_ = 0;
   std::size_t size_ = 0;
