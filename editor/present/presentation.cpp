@@ -324,9 +324,9 @@ std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_si
                                                                                     Follower follower) const {
   const Journal& journal = journals_[static_cast<std::size_t>(follower)];
   if (mark == 0 || journal.mark != mark) return std::nullopt;
-  // Each route once, with the course it had before its first write: the
-  // writes are ordered by route and then by place in the journal, which
-  // copies only the courses handed out.
+  // Each route once, with the course it had before its first write and the
+  // one its last write left: the writes are ordered by route and then by
+  // place in the journal, which copies only the courses handed out.
   const std::vector<Written>& all = journal.written;
   std::vector<std::uint64_t> order(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) order[i] = std::uint64_t{all[i].route.value} << 32 | i;
@@ -334,8 +334,12 @@ std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_si
   std::vector<Written> out;
   out.reserve(order.size());
   for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k > 0 && order[k] >> 32 == order[k - 1] >> 32) continue;
-    out.push_back(all[order[k] & 0xFFFFFFFFu]);
+    const Written& w = all[order[k] & 0xFFFFFFFFu];
+    if (k > 0 && order[k] >> 32 == order[k - 1] >> 32) {
+      out.back().now = w.now;
+      continue;
+    }
+    out.push_back(w);
   }
   return out;
 }
@@ -371,7 +375,7 @@ void RouteGeometries::trimmed_as(const doc::Document& document) {
   t.fresh.clear();
 }
 
-void RouteGeometries::note(RouteId id) {
+void RouteGeometries::note(RouteId id, const RouteGeometry* now) {
   for (std::size_t i = 0; i < FOLLOWERS; ++i) {
     Journal& journal = journals_[i];
     if (journal.mark == 0) continue;
@@ -383,7 +387,11 @@ void RouteGeometries::note(RouteId id) {
     // The rebuilds near a change ask which routes were written, never what
     // they held: their journal keeps no course alive.
     const bool routes_only = static_cast<Follower>(i) == Follower::Notes;
-    journal.written.push_back(Written{id, routes_only ? nullptr : shared(id)});
+    if (routes_only) {
+      journal.written.push_back(Written{id, nullptr, nullptr});
+    } else {
+      journal.written.push_back(Written{id, shared(id), now});
+    }
   }
 }
 
@@ -411,7 +419,7 @@ void RouteGeometries::trimmed_for_too(doc::DocStamp from, doc::DocStamp to) {
 }
 
 void RouteGeometries::write(RouteId id, Shared geometry) {
-  note(id);
+  note(id, geometry.get());
   ++writes_;
   Table& t = writable();
   if (t.trimmed_for) {
@@ -440,7 +448,7 @@ void RouteGeometries::write(RouteId id, Shared geometry) {
 
 bool RouteGeometries::erase(RouteId id) {
   if (!contains(id)) return false;
-  note(id);
+  note(id, nullptr);
   ++writes_;
   Table& t = writable();
   auto it = t.courses.find(id);

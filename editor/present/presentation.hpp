@@ -168,10 +168,13 @@ class RouteGeometries {
   using Shared = std::shared_ptr<const model::RouteGeometry>;
 
   // A route written since a mark, with its course at the mark (null where
-  // it had none).
+  // it had none) and the course it has now (null where it has none), which
+  // the table holds: a follower compares the two without looking the route
+  // up again.
   struct Written {
     doc::RouteId route;
     Shared before;
+    const model::RouteGeometry* now = nullptr;
   };
 
   // Null when the route has no course.
@@ -256,7 +259,8 @@ class RouteGeometries {
   std::uint64_t mark(Follower follower = Follower::Lattice) const;
   // The routes written since the mark, ascending, each once; none when the
   // mark is not the follower's latest one or more was written than is noted.
-  // Follower::Notes is told the routes alone: their courses come null.
+  // Follower::Notes is told the routes alone: their courses come null, the
+  // ones before and the ones now.
   std::optional<std::vector<Written>> written_since(std::uint64_t mark,
                                                     Follower follower = Follower::Lattice) const;
   // Stops noting writes for the follower: its latest mark is no longer
@@ -330,7 +334,8 @@ class RouteGeometries {
   // Folds the written courses into a table of their own once they are many.
   static void fold_when_grown(Table& t);
   // Notes the route's course before a write, for the latest mark.
-  void note(doc::RouteId id);
+  // Notes a write of the route's course, about to become `now`.
+  void note(doc::RouteId id, const model::RouteGeometry* now);
   std::shared_ptr<Table> table_;
   // Per follower, the latest mark (0: none) and every write since, in
   // order. Marking changes no course, so a reader of the table may mark it.

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -566,7 +567,9 @@ TEST(PresentationScratch, CarriesCoursesNotPreviewsAndWritesStayApart) {
 // each table holds exactly the courses written to it, counts them, lists
 // them once each, and names near a region every course that meets it and no
 // route it does not hold. Enough writes fall on one copy that its changes
-// are folded into a table of their own along the way.
+// are folded into a table of their own along the way. Each table is marked
+// now and then: what it lists as written since is every route whose course
+// it changed, with the course at the mark and the very course it holds now.
 TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
   std::mt19937 random(7);
   auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
@@ -585,6 +588,10 @@ TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
   struct Copy {
     RouteGeometries table;
     Reference expected;
+    // The table's mark, the courses then and the routes changed since.
+    std::uint64_t mark = 0;
+    Reference at_mark;
+    std::set<std::uint32_t> changed;
   };
   std::vector<Copy> copies(1);
   for (std::uint32_t id = 1; id <= 1000; ++id) {
@@ -611,6 +618,21 @@ TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
     c.table.courses_near(region, near);
     EXPECT_TRUE(std::is_sorted(near.begin(), near.end()));
     for (RouteId id : near) EXPECT_TRUE(c.expected.contains(id.value)) << id.value;
+    if (c.mark != 0) {
+      const auto written = c.table.written_since(c.mark);
+      ASSERT_TRUE(written);
+      std::vector<std::uint32_t> routes;
+      for (const RouteGeometries::Written& w : *written) {
+        routes.push_back(w.route.value);
+        EXPECT_EQ(w.now, c.table.find(w.route)) << w.route.value;
+        const auto then = c.at_mark.find(w.route.value);
+        ASSERT_EQ(w.before != nullptr, then != c.at_mark.end()) << w.route.value;
+        if (w.before != nullptr) {
+          EXPECT_EQ(*w.before, then->second) << w.route.value;
+        }
+      }
+      EXPECT_EQ(routes, std::vector<std::uint32_t>(c.changed.begin(), c.changed.end()));
+    }
     for (const auto& [id, g] : c.expected) {
       std::int32_t x0 = std::min(g.start.x, g.end.x), x1 = std::max(g.start.x, g.end.x);
       std::int32_t y0 = std::min(g.start.y, g.end.y), y1 = std::max(g.start.y, g.end.y);
@@ -635,13 +657,23 @@ TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
       copies.push_back(std::move(c));
     } else if (what == 1) {
       if (copies.size() > 2) copies.erase(copies.begin() + 2 + below(static_cast<std::uint32_t>(copies.size() - 2)));
+    } else if (what == 2) {
+      Copy& c = copies[below(static_cast<std::uint32_t>(copies.size()))];
+      c.mark = c.table.mark();
+      c.at_mark = c.expected;
+      c.changed.clear();
     } else {
       Copy& c = below(3) == 0 ? copies[below(static_cast<std::uint32_t>(copies.size()))] : copies[1];
       const std::uint32_t id = 1 + below(1100);
       if (below(3) == 0) {
-        EXPECT_EQ(c.table.erase(RouteId{id}), c.expected.erase(id) == 1);
+        const bool held = c.expected.erase(id) == 1;
+        EXPECT_EQ(c.table.erase(RouteId{id}), held);
+        if (held) c.changed.insert(id);
       } else {
-        const RouteGeometry g = random_course();
+        // Now and then the course it has again, which is no write.
+        const auto it = c.expected.find(id);
+        const RouteGeometry g = it != c.expected.end() && below(4) == 0 ? it->second : random_course();
+        if (it == c.expected.end() || !(it->second == g)) c.changed.insert(id);
         c.table.set(RouteId{id}, g);
         c.expected[id] = g;
       }

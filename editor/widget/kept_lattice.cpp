@@ -38,7 +38,7 @@ bool courses_unchanged(const present::RouteGeometries& courses, std::uint64_t ma
   const auto written = courses.written_since(mark);
   if (!written) return false;
   return std::all_of(written->begin(), written->end(), [&](const present::RouteGeometries::Written& w) {
-    return same_course(w.before.get(), courses.find(w.route));
+    return same_course(w.before.get(), w.now);
   });
 }
 
@@ -225,7 +225,7 @@ bool follow(const DrawingView& drawing, KeptLattice& kept) {
       continue;
     }
     const model::RouteGeometry* weighing = w.route == added ? nullptr : w.before.get();
-    const model::RouteGeometry* now = courses.find(w.route);
+    const model::RouteGeometry* now = w.now;
     // The very course put back (as an undo does) weighs as before, in the
     // scope or not: only the others are looked up among the scope's routes.
     if (weighing == now) continue;
