@@ -72,8 +72,11 @@ std::vector<RouteId> filed_near(const RouteGeometries& table, const router::Regi
   std::vector<RouteId> out;
   table.courses_near(r, out);
   EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
-  for (RouteId id : out) EXPECT_NE(table.find(id), nullptr) << "a filed course that is gone";
-  std::erase_if(out, [&](RouteId id) { return !box_meets(*table.find(id), r); });
+  for (RouteId id : out) {
+    const RouteGeometry* g = table.find(id);
+    EXPECT_NE(g, nullptr) << "a filed course that is gone: " << id.value;
+    if (g != nullptr) EXPECT_TRUE(box_meets(*g, r)) << "a course named that misses the region: " << id.value;
+  }
   return out;
 }
 
