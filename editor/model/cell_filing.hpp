@@ -42,7 +42,10 @@ class CellFiling {
   void unfile(Item item, const router::Region& box) {
     each_cell(box,
               [&](std::vector<Entry>& list) {
-                auto it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.item == item; });
+                // The box too: an item filed twice keeps the other box.
+                const Entry filed{item, box};
+                auto it = std::find_if(list.begin(), list.end(),
+                                       [&](const Entry& e) { return e.item == filed.item && e.box == filed.box; });
                 if (it != list.end()) {
                   *it = list.back();
                   list.pop_back();
