@@ -536,7 +536,9 @@ void ascending_once(std::vector<RouteId>& out, std::size_t first) {
 }  // namespace
 
 void RouteGeometries::near_in(const Table& t, const router::Region& region, std::vector<RouteId>& out) {
-  if (t.filing.candidates(region, out)) return;
+  // Tried by the boxes filed with them: a long course filed in a coarse cell
+  // near the region is passed over without its course being read.
+  if (t.filing.meeting(region, out)) return;
   // A region wider than the filed cells: every course is tried.
   for (const auto& [id, g] : t.courses) {
     if (g && courses_meet(course_box(*g), region)) out.push_back(id);
@@ -545,15 +547,19 @@ void RouteGeometries::near_in(const Table& t, const router::Region& region, std:
 
 void RouteGeometries::courses_near(const router::Region& region, std::vector<RouteId>& out) const {
   if (!table_) return;
-  const auto first = static_cast<std::ptrdiff_t>(out.size());
+  const std::size_t first = out.size();
   near_in(*table_, region, out);
-  if (table_->base) near_in(*table_->base, region, out);
-  ascending_once(out, static_cast<std::size_t>(first));
-  // Routes whose course this table erased are still filed in the base.
   if (table_->base) {
-    out.erase(std::remove_if(out.begin() + first, out.end(), [this](RouteId id) { return find(id) == nullptr; }),
+    const auto own = static_cast<std::ptrdiff_t>(out.size());
+    near_in(*table_->base, region, out);
+    // The base answers only for the routes this table leaves to it: a
+    // course written here is filed here under its own box, and one erased
+    // here is filed nowhere, whatever the base still files for it.
+    out.erase(std::remove_if(out.begin() + own, out.end(),
+                             [this](RouteId id) { return table_->courses.contains(id); }),
               out.end());
   }
+  ascending_once(out, first);
 }
 
 // --- presentation -------------------------------------------------------------

@@ -280,8 +280,8 @@ class RouteGeometries {
   void trimmed_as(const doc::Document& document);
 
   // Appends the routes whose course's box (its start, its end and the ends
-  // of its edges, lattice steps) meets the region, bounds included, and
-  // perhaps a few more; ascending, without repeats.
+  // of its edges, lattice steps) meets the region, bounds included, and no
+  // others; ascending, without repeats.
   void courses_near(const router::Region& region, std::vector<doc::RouteId>& out) const;
 
   std::size_t size() const noexcept { return table_ ? table_->size : 0; }

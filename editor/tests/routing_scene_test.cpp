@@ -18,6 +18,7 @@
 #include "doc/tests/records_fixture.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
+#include "editor/model/cell_filing.hpp"
 #include "editor/model/units.hpp"
 #include "editor/widget/healing.hpp"
 
@@ -72,8 +73,13 @@ std::vector<RouteId> filed_near(const RouteGeometries& table, const router::Regi
   std::vector<RouteId> out;
   table.courses_near(r, out);
   EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
-  for (RouteId id : out) EXPECT_NE(table.find(id), nullptr) << "a filed course that is gone";
-  std::erase_if(out, [&](RouteId id) { return !box_meets(*table.find(id), r); });
+  for (RouteId id : out) {
+    const RouteGeometry* g = table.find(id);
+    EXPECT_NE(g, nullptr) << "a filed course that is gone: " << id.value;
+    if (g != nullptr) {
+      EXPECT_TRUE(box_meets(*g, r)) << "a course named that misses the region: " << id.value;
+    }
+  }
   return out;
 }
 
@@ -124,6 +130,34 @@ TEST(CourseFiling, CoursesNearARegionEqualAWalkOfTheTableAfterRandomWrites) {
         ASSERT_EQ(filed_near(copy, r), walked_near(copy, r)) << "copy, step " << step;
       }
     }
+  }
+}
+
+// An item filed twice in one cell under two boxes, then unfiled under one
+// of them, is met by a region as the box it is still filed under meets it.
+TEST(CourseFiling, AnItemUnfiledUnderOneOfItsTwoBoxesKeepsTheOther) {
+  struct Case {
+    const char* name;
+    router::Region unfiled;
+    router::Region asked;
+    std::vector<std::uint32_t> met;
+  };
+  const router::Region left{0, 3, 0, 3}, right{20, 23, 0, 3};
+  const Case cases[] = {
+      {"the left box unfiled, the right asked", left, {19, 21, 1, 2}, {7}},
+      {"the left box unfiled, the left asked", left, {1, 2, 1, 2}, {}},
+      {"the right box unfiled, the left asked", right, {1, 2, 1, 2}, {7}},
+      {"the right box unfiled, the right asked", right, {19, 21, 1, 2}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::CellFiling<std::uint32_t> filing;
+    filing.file(7, left);
+    filing.file(7, right);
+    filing.unfile(7, c.unfiled);
+    std::vector<std::uint32_t> met;
+    ASSERT_TRUE(filing.meeting(c.asked, met));
+    EXPECT_EQ(met, c.met);
   }
 }
 

@@ -761,7 +761,7 @@ void reconstruct_near(Drawing& drawing, const model::route_reach::Near& near) {
     std::span<const RouteId> touched = changes.routes();
     asked.insert(asked.end(), touched.begin(), touched.end());
     changes.each_box([&](const router::Region& r) {
-      if (cover.filing.candidates(r, asked)) return;
+      if (cover.filing.meeting(r, asked)) return;
       for (const auto& [id, box] : cover.filed) {
         if (meets(box, r)) asked.push_back(id);
       }
