@@ -218,6 +218,18 @@ TEST(TrimApproaches, ALockedBendAtThePinIsKept) {
   EXPECT_EQ(sink.events().back().message, "declined");
 }
 
+// A block of `parent` at a random place within `spread` of the origin, each
+// side below `size`: the draws one after another, in a fixed order, as a
+// compiler may evaluate a call's arguments in any.
+template <class At, class Below>
+Block block_drawn(At& at, Below& below, std::uint32_t parent, std::uint32_t spread, std::uint32_t size) {
+  const std::int32_t x = at(spread);
+  const std::int32_t y = at(spread);
+  const std::uint32_t w = below(size);
+  const std::uint32_t h = below(size);
+  return block_at(parent, x, y, w, h);
+}
+
 // With the scope's spatial index the drawing tries only the shapes near the
 // landing places; over a run of random layouts, drags and committed moves it
 // must find exactly the overlaps that a walk of the whole scope finds, in the
@@ -230,13 +242,8 @@ TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
     std::mt19937 random(seed);
     auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
     auto at = [&](std::uint32_t spread) { return static_cast<std::int32_t>(below(2 * spread)) - static_cast<std::int32_t>(spread); };
-    // The draws in order, as a compiler may evaluate a call's arguments in any.
     auto random_block = [&](std::uint32_t parent, std::uint32_t spread, std::uint32_t size) {
-      const std::int32_t x = at(spread);
-      const std::int32_t y = at(spread);
-      const std::uint32_t w = below(size);
-      const std::uint32_t h = below(size);
-      return block_at(parent, x, y, w, h);
+      return block_drawn(at, below, parent, spread, size);
     };
     constexpr std::uint32_t BLOCKS = 40, INNER = 5, PORTS = 12;
     std::vector<OpCodes> ops;
@@ -301,13 +308,8 @@ TEST(MoveShape, WithAKeptSceneRefusedExactlyWhenAWalkOfTheScopeFindsAnOverlap) {
     std::mt19937 random(seed);
     auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
     auto at = [&](std::uint32_t spread) { return static_cast<std::int32_t>(below(2 * spread)) - static_cast<std::int32_t>(spread); };
-    // The draws in order, as a compiler may evaluate a call's arguments in any.
     auto random_block = [&](std::uint32_t parent, std::uint32_t spread, std::uint32_t size) {
-      const std::int32_t x = at(spread);
-      const std::int32_t y = at(spread);
-      const std::uint32_t w = below(size);
-      const std::uint32_t h = below(size);
-      return block_at(parent, x, y, w, h);
+      return block_drawn(at, below, parent, spread, size);
     };
     constexpr std::uint32_t BLOCKS = 40, PORTS = 12;
     std::vector<OpCodes> ops;
