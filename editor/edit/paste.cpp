@@ -1,7 +1,9 @@
 #include "editor/edit/paste.hpp"
 
+#include <cstdint>
 #include <vector>
 
+#include "base/flat_table.hpp"
 #include "base/log.hpp"
 #include "doc/ops.hpp"
 #include "geom/grid.hpp"
@@ -119,65 +121,10 @@ bool any_present(const Document& document, const Snapshot& snapshot) {
          present(snapshot.images);
 }
 
-// Snapshot identifier → landed identifier, for one kind. Open addressing
-// over flat arrays: a paste of thousands of records looks up every parent,
-// owner and wire end, and a node per entry would cost more than the lookups.
-class IdMap {
- public:
-  void reserve(std::size_t count) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * count) capacity *= 2;
-    if (capacity > keys_.size()) rehash(capacity);
-  }
-
-  // The record landed again (a repeat read from text): the later one counts.
-  void insert_or_assign(std::uint32_t key, std::uint32_t value) {
-    if (2 * (size_ + 1) > keys_.size()) rehash(keys_.empty() ? 16 : 2 * keys_.size());
-    const std::size_t at = probe(key);
-    if (!used_[at]) {
-      used_[at] = 1;
-      keys_[at] = key;
-      ++size_;
-    }
-    values_[at] = value;
-  }
-
-  std::optional<std::uint32_t> find(std::uint32_t key) const {
-    if (size_ == 0) return std::nullopt;
-    const std::size_t at = probe(key);
-    if (!used_[at]) return std::nullopt;
-    return values_[at];
-  }
-
-  std::size_t size() const noexcept { return size_; }
-  bool empty() const noexcept { return size_ == 0; }
-
- private:
-  // The slot holding the key, or the empty slot where it would go.
-  std::size_t probe(std::uint32_t key) const {
-    const std::size_t mask = keys_.size() - 1;
-    std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    while (used_[at] && keys_[at] != key) at = (at + 1) & mask;
-    return at;
-  }
-
-  void rehash(std::size_t capacity) {
-    std::vector<std::uint32_t> keys(capacity);
-    std::vector<std::uint32_t> values(capacity);
-    std::vector<std::uint8_t> used(capacity);
-    keys.swap(keys_);
-    values.swap(values_);
-    used.swap(used_);
-    size_ = 0;
-    for (std::size_t i = 0; i < used.size(); ++i)
-      if (used[i]) insert_or_assign(keys[i], values[i]);
-  }
-
-  std::vector<std::uint32_t> keys_;
-  std::vector<std::uint32_t> values_;
-  std::vector<std::uint8_t> used_;
-  std::size_t size_ = 0;
-};
+// Snapshot identifier → landed identifier, for one kind: a paste of
+// thousands of records looks up every parent, owner and wire end, and a node
+// per entry would cost more than the lookups.
+using IdMap = base::FlatTable<std::uint32_t, std::uint32_t>;
 
 // One insertion, its passes in the order the fold needs them: assets,
 // blocks, pins, the target's growth, routes, route labels, texts, areas,
@@ -219,7 +166,7 @@ class Insertion {
 
   // The pasted parent of a record, when its owner block landed.
   std::optional<BlockId> landed_block(BlockId owner) const {
-    const std::optional<std::uint32_t> found = block_map_.find(owner.value);
+    const std::uint32_t* found = block_map_.find(owner.value);
     if (!found) return std::nullopt;
     return BlockId{*found};
   }
@@ -278,7 +225,7 @@ class Insertion {
   // A wire's end: the pasted pin, or with kept identifiers the pin that
   // stayed behind in the document.
   std::optional<PinId> landed_end(PinId end) const {
-    if (const std::optional<std::uint32_t> found = pin_map_.find(end.value)) return PinId{*found};
+    if (const std::uint32_t* found = pin_map_.find(end.value)) return PinId{*found};
     if (allocator_ == nullptr && document_.pin(end) != nullptr) return end;
     return std::nullopt;
   }
@@ -316,7 +263,7 @@ class Insertion {
   void labels() {
     if (route_map_.empty()) return;
     for (const auto& [id, source] : snapshot_.labels) {
-      const std::optional<std::uint32_t> owner = route_map_.find(source.owner.value);
+      const std::uint32_t* owner = route_map_.find(source.owner.value);
       if (!owner) continue;
       RouteLabel label = source;
       label.owner = doc::RouteId{*owner};

@@ -54,78 +54,17 @@ std::uint64_t PinAccents::key(std::optional<BlockId> scope, PinId pin) noexcept 
   return (static_cast<std::uint64_t>(s) << 32) | pin.value;
 }
 
-std::size_t PinAccents::home(std::uint64_t key) const noexcept {
-  // Fibonacci hashing: keys differ mostly in their low (pin) bits, and the
-  // multiplication carries those into the high bits kept.
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-}
-
-std::size_t PinAccents::probe(std::uint64_t key) const noexcept {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = home(key);
-  while (slots_[at].used && key_of(slots_[at]) != key) at = (at + 1) & mask;
-  return at;
-}
-
-void PinAccents::reserve(std::size_t entries) {
-  std::size_t want = 16;
-  while (3 * want < 4 * entries) want *= 2;
-  if (want <= slots_.size()) return;
-  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(want));
-  shift_ = 64 - static_cast<unsigned>(std::countr_zero(want));
-  for (const Slot& s : old) {
-    if (s.used) slots_[probe(key_of(s))] = s;
-  }
-}
-
-void PinAccents::assign(std::uint64_t key, std::optional<std::uint8_t> accent) {
-  if (4 * (size_ + 1) > 3 * slots_.size()) reserve(size_ + 1);
-  Slot& slot = slots_[probe(key)];
-  if (!slot.used) {
-    slot.used = true;
-    slot.scope = static_cast<std::uint32_t>(key >> 32);
-    slot.pin = static_cast<std::uint32_t>(key);
-    ++size_;
-  }
-  slot.accent = accent;
-}
-
-void PinAccents::remove(std::uint64_t key) {
-  if (size_ == 0) return;
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t hole = probe(key);
-  if (!slots_[hole].used) return;
-  // Each entry after the hole, up to the next free slot, moves into it
-  // unless its home lies cyclically after the hole, where a probe for it
-  // would no longer pass the hole.
-  for (std::size_t at = (hole + 1) & mask; slots_[at].used; at = (at + 1) & mask) {
-    const std::size_t from_home = (at - home(key_of(slots_[at]))) & mask;
-    const std::size_t from_hole = (at - hole) & mask;
-    if (from_home >= from_hole) {
-      slots_[hole] = slots_[at];
-      hole = at;
-    }
-  }
-  slots_[hole] = Slot{};
-  --size_;
-}
-
 const std::optional<std::uint8_t>* PinAccents::find(std::optional<BlockId> scope, PinId pin) const {
-  if (size_ == 0) return nullptr;
-  const Slot& slot = slots_[probe(key(scope, pin))];
-  return slot.used ? &slot.accent : nullptr;
+  return table_.find(key(scope, pin));
 }
 
 void PinAccents::insert(std::optional<BlockId> scope, PinId pin, std::optional<std::uint8_t> accent) {
-  assign(key(scope, pin), accent);
+  table_.insert_or_assign(key(scope, pin), accent);
 }
 
-void PinAccents::erase(std::optional<BlockId> scope, PinId pin) { remove(key(scope, pin)); }
+void PinAccents::erase(std::optional<BlockId> scope, PinId pin) { table_.erase(key(scope, pin)); }
 
-void PinAccents::clear() {
-  std::fill(slots_.begin(), slots_.end(), Slot{});
-  size_ = 0;
-}
+void PinAccents::clear() { table_.clear(); }
 
 void PinAccents::recompute(const doc::Document& document) {
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "pin_accents");
@@ -138,7 +77,7 @@ void PinAccents::recompute_all(const doc::Document& document) {
   // earlier ones at a shared pin. Walked in place, each route is read where
   // it lies instead of being looked up again by its identifier.
   // Every end of every route at most, and rarely more than one entry per pin.
-  reserve(std::min(document.routes().size() * 2, document.pins().size()));
+  table_.reserve(std::min(document.routes().size() * 2, document.pins().size()));
   for (const auto& [id, record] : document.routes()) {
     if (record == nullptr) continue;
     const doc::Route& route = *record;
@@ -187,9 +126,9 @@ bool PinAccents::follow(const doc::RouteMap& before, const DocIndex::View& view)
       }
     }
     if (decides == nullptr) {
-      remove(end);
+      table_.erase(end);
     } else {
-      assign(end, accent_index(decides->role));
+      table_.insert_or_assign(end, accent_index(decides->role));
     }
   }
   return true;

@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/flat_table.hpp"
 #include "doc/block_model.hpp"
 #include "doc/document.hpp"
 #include "doc/id.hpp"
@@ -82,35 +83,13 @@ class PinAccents {
   // Forgets the pin's entry in the scope, if any.
   void erase(std::optional<doc::BlockId> scope, doc::PinId pin);
   void clear();
-  std::size_t size() const noexcept { return size_; }
+  std::size_t size() const noexcept { return table_.size(); }
 
  private:
-  // One entry of an open-addressed table: every pin end of every route gets
-  // one, and a table of nodes spent an allocation on each in every
-  // recompute. Probing is linear from the key's home slot; an erase shifts
-  // the entries after it back, so no slot is ever a tombstone. Twelve bytes
-  // a slot keep the grid's table within a core's cache.
-  struct Slot {
-    std::uint32_t scope = 0;
-    std::uint32_t pin = 0;
-    std::optional<std::uint8_t> accent;
-    bool used = false;
-  };
   static std::uint64_t key(std::optional<doc::BlockId> scope, doc::PinId pin) noexcept;
-  static std::uint64_t key_of(const Slot& slot) noexcept {
-    return (static_cast<std::uint64_t>(slot.scope) << 32) | slot.pin;
-  }
-  std::size_t home(std::uint64_t key) const noexcept;
-  // The slot holding the key, or the free slot that ends its probe.
-  std::size_t probe(std::uint64_t key) const noexcept;
-  void assign(std::uint64_t key, std::optional<std::uint8_t> accent);
-  void remove(std::uint64_t key);
-  // Room for `entries` with the table at most three quarters full.
-  void reserve(std::size_t entries);
-
-  std::vector<Slot> slots_;  // empty or a power of two long
-  std::size_t size_ = 0;
-  unsigned shift_ = 64;  // 64 − log2(slots_.size())
+  // Every pin end of every route has an entry: a flat table, not a node
+  // each, which every recompute would allocate anew.
+  base::FlatTable<std::uint64_t, std::optional<std::uint8_t>> table_;
 };
 
 // ---------------------------------------------------------------------------
@@ -333,8 +312,8 @@ class RouteGeometries {
   static void near_in(const Table& t, const router::Region& region, std::vector<doc::RouteId>& out);
   // Folds the written courses into a table of their own once they are many.
   static void fold_when_grown(Table& t);
-  // Notes the route's course before a write, for the latest mark.
-  // Notes a write of the route's course, about to become `now`.
+  // Notes, for the latest mark, the route's course before a write and the
+  // course `now` it is about to have.
   void note(doc::RouteId id, const model::RouteGeometry* now);
   std::shared_ptr<Table> table_;
   // Per follower, the latest mark (0: none) and every write since, in
