@@ -131,8 +131,12 @@ TEST(UnitQueue, GivesAStateQueuedAgainBackFromItsLastUnit) {
       }
       // Nothing waits at a lower unit.
       for (std::uint32_t s = 0; s < STATES; ++s) {
-        if (last[s] != NOWHERE && !taken[s]) ASSERT_GE(last[s], current) << "run " << run << " state " << s;
-        if (taken[s] && !far[s].empty()) ASSERT_GE(*far[s].begin(), current) << "run " << run << " state " << s;
+        if (last[s] != NOWHERE && !taken[s]) {
+          ASSERT_GE(last[s], current) << "run " << run << " state " << s;
+        }
+        if (taken[s] && !far[s].empty()) {
+          ASSERT_GE(*far[s].begin(), current) << "run " << run << " state " << s;
+        }
       }
       if (!taken[state]) {
         ASSERT_EQ(last[state], current) << "run " << run << " state " << state;
