@@ -134,11 +134,26 @@ std::vector<doc::RouteId> DrawingView::scope_routes_anchored_to(model::ShapeId s
 
 std::optional<model::Wire> DrawingView::find_wire(doc::RouteId route) const {
   const View v = view();
+  if (scope_entry(v) == nullptr) return std::nullopt;
+  return wire_in(v, route);
+}
+
+std::optional<model::Wire> DrawingView::wire_in(const View& v, doc::RouteId route) const {
   const auto& routes = v.document.routes();
   auto it = routes.find(route);
-  if (it == routes.end()) return std::nullopt;
-  if (scope_entry(v) == nullptr || !owned_here(it->second->owner)) return std::nullopt;
+  if (it == routes.end() || !owned_here(it->second->owner)) return std::nullopt;
   return model::Wire{model::route_labels(v, route), it->second};
+}
+
+std::vector<std::pair<doc::RouteId, model::Wire>> DrawingView::wires_of(std::span<const std::uint32_t> routes) const {
+  std::vector<std::pair<doc::RouteId, model::Wire>> out;
+  const View v = view();
+  if (scope_entry(v) == nullptr) return out;
+  out.reserve(routes.size());
+  for (std::uint32_t id : routes) {
+    if (auto wire = wire_in(v, doc::RouteId{id})) out.emplace_back(doc::RouteId{id}, std::move(*wire));
+  }
+  return out;
 }
 
 std::vector<std::pair<doc::RouteId, model::Wire>> DrawingView::scope_wires() const {

@@ -58,10 +58,7 @@ class Culling {
       walk(f);
       return;
     }
-    for (std::uint32_t id : ids_[static_cast<std::uint32_t>(kind)]) {
-      const ShapeId shape{kind, id};
-      if (const auto found = d.shape(shape)) f(shape, *found);
-    }
+    d.shapes_of(kind, ids_[static_cast<std::uint32_t>(kind)], f);
   }
 
  private:
@@ -176,19 +173,13 @@ void DrawingPasses::draw(const model::Style& style) && {
   // The route list, once; the routes pass and the wire conflicts both use
   // it. With a visible set it is the scope's routes that are visible, in
   // their order, found from the visible set rather than by walking every
-  // route of the scope.
+  // route of the scope. Each comes with its wire, its record looked up
+  // once.
+  const std::vector<std::pair<RouteId, model::Wire>> wires =
+      cull.everything() ? d.scope_wires() : d.wires_of(cull.routes());
   std::vector<RouteId> routes;
-  if (cull.everything()) {
-    routes = d.scope_route_ids();
-  } else {
-    const auto view = d.view();
-    if (const auto* entry = view.index.scope(d.current_scope().value_or(BlockId{}))) {
-      for (std::uint32_t id : cull.routes()) {
-        const RouteId route{id};
-        if (entry->routes.contains(route) && view.document.route(route) != nullptr) routes.push_back(route);
-      }
-    }
-  }
+  routes.reserve(wires.size());
+  for (const auto& [route, _] : wires) routes.push_back(route);
   const BlockLayer blocks(d, cull);
 
   const present::ShapeAccents accents = d.shape_accents();
@@ -248,9 +239,7 @@ void DrawingPasses::draw(const model::Style& style) && {
       // The polylines of the last frame's routes are drawn again where
       // their courses and crossings stand as they were.
       drawing::RoutesMemo* memo = d.routes_memo();
-      for (RouteId route : routes) {
-        const auto wire = d.find_wire(route);
-        if (!wire) continue;
+      for (const auto& [route, wire] : wires) {
         const auto crossings = hops.of(route);
         const auto course = d.course(route, {crossings.begin(), crossings.end()});
         if (!course) continue;
@@ -260,7 +249,7 @@ void DrawingPasses::draw(const model::Style& style) && {
                                        : render::LabelFilter{render::label_filter::All{}};
         const std::vector<geom::Pos2>* drawn =
             memo != nullptr ? &memo->polyline(route, course->geometry, course->crossings) : nullptr;
-        render::render_route(style, *wire, *course->geometry, course->crossings, mode, labels, drawn);
+        render::render_route(style, wire, *course->geometry, course->crossings, mode, labels, drawn);
       }
       if (memo != nullptr) memo->sweep();
     }
