@@ -310,6 +310,11 @@ class DrawingView {
   // before the stored one), in the order routes, edges, shapes.
   std::vector<geom::Rect> wire_conflicts(std::span<const doc::RouteId> routes,
                                          std::span<const model::ShapeId> shapes) const;
+  // The same for shapes whose rectangles the caller read from their records
+  // (rects[i] is shapes[i]'s); a preview's rectangle still comes first.
+  std::vector<geom::Rect> wire_conflicts_at(std::span<const doc::RouteId> routes,
+                                            std::span<const model::ShapeId> shapes,
+                                            std::span<const geom::Rect> rects) const;
   // Whether the closed router's rebuild of the scope takes the route.
   bool route_reaches(doc::RouteId route, const model::RouteReach& reach) const;
 
@@ -370,6 +375,10 @@ class DrawingView {
   // The wire of a route whose scope entry was found: the one lookup of its
   // record, and its labels.
   std::optional<model::Wire> wire_in(const View& v, doc::RouteId route) const;
+  // Where the routes' edges run through the rectangles, in the order
+  // routes, edges, rectangles.
+  std::vector<geom::Rect> conflicts_through(std::span<const doc::RouteId> routes,
+                                            std::span<const geom::Rect> rects) const;
   // The courses of those of the routes that have one, in their order.
   std::vector<render::RouteCourse> courses_of(std::span<const doc::RouteId> routes) const;
 

@@ -229,30 +229,50 @@ std::vector<model::Crossing> DrawingView::hops_of(doc::RouteId route) const {
 
 std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId> routes,
                                                     std::span<const model::ShapeId> shapes) const {
-  std::vector<geom::Rect> out;
-  // The obstacles in grid units, numbered in the order given.
-  std::vector<router::Block> obstacles;
-  obstacles.reserve(shapes.size());
+  std::vector<geom::Rect> rects;
+  rects.reserve(shapes.size());
   const View v = view();
   const doc::BlockIndex* entry = scope_entry(v);
   for (model::ShapeId id : shapes) {
-    std::optional<geom::Rect> rect;
     auto preview = std::find_if(previews_.begin(), previews_.end(),
                                 [&](const PreviewShape& p) { return p.shape == id; });
     if (preview != previews_.end()) {
-      rect = preview->rect;
+      rects.push_back(preview->rect);
     } else if (id.kind == model::ShapeKind::Block) {
       // A block's rectangle is its record's: no need for its pins, which
       // cost a lookup each, for every block of the scope in every frame.
       const doc::BlockId block{id.id};
       const doc::Block* b = entry != nullptr && entry->blocks.contains(block) ? v.document.block(block) : nullptr;
-      if (b != nullptr) rect = model::to_canvas(b->rect);
+      if (b != nullptr) rects.push_back(model::to_canvas(b->rect));
     } else if (auto found = shape_in(v, id)) {
-      rect = found->gui_rect();
+      rects.push_back(found->gui_rect());
     }
-    if (!rect) continue;
-    obstacles.push_back(router::Block{model::to_grid(rect->min.x), model::to_grid(rect->min.y),
-                                      model::to_grid(rect->max.x), model::to_grid(rect->max.y)});
+  }
+  return conflicts_through(routes, rects);
+}
+
+std::vector<geom::Rect> DrawingView::wire_conflicts_at(std::span<const doc::RouteId> routes,
+                                                       std::span<const model::ShapeId> shapes,
+                                                       std::span<const geom::Rect> rects) const {
+  if (previews_.empty()) return conflicts_through(routes, rects);
+  std::vector<geom::Rect> placed(rects.begin(), rects.end());
+  for (std::size_t i = 0; i < shapes.size() && i < placed.size(); ++i) {
+    auto preview = std::find_if(previews_.begin(), previews_.end(),
+                                [&](const PreviewShape& p) { return p.shape == shapes[i]; });
+    if (preview != previews_.end()) placed[i] = preview->rect;
+  }
+  return conflicts_through(routes, placed);
+}
+
+std::vector<geom::Rect> DrawingView::conflicts_through(std::span<const doc::RouteId> routes,
+                                                       std::span<const geom::Rect> rects) const {
+  std::vector<geom::Rect> out;
+  // The obstacles in grid units, numbered in the order given.
+  std::vector<router::Block> obstacles;
+  obstacles.reserve(rects.size());
+  for (const geom::Rect& rect : rects) {
+    obstacles.push_back(router::Block{model::to_grid(rect.min.x), model::to_grid(rect.min.y),
+                                      model::to_grid(rect.max.x), model::to_grid(rect.max.y)});
   }
   if (obstacles.empty()) return out;
   // The router's line index lists each obstacle one line wider on each side

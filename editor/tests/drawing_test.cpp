@@ -14,6 +14,7 @@
 #include "editor/tests/call_log.hpp"
 #include "editor/tests/records.hpp"
 #include "editor/tests/scope_fixture.hpp"
+#include "editor/model/units.hpp"
 #include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::drawing {
@@ -586,6 +587,10 @@ TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {
     Drawing d = s.at({BlockId{1}});
     d.presentation().route_geometry.set(RouteId{1}, course(k.points));
     EXPECT_EQ(d.wire_conflicts(std::vector<RouteId>{RouteId{1}}, std::vector<ShapeId>{block_id(5)}), k.conflicts);
+    // The same with the block's rectangle read from its record by the caller.
+    EXPECT_EQ(d.wire_conflicts_at(std::vector<RouteId>{RouteId{1}}, std::vector<ShapeId>{block_id(5)},
+                                  std::vector<Rect>{model::to_canvas(b5.rect)}),
+              k.conflicts);
   }
   // With b6 too (grid x 20 … 26, y 2 … 8), a wire meets the one it runs
   // through, past the reach of the other.
@@ -612,6 +617,10 @@ TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {
   EXPECT_TRUE(d.wire_conflicts(std::vector<RouteId>{RouteId{1}, RouteId{77}}, obstacles).empty());
   d.presentation().route_geometry.set(RouteId{1}, course({{12, 0}, {12, 10}}));
   EXPECT_EQ(d.wire_conflicts(std::vector<RouteId>{RouteId{1}}, obstacles),
+            (std::vector<Rect>{{{172.5f, -7.5f}, {187.5f, 52.5f}}}));
+  // Given the stored rectangle, the preview still wins.
+  EXPECT_EQ(d.wire_conflicts_at(std::vector<RouteId>{RouteId{1}}, std::vector<ShapeId>{block_id(5)},
+                                std::vector<Rect>{model::to_canvas(b5.rect)}),
             (std::vector<Rect>{{{172.5f, -7.5f}, {187.5f, 52.5f}}}));
 }
 

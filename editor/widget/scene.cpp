@@ -260,25 +260,30 @@ void DrawingPasses::draw(const model::Style& style) && {
   }
   {
     const auto span = pass_span("pass_standing_conflicts");
-    // The visible blocks, then the visible ports, in layer order.
+    // The visible blocks, then the visible ports, in layer order, with the
+    // places their records stand at and their rectangles, taken from the
+    // records the passes hold rather than looked up again.
     std::vector<ShapeId> listed;
-    listed.reserve(blocks.size());
-    blocks.each_record([&listed](BlockId id, const doc::Block&) {
-      listed.push_back(ShapeId{ShapeKind::Block, id.value});
-    });
-    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); },
-              [&listed](ShapeId id, const ShapeRef&) { listed.push_back(id); });
-
-    const auto view = d.view();
     std::vector<geom::GridRect> placed;
-    placed.reserve(listed.size());
-    for (ShapeId id : listed) {
-      if (const auto placement = edit::standing(view.document, id)) placed.push_back(placement->rect);
-    }
+    std::vector<geom::Rect> rects;
+    listed.reserve(blocks.size());
+    placed.reserve(blocks.size());
+    rects.reserve(blocks.size());
+    blocks.each_record([&](BlockId id, const doc::Block& block) {
+      listed.push_back(ShapeId{ShapeKind::Block, id.value});
+      placed.push_back(block.rect);
+      rects.push_back(model::to_canvas(block.rect));
+    });
+    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); }, [&](ShapeId id, const ShapeRef& ref) {
+      listed.push_back(id);
+      placed.push_back(std::get<model::PortShape>(ref.value).pin->rect);
+      rects.push_back(ref.gui_rect());
+    });
+
     for (const geom::GridRect& r : edit::standing_conflicts(placed)) {
       hatch(style, model::to_canvas(r.top_left), model::to_canvas(r.size.w), model::to_canvas(r.size.h), viewport);
     }
-    for (const geom::Rect& r : d.wire_conflicts(routes, listed)) {
+    for (const geom::Rect& r : d.wire_conflicts_at(routes, listed, rects)) {
       hatch(style, r.min, r.max.x - r.min.x, r.max.y - r.min.y, viewport);
     }
   }
