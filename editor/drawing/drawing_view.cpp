@@ -159,6 +159,11 @@ model::BlockShape DrawingView::shape_of_block(doc::BlockId id, const doc::Block&
 std::optional<model::ShapeRef> DrawingView::shape_in(const View& v, model::ShapeId id) const {
   const doc::BlockIndex* entry = scope_entry(v);
   if (entry == nullptr) return std::nullopt;
+  return shape_in(v, *entry, id);
+}
+
+std::optional<model::ShapeRef> DrawingView::shape_in(const View& v, const doc::BlockIndex& entry, model::ShapeId id,
+                                                     std::vector<model::BlockPin> pins) const {
   switch (id.kind) {
     case model::ShapeKind::Port: {
       const doc::Pin* p = v.document.pin(doc::PinId{id.id});
@@ -181,16 +186,16 @@ std::optional<model::ShapeRef> DrawingView::shape_in(const View& v, model::Shape
       return model::ShapeRef{model::Artwork::of_image(v.document, *image)};
     }
     case model::ShapeKind::Icon: {
-      if (!entry->blocks.contains(doc::BlockId{id.id})) return std::nullopt;
+      if (!entry.blocks.contains(doc::BlockId{id.id})) return std::nullopt;
       const doc::Block* b = v.document.block(doc::BlockId{id.id});
       if (b == nullptr || b->icon.is_none()) return std::nullopt;
       return model::ShapeRef{model::Artwork::of_icon(v.document, *b)};
     }
     case model::ShapeKind::Block: {
-      if (!entry->blocks.contains(doc::BlockId{id.id})) return std::nullopt;
+      if (!entry.blocks.contains(doc::BlockId{id.id})) return std::nullopt;
       const doc::Block* b = v.document.block(doc::BlockId{id.id});
       if (b == nullptr) return std::nullopt;
-      return model::ShapeRef{block_shape_in(v, doc::BlockId{id.id}, *b, {})};
+      return model::ShapeRef{block_shape_in(v, doc::BlockId{id.id}, *b, std::move(pins))};
     }
   }
   return std::nullopt;

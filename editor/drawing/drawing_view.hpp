@@ -235,6 +235,23 @@ class DrawingView {
   std::vector<std::pair<model::ShapeId, model::ShapeRef>> shapes() const;
   // The text boxes of the current scope, ascending.
   std::vector<std::pair<doc::TextId, const doc::Text*>> scope_texts() const;
+  // Calls f(ShapeId, const ShapeRef&) for each of the identifiers of one
+  // kind that names a shape here (as shape() finds it), in the given order:
+  // the scope is looked up once for the list, not once per shape.
+  template <class F>
+  void shapes_of(model::ShapeKind kind, std::span<const std::uint32_t> ids, F&& f) const {
+    const View v = view();
+    const doc::BlockIndex* entry = scope_entry(v);
+    if (entry == nullptr) return;
+    std::vector<model::BlockPin> pins;  // one buffer for every block's pins
+    for (std::uint32_t id : ids) {
+      const model::ShapeId shape{kind, id};
+      std::optional<model::ShapeRef> found = shape_in(v, *entry, shape, std::move(pins));
+      if (!found) continue;
+      f(shape, std::as_const(*found));
+      if (auto* block = std::get_if<model::BlockShape>(&found->value)) pins = std::move(block->pins);
+    }
+  }
 
   // --- candidates (canvas rectangles) ----------------------------------------
   // The shapes in the rectangle in draw order (blocks, ports, texts, images,
@@ -278,6 +295,9 @@ class DrawingView {
   // out; none for a route of another scope. scope_wires: every one, ascending.
   std::optional<model::Wire> find_wire(doc::RouteId route) const;
   std::vector<std::pair<doc::RouteId, model::Wire>> scope_wires() const;
+  // The wires of those of the routes that find_wire finds, in the given
+  // order, with the scope looked up once for the list.
+  std::vector<std::pair<doc::RouteId, model::Wire>> wires_of(std::span<const std::uint32_t> routes) const;
   // The routes near the rectangle, ascending; every route of the scope
   // without a spatial index.
   std::vector<std::pair<doc::RouteId, model::Wire>> route_candidates(const geom::Rect& rect) const;
@@ -290,6 +310,11 @@ class DrawingView {
   // before the stored one), in the order routes, edges, shapes.
   std::vector<geom::Rect> wire_conflicts(std::span<const doc::RouteId> routes,
                                          std::span<const model::ShapeId> shapes) const;
+  // The same for shapes whose rectangles the caller read from their records
+  // (rects[i] is shapes[i]'s); a preview's rectangle still comes first.
+  std::vector<geom::Rect> wire_conflicts_at(std::span<const doc::RouteId> routes,
+                                            std::span<const model::ShapeId> shapes,
+                                            std::span<const geom::Rect> rects) const;
   // Whether the closed router's rebuild of the scope takes the route.
   bool route_reaches(doc::RouteId route, const model::RouteReach& reach) const;
 
@@ -343,6 +368,17 @@ class DrawingView {
   model::BlockShape block_shape_in(const View& v, doc::BlockId id, const doc::Block& block,
                                    std::vector<model::BlockPin> pins) const;
   std::optional<model::ShapeRef> shape_in(const View& v, model::ShapeId id) const;
+  // The same with the current scope's entry already found; a block's pins
+  // are gathered into `pins`.
+  std::optional<model::ShapeRef> shape_in(const View& v, const doc::BlockIndex& entry, model::ShapeId id,
+                                          std::vector<model::BlockPin> pins = {}) const;
+  // The wire of a route whose scope entry was found: the one lookup of its
+  // record, and its labels.
+  std::optional<model::Wire> wire_in(const View& v, doc::RouteId route) const;
+  // Where the routes' edges run through the rectangles, in the order
+  // routes, edges, rectangles.
+  std::vector<geom::Rect> conflicts_through(std::span<const doc::RouteId> routes,
+                                            std::span<const geom::Rect> rects) const;
   // The courses of those of the routes that have one, in their order.
   std::vector<render::RouteCourse> courses_of(std::span<const doc::RouteId> routes) const;
 

@@ -134,11 +134,26 @@ std::vector<doc::RouteId> DrawingView::scope_routes_anchored_to(model::ShapeId s
 
 std::optional<model::Wire> DrawingView::find_wire(doc::RouteId route) const {
   const View v = view();
+  if (scope_entry(v) == nullptr) return std::nullopt;
+  return wire_in(v, route);
+}
+
+std::optional<model::Wire> DrawingView::wire_in(const View& v, doc::RouteId route) const {
   const auto& routes = v.document.routes();
   auto it = routes.find(route);
-  if (it == routes.end()) return std::nullopt;
-  if (scope_entry(v) == nullptr || !owned_here(it->second->owner)) return std::nullopt;
+  if (it == routes.end() || !owned_here(it->second->owner)) return std::nullopt;
   return model::Wire{model::route_labels(v, route), it->second};
+}
+
+std::vector<std::pair<doc::RouteId, model::Wire>> DrawingView::wires_of(std::span<const std::uint32_t> routes) const {
+  std::vector<std::pair<doc::RouteId, model::Wire>> out;
+  const View v = view();
+  if (scope_entry(v) == nullptr) return out;
+  out.reserve(routes.size());
+  for (std::uint32_t id : routes) {
+    if (auto wire = wire_in(v, doc::RouteId{id})) out.emplace_back(doc::RouteId{id}, std::move(*wire));
+  }
+  return out;
 }
 
 std::vector<std::pair<doc::RouteId, model::Wire>> DrawingView::scope_wires() const {
@@ -214,30 +229,50 @@ std::vector<model::Crossing> DrawingView::hops_of(doc::RouteId route) const {
 
 std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId> routes,
                                                     std::span<const model::ShapeId> shapes) const {
-  std::vector<geom::Rect> out;
-  // The obstacles in grid units, numbered in the order given.
-  std::vector<router::Block> obstacles;
-  obstacles.reserve(shapes.size());
+  std::vector<geom::Rect> rects;
+  rects.reserve(shapes.size());
   const View v = view();
   const doc::BlockIndex* entry = scope_entry(v);
   for (model::ShapeId id : shapes) {
-    std::optional<geom::Rect> rect;
     auto preview = std::find_if(previews_.begin(), previews_.end(),
                                 [&](const PreviewShape& p) { return p.shape == id; });
     if (preview != previews_.end()) {
-      rect = preview->rect;
+      rects.push_back(preview->rect);
     } else if (id.kind == model::ShapeKind::Block) {
       // A block's rectangle is its record's: no need for its pins, which
       // cost a lookup each, for every block of the scope in every frame.
       const doc::BlockId block{id.id};
       const doc::Block* b = entry != nullptr && entry->blocks.contains(block) ? v.document.block(block) : nullptr;
-      if (b != nullptr) rect = model::to_canvas(b->rect);
+      if (b != nullptr) rects.push_back(model::to_canvas(b->rect));
     } else if (auto found = shape_in(v, id)) {
-      rect = found->gui_rect();
+      rects.push_back(found->gui_rect());
     }
-    if (!rect) continue;
-    obstacles.push_back(router::Block{model::to_grid(rect->min.x), model::to_grid(rect->min.y),
-                                      model::to_grid(rect->max.x), model::to_grid(rect->max.y)});
+  }
+  return conflicts_through(routes, rects);
+}
+
+std::vector<geom::Rect> DrawingView::wire_conflicts_at(std::span<const doc::RouteId> routes,
+                                                       std::span<const model::ShapeId> shapes,
+                                                       std::span<const geom::Rect> rects) const {
+  if (previews_.empty()) return conflicts_through(routes, rects);
+  std::vector<geom::Rect> placed(rects.begin(), rects.end());
+  for (std::size_t i = 0; i < shapes.size() && i < placed.size(); ++i) {
+    auto preview = std::find_if(previews_.begin(), previews_.end(),
+                                [&](const PreviewShape& p) { return p.shape == shapes[i]; });
+    if (preview != previews_.end()) placed[i] = preview->rect;
+  }
+  return conflicts_through(routes, placed);
+}
+
+std::vector<geom::Rect> DrawingView::conflicts_through(std::span<const doc::RouteId> routes,
+                                                       std::span<const geom::Rect> rects) const {
+  std::vector<geom::Rect> out;
+  // The obstacles in grid units, numbered in the order given.
+  std::vector<router::Block> obstacles;
+  obstacles.reserve(rects.size());
+  for (const geom::Rect& rect : rects) {
+    obstacles.push_back(router::Block{model::to_grid(rect.min.x), model::to_grid(rect.min.y),
+                                      model::to_grid(rect.max.x), model::to_grid(rect.max.y)});
   }
   if (obstacles.empty()) return out;
   // The router's line index lists each obstacle one line wider on each side

@@ -14,6 +14,7 @@
 #include "editor/tests/call_log.hpp"
 #include "editor/tests/records.hpp"
 #include "editor/tests/scope_fixture.hpp"
+#include "editor/model/units.hpp"
 #include "editor/widget/spatial.hpp"
 
 namespace tavrendol::editor::drawing {
@@ -238,6 +239,68 @@ TEST(DrawingLookups, ShapesBelongByOwnerOrByTheChildBlockSet) {
     Drawing d = s.at(c.path);
     EXPECT_EQ(d.shape(c.shape).has_value(), c.found)
         << "kind " << static_cast<int>(c.shape.kind) << " id " << c.shape.id << " at depth " << c.path.size();
+  }
+}
+
+// What a test compares of a shape: its kind, and for a block its record,
+// its pins and whether it has children.
+std::string described(const ShapeRef& ref) {
+  std::string out = std::to_string(ref.value.index());
+  if (const auto* b = std::get_if<model::BlockShape>(&ref.value)) {
+    out += b->has_children ? " children" : " leaf";
+    out += " block " + std::to_string(reinterpret_cast<std::uintptr_t>(b->block));
+    for (const model::BlockPin& p : b->pins) out += " p" + std::to_string(p.id.value);
+  }
+  return out;
+}
+
+TEST(DrawingLookups, ListedShapesAndWiresAreTheOnesFoundOneByOne) {
+  Session s;
+  struct Case {
+    std::vector<BlockId> path;
+    ShapeKind kind;
+    std::vector<std::uint32_t> ids;
+  };
+  // Blocks with pins of their own next to one another, so that a pin list
+  // carried over from the block before shows.
+  const std::vector<Case> cases{
+      {{BlockId{1}}, ShapeKind::Block, {5, 6, 7, 42}},
+      {{BlockId{1}}, ShapeKind::Block, {6, 5}},
+      {{}, ShapeKind::Block, {1, 5}},
+      {{BlockId{1}}, ShapeKind::Port, {1, 3, 4}},
+      {{BlockId{1}, BlockId{5}}, ShapeKind::Port, {3, 9}},
+      {{BlockId{1}}, ShapeKind::Text, {1, 2, 9}},
+      {{BlockId{1}}, ShapeKind::Icon, {5, 6}},
+      {{BlockId{1}}, ShapeKind::Area, {1}},
+      {{BlockId{1}}, ShapeKind::Image, {1}},
+      {{BlockId{9}}, ShapeKind::Block, {5}},
+  };
+  for (const Case& c : cases) {
+    Drawing d = s.at(c.path);
+    std::vector<std::pair<ShapeId, std::string>> one_by_one, listed;
+    for (std::uint32_t id : c.ids) {
+      if (const auto found = d.shape(ShapeId{c.kind, id})) one_by_one.emplace_back(ShapeId{c.kind, id}, described(*found));
+    }
+    d.shapes_of(c.kind, c.ids, [&](ShapeId id, const ShapeRef& ref) { listed.emplace_back(id, described(ref)); });
+    EXPECT_EQ(listed, one_by_one) << "kind " << static_cast<int>(c.kind) << " at depth " << c.path.size();
+  }
+
+  const std::vector<std::uint32_t> routes{1, 2, 3, 7};
+  for (const std::vector<BlockId>& path :
+       std::vector<std::vector<BlockId>>{{}, {BlockId{1}}, {BlockId{1}, BlockId{5}}, {BlockId{9}}}) {
+    Drawing d = s.at(path);
+    std::vector<std::pair<std::uint32_t, std::vector<model::LabelPlacement>>> one_by_one, listed;
+    for (std::uint32_t id : routes) {
+      if (const auto wire = d.find_wire(RouteId{id})) {
+        EXPECT_EQ(wire->route.get(), s.head.route(RouteId{id}));
+        one_by_one.emplace_back(id, wire->labels);
+      }
+    }
+    for (const auto& [id, wire] : d.wires_of(routes)) {
+      EXPECT_EQ(wire.route.get(), s.head.route(id));
+      listed.emplace_back(id.value, wire.labels);
+    }
+    EXPECT_EQ(listed, one_by_one) << "at depth " << path.size();
   }
 }
 
@@ -524,6 +587,10 @@ TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {
     Drawing d = s.at({BlockId{1}});
     d.presentation().route_geometry.set(RouteId{1}, course(k.points));
     EXPECT_EQ(d.wire_conflicts(std::vector<RouteId>{RouteId{1}}, std::vector<ShapeId>{block_id(5)}), k.conflicts);
+    // The same with the block's rectangle read from its record by the caller.
+    EXPECT_EQ(d.wire_conflicts_at(std::vector<RouteId>{RouteId{1}}, std::vector<ShapeId>{block_id(5)},
+                                  std::vector<Rect>{model::to_canvas(b5.rect)}),
+              k.conflicts);
   }
   // With b6 too (grid x 20 … 26, y 2 … 8), a wire meets the one it runs
   // through, past the reach of the other.
@@ -550,6 +617,10 @@ TEST(DrawingRoutes, WireConflictsWhereEdgesRunThroughShapes) {
   EXPECT_TRUE(d.wire_conflicts(std::vector<RouteId>{RouteId{1}, RouteId{77}}, obstacles).empty());
   d.presentation().route_geometry.set(RouteId{1}, course({{12, 0}, {12, 10}}));
   EXPECT_EQ(d.wire_conflicts(std::vector<RouteId>{RouteId{1}}, obstacles),
+            (std::vector<Rect>{{{172.5f, -7.5f}, {187.5f, 52.5f}}}));
+  // Given the stored rectangle, the preview still wins.
+  EXPECT_EQ(d.wire_conflicts_at(std::vector<RouteId>{RouteId{1}}, std::vector<ShapeId>{block_id(5)},
+                                std::vector<Rect>{model::to_canvas(b5.rect)}),
             (std::vector<Rect>{{{172.5f, -7.5f}, {187.5f, 52.5f}}}));
 }
 

@@ -264,6 +264,49 @@ TEST(ScenePasses, EveryShapeOnceInPassOrderWithoutAViewport) {
   }
 }
 
+// Ports stand among the blocks in the conflict pass: a port laid over a
+// block and a wire run through a port are hatched as a block's would be,
+// whether the pass walks the whole scope or the visible set of an index.
+TEST(ScenePasses, PortsAndBlocksMeetWiresAndEachOtherInTheConflictPass) {
+  struct Case {
+    const char* what;
+    geom::GridRect port;
+    std::vector<geom::GridPoint> course;
+    bool hatched;
+  };
+  const Case cases[] = {
+      {"a port over the block", grid_rect(4, 2, 4, 2), {{0, 30}, {10, 30}}, true},
+      {"a wire through the port", grid_rect(20, 20, 4, 2), {{18, 21}, {30, 21}}, true},
+      {"a wire through the block", grid_rect(20, 20, 4, 2), {{-2, 3}, {10, 3}}, true},
+      {"all apart", grid_rect(20, 20, 4, 2), {{0, 30}, {10, 30}}, false},
+  };
+  for (const Case& k : cases) {
+    Content c;
+    c.blocks.emplace(BlockId{1}, shared(testing::block_at(grid_rect(0, 0, 6, 6))));
+    c.pins.emplace(PinId{1}, shared(testing::pin_of(1, PinSide::East, 0, "out")));
+    Pin port = testing::pin_on(PinSide::West, 0, "port");
+    port.rect = k.port;
+    c.pins.emplace(PinId{3}, shared(port));
+    c.routes.emplace(RouteId{1}, shared(testing::route_between(1, 3)));
+    testing::Presented p{Document(c)};
+    const paint::Theme theme = hatch_theme();
+    for (bool with_index : {false, true}) {
+      CallLog r;
+      if (with_index) r.view = Rect{{-1000.0f, -1000.0f}, {1000.0f, 1000.0f}};
+      SpatialIndex spatial;
+      {
+        drawing::Drawing d = p.drawing();
+        d.presentation().route_geometry.set(RouteId{1}, testing::course(k.course));
+        spatial = SpatialIndex::from_drawing(d);
+      }
+      drawing::Drawing drawn = with_index ? p.indexed(spatial) : p.drawing();
+      drawn.presentation().route_geometry.set(RouteId{1}, testing::course(k.course));
+      DrawingPasses(drawn).draw(model::Style{theme, r, 1.0f});
+      EXPECT_EQ(!hatching(r).empty(), k.hatched) << k.what << (with_index ? " through the index" : "");
+    }
+  }
+}
+
 // Two blocks a million grid units wide laid over one another: a document
 // of a few bytes whose conflict has no end of diagonals at 7.5 apart.
 TEST(ScenePasses, HugeOverlappingBlocksHatchWithinTheBudget) {

@@ -58,10 +58,7 @@ class Culling {
       walk(f);
       return;
     }
-    for (std::uint32_t id : ids_[static_cast<std::uint32_t>(kind)]) {
-      const ShapeId shape{kind, id};
-      if (const auto found = d.shape(shape)) f(shape, *found);
-    }
+    d.shapes_of(kind, ids_[static_cast<std::uint32_t>(kind)], f);
   }
 
  private:
@@ -176,19 +173,13 @@ void DrawingPasses::draw(const model::Style& style) && {
   // The route list, once; the routes pass and the wire conflicts both use
   // it. With a visible set it is the scope's routes that are visible, in
   // their order, found from the visible set rather than by walking every
-  // route of the scope.
+  // route of the scope. Each comes with its wire, its record looked up
+  // once.
+  const std::vector<std::pair<RouteId, model::Wire>> wires =
+      cull.everything() ? d.scope_wires() : d.wires_of(cull.routes());
   std::vector<RouteId> routes;
-  if (cull.everything()) {
-    routes = d.scope_route_ids();
-  } else {
-    const auto view = d.view();
-    if (const auto* entry = view.index.scope(d.current_scope().value_or(BlockId{}))) {
-      for (std::uint32_t id : cull.routes()) {
-        const RouteId route{id};
-        if (entry->routes.contains(route) && view.document.route(route) != nullptr) routes.push_back(route);
-      }
-    }
-  }
+  routes.reserve(wires.size());
+  for (const auto& [route, _] : wires) routes.push_back(route);
   const BlockLayer blocks(d, cull);
 
   const present::ShapeAccents accents = d.shape_accents();
@@ -248,9 +239,7 @@ void DrawingPasses::draw(const model::Style& style) && {
       // The polylines of the last frame's routes are drawn again where
       // their courses and crossings stand as they were.
       drawing::RoutesMemo* memo = d.routes_memo();
-      for (RouteId route : routes) {
-        const auto wire = d.find_wire(route);
-        if (!wire) continue;
+      for (const auto& [route, wire] : wires) {
         const auto crossings = hops.of(route);
         const auto course = d.course(route, {crossings.begin(), crossings.end()});
         if (!course) continue;
@@ -260,7 +249,7 @@ void DrawingPasses::draw(const model::Style& style) && {
                                        : render::LabelFilter{render::label_filter::All{}};
         const std::vector<geom::Pos2>* drawn =
             memo != nullptr ? &memo->polyline(route, course->geometry, course->crossings) : nullptr;
-        render::render_route(style, *wire, *course->geometry, course->crossings, mode, labels, drawn);
+        render::render_route(style, wire, *course->geometry, course->crossings, mode, labels, drawn);
       }
       if (memo != nullptr) memo->sweep();
     }
@@ -271,25 +260,30 @@ void DrawingPasses::draw(const model::Style& style) && {
   }
   {
     const auto span = pass_span("pass_standing_conflicts");
-    // The visible blocks, then the visible ports, in layer order.
+    // The visible blocks, then the visible ports, in layer order, with the
+    // places their records stand at and their rectangles, taken from the
+    // records the passes hold rather than looked up again.
     std::vector<ShapeId> listed;
-    listed.reserve(blocks.size());
-    blocks.each_record([&listed](BlockId id, const doc::Block&) {
-      listed.push_back(ShapeId{ShapeKind::Block, id.value});
-    });
-    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); },
-              [&listed](ShapeId id, const ShapeRef&) { listed.push_back(id); });
-
-    const auto view = d.view();
     std::vector<geom::GridRect> placed;
-    placed.reserve(listed.size());
-    for (ShapeId id : listed) {
-      if (const auto placement = edit::standing(view.document, id)) placed.push_back(placement->rect);
-    }
+    std::vector<geom::Rect> rects;
+    listed.reserve(blocks.size());
+    placed.reserve(blocks.size());
+    rects.reserve(blocks.size());
+    blocks.each_record([&](BlockId id, const doc::Block& block) {
+      listed.push_back(ShapeId{ShapeKind::Block, id.value});
+      placed.push_back(block.rect);
+      rects.push_back(model::to_canvas(block.rect));
+    });
+    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); }, [&](ShapeId id, const ShapeRef& ref) {
+      listed.push_back(id);
+      placed.push_back(std::get<model::PortShape>(ref.value).pin->rect);
+      rects.push_back(ref.gui_rect());
+    });
+
     for (const geom::GridRect& r : edit::standing_conflicts(placed)) {
       hatch(style, model::to_canvas(r.top_left), model::to_canvas(r.size.w), model::to_canvas(r.size.h), viewport);
     }
-    for (const geom::Rect& r : d.wire_conflicts(routes, listed)) {
+    for (const geom::Rect& r : d.wire_conflicts_at(routes, listed, rects)) {
       hatch(style, r.min, r.max.x - r.min.x, r.max.y - r.min.y, viewport);
     }
   }
