@@ -86,7 +86,9 @@ TEST(Resident, GrowingForAppendsDoublesOnlyWhereRoomLacks) {
     grow_resident(v, c.extra);
     EXPECT_GE(v.capacity(), c.least_capacity) << c.size << " + " << c.extra;
     EXPECT_EQ(v.data() != data, c.moves) << c.size << " + " << c.extra;
-    if (!c.moves) EXPECT_EQ(v.capacity(), before);
+    if (!c.moves) {
+      EXPECT_EQ(v.capacity(), before);
+    }
     ASSERT_EQ(v.size(), c.size);
     for (std::size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i], 1u + i);
   }

@@ -80,7 +80,9 @@ void expect_same(const Tree& tree, const Model& model, std::uint32_t range) {
   } else {
     std::size_t leaf_depth = 0;
     check_shape(tree.root(), 1, leaf_depth);
-    if (!Tree::is_leaf(tree.root())) EXPECT_GE(tree.root()->count, 2u) << "a root branch of one child";
+    if (!Tree::is_leaf(tree.root())) {
+      EXPECT_GE(tree.root()->count, 2u) << "a root branch of one child";
+    }
     ASSERT_FALSE(model.empty());
     EXPECT_EQ(tree.back().first, model.rbegin()->first);
     EXPECT_EQ(tree.back().second, model.rbegin()->second);
@@ -89,7 +91,9 @@ void expect_same(const Tree& tree, const Model& model, std::uint32_t range) {
     const Policy::Entry* e = tree.find(k);
     const auto it = model.find(k);
     ASSERT_EQ(e != nullptr, it != model.end()) << k;
-    if (e != nullptr) ASSERT_EQ(e->second, it->second) << k;
+    if (e != nullptr) {
+      ASSERT_EQ(e->second, it->second) << k;
+    }
   }
 }
 

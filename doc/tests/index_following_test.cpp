@@ -215,11 +215,15 @@ TEST(DocIndexFollowing, RestoringEarlierContentSharesWithTheHeadItReplaces) {
           const auto& now = next.records<K>();
           const std::vector<std::uint32_t> differ = differing<K>(held, read.records<K>());
           EXPECT_EQ(next.lineage()->touched[K::index], differ);
-          if (differ.empty()) EXPECT_TRUE(now.shares_root_with(held));
+          if (differ.empty()) {
+            EXPECT_TRUE(now.shares_root_with(held));
+          }
           if (differ.size() > held.size() / 4) return;
           for (const auto& [id, record] : now) {
             const auto* before = held.get(id);
-            if (before != nullptr && **before == *record) EXPECT_EQ(before->get(), record.get()) << id.value;
+            if (before != nullptr && **before == *record) {
+              EXPECT_EQ(before->get(), record.get()) << id.value;
+            }
           }
         });
         DocIndex derived = DocIndex::following(index, next);

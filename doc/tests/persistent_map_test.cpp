@@ -45,7 +45,9 @@ void expect_same(const Small& m, const Model& model) {
     ++it;
     ++expected;
     ASSERT_EQ(it == m.end(), expected == model.end()) << k;
-    if (expected != model.end()) ASSERT_EQ(it->first, expected->first) << k;
+    if (expected != model.end()) {
+      ASSERT_EQ(it->first, expected->first) << k;
+    }
   }
 }
 
@@ -183,8 +185,12 @@ TEST(PersistentMap, DiffTellsEveryDifferingKeyOnce) {
       std::vector<std::pair<std::uint32_t, int>> told;
       const bool whole = before.diff(after, [&](std::uint32_t k, const std::uint64_t* was, const std::uint64_t* now) {
         EXPECT_TRUE(was != nullptr || now != nullptr);
-        if (was != nullptr) EXPECT_EQ(*was, b.at(k));
-        if (now != nullptr) EXPECT_EQ(*now, a.at(k));
+        if (was != nullptr) {
+          EXPECT_EQ(*was, b.at(k));
+        }
+        if (now != nullptr) {
+          EXPECT_EQ(*now, a.at(k));
+        }
         told.emplace_back(k, was == nullptr ? 2 : now == nullptr ? 0 : 1);
         return true;
       });
