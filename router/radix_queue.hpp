@@ -7,15 +7,83 @@
 // in all. Bucket 0 holds the keys equal to the last one taken, taken from
 // the head on in the order they were queued; equal keys always share a
 // bucket and keep that order when they move, so among equal keys the queue
-// gives the earliest first. The buckets keep their room between searches.
+// gives the earliest first. The buckets keep their room between searches,
+// and between queues: see BucketTable.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tavrendol::router {
+
+namespace detail {
+
+// A radix queue's buckets, one vector each. The editor makes and drops a
+// router, and with it a queue, for each small region it searches, often
+// several per frame; a table of thousands of vectors to allocate, zero, fill
+// afresh and free each time would cost more than such a search. So a table
+// that is let go of is kept for the next queue on the same thread, its
+// buckets emptied but keeping their room, unless that room is large: the
+// whole diagram's searches grow it to megabytes, which are given back.
+template <class Entry, std::size_t COUNT>
+class BucketTable {
+  using Buckets = std::vector<std::vector<Entry>>;
+  // Tables kept, and the room, in bytes, that a kept table's buckets hold
+  // at the most.
+  static constexpr std::size_t KEPT = 2;
+  static constexpr std::size_t KEPT_ROOM = std::size_t{256} << 10;
+
+ public:
+  BucketTable() : buckets_(take()) {}
+  BucketTable(const BucketTable& other) : buckets_(take()) { copy_from(other); }
+  BucketTable(BucketTable&& other) noexcept : buckets_(std::move(other.buckets_)) {}
+  BucketTable& operator=(const BucketTable& other) {
+    if (this != &other) copy_from(other);
+    return *this;
+  }
+  BucketTable& operator=(BucketTable&& other) noexcept {
+    buckets_.swap(other.buckets_);
+    return *this;
+  }
+  ~BucketTable() { give_back(std::move(buckets_)); }
+
+  std::vector<Entry>& operator[](std::size_t i) noexcept { return buckets_[i]; }
+  const std::vector<Entry>& operator[](std::size_t i) const noexcept { return buckets_[i]; }
+
+ private:
+  static std::vector<Buckets>& kept() {
+    thread_local std::vector<Buckets> tables;
+    return tables;
+  }
+  static Buckets take() {
+    std::vector<Buckets>& tables = kept();
+    if (tables.empty()) return Buckets(COUNT);
+    Buckets t = std::move(tables.back());
+    tables.pop_back();
+    return t;
+  }
+  static void give_back(Buckets&& t) {
+    if (t.size() != COUNT) return;  // moved from
+    std::size_t room = 0;
+    for (std::vector<Entry>& b : t) {
+      b.clear();
+      room += b.capacity() * sizeof(Entry);
+    }
+    std::vector<Buckets>& tables = kept();
+    if (room <= KEPT_ROOM && tables.size() < KEPT) tables.push_back(std::move(t));
+  }
+  void copy_from(const BucketTable& other) {
+    if (buckets_.size() != COUNT) buckets_ = take();
+    for (std::size_t i = 0; i < COUNT; ++i) buckets_[i] = other.buckets_[i];
+  }
+
+  Buckets buckets_;
+};
+
+}  // namespace detail
 
 // KeyOf{}(entry) is the entry's key, below 2^BITS.
 template <class Entry, class KeyOf, std::size_t BITS>
@@ -106,7 +174,7 @@ class RadixQueue {
 
   // Held apart from the queue: a queue that sits on the stack, in a
   // router, stays small.
-  std::vector<std::vector<Entry>> buckets_ = std::vector<std::vector<Entry>>(BUCKETS);
+  detail::BucketTable<Entry, BUCKETS> buckets_;
   // Bit b % 64 of word b / 64 set where bucket b (b ≥ 1) holds entries.
   std::array<std::uint64_t, WORDS> occupied_{};
   // Bit w set where word w of occupied_ is not 0.

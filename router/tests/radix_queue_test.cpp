@@ -84,5 +84,34 @@ TEST(RadixQueue, GivesEntriesBackByKeyAndEqualKeysInTheOrderQueued) {
   take_in_order<10>(2147483647, 30, 1023);
 }
 
+// Queues hand their buckets on to later queues: a queue dropped in the middle
+// of a search, or copied there, must leave nothing behind in the buckets the
+// next queue takes, and a copy goes on exactly as the original does.
+TEST(RadixQueue, LaterQueuesAndCopiesStartFromWhatTheyAreGiven) {
+  std::mt19937_64 rng(65537);
+  auto key = [&] { return std::uniform_int_distribution<std::uint64_t>(0, std::uint64_t{1} << 36)(rng); };
+  for (int round = 0; round < 3; ++round) {
+    {
+      RadixQueue<Entry, KeyOf, 64> dropped;
+      for (std::uint32_t i = 0; i < 5000; ++i) dropped.push({key(), i});
+      for (int i = 0; i < 100; ++i) dropped.pop();
+      RadixQueue<Entry, KeyOf, 64> copy = dropped;
+      RadixQueue<Entry, KeyOf, 64> moved = std::move(copy);
+      for (int i = 0; i < 1000; ++i) {
+        const Entry a = dropped.pop();
+        const Entry b = moved.pop();
+        ASSERT_EQ(a.id, b.id) << i;
+        ASSERT_EQ(a.key, b.key) << i;
+        if (i % 3 == 0) {
+          const Entry more{a.key + key() % 1000, 10000u + static_cast<std::uint32_t>(i)};
+          dropped.push(more);
+          moved.push(more);
+        }
+      }
+    }
+    take_in_order<64>(8191 + round, 5000, std::uint64_t{1} << 62);
+  }
+}
+
 }  // namespace
 }  // namespace tavrendol::router
