@@ -24,79 +24,19 @@ constexpr std::size_t CHUNK = ChunkedDigest::CHUNK;
 // Chunks handed to the hasher at once, side by side.
 constexpr std::size_t BATCH = 32;
 
-using chunked::Placed;
-
-std::vector<Placed> placed(const Fragments& file) {
-  std::vector<Placed> out;
-  out.reserve(file.fragments().size());
-  std::size_t at = 0;
-  for (const storage::Fragment& f : file.fragments()) {
-    out.push_back(Placed{f.get(), at});
-    at += f->size();
-  }
-  return out;
-}
-
 // The runs of chunks [first, last), below `whole`, that lie whole where both
-// files hold one fragment at one place, ascending. Such a chunk holds in the
-// file `now` the bytes it held in `before`.
-void same_chunks(const std::vector<Placed>& now, const std::vector<Placed>& before, std::size_t whole,
+// files hold one fragment or group at one place, ascending. Such a chunk
+// holds in the file `now` the bytes it held in `before`.
+void same_chunks(const Fragments& now, const Fragments& before, std::size_t whole, Fragments::Stretches& stretches,
                  std::vector<std::pair<std::size_t, std::size_t>>& out) {
   out.clear();
-  // The range of bytes alike being followed, joined where ranges meet.
-  std::size_t from = 0;
-  std::size_t to = 0;
-  const auto close = [&] {
+  Fragments::alike(now, before, whole * CHUNK, stretches);
+  for (const auto& [from, to] : stretches) {
     const std::size_t first = (from + CHUNK - 1) / CHUNK;
     const std::size_t last = std::min(to / CHUNK, whole);
     if (first < last) out.emplace_back(first, last);
-  };
-  std::size_t j = 0;
-  for (const Placed& p : now) {
-    if (p.at >= whole * CHUNK) break;
-    while (j < before.size() && before[j].at < p.at) ++j;
-    if (j == before.size()) break;
-    if (before[j].at != p.at || before[j].bytes != p.bytes) continue;
-    if (to != p.at) {
-      close();
-      from = p.at;
-    }
-    to = p.at + p.bytes->size();
   }
-  close();
 }
-
-// Reads a file's bytes at ascending places.
-class Reader {
- public:
-  explicit Reader(const std::vector<Placed>& file) : file_(file) {}
-  // The `n` bytes at `at`: in place where one fragment holds them all, else
-  // copied into `room`.
-  const std::uint8_t* at(std::size_t at, std::size_t n, std::uint8_t* room) {
-    if (file_[k_].at + file_[k_].bytes->size() <= at) {
-      // The last fragment starting at or before `at`: the places asked for
-      // may leap over many fragments at once.
-      const auto after = std::upper_bound(file_.begin() + static_cast<std::ptrdiff_t>(k_ + 1), file_.end(), at,
-                                          [](std::size_t a, const Placed& p) { return a < p.at; });
-      k_ = static_cast<std::size_t>(after - file_.begin()) - 1;
-    }
-    const Placed& p = file_[k_];
-    if (at + n <= p.at + p.bytes->size()) return p.bytes->data() + (at - p.at);
-    std::size_t done = 0;
-    for (std::size_t k = k_; done < n; ++k) {
-      const Placed& q = file_[k];
-      const std::size_t from = at + done - q.at;
-      const std::size_t take = std::min(n - done, q.bytes->size() - from);
-      std::memcpy(room + done, q.bytes->data() + from, take);
-      done += take;
-    }
-    return room;
-  }
-
- private:
-  const std::vector<Placed>& file_;
-  std::size_t k_ = 0;
-};
 
 void store_cv(const std::uint32_t words[8], std::uint8_t* out) {
   for (std::size_t i = 0; i < 8; ++i) {
@@ -120,7 +60,7 @@ Digest ChunkedDigest::of(const Fragments& data) {
   const std::size_t whole = size / CHUNK;
   const std::size_t count_before = levels_.empty() ? 0 : levels_[0].size();
   const std::size_t whole_before = last_.size() / CHUNK;
-  std::vector<Placed> now = placed(data);
+  const bool had_last = !levels_.empty();
 
   // The chunks whose values differ from the last file's, ascending: all but
   // those holding the bytes they held, in full, at their place.
@@ -128,7 +68,7 @@ Digest ChunkedDigest::of(const Fragments& data) {
   std::vector<std::size_t>& dirty = dirty_;
   dirty.clear();
   std::size_t clean_from = 0;
-  same_chunks(now, last_placed_, std::min(whole, whole_before), same_);
+  same_chunks(data, last_, std::min(whole, whole_before), stretches_, same_);
   for (const auto& [first, last] : same_) {
     for (std::size_t c = clean_from; c < first; ++c) dirty.push_back(c);
     reused_ += last - first;
@@ -141,9 +81,9 @@ Digest ChunkedDigest::of(const Fragments& data) {
   // taken before it is overwritten. A file as long as the last one mostly
   // lays its bytes as it did, and the last file's values stay where they are.
   Earlier retired;
-  if (!last_placed_.empty() && size != last_.size()) {
+  const bool retiring = had_last && size != last_.size();
+  if (retiring) {
     retired.file = std::move(last_);
-    retired.placed = std::move(last_placed_);
     retired.levels = levels_;
   }
   chunks.resize(count);
@@ -162,7 +102,7 @@ Digest ChunkedDigest::of(const Fragments& data) {
   const auto whole_dirty = std::lower_bound(dirty.begin(), dirty.end(), whole);
   const std::size_t reach = whole_dirty == dirty.begin() ? 0 : *(whole_dirty - 1) + 1;
   for (Earlier& e : earlier_) {
-    same_chunks(now, e.placed, std::min(reach, e.file.size() / CHUNK), e.same);
+    same_chunks(data, e.file, std::min(reach, e.file.size() / CHUNK), stretches_, e.same);
     e.next = 0;
   }
   for (std::size_t k = 0; k < dirty.size() && dirty[k] < whole; ++k) {
@@ -182,7 +122,6 @@ Digest ChunkedDigest::of(const Fragments& data) {
     }
   }
 
-  Reader reader(now);
   if (scratch_.size() < BATCH * CHUNK) scratch_.resize(BATCH * CHUNK);
   std::array<const std::uint8_t*, BATCH> inputs{};
   for (std::size_t k = 0; k < fresh.size();) {
@@ -190,7 +129,7 @@ Digest ChunkedDigest::of(const Fragments& data) {
     const std::size_t c = fresh[k];
     std::size_t n = 0;
     while (k + n < fresh.size() && fresh[k + n] == c + n && n < BATCH) {
-      inputs[n] = reader.at((c + n) * CHUNK, CHUNK, scratch_.data() + n * CHUNK);
+      inputs[n] = data.read((c + n) * CHUNK, CHUNK, scratch_.data() + n * CHUNK);
       ++n;
     }
     blake3_hash_many(inputs.data(), n, CHUNK / BLOCK, IV, c, true, 0, CHUNK_START, CHUNK_END, chunks[c].data());
@@ -207,7 +146,7 @@ Digest ChunkedDigest::of(const Fragments& data) {
     for (std::size_t b = 0; b < blocks; ++b) {
       const std::size_t n = std::min(BLOCK, length - b * BLOCK);
       block.fill(0);
-      std::memcpy(block.data(), reader.at(whole * CHUNK + b * BLOCK, n, scratch_.data()), n);
+      std::memcpy(block.data(), data.read(whole * CHUNK + b * BLOCK, n, scratch_.data()), n);
       const auto flags = static_cast<std::uint8_t>((b == 0 ? CHUNK_START : 0) | (b + 1 == blocks ? CHUNK_END : 0));
       blake3_compress_in_place(cv, block.data(), static_cast<std::uint8_t>(n), whole, flags);
     }
@@ -215,7 +154,6 @@ Digest ChunkedDigest::of(const Fragments& data) {
     ++hashed_;
   }
   last_ = data;
-  last_placed_ = std::move(now);
 
   // The values merge pairwise, level by level, left to right; an odd one out
   // rises as it is. A value above is kept where nothing below it changed and
@@ -287,7 +225,7 @@ Digest ChunkedDigest::of(const Fragments& data) {
     ++level;
   }
   levels_.resize(level + 1);
-  if (!retired.placed.empty()) {
+  if (retiring) {
     // One file of each length is kept, the newest: files of one length
     // mostly lay their bytes alike.
     const auto same_size = std::find_if(earlier_.begin(), earlier_.end(),
@@ -308,7 +246,6 @@ Digest ChunkedDigest::of(const Fragments& data) {
 
 void ChunkedDigest::clear() {
   last_ = Fragments();
-  last_placed_.clear();
   levels_.clear();
   earlier_.clear();
 }

@@ -9,10 +9,11 @@
 // chunks that differ are hashed again and the cheap merges redone; the digest
 // is the one Digest::of answers for the same bytes.
 //
-// Which chunks hold the same bytes is told from the fragments: a fragment is
-// immutable, so one held by both files at the same place holds the same bytes
-// there. The fragments of the files compared with are kept, so that none is
-// freed and another made at its address.
+// Which chunks hold the same bytes is told from the fragments: a fragment or
+// a group of them is immutable, so one held by both files at the same place
+// holds the same bytes there, and only the parts the files do not share are
+// looked into. The files compared with are kept, so that no fragment is freed
+// and another made at its address.
 //
 // An edit that changes the length of a fragment moves every byte after it,
 // and a chunk's value depends on its place: none of the chunks after it can
@@ -33,14 +34,6 @@
 
 namespace tavrendol::store::record {
 
-namespace chunked {
-// A fragment and where it starts in its file.
-struct Placed {
-  const storage::Bytes* bytes;
-  std::size_t at;
-};
-}  // namespace chunked
-
 class ChunkedDigest {
  public:
   // Digest::of(data), and `data` becomes the file digested before.
@@ -60,11 +53,10 @@ class ChunkedDigest {
  private:
   using Cv = std::array<std::uint8_t, 32>;
   using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
-  // A file digested before the last one: its fragments, where each starts,
-  // and its tree, as levels_ holds the last file's.
+  // A file digested before the last one and its tree, as levels_ holds the
+  // last file's.
   struct Earlier {
     storage::Fragments file;
-    std::vector<chunked::Placed> placed;
     std::vector<std::vector<Cv>> levels;
     // While digesting: the runs of chunks the file being digested holds as
     // this one did, and the first of them not passed yet.
@@ -74,8 +66,6 @@ class ChunkedDigest {
   // Oldest first.
   std::vector<Earlier> earlier_;
   storage::Fragments last_;
-  // Where each fragment of the last file starts.
-  std::vector<chunked::Placed> last_placed_;
   // The tree of the last file, level by level: the chaining value of each
   // chunk, then of each pair of those merged (an odd last one risen as it
   // is), and so on up to the last two below the root.
@@ -86,6 +76,7 @@ class ChunkedDigest {
   // values to compute again on a level and the next one up and the earlier
   // files they were taken from, the pairs to merge and what they merged to.
   Runs same_;
+  storage::Fragments::Stretches stretches_;
   std::vector<std::size_t> fresh_;
   std::vector<std::size_t> dirty_;
   std::vector<std::size_t> dirty_up_;

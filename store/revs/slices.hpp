@@ -21,16 +21,19 @@
 // and only the ranges holding a record that differs are written and
 // compressed again.
 //
-// The member's CRC-32 is joined from the slices' own. The slices are taken
-// in runs of CRC_RUN in text order, and the joined CRC-32 of each run is
-// kept with the segments it was joined from: a run that holds the same
-// segments at the same place as in the last member is not joined again, so
-// an edit joins the runs it touches and one value per run.
+// Each map's slices are held in a trie over their ranges, whose nodes are
+// shared from one text to the next: a node holds its slices' segments in a
+// group and their texts' CRC-32 joined. An edit makes anew the nodes above
+// the slices it changes, and the member's fragments and CRC-32 are joined
+// from the maps' top nodes and the text around them, so that the cost of a
+// text follows what changed and not how many slices it has.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,8 +50,6 @@ namespace tavrendol::store::revs {
 
 // The identifiers a slice of records spans: ids [k·SLICE_IDS, (k+1)·SLICE_IDS).
 inline constexpr std::uint32_t SLICE_IDS = 256;
-// The slices whose joined CRC-32 is kept as one.
-inline constexpr std::size_t CRC_RUN = 16;
 
 class Slices {
  public:
@@ -74,13 +75,11 @@ class Slices {
   void clear();
 
  private:
-  // A slice of records or of the text around them, as packed last or about
-  // to be packed. `fresh` marks a slice written anew and not compressed
-  // yet; `packed` is the segment of a slice compressed.
+  // A slice of records or of the text around them, as packed: its segment,
+  // and its text's CRC-32 and length.
   struct Slice {
     std::uint32_t range = 0;  // identifiers / SLICE_IDS; unused for the text around
     bool after_others = false;
-    bool fresh = false;
     bool reads_back = true;
     std::uint32_t crc = 0;
     // Segments::crc_shift of the text's size.
@@ -91,37 +90,75 @@ class Slices {
   struct Around {
     std::string text;
     Slice slice;
+    // Written anew and not compressed yet.
+    bool fresh = false;
   };
-  // CRC_RUN slices one after another in the text (fewer at its end): their
-  // segments, and the CRC-32 and length of their texts joined.
-  struct Run {
-    std::vector<storage::Fragment> segments;
+  // What a run of slices makes one after another: their texts' CRC-32 and
+  // length, and whether each reads back.
+  struct Joined {
     std::uint32_t crc = 0;
+    // Segments::crc_shift of the length.
     std::uint32_t crc_shift = 0;
     std::size_t length = 0;
+    bool reads_back = true;
   };
-  // The CRC-32 and length of the whole text of the slices placed, in text
-  // order, joined run by run; runs_ becomes theirs.
-  std::pair<std::uint32_t, std::size_t> join_runs(const std::vector<const Slice*>& placed);
+  // The node of a map's trie over the ranges of its slices, immutable: at
+  // height 1 the slices of up to FANOUT ranges in a row, by range; above it,
+  // the nodes of FANOUT times as many, by the range's digit at that height.
+  // A node with no slice under it is not made.
+  static constexpr std::uint32_t DIGIT_BITS = 4;
+  static constexpr std::uint32_t FANOUT = 1u << DIGIT_BITS;
+  struct Node {
+    std::vector<Slice> slices;
+    std::array<std::shared_ptr<const Node>, FANOUT> children;
+    Joined joined;
+    // The slices' segments in text order, the children's as their groups.
+    storage::Fragments segments;
+  };
+  using Tree = std::shared_ptr<const Node>;
+  // A map's slices; height 0 when it has none.
+  struct Map {
+    Tree root;
+    std::uint32_t height = 0;
+  };
+  // A range's slice written anew, or none where the range's records left.
+  struct Change {
+    std::uint32_t range = 0;
+    std::optional<Slice> slice;
+  };
+
+  static Tree bottom(std::vector<Slice> slices);
+  static Tree above(const std::array<Tree, FANOUT>& children);
+  // The node with the changes (ascending, all under it) made.
+  static Tree apply(const Tree& node, std::uint32_t height, std::span<const Change> changes);
+  // The map with the changes (ascending) made.
+  static Map applied(const Map& map, std::span<const Change> changes);
+  // The slice of the least range at or after `from`, or null.
+  static const Slice* first_from(const Tree& node, std::uint32_t height, std::uint32_t from);
+  // A node's segments as one group, held by the node.
+  static storage::Fragments::Group group_of(const Tree& node);
 
   template <class K>
-  void serialize_kind(const doc::Document& bare, bool reading_back, Segments& segments, std::vector<Slice>& out);
+  void serialize_kind(const doc::Document& bare, bool reading_back, Segments& segments, Map& out);
+  // The slice of the map's records in the range, written as after others
+  // or as the map's first, or none when the range holds no record.
+  template <class K>
+  std::optional<Slice> write_slice(const doc::Document& bare, std::uint32_t range, bool after_others,
+                                   bool reading_back, Segments& segments, std::string& opening);
   // Compresses the slice's text into its segment, unless compressing
   // failed before in this text.
   void compress(Slice& slice, std::string_view text, Segments& segments);
 
-  // The last document packed and its slices, in text order per map.
+  // The last document packed and its slices.
   std::optional<doc::Document> document_;
-  std::array<std::vector<Slice>, doc::KIND_COUNT> records_;
+  std::array<Map, doc::KIND_COUNT> records_;
   std::vector<Around> around_;
-  // The runs of the last member's slices.
-  std::vector<Run> runs_;
   bool reads_back_ = false;
 
   // Between serialize() and pack(): the slices of the next text, the first
   // compressor failure, and the text of the slice being written.
   std::optional<doc::Document> next_document_;
-  std::array<std::vector<Slice>, doc::KIND_COUNT> next_records_;
+  std::array<Map, doc::KIND_COUNT> next_records_;
   std::vector<Around> next_around_;
   std::optional<storage::IoError> failed_;
   std::string text_;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,38 @@ Fragments joined(const std::vector<Fragment>& parts) {
   for (const Fragment& p : parts) out.add(p);
   return out;
 }
+
+// Files laid out as revision files lay their slices: the fragments gathered
+// eight to a group and the groups eight to a group above, every group kept
+// and named again by each later file that holds the same parts in it.
+class Grouped {
+ public:
+  Fragments operator()(const std::vector<Fragment>& fragments) {
+    std::vector<Fragments::Group> low;
+    for (std::size_t i = 0; i < fragments.size(); i += 8) {
+      low.push_back(group_of(std::span<const Fragment>(fragments).subspan(i, std::min<std::size_t>(8, fragments.size() - i))));
+    }
+    Fragments out;
+    for (std::size_t i = 0; i < low.size(); i += 8)
+      out.add(group_of(std::span<const Fragments::Group>(low).subspan(i, std::min<std::size_t>(8, low.size() - i))));
+    return out;
+  }
+
+ private:
+  template <class Part>
+  Fragments::Group group_of(std::span<const Part> parts) {
+    std::vector<const void*> key;
+    for (const Part& p : parts) key.push_back(p.get());
+    Fragments::Group& kept = kept_[key];
+    if (!kept) {
+      Fragments group;
+      for (const Part& p : parts) group.add(p);
+      kept = std::make_shared<const Fragments>(std::move(group));
+    }
+    return kept;
+  }
+  std::map<std::vector<const void*>, Fragments::Group> kept_;
+};
 
 // Files that follow one another as revision files do: most fragments carried
 // over, a few replaced (at their length or another), added or dropped,
@@ -83,10 +117,17 @@ TEST(ChunkedDigest, EachFileHashesAsItsWholeBytesAfterAnyRunOfEdits) {
 // later. Each digest is the one of the bytes hashed whole, and an edit that
 // keeps every length hashes exactly the whole chunks it reaches and the
 // short last one.
+// The same holds of files whose fragments are gathered into shared groups.
 TEST(ChunkedDigest, LongFilesOfManyFragmentsFollowTheirEdits) {
-  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  for (std::uint32_t run = 0; run < 6; ++run) {
+    const std::uint32_t seed = 1 + run / 2;
+    const bool in_groups = run % 2 == 1;
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << (in_groups ? ", in groups" : ""));
     std::mt19937 rng(seed);
+    Grouped grouped;
+    auto joined = [&](const std::vector<Fragment>& parts) {
+      return in_groups ? grouped(parts) : record::joined(parts);
+    };
     std::vector<Fragment> parts;
     const std::size_t start = 150 + rng() % 300;
     for (std::size_t i = 0; i < start; ++i) parts.push_back(random_fragment(rng, 1 + rng() % 2500));

@@ -18,6 +18,13 @@ using testing::text_of;
 using testing::view_of;
 using memory::Memory;
 
+// The fragments, in order.
+std::vector<Fragment> pieces_of(const Fragments& fragments) {
+  std::vector<Fragment> out;
+  fragments.each_fragment([&out](const Fragment& f) { out.push_back(f); });
+  return out;
+}
+
 std::optional<std::string> read_text(memory::Memory& m, std::string_view entry) {
   auto bytes = ready_now(m.read(Entry(entry)));
   EXPECT_TRUE(bytes.has_value());
@@ -55,9 +62,8 @@ TEST(Memory, KeepsFragmentsAsWrittenAndTheirBytesAsAnyOther) {
   ASSERT_TRUE(ready_now(m.write_fragments(Entry("a"), fragments)));
   const auto back = ready_now(m.read_fragments(Entry("a")));
   ASSERT_TRUE(back && *back);
-  ASSERT_EQ((*back)->fragments().size(), 2u);
-  EXPECT_EQ((*back)->fragments()[0], fragments.fragments()[0]);
-  EXPECT_EQ((*back)->fragments()[1], fragments.fragments()[1]);
+  EXPECT_EQ(pieces_of(**back), pieces_of(fragments));
+  EXPECT_EQ(pieces_of(**back).size(), 2u);
   EXPECT_EQ(read_text(m, "a"), "abc");
   EXPECT_EQ(text_of(m.files().at(Entry("a"))), "abc");
   EXPECT_EQ(m.reads(), 2u);
@@ -134,7 +140,7 @@ TEST(Storage, FragmentsGoThroughWriteAndReadWhereAStorageKeepsNone) {
 
     const auto back = drive(plain.read_fragments(Entry("a")));
     ASSERT_TRUE(back && *back);
-    EXPECT_EQ((*back)->fragments().size(), 1u);
+    EXPECT_EQ(pieces_of(**back).size(), 1u);
     EXPECT_EQ(text_of((*back)->joined()), "abc");
     const auto none = drive(plain.read_fragments(Entry("none")));
     ASSERT_TRUE(none.has_value());

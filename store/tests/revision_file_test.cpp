@@ -511,6 +511,55 @@ TEST(RevisionFile, TextsWrittenBySlicesAfterRandomChangesAreTheTextsWrittenAfres
   }
 }
 
+// Records in ranges far apart, so that a map's slices stand several levels
+// deep, changed a few ranges at a time: ranges emptied and given records
+// again (the map's first one among them, so that another comes first or
+// first no more), records added past the last range and between others.
+// Each revision written through kept encodings is the one written afresh,
+// holds the document's text, and digests as its bytes.
+TEST(RevisionFile, SlicesOfFarRangesChangedAFewAtOnceAreWrittenAsAfresh) {
+  std::mt19937 rng(5);
+  auto pick = [&rng](std::size_t n) {
+    return static_cast<std::uint32_t>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng));
+  };
+  const std::vector<std::uint32_t> ranges = {0, 1, 2, 15, 16, 17, 255, 256, 4095, 4096, 70'000, (1u << 20) + 3};
+  Encodings kept;
+  Memory through, afresh;
+  assets::Held art;
+  Content c = sample(false).content();
+  for (std::uint64_t rev = 1; rev <= 150; ++rev) {
+    SCOPED_TRACE(rev);
+    for (std::uint32_t changes = 1 + pick(4); changes > 0; --changes) {
+      const std::uint32_t range = ranges[pick(ranges.size())];
+      const std::uint32_t from = range * SLICE_IDS;
+      const std::uint32_t id = std::max(1u, from + pick(SLICE_IDS));
+      auto& pins = c.records<doc::PinKind>();
+      switch (pick(4)) {
+        case 0:
+          for (std::uint32_t i = from; i < from + SLICE_IDS; ++i) pins.erase(doc::PinId{i});
+          break;
+        case 1: pins.erase(doc::PinId{id}); break;
+        default: {
+          doc::Pin pin;
+          pin.name = std::to_string(rev);
+          pins.insert_or_assign(doc::PinId{id}, std::make_shared<const doc::Pin>(std::move(pin)));
+        }
+      }
+    }
+    const Document d{Content(c)};
+    IoResult<record::Digest> with = write(through, rev, d, art, &kept);
+    IoResult<record::Digest> without = write(afresh, rev, d, art);
+    ASSERT_TRUE(with.has_value());
+    ASSERT_TRUE(without.has_value());
+    const Bytes& copy = through.copies().at(rev);
+    IoResult<Bytes> text = unpack(copy);
+    ASSERT_TRUE(text.has_value()) << text.error().message();
+    ASSERT_EQ(text_of(*text), text_of_document(d));
+    ASSERT_EQ(copy, afresh.copies().at(rev));
+    EXPECT_EQ(*with, record::Digest::of(copy));
+  }
+}
+
 // Bytes compressed by slices keep the framing of one member over a level-1
 // stream and shrink the grid's text about as much as compressing it whole.
 TEST(RevisionFile, SlicesShrinkTheTextAboutAsMuchAsOneStream) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "store/record/digest.hpp"
 #include "store/storage/any.hpp"
@@ -81,6 +87,171 @@ TEST(Fragments, LongBytesHashAlikeHoweverTheyAreCut) {
       fragments.add(std::move(fragment));
     }
     EXPECT_EQ(record::Digest::of(fragments), record::Digest::of(fragments.joined())) << sizes.size() << " fragments";
+  }
+}
+
+// Where two files are alike: in the fragments and groups both hold at one
+// place, however deep in other groups, and nowhere else.
+TEST(Fragments, AreAlikeWhereTheyHoldOnePartAtOnePlace) {
+  auto leaf = [](std::string_view text) { return std::make_shared<const Bytes>(text.begin(), text.end()); };
+  auto group = [](std::initializer_list<std::variant<Fragment, Fragments::Group>> parts) {
+    Fragments file;
+    for (const auto& p : parts) std::visit([&file](const auto& part) { file.add(part); }, p);
+    return file;
+  };
+  const Fragment l1 = leaf("ab"), l2 = leaf("cde"), l3 = leaf("f"), l4 = leaf("g");
+  const Fragment a2 = leaf("xy"), b1 = leaf("z"), c2 = leaf("uv"), d3 = leaf("xyz");
+  const auto g = std::make_shared<const Fragments>(group({l1, l2}));
+  const auto bc = std::make_shared<const Fragments>(group({b1, c2}));
+  const auto h = std::make_shared<const Fragments>(group({g, l3}));
+  using Stretches = Fragments::Stretches;
+  struct Case {
+    const char* what;
+    Fragments a;
+    Fragments b;
+    std::size_t limit;
+    Stretches alike;
+  };
+  const Case cases[] = {
+      {"one group at one place", group({g}), group({g, l3}), SIZE_MAX, {{0, 5}}},
+      {"a group and its parts, joined", group({g, l3}), group({l1, l2, l3}), SIZE_MAX, {{0, 6}}},
+      {"a group deeper in one file", group({h, l4}), group({g, l3, l4}), SIZE_MAX, {{0, 7}}},
+      {"a part across the start of a group", group({a2, bc}), group({d3, c2}), SIZE_MAX, {{3, 5}}},
+      {"equal bytes in other fragments", group({l1}), group({leaf("ab")}), SIZE_MAX, {}},
+      {"one part at other places", group({l3, l1}), group({l1, l3}), SIZE_MAX, {}},
+      {"nothing looked for from the limit on", group({l1, l2, l3}), group({l1, l2, l4}), 2, {{0, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stretches got;
+    Fragments::alike(c.a, c.b, c.limit, got);
+    EXPECT_EQ(got, c.alike);
+    Fragments::alike(c.b, c.a, c.limit, got);
+    EXPECT_EQ(got, c.alike);
+  }
+}
+
+// Files made of fragments and groups drawn from one pool, and files made
+// from those as a later revision is: a part replaced, a group's parts laid
+// out in its place, or parts gathered into a new group. Two files then hold
+// parts alike at one place, at other places, inside groups of other shapes,
+// and equal bytes in parts that differ. Compared, read, or told where they
+// are alike, they answer as their bytes joined do, and every fragment both
+// hold at one place lies where they are alike.
+TEST(Fragments, FilesOfSharedGroupsCompareReadAndAlignAsTheirBytes) {
+  std::mt19937 rng(3);
+  auto pick = [&rng](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  // Fragments of two letters only: parts that differ often hold equal bytes.
+  std::vector<Fragment> leaves;
+  for (int i = 0; i < 12; ++i) {
+    Bytes bytes(1 + pick(9));
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>('a' + pick(2));
+    leaves.push_back(std::make_shared<const Bytes>(std::move(bytes)));
+  }
+  // A file's parts: a leaf or a group, by its place in its pool.
+  struct Part {
+    bool group;
+    std::size_t index;
+  };
+  using Parts = std::vector<Part>;
+  std::vector<Parts> group_parts;
+  std::vector<Fragments::Group> groups;
+  auto made = [&](const Parts& parts) {
+    Fragments file;
+    for (const Part& p : parts) {
+      if (p.group) {
+        file.add(groups[p.index]);
+      } else {
+        file.add(leaves[p.index]);
+      }
+    }
+    return file;
+  };
+  auto some_part = [&] {
+    return groups.empty() || pick(2) == 0 ? Part{false, pick(leaves.size())} : Part{true, pick(groups.size())};
+  };
+  auto some_parts = [&](std::size_t most) {
+    Parts parts(pick(most + 1));
+    for (Part& p : parts) p = some_part();
+    return parts;
+  };
+  auto add_group = [&](Parts parts) {
+    groups.push_back(std::make_shared<const Fragments>(made(parts)));
+    group_parts.push_back(std::move(parts));
+    return Part{true, groups.size() - 1};
+  };
+  for (int i = 0; i < 12; ++i) add_group(some_parts(4));
+  std::vector<Parts> layouts;
+  for (int i = 0; i < 30; ++i) layouts.push_back(some_parts(6));
+  for (std::size_t i = 0; i < 30; ++i) {
+    Parts next = layouts[i];
+    if (next.empty()) continue;
+    const std::size_t at = pick(next.size());
+    switch (pick(3)) {
+      case 0: next[at] = some_part(); break;
+      case 1:
+        if (next[at].group) {
+          const Parts inner = group_parts[next[at].index];
+          next.erase(next.begin() + static_cast<std::ptrdiff_t>(at));
+          next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), inner.begin(), inner.end());
+        }
+        break;
+      default: {
+        const std::size_t to = std::min(next.size(), at + 1 + pick(3));
+        const Part gathered = add_group(Parts(next.begin() + static_cast<std::ptrdiff_t>(at),
+                                              next.begin() + static_cast<std::ptrdiff_t>(to)));
+        next.erase(next.begin() + static_cast<std::ptrdiff_t>(at), next.begin() + static_cast<std::ptrdiff_t>(to));
+        next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), gathered);
+      }
+    }
+    layouts.push_back(std::move(next));
+  }
+  std::vector<Fragments> files;
+  for (const Parts& parts : layouts) files.push_back(made(parts));
+
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const Fragments& a = files[i];
+    const Bytes ja = a.joined();
+    ASSERT_EQ(ja.size(), a.size());
+    for (int k = 0; k < 20 && !ja.empty(); ++k) {
+      const std::size_t at = pick(ja.size());
+      const std::size_t n = 1 + pick(ja.size() - at);
+      std::vector<std::uint8_t> room(n);
+      const std::uint8_t* got = a.read(at, n, room.data());
+      EXPECT_TRUE(std::equal(got, got + n, ja.begin() + static_cast<std::ptrdiff_t>(at))) << i << " at " << at;
+    }
+    for (std::size_t j = 0; j < files.size(); ++j) {
+      SCOPED_TRACE(::testing::Message() << i << " and " << j);
+      const Fragments& b = files[j];
+      const Bytes jb = b.joined();
+      EXPECT_EQ(a == b, ja == jb);
+      Fragments::Stretches alike;
+      Fragments::alike(a, b, SIZE_MAX, alike);
+      std::size_t after = 0;
+      for (const auto& [from, to] : alike) {
+        ASSERT_TRUE(from < to && (from == 0 || from > after) && to <= std::min(ja.size(), jb.size()));
+        EXPECT_TRUE(std::equal(ja.begin() + static_cast<std::ptrdiff_t>(from), ja.begin() + static_cast<std::ptrdiff_t>(to),
+                               jb.begin() + static_cast<std::ptrdiff_t>(from)));
+        after = to;
+      }
+      // The fragments of `b` by where they start.
+      std::multimap<std::size_t, const Bytes*> in_b;
+      std::size_t at = 0;
+      b.each_fragment([&](const Fragment& f) {
+        in_b.emplace(at, f.get());
+        at += f->size();
+      });
+      at = 0;
+      a.each_fragment([&](const Fragment& f) {
+        const auto [first, last] = in_b.equal_range(at);
+        if (std::any_of(first, last, [&](const auto& e) { return e.second == f.get(); })) {
+          EXPECT_TRUE(std::any_of(alike.begin(), alike.end(), [&](const auto& s) {
+            return s.first <= at && at + f->size() <= s.second;
+          })) << "the fragment at " << at;
+        }
+        at += f->size();
+      });
+    }
   }
 }
 

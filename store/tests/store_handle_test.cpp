@@ -386,11 +386,16 @@ TEST(StoreWrite, EachFileHoldsWhatAFreshWriteHoldsAndSharesWhatItRepeats) {
     // the slices of the edit last written as well. However many slices the
     // file has, the rest are the fragments of the file before.
     const storage::Fragments& before = m.fragments().at(revs::entry(r - 1));
+    std::vector<storage::Fragment> earlier;
+    before.each_fragment([&](const storage::Fragment& f) { earlier.push_back(f); });
     std::size_t shared = 0;
-    for (const storage::Fragment& fragment : stored.fragments())
-      shared += std::ranges::count(before.fragments(), fragment) > 0 ? 1 : 0;
+    std::size_t count = 0;
+    stored.each_fragment([&](const storage::Fragment& fragment) {
+      shared += std::ranges::count(earlier, fragment) > 0 ? 1 : 0;
+      ++count;
+    });
     EXPECT_GT(shared, 0u);
-    EXPECT_LE(stored.fragments().size() - shared, 8u) << "of " << stored.fragments().size();
+    EXPECT_LE(count - shared, 8u) << "of " << count;
   }
 }
 
