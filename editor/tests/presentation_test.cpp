@@ -194,7 +194,9 @@ TEST(PinAccentsTest, FollowedAcrossCommitsAgreeWithAFreshComputation) {
           const auto* kept = p.pin_accents.find(scope, pin);
           const auto* want = fresh.find(scope, pin);
           ASSERT_EQ(kept == nullptr, want == nullptr) << "seed " << seed << " step " << step << ": " << what;
-          if (want != nullptr) EXPECT_EQ(*kept, *want) << "seed " << seed << " step " << step << ": " << what;
+          if (want != nullptr) {
+            EXPECT_EQ(*kept, *want) << "seed " << seed << " step " << step << ": " << what;
+          }
         }
       }
     }
@@ -609,7 +611,9 @@ TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
       const auto it = c.expected.find(id);
       const RouteGeometry* found = c.table.find(RouteId{id});
       ASSERT_EQ(found != nullptr, it != c.expected.end()) << id;
-      if (found != nullptr) EXPECT_EQ(*found, it->second);
+      if (found != nullptr) {
+        EXPECT_EQ(*found, it->second);
+      }
     }
     const std::int32_t x = static_cast<std::int32_t>(below(700)) - 350;
     const std::int32_t y = static_cast<std::int32_t>(below(700)) - 350;

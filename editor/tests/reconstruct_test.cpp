@@ -138,7 +138,9 @@ TEST(CornersAsWaypoints, AnswersExactlyWhenPromotingChangesNothing) {
     ASSERT_EQ(promoted == c.g, c.answers) << c.name;
     const std::optional<Waypoints> got = corners_as_waypoints(c.waypoints, c.g, buffer);
     ASSERT_EQ(got.has_value(), c.answers) << c.name;
-    if (got) EXPECT_EQ(*got, want) << c.name;
+    if (got) {
+      EXPECT_EQ(*got, want) << c.name;
+    }
   }
 }
 

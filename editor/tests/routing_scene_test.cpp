@@ -246,7 +246,9 @@ void expect_kept_anchors(const Drawing& drawing, const SceneView& view, const Ov
     const doc::PinId pin{id};
     const std::optional<geom::Pos2> kept = kept_anchor(view, pin, overrides);
     const std::optional<geom::Pos2> read = anchor_pos_overridden(drawing, pin, overrides);
-    if (kept || every) ASSERT_EQ(kept, read) << "pin " << id << " step " << step;
+    if (kept || every) {
+      ASSERT_EQ(kept, read) << "pin " << id << " step " << step;
+    }
   }
 }
 
