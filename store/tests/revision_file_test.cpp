@@ -480,6 +480,24 @@ class Edits {
   std::mt19937 rng_;
 };
 
+// Revision `rev` of `d`, written through the kept encodings and written with
+// nothing kept, is one gzip member of exactly the document's text in both,
+// the same bytes, digested as those bytes.
+void written_as_afresh(Memory& through, Memory& afresh, Encodings& kept, assets::Held& art, std::uint64_t rev,
+                       const Document& d) {
+  IoResult<record::Digest> with = write(through, rev, d, art, &kept);
+  IoResult<record::Digest> without = write(afresh, rev, d, art);
+  ASSERT_TRUE(with.has_value());
+  ASSERT_TRUE(without.has_value());
+  const Bytes& copy = through.copies().at(rev);
+  IoResult<Bytes> text = unpack(copy);
+  ASSERT_TRUE(text.has_value()) << text.error().message();
+  ASSERT_EQ(text_of(*text), text_of_document(d));
+  ASSERT_EQ(copy, afresh.copies().at(rev));
+  EXPECT_EQ(*with, record::Digest::of(copy));
+  EXPECT_EQ(*with, *without);
+}
+
 // Written through kept encodings, each revision after random changes is one
 // gzip member of exactly the document's text, stored and digested as the
 // same content written with nothing kept: the slices compressed again are
@@ -496,17 +514,7 @@ TEST(RevisionFile, TextsWrittenBySlicesAfterRandomChangesAreTheTextsWrittenAfres
     for (std::uint64_t rev = 1; rev <= 100; ++rev) {
       SCOPED_TRACE(rev);
       d = edits.next(d);
-      IoResult<record::Digest> with = write(through, rev, d, art, &kept);
-      IoResult<record::Digest> without = write(afresh, rev, d, art);
-      ASSERT_TRUE(with.has_value());
-      ASSERT_TRUE(without.has_value());
-      const Bytes& copy = through.copies().at(rev);
-      IoResult<Bytes> text = unpack(copy);
-      ASSERT_TRUE(text.has_value()) << text.error().message();
-      ASSERT_EQ(text_of(*text), text_of_document(d));
-      ASSERT_EQ(copy, afresh.copies().at(rev));
-      EXPECT_EQ(*with, record::Digest::of(copy));
-      EXPECT_EQ(*with, *without);
+      ASSERT_NO_FATAL_FAILURE(written_as_afresh(through, afresh, kept, art, rev, d));
     }
   }
 }
@@ -547,16 +555,7 @@ TEST(RevisionFile, SlicesOfFarRangesChangedAFewAtOnceAreWrittenAsAfresh) {
       }
     }
     const Document d{Content(c)};
-    IoResult<record::Digest> with = write(through, rev, d, art, &kept);
-    IoResult<record::Digest> without = write(afresh, rev, d, art);
-    ASSERT_TRUE(with.has_value());
-    ASSERT_TRUE(without.has_value());
-    const Bytes& copy = through.copies().at(rev);
-    IoResult<Bytes> text = unpack(copy);
-    ASSERT_TRUE(text.has_value()) << text.error().message();
-    ASSERT_EQ(text_of(*text), text_of_document(d));
-    ASSERT_EQ(copy, afresh.copies().at(rev));
-    EXPECT_EQ(*with, record::Digest::of(copy));
+    ASSERT_NO_FATAL_FAILURE(written_as_afresh(through, afresh, kept, art, rev, d));
   }
 }
 
