@@ -34,6 +34,17 @@ Fragments joined(const std::vector<Fragment>& parts) {
   return out;
 }
 
+// Whole chunks of random bytes, a fragment each, and files of the first few
+// of them.
+std::vector<Fragment> random_chunks(std::mt19937& rng, std::size_t count) {
+  std::vector<Fragment> parts;
+  for (std::size_t i = 0; i < count; ++i) parts.push_back(random_fragment(rng, CHUNK));
+  return parts;
+}
+Fragments first_of(const std::vector<Fragment>& parts, std::size_t count) {
+  return joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(count)});
+}
+
 // Files laid out as revision files lay their slices: the fragments gathered
 // eight to a group and the groups eight to a group above, every group kept
 // and named again by each later file that holds the same parts in it.
@@ -206,15 +217,14 @@ TEST(ChunkedDigest, HashesAgainOnlyTheChunksAnEditReaches) {
 // neighbour.
 TEST(ChunkedDigest, FilesThatShrinkOrGrowByWholeChunks) {
   std::mt19937 rng(11);
-  std::vector<Fragment> parts;
-  for (int i = 0; i < 17; ++i) parts.push_back(random_fragment(rng, CHUNK));
+  const std::vector<Fragment> parts = random_chunks(rng, 17);
   const std::pair<std::size_t, std::size_t> counts[] = {{12, 11}, {11, 12}, {16, 9},  {9, 16},  {8, 7},
                                                         {7, 8},   {3, 2},   {2, 3},   {12, 10}, {10, 17}};
   for (const auto& [before, after] : counts) {
     SCOPED_TRACE(::testing::Message() << before << " chunks, then " << after);
     ChunkedDigest digests;
-    const Fragments a = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(before)});
-    const Fragments b = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(after)});
+    const Fragments a = first_of(parts, before);
+    const Fragments b = first_of(parts, after);
     ASSERT_EQ(digests.of(a), Digest::of(a));
     ASSERT_EQ(digests.of(b), Digest::of(b));
     EXPECT_EQ(digests.reused(), std::min(before, after));
@@ -293,16 +303,15 @@ TEST(ChunkedDigest, FilesThatReturnToEarlierLayoutsHashAsTheirWholeBytes) {
 // other.
 TEST(ChunkedDigest, ChunksTakenFromAnEarlierFileOfAnotherLength) {
   std::mt19937 rng(13);
-  std::vector<Fragment> parts;
-  for (int i = 0; i < 17; ++i) parts.push_back(random_fragment(rng, CHUNK));
+  const std::vector<Fragment> parts = random_chunks(rng, 17);
   const Fragments between = joined({random_fragment(rng, 3 * CHUNK + 5)});
   const std::pair<std::size_t, std::size_t> counts[] = {{8, 7}, {8, 5}, {16, 9}, {12, 11}, {6, 5},
                                                         {7, 8}, {9, 16}, {3, 2}, {2, 3},   {13, 7}};
   for (const auto& [earlier, now] : counts) {
     SCOPED_TRACE(::testing::Message() << earlier << " chunks, another file, then " << now);
     ChunkedDigest digests;
-    const Fragments a = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(earlier)});
-    const Fragments b = joined({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(now)});
+    const Fragments a = first_of(parts, earlier);
+    const Fragments b = first_of(parts, now);
     ASSERT_EQ(digests.of(a), Digest::of(a));
     ASSERT_EQ(digests.of(between), Digest::of(between));
     ASSERT_EQ(digests.of(b), Digest::of(b));
