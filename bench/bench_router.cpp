@@ -563,6 +563,7 @@ void BM_GraphvizOrtho(benchmark::State& state) {
       ->Iterations(1);
   benchmark::RegisterBenchmark("BM_RouteJob", BM_RouteJob)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("BM_RouteBuild", BM_RouteBuild)->Arg(100)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_RouteMeasureLine", BM_RouteMeasureLine)->Arg(100)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_RouteJobAdders", BM_RouteJobAdders)
       ->Arg(100)
       ->Unit(benchmark::kMillisecond)
