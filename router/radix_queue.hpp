@@ -54,26 +54,42 @@ class BucketTable {
   const std::vector<Entry>& operator[](std::size_t i) const noexcept { return buckets_[i]; }
 
  private:
-  static std::vector<Buckets>& kept() {
-    thread_local std::vector<Buckets> tables;
-    return tables;
+  // The tables kept on this thread go when the thread ends. A queue can
+  // outlive them: one held by a static or by another thread-local object
+  // made earlier is dropped later, at exit. Its table is then freed, as
+  // a queue made then gets a new one.
+  struct Kept {
+    std::vector<Buckets> tables;
+    ~Kept() { closed() = true; }
+  };
+  // Trivially destroyed, so it can be read until the thread's very end.
+  static bool& closed() noexcept {
+    thread_local bool c = false;
+    return c;
+  }
+  // None once the thread's kept tables are gone.
+  static std::vector<Buckets>* kept() {
+    if (closed()) return nullptr;
+    thread_local Kept k;
+    return &k.tables;
   }
   static Buckets take() {
-    std::vector<Buckets>& tables = kept();
-    if (tables.empty()) return Buckets(COUNT);
-    Buckets t = std::move(tables.back());
-    tables.pop_back();
+    std::vector<Buckets>* tables = kept();
+    if (tables == nullptr || tables->empty()) return Buckets(COUNT);
+    Buckets t = std::move(tables->back());
+    tables->pop_back();
     return t;
   }
   static void give_back(Buckets&& t) {
     if (t.size() != COUNT) return;  // moved from
+    std::vector<Buckets>* tables = kept();
+    if (tables == nullptr || tables->size() >= KEPT) return;
     std::size_t room = 0;
     for (std::vector<Entry>& b : t) {
       b.clear();
       room += b.capacity() * sizeof(Entry);
     }
-    std::vector<Buckets>& tables = kept();
-    if (room <= KEPT_ROOM && tables.size() < KEPT) tables.push_back(std::move(t));
+    if (room <= KEPT_ROOM) tables->push_back(std::move(t));
   }
   void copy_from(const BucketTable& other) {
     if (buckets_.size() != COUNT) buckets_ = take();

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
+#include <thread>
 #include <utility>
 
 namespace tavrendol::router {
@@ -111,6 +113,32 @@ TEST(RadixQueue, LaterQueuesAndCopiesStartFromWhatTheyAreGiven) {
     }
     take_in_order<64>(8191 + round, 5000, std::uint64_t{1} << 62);
   }
+}
+
+// A queue held by a thread-local object made before any queue of its
+// thread is dropped after the thread's kept tables are gone, as one held by
+// a static is at exit: it frees its table instead of keeping it, and a
+// queue made then still works.
+TEST(RadixQueue, QueuesDroppedAfterTheirThreadsKeptTablesAreFreed) {
+  using Queue = RadixQueue<Entry, KeyOf, 64>;
+  struct Late {
+    ~Late() {
+      Queue q;
+      q.push({7, 1});
+      q.push({3, 2});
+      EXPECT_EQ(q.pop().id, 2u);
+      queue.reset();
+    }
+    std::optional<Queue> queue;
+  };
+  std::thread([] {
+    thread_local Late late;
+    late.queue.emplace();
+    for (std::uint32_t i = 0; i < 100; ++i) late.queue->push({i * 37 % 101, i});
+    late.queue->pop();
+    Queue kept_on_the_way;
+    kept_on_the_way.push({1, 1});
+  }).join();
 }
 
 }  // namespace
