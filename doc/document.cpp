@@ -6,12 +6,13 @@ namespace tavrendol::doc {
 
 namespace {
 
+// Nodes the two maps share are passed over unopened, so that a document
+// and one restored over it compare in the cost of what differs; records at
+// one key under different pointers are compared by value.
 template <class K>
 bool same_records(const kind::Map<K>& a, const kind::Map<K>& b) {
-  if (a.shares_root_with(b)) return a.size() == b.size();
-  return std::ranges::equal(a, b, [](const auto& x, const auto& y) {
-    return x.first == y.first && (x.second == y.second || (x.second && y.second && *x.second == *y.second));
-  });
+  if (a.size() != b.size()) return false;
+  return a.diff(b, [](Id<K>, const auto* x, const auto* y) { return x != nullptr && y != nullptr && *x && *y && **x == **y; });
 }
 
 // The records of `fresh` written over the map `held`, so that the result
@@ -59,6 +60,7 @@ Allocator covering(const Content& c) {
 }  // namespace
 
 bool operator==(const Content& a, const Content& b) {
+  if (&a == &b) return true;
   return a.title_block == b.title_block && a.version == b.version &&
          kind::all_kinds([&]<class K>() { return same_records<K>(a.records<K>(), b.records<K>()); }) &&
          a.assets == b.assets;

@@ -75,7 +75,8 @@ struct Content {
     return const_cast<Content&>(*this).records<K>();
   }
 
-  // Compares records by value, not by pointer.
+  // Compares records by value, not by pointer, in the cost of what differs
+  // where the two share their maps' nodes.
   friend bool operator==(const Content& a, const Content& b);
 };
 

@@ -54,24 +54,6 @@ IoResult<Encodings::Encoded> encode(const Document& document, Encodings* encodin
   return Encodings::Encoded{std::move(*packed), digest, text_size, slices.reads_back()};
 }
 
-// Whether the two contents are equal, as Content's == answers, in the cost
-// of their differences where their maps share nodes: records held by both
-// are passed over unopened, and records at the same key under different
-// pointers are compared by value.
-bool same_content(const doc::Content& a, const doc::Content& b) {
-  if (&a == &b) return true;
-  if (!(a.title_block == b.title_block) || a.version != b.version) return false;
-  const bool records = doc::kind::all_kinds([&]<class K>() {
-    const doc::kind::Map<K>& x = a.records<K>();
-    const doc::kind::Map<K>& y = b.records<K>();
-    if (x.size() != y.size()) return false;
-    return x.diff(y, [](doc::Id<K>, const auto* p, const auto* q) {
-      return p != nullptr && q != nullptr && *p && *q && **p == **q;
-    });
-  });
-  return records && a.assets == b.assets;
-}
-
 // The revision's copy, or the fault of not having one.
 std::expected<storage::Fragments, RevFault> copy_of(Backing& backing, std::uint64_t rev) {
   IoResult<std::optional<storage::Fragments>> got = backing.get_fragments(rev);
@@ -84,7 +66,7 @@ std::expected<storage::Fragments, RevFault> copy_of(Backing& backing, std::uint6
 
 const Encodings::Encoded* Encodings::find(const Document& document) const {
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-    if (same_content(it->document.content(), document.content())) return &it->encoded;
+    if (it->document.content() == document.content()) return &it->encoded;
   }
   return nullptr;
 }
@@ -103,7 +85,7 @@ std::span<const doc::AssetHash> Encodings::references_of(const Document* written
 }
 
 void Encodings::keep(const Document& document, Encoded encoded) {
-  std::erase_if(entries_, [&](const Entry& e) { return same_content(e.document.content(), document.content()); });
+  std::erase_if(entries_, [&](const Entry& e) { return e.document.content() == document.content(); });
   if (entries_.size() == KEPT) entries_.erase(entries_.begin());
   std::vector<doc::AssetHash> references = references_.of(document);
   entries_.push_back(Entry{document, std::move(encoded), std::move(references)});
