@@ -163,7 +163,7 @@ std::optional<RouteId> removed_route(const DrawingView& drawing, const LatticeBa
   if (!basis.added) return std::nullopt;
   const RouteId id = basis.added->route;
   const doc::Document& document = drawing.view().document;
-  if (&document.content() == &basis.added->before.content()) return id;
+  if (document.content() == basis.added->before.content()) return id;
   const doc::Lineage* lineage = document.lineage();
   if (lineage == nullptr || lineage->from != basis.stamp || lineage->before == nullptr) return std::nullopt;
   for (std::size_t kind = 0; kind < doc::KIND_COUNT; ++kind) {
@@ -194,7 +194,7 @@ bool follow(const DrawingView& drawing, KeptLattice& kept) {
   std::optional<RouteId> removed;
   std::vector<Point> seeds;
   const doc::Document& document = drawing.view().document;
-  if (basis.stamp != stamp && &document.content() != &basis.document.content()) {
+  if (basis.stamp != stamp && !(document.content() == basis.document.content())) {
     added = added_route(drawing, basis);
     if (!added) removed = removed_route(drawing, basis);
     if (!added && !removed) return false;

@@ -21,12 +21,13 @@
 //   a port, so that builds anew), whose seeds (anchors and waypoints) all
 //   lie on the lattice already (router::holds_endpoint); that route's
 //   course then weighs on it like any other;
-// - or one that shares its content with the basis's document: an undo or
-//   redo that restores a document value held in memory. A history read
-//   back from a container decodes new content instead; it comes with a
-//   lineage from the head it replaces, naming the records that differ, so
-//   it is taken as the edit above, or as the deletion below, when that is
-//   all it changes.
+// - or one whose content equals the basis's document's: an undo or redo,
+//   whether it restores the document value held in memory or content that
+//   a history read back from its container decodes anew and restores over
+//   the head (their maps share nodes, so they compare in the cost of what
+//   differs). Such content also comes with a lineage from the head it
+//   replaces, naming the records that differ, so it is taken as the edit
+//   above, or as the deletion below, when that is all it changes.
 // The basis remembers the last route it was brought past and the content
 // that route was added to. Restoring that content (as above), or an edit
 // that deletes that route again and writes no other record, leaves the
@@ -55,7 +56,7 @@ namespace tavrendol::editor::widget {
 struct LatticeBasis {
   doc::DocStamp stamp;
   // That document value, held so that a value restoring its content (an
-  // undo or redo back to it) is known by its content being the same.
+  // undo or redo back to it) is known by its content being equal.
   doc::Document document;
   std::optional<doc::BlockId> scope;
   // The presentation's course mark when the wires' costs were laid on it.

@@ -648,6 +648,23 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
   int commits = 0;
   int pins_made = 0;
   int followed_on_copies = 0;
+  int undos = 0;
+  // Undo: the document before the last commit, under a new stamp: the value
+  // held in memory, or (every other time) new content restored over the
+  // head, as a history decoded from its container gives it.
+  const auto undo = [&] {
+    Session& s = rig.session;
+    const Document before = std::move(history.back());
+    history.pop_back();
+    const doc::Rev rev(s.head.rev().value + 1);
+    if (++undos % 2 == 1) {
+      s.head = Document::restored(before, rev, s.head.allocator());
+      s.index = doc::DocIndex::of(s.head);
+    } else {
+      s.head = Document::restored_over(before, s.head, rev, s.head.allocator());
+      s.index = doc::DocIndex::following(s.index, s.head);
+    }
+  };
   const auto anchors = [&] {
     std::vector<std::pair<PinId, geom::Pos2>> out;
     rig.run({}, [&](const Frame& f) {
@@ -671,12 +688,7 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
     const int action = pick(0, 9);
     if (!tool) {
       if (action == 0 && !history.empty()) {
-        // Undo: the document before the last commit, under a new stamp.
-        Session& s = rig.session;
-        const Document before = std::move(history.back());
-        history.pop_back();
-        s.head = Document::restored(before, doc::Rev(s.head.rev().value + 1), s.head.allocator());
-        s.index = doc::DocIndex::of(s.head);
+        undo();
       } else if (action == 2 && !rig.session.head.routes().empty()) {
         // Delete: a wire of the scope, the last one drawn more often than not.
         const auto& routes = rig.session.head.routes();
@@ -734,11 +746,7 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
           rig.frame(next, {PointerKind::Hover, random_point()});
           rig.frame(next, {PointerKind::Hover, random_point(), {}, true});
           if (pick(0, 1) == 0) {
-            Session& s = rig.session;
-            const Document before = std::move(history.back());
-            history.pop_back();
-            s.head = Document::restored(before, doc::Rev(s.head.rev().value + 1), s.head.allocator());
-            s.index = doc::DocIndex::of(s.head);
+            undo();
           } else {
             const RouteId last = std::prev(rig.session.head.routes().end())->first;
             rig.run({}, [&](const Frame& f) { f.drawing.delete_(editor::model::Deletable{editor::model::deletable::Route{last}}); });
@@ -759,6 +767,7 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(followed_on_copies, 20);
+  EXPECT_GT(undos, 5);
   int followed = 0;
   int removals = 0;
   int restores = 0;
@@ -774,6 +783,62 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
   EXPECT_GT(followed, 5);
   EXPECT_GT(removals, 2);
   EXPECT_GT(restores, 2);
+}
+
+// A wire drawn from the select tool and committed, then undone, then the
+// next wire started on the same pin: the lattice kept for the first wire is
+// the one for the document restored, whether the undo brings back the value
+// held in memory or content decoded anew and restored over the head (as a
+// history read back from its container does). Either way it is taken, not
+// built anew, and equals a fresh build.
+TEST(RouteTool, AnUndoBringsTheKeptLatticeBackHoweverItsContentComes) {
+  for (const bool read_back : {false, true}) {
+    SCOPED_TRACE(read_back ? "read back" : "held in memory");
+    Rig rig(routing_document({{{10, 12}, true}},
+                             {created<BlockOp>(5, block_at(0, 0, 16, 4, 6)),
+                              created<BlockOp>(6, block_at(0, 10, -12, 4, 4)),
+                              created<PinOp>(5, pin_named(5, "e", PinSlot{PinSide::East, 0})),
+                              created<PinOp>(7, pin_named(6, "g", PinSlot{PinSide::West, 0}))}));
+    std::vector<Document> history;
+    geom::Pos2 from;
+    geom::Pos2 to;
+    rig.run({}, [&](const Frame& f) {
+      from = *editor::widget::anchor(f.drawing, PinId{5});
+      to = *editor::widget::anchor(f.drawing, PinId{7});
+    });
+    const std::size_t routes = rig.session.head.routes().size();
+    RouteTool drawn = RouteTool::starting_at(PinId{5}, from);
+    rig.frame(drawn, {PointerKind::Hover, {from.x + 45.0f, from.y + 30.0f}});
+    ASSERT_TRUE(rig.frame(drawn, {PointerKind::DragEnd, to}));
+    end_gesture(rig, history);
+    ASSERT_EQ(history.size(), 1u);
+    ASSERT_EQ(rig.session.head.routes().size(), routes + 1);
+
+    Session& s = rig.session;
+    const doc::Rev rev(s.head.rev().value + 1);
+    if (read_back) {
+      s.head = Document::restored_over(history.back(), s.head, rev, s.head.allocator());
+      s.index = doc::DocIndex::following(s.index, s.head);
+    } else {
+      s.head = Document::restored(history.back(), rev, s.head.allocator());
+      s.index = doc::DocIndex::of(s.head);
+    }
+    ASSERT_EQ(s.head.routes().size(), routes);
+
+    base::CaptureSink sink;
+    {
+      base::ScopedSink installed(sink);
+      RouteTool next = RouteTool::starting_at(PinId{5}, from);
+      rig.frame(next, {PointerKind::Hover, {from.x + 30.0f, from.y - 45.0f}});
+    }
+    const auto& lines = sink.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+      return line.is_span && line.message == "enter kept_lattice_follows" &&
+             line.fields.find("edit=restored") != std::string::npos;
+    }));
+    int followed = 0;
+    expect_kept_follows_exactly(rig, 0, followed);
+  }
 }
 
 // Courses rewritten under a kept lattice, as a rebuild near an edit writes
