@@ -22,10 +22,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "bench/allocation_count.hpp"
@@ -224,6 +227,34 @@ void end_gesture(Grid& g) {
   g.cache.get(g.index, g.head, g.scope, g.presentation);
 }
 
+// The lattice node nearest `at` (the first of equals in lattice order).
+// Nodes are numbered column by column, top down, so the columns within a
+// few steps of `at` are one stretch of them: a user's click reads none of
+// the others, and neither does this, so that the time after it does not
+// start with the caches filled by a walk over the whole lattice.
+tavrendol::router::Point nearest_node(const std::vector<tavrendol::router::Point>& nodes,
+                                      tavrendol::router::Point at) {
+  constexpr std::int32_t NEAR = 8;
+  auto search = [&](auto first, auto last) {
+    tavrendol::router::Point best = at;
+    std::int64_t nearest = -1;
+    for (auto it = first; it != last; ++it) {
+      const std::int64_t d = std::abs(std::int64_t{it->x} - at.x) + std::abs(std::int64_t{it->y} - at.y);
+      if (nearest < 0 || d < nearest) {
+        nearest = d;
+        best = *it;
+      }
+    }
+    return std::pair{best, nearest};
+  };
+  const auto first = std::lower_bound(nodes.begin(), nodes.end(), tavrendol::router::Point{at.x - NEAR, INT32_MIN});
+  const auto last = std::upper_bound(first, nodes.end(), tavrendol::router::Point{at.x + NEAR, INT32_MAX});
+  const auto [best, nearest] = search(first, last);
+  // A node within NEAR steps lies within NEAR columns; else look at all.
+  if (nearest >= 0 && nearest <= NEAR) return best;
+  return search(nodes.begin(), nodes.end()).first;
+}
+
 // One wire drawn as from the select tool: route start on the start pin, a
 // click on a point its lattice runs through, the release on the first pin
 // of the next adder, which commits it; then the gesture ends. The timed
@@ -232,17 +263,9 @@ void draw_wire(Grid& g, RouteTool& tool, std::int64_t k) {
   frame_at(g, tool, g.head_at(k), tavrendol::paint::PointerKind::Drag);
   if (tool.cache) {
     // The lattice node nearest a point a few steps right of and below the start.
-    const std::int32_t x = tavrendol::router::to_lattice(g.anchor.x) + 6;
-    const std::int32_t y = tavrendol::router::to_lattice(g.anchor.y) + 4;
-    tavrendol::router::Point best{x, y};
-    std::int64_t nearest = -1;
-    for (const tavrendol::router::Point& p : tool.cache->router->channels().lattice().nodes) {
-      const std::int64_t d = std::abs(std::int64_t{p.x} - x) + std::abs(std::int64_t{p.y} - y);
-      if (nearest < 0 || d < nearest) {
-        nearest = d;
-        best = p;
-      }
-    }
+    const tavrendol::router::Point best = nearest_node(tool.cache->router->channels().lattice().nodes,
+                                                       {tavrendol::router::to_lattice(g.anchor.x) + 6,
+                                                        tavrendol::router::to_lattice(g.anchor.y) + 4});
     frame_at(g, tool, {15.0f * static_cast<float>(best.x), 15.0f * static_cast<float>(best.y)},
              tavrendol::paint::PointerKind::Click);
   }
@@ -296,9 +319,9 @@ void BM_StartAfterUndo(benchmark::State& state) {
       RouteTool drawn = RouteTool::starting_at(g.start, g.anchor);
       draw_wire(g, drawn, k++);
     }
-    g.head = tavrendol::doc::Document::restored(before, tavrendol::doc::Rev(g.head.rev().value + 1),
-                                                g.head.allocator());
-    g.index = tavrendol::doc::DocIndex::of(g.head);
+    g.head = tavrendol::doc::Document::restored_over(before, g.head, tavrendol::doc::Rev(g.head.rev().value + 1),
+                                                     g.head.allocator());
+    g.index = tavrendol::doc::DocIndex::following(g.index, g.head);
     g.cache.get(g.index, g.head, g.scope, g.presentation);
     state.ResumeTiming();
     RouteTool tool = RouteTool::starting_at(g.start, g.anchor);
