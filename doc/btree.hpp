@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -174,6 +173,39 @@ class BTree {
       root_ = top;
     }
     return entry;
+  }
+
+  // The entry of the key with its path private to this tree, or null when
+  // the key is missing, and then nothing is copied. The way down is searched
+  // once and copied along the children it took.
+  Entry* edit(const Key& key) {
+    if (root_ == nullptr) return nullptr;
+    std::array<std::uint8_t, MAX_DEPTH> way;
+    std::size_t depth = 0;
+    const Node* n = root_;
+    for (; !is_leaf(n); ++depth) {
+      if (depth >= MAX_DEPTH) base::fatal(Policy::TOO_DEEP);
+      const Branch* b = as_branch(n);
+      way[depth] = static_cast<std::uint8_t>(child_of(b, key));
+      n = b->kids[way[depth]];
+    }
+    const std::size_t pos = lower(as_leaf(n), key);
+    if (pos == n->count || key < key_of(as_leaf(n)->items()[pos])) return nullptr;
+    Node** slot = &root_;
+    bool held = true;
+    Branch* above = nullptr;
+    for (std::size_t d = 0;; ++d) {
+      Node* mine = own(*slot, held);
+      // The branch above holds its new child now: it may settle.
+      if (above != nullptr && crowded(above)) settle(above);
+      if (d == depth) return as_leaf(mine)->items() + pos;
+      Branch* b = as_branch(mine);
+      const std::size_t i = way[d];
+      held = holds(b, i);
+      b->held |= bit(i);
+      slot = &b->kids[i];
+      above = b;
+    }
   }
 
   // Makes an empty tree hold the entry.
@@ -368,7 +400,13 @@ class BTree {
   // Whether a branch has replaced so many of its lender's children that the
   // lender should go.
   static bool crowded(const Branch* b) noexcept {
-    return b->lender != nullptr && static_cast<std::size_t>(std::popcount(b->held)) > FAN / 4;
+    if (b->lender == nullptr) return false;
+    // Counts set bits only as far as the limit: a borrower holds one or two
+    // children as a rule.
+    Mask m = b->held;
+    for (std::size_t k = 0; k <= FAN / 4; ++k, m &= m - 1)
+      if (m == 0) return false;
+    return true;
   }
   // Makes the branch hold all its children itself and lets its lender go:
   // when it grows crowded, and before children move between branches.

@@ -113,6 +113,7 @@ struct Mix {
   int erase;
   int append;
   int rebuild;
+  int edit = 0;
 };
 
 // One random change to the tree and the same to its model.
@@ -128,7 +129,16 @@ void change(Tree& tree, Model& model, const Mix& mix, std::uint32_t range, int s
   } else if (what < mix.rebuild + mix.erase) {
     // The tree erases only keys it holds.
     if (model.erase(key) != 0) tree.erase(key);
-  } else if (what < mix.rebuild + mix.erase + mix.append) {
+  } else if (what < mix.rebuild + mix.erase + mix.edit) {
+    // Changes a present key's value in place, and nothing for a missing one.
+    Policy::Entry* e = tree.edit(key);
+    const auto it = model.find(key);
+    ASSERT_EQ(e != nullptr, it != model.end()) << key;
+    if (e != nullptr) {
+      ASSERT_EQ(e->second, it->second);
+      e->second = it->second = value_of(key, step);
+    }
+  } else if (what < mix.rebuild + mix.erase + mix.edit + mix.append) {
     const std::uint32_t next = model.empty() ? 0 : model.rbegin()->first + 1 + rng() % 3;
     if (next > range) return;
     model[next] = value_of(next, step);
@@ -183,9 +193,9 @@ TEST(BTree, MatchesAnOrderedMapAndCopiesNeverChange) {
 // its relatives changes, grows, shrinks or goes first.
 TEST(BTree, RelatedTreesChangeApart) {
   const std::tuple<const char*, std::uint32_t, int, Mix> cases[] = {
-      {"growing", 1200, 6000, {.erase = 3, .append = 7, .rebuild = 0}},
-      {"churn", 400, 8000, {.erase = 9, .append = 2, .rebuild = 0}},
-      {"rebuilt now and then", 600, 5000, {.erase = 6, .append = 3, .rebuild = 1}},
+      {"growing", 1200, 6000, {.erase = 3, .append = 7, .rebuild = 0, .edit = 3}},
+      {"churn", 400, 8000, {.erase = 9, .append = 2, .rebuild = 0, .edit = 4}},
+      {"rebuilt now and then", 600, 5000, {.erase = 6, .append = 3, .rebuild = 1, .edit = 4}},
   };
   for (const auto& [name, range, steps, mix] : cases) {
     SCOPED_TRACE(name);
