@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -344,8 +345,7 @@ class BTree {
       return;
     }
     Branch* b = as_branch(n);
-    for (std::size_t i = 0; i < b->count; ++i)
-      if (holds(b, i)) release(b->kids[i]);
+    for (Mask m = b->held; m != 0; m &= m - 1) release(b->kids[std::countr_zero(m)]);
     release(b->lender);
     delete b;
   }
@@ -386,8 +386,7 @@ class BTree {
         b->lender = from->lender;
         b->held = from->held;
         retain(b->lender);
-        for (std::size_t i = 0; i < b->count; ++i)
-          if (holds(b, i)) retain(b->kids[i]);
+        for (Mask m = b->held; m != 0; m &= m - 1) retain(b->kids[std::countr_zero(m)]);
         if (crowded(b)) settle(b);
       }
       copy = b;
@@ -412,8 +411,7 @@ class BTree {
   // when it grows crowded, and before children move between branches.
   static void settle(Branch* b) noexcept {
     if (b->lender == nullptr) return;
-    for (std::size_t i = 0; i < b->count; ++i)
-      if (!holds(b, i)) retain(b->kids[i]);
+    for (Mask m = all(b->count) & ~b->held; m != 0; m &= m - 1) retain(b->kids[std::countr_zero(m)]);
     b->held = all(b->count);
     release(std::exchange(b->lender, nullptr));
   }
