@@ -497,11 +497,13 @@ class BTree {
     Branch* b = as_branch(own(slot, held));
     const std::size_t i = child_of(b, key);
     Split below;
-    Entry* entry = put_in(b->kids[i], holds(b, i), key, inserted, below, make, depth + 1);
-    b->held |= bit(i);
+    // A branch without a lender holds every child already.
+    const bool lent = b->lender != nullptr;
+    Entry* entry = put_in(b->kids[i], !lent || holds(b, i), key, inserted, below, make, depth + 1);
+    if (lent) b->held |= bit(i);
     if (key < b->keys[i]) b->keys[i] = key;
     if (below.right == nullptr) {
-      if (crowded(b)) settle(b);
+      if (lent && crowded(b)) settle(b);
       return entry;
     }
     const std::size_t pos = i + 1;
