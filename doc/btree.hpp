@@ -6,6 +6,16 @@
 // tree of n entries copy O(k log n) nodes and never the whole tree, and
 // building a tree nobody else holds costs no copies at all.
 //
+// A branch copied along a path does not count a reference on each of its
+// children: it holds one on the branch it was copied from (its lender),
+// which keeps the children alive, and counts only the children that it
+// replaces or that join it. A copy then costs two counts however wide the
+// branch, not two per child, which is most of what a path copy cost in a
+// deep tree. Lenders are always branches that hold all their children, so
+// lending never chains, and a branch that has replaced more than a quarter
+// of its children takes references on the rest and lets its lender go, so
+// that the old children a lender keeps alive stay few.
+//
 // A policy says what the tree holds:
 //   Key, Entry          entries ascend by key; `key_of(entry)` reads it
 //   LEAF_CAP, FAN       the most entries of a leaf and children of a branch
@@ -20,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,7 +51,7 @@ class BTree {
   static constexpr std::size_t LEAF_CAP = Policy::LEAF_CAP;
   static constexpr std::size_t FAN = Policy::FAN;
   static constexpr std::size_t MAX_DEPTH = Policy::MAX_DEPTH;
-  static_assert(LEAF_CAP >= 4 && LEAF_CAP <= 4096 && FAN >= 4 && FAN <= 255);
+  static_assert(LEAF_CAP >= 4 && LEAF_CAP <= 4096 && FAN >= 4 && FAN <= 64);
   static_assert(Policy::FIRST_LEAF >= 1 && Policy::FIRST_LEAF <= LEAF_CAP);
   static_assert(alignof(Entry) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
@@ -59,9 +70,15 @@ class BTree {
       return reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(this) + ITEMS_AT);
     }
   };
-  // keys[i] is the least key under kids[i].
+  // One bit per child of a branch.
+  using Mask = std::uint64_t;
+  // keys[i] is the least key under kids[i]. The branch holds a reference on
+  // kids[i] when bit i of `held` is set; the other children are kept alive
+  // by `lender`, on which it holds one reference.
   struct Branch : Node {
     Branch() : Node(0) {}
+    Branch* lender = nullptr;
+    Mask held = 0;
     std::array<Key, FAN> keys;
     std::array<Node*, FAN> kids;
   };
@@ -145,7 +162,7 @@ class BTree {
       return start(make());
     }
     Split split;
-    Entry* entry = put_in(root_, key, inserted, split, make, 0);
+    Entry* entry = put_in(root_, true, key, inserted, split, make, 0);
     if (split.right != nullptr) {
       Branch* top = new Branch;
       top->keys[0] = least(root_);
@@ -153,9 +170,43 @@ class BTree {
       top->keys[1] = split.key;
       top->kids[1] = split.right;
       top->count = 2;
+      top->held = all(2);
       root_ = top;
     }
     return entry;
+  }
+
+  // The entry of the key with its path private to this tree, or null when
+  // the key is missing, and then nothing is copied. The way down is searched
+  // once and copied along the children it took.
+  Entry* edit(const Key& key) {
+    if (root_ == nullptr) return nullptr;
+    std::array<std::uint8_t, MAX_DEPTH> way;
+    std::size_t depth = 0;
+    const Node* n = root_;
+    for (; !is_leaf(n); ++depth) {
+      if (depth >= MAX_DEPTH) base::fatal(Policy::TOO_DEEP);
+      const Branch* b = as_branch(n);
+      way[depth] = static_cast<std::uint8_t>(child_of(b, key));
+      n = b->kids[way[depth]];
+    }
+    const std::size_t pos = lower(as_leaf(n), key);
+    if (pos == n->count || key < key_of(as_leaf(n)->items()[pos])) return nullptr;
+    Node** slot = &root_;
+    bool held = true;
+    Branch* above = nullptr;
+    for (std::size_t d = 0;; ++d) {
+      Node* mine = own(*slot, held);
+      // The branch above holds its new child now: it may settle.
+      if (above != nullptr && crowded(above)) settle(above);
+      if (d == depth) return as_leaf(mine)->items() + pos;
+      Branch* b = as_branch(mine);
+      const std::size_t i = way[d];
+      held = holds(b, i);
+      b->held |= bit(i);
+      slot = &b->kids[i];
+      above = b;
+    }
   }
 
   // Makes an empty tree hold the entry.
@@ -172,13 +223,17 @@ class BTree {
   // this tree holds the way there alone and the leaf has room; answers
   // whether it did.
   bool try_append(Entry&& entry) {
-    for (Node* n = root_;; n = as_branch(n)->kids[n->count - 1]) {
+    for (Node* n = root_;;) {
       if (n->refs.load(std::memory_order_acquire) != 1) return false;
       if (is_leaf(n)) {
         if (n->count == n->cap) return false;
         as_leaf(n)->items()[n->count++] = std::move(entry);
         return true;
       }
+      // A child the branch borrows is its lender's too.
+      Branch* b = as_branch(n);
+      if (!holds(b, b->count - 1u)) return false;
+      n = b->kids[b->count - 1];
     }
   }
 
@@ -188,7 +243,7 @@ class BTree {
       clear();
       return;
     }
-    erase_in(root_, key);
+    erase_in(root_, true, key);
     if (root_->count == 0) {
       clear();
       return;
@@ -227,6 +282,7 @@ class BTree {
           up.push_back(b);
         }
         b->keys[b->count] = least(n);
+        b->held |= bit(b->count);
         b->kids[b->count++] = n;
       }
       level = std::move(up);
@@ -289,7 +345,8 @@ class BTree {
       return;
     }
     Branch* b = as_branch(n);
-    for (std::size_t i = 0; i < b->count; ++i) release(b->kids[i]);
+    for (Mask m = b->held; m != 0; m &= m - 1) release(b->kids[std::countr_zero(m)]);
+    release(b->lender);
     delete b;
   }
   static void reset(Entry* from, Entry* to) {
@@ -298,30 +355,72 @@ class BTree {
     }
   }
 
-  // The slot's node, copied first when another tree shares it; a leaf is
-  // also moved to a larger one when it has less than `room`.
-  static Node* own(Node*& slot, std::size_t room = 0) {
-    if (slot->refs.load(std::memory_order_acquire) == 1 && (!is_leaf(slot) || slot->cap >= room)) return slot;
-    return copy_into(slot, room);
+  static constexpr Mask bit(std::size_t i) noexcept { return Mask{1} << i; }
+  static constexpr Mask all(std::size_t count) noexcept { return count == 64 ? ~Mask{0} : bit(count) - 1; }
+  static bool holds(const Branch* b, std::size_t i) noexcept { return (b->held >> i & 1) != 0; }
+
+  // The slot's node, copied first unless `held` (the slot holds a reference
+  // on it) and no other tree or lender shares it; a leaf is also moved to a
+  // larger one when it has less than `room`. The slot then holds its node.
+  static Node* own(Node*& slot, bool held, std::size_t room = 0) {
+    if (held && slot->refs.load(std::memory_order_acquire) == 1 && (!is_leaf(slot) || slot->cap >= room)) return slot;
+    return copy_into(slot, held, room);
   }
   // Kept out of line so that the test above stays small where it is inlined.
-  [[gnu::noinline]] static Node* copy_into(Node*& slot, std::size_t room) {
+  [[gnu::noinline]] static Node* copy_into(Node*& slot, bool held, std::size_t room) {
     Node* copy;
     if (is_leaf(slot)) {
       const Leaf* from = as_leaf(slot);
       copy = copy_leaf(std::max<std::size_t>(from->cap, room), from->items(), from->count);
     } else {
-      const Branch* from = as_branch(slot);
+      Branch* from = as_branch(slot);
       Branch* b = new Branch;
       std::copy_n(from->keys.begin(), from->count, b->keys.begin());
       std::copy_n(from->kids.begin(), from->count, b->kids.begin());
-      for (std::size_t i = 0; i < from->count; ++i) retain(b->kids[i]);
       b->count = from->count;
+      if (from->lender == nullptr) {
+        // Borrows every child from the branch it copies.
+        b->lender = from;
+        retain(from);
+      } else {
+        b->lender = from->lender;
+        b->held = from->held;
+        retain(b->lender);
+        for (Mask m = b->held; m != 0; m &= m - 1) retain(b->kids[std::countr_zero(m)]);
+        if (crowded(b)) settle(b);
+      }
       copy = b;
     }
-    release(slot);
+    if (held) release(slot);
     slot = copy;
     return copy;
+  }
+
+  // Whether a branch has replaced so many of its lender's children that the
+  // lender should go.
+  static bool crowded(const Branch* b) noexcept {
+    if (b->lender == nullptr) return false;
+    // Counts set bits only as far as the limit: a borrower holds one or two
+    // children as a rule.
+    Mask m = b->held;
+    for (std::size_t k = 0; k <= FAN / 4; ++k, m &= m - 1)
+      if (m == 0) return false;
+    return true;
+  }
+  // Makes the branch hold all its children itself and lets its lender go:
+  // when it grows crowded, and before children move between branches.
+  static void settle(Branch* b) noexcept {
+    if (b->lender == nullptr) return;
+    for (Mask m = all(b->count) & ~b->held; m != 0; m &= m - 1) retain(b->kids[std::countr_zero(m)]);
+    b->held = all(b->count);
+    release(std::exchange(b->lender, nullptr));
+  }
+  // Makes kids[i] private to the branch, which must be private itself,
+  // copying the child when the branch borrows it or another tree shares it.
+  static Node* own_kid(Branch* b, std::size_t i) {
+    Node* kid = own(b->kids[i], holds(b, i));
+    b->held |= bit(i);
+    return kid;
   }
 
   static Key least(const Node* n) noexcept { return is_leaf(n) ? key_of(as_leaf(n)->items()[0]) : as_branch(n)->keys[0]; }
@@ -343,16 +442,22 @@ class BTree {
     ++l->count;
     return items + pos;
   }
+  // Puts a new child, held by the branch, at `pos`.
   static void insert_kid(Branch* b, std::size_t pos, const Split& s) noexcept {
     std::copy_backward(b->keys.begin() + pos, b->keys.begin() + b->count, b->keys.begin() + b->count + 1);
     std::copy_backward(b->kids.begin() + pos, b->kids.begin() + b->count, b->kids.begin() + b->count + 1);
     b->keys[pos] = s.key;
     b->kids[pos] = s.right;
+    const Mask below = b->held & (bit(pos) - 1);
+    b->held = below | (b->held & ~(bit(pos) - 1)) << 1 | bit(pos);
     ++b->count;
   }
+  // Takes the child at `pos` out; the caller has let go of it.
   static void remove_kid(Branch* b, std::size_t pos) noexcept {
     std::copy(b->keys.begin() + pos + 1, b->keys.begin() + b->count, b->keys.begin() + pos);
     std::copy(b->kids.begin() + pos + 1, b->kids.begin() + b->count, b->kids.begin() + pos);
+    const Mask below = b->held & (bit(pos) - 1);
+    b->held = below | (b->held >> 1 & ~(bit(pos) - 1));
     --b->count;
   }
 
@@ -360,12 +465,13 @@ class BTree {
   // except that a key beyond all of it starts a new node and leaves the full
   // one full: keys mostly arrive ascending, and appending packs the tree.
   template <class Make>
-  static Entry* put_in(Node*& slot, const Key& key, bool& inserted, Split& split, Make& make, std::size_t depth) {
+  static Entry* put_in(Node*& slot, bool held, const Key& key, bool& inserted, Split& split, Make& make,
+                       std::size_t depth) {
     if (depth >= MAX_DEPTH) base::fatal(Policy::TOO_DEEP);
     if (is_leaf(slot)) {
       const std::size_t cap = slot->cap;
       const bool grow = slot->count == cap && cap < LEAF_CAP;
-      Leaf* l = as_leaf(own(slot, grow ? std::min<std::size_t>(2 * cap, LEAF_CAP) : 0));
+      Leaf* l = as_leaf(own(slot, held, grow ? std::min<std::size_t>(2 * cap, LEAF_CAP) : 0));
       const std::size_t pos = lower(l, key);
       if (pos < l->count && !(key < key_of(l->items()[pos]))) return l->items() + pos;
       inserted = true;
@@ -388,28 +494,40 @@ class BTree {
       split = {key_of(right->items()[0]), right};
       return at;
     }
-    Branch* b = as_branch(own(slot));
+    Branch* b = as_branch(own(slot, held));
     const std::size_t i = child_of(b, key);
     Split below;
-    Entry* entry = put_in(b->kids[i], key, inserted, below, make, depth + 1);
+    // A branch without a lender holds every child already.
+    const bool lent = b->lender != nullptr;
+    Entry* entry = put_in(b->kids[i], !lent || holds(b, i), key, inserted, below, make, depth + 1);
+    if (lent) b->held |= bit(i);
     if (key < b->keys[i]) b->keys[i] = key;
-    if (below.right == nullptr) return entry;
+    if (below.right == nullptr) {
+      if (lent && crowded(b)) settle(b);
+      return entry;
+    }
     const std::size_t pos = i + 1;
     if (b->count < FAN) {
       insert_kid(b, pos, below);
+      if (crowded(b)) settle(b);
       return entry;
     }
+    // Half of the children move to a new branch, which holds them.
+    settle(b);
     Branch* right = new Branch;
     if (pos == FAN) {
       right->keys[0] = below.key;
       right->kids[0] = below.right;
       right->count = 1;
+      right->held = all(1);
     } else {
       constexpr std::size_t half = FAN / 2;
       std::copy(b->keys.begin() + half, b->keys.end(), right->keys.begin());
       std::copy(b->kids.begin() + half, b->kids.end(), right->kids.begin());
       right->count = FAN - half;
+      right->held = all(FAN - half);
       b->count = half;
+      b->held = all(half);
       if (pos <= half) {
         insert_kid(b, pos, below);
       } else {
@@ -423,9 +541,9 @@ class BTree {
   // Removes a key known to be present below the slot. A node left with few
   // entries is merged with a neighbour or takes some of its entries, so that
   // erasing keeps the tree shallow.
-  static void erase_in(Node*& slot, const Key& key) {
+  static void erase_in(Node*& slot, bool held, const Key& key) {
     if (is_leaf(slot)) {
-      Leaf* l = as_leaf(own(slot));
+      Leaf* l = as_leaf(own(slot, held));
       Entry* items = l->items();
       const std::size_t pos = lower(l, key);
       std::move(items + pos + 1, items + l->count, items + pos);
@@ -433,23 +551,33 @@ class BTree {
       reset(items + l->count, items + l->count + 1);
       return;
     }
-    Branch* b = as_branch(own(slot));
+    Branch* b = as_branch(own(slot, held));
     const std::size_t i = child_of(b, key);
-    erase_in(b->kids[i], key);
+    erase_in(b->kids[i], holds(b, i), key);
+    b->held |= bit(i);
     Node* kid = b->kids[i];
     if (kid->count == 0) {
       release(kid);
       remove_kid(b, i);
+      if (crowded(b)) settle(b);
       return;
     }
     b->keys[i] = least(kid);
     const std::size_t full = is_leaf(kid) ? LEAF_CAP : FAN;
-    if (kid->count >= full / 4 || b->count < 2) return;
+    if (kid->count >= full / 4 || b->count < 2) {
+      if (crowded(b)) settle(b);
+      return;
+    }
     const std::size_t l = i > 0 ? i - 1 : i;
     // Once a tree has more than one leaf every leaf has the full room, so
-    // neighbours that fit in one node fit in the left one.
-    Node* left = own(b->kids[l]);
-    Node* right = own(b->kids[l + 1]);
+    // neighbours that fit in one node fit in the left one. Branches among
+    // them hold all their children before children move between them.
+    Node* left = own_kid(b, l);
+    Node* right = own_kid(b, l + 1);
+    if (!is_leaf(left)) {
+      settle(as_branch(left));
+      settle(as_branch(right));
+    }
     if (left->count + right->count <= full) {
       merge(left, right);
       release(right);
@@ -458,6 +586,7 @@ class BTree {
       balance(left, right);
       b->keys[l + 1] = least(right);
     }
+    if (crowded(b)) settle(b);
   }
 
   // Moves all of `right` into `left`, two nodes of one level; `right` is
@@ -471,6 +600,8 @@ class BTree {
       Branch* z = as_branch(right);
       std::copy_n(z->keys.begin(), z->count, a->keys.begin() + a->count);
       std::copy_n(z->kids.begin(), z->count, a->kids.begin() + a->count);
+      a->held = all(a->count + z->count);
+      z->held = 0;
     }
     left->count = static_cast<std::uint16_t>(left->count + right->count);
     right->count = 0;
@@ -498,6 +629,8 @@ class BTree {
     } else {
       shift(as_branch(left)->keys.data(), as_branch(right)->keys.data());
       shift(as_branch(left)->kids.data(), as_branch(right)->kids.data());
+      as_branch(left)->held = all(want);
+      as_branch(right)->held = all(total - want);
     }
     right->count = static_cast<std::uint16_t>(total - want);
     left->count = static_cast<std::uint16_t>(want);

@@ -206,31 +206,45 @@ class Folder {
 
   template <class K, class E, class U>
   Failure check_record(const RecordOp<K, E, U>& op, const Made& made) {
-    // A kind that the commit only created: each operation's record is the
-    // one it made. Otherwise a later update may have replaced it, or a
-    // deletion removed it: look it up.
-    if (!revisited_[K::index]) return check(op.id, *std::get<const E*>(made));
+    // A kind that the commit only created, or on which it made one
+    // operation: each operation's record is the one it made, if any.
+    // Otherwise a later update may have replaced it, or a deletion removed
+    // it: look it up.
+    if (!revisited_[K::index] || lineage_.touched[K::index].size() == 1) {
+      const E* const* mine = std::get_if<const E*>(&made);
+      return mine != nullptr ? check(op.id, **mine) : std::nullopt;
+    }
     const auto* record = c_.records<K>().get(op.id);
     if (record == nullptr) return std::nullopt;  // deleted again
     return check(op.id, **record);
   }
 
+  // The parent's record, looked up once, both shows that the parent exists
+  // and is the first step of the walk up.
   Failure check(BlockId id, const Block& block) {
-    if (!owner_ok(block.parent)) return fe{fold_error::InvalidBlockParent{id, block.parent}};
-    return check_ancestry(id, block);
+    const Block* parent = nullptr;
+    if (!block.parent.is_none()) {
+      const auto* found = c_.blocks.get(block.parent);
+      if (found == nullptr) return fe{fold_error::InvalidBlockParent{id, block.parent}};
+      known_block_ = block.parent;
+      parent = found->get();
+    }
+    return check_ancestry(id, block, parent);
   }
 
   // Walks up the parent links from the block. Meeting a block twice is a
   // cycle; reaching no parent, a missing block or a block already known to
   // lead out ends the walk. Every block of a walk that ends well leads out
   // too, so each block is walked through once per fold, and a fold visits
-  // only the ancestors of the blocks it names.
-  Failure check_ancestry(BlockId start, const Block& block) {
+  // only the ancestors of the blocks it names. `parent` is the record of the
+  // block's parent, found already (null for none).
+  Failure check_ancestry(BlockId start, const Block& block, const Block* parent) {
     ++walk_;
     path_.clear();
     BlockId cur = start;
     const Block* rec = &block;
-    for (;;) {
+    const Block* up = parent;
+    for (bool first = true;; first = false) {
       auto [mark, fresh] = marks_.try_emplace(cur.value, walk_);
       if (!fresh) {
         if (*mark == LEADS_OUT) break;
@@ -238,12 +252,14 @@ class Folder {
         *mark = walk_;
       }
       path_.push_back(cur.value);
-      BlockId parent = rec->parent;
-      if (parent.is_none()) break;
-      const auto* up = c_.blocks.get(parent);
+      if (rec->parent.is_none()) break;
+      if (!first) {
+        const auto* found = c_.blocks.get(rec->parent);
+        up = found == nullptr ? nullptr : found->get();
+      }
       if (up == nullptr) break;
-      cur = parent;
-      rec = up->get();
+      cur = rec->parent;
+      rec = up;
     }
     for (std::uint32_t b : path_) marks_[b] = LEADS_OUT;
     return std::nullopt;

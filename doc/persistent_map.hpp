@@ -363,9 +363,8 @@ class PersistentMap {
   // The key's value for changing in place, or null when missing; only a
   // present key's path is made private.
   V* edit(const K& key) {
-    if (!contains(key)) return nullptr;
-    bool inserted = false;
-    return put(key, inserted, [] { return V(); });
+    value_type* e = tree_.edit(key);
+    return e != nullptr ? &e->second : nullptr;
   }
 
   // Replaces the contents with the given entries, which must ascend by key

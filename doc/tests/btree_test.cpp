@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -67,6 +68,16 @@ std::uint32_t check_shape(const Tree::Node* n, std::size_t depth, std::size_t& l
   }
   const Tree::Branch* b = Tree::as_branch(n);
   EXPECT_LE(b->count, Policy::FAN);
+  // A branch holds all its children or borrows some from a lender that holds
+  // all of its own, and holds none beyond its count.
+  const Tree::Mask held_all = (Tree::Mask{1} << b->count) - 1;
+  EXPECT_EQ(b->held & ~held_all, 0u) << "a held bit beyond the children";
+  if (b->lender == nullptr) {
+    EXPECT_EQ(b->held, held_all) << "a branch without a lender that does not hold a child";
+  } else {
+    EXPECT_EQ(b->lender->lender, nullptr) << "lenders chained";
+    EXPECT_LE(static_cast<std::size_t>(std::popcount(b->held)), Policy::FAN / 4) << "a crowded borrower";
+  }
   for (std::size_t i = 0; i < b->count; ++i) {
     EXPECT_EQ(b->keys[i], check_shape(b->kids[i], depth + 1, leaf_depth)) << "branch key " << i;
   }
@@ -102,6 +113,7 @@ struct Mix {
   int erase;
   int append;
   int rebuild;
+  int edit = 0;
 };
 
 // One random change to the tree and the same to its model.
@@ -117,7 +129,16 @@ void change(Tree& tree, Model& model, const Mix& mix, std::uint32_t range, int s
   } else if (what < mix.rebuild + mix.erase) {
     // The tree erases only keys it holds.
     if (model.erase(key) != 0) tree.erase(key);
-  } else if (what < mix.rebuild + mix.erase + mix.append) {
+  } else if (what < mix.rebuild + mix.erase + mix.edit) {
+    // Changes a present key's value in place, and nothing for a missing one.
+    Policy::Entry* e = tree.edit(key);
+    const auto it = model.find(key);
+    ASSERT_EQ(e != nullptr, it != model.end()) << key;
+    if (e != nullptr) {
+      ASSERT_EQ(e->second, it->second);
+      e->second = it->second = value_of(key, step);
+    }
+  } else if (what < mix.rebuild + mix.erase + mix.edit + mix.append) {
     const std::uint32_t next = model.empty() ? 0 : model.rbegin()->first + 1 + rng() % 3;
     if (next > range) return;
     model[next] = value_of(next, step);
@@ -162,6 +183,34 @@ TEST(BTree, MatchesAnOrderedMapAndCopiesNeverChange) {
     }
     expect_same(now.first, now.second, range);
     for (const auto& [copy, copy_model] : copies) expect_same(copy, copy_model, range);
+  }
+}
+
+// Trees that are copies of one another all change, are checked, and are
+// dropped or replaced by copies of others in random order: a branch copied
+// along a path borrows the children it does not replace from the branch it
+// was copied from, so each tree must see only its own changes whichever of
+// its relatives changes, grows, shrinks or goes first.
+TEST(BTree, RelatedTreesChangeApart) {
+  const std::tuple<const char*, std::uint32_t, int, Mix> cases[] = {
+      {"growing", 1200, 6000, {.erase = 3, .append = 7, .rebuild = 0, .edit = 3}},
+      {"churn", 400, 8000, {.erase = 9, .append = 2, .rebuild = 0, .edit = 4}},
+      {"rebuilt now and then", 600, 5000, {.erase = 6, .append = 3, .rebuild = 1, .edit = 4}},
+  };
+  for (const auto& [name, range, steps, mix] : cases) {
+    SCOPED_TRACE(name);
+    std::mt19937 rng(11);
+    std::vector<std::pair<Tree, Model>> trees(6);
+    for (int step = 0; step < steps; ++step) {
+      const std::size_t at = rng() % trees.size();
+      ASSERT_NO_FATAL_FAILURE(change(trees[at].first, trees[at].second, mix, range, step, rng));
+      if (step % 7 == 0) trees[rng() % trees.size()] = trees[at];
+      if (step % 53 == 0) trees[rng() % trees.size()] = {};
+      if (step % 101 == 0) {
+        for (const auto& [tree, model] : trees) expect_same(tree, model, range);
+      }
+    }
+    for (const auto& [tree, model] : trees) expect_same(tree, model, range);
   }
 }
 
