@@ -375,6 +375,8 @@ class DrawingView {
   // The wire of a route whose scope entry was found: the one lookup of its
   // record, and its labels.
   std::optional<model::Wire> wire_in(const View& v, doc::RouteId route) const;
+  // The rectangle a shape is previewed at, if it is.
+  const geom::Rect* preview_rect(model::ShapeId id) const;
   // Where the routes' edges run through the rectangles, in the order
   // routes, edges, rectangles.
   std::vector<geom::Rect> conflicts_through(std::span<const doc::RouteId> routes,

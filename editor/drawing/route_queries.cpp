@@ -227,6 +227,11 @@ std::vector<model::Crossing> DrawingView::hops_of(doc::RouteId route) const {
   return {crossings.begin(), crossings.end()};
 }
 
+const geom::Rect* DrawingView::preview_rect(model::ShapeId id) const {
+  auto preview = std::find_if(previews_.begin(), previews_.end(), [&](const PreviewShape& p) { return p.shape == id; });
+  return preview != previews_.end() ? &preview->rect : nullptr;
+}
+
 std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId> routes,
                                                     std::span<const model::ShapeId> shapes) const {
   std::vector<geom::Rect> rects;
@@ -234,10 +239,8 @@ std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId
   const View v = view();
   const doc::BlockIndex* entry = scope_entry(v);
   for (model::ShapeId id : shapes) {
-    auto preview = std::find_if(previews_.begin(), previews_.end(),
-                                [&](const PreviewShape& p) { return p.shape == id; });
-    if (preview != previews_.end()) {
-      rects.push_back(preview->rect);
+    if (const geom::Rect* preview = preview_rect(id)) {
+      rects.push_back(*preview);
     } else if (id.kind == model::ShapeKind::Block) {
       // A block's rectangle is its record's: no need for its pins, which
       // cost a lookup each, for every block of the scope in every frame.
@@ -257,9 +260,7 @@ std::vector<geom::Rect> DrawingView::wire_conflicts_at(std::span<const doc::Rout
   if (previews_.empty()) return conflicts_through(routes, rects);
   std::vector<geom::Rect> placed(rects.begin(), rects.end());
   for (std::size_t i = 0; i < shapes.size() && i < placed.size(); ++i) {
-    auto preview = std::find_if(previews_.begin(), previews_.end(),
-                                [&](const PreviewShape& p) { return p.shape == shapes[i]; });
-    if (preview != previews_.end()) placed[i] = preview->rect;
+    if (const geom::Rect* preview = preview_rect(shapes[i])) placed[i] = *preview;
   }
   return conflicts_through(routes, placed);
 }
