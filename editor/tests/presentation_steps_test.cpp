@@ -156,6 +156,19 @@ struct Steps {
     rebuilt_near = sealed->rider_region;
   }
 
+  // A new wire from one pin to another, made as the route tool makes it,
+  // sealed and rebuilt near the change; its id.
+  RouteId wire(doc::PinId from, doc::PinId to) {
+    Gesture gesture = Gesture::open(edit::Label::verb("Create"), false);
+    RouteId made;
+    {
+      drawing::Drawing d = drawing::Drawing::make(head, index, path, presentation, gesture);
+      made = d.add_route(from, to, {});
+    }
+    seal_and_rebuild(gesture);
+    return made;
+  }
+
   void rename() {
     auto next = head.try_apply(doc::Commit{
         "rename", {doc::DocumentUpdate{doc::document_update::SetName{"grid " + std::to_string(++renames)}}}});
@@ -517,6 +530,66 @@ TEST(PresentationSteps, SealedMovesLayEveryRouteNearTheChangeAsLayingItAnewWould
     EXPECT_GT(relaid, 0);
     EXPECT_EQ(s.unlike_unnoted, std::vector<std::string>{});
     EXPECT_GT(s.noted, 0);
+  }
+}
+
+// Wires drawn between pins of the grid, among block moves and steps back
+// and forth: after every step the kept presentation lays what a fresh one
+// lays, and each new wire is rebuilt near its own course. Before it, the
+// wire had no course, and the area rebuilt must not stretch from the origin
+// to it, which on a large grid rebuilt and healed the routes of half of it.
+TEST(PresentationSteps, WiresDrawnAreRebuiltNearTheirCoursesAndLaidAsAFreshPresentationLaysThem) {
+  constexpr std::uint32_t SIDE = 5;
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(SIDE));
+  ASSERT_TRUE(settled.has_value());
+  // Pin j of the adder at row r and column c, as the grid numbers them.
+  auto adder_pin = [](std::uint32_t r, std::uint32_t c, std::uint32_t j) {
+    return doc::PinId{2 * SIDE + 4 * (r * SIDE + c) + j + 1};
+  };
+  for (const std::uint32_t seed : {31u, 32u, 33u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Steps s(*settled);
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    int wires = 0;
+    for (int i = 0; i < 16; ++i) {
+      const std::uint32_t kind = below(5);
+      SCOPED_TRACE("step " + std::to_string(i) + " kind " + std::to_string(kind));
+      if (kind <= 1) {
+        // Far from the origin: between adders of the last two rows.
+        const doc::PinId from = adder_pin(SIDE - 1 - below(2), below(SIDE), below(4));
+        const doc::PinId to = adder_pin(SIDE - 1 - below(2), below(SIDE), below(4));
+        if (from == to) continue;
+        s.rebuilt_near.reset();
+        const RouteId made = s.wire(from, to);
+        ASSERT_TRUE(s.rebuilt_near.has_value());
+        const RouteGeometry* course = s.presentation.route_geometry.find(made);
+        ASSERT_NE(course, nullptr);
+        // The new wire's course, six grid steps out: the area its gesture
+        // touched, when no other wire ran where it now runs.
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const geom::Pos2 p : course->points()) {
+          x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        const geom::Rect& near = *s.rebuilt_near;
+        EXPECT_EQ(near.min.x, x0 - 90.0f);
+        EXPECT_EQ(near.min.y, y0 - 90.0f);
+        EXPECT_EQ(near.max.x, x1 + 90.0f);
+        EXPECT_EQ(near.max.y, y1 + 90.0f);
+        ++wires;
+      } else if (kind == 2) {
+        const float dx = 15.0f * (static_cast<float>(below(5)) - 2.0f);
+        s.move(2 + below(SIDE * SIDE), dx, 0.0f);
+      } else {
+        s.step(kind == 3, below(2) == 0);
+      }
+      s.show();
+      Presentation fresh;
+      (void)drawing::DrawingView::make(s.head, s.index, s.path, fresh);
+      ASSERT_EQ(differences(s.head, s.presentation, fresh), std::vector<std::string>{});
+      ASSERT_EQ(s.unlike_unnoted, std::vector<std::string>{});
+    }
+    EXPECT_GT(wires, 2);
   }
 }
 

@@ -149,6 +149,10 @@ void Foreground::also_disturbed_by(float x0, float y0, float x1, float y1, const
 }
 
 geom::Rect Foreground::extent(const DrawingView& drawing) const {
+  return extent_if_any(drawing).value_or(geom::Rect{{-NEAR_CANVAS, -NEAR_CANVAS}, {NEAR_CANVAS, NEAR_CANVAS}});
+}
+
+std::optional<geom::Rect> Foreground::extent_if_any(const DrawingView& drawing) const {
   Box box;
   for (const ShapeId& id : raised) {
     const auto shape = drawing.shape(id);
@@ -168,7 +172,7 @@ geom::Rect Foreground::extent(const DrawingView& drawing) const {
       add(edge.to);
     }
   }
-  if (!box.any) return geom::Rect{{-NEAR_CANVAS, -NEAR_CANVAS}, {NEAR_CANVAS, NEAR_CANVAS}};
+  if (!box.any) return std::nullopt;
   // An axis on which every value was NaN has no extent of its own.
   if (box.x0 > box.x1) box.x0 = box.x1 = 0.0f;
   if (box.y0 > box.y1) box.y0 = box.y1 = 0.0f;

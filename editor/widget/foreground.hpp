@@ -13,6 +13,7 @@
 // Missing shapes, routes, pins and courses are skipped: nothing here fails.
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <span>
 
@@ -60,6 +61,9 @@ struct Foreground {
   // The canvas box of the raised shapes and the disturbed routes' courses,
   // grown by 90 on every side; (−90, −90) to (90, 90) when nothing counts.
   geom::Rect extent(const drawing::DrawingView& drawing) const;
+  // The same, but none when nothing counts: no raised shape exists and no
+  // disturbed route has a course, as before a gesture that made them.
+  std::optional<geom::Rect> extent_if_any(const drawing::DrawingView& drawing) const;
 };
 
 }  // namespace tavrendol::editor::widget

@@ -146,9 +146,18 @@ std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, con
     Foreground fg = Foreground::written(written->ops, drawing);
     // Wires that ran past a block's old place may now run straight.
     for (const geom::Rect& r : written->before) fg.also_disturbed_by(r.min.x, r.min.y, r.max.x, r.max.y, drawing);
-    const geom::Rect before = fg.extent(drawing);
+    // The area to heal holds the foreground before and after settling. One
+    // that held nothing before (a gesture that made its wires and blocks)
+    // adds nothing: the box an empty extent stands for lies at the origin,
+    // and would stretch the area from there to wherever the gesture worked.
+    const std::optional<geom::Rect> before = fg.extent_if_any(drawing);
     settled = route_update_closed(drawing, {}, {}, {}, &fg);
-    answer = united(before, fg.extent(drawing));
+    const std::optional<geom::Rect> after = fg.extent_if_any(drawing);
+    if (before && after) {
+      answer = united(*before, *after);
+    } else {
+      answer = before ? before : after ? after : fg.extent(drawing);
+    }
   } else {
     settled = route_update_closed(drawing, {}, {}, {}, nullptr);
   }
