@@ -68,12 +68,23 @@ void reconstruct_scope(View view, present::Presentation& presentation, std::span
   drawing.reconstruct_routes_reaching(reach);
 }
 
-std::optional<doc::IdSet<doc::RouteId>> routes_near(const DrawingView& drawing, const model::route_reach::Near& near) {
+bool courses_cover(const DrawingView& drawing, std::span<const doc::RouteId> fresh) {
   const View view = drawing.view();
   const present::RouteGeometries& courses = drawing.presentation().route_geometry;
   // Every course is of a route of the document: as many courses as routes
-  // is a course for every route.
-  if (courses.size() != view.document.routes().size()) return std::nullopt;
+  // with one is a course for every other route.
+  std::size_t without = 0;
+  for (doc::RouteId id : fresh) {
+    if (view.document.route(id) != nullptr && courses.find(id) == nullptr) ++without;
+  }
+  return courses.size() + without == view.document.routes().size();
+}
+
+std::optional<doc::IdSet<doc::RouteId>> routes_near(const DrawingView& drawing, const model::route_reach::Near& near,
+                                                    std::span<const doc::RouteId> fresh) {
+  const View view = drawing.view();
+  const present::RouteGeometries& courses = drawing.presentation().route_geometry;
+  if (!courses_cover(drawing, fresh)) return std::nullopt;
   const geom::Rect& r = near.rect;
   if (!std::isfinite(r.min.x) || !std::isfinite(r.min.y) || !std::isfinite(r.max.x) || !std::isfinite(r.max.y)) {
     return std::nullopt;
@@ -83,6 +94,9 @@ std::optional<doc::IdSet<doc::RouteId>> routes_near(const DrawingView& drawing, 
   if (entry == nullptr) return out;
   for (doc::RouteId id : near.routes) {
     if (entry->routes.contains(id)) out.insert(id);
+  }
+  for (doc::RouteId id : fresh) {
+    if (courses.find(id) == nullptr && entry->routes.contains(id)) out.insert(id);
   }
   // A corner inside the area lies within a step of its lattice box, however
   // the canvas rounds.

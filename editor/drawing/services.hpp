@@ -71,13 +71,19 @@ void present_document(View view, present::Presentation& presentation);
 void reconstruct_scope(View view, present::Presentation& presentation, ScopePath scope,
                        const model::RouteReach& reach);
 
+// Whether every route of the document has a course but for some among
+// `fresh` (ascending, each once): the routes a commit has just made have
+// none until they are first laid. Every course must be of a route of the
+// document, as it is once the courses of vanished routes were dropped.
+bool courses_cover(const DrawingView& drawing, std::span<const doc::RouteId> fresh);
+
 // The routes of the drawing's scope that `near` selects, found through the
 // presentation's filing of courses by area instead of a walk of every route
-// of the scope. None when a route of the document has no course (`near`
-// selects those wherever they are) or the area is not finite. Every course
-// must be of a route of the document, as it is once the courses of vanished
-// routes were dropped.
-std::optional<doc::IdSet<doc::RouteId>> routes_near(const DrawingView& drawing, const model::route_reach::Near& near);
+// of the scope; `near` selects a route without a course wherever it is, so
+// those among `fresh` come too. None unless courses_cover(drawing, fresh)
+// or when the area is not finite.
+std::optional<doc::IdSet<doc::RouteId>> routes_near(const DrawingView& drawing, const model::route_reach::Near& near,
+                                                    std::span<const doc::RouteId> fresh);
 
 }  // namespace tavrendol::editor::drawing
 

@@ -6,6 +6,7 @@
 
 #include "editor/widget/routing_scene.hpp"
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -597,7 +598,7 @@ TEST(CourseFiling, TheRoutesNearAnAreaAreThoseAWalkOfTheScopePicks) {
       for (RouteId id : ids) {
         if (drawing.route_reaches(id, reach)) walked.insert(id);
       }
-      const auto filed = drawing::routes_near(drawing, near);
+      const auto filed = drawing::routes_near(drawing, near, {});
       ASSERT_TRUE(filed.has_value()) << "step " << step;
       ASSERT_EQ(*filed, walked) << "step " << step << " area " << k;
     }
@@ -614,16 +615,32 @@ TEST(CourseFiling, TheRoutesNearAnAreaAreThoseAWalkOfTheScopePicks) {
     for (RouteId id : top.scope_route_ids()) {
       if (top.route_reaches(id, reach)) walked.insert(id);
     }
-    const auto filed = drawing::routes_near(top, near);
+    const auto filed = drawing::routes_near(top, near, {});
     ASSERT_TRUE(filed.has_value());
     EXPECT_EQ(*filed, walked);
   }
-  // A route without a course is picked wherever it is: the filing cannot
-  // tell, and leaves the walk to do it.
+  // A route without a course is picked wherever it is. The filing cannot
+  // tell, and leaves the walk to do it, unless the route is among the fresh
+  // ones named (as a commit names the routes it made), which it then picks
+  // with those it files.
   p.route_geometry.erase(RouteId{1});
   present::Gesture g;
   const Drawing drawing = Drawing::make(d, index, scope, p, g);
-  EXPECT_EQ(drawing::routes_near(drawing, model::route_reach::Near{geom::Rect{{0, 0}, {1, 1}}, {}}), std::nullopt);
+  const model::route_reach::Near tiny{geom::Rect{{0, 0}, {1, 1}}, {}};
+  EXPECT_EQ(drawing::routes_near(drawing, tiny, {}), std::nullopt);
+  const std::array<RouteId, 1> other{RouteId{2}};
+  EXPECT_EQ(drawing::routes_near(drawing, tiny, other), std::nullopt);
+  doc::IdSet<RouteId> walked;
+  const model::RouteReach reach = tiny;
+  for (RouteId id : drawing.scope_route_ids()) {
+    if (drawing.route_reaches(id, reach)) walked.insert(id);
+  }
+  ASSERT_TRUE(walked.contains(RouteId{1}));
+  for (const std::array<RouteId, 2> fresh : {std::array{RouteId{1}, RouteId{2}}, std::array{RouteId{1}, RouteId{routes + 7}}}) {
+    const auto filed = drawing::routes_near(drawing, tiny, fresh);
+    ASSERT_TRUE(filed.has_value());
+    EXPECT_EQ(*filed, walked);
+  }
 }
 
 }  // namespace routing_scene_cases

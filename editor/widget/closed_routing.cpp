@@ -747,9 +747,8 @@ void reconstruct_near(Drawing& drawing, const model::route_reach::Near& near) {
     for (const RouteGeometries::Written& w : *written) asked.push_back(w.route);
   }
   const doc::BlockIndex* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
-  // Every course is of a route of the document: as many courses as routes
-  // is a course for every route.
-  const bool every = geometries.size() == v.document.routes().size();
+  // Every route has a course, but for those the changes made.
+  const bool every = drawing::courses_cover(drawing, changes.routes());
   const model::RouteReach reach = near;
   std::vector<RouteId> reaching;
   std::optional<LeftOut> left;
@@ -772,7 +771,7 @@ void reconstruct_near(Drawing& drawing, const model::route_reach::Near& near) {
       if (entry->routes.contains(id) && drawing.route_reaches(id, reach)) reaching.push_back(id);
     }
     left = LeftOut{[&] {
-                     std::optional<doc::IdSet<RouteId>> only = drawing::routes_near(drawing, near);
+                     std::optional<doc::IdSet<RouteId>> only = drawing::routes_near(drawing, near, changes.routes());
                      if (!only) return scope_routes_reaching(drawing, reach);
                      std::vector<RouteId> now;
                      only->append_to(now);
@@ -780,7 +779,7 @@ void reconstruct_near(Drawing& drawing, const model::route_reach::Near& near) {
                    },
                    asked};
   } else {
-    std::optional<doc::IdSet<RouteId>> only = drawing::routes_near(drawing, near);
+    std::optional<doc::IdSet<RouteId>> only = drawing::routes_near(drawing, near, changes.routes());
     if (!only) {
       forget();
       rebuild_listed(drawing, view, changes, scope_routes_reaching(drawing, reach), nullptr);
