@@ -18,7 +18,9 @@
 // pin, a waypoint on its lattice, the release on another pin, the gesture
 // sealed with its riders and the courses near it rebuilt): the lattice of
 // the wire before, brought past it where that is exact, else built anew;
-// and the same start after the wire was drawn, committed and undone.
+// and the same start after the wire was drawn, committed and undone. And
+// the commit itself: a drawn wire's gesture sealed, its riders settled, the
+// head folded and indexed, and the courses near the new wire rebuilt.
 
 #include <benchmark/benchmark.h>
 
@@ -259,7 +261,8 @@ tavrendol::router::Point nearest_node(const std::vector<tavrendol::router::Point
 // click on a point its lattice runs through, the release on the first pin
 // of the next adder, which commits it; then the gesture ends. The timed
 // start is left to the caller.
-void draw_wire(Grid& g, RouteTool& tool, std::int64_t k) {
+// The wire's frames up to its release, which leaves the gesture to seal.
+void draw_wire_frames(Grid& g, RouteTool& tool, std::int64_t k) {
   frame_at(g, tool, g.head_at(k), tavrendol::paint::PointerKind::Drag);
   if (tool.cache) {
     // The lattice node nearest a point a few steps right of and below the start.
@@ -273,6 +276,10 @@ void draw_wire(Grid& g, RouteTool& tool, std::int64_t k) {
   auto drawing = g.drawing();
   const Pos2 at = *tavrendol::editor::widget::anchor(drawing, end);
   frame_at(g, tool, at, tavrendol::paint::PointerKind::DragEnd);
+}
+
+void draw_wire(Grid& g, RouteTool& tool, std::int64_t k) {
+  draw_wire_frames(g, tool, k);
   end_gesture(g);
 }
 
@@ -333,5 +340,26 @@ void BM_StartAfterUndo(benchmark::State& state) {
   state.counters["lattice nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(BM_StartAfterUndo)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The commit of a drawn wire, as the session makes it at the gesture's end.
+// The grid gains one wire per iteration.
+void BM_CommitDrawnWire(benchmark::State& state) {
+  Grid& g = grid(state);
+  std::int64_t k = 0;
+  const std::size_t routes = g.head.routes().size();
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      RouteTool tool = RouteTool::starting_at(g.start, g.anchor);
+      draw_wire_frames(g, tool, k++);
+    }
+    state.ResumeTiming();
+    end_gesture(g);
+  }
+  if (g.head.routes().size() != routes + static_cast<std::size_t>(state.iterations())) {
+    state.SkipWithError("a drawn wire was not committed");
+  }
+}
+BENCHMARK(BM_CommitDrawnWire)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
