@@ -80,8 +80,8 @@ bool courses_cover(const DrawingView& drawing, std::span<const doc::RouteId> fre
 // The routes of the drawing's scope that `near` selects, found through the
 // presentation's filing of courses by area instead of a walk of every route
 // of the scope; `near` selects a route without a course wherever it is, so
-// those among `fresh` come too. None unless courses_cover(drawing, fresh)
-// or when the area is not finite.
+// those among `fresh` come too. None when some other route has no course
+// (courses_cover fails) or the area is not finite.
 std::optional<doc::IdSet<doc::RouteId>> routes_near(const DrawingView& drawing, const model::route_reach::Near& near,
                                                     std::span<const doc::RouteId> fresh);
 
