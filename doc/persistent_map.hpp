@@ -49,6 +49,21 @@ class PersistentMap {
   using Leaf = typename Tree::Leaf;
   using Branch = typename Tree::Branch;
 
+  // Whether the branches hold a child in common. Both runs of children
+  // ascend by least key: one merge-like pass.
+  static bool share_a_child(const Branch* x, const Branch* y) noexcept {
+    std::size_t i = 0, j = 0;
+    while (i < x->count && j < y->count) {
+      if (x->kids[i] == y->kids[j]) return true;
+      if (x->keys[i] < y->keys[j]) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+    return false;
+  }
+
  public:
 // g++ 12 cannot see that an iterator's path is never longer than its array
 // and warns about the steps it writes; the depth is bounded where trees grow.
@@ -159,9 +174,11 @@ class PersistentMap {
   // Whether two maps are the very same tree (a cheap test, never a false yes).
   bool shares_root_with(const PersistentMap& other) const noexcept { return tree_.root() == other.tree_.root(); }
 
-  // Whether the two maps hold a node in common at their top two levels: a
+  // Whether the two maps hold a node in common at their top three levels: a
   // map and one derived from it by a few changes mostly do (all but the
   // smallest maps), maps built apart never. A cheap test, never a false yes.
+  // The third level counts where the root has few children: a few changes
+  // spread over the keys may then have copied every one of them.
   bool shares_nodes_with(const PersistentMap& other) const noexcept {
     const Node* a = tree_.root();
     const Node* b = other.tree_.root();
@@ -170,13 +187,25 @@ class PersistentMap {
     if (Tree::is_leaf(a) || Tree::is_leaf(b)) return false;
     const Branch* x = Tree::as_branch(a);
     const Branch* y = Tree::as_branch(b);
-    // Both runs of children ascend by least key: one merge-like pass.
+    if (share_a_child(x, y)) return true;
+    // The children whose key ranges meet, pair by pair, in one merge-like
+    // pass: child i holds the keys from keys[i] up to keys[i + 1].
     std::size_t i = 0, j = 0;
     while (i < x->count && j < y->count) {
-      if (x->kids[i] == y->kids[j]) return true;
-      if (x->keys[i] < y->keys[j]) {
+      const Node* p = x->kids[i];
+      const Node* q = y->kids[j];
+      if (!Tree::is_leaf(p) && !Tree::is_leaf(q) && share_a_child(Tree::as_branch(p), Tree::as_branch(q))) {
+        return true;
+      }
+      const bool x_last = i + 1 == x->count;
+      const bool y_last = j + 1 == y->count;
+      if (x_last && y_last) break;
+      if (!x_last && (y_last || x->keys[i + 1] < y->keys[j + 1])) {
         ++i;
+      } else if (!y_last && (x_last || y->keys[j + 1] < x->keys[i + 1])) {
+        ++j;
       } else {
+        ++i;
         ++j;
       }
     }

@@ -133,6 +133,40 @@ TEST(PersistentMap, CopiesShareUntilChanged) {
   EXPECT_EQ(b.size(), 9999u);
 }
 
+// The cheap relatedness test: maps a few changes apart share nodes, also
+// when the changes lie far apart and copied every child of the root, and
+// maps built apart share none.
+TEST(PersistentMap, MapsAFewChangesApartShareNodes) {
+  using Map = PersistentMap<std::uint32_t, std::uint32_t>;
+  Map grown;
+  for (std::uint32_t k = 1; k <= 7550; ++k) grown.emplace(k, k);
+  const Map apart = [] {
+    Map m;
+    for (std::uint32_t k = 1; k <= 7550; ++k) m.emplace(k, k);
+    return m;
+  }();
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> erased;
+  };
+  const std::vector<Case> cases{
+      {"one change", {4000}},
+      {"two far apart", {2600, 6300}},
+      {"six in two runs", {2600, 2610, 2620, 6300, 6310, 6320}},
+      {"one in every few hundred keys", {1, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500, 6000,
+                                         6500, 7000, 7500}},
+  };
+  for (const Case& c : cases) {
+    Map changed = grown;
+    for (std::uint32_t k : c.erased) changed.erase(k);
+    EXPECT_TRUE(changed.shares_nodes_with(grown)) << c.name;
+    EXPECT_TRUE(grown.shares_nodes_with(changed)) << c.name;
+    EXPECT_FALSE(changed.shares_nodes_with(apart)) << c.name;
+  }
+  EXPECT_FALSE(grown.shares_nodes_with(apart));
+  EXPECT_FALSE(Map().shares_nodes_with(grown));
+}
+
 // The differences `diff` tells against those of the two contents, for maps
 // that share their history (one derived from the other by random changes,
 // which split and merge nodes) and maps that share nothing.
