@@ -373,18 +373,27 @@ void BM_RedoRename(benchmark::State& state) {
 }
 BENCHMARK(BM_RedoRename)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
-// The wire drawn last is deleted after the run, so that the benchmarks
-// after this one find the grid as it was.
-void BM_SessionNewWire(benchmark::State& state) {
+// An edit that makes something, taken back untimed before the next one
+// (`erase`, a revision of its own) and after the run, so that the
+// benchmarks after this one find the grid as it was; `ready` readies the
+// next edit, untimed.
+template <class Erase, class Ready, class Make>
+void time_made(benchmark::State& state, const char* missed, Erase erase, Ready ready, Make make) {
   time_steps(
-      state, 1, "a new wire was not recorded",
-      [](Opened& o) {
-        o.erase_wire();
+      state, 1, missed,
+      [&](Opened& o) {
+        erase(o);
         o.pause();
-        o.aim_wire();
+        ready(o);
       },
+      make);
+  erase(bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0))));
+}
+
+void BM_SessionNewWire(benchmark::State& state) {
+  time_made(
+      state, "a new wire was not recorded", [](Opened& o) { o.erase_wire(); }, [](Opened& o) { o.aim_wire(); },
       [](Opened& o) { o.draw_wire(); });
-  bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0))).erase_wire();
 }
 BENCHMARK(BM_SessionNewWire)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
@@ -394,14 +403,9 @@ void BM_SessionDeleteWire(benchmark::State& state) {
 BENCHMARK(BM_SessionDeleteWire)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
 void BM_SessionPasteAdder(benchmark::State& state) {
-  time_steps(
-      state, 1, "a paste was not recorded",
-      [](Opened& o) {
-        o.erase_paste();
-        o.pause();
-      },
+  time_made(
+      state, "a paste was not recorded", [](Opened& o) { o.erase_paste(); }, [](Opened&) {},
       [](Opened& o) { o.paste_adder(); });
-  bench_support::grid_of<Opened>(static_cast<std::size_t>(state.range(0))).erase_paste();
 }
 BENCHMARK(BM_SessionPasteAdder)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
 
