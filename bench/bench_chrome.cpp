@@ -4,7 +4,9 @@
 // history rows to the window title, with the navigation tree of 2 500 nodes;
 // the navigation tree built afresh, as the first frame on a new document
 // value builds it; and the floor: copying the 2 500
-// block names and labels, made beforehand, into one flat vector.
+// block names and labels, made beforehand, into one flat vector. Besides, at
+// each grid size, the tree that follows the previous frame's once one adder
+// was created in the container, or deleted from it.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 #include "store/memory/memory.hpp"
 
 #include "bench/allocation_count.hpp"
+#include "bench/scale_grid.hpp"
 
 using bench_support::allocations;
 
@@ -130,6 +133,54 @@ void BM_FlatNamesFloor(benchmark::State& state) {
   state.counters["allocations"] = static_cast<double>(allocated);
 }
 BENCHMARK(BM_FlatNamesFloor)->Unit(benchmark::kMicrosecond);
+
+// The grid with one adder more in the container, a copy of b2 under a new
+// identifier, folded from the grid and indexed from its index.
+struct CreatedGrid {
+  bench_support::ScaleGrid& grid;
+  tavrendol::doc::Document head;
+  tavrendol::doc::DocIndex index;
+
+  explicit CreatedGrid(std::size_t n) : grid(bench_support::grid_of(n)), head(created(grid.head)),
+                                        index(tavrendol::doc::DocIndex::following(grid.index, head)) {}
+  tavrendol::doc::DocIndex::View view() const { return {head, index}; }
+
+  static tavrendol::doc::Document created(const tavrendol::doc::Document& grid) {
+    using tavrendol::doc::BlockId;
+    tavrendol::doc::CommitBuilder builder("Paste");
+    const BlockId id{static_cast<std::uint32_t>(grid.blocks().rbegin()->first.value + 1)};
+    builder.push(tavrendol::doc::BlockOp{id, tavrendol::doc::Create<tavrendol::doc::Block>{*grid.block(BlockId{2})}});
+    auto commit = std::move(builder).seal();
+    if (!commit) std::abort();
+    auto head = grid.try_apply(*commit);
+    if (!head) std::abort();
+    return *std::move(head);
+  }
+};
+
+// The tree of the frame after a paste of one adder, from the tree of the
+// frame before: what a small edit that adds a block costs the panel.
+void BM_NavTreeAfterCreate(benchmark::State& state) {
+  const CreatedGrid& after = bench_support::grid_of<CreatedGrid>(static_cast<std::size_t>(state.range(0)));
+  const tavrendol::kernel::chrome::NavTree before = tavrendol::kernel::chrome::NavTree::of(after.grid.view(), {}, {});
+  for (auto _ : state) {
+    auto tree = tavrendol::kernel::chrome::NavTree::following(before, after.view(), {}, {});
+    benchmark::DoNotOptimize(tree);
+  }
+}
+BENCHMARK(BM_NavTreeAfterCreate)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
+
+// The same the other way: the tree of the grid following the tree with the
+// adder, as after deleting it.
+void BM_NavTreeAfterDelete(benchmark::State& state) {
+  const CreatedGrid& after = bench_support::grid_of<CreatedGrid>(static_cast<std::size_t>(state.range(0)));
+  const tavrendol::kernel::chrome::NavTree before = tavrendol::kernel::chrome::NavTree::of(after.view(), {}, {});
+  for (auto _ : state) {
+    auto tree = tavrendol::kernel::chrome::NavTree::following(before, after.grid.view(), {}, {});
+    benchmark::DoNotOptimize(tree);
+  }
+}
+BENCHMARK(BM_NavTreeAfterDelete)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
