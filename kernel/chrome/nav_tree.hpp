@@ -60,11 +60,13 @@ struct NavTree {
   // Built afresh from the document.
   static NavTree of(const doc::DocIndex::View& view, const editor::model::BlockPath& path,
                     std::vector<doc::BlockId> selected);
-  // The same, with the nodes of `previous` when it was built for this very
-  // document value (equal stamps), or for another value of the diagram whose
-  // blocks differ from this one's only in what the tree does not show
-  // (their places, sizes, icons, locks): comparing the block maps, which
-  // share what the commits left, costs what changed.
+  // The same, from the nodes of `previous`: its very nodes when it was built
+  // for this document value (equal stamps), or for another value of the
+  // diagram whose blocks differ from this one's only in what the tree does
+  // not show (their places, sizes, icons, locks); where a few blocks were
+  // created, deleted, moved to another parent, retitled or given another
+  // role, a copy of them with those blocks' nodes built anew. Comparing the
+  // block maps, which share what the commits left, costs what changed.
   static NavTree following(const NavTree& previous, const doc::DocIndex::View& view,
                            const editor::model::BlockPath& path, std::vector<doc::BlockId> selected);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <utility>
@@ -364,6 +365,108 @@ TEST(NavTree, FollowsEachEditAsATreeBuiltAnewWouldShowIt) {
     EXPECT_EQ(next, NavTree::of(view, BlockPath{}, {})) << c.what;
     EXPECT_EQ(next.shared == tree.shared, c.same_nodes) << c.what;
     tree = std::move(next);
+  }
+}
+
+// Random edits of small diagrams, several blocks at a time: created under
+// any block or none, deleted (their children then hang from a missing
+// parent), moved under another parent (loops included, through the top
+// block or away from it), retitled, relabelled, given another role, moved
+// in place, and now and then the top block changed or every block retitled.
+// After each step the tree that follows the last one equals one built anew.
+// Documents are made from their records, not folded, so that they may hold
+// what a fold refuses; each step's block map shares with the last one's what
+// the step left, as a commit's does.
+TEST(NavTree, FollowsRandomEditsAsATreeBuiltAnewWouldShowThem) {
+  constexpr std::uint32_t RUNS = 60;
+  constexpr std::uint32_t STEPS = 40;
+  const std::string titles[] = {"", " ", "Adder", " Adder ", "ALU", "b3", "Mul", "\tx\t"};
+  std::mt19937 random(76);
+  const auto below = [&](std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random); };
+  for (std::uint32_t run = 0; run < RUNS; ++run) {
+    // Small diagrams, and some past the size where the maps' sharing is
+    // looked at before they are compared.
+    const std::uint32_t ids = run % 4 == 3 ? 160 : 6 + below(20);
+    const auto any_id = [&] { return BlockId{1 + below(ids)}; };
+    const auto block = [&](BlockId parent) {
+      doc::Block b = titled(parent.value, titles[below(std::size(titles))], titles[below(std::size(titles))],
+                            static_cast<std::uint8_t>(below(4)));
+      return std::make_shared<const doc::Block>(std::move(b));
+    };
+    doc::Content content;
+    for (std::uint32_t id = 1; id <= ids; ++id) {
+      // Parents mostly below the block itself: deep trees, and some loops.
+      const std::uint32_t parent = below(8) == 0 ? below(ids + 1) : below(id);
+      if (below(4) != 0) content.blocks.insert_or_assign(BlockId{id}, block(BlockId{parent}));
+    }
+    content.title_block.top = below(2) == 0 ? BlockId{} : BlockId{1};
+    DocIndex index;
+    doc::Document document(content);
+    NavTree tree = NavTree::of(index.view(document), BlockPath{}, {});
+    for (std::uint32_t step = 0; step < STEPS; ++step) {
+      std::string what;
+      for (std::uint32_t edit = 0, edits = 1 + below(3); edit < edits; ++edit) {
+        const BlockId id = any_id();
+        const doc::Block* record = document.block(id);
+        const auto changed = [&](auto&& change) {
+          doc::Block b = record != nullptr ? *record : titled(0, "");
+          change(b);
+          content.blocks.insert_or_assign(id, std::make_shared<const doc::Block>(std::move(b)));
+        };
+        switch (below(10)) {
+          case 0:
+          case 1:
+            what += " create " + doc::to_string(id);
+            content.blocks.insert_or_assign(id, block(below(5) == 0 ? BlockId{} : any_id()));
+            break;
+          case 2:
+          case 3:
+            what += " delete " + doc::to_string(id);
+            content.blocks.erase(id);
+            break;
+          case 4:
+          case 5:
+            what += " move " + doc::to_string(id);
+            changed([&](doc::Block& b) { b.parent = below(5) == 0 ? BlockId{} : any_id(); });
+            break;
+          case 6:
+            what += " retitle " + doc::to_string(id);
+            changed([&](doc::Block& b) { b.title.name = titles[below(std::size(titles))]; });
+            break;
+          case 7:
+            what += " relabel " + doc::to_string(id);
+            changed([&](doc::Block& b) { b.type_label.name = titles[below(std::size(titles))]; });
+            break;
+          case 8:
+            what += " role " + doc::to_string(id);
+            changed([&](doc::Block& b) { b.role = static_cast<doc::Role>(below(4)); });
+            break;
+          default:
+            what += " shift " + doc::to_string(id);
+            changed([&](doc::Block& b) { b.rect = geom::GridRect::from_two_pos(1, 1, 6, 6); });
+            break;
+        }
+      }
+      if (below(25) == 0) {
+        what += " top";
+        content.title_block.top = below(3) == 0 ? BlockId{} : any_id();
+      }
+      if (below(40) == 0) {
+        what += " retitle all";
+        for (std::uint32_t id = 1; id <= ids; ++id) {
+          if (const doc::Block* record = document.block(BlockId{id})) {
+            doc::Block b = *record;
+            b.title.name += "'";
+            content.blocks.insert_or_assign(BlockId{id}, std::make_shared<const doc::Block>(std::move(b)));
+          }
+        }
+      }
+      document = doc::Document(content);
+      const DocIndex::View view = index.view(document);
+      NavTree next = NavTree::following(tree, view, BlockPath{}, {});
+      ASSERT_EQ(next, NavTree::of(view, BlockPath{}, {})) << "run " << run << ", step " << step << ":" << what;
+      tree = std::move(next);
+    }
   }
 }
 
