@@ -66,6 +66,49 @@ bool operator==(const Content& a, const Content& b) {
          a.assets == b.assets;
 }
 
+PinEnds count_pin_ends(const Content& content) {
+  PinEnds ends;
+  content.routes.for_each([&](RouteId, const std::shared_ptr<const Route>& route) {
+    for (PinId pin : {route->from, route->to}) {
+      if (std::uint32_t* n = ends.edit(pin)) {
+        ++*n;
+      } else {
+        ends.try_emplace(pin, 1u);
+      }
+    }
+  });
+  return ends;
+}
+
+void carry_pin_ends(PinEnds& ends, const Content& before, const Content& after, std::span<const std::uint32_t> routes) {
+  std::vector<std::uint32_t> ids(routes.begin(), routes.end());
+  std::ranges::sort(ids);
+  ids.erase(std::ranges::unique(ids).begin(), ids.end());
+  for (std::uint32_t id : ids) {
+    const auto* was = before.routes.get(RouteId{id});
+    const auto* now = after.routes.get(RouteId{id});
+    const Route* a = was != nullptr ? was->get() : nullptr;
+    const Route* b = now != nullptr ? now->get() : nullptr;
+    // Most changes to a wire leave its ends where they were.
+    if (a != nullptr && b != nullptr && a->from == b->from && a->to == b->to) continue;
+    if (a != nullptr) {
+      for (PinId pin : {a->from, a->to}) {
+        std::uint32_t* n = ends.edit(pin);
+        if (n != nullptr && --*n == 0) ends.erase(pin);
+      }
+    }
+    if (b != nullptr) {
+      for (PinId pin : {b->from, b->to}) {
+        if (std::uint32_t* n = ends.edit(pin)) {
+          ++*n;
+        } else {
+          ends.try_emplace(pin, 1u);
+        }
+      }
+    }
+  }
+}
+
 Document::Document() : Document(Content{}) {}
 
 Document::Document(Content content)
@@ -81,7 +124,9 @@ Document::Document(std::shared_ptr<const Content> content, Rev rev, DocStamp sta
     : content_(std::move(content)), rev_(rev), stamp_(stamp), allocator_(allocator) {}
 
 Document Document::restored(const Document& from, Rev rev, Allocator allocator) {
-  return Document(from.content_, rev, DocStamp::next(), allocator);
+  Document out(from.content_, rev, DocStamp::next(), allocator);
+  out.pin_ends_ = from.pin_ends_;
+  return out;
 }
 
 Document Document::restored_over(const Document& from, const Document& held, Rev rev, Allocator allocator) {
@@ -96,6 +141,11 @@ Document Document::restored_over(const Document& from, const Document& held, Rev
   });
   content.assets = fresh.assets == kept.assets ? kept.assets : fresh.assets;
   Document out(std::move(content), rev, DocStamp::next(), allocator);
+  if (held.pin_ends_) {
+    PinEnds ends = *held.pin_ends_;
+    carry_pin_ends(ends, kept, *out.content_, lineage->touched[RouteKind::index]);
+    out.pin_ends_ = std::make_shared<const PinEnds>(std::move(ends));
+  }
   out.lineage_ = std::move(lineage);
   return out;
 }
@@ -117,6 +167,7 @@ Document Document::without_assets() const {
   stripped.assets.clear();
   Document out(std::move(stripped), rev_, stamp_, allocator_);
   out.lineage_ = lineage_;
+  out.pin_ends_ = pin_ends_;
   return out;
 }
 

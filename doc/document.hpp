@@ -47,6 +47,10 @@ using ImageMap = RecordMap<ImageKind, Image>;
 // Payloads by digest, in digest byte order.
 using AssetMap = PersistentMap<AssetHash, Asset, 16>;
 
+// How many wire ends sit at each pin that has any (a wire from a pin to
+// itself counts twice there).
+using PinEnds = PersistentMap<PinId, std::uint32_t>;
+
 // The diagram's name and its top block, whose inside is the outermost scope.
 struct TitleBlock {
   std::string name;
@@ -79,6 +83,13 @@ struct Content {
   // where the two share their maps' nodes.
   friend bool operator==(const Content& a, const Content& b);
 };
+
+// Every wire end of the content, counted by pin.
+PinEnds count_pin_ends(const Content& content);
+// Brings `ends`, counted for `before`, to `after`, where the wires named in
+// `routes` (identifiers in any order, repeats allowed) are the only ones that
+// may differ.
+void carry_pin_ends(PinEnds& ends, const Content& before, const Content& after, std::span<const std::uint32_t> routes);
 
 namespace detail {
 // The record maps of Content in kind order.
@@ -134,6 +145,11 @@ class Document {
   const Allocator& allocator() const noexcept { return allocator_; }
   // Null unless this value (or the value it copies) was made by folding.
   const Lineage* lineage() const noexcept { return lineage_.get(); }
+  // The wire ends at each pin, once a fold that deleted pins counted them;
+  // later folds and restores over this value carry the count along by the
+  // wires they change, so that deleting a pin does not walk every wire.
+  // Null until then.
+  const PinEnds* pin_ends() const noexcept { return pin_ends_.get(); }
 
   const std::string& name() const noexcept { return content_->title_block.name; }
   BlockId top() const noexcept { return content_->title_block.top; }
@@ -224,6 +240,7 @@ class Document {
 
   std::shared_ptr<const Content> content_;
   std::shared_ptr<const Lineage> lineage_;
+  std::shared_ptr<const PinEnds> pin_ends_;
   Rev rev_;
   DocStamp stamp_;
   Allocator allocator_;

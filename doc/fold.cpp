@@ -81,9 +81,16 @@ class Folder {
     return std::nullopt;
   }
 
-  // A commit that deletes a pin must also delete every route that ends at it.
-  Failure check_dangling_wires() {
+  bool deletes_pins() const noexcept { return !deleted_pins_.empty(); }
+
+  // A commit that deletes a pin must also delete every route that ends at
+  // it. With the wire ends counted for the folded content, the routes are
+  // walked only when a deleted pin still has some, to name the first.
+  Failure check_dangling_wires(const PinEnds* ends) {
     if (deleted_pins_.empty()) return std::nullopt;
+    if (ends != nullptr && std::ranges::none_of(deleted_pins_, [&](PinId p) { return ends->contains(p); })) {
+      return std::nullopt;
+    }
     std::ranges::sort(deleted_pins_);
     auto deleted = [&](PinId p) { return std::ranges::binary_search(deleted_pins_, p); };
     for (const auto& [rid, route] : c_.routes) {
@@ -330,11 +337,20 @@ std::expected<Document, FoldError> Document::try_apply(const Commit& commit) con
   auto lineage = std::make_shared<Lineage>(Lineage{stamp_, content_, {}});
   Folder folder(*content, allocator, *lineage);
   if (Failure f = folder.apply_all(commit.ops)) return std::unexpected(std::move(*f));
-  if (Failure f = folder.check_dangling_wires()) return std::unexpected(std::move(*f));
+  // The wire ends by pin, counted once a commit deletes pins and carried
+  // along by the wires each later commit names.
+  std::shared_ptr<const PinEnds> ends;
+  if (pin_ends_ || folder.deletes_pins()) {
+    PinEnds carried = pin_ends_ ? *pin_ends_ : count_pin_ends(*content_);
+    carry_pin_ends(carried, *content_, *content, lineage->touched[RouteKind::index]);
+    ends = std::make_shared<const PinEnds>(std::move(carried));
+  }
+  if (Failure f = folder.check_dangling_wires(ends.get())) return std::unexpected(std::move(*f));
   if (Failure f = folder.check_all(commit.ops)) return std::unexpected(std::move(*f));
   folder.note_created_only();
   Document next(std::move(content), Rev(rev_.value + 1), stamp, allocator);
   next.lineage_ = std::move(lineage);
+  next.pin_ends_ = std::move(ends);
   return next;
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "doc/document.hpp"
 #include "doc/fold_error.hpp"
 #include "records_fixture.hpp"
@@ -274,6 +278,86 @@ TEST(Fold, DeletingAPinRequiresDeletingItsWires) {
   ASSERT_TRUE(clean.has_value());
   EXPECT_EQ(clean->routes().size(), 0u);
   EXPECT_EQ(clean->pins().size(), 2u);
+}
+
+// Pins deleted with and without their wires, pins and wires made and
+// dropped, and now and then an earlier revision restored over the head. A
+// fold onto a document that carries its wire ends counted answers as a fold
+// onto the same content read anew, which walks every wire, and the count it
+// carries is the content's own.
+TEST(Fold, PinDeletesCheckedByCountedEndsAnswerAsAWalkOfTheWires) {
+  std::mt19937 random(76);
+  const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  constexpr std::uint32_t PINS = 10;
+  int counted_steps = 0;
+  for (int run = 0; run < 20; ++run) {
+    Content c;
+    for (std::uint32_t p = 1; p <= PINS; ++p) c.pins.emplace(PinId{p}, shared(Pin{}));
+    std::uint32_t next_route = 1;
+    for (int k = 0; k < 12; ++k) {
+      c.routes.emplace(RouteId{next_route++}, shared(wire(0, 1 + below(PINS), 1 + below(PINS))));
+    }
+    std::uint32_t next_pin = PINS + 1;
+    Document head(c);
+    std::vector<Document> history{head};
+    for (int step = 0; step < 40; ++step) {
+      std::vector<OpCodes> ops;
+      std::string what;
+      for (std::uint32_t k = 0, n = 1 + below(4); k < n; ++k) {
+        const PinId pin{1 + below(next_pin - 1)};
+        switch (below(5)) {
+          case 0:
+            what += " drop p" + std::to_string(pin.value);
+            ops.push_back(deleted<PinOp>(pin.value));
+            break;
+          case 1:
+            what += " drop p" + std::to_string(pin.value) + " and its wires";
+            head.routes().for_each([&](RouteId id, const std::shared_ptr<const Route>& r) {
+              if (r->from == pin || r->to == pin) ops.push_back(deleted<RouteOp>(id.value));
+            });
+            ops.push_back(deleted<PinOp>(pin.value));
+            break;
+          case 2:
+            what += " make p" + std::to_string(next_pin);
+            ops.push_back(created<PinOp>(next_pin++, Pin{}));
+            break;
+          case 3:
+            what += " wire to p" + std::to_string(pin.value);
+            ops.push_back(created<RouteOp>(next_route++, wire(0, 1 + below(next_pin - 1), pin.value)));
+            break;
+          default: {
+            const std::uint32_t route = 1 + below(next_route - 1);
+            what += " drop r" + std::to_string(route);
+            ops.push_back(deleted<RouteOp>(route));
+            break;
+          }
+        }
+      }
+      SCOPED_TRACE("run " + std::to_string(run) + " step " + std::to_string(step) + ":" + what);
+      const Commit commit = commit_of(std::move(ops));
+      auto counted = head.try_apply(commit);
+      const auto walked = Document(head.content()).try_apply(commit);
+      ASSERT_EQ(counted.has_value(), walked.has_value());
+      if (!counted) {
+        ASSERT_EQ(counted.error(), walked.error());
+        continue;
+      }
+      head = std::move(*counted);
+      if (head.pin_ends() != nullptr) {
+        ASSERT_EQ(*head.pin_ends(), count_pin_ends(head.content()));
+        ++counted_steps;
+      }
+      history.push_back(head);
+      if (below(6) == 0) {
+        const Document& back = history[below(static_cast<std::uint32_t>(history.size()))];
+        head = Document::restored_over(back, head, Rev(head.rev().value + 1), head.allocator());
+        ASSERT_TRUE(head.pin_ends() == nullptr || *head.pin_ends() == count_pin_ends(head.content()))
+            << "restored over the head";
+      }
+    }
+  }
+  // Most steps ran with the ends counted.
+  EXPECT_GT(counted_steps, 100);
 }
 
 TEST(Fold, DeletingABlockLeavesWhatItHeldInPlace) {
