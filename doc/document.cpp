@@ -57,6 +57,24 @@ Allocator covering(const Content& c) {
   return a;
 }
 
+// The wire's two ends counted at their pins, or taken off them.
+void add_ends(PinEnds& ends, const Route& route) {
+  for (PinId pin : {route.from, route.to}) {
+    if (std::uint32_t* n = ends.edit(pin)) {
+      ++*n;
+    } else {
+      ends.try_emplace(pin, 1u);
+    }
+  }
+}
+
+void drop_ends(PinEnds& ends, const Route& route) {
+  for (PinId pin : {route.from, route.to}) {
+    std::uint32_t* n = ends.edit(pin);
+    if (n != nullptr && --*n == 0) ends.erase(pin);
+  }
+}
+
 }  // namespace
 
 bool operator==(const Content& a, const Content& b) {
@@ -68,15 +86,7 @@ bool operator==(const Content& a, const Content& b) {
 
 PinEnds count_pin_ends(const Content& content) {
   PinEnds ends;
-  content.routes.for_each([&](RouteId, const std::shared_ptr<const Route>& route) {
-    for (PinId pin : {route->from, route->to}) {
-      if (std::uint32_t* n = ends.edit(pin)) {
-        ++*n;
-      } else {
-        ends.try_emplace(pin, 1u);
-      }
-    }
-  });
+  content.routes.for_each([&](RouteId, const std::shared_ptr<const Route>& route) { add_ends(ends, *route); });
   return ends;
 }
 
@@ -91,21 +101,8 @@ void carry_pin_ends(PinEnds& ends, const Content& before, const Content& after, 
     const Route* b = now != nullptr ? now->get() : nullptr;
     // Most changes to a wire leave its ends where they were.
     if (a != nullptr && b != nullptr && a->from == b->from && a->to == b->to) continue;
-    if (a != nullptr) {
-      for (PinId pin : {a->from, a->to}) {
-        std::uint32_t* n = ends.edit(pin);
-        if (n != nullptr && --*n == 0) ends.erase(pin);
-      }
-    }
-    if (b != nullptr) {
-      for (PinId pin : {b->from, b->to}) {
-        if (std::uint32_t* n = ends.edit(pin)) {
-          ++*n;
-        } else {
-          ends.try_emplace(pin, 1u);
-        }
-      }
-    }
+    if (a != nullptr) drop_ends(ends, *a);
+    if (b != nullptr) add_ends(ends, *b);
   }
 }
 
