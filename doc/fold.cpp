@@ -339,10 +339,12 @@ std::expected<Document, FoldError> Document::try_apply(const Commit& commit) con
   if (Failure f = folder.apply_all(commit.ops)) return std::unexpected(std::move(*f));
   // The wire ends by pin, counted once a commit deletes pins and carried
   // along by the wires each later commit names.
-  std::shared_ptr<const PinEnds> ends;
-  if (pin_ends_ || folder.deletes_pins()) {
+  // A commit that names no wire keeps the count as it was.
+  std::shared_ptr<const PinEnds> ends = pin_ends_;
+  const std::vector<std::uint32_t>& wires = lineage->touched[RouteKind::index];
+  if ((pin_ends_ && !wires.empty()) || (!pin_ends_ && folder.deletes_pins())) {
     PinEnds carried = pin_ends_ ? *pin_ends_ : count_pin_ends(*content_);
-    carry_pin_ends(carried, *content_, *content, lineage->touched[RouteKind::index]);
+    carry_pin_ends(carried, *content_, *content, wires);
     ends = std::make_shared<const PinEnds>(std::move(carried));
   }
   if (Failure f = folder.check_dangling_wires(ends.get())) return std::unexpected(std::move(*f));

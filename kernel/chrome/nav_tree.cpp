@@ -57,20 +57,31 @@ NavNode& append_node(std::vector<NavNode>& all, const doc::Block& record, BlockI
 // reachable from the root runs through the root itself: leaving the root
 // out wherever it turns up as a child meets each block once at most. The
 // document's block count bounds the list all the same, whatever the index.
+// Calls f(id, record) for every child of `parent` the index lists, but
+// `root` and blocks without a record, while f answers true; false when f
+// stopped the walk.
+template <class F>
+bool each_child(const DocIndex::View& view, BlockId parent, BlockId root, F&& f) {
+  const doc::BlockIndex* entry = view.index.scope(parent);
+  if (entry == nullptr) return true;
+  for (BlockId id : entry->blocks) {
+    if (id == root) continue;
+    const doc::Block* record = view.document.block(id);
+    if (record != nullptr && !f(id, *record)) return false;
+  }
+  return true;
+}
+
 NavNodes tree_under(const DocIndex::View& view, BlockId root) {
   NavNodes tree;
   std::vector<NavNode>& all = tree.all;
   const std::size_t limit = view.document.blocks().size();
   const auto append_children = [&](BlockId parent) {
-    const doc::BlockIndex* entry = view.index.scope(parent);
-    if (entry == nullptr) return;
-    for (BlockId id : entry->blocks) {
-      if (all.size() >= limit) return;
-      if (id == root) continue;
-      const doc::Block* record = view.document.block(id);
-      if (record == nullptr) continue;
-      append_node(all, *record, id);
-    }
+    each_child(view, parent, root, [&](BlockId id, const doc::Block& record) {
+      if (all.size() >= limit) return false;
+      append_node(all, record, id);
+      return true;
+    });
   };
   append_children(root);
   tree.root_count = static_cast<std::uint32_t>(all.size());
@@ -190,14 +201,7 @@ std::optional<NavNodes> tree_after(const NavNodes& previous, const DocIndex::Vie
   };
   // The children of a node new to the tree, all from the index.
   const auto list_children = [&](BlockId parent) {
-    const doc::BlockIndex* entry = view.index.scope(parent);
-    if (entry == nullptr) return true;
-    for (BlockId id : entry->blocks) {
-      if (id == root) continue;
-      const doc::Block* record = view.document.block(id);
-      if (record != nullptr && !build(*record, id)) return false;
-    }
-    return true;
+    return each_child(view, parent, root, [&](BlockId id, const doc::Block& record) { return build(record, id); });
   };
   // The children of `parent` whose previous children are `was`, which the
   // edit touched: the blocks the edit left alone keep their nodes, those it
