@@ -236,11 +236,17 @@ void export_pdf(const tavrendol::doc::Document& document) {
 
 // However the parent links run, loops included, no block shows twice.
 void navigate(const tavrendol::doc::Document& document, DocIndex& index) {
+  using tavrendol::kernel::chrome::NavNode;
   const tavrendol::kernel::chrome::NavTree tree = tavrendol::kernel::chrome::NavTree::of(index.view(document), {}, {});
-  if (!tree.shared) return;
   std::set<BlockId> shown;
-  for (const tavrendol::kernel::chrome::NavNode& node : tree.shared->all)
-    if (!shown.insert(node.block).second) __builtin_trap();
+  std::vector<const NavNode*> stack;
+  for (const NavNode& node : tree.nodes()) stack.push_back(&node);
+  while (!stack.empty()) {
+    const NavNode* node = stack.back();
+    stack.pop_back();
+    if (!shown.insert(node->block).second) __builtin_trap();
+    for (const NavNode& child : tree.children(*node)) stack.push_back(&child);
+  }
 }
 
 }  // namespace

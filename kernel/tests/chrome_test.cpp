@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <span>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,18 +207,18 @@ TEST(NavTree, MirrorsTheNestingBelowTheTopBlock) {
   EXPECT_EQ(tree.path, (std::vector<BlockId>{BlockId{1}, BlockId{2}}));
   EXPECT_EQ(tree.selected, (std::vector<BlockId>{BlockId{3}}));
   ASSERT_EQ(tree.nodes().size(), 1u);
-  const NavNode& cpu = tree.nodes()[0];
+  const NavNode& cpu = tree.nodes().front();
   EXPECT_EQ(cpu.block, BlockId{2});
   EXPECT_EQ(cpu.name, "CPU");
   EXPECT_EQ(cpu.accent, std::nullopt);
   ASSERT_EQ(tree.children(cpu).size(), 1u);
-  const NavNode& adder = tree.children(cpu)[0];
+  const NavNode& adder = tree.children(cpu).front();
   EXPECT_EQ(adder.name, "Adder");
   EXPECT_EQ(adder.label, "Adder/ALU");
   EXPECT_EQ(adder.accent, 2);
   ASSERT_EQ(tree.children(adder).size(), 1u);
-  EXPECT_EQ(tree.children(adder)[0].name, "b7");
-  EXPECT_TRUE(tree.children(tree.children(adder)[0]).empty());
+  EXPECT_EQ(tree.children(adder).front().name, "b7");
+  EXPECT_TRUE(tree.children(tree.children(adder).front()).empty());
 }
 
 TEST(NavTree, WithoutATopBlockTheOutermostBlocksAreTheRoots) {
@@ -228,18 +229,20 @@ TEST(NavTree, WithoutATopBlockTheOutermostBlocksAreTheRoots) {
   EXPECT_EQ(tree.root, BlockId{});
   EXPECT_EQ(tree.root_name, std::nullopt);
   ASSERT_EQ(tree.nodes().size(), 2u);
-  EXPECT_EQ(tree.nodes()[0].block, BlockId{9});
-  EXPECT_EQ(tree.nodes()[1].block, BlockId{10});
-  ASSERT_EQ(tree.children(tree.nodes()[0]).size(), 1u);
-  EXPECT_EQ(tree.children(tree.nodes()[0])[0].name, "inner");
+  EXPECT_EQ(tree.nodes().front().block, BlockId{9});
+  EXPECT_EQ(std::next(tree.nodes().begin())->block, BlockId{10});
+  ASSERT_EQ(tree.children(tree.nodes().front()).size(), 1u);
+  EXPECT_EQ(tree.children(tree.nodes().front()).front().name, "inner");
 }
 
 // The tree depth first, one "b{id}@{depth}" per node, walked with a stack of
-// its own so that a tree of any depth can be checked.
+// its own so that a tree of any depth can be checked; each list's size is
+// checked against its walk on the way.
 std::vector<std::string> outline(const NavTree& tree) {
   std::vector<std::string> out;
   std::vector<std::pair<const NavNode*, std::size_t>> stack;
-  const auto push_reversed = [&](std::span<const NavNode> nodes, std::size_t depth) {
+  const auto push_reversed = [&](const NavNodeList& nodes, std::size_t depth) {
+    EXPECT_EQ(static_cast<std::size_t>(std::ranges::distance(nodes)), nodes.size());
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) stack.emplace_back(&*it, depth);
   };
   push_reversed(tree.nodes(), 1);
@@ -248,6 +251,31 @@ std::vector<std::string> outline(const NavTree& tree) {
     stack.pop_back();
     out.push_back(doc::to_string(node->block) + "@" + std::to_string(depth));
     push_reversed(tree.children(*node), depth + 1);
+  }
+  return out;
+}
+
+// The outline `outline` gives, read from the index's scopes instead: the
+// blocks each block holds, but the root, depth first. Each block at most
+// once, however the scopes run.
+std::vector<std::string> index_outline(const DocIndex::View& view, BlockId root) {
+  std::vector<std::string> out;
+  std::set<BlockId> met;
+  std::vector<std::pair<BlockId, std::size_t>> stack;
+  const auto push_reversed = [&](BlockId parent, std::size_t depth) {
+    const doc::BlockIndex* scope = view.index.scope(parent);
+    if (scope == nullptr) return;
+    std::vector<BlockId> held(scope->blocks.begin(), scope->blocks.end());
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+      if (*it != root) stack.emplace_back(*it, depth);
+  };
+  push_reversed(root, 1);
+  while (!stack.empty()) {
+    const auto [block, depth] = stack.back();
+    stack.pop_back();
+    if (!met.insert(block).second) continue;
+    out.push_back(doc::to_string(block) + "@" + std::to_string(depth));
+    push_reversed(block, depth + 1);
   }
   return out;
 }
@@ -326,13 +354,14 @@ TEST(NavTree, SharesItsNodesWhileTheDocumentStaysTheSame) {
   ASSERT_TRUE(d.submit(rename, plain_context()).has_value());
   const NavTree changed = NavTree::following(again, index.view(d.head()), BlockPath{}, {});
   EXPECT_NE(changed.shared, again.shared);
-  EXPECT_EQ(changed.nodes()[0].name, "GPU");
+  EXPECT_EQ(changed.nodes().front().name, "GPU");
   EXPECT_EQ(NavTree::following(NavTree{}, index.view(d.head()), BlockPath{}, {}), changed);
 }
 
 // Edit after edit, the tree that follows the last one equals one built for
 // the new head; it keeps the last one's nodes exactly when the edit left
-// everything the tree shows as it was.
+// every block's node and parent as they were (another top block shows other
+// nodes of the same blocks).
 TEST(NavTree, FollowsEachEditAsATreeBuiltAnewWouldShowIt) {
   namespace bu = doc::block_update;
   namespace lu = doc::label_update;
@@ -353,7 +382,7 @@ TEST(NavTree, FollowsEachEditAsATreeBuiltAnewWouldShowIt) {
       {"a block moved to another parent", {updated<BlockOp>(7, bu::Parent{BlockId{2}})}, false},
       {"a block created", {created<BlockOp>(8, titled(2, "new"))}, false},
       {"a block deleted", {doc::testing::deleted<BlockOp>(8)}, false},
-      {"the top block changed", {set_top(2)}, false},
+      {"the top block changed", {set_top(2)}, true},
   };
   Doc d = shelved(cpu_commits());
   DocIndex index;
@@ -373,7 +402,8 @@ TEST(NavTree, FollowsEachEditAsATreeBuiltAnewWouldShowIt) {
 // parent), moved under another parent (loops included, through the top
 // block or away from it), retitled, relabelled, given another role, moved
 // in place, and now and then the top block changed or every block retitled.
-// After each step the tree that follows the last one equals one built anew.
+// After each step the tree that follows the last one equals one built anew,
+// and shows what the index's scopes hold.
 // Documents are made from their records, not folded, so that they may hold
 // what a fold refuses; each step's block map shares with the last one's what
 // the step left, as a commit's does.
@@ -465,6 +495,7 @@ TEST(NavTree, FollowsRandomEditsAsATreeBuiltAnewWouldShowThem) {
       const DocIndex::View view = index.view(document);
       NavTree next = NavTree::following(tree, view, BlockPath{}, {});
       ASSERT_EQ(next, NavTree::of(view, BlockPath{}, {})) << "run " << run << ", step " << step << ":" << what;
+      ASSERT_EQ(outline(next), index_outline(view, next.root)) << "run " << run << ", step " << step << ":" << what;
       tree = std::move(next);
     }
   }
