@@ -8,7 +8,7 @@
 // every wire and the legs through the waypoints), and the frame of the
 // click that places the second waypoint (the cache built for the first
 // one), off the lattice built so far and on it; then the preview alone,
-// warm and rebuilt. Last, the frame of the click that starts the wire on
+// warm (with the states its searches take per frame) and rebuilt. Last, the frame of the click that starts the wire on
 // the "s" pin with the tool fresh (nothing kept: as after an edit, the
 // whole-scope lattice is built) and with the tool that has just drawn a
 // wire from the adder's other input and let it go with Escape on the same
@@ -199,13 +199,17 @@ void previews(benchmark::State& state, bool warm) {
   auto drawing = g.drawing();
   tool.update_preview(drawing);
   std::int64_t k = 0;
+  std::uint64_t states = 0;
   for (auto _ : state) {
     if (!warm) tool.cache.reset();
     std::get<phase::Routing>(tool.phase).cursor = g.head_at(k++);
+    const std::uint64_t before = warm ? tool.cache->router->search_buffers().taken_total : 0;
     tool.update_preview(drawing);
+    states += tool.cache->router->search_buffers().taken_total - before;
     benchmark::DoNotOptimize(tool.preview.data());
   }
   state.counters["preview points"] = static_cast<double>(tool.preview.size());
+  state.counters["states"] = benchmark::Counter(static_cast<double>(states), benchmark::Counter::kAvgIterations);
 }
 
 void BM_PreviewWarmCache(benchmark::State& state) { previews(state, true); }
