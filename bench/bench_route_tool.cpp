@@ -1,26 +1,26 @@
 // The route tool while a wire is drawn on the headless driver's n × n grid
-// (build_scale(n), n = 10, 25, 50 and 100 side by side, the container
-// open): a wire from the "s" pin of adder (n/2 - 1, n/2 - 1) through two placed waypoints, the pointer hovering one grid
-// step further each frame. Side by side: the whole tool frame (scene on an
-// 800 × 600 canvas, finish test, preview, markers and anchors) with the
-// preview cache warm (built once before timing), the same frame when
-// the cache is rebuilt (the wire's start: the whole-scope lattice among
-// every wire and the legs through the waypoints), and the frame of the
-// click that places the second waypoint (the cache built for the first
-// one), off the lattice built so far and on it; then the preview alone,
-// warm (with the states its searches take per frame) and rebuilt. Last, the frame of the click that starts the wire on
-// the "s" pin with the tool fresh (nothing kept: as after an edit, the
-// whole-scope lattice is built) and with the tool that has just drawn a
-// wire from the adder's other input and let it go with Escape on the same
-// document (its lattice may be taken over when the start lies on it).
-// Last, the start of the next wire after one was drawn from the select
-// tool and committed as the session commits a gesture (route start on the
-// pin, a waypoint on its lattice, the release on another pin, the gesture
-// sealed with its riders and the courses near it rebuilt): the lattice of
-// the wire before, brought past it where that is exact, else built anew;
-// and the same start after the wire was drawn, committed and undone. And
-// the commit itself: a drawn wire's gesture sealed, its riders settled, the
-// head folded and indexed, and the courses near the new wire rebuilt.
+// (build_scale(n), n = 10, 25, 50 and 100 side by side, the container open): a
+// wire from the "s" pin of adder (n/2 - 1, n/2 - 1) through two placed
+// waypoints, the pointer hovering one grid step further each frame. Side by
+// side: the whole tool frame (scene on an 800 × 600 canvas, finish test,
+// preview, markers and anchors) with the preview cache warm (built once before
+// timing), the same frame when the cache is rebuilt (the wire's start: the
+// whole-scope lattice among every wire and the legs through the waypoints), and
+// the frame of the click that places the second waypoint (the cache built for
+// the first one), off the lattice built so far and on it; then the preview
+// alone, warm (with the states its searches take per frame) and rebuilt. Last,
+// the frame of the click that starts the wire on the "s" pin with the tool
+// fresh (nothing kept: as after an edit, the whole-scope lattice is built) and
+// with the tool that has just drawn a wire from the adder's other input and let
+// it go with Escape on the same document (its lattice may be taken over when
+// the start lies on it). Last, the start of the next wire after one was drawn
+// from the select tool and committed as the session commits a gesture (route
+// start on the pin, a waypoint on its lattice, the release on another pin, the
+// gesture sealed with its riders and the courses near it rebuilt): the lattice
+// of the wire before, brought past it where that is exact, else built anew; and
+// the same start after the wire was drawn, committed and undone. And the commit
+// itself: a drawn wire's gesture sealed, its riders settled, the head folded
+// and indexed, and the courses near the new wire rebuilt.
 
 #include <benchmark/benchmark.h>
 
