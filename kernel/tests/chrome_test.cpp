@@ -242,7 +242,7 @@ std::vector<std::string> outline(const NavTree& tree) {
   std::vector<std::string> out;
   std::vector<std::pair<const NavNode*, std::size_t>> stack;
   const auto push_reversed = [&](const NavNodeList& nodes, std::size_t depth) {
-    EXPECT_EQ(static_cast<std::size_t>(std::ranges::distance(nodes)), nodes.size());
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(nodes.begin(), nodes.end())), nodes.size());
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) stack.emplace_back(&*it, depth);
   };
   push_reversed(tree.nodes(), 1);
