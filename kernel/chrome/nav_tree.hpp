@@ -95,7 +95,8 @@ class NavNodeList {
 
    private:
     friend class NavNodeList;
-    const_iterator(Map::const_iterator at, Map::const_iterator end, doc::BlockId skip) : at_(at), end_(end), skip_(skip) {
+    const_iterator(Map::const_iterator at, Map::const_iterator end, doc::BlockId skip)
+        : at_(at), end_(end), skip_(skip) {
       pass_root_forward();
     }
     // The root shows once, as the root: a loop of parent links back to it
