@@ -59,13 +59,7 @@ Allocator covering(const Content& c) {
 
 // The wire's two ends counted at their pins, or taken off them.
 void add_ends(PinEnds& ends, const Route& route) {
-  for (PinId pin : {route.from, route.to}) {
-    if (std::uint32_t* n = ends.edit(pin)) {
-      ++*n;
-    } else {
-      ends.try_emplace(pin, 1u);
-    }
-  }
+  for (PinId pin : {route.from, route.to}) ++ends[pin];
 }
 
 void drop_ends(PinEnds& ends, const Route& route) {

@@ -779,7 +779,9 @@ void reconstruct_near(Drawing& drawing, const model::route_reach::Near& near) {
                    },
                    asked};
   } else {
-    std::optional<doc::IdSet<RouteId>> only = drawing::routes_near(drawing, near, changes.routes());
+    // Without a course for every route the filing cannot answer.
+    std::optional<doc::IdSet<RouteId>> only =
+        every ? drawing::routes_near(drawing, near, changes.routes()) : std::nullopt;
     if (!only) {
       forget();
       rebuild_listed(drawing, view, changes, scope_routes_reaching(drawing, reach), nullptr);

@@ -149,7 +149,7 @@ void Foreground::also_disturbed_by(float x0, float y0, float x1, float y1, const
 }
 
 geom::Rect Foreground::extent(const DrawingView& drawing) const {
-  return extent_if_any(drawing).value_or(geom::Rect{{-NEAR_CANVAS, -NEAR_CANVAS}, {NEAR_CANVAS, NEAR_CANVAS}});
+  return extent_if_any(drawing).value_or(EMPTY_EXTENT);
 }
 
 std::optional<geom::Rect> Foreground::extent_if_any(const DrawingView& drawing) const {

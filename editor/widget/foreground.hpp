@@ -32,6 +32,8 @@ inline constexpr std::string_view FOREGROUND_TARGET = "tavrendol_editor::widget:
 inline constexpr std::int32_t NEAR_STEPS = 6;
 // The same in canvas units: the margin of an extent.
 inline constexpr float NEAR_CANVAS = 90.0f;
+// The extent of a foreground in which nothing counts.
+inline constexpr geom::Rect EMPTY_EXTENT{{-NEAR_CANVAS, -NEAR_CANVAS}, {NEAR_CANVAS, NEAR_CANVAS}};
 
 struct Foreground {
   // Ordered by kind, then identifier.

@@ -153,11 +153,7 @@ std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, con
     const std::optional<geom::Rect> before = fg.extent_if_any(drawing);
     settled = route_update_closed(drawing, {}, {}, {}, &fg);
     const std::optional<geom::Rect> after = fg.extent_if_any(drawing);
-    if (before && after) {
-      answer = united(*before, *after);
-    } else {
-      answer = before ? before : after ? after : fg.extent(drawing);
-    }
+    answer = before && after ? united(*before, *after) : before.value_or(after.value_or(EMPTY_EXTENT));
   } else {
     settled = route_update_closed(drawing, {}, {}, {}, nullptr);
   }
