@@ -261,11 +261,10 @@ tavrendol::router::Point nearest_node(const std::vector<tavrendol::router::Point
   return search(nodes.begin(), nodes.end()).first;
 }
 
-// One wire drawn as from the select tool: route start on the start pin, a
-// click on a point its lattice runs through, the release on the first pin
-// of the next adder, which commits it; then the gesture ends. The timed
-// start is left to the caller.
-// The wire's frames up to its release, which leaves the gesture to seal.
+// The frames of one wire drawn as from the select tool, with a tool the
+// caller made by route start on the start pin: the first frame, a click on
+// a point its lattice runs through, then the release on the first pin of
+// the next adder, which commits it and leaves the gesture to seal.
 void draw_wire_frames(Grid& g, RouteTool& tool, std::int64_t k) {
   frame_at(g, tool, g.head_at(k), tavrendol::paint::PointerKind::Drag);
   if (tool.cache) {
@@ -282,6 +281,7 @@ void draw_wire_frames(Grid& g, RouteTool& tool, std::int64_t k) {
   frame_at(g, tool, at, tavrendol::paint::PointerKind::DragEnd);
 }
 
+// The same wire, its gesture ended.
 void draw_wire(Grid& g, RouteTool& tool, std::int64_t k) {
   draw_wire_frames(g, tool, k);
   end_gesture(g);
