@@ -253,6 +253,20 @@ void BM_RouteJobAdders(benchmark::State& state) {
   state.counters["wires"] = static_cast<double>(s.adder_wires.size());
 }
 BENCHMARK(BM_RouteJobAdders)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+// The adders' job without the wires that wrap from the last row of adders
+// round to the first: what the job costs where every wire is short, to set
+// beside the whole job's growth. (n = 100 only in a full run.)
+void BM_RouteJobShortWires(benchmark::State& state) {
+  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+  const std::int64_t height = std::int64_t{s.container.y1} - s.container.y0;
+  std::vector<std::pair<Point, Point>> short_wires;
+  for (const auto& [from, to] : s.adder_wires) {
+    if (2 * std::llabs(std::int64_t{to.y} - from.y) < height) short_wires.push_back({from, to});
+  }
+  time_job(state, s, short_wires);
+  state.counters["wires"] = static_cast<double>(short_wires.size());
+}
+BENCHMARK(BM_RouteJobShortWires)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_RouteBuild(benchmark::State& state) {
   const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
@@ -564,6 +578,10 @@ void BM_GraphvizOrtho(benchmark::State& state) {
   benchmark::RegisterBenchmark("BM_RouteJob", BM_RouteJob)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("BM_RouteBuild", BM_RouteBuild)->Arg(100)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_RouteMeasureLine", BM_RouteMeasureLine)->Arg(100)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_RouteJobShortWires", BM_RouteJobShortWires)
+      ->Arg(100)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   benchmark::RegisterBenchmark("BM_RouteJobAdders", BM_RouteJobAdders)
       ->Arg(100)
       ->Unit(benchmark::kMillisecond)
