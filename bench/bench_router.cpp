@@ -253,6 +253,7 @@ void BM_RouteJobAdders(benchmark::State& state) {
   state.counters["wires"] = static_cast<double>(s.adder_wires.size());
 }
 BENCHMARK(BM_RouteJobAdders)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
 // The adders' job without the wires that wrap from the last row of adders
 // round to the first: what the job costs where every wire is short, to set
 // beside the whole job's growth. (n = 100 only in a full run.)
