@@ -338,8 +338,8 @@ std::expected<Document, FoldError> Document::try_apply(const Commit& commit) con
   Folder folder(*content, allocator, *lineage);
   if (Failure f = folder.apply_all(commit.ops)) return std::unexpected(std::move(*f));
   // The wire ends by pin, counted once a commit deletes pins and carried
-  // along by the wires each later commit names.
-  // A commit that names no wire keeps the count as it was.
+  // along by the wires each later commit names; a commit that names no wire
+  // keeps the count as it was.
   std::shared_ptr<const PinEnds> ends = pin_ends_;
   const std::vector<std::uint32_t>& wires = lineage->touched[RouteKind::index];
   if ((pin_ends_ && !wires.empty()) || (!pin_ends_ && folder.deletes_pins())) {
