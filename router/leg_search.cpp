@@ -375,6 +375,12 @@ constexpr std::uint64_t LINE_TRIGGER = 20000;
 // reads "at least this much", also where no line end can be reached.
 constexpr int LINE_SHIFT = LANDMARK_SHIFT;
 constexpr std::uint32_t LINE_FAR = 0xFFFFFFFFu;
+// The line table's states per node: entered moving along y (north or
+// south), then along x (east or west). Headings are numbered so that a
+// heading's axis is its number halved.
+constexpr std::uint32_t AXES = 2;
+static_assert(static_cast<int>(Heading::North) / 2 == 0 && static_cast<int>(Heading::South) / 2 == 0 &&
+              static_cast<int>(Heading::East) / 2 == 1 && static_cast<int>(Heading::West) / 2 == 1);
 // A move's price in the measuring passes, held at this many sixteenths so
 // that it takes 16 bits: the dearer moves are the runs out to the region's
 // rim, which the legs that the passes bound have no reason to take, and a
@@ -531,77 +537,63 @@ constexpr std::uint32_t whole_unit(std::uint32_t sixteenths) noexcept { return s
 
 // The line table (see LegSearch::line_units): a Dijkstra backwards from
 // every state at the given ends, each starting at its lead, over the moves
-// as ChannelLattice::successors prices them now. Each move's step and turn
-// are priced in sixteenths rounded down, so no move costs less than the
-// table drops along it, at today's prices or at the dearer ones that placed
-// wires bring: the table is a consistent bound. For an end e, the table is
-// at most e's lead plus the least cost to e, so the table less that lead
-// bounds the legs to e, and consistently, whatever the leads are.
+// as ChannelLattice::successors prices them now, but with a state's heading
+// kept only as its axis: a quarter turn is a change of axis, and doubling
+// back, which stays on the axis, is free. Each move's step and turn are
+// priced in sixteenths rounded down, so no move costs less than the table
+// drops along it, at today's prices or at the dearer ones that placed wires
+// bring: the table is a consistent bound. For an end e, the table is at most
+// e's lead plus the least cost to e, so the table less that lead bounds the
+// legs to e, and consistently, whatever the leads are.
+//
+// Doubling back costs a hundred turns, and the legs that the table bounds
+// never take it; the quarter turns, which they take all along, are what the
+// table is for. Two states a node instead of four halve the measuring and
+// the table's room, and bound the grid job's searches as closely.
 void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
                   std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units,
                   std::span<detail::LegSearch::StateSlot> slots, UnitQueue& queue) {
   const Moves moves(nodes, slots);
-  base::assign_resident(units, nodes.size() * MOVED, LINE_FAR);
-  queue.clear(queue_room(slots, nodes.size(), nodes.size() * MOVED));
+  base::assign_resident(units, nodes.size() * AXES, LINE_FAR);
+  queue.clear(queue_room(slots, nodes.size(), nodes.size() * AXES));
   for (const detail::LegSearch::LineEnd& e : ends) {
-    for (std::uint32_t h = 0; h < MOVED; ++h) {
-      std::uint32_t& slot = units[e.node * MOVED + h];
+    for (std::uint32_t a = 0; a < AXES; ++a) {
+      std::uint32_t& slot = units[e.node * AXES + a];
       if (e.lead >= slot) continue;
       slot = e.lead;
-      queue.push_new(whole_unit(e.lead), e.node * MOVED + h);
+      queue.push_new(whole_unit(e.lead), e.node * AXES + a);
     }
   }
-  // Doubling back is priced without the crossing runs' weights: lower, so
-  // still a bound, and it spares the table a price per move.
   constexpr std::uint32_t TURN_UNITS = costs::TURN.raw >> LINE_SHIFT;
-  constexpr std::uint32_t REVERSAL_UNITS = costs::REVERSAL.raw >> LINE_SHIFT;
   static_assert(std::int64_t{TURN_UNITS} << LINE_SHIFT == costs::TURN.raw);
-  static_assert(std::int64_t{REVERSAL_UNITS} << LINE_SHIFT == costs::REVERSAL.raw);
-  static_assert(whole_unit(0xFFFF + REVERSAL_UNITS) < UnitQueue::SPAN);
-  // By the heading d of the state reached and the heading h it was left
-  // with: straight on, doubling back, or a quarter turn.
-  static constexpr auto TURNS = [] {
-    std::array<std::array<std::uint32_t, MOVED>, MOVED> t{};
-    for (std::uint32_t d = 0; d < MOVED; ++d) {
-      for (std::uint32_t h = 0; h < MOVED; ++h) {
-        t[d][h] = h == d                                                            ? 0
-                  : h == static_cast<std::uint32_t>(opposite(static_cast<Heading>(d))) ? REVERSAL_UNITS
-                                                                                       : TURN_UNITS;
-      }
-    }
-    return t;
-  }();
+  static_assert(whole_unit(0xFFFF + TURN_UNITS) < UnitQueue::SPAN);
   while (!queue.empty()) {
     const std::uint32_t state = queue.pop();
     const std::uint32_t key = units[state];
     if (whole_unit(key) != queue.unit()) continue;  // superseded
-    // The state was entered moving `d` from the node at the far end of
-    // the edge behind it; every heading that node can be entered with
-    // leads here by that move.
-    const auto d = static_cast<std::uint32_t>(state % MOVED);
-    const std::uint32_t node = state / MOVED;
-    const auto behind = static_cast<std::uint32_t>(opposite(static_cast<Heading>(d)));
-    const std::uint32_t from = moves.to(node, behind);
-    if (from == NONE) continue;
-    const std::uint64_t straight = std::uint64_t{key} + moves.price(node, behind);
-    std::uint32_t* const slots = &units[from * MOVED];
-    for (std::uint32_t h = 0; h < MOVED; ++h) {
-      // No slot holds more than LINE_FAR, so a sum past 32 bits is never kept.
-      const std::uint64_t reached = straight + TURNS[d][h];
-      const std::uint32_t held = slots[h];
-      if (reached >= held) continue;
-      slots[h] = static_cast<std::uint32_t>(reached);
-      // A slot that held LINE_FAR was never queued.
-      if (held == LINE_FAR) {
-        queue.push_new(whole_unit(slots[h]), from * MOVED + h);
-      } else {
-        queue.push(whole_unit(slots[h]), from * MOVED + h);
+    // The state was entered along axis `a` from one of the node's two
+    // neighbours on that axis; each of their states leads here by that
+    // move, straight on or after a quarter turn.
+    const std::uint32_t a = state % AXES;
+    const std::uint32_t node = state / AXES;
+    for (std::uint32_t h = a * 2; h < a * 2 + 2; ++h) {
+      const std::uint32_t from = moves.to(node, h);
+      if (from == NONE) continue;
+      const std::uint64_t straight = std::uint64_t{key} + moves.price(node, h);
+      std::uint32_t* const held_slots = &units[from * AXES];
+      for (std::uint32_t b = 0; b < AXES; ++b) {
+        const std::uint64_t reached = straight + (b == a ? 0 : TURN_UNITS);
+        const std::uint32_t held = held_slots[b];
+        if (reached >= held) continue;
+        held_slots[b] = static_cast<std::uint32_t>(reached);
+        if (held == LINE_FAR) {
+          queue.push_new(whole_unit(held_slots[b]), from * AXES + b);
+        } else {
+          queue.push(whole_unit(held_slots[b]), from * AXES + b);
+        }
       }
+      __builtin_prefetch(moves.at(from));
     }
-    // The moves into the states just queued are read when one of them is
-    // taken: asked for now, they arrive while the queue works through the
-    // states before it.
-    __builtin_prefetch(moves.at(from));
   }
 }
 
@@ -806,7 +798,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   search_.queue = detail::LegSearch::Queue{};
   UnitQueue queue;
   measure_line(search_.nodes, ends, search_.line_units, search_.states, queue);
-  forget_moves(search_, g.nodes.size(), g.nodes.size() * MOVED);
+  forget_moves(search_, g.nodes.size(), g.nodes.size() * AXES);
   search_.line_ready = true;
   search_.taken_since_line = 0;
 }
@@ -1022,7 +1014,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       // keys taken in order.
       if (code == 0) return Cost{};
       constexpr std::int64_t SIXTEENTH = std::int64_t{1} << LINE_SHIFT;
-      return Cost{std::max<std::int64_t>(0, (std::int64_t{line[node * MOVED + code - 1]} - lead) * SIXTEENTH)};
+      return Cost{std::max<std::int64_t>(0, (std::int64_t{line[node * AXES + ((code - 1) >> 1)]} - lead) * SIXTEENTH)};
     }
     const detail::LegSearch::NodeSlot& at = nodes[node];
     const std::uint32_t sides = sign_index(at.column, goal_slot.column) * 3 + sign_index(at.row, goal_slot.row);

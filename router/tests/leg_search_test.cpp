@@ -898,33 +898,38 @@ TEST(MeasuredBounds, LandmarkCostsAndLineTablesAreWhatPlainDijkstraFinds) {
     r.prepare_line_bound(ends[0], along_row);
     const detail::LegSearch& lined = r.search_buffers();
     ASSERT_FALSE(lined.line_ends.empty());
-    std::vector<std::uint32_t> want(nodes * 4, FAR);
+    // By node and axis: y, then x.
+    std::vector<std::uint32_t> want(nodes * 2, FAR);
     using Entry = std::pair<std::uint64_t, std::uint32_t>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
     for (const detail::LegSearch::LineEnd& e : lined.line_ends) {
-      for (std::uint32_t h = 0; h < 4; ++h) {
-        if (e.lead >= want[e.node * 4 + h]) continue;
-        want[e.node * 4 + h] = e.lead;
-        queue.push({e.lead, e.node * 4 + h});
+      for (std::uint32_t a = 0; a < 2; ++a) {
+        if (e.lead >= want[e.node * 2 + a]) continue;
+        want[e.node * 2 + a] = e.lead;
+        queue.push({e.lead, e.node * 2 + a});
       }
     }
-    // Backwards: a state (n, d) entered by moving d is reached from every
-    // state of the node behind it, whose move towards d leads here.
+    // Backwards: a state (n, a) entered by a move along axis a is reached
+    // from every state of either neighbour of n on that axis, straight on
+    // or after a quarter turn; doubling back is free.
+    auto axis = [](Heading h) { return h == Heading::North || h == Heading::South ? 0u : 1u; };
     while (!queue.empty()) {
       const auto [cost, state] = queue.top();
       queue.pop();
       if (cost != want[state]) continue;
-      const auto d = static_cast<Heading>(state % 4);
-      const auto from = neighbour(g, state / 4, opposite(d));
-      if (!from) continue;
-      const std::uint64_t price = *measured_price(r, *from, d);
-      for (Heading h : all) {
-        const std::uint64_t turn = h == d ? 0 : h == opposite(d) ? 40000 : 400;
-        const std::uint64_t c = cost + price + turn;
-        std::uint32_t& slot = want[*from * 4 + static_cast<std::uint32_t>(h)];
-        if (c >= slot) continue;
-        slot = static_cast<std::uint32_t>(c);
-        queue.push({c, *from * 4 + static_cast<std::uint32_t>(h)});
+      const std::uint32_t a = state % 2;
+      for (Heading d : all) {
+        if (axis(d) != a) continue;
+        const auto from = neighbour(g, state / 2, opposite(d));
+        if (!from) continue;
+        const std::uint64_t price = *measured_price(r, *from, d);
+        for (std::uint32_t b = 0; b < 2; ++b) {
+          const std::uint64_t c = cost + price + (b == a ? 0 : 400);
+          std::uint32_t& slot = want[*from * 2 + b];
+          if (c >= slot) continue;
+          slot = static_cast<std::uint32_t>(c);
+          queue.push({c, *from * 2 + b});
+        }
       }
     }
     EXPECT_EQ(lined.line_units, want) << "round " << round;
