@@ -164,9 +164,10 @@ struct LegSearch {
   // The line table: the least of an end's lead plus the cost, quarter
   // turns counted, from each state entered by a move along an axis (node ×
   // 2 + axis, y first) to that end, over the line ends, when it was
-  // measured, in sixteenths of a unit, each move's price rounded down. The line ends are a goal and
-  // the other wire ends on its row or column; a leg that ends at one of them
-  // takes the table less that end's lead as a bound. Long legs need it:
+  // measured, in sixteenths of a unit, each move's price rounded down. The
+  // line ends are a goal and the other wire ends on its row or column; a
+  // leg that ends at one of them takes the table less that end's lead as a
+  // bound. Long legs need it:
   // where runs beside their way are lightly loaded, the cheapest way that
   // ignores turns zig-zags far below the real cost, and no bound that
   // ignores turns can prove that cost.

@@ -547,8 +547,8 @@ constexpr std::uint32_t whole_unit(std::uint32_t sixteenths) noexcept { return s
 // legs to e, and consistently, whatever the leads are.
 //
 // Doubling back costs a hundred turns, and the legs that the table bounds
-// never take it; the quarter turns, which they take all along, are what the
-// table is for. Two states a node instead of four halve the measuring and
+// all but never take it; the quarter turns, which they take all along, are
+// what the table is for. Two states a node instead of four halve the measuring and
 // the table's room, and bound the grid job's searches as closely.
 void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
                   std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units,
@@ -582,16 +582,22 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
       const std::uint64_t straight = std::uint64_t{key} + moves.price(node, h);
       std::uint32_t* const held_slots = &units[from * AXES];
       for (std::uint32_t b = 0; b < AXES; ++b) {
+        // No slot holds more than LINE_FAR, so a sum past 32 bits is never
+        // kept.
         const std::uint64_t reached = straight + (b == a ? 0 : TURN_UNITS);
         const std::uint32_t held = held_slots[b];
         if (reached >= held) continue;
         held_slots[b] = static_cast<std::uint32_t>(reached);
+        // A slot that held LINE_FAR was never queued.
         if (held == LINE_FAR) {
           queue.push_new(whole_unit(held_slots[b]), from * AXES + b);
         } else {
           queue.push(whole_unit(held_slots[b]), from * AXES + b);
         }
       }
+      // The moves into the states just queued are read when one of them is
+      // taken: asked for now, they arrive while the queue works through the
+      // states before it.
       __builtin_prefetch(moves.at(from));
     }
   }
