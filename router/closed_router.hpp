@@ -15,18 +15,18 @@
 // router also measures the least cost from a few landmark nodes at the rim
 // of the lattice to every node; the difference of two such costs bounds the
 // rest as well, and stays a bound while wires make runs dearer. A search
-// that is still large with them has the router measure, turns counted, the
-// least cost from every state to the goal or the other wire ends on the
-// goal's row (or column), each end counted from a lead that grows with its
-// distance along the line from the goal, which bounds the legs ending at any
-// of them, alone; a search still large with that table measures it anew. A leg
-// without a heading costs the same searched from either end: one that grows
-// large enough for a table is searched from its end back to its start, the
-// table measured on the start's line, and so is a later one whose start
-// (and not its end) the table serves. The
-// bound never exceeds the true rest, so the cost found is the least cost, as plain
-// Dijkstra would find it; which of several equally cheap paths is returned
-// is not part of the contract.
+// that is still large with them has the router measure, quarter turns
+// counted, the least cost from every node and axis of arrival to the goal or
+// the other wire ends on the goal's row (or column), each end counted from a
+// lead that grows with its distance along the line from the goal, which
+// bounds the legs ending at any of them, alone; a search still large with
+// that table measures it anew. A leg without a heading costs the same
+// searched from either end: one that grows large enough for a table is
+// searched from its end back to its start, the table measured on the start's
+// line, and so is a later one whose start (and not its end) the table
+// serves. The bound never exceeds the true rest, so the cost found is the
+// least cost, as plain Dijkstra would find it; which of several equally
+// cheap paths is returned is not part of the contract.
 
 #include <algorithm>
 #include <array>
