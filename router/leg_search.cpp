@@ -379,8 +379,11 @@ constexpr std::uint32_t LINE_FAR = 0xFFFFFFFFu;
 // south), then along x (east or west). Headings are numbered so that a
 // heading's axis is its number halved.
 constexpr std::uint32_t AXES = 2;
-static_assert(static_cast<int>(Heading::North) / 2 == 0 && static_cast<int>(Heading::South) / 2 == 0 &&
-              static_cast<int>(Heading::East) / 2 == 1 && static_cast<int>(Heading::West) / 2 == 1);
+constexpr std::uint32_t axis_of(std::uint32_t heading) noexcept { return heading / 2; }
+static_assert(axis_of(static_cast<std::uint32_t>(Heading::North)) == 0 &&
+              axis_of(static_cast<std::uint32_t>(Heading::South)) == 0 &&
+              axis_of(static_cast<std::uint32_t>(Heading::East)) == 1 &&
+              axis_of(static_cast<std::uint32_t>(Heading::West)) == 1);
 // A move's price in the measuring passes, held at this many sixteenths so
 // that it takes 16 bits: the dearer moves are the runs out to the region's
 // rim, which the legs that the passes bound have no reason to take, and a
@@ -548,8 +551,9 @@ constexpr std::uint32_t whole_unit(std::uint32_t sixteenths) noexcept { return s
 //
 // Doubling back costs a hundred turns, and the legs that the table bounds
 // all but never take it; the quarter turns, which they take all along, are
-// what the table is for. Two states a node instead of four halve the measuring and
-// the table's room, and bound the grid job's searches as closely.
+// what the table is for. Two states a node instead of four halve the
+// measuring and the table's room, and bound the grid job's searches as
+// closely.
 void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
                   std::span<const detail::LegSearch::LineEnd> ends, std::vector<std::uint32_t>& units,
                   std::span<detail::LegSearch::StateSlot> slots, UnitQueue& queue) {
@@ -576,7 +580,8 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
     // move, straight on or after a quarter turn.
     const std::uint32_t a = state % AXES;
     const std::uint32_t node = state / AXES;
-    for (std::uint32_t h = a * 2; h < a * 2 + 2; ++h) {
+    for (std::uint32_t h = 0; h < MOVED; ++h) {
+      if (axis_of(h) != a) continue;
       const std::uint32_t from = moves.to(node, h);
       if (from == NONE) continue;
       const std::uint64_t straight = std::uint64_t{key} + moves.price(node, h);
@@ -1020,7 +1025,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       // keys taken in order.
       if (code == 0) return Cost{};
       constexpr std::int64_t SIXTEENTH = std::int64_t{1} << LINE_SHIFT;
-      return Cost{std::max<std::int64_t>(0, (std::int64_t{line[node * AXES + ((code - 1) >> 1)]} - lead) * SIXTEENTH)};
+      return Cost{std::max<std::int64_t>(0, (std::int64_t{line[node * AXES + axis_of(code - 1)]} - lead) * SIXTEENTH)};
     }
     const detail::LegSearch::NodeSlot& at = nodes[node];
     const std::uint32_t sides = sign_index(at.column, goal_slot.column) * 3 + sign_index(at.row, goal_slot.row);
