@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/large_pages.hpp"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,6 +17,14 @@ void make_resident(void* data, std::size_t bytes) noexcept {
   static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto from = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
   const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + bytes + page - 1) & ~(page - 1);
+  // The whole large pages inside the range may come as such: the writes
+  // touch all of them, and one large page spares the kernel 512 faults and
+  // the processor as many translations. Advice only, as for LargePages.
+  const std::uintptr_t first_large = (reinterpret_cast<std::uintptr_t>(data) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+  const std::uintptr_t last_large = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(LARGE_PAGE - 1);
+  if (last_large > first_large) {
+    madvise(reinterpret_cast<void*>(first_large), last_large - first_large, MADV_HUGEPAGE);
+  }
   // A kernel without it answers EINVAL; the pages then fault in as written.
   madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #else

@@ -4,7 +4,10 @@
 // fault a trip into the kernel that costs far more than writing the page;
 // asking the kernel for all of them at once costs a small part of that. The
 // array takes exactly the memory it would have taken anyway: only pages that
-// the writes would touch are asked for.
+// the writes would touch are asked for. The whole large pages among them are
+// offered to the kernel as large pages: an array of megabytes read at random
+// then misses the address translation buffer far less, and comes resident in
+// a few steps instead of one per small page.
 //
 // Where the system cannot do it (another kernel or platform) nothing happens
 // and the pages come one fault at a time as before.

@@ -590,8 +590,8 @@ ChannelLattice::ChannelLattice(std::vector<Block> blocks, Region region, Request
   std::size_t vertical = requests_.endpoints.size();
   std::size_t horizontal = requests_.endpoints.size();
   for (const ChannelSeed& s : requests_.seeds) ++(s.vertical ? vertical : horizontal);
-  vertical_.added.reserve(vertical);
-  horizontal_.added.reserve(horizontal);
+  base::reserve_resident(vertical_.added, vertical);
+  base::reserve_resident(horizontal_.added, horizontal);
   order_runs(index_.cols, blocks_, [](const Block& b) { return std::pair<std::int64_t, std::int64_t>{b.y0, b.y1}; },
              col_order_.begins, col_order_.reach, col_order_.first_line, col_order_.run_of_line);
   order_runs(index_.rows, blocks_,

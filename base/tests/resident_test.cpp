@@ -4,7 +4,12 @@
 #include <numeric>
 #include <vector>
 
+#include "base/large_pages.hpp"
 #include "base/resident.hpp"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tavrendol::base {
 namespace resident_cases {
@@ -93,6 +98,36 @@ TEST(Resident, GrowingForAppendsDoublesOnlyWhereRoomLacks) {
     for (std::size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i], 1u + i);
   }
 }
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+// A range that spans whole large pages and ends partway into small ones
+// makes resident just the small pages it reaches: those inside as large
+// pages may be, but none beyond either end.
+TEST(Resident, MakesResidentOnlyThePagesOfTheRange) {
+  constexpr std::size_t SMALL_PAGE = 4096;
+  constexpr std::size_t SPAN = 4 * LARGE_PAGE;
+  // A fresh mapping large enough to hold an aligned span of large pages.
+  auto* mapped = static_cast<unsigned char*>(
+      mmap(nullptr, SPAN + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* aligned = reinterpret_cast<unsigned char*>(
+      (reinterpret_cast<std::uintptr_t>(mapped) + LARGE_PAGE - 1) & ~(std::uintptr_t{LARGE_PAGE} - 1));
+  const std::size_t from = LARGE_PAGE / 2 + 100;
+  const std::size_t to = 3 * LARGE_PAGE + LARGE_PAGE / 2 - 100;
+  make_resident(aligned + from, to - from);
+  std::vector<unsigned char> resident(SPAN / SMALL_PAGE);
+  ASSERT_EQ(mincore(aligned, SPAN, resident.data()), 0);
+  const std::size_t first = from / SMALL_PAGE;
+  const std::size_t last = (to - 1) / SMALL_PAGE;
+  // A kernel that cannot populate leaves every page to fault in later.
+  const bool populated = (resident[first] & 1) != 0;
+  for (std::size_t page = 0; page < resident.size(); ++page) {
+    const bool inside = page >= first && page <= last;
+    EXPECT_EQ((resident[page] & 1) != 0, inside && populated) << "small page " << page;
+  }
+  munmap(mapped, SPAN + LARGE_PAGE);
+}
+#endif
 
 }  // namespace resident_cases
 }  // namespace tavrendol::base
