@@ -1110,6 +1110,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     auto fetch = [&](std::uint32_t to) __attribute__((always_inline)) {
       __builtin_prefetch(&states[to * MOVED]);
       if (landmarks) __builtin_prefetch(landmark_costs + to * landmark_count);
+      if (line != nullptr) __builtin_prefetch(line + to * AXES);
       __builtin_prefetch(&nodes[to]);
     };
     if (has(Heading::West)) fetch(here.west);
