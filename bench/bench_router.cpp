@@ -212,23 +212,27 @@ std::size_t lattice_bytes(const ClosedRouter& r) {
          bytes(g.column_slices) + bytes(g.slice_starts);
 }
 
+// Whether a wire spans half the container's height or more: the few that
+// wrap from the last row of adders round to the first.
+bool spans_half(const Scene& s, Point from, Point to) {
+  return 2 * std::llabs(std::int64_t{to.y} - from.y) >= std::int64_t{s.container.y1} - s.container.y0;
+}
+
 // The whole job over the given wires of the n × n grid, in their order.
 // Beside the time, the states the job's searches took from their queues,
-// and how many of them went to the wires that span half the container's
-// height or more: the few that wrap from the last row of adders round to
-// the first, whose searches make the job grow faster than its wires.
+// and how many of them went to the wires that span half the height, whose
+// searches make the job grow faster than its wires.
 void time_job(benchmark::State& state, const Scene& s, const std::vector<std::pair<Point, Point>>& wires) {
   std::size_t fallbacks = 0;
   std::uint64_t taken = 0;
   std::uint64_t spanning = 0;
   std::size_t held = 0;
-  const std::int64_t height = std::int64_t{s.container.y1} - s.container.y0;
   for (auto _ : state) {
     ClosedRouter r = build(s, true);
     held = lattice_bytes(r);
     spanning = 0;
     fallbacks = route_all(r, wires, [&](Point from, Point to, std::uint64_t states) {
-      if (2 * std::llabs(std::int64_t{to.y} - from.y) >= height) spanning += states;
+      if (spans_half(s, from, to)) spanning += states;
     });
     taken = r.search_buffers().taken_total;
     benchmark::DoNotOptimize(r);
@@ -259,10 +263,9 @@ BENCHMARK(BM_RouteJobAdders)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillis
 // beside the whole job's growth. (n = 100 only in a full run.)
 void BM_RouteJobShortWires(benchmark::State& state) {
   const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
-  const std::int64_t height = std::int64_t{s.container.y1} - s.container.y0;
   std::vector<std::pair<Point, Point>> short_wires;
   for (const auto& [from, to] : s.adder_wires) {
-    if (2 * std::llabs(std::int64_t{to.y} - from.y) < height) short_wires.push_back({from, to});
+    if (!spans_half(s, from, to)) short_wires.push_back({from, to});
   }
   time_job(state, s, short_wires);
   state.counters["wires"] = static_cast<double>(short_wires.size());

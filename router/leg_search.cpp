@@ -576,12 +576,12 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
     const std::uint32_t key = units[state];
     if (whole_unit(key) != queue.unit()) continue;  // superseded
     // The state was entered along axis `a` from one of the node's two
-    // neighbours on that axis; each of their states leads here by that
-    // move, straight on or after a quarter turn.
+    // neighbours on that axis, the far ends of its edges towards the two
+    // headings along a; each of their states leads here by that move,
+    // straight on or after a quarter turn.
     const std::uint32_t a = state % AXES;
     const std::uint32_t node = state / AXES;
-    for (std::uint32_t h = 0; h < MOVED; ++h) {
-      if (axis_of(h) != a) continue;
+    for (std::uint32_t h = 2 * a; h < 2 * a + 2; ++h) {
       const std::uint32_t from = moves.to(node, h);
       if (from == NONE) continue;
       const std::uint64_t straight = std::uint64_t{key} + moves.price(node, h);
