@@ -167,10 +167,9 @@ struct LegSearch {
   // measured, in sixteenths of a unit, each move's price rounded down. The
   // line ends are a goal and the other wire ends on its row or column; a
   // leg that ends at one of them takes the table less that end's lead as a
-  // bound. Long legs need it:
-  // where runs beside their way are lightly loaded, the cheapest way that
-  // ignores turns zig-zags far below the real cost, and no bound that
-  // ignores turns can prove that cost.
+  // bound. Long legs need it: where runs beside their way are lightly
+  // loaded, the cheapest way that ignores turns zig-zags far below the real
+  // cost, and no bound that ignores turns can prove that cost.
   //
   // An end's lead is the least cost of crossing the columns (or rows)
   // between it and the goal the table was measured for, so that an end far

@@ -587,8 +587,7 @@ void measure_line(std::span<const detail::LegSearch::NodeSlot> nodes,
       const std::uint64_t straight = std::uint64_t{key} + moves.price(node, h);
       std::uint32_t* const held_slots = &units[from * AXES];
       for (std::uint32_t b = 0; b < AXES; ++b) {
-        // No slot holds more than LINE_FAR, so a sum past 32 bits is never
-        // kept.
+        // No slot holds more than LINE_FAR: a sum past 32 bits is never kept.
         const std::uint64_t reached = straight + (b == a ? 0 : TURN_UNITS);
         const std::uint32_t held = held_slots[b];
         if (reached >= held) continue;
