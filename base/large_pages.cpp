@@ -32,10 +32,21 @@ constexpr std::size_t SMALL_PAGE = 4096;
 
 // What a block of `bytes` takes: its whole large pages, and small pages for
 // the rest.
-std::size_t mapped_size(std::size_t bytes) { return (bytes + SMALL_PAGE - 1) / SMALL_PAGE * SMALL_PAGE; }
+std::size_t mapped_size(std::size_t bytes) { return page_ceil(bytes, SMALL_PAGE); }
 #endif
 
 }  // namespace
+
+void offer_large_pages(std::uintptr_t begin, std::uintptr_t end) noexcept {
+#if defined(__linux__)
+  const std::uintptr_t first = page_ceil(begin, LARGE_PAGE);
+  const std::uintptr_t last = page_floor(end, LARGE_PAGE);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)begin;
+  (void)end;
+#endif
+}
 
 bool maps_large(std::size_t bytes) noexcept { return !HEAP_ONLY && bytes >= LARGE_FROM; }
 
@@ -49,13 +60,11 @@ void* map_large(std::size_t bytes) {
   void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (start + LARGE_PAGE - 1) & ~(std::uintptr_t{LARGE_PAGE} - 1);
+  const std::uintptr_t aligned = page_ceil(start, LARGE_PAGE);
   const std::uintptr_t end = start + span;
   if (aligned > start) munmap(mapped, aligned - start);
   if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-  // Advice only: a kernel without large pages, or one told to use none,
-  // leaves the block on small pages.
-  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  offer_large_pages(aligned, aligned + size);
   return reinterpret_cast<void*>(aligned);
 }
 
@@ -65,7 +74,7 @@ void unmap_large(void* block, std::size_t bytes) noexcept { munmap(block, mapped
 
 void heap_on_large_pages(std::size_t step) {
   if (HEAP_ONLY) return;
-  step = (step + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+  step = page_ceil(step, LARGE_PAGE);
   // glibc's largest mapping threshold: blocks above it are still mapped
   // on their own (and the router's large arrays map themselves anyway).
   constexpr int LARGEST_MMAP_THRESHOLD = 32 << 20;
@@ -81,10 +90,7 @@ void heap_on_large_pages(std::size_t step) {
   if (grown == nullptr) return;
   std::free(grown);
   const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  const std::uintptr_t first = (before + LARGE_PAGE - 1) & ~(std::uintptr_t{LARGE_PAGE} - 1);
-  const std::uintptr_t last = after & ~(std::uintptr_t{LARGE_PAGE} - 1);
-  // Advice only, as for the blocks above.
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  offer_large_pages(before, after);
 }
 
 #else
@@ -96,7 +102,7 @@ void heap_on_large_pages(std::size_t) {}
 #else
 
 void* map_large(std::size_t bytes) {
-  void* block = std::aligned_alloc(LARGE_PAGE, (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE);
+  void* block = std::aligned_alloc(LARGE_PAGE, page_ceil(bytes, LARGE_PAGE));
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }

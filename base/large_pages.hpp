@@ -24,6 +24,20 @@ namespace tavrendol::base {
 inline constexpr std::size_t LARGE_PAGE = std::size_t{2} << 20;
 inline constexpr std::size_t LARGE_FROM = LARGE_PAGE;
 
+// `at` rounded down (up) to a multiple of `page`, a power of two.
+constexpr std::uintptr_t page_floor(std::uintptr_t at, std::size_t page) noexcept { return at & ~(page - 1); }
+constexpr std::uintptr_t page_ceil(std::uintptr_t at, std::size_t page) noexcept {
+  return page_floor(at + page - 1, page);
+}
+static_assert(page_floor(LARGE_PAGE + 5, LARGE_PAGE) == LARGE_PAGE &&
+              page_ceil(LARGE_PAGE + 5, LARGE_PAGE) == 2 * LARGE_PAGE &&
+              page_ceil(LARGE_PAGE, LARGE_PAGE) == LARGE_PAGE);
+
+// Offers the kernel the whole large pages inside [begin, end) as large
+// pages. Advice only: where the system declines, or has none, the memory
+// keeps small pages and works the same.
+void offer_large_pages(std::uintptr_t begin, std::uintptr_t end) noexcept;
+
 // Whether a block of `bytes` is mapped in large pages (false under
 // AddressSanitizer and for blocks under LARGE_FROM).
 bool maps_large(std::size_t bytes) noexcept;

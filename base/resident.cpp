@@ -17,18 +17,13 @@ void make_resident(void* data, std::size_t bytes) noexcept {
   static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t end = begin + bytes;
-  const std::uintptr_t from = begin & ~(page - 1);
-  const std::uintptr_t to = (end + page - 1) & ~(page - 1);
   // The whole large pages inside the range may come as such: the writes
   // touch all of them, and one large page spares the kernel 512 faults and
-  // the processor as many translations. Advice only, as for LargePages.
-  const std::uintptr_t first_large = (begin + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-  const std::uintptr_t last_large = end & ~(LARGE_PAGE - 1);
-  if (last_large > first_large) {
-    madvise(reinterpret_cast<void*>(first_large), last_large - first_large, MADV_HUGEPAGE);
-  }
+  // the processor as many translations.
+  offer_large_pages(begin, end);
+  const std::uintptr_t from = page_floor(begin, page);
   // A kernel without it answers EINVAL; the pages then fault in as written.
-  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  madvise(reinterpret_cast<void*>(from), page_ceil(end, page) - from, MADV_POPULATE_WRITE);
 #else
   (void)data;
   (void)bytes;

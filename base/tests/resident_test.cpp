@@ -110,8 +110,7 @@ TEST(Resident, MakesResidentOnlyThePagesOfTheRange) {
   auto* mapped = static_cast<unsigned char*>(
       mmap(nullptr, SPAN + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(mapped, MAP_FAILED);
-  auto* aligned = reinterpret_cast<unsigned char*>(
-      (reinterpret_cast<std::uintptr_t>(mapped) + LARGE_PAGE - 1) & ~(std::uintptr_t{LARGE_PAGE} - 1));
+  auto* aligned = reinterpret_cast<unsigned char*>(page_ceil(reinterpret_cast<std::uintptr_t>(mapped), LARGE_PAGE));
   const std::size_t from = LARGE_PAGE / 2 + 100;
   const std::size_t to = 3 * LARGE_PAGE + LARGE_PAGE / 2 - 100;
   make_resident(aligned + from, to - from);
