@@ -9,6 +9,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace tavrendol::base {
@@ -104,7 +105,8 @@ TEST(Resident, GrowingForAppendsDoublesOnlyWhereRoomLacks) {
 // makes resident just the small pages it reaches: those inside as large
 // pages may be, but none beyond either end.
 TEST(Resident, MakesResidentOnlyThePagesOfTheRange) {
-  constexpr std::size_t SMALL_PAGE = 4096;
+  // mincore tells one page of the system's size per entry, whatever that size is.
+  const auto small_page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   constexpr std::size_t SPAN = 4 * LARGE_PAGE;
   // A fresh mapping large enough to hold an aligned span of large pages.
   auto* mapped = static_cast<unsigned char*>(
@@ -114,10 +116,10 @@ TEST(Resident, MakesResidentOnlyThePagesOfTheRange) {
   const std::size_t from = LARGE_PAGE / 2 + 100;
   const std::size_t to = 3 * LARGE_PAGE + LARGE_PAGE / 2 - 100;
   make_resident(aligned + from, to - from);
-  std::vector<unsigned char> resident(SPAN / SMALL_PAGE);
+  std::vector<unsigned char> resident(SPAN / small_page);
   ASSERT_EQ(mincore(aligned, SPAN, resident.data()), 0);
-  const std::size_t first = from / SMALL_PAGE;
-  const std::size_t last = (to - 1) / SMALL_PAGE;
+  const std::size_t first = from / small_page;
+  const std::size_t last = (to - 1) / small_page;
   // A kernel that cannot populate leaves every page to fault in later.
   const bool populated = (resident[first] & 1) != 0;
   for (std::size_t page = 0; page < resident.size(); ++page) {
