@@ -28,14 +28,22 @@ constexpr bool HEAP_ONLY = false;
 #endif
 
 #if defined(__linux__)
-constexpr std::size_t SMALL_PAGE = 4096;
-
 // What a block of `bytes` takes: its whole large pages, and small pages for
-// the rest.
-std::size_t mapped_size(std::size_t bytes) { return page_ceil(bytes, SMALL_PAGE); }
+// the rest. Whole small pages, so that the tail past the block is unmapped
+// from a page boundary, whatever the system's page size.
+std::size_t mapped_size(std::size_t bytes) { return page_ceil(bytes, small_page()); }
 #endif
 
 }  // namespace
+
+std::size_t small_page() noexcept {
+#if defined(__linux__)
+  static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return page;
+#else
+  return 4096;
+#endif
+}
 
 void offer_large_pages(std::uintptr_t begin, std::uintptr_t end) noexcept {
 #if defined(__linux__)

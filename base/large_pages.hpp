@@ -33,6 +33,10 @@ static_assert(page_floor(LARGE_PAGE + 5, LARGE_PAGE) == LARGE_PAGE &&
               page_ceil(LARGE_PAGE + 5, LARGE_PAGE) == 2 * LARGE_PAGE &&
               page_ceil(LARGE_PAGE, LARGE_PAGE) == LARGE_PAGE);
 
+// The system's own page size: the unit in which the kernel maps memory,
+// makes it resident and reports it (4 KiB where it cannot be asked).
+std::size_t small_page() noexcept;
+
 // Offers the kernel the whole large pages inside [begin, end) as large
 // pages. Advice only: where the system declines, or has none, the memory
 // keeps small pages and works the same.

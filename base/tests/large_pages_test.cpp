@@ -32,14 +32,15 @@ TEST(LargePages, MappedBlocksAreAlignedAndWhole) {
 // ends short of a large page holds nothing past its last small page, where
 // a whole large page would be resident once touched.
 TEST(LargePages, BlocksMapNothingPastTheirLastSmallPage) {
-  constexpr std::size_t SMALL = 4096;
-  for (const std::size_t bytes : {LARGE_PAGE, LARGE_PAGE + 1, LARGE_PAGE + 3 * SMALL, 2 * LARGE_PAGE - SMALL}) {
+  // mincore asks about whole pages of the system's own size.
+  const std::size_t small = small_page();
+  for (const std::size_t bytes : {LARGE_PAGE, LARGE_PAGE + 1, LARGE_PAGE + 3 * small, 2 * LARGE_PAGE - small}) {
     SCOPED_TRACE(bytes);
     auto* block = static_cast<unsigned char*>(map_large(bytes));
-    const std::size_t last = (bytes + SMALL - 1) / SMALL * SMALL;
+    const std::size_t last = page_ceil(bytes, small);
     unsigned char resident = 0;
-    EXPECT_EQ(mincore(block + last - SMALL, SMALL, &resident), 0);
-    EXPECT_EQ(mincore(block + last, SMALL, &resident), -1) << "mapped past the block's last small page";
+    EXPECT_EQ(mincore(block + last - small, small, &resident), 0);
+    EXPECT_EQ(mincore(block + last, small, &resident), -1) << "mapped past the block's last small page";
     unmap_large(block, bytes);
   }
 }

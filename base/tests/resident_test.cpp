@@ -9,7 +9,6 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace tavrendol::base {
@@ -106,7 +105,7 @@ TEST(Resident, GrowingForAppendsDoublesOnlyWhereRoomLacks) {
 // pages may be, but none beyond either end.
 TEST(Resident, MakesResidentOnlyThePagesOfTheRange) {
   // mincore tells one page of the system's size per entry, whatever that size is.
-  const auto small_page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t page = small_page();
   constexpr std::size_t SPAN = 4 * LARGE_PAGE;
   // A fresh mapping large enough to hold an aligned span of large pages.
   auto* mapped = static_cast<unsigned char*>(
@@ -116,10 +115,10 @@ TEST(Resident, MakesResidentOnlyThePagesOfTheRange) {
   const std::size_t from = LARGE_PAGE / 2 + 100;
   const std::size_t to = 3 * LARGE_PAGE + LARGE_PAGE / 2 - 100;
   make_resident(aligned + from, to - from);
-  std::vector<unsigned char> resident(SPAN / small_page);
+  std::vector<unsigned char> resident(SPAN / page);
   ASSERT_EQ(mincore(aligned, SPAN, resident.data()), 0);
-  const std::size_t first = from / small_page;
-  const std::size_t last = (to - 1) / small_page;
+  const std::size_t first = from / page;
+  const std::size_t last = (to - 1) / page;
   // A kernel that cannot populate leaves every page to fault in later.
   const bool populated = (resident[first] & 1) != 0;
   for (std::size_t page = 0; page < resident.size(); ++page) {
