@@ -66,6 +66,10 @@ struct Pages {
   // page fills it, and filling a fresh one for each page would cost every
   // page the whole document.
   editor::present::Presentation presentation;
+  // One for all pages: an asset drawn on many pages is decoded and embedded
+  // once, where a copy for every place it is drawn would hold its pixels as
+  // often as a document of a few bytes per image record names it.
+  DecodedImages decoded;
 
   explicit Pages(const PdfRequest& r)
       : request(r),
@@ -85,7 +89,7 @@ struct Pages {
         svg::render_level(theme, request.layout, request.view.document, request.view.index, path, presentation);
     // Read in place and drawn as it is read: a large page's SVG is neither
     // copied nor held as a whole render tree.
-    auto items = SvgItems::open_in_place(level.svg);
+    auto items = SvgItems::open_in_place(level.svg, &decoded);
     if (!items) {
       // The reader checks the size that the writer would be handed: a scope
       // drawn so far out that its frame rounds away to nothing has no size.

@@ -84,7 +84,10 @@ class Reader {
  public:
   using Each = std::function<void(const RenderTree&, const Item&)>;
 
-  explicit Reader(int depth) : depth_(depth) {}
+  // The reader is not moved once made: `decoded_` may point at its own map.
+  Reader(int depth, DecodedImages* decoded) : depth_(depth), decoded_(decoded != nullptr ? decoded : &own_decoded_) {}
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
   std::expected<RenderTree, Error> read(std::string_view text) {
     pugi::xml_document doc;
@@ -570,14 +573,17 @@ class Reader {
     ImageItem item;
     float natural_w = 0.0f, natural_h = 0.0f;
     if (media == "image/png" || (media.empty() && png_bytes)) {
-      auto decoded = decode_png(bytes);
+      const std::string_view key(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      auto known = decoded_->find(key);
+      if (known == decoded_->end()) known = decoded_->emplace(std::string(key), decode_png(bytes)).first;
+      const auto& decoded = known->second;
       if (!decoded) return skipped_image(decoded.error());
       natural_w = static_cast<float>((*decoded)->width);
       natural_h = static_cast<float>((*decoded)->height);
-      item.content = std::move(*decoded);
+      item.content = *decoded;
     } else if (media == "image/svg+xml" || (media.empty() && !png_bytes)) {
       if (depth_ >= MAX_IMAGE_NESTING) return skipped_image("SVG images nest too deeply");
-      auto nested = Reader(depth_ + 1).read_in_place(reinterpret_cast<char*>(bytes.data()), bytes.size());
+      auto nested = Reader(depth_ + 1, decoded_).read_in_place(reinterpret_cast<char*>(bytes.data()), bytes.size());
       if (!nested) return skipped_image(nested.error().message());
       natural_w = nested->width;
       natural_h = nested->height;
@@ -599,6 +605,8 @@ class Reader {
   }
 
   int depth_;
+  DecodedImages own_decoded_;
+  DecodedImages* decoded_;
   RenderTree tree_;
   pugi::xml_node root_;
   Context root_ctx_;
@@ -631,15 +639,18 @@ Transform fit_box(float vx, float vy, float vw, float vh, AspectRatio aspect, fl
   return {sx, 0.0f, 0.0f, sy, tx, ty};
 }
 
-std::expected<RenderTree, Error> parse_svg(std::string_view text) { return Reader(0).read(text); }
+std::expected<RenderTree, Error> parse_svg(std::string_view text, DecodedImages* decoded) {
+  return Reader(0, decoded).read(text);
+}
 
-std::expected<RenderTree, Error> parse_svg_in_place(std::string& text) {
-  return Reader(0).read_in_place(text.data(), text.size());
+std::expected<RenderTree, Error> parse_svg_in_place(std::string& text, DecodedImages* decoded) {
+  return Reader(0, decoded).read_in_place(text.data(), text.size());
 }
 
 struct SvgItems::State {
+  explicit State(DecodedImages* decoded) : reader(0, decoded) {}
   pugi::xml_document doc;
-  Reader reader{0};
+  Reader reader;
 };
 
 SvgItems::SvgItems(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -647,8 +658,8 @@ SvgItems::~SvgItems() = default;
 SvgItems::SvgItems(SvgItems&&) noexcept = default;
 SvgItems& SvgItems::operator=(SvgItems&&) noexcept = default;
 
-std::expected<SvgItems, Error> SvgItems::open_in_place(std::string& text) {
-  auto state = std::make_unique<State>();
+std::expected<SvgItems, Error> SvgItems::open_in_place(std::string& text, DecodedImages* decoded) {
+  auto state = std::make_unique<State>(decoded);
   const pugi::xml_parse_result result =
       state->doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (auto opened = state->reader.open(state->doc, result); !opened) return std::unexpected(std::move(opened.error()));

@@ -12,6 +12,7 @@
 
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,15 +30,21 @@ inline constexpr int MAX_IMAGE_NESTING = 8;
 // and the engine's own SVG nests two or three deep.
 inline constexpr int MAX_ELEMENT_NESTING = 256;
 
+// PNG images already decoded, by their bytes, with what decoding gave: a
+// picture drawn many times is decoded once and its pixels are held (and so
+// embedded) once. A reader given none keeps its own for the one text.
+using DecodedImages =
+    std::map<std::string, std::expected<std::shared_ptr<const RasterImage>, std::string>, std::less<>>;
+
 // Refused: text that is not well-formed XML (with the parser's description
 // and byte offset), elements nested deeper than MAX_ELEMENT_NESTING, a
 // document element other than svg, and an svg without a positive finite
 // size. Images that cannot be read are skipped with a warning.
-std::expected<RenderTree, Error> parse_svg(std::string_view text);
+std::expected<RenderTree, Error> parse_svg(std::string_view text, DecodedImages* decoded = nullptr);
 
 // The same, with the text's own bytes as the parser's buffer: a large page's
 // SVG is read without a copy of it. The text is left unspecified.
-std::expected<RenderTree, Error> parse_svg_in_place(std::string& text);
+std::expected<RenderTree, Error> parse_svg_in_place(std::string& text, DecodedImages* decoded = nullptr);
 
 // An SVG text read in place and checked (the same refusals as parse_svg),
 // whose items are then handed over one at a time as they are read: a page's
@@ -45,7 +52,7 @@ std::expected<RenderTree, Error> parse_svg_in_place(std::string& text);
 // reading's memory. The text must outlive it.
 class SvgItems {
  public:
-  static std::expected<SvgItems, Error> open_in_place(std::string& text);
+  static std::expected<SvgItems, Error> open_in_place(std::string& text, DecodedImages* decoded = nullptr);
   ~SvgItems();
   SvgItems(SvgItems&&) noexcept;
   SvgItems& operator=(SvgItems&&) noexcept;
