@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as clipboard text. A text that reads must write
-// (every payload it holds came from a JSON string, so it is UTF-8), read
-// back equal, and write the same bytes again; a refused text gives nothing.
+// (unless an SVG payload read from a byte array is not UTF-8), read back
+// equal, and write the same bytes again; a refused text gives nothing.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "editor/edit/clipboard.hpp"
+#include "fuzz/assets.hpp"
 
 namespace {
 
@@ -21,6 +23,10 @@ using tavrendol::editor::edit::Clipboard;
   std::abort();
 }
 
+bool holds_unwritable_svg(const Clipboard& clipboard) {
+  return std::ranges::any_of(clipboard.snapshot.assets, tavrendol::fuzzing::unwritable_svg);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<Clipboard> first = Clipboard::from_json(input);
   if (!first) return 0;
   const std::optional<std::string> written = first->to_json();
-  if (!written) broken("an accepted clipboard does not write", input, "");
+  if (!written) {
+    if (!holds_unwritable_svg(*first)) broken("an accepted clipboard does not write", input, "");
+    return 0;
+  }
   const std::optional<Clipboard> second = Clipboard::from_json(*written);
   if (!second) broken("written text does not read back", input, *written);
   if (!(*second == *first)) broken("read back a different clipboard", input, *written);

@@ -18,6 +18,7 @@
 #include "doc/json/document.hpp"
 #include "doc/json/snapshot.hpp"
 #include "doc/json/text.hpp"
+#include "fuzz/assets.hpp"
 
 namespace {
 
@@ -36,10 +37,7 @@ void placed(const tavrendol::doc::json::Error& e, std::string_view input) {
 
 bool holds_unwritable_svg(const tavrendol::doc::Document& doc) {
   for (const auto& [digest, asset] : doc.assets()) {
-    const auto p = asset.payload();
-    if (asset.kind() == tavrendol::doc::Asset::Kind::Svg &&
-        !tavrendol::base::check(std::string_view(reinterpret_cast<const char*>(p.data()), p.size())))
-      return true;
+    if (tavrendol::fuzzing::unwritable_svg(asset)) return true;
   }
   return false;
 }
