@@ -4,78 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/tests/peak_heap.hpp"
 #include "store/revs/gzip.hpp"
-
-namespace allocation_count {
-
-std::atomic<bool> measuring{false};
-std::atomic<std::int64_t> live{0};
-std::atomic<std::int64_t> peak{0};
-
-void counted(void* p, bool allocated) {
-  if (p == nullptr || !measuring.load(std::memory_order_relaxed)) return;
-  const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
-  if (!allocated) {
-    live -= size;
-    return;
-  }
-  const std::int64_t now = live += size;
-  std::int64_t seen = peak.load();
-  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-  }
-}
-
-}  // namespace
-
-// Kept out of line: inlined, the compiler pairs malloc with a delete
-// expression and warns of a mismatch that is not there. Every plain form is
-// replaced, so that no allocation bypasses the count or is freed by another
-// allocator than the one that made it.
-namespace allocation_count {
-void* counted_new(std::size_t size) noexcept {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  counted(p, true);
-  return p;
-}
-void counted_delete(void* p) noexcept {
-  counted(p, false);
-  std::free(p);
-}
-}  // namespace
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  if (void* p = allocation_count::counted_new(size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-  if (void* p = allocation_count::counted_new(size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return allocation_count::counted_new(size);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return allocation_count::counted_new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { allocation_count::counted_delete(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { allocation_count::counted_delete(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { allocation_count::counted_delete(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { allocation_count::counted_delete(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { allocation_count::counted_delete(p); }
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  allocation_count::counted_delete(p);
-}
 
 namespace tavrendol::store::revs {
 namespace unpack_memory_cases {
@@ -91,17 +29,12 @@ struct Outcome {
 };
 
 Outcome measure(const Bytes& gz, std::size_t limit) {
-  allocation_count::live = 0;
-  allocation_count::peak = 0;
-  allocation_count::measuring = true;
   Outcome o;
-  {
+  o.peak = static_cast<std::size_t>(peak_heap::during([&] {
     auto out = unpack(gz, limit);
     o.message = out ? "ok" : out.error().message();
     o.length = out ? out->size() : 0;
-    o.peak = static_cast<std::size_t>(allocation_count::peak.load());
-  }
-  allocation_count::measuring = false;
+  }));
   return o;
 }
 
