@@ -160,6 +160,31 @@ class ActiveRows {
   std::vector<std::uint64_t> bits_;
 };
 
+// Joins the segments from `first` on, all of one route, where they overlap
+// on one line by more than an end. A wire passes strictly inside one of
+// them exactly where it passes strictly inside the joined one, so the
+// crossings are the same; but a wire laid over itself many times, as stored
+// waypoints may lay it, would otherwise meet each overlapping edge of
+// another such wire once per pair, at the same few points.
+void join_overlaps(std::vector<WireSegment>& segments, std::size_t first) {
+  if (segments.size() - first < 2) return;
+  const auto from = segments.begin() + static_cast<std::ptrdiff_t>(first);
+  std::sort(from, segments.end(), [](const WireSegment& a, const WireSegment& b) {
+    if (a.line != b.line) return a.line < b.line;
+    if (a.lo != b.lo) return a.lo < b.lo;
+    return a.hi < b.hi;
+  });
+  auto kept = from;
+  for (auto it = from; it != segments.end(); ++it) {
+    if (kept != from && (kept - 1)->line == it->line && it->lo < (kept - 1)->hi) {
+      (kept - 1)->hi = std::max((kept - 1)->hi, it->hi);
+    } else {
+      *kept++ = *it;
+    }
+  }
+  segments.erase(kept, segments.end());
+}
+
 }  // namespace
 
 void assign_hops(std::int32_t x, std::int32_t y, const CrossingSite& site, std::vector<std::vector<Crossing>>& hops) {
@@ -233,6 +258,8 @@ std::vector<std::vector<Crossing>> route_hops(std::span<const RouteCourse> route
   vertical.reserve(edges);
   for (std::size_t k = 0; k < routes.size(); ++k) {
     if (!routes[k].second) continue;
+    const std::size_t first_horizontal = horizontal.size();
+    const std::size_t first_vertical = vertical.size();
     for (const auto& [id, edge] : routes[k].second->edges) {
       const geom::GridPoint a = edge.from;
       const geom::GridPoint b = edge.to;
@@ -242,6 +269,8 @@ std::vector<std::vector<Crossing>> route_hops(std::span<const RouteCourse> route
         vertical.push_back({k, a.x, std::min(a.y, b.y), std::max(a.y, b.y)});
       }
     }
+    join_overlaps(horizontal, first_horizontal);
+    join_overlaps(vertical, first_vertical);
   }
   return compute_crossings(horizontal, vertical, routes.size());
 }

@@ -1,0 +1,85 @@
+// How much memory the crossing search holds at once for courses rebuilt
+// from stored waypoints: every allocation of this test program is counted
+// while a measurement runs.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/tests/peak_heap.hpp"
+#include "doc/geometry.hpp"
+#include "editor/render/crossings.hpp"
+#include "editor/widget/reconstruct.hpp"
+
+namespace tavrendol::editor::render {
+namespace crossings_memory_cases {
+
+using geom::GridPoint;
+using model::Crossing;
+using model::RouteGeometry;
+
+// The course a presentation lays for a route stored with these waypoints
+// between the two anchors, on a scope without blocks.
+std::shared_ptr<const RouteGeometry> rebuilt(GridPoint from, const std::vector<doc::Waypoint>& waypoints,
+                                             GridPoint to) {
+  auto g = std::make_shared<RouteGeometry>();
+  const widget::Obstacles none = widget::Obstacles::of({});
+  const auto result = widget::reconstruct_legs(waypoints, *g, widget::Endpoints{{from.x, from.y}, {to.x, to.y}},
+                                               none, true, nullptr);
+  EXPECT_TRUE(result.has_value());
+  return g;
+}
+
+// A wire that runs round the same small loop `laps` times: every lap lays
+// one more edge over the same stretch of two rows (or two columns).
+std::vector<doc::Waypoint> laps_across(int laps) {
+  std::vector<doc::Waypoint> w;
+  for (int i = 0; i < laps; ++i) {
+    w.push_back({{10, 0}, false});
+    w.push_back({{10, 1}, false});
+    w.push_back({{-10, 1}, false});
+    w.push_back({{-10, 0}, false});
+  }
+  return w;
+}
+
+std::vector<doc::Waypoint> laps_down(int laps) {
+  std::vector<doc::Waypoint> w;
+  for (int i = 0; i < laps; ++i) {
+    w.push_back({{0, 10}, false});
+    w.push_back({{1, 10}, false});
+    w.push_back({{1, -10}, false});
+    w.push_back({{0, -10}, false});
+  }
+  return w;
+}
+
+// Two looping wires meet at four points whatever the number of laps: the
+// search's peak memory must follow their edges, not the product of their
+// laps, as one record per pair of overlapping edges would.
+TEST(RouteHopsMemory, StaysInProportionToTheCoursesWhenWiresRunOverThemselvesManyTimes) {
+  for (const int laps : {100, 200, 400, 800}) {
+    std::vector<RouteCourse> routes;
+    routes.emplace_back(doc::RouteId{1}, rebuilt({-10, 0}, laps_across(laps), {-20, 0}));
+    routes.emplace_back(doc::RouteId{2}, rebuilt({0, -10}, laps_down(laps), {0, -20}));
+    std::size_t edges = 0;
+    for (const RouteCourse& r : routes) edges += r.second->edges.size();
+
+    std::vector<std::vector<Crossing>> hops;
+    const std::int64_t peak = peak_heap::during([&] { hops = route_hops(routes); });
+
+    // The hops themselves do not depend on the laps.
+    ASSERT_EQ(hops.size(), 2u) << laps;
+    EXPECT_TRUE(hops[0].empty()) << laps;
+    const std::vector<Crossing> expected{{{0, 0}, true}, {{0, 1}, true}, {{1, 0}, true}, {{1, 1}, true}};
+    EXPECT_EQ(hops[1], expected) << laps;
+    // A sweep over these edges needs a few words per edge.
+    EXPECT_LE(peak, static_cast<std::int64_t>(256 * edges + 65536))
+        << laps << " laps, " << edges << " edges: peak " << peak << " bytes";
+  }
+}
+
+}  // namespace crossings_memory_cases
+}  // namespace tavrendol::editor::render
