@@ -2,8 +2,9 @@
 // Where wires cross, so that one of the two can be drawn with a hop over the
 // other.
 //
-// Every axis-parallel edge of every course becomes a segment; one sweep over
-// the segments' ends and the vertical segments' columns, with the horizontal
+// Every axis-parallel edge of every course becomes a segment, those of one
+// course that overlap on one line joined into one; one sweep over the
+// segments' ends and the vertical segments' columns, with the horizontal
 // segments active at each moment kept by row, finds every point where a
 // vertical segment passes strictly through the inside of a horizontal one of
 // another route. Touching ends, T-junctions and corners are no crossings, and
