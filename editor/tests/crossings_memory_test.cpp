@@ -33,25 +33,13 @@ std::shared_ptr<const RouteGeometry> rebuilt(GridPoint from, const std::vector<d
 }
 
 // A wire that runs round the same small loop `laps` times: every lap lays
-// one more edge over the same stretch of two rows (or two columns).
-std::vector<doc::Waypoint> laps_across(int laps) {
+// one more edge over the same stretch of two rows (or, `down`, of two
+// columns).
+std::vector<doc::Waypoint> looping(int laps, bool down) {
+  const GridPoint loop[] = {{10, 0}, {10, 1}, {-10, 1}, {-10, 0}};
   std::vector<doc::Waypoint> w;
   for (int i = 0; i < laps; ++i) {
-    w.push_back({{10, 0}, false});
-    w.push_back({{10, 1}, false});
-    w.push_back({{-10, 1}, false});
-    w.push_back({{-10, 0}, false});
-  }
-  return w;
-}
-
-std::vector<doc::Waypoint> laps_down(int laps) {
-  std::vector<doc::Waypoint> w;
-  for (int i = 0; i < laps; ++i) {
-    w.push_back({{0, 10}, false});
-    w.push_back({{1, 10}, false});
-    w.push_back({{1, -10}, false});
-    w.push_back({{0, -10}, false});
+    for (const GridPoint p : loop) w.push_back({down ? GridPoint{p.y, p.x} : p, false});
   }
   return w;
 }
@@ -62,8 +50,8 @@ std::vector<doc::Waypoint> laps_down(int laps) {
 TEST(RouteHopsMemory, StaysInProportionToTheCoursesWhenWiresRunOverThemselvesManyTimes) {
   for (const int laps : {100, 200, 400, 800}) {
     std::vector<RouteCourse> routes;
-    routes.emplace_back(doc::RouteId{1}, rebuilt({-10, 0}, laps_across(laps), {-20, 0}));
-    routes.emplace_back(doc::RouteId{2}, rebuilt({0, -10}, laps_down(laps), {0, -20}));
+    routes.emplace_back(doc::RouteId{1}, rebuilt({-10, 0}, looping(laps, false), {-20, 0}));
+    routes.emplace_back(doc::RouteId{2}, rebuilt({0, -10}, looping(laps, true), {0, -20}));
     std::size_t edges = 0;
     for (const RouteCourse& r : routes) edges += r.second->edges.size();
 
