@@ -66,9 +66,9 @@ struct Pages {
   // page fills it, and filling a fresh one for each page would cost every
   // page the whole document.
   editor::present::Presentation presentation;
-  // One for all pages: an asset drawn on many pages is decoded and embedded
-  // once, where a copy for every place it is drawn would hold its pixels as
-  // often as a document of a few bytes per image record names it.
+  // The PNGs decoded so far, kept for all pages: a picture is decoded, held
+  // and embedded once, however many image records (a few bytes each) draw it
+  // on however many pages.
   DecodedImages decoded;
 
   explicit Pages(const PdfRequest& r)
