@@ -176,8 +176,13 @@ Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std
     std::size_t next = 0;
   };
   std::vector<Open> open;
+  auto count_pictures = [&](std::optional<BlockId> scope) {
+    const std::size_t bytes = svg::picture_bytes(view.document, view.index, scope);
+    if (__builtin_add_overflow(plan.pictures, bytes, &plan.pictures)) plan.pictures = SIZE_MAX;
+  };
   open.push_back(Open{0, editor::model::child_blocks(view, root.scope())});
   plan.blocks += open.back().children.size();
+  count_pictures(root.scope());
   while (!open.empty()) {
     Open& top = open.back();
     if (top.next == top.children.size()) {
@@ -198,6 +203,7 @@ Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std
     on_path.insert(child);
     open.push_back(Open{page, editor::model::child_blocks(view, child)});
     plan.blocks += open.back().children.size();
+    count_pictures(child);
   }
   plan.root = std::move(root);
   return plan;
@@ -247,6 +253,11 @@ std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfReques
   if (plan.blocks > request.limits.blocks) {
     return std::unexpected(failure(fmt::format("the diagram's pages hold {} blocks, more than the {} a PDF export may draw",
                                                plan.blocks, request.limits.blocks)));
+  }
+  if (plan.pictures > request.limits.pictures) {
+    return std::unexpected(
+        failure(fmt::format("the diagram's pages draw {} bytes of pictures, more than the {} a PDF export may write",
+                            plan.pictures, request.limits.pictures)));
   }
   Pages pages(request);
 

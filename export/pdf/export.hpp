@@ -10,8 +10,8 @@
 // error the partly built document is dropped and no bytes come back.
 //
 // A document that would need more than MAX_PAGES pages, or whose pages would
-// draw more than MAX_BLOCKS blocks in all, is refused once its pages are
-// planned, before any page is drawn.
+// draw more than MAX_BLOCKS blocks or MAX_PICTURE_BYTES bytes of pictures in
+// all, is refused once its pages are planned, before any page is drawn.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,10 +41,15 @@ inline constexpr std::size_t MAX_PAGES = 10'000;
 // The most blocks the pages of a PDF export draw in all, each on its parent's
 // page: as many as one SVG export may draw.
 inline constexpr std::size_t MAX_BLOCKS = svg::MAX_LEVEL_BLOCKS;
+// The most bytes of pictures the pages of a PDF export draw in all, each
+// counted every time it is drawn: as many as one SVG export may write, since
+// each page is drawn through its SVG text.
+inline constexpr std::size_t MAX_PICTURE_BYTES = svg::MAX_LEVEL_PICTURE_BYTES;
 
 struct Limits {
   std::size_t pages = MAX_PAGES;
   std::size_t blocks = MAX_BLOCKS;
+  std::size_t pictures = MAX_PICTURE_BYTES;
 };
 
 struct PdfRequest {
@@ -88,6 +93,9 @@ struct Plan {
   std::vector<Scoped> pages;
   // The blocks the pages draw: the child blocks of every page's scope.
   std::size_t blocks = 0;
+  // The bytes of pictures the pages draw (svg::picture_bytes of every page's
+  // scope), saturated.
+  std::size_t pictures = 0;
 
   // The path of a page: the root path and the blocks of the pages that lead
   // to it, outermost first.

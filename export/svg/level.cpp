@@ -1,5 +1,6 @@
 #include "export/svg/level.hpp"
 
+#include <cstdint>
 #include <utility>
 
 #include <fmt/format.h>
@@ -12,13 +13,37 @@
 
 namespace tavrendol::export_::svg {
 
+std::size_t picture_bytes(const doc::Document& document, const doc::DocIndex& index,
+                          std::optional<doc::BlockId> scope) {
+  std::size_t bytes = 0;
+  auto add = [&](const doc::Asset* asset) {
+    if (asset != nullptr && __builtin_add_overflow(bytes, asset->payload().size(), &bytes)) bytes = SIZE_MAX;
+  };
+  if (const doc::BlockIndex* entry = index.scope(scope.value_or(doc::BlockId{0}))) {
+    for (const doc::ImageId id : entry->images) {
+      if (const doc::Image* image = document.image(id)) add(document.asset(image->asset));
+    }
+  }
+  for (const doc::BlockId id : editor::model::child_blocks({document, index}, scope)) {
+    const doc::Block* block = document.block(id);
+    if (block != nullptr && !block->icon.is_none()) add(document.asset(block->icon.asset));
+  }
+  return bytes;
+}
+
 std::optional<std::string> oversized(const doc::Document& document, const doc::DocIndex& index,
-                                     std::span<const doc::BlockId> scope_path, std::size_t limit) {
+                                     std::span<const doc::BlockId> scope_path, std::size_t limit,
+                                     std::size_t picture_limit) {
   std::optional<doc::BlockId> scope;
   if (!scope_path.empty()) scope = scope_path.back();
   const std::size_t blocks = editor::model::child_blocks({document, index}, scope).size();
-  if (blocks <= limit) return std::nullopt;
-  return fmt::format("the scope holds {} blocks, more than the {} an export may draw", blocks, limit);
+  if (blocks > limit) {
+    return fmt::format("the scope holds {} blocks, more than the {} an export may draw", blocks, limit);
+  }
+  const std::size_t pictures = picture_bytes(document, index, scope);
+  if (pictures <= picture_limit) return std::nullopt;
+  return fmt::format("the scope draws {} bytes of pictures, more than the {} an export may write", pictures,
+                     picture_limit);
 }
 
 RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,

@@ -5,8 +5,9 @@
 // decorations. Besides the text, the framed extent and the rectangles of the
 // scope's child blocks, which the PDF pages place and link by.
 //
-// A scope of more than MAX_LEVEL_BLOCKS child blocks is not exported: its
-// callers ask `oversized` first, which counts them without drawing anything.
+// A scope of more than MAX_LEVEL_BLOCKS child blocks, or whose pictures
+// weigh more than MAX_LEVEL_PICTURE_BYTES, is not exported: its callers ask
+// `oversized` first, which counts them without drawing anything.
 
 #include <cstddef>
 #include <optional>
@@ -41,12 +42,30 @@ struct RenderedLevel {
 // many would take tens of seconds and a gigabyte.
 inline constexpr std::size_t MAX_LEVEL_BLOCKS = 15'000;
 
+// The most bytes of pictures a scope may draw to be exported, each asset
+// counted every time an image record or a block icon draws it: every
+// drawing writes the whole picture into the text again, in Base64. A
+// picture is stored once however many records name it, so without a bound
+// a document of a few megabytes could ask for an SVG text of many
+// gigabytes. 256 MiB is a 340 MB text, far beyond the pictures of any
+// diagram drawn by hand.
+inline constexpr std::size_t MAX_LEVEL_PICTURE_BYTES = std::size_t{256} << 20;
+
+// The bytes of pictures the scope (none = the outermost level) draws: the
+// assets of its image records and of its child blocks' icons, each as often
+// as it is named. Saturates instead of wrapping.
+std::size_t picture_bytes(const doc::Document& document, const doc::DocIndex& index,
+                          std::optional<doc::BlockId> scope);
+
 // Why the scope at the end of `scope_path` is too large to export: "the
-// scope holds 15001 blocks, more than the 15000 an export may draw"; none
-// when it holds at most `limit`. Counted on the index alone.
+// scope holds 15001 blocks, more than the 15000 an export may draw", or
+// "the scope draws 268435457 bytes of pictures, more than the 268435456 an
+// export may write"; none when it holds at most `limit` blocks and draws at
+// most `picture_limit` bytes. Counted on the index and the records alone.
 std::optional<std::string> oversized(const doc::Document& document, const doc::DocIndex& index,
                                      std::span<const doc::BlockId> scope_path,
-                                     std::size_t limit = MAX_LEVEL_BLOCKS);
+                                     std::size_t limit = MAX_LEVEL_BLOCKS,
+                                     std::size_t picture_limit = MAX_LEVEL_PICTURE_BYTES);
 
 // Paints the scope at the end of `scope_path` (empty for the top level). The
 // presentation is brought up to the document, and the text boxes whose
