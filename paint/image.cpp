@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/utf8.hpp"
@@ -330,7 +331,18 @@ SizeResult svg_intrinsic_size(std::string_view text) {
 
 SizeResult image_intrinsic_size(const doc::Asset& asset) {
   if (asset.kind() == doc::Asset::Kind::Png) return png_intrinsic_size(asset.payload());
-  return svg_intrinsic_size(asset.payload());
+  // Reading an SVG source takes time in proportion to its bytes (up to
+  // megabytes), and every frame asks again for every picture it draws,
+  // however many records name the same asset. The answer depends on the
+  // bytes alone, so it is kept by digest. Bounded without bookkeeping:
+  // reaching the bound empties the table before the next answer is kept.
+  constexpr std::size_t KEPT = 1024;
+  static thread_local std::unordered_map<doc::AssetHash, SizeResult> kept;
+  if (auto it = kept.find(asset.hash()); it != kept.end()) return it->second;
+  SizeResult size = svg_intrinsic_size(asset.payload());
+  if (kept.size() >= KEPT) kept.clear();
+  kept.emplace(asset.hash(), size);
+  return size;
 }
 
 }  // namespace tavrendol::paint

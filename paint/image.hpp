@@ -24,6 +24,9 @@ std::string_view message(SizeError error) noexcept;
 // (width, height).
 using SizeResult = std::expected<geom::Vec2, SizeError>;
 
+// An SVG asset's answer is kept by its digest (up to 1024 of them): frames
+// ask again for every picture they draw, and reading the source takes time
+// in proportion to its bytes.
 SizeResult image_intrinsic_size(const doc::Asset& asset);
 
 // The IHDR size of a PNG file; the chunk type is not examined.
