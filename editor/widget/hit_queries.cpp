@@ -85,7 +85,9 @@ std::optional<doc::PinId> first_anchor_hit(const model::ShapeRef& shape, geom::P
 template <class Id, class Layer>
 std::optional<Id> highest_holding(const drawing::DrawingView& drawing, model::ShapeKind kind, geom::Pos2 p, Layer layer) {
   if (!usable(p)) return std::nullopt;
-  if (drawing.spatial() == nullptr) {
+  // The index describes the head: once a gesture's prediction differs from
+  // it, the shapes may stand elsewhere, and the layer is scanned.
+  if (drawing.spatial() == nullptr || drawing.view().document.stamp() != drawing.head().stamp()) {
     std::optional<Id> hit;
     layer([&](model::ShapeId id, const model::ShapeRef& shape) {
       if (holds(shape.gui_rect(), p)) hit = Id{id.id};
