@@ -208,6 +208,26 @@ bool SpatialIndex::replace(std::span<const std::uint64_t> gone, std::span<const 
   if (!tree_) tree_ = std::make_shared<Tree>();
   tree_->key();
   if (!tree_->unique) return false;
+  // Taking an entry out walks every node whose box meets the entry's, so
+  // entries stacked on one spot cost the whole stack each. Past a budget of
+  // a few times the tree's size, bulk-loading anew costs less.
+  {
+    std::size_t budget = 4 * tree_->rtree.size() + 256;
+    auto within = [&](std::uint64_t target) {
+      const IndexBox* box = tree_->boxes.get(target);
+      if (box == nullptr) return true;
+      for (auto it = tree_->rtree.qbegin(bgi::intersects(*box)); it != tree_->rtree.qend(); ++it) {
+        if (--budget == 0) return false;
+      }
+      return true;
+    };
+    for (std::uint64_t target : gone) {
+      if (!within(target)) return false;
+    }
+    for (const model::Entry& e : fresh) {
+      if (!within(target(e))) return false;
+    }
+  }
   // Another index shares the tree: this one changes a copy of its own.
   if (tree_.use_count() > 1) tree_ = std::make_shared<Tree>(*tree_);
   Tree& t = *tree_;

@@ -65,7 +65,8 @@ struct SpatialIndex {
   // a NaN coordinate are left out); a target may be in both. The tree is
   // copied first when another index shares it.
   // Answers false, changing nothing, for an index built with two entries
-  // of one target, which cannot tell them apart.
+  // of one target, which cannot tell them apart, and when the entries to
+  // take out overlap so many others that building anew costs less.
   bool replace(std::span<const std::uint64_t> gone, std::span<const model::Entry> fresh);
 
   // Appends to `out` the entries whose boxes meet the rectangle (corners in
