@@ -136,6 +136,12 @@ class DrawingView {
   std::span<const doc::BlockId> scope_path() const noexcept { return scope_path_; }
   const present::Presentation& presentation() const noexcept { return *presentation_; }
   const widget::SpatialIndex* spatial() const noexcept { return spatial_; }
+  // The spatial index where it describes what the view shows: it describes
+  // the head, so none once the gesture's prediction differs from it (and
+  // none without one).
+  const widget::SpatialIndex* spatial_of_view() const {
+    return spatial_ != nullptr && view().document.stamp() == head().stamp() ? spatial_ : nullptr;
+  }
   std::span<const PreviewShape> previews() const noexcept { return previews_; }
   // The routes whose courses the last route preview re-solved.
   std::span<const doc::RouteId> preview_route_ids() const noexcept { return preview_routes_; }

@@ -87,7 +87,7 @@ std::vector<geom::GridRect> DrawingView::conflicts(std::span<const model::ShapeI
   const View v = view();
   // The spatial index describes the head: it answers only while the gesture
   // has written nothing, and only for shapes of the scope it indexes.
-  if (spatial_ == nullptr || v.document.stamp() != head().stamp()) {
+  if (spatial_of_view() == nullptr) {
     return edit::move_conflicts(v, shapes, group, dx, dy);
   }
   const auto landing = edit::moved_rects(v, shapes, dx, dy, current_scope().value_or(doc::BlockId{}));

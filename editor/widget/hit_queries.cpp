@@ -85,9 +85,10 @@ std::optional<doc::PinId> first_anchor_hit(const model::ShapeRef& shape, geom::P
 template <class Id, class Layer>
 std::optional<Id> highest_holding(const drawing::DrawingView& drawing, model::ShapeKind kind, geom::Pos2 p, Layer layer) {
   if (!usable(p)) return std::nullopt;
-  // The index describes the head: once a gesture's prediction differs from
-  // it, the shapes may stand elsewhere, and the layer is scanned.
-  if (drawing.spatial() == nullptr || drawing.view().document.stamp() != drawing.head().stamp()) {
+  // Where the index does not describe the shapes on view, the layer is
+  // scanned.
+  const widget::SpatialIndex* spatial = drawing.spatial_of_view();
+  if (spatial == nullptr) {
     std::optional<Id> hit;
     layer([&](model::ShapeId id, const model::ShapeRef& shape) {
       if (holds(shape.gui_rect(), p)) hit = Id{id.id};
@@ -95,7 +96,7 @@ std::optional<Id> highest_holding(const drawing::DrawingView& drawing, model::Sh
     return hit;
   }
   std::vector<model::Entry> near;
-  drawing.spatial()->query(point_rect(p), near);
+  spatial->query(point_rect(p), near);
   std::vector<std::uint32_t> ids;
   for (const model::Entry& e : near) {
     if (e.kind == static_cast<std::uint32_t>(kind)) ids.push_back(e.id);
