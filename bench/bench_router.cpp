@@ -220,12 +220,14 @@ bool spans_half(const Scene& s, Point from, Point to) {
 
 // The whole job over the given wires of the n × n grid, in their order.
 // Beside the time, the states the job's searches took from their queues,
-// and how many of them went to the wires that span half the height, whose
-// searches make the job grow faster than its wires.
+// how many of them went to the wires that span half the height, whose
+// searches make the job grow faster than its wires, and how many line
+// tables the searches measured (each about as dear as BM_RouteMeasureLine).
 void time_job(benchmark::State& state, const Scene& s, const std::vector<std::pair<Point, Point>>& wires) {
   std::size_t fallbacks = 0;
   std::uint64_t taken = 0;
   std::uint64_t spanning = 0;
+  std::uint64_t tables = 0;
   std::size_t held = 0;
   for (auto _ : state) {
     ClosedRouter r = build(s, true);
@@ -235,12 +237,14 @@ void time_job(benchmark::State& state, const Scene& s, const std::vector<std::pa
       if (spans_half(s, from, to)) spanning += states;
     });
     taken = r.search_buffers().taken_total;
+    tables = r.search_buffers().lines_measured;
     benchmark::DoNotOptimize(r);
   }
   state.counters["fallbacks"] = static_cast<double>(fallbacks);
   state.counters["lattice_MB"] = static_cast<double>(held) / 1e6;
   state.counters["states"] = static_cast<double>(taken);
   state.counters["spanning_states"] = static_cast<double>(spanning);
+  state.counters["line_tables"] = static_cast<double>(tables);
 }
 
 void BM_RouteJob(benchmark::State& state) {

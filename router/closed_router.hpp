@@ -192,8 +192,10 @@ struct LegSearch {
   // outnumber the table's states, so that it never costs much more than the
   // searching it saves. Landmarks wait likewise for the nodes' number.
   std::uint64_t taken_since_line = 0;
-  // States taken by every search so far, for diagnostics and benchmarks.
+  // States taken by every search so far, and line tables measured, for
+  // diagnostics and benchmarks.
   std::uint64_t taken_total = 0;
+  std::uint64_t lines_measured = 0;
 };
 
 }  // namespace detail

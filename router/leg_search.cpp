@@ -811,6 +811,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
   forget_moves(search_, g.nodes.size(), g.nodes.size() * AXES);
   search_.line_ready = true;
   search_.taken_since_line = 0;
+  ++search_.lines_measured;
 }
 
 void ClosedRouter::prepare_line_bound(Point to, bool row) {
