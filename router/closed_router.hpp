@@ -189,8 +189,10 @@ struct LegSearch {
   std::vector<std::uint32_t> leg_nodes;
   // States taken by searches since the line table was last measured (or,
   // before any, since the bounds were prepared): measuring waits until they
-  // outnumber the table's states, so that it never costs much more than the
-  // searching it saves. Landmarks wait likewise for the nodes' number.
+  // outnumber the search's states, four a node, twice the table's, so that
+  // a table never costs more than the searching that earned it (waiting
+  // for half as many measures more tables and takes more states in the
+  // grid job). Landmarks wait likewise for the nodes' number.
   std::uint64_t taken_since_line = 0;
   // States taken by every search so far, and line tables measured, for
   // diagnostics and benchmarks.
