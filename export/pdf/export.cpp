@@ -176,13 +176,13 @@ Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std
     std::size_t next = 0;
   };
   std::vector<Open> open;
-  auto count_pictures = [&](std::optional<BlockId> scope) {
-    const std::size_t bytes = svg::picture_bytes(view.document, view.index, scope);
+  auto count_pictures = [&](std::optional<BlockId> scope, std::span<const BlockId> children) {
+    const std::size_t bytes = svg::picture_bytes(view.document, view.index, scope, children);
     if (__builtin_add_overflow(plan.pictures, bytes, &plan.pictures)) plan.pictures = SIZE_MAX;
   };
   open.push_back(Open{0, editor::model::child_blocks(view, root.scope())});
   plan.blocks += open.back().children.size();
-  count_pictures(root.scope());
+  count_pictures(root.scope(), open.back().children);
   while (!open.empty()) {
     Open& top = open.back();
     if (top.next == top.children.size()) {
@@ -203,7 +203,7 @@ Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std
     on_path.insert(child);
     open.push_back(Open{page, editor::model::child_blocks(view, child)});
     plan.blocks += open.back().children.size();
-    count_pictures(child);
+    count_pictures(child, open.back().children);
   }
   plan.root = std::move(root);
   return plan;

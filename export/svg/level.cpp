@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -14,7 +15,7 @@
 namespace tavrendol::export_::svg {
 
 std::size_t picture_bytes(const doc::Document& document, const doc::DocIndex& index,
-                          std::optional<doc::BlockId> scope) {
+                          std::optional<doc::BlockId> scope, std::span<const doc::BlockId> children) {
   std::size_t bytes = 0;
   auto add = [&](const doc::Asset* asset) {
     if (asset != nullptr && __builtin_add_overflow(bytes, asset->payload().size(), &bytes)) bytes = SIZE_MAX;
@@ -24,7 +25,7 @@ std::size_t picture_bytes(const doc::Document& document, const doc::DocIndex& in
       if (const doc::Image* image = document.image(id)) add(document.asset(image->asset));
     }
   }
-  for (const doc::BlockId id : editor::model::child_blocks({document, index}, scope)) {
+  for (const doc::BlockId id : children) {
     const doc::Block* block = document.block(id);
     if (block != nullptr && !block->icon.is_none()) add(document.asset(block->icon.asset));
   }
@@ -36,11 +37,11 @@ std::optional<std::string> oversized(const doc::Document& document, const doc::D
                                      std::size_t picture_limit) {
   std::optional<doc::BlockId> scope;
   if (!scope_path.empty()) scope = scope_path.back();
-  const std::size_t blocks = editor::model::child_blocks({document, index}, scope).size();
-  if (blocks > limit) {
-    return fmt::format("the scope holds {} blocks, more than the {} an export may draw", blocks, limit);
+  const std::vector<doc::BlockId> children = editor::model::child_blocks({document, index}, scope);
+  if (children.size() > limit) {
+    return fmt::format("the scope holds {} blocks, more than the {} an export may draw", children.size(), limit);
   }
-  const std::size_t pictures = picture_bytes(document, index, scope);
+  const std::size_t pictures = picture_bytes(document, index, scope, children);
   if (pictures <= picture_limit) return std::nullopt;
   return fmt::format("the scope draws {} bytes of pictures, more than the {} an export may write", pictures,
                      picture_limit);

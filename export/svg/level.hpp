@@ -53,9 +53,11 @@ inline constexpr std::size_t MAX_LEVEL_PICTURE_BYTES = std::size_t{256} << 20;
 
 // The bytes of pictures the scope (none = the outermost level) draws: the
 // assets of its image records and of its child blocks' icons, each as often
-// as it is named. Saturates instead of wrapping.
+// as it is named. `children` are the scope's child blocks, as
+// editor::model::child_blocks lists them; callers have them already.
+// Saturates instead of wrapping.
 std::size_t picture_bytes(const doc::Document& document, const doc::DocIndex& index,
-                          std::optional<doc::BlockId> scope);
+                          std::optional<doc::BlockId> scope, std::span<const doc::BlockId> children);
 
 // Why the scope at the end of `scope_path` is too large to export: "the
 // scope holds 15001 blocks, more than the 15000 an export may draw", or

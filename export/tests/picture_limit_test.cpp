@@ -13,6 +13,7 @@
 
 #include "doc/document.hpp"
 #include "doc/index.hpp"
+#include "editor/model/path.hpp"
 #include "export/pdf/export.hpp"
 #include "export/svg/level.hpp"
 #include "paint/theme.hpp"
@@ -66,8 +67,11 @@ Document pictured() {
 TEST(PictureLimit, AScopeIsOversizedPastTheBytesOfThePicturesItDraws) {
   const Document document = pictured();
   const doc::DocIndex index = doc::DocIndex::of(document);
-  EXPECT_EQ(svg::picture_bytes(document, index, std::nullopt), 3000u);
-  EXPECT_EQ(svg::picture_bytes(document, index, BlockId{1}), 1000u);
+  auto picture_bytes = [&](std::optional<BlockId> scope) {
+    return svg::picture_bytes(document, index, scope, editor::model::child_blocks({document, index}, scope));
+  };
+  EXPECT_EQ(picture_bytes(std::nullopt), 3000u);
+  EXPECT_EQ(picture_bytes(BlockId{1}), 1000u);
   struct Case {
     std::vector<BlockId> path;
     std::size_t limit;
