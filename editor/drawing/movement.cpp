@@ -85,9 +85,10 @@ void Drawing::move_shapes(std::span<const model::ShapeId> shapes, float dx, floa
 std::vector<geom::GridRect> DrawingView::conflicts(std::span<const model::ShapeId> shapes, bool group, float dx,
                                                    float dy) const {
   const View v = view();
-  // The spatial index describes the head: it answers only while the gesture
-  // has written nothing, and only for shapes of the scope it indexes.
-  if (spatial_of_view() == nullptr) {
+  // Where the index does not describe the shapes on view, the scope itself
+  // is asked; the index answers only for shapes of the scope it indexes.
+  const widget::SpatialIndex* spatial = spatial_of_view();
+  if (spatial == nullptr) {
     return edit::move_conflicts(v, shapes, group, dx, dy);
   }
   const auto landing = edit::moved_rects(v, shapes, dx, dy, current_scope().value_or(doc::BlockId{}));
@@ -107,7 +108,7 @@ std::vector<geom::GridRect> DrawingView::conflicts(std::span<const model::ShapeI
     // A grid step wider on each side: an index box is never tighter than
     // the shape's rectangle, and rounding must not lose a neighbour.
     found.clear();
-    widget::in_rect_into(*spatial_, grown(model::to_canvas(r), model::GRID), found);
+    widget::in_rect_into(*spatial, grown(model::to_canvas(r), model::GRID), found);
     for (const model::Entry& e : found) {
       if (e.kind == static_cast<std::uint32_t>(model::ShapeKind::Block) ||
           e.kind == static_cast<std::uint32_t>(model::ShapeKind::Port)) {
