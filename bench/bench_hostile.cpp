@@ -8,7 +8,9 @@
 // document, a conflict as large as the blocks); a chain of blocks each
 // nested in the one before (one PDF page per level); a block and a diagram
 // named by a very long title; a title of one letter under a long run of
-// combining marks; a clipboard of many blocks pasted into a small document.
+// combining marks; a clipboard of many blocks pasted into a small document;
+// blocks along a diagonal, wired one to the next, whose channels all cross
+// and whose wires must all go round the whole of them.
 //
 // Counters per case: the time of each phase in milliseconds and their sum
 // (total_ms), the sizes of the exported files, whether each export was
@@ -18,8 +20,9 @@
 // system allows it, else the high-water mark of the whole run so far; it
 // includes what the process holds besides the case, some 10 MB).
 //
-// The largest sizes of the nesting and paste kinds run only in a full run
-// (TAVRENDOL_BENCH_FULL set, to any value): a smoke run stays within seconds.
+// The largest sizes of the nesting, paste and staircase kinds run only in a
+// full run (TAVRENDOL_BENCH_FULL set, to any value): a smoke run stays within
+// seconds.
 // A full run also pastes 14 999 blocks beside the host block: the 15 000
 // blocks that a scope may hold and still be exported.
 
@@ -116,6 +119,40 @@ std::string mark_run(std::uint32_t marks) {
   title.reserve(1 + 2 * marks);
   for (std::uint32_t i = 0; i < marks; ++i) title += "\xCC\x81";
   return document_json({block_json(1, 0, 0, 8, 4, 0, title)});
+}
+
+// `count` blocks along a diagonal in one container, each two units short of
+// the next on both axes, each wired from its east pin to the west pin of the
+// next. No block stands in another's channels, so every channel crosses
+// every other, and the gaps are too narrow for a wire: each wire must go
+// round the whole staircase.
+std::string staircase(std::uint32_t count) {
+  std::vector<std::string> blocks;
+  blocks.reserve(count + 1);
+  const std::int64_t side = std::int64_t{count} * 10 + 40;
+  blocks.push_back(block_json(1, -20, -20, side, side, 0, "Stairs"));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    blocks.push_back(block_json(i + 2, i * 10, i * 6, 8, 4, 1, numbered('S', i)));
+  }
+  // Opened on the container, whose routes the first frame draws; the
+  // document's closing brace comes after the pins and the routes.
+  std::string s = document_json(blocks);
+  s.insert(s.find(",\"blocks\""), ",\"top\":\"b1\"");
+  s.pop_back();
+  std::string pins = ",\"pins\":{";
+  std::string routes = ",\"routes\":{";
+  // Block b has the pins 2b (west, in) and 2b + 1 (east, out).
+  for (std::uint32_t b = 2; b < count + 2; ++b) {
+    const std::string owner = "\"owner\":\"b" + std::to_string(b) + "\",";
+    pins += (b > 2 ? ",\"p" : "\"p") + std::to_string(2 * b) + "\":{" + owner + "\"name\":\"a\",\"type_name\":\"bit\"}";
+    pins += ",\"p" + std::to_string(2 * b + 1) + "\":{" + owner +
+            "\"name\":\"y\",\"type_name\":\"bit\",\"slot\":{\"side\":\"East\"},\"dir\":\"Output\"}";
+    if (b + 1 < count + 2) {
+      routes += (b > 2 ? ",\"r" : "\"r") + std::to_string(b) + "\":{\"owner\":\"b1\",\"name\":\"n\",\"from\":\"p" +
+                std::to_string(2 * b + 1) + "\",\"to\":\"p" + std::to_string(2 * b + 2) + "\"}";
+    }
+  }
+  return s + pins + "}" + routes + "}}";
 }
 
 // The clipboard text of `count` blocks in rows of 100, and the small
@@ -275,6 +312,15 @@ void BM_HostileMarkRun(benchmark::State& state) {
   run_case(state, mark_run(static_cast<std::uint32_t>(state.range(0))));
 }
 BENCHMARK(BM_HostileMarkRun)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void staircase_sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(50);
+  if (bench_support::full_run()) b->Arg(100)->Arg(200)->Arg(400)->Arg(800);
+}
+void BM_HostileStaircase(benchmark::State& state) {
+  run_case(state, staircase(static_cast<std::uint32_t>(state.range(0))));
+}
+BENCHMARK(BM_HostileStaircase)->Apply(staircase_sizes)->Unit(benchmark::kMillisecond);
 
 void paste_sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1'000)->Arg(10'000);

@@ -304,7 +304,8 @@ struct Crossings {
   std::vector<std::uint32_t> rows;  // per point, its row's index in the row table
 };
 
-Crossings intersections(const ChannelTable& rows, const ChannelTable& cols) {
+// None once there are more than `most`.
+std::optional<Crossings> intersections(const ChannelTable& rows, const ChannelTable& cols, std::size_t most) {
   Crossings out;
   if (rows.pieces.empty() || cols.pieces.empty()) return out;
   struct RowEnd {
@@ -363,6 +364,7 @@ Crossings intersections(const ChannelTable& rows, const ChannelTable& cols) {
           const Point point{x, rows.lines[row]};
           // Two pieces of the column touching on a row both find it.
           if (!out.points.empty() && out.points.back() == point) continue;
+          if (out.points.size() == most) return std::nullopt;
           out.points.push_back(point);
           out.rows.push_back(row);
         }
@@ -622,6 +624,7 @@ std::optional<ChannelSpan> ChannelLattice::horiz_channel_through(std::int32_t x,
 // begins between the two. So it takes that channel's span, as both seeds of
 // a moat's side do, without searching the line's blocks again.
 void ChannelLattice::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost) {
+  ++seeds_offered_;
   if (last_vert_.line == x && last_vert_.lo < y && y < last_vert_.hi && region_.contains(x, y)) {
     vertical_.added.push_back({x, {cost, last_vert_.lo, last_vert_.hi}});
     dirty_ = true;
@@ -633,6 +636,7 @@ void ChannelLattice::seed_vert_channel(std::int32_t x, std::int32_t y, Cost cost
 }
 
 void ChannelLattice::seed_horiz_channel(std::int32_t x, std::int32_t y, Cost cost) {
+  ++seeds_offered_;
   if (last_horiz_.line == y && last_horiz_.lo < x && x < last_horiz_.hi && region_.contains(x, y)) {
     horizontal_.added.push_back({y, {cost, last_horiz_.lo, last_horiz_.hi}});
     dirty_ = true;
@@ -658,7 +662,18 @@ void ChannelLattice::update() {
   Crossings crossings;
   {
     base::Span span(INFO, TARGET, "intersections");
-    crossings = intersections(horizontal_, vertical_);
+    const std::size_t most = LATTICE_CROSSINGS_FREE + LATTICE_CROSSINGS_PER_INPUT * inputs();
+    std::optional<Crossings> found = intersections(horizontal_, vertical_, most);
+    oversized_ = !found;
+    if (!found) {
+      base::event(base::Level::Warn, TARGET, "lattice of {} inputs has over {} crossings: not built", inputs(), most);
+      horizontal_ = ChannelTable();
+      vertical_ = ChannelTable();
+      lattice_ = Lattice();
+      dirty_ = false;
+      return;
+    }
+    crossings = std::move(*found);
   }
   // Resegmenting: every piece split at the crossings strictly inside it.
   // This is what normalising again with a zero-cost, zero-length span at

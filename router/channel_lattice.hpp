@@ -141,6 +141,17 @@ struct Lattice {
 // piece ending at the node, the one starting there, then the column's.
 inline constexpr std::array<Heading, 4> EDGE_ORDER{Heading::West, Heading::East, Heading::North, Heading::South};
 
+// Channels that cross freely make a lattice grow as the square of what it
+// is built from: along a diagonal of blocks, none in another's way, every
+// channel crosses every other, and a few hundred such blocks would cost
+// gigabytes and minutes. So a lattice may hold LATTICE_CROSSINGS_FREE
+// crossings, and LATTICE_CROSSINGS_PER_INPUT more for each of its inputs
+// (ChannelLattice::inputs); one with more is not built, and every leg on it
+// falls back. The grid of 100 × 100 adders holds fewer crossings than it
+// has inputs.
+inline constexpr std::size_t LATTICE_CROSSINGS_FREE = std::size_t{1} << 18;
+inline constexpr std::size_t LATTICE_CROSSINGS_PER_INPUT = 16;
+
 class ClosedRouter;
 struct ChannelLatticeBuilder;
 
@@ -180,6 +191,12 @@ class ChannelLattice {
   const ChannelTable& vertical() const noexcept { return vertical_; }
   const Lattice& lattice() const noexcept { return lattice_; }
   bool dirty() const noexcept { return dirty_; }
+  // The blocks and every channel seed offered, laid or not: what bounds
+  // the lattice and the searching on it.
+  std::size_t inputs() const noexcept { return blocks_.size() + seeds_offered_; }
+  // Whether the last rebuild found more crossings than the input allows,
+  // and left the lattice empty.
+  bool oversized() const noexcept { return oversized_; }
 
  private:
   friend class ClosedRouter;
@@ -216,7 +233,9 @@ class ChannelLattice {
   ChannelTable horizontal_;
   ChannelTable vertical_;
   Lattice lattice_;
+  std::size_t seeds_offered_ = 0;
   bool dirty_ = true;
+  bool oversized_ = false;
 };
 
 }  // namespace tavrendol::router

@@ -5,8 +5,9 @@
 // A leg search finds the cheapest orthogonal path between two lattice nodes:
 // one step costs 1.0 plus the weight of the run it is on, a quarter turn
 // 25.0 and doubling back 2500.0 (see router/cost.hpp). When the lattice
-// cannot connect the two points the search falls back to an L-shaped leg, so
-// routing never fails; callers report the fallback flag upward.
+// cannot connect the two points, or the job has searched all it may (see
+// JOB_STATES_FREE), the leg falls back to an L-shaped one, so routing never
+// fails; callers report the fallback flag upward.
 //
 // Searching is A* ordered by cost plus a lower bound of the rest: along each
 // axis, the cheapest way any run of the lattice crosses every column or row
@@ -205,14 +206,25 @@ struct LegSearch {
 // A straight stretch of a wire, from its first point towards its second.
 using WireRun = std::pair<Point, Point>;
 
+// The most states the searches of one routing job take: JOB_STATES_FREE,
+// and JOB_STATES_PER_INPUT more for each input of its lattice (see
+// ChannelLattice::inputs). On a lattice where every leg must go round the
+// whole of it, a few hundred legs would otherwise take minutes. Once they
+// are taken, the job lays every leg left that needs a search as its
+// fallback. The grid of 100 × 100 adders takes under a tenth of what it may.
+inline constexpr std::uint64_t JOB_STATES_FREE = std::uint64_t{1} << 22;
+inline constexpr std::uint64_t JOB_STATES_PER_INPUT = 256;
+
 class ClosedRouter {
  public:
-  explicit ClosedRouter(ChannelLattice channels) : channels_(std::move(channels)) {}
+  // A router built for a job: its searches may take the job's allowance.
+  explicit ClosedRouter(ChannelLattice channels) : channels_(std::move(channels)) { start_job(); }
 
   // The cheapest leg from `from` to `to`. The heading is the direction in
   // which the wire arrives at `from` (none where it starts there); it only
-  // prices the first move. Never fails: without a lattice path the result is
-  // the L-shaped fallback, along the row of `from`, then the column of `to`.
+  // prices the first move. Never fails: without a lattice path, or once the
+  // job's searches have taken their allowance, the result is the L-shaped
+  // fallback, along the row of `from`, then the column of `to`.
   RoutedLeg route_leg(Point from, Point to, std::optional<Heading> heading);
 
   // Whether the straight segment runs through any block.
@@ -262,6 +274,14 @@ class ClosedRouter {
   // is not a node.
   void prepare_line_bound(Point to, bool row);
 
+  // Starts a new job: from now on its searches may take the allowance of a
+  // job again. A router kept from job to job (the lattice new wires are
+  // drawn on, kept while the diagram holds) starts each one so.
+  void start_job() noexcept { allow_states(JOB_STATES_FREE + JOB_STATES_PER_INPUT * channels_.inputs()); }
+  // From now on the searches may take `states` more states, instead of a
+  // job's allowance; for tests, which reach it with a small lattice.
+  void allow_states(std::uint64_t states) noexcept { allowance_ = search_.taken_total + states; }
+
   const ChannelLattice& channels() const noexcept { return channels_; }
   // The search's buffers and bounds as they stand: the landmark costs and
   // the line table measured, for tests and diagnostics.
@@ -295,6 +315,8 @@ class ClosedRouter {
 
   ChannelLattice channels_;
   detail::LegSearch search_;
+  // The count of states taken at which the job's searches stop.
+  std::uint64_t allowance_ = 0;
 };
 
 // The L-shaped substitute for a leg: [from, (to.x, from.y), to], its heading

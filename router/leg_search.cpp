@@ -870,7 +870,9 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   const Lattice& g = channels_.lattice_;
   std::optional<std::uint32_t> start = g.node_at(from);
   std::optional<std::uint32_t> goal = g.node_at(to);
-  if (!start || !goal) return fallback_leg(from, to, heading);
+  // A job that has searched its allowance lays the rest of its legs as
+  // fallbacks.
+  if (!start || !goal || search_.taken_total >= allowance_) return fallback_leg(from, to, heading);
   prepare_bounds();
 
   // A leg without a heading costs the same walked either way: every move
@@ -922,9 +924,12 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
     } else if (!measured) {
       budget = std::max(LINE_TRIGGER, table - std::min(table, search_.taken_since_line));
     }
+    const std::uint64_t left = allowance_ - search_.taken_total;
+    const bool last = budget >= left;
     bool restart = false;
-    reached = search(*start, *goal, heading, lead, budget, restart);
+    reached = search(*start, *goal, heading, lead, std::min(budget, left), restart);
     if (!restart) break;
+    if (last) return fallback_leg(from, to, heading);
     if (search_.landmarks_ready) {
       if (either_way && !backwards) {
         backwards = true;

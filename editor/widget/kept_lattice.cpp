@@ -279,6 +279,7 @@ KeptLattice scratch_lattice(const DrawingView& drawing, std::span<const Point> p
     KeptLattice kept = *slot;
     slot.reset();
     if (follow(drawing, kept) && endpoints_serve(*kept.router, kept.basis, points)) {
+      kept.router->start_job();
       slot = std::make_shared<KeptLattice>(kept);
       return kept;
     }

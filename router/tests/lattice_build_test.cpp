@@ -359,6 +359,30 @@ TEST(LatticeBuild, SeedsStopAtBlocksFarApart) {
   }
 }
 
+// Endpoints along a diagonal, with nothing in their way: the row and the
+// column that each one seeds cross those of every other, n² crossings from
+// 2n seeds. The lattice is built up to the bound its input allows and not
+// past it; a lattice past it is left empty, and its legs fall back.
+TEST(LatticeBuild, CrossingsPastWhatTheInputAllowsLeaveTheLatticeEmpty) {
+  // The most endpoints whose n² crossings stay within the bound for 2n seeds.
+  std::size_t most = 0;
+  while ((most + 1) * (most + 1) <= LATTICE_CROSSINGS_FREE + LATTICE_CROSSINGS_PER_INPUT * 2 * (most + 1)) ++most;
+  for (const std::size_t n : {most, most + 1}) {
+    ChannelLatticeBuilder b(WHOLE_SCOPE_REGION);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = static_cast<std::int32_t>(4 * i);
+      b.endpoints.push_back({at, at});
+    }
+    ClosedRouter r = std::move(b).build_closed();
+    const bool built = n == most;
+    EXPECT_EQ(r.channels().oversized(), !built) << n;
+    // Besides the crossings, the two ends of every channel, at the region's rim.
+    EXPECT_EQ(r.channels().lattice().nodes.size(), built ? n * n + 4 * n : 0) << n;
+    EXPECT_EQ(r.channels().lattice().edges.empty(), !built) << n;
+    EXPECT_EQ(r.route_leg({0, 0}, {8, 4}, std::nullopt).fallback, !built) << n;
+  }
+}
+
 }  // namespace lattice_build_cases
 }  // namespace tavrendol::router
 

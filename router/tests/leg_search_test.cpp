@@ -237,6 +237,35 @@ TEST(LegSearch, ABlockedPairThatTheLatticeCannotJoinFallsBackToTheStraightLine) 
             (RoutedLeg{{{0, 0}, {10, 0}, {10, 0}}, true, Heading::East}));
 }
 
+// A job searches at most its allowance of states: a leg whose search would
+// take more than is left falls back, as does every leg after it that needs
+// a search; straight legs, which need none, are still laid. A new job on
+// the same router searches again.
+TEST(LegSearch, LegsPastTheJobsAllowanceOfStatesFallBack) {
+  ChannelLatticeBuilder b(Region{-40, 40, -40, 40});
+  b.blocks.push_back({-4, -4, 4, 4});
+  b.endpoints = {{-10, 0}, {10, 0}, {-10, 20}, {10, 20}};
+  const ClosedRouter built = build(std::move(b));
+  ClosedRouter measured = built;
+  const RoutedLeg around = measured.route_leg({-10, 0}, {10, 0}, nullopt);
+  ASSERT_FALSE(around.fallback);
+  const std::uint64_t states = measured.search_buffers().taken_total;
+  ASSERT_GT(states, 0u);
+
+  ClosedRouter enough = built;
+  enough.allow_states(states);
+  EXPECT_EQ(enough.route_leg({-10, 0}, {10, 0}, nullopt), around);
+
+  ClosedRouter short_of = built;
+  short_of.allow_states(states - 1);
+  EXPECT_TRUE(short_of.route_leg({-10, 0}, {10, 0}, nullopt).fallback);
+  EXPECT_TRUE(short_of.route_leg({-10, 0}, {-10, 20}, nullopt).fallback);
+  EXPECT_EQ(route_leg_preferring_straight(short_of, {-10, 20}, {10, 20}, nullopt),
+            (RoutedLeg{{{-10, 20}, {10, 20}}, false, Heading::East}));
+  short_of.start_job();
+  EXPECT_EQ(short_of.route_leg({-10, 0}, {10, 0}, nullopt), around);
+}
+
 TEST(LegSearch, StraightLegsAreTakenOnlyWhenClearOfBlocksAndTheirSides) {
   ChannelLatticeBuilder b(Region{-20, 20, -20, 20});
   b.add_block(60.0f, 15.0f, 90.0f, 75.0f);  // lattice (4, 1) … (6, 5)

@@ -192,10 +192,13 @@ void RouteTool::update_preview(const DrawingView& drawing) {
     }
     idle.reset();
     const Keyed k = keyed(waypoints);
+    next.router->start_job();
     next.fixed = editor::widget::route_fixed_legs(*next.router, k.positions, from, k.keys);
     // A fresh cache: copies of the tool may still hold the old one.
     cache = std::make_shared<PreviewCache>(std::move(next));
   }
+  // Each frame's preview is a job of its own on the kept router.
+  cache->router->start_job();
   preview = editor::widget::route_to_head(*cache->router, cache->fixed, lattice_point(*head));
 }
 
