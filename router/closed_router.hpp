@@ -212,7 +212,7 @@ using WireRun = std::pair<Point, Point>;
 // whole of it, a few hundred legs would otherwise take minutes. Once they
 // are taken, the job lays every leg left that needs a search as its
 // fallback. The grid of 100 × 100 adders takes under a tenth of what it may.
-inline constexpr std::uint64_t JOB_STATES_FREE = std::uint64_t{1} << 22;
+inline constexpr std::uint64_t JOB_STATES_FREE = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t JOB_STATES_PER_INPUT = 256;
 
 class ClosedRouter {
