@@ -275,8 +275,8 @@ class ClosedRouter {
   void prepare_line_bound(Point to, bool row);
 
   // Starts a new job: from now on its searches may take the allowance of a
-  // job again. A router kept from job to job (the lattice new wires are
-  // drawn on, kept while the diagram holds) starts each one so.
+  // job again. A router kept from job to job (the lattice that new wires
+  // are drawn on, kept from wire to wire) starts each one so.
   void start_job() noexcept { allow_states(JOB_STATES_FREE + JOB_STATES_PER_INPUT * channels_.inputs()); }
   // From now on the searches may take `states` more states, instead of a
   // job's allowance; for tests, which reach it with a small lattice.
