@@ -924,12 +924,14 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
     } else if (!measured) {
       budget = std::max(LINE_TRIGGER, table - std::min(table, search_.taken_since_line));
     }
+    // A search given all the job has left that gives up was stopped by the
+    // allowance, not to measure a bound.
     const std::uint64_t left = allowance_ - search_.taken_total;
-    const bool last = budget >= left;
+    const bool given_the_rest = budget >= left;
     bool restart = false;
     reached = search(*start, *goal, heading, lead, std::min(budget, left), restart);
     if (!restart) break;
-    if (last) return fallback_leg(from, to, heading);
+    if (given_the_rest) return fallback_leg(from, to, heading);
     if (search_.landmarks_ready) {
       if (either_way && !backwards) {
         backwards = true;

@@ -191,14 +191,16 @@ void RouteTool::update_preview(const DrawingView& drawing) {
       next.basis = std::move(lattice.basis);
     }
     idle.reset();
-    const Keyed k = keyed(waypoints);
+    // Each frame's preview, its fixed legs with it, is a job of its own on
+    // the kept router.
     next.router->start_job();
+    const Keyed k = keyed(waypoints);
     next.fixed = editor::widget::route_fixed_legs(*next.router, k.positions, from, k.keys);
     // A fresh cache: copies of the tool may still hold the old one.
     cache = std::make_shared<PreviewCache>(std::move(next));
+  } else {
+    cache->router->start_job();
   }
-  // Each frame's preview is a job of its own on the kept router.
-  cache->router->start_job();
   preview = editor::widget::route_to_head(*cache->router, cache->fixed, lattice_point(*head));
 }
 
