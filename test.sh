@@ -22,7 +22,9 @@ started=$SECONDS
 ./scripts/setup.sh
 python3 scripts/check_layering.py
 
-jobs=$(nproc)
+# TAVRENDOL_JOBS caps the build, test and fuzz parallelism (default: every core),
+# for machines that run several checkouts at once.
+jobs=${TAVRENDOL_JOBS:-$(nproc)}
 failed=0
 summary=()
 
