@@ -22,7 +22,9 @@ add_library(blake3 STATIC
   ${BLAKE3_C_DIR}/blake3_sse41_x86-64_unix.S
   ${BLAKE3_C_DIR}/blake3_avx2_x86-64_unix.S
   ${BLAKE3_C_DIR}/blake3_avx512_x86-64_unix.S)
-target_include_directories(blake3 SYSTEM PUBLIC ${BLAKE3_C_DIR})
+# No header of ours includes the C header, so an installed tree needs neither
+# it nor the folder it was found in.
+target_include_directories(blake3 SYSTEM PUBLIC $<BUILD_INTERFACE:${BLAKE3_C_DIR}>)
 set_target_properties(blake3 PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # The library is third-party C: keep our warning flags off it.
 target_compile_options(blake3 PRIVATE -w)
