@@ -5,9 +5,10 @@
 #      targets; runs every test through CTest, each component's binary in a
 #      few shards side by side;
 #   2. builds Release with g++ and the benchmarks (build/release, the folder
-#      run.sh uses too), requires it to be free of compiler warnings, and runs
-#      each benchmark program once for a token time: a smoke run, no figures
-#      judged;
+#      run.sh uses too), requires it to be free of compiler warnings, installs
+#      it (build/install) and builds and runs the README's host example against
+#      the installed package (build/consumer), and runs each benchmark program
+#      once for a token time: a smoke run, no figures judged;
 #   3. gives each libFuzzer target a bounded run on its seed corpus, several
 #      targets at once; TAVRENDOL_FUZZ_SECONDS (default 60; 0 skips fuzzing) is
 #      the fuzzing time shared among them.
@@ -126,6 +127,37 @@ if ((warnings > 0)); then
   summary+=("release build ($took): $warnings compiler warnings (build/release/build.log; a warm build shows only recompiled files)")
 else
   summary+=("release build ($took): no compiler warnings in what was compiled")
+fi
+
+# A host's build against the installed engine: the Release build installed
+# into a fresh build/install, and the README's host example, which must be
+# cmake/consumer/host.cpp line for line, configured with find_package against
+# it, built and run.
+echo "test.sh: installing the Release build and building a host against it (log: build/consumer/build.log)"
+rm -rf build/install build/consumer
+ccache=$(command -v ccache || true)
+logged build/consumer/build.log cmake --install build/release --prefix build/install
+logged build/consumer/build.log cmake -S cmake/consumer -B build/consumer -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$PWD/build/install" ${ccache:+"-DCMAKE_CXX_COMPILER_LAUNCHER=$ccache"}
+logged build/consumer/build.log cmake --build build/consumer
+host_ok=1
+build/consumer/host >build/consumer/host.log 2>&1 || host_ok=0
+grep -Eq '^exported [1-9][0-9]* bytes of SVG$' build/consumer/host.log || host_ok=0
+readme_ok=1
+awk '/^```$/ { code = 0 } code; /^```cpp$/ { code = 1 }' README.md | diff - cmake/consumer/host.cpp \
+  >build/consumer/readme.diff || readme_ok=0
+stage_times
+if ((!host_ok)); then
+  failed=1
+  cat build/consumer/host.log
+  summary+=("installed engine, host built against it ($took): the host FAILED (build/consumer/host.log)")
+elif ((!readme_ok)); then
+  failed=1
+  cat build/consumer/readme.diff
+  summary+=("installed engine, host built against it ($took): README.md's host example differs from cmake/consumer/host.cpp")
+else
+  host_said=$(awk 'NR > 1 { printf "; " } { printf "%s", $0 }' build/consumer/host.log)
+  summary+=("installed engine, host built against it ($took): the host ran: $host_said")
 fi
 
 # The programs run side by side: their figures are not judged here.
