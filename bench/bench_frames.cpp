@@ -7,10 +7,11 @@
 //
 // Scenarios, each at two zooms (near: zoom 1, a few adders on the 800 × 600
 // canvas, centred on the edit; fit: the driver's fit of the whole diagram):
-//   drag          an adder pressed and dragged 8 grid units right and 8 down
-//                 into the channel crossing where the longest vertical run of
-//                 a wire lies (a carry wire the grid's height), released (the
-//                 move commits) and undone;
+//   drag          an adder pressed and dragged into the channel crossing
+//                 where a wire's longest vertical run lies (on the grid: a
+//                 carry wire the grid's height; 8 grid units right and 8
+//                 down, one unit each way a frame), released (the move
+//                 commits) and undone;
 //   first_wire    a new wire: a click on a pin, moves, two waypoint clicks, a
 //                 click on another pin (the commit); the session's first
 //                 routing;
@@ -35,8 +36,10 @@
 // is handed events only, so no read warms a cache its frames would fill.
 //
 // TAVRENDOL_FRAMES_TRACE set: each case runs once more and prints the spans
-// of its worst frame to stderr as a tree with their times; set to "slow", of
-// every frame whose median is over 16 ms.
+// of its worst frame to stderr as a tree with their times (set to "slow": of
+// every frame whose median is over 16 ms), and the plans the events follow.
+// TAVRENDOL_FRAMES_LIST set: every case's frames, one line each, to stderr.
+// A case whose checks fail makes the program exit with 1.
 
 #include <benchmark/benchmark.h>
 
@@ -476,7 +479,11 @@ struct Aimed {
 
   // The plans, for a reader of the traces.
   void describe(GridKey key) const {
-    auto at = [](Pos2 p) { return "(" + std::to_string(p.x / UNIT) + ", " + std::to_string(p.y / UNIT) + ")"; };
+    auto at = [](Pos2 p) {
+      char text[48];
+      std::snprintf(text, sizeof text, "(%g, %g)", static_cast<double>(p.x / UNIT), static_cast<double>(p.y / UNIT));
+      return std::string(text);
+    };
     std::fprintf(stderr, "[aim] %s: drag b%u at (%d, %d) by (%d, %d) units onto %s\n", grid_name(key).c_str(),
                  drag.block.value, drag.from.top_left.x, drag.from.top_left.y, drag.dx, drag.dy, drag.wire.c_str());
     for (const WirePlan& w : wires) {
@@ -497,10 +504,10 @@ struct Aimed {
   }
 
  private:
-  // Of the vertical runs of the wires' courses nearly as long as the
-  // longest (the carry wires that wrap round the grid's height), the one
-  // nearest the centre; and the adder that a move of 8 units each way drops
-  // onto it without overlapping anything: the nearest to the run's middle.
+  // A long vertical run of a wire's course (on the grid: a carry wire that
+  // wraps round the grid's height, the one nearest the centre) and the adder
+  // that a move of about ten units drops onto it without overlapping
+  // anything.
   DragPlan plan_drag(const doc::Document& head, const editor::drawing::DrawingView& view) {
     struct Run {
       doc::RouteId route;
@@ -520,46 +527,56 @@ struct Aimed {
         runs.push_back(run);
       }
     }
-    const Run* chosen = nullptr;
-    for (const Run& run : runs) {
-      if (run.y1 - run.y0 < 0.9f * longest) continue;
-      if (chosen == nullptr || std::abs(run.x - centre.x) < std::abs(chosen->x - centre.x)) chosen = &run;
-    }
-    if (chosen == nullptr) base::fatal("a wire with a vertical run");
-    const doc::RouteId best_route = chosen->route;
-    const float best_x = chosen->x, run_y0 = chosen->y0, run_y1 = chosen->y1;
-    const float best_length = run_y1 - run_y0;
-    const float run_x = best_x / UNIT;
-    const float middle = (run_y0 + run_y1) / 2.0f;
+    // The runs nearly as long as the longest first, then those half as long
+    // (a long session may have bent the longest ones), each nearest the
+    // centre first; the first run some adder can be dropped onto wins.
+    auto rank = [&](const Run& r) { return r.y1 - r.y0 >= 0.9f * longest ? 0 : 1; };
+    std::erase_if(runs, [&](const Run& r) { return r.y1 - r.y0 < 0.5f * longest; });
+    std::stable_sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) {
+      if (rank(a) != rank(b)) return rank(a) < rank(b);
+      return std::abs(a.x - centre.x) < std::abs(b.x - centre.x);
+    });
     const std::vector<GridRect> blocking = obstacles(head);
-    std::optional<DragPlan> best;
-    float nearest = INFINITY;
-    for (const Placed& p : scope_blocks(head)) {
-      if (static_cast<float>(p.rect.top_left.x) > run_x + 9.0f || static_cast<float>(right_of(p.rect)) < run_x - 9.0f)
-        continue;
-      for (const std::int32_t sx : {8, -8}) {
-        for (const std::int32_t sy : {8, -8}) {
-          const GridRect moved = shifted(p.rect, sx, sy);
-          const bool lands = static_cast<float>(moved.top_left.x) < run_x && run_x < static_cast<float>(right_of(moved));
-          const bool was_off = !(static_cast<float>(p.rect.top_left.x) < run_x && run_x < static_cast<float>(right_of(p.rect)));
-          const bool on_run = static_cast<float>(moved.top_left.y) * UNIT >= run_y0 &&
-                              static_cast<float>(bottom_of(moved)) * UNIT <= run_y1;
-          if (!lands || !was_off || !on_run) continue;
-          const float distance = std::abs(centre_of(moved).y - middle);
-          if (distance >= nearest) continue;
-          bool free = true;
-          for (const GridRect& other : blocking)
-            if (!(other == p.rect) && moved.intersection(other)) free = false;
-          if (!free) continue;
-          nearest = distance;
-          best = DragPlan{p.id, p.rect, sx, sy, centre_of(p.rect),
-                          "wire r" + std::to_string(best_route.value) + " (a vertical run of " +
-                              std::to_string(static_cast<int>(best_length / UNIT)) + " units)"};
-        }
+    const std::vector<Placed> blocks = scope_blocks(head);
+    for (const Run& run : runs) {
+      if (std::optional<DragPlan> plan = drop_onto(run.x / UNIT, run.y0, run.y1, blocks, blocking)) {
+        plan->wire = "wire r" + std::to_string(run.route.value) + " (a vertical run of " +
+                     std::to_string(static_cast<int>((run.y1 - run.y0) / UNIT)) + " units)";
+        return *plan;
       }
     }
-    if (!best) base::fatal("an adder to drag onto the long wire");
-    return *best;
+    base::fatal("an adder to drag onto a long wire");
+  }
+
+  // The adder, nearest the middle of the run, that one of the moves drops
+  // onto the run (x in grid units, y in canvas units) from off it, overlapping
+  // nothing.
+  static std::optional<DragPlan> drop_onto(float run_x, float run_y0, float run_y1, const std::vector<Placed>& blocks,
+                                           const std::vector<GridRect>& blocking) {
+    static constexpr std::int32_t MOVES[][2] = {{8, 8}, {8, -8}, {-8, 8}, {-8, -8}, {9, 4}, {9, -4}, {-9, 4}, {-9, -4}};
+    const float middle = (run_y0 + run_y1) / 2.0f;
+    std::optional<DragPlan> best;
+    float nearest = INFINITY;
+    for (const Placed& p : blocks) {
+      const float left = static_cast<float>(p.rect.top_left.x), right = static_cast<float>(right_of(p.rect));
+      if (left > run_x + 9.0f || right < run_x - 9.0f || (left < run_x && run_x < right)) continue;
+      for (const auto& move : MOVES) {
+        const GridRect moved = shifted(p.rect, move[0], move[1]);
+        const bool lands = static_cast<float>(moved.top_left.x) < run_x && run_x < static_cast<float>(right_of(moved));
+        const bool on_run = static_cast<float>(moved.top_left.y) * UNIT >= run_y0 &&
+                            static_cast<float>(bottom_of(moved)) * UNIT <= run_y1;
+        if (!lands || !on_run) continue;
+        const float distance = std::abs(centre_of(moved).y - middle);
+        if (distance >= nearest) continue;
+        bool free = true;
+        for (const GridRect& other : blocking)
+          if (!(other == p.rect) && moved.intersection(other)) free = false;
+        if (!free) continue;
+        nearest = distance;
+        best = DragPlan{p.id, p.rect, move[0], move[1], centre_of(p.rect), ""};
+      }
+    }
+    return best;
   }
 
   // Two wires from the adder nearest the centre to the one a row down and a
@@ -712,16 +729,18 @@ std::vector<Step> drag_steps(const Aimed& aim, const KernelHost& host) {
   const DragPlan& plan = aim.drag;
   const float z = host.view.camera.zoom;
   const Pos2 press = host.screen(plan.press);
-  const Pos2 along{plan.dx > 0 ? 1.0f : -1.0f, plan.dy > 0 ? 1.0f : -1.0f};
-  const Pos2 started = press + scaled(along, 6.0f);
-  const int moves = std::abs(plan.dx);
+  const Pos2 offset = scaled(units(static_cast<float>(plan.dx), static_cast<float>(plan.dy)), z);
+  // The first 6 pixels (and a bit) only start the drag; the block follows
+  // the pointer from there.
+  const Pos2 started = press + Pos2{plan.dx > 0 ? 6.0f : -6.0f, plan.dy > 0 ? 6.0f : -6.0f};
+  const int moves = std::max(std::abs(plan.dx), std::abs(plan.dy));
   std::vector<Step> steps;
   steps.push_back({"move onto the adder", {he::move(press)}});
   steps.push_back({"press on the adder", {he::press(press)}});
   steps.push_back({"first move after the press (the drag starts)", {he::move(started)}});
   Pos2 at = started;
   for (int k = 1; k <= moves; ++k) {
-    at = started + scaled(along, static_cast<float>(k) * UNIT * z);
+    at = started + scaled(offset, static_cast<float>(k) / static_cast<float>(moves));
     steps.push_back({"drag move " + std::to_string(k) + " of " + std::to_string(moves), {he::move(at)}});
   }
   const GridRect to = shifted(plan.from, plan.dx, plan.dy);
@@ -906,6 +925,9 @@ double median_of(std::vector<double> v) {
   return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2.0;
 }
 
+// The cases whose checks failed.
+int failed_cases = 0;
+
 std::string case_name(const Case& c) {
   return "frames/" + std::string(scenario_name(c.scenario)) + "/" + grid_name(c.grid) + "/" +
          (c.zoom == Zoom::Near ? "near" : "fit");
@@ -917,6 +939,7 @@ void BM_Frames(benchmark::State& state, Case c) {
     auto [host, steps] = prepared(c);
     Played played = play(*host, steps);
     if (!played.error.empty()) {
+      ++failed_cases;
       state.SkipWithError(played.error.c_str());
       break;
     }
@@ -949,6 +972,11 @@ void BM_Frames(benchmark::State& state, Case c) {
   state.counters["median_cpu_ms"] = median_of(cpu);
   state.counters["worst_cpu_ms"] = cpu[worst];
   state.SetLabel("worst #" + std::to_string(worst) + ": " + runs.front().what[worst]);
+  if (std::getenv("TAVRENDOL_FRAMES_LIST") != nullptr) {
+    std::fprintf(stderr, "\n[frames] %s (median of %zu runs)\n", case_name(c).c_str(), runs.size());
+    for (std::size_t i = 0; i < frames; ++i)
+      std::fprintf(stderr, "  #%-3zu %9.2f ms  cpu %9.2f ms  %s\n", i, wall[i], cpu[i], runs.front().what[i].c_str());
+  }
 
   if (const char* trace = std::getenv("TAVRENDOL_FRAMES_TRACE")) {
     std::set<std::size_t> traced{worst};
@@ -989,7 +1017,7 @@ void BM_IrregularSession(benchmark::State& state, GridKey key) {
   if (!g.what.empty()) state.SetLabel("worst: " + g.what[worst]);
 }
 
-bool register_all() {
+void register_all() {
   std::vector<GridKey> grids;
   GridKey irregular_grid;
   if (bench_support::smoke_run()) {
@@ -1018,9 +1046,17 @@ bool register_all() {
       }
     }
   }
-  return true;
 }
 
-const bool registered = register_all();
-
 }  // namespace
+
+// A case whose edits went wrong fails the program, so that a smoke run
+// catches an optimisation that broke an edit.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  register_all();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return failed_cases == 0 ? 0 : 1;
+}
