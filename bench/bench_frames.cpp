@@ -143,6 +143,7 @@ std::vector<Placed> scope_blocks(const doc::Document& d) {
   std::vector<Placed> out;
   for (const auto& [id, block] : d.blocks())
     if (block->parent == d.top()) out.push_back({id, block->rect});
+  std::sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) { return a.id < b.id; });
   return out;
 }
 std::vector<GridRect> obstacles(const doc::Document& d) {
@@ -179,6 +180,10 @@ std::map<doc::BlockId, BlockPins> pins_by_block(const doc::Document& d) {
     } else if (pin->dir == doc::PinDir::Input) {
       out[pin->owner].inputs.push_back(id);
     }
+  }
+  for (auto& [owner, pins] : out) {
+    std::sort(pins.inputs.begin(), pins.inputs.end());
+    std::sort(pins.outputs.begin(), pins.outputs.end());
   }
   return out;
 }
