@@ -724,10 +724,12 @@ std::string same_document(const kernel::Session& s, const kernel::View&, const d
   return s.head().content() == before.content() ? "" : "the undo did not give back the document before";
 }
 
-bool joins(const doc::Document& d, doc::PinId a, doc::PinId b) {
+// The wires between the two pins: a long session may have drawn one.
+std::size_t joining(const doc::Document& d, doc::PinId a, doc::PinId b) {
+  std::size_t count = 0;
   for (const auto& [id, route] : d.routes())
-    if ((route->from == a && route->to == b) || (route->from == b && route->to == a)) return true;
-  return false;
+    if ((route->from == a && route->to == b) || (route->from == b && route->to == a)) ++count;
+  return count;
 }
 
 std::vector<Step> drag_steps(const Aimed& aim, const KernelHost& host) {
@@ -768,9 +770,12 @@ void wire_steps(std::vector<Step>& steps, const WirePlan& w, const KernelHost& h
   const Pos2 from = host.screen(w.from), to = host.screen(w.to);
   const Pos2 first = host.screen(w.first), second = host.screen(w.second);
   const doc::PinId start = w.start, end = w.end;
-  auto drawing = [start, end](const kernel::Session& s, const kernel::View& v, const doc::Document&) {
+  // Counted as the steps are made: the wire drawn before this one in the
+  // same scenario joins other pins.
+  const std::size_t already = joining(host.session.head(), start, end);
+  auto drawing = [start, end, already](const kernel::Session& s, const kernel::View& v, const doc::Document&) {
     if (v.tool != editor::model::ToolKind::Route) return std::string("the route tool is not drawing");
-    return joins(s.head(), start, end) ? std::string("the wire came too soon") : std::string();
+    return joining(s.head(), start, end) == already ? std::string() : std::string("the wire came too soon");
   };
   steps.push_back({p + "move onto the start pin", {he::move(from)}, "", timed});
   steps.push_back({p + "press on the start pin", {he::press(from)}, "", timed});
@@ -786,8 +791,9 @@ void wire_steps(std::vector<Step>& steps, const WirePlan& w, const KernelHost& h
   steps.push_back({p + "move onto the end pin", {he::move(to)}, "", timed});
   steps.push_back({p + "press on the end pin", {he::press(to)}, "", timed});
   steps.push_back({p + "release on the end pin (the wire commits)", {he::release(to)}, "", timed,
-                   [start, end](const kernel::Session& s, const kernel::View&, const doc::Document&) {
-                     return joins(s.head(), start, end) ? std::string() : std::string("no wire joins the pins");
+                   [start, end, already](const kernel::Session& s, const kernel::View&, const doc::Document&) {
+                     return joining(s.head(), start, end) == already + 1 ? std::string()
+                                                                         : std::string("no new wire joins the pins");
                    }});
   steps.push_back({p + "frame after the commit", {}, "", timed});
 }
