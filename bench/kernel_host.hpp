@@ -156,8 +156,9 @@ class SpanTree final : public tavrendol::base::Sink {
   }
 
   // Prints the tree: siblings of one name folded into one line (their count
-  // and total), spans under `floor_ms` left out, and the frame's time outside
-  // every span.
+  // and total), spans under `floor_ms` left out, a span's time outside its
+  // children where that is a tenth of it or more, and the frame's time
+  // outside every span.
   void dump(std::FILE* out, double frame_ms, double floor_ms = 0.05) const {
     double spanned = 0.0;
     for (std::size_t c : nodes_[0].children) spanned += nodes_[c].ms;
@@ -212,6 +213,12 @@ class SpanTree final : public tavrendol::base::Sink {
                    static_cast<int>(f.first->target.size()), f.first->target.data(),
                    f.first->fields.empty() ? "" : "  ", f.first->fields.c_str());
       print(out, f.children, depth + 1, floor_ms);
+      // Time the span spent outside its children: work no inner span names.
+      double inner = 0.0;
+      for (std::size_t c : f.children) inner += nodes_[c].ms;
+      if (!f.children.empty() && f.ms - inner >= std::max(floor_ms, 0.1 * f.ms))
+        std::fprintf(out, "%*s(in %.*s itself: %.2f ms)\n", 2 * depth + 2, "", static_cast<int>(f.first->name.size()),
+                     f.first->name.data(), f.ms - inner);
     }
     if (hidden > 0)
       std::fprintf(out, "%*s(%d shorter spans: %.2f ms)\n", 2 * depth, "", hidden, hidden_ms);
