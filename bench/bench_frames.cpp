@@ -22,7 +22,10 @@
 // session of random user actions through the kernel (drags, new wires,
 // deletes, undos, redos): 2 000 actions in a full run, 200 otherwise; a smoke
 // run uses n = 10 and 50 actions. The irregular grid is made once per process
-// and reopened for every case with the courses that session left.
+// and reopened for every case with the courses that session left. That
+// session is reported as a case of its own (frames/irregular_session): its
+// frames' median, 95th percentile (all, the first tenth, the last tenth) and
+// worst, and the distinct coordinates of the block edges before and after.
 //
 // Reported per case: the median and the worst frame (ms, steady clock around
 // the kernel call; each frame's median over the runs) and which frame was the
@@ -37,7 +40,9 @@
 //
 // TAVRENDOL_FRAMES_TRACE set: each case runs once more and prints the spans
 // of its worst frame to stderr as a tree with their times (set to "slow": of
-// every frame whose median is over 16 ms), and the plans the events follow.
+// every frame whose median is over 16 ms), the plans the events follow, and
+// each frame of the random session that is slower than all before it (its
+// frames then run with the sink in place).
 // TAVRENDOL_FRAMES_LIST set: every case's frames, one line each, to stderr.
 // A case whose checks fail makes the program exit with 1.
 
@@ -230,6 +235,7 @@ struct IrregularGrid {
   editor::present::RouteGeometries courses;
   // Every frame of the session that made it.
   std::vector<double> wall_ms;
+  std::vector<double> cpu_ms;
   std::vector<std::string> what;
   // The distinct coordinates of the scope's block edges, each way, before
   // and after.
@@ -278,9 +284,19 @@ class RandomUser {
 
  private:
   void frame(std::string_view what, std::vector<Event> events) {
-    const FrameTime t = host_.frame(std::move(events));
+    // Traced, every frame's spans are kept, and those of each frame slower
+    // than all before it printed: the last printed is the worst.
+    bench_support::SpanTree tree;
+    const FrameTime t = host_.frame(std::move(events), traced_ ? &tree : nullptr);
     out_.wall_ms.push_back(t.wall_ms);
+    out_.cpu_ms.push_back(t.cpu_ms);
     out_.what.push_back("action " + std::to_string(index_) + " " + std::string(what));
+    if (traced_ && t.wall_ms > slowest_) {
+      slowest_ = t.wall_ms;
+      std::fprintf(stderr, "\n[trace] the random session's slowest frame yet, #%zu \"%s\": %.2f ms (cpu %.2f ms)\n",
+                   out_.what.size() - 1, out_.what.back().c_str(), t.wall_ms, t.cpu_ms);
+      tree.dump(stderr, t.wall_ms);
+    }
   }
 
   // Pans so that every point shows with a margin, when one does not.
@@ -404,6 +420,8 @@ class RandomUser {
   IrregularGrid& out_;
   Random random_{IRREGULAR_SEED};
   std::size_t index_ = 0;
+  bool traced_ = std::getenv("TAVRENDOL_FRAMES_TRACE") != nullptr;
+  double slowest_ = 0.0;
 };
 
 std::unique_ptr<IrregularGrid> make_irregular(GridKey key) {
@@ -1020,6 +1038,8 @@ void BM_IrregularSession(benchmark::State& state, GridKey key) {
   state.counters["p95_last_tenth_ms"] =
       p95(std::vector<double>(g.wall_ms.end() - static_cast<std::ptrdiff_t>(tenth), g.wall_ms.end()));
   state.counters["worst_ms"] = g.wall_ms.empty() ? 0.0 : g.wall_ms[worst];
+  state.counters["worst_cpu_ms"] = g.cpu_ms.empty() ? 0.0 : g.cpu_ms[worst];
+  state.counters["p95_cpu_ms"] = p95(g.cpu_ms);
   state.counters["edges_x"] = static_cast<double>(g.edges_x);
   state.counters["edges_y"] = static_cast<double>(g.edges_y);
   state.counters["edges_x_before"] = static_cast<double>(g.edges_x_before);
