@@ -1,5 +1,6 @@
-// Folding a commit onto a document: the only way a diagram changes, and the
-// only place where references between records are validated.
+// Folding a commit onto a document: the only way a diagram changes, the
+// only place where references between records are validated, and where the
+// records a commit leaves are held to the document's extent (extent.hpp).
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include "base/blake3.hpp"
 #include "base/overloaded.hpp"
 #include "doc/document.hpp"
+#include "doc/extent.hpp"
 
 namespace tavrendol::doc {
 
@@ -219,11 +221,22 @@ class Folder {
     // it: look it up.
     if (!revisited_[K::index] || lineage_.touched[K::index].size() == 1) {
       const E* const* mine = std::get_if<const E*>(&made);
-      return mine != nullptr ? check(op.id, **mine) : std::nullopt;
+      return mine != nullptr ? check_made(op.id, **mine) : std::nullopt;
     }
     const auto* record = c_.records<K>().get(op.id);
     if (record == nullptr) return std::nullopt;  // deleted again
-    return check(op.id, **record);
+    return check_made(op.id, **record);
+  }
+
+  // The record's references, then its values: a record that reading would
+  // refuse would make a document whose text never reads back.
+  template <class K, class E>
+  Failure check_made(Id<K> id, const E& record) {
+    if (Failure f = check(id, record)) return f;
+    if (std::optional<OutOfExtent> out = out_of_extent(record)) {
+      return fe{fold_error::RecordOutOfExtent{EntityRef{id}, *out}};
+    }
+    return std::nullopt;
   }
 
   // The parent's record, looked up once, both shows that the parent exists

@@ -12,6 +12,16 @@ using namespace fold_error;
 
 std::string hex(const AssetHash& h) { return to_string(h); }
 
+// A record's identifier in its text form, as the other cases show theirs.
+std::string record_text(const EntityRef& ref) {
+  return std::visit(base::Overloaded{
+                        [](DocumentRef) { return std::string("document"); },
+                        [](const AssetHash& h) { return debug_string(h); },
+                        [](const auto& id) { return to_string(id); },
+                    },
+                    ref);
+}
+
 }  // namespace
 
 std::string FoldError::message() const {
@@ -67,6 +77,9 @@ std::string FoldError::message() const {
           [](const AssetTooLarge& e) {
             return fmt::format("asset {} is {} bytes, over the {}-byte limit", hex(e.asset), e.len, ASSET_LIMIT);
           },
+          [](const RecordOutOfExtent& e) {
+            return fmt::format("{} lies outside the document: {}", to_string(e.record), e.why.message());
+          },
       },
       value);
 }
@@ -101,6 +114,9 @@ std::string debug_string(const FoldError& error) {
           [&](const AssetHashMismatch& e) { return one("AssetHashMismatch", debug_string(e.asset)); },
           [&](const AssetTooLarge& e) {
             return two("AssetTooLarge", debug_string(e.asset), std::to_string(e.len));
+          },
+          [&](const RecordOutOfExtent& e) {
+            return two("RecordOutOfExtent", record_text(e.record), debug_string(e.why));
           },
       },
       error.value);

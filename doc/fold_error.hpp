@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "doc/entity_ref.hpp"
+#include "doc/geometry.hpp"
 #include "doc/hash.hpp"
 #include "doc/id.hpp"
 
@@ -81,27 +83,38 @@ struct AssetTooLarge {
   std::uint64_t len = 0;
   friend bool operator==(const AssetTooLarge&, const AssetTooLarge&) = default;
 };
+// A record holding a value that reading refuses (doc/extent.hpp): written
+// into a revision, it would never read back. `record` names one of the seven
+// record kinds.
+struct RecordOutOfExtent {
+  EntityRef record;
+  OutOfExtent why;
+  friend bool operator==(const RecordOutOfExtent&, const RecordOutOfExtent&) = default;
+};
 }  // namespace fold_error
 
 struct FoldError {
-  // The twenty cases in their fixed order.
+  // The twenty cases in their fixed order, then the extent's refusal.
   using Case = std::variant<fold_error::InvalidBlockId, fold_error::InvalidPinId, fold_error::InvalidRouteId,
                             fold_error::InvalidRouteLabelId, fold_error::InvalidTextId, fold_error::InvalidAreaId,
                             fold_error::InvalidImageId, fold_error::InvalidBlockParent, fold_error::InvalidPinOwner,
                             fold_error::InvalidRouteOwner, fold_error::InvalidRouteFrom, fold_error::InvalidRouteTo,
                             fold_error::InvalidRouteLabelOwner, fold_error::InvalidTextOwner,
                             fold_error::InvalidAreaOwner, fold_error::InvalidTop, fold_error::InvalidImageOwner,
-                            fold_error::BlockCycle, fold_error::AssetHashMismatch, fold_error::AssetTooLarge>;
+                            fold_error::BlockCycle, fold_error::AssetHashMismatch, fold_error::AssetTooLarge,
+                            fold_error::RecordOutOfExtent>;
   Case value;
 
-  // "Pin p3 owner b9 is not a block in the document", …
+  // "Pin p3 owner b9 is not a block in the document", "block b2 lies outside
+  // the document: coordinate 2000000 is outside the document extent
+  // (±1048576)", …
   std::string message() const;
 
   friend bool operator==(const FoldError&, const FoldError&) = default;
 };
 
 // The case name and its values: InvalidPinOwner(p3, b9); a digest in its
-// debug form.
+// debug form; RecordOutOfExtent(b2, Coordinate(2000000)).
 std::string debug_string(const FoldError& error);
 
 }  // namespace tavrendol::doc

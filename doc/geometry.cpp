@@ -30,6 +30,17 @@ std::string OutOfExtent::message() const {
   return {};
 }
 
+std::string debug_string(const OutOfExtent& error) {
+  const char* name = "Coordinate";
+  switch (error.which) {
+    case OutOfExtent::Case::Coordinate: name = "Coordinate"; break;
+    case OutOfExtent::Case::Extent: name = "Extent"; break;
+    case OutOfExtent::Case::Slot: name = "Slot"; break;
+    case OutOfExtent::Case::FixedPoint: name = "FixedPoint"; break;
+  }
+  return fmt::format("{}({})", name, error.value);
+}
+
 namespace {
 
 constexpr bool in_extent(std::int64_t v) noexcept { return v >= -DOCUMENT_EXTENT && v <= DOCUMENT_EXTENT; }

@@ -111,6 +111,9 @@ struct OutOfExtent {
   friend constexpr bool operator==(const OutOfExtent&, const OutOfExtent&) = default;
 };
 
+// The case and its value: Coordinate(-1048577), Extent(2000000), …
+std::string debug_string(const OutOfExtent& error);
+
 // The range-checked conversions. Bounds are inclusive; x is tested before y,
 // w before h. Neither the side of a slot nor a rectangle as a whole is tested.
 std::expected<GridPoint, OutOfExtent> to_grid_point(RawGridPoint raw) noexcept;

@@ -5,6 +5,10 @@
 // at once with the extent test; a refused conversion fails with the
 // OutOfExtent text, placed where reading stopped. A FracVal is a bare integer
 // of raw units, read as an i64 and tested against the screen range.
+//
+// Each converting codec names its raw form (`raw`) and the conversion
+// (`convert`) that reading applies to it, so that the document's extent
+// (doc/extent.hpp) tests a value held in memory exactly as reading tests it.
 
 #include <string_view>
 #include <tuple>
@@ -44,40 +48,34 @@ struct Codec<RawPinSlot> : Record<RawPinSlot> {
 
 template <>
 struct Codec<GridPoint> {
-  static void write(Writer& w, GridPoint p) {
-    Codec<RawGridPoint>::write(w, RawGridPoint{p.x, p.y});
-  }
-  static bool read(Reader& r, GridPoint& out) {
-    return read_converted<RawGridPoint>(r, out, to_grid_point);
-  }
+  static RawGridPoint raw(GridPoint p) noexcept { return RawGridPoint{p.x, p.y}; }
+  static constexpr auto convert = to_grid_point;
+  static void write(Writer& w, GridPoint p) { Codec<RawGridPoint>::write(w, raw(p)); }
+  static bool read(Reader& r, GridPoint& out) { return read_converted<RawGridPoint>(r, out, convert); }
 };
 
 template <>
 struct Codec<GridSize> {
-  static void write(Writer& w, GridSize s) {
-    Codec<RawGridSize>::write(w, RawGridSize{s.w, s.h});
-  }
-  static bool read(Reader& r, GridSize& out) {
-    return read_converted<RawGridSize>(r, out, to_grid_size);
-  }
+  static RawGridSize raw(GridSize s) noexcept { return RawGridSize{s.w, s.h}; }
+  static constexpr auto convert = to_grid_size;
+  static void write(Writer& w, GridSize s) { Codec<RawGridSize>::write(w, raw(s)); }
+  static bool read(Reader& r, GridSize& out) { return read_converted<RawGridSize>(r, out, convert); }
 };
 
 template <>
 struct Codec<PinSlot> {
-  static void write(Writer& w, const PinSlot& s) {
-    Codec<RawPinSlot>::write(w, RawPinSlot{s.side, s.offset});
-  }
-  static bool read(Reader& r, PinSlot& out) {
-    return read_converted<RawPinSlot>(r, out, to_pin_slot);
-  }
+  static RawPinSlot raw(const PinSlot& s) noexcept { return RawPinSlot{s.side, s.offset}; }
+  static constexpr auto convert = to_pin_slot;
+  static void write(Writer& w, const PinSlot& s) { Codec<RawPinSlot>::write(w, raw(s)); }
+  static bool read(Reader& r, PinSlot& out) { return read_converted<RawPinSlot>(r, out, convert); }
 };
 
 template <>
 struct Codec<FracVal> {
-  static void write(Writer& w, FracVal v) { w.integer(v.raw); }
-  static bool read(Reader& r, FracVal& out) {
-    return read_converted<std::int64_t>(r, out, to_frac_val);
-  }
+  static std::int64_t raw(FracVal v) noexcept { return v.raw; }
+  static constexpr auto convert = to_frac_val;
+  static void write(Writer& w, FracVal v) { w.integer(raw(v)); }
+  static bool read(Reader& r, FracVal& out) { return read_converted<std::int64_t>(r, out, convert); }
 };
 
 template <>

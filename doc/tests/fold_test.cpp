@@ -98,6 +98,11 @@ TEST(FoldErrors, EachCaseWithItsTextAndDebugFormLeavingTheSourceUntouched) {
       {"payload over the limit", {add_asset(huge)}, {fe::AssetTooLarge{huge.hash(), 4194305}},
        "asset " + huge_hex + " is 4194305 bytes, over the 4194304-byte limit",
        "AssetTooLarge(" + huge_dbg + ", 4194305)"},
+      {"a block past the document's extent",
+       {updated<BlockOp>(2, block_update::Rect{GridRect{{1048577, 0}, {}}})},
+       {fe::RecordOutOfExtent{EntityRef{BlockId{2}}, OutOfExtent{OutOfExtent::Case::Coordinate, 1048577}}},
+       "block b2 lies outside the document: coordinate 1048577 is outside the document extent (±1048576)",
+       "RecordOutOfExtent(b2, Coordinate(1048577))"},
   };
 
   for (Row& row : rows) {

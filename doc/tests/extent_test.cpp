@@ -1,0 +1,389 @@
+// The document's extent as folding applies it: every record a commit leaves
+// is held to the range checks that reading applies, value for value, so that
+// whatever folds writes a text that reads back.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "doc/document.hpp"
+#include "doc/extent.hpp"
+#include "doc/json/block_model.hpp"
+#include "doc/json/document.hpp"
+#include "doc/json/text.hpp"
+#include "records_fixture.hpp"
+
+namespace tavrendol::doc::testing {
+namespace extent_cases {
+
+namespace fe = fold_error;
+using Case = OutOfExtent::Case;
+
+constexpr std::int64_t EXTENT = 1048576;
+constexpr std::int64_t RANGE = 281474976710656;
+
+// b1 at the top level with the pins p1 and p2 wired by r1.
+Document wired() {
+  Content c;
+  c.blocks.emplace(BlockId{1}, shared(Block{}));
+  c.pins.emplace(PinId{1}, shared(pin_on(1)));
+  c.pins.emplace(PinId{2}, shared(pin_on(1)));
+  c.routes.emplace(RouteId{1}, shared(wire(1, 1, 2)));
+  return Document(std::move(c));
+}
+
+// The document's text, read back.
+std::expected<Document, json::Error> read_back(const Document& d) {
+  auto text = json::document_text(d);
+  EXPECT_TRUE(text.has_value());
+  return json::read_document(text ? *text : std::string());
+}
+
+std::int32_t i32(std::int64_t v) { return static_cast<std::int32_t>(v); }
+std::uint32_t u32(std::int64_t v) { return static_cast<std::uint32_t>(v); }
+
+// One value of one record kind, set to `v` in a record made by creating it
+// under the number 5.
+struct Field {
+  const char* name;
+  std::function<OpCodes(std::int64_t)> make;
+  EntityRef record;
+  std::int64_t last_read;  // the farthest value that reads
+  std::int64_t first_refused;
+  Case which;
+};
+
+std::vector<Field> fields() {
+  auto block = [](auto set) {
+    return [set](std::int64_t v) { return created<BlockOp>(5, with<Block>([&](Block& b) { set(b, v); })); };
+  };
+  auto pin = [](auto set) {
+    return [set](std::int64_t v) {
+      return created<PinOp>(5, with<Pin>([&](Pin& p) {
+        p.owner = BlockId{1};
+        set(p, v);
+      }));
+    };
+  };
+  auto area = [](auto set) {
+    return [set](std::int64_t v) { return created<AreaOp>(5, with<Area>([&](Area& a) { set(a, v); })); };
+  };
+  auto image = [](auto set) {
+    return [set](std::int64_t v) { return created<ImageOp>(5, with<Image>([&](Image& i) { set(i, v); })); };
+  };
+  const EntityRef b5{BlockId{5}}, p5{PinId{5}}, r5{RouteId{5}}, x5{RouteLabelId{5}}, t5{TextId{5}}, a5{AreaId{5}},
+      i5{ImageId{5}};
+  return {
+      {"block corner x", block([](Block& b, std::int64_t v) { b.rect.top_left.x = i32(v); }), b5, EXTENT, EXTENT + 1,
+       Case::Coordinate},
+      {"block corner y, upwards", block([](Block& b, std::int64_t v) { b.rect.top_left.y = i32(v); }), b5, -EXTENT,
+       -EXTENT - 1, Case::Coordinate},
+      {"block width", block([](Block& b, std::int64_t v) { b.rect.size.w = u32(v); }), b5, EXTENT, EXTENT + 1,
+       Case::Extent},
+      {"block height", block([](Block& b, std::int64_t v) { b.rect.size.h = u32(v); }), b5, EXTENT, EXTENT + 1,
+       Case::Extent},
+      {"block icon left", block([](Block& b, std::int64_t v) { b.icon.rect.top_left.x.raw = v; }), b5, RANGE,
+       RANGE + 1, Case::FixedPoint},
+      {"block icon height, negative", block([](Block& b, std::int64_t v) { b.icon.rect.size.h.raw = v; }), b5,
+       -RANGE, -RANGE - 1, Case::FixedPoint},
+      {"block title offset", block([](Block& b, std::int64_t v) { b.title.offset.raw = v; }), b5, RANGE, RANGE + 1,
+       Case::FixedPoint},
+      {"block type label offset", block([](Block& b, std::int64_t v) { b.type_label.offset.raw = v; }), b5, -RANGE,
+       -RANGE - 1, Case::FixedPoint},
+      {"pin corner y", pin([](Pin& p, std::int64_t v) { p.rect.top_left.y = i32(v); }), p5, EXTENT, EXTENT + 1,
+       Case::Coordinate},
+      {"pin width", pin([](Pin& p, std::int64_t v) { p.rect.size.w = u32(v); }), p5, EXTENT, EXTENT + 1,
+       Case::Extent},
+      {"pin slot", pin([](Pin& p, std::int64_t v) { p.slot = PinSlot{PinSide::East, u32(v)}; }), p5, EXTENT,
+       EXTENT + 1, Case::Slot},
+      {"route's second bend",
+       [](std::int64_t v) {
+         Route r = wire(1, 1, 2);
+         r.waypoints = {Waypoint{{0, 0}, false}, Waypoint{{i32(v), 3}, true}};
+         return created<RouteOp>(5, r);
+       },
+       r5, -EXTENT, -EXTENT - 1, Case::Coordinate},
+      {"route label position",
+       [](std::int64_t v) { return created<RouteLabelOp>(5, RouteLabel{RouteId{1}, FracVal{v}}); }, x5, RANGE,
+       RANGE + 1, Case::FixedPoint},
+      {"text corner x",
+       [](std::int64_t v) { return created<TextOp>(5, with<Text>([&](Text& t) { t.pos.x = i32(v); })); }, t5,
+       -EXTENT, -EXTENT - 1, Case::Coordinate},
+      {"text corner y",
+       [](std::int64_t v) { return created<TextOp>(5, with<Text>([&](Text& t) { t.pos.y = i32(v); })); }, t5,
+       EXTENT, EXTENT + 1, Case::Coordinate},
+      {"area corner x", area([](Area& a, std::int64_t v) { a.rect.top_left.x = i32(v); }), a5, EXTENT, EXTENT + 1,
+       Case::Coordinate},
+      {"area height", area([](Area& a, std::int64_t v) { a.rect.size.h = u32(v); }), a5, EXTENT, EXTENT + 1,
+       Case::Extent},
+      {"area title offset", area([](Area& a, std::int64_t v) { a.title.offset.raw = v; }), a5, RANGE, RANGE + 1,
+       Case::FixedPoint},
+      {"image top", image([](Image& i, std::int64_t v) { i.rect.top_left.y.raw = v; }), i5, -RANGE, -RANGE - 1,
+       Case::FixedPoint},
+      {"image width", image([](Image& i, std::int64_t v) { i.rect.size.w.raw = v; }), i5, RANGE, RANGE + 1,
+       Case::FixedPoint},
+  };
+}
+
+// At the extent a record folds and reads back; one past it the fold refuses
+// it naming the record and the value, and reading refuses the same record
+// with the same text.
+TEST(Extent, FoldingRefusesEachValueOnePastWhatReadingReads) {
+  for (const Field& f : fields()) {
+    SCOPED_TRACE(f.name);
+    const Document source = wired();
+
+    auto at_edge = source.try_apply(commit_of({f.make(f.last_read)}));
+    ASSERT_TRUE(at_edge.has_value()) << at_edge.error().message();
+    auto read = read_back(*at_edge);
+    ASSERT_TRUE(read.has_value()) << read.error().text();
+    EXPECT_EQ(read->content(), at_edge->content());
+
+    const OutOfExtent why{f.which, f.first_refused};
+    auto past = source.try_apply(commit_of({f.make(f.first_refused)}));
+    ASSERT_FALSE(past.has_value());
+    EXPECT_EQ(past.error(), (FoldError{fe::RecordOutOfExtent{f.record, why}}));
+    EXPECT_EQ(past.error().message(), to_string(f.record) + " lies outside the document: " + why.message());
+
+    // The same record put in place without folding, as only a bug could.
+    Content unchecked = source.content();
+    std::visit([&](const auto& op) {
+      if constexpr (requires { op.crud; }) {
+        using Op = std::remove_cvref_t<decltype(op)>;
+        const auto& create = std::get<Create<typename Op::Record>>(op.crud);
+        unchecked.template records<typename Op::Kind>().insert_or_assign(op.id, shared(create.record));
+      }
+    }, f.make(f.first_refused));
+    auto refused = read_back(Document(std::move(unchecked)));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message, why.message());
+  }
+}
+
+TEST(Extent, DebugFormNamesTheRecordAndTheValue) {
+  const FoldError e{fe::RecordOutOfExtent{EntityRef{PinId{3}}, OutOfExtent{Case::Slot, 1048577}}};
+  EXPECT_EQ(debug_string(e), "RecordOutOfExtent(p3, Slot(1048577))");
+  EXPECT_EQ(e.message(), "pin p3 lies outside the document: pin slot 1048577 is outside the document extent (1048576)");
+}
+
+// Reading tests values, not shapes: what it reads, folding takes too; and
+// the fold judges each record as the whole commit leaves it.
+TEST(Extent, FoldingJudgesValuesAsReadingDoesAndRecordsAsTheCommitLeavesThem) {
+  const GridRect far_edge{{i32(EXTENT), i32(-EXTENT)}, {u32(EXTENT), u32(EXTENT)}};
+  const GridRect past{{i32(EXTENT + 1), 0}, {1, 1}};
+  struct Row {
+    const char* what;
+    std::vector<OpCodes> ops;
+    std::optional<FoldError> error;
+  } rows[] = {
+      {"a corner at the edge whose far edge lies beyond",
+       {created<AreaOp>(5, with<Area>([&](Area& a) { a.rect = far_edge; }))}, std::nullopt},
+      {"an update taking a block past the edge",
+       {updated<BlockOp>(1, block_update::Rect{past})},
+       FoldError{fe::RecordOutOfExtent{EntityRef{BlockId{1}}, OutOfExtent{Case::Coordinate, EXTENT + 1}}}},
+      {"a caption moved past the screen range",
+       {updated<BlockOp>(1, block_update::Title{label_update::Offset{FracVal{RANGE + 1}}})},
+       FoldError{fe::RecordOutOfExtent{EntityRef{BlockId{1}}, OutOfExtent{Case::FixedPoint, RANGE + 1}}}},
+      {"a block taken past the edge and back in one commit",
+       {updated<BlockOp>(1, block_update::Rect{past}), updated<BlockOp>(1, block_update::Rect{GridRect{}})},
+       std::nullopt},
+      {"a record made past the edge and deleted again", {created<TextOp>(5, with<Text>([](Text& t) {
+                                                            t.pos.y = i32(-EXTENT - 1);
+                                                          })),
+                                                          deleted<TextOp>(5)},
+       std::nullopt},
+      {"a record's references before its values",
+       {created<PinOp>(5, with<Pin>([&](Pin& p) {
+          p.owner = BlockId{9};
+          p.rect = past;
+        }))},
+       FoldError{fe::InvalidPinOwner{PinId{5}, BlockId{9}}}},
+      {"records in operation order",
+       {created<TextOp>(5, with<Text>([](Text& t) { t.pos.x = i32(EXTENT + 2); })),
+        created<AreaOp>(5, with<Area>([&](Area& a) { a.rect = past; }))},
+       FoldError{fe::RecordOutOfExtent{EntityRef{TextId{5}}, OutOfExtent{Case::Coordinate, EXTENT + 2}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto got = wired().try_apply(commit_of(row.ops));
+    if (row.error) {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error(), *row.error) << got.error().message();
+      continue;
+    }
+    ASSERT_TRUE(got.has_value()) << got.error().message();
+    auto read = read_back(*got);
+    ASSERT_TRUE(read.has_value()) << read.error().text();
+    EXPECT_EQ(read->content(), got->content());
+  }
+}
+
+// The operations an edit is about to author, judged before any fold: a
+// creation by its record, an update by the value it carries.
+TEST(Extent, OperationsAreJudgedByTheRecordOrValueTheyCarry) {
+  const GridRect past{{0, i32(-EXTENT - 1)}, {1, 1}};
+  struct Row {
+    const char* what;
+    std::vector<OpCodes> ops;
+    std::optional<fe::RecordOutOfExtent> found;
+  } rows[] = {
+      {"nothing past the edge", {created<BlockOp>(5, Block{}), updated<PinOp>(1, pin_update::Name{"n"})},
+       std::nullopt},
+      {"the first record past it",
+       {created<BlockOp>(5, Block{}), created<AreaOp>(2, with<Area>([&](Area& a) { a.rect = past; })),
+        created<BlockOp>(6, with<Block>([&](Block& b) { b.rect = past; }))},
+       fe::RecordOutOfExtent{EntityRef{AreaId{2}}, OutOfExtent{Case::Coordinate, -EXTENT - 1}}},
+      {"an update's waypoints",
+       {updated<RouteOp>(1, route_update::Waypoints{{Waypoint{{3, i32(EXTENT + 9)}, false}}})},
+       fe::RecordOutOfExtent{EntityRef{RouteId{1}}, OutOfExtent{Case::Coordinate, EXTENT + 9}}},
+      {"an update's caption offset",
+       {updated<AreaOp>(4, area_update::Title{label_update::Offset{FracVal{-RANGE - 1}}})},
+       fe::RecordOutOfExtent{EntityRef{AreaId{4}}, OutOfExtent{Case::FixedPoint, -RANGE - 1}}},
+      {"deletions and the document's name carry nothing", {deleted<BlockOp>(1), set_name("far")}, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(first_out_of_extent(row.ops), row.found);
+  }
+}
+
+// Random values drawn near every bound, in random records and updates: a
+// record folds exactly when its text reads, and then the folded document's
+// text reads back to the document folded.
+TEST(Extent, RandomCommitsFoldExactlyWhenTheirRecordsReadAndReadBackEqual) {
+  const std::int64_t near[] = {0,          1,          -1,         EXTENT,      EXTENT + 1,  -EXTENT,
+                               -EXTENT - 1, 2 * EXTENT, RANGE,      RANGE + 1,   -RANGE,      -RANGE - 1,
+                               INT32_MAX,   INT32_MIN,  UINT32_MAX, INT64_MAX,   INT64_MIN};
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937_64 rng(seed);
+    auto value = [&]() -> std::int64_t {
+      if (rng() % 4 == 0) return static_cast<std::int64_t>(rng()) >> (rng() % 40);
+      return near[rng() % std::size(near)];
+    };
+    auto point = [&] { return GridPoint{i32(value()), i32(value())}; };
+    auto rect = [&] { return GridRect{point(), GridSize{u32(value()), u32(value())}}; };
+    auto frac = [&] { return FracVal{value()}; };
+    auto screen = [&] { return ScreenRect{{frac(), frac()}, {frac(), frac()}}; };
+
+    Document d = wired();
+    int folded = 0, refused = 0;
+    for (int step = 0; step < 200; ++step) {
+      SCOPED_TRACE(::testing::Message() << "step " << step);
+      const std::uint32_t id = 10 + static_cast<std::uint32_t>(step);
+      OpCodes op;
+      std::string record_text;
+      std::optional<OutOfExtent> expected;
+      auto judge = [&](const auto& record) {
+        record_text = json::to_text(record);
+        expected = out_of_extent(record);
+      };
+      switch (rng() % 8) {
+        case 0: {
+          Block b;
+          b.rect = rect();
+          b.icon.rect = screen();
+          b.title.offset = frac();
+          b.type_label.offset = frac();
+          judge(b);
+          op = created<BlockOp>(id, b);
+          break;
+        }
+        case 1: {
+          Pin p = pin_on(1);
+          p.rect = rect();
+          p.slot = PinSlot{PinSide::East, u32(value())};
+          judge(p);
+          op = created<PinOp>(id, p);
+          break;
+        }
+        case 2: {
+          Route r = wire(1, 1, 2);
+          for (std::uint64_t n = rng() % 4; n > 0; --n) r.waypoints.push_back(Waypoint{point(), n % 2 == 0});
+          judge(r);
+          op = created<RouteOp>(id, r);
+          break;
+        }
+        case 3: {
+          const RouteLabel x{RouteId{1}, frac()};
+          judge(x);
+          op = created<RouteLabelOp>(id, x);
+          break;
+        }
+        case 4: {
+          Text t;
+          t.pos = point();
+          judge(t);
+          op = created<TextOp>(id, t);
+          break;
+        }
+        case 5: {
+          Area a;
+          a.rect = rect();
+          a.title.offset = frac();
+          judge(a);
+          op = created<AreaOp>(id, a);
+          break;
+        }
+        case 6: {
+          const Image i{BlockId{1}, {}, screen()};
+          judge(i);
+          op = created<ImageOp>(id, i);
+          break;
+        }
+        default: {
+          // The wire's block moved: judged as the record it leaves.
+          Block b = *d.block(BlockId{1});
+          const BlockUpdate u = block_update::Rect{rect()};
+          doc::apply(b, u);
+          judge(b);
+          op = updated<BlockOp>(1, u);
+          break;
+        }
+      }
+      // Reading and the rule agree on the record, with the same text.
+      auto refusal = [&]<class R>() {
+        auto got = json::read_text<R>(record_text);
+        return got ? std::string() : got.error().message;
+      };
+      const std::string read = [&] {
+        switch (op.index()) {
+          case 1: return refusal.template operator()<Block>();
+          case 2: return refusal.template operator()<Pin>();
+          case 3: return refusal.template operator()<Route>();
+          case 4: return refusal.template operator()<RouteLabel>();
+          case 5: return refusal.template operator()<Text>();
+          case 6: return refusal.template operator()<Area>();
+          default: return refusal.template operator()<Image>();
+        }
+      }();
+      EXPECT_EQ(read, expected ? expected->message() : std::string()) << record_text;
+
+      auto next = d.try_apply(commit_of({op}));
+      if (expected) {
+        ++refused;
+        ASSERT_FALSE(next.has_value());
+        const auto* why = std::get_if<fe::RecordOutOfExtent>(&next.error().value);
+        ASSERT_NE(why, nullptr) << next.error().message();
+        EXPECT_EQ(why->why, *expected);
+        continue;
+      }
+      ++folded;
+      ASSERT_TRUE(next.has_value()) << next.error().message();
+      auto back = read_back(*next);
+      ASSERT_TRUE(back.has_value()) << back.error().text();
+      ASSERT_EQ(back->content(), next->content());
+      d = *std::move(next);
+    }
+    EXPECT_GT(folded, 20);
+    EXPECT_GT(refused, 20);
+  }
+}
+
+}  // namespace extent_cases
+}  // namespace tavrendol::doc::testing
