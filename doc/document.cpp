@@ -102,6 +102,25 @@ void carry_pin_ends(PinEnds& ends, const Content& before, const Content& after, 
 
 Document::Document() : Document(Content{}) {}
 
+bool Document::changed_nothing() const {
+  if (!lineage_ || !lineage_->before) return false;
+  const Content& before = *lineage_->before;
+  const Content& now = *content_;
+  // Payloads are only ever added under their digests.
+  if (!(now.title_block == before.title_block) || now.version != before.version ||
+      now.assets.size() != before.assets.size())
+    return false;
+  return kind::all_kinds([&]<class K>() {
+    for (const std::uint32_t id : lineage_->touched[K::index]) {
+      const auto* was = before.records<K>().get(Id<K>{id});
+      const auto* is = now.records<K>().get(Id<K>{id});
+      if ((was == nullptr) != (is == nullptr)) return false;
+      if (was != nullptr && was->get() != is->get() && !(**was == **is)) return false;
+    }
+    return true;
+  });
+}
+
 Document::Document(Content content)
     : content_(std::make_shared<const Content>(std::move(content))),
       rev_(0),

@@ -145,6 +145,11 @@ class Document {
   const Allocator& allocator() const noexcept { return allocator_; }
   // Null unless this value (or the value it copies) was made by folding.
   const Lineage* lineage() const noexcept { return lineage_.get(); }
+  // Whether the value holds what the one its lineage comes from held: every
+  // record named there alike on both sides, the title block too, and no
+  // payload added. In the cost of what the lineage names, not of the
+  // document. False without a lineage.
+  bool changed_nothing() const;
   // The wire ends at each pin, once a fold that deleted pins counted them;
   // later folds and restores over this value carry the count along by the
   // wires they change, so that deleting a pin does not walk every wire.

@@ -114,6 +114,8 @@ void Session::end_gesture() {
   take_notices(gesture, notices);
   std::optional<editor::present::Sealed> sealed =
       editor::present::seal(on_view(), index, path.ids, presentation, gesture);
+  // Settling the wires may have been refused too.
+  take_notices(gesture, notices);
   if (!sealed) return;
   submit(std::move(sealed->commit));
   if (!sealed->rider_region) return;

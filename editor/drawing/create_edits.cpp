@@ -1,11 +1,15 @@
 // The named edits that bring new records into the diagram. Each mints the
 // identifier of its record before authoring, so the caller gets it back
 // even when the session is read-only or the edit is declined, and takes the
-// scope it was called in as the record's owner.
+// scope it was called in as the record's owner. A record that would lie
+// outside the document's extent (clicked far out, or a wire bent there) is
+// not placed, and the user is told why.
 
 #include <cmath>
 #include <string>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "base/log.hpp"
 #include "base/sat.hpp"
@@ -46,7 +50,8 @@ std::uint32_t slot_offset(float offset) noexcept { return base::sat_u32(std::rou
 doc::BlockId Drawing::add_block(geom::Pos2 corner0, geom::Pos2 corner1) {
   const std::optional<doc::BlockId> owner = current_scope();
   const doc::BlockId id = mint<doc::BlockKind>();
-  author(present::EditName::AddBlock, [&](const doc::Document& document, CommitBuilder& builder) {
+  author_within_extent(present::EditName::AddBlock, "The block was not placed",
+                       [&](const doc::Document& document, CommitBuilder& builder) {
     builder.push(BlockOp{id, Create<doc::Block>{edit::block_value(document, owner, corner0, corner1)}});
   });
   return id;
@@ -61,8 +66,10 @@ doc::TextId Drawing::add_text_box(geom::Pos2 point) {
   text.pos = model::to_grid(point);
   text.role = doc::Role::Accent0;
   const doc::TextId id = mint<doc::TextKind>();
-  author(present::EditName::AddTextBox,
-         [&](const doc::Document&, CommitBuilder& builder) { builder.push(TextOp{id, Create<doc::Text>{text}}); });
+  author_within_extent(present::EditName::AddTextBox, "The text box was not placed",
+                       [&](const doc::Document&, CommitBuilder& builder) {
+                         builder.push(TextOp{id, Create<doc::Text>{text}});
+                       });
   return id;
 }
 
@@ -74,15 +81,18 @@ model::ShapeId Drawing::add_area(geom::Pos2 corner0, geom::Pos2 corner1) {
   area.title.name = "Untitled";
   area.title.side = doc::LabelSide::Top;
   const AreaId id = mint<doc::AreaKind>();
-  author(present::EditName::AddArea,
-         [&](const doc::Document&, CommitBuilder& builder) { builder.push(AreaOp{id, Create<doc::Area>{area}}); });
+  author_within_extent(present::EditName::AddArea, "The area was not placed",
+                       [&](const doc::Document&, CommitBuilder& builder) {
+                         builder.push(AreaOp{id, Create<doc::Area>{area}});
+                       });
   return model::ShapeId{model::ShapeKind::Area, id.value};
 }
 
 model::ShapeId Drawing::add_image(const edit::Placement& placement, const doc::Asset& asset) {
   const std::optional<doc::BlockId> owner = current_scope();
   const ImageId id = mint<doc::ImageKind>();
-  author(present::EditName::AddImage, [&](const doc::Document& document, CommitBuilder& builder) {
+  author_within_extent(present::EditName::AddImage, "The image was not placed",
+                       [&](const doc::Document& document, CommitBuilder& builder) {
     edit::image(document, owner, placement, id, asset, builder);
   });
   return model::ShapeId{model::ShapeKind::Image, id.value};
@@ -92,8 +102,8 @@ doc::RouteId Drawing::add_route(doc::PinId from, edit::FarEnd to, std::vector<do
   const std::optional<doc::BlockId> owner = current_scope();
   const doc::RouteId id = mint<doc::RouteKind>();
   const edit::NewRoute route{id, std::move(waypoints), owner, from, std::move(to)};
-  author(present::EditName::AddRoute,
-         [&](const View& view, CommitBuilder& builder) { edit::route(view, route, builder); });
+  author_within_extent(present::EditName::AddRoute, "The wire was not drawn",
+                       [&](const View& view, CommitBuilder& builder) { edit::route(view, route, builder); });
   return id;
 }
 
@@ -109,7 +119,8 @@ std::optional<doc::PinId> Drawing::add_named_pin(doc::BlockId block, float offse
     return std::nullopt;
   }
   const doc::PinId id = mint<doc::PinKind>();
-  author(present::EditName::AddNamedPin, [&](const View& view, CommitBuilder& builder) {
+  author_within_extent(present::EditName::AddNamedPin, "The pin was not placed",
+                       [&](const View& view, CommitBuilder& builder) {
     if (!usable(view.document)) return;
     builder.push(PinOp{id, Create<doc::Pin>{edit::pin_init(view, block, slot_offset(offset), side)}});
   });
@@ -119,7 +130,8 @@ std::optional<doc::PinId> Drawing::add_named_pin(doc::BlockId block, float offse
 doc::PinId Drawing::add_port_auto_named(geom::Pos2 corner0, geom::Pos2 corner1) {
   const std::optional<doc::BlockId> scope = current_scope();
   const doc::PinId id = mint<doc::PinKind>();
-  author(present::EditName::AddPortAutoNamed, [&](const View& view, CommitBuilder& builder) {
+  author_within_extent(present::EditName::AddPortAutoNamed, "The port was not placed",
+                       [&](const View& view, CommitBuilder& builder) {
     if (scope) {
       const doc::Block* b = view.document.block(*scope);
       if (b == nullptr || b->locked) return;
@@ -134,11 +146,16 @@ std::optional<doc::RouteLabelId> Drawing::add_route_label(doc::RouteId route, ge
   if (!geometry) return std::nullopt;
   const doc::FracVal pos = geometry->distance_along(point);
   const RouteLabelId id = mint<doc::RouteLabelKind>();
-  author(present::EditName::AddRouteLabel, [&](const doc::Document& document, CommitBuilder& builder) {
+  author_within_extent(present::EditName::AddRouteLabel, "The label was not placed",
+                       [&](const doc::Document& document, CommitBuilder& builder) {
     if (document.route(route) == nullptr) return;
     builder.push(RouteLabelOp{id, Create<doc::RouteLabel>{doc::RouteLabel{route, pos}}});
   });
   return id;
+}
+
+void Drawing::refuse(std::string_view what, const doc::OutOfExtent& why) {
+  gesture_->notices.push_back(fmt::format("{}: {}", what, why.message()));
 }
 
 }  // namespace tavrendol::editor::drawing

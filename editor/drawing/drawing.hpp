@@ -20,10 +20,12 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "doc/extent.hpp"
 #include "doc/fold_error.hpp"
 #include "editor/drawing/drawing_view.hpp"
 #include "editor/edit/assets.hpp"
@@ -95,6 +97,29 @@ class Drawing : public DrawingView {
   bool author(present::EditName edit, Step&& step) {
     return gesture_->author(head(), head_index(), present::edit_name(edit), std::forward<Step>(step));
   }
+  // The same for an edit that places records where the user points, judged
+  // before anything is kept: when a record it makes, or a value it sets,
+  // lies outside the document's extent, the step appends nothing and the
+  // user is told `refused` and why (a revision holding it would never read
+  // back).
+  template <class Step>
+  bool author_within_extent(present::EditName edit, std::string_view refused, Step&& step) {
+    std::optional<doc::fold_error::RecordOutOfExtent> outside;
+    const bool kept = author(edit, [&](const View& view, doc::CommitBuilder& builder) {
+      const std::size_t before = builder.ops.size();
+      if constexpr (std::is_invocable_v<Step, const doc::Document&, doc::CommitBuilder&>) {
+        step(view.document, builder);
+      } else {
+        step(view, builder);
+      }
+      outside = doc::first_out_of_extent(std::span<const doc::OpCodes>(builder.ops).subspan(before));
+      if (outside) builder.ops.erase(builder.ops.begin() + static_cast<std::ptrdiff_t>(before), builder.ops.end());
+    });
+    if (outside) refuse(refused, outside->why);
+    return kept;
+  }
+  // Tells the user why an edit was not made.
+  void refuse(std::string_view what, const doc::OutOfExtent& why);
 
   // --- creating records (create_edits.cpp) -----------------------------------
   // New records are owned by the current scope, read before authoring.
@@ -153,7 +178,9 @@ class Drawing : public DrawingView {
   void delete_(const model::Deletable& selection);
 
   // --- moving (movement.cpp) -------------------------------------------------
-  void move_shape(model::ShapeId shape, float dx, float dy);
+  // Whether the move was kept: false when it was refused, withheld, or
+  // would leave the shape where it stands.
+  bool move_shape(model::ShapeId shape, float dx, float dy);
   // The whole group moves, or nothing does.
   void move_shapes(std::span<const model::ShapeId> shapes, float dx, float dy);
   // Routes of the scope on view with exactly one end among the pins lose

@@ -55,9 +55,9 @@ MovedSet moved_set_and_delta(std::span<const model::ShapeId> shapes, float dx, f
   return out;
 }
 
-void Drawing::move_shape(model::ShapeId shape, float dx, float dy) {
+bool Drawing::move_shape(model::ShapeId shape, float dx, float dy) {
   base::Span span(base::Level::Info, MOVEMENT_TARGET, "emit_move");
-  author(present::EditName::MoveShape, [&](const View& view, doc::CommitBuilder& builder) {
+  return author(present::EditName::MoveShape, [&](const View& view, doc::CommitBuilder& builder) {
     // Only the shapes near the landing place can overlap it; the routing
     // scene kept for the scope names them. It reads the drawing's own view,
     // so only an edit on that same document asks it.

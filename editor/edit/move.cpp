@@ -153,6 +153,9 @@ void move_unless(bool conflicting, View view, ShapeId shape, CommitBuilder& buil
   const std::int32_t gy = model::to_grid(dy);
   if (conflicting) return;
   const bool free = shape.kind == ShapeKind::Image || shape.kind == ShapeKind::Icon;
+  // A shape that would land where it stands is not moved at all: its icon is
+  // not put through single precision again, and nothing is left to author.
+  if (free ? dx == 0.0f && dy == 0.0f : gx == 0 && gy == 0) return;
   const geom::Vec2 pixels = free ? geom::Vec2{dx, dy} : geom::Vec2{model::to_canvas(gx), model::to_canvas(gy)};
   translate(view.document, shape.kind, shape.id, MoveDelta{{gx, gy}, pixels}, builder);
 }
@@ -173,6 +176,8 @@ void move_shape_near(View view, ShapeId shape, CommitBuilder& builder, float dx,
 void move_group(View view, std::span<const ShapeId> shapes, CommitBuilder& builder, float dx, float dy) {
   const std::int32_t gx = model::to_grid(dx);
   const std::int32_t gy = model::to_grid(dy);
+  // Nothing moves: no shape, and no wire at a moved pin either.
+  if (gx == 0 && gy == 0) return;
   if (!move_conflicts(view, shapes, true, dx, dy).empty()) return;
 
   std::vector<ShapeId> sorted(shapes.begin(), shapes.end());

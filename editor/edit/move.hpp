@@ -67,7 +67,8 @@ void translate(const doc::Document& document, model::ShapeKind kind, std::uint32
 // One shape dragged by (dx, dy) pixels: refused (nothing pushed) when it
 // would overlap a block or port of its scope, even one it already overlaps.
 // Images and icons follow the pointer off the grid; everything else moves by
-// the rounded grid delta. Stored wire bends are left to the caller.
+// the rounded grid delta. A delta of zero (rounded, for grid shapes) pushes
+// nothing. Stored wire bends are left to the caller.
 void move_shape(View view, model::ShapeId shape, doc::CommitBuilder& builder, float dx, float dy);
 // The same, with the overlaps asked only of `near`: the child blocks and
 // ports of the shape's scope that may meet its new place (more do no harm).
@@ -76,9 +77,9 @@ void move_shape_near(View view, model::ShapeId shape, doc::CommitBuilder& builde
 
 // Several shapes dragged together by the rounded grid delta, in the given
 // order: refused as a whole when a moved block or port would newly overlap a
-// standing one. An icon whose block moves too travels with it only. Then the
-// stored bends of the wires at the moved pins follow (route updates last, by
-// ascending route).
+// standing one, and nothing at all when the delta rounds to zero. An icon
+// whose block moves too travels with it only. Then the stored bends of the
+// wires at the moved pins follow (route updates last, by ascending route).
 void move_group(View view, std::span<const model::ShapeId> shapes, doc::CommitBuilder& builder, float dx, float dy);
 
 }  // namespace tavrendol::editor::edit

@@ -36,7 +36,9 @@ using doc::OpCodes;
 using paint::ShapeKind;
 
 // Grid positions wrap rather than saturate: a shift far out of the document
-// still folds into a value, and the fold's range checks decide about it.
+// gives a value outside its extent either way (a wrapped sum lies beyond
+// ±2^31 − 2^20), and the drawing's paste refuses the whole paste for it, as
+// the fold would.
 std::int32_t wrapped(std::int32_t a, std::int32_t b) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }

@@ -13,7 +13,9 @@
 // A clipboard read from text may hold anything, so paste never trusts it:
 // records whose owner or ends did not land are dropped (dropped pins and
 // wires are reported as one warning), and whatever inconsistency is left is
-// for the fold of the gesture's commit to refuse. Paste itself never fails.
+// for the fold of the gesture's commit to refuse. Paste itself never fails;
+// records it shifts past the document's extent are the caller's to refuse
+// (the drawing's paste refuses the whole paste, with a notice).
 
 #include <cstdint>
 #include <optional>

@@ -58,6 +58,10 @@ std::optional<std::string_view> created_under_zero(std::span<const doc::OpCodes>
   return std::nullopt;
 }
 
+bool outside_extent(const doc::FoldError& error) {
+  return std::holds_alternative<doc::fold_error::RecordOutOfExtent>(error.value);
+}
+
 }  // namespace
 
 bool Gesture::conclude(const Document& head, const DocIndex& head_index, std::string_view edit_name,
@@ -94,26 +98,40 @@ bool Gesture::conclude(const Document& head, const DocIndex& head_index, std::st
     ops += ']';
     base::event_with_fields(base::Level::Debug, EDIT_TARGET, "authored", "edit={} ops={}", edit_name, ops);
   }
-  restage(head, head_index);
+  const std::optional<doc::FoldError> refused = restage(head, head_index);
+  if (refused && outside_extent(*refused)) {
+    // The store would write the revision, and it would never read back: the
+    // step goes, and the prediction stays the one of the steps before it.
+    builder.ops.erase(builder.ops.begin() + static_cast<std::ptrdiff_t>(before), builder.ops.end());
+    base::event_with_fields(base::Level::Warn, EDIT_TARGET, "refused: outside the document's extent",
+                            "edit={} why={}", edit_name, refused->message());
+    const bool settling = edit_name == present::edit_name(EditName::SolveRider);
+    notices.push_back(fmt::format("{}: {}", settling ? "The wires were left as they were" : "The edit was not made",
+                                  refused->message()));
+    return false;
+  }
   return true;
 }
 
-void Gesture::restage(const Document& head, const DocIndex& head_index) {
+std::optional<doc::FoldError> Gesture::restage(const Document& head, const DocIndex& head_index) {
   base::Span span(base::Level::Info, GESTURE_TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
   // Always from the head and every operation: the prediction is never
   // patched, so it cannot drift from what the store will fold.
   const doc::Commit commit{std::string(), builder.ops};
   auto predicted = head.try_apply(commit);
   if (!predicted) {
-    base::error(GESTURE_TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
-    return;
+    if (!outside_extent(predicted.error())) {
+      base::error(GESTURE_TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
+    }
+    return std::move(predicted.error());
   }
   DocIndex index;
   {
     base::Span indexing(base::Level::Info, GESTURE_TARGET, "doc_index");
     index = DocIndex::following(head_index, *predicted);
   }
-  staged = std::make_unique<const Staged>(Staged{std::move(index), std::move(*predicted)});
+  staged = std::make_unique<const Staged>(Staged{std::move(index), std::move(*predicted), builder.ops.size()});
+  return std::nullopt;
 }
 
 doc::Allocator Gesture::raised_ids(const Document& head) const {
@@ -122,9 +140,16 @@ doc::Allocator Gesture::raised_ids(const Document& head) const {
   return raised;
 }
 
+bool Gesture::changes_nothing(const Document& head) const {
+  if (!staged || staged->ops != builder.ops.size()) return false;
+  const doc::Lineage* lineage = staged->document.lineage();
+  return lineage != nullptr && lineage->from == head.stamp() && staged->document.changed_nothing();
+}
+
 std::optional<doc::Commit> Gesture::seal(std::string label_text) {
   Gesture taken = std::move(*this);
   *this = Gesture::open(edit::Label::verb("Idle"), taken.read_only);
+  notices = std::move(taken.notices);
   auto commit = std::move(taken.builder).seal();
   if (!commit) return std::nullopt;
   return std::move(*commit).relabelled(std::move(label_text));
@@ -158,6 +183,13 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
     rider_region = widget::ride(gesture.view(head, head_view.index), scope, presentation,
                                          widget::WrittenGesture{written, before}, gesture.builder);
     gesture.conclude(head, head_view.index, RIDER, count);
+  }
+
+  if (gesture.changes_nothing(head)) {
+    base::event_with_fields(base::Level::Debug, EDIT_TARGET, "dropped: the document is left as it was", "ops={}",
+                            static_cast<std::uint64_t>(gesture.builder.ops.size()));
+    (void)gesture.seal(std::string());
+    return std::nullopt;
   }
 
   auto commit = gesture.seal(std::move(label_text));

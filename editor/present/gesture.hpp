@@ -48,6 +48,9 @@ inline constexpr std::string_view EDIT_TARGET = "edit";
 struct Staged {
   doc::DocIndex index;
   doc::Document document;
+  // How many of the builder's operations it folds: fewer once a later step's
+  // fold was refused.
+  std::size_t ops = 0;
 };
 
 struct Gesture {
@@ -75,8 +78,10 @@ struct Gesture {
   // which may only append operations, then refolds when it appended any.
   // Withheld under read_only; declined when nothing was appended; refused
   // whole, with a notice, when it creates a record under the zero
-  // identifier (what minting gives once a kind has no identifiers left).
-  // Whether the edit's operations were kept.
+  // identifier (what minting gives once a kind has no identifiers left) or
+  // when the fold refuses a record it leaves outside the document's extent
+  // (which would make a revision that never reads back). Whether the edit's
+  // operations were kept.
   template <class Edit>
   bool author(const doc::Document& head, const doc::DocIndex& head_index, std::string_view edit_name, Edit&& edit) {
     if (withheld(edit_name)) return false;
@@ -94,8 +99,9 @@ struct Gesture {
   // Folds the head with all operations into a new prediction, its index
   // derived from the head's (built anew when that one indexes another
   // document). A refused fold keeps the previous prediction and the
-  // operations.
-  void restage(const doc::Document& head, const doc::DocIndex& head_index);
+  // operations, and is answered; it is logged as an error unless it is the
+  // extent's, which `conclude` answers with a notice instead.
+  std::optional<doc::FoldError> restage(const doc::Document& head, const doc::DocIndex& head_index);
 
   // The counters raised, kind by kind, to the prediction's allocator (or the
   // head's without a prediction). The gesture is not changed.
@@ -110,9 +116,14 @@ struct Gesture {
     return ids.next<K>();
   }
 
+  // Whether the operations, all folded, leave the head as it was (a value
+  // set to the one it holds, a move there and back): cheap, in the cost of
+  // what they name. False while the prediction does not fold every one.
+  bool changes_nothing(const doc::Document& head) const;
+
   // Takes the gesture's contents, leaving an empty gesture named "Idle" with
-  // the same read_only flag; the commit of the operations under the given
-  // label, or none when there are none.
+  // the same read_only flag and the notices; the commit of the operations
+  // under the given label, or none when there are none.
   std::optional<doc::Commit> seal(std::string label_text);
 
   // The authoring steps around the edit function, shared with sealing's rider
@@ -134,7 +145,10 @@ struct Sealed {
 // Ends a gesture: words the history label against the head, lets the router
 // settle the wires riding on the blocks the gesture touched (appending their
 // route edits), and seals. None, with the gesture untouched, when it holds no
-// operation. The session's index is brought to the head if it is not.
+// operation; none too, with the gesture emptied, when its operations leave
+// the head as it was: such a commit would make a revision equal to the one
+// before and an undo step that seems to do nothing. The session's index is
+// brought to the head if it is not.
 std::optional<Sealed> seal(const doc::Document& head, doc::DocIndex& index, std::span<const doc::BlockId> scope,
                            Presentation& presentation, Gesture& gesture);
 

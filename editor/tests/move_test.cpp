@@ -188,8 +188,10 @@ TEST(MoveShape, IconsFollowThePointerAndStayInsideTheirBlock) {
       {"with its block: moved once", inside, true, {icon_shape(1), block_shape(1)}, 15, 0,
        {block_rect(1, {{1, 0}, {4, 4}}), icon_at(1, screen_rect(30, 15, 20, 20))}},
       {"a block moved less than half a unit, its icon exact", inside, false, {block_shape(1)}, 7, 0, {}},
-      {"a block moved less than half a unit, its icon finer than a float", fine, false, {block_shape(1)}, 7, 0,
-       {icon_at(1, inside)}},
+      // Not moved at all, so not rounded through single precision either.
+      {"a block moved less than half a unit, its icon finer than a float", fine, false, {block_shape(1)}, 7, 0, {}},
+      {"an icon dragged by nothing, finer than a float", fine, false, {icon_shape(1)}, 0, 0, {}},
+      {"a group moved less than half a unit", fine, true, {block_shape(1), icon_shape(1)}, 7, -7, {}},
       {"an image alone off the grid", inside, false, {image_shape(1)}, 7.25f, 0,
        {updated<ImageOp>(1, image_update::Rect{screen_rect(7.25, 0, 8, 8)})}},
       {"an image in a group on the grid", inside, true, {image_shape(1)}, 7.25f, 8, {

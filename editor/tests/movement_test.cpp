@@ -230,6 +230,14 @@ Block block_drawn(At& at, Below& below, std::uint32_t parent, std::uint32_t spre
   return block_at(parent, x, y, w, h);
 }
 
+// A strip from near the document's far left edge to across the layout, and
+// a block at its far right edge as wide as the document: its far side lies
+// where canvas boxes round. Both read, and stay in the document through the
+// few steps the tests move them.
+constexpr std::int32_t EDGE = 1 << 20;
+Block far_across() { return block_at(0, -EDGE + 500, 3, EDGE, 2); }
+Block far_out() { return block_at(0, EDGE - 500 + 7, -EDGE + 500, EDGE, 9); }
+
 // With the scope's spatial index the drawing tries only the shapes near the
 // landing places; over a run of random layouts, drags and committed moves it
 // must find exactly the overlaps that a walk of the whole scope finds, in the
@@ -253,10 +261,10 @@ TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
     for (std::uint32_t b = BLOCKS + 1; b <= BLOCKS + INNER; ++b) {
       ops.push_back(created<BlockOp>(b, random_block(1, 20, 8)));
     }
-    // One block across the whole layout and one far out, where canvas
-    // boxes round.
-    ops.push_back(created<BlockOp>(BLOCKS + INNER + 1, block_at(0, -(1 << 30), 3, 1u << 31, 2)));
-    ops.push_back(created<BlockOp>(BLOCKS + INNER + 2, block_at(0, (1 << 30) + 7, -(1 << 30), 9, 9)));
+    // One block across the whole layout from the document's far edge, and
+    // one at that edge reaching beyond it, where canvas boxes round.
+    ops.push_back(created<BlockOp>(BLOCKS + INNER + 1, far_across()));
+    ops.push_back(created<BlockOp>(BLOCKS + INNER + 2, far_out()));
     for (std::uint32_t p = 1; p <= PORTS; ++p) {
       ops.push_back(created<PinOp>(p, pin_named(0, "p", {}, GridRect{{at(60), at(60)}, {below(5), below(5)}})));
     }
@@ -316,8 +324,8 @@ TEST(MoveShape, WithAKeptSceneRefusedExactlyWhenAWalkOfTheScopeFindsAnOverlap) {
     for (std::uint32_t b = 1; b <= BLOCKS; ++b) {
       ops.push_back(created<BlockOp>(b, random_block(0, 60, 13)));
     }
-    ops.push_back(created<BlockOp>(BLOCKS + 1, block_at(0, -(1 << 30), 3, 1u << 31, 2)));
-    ops.push_back(created<BlockOp>(BLOCKS + 2, block_at(0, (1 << 30) + 7, -(1 << 30), 9, 9)));
+    ops.push_back(created<BlockOp>(BLOCKS + 1, far_across()));
+    ops.push_back(created<BlockOp>(BLOCKS + 2, far_out()));
     for (std::uint32_t p = 1; p <= PORTS; ++p) {
       ops.push_back(created<PinOp>(p, pin_named(0, "p", {}, GridRect{{at(60), at(60)}, {below(5), below(5)}})));
     }

@@ -37,6 +37,8 @@ std::vector<del::Item> items_of(std::span<const PinId> pins) {
   return items;
 }
 
+constexpr std::string_view PASTE_REFUSED = "Nothing was pasted";
+
 // Route labels and assets never travel alone: they do not make a copy.
 bool holds_shapes(const Snapshot& s) {
   return !s.blocks.empty() || !s.pins.empty() || !s.routes.empty() || !s.texts.empty() || !s.areas.empty() ||
@@ -103,9 +105,12 @@ std::vector<ShapeId> paste_snapshot(Drawing& drawing, const Clipboard& clipboard
   // raises the prediction's allocator over whatever the paste mints.
   doc::Allocator allocator = drawing.gesture().raised_ids(drawing.head());
   std::vector<ShapeId> roots;
-  const bool kept = drawing.author(EditName::Paste, [&](const drawing::View& view, CommitBuilder& builder) {
-    roots = edit::paste(view, request, allocator, builder);
-  });
+  // A paste shifted far out lands nothing: refused whole, before it is kept,
+  // rather than leaving part of the clipboard behind.
+  const bool kept =
+      drawing.author_within_extent(EditName::Paste, PASTE_REFUSED, [&](const drawing::View& view, CommitBuilder& builder) {
+        roots = edit::paste(view, request, allocator, builder);
+      });
   if (!kept) roots.clear();
   return roots;
 }
@@ -113,9 +118,10 @@ std::vector<ShapeId> paste_snapshot(Drawing& drawing, const Clipboard& clipboard
 std::vector<PinId> paste_pins(Drawing& drawing, const Snapshot& snapshot, std::optional<doc::BlockId> target) {
   doc::Allocator allocator = drawing.gesture().raised_ids(drawing.head());
   std::vector<PinId> pins;
-  const bool kept = drawing.author(EditName::PastePins, [&](const drawing::View& view, CommitBuilder& builder) {
-    pins = edit::paste_pins(view, target, snapshot.pins, allocator, builder);
-  });
+  const bool kept = drawing.author_within_extent(
+      EditName::PastePins, PASTE_REFUSED, [&](const drawing::View& view, CommitBuilder& builder) {
+        pins = edit::paste_pins(view, target, snapshot.pins, allocator, builder);
+      });
   if (!kept) pins.clear();
   return pins;
 }

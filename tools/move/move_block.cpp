@@ -113,8 +113,10 @@ std::optional<Transition> widget(MoveBlock& tool, const Frame& frame) {
   // The release frame shows the drag as it stood, like every frame before
   // it; the edit below is drawn by the next frame.
   if (frame.interaction.kind != PointerKind::DragEnd) return std::nullopt;
-  drawing.move_shape(shape, constrained.x, constrained.y);
-  if (carries_wires(shape.kind)) drawing.trim_partial_route_approaches(single);
+  // Wires are trimmed for a shape that moved: a drag released where it
+  // started (or refused) leaves them, and authors nothing at all.
+  const bool kept = drawing.move_shape(shape, constrained.x, constrained.y);
+  if (kept && carries_wires(shape.kind)) drawing.trim_partial_route_approaches(single);
   // Selected whether or not the edit took the move.
   return Transition(select::ResizeBlock::selecting(shape));
 }

@@ -76,6 +76,7 @@ Document desk_document() {
 
 struct Desk : Bench {
   Desk() : Bench(desk_document(), false) {}
+  explicit Desk(Document document) : Bench(std::move(document), false) {}
   const Document& doc() const { return session.predicted(); }
 };
 
@@ -145,6 +146,39 @@ TEST(MoveBlock, ReleaseMovesTheShapeAndSelectsIt) {
     }
     EXPECT_EQ(at.x, c.x);
     EXPECT_EQ(at.y, c.y);
+  }
+}
+
+// A release that leaves the shape where it stands (no drag, less than half
+// a grid step, a refused overlap) authors nothing at all: not the move, and
+// not the trimming of the wires at its pins, which would rewrite them while
+// the block stays put.
+TEST(MoveBlock, AReleaseThatLeavesTheShapeAuthorsNothing) {
+  const ShapeId b1{ShapeKind::Block, 1}, icon{ShapeKind::Icon, 2};
+  struct Case {
+    const char* name;
+    ShapeId shape;
+    float dx, dy;
+  };
+  for (const Case& c : {Case{"released where it started", b1, 0.0f, 0.0f},
+                        Case{"less than half a grid step", b1, 7.0f, -7.0f},
+                        Case{"a refused move", b1, 300.0f, 0.0f},
+                        Case{"an icon held against its block's edge", icon, 0.0f, 0.0f}}) {
+    SCOPED_TRACE(c.name);
+    // r1 keeps a course, whose approach at p3 on b1 a moved b1 would trim.
+    Desk desk(refolded(desk_document(),
+                        [] {
+                          CommitBuilder b("");
+                          b.push(updated<RouteOp>(1, route_update::Waypoints{{Waypoint{{10, 10}, false},
+                                                                              Waypoint{{15, 10}, false},
+                                                                              Waypoint{{15, 2}, false},
+                                                                              Waypoint{{19, 2}, false}}}));
+                          return b;
+                        }()));
+    Tool tool = MoveBlock::dragging(c.shape);
+    const auto t = drag_and_release(desk, tool, 0.0f, 0.0f, c.dx, c.dy);
+    EXPECT_NE(switched_to<select::ResizeBlock>(t), nullptr);
+    EXPECT_TRUE(desk.session.gesture.builder.ops.empty()) << desk.session.ops().size();
   }
 }
 

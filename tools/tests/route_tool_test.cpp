@@ -205,10 +205,13 @@ TEST(RouteTool, EndingOnASlotMakesPinAndWireInOneEdit) {
   EXPECT_EQ(doc.route(RouteId{2})->to, PinId{5});
 }
 
+// A row past the document's extent is not authored at all: the wire and its
+// pin are refused, and the user is told why (the pin's port would sit far
+// below, the first value that reading would refuse).
 TEST(RouteTool, TheSlotIndexIsTheOffsetInRowsRoundedAndClamped) {
   struct Case {
     float offset;
-    std::uint32_t slot;
+    std::optional<std::uint32_t> slot;
   };
   const Case cases[] = {
       {0.0f, 0},
@@ -217,7 +220,7 @@ TEST(RouteTool, TheSlotIndexIsTheOffsetInRowsRoundedAndClamped) {
       {90.0f, 2},
       {-30.0f, 0},
       {std::numeric_limits<float>::quiet_NaN(), 0},
-      {1e12f, 4294967295u},
+      {1e12f, std::nullopt},
   };
   for (const Case& c : cases) {
     Rig rig(routing_document());
@@ -228,13 +231,20 @@ TEST(RouteTool, TheSlotIndexIsTheOffsetInRowsRoundedAndClamped) {
       return tool.commit(f.drawing, PinId{1}, target::Slot{marker}, {});
     });
     EXPECT_EQ(next, RoutePhase{phase::Ready{}}) << c.offset;
-    // The pin as the edit made it, whether or not the fold takes the row.
+    // The pin as the edit made it.
     std::optional<doc::PinSlot> made;
     for (const OpCodes& op : rig.session.gesture.builder.ops)
       if (const auto* p = std::get_if<PinOp>(&op))
         if (const auto* create = std::get_if<doc::Create<Pin>>(&p->crud)) made = create->record.slot;
+    if (!c.slot) {
+      EXPECT_FALSE(made) << c.offset;
+      EXPECT_EQ(rig.session.gesture.notices,
+                std::vector<std::string>{
+                    "The wire was not drawn: coordinate 2147483647 is outside the document extent (±1048576)"});
+      continue;
+    }
     ASSERT_TRUE(made) << c.offset;
-    EXPECT_EQ(made->offset, c.slot) << c.offset;
+    EXPECT_EQ(made->offset, *c.slot) << c.offset;
     EXPECT_EQ(made->side, PinSide::East) << c.offset;
   }
 }
