@@ -4,6 +4,12 @@
 // payload read from a byte array is not UTF-8), read back equal, and write
 // the same bytes again; accepted Base64 must be the one canonical text of its
 // bytes; every refusal must carry a message and a place.
+//
+// Then a few commits drawn from the input (creations and updates whose
+// values lie near every bound of the document's extent) are folded onto the
+// document read, or onto an empty one: every document a fold accepts must
+// write a revision text that reads back to it, as the store writes it, and a
+// fold refused for the extent must name a value that reading refuses.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,12 +17,18 @@
 #include <string>
 #include <string_view>
 
+#include <iterator>
+#include <random>
+#include <vector>
+
 #include "base/base64.hpp"
 #include "base/utf8.hpp"
 #include "base/utf8_check.hpp"
 #include "doc/json/asset.hpp"
 #include "doc/json/document.hpp"
 #include "doc/json/snapshot.hpp"
+#include "doc/extent.hpp"
+#include "doc/json/block_model.hpp"
 #include "doc/json/text.hpp"
 #include "fuzz/assets.hpp"
 
@@ -63,6 +75,134 @@ void document_round_trip(std::string_view input) {
   if (!again || *again != *written) broken("second writing differs", input, *written);
 }
 
+// Values near the bounds that reading puts on grid coordinates and sizes,
+// pin slots and fixed-point values, and far beyond them.
+constexpr std::int64_t EXTENT = 1048576;
+constexpr std::int64_t RANGE = 281474976710656;
+constexpr std::int64_t NEAR_BOUNDS[] = {0,          1,          -1,          EXTENT,     EXTENT + 1, -EXTENT,
+                                        -EXTENT - 1, RANGE,      RANGE + 1,   -RANGE,     -RANGE - 1, INT32_MAX,
+                                        INT32_MIN,  UINT32_MAX, INT64_MAX,   INT64_MIN};
+
+// Random commits from a seed the input gives, over the records of a document.
+class Commits {
+ public:
+  explicit Commits(std::string_view input) : rng_(std::hash<std::string_view>{}(input)) {}
+
+  Commit next(const Document& d) {
+    std::vector<OpCodes> ops;
+    for (std::uint64_t n = 1 + rng_() % 3; n > 0; --n) ops.push_back(one(d));
+    return Commit{"fuzz", std::move(ops)};
+  }
+
+ private:
+  std::int64_t value() {
+    if (rng_() % 3 == 0) return static_cast<std::int64_t>(rng_()) >> (rng_() % 48);
+    return NEAR_BOUNDS[rng_() % std::size(NEAR_BOUNDS)];
+  }
+  GridPoint point() { return {static_cast<std::int32_t>(value()), static_cast<std::int32_t>(value())}; }
+  GridRect rect() {
+    return {point(), {static_cast<std::uint32_t>(value()), static_cast<std::uint32_t>(value())}};
+  }
+  FracVal frac() { return FracVal{value()}; }
+  ScreenRect screen() { return {{frac(), frac()}, {frac(), frac()}}; }
+
+  template <class K>
+  std::optional<Id<K>> any(const Document& d) {
+    const auto& map = d.records<K>();
+    if (map.empty()) return std::nullopt;
+    auto it = map.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(rng_() % std::min<std::size_t>(map.size(), 64)));
+    return it->first;
+  }
+  template <class Op>
+  OpCodes create(const Document& d, typename Op::Record record) {
+    const std::uint32_t id = d.allocator().counter<typename Op::Kind>() + 1;
+    return Op{Id<typename Op::Kind>{id}, Create<typename Op::Record>{std::move(record)}};
+  }
+  template <class Op>
+  OpCodes update(Id<typename Op::Kind> id, typename Op::RecordUpdate u) {
+    return Op{id, Update<typename Op::RecordUpdate>{std::move(u)}};
+  }
+
+  OpCodes one(const Document& d) {
+    switch (rng_() % 10) {
+      case 0: {
+        Block b;
+        b.rect = rect();
+        b.title.offset = frac();
+        if (rng_() % 2 == 0) b.icon.rect = screen();
+        return create<BlockOp>(d, b);
+      }
+      case 1: {
+        Pin p;
+        p.rect = rect();
+        p.slot.offset = static_cast<std::uint32_t>(value());
+        return create<PinOp>(d, p);
+      }
+      case 2: {
+        Text t;
+        t.pos = point();
+        return create<TextOp>(d, t);
+      }
+      case 3: {
+        Area a;
+        a.rect = rect();
+        a.title.offset = frac();
+        return create<AreaOp>(d, a);
+      }
+      case 4: return create<ImageOp>(d, Image{BlockId{}, {}, screen()});
+      case 5:
+        if (auto b = any<BlockKind>(d)) return update<BlockOp>(*b, block_update::Rect{rect()});
+        break;
+      case 6:
+        if (auto p = any<PinKind>(d)) return update<PinOp>(*p, pin_update::Slot{PinSlot{PinSide::East, static_cast<std::uint32_t>(value())}});
+        break;
+      case 7:
+        if (auto r = any<RouteKind>(d)) {
+          std::vector<Waypoint> bends = d.route(*r)->waypoints;
+          bends.push_back(Waypoint{point(), false});
+          return update<RouteOp>(*r, route_update::Waypoints{std::move(bends)});
+        }
+        break;
+      case 8:
+        if (auto x = any<RouteLabelKind>(d)) return update<RouteLabelOp>(*x, route_label_update::Pos{frac()});
+        break;
+      default:
+        if (auto a = any<AreaKind>(d)) return update<AreaOp>(*a, area_update::Title{label_update::Offset{frac()}});
+        break;
+    }
+    return DocumentUpdate{document_update::SetName{"fuzz"}};
+  }
+
+  std::mt19937_64 rng_;
+};
+
+// What the store writes for a revision, read back.
+void revisions_read_back(std::string_view input) {
+  auto read = tavrendol::doc::json::read_document(input);
+  Document d = read ? *std::move(read) : Document();
+  Commits commits(input);
+  for (int step = 0; step < 4; ++step) {
+    const Commit commit = commits.next(d);
+    auto next = d.try_apply(commit);
+    if (!next) {
+      // Every record the document holds reads, so a record the commit left
+      // past the extent took a value past it from one of the operations.
+      const bool outside = std::holds_alternative<fold_error::RecordOutOfExtent>(next.error().value);
+      if (outside && !first_out_of_extent(commit.ops))
+        broken("the fold refused a record that reads", input, next.error().message());
+      continue;
+    }
+    const Document stored = next->without_assets();
+    auto text = tavrendol::doc::json::document_text(stored);
+    if (!text) broken("a revision does not write", input, text.error().message());
+    auto back = tavrendol::doc::json::read_document(*text);
+    if (!back) broken("a folded revision does not read back", input, back.error().text());
+    if (!(back->content() == stored.content())) broken("a folded revision reads back different", input, *text);
+    d = *std::move(next);
+  }
+}
+
 void snapshot(std::string_view input) {
   auto got = tavrendol::doc::json::read_snapshot(input);
   if (!got) placed(got.error(), input);
@@ -99,6 +239,7 @@ void utf8_agrees(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   document_round_trip(input);
+  revisions_read_back(input);
   snapshot(input);
   asset_round_trip(input);
   base64_canonical(input);
