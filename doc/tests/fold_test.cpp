@@ -175,6 +175,40 @@ TEST(Fold, MakesTheNextRevisionWithAFreshStampAndTheSameResultEachTime) {
   EXPECT_EQ(c->rev(), Rev(2));
 }
 
+// Whether a fold left the content as it was, told from what the commit
+// named: the editor does not record such a commit.
+TEST(Fold, TellsWhetherItChangedNothingFromWhatTheCommitNamed) {
+  const Asset good = svg_asset("<svg/>");
+  const Document with_asset = *small_diagram().try_apply(commit_of({add_asset(good)}));
+  struct Row {
+    const char* what;
+    std::vector<OpCodes> ops;
+    bool nothing;
+  } rows[] = {
+      {"the name set to the one it has", {set_name("small")}, true},
+      {"another name", {set_name("other")}, false},
+      {"the top set to the one it has", {set_top(1)}, true},
+      {"a pin's name set to the one it has", {updated<PinOp>(1, pin_update::Name{""})}, true},
+      {"a block moved there and back",
+       {updated<BlockOp>(2, block_update::Rect{GridRect{{3, 0}, {}}}), updated<BlockOp>(2, block_update::Rect{{}})},
+       true},
+      {"a block moved", {updated<BlockOp>(2, block_update::Rect{GridRect{{3, 0}, {}}})}, false},
+      {"a record made and deleted again", {created<TextOp>(7, Text{}), deleted<TextOp>(7)}, true},
+      {"a record deleted", {deleted<TextOp>(1)}, false},
+      {"a record made", {created<TextOp>(7, Text{})}, false},
+      {"a payload the document holds", {add_asset(good)}, true},
+      {"a payload it lacks", {add_asset(svg_asset("<svg></svg>"))}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto next = with_asset.try_apply(commit_of(row.ops));
+    ASSERT_TRUE(next.has_value()) << next.error().message();
+    EXPECT_EQ(next->changed_nothing(), row.nothing);
+    EXPECT_EQ(next->changed_nothing(), next->content() == with_asset.content());
+  }
+  EXPECT_FALSE(small_diagram().changed_nothing());  // made from content, not folded
+}
+
 TEST(Fold, CopiesOnlyTheRecordItChanges) {
   Document d = small_diagram();
   auto next = fold(d, {updated<PinOp>(1, pin_update::Name{"renamed"})});
