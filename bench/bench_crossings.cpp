@@ -8,6 +8,10 @@
 // columns and touch without crossing; the courses the router lays through
 // the whole scope's lattice, wire after wire; and the settled courses the
 // presentation keeps for scope [b1], what every frame draws.
+//
+// Then small documents whose wires bundle, opened and drawn through the
+// kernel: `count` wires between the same two pins, and `count` blocks each
+// wired to every other one, where many wires meet at the same points.
 
 #include <benchmark/benchmark.h>
 
@@ -15,9 +19,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/fatal.hpp"
+#include "bench/opened_text.hpp"
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
@@ -199,5 +205,116 @@ void BM_RouteHopsAllPairs(benchmark::State& state) {
   state.counters["routes"] = static_cast<double>(courses.size());
 }
 BENCHMARK(BM_RouteHopsAllPairs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// `count` wires through one point, half across and half down: every pair
+// of a horizontal and a vertical wire meets there, and the vertical ones hop.
+void BM_RouteHopsBundled(benchmark::State& state) {
+  std::vector<RouteCourse> courses;
+  for (std::int64_t k = 0; k < state.range(0); ++k) {
+    auto g = std::make_shared<RouteGeometry>();
+    if (k % 2 == 0) {
+      g->edges.push(tavrendol::editor::model::RouteEdge{{-10, 0}, {10, 0}});
+    } else {
+      g->edges.push(tavrendol::editor::model::RouteEdge{{0, -10}, {0, 10}});
+    }
+    courses.emplace_back(tavrendol::doc::RouteId{static_cast<std::uint32_t>(k + 1)}, std::move(g));
+  }
+  std::size_t hops = 0;
+  for (auto _ : state) {
+    Hops found = tavrendol::editor::render::route_hops(courses);
+    hops = count(found);
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["hops"] = static_cast<double>(hops);
+}
+BENCHMARK(BM_RouteHopsBundled)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// --- bundled wires, through the kernel ----------------------------------------
+
+// A pin record: "p<id>":{...} on the west or east side of its block.
+std::string pin_record(std::uint32_t id, std::uint32_t owner, bool east) {
+  std::string s = "\"p" + std::to_string(id) + "\":{\"owner\":\"b" + std::to_string(owner) + "\",\"name\":\"" +
+                  (east ? "y" : "a") + "\"";
+  if (east) s += ",\"slot\":{\"side\":\"East\"},\"dir\":\"Output\"";
+  return s + "}";
+}
+
+std::string route_record(std::uint32_t id, std::uint32_t from, std::uint32_t to) {
+  return "\"r" + std::to_string(id) + "\":{\"from\":\"p" + std::to_string(from) + "\",\"to\":\"p" +
+         std::to_string(to) + "\"}";
+}
+
+// `count` wires from the east pin of one block to the west pin of another.
+std::string same_two_pins(std::uint32_t count) {
+  std::string s = "{\"version\":3,\"blocks\":{";
+  s += bench_support::block_record(1, 0, 0, 8, 4);
+  s += ',';
+  s += bench_support::block_record(2, 30, 10, 8, 4);
+  s += "},\"pins\":{";
+  s += pin_record(1, 1, true);
+  s += ',';
+  s += pin_record(2, 2, false);
+  s += "},\"routes\":{";
+  for (std::uint32_t i = 1; i <= count; ++i) {
+    if (i > 1) s += ',';
+    s += route_record(i, 1, 2);
+  }
+  return s + "}}";
+}
+
+// `count` blocks in rows of ten, block i with the west pin 2i and the east
+// pin 2i + 1, and a wire from every block's east pin to every other block's
+// west pin.
+std::string every_block_wired(std::uint32_t count) {
+  std::string blocks, pins, routes;
+  std::uint32_t route = 0;
+  for (std::uint32_t i = 1; i <= count; ++i) {
+    if (i > 1) {
+      blocks += ',';
+      pins += ',';
+    }
+    blocks += bench_support::block_record(i, (i - 1) % 10 * 20, (i - 1) / 10 * 12, 8, 4);
+    pins += pin_record(2 * i, i, false);
+    pins += ',';
+    pins += pin_record(2 * i + 1, i, true);
+    for (std::uint32_t j = 1; j <= count; ++j) {
+      if (j == i) continue;
+      if (route > 0) routes += ',';
+      ++route;
+      routes += route_record(route, 2 * i + 1, 2 * j);
+    }
+  }
+  return "{\"version\":3,\"blocks\":{" + blocks + "},\"pins\":{" + pins + "},\"routes\":{" + routes + "}}";
+}
+
+// Opening, the first frames (with the fit) and one more frame.
+void drive(benchmark::State& state, const std::string& text) {
+  double open_ms = 0, start_ms = 0, frame_ms = 0;
+  std::size_t ops = 0;
+  for (auto _ : state) {
+    bench_support::Laps laps;
+    bench_support::OpenedText opened(text);
+    open_ms = laps.lap_ms();
+    opened.start();
+    start_ms = laps.lap_ms();
+    ops = opened.frame().ops.size();
+    frame_ms = laps.lap_ms();
+  }
+  state.counters["open_ms"] = open_ms;
+  state.counters["start_ms"] = start_ms;
+  state.counters["frame_ms"] = frame_ms;
+  state.counters["ops"] = static_cast<double>(ops);
+  state.counters["input_KB"] = static_cast<double>(text.size()) / 1e3;
+}
+
+void BM_FrameWiresBetweenTwoPins(benchmark::State& state) {
+  drive(state, same_two_pins(static_cast<std::uint32_t>(state.range(0))));
+}
+BENCHMARK(BM_FrameWiresBetweenTwoPins)->Arg(100)->Arg(1'000)->Arg(10'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FrameEveryBlockWired(benchmark::State& state) {
+  drive(state, every_block_wired(static_cast<std::uint32_t>(state.range(0))));
+}
+BENCHMARK(BM_FrameEveryBlockWired)->Arg(10)->Arg(30)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,39 +11,16 @@ namespace {
 using model::Crossing;
 
 // An event of the sweep packed into one sortable word: the position (biased
-// to unsigned) in the high half, then the kind (starts, then queries, then
-// ends), then the segment's index in its own list.
-enum EventKind : std::uint64_t { START = 0, QUERY = 1, END = 2 };
+// to unsigned) in the high half, then the kind (ends, then queries, then
+// starts, so that at a query's column exactly the segments that pass
+// strictly through it are active), then the segment's index in its own list.
+enum EventKind : std::uint64_t { END = 0, QUERY = 1, START = 2 };
 constexpr std::uint64_t INDEX_BITS = 30;
 constexpr std::uint64_t INDEX_MASK = (std::uint64_t{1} << INDEX_BITS) - 1;
 
 constexpr std::uint64_t event(std::int32_t pos, EventKind kind, std::uint32_t index) noexcept {
   const std::uint64_t biased = static_cast<std::uint32_t>(pos) ^ 0x80000000u;
   return biased << 32 | std::uint64_t{kind} << INDEX_BITS | index;
-}
-
-// One vertical wire passing through one horizontal wire.
-struct Hit {
-  std::int32_t x;
-  std::int32_t y;
-  std::size_t horizontal;
-  std::size_t vertical;
-
-  friend constexpr bool operator<(const Hit& a, const Hit& b) noexcept {
-    if (a.x != b.x) return a.x < b.x;
-    if (a.y != b.y) return a.y < b.y;
-    if (a.horizontal != b.horizontal) return a.horizontal < b.horizontal;
-    return a.vertical < b.vertical;
-  }
-};
-
-void add_unique(std::vector<std::size_t>& sorted_set, std::size_t v) {
-  if (sorted_set.empty() || sorted_set.back() < v) {
-    sorted_set.push_back(v);
-    return;
-  }
-  const auto it = std::lower_bound(sorted_set.begin(), sorted_set.end(), v);
-  if (*it != v) sorted_set.insert(it, v);
 }
 
 // Sorts the events by position and kind: a stable radix sort over the
@@ -80,84 +57,141 @@ void sort_events(std::vector<std::uint64_t>& keys) {
   }
 }
 
-constexpr std::uint32_t NONE = 0xFFFFFFFFu;
-
-// The horizontal segments active on each row, as an ordered set of rows:
-// the distinct rows of all horizontal segments in ascending order, a bit per
-// row that has active segments, and per row an intrusive list of them. The
-// sweep allocates these once and never per event.
+// The horizontal segments active at the sweep's column, kept by row as the
+// routes they belong to, so that a query walks only the rows where its
+// vertical wire meets another route, never the pairs of wires that meet
+// there. Per row: how many distinct routes are active and the sum of their
+// positions (which is the route itself when there is one). Over the rows, a
+// segment tree whose nodes say whether any row below is active, whether one
+// has several routes, and the least and greatest route among the rows with
+// one: a subtree whose active rows all hold the querying route alone is
+// passed over whole. The sweep allocates these once and never per event.
 class ActiveRows {
  public:
-  explicit ActiveRows(std::span<const WireSegment> horizontal) : segments_(horizontal) {
-    rows_.reserve(horizontal.size());
-    for (const WireSegment& s : horizontal) rows_.push_back(s.line);
-    std::sort(rows_.begin(), rows_.end());
-    rows_.erase(std::unique(rows_.begin(), rows_.end()), rows_.end());
-    row_of_.resize(horizontal.size());
-    for (std::size_t i = 0; i < horizontal.size(); ++i) {
-      row_of_[i] = static_cast<std::uint32_t>(std::lower_bound(rows_.begin(), rows_.end(), horizontal[i].line) -
-                                              rows_.begin());
+  explicit ActiveRows(std::span<const WireSegment> horizontal) {
+    // The (row, route) groups, in row then route order.
+    std::vector<std::uint32_t> order(horizontal.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      if (horizontal[a].line != horizontal[b].line) return horizontal[a].line < horizontal[b].line;
+      if (horizontal[a].route != horizontal[b].route) return horizontal[a].route < horizontal[b].route;
+      return a < b;
+    });
+    group_of_.resize(horizontal.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const WireSegment& s = horizontal[order[k]];
+      const bool new_row = rows_.empty() || rows_.back() != s.line;
+      if (new_row) {
+        rows_.push_back(s.line);
+        row_groups_.push_back(static_cast<std::uint32_t>(group_route_.size()));
+      }
+      if (new_row || group_route_.back() != s.route) {
+        group_route_.push_back(s.route);
+        group_row_.push_back(static_cast<std::uint32_t>(rows_.size() - 1));
+      }
+      group_of_[order[k]] = static_cast<std::uint32_t>(group_route_.size() - 1);
     }
-    head_.assign(rows_.size(), NONE);
-    next_.assign(horizontal.size(), NONE);
-    prev_.assign(horizontal.size(), NONE);
-    live_.assign(horizontal.size(), false);
-    bits_.assign((rows_.size() + 63) / 64, 0);
+    row_groups_.push_back(static_cast<std::uint32_t>(group_route_.size()));
+    group_count_.assign(group_route_.size(), 0);
+    row_routes_.assign(rows_.size(), 0);
+    row_sum_.assign(rows_.size(), 0);
+    leaves_ = 1;
+    while (leaves_ < rows_.size()) leaves_ *= 2;
+    nodes_.assign(2 * leaves_, Node{});
   }
 
-  void add(std::uint32_t s) {
-    if (live_[s]) return;
-    live_[s] = true;
-    const std::uint32_t row = row_of_[s];
-    next_[s] = head_[row];
-    prev_[s] = NONE;
-    if (head_[row] != NONE) prev_[head_[row]] = s;
-    head_[row] = s;
-    bits_[row / 64] |= std::uint64_t{1} << (row % 64);
+  void add(std::uint32_t segment) {
+    const std::uint32_t group = group_of_[segment];
+    if (group_count_[group]++ != 0) return;
+    const std::uint32_t row = group_row_[group];
+    ++row_routes_[row];
+    row_sum_[row] += group_route_[group];
+    refresh(row);
   }
 
-  void remove(std::uint32_t s) {
-    if (!live_[s]) return;
-    live_[s] = false;
-    const std::uint32_t row = row_of_[s];
-    if (prev_[s] != NONE) {
-      next_[prev_[s]] = next_[s];
-    } else {
-      head_[row] = next_[s];
-    }
-    if (next_[s] != NONE) prev_[next_[s]] = prev_[s];
-    if (head_[row] == NONE) bits_[row / 64] &= ~(std::uint64_t{1} << (row % 64));
+  void remove(std::uint32_t segment) {
+    const std::uint32_t group = group_of_[segment];
+    if (--group_count_[group] != 0) return;
+    const std::uint32_t row = group_row_[group];
+    --row_routes_[row];
+    row_sum_[row] -= group_route_[group];
+    refresh(row);
   }
 
-  // Calls visit(row, segment) for every active segment on the rows strictly
-  // between lo and hi, rows ascending.
+  // What one row holds at a query.
+  struct Row {
+    std::int32_t y;
+    std::uint32_t routes;  // distinct active routes
+    std::uint64_t sum;     // the sum of their positions
+    bool has_querier;      // whether the querying route is among them
+  };
+
+  // Calls visit(Row) for every row strictly between lo and hi, ascending,
+  // where a route other than `route` is active.
   template <class Visit>
-  void between(std::int32_t lo, std::int32_t hi, Visit&& visit) const {
+  void meeting(std::int32_t lo, std::int32_t hi, std::size_t route, Visit&& visit) const {
     const std::size_t first = static_cast<std::size_t>(std::upper_bound(rows_.begin(), rows_.end(), lo) - rows_.begin());
     const std::size_t last = static_cast<std::size_t>(std::lower_bound(rows_.begin(), rows_.end(), hi) - rows_.begin());
-    std::size_t row = first;
-    while (row < last) {
-      std::uint64_t word = bits_[row / 64] >> (row % 64);
-      if (word == 0) {
-        row = (row / 64 + 1) * 64;
-        continue;
-      }
-      row += static_cast<std::size_t>(__builtin_ctzll(word));
-      if (row >= last) break;
-      for (std::uint32_t s = head_[row]; s != NONE; s = next_[s]) visit(rows_[row], segments_[s]);
-      ++row;
-    }
+    if (first < last) descend(1, 0, leaves_, first, last, route, visit);
   }
 
  private:
-  std::span<const WireSegment> segments_;
-  std::vector<std::int32_t> rows_;
-  std::vector<std::uint32_t> row_of_;
-  std::vector<std::uint32_t> head_;
-  std::vector<std::uint32_t> next_;
-  std::vector<std::uint32_t> prev_;
-  std::vector<bool> live_;
-  std::vector<std::uint64_t> bits_;
+  // An empty range of routes: lo above hi.
+  static constexpr std::uint64_t NO_ROUTE_LO = ~std::uint64_t{0};
+
+  struct Node {
+    bool any = false;    // some row below is active
+    bool multi = false;  // some row below has several routes
+    // The least and greatest route of the rows below with one route.
+    std::uint64_t lo = NO_ROUTE_LO;
+    std::uint64_t hi = 0;
+  };
+
+  void refresh(std::uint32_t row) {
+    std::size_t k = leaves_ + row;
+    Node& leaf = nodes_[k];
+    const std::uint32_t routes = row_routes_[row];
+    leaf.any = routes != 0;
+    leaf.multi = routes > 1;
+    leaf.lo = routes == 1 ? row_sum_[row] : NO_ROUTE_LO;
+    leaf.hi = routes == 1 ? row_sum_[row] : 0;
+    for (k /= 2; k >= 1; k /= 2) {
+      const Node& a = nodes_[2 * k];
+      const Node& b = nodes_[2 * k + 1];
+      nodes_[k] = Node{a.any || b.any, a.multi || b.multi, std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+    }
+  }
+
+  template <class Visit>
+  void descend(std::size_t k, std::size_t from, std::size_t to, std::size_t first, std::size_t last, std::size_t route,
+               Visit& visit) const {
+    const Node& n = nodes_[k];
+    if (!n.any || to <= first || last <= from) return;
+    if (!n.multi && n.lo == route && n.hi == route) return;
+    if (to - from == 1) {
+      const std::uint32_t groups_first = row_groups_[from];
+      const std::uint32_t groups_last = row_groups_[from + 1];
+      const auto it = std::lower_bound(group_route_.begin() + groups_first, group_route_.begin() + groups_last, route);
+      const bool has = it != group_route_.begin() + groups_last && *it == route &&
+                       group_count_[static_cast<std::size_t>(it - group_route_.begin())] != 0;
+      visit(Row{rows_[from], row_routes_[from], row_sum_[from], has});
+      return;
+    }
+    const std::size_t mid = from + (to - from) / 2;
+    descend(2 * k, from, mid, first, last, route, visit);
+    descend(2 * k + 1, mid, to, first, last, route, visit);
+  }
+
+  std::vector<std::int32_t> rows_;          // distinct rows, ascending
+  std::vector<std::uint32_t> row_groups_;   // per row, its first group; one more at the end
+  std::vector<std::size_t> group_route_;    // per group
+  std::vector<std::uint32_t> group_row_;    // per group
+  std::vector<std::uint32_t> group_of_;     // per segment
+  std::vector<std::uint32_t> group_count_;  // active segments per group
+  std::vector<std::uint32_t> row_routes_;   // distinct active routes per row
+  std::vector<std::uint64_t> row_sum_;      // the sum of their positions
+  std::size_t leaves_ = 1;
+  std::vector<Node> nodes_;
 };
 
 // Joins the segments from `first` on, all of one route, where they overlap
@@ -185,19 +219,27 @@ void join_overlaps(std::vector<WireSegment>& segments, std::size_t first) {
   segments.erase(kept, segments.end());
 }
 
+// The rule of who hops at a point, given how many routes pass it
+// horizontally and the first of them, and the vertical routes (ascending,
+// without repeats).
+void hand_out(geom::GridPoint at, std::size_t horizontal_count, std::size_t first_horizontal,
+              std::span<const std::size_t> vertical, std::vector<std::vector<Crossing>>& hops) {
+  // A position past the caller's route count names no list: skipped.
+  auto give = [&](std::size_t route, bool on_vertical) {
+    if (route < hops.size()) hops[route].push_back(Crossing{at, on_vertical});
+  };
+  if (horizontal_count == 1 && vertical.size() == 1 && vertical.front() <= first_horizontal) {
+    give(first_horizontal, false);
+    return;
+  }
+  for (std::size_t route : vertical) give(route, true);
+}
+
 }  // namespace
 
 void assign_hops(std::int32_t x, std::int32_t y, const CrossingSite& site, std::vector<std::vector<Crossing>>& hops) {
-  const geom::GridPoint at{x, y};
-  // A position past the caller's route count names no list: skipped.
-  auto give = [&](std::size_t route, bool vertical) {
-    if (route < hops.size()) hops[route].push_back(Crossing{at, vertical});
-  };
-  if (site.horizontal.size() == 1 && site.vertical.size() == 1 && site.vertical.front() <= site.horizontal.front()) {
-    give(site.horizontal.front(), false);
-    return;
-  }
-  for (std::size_t route : site.vertical) give(route, true);
+  hand_out(geom::GridPoint{x, y}, site.horizontal.size(), site.horizontal.empty() ? 0 : site.horizontal.front(),
+           site.vertical, hops);
 }
 
 std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment> horizontal,
@@ -206,17 +248,32 @@ std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment
   // More segments than the packed index holds would not fit in memory.
   if (horizontal.size() > INDEX_MASK || vertical.size() > INDEX_MASK) base::fatal("too many segments to sweep");
 
+  // A segment without length passes strictly through nothing.
   std::vector<std::uint64_t> events;
   events.reserve(2 * horizontal.size() + vertical.size());
   for (std::uint32_t i = 0; i < horizontal.size(); ++i) {
+    if (!(horizontal[i].lo < horizontal[i].hi)) continue;
     events.push_back(event(horizontal[i].lo, START, i));
     events.push_back(event(horizontal[i].hi, END, i));
   }
-  for (std::uint32_t i = 0; i < vertical.size(); ++i) events.push_back(event(vertical[i].line, QUERY, i));
+  for (std::uint32_t i = 0; i < vertical.size(); ++i) {
+    if (vertical[i].lo < vertical[i].hi) events.push_back(event(vertical[i].line, QUERY, i));
+  }
   sort_events(events);
 
+  // One record per vertical wire and crossing point it passes, with what
+  // the row held there: as many as the hops drawn, not as the pairs of
+  // wires that meet.
+  struct Met {
+    std::int32_t x;
+    std::int32_t y;
+    std::size_t vertical;  // the vertical wire's route
+    std::uint32_t routes;  // distinct routes passing the point horizontally
+    std::uint64_t sum;     // the sum of their positions
+    bool has_vertical;     // whether the vertical wire's route is among them
+  };
+  std::vector<Met> met;
   ActiveRows active(horizontal);
-  std::vector<Hit> hits;
   for (const std::uint64_t e : events) {
     const auto index = static_cast<std::uint32_t>(e & INDEX_MASK);
     switch (static_cast<EventKind>(e >> INDEX_BITS & 3)) {
@@ -224,26 +281,42 @@ std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment
       case END: active.remove(index); break;
       case QUERY: {
         const WireSegment& v = vertical[index];
-        const std::int32_t x = v.line;
-        active.between(v.lo, v.hi, [&](std::int32_t y, const WireSegment& s) {
-          if (s.lo < x && x < s.hi && s.route != v.route) hits.push_back({x, y, s.route, v.route});
+        active.meeting(v.lo, v.hi, v.route, [&](const ActiveRows::Row& row) {
+          met.push_back(Met{v.line, row.y, v.route, row.routes, row.sum, row.has_querier});
         });
         break;
       }
     }
   }
 
-  std::sort(hits.begin(), hits.end());
-  CrossingSite site;
-  for (std::size_t i = 0; i < hits.size();) {
-    site.horizontal.clear();
-    site.vertical.clear();
+  // The queries of one column run back to back with nothing added or
+  // removed between them, so every record of a point saw the same row.
+  std::sort(met.begin(), met.end(), [](const Met& a, const Met& b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.vertical < b.vertical;
+  });
+  std::vector<std::size_t> vertical_routes;
+  for (std::size_t i = 0; i < met.size();) {
+    vertical_routes.clear();
     std::size_t j = i;
-    for (; j < hits.size() && hits[j].x == hits[i].x && hits[j].y == hits[i].y; ++j) {
-      add_unique(site.horizontal, hits[j].horizontal);
-      add_unique(site.vertical, hits[j].vertical);
+    for (; j < met.size() && met[j].x == met[i].x && met[j].y == met[i].y; ++j) {
+      if (vertical_routes.empty() || vertical_routes.back() != met[j].vertical) {
+        vertical_routes.push_back(met[j].vertical);
+      }
     }
-    assign_hops(hits[i].x, hits[i].y, site, hops);
+    // A horizontal wire takes part when some vertical wire of another route
+    // passes: with two vertical routes or more, each one does; with one, each
+    // horizontal route but that one. The sum names the route when there is
+    // one.
+    std::uint32_t horizontal_routes = met[i].routes;
+    std::uint64_t sum = met[i].sum;
+    if (vertical_routes.size() == 1 && met[i].has_vertical) {
+      --horizontal_routes;
+      sum -= vertical_routes.front();
+    }
+    hand_out(geom::GridPoint{met[i].x, met[i].y}, horizontal_routes, static_cast<std::size_t>(sum), vertical_routes,
+             hops);
     i = j;
   }
   return hops;

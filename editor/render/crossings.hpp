@@ -8,7 +8,11 @@
 // segments active at each moment kept by row, finds every point where a
 // vertical segment passes strictly through the inside of a horizontal one of
 // another route. Touching ends, T-junctions and corners are no crossings, and
-// a route never crosses itself.
+// a route never crosses itself. The rows are kept as the routes active on
+// them, so a vertical segment visits only the rows where it meets another
+// route and leaves one record per point it hops or is hopped at: where
+// bundles of wires meet, the cost follows the wires and their hops, never
+// the pairs of wires that meet.
 //
 // Who hops: between one horizontal and one vertical wire, the one listed
 // later; where bundles meet (more than one wire on either side), every

@@ -69,5 +69,41 @@ TEST(RouteHopsMemory, StaysInProportionToTheCoursesWhenWiresRunOverThemselvesMan
   }
 }
 
+// Where bundles meet, every pair of a horizontal and a vertical wire meets
+// at the same point, but only the vertical wires hop: the search's peak
+// memory must follow the wires and their hops, not the pairs. The table
+// holds bundles that cross in one point, and a bundle whose vertical wires
+// pass the rows where the horizontal ones end (T-junctions, no hop at all).
+TEST(RouteHopsMemory, StaysInProportionToTheWiresWhereBundlesMeet) {
+  const struct {
+    const char* name;
+    int wires;
+    bool crossing;
+  } cases[] = {
+      {"bundles crossing in one point", 1000, true},
+      {"larger bundles crossing in one point", 3000, true},
+      {"verticals through the ends of the horizontals", 3000, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<RouteCourse> routes;
+    for (int k = 0; k < c.wires; ++k) {
+      auto g = std::make_shared<RouteGeometry>();
+      const std::int32_t end = c.crossing ? 10 : 0;
+      if (k % 2 == 0) {
+        g->edges.push(model::RouteEdge{{-10, 0}, {end, 0}});
+      } else {
+        g->edges.push(model::RouteEdge{{0, -10}, {0, 10}});
+      }
+      routes.emplace_back(doc::RouteId{static_cast<std::uint32_t>(k + 1)}, std::move(g));
+    }
+    std::vector<std::vector<Crossing>> hops;
+    const std::int64_t peak = peak_heap::during([&] { hops = route_hops(routes); });
+    std::size_t hopped = 0;
+    for (const auto& list : hops) hopped += list.size();
+    EXPECT_EQ(hopped, c.crossing ? static_cast<std::size_t>(c.wires / 2) : 0u) << c.name;
+    EXPECT_LE(peak, static_cast<std::int64_t>(512 * c.wires + 65536)) << c.name << ": peak " << peak << " bytes";
+  }
+}
+
 }  // namespace crossings_memory_cases
 }  // namespace tavrendol::editor::render

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "editor/drawing/drawing_view.hpp"
@@ -140,6 +142,109 @@ TEST(ComputeCrossings, MatchesAnAllPairsSearchOnARandomTangle) {
   for (const auto& list : expected) total += list.size();
   ASSERT_GT(total, 20u);
   EXPECT_EQ(compute_crossings(horizontal, vertical, routes), expected);
+}
+
+// Every horizontal segment against every vertical one, the sites gathered
+// in a map, then the hop rule at each: the plain search the sweep must
+// agree with.
+Hops plain_crossings(const std::vector<WireSegment>& horizontal, const std::vector<WireSegment>& vertical,
+                     std::size_t routes) {
+  std::map<std::pair<std::int32_t, std::int32_t>, CrossingSite> sites;
+  for (const WireSegment& h : horizontal) {
+    for (const WireSegment& v : vertical) {
+      if (h.route == v.route || !(h.lo < v.line && v.line < h.hi && v.lo < h.line && h.line < v.hi)) continue;
+      CrossingSite& site = sites[{v.line, h.line}];
+      site.horizontal.push_back(h.route);
+      site.vertical.push_back(v.route);
+    }
+  }
+  Hops hops(routes);
+  for (auto& [at, site] : sites) {
+    for (auto* set : {&site.horizontal, &site.vertical}) {
+      std::sort(set->begin(), set->end());
+      set->erase(std::unique(set->begin(), set->end()), set->end());
+    }
+    assign_hops(at.first, at.second, site, hops);
+  }
+  return hops;
+}
+
+// Boards where wires bundle: a few lines shared by many routes, so that
+// several wires pass one point each way, a route may run twice along one
+// line, segments end on other wires' lines (T-junctions) and some have no
+// length or run backwards. The sweep finds what the plain search finds.
+TEST(ComputeCrossings, MatchesAPlainSearchWhereWiresBundle) {
+  const struct {
+    const char* name;
+    std::uint32_t seed;
+    std::size_t routes;
+    std::int32_t lines;     // distinct rows and columns
+    std::int32_t span;      // the board's extent along a line
+    std::size_t segments;   // of each orientation
+    bool crossing;          // whether any two routes cross
+  } cases[] = {
+      {"two lines, many routes: every point a bundle", 1, 40, 2, 6, 120, true},
+      {"few lines and few routes: routes meet themselves", 2, 3, 4, 8, 90, true},
+      {"one route apart from the others", 3, 2, 5, 10, 60, true},
+      {"a wider board, sparse", 4, 25, 30, 40, 200, true},
+      {"a single route never crosses itself", 5, 1, 4, 8, 40, false},
+      {"many routes on one row and one column", 6, 60, 1, 4, 150, true},
+  };
+  for (const auto& c : cases) {
+    std::mt19937 rng(c.seed);
+    auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+    auto segment = [&] {
+      WireSegment s{static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(c.routes) - 1)), 2 * pick(0, c.lines - 1),
+                    pick(-1, c.span), pick(-1, c.span)};
+      // Mostly well formed; now and then empty or backwards.
+      if (pick(0, 9) != 0 && s.lo > s.hi) std::swap(s.lo, s.hi);
+      if (pick(0, 9) != 0 && s.lo == s.hi) ++s.hi;
+      return s;
+    };
+    std::vector<WireSegment> horizontal, vertical;
+    for (std::size_t i = 0; i < c.segments; ++i) {
+      horizontal.push_back(segment());
+      vertical.push_back(segment());
+    }
+    const Hops expected = plain_crossings(horizontal, vertical, c.routes);
+    std::size_t total = 0;
+    for (const auto& list : expected) total += list.size();
+    EXPECT_EQ(total > 0, c.crossing) << c.name;
+    EXPECT_EQ(compute_crossings(horizontal, vertical, c.routes), expected) << c.name;
+  }
+}
+
+// Courses of wires drawn between the same few points, as many wires between
+// the same two pins are: they run over one another for long stretches and
+// cross where their elbows differ.
+TEST(RouteHops, MatchesAPlainSearchForBundledCourses) {
+  std::mt19937 rng(91);
+  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<RouteCourse> routes;
+    const int count = pick(2, 40);
+    for (int k = 0; k < count; ++k) {
+      // From (0, 0) or (0, 6) to (12, 6) or (12, 0), turning on one of a
+      // few columns and rows.
+      const GridPoint from{0, 6 * pick(0, 1)};
+      const GridPoint to{12, 6 * pick(0, 1)};
+      const std::int32_t x = pick(1, 4) * 2;
+      const std::int32_t y = pick(-1, 4) * 2;
+      routes.push_back(course(static_cast<std::uint32_t>(k + 1), {from, {x, from.y}, {x, y}, {x + 3, y}, {x + 3, to.y}, to}));
+    }
+    std::vector<WireSegment> horizontal, vertical;
+    for (std::size_t k = 0; k < routes.size(); ++k) {
+      for (const auto& [id, e] : routes[k].second->edges) {
+        if (e.from.y == e.to.y && e.from.x != e.to.x) {
+          horizontal.push_back({k, e.from.y, std::min(e.from.x, e.to.x), std::max(e.from.x, e.to.x)});
+        } else if (e.from.x == e.to.x && e.from.y != e.to.y) {
+          vertical.push_back({k, e.from.x, std::min(e.from.y, e.to.y), std::max(e.from.y, e.to.y)});
+        }
+      }
+    }
+    EXPECT_EQ(route_hops(routes), plain_crossings(horizontal, vertical, routes.size()));
+  }
 }
 
 // The memo a frame's drawing finds crossings and drawn polylines through,

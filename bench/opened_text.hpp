@@ -1,0 +1,102 @@
+#pragma once
+// A session opened on a document text, as a shell opens a file, and driven
+// through the kernel 16 ms a frame: the first frame, the fit to the content,
+// the fitted frame, then further frames and exports. Benchmarks of small
+// documents that must not cost much (many shapes at one point, many wires
+// between the same pins) start from it.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "doc/json/document.hpp"
+#include "kernel/driving.hpp"
+#include "kernel/frame.hpp"
+#include "store/facade/doc.hpp"
+#include "store/handle/clock.hpp"
+#include "store/handle/store.hpp"
+#include "store/memory/memory.hpp"
+#include "store/record/identity.hpp"
+#include "store/storage/any.hpp"
+#include "text/shaper.hpp"
+#include "tools/action.hpp"
+
+namespace bench_support {
+
+struct OpenedText {
+  tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
+  tavrendol::kernel::Session session;
+  std::uint64_t now = 16;
+
+  explicit OpenedText(std::string_view text) : session(open(text)) {}
+
+  // One frame with the given events.
+  tavrendol::kernel::View frame(std::vector<tavrendol::kernel::Event> events = {}) {
+    return tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now += 16, std::move(events)), shaper);
+  }
+  tavrendol::kernel::View act(tavrendol::tools::Action action) {
+    std::vector<tavrendol::kernel::Event> events;
+    events.emplace_back(tavrendol::kernel::event::Action{std::move(action)});
+    return frame(std::move(events));
+  }
+  // The first frame, the fit and the fitted frame, as the driver starts.
+  tavrendol::kernel::View start() {
+    frame();
+    act(tavrendol::tools::action::FitContent{});
+    return frame();
+  }
+  // The size of the file an export hands out (format 0 SVG, 2 PDF); 0 when
+  // it is refused.
+  std::size_t exported(std::uint8_t format) {
+    for (const tavrendol::kernel::Handoff& handoff : act(tavrendol::tools::action::Export{format, std::nullopt}).handoffs) {
+      const auto* file = std::get_if<tavrendol::kernel::handoff::File>(&handoff.value);
+      if (file == nullptr) continue;
+      if (const auto* svg = std::get_if<tavrendol::kernel::exported::Svg>(&file->content)) return svg->text.size();
+      if (const auto* pdf = std::get_if<tavrendol::kernel::exported::Pdf>(&file->content)) return pdf->bytes.size();
+    }
+    return 0;
+  }
+
+ private:
+  static tavrendol::kernel::Session open(std::string_view text) {
+    auto document = tavrendol::doc::json::read_document(text);
+    if (!document) std::abort();
+    auto commit = document->creating_commit("Opened");
+    std::vector<tavrendol::doc::Commit> seeds;
+    if (commit) seeds.push_back(std::move(*commit));
+    auto store = tavrendol::store::handle::Store::seeded(
+        tavrendol::store::storage::Any(tavrendol::store::memory::Memory::make("opened.tvd")),
+        tavrendol::store::handle::Clock::system(), std::move(seeds), tavrendol::store::record::Identity::from_environment());
+    if (!store) std::abort();
+    return tavrendol::kernel::Session::opening(tavrendol::store::facade::Doc::attached(std::move(*store)),
+                                               tavrendol::store::record::Identity::from_environment());
+  }
+};
+
+// Milliseconds between laps.
+class Laps {
+ public:
+  double lap_ms() {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+    last_ = now;
+    return ms;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+// JSON of a block record: "b<id>":{...} at (x, y), w × h grid units.
+inline std::string block_record(std::uint32_t id, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+  return "\"b" + std::to_string(id) + "\":{\"rect\":{\"top_left\":{\"x\":" + std::to_string(x) +
+         ",\"y\":" + std::to_string(y) + "},\"size\":{\"w\":" + std::to_string(w) + ",\"h\":" + std::to_string(h) +
+         "}}}";
+}
+
+}  // namespace bench_support
