@@ -4,13 +4,22 @@
 // loop over every pair. Two layouts: the grid as generated (no overlaps) and
 // the grid with every seventh adder pushed onto its right-hand neighbour
 // (hundreds of overlaps). Both must give the identical list.
+//
+// Then small documents that crowd one spot, opened and drawn through the
+// kernel: `count` blocks of 300 × 300 units laid at one point (every pair
+// overlaps whole, and every frame hatches what overlaps), with their SVG and
+// PDF exports; and `count` ports of no size at one point (none overlaps
+// another, however many share the spot).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/fatal.hpp"
+#include "bench/opened_text.hpp"
+#include "bench/smoke.hpp"
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
@@ -94,5 +103,79 @@ void BM_StandingConflicts(benchmark::State& state) {
   state.counters["overlaps"] = static_cast<double>(found);
 }
 BENCHMARK(BM_StandingConflicts)->ArgName("crowded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// --- crowded documents, through the kernel ------------------------------------
+
+std::string blocks_at_one_point(std::uint32_t count) {
+  std::string s = "{\"version\":3,\"blocks\":{";
+  for (std::uint32_t i = 1; i <= count; ++i) {
+    if (i > 1) s += ',';
+    s += bench_support::block_record(i, 0, 0, 300, 300);
+  }
+  return s + "}}";
+}
+
+std::string ports_at_one_point(std::uint32_t count) {
+  std::string s = "{\"version\":3,\"pins\":{";
+  for (std::uint32_t i = 1; i <= count; ++i) {
+    s += i > 1 ? ",\"p" : "\"p";
+    s += std::to_string(i);
+    s += "\":{}";
+  }
+  return s + "}}";
+}
+
+// Opening and the first frames (with the fit), one more frame with its draw
+// operations, and with `exports` the SVG and the PDF.
+void drive(benchmark::State& state, const std::string& text, bool exports) {
+  double open_ms = 0, start_ms = 0, frame_ms = 0, svg_ms = 0, pdf_ms = 0;
+  std::size_t ops = 0, svg = 0, pdf = 0;
+  for (auto _ : state) {
+    bench_support::Laps laps;
+    bench_support::OpenedText opened(text);
+    open_ms = laps.lap_ms();
+    opened.start();
+    start_ms = laps.lap_ms();
+    ops = opened.frame().ops.size();
+    frame_ms = laps.lap_ms();
+    if (exports) {
+      svg = opened.exported(0);
+      svg_ms = laps.lap_ms();
+      pdf = opened.exported(2);
+      pdf_ms = laps.lap_ms();
+    }
+  }
+  state.counters["open_ms"] = open_ms;
+  state.counters["start_ms"] = start_ms;
+  state.counters["frame_ms"] = frame_ms;
+  state.counters["ops"] = static_cast<double>(ops);
+  if (exports) {
+    state.counters["svg_ms"] = svg_ms;
+    state.counters["svg_MB"] = static_cast<double>(svg) / 1e6;
+    state.counters["pdf_ms"] = pdf_ms;
+    state.counters["pdf_MB"] = static_cast<double>(pdf) / 1e6;
+  }
+  state.counters["input_KB"] = static_cast<double>(text.size()) / 1e3;
+}
+
+void BM_FrameBlocksAtOnePoint(benchmark::State& state) {
+  drive(state, blocks_at_one_point(static_cast<std::uint32_t>(state.range(0))), true);
+}
+BENCHMARK(BM_FrameBlocksAtOnePoint)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FramePortsAtOnePoint(benchmark::State& state) {
+  drive(state, ports_at_one_point(static_cast<std::uint32_t>(state.range(0))), false);
+}
+BENCHMARK(BM_FramePortsAtOnePoint)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 // lie over anything. Overlap is of half-open grid rectangles, so shapes that
 // only share an edge do not overlap.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -49,9 +50,16 @@ std::optional<std::vector<geom::GridRect>> moved_rects(View view, std::span<cons
                                                        float dy, doc::BlockId owner);
 
 // The overlap of every overlapping pair (i, j), i < j, in that order: for i
-// from first to last, for j after it. Far faster than comparing every pair
-// for the few overlaps a real diagram has, with the same result.
+// from first to last, for j after it. The same result as comparing every
+// pair, in time that grows with the rectangles and their overlaps, never
+// with the pairs that do not overlap, however many share one spot.
 std::vector<geom::GridRect> standing_conflicts(std::span<const geom::GridRect> rects);
+
+// The same list when it holds at most `most` overlaps; none when it would
+// hold more, found without listing them all: shapes piled on one another
+// overlap by the pair, so the whole list can be quadratic in the shapes.
+std::optional<std::vector<geom::GridRect>> standing_conflicts_at_most(std::span<const geom::GridRect> rects,
+                                                                      std::size_t most);
 
 // Where a block or port stands: its scope (a block's parent, a pin's owner;
 // 0 at the outermost level) and its grid rectangle.

@@ -103,6 +103,103 @@ TEST(StandingConflicts, AgreesWithComparingEveryPair) {
   }
 }
 
+// Shapes piled on one another overlap by the pair: the bounded list is the
+// whole list while it fits, and none past it, on both sides of the size
+// where the plain loop gives way to the sweep.
+TEST(StandingConflictsAtMost, IsTheWholeListOrNoneWhenItHoldsMore) {
+  auto pile = [](std::size_t blocks, std::size_t points) {
+    std::vector<GridRect> rects(blocks, rect(0, 0, 6, 6));
+    rects.insert(rects.end(), points, rect(3, 3, 0, 0));
+    return rects;
+  };
+  struct Case {
+    const char* name;
+    std::vector<GridRect> rects;
+    std::size_t most;
+    bool listed;
+  };
+  const std::vector<Case> cases = {
+      {"five blocks, ten pairs, ten allowed", pile(5, 0), 10, true},
+      {"five blocks, ten pairs, nine allowed", pile(5, 0), 9, false},
+      {"forty blocks, 780 pairs, 780 allowed", pile(40, 0), 780, true},
+      {"forty blocks, 780 pairs, 779 allowed", pile(40, 0), 779, false},
+      {"a thousand points and one block: a thousand pairs", pile(1, 1000), 1000, true},
+      {"a thousand points alone: none", pile(0, 1000), 0, true},
+      {"nothing allowed, one pair", pile(2, 0), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto found = geometry::standing_conflicts_at_most(c.rects, c.most);
+    ASSERT_EQ(found.has_value(), c.listed);
+    if (found) EXPECT_EQ(*found, every_pair(c.rects));
+  }
+}
+
+// A group moved among shapes piled on one another: many moved and many
+// standing, so that the sweep answers, must give what the plain rule gives
+// (each standing shape in scope order, each moved one in the given order;
+// overlaps the moved shape already had are exempt), in the same order.
+TEST(MoveConflicts, OfAGroupAmongPiledShapesAreWhatThePlainRuleGives) {
+  std::mt19937 random(5);
+  auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<OpCodes> ops;
+    std::vector<GridRect> block_rects, port_rects;
+    for (std::uint32_t id = 1; id <= 60; ++id) {
+      // Half of them piled at one spot, the rest on a small board.
+      const GridRect r = id % 2 == 0 ? rect(4, 4, 6, 6)
+                                     : rect(static_cast<std::int32_t>(below(20)), static_cast<std::int32_t>(below(20)),
+                                            below(7), below(7));
+      block_rects.push_back(r);
+      ops.push_back(created<BlockOp>(id, block_at(0, r.top_left.x, r.top_left.y, r.size.w, r.size.h)));
+    }
+    for (std::uint32_t id = 1; id <= 40; ++id) {
+      const GridRect r = id % 2 == 0 ? rect(7, 7, 0, 0) : rect(static_cast<std::int32_t>(below(20)), 3, 2, 0);
+      port_rects.push_back(r);
+      ops.push_back(created<PinOp>(id, pin_named(0, "p", {}, r)));
+    }
+    const Viewed v = viewed(std::move(ops));
+    std::vector<ShapeId> shapes;
+    std::vector<bool> block_moved(60), port_moved(40);
+    for (std::uint32_t id = 1; id <= 60; ++id) {
+      if (below(2) == 0) {
+        shapes.push_back({ShapeKind::Block, id});
+        block_moved[id - 1] = true;
+      }
+    }
+    for (std::uint32_t id = 1; id <= 40; ++id) {
+      if (below(2) == 0) {
+        shapes.push_back({ShapeKind::Port, id});
+        port_moved[id - 1] = true;
+      }
+    }
+    std::shuffle(shapes.begin(), shapes.end(), random);
+    const std::int32_t gx = static_cast<std::int32_t>(below(5)) - 2;
+    const std::int32_t gy = static_cast<std::int32_t>(below(5)) - 2;
+
+    std::vector<GridRect> standing;
+    for (std::size_t k = 0; k < 60; ++k) {
+      if (!block_moved[k]) standing.push_back(block_rects[k]);
+    }
+    for (std::size_t k = 0; k < 40; ++k) {
+      if (!port_moved[k]) standing.push_back(port_rects[k]);
+    }
+    std::vector<GridRect> expected;
+    for (const GridRect& s : standing) {
+      for (const ShapeId& m : shapes) {
+        const GridRect old = m.kind == ShapeKind::Block ? block_rects[m.id - 1] : port_rects[m.id - 1];
+        const GridRect moved{{old.top_left.x + gx, old.top_left.y + gy}, old.size};
+        if (old.intersection(s)) continue;
+        if (auto overlap = moved.intersection(s)) expected.push_back(*overlap);
+      }
+    }
+    EXPECT_EQ(geometry::move_conflicts(v.view(), shapes, true, static_cast<float>(gx) * 15.0f,
+                                       static_cast<float>(gy) * 15.0f),
+              expected);
+  }
+}
+
 // The outermost scope holds b1, b2 overlapping b1, and port p1; b3 sits in b2.
 Viewed scope_with_overlap() {
   return viewed({
