@@ -61,40 +61,61 @@ void sort_events(std::vector<std::uint64_t>& keys) {
 // routes they belong to, so that a query walks only the rows where its
 // vertical wire meets another route, never the pairs of wires that meet
 // there. Per row: how many distinct routes are active and the sum of their
-// positions (which is the route itself when there is one). Over the rows, a
-// segment tree whose nodes say whether any row below is active, whether one
-// has several routes, and the least and greatest route among the rows with
-// one: a subtree whose active rows all hold the querying route alone is
-// passed over whole. The sweep allocates these once and never per event.
+// positions (which is the route itself when there is one), and a bit when
+// any is. Over the rows, a segment tree whose nodes hold the least and the
+// greatest route among the rows below: a subtree without active rows, or
+// whose active rows all hold the querying route alone, is passed over
+// whole. The sweep allocates these once and never per event (but for the
+// list of rows the tree has yet to follow).
 class ActiveRows {
  public:
   explicit ActiveRows(std::span<const WireSegment> horizontal) {
-    // The (row, route) groups, in row then route order.
+    // The distinct rows; the segments bucketed by row, keeping their order
+    // (which lists the routes ascending when the caller gives the segments
+    // route by route, as route_hops does); each bucket sorted by route
+    // where it is not; then the (row, route) groups in that order.
+    rows_.reserve(horizontal.size());
+    for (const WireSegment& s : horizontal) rows_.push_back(s.line);
+    std::sort(rows_.begin(), rows_.end());
+    rows_.erase(std::unique(rows_.begin(), rows_.end()), rows_.end());
+    std::vector<std::uint32_t> bucket_first(rows_.size() + 1, 0);
+    std::vector<std::uint32_t> row_of_segment(horizontal.size());
+    for (std::size_t i = 0; i < horizontal.size(); ++i) {
+      row_of_segment[i] = static_cast<std::uint32_t>(
+          std::lower_bound(rows_.begin(), rows_.end(), horizontal[i].line) - rows_.begin());
+      ++bucket_first[row_of_segment[i] + 1];
+    }
+    for (std::size_t r = 0; r < rows_.size(); ++r) bucket_first[r + 1] += bucket_first[r];
     std::vector<std::uint32_t> order(horizontal.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      if (horizontal[a].line != horizontal[b].line) return horizontal[a].line < horizontal[b].line;
-      if (horizontal[a].route != horizontal[b].route) return horizontal[a].route < horizontal[b].route;
-      return a < b;
-    });
+    {
+      std::vector<std::uint32_t> fill(bucket_first.begin(), bucket_first.end() - 1);
+      for (std::uint32_t i = 0; i < horizontal.size(); ++i) order[fill[row_of_segment[i]]++] = i;
+    }
+    auto by_route = [&](std::uint32_t a, std::uint32_t b) {
+      return horizontal[a].route != horizontal[b].route ? horizontal[a].route < horizontal[b].route : a < b;
+    };
     group_of_.resize(horizontal.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      const WireSegment& s = horizontal[order[k]];
-      const bool new_row = rows_.empty() || rows_.back() != s.line;
-      if (new_row) {
-        rows_.push_back(s.line);
-        row_groups_.push_back(static_cast<std::uint32_t>(group_route_.size()));
+    row_groups_.reserve(rows_.size() + 1);
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const auto first = order.begin() + bucket_first[r];
+      const auto last = order.begin() + bucket_first[r + 1];
+      if (!std::is_sorted(first, last, by_route)) std::sort(first, last, by_route);
+      row_groups_.push_back(static_cast<std::uint32_t>(group_route_.size()));
+      for (auto it = first; it != last; ++it) {
+        const WireSegment& s = horizontal[*it];
+        if (it == first || group_route_.back() != s.route) {
+          group_route_.push_back(s.route);
+          group_row_.push_back(static_cast<std::uint32_t>(r));
+        }
+        group_of_[*it] = static_cast<std::uint32_t>(group_route_.size() - 1);
       }
-      if (new_row || group_route_.back() != s.route) {
-        group_route_.push_back(s.route);
-        group_row_.push_back(static_cast<std::uint32_t>(rows_.size() - 1));
-      }
-      group_of_[order[k]] = static_cast<std::uint32_t>(group_route_.size() - 1);
     }
     row_groups_.push_back(static_cast<std::uint32_t>(group_route_.size()));
     group_count_.assign(group_route_.size(), 0);
     row_routes_.assign(rows_.size(), 0);
     row_sum_.assign(rows_.size(), 0);
+    bits_.assign((rows_.size() + 63) / 64, 0);
+    stale_.assign(rows_.size(), false);
     leaves_ = 1;
     while (leaves_ < rows_.size()) leaves_ *= 2;
     nodes_.assign(2 * leaves_, Node{});
@@ -106,7 +127,7 @@ class ActiveRows {
     const std::uint32_t row = group_row_[group];
     ++row_routes_[row];
     row_sum_[row] += group_route_[group];
-    refresh(row);
+    changed(row);
   }
 
   void remove(std::uint32_t segment) {
@@ -115,7 +136,7 @@ class ActiveRows {
     const std::uint32_t row = group_row_[group];
     --row_routes_[row];
     row_sum_[row] -= group_route_[group];
-    refresh(row);
+    changed(row);
   }
 
   // What one row holds at a query.
@@ -127,54 +148,103 @@ class ActiveRows {
   };
 
   // Calls visit(Row) for every row strictly between lo and hi, ascending,
-  // where a route other than `route` is active.
+  // where a route other than `route` is active. The active rows are walked
+  // word by word; only when more than a few of them hold the querying route
+  // alone (a route crossing itself many times) does the rest of the range go
+  // through the tree, brought up to date first.
   template <class Visit>
-  void meeting(std::int32_t lo, std::int32_t hi, std::size_t route, Visit&& visit) const {
+  void meeting(std::int32_t lo, std::int32_t hi, std::size_t route, Visit&& visit) {
     const std::size_t first = static_cast<std::size_t>(std::upper_bound(rows_.begin(), rows_.end(), lo) - rows_.begin());
     const std::size_t last = static_cast<std::size_t>(std::lower_bound(rows_.begin(), rows_.end(), hi) - rows_.begin());
-    if (first < last) descend(1, 0, leaves_, first, last, route, visit);
+    std::size_t own = 0;
+    std::size_t row = first;
+    while (row < last) {
+      const std::uint64_t word = bits_[row / 64] >> (row % 64);
+      if (word == 0) {
+        row = (row / 64 + 1) * 64;
+        continue;
+      }
+      row += static_cast<std::size_t>(__builtin_ctzll(word));
+      if (row >= last) break;
+      if (row_routes_[row] > 1 || row_sum_[row] != route) {
+        visit(row_of(row, route));
+      } else if (++own > OWN_ROWS_WALKED) {
+        update_tree();
+        descend(1, 0, leaves_, row + 1, last, route, visit);
+        return;
+      }
+      ++row;
+    }
   }
 
  private:
-  // An empty range of routes: lo above hi.
-  static constexpr std::uint64_t NO_ROUTE_LO = ~std::uint64_t{0};
+  // What a node knows of the rows below it: the least and the greatest
+  // route of the rows with one route, with MANY as the greatest when a row
+  // has several (no route is MANY: it would be the last of 2^64 positions).
+  // A node without active rows has lo above hi; a node whose rows all hold
+  // route r alone has lo = hi = r.
+  static constexpr std::uint64_t MANY = ~std::uint64_t{0};
 
   struct Node {
-    bool any = false;    // some row below is active
-    bool multi = false;  // some row below has several routes
-    // The least and greatest route of the rows below with one route.
-    std::uint64_t lo = NO_ROUTE_LO;
+    std::uint64_t lo = MANY;
     std::uint64_t hi = 0;
+    friend bool operator==(const Node&, const Node&) = default;
   };
 
-  void refresh(std::uint32_t row) {
-    std::size_t k = leaves_ + row;
-    Node& leaf = nodes_[k];
-    const std::uint32_t routes = row_routes_[row];
-    leaf.any = routes != 0;
-    leaf.multi = routes > 1;
-    leaf.lo = routes == 1 ? row_sum_[row] : NO_ROUTE_LO;
-    leaf.hi = routes == 1 ? row_sum_[row] : 0;
-    for (k /= 2; k >= 1; k /= 2) {
-      const Node& a = nodes_[2 * k];
-      const Node& b = nodes_[2 * k + 1];
-      nodes_[k] = Node{a.any || b.any, a.multi || b.multi, std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+  // Rows passed over one at a time before the tree takes the rest.
+  static constexpr std::size_t OWN_ROWS_WALKED = 8;
+
+  void changed(std::uint32_t row) {
+    if (row_routes_[row] != 0) {
+      bits_[row / 64] |= std::uint64_t{1} << (row % 64);
+    } else {
+      bits_[row / 64] &= ~(std::uint64_t{1} << (row % 64));
     }
+    if (!stale_[row]) {
+      stale_[row] = true;
+      stale_rows_.push_back(row);
+    }
+  }
+
+  // The tree follows the rows only when asked: a sweep whose routes never
+  // cross themselves much never pays for it.
+  void update_tree() {
+    for (std::uint32_t row : stale_rows_) {
+      stale_[row] = false;
+      std::size_t k = leaves_ + row;
+      const std::uint32_t routes = row_routes_[row];
+      nodes_[k] = routes == 0 ? Node{} : routes == 1 ? Node{row_sum_[row], row_sum_[row]} : Node{MANY, MANY};
+      // Up the tree until a node comes out as it was.
+      for (k /= 2; k >= 1; k /= 2) {
+        const Node n{std::min(nodes_[2 * k].lo, nodes_[2 * k + 1].lo),
+                     std::max(nodes_[2 * k].hi, nodes_[2 * k + 1].hi)};
+        if (n == nodes_[k]) break;
+        nodes_[k] = n;
+      }
+    }
+    stale_rows_.clear();
+  }
+
+  Row row_of(std::size_t row, std::size_t route) const {
+    const std::uint32_t routes = row_routes_[row];
+    bool has = false;
+    if (routes > 1) {
+      const auto end = group_route_.begin() + row_groups_[row + 1];
+      const auto it = std::lower_bound(group_route_.begin() + row_groups_[row], end, route);
+      has = it != end && *it == route && group_count_[static_cast<std::size_t>(it - group_route_.begin())] != 0;
+    }
+    return Row{rows_[row], routes, row_sum_[row], has};
   }
 
   template <class Visit>
   void descend(std::size_t k, std::size_t from, std::size_t to, std::size_t first, std::size_t last, std::size_t route,
                Visit& visit) const {
+    if (first >= last) return;
     const Node& n = nodes_[k];
-    if (!n.any || to <= first || last <= from) return;
-    if (!n.multi && n.lo == route && n.hi == route) return;
+    if (n.lo > n.hi || to <= first || last <= from) return;
+    if (n.lo == route && n.hi == route) return;
     if (to - from == 1) {
-      const std::uint32_t groups_first = row_groups_[from];
-      const std::uint32_t groups_last = row_groups_[from + 1];
-      const auto it = std::lower_bound(group_route_.begin() + groups_first, group_route_.begin() + groups_last, route);
-      const bool has = it != group_route_.begin() + groups_last && *it == route &&
-                       group_count_[static_cast<std::size_t>(it - group_route_.begin())] != 0;
-      visit(Row{rows_[from], row_routes_[from], row_sum_[from], has});
+      visit(row_of(from, route));
       return;
     }
     const std::size_t mid = from + (to - from) / 2;
@@ -190,6 +260,9 @@ class ActiveRows {
   std::vector<std::uint32_t> group_count_;  // active segments per group
   std::vector<std::uint32_t> row_routes_;   // distinct active routes per row
   std::vector<std::uint64_t> row_sum_;      // the sum of their positions
+  std::vector<std::uint64_t> bits_;         // a bit per row with active routes
+  std::vector<bool> stale_;                 // per row, changed since the tree last followed
+  std::vector<std::uint32_t> stale_rows_;
   std::size_t leaves_ = 1;
   std::vector<Node> nodes_;
 };

@@ -189,6 +189,7 @@ TEST(ComputeCrossings, MatchesAPlainSearchWhereWiresBundle) {
       {"a wider board, sparse", 4, 25, 30, 40, 200, true},
       {"a single route never crosses itself", 5, 1, 4, 8, 40, false},
       {"many routes on one row and one column", 6, 60, 1, 4, 150, true},
+      {"two routes, each crossing itself on many rows", 7, 2, 30, 60, 300, true},
   };
   for (const auto& c : cases) {
     std::mt19937 rng(c.seed);
@@ -211,6 +212,31 @@ TEST(ComputeCrossings, MatchesAPlainSearchWhereWiresBundle) {
     for (const auto& list : expected) total += list.size();
     EXPECT_EQ(total > 0, c.crossing) << c.name;
     EXPECT_EQ(compute_crossings(horizontal, vertical, c.routes), expected) << c.name;
+  }
+}
+
+// A route laid as a comb crosses itself on every row its teeth pass; the
+// other routes' rows beyond and between those must still be found, and the
+// comb's own crossings never count. Route 0 is the comb, route 1 runs on
+// the rows in `others`.
+TEST(ComputeCrossings, ARouteCrossingItselfOnManyRowsStillMeetsTheOthers) {
+  const struct {
+    const char* name;
+    std::vector<std::int32_t> others;
+  } cases[] = {
+      {"beyond all of the comb's rows", {35}},
+      {"among them", {13, 22}},
+      {"before and after them", {0, 34}},
+      {"nowhere", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<WireSegment> horizontal, vertical;
+    for (std::int32_t row = 1; row <= 30; ++row) horizontal.push_back({0, row, 0, 100});
+    for (std::int32_t column = 10; column <= 90; column += 10) vertical.push_back({0, column, -1, 40});
+    for (std::int32_t row : c.others) horizontal.push_back({1, row, 0, 100});
+    const Hops expected = plain_crossings(horizontal, vertical, 2);
+    ASSERT_EQ(expected[1].size(), 9 * c.others.size()) << c.name;
+    EXPECT_EQ(compute_crossings(horizontal, vertical, 2), expected) << c.name;
   }
 }
 
