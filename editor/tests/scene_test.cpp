@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -337,6 +338,80 @@ TEST(ScenePasses, HugeOverlappingBlocksHatchWithinTheBudget) {
   EXPECT_NEAR(ends[1].b.x, 15.0e6f, 2.0f);
   EXPECT_NEAR(ends[0].b.y, 15.0e6f, 2.0f);
   EXPECT_NEAR(ends[1].a.y, 15.0f, 2.0f);
+}
+
+// Shapes piled on one another overlap by the pair, and wires laid through a
+// block each make a conflict of their own: however many there are, one
+// paint draws at most HATCH_SCOPE_MOST hatching segments, drawn or
+// measured, every one of them on the lattice of the diagonals (x − y a
+// multiple of 7.5) and inside the region in conflict, and an ordinary
+// overlap beside the pile is still hatched.
+TEST(ScenePasses, ManyConflictsAtOnePointHatchWithinTheScopeBound) {
+  struct Case {
+    const char* what;
+    std::uint32_t piled;   // blocks of 300 × 300 units at the origin
+    std::uint32_t stairs;  // blocks of 20 × 20, each one unit down and right of the last
+    std::uint32_t wires;   // routes through one 6 × 6 block at the origin
+    Rect region;           // where every segment lies
+  };
+  const Case cases[] = {
+      {"a hundred blocks at one point", 100, 0, 0, {{0.0f, 0.0f}, {4500.0f, 4500.0f}}},
+      {"sixty blocks at one point", 60, 0, 0, {{0.0f, 0.0f}, {4500.0f, 4500.0f}}},
+      {"a staircase of two hundred", 0, 200, 0, {{15.0f, 15.0f}, {3285.0f, 3285.0f}}},
+      {"six hundred wires through a block", 0, 0, 600, {{-7.5f, -7.5f}, {97.5f, 97.5f}}},
+  };
+  for (const Case& k : cases) {
+    Content c;
+    std::uint32_t id = 0;
+    for (std::uint32_t i = 0; i < k.piled; ++i) c.blocks.emplace(BlockId{++id}, shared(testing::block_at(grid_rect(0, 0, 300, 300))));
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(k.stairs); ++i) {
+      c.blocks.emplace(BlockId{++id}, shared(testing::block_at(grid_rect(i, i, 20, 20))));
+    }
+    if (k.wires > 0) {
+      c.blocks.emplace(BlockId{++id}, shared(testing::block_at(grid_rect(0, 0, 6, 6))));
+      c.pins.emplace(PinId{1}, shared(testing::pin_of(id, PinSide::East, 0, "out")));
+      c.pins.emplace(PinId{2}, shared(testing::pin_of(id, PinSide::West, 0, "in")));
+      for (std::uint32_t r = 1; r <= k.wires; ++r) c.routes.emplace(RouteId{r}, shared(testing::route_between(1, 2)));
+    }
+    // The ordinary overlap, far from the rest: 2 × 2 units at (1002, 1002).
+    c.blocks.emplace(BlockId{++id}, shared(testing::block_at(grid_rect(1000, 1000, 4, 4))));
+    c.blocks.emplace(BlockId{++id}, shared(testing::block_at(grid_rect(1002, 1002, 4, 4))));
+    testing::Presented p{Document(c)};
+    const paint::Theme theme = hatch_theme();
+    for (bool measuring : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << k.what << (measuring ? ", measured" : ", drawn"));
+      CallLog r;
+      r.measuring = measuring;
+      {
+        drawing::Drawing d = p.drawing();
+        // Each wire on a row of its own through the block, back and forth.
+        for (std::uint32_t w = 1; w <= k.wires; ++w) {
+          const std::int32_t row = static_cast<std::int32_t>(w % 5) + 1;
+          d.presentation().route_geometry.set(RouteId{w}, testing::course({{-2, row}, {10, row}}));
+        }
+        DrawingPasses(d).draw(model::Style{theme, r, 1.0f});
+      }
+      const auto hatched = hatching(r);
+      EXPECT_LE(hatched.size(), HATCH_SCOPE_MOST);
+      EXPECT_GE(hatched.size(), 20u);
+      const Rect ordinary{{15030.0f, 15030.0f}, {15060.0f, 15060.0f}};
+      auto inside = [](const Rect& box, Pos2 at) {
+        return box.min.x <= at.x && at.x <= box.max.x && box.min.y <= at.y && at.y <= box.max.y;
+      };
+      bool ordinary_hatched = false;
+      for (const call_log::SegmentCall& seg : hatched) {
+        const bool in_ordinary = inside(ordinary, seg.a) && inside(ordinary, seg.b);
+        ordinary_hatched = ordinary_hatched || in_ordinary;
+        EXPECT_TRUE(in_ordinary || (inside(k.region, seg.a) && inside(k.region, seg.b)))
+            << "(" << seg.a.x << ", " << seg.a.y << ") – (" << seg.b.x << ", " << seg.b.y << ")";
+        EXPECT_EQ(std::fmod(seg.a.x - seg.a.y, 7.5f), 0.0f);
+        EXPECT_EQ(seg.b.x - seg.a.x, seg.b.y - seg.a.y);
+      }
+      if (!measuring) {
+        EXPECT_TRUE(ordinary_hatched);
+      }
+    }
+  }
 }
 
 TEST(ScenePasses, ViewportCullsShapesBeforeTheirHooksThroughTheIndex) {

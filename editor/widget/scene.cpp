@@ -3,7 +3,6 @@
 #include "editor/widget/scene.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <span>
 #include <unordered_set>
@@ -280,12 +279,7 @@ void DrawingPasses::draw(const model::Style& style) && {
       rects.push_back(ref.gui_rect());
     });
 
-    for (const geom::GridRect& r : edit::standing_conflicts(placed)) {
-      hatch(style, model::to_canvas(r.top_left), model::to_canvas(r.size.w), model::to_canvas(r.size.h), viewport);
-    }
-    for (const geom::Rect& r : d.wire_conflicts_at(routes, listed, rects)) {
-      hatch(style, r.min, r.max.x - r.min.x, r.max.y - r.min.y, viewport);
-    }
+    hatch_conflicts(style, placed, d.wire_conflicts_at(routes, listed, rects), viewport);
   }
   if (overlay_) std::exchange(overlay_, nullptr)(style);
 
@@ -294,62 +288,6 @@ void DrawingPasses::draw(const model::Style& style) && {
   blocks_ = nullptr;
   pins_ = nullptr;
   routes_ = nullptr;
-}
-
-float hatch_step(float w, float h, std::size_t most) {
-  // The diagonals start at d = −h + step and end before d = w: about
-  // (w + h) / step − 1 of them.
-  const float spread = (w + h) / static_cast<float>(most);
-  return spread > HATCH_STEP ? spread : HATCH_STEP;
-}
-
-void hatch(const model::Style& style, geom::Pos2 origin, float w, float h, const std::optional<geom::Rect>& clip,
-           std::size_t most) {
-  // Also refuses NaN; an unbounded rectangle has no end of diagonals.
-  if (!(w > 0.0f && h > 0.0f) || !std::isfinite(w) || !std::isfinite(h) || most == 0) return;
-  const float x = origin.x, y = origin.y;
-  const float step = hatch_step(w, h, most);
-  // d = −h + step·k; k = 0 (d = −h) never yields a segment.
-  std::int64_t first = 1;
-  std::int64_t last = static_cast<std::int64_t>(most);
-  if (clip) {
-    // The diagonals are clipped to the rectangle, so one reaches the clip
-    // only where it crosses the overlap of the two. The diagonal of d runs
-    // along x − y = x0 − y0 + d: it crosses that box when the value lies
-    // between the box's extreme corners. One unit of slack keeps rounding
-    // from dropping a diagonal that grazes the box.
-    const double bx0 = std::fmax(clip->min.x, x), bx1 = std::fmin(clip->max.x, static_cast<double>(x) + w);
-    const double by0 = std::fmax(clip->min.y, y), by1 = std::fmin(clip->max.y, static_cast<double>(y) + h);
-    if (!(bx0 <= bx1 && by0 <= by1)) return;
-    const double lo = bx0 - by1 - x + y - 1.0;
-    const double hi = bx1 - by0 - x + y + 1.0;
-    const double k_lo = std::ceil((lo + h) / step);
-    const double k_hi = std::floor((hi + h) / step);
-    if (k_lo > 1.0) first = k_lo < static_cast<double>(last) ? static_cast<std::int64_t>(k_lo) : last + 1;
-    if (k_hi < static_cast<double>(last)) last = k_hi < 0.0 ? 0 : static_cast<std::int64_t>(k_hi);
-  }
-  const paint::Stroke stroke = render::stroke(style, paint::Role::StandingConflict, HATCH_WIDTH);
-  // A measuring renderer grows its box by the first and the last diagonal
-  // alone: the ends of the others lie between theirs.
-  const bool measuring = style.renderer.measures_only();
-  std::optional<std::pair<geom::Pos2, geom::Pos2>> first_drawn, last_drawn;
-  for (std::int64_t k = first; k <= last; ++k) {
-    const float d = -h + step * static_cast<float>(k);
-    if (!(d < w)) break;
-    const float t0 = std::fmax(0.0f, -d);
-    const float t1 = std::fmin(h, w - d);
-    if (!(t1 > t0)) continue;
-    const geom::Pos2 a{x + d + t0, y + t0}, b{x + d + t1, y + t1};
-    if (!measuring) {
-      style.renderer.line_segment(a, b, stroke);
-    } else if (!first_drawn) {
-      first_drawn.emplace(a, b);
-    } else {
-      last_drawn.emplace(a, b);
-    }
-  }
-  if (first_drawn) style.renderer.line_segment(first_drawn->first, first_drawn->second, stroke);
-  if (last_drawn) style.renderer.line_segment(last_drawn->first, last_drawn->second, stroke);
 }
 
 }  // namespace tavrendol::editor::widget

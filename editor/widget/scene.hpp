@@ -16,7 +16,6 @@
 //   passes.emphasised_route = EmphasisedRoute{route, label_filter::NoLabels{}};
 //   std::move(passes).draw(style);
 
-#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -27,21 +26,12 @@
 #include "editor/model/shape_ref.hpp"
 #include "editor/model/style.hpp"
 #include "editor/render/route.hpp"
+#include "editor/widget/hatching.hpp"
 #include "geom/rect.hpp"
 
 namespace tavrendol::editor::widget {
 
 inline constexpr std::string_view SCENE_TARGET = "tavrendol_editor::widget::scene";
-
-// Between the diagonals of a conflict's hatching, along x; their stroke.
-inline constexpr float HATCH_STEP = 7.5f;
-inline constexpr float HATCH_WIDTH = 1.5f;
-// The most diagonals one conflict is hatched with. A conflict wider and
-// taller than that many steps (7 680 units across and down together) gets
-// its diagonals spread further apart instead: a document of a few bytes may
-// lay blocks a million units wide over one another, and where no viewport
-// clips (measuring, export) every diagonal is drawn.
-inline constexpr std::size_t HATCH_MOST = 1024;
 
 // Asked once for every shape the default passes draw.
 using ShapeHook = std::move_only_function<model::RenderMode(model::ShapeId)>;
@@ -94,19 +84,5 @@ class DrawingPasses {
   PassHook routes_;
   PassHook overlay_;
 };
-
-// Hatches one conflict rectangle (origin, width w, height h): parallel
-// diagonals, rising x with rising y, 7.5 apart along x and clipped to the
-// rectangle, stroked 1.5 wide in StandingConflict; at most `most` of them,
-// further apart when the rectangle is too large for that. Nothing unless
-// w > 0 and h > 0. With a clip rectangle, diagonals that cannot reach it are
-// passed over; the others are drawn whole. A renderer that only measures
-// gets the first and the last diagonal, which bound all the others.
-void hatch(const model::Style& style, geom::Pos2 origin, float w, float h, const std::optional<geom::Rect>& clip = {},
-           std::size_t most = HATCH_MOST);
-
-// The distance along x between the diagonals of a w × h conflict hatched
-// with at most `most` of them: 7.5, or more for a large one.
-float hatch_step(float w, float h, std::size_t most = HATCH_MOST);
 
 }  // namespace tavrendol::editor::widget
