@@ -8,8 +8,10 @@
 // Then small documents that crowd one spot, opened and drawn through the
 // kernel: `count` blocks of 300 × 300 units laid at one point (every pair
 // overlaps whole, and every frame hatches what overlaps), with their SVG and
-// PDF exports; and `count` ports of no size at one point (none overlaps
-// another, however many share the spot).
+// PDF exports; `count` ports of no size at one point (none overlaps
+// another, however many share the spot); and the clipboard of `count` such
+// ports pasted into an empty block opened as the top, with the frame after
+// it.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,9 @@
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
+#include "doc/json/document.hpp"
+#include "editor/edit/clipboard.hpp"
+#include "editor/edit/delete.hpp"
 #include "editor/edit/conflicts.hpp"
 #include "geom/grid_rect.hpp"
 
@@ -177,5 +182,40 @@ BENCHMARK(BM_FramePortsAtOnePoint)
     ->Arg(100'000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The clipboard text of `count` ports of no size at one point: pins only,
+// pasted as the opened block's ports.
+std::string ports_clipboard(std::uint32_t count) {
+  const auto document = tavrendol::doc::json::read_document(ports_at_one_point(count));
+  if (!document) tavrendol::base::fatal("the ports do not read");
+  const tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(*document);
+  std::vector<tavrendol::editor::edit::Item> items;
+  items.reserve(count);
+  for (std::uint32_t i = 1; i <= count; ++i) items.push_back({tavrendol::editor::edit::ItemKind::Pin, i});
+  const tavrendol::doc::DocIndex::View view{*document, index};
+  const auto snapshot =
+      tavrendol::editor::edit::snapshot_of(*document, tavrendol::editor::edit::Closure::of(view, items));
+  return *tavrendol::editor::edit::Clipboard::pins_v2(snapshot, tavrendol::editor::edit::origin::Copy{}).to_json();
+}
+
+void BM_FramePastedPorts(benchmark::State& state) {
+  const std::string clipboard = ports_clipboard(static_cast<std::uint32_t>(state.range(0)));
+  double paste_ms = 0, frame_ms = 0;
+  std::size_t ops = 0;
+  for (auto _ : state) {
+    bench_support::OpenedText opened("{\"version\":3,\"top\":\"b1\",\"blocks\":{\"b1\":{}}}");
+    opened.start();
+    bench_support::Laps laps;
+    opened.act(tavrendol::tools::action::Paste{clipboard});
+    paste_ms = laps.lap_ms();
+    ops = opened.frame().ops.size();
+    frame_ms = laps.lap_ms();
+  }
+  state.counters["paste_ms"] = paste_ms;
+  state.counters["frame_ms"] = frame_ms;
+  state.counters["ops"] = static_cast<double>(ops);
+  state.counters["clipboard_KB"] = static_cast<double>(clipboard.size()) / 1e3;
+}
+BENCHMARK(BM_FramePastedPorts)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
