@@ -53,7 +53,8 @@ struct OpenedText {
   // The size of the file an export hands out (format 0 SVG, 2 PDF); 0 when
   // it is refused.
   std::size_t exported(std::uint8_t format) {
-    for (const tavrendol::kernel::Handoff& handoff : act(tavrendol::tools::action::Export{format, std::nullopt}).handoffs) {
+    const tavrendol::kernel::View view = act(tavrendol::tools::action::Export{format, std::nullopt});
+    for (const tavrendol::kernel::Handoff& handoff : view.handoffs) {
       const auto* file = std::get_if<tavrendol::kernel::handoff::File>(&handoff.value);
       if (file == nullptr) continue;
       if (const auto* svg = std::get_if<tavrendol::kernel::exported::Svg>(&file->content)) return svg->text.size();
@@ -71,7 +72,8 @@ struct OpenedText {
     if (commit) seeds.push_back(std::move(*commit));
     auto store = tavrendol::store::handle::Store::seeded(
         tavrendol::store::storage::Any(tavrendol::store::memory::Memory::make("opened.tvd")),
-        tavrendol::store::handle::Clock::system(), std::move(seeds), tavrendol::store::record::Identity::from_environment());
+        tavrendol::store::handle::Clock::system(), std::move(seeds),
+        tavrendol::store::record::Identity::from_environment());
     if (!store) std::abort();
     return tavrendol::kernel::Session::opening(tavrendol::store::facade::Doc::attached(std::move(*store)),
                                                tavrendol::store::record::Identity::from_environment());

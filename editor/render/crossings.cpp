@@ -154,8 +154,8 @@ class ActiveRows {
   // through the tree, brought up to date first.
   template <class Visit>
   void meeting(std::int32_t lo, std::int32_t hi, std::size_t route, Visit&& visit) {
-    const std::size_t first = static_cast<std::size_t>(std::upper_bound(rows_.begin(), rows_.end(), lo) - rows_.begin());
-    const std::size_t last = static_cast<std::size_t>(std::lower_bound(rows_.begin(), rows_.end(), hi) - rows_.begin());
+    const auto first = static_cast<std::size_t>(std::upper_bound(rows_.begin(), rows_.end(), lo) - rows_.begin());
+    const auto last = static_cast<std::size_t>(std::lower_bound(rows_.begin(), rows_.end(), hi) - rows_.begin());
     std::size_t own = 0;
     std::size_t row = first;
     while (row < last) {

@@ -193,10 +193,12 @@ TEST(ComputeCrossings, MatchesAPlainSearchWhereWiresBundle) {
   };
   for (const auto& c : cases) {
     std::mt19937 rng(c.seed);
-    auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+    auto pick = [&](std::int32_t lo, std::int32_t hi) {
+      return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+    };
     auto segment = [&] {
-      WireSegment s{static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(c.routes) - 1)), 2 * pick(0, c.lines - 1),
-                    pick(-1, c.span), pick(-1, c.span)};
+      const auto route = static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(c.routes) - 1));
+      WireSegment s{route, 2 * pick(0, c.lines - 1), pick(-1, c.span), pick(-1, c.span)};
       // Mostly well formed; now and then empty or backwards.
       if (pick(0, 9) != 0 && s.lo > s.hi) std::swap(s.lo, s.hi);
       if (pick(0, 9) != 0 && s.lo == s.hi) ++s.hi;
@@ -245,7 +247,9 @@ TEST(ComputeCrossings, ARouteCrossingItselfOnManyRowsStillMeetsTheOthers) {
 // cross where their elbows differ.
 TEST(RouteHops, MatchesAPlainSearchForBundledCourses) {
   std::mt19937 rng(91);
-  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     std::vector<RouteCourse> routes;
@@ -257,7 +261,8 @@ TEST(RouteHops, MatchesAPlainSearchForBundledCourses) {
       const GridPoint to{12, 6 * pick(0, 1)};
       const std::int32_t x = pick(1, 4) * 2;
       const std::int32_t y = pick(-1, 4) * 2;
-      routes.push_back(course(static_cast<std::uint32_t>(k + 1), {from, {x, from.y}, {x, y}, {x + 3, y}, {x + 3, to.y}, to}));
+      routes.push_back(
+          course(static_cast<std::uint32_t>(k + 1), {from, {x, from.y}, {x, y}, {x + 3, y}, {x + 3, to.y}, to}));
     }
     std::vector<WireSegment> horizontal, vertical;
     for (std::size_t k = 0; k < routes.size(); ++k) {

@@ -363,7 +363,9 @@ TEST(ScenePasses, ManyConflictsAtOnePointHatchWithinTheScopeBound) {
   for (const Case& k : cases) {
     Content c;
     std::uint32_t id = 0;
-    for (std::uint32_t i = 0; i < k.piled; ++i) c.blocks.emplace(BlockId{++id}, shared(testing::block_at(grid_rect(0, 0, 300, 300))));
+    for (std::uint32_t i = 0; i < k.piled; ++i) {
+      c.blocks.emplace(BlockId{++id}, shared(testing::block_at(grid_rect(0, 0, 300, 300))));
+    }
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(k.stairs); ++i) {
       c.blocks.emplace(BlockId{++id}, shared(testing::block_at(grid_rect(i, i, 20, 20))));
     }

@@ -73,7 +73,6 @@ std::int64_t to_half(double canvas, double (*round)(double)) {
 struct Weighed {
   std::int64_t x0, y0, x1, y1;
   int weight;
-  friend bool operator==(const Weighed&, const Weighed&) = default;
 };
 
 // Where one diagonal x − y = c enters or leaves a rectangle, at x.
@@ -119,7 +118,9 @@ void hatch_region(const model::Style& style, std::span<const geom::GridRect> sol
     // A half unit of margin: nothing drawn ends inside the view.
     const std::int64_t cx0 = to_half(clip->min.x, std::floor) - 1, cx1 = to_half(clip->max.x, std::ceil) + 1;
     const std::int64_t cy0 = to_half(clip->min.y, std::floor) - 1, cy1 = to_half(clip->max.y, std::ceil) + 1;
-    for (Weighed& r : rects) r = {std::max(r.x0, cx0), std::max(r.y0, cy0), std::min(r.x1, cx1), std::min(r.y1, cy1), r.weight};
+    for (Weighed& r : rects) {
+      r = {std::max(r.x0, cx0), std::max(r.y0, cy0), std::min(r.x1, cx1), std::min(r.y1, cy1), r.weight};
+    }
   }
   std::erase_if(rects, [](const Weighed& r) { return !(r.x0 < r.x1 && r.y0 < r.y1); });
   // Equal rectangles, as piled blocks are, count once with their weights
