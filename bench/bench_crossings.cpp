@@ -11,12 +11,15 @@
 //
 // Then small documents whose wires bundle, opened and drawn through the
 // kernel: `count` wires between the same two pins, and `count` blocks each
-// wired to every other one, where many wires meet at the same points.
+// wired to every other one, where many wires meet at the same points. The
+// largest sizes (10 000 wires, 100 blocks) run only in a full run
+// (TAVRENDOL_BENCH_FULL set).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +27,7 @@
 
 #include "base/fatal.hpp"
 #include "bench/opened_text.hpp"
+#include "bench/smoke.hpp"
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
@@ -310,11 +314,18 @@ void drive(benchmark::State& state, const std::string& text) {
 void BM_FrameWiresBetweenTwoPins(benchmark::State& state) {
   drive(state, same_two_pins(static_cast<std::uint32_t>(state.range(0))));
 }
-BENCHMARK(BM_FrameWiresBetweenTwoPins)->Arg(100)->Arg(1'000)->Arg(10'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The largest sizes run only in a full run.
+void sizes(benchmark::internal::Benchmark* b, std::initializer_list<std::int64_t> smoke, std::int64_t full) {
+  for (std::int64_t n : smoke) b->Arg(n);
+  if (bench_support::full_run()) b->Arg(full);
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FrameWiresBetweenTwoPins)->Apply([](auto* b) { sizes(b, {100, 1'000}, 10'000); });
 
 void BM_FrameEveryBlockWired(benchmark::State& state) {
   drive(state, every_block_wired(static_cast<std::uint32_t>(state.range(0))));
 }
-BENCHMARK(BM_FrameEveryBlockWired)->Arg(10)->Arg(30)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameEveryBlockWired)->Apply([](auto* b) { sizes(b, {10, 30}, 100); });
 
 }  // namespace

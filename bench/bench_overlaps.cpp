@@ -11,11 +11,13 @@
 // PDF exports; `count` ports of no size at one point (none overlaps
 // another, however many share the spot); and the clipboard of `count` such
 // ports pasted into an empty block opened as the top, with the frame after
-// it.
+// it. The largest sizes (500 blocks, 100 000 ports) run only in a full run
+// (TAVRENDOL_BENCH_FULL set).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -166,22 +168,19 @@ void drive(benchmark::State& state, const std::string& text, bool exports) {
 void BM_FrameBlocksAtOnePoint(benchmark::State& state) {
   drive(state, blocks_at_one_point(static_cast<std::uint32_t>(state.range(0))), true);
 }
-BENCHMARK(BM_FrameBlocksAtOnePoint)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(500)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// The largest sizes run only in a full run.
+void sizes(benchmark::internal::Benchmark* b, std::initializer_list<std::int64_t> smoke, std::int64_t full) {
+  for (std::int64_t n : smoke) b->Arg(n);
+  if (bench_support::full_run()) b->Arg(full);
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FrameBlocksAtOnePoint)->Apply([](auto* b) { sizes(b, {10, 100}, 500); });
 
 void BM_FramePortsAtOnePoint(benchmark::State& state) {
   drive(state, ports_at_one_point(static_cast<std::uint32_t>(state.range(0))), false);
 }
-BENCHMARK(BM_FramePortsAtOnePoint)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePortsAtOnePoint)->Apply([](auto* b) { sizes(b, {1'000, 10'000}, 100'000); });
 
 // The clipboard text of `count` ports of no size at one point: pins only,
 // pasted as the opened block's ports.
@@ -216,6 +215,6 @@ void BM_FramePastedPorts(benchmark::State& state) {
   state.counters["ops"] = static_cast<double>(ops);
   state.counters["clipboard_KB"] = static_cast<double>(clipboard.size()) / 1e3;
 }
-BENCHMARK(BM_FramePastedPorts)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePastedPorts)->Apply([](auto* b) { sizes(b, {1'000, 10'000}, 100'000); });
 
 }  // namespace
