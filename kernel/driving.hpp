@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,8 +37,10 @@ class SettledGrid {
   // the container cannot be seeded ("the container"). The session starts
   // with the courses that settling laid for the grid, shared with the
   // fixture until it writes, instead of laying them again in its first
-  // frame, and with the index settling read, instead of indexing the head
-  // anew.
+  // frame, with the index settling read, instead of indexing the head
+  // anew, and with the routing scene settling left and the alignment
+  // features of the opening scope, instead of building them in its first
+  // edit.
   Session session() const&;
   // The same session from a fixture used up: the store takes the commit
   // and the session the courses instead of copies of them.
@@ -50,13 +53,19 @@ class SettledGrid {
   static Settled settle(std::size_t n);
   explicit SettledGrid(Settled settled);
   static Session opening(doc::Commit commit, std::optional<editor::present::RouteGeometries> courses,
-                         std::optional<doc::DocIndex> index);
+                         std::optional<doc::DocIndex> index,
+                         std::shared_ptr<const editor::widget::RoutingScene> scene,
+                         std::shared_ptr<const editor::widget::ScopeFeatures> features);
 
   doc::Commit commit_;
   // The courses presented for the settled grid and the index they were
-  // presented with; none when settling ran out of rounds.
+  // presented with, the routing scene of the scope settling routed and the
+  // alignment features of the scope a session opens on, all for the
+  // settled document; none when settling ran out of rounds.
   std::optional<editor::present::RouteGeometries> courses_;
   std::optional<doc::DocIndex> index_;
+  std::shared_ptr<const editor::widget::RoutingScene> scene_;
+  std::shared_ptr<const editor::widget::ScopeFeatures> features_;
 };
 
 // One frame's events at `now_ms` milliseconds on the shell's clock: a tick of

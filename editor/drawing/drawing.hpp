@@ -218,14 +218,16 @@ void refresh_text_extents(const DrawingView& view, present::Presentation& presen
 // round's fold error.
 std::expected<doc::Document, doc::FoldError> settle_corners(doc::Document document);
 
-// The settled document with the courses its last round presented for it
-// and the index that round read: the round that changed nothing laid every
+// The settled document with the courses its last round presented for it,
+// the index that round read and the routing scene of the scope it routed
+// (for that document itself): the round that changed nothing laid every
 // course from the settled corners, as presenting any value of this document
-// would. Both none when the rounds ran out before one changed nothing.
+// would. All none when the rounds ran out before one changed nothing.
 struct SettledCorners {
   doc::Document document;
   std::optional<present::RouteGeometries> courses;
   std::optional<doc::DocIndex> index;
+  std::shared_ptr<const widget::RoutingScene> scene;
 };
 std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Document document);
 

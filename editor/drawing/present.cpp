@@ -45,10 +45,16 @@ void present_document(View view, present::Presentation& presentation) {
   drop_vanished(view, presentation);
   // No prediction: these drawings read exactly the view given.
   present::Gesture reset;
+  std::optional<std::vector<doc::BlockId>> last;
   for_each_routed_scope(view.index, [&](std::span<const doc::BlockId> scope) {
     Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
     drawing.reconstruct_routes_reaching(model::route_reach::All{});
+    last.emplace(scope.begin(), scope.end());
   });
+  // The scope presented last keeps its routing scene; its alignment
+  // features come with it, while presenting walks the scope anyway, so that
+  // the first drag there does not.
+  if (last) widget::keep_scope_features(Drawing::make(view.document, view.index, *last, presentation, reset));
 }
 
 void reconstruct_scope(View view, present::Presentation& presentation, std::span<const doc::BlockId> scope,
@@ -123,9 +129,8 @@ std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Docu
   // from the last index instead of built anew.
   std::optional<doc::DocIndex> index;
   // Each round's document folds from the last one's by waypoints alone: the
-  // last round's routing scene serves it with the routes the fold touched,
-  // instead of every block and pin being indexed again; it lets the last
-  // document go.
+  // routing scene that riding left serves it through the routes the fold
+  // touched, instead of every block and pin being indexed again.
   std::shared_ptr<const widget::RoutingScene> scene;
   for (int round = 0; round < 8; ++round) {
     index = index ? doc::DocIndex::following(*index, document) : doc::DocIndex::of(document);
@@ -134,28 +139,36 @@ std::expected<SettledCorners, doc::FoldError> settle_corners_presented(doc::Docu
     {
       const View view{document, *index};
       present::Presentation presentation;
-      presentation.routing_scene = scene;
+      // Nothing here is drawn: no pin accents.
+      presentation.keeps_accents = false;
+      presentation.routing_scene = std::move(scene);
       // Through the stamp, not present_document itself: the drawings that
       // presenting and riding make refresh this presentation, and would lay
       // every course a second time if it were not marked current first.
       presentation.refresh_routes(view);
       doc::CommitBuilder builder{std::string(SETTLED)};
-      // Riding works on scratch copies: the courses stay the presented ones.
+      // Riding works on scratch copies: the courses stay the presented ones,
+      // and the scene comes back.
       for_each_routed_scope(*index, [&](std::span<const doc::BlockId> scope) {
         widget::ride(view, scope, presentation, std::nullopt, builder);
       });
       commit = std::move(builder).seal();
-      scene = widget::scene_for_folds(presentation.routing_scene);
-      // Only a round that changed nothing keeps its courses: the others go
-      // before the next document is folded.
-      if (!commit) courses = std::move(presentation.route_geometry);
+      // Only a round that changed nothing keeps its courses, and its scene
+      // brought to this document itself: the others go before the next
+      // document is folded.
+      if (commit) {
+        scene = std::move(presentation.routing_scene);
+      } else {
+        scene = widget::kept_scene_for(view, presentation);
+        courses = std::move(presentation.route_geometry);
+      }
     }
-    if (!commit) return SettledCorners{std::move(document), std::move(courses), std::move(index)};
+    if (!commit) return SettledCorners{std::move(document), std::move(courses), std::move(index), std::move(scene)};
     auto next = document.try_apply(*commit);
     if (!next) return std::unexpected(std::move(next.error()));
     document = std::move(*next);
   }
-  return SettledCorners{std::move(document), std::nullopt, std::nullopt};
+  return SettledCorners{std::move(document), std::nullopt, std::nullopt, nullptr};
 }
 
 std::expected<doc::Document, doc::FoldError> settle_corners(doc::Document document) {

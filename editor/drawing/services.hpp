@@ -109,10 +109,16 @@ void reconstruct_scope_routes(drawing::Drawing& drawing, std::vector<doc::RouteI
 // of every route near the change lays them.
 void reconstruct_near(drawing::Drawing& drawing, const model::route_reach::Near& near);
 
-// A routing scene for the documents folded from its own: the same index
-// without that document, which such a document does not ask for (its fold
-// names the records it touched), so that the scene does not keep it alive.
-std::shared_ptr<const RoutingScene> scene_for_folds(const std::shared_ptr<const RoutingScene>& scene);
+// The routing scene the presentation keeps, brought to the view's document
+// itself, with no record touched since (rebased when it serves the document
+// through touched records, built when it cannot), and kept so. None when the
+// presentation keeps none.
+std::shared_ptr<const RoutingScene> kept_scene_for(drawing::View view, present::Presentation& presentation);
+
+// Brings the presentation's alignment features to the drawing's document and
+// scope: derived from the kept ones through the records that changed, or
+// built when none serve.
+void keep_scope_features(const drawing::DrawingView& drawing);
 
 // The child blocks and ports of the drawing's scope (ascending) that may
 // meet the grid rectangle, bounds included, and perhaps a few more: those

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "base/log.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/tests/records_fixture.hpp"
 #include "editor/present/gesture.hpp"
@@ -306,29 +307,69 @@ std::optional<float> nearest(std::optional<float> kept, float d) {
   return kept;
 }
 
-// Blocks nudged edit after edit on one presentation (so the features kept
-// for one document must give way to the next), then random drags and
-// resizes: guides and snaps equal those that a walk of every shape gives.
+// Blocks nudged and pins slid edit after edit on one presentation, now and
+// then an undo landing as an earlier revision restored (sharing its records)
+// or restored over the head: the features kept for one document are derived
+// for the next and equal those built for it, and random drags and resizes
+// give the guides and snaps that a walk of every shape gives.
 TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomEdits) {
   constexpr std::uint32_t N = 4;
   std::mt19937 rng(7);
   doc::Document d = doc::fixtures::build_scale(N);
   doc::DocIndex index = doc::DocIndex::of(d);
   const std::vector<doc::BlockId> scope{doc::BlockId{1}};
+  std::vector<doc::Document> earlier{d};
   present::Presentation p;
+  base::CaptureSink sink(base::Level::Info);
+  base::ScopedSink installed(sink);
   const auto small = [&] { return static_cast<float>(static_cast<int>(rng() % 97) - 48) / 4.0f; };
   for (int step = 0; step < 30; ++step) {
-    const std::uint32_t edited = 2 + static_cast<std::uint32_t>(rng() % (N * N));
-    geom::GridRect rect = d.block(doc::BlockId{edited})->rect;
-    rect.top_left.x += static_cast<std::int32_t>(rng() % 5) - 2;
-    rect.top_left.y += static_cast<std::int32_t>(rng() % 5) - 2;
-    auto next = d.try_apply(doc::testing::commit_of(
-        {doc::testing::updated<doc::BlockOp>(edited, doc::block_update::Rect{rect})}));
-    ASSERT_TRUE(next.has_value());
+    std::optional<doc::Document> next;
+    if (step % 5 == 4) {
+      const doc::Document& back = earlier[rng() % earlier.size()];
+      const doc::Rev rev(d.rev().value + 1);
+      next = rng() % 2 == 0 ? doc::Document::restored(back, rev, back.allocator())
+                            : doc::Document::restored_over(back, d, rev, back.allocator());
+    } else {
+      std::vector<doc::OpCodes> ops;
+      for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
+        const std::uint32_t edited = 2 + static_cast<std::uint32_t>(rng() % (N * N));
+        geom::GridRect rect = d.block(doc::BlockId{edited})->rect;
+        rect.top_left.x += static_cast<std::int32_t>(rng() % 5) - 2;
+        rect.top_left.y += static_cast<std::int32_t>(rng() % 5) - 2;
+        ops.push_back(doc::testing::updated<doc::BlockOp>(edited, doc::block_update::Rect{rect}));
+      }
+      // A pin of some adder to another slot, or handed to another adder
+      // below its rows: a row moves within its block, or leaves it for the
+      // other one.
+      const std::uint32_t pin = 2 * N + 4 * static_cast<std::uint32_t>(rng() % (N * N)) + 1 + rng() % 4;
+      const bool handed = rng() % 3 == 0;
+      ops.push_back(doc::testing::updated<doc::PinOp>(
+          pin, doc::pin_update::Slot{doc::PinSlot{rng() % 2 == 0 ? PinSide::East : PinSide::West,
+                                                  handed ? 8u + static_cast<std::uint32_t>(rng() % 4)
+                                                         : static_cast<std::uint32_t>(rng() % 6)}}));
+      if (handed) {
+        const doc::BlockId to{2 + static_cast<std::uint32_t>(rng() % (N * N))};
+        ops.push_back(doc::testing::updated<doc::PinOp>(pin, doc::pin_update::Owner{to}));
+      }
+      auto folded = d.try_apply(doc::testing::commit_of(std::move(ops)));
+      ASSERT_TRUE(folded.has_value());
+      next = *std::move(folded);
+    }
     index = doc::DocIndex::following(index, *next);
     d = *std::move(next);
+    earlier.push_back(d);
     present::Gesture g;
     Drawing drawing = Drawing::make(d, index, scope, p, g);
+    {
+      const std::shared_ptr<const ScopeFeatures> kept = scope_features_of(drawing);
+      const ScopeFeatures built = ScopeFeatures::of(drawing);
+      ASSERT_EQ(kept->stamp, built.stamp);
+      ASSERT_EQ(kept->features, built.features) << "step " << step;
+      ASSERT_EQ(kept->owners, built.owners) << "step " << step;
+      ASSERT_EQ(kept->pins, built.pins) << "step " << step;
+      ASSERT_EQ(kept->lines, built.lines) << "step " << step;
+    }
     for (int k = 0; k < 6; ++k) {
       SCOPED_TRACE(::testing::Message() << "step " << step << ", drag " << k);
       const ShapeId dragged = rng() % 5 == 0 ? port_id(1 + static_cast<std::uint32_t>(rng() % N))
@@ -412,6 +453,11 @@ TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomE
       EXPECT_EQ(pin_drag_guides(drawing, std::span(&request, 1), std::span(&pin, 1)), match_guides(moving_row, rows));
     }
   }
+  // Each document after the first took the features over from the last.
+  const auto derived = std::count_if(sink.lines().begin(), sink.lines().end(), [](const auto& line) {
+    return line.is_span && line.message == "enter scope_features_derived";
+  });
+  EXPECT_GE(derived, 29);
 }
 
 }  // namespace

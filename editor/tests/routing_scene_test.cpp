@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
 #include <optional>
 #include <random>
 #include <set>
@@ -21,7 +24,10 @@
 #include "editor/present/presentation.hpp"
 #include "editor/model/cell_filing.hpp"
 #include "editor/model/units.hpp"
+#include "editor/widget/alignment.hpp"
 #include "editor/widget/healing.hpp"
+#include "editor/drawing/services.hpp"
+#include "base/log.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -375,7 +381,7 @@ TEST(RoutingScene, TheTouchedRecordsAreThoseOfTheFoldAskedAbout) {
     const SceneView view = routing_scene(Drawing::make(d, following, scope, p, g));
     // The same scene, never asked about a fold before.
     present::Presentation fresh;
-    fresh.routing_scene = std::make_shared<const RoutingScene>(scene);
+    fresh.routing_scene = std::make_shared<RoutingScene>(scene);
     const SceneView want = routing_scene(Drawing::make(d, following, scope, fresh, g));
     ASSERT_EQ(view.scene, p.routing_scene) << "the scene of the head serves its folds";
     EXPECT_EQ(std::vector<model::ShapeId>(view.touched.begin(), view.touched.end()),
@@ -530,6 +536,177 @@ TEST(RoutingScene, AFollowedSceneAnswersAsOneBuiltForEachDocument) {
       if (HasFatalFailure()) return;
     }
   }
+}
+
+// Several edits of the kinds random_scene_edit makes, folded as one commit
+// onto the document: none when none of them applies.
+std::optional<doc::Document> random_fold(const doc::Document& d, std::mt19937& rng, std::uint32_t adders,
+                                         std::uint32_t routes, int edits) {
+  std::vector<doc::OpCodes> ops;
+  doc::Document t = d;
+  for (int e = 0; e < edits; ++e) {
+    std::vector<doc::OpCodes> edit = random_scene_edit(t, rng, adders, routes);
+    auto next = t.try_apply(doc::testing::commit_of(edit));
+    if (!next) continue;
+    t = *std::move(next);
+    ops.insert(ops.end(), std::make_move_iterator(edit.begin()), std::make_move_iterator(edit.end()));
+  }
+  if (ops.empty()) return std::nullopt;
+  auto folded = d.try_apply(doc::testing::commit_of(std::move(ops)));
+  if (!folded) return std::nullopt;
+  return *std::move(folded);
+}
+
+// A scene that must be the one `of` builds for its document: the same
+// shapes, reach boxes, anchors and waypoint boxes, the same shapes and
+// routes met by random regions and by the edge rows and columns of every
+// box, the same answers of its obstacles on random segments.
+void expect_same_scene(const RoutingScene& got, const RoutingScene& want, std::mt19937& rng, int step) {
+  SCOPED_TRACE(::testing::Message() << "step " << step);
+  ASSERT_EQ(got.stamp, want.stamp);
+  ASSERT_EQ(got.scope, want.scope);
+  ASSERT_EQ(got.ids, want.ids);
+  ASSERT_EQ(got.reach, want.reach);
+  ASSERT_EQ(got.anchors, want.anchors);
+  ASSERT_EQ(got.routed, want.routed);
+  ASSERT_EQ(got.waypoint_boxes, want.waypoint_boxes);
+  std::vector<router::Region> regions;
+  for (int k = 0; k < 12; ++k) regions.push_back(random_region(rng, 60));
+  for (const auto* boxes : {&want.reach, &want.waypoint_boxes}) {
+    for (const router::Block& b : *boxes) {
+      regions.push_back({b.x0, b.x0, b.y0, b.y1});
+      regions.push_back({b.x1, b.x1, b.y0, b.y1});
+      regions.push_back({b.x0, b.x1, b.y0, b.y0});
+      regions.push_back({b.x0, b.x1, b.y1, b.y1});
+    }
+  }
+  for (const router::Region& r : regions) {
+    ASSERT_EQ(got.meeting(r), want.meeting(r));
+    ASSERT_EQ(got.waypoints_meeting(r), want.waypoints_meeting(r));
+  }
+  for (int s = 0; s < 80; ++s) {
+    const Point a{static_cast<std::int32_t>(rng() % 100) - 10, static_cast<std::int32_t>(rng() % 100) - 10};
+    const std::int32_t len = static_cast<std::int32_t>(rng() % 30) - 15;
+    const Point b = rng() % 2 == 0 ? Point{a.x + len, a.y} : Point{a.x, a.y + len};
+    ASSERT_EQ(got.obstacles->blocked(a, b), want.obstacles->blocked(a, b));
+    ASSERT_EQ(got.obstacles->hugs(a, b), want.obstacles->hugs(a, b));
+    ASSERT_EQ(got.obstacles->inside(a), want.obstacles->inside(a));
+  }
+}
+
+// Features that must be those `of` gives for their document, in the same
+// order and filed alike.
+void expect_same_features(const ScopeFeatures& got, const ScopeFeatures& want, int step) {
+  SCOPED_TRACE(::testing::Message() << "step " << step);
+  ASSERT_EQ(got.stamp, want.stamp);
+  ASSERT_EQ(got.scope, want.scope);
+  ASSERT_EQ(got.features, want.features);
+  ASSERT_EQ(got.owners, want.owners);
+  ASSERT_EQ(got.pins, want.pins);
+  for (std::size_t k = 0; k < want.lines.size(); ++k) ASSERT_EQ(got.lines[k], want.lines[k]) << "line " << k;
+}
+
+// How many spans of the name the sink saw open.
+int opened(const base::CaptureSink& sink, std::string_view name) {
+  const std::string enter = "enter " + std::string(name);
+  return static_cast<int>(std::count_if(sink.lines().begin(), sink.lines().end(), [&](const auto& line) {
+    return line.is_span && line.message == enter;
+  }));
+}
+
+// One presentation through folds of one to forty random edits, predictions
+// on each head, and undos that land as a revision restored from an earlier
+// one (sharing its records, with no lineage) or restored over the head: the
+// scene and the alignment features kept for each document are rebased or
+// derived, never built again, and equal those built for it, and so does
+// every layer of changes a job lays over the scene. Both ways of following
+// are counted, so that a run that fell back to building everything fails.
+TEST(RoutingScene, ARebasedSceneAndDerivedFeaturesEqualThoseBuiltAfterRandomFoldsAndUndos) {
+  constexpr std::size_t N = 4;
+  const std::uint32_t adders = N * N;
+  base::CaptureSink sink(base::Level::Info);
+  base::ScopedSink installed(sink);
+  int views = 0;
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    doc::Document d = doc::fixtures::build_scale(N);
+    doc::DocIndex index = doc::DocIndex::of(d);
+    const std::uint32_t routes = d.allocator().counter<doc::RouteKind>();
+    const std::vector<BlockId> scope{BlockId{1}};
+    std::vector<doc::Document> earlier{d};
+    present::Presentation p;
+    for (int step = 0; step < 40; ++step) {
+      std::optional<doc::Document> next;
+      if (step % 4 == 3) {
+        const doc::Document& back = earlier[rng() % earlier.size()];
+        const doc::Rev rev(d.rev().value + 1);
+        next = rng() % 2 == 0 ? doc::Document::restored(back, rev, back.allocator())
+                              : doc::Document::restored_over(back, d, rev, back.allocator());
+      } else {
+        next = random_fold(d, rng, adders, routes, 1 + static_cast<int>(rng() % 40));
+        if (!next) continue;
+      }
+      index = doc::DocIndex::following(index, *next);
+      d = *std::move(next);
+      earlier.push_back(d);
+      present::Gesture g;
+      for (int ask = 0; ask < 2; ++ask) {
+        // The head, then a prediction on it, which the next head is not
+        // folded from.
+        std::optional<doc::Document> predicted;
+        std::optional<doc::DocIndex> predicted_index;
+        if (ask == 1) {
+          predicted = random_fold(d, rng, adders, routes, 1 + static_cast<int>(rng() % 20));
+          if (!predicted) continue;
+          predicted_index = doc::DocIndex::following(index, *predicted);
+        }
+        const doc::Document& at = predicted ? *predicted : d;
+        const doc::DocIndex& at_index = predicted ? *predicted_index : index;
+        Drawing drawing = Drawing::make(at, at_index, scope, p, g);
+        const std::shared_ptr<const ScopeFeatures> features = scope_features_of(drawing);
+        expect_same_features(*features, ScopeFeatures::of(drawing), step);
+        if (HasFatalFailure()) return;
+        // As a job asks: the scene, perhaps with the records touched since.
+        const RoutingScene fresh = RoutingScene::of(drawing);
+        if (!routing_scene(drawing).touched.empty()) ++views;
+        const std::shared_ptr<const RoutingScene> kept = kept_scene_for(drawing.view(), p);
+        ASSERT_EQ(kept, p.routing_scene);
+        expect_same_scene(*kept, fresh, rng, step);
+        if (HasFatalFailure()) return;
+        // A job's layer of changes over the kept scene, which lays blocks
+        // over blocks laid over its first index.
+        Overrides overrides;
+        for (int k = 0; k < 3; ++k) {
+          const model::ShapeId moved{model::ShapeKind::Block, 2 + static_cast<std::uint32_t>(rng() % adders)};
+          const auto shape = drawing.shape(moved);
+          if (!shape) continue;
+          geom::Rect rect = shape->gui_rect();
+          const float dx = static_cast<float>(rng() % 120) - 60.0f;
+          rect.min.x += dx;
+          rect.max.x += dx;
+          overrides.rects.emplace_back(moved, rect);
+        }
+        const Obstacles laid = scene_obstacles(drawing, overrides);
+        const Obstacles every = routing_obstacles(routing_shapes(drawing), overrides);
+        for (int s = 0; s < 60; ++s) {
+          const Point a{static_cast<std::int32_t>(rng() % 100) - 10, static_cast<std::int32_t>(rng() % 100) - 10};
+          const std::int32_t len = static_cast<std::int32_t>(rng() % 30) - 15;
+          const Point b = rng() % 2 == 0 ? Point{a.x + len, a.y} : Point{a.x, a.y + len};
+          ASSERT_EQ(laid.blocked(a, b), every.blocked(a, b)) << "step " << step;
+          ASSERT_EQ(laid.hugs(a, b), every.hugs(a, b)) << "step " << step;
+          ASSERT_EQ(laid.inside(a), every.inside(a)) << "step " << step;
+        }
+      }
+    }
+  }
+  // Each way of following ran: views of a few touched records, rebases
+  // (past the views' bound or asked for), folds of the laid rectangles into
+  // a new first index, and features derived.
+  EXPECT_GT(views, 20);
+  EXPECT_GT(opened(sink, "routing_scene_rebase"), 60);
+  EXPECT_GT(opened(sink, "routing_scene_fold"), 0);
+  EXPECT_GT(opened(sink, "scope_features_derived"), 60);
 }
 
 // A head after a few small edits is served by the scene of an earlier head,

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "base/log.hpp"
 #include "editor/model/block_shape.hpp"
 #include "editor/model/port_shape.hpp"
 #include "editor/model/units.hpp"
+#include "editor/drawing/services.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -196,45 +198,231 @@ std::vector<AlignmentGuide> near_features(const ScopeFeatures& scope, std::span<
 
 }  // namespace
 
+namespace {
+
+// Where the shape's features stand in scope-feature order: blocks, ports,
+// text boxes, images, areas, each kind ascending.
+std::pair<int, std::uint32_t> scope_order(ShapeId id) noexcept {
+  int rank = 5;
+  switch (id.kind) {
+    case ShapeKind::Block: rank = 0; break;
+    case ShapeKind::Port: rank = 1; break;
+    case ShapeKind::Text: rank = 2; break;
+    case ShapeKind::Image: rank = 3; break;
+    case ShapeKind::Area: rank = 4; break;
+    case ShapeKind::Icon: break;
+  }
+  return {rank, id.id};
+}
+
+bool before_in_scope(ShapeId a, ShapeId b) noexcept { return scope_order(a) < scope_order(b); }
+
+// Appends the shape's features with their owner and pins.
+void add_features(ScopeFeatures& s, ShapeId id, const ShapeRef& ref) {
+  const std::size_t first = s.features.size();
+  shape_candidates(id.kind, ref, s.features, 0.0f, 0.0f);
+  s.owners.resize(s.features.size(), id);
+  s.pins.resize(s.features.size(), PinId{});
+  // A block's pin rows close its features, in pin-list order; a port's
+  // pin row opens them.
+  if (const auto* b = std::get_if<model::BlockShape>(&ref.value); b != nullptr && id.kind == ShapeKind::Block) {
+    std::size_t row = s.features.size();
+    for (auto it = b->pins.rbegin(); it != b->pins.rend(); ++it) {
+      if (it->pin != nullptr && b->block != nullptr) s.pins[--row] = it->id;
+    }
+  } else if (const auto* p = std::get_if<model::PortShape>(&ref.value);
+             p != nullptr && id.kind == ShapeKind::Port && p->pin != nullptr) {
+    s.pins[first] = p->id;
+  }
+}
+
+// The line a feature is filed on; none for one that matches nothing.
+std::optional<std::size_t> line_of(const AlignmentGuide& g) noexcept {
+  if (std::isnan(g.position) || g.axis > 1 || g.kind > 2) return std::nullopt;
+  return g.axis * 3u + g.kind;
+}
+
+// The shapes whose features may differ between the kept features'
+// document and the drawing's: every block record that differs, every pin
+// record as a port and on the blocks that held it before and hold it now,
+// every text box, area and image record. None where the kept features
+// cannot serve the document: another top block, the scope's own block
+// changed, no record map in common, or more changes than a walk of the
+// scope costs.
+std::optional<std::vector<ShapeId>> changed_shapes(const ScopeFeatures& kept, const doc::Document& document) {
+  std::vector<ShapeId> out;
+  const doc::Lineage* lineage = document.lineage();
+  if (lineage != nullptr && lineage->from == kept.stamp) {
+    const auto& touched = lineage->touched;
+    for (std::uint32_t id : touched[doc::BlockKind::index]) out.push_back(ShapeId{ShapeKind::Block, id});
+    for (std::uint32_t id : touched[doc::PinKind::index]) {
+      out.push_back(ShapeId{ShapeKind::Port, id});
+      if (const auto* pin = document.pin(PinId{id})) out.push_back(ShapeId{ShapeKind::Block, pin->owner.value});
+      if (lineage->before != nullptr) {
+        const auto& pins = lineage->before->pins;
+        if (const auto was = pins.find(PinId{id}); was != pins.end()) {
+          out.push_back(ShapeId{ShapeKind::Block, was->second->owner.value});
+        }
+      }
+    }
+    for (std::uint32_t id : touched[doc::TextKind::index]) out.push_back(ShapeId{ShapeKind::Text, id});
+    for (std::uint32_t id : touched[doc::AreaKind::index]) out.push_back(ShapeId{ShapeKind::Area, id});
+    for (std::uint32_t id : touched[doc::ImageKind::index]) out.push_back(ShapeId{ShapeKind::Image, id});
+  } else {
+    if (!kept.basis) return std::nullopt;
+    const doc::Document& before = *kept.basis;
+    if (before.top() != document.top()) return std::nullopt;
+    const doc::Content& a = before.content();
+    const doc::Content& b = document.content();
+    if (!a.blocks.shares_nodes_with(b.blocks) && !a.pins.shares_nodes_with(b.pins) &&
+        !a.texts.shares_nodes_with(b.texts) && !a.areas.shares_nodes_with(b.areas) &&
+        !a.images.shares_nodes_with(b.images)) {
+      return std::nullopt;
+    }
+    const std::size_t most = kept.features.size() / 16 + 64;
+    auto room = [&] { return out.size() <= most; };
+    auto owner = [&](const std::shared_ptr<const doc::Pin>* pin) {
+      if (pin != nullptr && *pin != nullptr && !(*pin)->owner.is_none()) {
+        out.push_back(ShapeId{ShapeKind::Block, (*pin)->owner.value});
+      }
+    };
+    const bool told =
+        a.blocks.diff(b.blocks,
+                      [&](doc::BlockId id, const auto*, const auto*) {
+                        if (kept.scope == id) return false;
+                        out.push_back(ShapeId{ShapeKind::Block, id.value});
+                        return room();
+                      }) &&
+        a.pins.diff(b.pins,
+                    [&](PinId id, const auto* was, const auto* now) {
+                      out.push_back(ShapeId{ShapeKind::Port, id.value});
+                      owner(was);
+                      owner(now);
+                      return room();
+                    }) &&
+        a.texts.diff(b.texts,
+                     [&](doc::TextId id, const auto*, const auto*) {
+                       out.push_back(ShapeId{ShapeKind::Text, id.value});
+                       return room();
+                     }) &&
+        a.areas.diff(b.areas,
+                     [&](doc::AreaId id, const auto*, const auto*) {
+                       out.push_back(ShapeId{ShapeKind::Area, id.value});
+                       return room();
+                     }) &&
+        a.images.diff(b.images, [&](doc::ImageId id, const auto*, const auto*) {
+          out.push_back(ShapeId{ShapeKind::Image, id.value});
+          return room();
+        });
+    if (!told) return std::nullopt;
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace
+
 std::shared_ptr<const ScopeFeatures> scope_features_of(const DrawingView& drawing) {
   auto& cached = drawing.presentation().alignment_features;
-  if (cached == nullptr || cached->stamp != drawing.view().document.stamp() ||
-      cached->scope != drawing.current_scope()) {
-    cached = std::make_shared<const ScopeFeatures>(ScopeFeatures::of(drawing));
+  const doc::Document& document = drawing.view().document;
+  if (cached != nullptr && cached->scope == drawing.current_scope()) {
+    if (cached->stamp == document.stamp()) return cached;
+    if (const auto touched = changed_shapes(*cached, document)) {
+      cached = std::make_shared<const ScopeFeatures>(cached->derived(*touched, drawing));
+      return cached;
+    }
   }
+  cached = std::make_shared<const ScopeFeatures>(ScopeFeatures::of(drawing));
   return cached;
 }
 
+void keep_scope_features(const DrawingView& drawing) { (void)scope_features_of(drawing); }
+
 ScopeFeatures ScopeFeatures::of(const DrawingView& drawing) {
+  base::Span span(base::Level::Info, ALIGNMENT_TARGET, "scope_features");
   ScopeFeatures s;
   s.stamp = drawing.view().document.stamp();
+  s.basis = drawing.view().document;
   s.scope = drawing.current_scope();
-  auto add = [&](ShapeId id, const ShapeRef& ref) {
-    const std::size_t first = s.features.size();
-    shape_candidates(id.kind, ref, s.features, 0.0f, 0.0f);
-    s.owners.resize(s.features.size(), id);
-    s.pins.resize(s.features.size(), PinId{});
-    // A block's pin rows close its features, in pin-list order; a port's
-    // pin row opens them.
-    if (const auto* b = std::get_if<model::BlockShape>(&ref.value); b != nullptr && id.kind == ShapeKind::Block) {
-      std::size_t row = s.features.size();
-      for (auto it = b->pins.rbegin(); it != b->pins.rend(); ++it) {
-        if (it->pin != nullptr && b->block != nullptr) s.pins[--row] = it->id;
-      }
-    } else if (const auto* p = std::get_if<model::PortShape>(&ref.value);
-               p != nullptr && id.kind == ShapeKind::Port && p->pin != nullptr) {
-      s.pins[first] = p->id;
-    }
-  };
+  auto add = [&](ShapeId id, const ShapeRef& ref) { add_features(s, id, ref); };
   drawing.shapes(add);
   drawing.areas(add);
   for (std::uint32_t i = 0; i < s.features.size(); ++i) {
-    const AlignmentGuide& g = s.features[i];
-    if (std::isnan(g.position) || g.axis > 1 || g.kind > 2) continue;
-    s.lines[g.axis * 3u + g.kind].emplace_back(g.position, i);
+    if (const auto line = line_of(s.features[i])) s.lines[*line].emplace_back(s.features[i].position, i);
   }
   for (auto& line : s.lines) std::sort(line.begin(), line.end());
   return s;
+}
+
+ScopeFeatures ScopeFeatures::derived(std::span<const ShapeId> touched, const DrawingView& drawing) const {
+  base::Span span(base::Level::Info, ALIGNMENT_TARGET, "scope_features_derived", "shapes={}", touched.size());
+  std::vector<ShapeId> order(touched.begin(), touched.end());
+  std::sort(order.begin(), order.end(), before_in_scope);
+  // The touched shapes' features as they are now, in scope-feature order.
+  ScopeFeatures fresh;
+  for (ShapeId id : order) {
+    if (const auto shape = drawing.shape(id)) add_features(fresh, id, *shape);
+  }
+
+  ScopeFeatures out;
+  out.stamp = drawing.view().document.stamp();
+  out.basis = drawing.view().document;
+  out.scope = drawing.current_scope();
+  out.features.reserve(features.size() + fresh.features.size());
+  out.owners.reserve(features.size() + fresh.features.size());
+  out.pins.reserve(features.size() + fresh.features.size());
+  // Each shape's features lie together: the groups of both lists are
+  // merged in scope-feature order, the touched shapes' old groups left
+  // out. `moved` maps a kept feature to its new place.
+  constexpr std::uint32_t GONE = UINT32_MAX;
+  std::vector<std::uint32_t> moved(features.size(), GONE);
+  std::array<std::vector<std::pair<float, std::uint32_t>>, 6> added;
+  const auto append = [&](const ScopeFeatures& from, std::size_t& i, bool kept) {
+    const ShapeId owner = from.owners[i];
+    for (; i < from.features.size() && from.owners[i] == owner; ++i) {
+      const auto at = static_cast<std::uint32_t>(out.features.size());
+      out.features.push_back(from.features[i]);
+      out.owners.push_back(owner);
+      out.pins.push_back(from.pins[i]);
+      if (kept) {
+        moved[i] = at;
+      } else if (const auto line = line_of(from.features[i])) {
+        added[*line].emplace_back(from.features[i].position, at);
+      }
+    }
+  };
+  std::size_t i = 0, j = 0;
+  while (i < features.size() || j < fresh.features.size()) {
+    if (i < features.size() && (j == fresh.features.size() || !before_in_scope(fresh.owners[j], owners[i]))) {
+      const ShapeId owner = owners[i];
+      if (std::binary_search(order.begin(), order.end(), owner, before_in_scope)) {
+        while (i < features.size() && owners[i] == owner) ++i;
+      } else {
+        append(*this, i, true);
+      }
+    } else {
+      append(fresh, j, false);
+    }
+  }
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    std::vector<std::pair<float, std::uint32_t>> kept;
+    kept.reserve(lines[k].size());
+    for (const auto& [position, at] : lines[k]) {
+      if (moved[at] != GONE) kept.emplace_back(position, moved[at]);
+    }
+    std::sort(added[k].begin(), added[k].end());
+    out.lines[k].reserve(kept.size() + added[k].size());
+    std::merge(kept.begin(), kept.end(), added[k].begin(), added[k].end(), std::back_inserter(out.lines[k]));
+  }
+  return out;
+}
+
+ScopeFeatures ScopeFeatures::retargeted(const doc::Document& document) const {
+  ScopeFeatures out = *this;
+  out.stamp = document.stamp();
+  out.basis = document;
+  return out;
 }
 
 void ScopeFeatures::near(const AlignmentGuide& moving, float reach, std::vector<std::uint32_t>& out) const {

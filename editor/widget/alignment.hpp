@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "doc/document.hpp"
 #include "doc/id.hpp"
 #include "doc/rev.hpp"
 #include "doc/values.hpp"
@@ -115,10 +116,14 @@ std::vector<GuideSegment> pin_drag_guides(const drawing::DrawingView& drawing, s
 // (blocks, ports, text boxes, images, then areas), each with the shape it
 // belongs to, and filed by axis and kind in order of position, so that a
 // drag asks for the features near its own instead of walking the scope.
-// Built once per document value and scope and kept in the presentation: a
-// feature depends on records alone (a text box only gives its corner).
+// Kept in the presentation for one document value and scope, and followed
+// to the next value through the records that changed: a feature depends on
+// records alone (a text box only gives its corner).
 struct ScopeFeatures {
   doc::DocStamp stamp;
+  // The document the features were built for: another value of the same
+  // diagram is compared with it record map by record map.
+  std::optional<doc::Document> basis;
   std::optional<doc::BlockId> scope;
   std::vector<AlignmentGuide> features;
   std::vector<model::ShapeId> owners;
@@ -130,6 +135,17 @@ struct ScopeFeatures {
 
   static ScopeFeatures of(const drawing::DrawingView& drawing);
 
+  // The features of the drawing's document, which differs from these ones'
+  // by the records of the touched shapes (any order, each once): theirs are
+  // taken again from the drawing, every other shape's stay. Equal to `of`
+  // for the drawing, in one pass over the features rather than a walk of
+  // every shape.
+  ScopeFeatures derived(std::span<const model::ShapeId> touched, const drawing::DrawingView& drawing) const;
+
+  // The same features for another value with the same records (a document
+  // folded anew from the commit that created this one's).
+  ScopeFeatures retargeted(const doc::Document& document) const;
+
   // Appends the indices, ascending, of the features of the moving feature's
   // axis and kind whose position lies within `reach` of its own, and perhaps
   // a few more; none for a NaN position.
@@ -137,7 +153,10 @@ struct ScopeFeatures {
 };
 
 // The drawing's scope features: the presentation's cached ones when they
-// were built for the same document value and scope, else built and cached.
+// were built for the same document value and scope; derived from them when
+// the drawing's document was folded from theirs, or is another value of the
+// same diagram whose record maps share what the commits left, as long as
+// few records differ; else built. Cached in their place.
 std::shared_ptr<const ScopeFeatures> scope_features_of(const drawing::DrawingView& drawing);
 
 }  // namespace tavrendol::editor::widget

@@ -17,6 +17,7 @@
 #include "editor/present/presentation.hpp"
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/foreground.hpp"
+#include "editor/widget/routing_scene.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -136,6 +137,15 @@ std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, con
     base::Span copying(base::Level::Info, ROUTING_TARGET, "rider_scratch");
     scratch = presentation.scratch(view);
   }
+  // The routing scene of this scope goes with the copy alone, so that the
+  // copy may rebase it in place, and comes back as the copy leaves it: a
+  // scene built or rebased there would otherwise be lost with the copy and
+  // built again by the next rebuild on the presentation. A scene of another
+  // scope stays where it is.
+  const doc::BlockId here = scope.empty() ? doc::BlockId{} : scope.back();
+  const bool lent =
+      presentation.routing_scene == nullptr || presentation.routing_scene->scope.value_or(doc::BlockId{}) == here;
+  if (lent) presentation.routing_scene.reset();
   // Its own empty gesture: every read sees exactly the document given.
   present::Gesture own;
   Drawing drawing = Drawing::make(view.document, view.index, scope, scratch, own);
@@ -157,6 +167,8 @@ std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, con
   } else {
     settled = route_update_closed(drawing, {}, {}, {}, nullptr);
   }
+
+  if (lent) presentation.routing_scene = std::move(scratch.routing_scene);
 
   for (auto& [route, waypoints] : settled) {
     edit::commit_route_edit(view, edit::RouteEdit{route, std::move(waypoints), {}}, builder);

@@ -1,14 +1,17 @@
 #include "editor/widget/routing_scene.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "base/log.hpp"
 #include "base/sat.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
+#include "editor/present/presentation.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -50,13 +53,16 @@ std::optional<std::uint32_t> RoutingScene::index_of(ShapeId id) const noexcept {
 const RoutingScene::PinAnchor* RoutingScene::anchor_of(PinId pin) const noexcept {
   const auto it = std::lower_bound(anchors.begin(), anchors.end(), pin,
                                    [](const PinAnchor& a, PinId p) { return a.pin < p; });
-  return it == anchors.end() || it->pin != pin ? nullptr : &*it;
+  if (it == anchors.end() || it->pin != pin) return nullptr;
+  // Listed on two shapes, or twice on one: neither is taken.
+  if (const auto next = it + 1; next != anchors.end() && next->pin == pin) return nullptr;
+  return &*it;
 }
 
 std::optional<geom::Pos2> kept_anchor(const SceneView& view, PinId pin, const Overrides& overrides) noexcept {
   const RoutingScene::PinAnchor* kept = view.scene->anchor_of(pin);
   if (kept == nullptr) return std::nullopt;
-  const ShapeId shape = view.scene->ids[kept->shape];
+  const ShapeId shape = kept->shape;
   // A touched pin touches the blocks that held it and hold it, and a block
   // is touched by any change of its own or its pins'.
   if (std::binary_search(view.touched.begin(), view.touched.end(), shape) ||
@@ -68,20 +74,6 @@ std::optional<geom::Pos2> kept_anchor(const SceneView& view, PinId pin, const Ov
 }
 
 namespace {
-
-// The positions, ascending, of the boxes that meet the region.
-std::vector<std::uint32_t> boxes_meeting(const model::CellFiling<std::uint32_t>& filing, std::span<const Block> boxes,
-                                         const router::Region& region) {
-  std::vector<std::uint32_t> out;
-  if (!filing.candidates(region, out)) {
-    for (std::uint32_t i = 0; i < boxes.size(); ++i) out.push_back(i);
-  }
-  std::erase_if(out, [&](std::uint32_t i) { return !scene_meets(boxes[i], region); });
-  // A box spanning several cells was found once per cell.
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
 
 router::Region scene_region(const Block& b) noexcept { return {b.x0, b.x1, b.y0, b.y1}; }
 
@@ -105,21 +97,89 @@ router::Block reach_box(const ShapeRef& shape) {
   return reach_of(shape, r, scene_lattice_rect(r));
 }
 
+namespace {
+
+std::uint64_t next_serial() noexcept {
+  static std::atomic<std::uint64_t> built{0};
+  return ++built;
+}
+
+// The place of a rectangle laid over the first index and replaced again: a
+// block on no row and no column, which no test meets.
+constexpr Block NOWHERE{1, 1, 0, 0};
+
+// Past this many rectangles laid over the first index (or blocks of it
+// replaced), a job's layer of changes would lay too many of them again each
+// time, or a scene of few shapes carry more laid over than it holds: they
+// are folded into a new first index.
+std::size_t fold_past(std::size_t shapes) noexcept { return std::min<std::size_t>(256, shapes / 4 + 16); }
+
+bool by_pin(const RoutingScene::PinAnchor& a, const RoutingScene::PinAnchor& b) noexcept {
+  return a.pin != b.pin ? a.pin < b.pin : a.shape < b.shape;
+}
+
+// The anchors of the shape's pins, in its pin order.
+void list_anchors(ShapeId id, const ShapeRef& shape, const geom::Rect& r, std::vector<RoutingScene::PinAnchor>& out) {
+  if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
+    for (const model::BlockPin& pin : block->pins) {
+      if (const auto anchor = block->anchor_point_with_rect(r, pin.id)) out.push_back({pin.id, id, *anchor});
+    }
+  } else if (const auto* port = std::get_if<model::PortShape>(&shape.value)) {
+    out.push_back({port->id, id, port_anchor(r, *port->pin)});
+  }
+}
+
+// The lattice box of the route's waypoints; none without any.
+std::optional<Block> waypoint_box(const doc::Route& route) {
+  if (route.waypoints.empty()) return std::nullopt;
+  const router::Point first = widget::to_point(route.waypoints.front().pos);
+  Block box{first.x, first.y, first.x, first.y};
+  for (const doc::Waypoint& w : route.waypoints) box = scene_grown(box, widget::to_point(w.pos));
+  return box;
+}
+
+const doc::BlockIndex* scope_entry(const DrawingView& drawing) {
+  return drawing.view().index.scope(drawing.current_scope().value_or(doc::BlockId{}));
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> RoutingScene::meeting(const router::Region& region) const {
-  return boxes_meeting(shape_cells_, reach, region);
+  std::vector<std::uint32_t> out;
+  std::vector<ShapeId> found;
+  if (!shape_cells_.meeting(region, found)) {
+    for (std::uint32_t i = 0; i < reach.size(); ++i) {
+      if (scene_meets(reach[i], region)) out.push_back(i);
+    }
+    return out;
+  }
+  // A box spanning several cells was found once per cell.
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  out.reserve(found.size());
+  for (ShapeId id : found) {
+    if (const auto i = index_of(id)) out.push_back(*i);
+  }
+  return out;
 }
 
 std::vector<RouteId> RoutingScene::waypoints_meeting(const router::Region& region) const {
   std::vector<RouteId> out;
-  for (std::uint32_t i : boxes_meeting(waypoint_cells_, waypoint_boxes, region)) out.push_back(routed[i]);
+  if (!waypoint_cells_.meeting(region, out)) {
+    for (std::size_t i = 0; i < routed.size(); ++i) {
+      if (scene_meets(waypoint_boxes[i], region)) out.push_back(routed[i]);
+    }
+    return out;
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
 RoutingScene RoutingScene::of(const DrawingView& drawing) {
   base::Span span(base::Level::Info, ROUTING_TARGET, "routing_scene");
-  static std::atomic<std::uint64_t> built{0};
   RoutingScene scene;
-  scene.serial = ++built;
+  scene.serial = next_serial();
   scene.stamp = drawing.view().document.stamp();
   scene.basis = drawing.view().document;
   scene.scope = drawing.current_scope();
@@ -128,50 +188,223 @@ RoutingScene RoutingScene::of(const DrawingView& drawing) {
   rects.reserve(shapes.size());
   scene.ids.reserve(shapes.size());
   scene.reach.reserve(shapes.size());
+  scene.slots_.reserve(shapes.size());
   for (const auto& [id, shape] : shapes) {
     const geom::Rect r = shape.gui_rect();
     const Block b = scene_lattice_rect(r);
     const Block box = reach_of(shape, r, b);
-    const auto at = static_cast<std::uint32_t>(scene.ids.size());
-    if (const auto* block = std::get_if<model::BlockShape>(&shape.value)) {
-      for (const model::BlockPin& pin : block->pins) {
-        if (const auto anchor = block->anchor_point_with_rect(r, pin.id)) scene.anchors.push_back({pin.id, at, *anchor});
-      }
-    } else if (const auto* port = std::get_if<model::PortShape>(&shape.value)) {
-      scene.anchors.push_back({port->id, at, port_anchor(r, *port->pin)});
-    }
-    scene.shape_cells_.file(static_cast<std::uint32_t>(scene.ids.size()), scene_region(box));
+    list_anchors(id, shape, r, scene.anchors);
+    scene.shape_cells_.file(id, scene_region(box));
+    scene.slots_.push_back(static_cast<std::uint32_t>(scene.ids.size()));
     scene.ids.push_back(id);
     rects.push_back(b);
     scene.reach.push_back(box);
   }
-  scene.obstacles = std::make_shared<const Obstacles>(Obstacles::of(std::move(rects)));
-  // A pin listed on two shapes is left to the shape its record names.
-  const auto by_pin = [](const PinAnchor& a, const PinAnchor& b) { return a.pin < b.pin; };
+  scene.first_ = std::make_shared<const Obstacles>(Obstacles::of(std::move(rects)));
+  scene.obstacles = scene.first_;
+  // Stable: a pin listed twice by one shape keeps its shape's order.
   if (!std::is_sorted(scene.anchors.begin(), scene.anchors.end(), by_pin)) {
-    std::sort(scene.anchors.begin(), scene.anchors.end(), by_pin);
+    std::stable_sort(scene.anchors.begin(), scene.anchors.end(), by_pin);
   }
-  std::vector<PinAnchor> unique;
-  unique.reserve(scene.anchors.size());
-  for (std::size_t i = 0; i < scene.anchors.size(); ++i) {
-    const PinId pin = scene.anchors[i].pin;
-    const bool twice = (i > 0 && scene.anchors[i - 1].pin == pin) ||
-                       (i + 1 < scene.anchors.size() && scene.anchors[i + 1].pin == pin);
-    if (!twice) unique.push_back(scene.anchors[i]);
-  }
-  scene.anchors = std::move(unique);
+  // The scope's route set itself, ascending: no copy of it.
   const auto& document = drawing.view().document;
-  for (RouteId id : drawing.scope_route_ids()) {
-    const auto* route = document.route(id);
-    if (route == nullptr || route->waypoints.empty()) continue;
-    const router::Point first = widget::to_point(route->waypoints.front().pos);
-    Block box{first.x, first.y, first.x, first.y};
-    for (const doc::Waypoint& w : route->waypoints) box = scene_grown(box, widget::to_point(w.pos));
-    scene.waypoint_cells_.file(static_cast<std::uint32_t>(scene.routed.size()), scene_region(box));
-    scene.routed.push_back(id);
-    scene.waypoint_boxes.push_back(box);
+  if (const doc::BlockIndex* entry = scope_entry(drawing)) {
+    for (RouteId id : entry->routes) {
+      const auto* route = document.route(id);
+      if (route == nullptr) continue;
+      const auto box = waypoint_box(*route);
+      if (!box) continue;
+      scene.waypoint_cells_.file(id, scene_region(*box));
+      scene.routed.push_back(id);
+      scene.waypoint_boxes.push_back(*box);
+    }
   }
   return scene;
+}
+
+void RoutingScene::rebase(std::span<const ShapeId> shapes, std::span<const RouteId> routes,
+                          const DrawingView& drawing) {
+  base::Span span(base::Level::Info, ROUTING_TARGET, "routing_scene_rebase", "shapes={} routes={}", shapes.size(),
+                  routes.size());
+  if (!shapes.empty()) {
+    const std::size_t first_count = first_->blocks.size();
+    // The touched shapes leave their cells and their blocks; those the
+    // drawing still holds come back as they are now, their blocks laid over
+    // the first index.
+    struct Fresh {
+      ShapeId id;
+      Block reach;
+      std::uint32_t slot;
+    };
+    std::vector<Fresh> fresh;
+    std::vector<PinAnchor> listed;
+    std::vector<std::uint32_t> replaced;
+    bool held = false;
+    for (ShapeId id : shapes) {
+      if (const auto i = index_of(id)) {
+        held = true;
+        shape_cells_.unfile(id, scene_region(reach[*i]));
+        const std::uint32_t slot = slots_[*i];
+        if (slot < first_count) {
+          replaced.push_back(slot);
+        } else {
+          laid_[slot - first_count] = NOWHERE;
+        }
+      }
+      const auto shape = routing_shape(drawing, id);
+      if (!shape) continue;
+      const geom::Rect r = shape->gui_rect();
+      const Block b = scene_lattice_rect(r);
+      const Block box = reach_of(*shape, r, b);
+      list_anchors(id, *shape, r, listed);
+      shape_cells_.file(id, scene_region(box));
+      fresh.push_back({id, box, static_cast<std::uint32_t>(first_count + laid_.size())});
+      laid_.push_back(b);
+    }
+    // Both lists ascend: one pass merges them.
+    std::vector<ShapeId> now_ids;
+    std::vector<Block> now_reach;
+    std::vector<std::uint32_t> now_slots;
+    now_ids.reserve(ids.size() + fresh.size());
+    now_reach.reserve(ids.size() + fresh.size());
+    now_slots.reserve(ids.size() + fresh.size());
+    std::size_t f = 0, t = 0;
+    const auto take_fresh = [&] {
+      now_ids.push_back(fresh[f].id);
+      now_reach.push_back(fresh[f].reach);
+      now_slots.push_back(fresh[f].slot);
+      ++f;
+    };
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      while (f < fresh.size() && fresh[f].id < ids[i]) take_fresh();
+      while (t < shapes.size() && shapes[t] < ids[i]) ++t;
+      if (t < shapes.size() && shapes[t] == ids[i]) continue;
+      now_ids.push_back(ids[i]);
+      now_reach.push_back(reach[i]);
+      now_slots.push_back(slots_[i]);
+    }
+    while (f < fresh.size()) take_fresh();
+    ids = std::move(now_ids);
+    reach = std::move(now_reach);
+    slots_ = std::move(now_slots);
+
+    if (held) {
+      std::erase_if(anchors,
+                    [&](const PinAnchor& a) { return std::binary_search(shapes.begin(), shapes.end(), a.shape); });
+    }
+    if (!listed.empty()) {
+      std::stable_sort(listed.begin(), listed.end(), by_pin);
+      std::vector<PinAnchor> merged;
+      merged.reserve(anchors.size() + listed.size());
+      std::merge(anchors.begin(), anchors.end(), listed.begin(), listed.end(), std::back_inserter(merged), by_pin);
+      anchors = std::move(merged);
+    }
+
+    std::sort(replaced.begin(), replaced.end());
+    std::vector<std::uint32_t> all;
+    all.reserve(replaced_.size() + replaced.size());
+    std::set_union(replaced_.begin(), replaced_.end(), replaced.begin(), replaced.end(), std::back_inserter(all));
+    replaced_ = std::move(all);
+    lay_obstacles();
+  }
+
+  if (!routes.empty()) {
+    const doc::Document& document = drawing.view().document;
+    const doc::BlockIndex* entry = scope_entry(drawing);
+    std::vector<std::pair<RouteId, Block>> fresh;
+    for (RouteId id : routes) {
+      const auto at = std::lower_bound(routed.begin(), routed.end(), id);
+      if (at != routed.end() && *at == id) {
+        waypoint_cells_.unfile(id, scene_region(waypoint_boxes[static_cast<std::size_t>(at - routed.begin())]));
+      }
+      const auto* route = document.route(id);
+      if (route == nullptr || entry == nullptr || !entry->routes.contains(id)) continue;
+      const auto box = waypoint_box(*route);
+      if (!box) continue;
+      waypoint_cells_.file(id, scene_region(*box));
+      fresh.emplace_back(id, *box);
+    }
+    std::vector<RouteId> now_routed;
+    std::vector<Block> now_boxes;
+    now_routed.reserve(routed.size() + fresh.size());
+    now_boxes.reserve(routed.size() + fresh.size());
+    std::size_t f = 0, t = 0;
+    for (std::size_t i = 0; i < routed.size(); ++i) {
+      for (; f < fresh.size() && fresh[f].first < routed[i]; ++f) {
+        now_routed.push_back(fresh[f].first);
+        now_boxes.push_back(fresh[f].second);
+      }
+      while (t < routes.size() && routes[t] < routed[i]) ++t;
+      if (t < routes.size() && routes[t] == routed[i]) continue;
+      now_routed.push_back(routed[i]);
+      now_boxes.push_back(waypoint_boxes[i]);
+    }
+    for (; f < fresh.size(); ++f) {
+      now_routed.push_back(fresh[f].first);
+      now_boxes.push_back(fresh[f].second);
+    }
+    routed = std::move(now_routed);
+    waypoint_boxes = std::move(now_boxes);
+  }
+
+  serial = next_serial();
+  stamp = drawing.view().document.stamp();
+  basis = drawing.view().document;
+  // Last: the lists may be the ones it holds.
+  last_fold.reset();
+}
+
+void RoutingScene::lay_obstacles() {
+  if (const std::size_t most = fold_past(ids.size()); laid_.size() > most || replaced_.size() > most) {
+    base::Span span(base::Level::Info, ROUTING_TARGET, "routing_scene_fold", "laid={} replaced={}", laid_.size(),
+                    replaced_.size());
+    const std::size_t first_count = first_->blocks.size();
+    std::vector<Block> rects;
+    rects.reserve(ids.size());
+    for (std::uint32_t& slot : slots_) {
+      rects.push_back(slot < first_count ? first_->blocks[slot] : laid_[slot - first_count]);
+      slot = static_cast<std::uint32_t>(rects.size() - 1);
+    }
+    first_ = std::make_shared<const Obstacles>(Obstacles::of(std::move(rects)));
+    laid_.clear();
+    replaced_.clear();
+  }
+  obstacles = laid_.empty() && replaced_.empty()
+                  ? first_
+                  : std::make_shared<const Obstacles>(Obstacles::over(first_, replaced_, laid_));
+}
+
+Obstacles RoutingScene::with_changes(std::span<const std::uint32_t> hidden, std::vector<Block> laid) const {
+  const std::size_t first_count = first_->blocks.size();
+  std::vector<std::uint32_t> under = replaced_;
+  std::vector<std::uint32_t> gone;
+  for (std::uint32_t i : hidden) {
+    const std::uint32_t slot = slots_[i];
+    if (slot < first_count) {
+      under.push_back(slot);
+    } else {
+      gone.push_back(slot - first_count);
+    }
+  }
+  // The rectangles laid over the first index go into the job's own layer,
+  // but for those it replaces.
+  std::sort(gone.begin(), gone.end());
+  for (std::uint32_t k = 0; k < laid_.size(); ++k) {
+    if (!std::binary_search(gone.begin(), gone.end(), k)) laid.push_back(laid_[k]);
+  }
+  return Obstacles::over(first_, std::move(under), std::move(laid));
+}
+
+std::shared_ptr<const RoutingScene> retargeted(std::shared_ptr<const RoutingScene> scene,
+                                               const doc::Document& document) {
+  std::shared_ptr<RoutingScene> own = scene.use_count() == 1 ? std::const_pointer_cast<RoutingScene>(scene)
+                                                             : std::make_shared<RoutingScene>(*scene);
+  scene.reset();
+  own->serial = next_serial();
+  own->stamp = document.stamp();
+  own->basis = document;
+  own->last_fold.reset();
+  return own;
 }
 
 namespace {
@@ -211,8 +444,8 @@ FoldTouched fold_touched(const doc::Document& document, const doc::Lineage& line
 // on the blocks that held it before and hold it now, every route record.
 // None where the scene cannot serve the other value: another top block, the
 // scope's own block changed, no record map in common (a document read anew,
-// which comparing would walk whole), or more changes than building costs.
-std::optional<FoldTouched> differing(const RoutingScene& scene, const doc::Document& document) {
+// which comparing would walk whole), or more than `most` changes.
+std::optional<FoldTouched> differing(const RoutingScene& scene, const doc::Document& document, std::size_t most) {
   if (!scene.basis) return std::nullopt;
   const doc::Document& before = *scene.basis;
   if (before.top() != document.top()) return std::nullopt;
@@ -220,9 +453,6 @@ std::optional<FoldTouched> differing(const RoutingScene& scene, const doc::Docum
       !before.routes().shares_nodes_with(document.routes())) {
     return std::nullopt;
   }
-  // Every touched shape and route is laid or asked about again by each
-  // routing job on the view: past this many, a scene of its own pays.
-  const std::size_t most = scene.ids.size() / 16 + 32;
   FoldTouched out;
   out.stamp = document.stamp();
   auto room = [&] { return out.shapes.size() + out.routes.size() <= most; };
@@ -254,6 +484,29 @@ std::optional<FoldTouched> differing(const RoutingScene& scene, const doc::Docum
   return out;
 }
 
+// Every routing job on a view asks about each touched record again (lays
+// its shape, reads its anchors, tries its box): past this many, the scene
+// is rebased onto the view's document instead, so that no frame pays for
+// more of them.
+constexpr std::size_t FOLLOWED_MOST = 64;
+
+// Past this many records, rebasing the scene costs about what building it
+// anew does.
+std::size_t rebased_most(const RoutingScene& scene) noexcept {
+  return (scene.ids.size() + scene.routed.size()) / 2 + 64;
+}
+
+// The presentation's scene rebased onto the drawing's document: in place
+// when the presentation alone holds it (every scene a presentation holds
+// is made non-const), else a copy that takes its place.
+void rebase_cached(std::shared_ptr<const RoutingScene>& cached, const FoldTouched& touched,
+                   const DrawingView& drawing) {
+  std::shared_ptr<RoutingScene> own = cached.use_count() == 1 ? std::const_pointer_cast<RoutingScene>(cached)
+                                                              : std::make_shared<RoutingScene>(*cached);
+  own->rebase(touched.shapes, touched.routes, drawing);
+  cached = std::move(own);
+}
+
 }  // namespace
 
 SceneView routing_scene(const DrawingView& drawing) {
@@ -262,11 +515,20 @@ SceneView routing_scene(const DrawingView& drawing) {
   if (cached != nullptr && cached->scope == drawing.current_scope()) {
     if (cached->stamp == document.stamp()) return {cached, {}, {}, {}};
     if (cached->last_fold == nullptr || cached->last_fold->stamp != document.stamp()) {
+      const std::size_t most = rebased_most(*cached);
       std::optional<FoldTouched> touched;
       if (const doc::Lineage* lineage = document.lineage(); lineage != nullptr && lineage->from == cached->stamp) {
         touched = fold_touched(document, *lineage);
       } else {
-        touched = differing(*cached, document);
+        touched = differing(*cached, document, most);
+      }
+      const std::size_t count = touched ? touched->shapes.size() + touched->routes.size() : 0;
+      if (touched && count > FOLLOWED_MOST) {
+        if (count <= most) {
+          rebase_cached(cached, *touched, drawing);
+          return {cached, {}, {}, {}};
+        }
+        touched.reset();
       }
       if (touched) cached->last_fold = std::make_shared<const FoldTouched>(*std::move(touched));
     }
@@ -275,16 +537,25 @@ SceneView routing_scene(const DrawingView& drawing) {
       return {cached, fold->shapes, fold->routes, fold};
     }
   }
-  cached = std::make_shared<const RoutingScene>(RoutingScene::of(drawing));
+  cached = std::make_shared<RoutingScene>(RoutingScene::of(drawing));
   return {cached, {}, {}, {}};
 }
 
-std::shared_ptr<const RoutingScene> scene_for_folds(const std::shared_ptr<const RoutingScene>& scene) {
-  if (scene == nullptr || !scene->basis) return scene;
-  auto kept = std::make_shared<RoutingScene>(*scene);
-  kept->basis.reset();
-  kept->last_fold.reset();
-  return kept;
+std::shared_ptr<const RoutingScene> kept_scene_for(drawing::View view, present::Presentation& presentation) {
+  if (presentation.routing_scene == nullptr) return nullptr;
+  const std::optional<doc::BlockId> scope = presentation.routing_scene->scope;
+  const std::array<doc::BlockId, 1> path{scope.value_or(doc::BlockId{})};
+  const DrawingView drawing =
+      DrawingView::make(view.document, view.index, scope ? std::span<const doc::BlockId>(path) : drawing::ScopePath(),
+                        presentation);
+  std::shared_ptr<const FoldTouched> fold;
+  {
+    const SceneView seen = routing_scene(drawing);
+    if (seen.fold == nullptr) return seen.scene;
+    fold = seen.fold;
+  }
+  rebase_cached(presentation.routing_scene, *fold, drawing);
+  return presentation.routing_scene;
 }
 
 std::optional<std::vector<ShapeId>> standing_near(const DrawingView& drawing, const geom::GridRect& rect) {
@@ -330,8 +601,8 @@ std::vector<ShapeId> shapes_meeting(const SceneView& view, const router::Region&
 Obstacles scene_obstacles(const DrawingView& drawing, const Overrides& overrides) {
   const SceneView view = routing_scene(drawing);
   if (overrides.rects.empty() && view.touched.empty()) return Obstacles::over(view.scene->obstacles, {}, {});
-  // The touched and overridden shapes leave the scene's layer; those the
-  // view still holds are laid over it, at their overridden place (the first
+  // The touched and overridden shapes leave the scene's blocks; those the
+  // view still holds are laid over them, at their overridden place (the first
   // override of a shape counts) or their own.
   std::vector<ShapeId> changed(view.touched.begin(), view.touched.end());
   for (const auto& [id, _] : overrides.rects) changed.push_back(id);
@@ -346,7 +617,7 @@ Obstacles scene_obstacles(const DrawingView& drawing, const Overrides& overrides
     const geom::Rect* given = overrides.rect_of(id);
     laid.push_back(scene_lattice_rect(given != nullptr ? *given : shape->gui_rect()));
   }
-  return Obstacles::over(view.scene->obstacles, std::move(hidden), std::move(laid));
+  return view.scene->with_changes(hidden, std::move(laid));
 }
 
 }  // namespace tavrendol::editor::widget

@@ -40,9 +40,11 @@ struct FoldTouched {
 };
 
 struct RoutingScene {
-  // Names this scene among every scene the process builds: a note made
-  // against a scene's document names the scene by it. A scene numbered 0
-  // (none that `of` builds) has notes neither made nor trusted against it.
+  // Names this scene among every scene the process builds or rebases: a
+  // note made against a scene's document names the scene by it, so a scene
+  // brought to another document takes a new number. A scene numbered 0
+  // (none that `of` or `rebase` gives) has notes neither made nor trusted
+  // against it.
   std::uint64_t serial = 0;
   doc::DocStamp stamp;
   // The document the scene was built for: another value of the same diagram
@@ -51,9 +53,12 @@ struct RoutingScene {
   std::optional<doc::BlockId> scope;
   // The routing shapes in routing-shape order, which is ascending.
   std::vector<model::ShapeId> ids;
-  // The shapes' lattice rectangles, item i for ids[i].
+  // The shapes' lattice rectangles, one block per shape. A scene rebased
+  // lays the rectangles of the shapes it re-indexed over those of the scene
+  // it came from; the positions of the blocks are the scene's own affair.
   std::shared_ptr<const Obstacles> obstacles;
-  // The lattice box of each shape's rectangle and pin seeds.
+  // The lattice box of each shape's rectangle and pin seeds, item i for
+  // ids[i].
   std::vector<router::Block> reach;
 
   // The position of the shape in `ids`; none when it is no routing shape.
@@ -63,15 +68,18 @@ struct RoutingScene {
   std::vector<std::uint32_t> meeting(const router::Region& region) const;
 
   // Where a wire attaches to each pin of the shapes, read off the shape the
-  // scene holds for it without overrides, ascending by pin: every wire end
-  // on the scope asks for one, and would build its block again.
+  // scene holds for it without overrides, ascending by pin and then shape:
+  // every wire end on the scope asks for one, and would build its block
+  // again. A pin listed on two shapes is listed twice and answered by
+  // neither.
   struct PinAnchor {
     doc::PinId pin;
-    std::uint32_t shape = 0;  // its position in `ids`
+    model::ShapeId shape;
     geom::Pos2 at;
+    friend bool operator==(const PinAnchor&, const PinAnchor&) = default;
   };
   std::vector<PinAnchor> anchors;
-  // The pin's entry; none when no shape of the scene holds it.
+  // The pin's entry; none when no shape, or more than one, lists it.
   const PinAnchor* anchor_of(doc::PinId pin) const noexcept;
 
   // The scope's routes that store waypoints, ascending, and the lattice box
@@ -86,13 +94,39 @@ struct RoutingScene {
   // Indexes the drawing's routing shapes and the scope's waypoints.
   static RoutingScene of(const drawing::DrawingView& drawing);
 
+  // Brings the scene to the drawing's document, which differs from the
+  // scene's own by the touched records (ascending): those shapes and routes
+  // are indexed again from the drawing, every other entry stays. Answers as
+  // `of` would for the drawing, in the cost of the records touched (now and
+  // then, of every shape: the rectangles laid over the first ones are
+  // folded into one index once they are many). Takes a new serial.
+  void rebase(std::span<const model::ShapeId> shapes, std::span<const doc::RouteId> routes,
+              const drawing::DrawingView& drawing);
+
+  // The obstacles of the scene with the shapes at the positions `hidden`
+  // taken out and the blocks `laid` put in, for a job that moves those
+  // shapes: one layer over the scene's first index.
+  Obstacles with_changes(std::span<const std::uint32_t> hidden, std::vector<router::Block> laid) const;
+
   // The lists of the last other document asked about: a closed-routing
   // frame asks for the scene several times, and a view only reads them.
   mutable std::shared_ptr<const FoldTouched> last_fold;
 
  private:
-  model::CellFiling<std::uint32_t> shape_cells_;
-  model::CellFiling<std::uint32_t> waypoint_cells_;
+  // The obstacles as layers: the first index, built for the shapes of some
+  // earlier document, and the rectangles laid over it since, with the
+  // blocks of the first index that they replace. The block of shape i is
+  // the `slots_[i]`-th counted over both: the first index's blocks, then
+  // `laid_` (where a block replaced again is one that meets nothing).
+  std::shared_ptr<const Obstacles> first_;
+  std::vector<router::Block> laid_;
+  std::vector<std::uint32_t> replaced_;
+  std::vector<std::uint32_t> slots_;
+  // Shapes filed by their reach box, routes by their waypoint box.
+  model::CellFiling<model::ShapeId> shape_cells_;
+  model::CellFiling<doc::RouteId> waypoint_cells_;
+
+  void lay_obstacles();
 };
 
 // What a routing job reads of the scope: a scene, and the shapes and routes
@@ -113,9 +147,19 @@ struct SceneView {
 // another value of the same diagram (a later head, the prediction of a
 // gesture on it, a revision restored over it), the cached scene with the
 // records that differ between the two, found by comparing their record maps,
-// which share what the commits left, as long as they are few; else a scene
-// built anew and cached in its place.
+// which share what the commits left. Past a few such records every job on
+// the view would ask about each of them again: the cached scene is rebased
+// onto the view's document instead (in place when the presentation alone
+// holds it, which is why a presentation's scene is always made as a
+// non-const object), as long as rebasing costs less than building. Else a
+// scene built anew and cached in its place.
 SceneView routing_scene(const drawing::DrawingView& drawing);
+
+// The scene as the scene of another value with the same records as its own
+// (a document folded anew from the commit that created that one), under a
+// new serial: the same object when nothing else holds it, else a copy.
+std::shared_ptr<const RoutingScene> retargeted(std::shared_ptr<const RoutingScene> scene,
+                                               const doc::Document& document);
 
 // Where a wire attaches to the pin, from the scene's table: none when the
 // view's document changed the pin or its shape since the scene was built,

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,11 @@
 #include "kernel/driving.hpp"
 #include "kernel/session.hpp"
 #include "kernel/tests/doc_fixture.hpp"
+#include "base/log.hpp"
+#include "editor/widget/alignment.hpp"
+#include "editor/widget/routing_scene.hpp"
+#include "kernel/frame.hpp"
+#include "text/shaper.hpp"
 
 namespace tavrendol::kernel {
 
@@ -112,6 +119,102 @@ TEST(SettledGridSession, EditsOnTakenOverCoursesMatchCoursesLaidByTheSession) {
   Session next = fixture.session();
   const Presentation want = laid_anew(next);
   EXPECT_EQ(course_differences(next.head(), next.presentation, want), std::vector<std::string>{});
+}
+
+// How many spans of the name the sink saw open.
+int opened(const base::CaptureSink& sink, std::string_view name) {
+  const std::string enter = "enter " + std::string(name);
+  return static_cast<int>(std::count_if(sink.lines().begin(), sink.lines().end(), [&](const auto& line) {
+    return line.is_span && line.message == enter;
+  }));
+}
+
+// A session the fixture opens holds the routing scene and the alignment
+// features of its head, equal to those built for it, whether the fixture is
+// kept or used up. Its first drag of an adder, through host events alone,
+// shows guides and riding wires without building either, and the release
+// that commits the move follows them to the new head.
+TEST(SettledGridSession, OpensWithTheSceneAndFeaturesOfItsHeadSoItsFirstDragBuildsNeither) {
+  struct Way {
+    const char* name;
+    Session (*open)(SettledGrid& fixture);
+  };
+  const Way ways[] = {
+      {"kept", [](SettledGrid& fixture) { return std::as_const(fixture).session(); }},
+      {"used up", [](SettledGrid& fixture) { return std::move(fixture).session(); }},
+  };
+  static text::Shaper shaper(paint::FaceIndex::Roboto);
+  for (const std::size_t n : {std::size_t{2}, std::size_t{4}}) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE("grid " + std::to_string(n) + ", fixture " + way.name);
+      SettledGrid fixture(n);
+      Session s = way.open(fixture);
+      {
+        const auto scene = s.presentation.routing_scene;
+        const auto features = s.presentation.alignment_features;
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(features, nullptr);
+        EXPECT_EQ(scene->stamp, s.head().stamp());
+        EXPECT_EQ(features->stamp, s.head().stamp());
+        editor::drawing::Drawing drawing = s.drawing();
+        const editor::widget::RoutingScene built = editor::widget::RoutingScene::of(drawing);
+        EXPECT_EQ(scene->scope, built.scope);
+        EXPECT_EQ(scene->ids, built.ids);
+        EXPECT_EQ(scene->reach, built.reach);
+        EXPECT_EQ(scene->anchors, built.anchors);
+        EXPECT_EQ(scene->routed, built.routed);
+        EXPECT_EQ(scene->waypoint_boxes, built.waypoint_boxes);
+        const editor::widget::ScopeFeatures of = editor::widget::ScopeFeatures::of(drawing);
+        EXPECT_EQ(features->scope, of.scope);
+        EXPECT_EQ(features->features, of.features);
+        EXPECT_EQ(features->owners, of.owners);
+        EXPECT_EQ(features->lines, of.lines);
+      }
+
+      std::uint64_t now = 0;
+      View view;
+      const auto frame = [&](std::vector<Event> extra = {}) {
+        now += 16;
+        view = kernel(s, batch(now, std::move(extra)), shaper);
+      };
+      frame();
+      // The pointer onto the middle of the adder b2, pressed, and dragged a
+      // unit a frame.
+      const doc::Block* adder = s.head().block(doc::BlockId{2});
+      ASSERT_NE(adder, nullptr);
+      const auto screen = [&](float x, float y) {
+        const paint::Vantage& v = view.camera;
+        return event::Pointer{0, false, view.canvas.min.x + v.pan.x + v.zoom * x,
+                              view.canvas.min.y + v.pan.y + v.zoom * y};
+      };
+      const float x = 15.0f * (static_cast<float>(adder->rect.top_left.x) + static_cast<float>(adder->rect.size.w) / 2.0f);
+      const float y = 15.0f * (static_cast<float>(adder->rect.top_left.y) + static_cast<float>(adder->rect.size.h) / 2.0f);
+      const doc::Rev before = s.head().rev();
+      base::CaptureSink sink(base::Level::Info);
+      {
+        base::ScopedSink installed(sink);
+        frame({screen(x, y)});
+        event::Pointer press = screen(x, y);
+        press.kind = 1;
+        frame({press});
+        for (int step = 1; step <= 3; ++step) frame({screen(x + 15.0f * static_cast<float>(step), y)});
+      }
+      EXPECT_GT(opened(sink, "shape_drag_guides"), 0) << "the drag showed its guides";
+      EXPECT_GT(opened(sink, "closed_anchors"), 0) << "the drag laid its riding wires";
+      EXPECT_EQ(opened(sink, "routing_scene"), 0);
+      EXPECT_EQ(opened(sink, "scope_features"), 0);
+      sink.clear();
+      {
+        base::ScopedSink installed(sink);
+        event::Pointer release = screen(x + 45.0f, y);
+        release.kind = 2;
+        frame({release});
+      }
+      EXPECT_GT(s.head().rev(), before) << "the release committed the move";
+      EXPECT_EQ(opened(sink, "routing_scene"), 0) << "riding and the rebuild near the move follow the scene";
+      ASSERT_NE(s.presentation.routing_scene, nullptr);
+    }
+  }
 }
 
 }  // namespace driving_cases
