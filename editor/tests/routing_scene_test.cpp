@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <vector>
@@ -33,6 +34,12 @@ namespace tavrendol::editor::widget {
 
 using doc::RouteId;
 using drawing::Drawing;
+
+// Failures name an anchor by its fields, not its bytes.
+void PrintTo(const RoutingScene::PinAnchor& a, std::ostream* os) {
+  *os << "{pin " << a.pin.value << " on " << static_cast<int>(a.shape.kind) << ":" << a.shape.id << " at (" << a.at.x
+      << ", " << a.at.y << ")}";
+}
 
 namespace routing_scene_cases {
 
@@ -710,8 +717,10 @@ TEST(RoutingScene, ARebasedSceneAndDerivedFeaturesEqualThoseBuiltAfterRandomFold
 }
 
 // A head after a few small edits is served by the scene of an earlier head,
-// and so is a revision restored over it; a document read anew, which shares
-// no records with it, gets a scene of its own.
+// and so is a revision restored over it; an edit of many records rebases
+// the scene onto its head, in place while the presentation alone holds it,
+// with a new serial; a document read anew, which shares no records with it,
+// gets a scene of its own.
 TEST(RoutingScene, AFewEditsLaterTheSceneIsFollowedNotBuilt) {
   constexpr std::size_t N = 4;
   std::mt19937 rng(8120);
@@ -721,7 +730,7 @@ TEST(RoutingScene, AFewEditsLaterTheSceneIsFollowedNotBuilt) {
   present::Presentation p;
   present::Gesture g;
   routing_scene(Drawing::make(d, index, scope, p, g));
-  const std::shared_ptr<const RoutingScene> built = p.routing_scene;
+  std::shared_ptr<const RoutingScene> built = p.routing_scene;
   const doc::Document first = d;
   for (int step = 0; step < 3; ++step) {
     auto next = d.try_apply(doc::testing::commit_of({random_edit(d, rng, N * N, 8)}));
@@ -736,10 +745,43 @@ TEST(RoutingScene, AFewEditsLaterTheSceneIsFollowedNotBuilt) {
   routing_scene(Drawing::make(back, back_index, scope, p, g));
   EXPECT_EQ(p.routing_scene, built) << "restored over the head";
 
+  // Waypoints for every route and a pin of half the adders to another slot:
+  // more records than a view of the scene lists, fewer than building costs.
+  std::vector<doc::OpCodes> many;
+  for (const auto& [id, route] : back.routes()) {
+    many.push_back(doc::testing::updated<doc::RouteOp>(
+        id.value, doc::route_update::Waypoints{{doc::Waypoint{{static_cast<std::int32_t>(id.value), 70}, false}}}));
+  }
+  for (std::uint32_t adder = 0; adder < N * N; adder += 2) {
+    many.push_back(doc::testing::updated<doc::PinOp>(
+        2 * N + 4 * adder + 1, doc::pin_update::Slot{doc::PinSlot{doc::PinSide::West, 5}}));
+  }
+  auto folded = back.try_apply(doc::testing::commit_of(std::move(many)));
+  ASSERT_TRUE(folded.has_value());
+  const doc::DocIndex folded_index = doc::DocIndex::following(back_index, *folded);
+  const RoutingScene* object = built.get();
+  const std::uint64_t serial = built->serial;
+  {
+    base::CaptureSink sink(base::Level::Info);
+    base::ScopedSink installed(sink);
+    const std::weak_ptr<const RoutingScene> held = built;
+    built.reset();
+    ASSERT_FALSE(held.expired());
+    const Drawing drawing = Drawing::make(*folded, folded_index, scope, p, g);
+    const SceneView view = routing_scene(drawing);
+    EXPECT_TRUE(view.touched.empty());
+    EXPECT_EQ(p.routing_scene.get(), object) << "rebased in place";
+    EXPECT_EQ(p.routing_scene->stamp, folded->stamp());
+    EXPECT_NE(p.routing_scene->serial, serial);
+    EXPECT_EQ(opened(sink, "routing_scene_rebase"), 1);
+    EXPECT_EQ(opened(sink, "routing_scene"), 0);
+    expect_same_scene(*p.routing_scene, RoutingScene::of(drawing), rng, 0);
+  }
+
   const doc::Document anew = doc::fixtures::build_scale(N);
   const doc::DocIndex anew_index = doc::DocIndex::of(anew);
   routing_scene(Drawing::make(anew, anew_index, scope, p, g));
-  EXPECT_NE(p.routing_scene, built);
+  EXPECT_NE(p.routing_scene.get(), object);
   EXPECT_EQ(p.routing_scene->stamp, anew.stamp());
 }
 
