@@ -217,6 +217,22 @@ TEST(SettledGridSession, OpensWithTheSceneAndFeaturesOfItsHeadSoItsFirstDragBuil
   }
 }
 
+// Settling the grid routes its wires on lattices of the regions they
+// need, never on the whole scope's: what the fixture hands over is what a
+// regional pass lays.
+TEST(SettledGridSession, SettlingTheGridPassesNoWireToTheWholeScope) {
+  for (const std::size_t n : {std::size_t{4}, std::size_t{10}}) {
+    SCOPED_TRACE("grid " + std::to_string(n));
+    base::CaptureSink sink(base::Level::Info);
+    {
+      base::ScopedSink installed(sink);
+      const SettledGrid fixture(n);
+    }
+    EXPECT_GT(opened(sink, "ride"), 0);
+    EXPECT_EQ(opened(sink, "heal_whole_scope"), 0);
+  }
+}
+
 }  // namespace driving_cases
 
 }  // namespace tavrendol::kernel
