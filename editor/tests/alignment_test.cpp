@@ -289,6 +289,60 @@ TEST(AlignmentPins, DraggedPinRowsMeetOtherPinRows) {
 
 // --- the scope's features, kept and asked by position ------------------------------------------
 
+// An edit of each kind of record a feature is read from, on the sample
+// scope: the features kept for the document before it are derived for the
+// document after it, both as the fold of the edit and as that document
+// restored from storage (no lineage, the same records), and equal those
+// built for it.
+TEST(AlignmentScope, FeaturesFollowAnEditOfEveryKindAsBuiltForIt) {
+  struct Case {
+    const char* what;
+    std::vector<doc::OpCodes> ops;
+  };
+  const Case cases[] = {
+      {"a text box moved", {updated<TextOp>(1, text_update::Pos{{35, 31}})}},
+      {"a text box written", {created<TextOp>(2, testing::text_at({5, 40}, "new"))}},
+      {"a text box deleted", {deleted<TextOp>(1)}},
+      {"an area moved", {updated<AreaOp>(1, area_update::Rect{grid_rect(61, 3, 6, 5)})}},
+      {"an image moved", {updated<ImageOp>(2, image_update::Rect{testing::screen_rect(55.0, 990.0, 10.0, 10.0)})}},
+      {"an image deleted", {deleted<ImageOp>(1)}},
+      {"a port moved", {updated<PinOp>(4, pin_update::Rect{grid_rect(41, 40, 4, 2)})}},
+      {"a pin handed to another block", {updated<PinOp>(3, pin_update::Owner{BlockId{3}})}},
+      {"a block moved", {updated<BlockOp>(2, block_update::Rect{grid_rect(11, 14, 6, 6)})}},
+      {"a block created, a block deleted",
+       {created<BlockOp>(9, testing::block_at(grid_rect(30, 30, 4, 4))), deleted<BlockOp>(3)}},
+  };
+  for (const Case& k : cases) {
+    for (const bool restored : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << k.what << (restored ? ", restored" : ", folded"));
+      testing::Presented presented{Document(sample())};
+      (void)scope_features_of(presented.drawing());
+      auto folded = presented.head.try_apply(doc::testing::commit_of(k.ops));
+      ASSERT_TRUE(folded.has_value());
+      const doc::Document after =
+          restored ? doc::Document::restored(*folded, doc::Rev(folded->rev().value + 1), folded->allocator()) : *folded;
+      presented.index = doc::DocIndex::following(presented.index, after);
+      presented.head = after;
+      base::CaptureSink sink(base::Level::Info);
+      std::shared_ptr<const ScopeFeatures> kept;
+      {
+        base::ScopedSink installed(sink);
+        kept = scope_features_of(presented.drawing());
+      }
+      const ScopeFeatures built = ScopeFeatures::of(presented.drawing());
+      EXPECT_EQ(kept->stamp, built.stamp);
+      EXPECT_EQ(kept->features, built.features);
+      EXPECT_EQ(kept->owners, built.owners);
+      EXPECT_EQ(kept->pins, built.pins);
+      EXPECT_EQ(kept->lines, built.lines);
+      const auto derived = std::count_if(sink.lines().begin(), sink.lines().end(), [](const auto& line) {
+        return line.is_span && line.message == "enter scope_features_derived";
+      });
+      EXPECT_EQ(derived, 1);
+    }
+  }
+}
+
 // The scope's features as a walk of every shape gives them, but those of
 // the left-out shapes.
 std::vector<AlignmentGuide> walked_features(const Drawing& d, std::span<const ShapeId> left_out) {
