@@ -61,6 +61,8 @@ std::optional<std::uint16_t> Outlines::glyph_index(char32_t ch) const {
   return text::glyph_index({reinterpret_cast<const std::uint8_t*>(data), length}, ch);
 }
 
+std::size_t Outlines::glyph_count() const { return hb_face_get_glyph_count(hb_font_get_face(font_->font.get())); }
+
 std::shared_ptr<const Path> Outlines::outline(std::uint16_t glyph) const {
   {
     auto cache = cache_.borrow();

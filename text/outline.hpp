@@ -1,6 +1,7 @@
 #pragma once
 // Glyph outlines of a compiled-in face, for writing text as paths.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,6 +71,8 @@ class Outlines {
   std::shared_ptr<const Path> outline(std::uint16_t glyph) const;
 
   const Metrics& metrics() const noexcept { return metrics_; }
+  // How many glyphs the face holds: identifiers 0 to one less than that.
+  std::size_t glyph_count() const;
 
  private:
   struct Font;

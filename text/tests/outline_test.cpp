@@ -71,6 +71,12 @@ TEST(Outlines, TrueTypeFacesTraceOnlyMovesLinesQuadsAndCloses) {
   }
 }
 
+TEST(Outlines, GlyphCountIsTheFacesOwn) {
+  for (FaceIndex face : {FaceIndex::Roboto, FaceIndex::Forum, FaceIndex::Iosevka, FaceIndex::Excalifont}) {
+    EXPECT_EQ(Outlines(face).glyph_count(), glyph_count(face)) << int(face);
+  }
+}
+
 TEST(Outlines, BlankAndUnknownGlyphsAreEmptyAndShared) {
   Outlines outlines(FaceIndex::Roboto);
   auto space = outlines.glyph_index(U' ');
