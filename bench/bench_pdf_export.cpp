@@ -1,7 +1,8 @@
 // The PDF export of the driver's 50 × 50 grid (one page: 2 500 adders and
-// 7 550 wires) beside the SVG export of that same page, and the export's
-// stages on their own: rendering the scope to SVG, reading the SVG back,
-// drawing it onto the page and serialising the file.
+// 7 550 wires) beside the SVG export of that same page, the export's stages
+// on their own: rendering the scope to SVG, reading the SVG back, drawing it
+// onto the page and serialising the file; and a page that draws one picture
+// many times.
 //
 // Every run starts from a fresh presentation, as each page of the export
 // does. Both sides run warm: the grid is rendered once before anything is
@@ -13,13 +14,16 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/allocation_count.hpp"
 #include "bench/smoke.hpp"
 #include "bench/thread_time.hpp"
+#include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
 #include "editor/present/presentation.hpp"
@@ -223,5 +227,42 @@ void BM_StageSerialise(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StageSerialise)->Unit(benchmark::kMillisecond);
+
+// One SVG picture of a megabyte drawn by many image records on one page:
+// the page's SVG holds every copy, and the export reads the picture once,
+// whatever the number of copies.
+void BM_ExportPdfRepeatedPicture(benchmark::State& state) {
+  std::string picture = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+  for (int k = 0; picture.size() < 1'000'000; ++k)
+    picture += "<path d=\"M" + std::to_string(k % 97) + ",1 L50,50 L" + std::to_string(k % 89) + ",99 z\"/>";
+  picture += "</svg>";
+  const tavrendol::doc::Asset asset = tavrendol::doc::Asset::svg(tavrendol::doc::Bytes(picture.begin(), picture.end()));
+  tavrendol::doc::Content content;
+  content.assets.emplace(asset.hash(), asset);
+  const auto copies = static_cast<std::uint32_t>(state.range(0));
+  for (std::uint32_t i = 0; i < copies; ++i) {
+    tavrendol::doc::Image image;
+    image.asset = asset.hash();
+    image.rect = {{tavrendol::doc::FracVal::from_canvas((i % 20) * 50.0), tavrendol::doc::FracVal::from_canvas((i / 20) * 50.0)},
+                  {tavrendol::doc::FracVal::from_canvas(40.0), tavrendol::doc::FracVal::from_canvas(40.0)}};
+    content.images.emplace(tavrendol::doc::ImageId{i + 1}, std::make_shared<const tavrendol::doc::Image>(image));
+  }
+  const tavrendol::doc::Document document(content);
+  tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(document);
+  Grid& g = grid_unwarmed();
+  std::size_t size = 0;
+  for (auto _ : state) {
+    auto bytes = export_pdf(PdfRequest{g.title_block(), std::nullopt, index.view(document), g.theme, g.shaper, 0});
+    if (!bytes) std::abort();
+    size = bytes->size();
+    benchmark::DoNotOptimize(bytes->data());
+  }
+  state.counters["pdf_bytes"] = static_cast<double>(size);
+}
+void repeated_picture_sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(10);
+  if (bench_support::full_run()) b->Arg(100)->Arg(190);
+}
+BENCHMARK(BM_ExportPdfRepeatedPicture)->Apply(repeated_picture_sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

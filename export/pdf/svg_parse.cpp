@@ -7,7 +7,10 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/base64.hpp"
 #include "base/log.hpp"
@@ -536,7 +539,7 @@ class Reader {
       std::string compact;
       compact.reserve(body.size());
       for (char c : body)
-        if (!std::strchr(" \t\r\n", c)) compact.push_back(c);
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact.push_back(c);
       auto decoded = base::decode(compact);
       if (!decoded) {
         why = base::message(decoded.error());
@@ -562,6 +565,15 @@ class Reader {
     return std::pair{media, std::move(bytes)};
   }
 
+  // An SVG image read one level deeper than this reader, in the image's own
+  // bytes, sharing what has been read.
+  std::expected<std::shared_ptr<const RenderTree>, std::string> nested_tree(std::vector<std::uint8_t>& bytes) {
+    ++decoded_->svgs_parsed;
+    auto nested = Reader(depth_ + 1, decoded_).read_in_place(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    if (!nested) return std::unexpected(nested.error().message());
+    return std::make_shared<const RenderTree>(std::move(*nested));
+  }
+
   void image(const Attrs& a, const Context& ctx) {
     if (a.href.empty()) return;
     std::string why;
@@ -574,8 +586,8 @@ class Reader {
     float natural_w = 0.0f, natural_h = 0.0f;
     if (media == "image/png" || (media.empty() && png_bytes)) {
       const std::string_view key(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      auto known = decoded_->find(key);
-      if (known == decoded_->end()) known = decoded_->emplace(std::string(key), decode_png(bytes)).first;
+      auto known = decoded_->pngs.find(key);
+      if (known == decoded_->pngs.end()) known = decoded_->pngs.emplace(std::string(key), decode_png(bytes)).first;
       const auto& decoded = known->second;
       if (!decoded) return skipped_image(decoded.error());
       natural_w = static_cast<float>((*decoded)->width);
@@ -583,11 +595,14 @@ class Reader {
       item.content = *decoded;
     } else if (media == "image/svg+xml" || (media.empty() && !png_bytes)) {
       if (depth_ >= MAX_IMAGE_NESTING) return skipped_image("SVG images nest too deeply");
-      auto nested = Reader(depth_ + 1, decoded_).read_in_place(reinterpret_cast<char*>(bytes.data()), bytes.size());
-      if (!nested) return skipped_image(nested.error().message());
-      natural_w = nested->width;
-      natural_h = nested->height;
-      item.content = std::make_shared<const RenderTree>(std::move(*nested));
+      const std::pair key{base::blake3(std::span<const std::uint8_t>(bytes)), depth_ + 1};
+      auto known = decoded_->svgs.find(key);
+      if (known == decoded_->svgs.end()) known = decoded_->svgs.emplace(key, nested_tree(bytes)).first;
+      const auto& nested = known->second;
+      if (!nested) return skipped_image(nested.error());
+      natural_w = (*nested)->width;
+      natural_h = (*nested)->height;
+      item.content = *nested;
     } else {
       return skipped_image("the image type " + media + " is not drawn");
     }

@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "base/blake3.hpp"
 
 #include "export/pdf/error.hpp"
 #include "export/pdf/render_tree.hpp"
@@ -30,11 +33,19 @@ inline constexpr int MAX_IMAGE_NESTING = 8;
 // and the engine's own SVG nests two or three deep.
 inline constexpr int MAX_ELEMENT_NESTING = 256;
 
-// PNG images already decoded, by their bytes, with what decoding gave: a
-// picture drawn many times is decoded once and its pixels are held (and so
-// embedded) once. A reader given none keeps its own for the one text.
-using DecodedImages =
-    std::map<std::string, std::expected<std::shared_ptr<const RasterImage>, std::string>, std::less<>>;
+// Images already read, with what reading gave, kept for as long as the
+// caller draws: a picture drawn many times is decoded or parsed once, and
+// its pixels or its paths are held once. A reader given none keeps its own
+// for the one text.
+struct DecodedImages {
+  // PNG images by their bytes: their pixels are also embedded once.
+  std::map<std::string, std::expected<std::shared_ptr<const RasterImage>, std::string>, std::less<>> pngs;
+  // SVG images by the digest of their bytes and the nesting depth they were
+  // read at, which decides how deep their own images are read.
+  std::map<std::pair<base::Blake3Digest, int>, std::expected<std::shared_ptr<const RenderTree>, std::string>> svgs;
+  // How many SVG images were parsed: each of `svgs` once.
+  std::size_t svgs_parsed = 0;
+};
 
 // Refused: text that is not well-formed XML (with the parser's description
 // and byte offset), elements nested deeper than MAX_ELEMENT_NESTING, a

@@ -1,16 +1,20 @@
 // One picture drawn many times: the PDF export must not decode and hold a
 // fresh copy of its pixels for every place it is drawn. A PNG asset of a few
 // kilobytes can hold 16 megapixels (64 MiB decoded), and a document names it
-// from as many image records as it likes, each a few bytes long.
+// from as many image records as it likes, each a few bytes long. An SVG
+// picture of a megabyte is read once, not once for every record.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/base64.hpp"
+#include "base/log.hpp"
 #include "doc/document.hpp"
 #include "doc/index.hpp"
 #include "export/pdf/bridge.hpp"
@@ -110,6 +114,59 @@ TEST(PdfImageReuse, OneAssetDrawnOnSeveralPagesIsEmbeddedOnce) {
     const std::string file(bytes->begin(), bytes->end());
     // One picture and its soft mask, however often it is drawn.
     EXPECT_EQ(count(file, "/Subtype /Image"), 2u) << c.what;
+  }
+}
+
+std::string svg_of(const std::string& body, const char* size = R"(width="10" height="10")") {
+  return R"(<svg xmlns="http://www.w3.org/2000/svg" )" + std::string(size) + ">" + body + "</svg>";
+}
+
+std::string svg_image(const std::string& picture) {
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size());
+  return R"(<image width="4" height="4" href="data:image/svg+xml;base64,)" + base::encode(bytes) + R"("/>)";
+}
+
+TEST(PdfImageReuse, AnSvgPictureIsParsedOnceHoweverOftenItIsDrawn) {
+  const std::string p = svg_of(R"(<rect width="3" height="2" fill="red"/>)");
+  const std::string q = svg_of(R"(<circle cx="5" cy="5" r="4"/>)");
+  const std::string holding_p = svg_of(svg_image(p) + svg_image(p));
+  const std::string unreadable = "<svg";
+  auto times = [](const std::string& image, int n) {
+    std::string out;
+    for (int k = 0; k < n; ++k) out += image;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string body;
+    std::size_t parsed;
+    std::size_t warnings;
+  };
+  const Case cases[] = {
+      {"one picture drawn five times", times(svg_image(p), 5), 1, 0},
+      {"two pictures drawn in turn", times(svg_image(p) + svg_image(q), 3), 2, 0},
+      // Read one level deeper inside the other, where its own images nest
+      // one level deeper too: a second reading.
+      {"a picture on the page and twice inside another drawn three times",
+       svg_image(p) + times(svg_image(holding_p), 3), 3, 0},
+      {"a picture that does not read, drawn three times", times(svg_image(unreadable), 3), 1, 3},
+  };
+  for (const Case& c : cases) {
+    base::CaptureSink sink(base::Level::Warn);
+    base::ScopedSink scoped(sink);
+    std::string text = svg_of(c.body, R"(width="100" height="100")");
+    DecodedImages decoded;
+    auto items = SvgItems::open_in_place(text, &decoded);
+    ASSERT_TRUE(items.has_value()) << c.what;
+    std::set<const RenderTree*> trees;
+    std::move(*items).read([&](const RenderTree&, const Item& item) {
+      if (const auto* image = std::get_if<ImageItem>(&item))
+        trees.insert(std::get<std::shared_ptr<const RenderTree>>(image->content).get());
+    });
+    EXPECT_EQ(decoded.svgs_parsed, c.parsed) << c.what;
+    EXPECT_EQ(sink.events().size(), c.warnings) << c.what;
+    // Every copy on the page draws the one tree of its picture.
+    EXPECT_LE(trees.size(), c.parsed) << c.what;
   }
 }
 
