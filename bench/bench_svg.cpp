@@ -1,7 +1,8 @@
 // SVG export: the renderer's text against the same drawing calls building a
-// pugixml tree and saving it (a synthetic frame, and the driver's grid), and the number formatter against std::to_chars
-// on the same floats. Throughput is the SVG text written (or the number
-// bytes), in bytes per second.
+// pugixml tree and saving it (a synthetic frame, and the driver's grid), the
+// weighing of the grid before it is drawn, and the number formatter against
+// std::to_chars on the same floats. Throughput is the SVG text written (or
+// the number bytes), in bytes per second.
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,9 @@
 #include "editor/present/gesture.hpp"
 #include "editor/widget/display.hpp"
 #include "export/svg/glyphs.hpp"
+#include "editor/model/path.hpp"
 #include "export/svg/level.hpp"
+#include "export/svg/level_weight.hpp"
 #include "export/svg/number.hpp"
 #include "export/svg/renderer.hpp"
 #include "paint/theme.hpp"
@@ -387,6 +390,23 @@ void BM_PugixmlGrid(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_PugixmlGrid)->Unit(benchmark::kMillisecond);
+
+// What the export weighs before it draws the grid: its records and one
+// look-up per character of their texts. A few milliseconds beside the
+// render's second; the weight against the text it bounds.
+void BM_WeighGrid(benchmark::State& state) {
+  Grid& g = grid();
+  const std::vector<tavrendol::doc::BlockId> children =
+      tavrendol::editor::model::child_blocks({g.head, g.index}, g.scope.back());
+  const tavrendol::export_::svg::TextWeigher texts(tavrendol::paint::FaceIndex::Roboto);
+  std::size_t weight = 0;
+  for (auto _ : state) {
+    weight = tavrendol::export_::svg::level_weight(g.head, g.index, g.scope.back(), children, texts);
+    benchmark::DoNotOptimize(weight);
+  }
+  state.counters["weight_bytes"] = static_cast<double>(weight);
+}
+BENCHMARK(BM_WeighGrid)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // The formatter against std::to_chars: canvas coordinates (grid multiples,

@@ -72,8 +72,9 @@ std::vector<std::uint8_t> export_pdf(Session& s, paint::TextLayout& text) {
 }
 
 // No text, after logging why, when the scope is too large to export.
-bool refuses_svg(const Document& document, const DocIndex& index, std::span<const doc::BlockId> scope_path) {
-  const std::optional<std::string> refusal = export_::svg::oversized(document, index, scope_path);
+bool refuses_svg(const Document& document, const DocIndex& index, std::span<const doc::BlockId> scope_path,
+                 const paint::TextLayout& text) {
+  const std::optional<std::string> refusal = export_::svg::oversized(document, index, scope_path, text.typeface());
   if (!refusal) return false;
   base::error(EXPORT_TARGET, "Failed to export SVG: {}", *refusal);
   return true;
@@ -85,12 +86,12 @@ std::string export_svg(Session& s, paint::TextLayout& text, const std::optional<
   if (selection) {
     DocIndex index;
     index.view(*selection);
-    if (refuses_svg(*selection, index, {})) return {};
+    if (refuses_svg(*selection, index, {}, text)) return {};
     editor::present::Presentation presentation;
     return export_::svg::render_svg(s.theme, text, *selection, index, {}, presentation);
   }
   s.index.view(s.on_view());
-  if (refuses_svg(s.on_view(), s.index, s.path.ids)) return {};
+  if (refuses_svg(s.on_view(), s.index, s.path.ids, text)) return {};
   return export_::svg::render_svg(s.theme, text, s.on_view(), s.index, s.path.ids, s.presentation);
 }
 

@@ -17,6 +17,7 @@
 #include "export/pdf/svg_parse.hpp"
 #include "export/pdf/title_block.hpp"
 #include "export/svg/level.hpp"
+#include "export/svg/level_weight.hpp"
 #include "paint/scheme.hpp"
 
 namespace tavrendol::export_::pdf {
@@ -162,7 +163,8 @@ Outline Plan::outline() const {
 
 namespace plan {
 
-Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std::string name) {
+Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std::string name,
+             std::optional<paint::FaceIndex> face) {
   Plan plan;
   plan.pages.push_back(Scoped{std::move(name), 0, 0, BlockId{}, std::nullopt, 1});
   // The blocks of the path being planned, for the cycle test.
@@ -176,13 +178,16 @@ Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std
     std::size_t next = 0;
   };
   std::vector<Open> open;
-  auto count_pictures = [&](std::optional<BlockId> scope, std::span<const BlockId> children) {
+  const svg::TextWeigher texts(face);
+  auto count_drawn = [&](std::optional<BlockId> scope, std::span<const BlockId> children) {
     const std::size_t bytes = svg::picture_bytes(view.document, view.index, scope, children);
     if (__builtin_add_overflow(plan.pictures, bytes, &plan.pictures)) plan.pictures = SIZE_MAX;
+    const std::size_t weight = svg::level_weight(view.document, view.index, scope, children, texts);
+    if (__builtin_add_overflow(plan.bytes, weight, &plan.bytes)) plan.bytes = SIZE_MAX;
   };
   open.push_back(Open{0, editor::model::child_blocks(view, root.scope())});
   plan.blocks += open.back().children.size();
-  count_pictures(root.scope(), open.back().children);
+  count_drawn(root.scope(), open.back().children);
   while (!open.empty()) {
     Open& top = open.back();
     if (top.next == top.children.size()) {
@@ -203,7 +208,7 @@ Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std
     on_path.insert(child);
     open.push_back(Open{page, editor::model::child_blocks(view, child)});
     plan.blocks += open.back().children.size();
-    count_pictures(child, open.back().children);
+    count_drawn(child, open.back().children);
   }
   plan.root = std::move(root);
   return plan;
@@ -245,7 +250,7 @@ PageLayout PageLayout::of(const geom::Rect& extent, float band) {
 
 std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfRequest& request) {
   const Plan plan = plan::descend(request.view, editor::model::BlockPath::opening(request.view.document),
-                                  request.title_block.name);
+                                  request.title_block.name, request.layout.typeface());
   if (plan.pages.size() > request.limits.pages) {
     return std::unexpected(failure(fmt::format("the diagram needs {} pages, more than the {} a PDF export may have",
                                                plan.pages.size(), request.limits.pages)));
@@ -258,6 +263,11 @@ std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfReques
     return std::unexpected(
         failure(fmt::format("the diagram's pages draw {} bytes of pictures, more than the {} a PDF export may write",
                             plan.pictures, request.limits.pictures)));
+  }
+  if (plan.bytes > request.limits.bytes) {
+    return std::unexpected(
+        failure(fmt::format("the diagram's pages may take {} bytes of drawing, more than the {} a PDF export may write",
+                            plan.bytes, request.limits.bytes)));
   }
   Pages pages(request);
 

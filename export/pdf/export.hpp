@@ -10,8 +10,9 @@
 // error the partly built document is dropped and no bytes come back.
 //
 // A document that would need more than MAX_PAGES pages, or whose pages would
-// draw more than MAX_BLOCKS blocks or MAX_PICTURE_BYTES bytes of pictures in
-// all, is refused once its pages are planned, before any page is drawn.
+// draw more than MAX_BLOCKS blocks or MAX_PICTURE_BYTES bytes of pictures, or
+// could take more than MAX_BYTES bytes of SVG text, in all, is refused once
+// its pages are planned, before any page is drawn.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "export/svg/level.hpp"
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
+#include "paint/font.hpp"
 #include "paint/text.hpp"
 #include "paint/theme.hpp"
 #include "store/stamp/provenance.hpp"
@@ -45,11 +47,16 @@ inline constexpr std::size_t MAX_BLOCKS = svg::MAX_LEVEL_BLOCKS;
 // counted every time it is drawn: as many as one SVG export may write, since
 // each page is drawn through its SVG text.
 inline constexpr std::size_t MAX_PICTURE_BYTES = svg::MAX_LEVEL_PICTURE_BYTES;
+// The most bytes of SVG text the pages of a PDF export may take in all, as
+// svg::level_weight counts each page's before drawing: as many as one SVG
+// export may take, since each page is drawn as its SVG text, read back.
+inline constexpr std::size_t MAX_BYTES = svg::MAX_LEVEL_BYTES;
 
 struct Limits {
   std::size_t pages = MAX_PAGES;
   std::size_t blocks = MAX_BLOCKS;
   std::size_t pictures = MAX_PICTURE_BYTES;
+  std::size_t bytes = MAX_BYTES;
 };
 
 struct PdfRequest {
@@ -96,6 +103,9 @@ struct Plan {
   // The bytes of pictures the pages draw (svg::picture_bytes of every page's
   // scope), saturated.
   std::size_t pictures = 0;
+  // The most bytes of SVG text the pages take (svg::level_weight of every
+  // page's scope), saturated.
+  std::size_t bytes = 0;
 
   // The path of a page: the root path and the blocks of the pages that lead
   // to it, outermost first.
@@ -109,8 +119,10 @@ namespace plan {
 // Plans the page of the scope at the end of `root` as page 0, then the pages
 // below it. A block gets a page only when it holds a block; it is named by
 // its title, or "untitled block". A block that is already on the path (a
-// cycle of parent links) is not entered again.
-Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std::string name);
+// cycle of parent links) is not entered again. The pages' texts are weighed
+// in `face`, or in whichever face draws them when none is given.
+Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std::string name,
+             std::optional<paint::FaceIndex> face = std::nullopt);
 }  // namespace plan
 
 // A link over the rectangle (page points, top-left origin) to the top-left

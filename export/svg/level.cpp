@@ -10,6 +10,7 @@
 #include "editor/model/path.hpp"
 #include "editor/model/style.hpp"
 #include "editor/widget/display.hpp"
+#include "export/svg/level_weight.hpp"
 #include "export/svg/renderer.hpp"
 
 namespace tavrendol::export_::svg {
@@ -33,18 +34,24 @@ std::size_t picture_bytes(const doc::Document& document, const doc::DocIndex& in
 }
 
 std::optional<std::string> oversized(const doc::Document& document, const doc::DocIndex& index,
-                                     std::span<const doc::BlockId> scope_path, std::size_t limit,
-                                     std::size_t picture_limit) {
+                                     std::span<const doc::BlockId> scope_path, std::optional<paint::FaceIndex> face,
+                                     const LevelLimits& limits) {
   std::optional<doc::BlockId> scope;
   if (!scope_path.empty()) scope = scope_path.back();
   const std::vector<doc::BlockId> children = editor::model::child_blocks({document, index}, scope);
-  if (children.size() > limit) {
-    return fmt::format("the scope holds {} blocks, more than the {} an export may draw", children.size(), limit);
+  if (children.size() > limits.blocks) {
+    return fmt::format("the scope holds {} blocks, more than the {} an export may draw", children.size(),
+                       limits.blocks);
   }
   const std::size_t pictures = picture_bytes(document, index, scope, children);
-  if (pictures <= picture_limit) return std::nullopt;
-  return fmt::format("the scope draws {} bytes of pictures, more than the {} an export may write", pictures,
-                     picture_limit);
+  if (pictures > limits.pictures) {
+    return fmt::format("the scope draws {} bytes of pictures, more than the {} an export may write", pictures,
+                       limits.pictures);
+  }
+  const std::size_t bytes = level_weight(document, index, scope, children, TextWeigher(face));
+  if (bytes <= limits.bytes) return std::nullopt;
+  return fmt::format("the scope's drawing may take {} bytes, more than the {} an export may write", bytes,
+                     limits.bytes);
 }
 
 RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,

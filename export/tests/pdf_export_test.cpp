@@ -385,14 +385,13 @@ TEST(PdfExport, ItsOwnRefusalsCarryTheirOwnWords) {
   EXPECT_EQ(degenerate.error().message(), "the page size is degenerate");
 }
 
-// Forwards to a shaper, counting the calls: a refused export makes none.
+// Forwards to a shaper, counting the texts laid out: a refused export lays
+// out none. Asking for the face is no drawing: the texts are weighed in it
+// before anything is drawn.
 class CountingLayout final : public paint::TextLayout {
  public:
   explicit CountingLayout(paint::TextLayout& inner) : inner_(inner) {}
-  paint::FaceIndex typeface() const override {
-    ++calls;
-    return inner_.typeface();
-  }
+  paint::FaceIndex typeface() const override { return inner_.typeface(); }
   paint::SharedLayout layout(std::string_view text, const paint::Font& font, float max_width) override {
     ++calls;
     return inner_.layout(text, font, max_width);

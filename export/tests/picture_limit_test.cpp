@@ -84,7 +84,7 @@ TEST(PictureLimit, AScopeIsOversizedPastTheBytesOfThePicturesItDraws) {
       {{BlockId{1}}, 999, "the scope draws 1000 bytes of pictures, more than the 999 an export may write"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(svg::oversized(document, index, c.path, svg::MAX_LEVEL_BLOCKS, c.limit), c.refusal) << c.limit;
+    EXPECT_EQ(svg::oversized(document, index, c.path, std::nullopt, {.pictures = c.limit}), c.refusal) << c.limit;
   }
   EXPECT_EQ(svg::oversized(document, index, {}), std::nullopt);  // the real limits
 }

@@ -126,7 +126,8 @@ TEST(SvgLevel, AScopeIsOversizedPastTheLimitOfItsOwnChildBlocks) {
       {{BlockId{3}, BlockId{4}}, 0, std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(oversized(level.head, level.index, c.path, c.limit), c.refusal) << c.path.size() << " " << c.limit;
+    EXPECT_EQ(oversized(level.head, level.index, c.path, std::nullopt, {.blocks = c.limit}), c.refusal)
+        << c.path.size() << " " << c.limit;
   EXPECT_EQ(oversized(level.head, level.index, {}), std::nullopt);  // the real limit
 }
 

@@ -224,5 +224,32 @@ TEST(Export, AScopeTooLargeToExportIsRefusedAndLogged) {
   EXPECT_NE(s.on_view().block(BlockId{COUNT}), nullptr);
 }
 
+// A small document whose texts would draw gigabytes of glyph outlines: each
+// title of 10 000 '@' is some 20 MB of paths. Refused like a scope of too
+// many blocks, before anything is drawn, in the face the layout draws with.
+TEST(Export, AScopeWhoseTextsWouldTakeTooManyBytesIsRefusedAndLogged) {
+  std::vector<doc::OpCodes> ops;
+  for (std::uint32_t id = 1; id <= 40; ++id) {
+    doc::Block b = titled(0, std::string(10'000, '@'));
+    const auto x = static_cast<std::int32_t>(id) * 10;
+    b.rect = geom::GridRect::from_two_pos(x, 0, x + 8, 4);
+    ops.push_back(created<BlockOp>(id, b));
+  }
+  Memory m = Memory::make("a.tvd");
+  Session s = on_canvas(Session::opening(attached(m, {commit("Titles", std::move(ops))}), ann()));
+  const Standing before = standing_of(s);
+  Captured log;
+  EXPECT_EQ(exported(s, 0).content, ExportedFile(exported::Svg{}));
+  EXPECT_EQ(exported(s, 1).content, ExportedFile(exported::Png{}));
+  EXPECT_EQ(exported(s, 2).content, ExportedFile(exported::Pdf{}));
+  ASSERT_EQ(log.errors().size(), 3u);
+  const std::string svg = "Failed to export SVG: the scope's drawing may take ";
+  EXPECT_EQ(log.errors()[0].substr(0, svg.size()), svg);
+  EXPECT_EQ(log.errors()[1], log.errors()[0]);
+  const std::string pdf = "Failed to export PDF: the diagram's pages may take ";
+  EXPECT_EQ(log.errors()[2].substr(0, pdf.size()), pdf);
+  EXPECT_EQ(standing_of(s), before);
+}
+
 }  // namespace
 }  // namespace tavrendol::kernel
