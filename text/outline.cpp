@@ -61,6 +61,12 @@ std::optional<std::uint16_t> Outlines::glyph_index(char32_t ch) const {
   return text::glyph_index({reinterpret_cast<const std::uint8_t*>(data), length}, ch);
 }
 
+Path Outlines::trace(std::uint16_t glyph) const {
+  Trace trace;
+  hb_font_get_glyph_shape(font_->font.get(), glyph, font_->draw.get(), &trace);
+  return std::move(trace.commands);
+}
+
 std::size_t Outlines::glyph_count() const { return hb_face_get_glyph_count(hb_font_get_face(font_->font.get())); }
 
 std::shared_ptr<const Path> Outlines::outline(std::uint16_t glyph) const {
@@ -68,9 +74,7 @@ std::shared_ptr<const Path> Outlines::outline(std::uint16_t glyph) const {
     auto cache = cache_.borrow();
     if (auto it = cache->find(glyph); it != cache->end()) return it->second;
   }
-  Trace trace;
-  hb_font_get_glyph_shape(font_->font.get(), glyph, font_->draw.get(), &trace);
-  auto path = std::make_shared<const Path>(std::move(trace.commands));
+  auto path = std::make_shared<const Path>(this->trace(glyph));
   cache_.borrow_mut()->emplace(glyph, path);
   return path;
 }

@@ -69,6 +69,9 @@ class Outlines {
   // an outline, or an id beyond the face, has whatever the reader traced:
   // usually nothing.
   std::shared_ptr<const Path> outline(std::uint16_t glyph) const;
+  // The same outline traced afresh and not kept: for a caller that reads
+  // every glyph of the face once.
+  Path trace(std::uint16_t glyph) const;
 
   const Metrics& metrics() const noexcept { return metrics_; }
   // How many glyphs the face holds: identifiers 0 to one less than that.

@@ -44,13 +44,11 @@ std::size_t GlyphWeights::of_outline(const text::Path& outline) {
   return weight::GLYPH_PATH + data;
 }
 
-GlyphWeights::GlyphWeights(paint::FaceIndex face) : cmap_(face) {
-  // Traced with outlines of their own, which keep every path they trace, and
-  // let go once measured.
-  const text::Outlines outlines(face);
-  by_glyph_.resize(outlines.glyph_count());
+GlyphWeights::GlyphWeights(paint::FaceIndex face) : outlines_(face) {
+  // Each traced afresh and let go once measured: none is kept.
+  by_glyph_.resize(outlines_.glyph_count());
   for (std::size_t g = 0; g < by_glyph_.size(); ++g) {
-    by_glyph_[g] = narrowed(of_outline(*outlines.outline(static_cast<std::uint16_t>(g))));
+    by_glyph_[g] = narrowed(of_outline(outlines_.trace(static_cast<std::uint16_t>(g))));
     largest_ = std::max<std::size_t>(largest_, by_glyph_[g]);
   }
   for (char32_t ch = 0; ch < ascii_.size(); ++ch) ascii_[ch] = narrowed(looked_up(ch));
@@ -82,7 +80,7 @@ std::size_t GlyphWeights::of_char(char32_t ch) const {
 }
 
 std::size_t GlyphWeights::looked_up(char32_t ch) const {
-  const std::optional<std::uint16_t> glyph = cmap_.glyph_index(ch);
+  const std::optional<std::uint16_t> glyph = outlines_.glyph_index(ch);
   if (!glyph || *glyph >= by_glyph_.size()) return largest_;
   return by_glyph_[*glyph];
 }

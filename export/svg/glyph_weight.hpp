@@ -48,7 +48,7 @@ class GlyphWeights {
   explicit GlyphWeights(paint::FaceIndex face);
   std::size_t looked_up(char32_t ch) const;
 
-  text::Outlines cmap_;
+  text::Outlines outlines_;
   std::vector<std::uint32_t> by_glyph_;
   // The characters of most texts, looked up once.
   std::array<std::uint32_t, 128> ascii_{};

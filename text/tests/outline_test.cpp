@@ -40,6 +40,7 @@ TEST(Outlines, StraightEdgedGlyphHasItsExactPoints) {
   EXPECT_EQ(*outlines.outline(81), (Path{Move{342, 1536}, Line{342, 0}, Line{156, 0}, Line{156, 1536},
                                          Line{342, 1536}, Close{}}));
   EXPECT_EQ(outlines.metrics().units_per_em, 2048.0f);
+  EXPECT_EQ(outlines.trace(81), *outlines.outline(81));
 }
 
 TEST(Outlines, CurvedGlyphIsQuadraticSegments) {
