@@ -243,8 +243,9 @@ void BM_ExportPdfRepeatedPicture(benchmark::State& state) {
   for (std::uint32_t i = 0; i < copies; ++i) {
     tavrendol::doc::Image image;
     image.asset = asset.hash();
-    image.rect = {{tavrendol::doc::FracVal::from_canvas((i % 20) * 50.0), tavrendol::doc::FracVal::from_canvas((i / 20) * 50.0)},
-                  {tavrendol::doc::FracVal::from_canvas(40.0), tavrendol::doc::FracVal::from_canvas(40.0)}};
+    using tavrendol::doc::FracVal;
+    image.rect = {{FracVal::from_canvas((i % 20) * 50.0), FracVal::from_canvas((i / 20) * 50.0)},
+                  {FracVal::from_canvas(40.0), FracVal::from_canvas(40.0)}};
     content.images.emplace(tavrendol::doc::ImageId{i + 1}, std::make_shared<const tavrendol::doc::Image>(image));
   }
   const tavrendol::doc::Document document(content);

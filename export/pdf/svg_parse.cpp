@@ -536,11 +536,16 @@ class Reader {
     }
     std::vector<std::uint8_t> bytes;
     if (base64) {
+      // White space is allowed between the symbols; a body without any, as
+      // the engine's own pictures are written, is decoded where it lies.
       std::string compact;
-      compact.reserve(body.size());
-      for (char c : body)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact.push_back(c);
-      auto decoded = base::decode(compact);
+      if (body.find_first_of(" \t\r\n") != std::string_view::npos) {
+        compact.reserve(body.size());
+        for (char c : body)
+          if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact.push_back(c);
+        body = compact;
+      }
+      auto decoded = base::decode(body);
       if (!decoded) {
         why = base::message(decoded.error());
         return std::nullopt;

@@ -109,7 +109,9 @@ std::size_t TextWeigher::text(std::string_view text) const {
     // Lines are laid out apart: the break itself is no glyph.
     if (d.ch != U'\n') bytes = saturated_add(bytes, of_char(d.ch));
   }
-  if (cut) base::for_each_char(paint::ELLIPSIS, [&](char32_t ch, std::size_t) { bytes = saturated_add(bytes, of_char(ch)); });
+  if (cut) {
+    base::for_each_char(paint::ELLIPSIS, [&](char32_t ch, std::size_t) { bytes = saturated_add(bytes, of_char(ch)); });
+  }
   return bytes;
 }
 

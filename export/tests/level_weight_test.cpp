@@ -199,7 +199,9 @@ TEST(LevelWeight, EverythingAScopeDrawsIsWeighedAndBoundsItsSvg) {
   const Case cases[] = {
       // Each '@' weighs more than the letters it stands in for.
       {"a block's title",
-       [](Content& c, const doc::Asset&) { c.blocks.insert_or_assign(BlockId{1}, shared(block_at(0, repeated("@", 100)))); },
+       [](Content& c, const doc::Asset&) {
+         c.blocks.insert_or_assign(BlockId{1}, shared(block_at(0, repeated("@", 100))));
+       },
        99 * at},
       {"a block's type label",
        [](Content& c, const doc::Asset&) {
@@ -317,7 +319,8 @@ TEST(LevelWeight, AnExportPastItsBudgetIsRefusedBeforeAnyTextIsLaidOut) {
   ASSERT_GT(weight, 200u * 30u * TextWeigher(FaceIndex::Roboto).of_char(U'@'));
   constexpr std::size_t BUDGET = 100'000;
   EXPECT_EQ(oversized(scope.head, scope.index, {}, FaceIndex::Roboto, {.bytes = BUDGET}),
-            "the scope's drawing may take " + std::to_string(weight) + " bytes, more than the 100000 an export may write");
+            "the scope's drawing may take " + std::to_string(weight) +
+                " bytes, more than the 100000 an export may write");
 
   text::Shaper shaper(FaceIndex::Roboto);
   testing::ScriptedLayout counting;
@@ -332,7 +335,8 @@ TEST(LevelWeight, AnExportPastItsBudgetIsRefusedBeforeAnyTextIsLaidOut) {
   EXPECT_TRUE(counting.widths.empty());  // no text laid out, so nothing drawn
 
   // Within the budget the same export is made.
-  pdf::PdfRequest within{request.title_block, std::nullopt, doc::DocIndex::View{scope.head, scope.index}, theme, shaper, 0};
+  pdf::PdfRequest within{request.title_block, std::nullopt, doc::DocIndex::View{scope.head, scope.index}, theme,
+                         shaper, 0};
   within.limits.bytes = weight;
   EXPECT_TRUE(pdf::export_pdf(within).has_value());
 }
@@ -350,7 +354,8 @@ TEST(LevelWeight, LongTitlesOnManyBlocksPassTheRealBudgetOnlyWhenFew) {
     const Scope scope(std::move(content));
     EXPECT_EQ(oversized(scope.head, scope.index, {}, FaceIndex::Roboto).has_value(), c.refused) << c.blocks;
     EXPECT_EQ(oversized(scope.head, scope.index, {}).has_value(), c.refused) << c.blocks;
-    const pdf::Plan plan = pdf::plan::descend(doc::DocIndex::View{scope.head, scope.index}, {}, "Titles", FaceIndex::Roboto);
+    const pdf::Plan plan =
+        pdf::plan::descend(doc::DocIndex::View{scope.head, scope.index}, {}, "Titles", FaceIndex::Roboto);
     EXPECT_EQ(plan.bytes > pdf::MAX_BYTES, c.refused) << c.blocks;
   }
 }
@@ -362,8 +367,8 @@ TEST(LevelWeight, GridsOfAddersWeighWithinTheBudgetAndNearTheirText) {
     const std::vector<BlockId> scope{BlockId{1}};
     EXPECT_EQ(oversized(head, index, scope, FaceIndex::Roboto), std::nullopt) << n;
     if (n != 10) continue;
-    const std::size_t weight = level_weight(head, index, BlockId{1}, editor::model::child_blocks({head, index}, BlockId{1}),
-                                            TextWeigher(FaceIndex::Roboto));
+    const std::vector<BlockId> children = editor::model::child_blocks({head, index}, BlockId{1});
+    const std::size_t weight = level_weight(head, index, BlockId{1}, children, TextWeigher(FaceIndex::Roboto));
     text::Shaper shaper(FaceIndex::Roboto);
     editor::present::Presentation presentation;
     const std::size_t svg = render_svg(paint::Theme::from_embedded(), shaper, head, index, scope, presentation).size();

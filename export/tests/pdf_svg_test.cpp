@@ -416,6 +416,16 @@ TEST(SvgParse, ImagesFromDataUrls) {
   // A square image in a wide box: centred, scaled to the height.
   EXPECT_EQ(drawn(svg(R"(<image x="0" y="0" width="8" height="4" href=")" + png_url + R"("/>)")),
             "q 1 0 0 1 0 0 cm\nq 1 0 0 1 0 0 cm\nq 2 0 0 2 2 0 cm\nq 2 0 0 -2 0 2 cm /I0 Do Q\nQ\nQ\nQ\n");
+  // White space between the symbols, as files wrap long data URLs, reads
+  // the same picture.
+  std::string wrapped = png_url;
+  for (std::size_t at = wrapped.size() - 16; at > wrapped.find(',') + 1; at -= 16)
+    wrapped.insert(at, at % 32 ? "\n  " : " \t\r\n");
+  auto again = parse_svg(svg(R"(<image x="1" y="2" width="8" height="4" href=")" + wrapped + R"("/>)"));
+  ASSERT_EQ(again->items.size(), 1u);
+  const auto& same = std::get<std::shared_ptr<const RasterImage>>(std::get<ImageItem>(again->items[0]).content);
+  EXPECT_EQ(same->rgb, raster->rgb);
+  EXPECT_EQ(same->alpha, raster->alpha);
 }
 
 TEST(SvgParse, UnreadableImagesAreSkippedWithAWarning) {
