@@ -113,8 +113,9 @@ std::size_t level_weight(const doc::Document& document, const doc::DocIndex& ind
   for (const doc::RouteId id : entry->routes) {
     const doc::Route* route = document.route(id);
     if (route == nullptr) continue;
-    // Both ends, and a line and a chamfer at every corner between them.
-    const std::size_t corners = route->waypoints.size() + ROUTED_CORNERS;
+    // Both ends, and a line and a chamfer at every corner between them: each
+    // stored corner, a bend the router may add after it, and a few more.
+    const std::size_t corners = 2 * route->waypoints.size() + ROUTED_CORNERS;
     total.add(weight::polyline(2 * corners + 2));
     if (const auto* named = index.route_labels.find(id); named != nullptr && !named->empty()) {
       const std::string_view name =

@@ -11,9 +11,10 @@
 // picture once however many records draw it.
 //
 // An upper bound for what the records say. What they leave to the router
-// is counted by rule instead: a route's course at its waypoints and
-// ROUTED_CORNERS more corners. The hops where routes cross, and the hatching
-// of wires run through shapes, follow from the courses and are not counted.
+// is counted by rule instead: a route's course at two corners for each of
+// its waypoints (the stored corner and a bend that joins it to the next)
+// and ROUTED_CORNERS more. The hops where routes cross, and the hatching of
+// wires run through shapes, follow from the courses and are not counted.
 
 #include <cstddef>
 #include <optional>
@@ -27,8 +28,8 @@
 
 namespace tavrendol::export_::svg {
 
-// The corners a route's course is counted with besides its waypoints: a
-// course the router lays turns a few times between two stored corners.
+// The corners a route's course is counted with besides its waypoints': a
+// course the router lays between two pins turns a few times.
 inline constexpr std::size_t ROUTED_CORNERS = 8;
 
 // The most bytes of SVG text that render_level writes for the scope (none =
