@@ -44,7 +44,7 @@ std::size_t GlyphWeights::of_outline(const text::Path& outline) {
   return weight::GLYPH_PATH + data;
 }
 
-GlyphWeights::GlyphWeights(paint::FaceIndex face) : outlines_(face) {
+GlyphWeights::GlyphWeights(paint::FaceIndex face) : outlines_(face), shaper_(face) {
   // Each traced afresh and let go once measured: none is kept.
   by_glyph_.resize(outlines_.glyph_count());
   for (std::size_t g = 0; g < by_glyph_.size(); ++g) {
@@ -79,10 +79,17 @@ std::size_t GlyphWeights::of_char(char32_t ch) const {
   return ch < ascii_.size() ? ascii_[ch] : looked_up(ch);
 }
 
+std::size_t GlyphWeights::of_glyph(std::size_t glyph) const {
+  return glyph < by_glyph_.size() ? by_glyph_[glyph] : largest_;
+}
+
 std::size_t GlyphWeights::looked_up(char32_t ch) const {
-  const std::optional<std::uint16_t> glyph = outlines_.glyph_index(ch);
-  if (!glyph || *glyph >= by_glyph_.size()) return largest_;
-  return by_glyph_[*glyph];
+  if (const std::optional<std::uint16_t> glyph = outlines_.glyph_index(ch)) return of_glyph(*glyph);
+  if (auto known = unmapped_.borrow(); known->contains(ch)) return known->at(ch);
+  std::size_t bytes = 0;
+  for (const std::uint16_t glyph : shaper_.glyph_ids(base::encode(ch))) bytes = saturated_add(bytes, of_glyph(glyph));
+  unmapped_.borrow_mut()->emplace(ch, narrowed(bytes));
+  return bytes;
 }
 
 TextWeigher::TextWeigher(std::optional<paint::FaceIndex> face) {

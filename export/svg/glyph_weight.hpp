@@ -8,21 +8,25 @@
 // draws them.
 //
 // A character is counted as the glyph the face's character map names for it;
-// a character the map lacks, as the face's largest glyph (the face draws it
-// as a stand-in, or as the few marks it decomposes into). Shaping may draw a
-// glyph the map does not name (a ligature, a contextual form); in the
-// compiled-in faces those are of the size of the glyphs they stand in for.
+// a character the map lacks, as the glyphs the face draws it with when it is
+// shaped alone (the stand-in glyph, or the letter and marks it decomposes
+// into), shaped once. Shaping in context may draw a glyph the map does not
+// name (a ligature, a contextual form); in the compiled-in faces those are
+// of the size of the glyphs they stand in for.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "base/borrow_cell.hpp"
 #include "export/svg/element_weight.hpp"
 #include "paint/font.hpp"
 #include "text/outline.hpp"
+#include "text/shaper.hpp"
 
 namespace tavrendol::export_::svg {
 
@@ -34,10 +38,9 @@ class GlyphWeights {
   static const GlyphWeights& of(paint::FaceIndex face);
 
   // The path element of the glyph the character map names for `ch`, or the
-  // face's largest when it names none; 0 for a glyph without contours.
+  // path elements of what the face draws in its place; 0 for a glyph
+  // without contours.
   std::size_t of_char(char32_t ch) const;
-  // The largest path element of the face.
-  std::size_t largest() const noexcept { return largest_; }
 
   // The most bytes a path element takes for an outline: the element and its
   // fill, and the commands with every coordinate at COORDINATE_CHARS; 0 for
@@ -48,11 +51,16 @@ class GlyphWeights {
   explicit GlyphWeights(paint::FaceIndex face);
   std::size_t looked_up(char32_t ch) const;
 
+  std::size_t of_glyph(std::size_t glyph) const;
+
   text::Outlines outlines_;
+  text::Shaper shaper_;
   std::vector<std::uint32_t> by_glyph_;
+  std::size_t largest_ = 0;
   // The characters of most texts, looked up once.
   std::array<std::uint32_t, 128> ascii_{};
-  std::size_t largest_ = 0;
+  // The characters the map lacks, shaped once each.
+  mutable base::BorrowCell<std::unordered_map<char32_t, std::uint32_t>> unmapped_;
 };
 
 // Weighs texts drawn in one face, or in whichever compiled-in face the text

@@ -115,11 +115,14 @@ TEST(GlyphWeight, ATextsWeightBoundsWhatItsCallWrites) {
       }
     }
   }
-  // Close to the truth for ordinary text: well within twice what it writes.
+  // Close to the truth for ordinary text, and for characters the face draws
+  // with a stand-in: well within twice what they write.
   text::Shaper shaper(FaceIndex::Roboto);
-  const std::string title = repeated("Adder carry 17 ", 20);
   const std::size_t bare = written(shaper, "", {1234.5f, 678.25f}, 0.0f);
-  EXPECT_LE(TextWeigher(FaceIndex::Roboto).text(title), 2 * (written(shaper, title, {1234.5f, 678.25f}, 0.0f) - bare));
+  for (const std::string& text : {repeated("Adder carry 17 ", 20), repeated("\xE6\x97\xA5\xE6\x9C\xAC ", 20)}) {
+    EXPECT_LE(TextWeigher(FaceIndex::Roboto).text(text), 2 * (written(shaper, text, {1234.5f, 678.25f}, 0.0f) - bare))
+        << text;
+  }
 }
 
 // --- scopes ------------------------------------------------------------------
