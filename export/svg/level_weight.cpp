@@ -72,18 +72,18 @@ std::size_t level_weight(const doc::Document& document, const doc::DocIndex& ind
                          const TextWeigher& texts) {
   Total total;
   total.add(weight::ROOT);
-  const doc::BlockIndex* entry = index.scope(scope.value_or(doc::BlockId{0}));
+  static const doc::BlockIndex NONE;
+  const doc::BlockIndex* found = index.scope(scope.value_or(doc::BlockId{0}));
+  const doc::BlockIndex& entry = found != nullptr ? *found : NONE;
   // Placed for the hatching: the child blocks, then the ports.
   std::vector<geom::GridRect> placed;
-  placed.reserve(children.size());
+  placed.reserve(children.size() + entry.pins.size());
 
-  if (entry != nullptr) {
-    for (const doc::ImageId id : entry->images) {
-      if (const doc::Image* image = document.image(id)) add_picture(total, document, image->asset);
-    }
-    for (const doc::AreaId id : entry->areas) {
-      if (const doc::Area* area = document.area(id)) total.add(weight::RECT + label_weight(area->title, texts));
-    }
+  for (const doc::ImageId id : entry.images) {
+    if (const doc::Image* image = document.image(id)) add_picture(total, document, image->asset);
+  }
+  for (const doc::AreaId id : entry.areas) {
+    if (const doc::Area* area = document.area(id)) total.add(weight::RECT + label_weight(area->title, texts));
   }
   for (const doc::BlockId id : children) {
     const doc::Block* block = document.block(id);
@@ -99,18 +99,14 @@ std::size_t level_weight(const doc::Document& document, const doc::DocIndex& ind
       }
     }
   }
-  if (entry == nullptr) {
-    total.add(hatching_weight(placed));
-    return total.bytes();
-  }
-  for (const doc::PinId id : entry->pins) {
+  for (const doc::PinId id : entry.pins) {
     const doc::Pin* pin = document.pin(id);
     if (pin == nullptr) continue;
     placed.push_back(pin->rect);
     total.add(weight::polygon(editor::render::OUTLINE_POINTS));
     add_pin(total, *pin, texts);
   }
-  for (const doc::RouteId id : entry->routes) {
+  for (const doc::RouteId id : entry.routes) {
     const doc::Route* route = document.route(id);
     if (route == nullptr) continue;
     // Both ends, and a line and a chamfer at every corner between them: each
@@ -124,7 +120,7 @@ std::size_t level_weight(const doc::Document& document, const doc::DocIndex& ind
       total.add(weight::ROTATION + texts.text(name), named->size());
     }
   }
-  for (const doc::TextId id : entry->texts) {
+  for (const doc::TextId id : entry.texts) {
     const doc::Text* text = document.text(id);
     if (text == nullptr) continue;
     total.add(weight::RECT);
