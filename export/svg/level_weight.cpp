@@ -10,7 +10,7 @@
 #include "editor/model/measure.hpp"
 #include "editor/render/port.hpp"
 #include "editor/render/route.hpp"
-#include "editor/widget/scene.hpp"
+#include "editor/widget/hatching.hpp"
 #include "export/svg/element_weight.hpp"
 #include "paint/text.hpp"
 
@@ -55,15 +55,30 @@ void add_picture(Total& total, const doc::Document& document, const doc::AssetHa
 }  // namespace
 
 std::size_t hatching_weight(std::span<const geom::GridRect> placed) {
-  Total total;
-  for (const geom::GridRect& overlap : editor::edit::standing_conflicts(placed)) {
-    // The diagonals lie 7.5 apart along a rectangle w + h across, half a
-    // grid step: two for every grid step of width and height, one more for
-    // rounding, at most the cap.
-    const std::uint64_t across = std::uint64_t{overlap.size.w} + overlap.size.h;
-    const std::uint64_t diagonals = std::min<std::uint64_t>(2 * across + 1, editor::widget::HATCH_MOST);
-    total.add(weight::LINE, static_cast<std::size_t>(diagonals));
+  // Only shapes with an inside overlap, as the scene finds them.
+  std::vector<geom::GridRect> solid;
+  solid.reserve(placed.size());
+  for (const geom::GridRect& r : placed) {
+    if (r.size.w > 0 && r.size.h > 0) solid.push_back(r);
   }
+  constexpr std::uint64_t MOST = editor::widget::HATCH_SCOPE_MOST;
+  std::uint64_t lines = MOST;
+  // More overlaps than that, and the scene hatches the region they cover
+  // within its bound: the search stops there instead of listing them all.
+  if (const auto overlaps = editor::edit::standing_conflicts_at_most(solid, editor::widget::HATCH_SCOPE_MOST)) {
+    lines = 0;
+    for (const geom::GridRect& overlap : *overlaps) {
+      // The diagonals lie 7.5 apart along a rectangle w + h across, half a
+      // grid step: two for every grid step of width and height, one more
+      // for rounding, at most the cap of one conflict.
+      const std::uint64_t across = std::uint64_t{overlap.size.w} + overlap.size.h;
+      lines += std::min<std::uint64_t>(2 * across + 1, editor::widget::HATCH_MOST);
+      if (lines >= MOST) break;
+    }
+    lines = std::min(lines, MOST);
+  }
+  Total total;
+  total.add(weight::LINE, static_cast<std::size_t>(lines));
   return total.bytes();
 }
 

@@ -14,7 +14,9 @@
 // is counted by rule instead: a route's course at two corners for each of
 // its waypoints (the stored corner and a bend that joins it to the next)
 // and ROUTED_CORNERS more. The hops where routes cross, and the hatching of
-// wires run through shapes, follow from the courses and are not counted.
+// wires run through shapes, follow from the courses and are not counted;
+// the scene draws at most editor::widget::HATCH_SCOPE_MOST hatching
+// segments in a scope, the standing conflicts' counted among them.
 
 #include <cstddef>
 #include <optional>
@@ -42,7 +44,10 @@ std::size_t level_weight(const doc::Document& document, const doc::DocIndex& ind
 // The most bytes of the standing conflicts' hatching among shapes placed at
 // `placed` (the child blocks, then the ports, in the grid): each overlap of
 // two is hatched with at most editor::widget::HATCH_MOST diagonals, and
-// with fewer when it is small. Saturates.
+// with fewer when it is small, and all of them with at most
+// editor::widget::HATCH_SCOPE_MOST segments together. The overlaps are
+// found as the scene finds them, and no more than that many: shapes piled
+// at one spot cost the scope's bound, not a look at every pair.
 std::size_t hatching_weight(std::span<const geom::GridRect> placed);
 
 }  // namespace tavrendol::export_::svg

@@ -24,7 +24,7 @@
 #include "export/svg/level.hpp"
 #include "export/svg/level_weight.hpp"
 #include "export/svg/renderer.hpp"
-#include "editor/widget/scene.hpp"
+#include "editor/widget/hatching.hpp"
 #include "export/tests/svg_fakes.hpp"
 #include "paint/theme.hpp"
 #include "text/outline.hpp"
@@ -273,6 +273,16 @@ TEST(LevelWeight, EverythingAScopeDrawsIsWeighedAndBoundsItsSvg) {
       {"blocks laid over one another",
        [](Content& c, const doc::Asset&) { c.blocks.emplace(BlockId{3}, shared(block_at(2, "C"))); },
        2 * weight::RECT + 8 * weight::LINE},
+      // Their region hatched once within the scope's bound.
+      {"a hundred blocks piled at one point",
+       [](Content& c, const doc::Asset&) {
+         for (std::uint32_t id = 3; id < 103; ++id) {
+           doc::Block b;
+           b.rect = {{0, 10}, {300, 300}};
+           c.blocks.emplace(BlockId{id}, shared(b));
+         }
+       },
+       200 * weight::RECT + editor::widget::HATCH_SCOPE_MOST * weight::LINE},
   };
   const Scope plain(wired());
   EXPECT_LE(plain.svg().size(), plain.weight());
@@ -292,7 +302,13 @@ TEST(LevelWeight, EverythingAScopeDrawsIsWeighedAndBoundsItsSvg) {
   }
 }
 
-TEST(LevelWeight, HatchingIsWeighedByTheOverlapsItDraws) {
+// `count` copies of one rectangle.
+std::vector<geom::GridRect> piled(geom::GridRect rect, std::size_t count) {
+  return std::vector<geom::GridRect>(count, rect);
+}
+
+TEST(LevelWeight, HatchingIsWeighedByTheOverlapsItDrawsWithinTheScopesBound) {
+  constexpr std::size_t SCOPE_MOST = editor::widget::HATCH_SCOPE_MOST;
   struct Case {
     const char* what;
     std::vector<geom::GridRect> placed;
@@ -305,6 +321,12 @@ TEST(LevelWeight, HatchingIsWeighedByTheOverlapsItDraws) {
       {"three at one place", {{{0, 0}, {1, 1}}, {{0, 0}, {1, 1}}, {{0, 0}, {1, 1}}}, 3 * (2 * 2 + 1)},
       {"a huge overlap, capped", {{{0, 0}, {100000, 100000}}, {{0, 0}, {100000, 100000}}},
        editor::widget::HATCH_MOST},
+      // Shapes without an inside overlap nothing, however many share a spot.
+      {"ports of no size at one point", piled({{10, 10}, {0, 0}}, 10'000), 0},
+      {"huge overlaps past the scope's bound together", piled({{0, 0}, {100000, 100000}}, 5), SCOPE_MOST},
+      // Some 5·10⁵ overlaps, of which the search lists no more than the
+      // bound.
+      {"a thousand blocks piled at one point", piled({{0, 0}, {300, 300}}, 1'000), SCOPE_MOST},
   };
   for (const Case& c : cases) EXPECT_EQ(hatching_weight(c.placed), c.lines * weight::LINE) << c.what;
 }
