@@ -1,8 +1,8 @@
 // SVG export: the renderer's text against the same drawing calls building a
 // pugixml tree and saving it (a synthetic frame, and the driver's grid), the
-// weighing of the grid before it is drawn, and the number formatter against
-// std::to_chars on the same floats. Throughput is the SVG text written (or
-// the number bytes), in bytes per second.
+// weighing of the grid and of its document before it is drawn, and the
+// number formatter against std::to_chars on the same floats. Throughput is
+// the SVG text written (or the number bytes), in bytes per second.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +23,7 @@
 #include "editor/model/style.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/widget/display.hpp"
+#include "export/svg/budget.hpp"
 #include "export/svg/glyphs.hpp"
 #include "editor/model/path.hpp"
 #include "export/svg/level.hpp"
@@ -407,6 +408,23 @@ void BM_WeighGrid(benchmark::State& state) {
   state.counters["weight_bytes"] = static_cast<double>(weight);
 }
 BENCHMARK(BM_WeighGrid)->Unit(benchmark::kMillisecond);
+
+// What the grid weighs as input, which its budget is derived from: the
+// records written a slice at a time and thrown away. Asked only of a
+// drawing past the budget's base, as the grid's is; throughput is the
+// grid's text.
+void BM_WeighGridInput(benchmark::State& state) {
+  Grid& g = grid();
+  std::size_t input = 0;
+  for (auto _ : state) {
+    input = tavrendol::export_::svg::input_bytes(g.head);
+    benchmark::DoNotOptimize(input);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input));
+  state.counters["input_bytes"] = static_cast<double>(input);
+  state.counters["budget_bytes"] = static_cast<double>(tavrendol::export_::svg::ByteBudget{}.of(input));
+}
+BENCHMARK(BM_WeighGridInput)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // The formatter against std::to_chars: canvas coordinates (grid multiples,

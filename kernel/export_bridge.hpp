@@ -11,9 +11,9 @@
 // refuses, exports the scope on view instead. A PDF export that fails logs
 // an ERROR and hands out an empty PDF. An SVG or PNG export of a scope too
 // large to export (svg::oversized: its blocks, its pictures or the bytes its
-// drawing may take, its texts weighed in the layout's face) is refused
-// before anything is drawn: ERROR "Failed to export SVG: {}" and an empty
-// text.
+// drawing may take, its texts weighed in the layout's face, against the
+// budget of the document exported, a selection's own) is refused before
+// anything is drawn: ERROR "Failed to export SVG: {}" and an empty text.
 
 #include <cstdint>
 #include <expected>

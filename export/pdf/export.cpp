@@ -264,10 +264,15 @@ std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfReques
         failure(fmt::format("the diagram's pages draw {} bytes of pictures, more than the {} a PDF export may write",
                             plan.pictures, request.limits.pictures)));
   }
-  if (plan.bytes > request.limits.bytes) {
-    return std::unexpected(
-        failure(fmt::format("the diagram's pages may take {} bytes of drawing, more than the {} a PDF export may write",
-                            plan.bytes, request.limits.bytes)));
+  if (!request.limits.bytes.always_allows(plan.bytes)) {
+    const std::size_t input = svg::input_bytes(request.view.document);
+    const std::size_t budget = request.limits.bytes.of(input);
+    if (plan.bytes > budget) {
+      return std::unexpected(failure(
+          fmt::format("the diagram's pages may take {} bytes of drawing, more than the {} a PDF export of a document "
+                      "of {} bytes may write",
+                      plan.bytes, budget, input)));
+    }
   }
   Pages pages(request);
 

@@ -11,8 +11,9 @@
 //
 // A document that would need more than MAX_PAGES pages, or whose pages would
 // draw more than MAX_BLOCKS blocks or MAX_PICTURE_BYTES bytes of pictures, or
-// could take more than MAX_BYTES bytes of SVG text, in all, is refused once
-// its pages are planned, before any page is drawn.
+// could take more bytes of SVG text than the document's byte budget
+// (svg/budget.hpp), in all, is refused once its pages are planned, before
+// any page is drawn.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "editor/model/path.hpp"
 #include "editor/model/title_block.hpp"
 #include "export/pdf/document.hpp"
+#include "export/svg/budget.hpp"
 #include "export/svg/level.hpp"
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
@@ -47,16 +49,18 @@ inline constexpr std::size_t MAX_BLOCKS = svg::MAX_LEVEL_BLOCKS;
 // counted every time it is drawn: as many as one SVG export may write, since
 // each page is drawn through its SVG text.
 inline constexpr std::size_t MAX_PICTURE_BYTES = svg::MAX_LEVEL_PICTURE_BYTES;
-// The most bytes of SVG text the pages of a PDF export may take in all, as
-// svg::level_weight counts each page's before drawing: as many as one SVG
-// export may take, since each page is drawn as its SVG text, read back.
+// The bytes of SVG text the pages of a PDF export may take in all, as
+// svg::level_weight counts each page's before drawing: the budget of one SVG
+// export of the same document, since each page is drawn as its SVG text,
+// read back, and the whole file costs what one SVG text of all its pages
+// would.
 inline constexpr std::size_t MAX_BYTES = svg::MAX_LEVEL_BYTES;
 
 struct Limits {
   std::size_t pages = MAX_PAGES;
   std::size_t blocks = MAX_BLOCKS;
   std::size_t pictures = MAX_PICTURE_BYTES;
-  std::size_t bytes = MAX_BYTES;
+  svg::ByteBudget bytes{};
 };
 
 struct PdfRequest {

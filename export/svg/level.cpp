@@ -49,9 +49,13 @@ std::optional<std::string> oversized(const doc::Document& document, const doc::D
                        limits.pictures);
   }
   const std::size_t bytes = level_weight(document, index, scope, children, TextWeigher(face));
-  if (bytes <= limits.bytes) return std::nullopt;
-  return fmt::format("the scope's drawing may take {} bytes, more than the {} an export may write", bytes,
-                     limits.bytes);
+  if (limits.bytes.always_allows(bytes)) return std::nullopt;
+  const std::size_t input = input_bytes(document);
+  const std::size_t budget = limits.bytes.of(input);
+  if (bytes <= budget) return std::nullopt;
+  return fmt::format("the scope's drawing may take {} bytes, more than the {} an export of a document of {} bytes "
+                     "may write",
+                     bytes, budget, input);
 }
 
 RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,

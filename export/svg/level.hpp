@@ -7,8 +7,9 @@
 //
 // A scope of more than MAX_LEVEL_BLOCKS child blocks, whose pictures weigh
 // more than MAX_LEVEL_PICTURE_BYTES, or whose SVG text could take more than
-// MAX_LEVEL_BYTES, is not exported: its callers ask `oversized` first, which
-// counts them on the records without drawing anything.
+// the document's byte budget (budget.hpp), is not exported: its callers ask
+// `oversized` first, which counts them on the records without drawing
+// anything.
 
 #include <cstddef>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "doc/id.hpp"
 #include "doc/index.hpp"
 #include "editor/present/presentation.hpp"
+#include "export/svg/budget.hpp"
 #include "geom/rect.hpp"
 #include "paint/font.hpp"
 #include "paint/text.hpp"
@@ -53,19 +55,6 @@ inline constexpr std::size_t MAX_LEVEL_BLOCKS = 15'000;
 // diagram drawn by hand.
 inline constexpr std::size_t MAX_LEVEL_PICTURE_BYTES = std::size_t{256} << 20;
 
-// The most bytes of SVG text a scope may take to be exported, as
-// level_weight counts them before drawing: every element at its longest and
-// every drawn text's glyphs at their longest outlines. Texts are what the
-// block count does not bound: a glyph's outline is a path of up to a few
-// kilobytes, and a route's name is drawn again at every one of its labels,
-// so a document of a few kilobytes could ask for gigabytes. 384 MiB: the
-// 100 × 100 grid of adders (10⁴ blocks, 4 × 10⁴ pins, 3 × 10⁴ wires) weighs
-// 304 MB and writes 211 MB of SVG in about 6 s and half a gigabyte (its PDF
-// in about 10 s), so a scope at the budget costs at most a third more than
-// that grid, while the texts it refuses (a long name at thousands of route
-// labels, long titles on many blocks) would take gigabytes.
-inline constexpr std::size_t MAX_LEVEL_BYTES = std::size_t{384} << 20;
-
 // The bytes of pictures the scope (none = the outermost level) draws: the
 // assets of its image records and of its child blocks' icons, each as often
 // as it is named. `children` are the scope's child blocks, as
@@ -77,16 +66,20 @@ std::size_t picture_bytes(const doc::Document& document, const doc::DocIndex& in
 struct LevelLimits {
   std::size_t blocks = MAX_LEVEL_BLOCKS;
   std::size_t pictures = MAX_LEVEL_PICTURE_BYTES;
-  std::size_t bytes = MAX_LEVEL_BYTES;
+  // The bytes of SVG text, as level_weight counts them, by what the document
+  // weighs as input.
+  ByteBudget bytes{};
 };
 
 // Why the scope at the end of `scope_path` is too large to export: "the
 // scope holds 15001 blocks, more than the 15000 an export may draw", "the
 // scope draws 268435457 bytes of pictures, more than the 268435456 an
-// export may write", or "the scope's drawing may take 402653185 bytes, more
-// than the 402653184 an export may write"; none within the limits. Counted
-// on the index and the records alone (level_weight.hpp), the texts weighed
-// in `face`, or in whichever compiled-in face draws them when none is given.
+// export may write", or "the scope's drawing may take 40000000 bytes, more
+// than the 35955296 an export of a document of 12345 bytes may write"; none
+// within the limits. Counted on the index and the records alone
+// (level_weight.hpp), the texts weighed in `face`, or in whichever
+// compiled-in face draws them when none is given; the document is weighed
+// as input only when the drawing passes the budget's base.
 std::optional<std::string> oversized(const doc::Document& document, const doc::DocIndex& index,
                                      std::span<const doc::BlockId> scope_path,
                                      std::optional<paint::FaceIndex> face = std::nullopt,

@@ -20,6 +20,7 @@
 #include "editor/model/path.hpp"
 #include "editor/present/presentation.hpp"
 #include "export/pdf/export.hpp"
+#include "export/svg/budget.hpp"
 #include "export/svg/glyphs.hpp"
 #include "export/svg/level.hpp"
 #include "export/svg/level_weight.hpp"
@@ -294,10 +295,13 @@ TEST(LevelWeight, EverythingAScopeDrawsIsWeighedAndBoundsItsSvg) {
     EXPECT_GE(weight, plain.weight() + c.least) << c.what;
     EXPECT_LE(scope.svg().size(), weight) << c.what;
     // Refused by a budget a byte short of it, and only by that.
-    EXPECT_EQ(oversized(scope.head, scope.index, {}, FaceIndex::Roboto, {.bytes = weight}), std::nullopt) << c.what;
-    EXPECT_EQ(oversized(scope.head, scope.index, {}, FaceIndex::Roboto, {.bytes = weight - 1}),
+    EXPECT_EQ(oversized(scope.head, scope.index, {}, FaceIndex::Roboto, {.bytes = ByteBudget::fixed(weight)}),
+              std::nullopt)
+        << c.what;
+    EXPECT_EQ(oversized(scope.head, scope.index, {}, FaceIndex::Roboto, {.bytes = ByteBudget::fixed(weight - 1)}),
               "the scope's drawing may take " + std::to_string(weight) + " bytes, more than the " +
-                  std::to_string(weight - 1) + " an export may write")
+                  std::to_string(weight - 1) + " an export of a document of " +
+                  std::to_string(input_bytes(scope.head)) + " bytes may write")
         << c.what;
   }
 }
@@ -343,36 +347,39 @@ TEST(LevelWeight, AnExportPastItsBudgetIsRefusedBeforeAnyTextIsLaidOut) {
   const std::size_t weight = scope.weight();
   ASSERT_GT(weight, 200u * 30u * TextWeigher(FaceIndex::Roboto).of_char(U'@'));
   constexpr std::size_t BUDGET = 100'000;
-  EXPECT_EQ(oversized(scope.head, scope.index, {}, FaceIndex::Roboto, {.bytes = BUDGET}),
+  const std::string input = std::to_string(input_bytes(scope.head));
+  EXPECT_EQ(oversized(scope.head, scope.index, {}, FaceIndex::Roboto, {.bytes = ByteBudget::fixed(BUDGET)}),
             "the scope's drawing may take " + std::to_string(weight) +
-                " bytes, more than the 100000 an export may write");
+                " bytes, more than the 100000 an export of a document of " + input + " bytes may write");
 
   text::Shaper shaper(FaceIndex::Roboto);
   testing::ScriptedLayout counting;
   const paint::Theme theme = paint::Theme::from_embedded();
   pdf::PdfRequest request{editor::model::TitleBlock{"Labels", "Ann", std::nullopt, std::nullopt, 1}, std::nullopt,
                           doc::DocIndex::View{scope.head, scope.index}, theme, counting, 0};
-  request.limits.bytes = BUDGET;
+  request.limits.bytes = ByteBudget::fixed(BUDGET);
   const auto bytes = pdf::export_pdf(request);
   ASSERT_FALSE(bytes.has_value());
   EXPECT_EQ(bytes.error().message(), "the diagram's pages may take " + std::to_string(weight) +
-                                         " bytes of drawing, more than the 100000 a PDF export may write");
+                                         " bytes of drawing, more than the 100000 a PDF export of a document of " +
+                                         input + " bytes may write");
   EXPECT_TRUE(counting.widths.empty());  // no text laid out, so nothing drawn
 
   // Within the budget the same export is made.
   pdf::PdfRequest within{request.title_block, std::nullopt, doc::DocIndex::View{scope.head, scope.index}, theme,
                          shaper, 0};
-  within.limits.bytes = weight;
+  within.limits.bytes = ByteBudget::fixed(weight);
   EXPECT_TRUE(pdf::export_pdf(within).has_value());
 }
 
 TEST(LevelWeight, LongTitlesOnManyBlocksPassTheRealBudgetOnlyWhenFew) {
-  // Each title of 10 000 '@' weighs some 20 MB of paths.
+  // Each title of 10 000 '@' weighs some 20 MB of paths, within what any
+  // document may draw; forty of them, in a document of 400 KB, far more.
   struct Case {
     std::uint32_t blocks;
     bool refused;
   };
-  for (const Case c : {Case{2, false}, Case{40, true}}) {
+  for (const Case c : {Case{1, false}, Case{40, true}}) {
     Content content;
     for (std::uint32_t id = 1; id <= c.blocks; ++id)
       content.blocks.emplace(BlockId{id}, shared(block_at(static_cast<std::int32_t>(id) * 10, repeated("@", 10'000))));
@@ -381,7 +388,7 @@ TEST(LevelWeight, LongTitlesOnManyBlocksPassTheRealBudgetOnlyWhenFew) {
     EXPECT_EQ(oversized(scope.head, scope.index, {}).has_value(), c.refused) << c.blocks;
     const pdf::Plan plan =
         pdf::plan::descend(doc::DocIndex::View{scope.head, scope.index}, {}, "Titles", FaceIndex::Roboto);
-    EXPECT_EQ(plan.bytes > pdf::MAX_BYTES, c.refused) << c.blocks;
+    EXPECT_EQ(plan.bytes > ByteBudget{}.of(input_bytes(scope.head)), c.refused) << c.blocks;
   }
 }
 
