@@ -31,6 +31,7 @@
 #include "export/pdf/document.hpp"
 #include "export/pdf/export.hpp"
 #include "export/pdf/svg_parse.hpp"
+#include "export/svg/budget.hpp"
 #include "export/svg/level.hpp"
 #include "paint/theme.hpp"
 #include "text/shaper.hpp"
@@ -230,7 +231,9 @@ BENCHMARK(BM_StageSerialise)->Unit(benchmark::kMillisecond);
 
 // One SVG picture of a megabyte drawn by many image records on one page:
 // the page's SVG holds every copy, and the export reads the picture once,
-// whatever the number of copies.
+// whatever the number of copies. The budget of so small a document lets
+// some sixty copies through; the run asks for the cap's, which any
+// document of 8 MB has, to show the cost of many.
 void BM_ExportPdfRepeatedPicture(benchmark::State& state) {
   std::string picture = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
   for (int k = 0; picture.size() < 1'000'000; ++k)
@@ -252,8 +255,10 @@ void BM_ExportPdfRepeatedPicture(benchmark::State& state) {
   tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(document);
   Grid& g = grid_unwarmed();
   std::size_t size = 0;
+  PdfRequest request{g.title_block(), std::nullopt, index.view(document), g.theme, g.shaper, 0};
+  request.limits.bytes = tavrendol::export_::svg::ByteBudget::fixed(tavrendol::export_::svg::MAX_LEVEL_BYTES);
   for (auto _ : state) {
-    auto bytes = export_pdf(PdfRequest{g.title_block(), std::nullopt, index.view(document), g.theme, g.shaper, 0});
+    auto bytes = export_pdf(request);
     if (!bytes) std::abort();
     size = bytes->size();
     benchmark::DoNotOptimize(bytes->data());
