@@ -1,6 +1,7 @@
 #include "router/channel_lattice.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "base/fatal.hpp"
 #include "base/log.hpp"
 #include "base/resident.hpp"
+#include "router/move_cost.hpp"
 
 namespace tavrendol::router {
 
@@ -871,6 +873,27 @@ void ChannelLattice::update() {
     lattice_ = std::move(graph);
   }
   dirty_ = false;
+}
+
+std::size_t ChannelLattice::successors(SearchState state, std::span<Move, 4> out) const noexcept {
+  const Lattice& g = lattice_;
+  std::size_t count = 0;
+  // An edge towards h leads to a node lying that way: the move's heading is
+  // the direction of the edge.
+  for (Heading h : EDGE_ORDER) {
+    const std::uint32_t edge = g.edge_towards(state.node, h);
+    if (edge == NO_EDGE) continue;
+    const Cost step =
+        saturating_add(Cost{detail::step_cost(g, edge)}, detail::turn_price(g, state.node, state.heading, h));
+    out[count++] = Move{SearchState{g.other_end(edge, state.node), h}, step};
+  }
+  return count;
+}
+
+std::vector<Move> ChannelLattice::successors(SearchState state) const {
+  std::array<Move, 4> buffer;
+  const std::size_t n = successors(state, std::span<Move, 4>(buffer));
+  return std::vector<Move>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 std::vector<RouterDebugMark> ChannelLattice::debug_marks() const {

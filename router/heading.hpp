@@ -27,7 +27,15 @@ constexpr Heading opposite(Heading h) noexcept {
 }
 
 // "North", "South", "East", "West".
-const char* heading_name(Heading h) noexcept;
+constexpr const char* heading_name(Heading h) noexcept {
+  switch (h) {
+    case Heading::North: return "North";
+    case Heading::South: return "South";
+    case Heading::East: return "East";
+    case Heading::West: return "West";
+  }
+  return "?";
+}
 
 // The direction of a move from `from` to `to` along an axis: East or West
 // when x differs, else South when y grows, else North (also for no move).

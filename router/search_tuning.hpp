@@ -1,0 +1,67 @@
+#pragma once
+// The leg search's tuning: when a search that grows large has the router
+// measure a stronger bound, how many landmarks it keeps and asks, and how
+// finely the measured bounds count. Each value says what it buys and what
+// it costs; the figures are those of the grid job (the 100 × 100 adders of
+// the headless driver), which is what they were chosen on. None of them
+// changes a leg's cost: every bound stays below the true rest, so they
+// trade only time and memory.
+//
+// The order in which the bounds come into play is told in
+// router/closed_router.hpp. Besides these triggers, the measuring waits
+// until it is earned (LegSearch::taken_since_line): the landmarks until the
+// searches since the bounds were prepared have taken more states than the
+// lattice has nodes, a line table until they have taken more than the
+// search has states, so that no measuring costs more than the searching
+// that asked for it. The job's allowance of states, a limit rather than a
+// tuning, stands beside ClosedRouter (JOB_STATES_FREE).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "router/cost.hpp"
+
+namespace tavrendol::router {
+
+namespace tuning {
+
+// States a search takes from its queue before the router measures its
+// landmarks and starts again. Below it, a search's axis and turn bounds are
+// cheaper than a pass over every node.
+inline constexpr std::uint64_t LANDMARK_TRIGGER = 2000;
+
+// Landmarks per side of the rim, evenly spaced along it, and how many of
+// them one search asks. Corners make poor landmarks for the grid job: its
+// long legs run along rows and columns, and the cost from the middle of a
+// side they cross bounds them better. One amid each side bounds its searches
+// better than those four together with the corners did, at half the
+// measuring and half the room per node.
+inline constexpr int LANDMARKS_PER_SIDE = 1;
+inline constexpr std::size_t ACTIVE_LANDMARKS = 4;
+
+// States a landmark-bounded search takes from its queue, at the least,
+// before the router measures a line table for its goal and starts again.
+inline constexpr std::uint64_t LINE_TRIGGER = 20000;
+
+// Landmark costs are kept in sixteenths of a unit, in 32 bits: half the
+// room of raw costs, and measured with the small queue of the line table.
+// The cap reads "at least this much".
+inline constexpr int LANDMARK_SHIFT = 20;
+static_assert(costs::STEP.raw >> LANDMARK_SHIFT == 16);
+inline constexpr std::uint32_t LANDMARK_UNREACHED = 0xFFFFFFFFu;
+inline constexpr std::uint32_t LANDMARK_CAP = LANDMARK_UNREACHED - 1;
+
+// The line table counts sixteenths of a unit, as the landmarks do. Its cap
+// reads "at least this much", also where no line end can be reached.
+inline constexpr int LINE_SHIFT = LANDMARK_SHIFT;
+inline constexpr std::uint32_t LINE_FAR = 0xFFFFFFFFu;
+
+// A move's price in the measuring passes, held at this many sixteenths so
+// that it takes 16 bits: the dearer moves are the runs out to the region's
+// rim, which the legs that the passes bound have no reason to take, and a
+// move priced lower only makes the bound lower.
+inline constexpr std::uint32_t MOVE_PRICE_CAP = 0xFFFF;
+
+}  // namespace tuning
+
+}  // namespace tavrendol::router
