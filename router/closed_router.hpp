@@ -9,25 +9,31 @@
 // JOB_STATES_FREE), the leg falls back to an L-shaped one, so routing never
 // fails; callers report the fallback flag upward.
 //
-// Searching is A* ordered by cost plus a lower bound of the rest: along each
-// axis, the cheapest way any run of the lattice crosses every column or row
-// between a node and the goal, plus the quarter turns that any way from the
-// state's heading to the goal must take. Once a search grows large, the
-// router also measures the least cost from a few landmark nodes at the rim
-// of the lattice to every node; the difference of two such costs bounds the
-// rest as well, and stays a bound while wires make runs dearer. A search
-// that is still large with them has the router measure, quarter turns
-// counted, the least cost from every node and axis of arrival to the goal or
-// the other wire ends on the goal's row (or column), each end counted from a
-// lead that grows with its distance along the line from the goal, which
-// bounds the legs ending at any of them, alone; a search still large with
-// that table measures it anew. A leg without a heading costs the same
-// searched from either end: one that grows large enough for a table is
-// searched from its end back to its start, the table measured on the start's
-// line, and so is a later one whose start (and not its end) the table
-// serves. The bound never exceeds the true rest, so the cost found is the
-// least cost, as plain Dijkstra would find it; which of several equally
-// cheap paths is returned is not part of the contract.
+// Searching is A* ordered by cost plus a lower bound of the rest. Three
+// bounds come into play in turn, each once a search grows too large for the
+// ones before it (when, router/search_tuning.hpp says):
+//   1. From the start of every search: along each axis, the cheapest way
+//      any run of the lattice crosses every column or row between a node
+//      and the goal, plus the quarter turns that any way from the state's
+//      heading to the goal must take (router/search_bounds.cpp).
+//   2. Landmarks: the router measures the least cost from a few landmark
+//      nodes at the rim of the lattice to every node; the difference of two
+//      such costs bounds the rest as well, and stays a bound while wires
+//      make runs dearer (router/landmarks.cpp).
+//   3. The line table: for a search still large with landmarks, the router
+//      measures, quarter turns counted, the least cost from every node and
+//      axis of arrival to the goal or the other wire ends on the goal's row
+//      (or column), each end counted from a lead that grows with its
+//      distance along the line from the goal, which bounds the legs ending
+//      at any of them, alone; a search still large with that table measures
+//      it anew (router/line_table.cpp).
+// A leg without a heading costs the same searched from either end: one that
+// grows large enough for a table is searched from its end back to its
+// start, the table measured on the start's line, and so is a later one
+// whose start (and not its end) the table serves. The bound never exceeds
+// the true rest, so the cost found is the least cost, as plain Dijkstra
+// would find it; which of several equally cheap paths is returned is not
+// part of the contract.
 
 #include <algorithm>
 #include <array>

@@ -15,6 +15,15 @@
 //   router/debug_mark.hpp       RouterDebugMark
 //   router/endpoint_reuse.hpp   holds_endpoint: whether a built lattice already serves one more endpoint
 //
+// Inside the leg search (the router's sources include these; no caller needs them):
+//   router/search_tuning.hpp    when a search measures its stronger bounds, and how finely they count
+//   router/move_cost.hpp        the price of one move: its step and its turn
+//   router/search_state.hpp     how the search numbers its states and walks its node table
+//   router/search_bounds.hpp    the first bound: the axis sums and the turn table
+//   router/measuring_pass.hpp   what the landmark and line-table passes share
+//   router/radix_queue.hpp      RadixQueue, the search's queue
+//   router/unit_queue.hpp       UnitQueue, the measuring passes' queue
+//
 // Use: fill a ChannelLatticeBuilder (region, add_block per obstacle, seeds beside
 // pins, endpoints), call build_closed once, then route legs with
 // route_leg_preferring_straight and add every placed leg back with bump_leg
