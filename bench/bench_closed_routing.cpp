@@ -6,10 +6,19 @@
 // settling the presented grid; presenting the settled grid, whose wires need
 // no search; and the first presentation split into its
 // phases (straightening, the regional and the whole-scope healing passes,
-// each as lattice building and searching).
+// each as lattice building and searching). The first presentation reports
+// the states its healing searched and the wires that fell back.
+//
+// Beside the grid: presenting documents of many containers, each holding a
+// staircase of blocks along a diagonal wired one to the next, whose wires
+// must all go round the whole staircase, so that every search floods its
+// lattice. Each scope is a routing job of its own: the time per kilobyte of
+// document stays the same however many scopes it holds.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <string>
@@ -18,6 +27,7 @@
 
 #include "base/log.hpp"
 #include "bench/scale_grid.hpp"
+#include "doc/json/document.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/widget/closed_routing.hpp"
 #include "editor/widget/healing.hpp"
@@ -50,6 +60,40 @@ const tavrendol::editor::present::Presentation& presented(std::size_t n) {
   return it->second;
 }
 
+// Sums what the "healed" events of the routing report: the states searched
+// and the wires that still fell back.
+class HealedCount final : public tavrendol::base::Sink {
+ public:
+  bool enabled(tavrendol::base::Level, std::string_view target) const override {
+    return target == routing::ROUTING_TARGET;
+  }
+  void event(const tavrendol::base::Event& e) override {
+    if (e.message != "healed") return;
+    unsigned long long wires = 0, fell_back = 0, searched = 0;
+    if (std::sscanf(e.fields.c_str(), "wires=%llu fell_back=%llu states=%llu", &wires, &fell_back, &searched) == 3) {
+      fallbacks += fell_back;
+      states += searched;
+    }
+  }
+  void enter(const tavrendol::base::SpanInfo&) override {}
+  void exit(const tavrendol::base::SpanInfo&) override {}
+
+  std::uint64_t fallbacks = 0;
+  std::uint64_t states = 0;
+};
+
+// One more presentation of the document, outside the timing, counted.
+void count_healing(benchmark::State& state, const DocIndex::View& view) {
+  HealedCount count;
+  {
+    tavrendol::base::ScopedSink scoped(count);
+    tavrendol::editor::present::Presentation p;
+    p.refresh_routes(view);
+  }
+  state.counters["states"] = static_cast<double>(count.states);
+  state.counters["fallbacks"] = static_cast<double>(count.fallbacks);
+}
+
 void BM_FirstPresentation(benchmark::State& state) {
   const Grid& g = grid(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
@@ -58,8 +102,77 @@ void BM_FirstPresentation(benchmark::State& state) {
     benchmark::DoNotOptimize(p);
   }
   state.counters["wires"] = static_cast<double>(g.head.routes().size());
+  count_healing(state, g.view());
 }
-BENCHMARK(BM_FirstPresentation)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPresentation)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond);
+
+// The text of a document of `scopes` containers side by side, each holding
+// a staircase of `steps` blocks, each two units short of the next on both
+// axes, wired from its east pin to the west pin of the next.
+std::string staircases(std::uint32_t scopes, std::uint32_t steps) {
+  auto block = [](std::uint32_t id, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
+                  std::uint32_t parent) {
+    std::string b = "\"b" + std::to_string(id) + "\":{";
+    if (parent != 0) b += "\"parent\":\"b" + std::to_string(parent) + "\",";
+    return b + "\"rect\":{\"top_left\":{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
+           "},\"size\":{\"w\":" + std::to_string(w) + ",\"h\":" + std::to_string(h) + "}}}";
+  };
+  std::string blocks;
+  std::string pins;
+  std::string routes;
+  auto add = [](std::string& list, const std::string& entry) { list += (list.empty() ? "" : ",") + entry; };
+  const std::int64_t side = std::int64_t{steps} * 10 + 40;
+  std::uint32_t next = 1;
+  for (std::uint32_t c = 0; c < scopes; ++c) {
+    const std::uint32_t host = next++;
+    add(blocks, block(host, c * (side + 10), 0, side, side, 0));
+    for (std::uint32_t i = 0; i < steps; ++i) {
+      const std::uint32_t b = next++;
+      add(blocks, block(b, i * 10, i * 6, 8, 4, host));
+      const std::string owner = "\"owner\":\"b" + std::to_string(b) + "\",";
+      add(pins, "\"p" + std::to_string(2 * b) + "\":{" + owner + "\"name\":\"a\",\"type_name\":\"bit\"}");
+      add(pins, "\"p" + std::to_string(2 * b + 1) + "\":{" + owner +
+                    "\"name\":\"y\",\"type_name\":\"bit\",\"slot\":{\"side\":\"East\"},\"dir\":\"Output\"}");
+      if (i > 0) {
+        add(routes, "\"r" + std::to_string(b) + "\":{\"owner\":\"b" + std::to_string(host) + "\",\"name\":\"n\",\"from\":\"p" +
+                        std::to_string(2 * b - 1) + "\",\"to\":\"p" + std::to_string(2 * b) + "\"}");
+      }
+    }
+  }
+  return "{\"version\":3,\"blocks\":{" + blocks + "},\"pins\":{" + pins + "},\"routes\":{" + routes + "}}";
+}
+
+// Presenting a document of many staircase scopes (range 0: the scopes,
+// range 1: the blocks in each), per megabyte of its text beside the whole.
+void BM_PresentManyScopes(benchmark::State& state) {
+  const std::string text =
+      staircases(static_cast<std::uint32_t>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
+  auto head = tavrendol::doc::json::read_document(text);
+  if (!head) {
+    state.SkipWithError("the staircases do not read");
+    return;
+  }
+  const DocIndex index = DocIndex::of(*head);
+  const DocIndex::View view{*head, index};
+  for (auto _ : state) {
+    tavrendol::editor::present::Presentation p;
+    p.refresh_routes(view);
+    benchmark::DoNotOptimize(p);
+  }
+  const double kb = static_cast<double>(text.size()) / 1e3;
+  state.counters["input_KB"] = kb;
+  state.counters["s_per_MB"] =
+      benchmark::Counter(kb * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  count_healing(state, view);
+}
+BENCHMARK(BM_PresentManyScopes)
+    ->Args({1, 50})
+    ->Args({4, 50})
+    ->Args({13, 50})
+    ->Args({40, 50})
+    ->Args({10, 20})
+    ->Args({100, 20})
+    ->Unit(benchmark::kMillisecond);
 
 // The router core's job over the editor's placement of the same grid.
 void BM_RouterJob(benchmark::State& state) {

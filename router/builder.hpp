@@ -9,6 +9,7 @@
 // side of a ring give two identical channels whose costs add, and the rings
 // of neighbouring blocks add up the same way.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct ChannelLatticeBuilder {
   // and is left out.
   void add_routing_moat(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t ring,
                         Cost cost);
+
+  // What the built lattice counts as its inputs (ChannelLattice::inputs):
+  // the blocks, and every seed it offers, two for each endpoint.
+  std::size_t inputs() const noexcept { return blocks.size() + seeds.size() + 2 * endpoints.size(); }
 
   // Seeds every channel in order, then a horizontal and a vertical cost-0
   // channel through every endpoint, and rebuilds the graph. The router's

@@ -147,9 +147,11 @@ inline constexpr std::array<Heading, 4> EDGE_ORDER{Heading::West, Heading::East,
 // gigabytes and minutes. So a lattice may hold LATTICE_CROSSINGS_FREE
 // crossings, and LATTICE_CROSSINGS_PER_INPUT more for each of its inputs
 // (ChannelLattice::inputs); one with more is not built, and every leg on it
-// falls back. The grid of 100 × 100 adders holds fewer crossings than it
-// has inputs.
-inline constexpr std::size_t LATTICE_CROSSINGS_FREE = std::size_t{1} << 18;
+// falls back. Every scope of a document builds lattices of its own, so the
+// free part is kept small: a document of many small scopes would pay it for
+// each. The grid of 100 × 100 adders holds fewer crossings than it has
+// inputs.
+inline constexpr std::size_t LATTICE_CROSSINGS_FREE = std::size_t{1} << 14;
 inline constexpr std::size_t LATTICE_CROSSINGS_PER_INPUT = 16;
 
 class ClosedRouter;

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -217,9 +218,18 @@ using WireRun = std::pair<Point, Point>;
 // ChannelLattice::inputs). On a lattice where every leg must go round the
 // whole of it, a few hundred legs would otherwise take minutes. Once they
 // are taken, the job lays every leg left that needs a search as its
-// fallback. The grid of 100 × 100 adders takes under a tenth of what it may.
-inline constexpr std::uint64_t JOB_STATES_FREE = std::uint64_t{1} << 20;
+// fallback. Every scope of a document is routed as a job of its own, so
+// the free part is paid once per scope however small the scope: it is kept
+// small, lest a document of many small scopes, each of whose wires must go
+// round all of its blocks, cost that much per scope. The grid of 100 × 100
+// adders takes under a tenth of what it may.
+inline constexpr std::uint64_t JOB_STATES_FREE = std::uint64_t{1} << 14;
 inline constexpr std::uint64_t JOB_STATES_PER_INPUT = 256;
+
+// The allowance of a job on a lattice of `inputs` inputs.
+constexpr std::uint64_t job_states(std::size_t inputs) noexcept {
+  return JOB_STATES_FREE + JOB_STATES_PER_INPUT * inputs;
+}
 
 class ClosedRouter {
  public:
@@ -283,7 +293,7 @@ class ClosedRouter {
   // Starts a new job: from now on its searches may take the allowance of a
   // job again. A router kept from job to job (the lattice that new wires
   // are drawn on, kept from wire to wire) starts each one so.
-  void start_job() noexcept { allow_states(JOB_STATES_FREE + JOB_STATES_PER_INPUT * channels_.inputs()); }
+  void start_job() noexcept { allow_states(job_states(channels_.inputs())); }
   // From now on the searches may take `states` more states, instead of a
   // job's allowance; for tests, which reach it with a small lattice.
   void allow_states(std::uint64_t states) noexcept { allowance_ = search_.taken_total + states; }

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/log.hpp"
+#include "doc/fixtures/scale.hpp"
 #include "editor/tests/routing_fixture.hpp"
 #include "editor/tests/routing_scene.hpp"
 
@@ -178,6 +181,114 @@ TEST(Healing, ScratchRouterWeighsEveryCourse) {
   const auto free = testing::weight_between(r, {10, 30}, {20, 30});
   ASSERT_TRUE(wired && free);
   EXPECT_EQ(wired->raw - free->raw, router::costs::WIRE.raw);
+}
+
+// What one "healed" event reports.
+struct Healed {
+  std::uint64_t wires = 0;
+  std::uint64_t fell_back = 0;
+  std::uint64_t states = 0;
+};
+
+std::vector<Healed> healed(const base::CaptureSink& sink) {
+  std::vector<Healed> out;
+  for (const auto& line : sink.events()) {
+    if (line.message != "healed") continue;
+    unsigned long long wires = 0, fell_back = 0, states = 0;
+    if (std::sscanf(line.fields.c_str(), "wires=%llu fell_back=%llu states=%llu", &wires, &fell_back, &states) != 3) {
+      ADD_FAILURE() << line.fields;
+      continue;
+    }
+    out.push_back({wires, fell_back, states});
+  }
+  return out;
+}
+
+// `containers` blocks side by side at the top level, each holding a
+// staircase of `steps` blocks along a diagonal, each two units short of the
+// next on both axes and wired from its east pin to the west pin of the
+// next: the gaps are too narrow for a wire, so every wire must go round the
+// whole staircase, and every search floods its lattice. Every container's
+// content stands at the same points of its own canvas, under ids that
+// follow the container's.
+RoutingScene staircases(std::uint32_t containers, std::uint32_t steps) {
+  RoutingScene sc;
+  const std::uint32_t per = 4 * steps + 1;
+  for (std::uint32_t c = 0; c < containers; ++c) {
+    const std::uint32_t host = 1 + c * per;
+    sc.block(host, static_cast<std::int32_t>(c * (10 * steps + 60)), 0, 10 * steps + 40, 10 * steps + 40);
+    for (std::uint32_t i = 0; i < steps; ++i) {
+      const std::uint32_t b = host + 1 + i;
+      sc.block(b, static_cast<std::int32_t>(10 * i), static_cast<std::int32_t>(6 * i), 8, 4, host);
+      const std::uint32_t in = host + 1 + steps + 2 * i;
+      sc.pin(in, b, PinSide::West, 0).pin(in + 1, b, PinSide::East, 0);
+      if (i > 0) sc.route(in - 1, in - 1, in, {}, host);
+    }
+  }
+  return sc;
+}
+
+// Each scope's healing is one routing job on the scope's whole lattice, for
+// its regional and whole-scope passes together: however many scopes the
+// document holds, presenting it searches at most that per scope, each
+// scope whose searches flood runs out of its own allowance alone, and
+// scopes alike are laid alike, whichever was presented first.
+TEST(Healing, EachScopePresentedSearchesWithinOneJobOnItsWholeLattice) {
+  constexpr std::uint32_t CONTAINERS = 2;
+  constexpr std::uint32_t STEPS = 20;
+  const RoutingScene scene = staircases(CONTAINERS, STEPS);
+  // The allowance of a job on one container's whole lattice, every wire
+  // seeding it; each pass's last search counts the state it stopped at.
+  std::uint64_t allowance = 0;
+  {
+    RoutingSession alone(scene, {doc::BlockId{1}});
+    Drawing d = alone.drawing();
+    allowance = router::job_states(scratch_closed_router(d, {}).channels().inputs()) + 2;
+  }
+  RoutingSession s(scene);
+  base::CaptureSink sink;
+  {
+    base::ScopedSink scoped(sink);
+    s.presentation.refresh_routes(s.index.view(s.head));
+  }
+  const std::vector<Healed> scopes = healed(sink);
+  ASSERT_EQ(scopes.size(), CONTAINERS);
+  std::uint64_t total = 0;
+  for (const Healed& h : scopes) {
+    EXPECT_EQ(h.wires, STEPS - 1);
+    EXPECT_GT(h.fell_back, 0u) << "the staircase floods: its allowance runs out";
+    EXPECT_LE(h.states, allowance);
+    total += h.states;
+  }
+  EXPECT_LE(total, CONTAINERS * allowance);
+  const std::uint32_t per = 4 * STEPS + 1;
+  for (std::uint32_t c = 1; c < CONTAINERS; ++c) {
+    for (std::uint32_t i = 1; i < STEPS; ++i) {
+      const std::uint32_t wire = 1 + STEPS + 2 * i;
+      const auto* first = s.presentation.route_geometry.find(RouteId{wire});
+      const auto* other = s.presentation.route_geometry.find(RouteId{c * per + wire});
+      ASSERT_TRUE(first != nullptr && other != nullptr) << c << " " << i;
+      EXPECT_EQ(*other, *first) << "container " << c << ", wire " << i;
+    }
+  }
+}
+
+// The driver's grid heals every wire within a small part of what its job
+// may search: the allowance never shapes an ordinary diagram.
+TEST(Healing, TheGridHealsEveryWireWellWithinItsAllowance) {
+  RoutingSession s(doc::fixtures::build_scale(10), {doc::BlockId{1}});
+  base::CaptureSink sink;
+  {
+    base::ScopedSink scoped(sink);
+    s.presentation.refresh_routes(s.index.view(s.head));
+  }
+  Drawing d = s.drawing();
+  const std::uint64_t allowance = router::job_states(scratch_closed_router(d, {}).channels().inputs());
+  const std::vector<Healed> scopes = healed(sink);
+  ASSERT_EQ(scopes.size(), 1u);
+  EXPECT_GT(scopes[0].wires, 100u);
+  EXPECT_EQ(scopes[0].fell_back, 0u);
+  EXPECT_LT(scopes[0].states, allowance / 4);
 }
 
 }  // namespace

@@ -128,9 +128,10 @@ void preview(Drawing& drawing, const ClosedContext& context, const std::vector<b
     base::Span span(base::Level::Info, ROUTING_TARGET, "closed_route_loop", "routes={}", work.size());
     ids.reserve(work.size());
     for (const PreviewItem& item : work) ids.push_back(item.first);
-    heal(std::move(work), region, [&](const HealScope& scope, std::span<const PreviewItem> items) {
-      return heal_preview(drawing, context, scope, items);
-    });
+    heal(std::move(work), region,
+         [&](const HealScope& scope, std::span<const PreviewItem> items, HealSearched& searched) {
+           return heal_preview(drawing, context, scope, items, searched);
+         });
   }
   drawing.presentation().routes_previewed(ids, drawing.scope_path());
   drawing.preview_routes(std::move(ids));
@@ -181,9 +182,10 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
     base::Span span(base::Level::Info, ROUTING_TARGET, "closed_route_deferred", "deferred={}", deferred.size());
     const geom::Rect region = healing_region(region_points(deferred));
     std::map<RouteId, std::vector<Waypoint>> healed;
-    heal(std::move(deferred), region, [&](const HealScope& scope, std::span<const Deferred> items) {
-      return heal_settle(drawing, context, obstacles, scope, items, healed);
-    });
+    heal(std::move(deferred), region,
+         [&](const HealScope& scope, std::span<const Deferred> items, HealSearched& searched) {
+           return heal_settle(drawing, context, obstacles, scope, items, searched, healed);
+         });
     for (auto& [id, waypoints] : healed) result.emplace_back(id, std::move(waypoints));
   }
   return result;
@@ -652,8 +654,8 @@ void rebuild_listed(Drawing& drawing, const SceneView& view, const SceneChanges&
   std::vector<Anchored>().swap(anchored);
   const geom::Rect region = healing_region(region_points(deferred));
   heal(std::move(deferred), region,
-       [&](const HealScope& scope, std::span<const Deferred> items) {
-         return heal_reconstruct(drawing, context, obstacles, scope, items);
+       [&](const HealScope& scope, std::span<const Deferred> items, HealSearched& searched) {
+         return heal_reconstruct(drawing, context, obstacles, scope, items, searched);
        });
 }
 

@@ -53,19 +53,22 @@ doc::IdSet<RouteId> healing_set(std::span<const Item> items, RouteOf&& route_of)
 // The shared part of the settle and reconstruct bodies.
 std::vector<Deferred> heal_deferred(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
                                     const HealScope& scope, std::span<const Deferred> items, bool tolerate_crossings,
-                                    std::map<RouteId, std::vector<Waypoint>>* results) {
-  router::ClosedRouter router =
-      healing_lattice(drawing, scope, context, healing_set(items, [](const Deferred& d) { return d.route; }));
+                                    HealSearched& searched, std::map<RouteId, std::vector<Waypoint>>* results) {
+  std::optional<router::ClosedRouter> router = pass_lattice(
+      drawing, scope, context, healing_set(items, [](const Deferred& d) { return d.route; }), searched);
+  if (!router) return std::vector<Deferred>(items.begin(), items.end());
+  const std::uint64_t before = router->search_buffers().taken_total;
   std::vector<Deferred> leftover;
   for (const Deferred& item : items) {
     RouteGeometry geometry = course_copy(drawing, item.route);
     auto rebuilt =
-        widget::reconstruct_legs(item.waypoints, geometry, item.ends, obstacles, tolerate_crossings, &router);
+        widget::reconstruct_legs(item.waypoints, geometry, item.ends, obstacles, tolerate_crossings, &*router);
     if (!rebuilt) base::unreachable("a lattice was given");
     drawing.presentation().route_geometry.set(item.route, std::move(geometry));
     if (results != nullptr) results->insert_or_assign(item.route, std::move(rebuilt->waypoints));
     if (rebuilt->fallback) leftover.push_back(item);
   }
+  searched.states += router->search_buffers().taken_total - before;
   return leftover;
 }
 
@@ -237,20 +240,30 @@ router::ClosedRouter build_router_within(const DrawingView& drawing, const HealS
   return builder_within(drawing, scope, overrides, extra).build_closed();
 }
 
-router::ClosedRouter healing_lattice(const DrawingView& drawing, const HealScope& scope, const ClosedContext& context,
-                                     const doc::IdSet<RouteId>& healing) {
+namespace {
+
+// The lattice of a healing pass whose searches may take `allowance(inputs)`
+// states, or none (and nothing built) where that is none.
+template <class Allowance>
+std::optional<router::ClosedRouter> weighed_lattice(const DrawingView& drawing, const HealScope& scope,
+                                                    const ClosedContext& context,
+                                                    const doc::IdSet<RouteId>& healing, Allowance&& allowance) {
   const std::vector<Point> seeds = seeds_within(drawing, context, scope);
-  router::ClosedRouter router = [&] {
+  std::optional<router::ClosedRouter> built;
+  {
     base::Span span(base::Level::Info, ROUTING_TARGET, "closed_build", "seeds={} region={}", seeds.size(),
-                   debug_string(scope));
+                    debug_string(scope));
     router::ChannelLatticeBuilder builder = builder_within(drawing, scope, context.overrides, seeds);
+    const std::uint64_t states = allowance(builder.inputs());
+    if (states == 0) return std::nullopt;
     // Healing only searches: what the lattice is built from goes as soon
     // as it is built, before the searches grow their buffers.
     builder.keep_seeds = false;
-    router::ClosedRouter built = std::move(builder).build_closed();
-    built.drop_build_inputs();
-    return built;
-  }();
+    built.emplace(std::move(builder).build_closed());
+    built->drop_build_inputs();
+    built->allow_states(states);
+  }
+  router::ClosedRouter& router = *built;
   const auto& geometries = drawing.presentation().route_geometry;
   // Only an edge with both ends on the lattice's nodes weighs on it, and
   // every node lies inside the lattice's bounds: a regional lattice asks the
@@ -270,7 +283,24 @@ router::ClosedRouter healing_lattice(const DrawingView& drawing, const HealScope
       router.add_wire_cost(widget::to_point(edge.from), widget::to_point(edge.to), router::costs::WIRE);
     }
   }
-  return router;
+  return built;
+}
+
+}  // namespace
+
+router::ClosedRouter healing_lattice(const DrawingView& drawing, const HealScope& scope, const ClosedContext& context,
+                                     const doc::IdSet<RouteId>& healing) {
+  return *weighed_lattice(drawing, scope, context, healing,
+                          [](std::size_t inputs) { return router::job_states(inputs); });
+}
+
+std::optional<router::ClosedRouter> pass_lattice(const DrawingView& drawing, const HealScope& scope,
+                                                 const ClosedContext& context, const doc::IdSet<RouteId>& healing,
+                                                 const HealSearched& searched) {
+  return weighed_lattice(drawing, scope, context, healing, [&](std::size_t inputs) {
+    const std::uint64_t job = router::job_states(inputs);
+    return job > searched.states ? job - searched.states : 0;
+  });
 }
 
 namespace {
@@ -340,20 +370,24 @@ std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> heali
 }
 
 std::vector<Deferred> heal_settle(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
-                                  const HealScope& scope, std::span<const Deferred> items,
+                                  const HealScope& scope, std::span<const Deferred> items, HealSearched& searched,
                                   std::map<RouteId, std::vector<Waypoint>>& results) {
-  return heal_deferred(drawing, context, obstacles, scope, items, false, &results);
+  return heal_deferred(drawing, context, obstacles, scope, items, false, searched, &results);
 }
 
 std::vector<Deferred> heal_reconstruct(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
-                                       const HealScope& scope, std::span<const Deferred> items) {
-  return heal_deferred(drawing, context, obstacles, scope, items, true, nullptr);
+                                       const HealScope& scope, std::span<const Deferred> items,
+                                       HealSearched& searched) {
+  return heal_deferred(drawing, context, obstacles, scope, items, true, searched, nullptr);
 }
 
 std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& context, const HealScope& scope,
-                                      std::span<const PreviewItem> items) {
-  router::ClosedRouter router =
-      healing_lattice(drawing, scope, context, healing_set(items, [](const PreviewItem& p) { return p.first; }));
+                                      std::span<const PreviewItem> items, HealSearched& searched) {
+  std::optional<router::ClosedRouter> lattice = pass_lattice(
+      drawing, scope, context, healing_set(items, [](const PreviewItem& p) { return p.first; }), searched);
+  if (!lattice) return std::vector<PreviewItem>(items.begin(), items.end());
+  router::ClosedRouter& router = *lattice;
+  const std::uint64_t before = router.search_buffers().taken_total;
   std::vector<PreviewItem> leftover;
   for (const PreviewItem& item : items) {
     const auto& [id, rerouting] = item;
@@ -367,6 +401,7 @@ std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& con
     drawing.presentation().route_geometry.set(id, std::move(geometry));
     if (fell_back) leftover.push_back(item);
   }
+  searched.states += router.search_buffers().taken_total - before;
   return leftover;
 }
 

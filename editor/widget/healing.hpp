@@ -11,9 +11,20 @@
 // margin), then on the whole scope for the wires that still fell back to an
 // L-shaped course there. What falls back on the whole scope keeps its L.
 //
+// The two passes search as one routing job on the whole scope's lattice
+// (router::job_states of its inputs): the regional pass within a job on its
+// own lattice, the whole-scope pass within what that job on the whole
+// scope's lattice leaves. A pass left nothing is not made, and its wires
+// keep the courses the regional pass laid. So healing one scope costs at
+// most what one job on that scope may, whatever the other scopes hold or
+// the order they are healed in: a document of many small scopes, each of
+// whose wires must go round all of its blocks, costs in proportion to its
+// size, and a scope's courses never depend on the scopes healed before it.
+//
 // Also here: the whole-scope lattice on which the route tool lays a new
 // wire among the existing ones, and the regional lattice's diagnostics.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -82,6 +93,18 @@ router::ClosedRouter build_router_within(const drawing::DrawingView& drawing, co
 router::ClosedRouter healing_lattice(const drawing::DrawingView& drawing, const HealScope& scope,
                                      const ClosedContext& context, const doc::IdSet<doc::RouteId>& healing);
 
+// What the passes of one healing have searched so far, in states.
+struct HealSearched {
+  std::uint64_t states = 0;
+};
+
+// The lattice of a pass after passes that searched `searched`: its
+// searches may take a job's allowance on it less those states. None, and
+// no lattice built, when that leaves nothing.
+std::optional<router::ClosedRouter> pass_lattice(const drawing::DrawingView& drawing, const HealScope& scope,
+                                                 const ClosedContext& context,
+                                                 const doc::IdSet<doc::RouteId>& healing, const HealSearched& searched);
+
 // The whole-scope lattice on which a new wire is laid among the existing
 // ones: every route's anchors and waypoints, then the extra endpoints,
 // seeded; every course weighing on it.
@@ -98,37 +121,46 @@ router::ClosedRouter scratch_closed_router(const drawing::DrawingView& drawing, 
 std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> healing_bound(
     const drawing::DrawingView& drawing, const Foreground& foreground);
 
-// The bodies: each builds one lattice for the scope, handles its items in
-// order, and answers those that still fell back.
+// The bodies: each builds one lattice for the scope (see pass_lattice),
+// handles its items in order, adds the states it searched to `searched`,
+// and answers those that still fell back. Without a lattice it handles
+// nothing: every item keeps the course it has, and is answered.
 //
 // Settling: rebuilds without tolerating crossings; the new waypoints go into
 // `results` (a later entry for a route replaces an earlier one).
 std::vector<Deferred> heal_settle(drawing::Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
-                                  const HealScope& scope, std::span<const Deferred> items,
+                                  const HealScope& scope, std::span<const Deferred> items, HealSearched& searched,
                                   std::map<doc::RouteId, std::vector<doc::Waypoint>>& results);
 // Presenting: tolerates crossings; only the course stays.
 std::vector<Deferred> heal_reconstruct(drawing::Drawing& drawing, const ClosedContext& context,
                                        const Obstacles& obstacles, const HealScope& scope,
-                                       std::span<const Deferred> items);
+                                       std::span<const Deferred> items, HealSearched& searched);
 // Previewing: a translated route is shifted whole, any other re-solved
 // without its dropped waypoints.
 std::vector<PreviewItem> heal_preview(drawing::Drawing& drawing, const ClosedContext& context, const HealScope& scope,
-                                      std::span<const PreviewItem> items);
+                                      std::span<const PreviewItem> items, HealSearched& searched);
 
 // The lattice point of a canvas position.
 router::Point lattice(geom::Pos2 p) noexcept;
 // A copy of the route's course to rebuild in place, empty when it has none.
 model::RouteGeometry course_copy(const drawing::DrawingView& drawing, doc::RouteId id);
 
-// The two passes: `body(scope, items)` in the region, then, when anything
-// fell back, on the whole scope for those, inside the span
+// The two passes: `body(scope, items, searched)` in the region, then, when
+// anything fell back, on the whole scope for those, inside the span
 // "heal_whole_scope"; what falls back there keeps its fallback course.
+// Then the INFO event "healed", its fields the wires given, those that
+// still fell back and the states searched ("wires=3 fell_back=1
+// states=800").
 template <class Item, class Body>
 void heal(std::vector<Item> items, const geom::Rect& region, Body&& body) {
-  const std::vector<Item> leftover = body(HealScope{heal_scope::Within{region}}, std::span<const Item>(items));
-  if (leftover.empty()) return;
-  base::Span span(base::Level::Info, ROUTING_TARGET, "heal_whole_scope", "wires={}", leftover.size());
-  body(HealScope{heal_scope::WholeScope{}}, std::span<const Item>(leftover));
+  HealSearched searched;
+  std::vector<Item> leftover = body(HealScope{heal_scope::Within{region}}, std::span<const Item>(items), searched);
+  if (!leftover.empty()) {
+    base::Span span(base::Level::Info, ROUTING_TARGET, "heal_whole_scope", "wires={}", leftover.size());
+    leftover = body(HealScope{heal_scope::WholeScope{}}, std::span<const Item>(leftover), searched);
+  }
+  base::event_with_fields(base::Level::Info, ROUTING_TARGET, "healed", "wires={} fell_back={} states={}",
+                          items.size(), leftover.size(), searched.states);
 }
 
 }  // namespace tavrendol::editor::widget
