@@ -1,14 +1,26 @@
-// Presents and settles any document that reads: every scope with routes is
-// presented, settled and previewed with half of its pins riding, previewed
-// through the drag, resize and pin previews and a route edit, its wires
-// ridden after a move of its first shape and without any, points on
-// and around its shapes are resolved with and without the scope's spatial
-// index, and the document's corners are settled; every scope is indexed,
-// queried, painted through a viewport and exported as SVG, which must parse
-// as XML; a small document is exported whole as PDF, which gives a file or
-// one of the export's refusals; its navigation tree shows each block once
-// at most. Nothing may crash, whatever the coordinates, slots and
-// references the document holds.
+// Presents and settles any document that reads. The input is a byte that
+// names the passes to run, then the document's text; every pass runs on a
+// document of at most MAX_RECORDS records, the passes over scopes on its
+// first MAX_SCOPES scopes (those with routes, for the routing passes), so
+// that a run stays a few milliseconds and a fuzzing minute covers many
+// documents. The passes, in order, each on the presentation the ones
+// before left:
+//   1: each of those scopes with routes is presented, settled and
+//      previewed with half of its pins riding;
+//   2: previewed through the drag, resize and pin previews and a route edit,
+//      its wires ridden after a move of its first shape and without any;
+//   4: points on and around its shapes are resolved with and without the
+//      scope's spatial index;
+//   8: each of those scopes is indexed, queried and painted through a
+//      viewport;
+//  16: each is exported as SVG, which must parse as XML;
+//  32: the document's corners are settled;
+// 192: a small document is exported whole as PDF, which gives a file or one
+//      of the export's refusals (both bits: the PDF embeds its font whole,
+//      more work than most runs, so a quarter of the runs export one).
+// Its navigation tree shows each block once at most, whatever the passes.
+// Nothing may crash, whatever the coordinates, slots and references the
+// document holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,10 +65,33 @@ using tavrendol::doc::BlockId;
 using tavrendol::editor::drawing::Drawing;
 namespace routing = editor::widget;
 
-// Keeps each run short: the lattice grows with the shapes and wires.
+// Keeps each run short: the lattice grows with the shapes and wires, and
+// each scope passed costs a presentation of it.
 constexpr std::size_t MAX_RECORDS = 400;
+constexpr std::size_t MAX_SCOPES = 3;
 // Each PDF page renders its scope again and embeds the font whole.
 constexpr std::size_t MAX_PDF_BLOCKS = 48;
+
+enum Pass : std::uint8_t {
+  SETTLE = 1,
+  RIDE = 2,
+  RESOLVE = 4,
+  PAINT = 8,
+  SVG = 16,
+  CORNERS = 32,
+  PDF = 192,
+};
+
+// One face for every run: loading it is more work than most runs.
+tavrendol::text::Shaper& shaper() {
+  static tavrendol::text::Shaper made(tavrendol::paint::FaceIndex::Roboto);
+  return made;
+}
+
+const tavrendol::paint::Theme& embedded_theme() {
+  static const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
+  return theme;
+}
 
 void settle_scope(const tavrendol::doc::Document& document, const DocIndex& index,
                   tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
@@ -208,9 +243,8 @@ void index_and_paint(const tavrendol::doc::Document& document, DocIndex& index,
 // Whatever numbers and texts the scope holds, its SVG stays well-formed.
 void export_scope(const tavrendol::doc::Document& document, const DocIndex& index,
                   tavrendol::editor::present::Presentation& presentation, std::span<const BlockId> scope) {
-  static tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
-  static const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
-  const std::string svg = tavrendol::export_::svg::render_svg(theme, shaper, document, index, scope, presentation);
+  const std::string svg =
+      tavrendol::export_::svg::render_svg(embedded_theme(), shaper(), document, index, scope, presentation);
   pugi::xml_document xml;
   if (!xml.load_buffer(svg.data(), svg.size())) __builtin_trap();
 }
@@ -218,14 +252,13 @@ void export_scope(const tavrendol::doc::Document& document, const DocIndex& inde
 // Every page of the document: a file that starts and ends as a PDF does, or
 // a refusal that says why.
 void export_pdf(const tavrendol::doc::Document& document) {
-  static tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
-  static const tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   DocIndex index = DocIndex::of(document);
   const tavrendol::editor::model::TitleBlock title_block{document.name(), "fuzz", std::string("today"),
                                                     tavrendol::store::stamp::Provenance{"fuzz.tvd", "fuzz", {"a"}, 2}, 2};
   const std::uint8_t scheme = static_cast<std::uint8_t>(document.blocks().size() % 8);
   const auto pdf = tavrendol::export_::pdf::export_pdf(
-      tavrendol::export_::pdf::PdfRequest{title_block, title_block.provenance, index.view(document), theme, shaper, scheme});
+      tavrendol::export_::pdf::PdfRequest{title_block, title_block.provenance, index.view(document), embedded_theme(),
+                                          shaper(), scheme});
   if (pdf) {
     const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
     if (!bytes.starts_with("%PDF-") || !bytes.ends_with("%%EOF\n")) __builtin_trap();
@@ -252,32 +285,43 @@ void navigate(const tavrendol::doc::Document& document, DocIndex& index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (size == 0) return 0;
+  const std::uint8_t passes = data[0];
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   auto document = tavrendol::doc::json::read_document(input);
   if (!document) return 0;
   if (document->blocks().size() + document->pins().size() + document->routes().size() > MAX_RECORDS) return 0;
   DocIndex index = DocIndex::of(*document);
   tavrendol::editor::present::Presentation presentation;
-  for (const auto& [id, entry] : index.blocks) {
-    if (entry.routes.empty()) continue;
-    const BlockId path[1]{id};
-    const std::span<const BlockId> scope = id.is_none() ? std::span<const BlockId>() : std::span<const BlockId>(path);
-    settle_scope(*document, index, presentation, scope);
-    ride_scope(*document, index, presentation, scope);
-    resolve_scope(*document, index, presentation, scope);
+  if (passes & (SETTLE | RIDE | RESOLVE)) {
+    std::size_t routed = 0;
+    for (const auto& [id, entry] : index.blocks) {
+      if (entry.routes.empty()) continue;
+      if (routed++ == MAX_SCOPES) break;
+      const BlockId path[1]{id};
+      const std::span<const BlockId> scope = id.is_none() ? std::span<const BlockId>() : std::span<const BlockId>(path);
+      if (passes & SETTLE) settle_scope(*document, index, presentation, scope);
+      if (passes & RIDE) ride_scope(*document, index, presentation, scope);
+      if (passes & RESOLVE) resolve_scope(*document, index, presentation, scope);
+    }
   }
-  // Apart from the walk above: the cache may bring the index up to the
-  // document it is given.
-  std::vector<BlockId> scopes;
-  for (const auto& [id, entry] : index.blocks) scopes.push_back(id);
-  for (BlockId id : scopes) {
-    const BlockId path[1]{id};
-    const auto scope = id.is_none() ? std::span<const BlockId>() : std::span<const BlockId>(path);
-    index_and_paint(*document, index, presentation, scope);
-    export_scope(*document, index, presentation, scope);
+  if (passes & (PAINT | SVG)) {
+    // Apart from the walk above: the cache may bring the index up to the
+    // document it is given.
+    std::vector<BlockId> scopes;
+    for (const auto& [id, entry] : index.blocks) {
+      if (scopes.size() == MAX_SCOPES) break;
+      scopes.push_back(id);
+    }
+    for (BlockId id : scopes) {
+      const BlockId path[1]{id};
+      const auto scope = id.is_none() ? std::span<const BlockId>() : std::span<const BlockId>(path);
+      if (passes & PAINT) index_and_paint(*document, index, presentation, scope);
+      if (passes & SVG) export_scope(*document, index, presentation, scope);
+    }
   }
-  (void)tavrendol::editor::drawing::settle_corners(*document);
+  if (passes & CORNERS) (void)tavrendol::editor::drawing::settle_corners(*document);
   navigate(*document, index);
-  if (document->blocks().size() <= MAX_PDF_BLOCKS) export_pdf(*document);
+  if ((passes & PDF) == PDF && document->blocks().size() <= MAX_PDF_BLOCKS) export_pdf(*document);
   return 0;
 }
