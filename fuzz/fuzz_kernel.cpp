@@ -1,27 +1,44 @@
-// Runs kernel frames over a small settled grid on batches decoded from the
-// input: pointer samples of any kind at any point, key flags, text answers
-// (for the field on show or any other), actions the shell sends (stamps of
-// any kind at any point and edit targets among them), command
-// keys, ticks forward, backward and far, canvas and inset rectangles with
-// NaN and infinite corners, and wheels. The actions include clipboard texts
-// (real copies of the grid, some with a byte changed, and raw bytes), image
-// and icon assets (valid, not images, over the size limit), block paths to
+// Runs kernel frames over a small document chosen by the input's first byte
+// (the driver's settled 2 × 2 grid, the empty document, or one of the small
+// hostile documents of fuzz/hostile.hpp) on batches decoded from the rest:
+// pointer samples of any kind at any point, key flags, text answers (for
+// the field on show or any other), actions the shell sends (stamps of any
+// kind at any point and edit targets among them), command keys, ticks
+// forward, backward and far, canvas and inset rectangles with NaN and
+// infinite corners, and wheels. The actions include clipboard texts (real
+// copies of the grid, some with a byte changed, and raw bytes), image and
+// icon assets (valid, not images, over the size limit), block paths to
 // missing blocks, revisions past the head, tags, navigation, copies, cuts
-// and exports. Nothing may crash, and no frame may end in a fatal error.
+// and exports. Nothing may crash, no frame may end in a fatal error, and
+// every revision the store writes reads back, through the document reader,
+// to a document equal to the one folded.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "doc/commit.hpp"
+#include "doc/document.hpp"
 #include "editor/widget/clipboard.hpp"
 #include "fuzz/bytes.hpp"
+#include "fuzz/hostile.hpp"
 #include "kernel/dispatch.hpp"
 #include "kernel/driving.hpp"
 #include "kernel/frame.hpp"
+#include "store/facade/doc.hpp"
+#include "store/handle/clock.hpp"
+#include "store/handle/store.hpp"
+#include "store/memory/memory.hpp"
+#include "store/record/identity.hpp"
+#include "store/storage/any.hpp"
 #include "text/shaper.hpp"
 #include "tools/action.hpp"
 
@@ -63,11 +80,17 @@ struct Clips {
   std::string pins;
 };
 
-const Clips& clips(tavrendol::kernel::Session& session) {
-  static const Clips made = [&] {
+const tavrendol::kernel::SettledGrid& grid() {
+  static const tavrendol::kernel::SettledGrid made(2);
+  return made;
+}
+
+const Clips& clips() {
+  static const Clips made = [] {
     namespace c = editor::widget;
     using tavrendol::editor::model::ShapeId;
     using tavrendol::editor::model::ShapeKind;
+    tavrendol::kernel::Session session = grid().session();
     const tavrendol::editor::drawing::Drawing d = session.drawing();
     const std::vector<ShapeId> shapes{ShapeId{ShapeKind::Block, 2}, ShapeId{ShapeKind::Block, 3}};
     const std::vector<tavrendol::doc::PinId> pins{tavrendol::doc::PinId{5}, tavrendol::doc::PinId{6}};
@@ -79,10 +102,10 @@ const Clips& clips(tavrendol::kernel::Session& session) {
   return made;
 }
 
-std::string clipboard_text(FuzzInput& in, tavrendol::kernel::Session& session) {
+std::string clipboard_text(FuzzInput& in) {
   const std::uint8_t kind = in.byte();
   if (kind % 4 == 3) return in.text();
-  std::string text = kind % 2 ? clips(session).pins : clips(session).shapes;
+  std::string text = kind % 2 ? clips().pins : clips().shapes;
   if (kind % 4 == 2 && !text.empty()) text[in.raw<std::uint16_t>() % text.size()] = static_cast<char>(in.byte());
   return text;
 }
@@ -128,7 +151,7 @@ std::vector<tavrendol::doc::PinId> pins(FuzzInput& in) {
 }
 
 // The actions a shell sends on its own, with decoded payloads.
-tavrendol::tools::Action action(FuzzInput& in, tavrendol::kernel::Session& session) {
+tavrendol::tools::Action action(FuzzInput& in) {
   namespace a = tools::action;
   switch (in.byte() % 30) {
     case 0: return a::FitContent{};
@@ -144,7 +167,7 @@ tavrendol::tools::Action action(FuzzInput& in, tavrendol::kernel::Session& sessi
     case 10: return a::ExpandBlock{tavrendol::doc::BlockId{in.byte() % 8u}};
     case 11: return a::Nudge{static_cast<std::int8_t>(in.byte()), static_cast<std::int8_t>(in.byte())};
     case 12: return a::Reroute{tavrendol::doc::RouteId{in.byte() % 16u}};
-    case 13: return a::Paste{clipboard_text(in, session)};
+    case 13: return a::Paste{clipboard_text(in)};
     case 14: return a::SetIcon{tavrendol::doc::BlockId{in.byte() % 8u}, asset(in)};
     case 15: return a::PlaceImage{asset(in)};
     case 16: {
@@ -209,7 +232,7 @@ std::vector<Event> batch(FuzzInput& in, tavrendol::kernel::Session& session, tav
         events.emplace_back(tavrendol::kernel::event::Text{field, std::move(outcome)});
         break;
       }
-      case 4: events.emplace_back(tavrendol::kernel::event::Action{action(in, session)}); break;
+      case 4: events.emplace_back(tavrendol::kernel::event::Action{action(in)}); break;
       case 5: events.emplace_back(tavrendol::kernel::event::Command{tavrendol::tools::CommandKey{in.raw<std::uint16_t>()}}); break;
       case 6: {
         const std::uint8_t t = in.byte();
@@ -234,17 +257,126 @@ std::vector<Event> batch(FuzzInput& in, tavrendol::kernel::Session& session, tav
   return events;
 }
 
+[[noreturn]] void broken(const std::string& what) {
+  std::fprintf(stderr, "%s\n", what.c_str());
+  std::abort();
+}
+
+// The documents a run may start from, by the input's first byte: the
+// grid, the empty document, then each hostile kind.
+constexpr std::uint8_t FIXTURES = 2 + tavrendol::fuzzing::HOSTILE_KINDS;
+
+// A session over a fresh in-memory container whose revisions are the
+// fixture's creating commit, if any.
+tavrendol::kernel::Session open(std::uint8_t fixture) {
+  if (fixture == 0) return grid().session();
+  static const std::vector<std::optional<tavrendol::doc::Commit>> commits = [] {
+    std::vector<std::optional<tavrendol::doc::Commit>> made(FIXTURES);
+    for (std::uint8_t k = 0; k < tavrendol::fuzzing::HOSTILE_KINDS; ++k) {
+      made[2 + k] = tavrendol::fuzzing::hostile(static_cast<tavrendol::fuzzing::Hostile>(k)).creating_commit("Opened");
+    }
+    return made;
+  }();
+  std::vector<tavrendol::doc::Commit> seeds;
+  if (commits[fixture]) seeds.push_back(*commits[fixture]);
+  const auto identity = tavrendol::store::record::Identity::from_environment();
+  auto store = tavrendol::store::handle::Store::seeded(
+      tavrendol::store::storage::Any(tavrendol::store::memory::Memory::make("fuzz.tvd")),
+      tavrendol::store::handle::Clock::system(), std::move(seeds), identity);
+  if (!store) broken("the fixture's container was not seeded");
+  return tavrendol::kernel::Session::opening(tavrendol::store::facade::Doc::attached(std::move(*store)), identity);
+}
+
+// The content as the store keeps a revision of it: with the pictures its
+// records name and no other, as a picture that no record names any more
+// is not written with the revision.
+tavrendol::doc::Content as_stored(const tavrendol::doc::Document& document) {
+  tavrendol::doc::Content content = document.content();
+  tavrendol::doc::AssetMap named;
+  for (const tavrendol::doc::AssetHash& hash : document.referenced_assets()) {
+    if (const tavrendol::doc::Asset* asset = content.assets.get(hash)) named.insert_or_assign(hash, *asset);
+  }
+  content.assets = std::move(named);
+  return content;
+}
+
+// What the checks of the revisions written so far stand on: the last
+// revision checked and its document as folded.
+struct Folded {
+  std::uint64_t rev = 0;
+  tavrendol::doc::Document document;
+};
+
+// Checks that every revision the store wrote since the last one checked
+// reads back as folded: a commit with operations folds onto the revision
+// before, an undo or redo (a commit without any) restores an earlier
+// revision, taken as read back, and the head is the session's.
+void read_back(tavrendol::kernel::Session& session, Folded& folded) {
+  const tavrendol::store::handle::Store* store = session.doc.store();
+  if (store == nullptr) return;
+  const std::vector<tavrendol::doc::Commit>& commits = store->repo().commits();
+  const std::uint64_t head = session.head().rev().value;
+  for (std::uint64_t rev = folded.rev + 1; rev <= head; ++rev) {
+    auto stored = session.doc.document_at(tavrendol::doc::Rev{rev});
+    if (!stored) broken("rev " + std::to_string(rev) + " was written and does not read back");
+    const tavrendol::doc::Commit& commit = commits[rev - 1];
+    if (!commit.ops.empty()) {
+      auto next = folded.document.try_apply(commit);
+      if (!next) broken("rev " + std::to_string(rev) + "'s commit does not fold again");
+      if (!(as_stored(*next) == stored->content())) {
+        broken("rev " + std::to_string(rev) + " reads back other than it was folded");
+      }
+      folded.document = std::move(*next);
+    } else {
+      // The restored revision keeps the pictures of the one before, which
+      // later commits may name again.
+      tavrendol::doc::Content restored = stored->content();
+      for (const auto& [hash, asset] : folded.document.content().assets) {
+        if (restored.assets.get(hash) == nullptr) restored.assets.insert_or_assign(hash, asset);
+      }
+      folded.document = tavrendol::doc::Document(std::move(restored));
+    }
+  }
+  if (!(as_stored(folded.document) == as_stored(session.head()))) {
+    broken("the head is not the document its revisions fold to");
+  }
+  folded = {head, session.head()};
+}
+
 }  // namespace
+
+// A run of this target reaches tens of thousands of coverage features, and
+// libFuzzer's entropic schedule keeps every feature seen fewer than 255
+// times in a list of rare ones that it searches for each feature of every
+// run: most of the process's time went there. Counting a feature rare only
+// until its eighth sighting made a minute's runs three times as many, with
+// more coverage. A threshold given on the command line stands.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static char threshold[] = "-entropic_feature_frequency_threshold=8";
+  static std::vector<char*> args;
+  args.assign(*argv, *argv + *argc);
+  const bool given = std::any_of(args.begin(), args.end(), [](const char* arg) {
+    return std::string_view(arg).starts_with("-entropic_feature_frequency_threshold=");
+  });
+  if (!given) args.push_back(threshold);
+  *argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  *argv = args.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static tavrendol::text::Shaper text(tavrendol::paint::FaceIndex::Roboto);
-  static const tavrendol::kernel::SettledGrid grid(2);
   FuzzInput in(data, size);
-  tavrendol::kernel::Session session = grid.session();
+  tavrendol::kernel::Session session = open(in.byte() % FIXTURES);
+  Folded folded{session.head().rev().value, session.head()};
   tavrendol::kernel::Duration now{0};
   // A frame on the driver's canvas first, so that most inputs act on a
-  // drawn grid.
+  // drawn document.
   tavrendol::kernel::kernel(session, tavrendol::kernel::batch(16), text);
-  for (int frames = 0; frames < 16 && !in.empty(); ++frames) tavrendol::kernel::kernel(session, batch(in, session, now), text);
+  for (int frames = 0; frames < 16 && !in.empty(); ++frames) {
+    tavrendol::kernel::kernel(session, batch(in, session, now), text);
+    read_back(session, folded);
+  }
   return 0;
 }
