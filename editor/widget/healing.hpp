@@ -148,7 +148,7 @@ model::RouteGeometry course_copy(const drawing::DrawingView& drawing, doc::Route
 // The two passes: `body(scope, items, searched)` in the region, then, when
 // anything fell back, on the whole scope for those, inside the span
 // "heal_whole_scope"; what falls back there keeps its fallback course.
-// Then the INFO event "healed", its fields the wires given, those that
+// Then the DEBUG event "healed", its fields the wires given, those that
 // still fell back and the states searched ("wires=3 fell_back=1
 // states=800").
 template <class Item, class Body>
@@ -159,7 +159,7 @@ void heal(std::vector<Item> items, const geom::Rect& region, Body&& body) {
     base::Span span(base::Level::Info, ROUTING_TARGET, "heal_whole_scope", "wires={}", leftover.size());
     leftover = body(HealScope{heal_scope::WholeScope{}}, std::span<const Item>(leftover), searched);
   }
-  base::event_with_fields(base::Level::Info, ROUTING_TARGET, "healed", "wires={} fell_back={} states={}",
+  base::event_with_fields(base::Level::Debug, ROUTING_TARGET, "healed", "wires={} fell_back={} states={}",
                           items.size(), leftover.size(), searched.states);
 }
 
