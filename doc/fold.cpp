@@ -1,6 +1,7 @@
 // Folding a commit onto a document: the only way a diagram changes, the
-// only place where references between records are validated, and where the
-// records a commit leaves are held to the document's extent (extent.hpp).
+// only place where references between records are validated, and where what
+// a commit leaves is held to what reading reads (readable.hpp): the
+// document's extent, UTF-8 strings, nonzero widths and known cases.
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,7 @@
 #include "base/blake3.hpp"
 #include "base/overloaded.hpp"
 #include "doc/document.hpp"
-#include "doc/extent.hpp"
+#include "doc/readable.hpp"
 
 namespace tavrendol::doc {
 
@@ -108,7 +109,7 @@ class Folder {
   Failure check_all(const std::vector<OpCodes>& ops) {
     for (std::size_t i = 0; i < ops.size(); ++i) {
       Failure f = std::visit(base::Overloaded{
-                                 [&](const DocumentUpdate&) { return check_top(); },
+                                 [&](const DocumentUpdate&) { return check_document(); },
                                  [&](const AssetOp& a) { return check_asset(a); },
                                  [&](const auto& r) { return check_record(r, made_[i]); },
                              },
@@ -193,13 +194,18 @@ class Folder {
   // Zero means none: no owner or parent is the outermost level.
   bool owner_ok(BlockId b) { return b.is_none() || is_block(b); }
 
-  Failure check_top() {
-    if (!top_checked_) {
+  // The top, then the name, as the whole first pass left them.
+  Failure check_document() {
+    if (!document_checked_) {
       BlockId top = c_.title_block.top;
-      if (!owner_ok(top)) top_failure_ = fe{fold_error::InvalidTop{top}};
-      top_checked_ = true;
+      if (!owner_ok(top)) {
+        document_failure_ = fe{fold_error::InvalidTop{top}};
+      } else if (std::optional<Unreadable> bad = unreadable_name(c_.title_block.name)) {
+        document_failure_ = fe{fold_error::UnreadableValue{DocumentRef{}, *std::move(bad)}};
+      }
+      document_checked_ = true;
     }
-    return top_failure_;
+    return document_failure_;
   }
 
   // Kept out of line: hashing dominates it, and inlined into the visit g++ 12
@@ -210,6 +216,11 @@ class Folder {
     const base::Blake3Digest digest = base::blake3(payload);
     if (digest != op.hash.bytes) return fe{fold_error::AssetHashMismatch{op.hash}};
     if (payload.size() > ASSET_LIMIT) return fe{fold_error::AssetTooLarge{op.hash, payload.size()}};
+    // Filed under a kind the store knows no file for, it would come back as
+    // another kind.
+    if (std::optional<Unreadable> bad = unreadable_asset(op.asset)) {
+      return fe{fold_error::UnreadableValue{op.hash, *std::move(bad)}};
+    }
     return std::nullopt;
   }
 
@@ -233,10 +244,12 @@ class Folder {
   template <class K, class E>
   Failure check_made(Id<K> id, const E& record) {
     if (Failure f = check(id, record)) return f;
-    if (std::optional<OutOfExtent> out = out_of_extent(record)) {
+    std::optional<Refused> refused = first_refused(record);
+    if (!refused) return std::nullopt;
+    if (OutOfExtent* out = std::get_if<OutOfExtent>(&*refused)) {
       return fe{fold_error::RecordOutOfExtent{EntityRef{id}, *out}};
     }
-    return std::nullopt;
+    return fe{fold_error::UnreadableValue{EntityRef{id}, std::get<Unreadable>(*std::move(refused))}};
   }
 
   // The parent's record, looked up once, both shows that the parent exists
@@ -330,8 +343,8 @@ class Folder {
   std::array<bool, KIND_COUNT> revisited_{};
   std::vector<PinId> deleted_pins_;
   BlockId known_block_;  // 0: nothing known yet
-  bool top_checked_ = false;
-  Failure top_failure_;
+  bool document_checked_ = false;
+  Failure document_failure_;
   // Per block: LEADS_OUT, or the number of the walk that is visiting it.
   Marks marks_;
   std::vector<std::uint32_t> path_;

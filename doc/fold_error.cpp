@@ -80,6 +80,11 @@ std::string FoldError::message() const {
           [](const RecordOutOfExtent& e) {
             return fmt::format("{} lies outside the document: {}", to_string(e.record), e.why.message());
           },
+          [](const UnreadableValue& e) {
+            const std::string holder =
+                std::holds_alternative<DocumentRef>(e.holder) ? std::string("the document") : to_string(e.holder);
+            return fmt::format("{} would not read back: {}", holder, e.why.message());
+          },
       },
       value);
 }
@@ -117,6 +122,9 @@ std::string debug_string(const FoldError& error) {
           },
           [&](const RecordOutOfExtent& e) {
             return two("RecordOutOfExtent", record_text(e.record), debug_string(e.why));
+          },
+          [&](const UnreadableValue& e) {
+            return two("UnreadableValue", record_text(e.holder), debug_string(e.why));
           },
       },
       error.value);

@@ -9,6 +9,7 @@
 #include "doc/geometry.hpp"
 #include "doc/hash.hpp"
 #include "doc/id.hpp"
+#include "doc/unreadable.hpp"
 
 namespace tavrendol::doc {
 
@@ -91,10 +92,20 @@ struct RecordOutOfExtent {
   OutOfExtent why;
   friend bool operator==(const RecordOutOfExtent&, const RecordOutOfExtent&) = default;
 };
+// A value that reading refuses for what it is (doc/readable.hpp): a string
+// that is not UTF-8, a text box's width of 0, a number that names no case.
+// `holder` names the record that holds it, the document (its name) or the
+// asset (its kind).
+struct UnreadableValue {
+  EntityRef holder;
+  Unreadable why;
+  friend bool operator==(const UnreadableValue&, const UnreadableValue&) = default;
+};
 }  // namespace fold_error
 
 struct FoldError {
-  // The twenty cases in their fixed order, then the extent's refusal.
+  // The twenty cases in their fixed order, then the refusals of values that
+  // would not read back.
   using Case = std::variant<fold_error::InvalidBlockId, fold_error::InvalidPinId, fold_error::InvalidRouteId,
                             fold_error::InvalidRouteLabelId, fold_error::InvalidTextId, fold_error::InvalidAreaId,
                             fold_error::InvalidImageId, fold_error::InvalidBlockParent, fold_error::InvalidPinOwner,
@@ -102,19 +113,21 @@ struct FoldError {
                             fold_error::InvalidRouteLabelOwner, fold_error::InvalidTextOwner,
                             fold_error::InvalidAreaOwner, fold_error::InvalidTop, fold_error::InvalidImageOwner,
                             fold_error::BlockCycle, fold_error::AssetHashMismatch, fold_error::AssetTooLarge,
-                            fold_error::RecordOutOfExtent>;
+                            fold_error::RecordOutOfExtent, fold_error::UnreadableValue>;
   Case value;
 
   // "Pin p3 owner b9 is not a block in the document", "block b2 lies outside
   // the document: coordinate 2000000 is outside the document extent
-  // (±1048576)", …
+  // (±1048576)", "text t5 would not read back: width: invalid value:
+  // integer `0`, expected a nonzero u32", …
   std::string message() const;
 
   friend bool operator==(const FoldError&, const FoldError&) = default;
 };
 
 // The case name and its values: InvalidPinOwner(p3, b9); a digest in its
-// debug form; RecordOutOfExtent(b2, Coordinate(2000000)).
+// debug form; RecordOutOfExtent(b2, Coordinate(2000000)),
+// UnreadableValue(t5, Zero(width)).
 std::string debug_string(const FoldError& error);
 
 }  // namespace tavrendol::doc

@@ -144,6 +144,9 @@ struct Codec<std::string> {
 // null for absent; the value by codec C otherwise.
 template <class C>
 struct Optional {
+  // The codec of the value when present.
+  using Inner = C;
+
   template <class T>
   static void write(Writer& w, const std::optional<T>& value) {
     if (value) {
@@ -172,6 +175,9 @@ struct Codec<std::optional<T>> : Optional<Codec<T>> {};
 // An array of values by codec C, in order.
 template <class C>
 struct Sequence {
+  // The codec of each element.
+  using Inner = C;
+
   template <class T>
   static void write(Writer& w, const std::vector<T>& values) {
     w.begin_array();
@@ -351,12 +357,22 @@ struct Codec<std::pair<A, B>> : PairOf<Codec<A>, Codec<B>> {};
 // An enumeration whose cases carry no data, written as the name of the case
 // and read from the name or from the one-member object {"Name":null}. `Names`
 // lists the names in the order of the cases' numbers (0, 1, …); they must
-// need no escaping.
+// need no escaping. A number past the last case is written as the number.
 template <class E, const auto& Names>
 struct UnitEnum {
+  // The names by case number. A number past the last names no case.
+  static constexpr std::span<const std::string_view> names() noexcept { return Names; }
+
   static void write(Writer& w, E value) {
+    const auto number = static_cast<std::size_t>(value);
+    // No name to read from past the end: the bare number, which reading
+    // refuses, as it refuses every other value that names no case.
+    if (number >= Names.size()) {
+      w.integer(static_cast<std::uint64_t>(number));
+      return;
+    }
     w.open_string();
-    w.raw(Names[static_cast<std::size_t>(value)]);
+    w.raw(Names[number]);
     w.close_string();
   }
   static bool read(Reader& r, E& out) {

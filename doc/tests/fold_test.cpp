@@ -103,6 +103,16 @@ TEST(FoldErrors, EachCaseWithItsTextAndDebugFormLeavingTheSourceUntouched) {
        {fe::RecordOutOfExtent{EntityRef{BlockId{2}}, OutOfExtent{OutOfExtent::Case::Coordinate, 1048577}}},
        "block b2 lies outside the document: coordinate 1048577 is outside the document extent (±1048576)",
        "RecordOutOfExtent(b2, Coordinate(1048577))"},
+      {"a text box of width 0", {created<TextOp>(2, with<Text>([](Text& t) { t.width = 0; }))},
+       {fe::UnreadableValue{EntityRef{TextId{2}},
+                            {Unreadable::Case::Zero, "width", "invalid value: integer `0`, expected a nonzero u32"}}},
+       "text t2 would not read back: width: invalid value: integer `0`, expected a nonzero u32",
+       "UnreadableValue(t2, Zero(width))"},
+      {"a name that is not UTF-8", {set_name("\xFF")},
+       {fe::UnreadableValue{DocumentRef{},
+                            {Unreadable::Case::NotUtf8, "name", "invalid utf-8 sequence of 1 bytes from index 0"}}},
+       "the document would not read back: name: invalid utf-8 sequence of 1 bytes from index 0",
+       "UnreadableValue(document, NotUtf8(name))"},
   };
 
   for (Row& row : rows) {
