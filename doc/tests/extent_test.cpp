@@ -16,6 +16,7 @@
 #include "doc/json/block_model.hpp"
 #include "doc/json/document.hpp"
 #include "doc/json/text.hpp"
+#include "doc/readable.hpp"
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::testing {
@@ -252,13 +253,29 @@ TEST(Extent, OperationsAreJudgedByTheRecordOrValueTheyCarry) {
   }
 }
 
-// Random values drawn near every bound, in random records and updates: a
-// record folds exactly when its text reads, and then the folded document's
-// text reads back to the document folded.
+// Random values drawn near every bound, in random records and updates, with
+// now and then a string that is not UTF-8, a number past an enumeration's
+// last case or a text box's width of 0: a record folds exactly when its text
+// reads (reading and the fold naming the same value past the extent), and
+// then the folded document's text reads back to the document folded.
 TEST(Extent, RandomCommitsFoldExactlyWhenTheirRecordsReadAndReadBackEqual) {
   const std::int64_t near[] = {0,          1,          -1,         EXTENT,      EXTENT + 1,  -EXTENT,
                                -EXTENT - 1, 2 * EXTENT, RANGE,      RANGE + 1,   -RANGE,      -RANGE - 1,
                                INT32_MAX,   INT32_MIN,  UINT32_MAX, INT64_MAX,   INT64_MIN};
+  // Strings that read, then strings that do not: a lone byte 255, a
+  // character cut short, a surrogate, an overlong form, a code point past
+  // U+10FFFF, a continuation byte alone.
+  const std::string texts[] = {"",
+                               "in",
+                               std::string("a\0b\x01\"\\", 6),
+                               "\xC3\xA9t\xC3\xA9",
+                               "\xF0\x9F\x98\x80",
+                               "\xFF",
+                               "ab\xC3",
+                               "\xED\xA0\x80",
+                               "\xC0\xAF",
+                               "\xF4\x90\x80\x80",
+                               "x\x80"};
   for (std::uint32_t seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937_64 rng(seed);
@@ -270,40 +287,63 @@ TEST(Extent, RandomCommitsFoldExactlyWhenTheirRecordsReadAndReadBackEqual) {
     auto rect = [&] { return GridRect{point(), GridSize{u32(value()), u32(value())}}; };
     auto frac = [&] { return FracVal{value()}; };
     auto screen = [&] { return ScreenRect{{frac(), frac()}, {frac(), frac()}}; };
+    // Mostly what reads; one time in eight something that does not.
+    auto rare = [&] { return rng() % 8 == 0; };
+    auto text = [&] { return texts[rare() ? rng() % std::size(texts) : rng() % 5]; };
+    auto number = [&](std::uint64_t cases) { return rare() ? cases + rng() % (256 - cases) : rng() % cases; };
+    auto role = [&] { return static_cast<Role>(number(9)); };
+    auto label = [&] {
+      Label l;
+      l.name = text();
+      l.side = static_cast<LabelSide>(number(3));
+      l.offset = frac();
+      return l;
+    };
 
     Document d = wired();
-    int folded = 0, refused = 0;
-    for (int step = 0; step < 200; ++step) {
+    int folded = 0, outside = 0, unreadable = 0;
+    for (int step = 0; step < 300; ++step) {
       SCOPED_TRACE(::testing::Message() << "step " << step);
       const std::uint32_t id = 10 + static_cast<std::uint32_t>(step);
       OpCodes op;
-      std::string record_text;
-      std::optional<OutOfExtent> expected;
-      auto judge = [&](const auto& record) {
-        record_text = json::to_text(record);
-        expected = out_of_extent(record);
+      // The text of the record (or of a document of the name alone) and
+      // whether reading refuses it, and why the rule refuses it.
+      std::string read;
+      std::optional<Refused> expected;
+      auto judge = [&]<class R>(const R& record) {
+        auto got = json::read_text<R>(json::to_text(record));
+        read = got ? std::string() : got.error().message;
+        expected = first_refused(record);
       };
-      switch (rng() % 8) {
+      switch (rng() % 9) {
         case 0: {
           Block b;
           b.rect = rect();
+          b.role = role();
           b.icon.rect = screen();
-          b.title.offset = frac();
-          b.type_label.offset = frac();
+          b.title = label();
+          b.type_label = label();
           judge(b);
           op = created<BlockOp>(id, b);
           break;
         }
         case 1: {
           Pin p = pin_on(1);
+          p.name = text();
+          p.type_name = text();
+          p.tag = text();
           p.rect = rect();
-          p.slot = PinSlot{PinSide::East, u32(value())};
+          p.slot = PinSlot{static_cast<PinSide>(number(2)), u32(value())};
+          p.dir = static_cast<PinDir>(number(3));
+          p.port_accent = role();
           judge(p);
           op = created<PinOp>(id, p);
           break;
         }
         case 2: {
           Route r = wire(1, 1, 2);
+          r.name = text();
+          r.role = role();
           for (std::uint64_t n = rng() % 4; n > 0; --n) r.waypoints.push_back(Waypoint{point(), n % 2 == 0});
           judge(r);
           op = created<RouteOp>(id, r);
@@ -317,7 +357,10 @@ TEST(Extent, RandomCommitsFoldExactlyWhenTheirRecordsReadAndReadBackEqual) {
         }
         case 4: {
           Text t;
+          t.text = text();
           t.pos = point();
+          t.role = role();
+          if (rng() % 2 == 0) t.width = static_cast<std::uint32_t>(rare() ? 0 : 1 + rng() % 80);
           judge(t);
           op = created<TextOp>(id, t);
           break;
@@ -325,7 +368,8 @@ TEST(Extent, RandomCommitsFoldExactlyWhenTheirRecordsReadAndReadBackEqual) {
         case 5: {
           Area a;
           a.rect = rect();
-          a.title.offset = frac();
+          a.role = role();
+          a.title = label();
           judge(a);
           op = created<AreaOp>(id, a);
           break;
@@ -334,6 +378,17 @@ TEST(Extent, RandomCommitsFoldExactlyWhenTheirRecordsReadAndReadBackEqual) {
           const Image i{BlockId{1}, {}, screen()};
           judge(i);
           op = created<ImageOp>(id, i);
+          break;
+        }
+        case 7: {
+          // The document renamed: judged as a document of the name alone.
+          const std::string name = text();
+          Content c;
+          c.title_block.name = name;
+          auto got = json::read_document(*json::document_text(Document(std::move(c))));
+          read = got ? std::string() : got.error().message;
+          if (std::optional<Unreadable> bad = unreadable_name(name)) expected = *std::move(bad);
+          op = set_name(name);
           break;
         }
         default: {
@@ -346,31 +401,30 @@ TEST(Extent, RandomCommitsFoldExactlyWhenTheirRecordsReadAndReadBackEqual) {
           break;
         }
       }
-      // Reading and the rule agree on the record, with the same text.
-      auto refusal = [&]<class R>() {
-        auto got = json::read_text<R>(record_text);
-        return got ? std::string() : got.error().message;
-      };
-      const std::string read = [&] {
-        switch (op.index()) {
-          case 1: return refusal.template operator()<Block>();
-          case 2: return refusal.template operator()<Pin>();
-          case 3: return refusal.template operator()<Route>();
-          case 4: return refusal.template operator()<RouteLabel>();
-          case 5: return refusal.template operator()<Text>();
-          case 6: return refusal.template operator()<Area>();
-          default: return refusal.template operator()<Image>();
-        }
-      }();
-      EXPECT_EQ(read, expected ? expected->message() : std::string()) << record_text;
+      // Reading and the rule agree on the record; past the extent, they
+      // name the same value with the same text.
+      if (!expected) {
+        EXPECT_EQ(read, "");
+      } else if (const auto* out = std::get_if<OutOfExtent>(&*expected)) {
+        EXPECT_EQ(read, out->message());
+      } else {
+        EXPECT_NE(read, "") << std::get<Unreadable>(*expected).message();
+      }
 
       auto next = d.try_apply(commit_of({op}));
       if (expected) {
-        ++refused;
         ASSERT_FALSE(next.has_value());
-        const auto* why = std::get_if<fe::RecordOutOfExtent>(&next.error().value);
-        ASSERT_NE(why, nullptr) << next.error().message();
-        EXPECT_EQ(why->why, *expected);
+        if (const auto* out = std::get_if<OutOfExtent>(&*expected)) {
+          ++outside;
+          const auto* why = std::get_if<fe::RecordOutOfExtent>(&next.error().value);
+          ASSERT_NE(why, nullptr) << next.error().message();
+          EXPECT_EQ(why->why, *out);
+        } else {
+          ++unreadable;
+          const auto* why = std::get_if<fe::UnreadableValue>(&next.error().value);
+          ASSERT_NE(why, nullptr) << next.error().message();
+          EXPECT_EQ(why->why, std::get<Unreadable>(*expected));
+        }
         continue;
       }
       ++folded;
@@ -381,7 +435,8 @@ TEST(Extent, RandomCommitsFoldExactlyWhenTheirRecordsReadAndReadBackEqual) {
       d = *std::move(next);
     }
     EXPECT_GT(folded, 20);
-    EXPECT_GT(refused, 20);
+    EXPECT_GT(outside, 20);
+    EXPECT_GT(unreadable, 8);
   }
 }
 
