@@ -18,6 +18,7 @@
 #include "store/lock/lock_file.hpp"
 #include "store/refusal.hpp"
 #include "store/assets/held.hpp"
+#include "store/facade/shelf.hpp"
 #include "store/revs/entry.hpp"
 #include "store/revs/memory.hpp"
 #include "store/revs/revision_file.hpp"
@@ -421,6 +422,62 @@ TEST(StoreWrite, StepsToKeptTextsBringTheirArtworkBack) {
   EXPECT_EQ(store.repo().head().blocks(), deleted.blocks());
 }
 
+// Whatever the store takes, its files give back: the revision's text read
+// afresh, with the artwork its records place, is the document folded. An
+// SVG payload that is not UTF-8 is filed as its own bytes and comes back
+// as them.
+TEST(StoreWrite, EveryRevisionReadsBackFromItsFilesAsFolded) {
+  using doc::testing::with;
+  const doc::Asset odd_svg = doc::testing::svg_asset("<svg>\xFF\xC3</svg>");
+  doc::Bytes every_byte(256);
+  for (std::size_t i = 0; i < every_byte.size(); ++i) every_byte[i] = static_cast<std::uint8_t>(i);
+  const doc::Asset png = doc::Asset::png(every_byte);
+  struct Case {
+    const char* name;
+    std::vector<doc::OpCodes> ops;
+  };
+  const std::vector<Case> cases = {
+      {"names holding NUL, control characters, quotes and more than ASCII",
+       {set_name(std::string("plan \0\x01\"\\ \xC3\x9C\xF0\x9F\x98\x80", 16)),
+        created<PinOp>(7, with<doc::Pin>([](doc::Pin& p) {
+          p.owner = BlockId{1};
+          p.name = std::string("\0", 1);
+          p.tag = "\x7F\t\r\n";
+          p.type_name = "\xE2\x82\xAC";
+        }))}},
+      {"every enumeration at its last case and the least width",
+       {created<BlockOp>(7, with<doc::Block>([](doc::Block& b) {
+          b.role = doc::Role::Accent8;
+          b.title.side = doc::LabelSide::Bottom;
+        })),
+        created<PinOp>(7, with<doc::Pin>([](doc::Pin& p) {
+          p.slot.side = doc::PinSide::East;
+          p.dir = doc::PinDir::Output;
+          p.port_accent = doc::Role::Accent8;
+        })),
+        created<doc::TextOp>(7, with<doc::Text>([](doc::Text& t) { t.width = 1; }))}},
+      {"an SVG payload that is not UTF-8, shown by an image",
+       {doc::testing::add_asset(odd_svg), created<doc::ImageOp>(7, doc::Image{BlockId{1}, odd_svg.hash(), {}})}},
+      {"a PNG payload of every byte, shown as an icon",
+       {doc::testing::add_asset(png), updated<BlockOp>(1, doc::block_update::Icon{doc::Icon{png.hash(), {}}})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memory m = Memory::make("scale.tvd");
+    Store store = seeded_store(m);
+    ASSERT_EQ(store.write(change::Edit{Commit{c.name, c.ops}}, plain_context()), Rev(2));
+    auto read = store.container().read_rev(2);
+    ASSERT_TRUE(read.has_value()) << revs::message(read.error());
+    EXPECT_EQ(read->content(), store.repo().head().content());
+
+    facade::Shelf shelf;
+    shelf.keep(Rev(2), store.repo().head(), worked::Worked{});
+    auto shelved = shelf.at(Rev(2));
+    ASSERT_TRUE(shelved.has_value()) << shelved.error().message();
+    EXPECT_EQ(shelved->content(), store.repo().head().content());
+  }
+}
+
 TEST(StoreWrite, UndoingTheFirstEditOfAnUnseededStoreRestoresTheEmptyDocument) {
   Memory m = Memory::make("scale.tvd");
   auto store = Store::creating(Any(m), steady());
@@ -442,6 +499,13 @@ TEST(StoreWrite, RefusalsChangeNothing) {
   const std::vector<Case> cases = {
       {"fold error", change::Edit{Commit{"Orphan", {created<PinOp>(7, pin_on(99))}}},
        "Pin p7 owner b99 is not a block in the document"},
+      {"a text box whose width would not read back",
+       change::Edit{Commit{"Note", {created<doc::TextOp>(7, doc::testing::with<doc::Text>([](doc::Text& t) {
+                                      t.width = 0;
+                                    }))}}},
+       "text t7 would not read back: width: invalid value: integer `0`, expected a nonzero u32"},
+      {"a name that would not read back", change::Edit{Commit{"Rename", {set_name("plan\xFF")}}},
+       "the document would not read back: name: invalid utf-8 sequence of 1 bytes from index 4"},
       {"stale undo", change::Undo{Rev(2)}, "the step names a rev this trail no longer holds on top (Rev(3))"},
       {"redo with nothing undone", change::Redo{Rev(3)}, "nothing stands ready to be taken back"},
   };
