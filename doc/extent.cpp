@@ -13,7 +13,8 @@ namespace {
 // The extent's ranges alone, walked as reading meets them (value_walk.hpp).
 template <class M>
 std::optional<OutOfExtent> first_out(const M& value) {
-  std::optional<value_walk::Refused> found = value_walk::first<value_walk::Tests::Extent, json::Codec<M>>(value);
+  std::optional<value_walk::Refused> found =
+      value_walk::first_refused<value_walk::Tests::Extent, json::Codec<M>>(value);
   if (!found) return std::nullopt;
   return std::get<OutOfExtent>(*found);
 }

@@ -10,7 +10,7 @@ namespace {
 
 template <class R>
 std::optional<Refused> walk(const R& record) {
-  return value_walk::first<value_walk::Tests::All, json::Codec<R>>(record);
+  return value_walk::first_refused<value_walk::Tests::All, json::Codec<R>>(record);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "base/utf8.hpp"
 #include "base/utf8_check.hpp"
 #include "doc/json/reader.hpp"
 
@@ -21,12 +20,10 @@ std::string debug_string(const Unreadable& value) {
 }
 
 std::optional<Unreadable> not_utf8(std::string_view text) {
-  // The reader's own test decides; the checker only words the fault (the
-  // two agree, which the document fuzzer holds them to).
-  if (base::is_valid(text)) return std::nullopt;
+  // The reader's own test (base::is_valid is this check).
   const auto checked = base::check(text);
-  return Unreadable{Unreadable::Case::NotUtf8, {},
-                    checked ? std::string("invalid unicode code point") : checked.error().message()};
+  if (checked) return std::nullopt;
+  return Unreadable{Unreadable::Case::NotUtf8, {}, checked.error().message()};
 }
 
 Unreadable zero_where(std::string_view expecting) {

@@ -52,79 +52,85 @@ inline constexpr bool IS_VARIANT = false;
 template <class... T>
 inline constexpr bool IS_VARIANT<std::variant<T...>> = true;
 
+// Each walk answers whether it found a refused value, and only then sets
+// `out`: a value that reads costs no more than its test.
 template <Tests T, class C, class M>
-std::optional<Refused> first(const M& value);
+bool first(const M& value, Refused& out);
 
 // A field walked by the codec that reads it; a refusal of its own (not the
 // extent's, whose text names no place) gets the field's key in its path.
 template <Tests T, class F, class R>
-std::optional<Refused> field_first(const F& field, const R& value) {
-  std::optional<Refused> found = first<T, typename F::FieldCodec>(value.*field.member);
-  if (found) {
-    if (Unreadable* own = std::get_if<Unreadable>(&*found)) *own = under(field.name, std::move(*own));
-  }
-  return found;
+bool field_first(const F& field, const R& value, Refused& out) {
+  if (!first<T, typename F::FieldCodec>(value.*field.member, out)) return false;
+  if (Unreadable* own = std::get_if<Unreadable>(&out)) *own = under(field.name, std::move(*own));
+  return true;
 }
 
 template <Tests T, class C, class R>
-std::optional<Refused> fields_first(const R& value) {
-  std::optional<Refused> found;
-  std::apply([&](const auto&... field) { (void)((found = field_first<T>(field, value)).has_value() || ...); },
-             C::fields);
-  return found;
+bool fields_first(const R& value, Refused& out) {
+  return std::apply([&](const auto&... field) { return (field_first<T>(field, value, out) || ...); }, C::fields);
 }
 
 template <Tests T, class C, class M>
-std::optional<Refused> first(const M& value) {
+bool first(const M& value, Refused& out) {
   constexpr bool ALL = T == Tests::All;
   if constexpr (IS_VECTOR<M>) {
     for (const auto& element : value) {
-      if (std::optional<Refused> found = first<T, typename C::Inner>(element)) return found;
+      if (first<T, typename C::Inner>(element, out)) return true;
     }
-    return std::nullopt;
+    return false;
   } else if constexpr (IS_OPTIONAL<M>) {
-    if (!value) return std::nullopt;
-    return first<T, typename C::Inner>(*value);
+    return value && first<T, typename C::Inner>(*value, out);
   } else if constexpr (IS_VARIANT<M>) {
     return std::visit(
-        [](const auto& which) -> std::optional<Refused> {
+        [&out](const auto& which) {
           if constexpr (requires { which.value; }) {
             using V = std::remove_cvref_t<decltype(which.value)>;
-            return first<T, json::Codec<V>>(which.value);
+            return first<T, json::Codec<V>>(which.value, out);
           } else {
-            return std::nullopt;
+            return false;
           }
         },
         value);
   } else if constexpr (std::is_same_v<C, json::NonZero>) {
-    if (ALL && value == 0) {
-      static const std::string expecting = "a nonzero " + std::string(json::integer_name<M>());
-      return zero_where(expecting);
-    }
-    return std::nullopt;
+    if (!ALL || value != 0) return false;
+    out = zero_where("a nonzero " + std::string(json::integer_name<M>()));
+    return true;
   } else if constexpr (std::is_same_v<M, std::string>) {
     if constexpr (ALL) {
-      if (std::optional<Unreadable> bad = not_utf8(value)) return *std::move(bad);
+      if (std::optional<Unreadable> bad = not_utf8(value)) {
+        out = *std::move(bad);
+        return true;
+      }
     }
-    return std::nullopt;
+    return false;
   } else if constexpr (requires { C::names(); }) {
     const auto number = static_cast<std::size_t>(value);
-    if (ALL && number >= C::names().size()) return no_such_case(number, C::names());
-    return std::nullopt;
+    if (!ALL || number < C::names().size()) return false;
+    out = no_such_case(number, C::names());
+    return true;
   } else if constexpr (requires { C::convert(C::raw(value)); }) {
     const auto raw = C::raw(value);
     if constexpr (ALL) {
-      if (std::optional<Refused> found = first<T, json::Codec<std::remove_cvref_t<decltype(raw)>>>(raw))
-        return found;
+      if (first<T, json::Codec<std::remove_cvref_t<decltype(raw)>>>(raw, out)) return true;
     }
     const auto converted = C::convert(raw);
-    if (!converted) return converted.error();
-    return std::nullopt;
+    if (converted) return false;
+    out = converted.error();
+    return true;
   } else if constexpr (requires { C::fields; }) {
-    return fields_first<T, C>(value);
+    return fields_first<T, C>(value, out);
   } else {
-    return std::nullopt;
+    return false;
   }
+}
+
+// The first value of `value` that reading refuses, walked by codec C.
+template <Tests T, class C, class M>
+std::optional<Refused> first_refused(const M& value) {
+  Refused out;
+  if (!first<T, C>(value, out)) return std::nullopt;
+  return out;
 }
 
 }  // namespace value_walk
