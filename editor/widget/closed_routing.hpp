@@ -8,10 +8,8 @@
 // marks them previewed and answers nothing. Without one (settling a sealed
 // gesture) it rebuilds each wire from its stored waypoints and answers the
 // new waypoints of every wire it handled; the caller commits them.
-// `reconstruct_routes_reaching` (declared with the upward calls in
-// editor/drawing/services.hpp, which the drawing's method of that name calls)
-// rebuilds the cached courses of the routes that reach an area, for the
-// presentation refresh.
+// The rebuilds of the cached courses of the routes that reach an area, for
+// the presentation refresh, are editor/widget/near_rebuild.cpp.
 //
 // A wire whose cached course still starts and ends exactly at its anchors
 // and runs through no block is intact: settling keeps its course, previews
@@ -45,6 +43,9 @@
 #include "geom/rect.hpp"
 
 namespace tavrendol::editor::widget {
+
+// The routing scene's view of one document (editor/widget/routing_scene.hpp).
+struct SceneView;
 
 inline constexpr std::string_view ROUTING_TARGET = "tavrendol_editor::widget::routing";
 
@@ -138,6 +139,37 @@ struct ClosedContext {
 };
 
 using RouteWaypoints = std::pair<doc::RouteId, std::vector<doc::Waypoint>>;
+
+// The shapes that wire ends attach to, each read from the drawing once per
+// pass: a block's shape lists its pins, and a pass over every wire of a
+// scope would otherwise list them again for every wire end on the block.
+// Valid as long as the drawing's view. Shared with the rebuilds of the
+// scope's courses (editor/widget/near_rebuild.cpp).
+class AnchorShapes {
+ public:
+  explicit AnchorShapes(const drawing::DrawingView& drawing) : drawing_(&drawing) {}
+
+  const model::ShapeRef* operator()(model::ShapeId id) {
+    if (id.kind != model::ShapeKind::Block) {
+      other_ = drawing_->shape(id);
+      return other_ ? &*other_ : nullptr;
+    }
+    auto [it, fresh] = blocks_.try_emplace(id.id);
+    if (fresh) it->second = drawing_->shape(id);
+    return it->second ? &*it->second : nullptr;
+  }
+
+ private:
+  const drawing::DrawingView* drawing_;
+  std::unordered_map<std::uint32_t, std::optional<model::ShapeRef>> blocks_;
+  std::optional<model::ShapeRef> other_;
+};
+
+// Where the route's wire leaves and reaches its pins on the lattice: the
+// scene's anchors where the scene, if any, holds them for the view, else read
+// through `shapes`. None when the route or either anchor is missing.
+std::optional<Endpoints> ends_of(const drawing::DrawingView& drawing, const SceneView* scene, const doc::Route* route,
+                                 AnchorShapes& shapes);
 
 // Where a wire attaches to the pin, with the overrides applied: on the
 // pin's port when it is a pin of the scope (a pin without owner only at the
