@@ -8,13 +8,15 @@
 #include <string_view>
 
 #include "doc/asset.hpp"
+#include "doc/fold_error.hpp"
 
 namespace tavrendol::editor::edit {
 
 inline constexpr std::string_view ARTWORK_TARGET = "tavrendol_editor::edit::lower";
 
-// The largest payload placed, in bytes (4 MiB).
-inline constexpr std::size_t ARTWORK_LIMIT = 4194304;
+// The largest payload placed, in bytes: the largest asset a fold takes
+// (4 MiB), so that a payload placed is never one the commit then refuses.
+inline constexpr std::size_t ARTWORK_LIMIT = doc::ASSET_LIMIT;
 
 // True when the payload is at most ARTWORK_LIMIT bytes; otherwise logs an
 // ERROR naming the payload by `what` ("the picked image") and answers false.

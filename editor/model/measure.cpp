@@ -53,12 +53,8 @@ geom::Rect estimate_bbox_for_pin_type(const geom::Rect& shape, bool east, std::u
 
 namespace {
 
-constexpr float ESTIMATED_MAX_COLUMNS = 132.0f;
 constexpr float ESTIMATED_CHAR_WIDTH = 9.0f;
 constexpr float ESTIMATED_ROW_FACTOR = 1.3f;
-// The text box's own margin and row limit, which this tier cannot include.
-constexpr float BOX_MARGIN = 8.0f;
-constexpr std::uint64_t BOX_MAX_ROWS = 512;
 
 struct Estimate {
   std::uint64_t longest = 1;  // characters of the longest line, at least 1
@@ -92,16 +88,17 @@ geom::Rect box_rect(std::optional<geom::GridSize> measured, std::string_view tex
   if (measured) {
     return {origin, {origin.x + model::to_canvas(measured->w), origin.y + model::to_canvas(measured->h)}};
   }
-  float columns = ESTIMATED_MAX_COLUMNS;
+  float columns = TEXT_BOX_MAX_COLUMNS;
   if (width.is_set()) {
-    columns = std::floor((model::to_canvas(width.grid) - BOX_MARGIN) / ESTIMATED_CHAR_WIDTH);
-    columns = std::fmin(std::fmax(columns, 1.0f), ESTIMATED_MAX_COLUMNS);
+    columns = std::floor((model::to_canvas(width.grid) - TEXT_BOX_MARGIN) / ESTIMATED_CHAR_WIDTH);
+    columns = std::fmin(std::fmax(columns, 1.0f), TEXT_BOX_MAX_COLUMNS);
   }
   const Estimate e = estimate(text, columns);
-  const float w = width.is_set() ? model::to_canvas(width.grid)
-                                 : std::fmin(static_cast<float>(e.longest), columns) * ESTIMATED_CHAR_WIDTH + BOX_MARGIN;
-  const std::uint64_t row_units = e.rows == 0 ? 15 : std::min(e.rows, BOX_MAX_ROWS) * 15;
-  const float h = static_cast<float>(row_units) * ESTIMATED_ROW_FACTOR + BOX_MARGIN;
+  const float w = width.is_set()
+                      ? model::to_canvas(width.grid)
+                      : std::fmin(static_cast<float>(e.longest), columns) * ESTIMATED_CHAR_WIDTH + TEXT_BOX_MARGIN;
+  const std::uint64_t row_units = e.rows == 0 ? 15 : std::min<std::uint64_t>(e.rows, TEXT_BOX_MAX_ROWS) * 15;
+  const float h = static_cast<float>(row_units) * ESTIMATED_ROW_FACTOR + TEXT_BOX_MARGIN;
   return {origin, {origin.x + w, origin.y + h}};
 }
 

@@ -8,6 +8,7 @@
 // Sections: pin rows; first lines of labels; pin label rectangles; text box
 // rectangles.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -45,6 +46,18 @@ geom::Rect estimate_bbox_for_pin_name(const geom::Rect& shape, bool east, std::u
 // "Add type" in place of an empty first line.
 geom::Rect estimate_bbox_for_pin_type(const geom::Rect& shape, bool east, std::uint32_t offset,
                                       std::string_view type_name, const Style& style);
+
+// A text box's layout, shared by the estimate below, the drawing
+// (editor/render/text_box.hpp) and the text editor. The widest wrap is
+// TEXT_BOX_MAX_COLUMNS columns of the reference glyph; the margin around the
+// text counts both sides together, and the text starts at half of it.
+inline constexpr float TEXT_BOX_MAX_COLUMNS = 132.0f;
+inline constexpr float TEXT_BOX_MARGIN = 8.0f;
+inline constexpr float TEXT_BOX_INSET = TEXT_BOX_MARGIN / 2.0f;
+// At most this many rows of a text box are shown: a document may hold a text
+// of millions of lines, and every frame that shows the box lays out what it
+// shows. The last row shown ends in paint::ELLIPSIS.
+inline constexpr std::size_t TEXT_BOX_MAX_ROWS = 512;
 
 // A text box's width setting in grid units; 0 means no fixed width.
 struct BoxWidth {

@@ -16,7 +16,7 @@ using paint::Role;
 
 // 132 columns of "0", never negative (nor NaN).
 float widest_wrap(const model::Style& style) {
-  float limit = MAX_COLUMNS * style.renderer.text_size(REFERENCE_GLYPH, style.theme.title).x;
+  float limit = model::TEXT_BOX_MAX_COLUMNS * style.renderer.text_size(REFERENCE_GLYPH, style.theme.title).x;
   return limit >= 0.0f ? limit : 0.0f;
 }
 
@@ -45,7 +45,7 @@ std::uint32_t steps_covering(float canvas) noexcept {
 float wrap_width(const model::Style& style, model::BoxWidth width) {
   float limit = widest_wrap(style);
   if (!width.is_set()) return limit;
-  float g = std::fmax(0.0f, model::to_canvas(width.grid) - TEXT_MARGIN);
+  float g = std::fmax(0.0f, model::to_canvas(width.grid) - model::TEXT_BOX_MARGIN);
   return std::fmin(g, limit);
 }
 
@@ -59,7 +59,7 @@ ShownText ShownText::lay_out(const model::Style& style, std::string_view text, m
     shown.size = style.renderer.text_size_wrapped(text, font, shown.width);
     return shown;
   }
-  float ellipsis = style.renderer.text_size(ELLIPSIS, font).x;
+  float ellipsis = style.renderer.text_size(paint::ELLIPSIS, font).x;
   if (!(ellipsis >= 0.0f)) ellipsis = 0.0f;
   float limit = std::fmax(0.0f, shown.width - ellipsis);
   shown.shortened = elided(text, layout->rows, limit);
@@ -69,17 +69,19 @@ ShownText ShownText::lay_out(const model::Style& style, std::string_view text, m
 }
 
 std::optional<std::string> elided(std::string_view text, const std::vector<paint::Row>& rows, float limit) {
-  if (rows.size() <= MAX_ROWS) return std::nullopt;
+  if (rows.size() <= model::TEXT_BOX_MAX_ROWS) return std::nullopt;
   // Counted from the rows alone: a glyph per character, plus the line break
   // a row consumed.
   std::size_t count = 0;
-  for (std::size_t i = 0; i + 1 < MAX_ROWS; ++i) count += rows[i].glyphs.size() + (rows[i].hard_break ? 1 : 0);
-  for (const paint::Glyph& g : rows[MAX_ROWS - 1].glyphs) {
+  for (std::size_t i = 0; i + 1 < model::TEXT_BOX_MAX_ROWS; ++i) {
+    count += rows[i].glyphs.size() + (rows[i].hard_break ? 1 : 0);
+  }
+  for (const paint::Glyph& g : rows[model::TEXT_BOX_MAX_ROWS - 1].glyphs) {
     if (!(g.x + g.advance <= limit)) break;
     ++count;
   }
   std::string out(text.substr(0, prefix_bytes(text, count)));
-  out += ELLIPSIS;
+  out += paint::ELLIPSIS;
   return out;
 }
 
@@ -87,20 +89,21 @@ geom::GridSize measure_box_size(const model::Style& style, std::string_view text
   ShownText shown = ShownText::lay_out(style, text, width);
   std::uint32_t columns = 0;
   if (!width.is_set()) {
-    columns = steps_covering(shown.size.x + TEXT_MARGIN);
+    columns = steps_covering(shown.size.x + model::TEXT_BOX_MARGIN);
   } else {
-    std::uint32_t widest = steps_covering(std::fmax(0.0f, widest_wrap(style)) + TEXT_MARGIN);
+    std::uint32_t widest = steps_covering(std::fmax(0.0f, widest_wrap(style)) + model::TEXT_BOX_MARGIN);
     columns = width.grid < widest ? width.grid : widest;
   }
-  std::uint32_t rows = steps_covering(shown.size.y + TEXT_MARGIN);
+  std::uint32_t rows = steps_covering(shown.size.y + model::TEXT_BOX_MARGIN);
   return geom::GridSize{columns, rows};
 }
 
 void draw_text(std::string_view text, model::BoxWidth width, const model::Style& style, geom::Pos2 origin) {
   if (text.empty()) return;
   ShownText shown = ShownText::lay_out(style, text, width);
-  style.renderer.text_wrapped({origin.x + TEXT_INSET, origin.y + TEXT_INSET}, Anchor{HAlign::Start, VAlign::Top},
-                              shown.text(), style.theme.title, shown.width, render::fill(style, Role::PinText));
+  const geom::Pos2 at{origin.x + model::TEXT_BOX_INSET, origin.y + model::TEXT_BOX_INSET};
+  style.renderer.text_wrapped(at, Anchor{HAlign::Start, VAlign::Top}, shown.text(), style.theme.title, shown.width,
+                              render::fill(style, Role::PinText));
 }
 
 }  // namespace tavrendol::editor::render

@@ -19,15 +19,9 @@
 
 namespace tavrendol::editor::render {
 
-// The widest wrap is this many columns of the reference glyph.
-inline constexpr float MAX_COLUMNS = 132.0f;
+// The glyph whose width measures the widest wrap (model::TEXT_BOX_MAX_COLUMNS
+// of it); the margin, inset and row limit are model::TEXT_BOX_*.
 inline constexpr std::string_view REFERENCE_GLYPH = "0";
-// The margin around the text, both ways together; the text starts at half.
-inline constexpr float TEXT_MARGIN = 8.0f;
-inline constexpr float TEXT_INSET = 4.0f;
-// At most this many rows are shown.
-inline constexpr std::size_t MAX_ROWS = 512;
-inline constexpr std::string_view ELLIPSIS = "…";
 
 // The text as a box shows it.
 struct ShownText {

@@ -40,8 +40,9 @@ struct Measuring {
   float width(std::string_view text) const { return size(text).width; }
 };
 
-// The ellipsis that stands for what was cut off, and the path's form of it.
-inline constexpr std::string_view ELLIPSIS = "…";
+// The ellipsis that stands for what was cut off (paint::ELLIPSIS), and the
+// path's form of it.
+using paint::ELLIPSIS;
 inline constexpr std::string_view ELIDED_PATH = "…/";
 
 // The text when it fits the width; otherwise "…" and the longest tail that

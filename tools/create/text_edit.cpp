@@ -248,7 +248,7 @@ std::optional<EditText> edit_field(const RenameRoute& tool, const DrawingView& d
 
 std::optional<EditText> edit_field(const EditTextBox& tool, const DrawingView& drawing, const Style& style) {
   if (drawing.text_box(tool.id) == nullptr) return std::nullopt;
-  const geom::Pos2 at{tool.position.x + field::TEXT_BOX_INSET, tool.position.y + field::TEXT_BOX_INSET};
+  const geom::Pos2 at{tool.position.x + editor::model::TEXT_BOX_INSET, tool.position.y + editor::model::TEXT_BOX_INSET};
   EditText edit = field_text(tool.field_key(), tool.text, TEXT_HINT, field::TEXT_BOX_LIMIT, style.theme.title, style,
                              Role::EditorText, Role::EditorFill, geom::Rect{at, at}, Anchor{});
   edit.max_width = text_box_wrap_width(tool.width, width_of(style, "0", style.theme.title));
@@ -279,9 +279,9 @@ void rename_block_type::commit_type(Drawing& drawing, BlockId block, std::string
 }
 
 float text_box_wrap_width(std::uint32_t box_width, float zero_width) noexcept {
-  const float widest = field::TEXT_BOX_COLUMNS * zero_width;
+  const float widest = editor::model::TEXT_BOX_MAX_COLUMNS * zero_width;
   if (box_width == 0) return widest;
-  const float boxed = std::fmax(editor::model::to_canvas(box_width) - 2.0f * field::TEXT_BOX_INSET, 0.0f);
+  const float boxed = std::fmax(editor::model::to_canvas(box_width) - editor::model::TEXT_BOX_MARGIN, 0.0f);
   return std::fmin(boxed, widest);
 }
 

@@ -154,10 +154,6 @@ inline constexpr float CAPTION_FIELD_HEIGHT = 22.5f;
 // label's point on the course.
 inline constexpr float ROUTE_FIELD_TOP = 20.625f;
 inline constexpr float ROUTE_FIELD_BOTTOM = 2.625f;
-// A text box's text starts this far right of and below its corner.
-inline constexpr float TEXT_BOX_INSET = 4.0f;
-// A line of a text box holds at most this many "0"s.
-inline constexpr float TEXT_BOX_COLUMNS = 132.0f;
 }  // namespace field
 
 // The wrap width of a text box's field: min(15·w − 8 (at least 0), 132·w0)
