@@ -294,7 +294,7 @@ BENCHMARK(BM_RouteBuild)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecon
 void BM_RouteSearch(benchmark::State& state) {
   const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
   ClosedRouter built = build(s);
-  built.route_leg(s.wires.front().first, s.wires.front().first, std::nullopt);  // search buffers sized
+  built.prepare_bounds();  // search buffers sized
   for (auto _ : state) {
     state.PauseTiming();
     ClosedRouter r = built;

@@ -51,6 +51,7 @@
 #include "router/point.hpp"
 #include "router/radix_queue.hpp"
 #include "router/channel_lattice.hpp"
+#include "router/state_map.hpp"
 
 namespace tavrendol::router {
 
@@ -137,6 +138,10 @@ struct LegSearch {
   Queue queue;
   std::uint32_t generation = 0;
 
+  // The states of a plain search, one that runs before the tables below
+  // are prepared: by state number, only those it reaches.
+  StateMap<StateSlot> plain_states;
+
   bool bounds_ready = false;
   // By node; the edges' prices kept in step with the wire costs added since
   // the bounds were prepared.
@@ -206,6 +211,8 @@ struct LegSearch {
   // diagnostics and benchmarks.
   std::uint64_t taken_total = 0;
   std::uint64_t lines_measured = 0;
+  // Legs that a plain search answered, without the tables prepared.
+  std::uint64_t plain_legs = 0;
 };
 
 }  // namespace detail
@@ -278,6 +285,13 @@ class ClosedRouter {
     channels_.vertical_ = ChannelTable();
   }
 
+  // Prepares the search's tables now, over the lattice as it is: its node
+  // table, its state slots and the axis sums that bound every search.
+  // Searches prepare them on their own once one grows large, or once small
+  // ones have searched as much as the lattice has nodes; this is for
+  // callers (and tests) that want them from the start. Rebuilds the graph
+  // first when it is dirty.
+  void prepare_bounds();
   // Measures the landmark costs now, from the lattice as it is. Searches
   // measure them on their own once one grows large; this is for callers
   // (and tests) that want them from the start. Rebuilds the graph first
@@ -308,7 +322,13 @@ class ClosedRouter {
   // add_wire_cost with the nodes of `from` and `to` looked up already.
   void add_wire_cost(std::optional<std::uint32_t> start, std::optional<std::uint32_t> end, Point from, Point to,
                      Cost amount);
-  void prepare_bounds();
+  // A* over the lattice's own graph, before the tables above are prepared:
+  // none when the goal cannot be reached, and `restart` when it gives up
+  // past `budget` states taken. The leg of the state it answers with,
+  // traced back through its states.
+  std::optional<std::uint32_t> plain_search(std::uint32_t start, std::uint32_t goal, std::optional<Heading> heading,
+                                            std::uint64_t budget, bool& restart);
+  RoutedLeg plain_leg(std::uint32_t reached, std::uint32_t start, std::optional<Heading> heading);
   // Forgets the landmarks and the line table, measured over dearer runs
   // than some are now; searches earn them again.
   void forget_measured_bounds();

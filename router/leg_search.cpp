@@ -6,6 +6,8 @@
 // large has the router measure the landmarks (landmarks.cpp) and run again,
 // and one still large then a line table (line_table.cpp). When no path
 // exists, or the job has searched all it may, the leg falls back to an L.
+// Before the tables are prepared, a leg is first searched on the lattice's
+// own graph (plain_search.cpp).
 // Beside it: the straight-leg shortcut, which needs no search. Placing a
 // wire's cost on the runs it uses is in wire_cost.cpp.
 
@@ -45,6 +47,22 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   // A job that has searched its allowance lays the rest of its legs as
   // fallbacks.
   if (!start || !goal || search_.taken_total >= allowance_) return fallback_leg(from, to, heading);
+  if (!search_.bounds_ready && search_.taken_since_line <= g.nodes.size()) {
+    // Preparing the tables costs a pass over every node, which the first
+    // legs drawn on a large lattice, a few dozen states each, need not pay:
+    // they are searched on the lattice itself, and only one that grows
+    // large has the tables prepared and is searched again with them. Once
+    // such searches have taken more states than the lattice has nodes, the
+    // tables have been earned, and the landmarks with them, as after as
+    // many prepared searches. A plain search given all the job has left
+    // that gives up was stopped by the allowance.
+    const std::uint64_t left = allowance_ - search_.taken_total;
+    bool restart = false;
+    const std::optional<std::uint32_t> reached =
+        plain_search(*start, *goal, heading, std::min(tuning::PLAIN_BUDGET, left), restart);
+    if (!restart) return reached ? plain_leg(*reached, *start, heading) : fallback_leg(from, to, heading);
+    if (tuning::PLAIN_BUDGET >= left) return fallback_leg(from, to, heading);
+  }
   prepare_bounds();
 
   // A leg without a heading costs the same walked either way: every move
@@ -201,6 +219,8 @@ void ClosedRouter::rebuild_if_dirty() {
   if (!channels_.dirty()) return;
   channels_.update();
   search_.bounds_ready = false;
+  // Nothing searched on the old graph earns a bound on the new one.
+  search_.taken_since_line = 0;
   search_.leg_points.clear();
   search_.leg_nodes.clear();
 }

@@ -217,6 +217,7 @@ const TurnTable& turn_table() {
 }  // namespace detail
 
 void ClosedRouter::prepare_bounds() {
+  rebuild_if_dirty();
   if (search_.bounds_ready) return;
   const Lattice& g = channels_.lattice_;
   base::assign_resident(search_.nodes, g.nodes.size(), LegSearch::NodeSlot{});
@@ -238,7 +239,11 @@ void ClosedRouter::prepare_bounds() {
   }
   base::assign_resident(search_.states, g.nodes.size() * MOVED + 1, LegSearch::StateSlot{});
   search_.generation = 0;
+  // The states plain searches took on this graph count towards earning
+  // the landmarks, as those of prepared searches do.
+  const std::uint64_t earned = search_.taken_since_line;
   forget_measured_bounds();
+  search_.taken_since_line = earned;
   search_.bounds_ready = true;
 }
 

@@ -25,6 +25,18 @@ namespace tavrendol::router {
 
 namespace tuning {
 
+// States a plain search takes from its queue before the router gives up on
+// it, prepares its tables over the whole lattice and searches afresh. A leg
+// on a lattice whose tables are not prepared yet is first searched on the
+// lattice's own graph, bounded by its steps and the turns still to take,
+// which needs no preparing: preparing costs a pass over every node (tens of
+// milliseconds on the lattice of a whole scope of the 100 × 100 grid, some
+// 400 000 nodes) where the first legs drawn on it take a few dozen states.
+// Past this many, a plain search has cost about what preparing a lattice
+// of a few ten thousand nodes does, and searches that large gain from the
+// prepared tables' stronger bounds.
+inline constexpr std::uint64_t PLAIN_BUDGET = 4096;
+
 // States a search takes from its queue before the router measures its
 // landmarks and starts again. Below it, a search's axis and turn bounds are
 // cheaper than a pass over every node.

@@ -46,7 +46,7 @@ void ClosedRouter::add_wire_cost(std::optional<std::uint32_t> start, std::option
     if (node == *end) break;
   }
   // The landmarks and the line table were measured over the dearer runs.
-  if (amount.raw < 0 && search_.bounds_ready) forget_measured_bounds();
+  if (amount.raw < 0) forget_measured_bounds();
 }
 
 namespace {
@@ -128,7 +128,7 @@ void ClosedRouter::reweigh_runs(std::span<const WireRun> lighter, std::span<cons
     lightened = lightened || step.raw < 0;
   }
   // The landmarks and the line table were measured over the dearer runs.
-  if (lightened && search_.bounds_ready) forget_measured_bounds();
+  if (lightened) forget_measured_bounds();
 }
 
 void ClosedRouter::bump_leg(std::span<const Point> points, Cost amount) {

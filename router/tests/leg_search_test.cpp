@@ -777,6 +777,7 @@ TEST(LegSearch, ReweighedRunsLeaveTheRouterAsEachRunAddedAloneDoes) {
     for (int i = pick(4, 30); i > 0; --i) laid.push_back(random_run());
     for (const WireRun& run : laid) r.add_wire_cost(run.first, run.second, costs::WIRE);
     r.route_leg(ends[1 % ends.size()], ends[2 % ends.size()], nullopt);
+    r.prepare_bounds();
     if (round % 4 >= 2) r.prepare_landmarks();
     if (round % 4 == 3) r.prepare_line_bound(ends[0], round % 8 == 3);
     ASSERT_TRUE(r.search_buffers().bounds_ready) << "round " << round;
@@ -823,6 +824,7 @@ TEST(LegSearch, ReweighedRunsLeaveTheRouterAsEachRunAddedAloneDoes) {
     for (const WireRun& run : lighter) fresh.add_wire_cost(run.first, run.second, Cost{-costs::WIRE.raw});
     for (const WireRun& run : heavier) fresh.add_wire_cost(run.first, run.second, costs::WIRE);
     fresh.route_leg(ends[1 % ends.size()], ends[2 % ends.size()], nullopt);
+    fresh.prepare_bounds();
     const detail::LegSearch& f = fresh.search_buffers();
     ASSERT_EQ(s.across_columns.size(), f.across_columns.size());
     ASSERT_EQ(s.across_rows.size(), f.across_rows.size());

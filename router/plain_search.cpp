@@ -1,0 +1,169 @@
+// The plain search: A* over the lattice's own graph, for the legs searched
+// before the router has prepared its tables (LegSearch's node slots, state
+// slots and axis sums, a pass over every node). Its bound is the steps
+// along both axes at their bare price plus the quarter turns still to take
+// (the turn table of search_bounds.hpp): what the prepared search's first
+// bound is where no run is weighed, read from the nodes' points and links
+// instead of from tables. Both parts never drop by more than a move costs,
+// so the first goal state taken is the cheapest, as with the prepared
+// search. It takes its moves in the same order and queues them with the same
+// keys, doubling back priced when taken, so that where the two bounds agree
+// it takes the same states in the same order and answers with the same leg.
+// Its states live in a small map (state_map.hpp) rather than in a slot for
+// every state of the lattice.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+#include "router/closed_router.hpp"
+#include "router/move_cost.hpp"
+#include "router/search_bounds.hpp"
+#include "router/search_state.hpp"
+
+namespace tavrendol::router {
+
+using namespace detail;
+
+namespace {
+
+// The directions in which the node has an edge: bit h for Heading h.
+std::uint32_t ways_of(const Lattice& g, std::uint32_t node) noexcept {
+  std::uint32_t ways = 0;
+  for (std::uint32_t h = 0; h < 4; ++h) ways |= std::uint32_t{g.links[node][h] != NO_EDGE} << h;
+  return ways;
+}
+
+// Where `to` lies from `from` along one axis, as sign_index tells ranks.
+std::uint32_t side(std::int32_t from, std::int32_t to) noexcept { return from < to ? 2 : from > to ? 0 : 1; }
+
+}  // namespace
+
+std::optional<std::uint32_t> ClosedRouter::plain_search(std::uint32_t start, std::uint32_t goal,
+                                                        std::optional<Heading> heading, std::uint64_t budget,
+                                                        bool& restart) {
+  restart = false;
+  const Lattice& g = channels_.lattice_;
+  LegSearch& s = search_;
+  using Slot = LegSearch::StateSlot;
+  // The map forgets the states of earlier searches: one generation will do.
+  constexpr std::uint32_t gen = Slot::GENERATION;
+  StateMap<Slot>& states = s.plain_states;
+  states.start();
+  // The goal is entered moving away from the node at the far end of one of
+  // its edges.
+  std::uint32_t enter = 0;
+  const std::uint32_t goal_ways = ways_of(g, goal);
+  for (std::uint32_t h = 0; h < 4; ++h) {
+    if (goal_ways >> h & 1) enter |= 1u << static_cast<std::uint32_t>(opposite(static_cast<Heading>(h)));
+  }
+  const std::uint16_t* turns = turn_table().slice(enter);
+  const Point goal_at = g.nodes[goal];
+  auto bound = [&](std::uint32_t node, std::uint32_t code) {
+    const Point at = g.nodes[node];
+    const std::uint32_t sides = side(at.x, goal_at.x) * 3 + side(at.y, goal_at.y);
+    const std::int64_t turning = costs::TURN.raw * turns[TurnTable::slot(0, code, ways_of(g, node), sides)];
+    // Below 2^34 steps, each 2^24: exact.
+    const std::int64_t apart =
+        std::llabs(std::int64_t{goal_at.x} - at.x) + std::llabs(std::int64_t{goal_at.y} - at.y);
+    return saturating_add(Cost{apart * costs::STEP.raw}, Cost{turning});
+  };
+  s.queue.clear();
+  const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
+  const std::uint32_t first = heading ? start * MOVED + static_cast<std::uint32_t>(*heading) : unheaded;
+  states.make(first).reach(gen, Slot::NO_PARENT, Cost{});
+  s.queue.push({bound(start, heading_code(heading)), first});
+
+  // As in ClosedRouter::search: a state is final when first taken, and a
+  // move that doubles back is queued at the least it can cost and priced
+  // when that entry is taken.
+  std::uint64_t taken = 0;
+  auto count = [&] {
+    s.taken_since_line += taken;
+    s.taken_total += taken;
+  };
+  while (!s.queue.empty()) {
+    const LegSearch::Queued top = s.queue.pop();
+    const Slot* known = states.find(top.state);
+    if (known != nullptr && known->taken(gen)) continue;  // superseded
+    if (top.reversing != LegSearch::Queued::NO_STATE) {
+      const std::uint32_t back = top.reversing / MOVED;
+      const auto d = static_cast<Heading>(top.state % MOVED);
+      const Cost cost =
+          saturating_add(states.find(top.reversing)->best(),
+                         saturating_add(Cost{step_cost(g, g.edge_towards(back, d))}, turn_price(g, back, opposite(d), d)));
+      if (known != nullptr && known->priced(gen) && !(cost < known->best())) continue;
+      states.make(top.state).reach(gen, top.reversing % MOVED, cost);
+      s.queue.push({saturating_add(cost, bound(top.state / MOVED, heading_code(d))), top.state});
+      continue;
+    }
+    // Queued only once reached, so it has a slot.
+    Slot& taken_slot = *states.find(top.state);
+    taken_slot.mark |= Slot::TAKEN;
+    const Cost reached = taken_slot.best();
+    const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
+    if (node == goal) {
+      count();
+      return top.state;
+    }
+    if (++taken > budget) {
+      count();
+      restart = true;
+      return std::nullopt;
+    }
+    const bool headed = top.state != unheaded;
+    const std::uint32_t arriving = headed ? top.state % MOVED : NO_WAY;
+    const std::uint32_t reversing =
+        headed ? static_cast<std::uint32_t>(opposite(static_cast<Heading>(arriving))) : NO_WAY;
+    const std::int64_t turn = headed ? costs::TURN.raw : 0;
+    const std::uint32_t way = headed ? arriving : Slot::FROM_START;
+    for (const Heading d : EDGE_ORDER) {
+      const std::uint32_t edge = g.edge_towards(node, d);
+      if (edge == NO_EDGE) continue;
+      const std::uint32_t to = g.other_end(edge, node);
+      const auto code = static_cast<std::uint32_t>(d);
+      const std::uint32_t next = to * MOVED + code;
+      const bool back = code == reversing;
+      const Cost cost = saturating_add(
+          reached,
+          saturating_add(Cost{step_cost(g, edge)}, Cost{back ? costs::REVERSAL.raw : code == arriving ? 0 : turn}));
+      const Slot* slot = states.find(next);
+      if (slot != nullptr && slot->priced(gen) && !(cost < slot->best())) continue;
+      if (!back) states.make(next).reach(gen, way, cost);
+      const std::uint32_t from = back ? top.state : LegSearch::Queued::NO_STATE;
+      s.queue.push({saturating_add(cost, bound(to, code + 1)), next, from});
+    }
+  }
+  count();
+  return std::nullopt;
+}
+
+RoutedLeg ClosedRouter::plain_leg(std::uint32_t reached, std::uint32_t start, std::optional<Heading> heading) {
+  const Lattice& g = channels_.lattice_;
+  using Slot = LegSearch::StateSlot;
+  const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
+  RoutedLeg leg;
+  search_.leg_nodes.clear();
+  // Back from the goal: each state was reached from the node behind it,
+  // at the heading its slot tells.
+  for (std::uint32_t state = reached;;) {
+    const std::uint32_t node = state == unheaded ? start : state / MOVED;
+    search_.leg_nodes.push_back(node);
+    leg.points.push_back(g.nodes[node]);
+    const std::uint32_t way = search_.plain_states.find(state)->mark & Slot::WAY;
+    if (way == Slot::NO_PARENT) break;
+    const std::uint32_t behind =
+        g.other_end(g.edge_towards(node, opposite(static_cast<Heading>(state % MOVED))), node);
+    state = way == Slot::FROM_START ? unheaded : behind * MOVED + way;
+  }
+  std::reverse(leg.points.begin(), leg.points.end());
+  std::reverse(search_.leg_nodes.begin(), search_.leg_nodes.end());
+  leg.heading = reached == unheaded ? heading : std::optional(static_cast<Heading>(reached % MOVED));
+  search_.leg_points = leg.points;
+  ++search_.plain_legs;
+  return leg;
+}
+
+}  // namespace tavrendol::router
