@@ -9,9 +9,14 @@
 // JOB_STATES_FREE), the leg falls back to an L-shaped one, so routing never
 // fails; callers report the fallback flag upward.
 //
-// Searching is A* ordered by cost plus a lower bound of the rest. Three
-// bounds come into play in turn, each once a search grows too large for the
-// ones before it (when, router/search_tuning.hpp says):
+// Searching is A* ordered by cost plus a lower bound of the rest. Until the
+// router has prepared its search tables (a pass over every node), a leg is
+// searched on the lattice's own graph, bounded by its bare steps and the
+// quarter turns still to take (router/plain_search.cpp); one that grows
+// large, or legs that together have searched as much as the lattice has
+// nodes, have the tables prepared. Three bounds then come into play in
+// turn, each once a search grows too large for the ones before it (when,
+// router/search_tuning.hpp says):
 //   1. From the start of every search: along each axis, the cheapest way
 //      any run of the lattice crosses every column or row between a node
 //      and the goal, plus the quarter turns that any way from the state's
@@ -135,7 +140,9 @@ struct LegSearch {
   };
   using Queue = RadixQueue<Queued, QueuedKey, 64>;
   base::LargeVector<StateSlot> states;
-  Queue queue;
+  // Lent to each search's queue, so that they keep their room from search
+  // to search.
+  Queue::Buckets queue_buckets;
   std::uint32_t generation = 0;
 
   // The states of a plain search, one that runs before the tables below

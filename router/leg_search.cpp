@@ -296,11 +296,11 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     }
     return saturating_add(Cost{rest}, Cost{turning});
   };
-  s.queue.clear();
+  LegSearch::Queue queue(s.queue_buckets);
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   const std::uint32_t first = heading ? start * MOVED + static_cast<std::uint32_t>(*heading) : unheaded;
   states[first].reach(gen, Slot::NO_PARENT, Cost{});
-  s.queue.push({bound(start, heading_code(heading)), first});
+  queue.push({bound(start, heading_code(heading)), first});
 
   // The bound is consistent (no move costs less than the bound drops along
   // it), so a state is final when first taken from the queue, later entries
@@ -313,8 +313,8 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   // costs more, it is queued again at its price, which keeps the order of
   // the keys taken, and the state is final only when taken at that price.
   std::uint64_t taken = 0;
-  while (!s.queue.empty()) {
-    const LegSearch::Queued top = s.queue.pop();
+  while (!queue.empty()) {
+    const LegSearch::Queued top = queue.pop();
     LegSearch::StateSlot& taken_slot = states[top.state];
     if (taken_slot.taken(gen)) continue;  // superseded
     if (top.reversing != LegSearch::Queued::NO_STATE) {
@@ -326,7 +326,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
           saturating_add(Cost{step_towards(s.nodes, back, d)}, turn_price(g, back, opposite(d), d)));
       if (taken_slot.priced(gen) && !(cost < taken_slot.best())) continue;
       taken_slot.reach(gen, top.reversing % MOVED, cost);
-      s.queue.push({saturating_add(cost, bound(top.state / MOVED, heading_code(d))), top.state});
+      queue.push({saturating_add(cost, bound(top.state / MOVED, heading_code(d))), top.state});
       continue;
     }
     taken_slot.mark |= Slot::TAKEN;
@@ -384,7 +384,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       // Doubling back is queued at the least it can cost, unpriced.
       if (!back) slot.reach(gen, way, cost);
       const std::uint32_t from = back ? top.state : LegSearch::Queued::NO_STATE;
-      s.queue.push({saturating_add(cost, bound(to, code + 1)), next, from});
+      queue.push({saturating_add(cost, bound(to, code + 1)), next, from});
     };
     // In EDGE_ORDER, which orders the moves of equal keys. The west and
     // north edges' prices are kept at their far ends.

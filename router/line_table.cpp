@@ -121,7 +121,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
              ends.end());
   // The measuring needs more room than the search queue holds; what that
   // queue grew to is given back first, not kept beside it.
-  search_.queue = LegSearch::Queue{};
+  search_.queue_buckets = LegSearch::Queue::Buckets{};
   UnitQueue queue;
   measure_line(search_.nodes, ends, search_.line_units, search_.states, queue);
   forget_moves(search_, g.nodes.size(), g.nodes.size() * AXES);

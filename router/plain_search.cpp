@@ -70,11 +70,11 @@ std::optional<std::uint32_t> ClosedRouter::plain_search(std::uint32_t start, std
         std::llabs(std::int64_t{goal_at.x} - at.x) + std::llabs(std::int64_t{goal_at.y} - at.y);
     return saturating_add(Cost{apart * costs::STEP.raw}, Cost{turning});
   };
-  s.queue.clear();
+  LegSearch::Queue queue(s.queue_buckets);
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   const std::uint32_t first = heading ? start * MOVED + static_cast<std::uint32_t>(*heading) : unheaded;
   states.make(first).reach(gen, Slot::NO_PARENT, Cost{});
-  s.queue.push({bound(start, heading_code(heading)), first});
+  queue.push({bound(start, heading_code(heading)), first});
 
   // As in ClosedRouter::search: a state is final when first taken, and a
   // move that doubles back is queued at the least it can cost and priced
@@ -84,8 +84,8 @@ std::optional<std::uint32_t> ClosedRouter::plain_search(std::uint32_t start, std
     s.taken_since_line += taken;
     s.taken_total += taken;
   };
-  while (!s.queue.empty()) {
-    const LegSearch::Queued top = s.queue.pop();
+  while (!queue.empty()) {
+    const LegSearch::Queued top = queue.pop();
     const Slot* known = states.find(top.state);
     if (known != nullptr && known->taken(gen)) continue;  // superseded
     if (top.reversing != LegSearch::Queued::NO_STATE) {
@@ -96,7 +96,7 @@ std::optional<std::uint32_t> ClosedRouter::plain_search(std::uint32_t start, std
                          saturating_add(Cost{step_cost(g, g.edge_towards(back, d))}, turn_price(g, back, opposite(d), d)));
       if (known != nullptr && known->priced(gen) && !(cost < known->best())) continue;
       states.make(top.state).reach(gen, top.reversing % MOVED, cost);
-      s.queue.push({saturating_add(cost, bound(top.state / MOVED, heading_code(d))), top.state});
+      queue.push({saturating_add(cost, bound(top.state / MOVED, heading_code(d))), top.state});
       continue;
     }
     // Queued only once reached, so it has a slot.
@@ -133,7 +133,7 @@ std::optional<std::uint32_t> ClosedRouter::plain_search(std::uint32_t start, std
       if (slot != nullptr && slot->priced(gen) && !(cost < slot->best())) continue;
       if (!back) states.make(next).reach(gen, way, cost);
       const std::uint32_t from = back ? top.state : LegSearch::Queued::NO_STATE;
-      s.queue.push({saturating_add(cost, bound(to, code + 1)), next, from});
+      queue.push({saturating_add(cost, bound(to, code + 1)), next, from});
     }
   }
   count();

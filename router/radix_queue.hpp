@@ -7,99 +7,27 @@
 // in all. Bucket 0 holds the keys equal to the last one taken, taken from
 // the head on in the order they were queued; equal keys always share a
 // bucket and keep that order when they move, so among equal keys the queue
-// gives the earliest first. The buckets keep their room between searches,
-// and between queues: see BucketTable.
+// gives the earliest first. The buckets are the caller's (RadixBuckets): a
+// queue lives for one search, and the searcher lends it the same buckets
+// search after search, so that they keep their room.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace tavrendol::router {
 
-namespace detail {
-
-// A radix queue's buckets, one vector each. The editor makes and drops a
-// router, and with it a queue, for each small region it searches, often
-// several per frame; a table of thousands of vectors to allocate, zero, fill
-// afresh and free each time would cost more than such a search. So a table
-// that is let go of is kept for the next queue on the same thread, its
-// buckets emptied but keeping their room, unless that room is large: the
-// whole diagram's searches grow it to megabytes, which are given back.
-template <class Entry, std::size_t COUNT>
-class BucketTable {
-  using Buckets = std::vector<std::vector<Entry>>;
-  // Tables kept, and the room, in bytes, that a kept table's buckets hold
-  // at the most.
-  static constexpr std::size_t KEPT = 2;
-  static constexpr std::size_t KEPT_ROOM = std::size_t{256} << 10;
-
- public:
-  BucketTable() : buckets_(take()) {}
-  BucketTable(const BucketTable& other) : buckets_(take()) { copy_from(other); }
-  BucketTable(BucketTable&& other) noexcept : buckets_(std::move(other.buckets_)) {}
-  BucketTable& operator=(const BucketTable& other) {
-    if (this != &other) copy_from(other);
-    return *this;
-  }
-  BucketTable& operator=(BucketTable&& other) noexcept {
-    buckets_.swap(other.buckets_);
-    return *this;
-  }
-  ~BucketTable() { give_back(std::move(buckets_)); }
-
-  std::vector<Entry>& operator[](std::size_t i) noexcept { return buckets_[i]; }
-  const std::vector<Entry>& operator[](std::size_t i) const noexcept { return buckets_[i]; }
-
- private:
-  // The tables kept on this thread go when the thread ends. A queue can
-  // outlive them: one held by a static or by another thread-local object
-  // made earlier is dropped later, at exit. Its table is then freed, as
-  // a queue made then gets a new one.
-  struct Kept {
-    std::vector<Buckets> tables;
-    ~Kept() { closed() = true; }
-  };
-  // Trivially destroyed, so it can be read until the thread's very end.
-  static bool& closed() noexcept {
-    thread_local bool c = false;
-    return c;
-  }
-  // None once the thread's kept tables are gone.
-  static std::vector<Buckets>* kept() {
-    if (closed()) return nullptr;
-    thread_local Kept k;
-    return &k.tables;
-  }
-  static Buckets take() {
-    std::vector<Buckets>* tables = kept();
-    if (tables == nullptr || tables->empty()) return Buckets(COUNT);
-    Buckets t = std::move(tables->back());
-    tables->pop_back();
-    return t;
-  }
-  static void give_back(Buckets&& t) {
-    if (t.size() != COUNT) return;  // moved from
-    std::vector<Buckets>* tables = kept();
-    if (tables == nullptr || tables->size() >= KEPT) return;
-    std::size_t room = 0;
-    for (std::vector<Entry>& b : t) {
-      b.clear();
-      room += b.capacity() * sizeof(Entry);
-    }
-    if (room <= KEPT_ROOM) tables->push_back(std::move(t));
-  }
-  void copy_from(const BucketTable& other) {
-    if (buckets_.size() != COUNT) buckets_ = take();
-    for (std::size_t i = 0; i < COUNT; ++i) buckets_[i] = other.buckets_[i];
-  }
-
-  Buckets buckets_;
+// A radix queue's buckets, one vector each, owned by whoever searches (a
+// router keeps one for all its searches) and lent to one queue at a time.
+// A table of thousands of vectors to allocate and fill afresh for each
+// search would cost more than a small search; lent again, the buckets keep
+// the room they grew to. Empty whenever no queue holds them.
+template <class Entry>
+struct RadixBuckets {
+  std::vector<std::vector<Entry>> buckets;
 };
-
-}  // namespace detail
 
 // KeyOf{}(entry) is the entry's key, below 2^BITS.
 template <class Entry, class KeyOf, std::size_t BITS>
@@ -120,6 +48,17 @@ class RadixQueue {
   static_assert(WORDS <= 64);
 
  public:
+  using Buckets = RadixBuckets<Entry>;
+
+  // Borrows `buckets` until the queue goes, which leaves them empty.
+  // Contract: they are empty, and no other queue holds them.
+  explicit RadixQueue(Buckets& buckets) : buckets_(buckets.buckets) {
+    if (buckets_.size() < BUCKETS) buckets_.resize(BUCKETS);
+  }
+  RadixQueue(const RadixQueue&) = delete;
+  RadixQueue& operator=(const RadixQueue&) = delete;
+  ~RadixQueue() { clear(); }
+
   bool empty() const noexcept { return size_ == 0; }
 
   void clear() noexcept {
@@ -188,9 +127,7 @@ class RadixQueue {
     summary_ |= std::uint64_t{1} << (b / 64);
   }
 
-  // Held apart from the queue: a queue that sits on the stack, in a
-  // router, stays small.
-  detail::BucketTable<Entry, BUCKETS> buckets_;
+  std::vector<std::vector<Entry>>& buckets_;
   // Bit b % 64 of word b / 64 set where bucket b (b ≥ 1) holds entries.
   std::array<std::uint64_t, WORDS> occupied_{};
   // Bit w set where word w of occupied_ is not 0.

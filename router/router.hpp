@@ -21,7 +21,8 @@
 //   router/search_state.hpp     how the search numbers its states and walks its node table
 //   router/search_bounds.hpp    the first bound: the axis sums and the turn table
 //   router/measuring_pass.hpp   what the landmark and line-table passes share
-//   router/radix_queue.hpp      RadixQueue, the search's queue
+//   router/radix_queue.hpp      RadixQueue, the search's queue, on buckets the router lends it
+//   router/state_map.hpp        StateMap: the states of a search run before the tables are prepared
 //   router/unit_queue.hpp       UnitQueue, the measuring passes' queue
 //
 // Use: fill a ChannelLatticeBuilder (region, add_block per obstacle, seeds beside

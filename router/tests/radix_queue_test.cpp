@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <thread>
 #include <utility>
 
 namespace tavrendol::router {
@@ -34,7 +33,8 @@ void take_in_order(std::uint64_t seed, std::uint64_t near, std::uint64_t far) {
   auto pick = [&](std::uint64_t lo, std::uint64_t hi) { return std::uniform_int_distribution<std::uint64_t>(lo, hi)(rng); };
   constexpr std::uint64_t TOP = BITS == 64 ? UINT64_MAX : (std::uint64_t{1} << BITS) - 1;
   auto above = [&](std::uint64_t last, std::uint64_t most) { return last + std::min(TOP - last, pick(1, most)); };
-  RadixQueue<Entry, KeyOf, BITS> queue;
+  RadixBuckets<Entry> buckets;
+  RadixQueue<Entry, KeyOf, BITS> queue(buckets);
   for (int run = 0; run < 60; ++run) {
     queue.clear();
     // (key as queued, clamped to the last key taken; order queued) → id
@@ -86,59 +86,41 @@ TEST(RadixQueue, GivesEntriesBackByKeyAndEqualKeysInTheOrderQueued) {
   take_in_order<10>(2147483647, 30, 1023);
 }
 
-// Queues hand their buckets on to later queues: a queue dropped in the middle
-// of a search, or copied there, must leave nothing behind in the buckets the
-// next queue takes, and a copy goes on exactly as the original does.
-TEST(RadixQueue, LaterQueuesAndCopiesStartFromWhatTheyAreGiven) {
+// Queues borrow their buckets from the searcher, one after another: a queue
+// dropped in the middle of a search must leave nothing behind in them, so
+// that the next queue on the same buckets goes on exactly as one on buckets
+// of its own does.
+TEST(RadixQueue, LaterQueuesOnTheSameBucketsStartFromWhatTheyAreGiven) {
   std::mt19937_64 rng(65537);
   auto key = [&] { return std::uniform_int_distribution<std::uint64_t>(0, std::uint64_t{1} << 36)(rng); };
+  RadixBuckets<Entry> lent;
   for (int round = 0; round < 3; ++round) {
     {
-      RadixQueue<Entry, KeyOf, 64> dropped;
+      RadixQueue<Entry, KeyOf, 64> dropped(lent);
       for (std::uint32_t i = 0; i < 5000; ++i) dropped.push({key(), i});
       for (int i = 0; i < 100; ++i) dropped.pop();
-      RadixQueue<Entry, KeyOf, 64> copy = dropped;
-      RadixQueue<Entry, KeyOf, 64> moved = std::move(copy);
-      for (int i = 0; i < 1000; ++i) {
-        const Entry a = dropped.pop();
-        const Entry b = moved.pop();
-        ASSERT_EQ(a.id, b.id) << i;
-        ASSERT_EQ(a.key, b.key) << i;
-        if (i % 3 == 0) {
-          const Entry more{a.key + key() % 1000, 10000u + static_cast<std::uint32_t>(i)};
-          dropped.push(more);
-          moved.push(more);
-        }
+    }
+    for (const std::vector<Entry>& bucket : lent.buckets) ASSERT_TRUE(bucket.empty()) << round;
+    RadixBuckets<Entry> own;
+    RadixQueue<Entry, KeyOf, 64> later(lent);
+    RadixQueue<Entry, KeyOf, 64> alone(own);
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+      const Entry e{key(), i};
+      later.push(e);
+      alone.push(e);
+    }
+    for (int i = 0; i < 2000; ++i) {
+      const Entry a = later.pop();
+      const Entry b = alone.pop();
+      ASSERT_EQ(a.id, b.id) << i;
+      ASSERT_EQ(a.key, b.key) << i;
+      if (i % 3 == 0) {
+        const Entry more{a.key + key() % 1000, 10000u + static_cast<std::uint32_t>(i)};
+        later.push(more);
+        alone.push(more);
       }
     }
-    take_in_order<64>(8191 + round, 5000, std::uint64_t{1} << 62);
   }
-}
-
-// A queue held by a thread-local object made before any queue of its
-// thread is dropped after the thread's kept tables are gone, as one held by
-// a static is at exit: it frees its table instead of keeping it, and a
-// queue made then still works.
-TEST(RadixQueue, QueuesDroppedAfterTheirThreadsKeptTablesAreFreed) {
-  using Queue = RadixQueue<Entry, KeyOf, 64>;
-  struct Late {
-    ~Late() {
-      Queue q;
-      q.push({7, 1});
-      q.push({3, 2});
-      EXPECT_EQ(q.pop().id, 2u);
-      queue.reset();
-    }
-    std::optional<Queue> queue;
-  };
-  std::thread([] {
-    thread_local Late late;
-    late.queue.emplace();
-    for (std::uint32_t i = 0; i < 100; ++i) late.queue->push({i * 37 % 101, i});
-    late.queue->pop();
-    Queue kept_on_the_way;
-    kept_on_the_way.push({1, 1});
-  }).join();
 }
 
 }  // namespace
