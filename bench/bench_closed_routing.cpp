@@ -14,6 +14,10 @@
 // must all go round the whole staircase, so that every search floods its
 // lattice. Each scope is a routing job of its own: the time per kilobyte of
 // document stays the same however many scopes it holds.
+//
+// And diagrams as users draw them: blocks scattered at random, each wired
+// to near neighbours (doc/fixtures/scattered.hpp), alone in their document,
+// presented and counted for the wires that still fall back to an L.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +31,7 @@
 
 #include "base/log.hpp"
 #include "bench/scale_grid.hpp"
+#include "doc/fixtures/scattered.hpp"
 #include "doc/json/document.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/widget/closed_routing.hpp"
@@ -172,6 +177,64 @@ BENCHMARK(BM_PresentManyScopes)
     ->Args({40, 50})
     ->Args({10, 20})
     ->Args({100, 20})
+    ->Unit(benchmark::kMillisecond);
+
+// Presenting scattered diagrams of range(0) blocks spread over range(1)
+// times their area, one per seed of SCATTERED_SEEDS, each alone in its
+// document. "fallbacks" counts the wires of all of them that fell back,
+// "no_lattice" the diagrams whose whole-scope lattice is too large to build.
+constexpr std::uint64_t SCATTERED_SEEDS[] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+void BM_PresentScattered(benchmark::State& state) {
+  struct Diagram {
+    Document head;
+    DocIndex index;
+  };
+  std::vector<Diagram> diagrams;
+  std::size_t wires = 0;
+  for (std::uint64_t seed : SCATTERED_SEEDS) {
+    const tavrendol::doc::fixtures::ScatteredScope scope{static_cast<std::uint32_t>(state.range(0)), seed,
+                                                        static_cast<std::uint32_t>(state.range(1)), {}};
+    Document head = tavrendol::doc::fixtures::build_scattered({&scope, 1});
+    DocIndex index = DocIndex::of(head);
+    wires += head.routes().size();
+    diagrams.push_back({std::move(head), std::move(index)});
+  }
+  for (auto _ : state) {
+    for (const Diagram& d : diagrams) {
+      tavrendol::editor::present::Presentation p;
+      p.refresh_routes({d.head, d.index});
+      benchmark::DoNotOptimize(p);
+    }
+  }
+  double states = 0;
+  double fallbacks = 0;
+  for (const Diagram& d : diagrams) {
+    count_healing(state, {d.head, d.index});
+    states += state.counters["states"];
+    fallbacks += state.counters["fallbacks"];
+  }
+  // The whole-scope lattice the route tool draws a new wire on, and the
+  // healing's last pass searches: how many diagrams get none.
+  double unbuilt = 0;
+  double nodes = 0;
+  for (const Diagram& d : diagrams) {
+    tavrendol::editor::present::Presentation p;
+    p.refresh_routes({d.head, d.index});
+    tavrendol::editor::present::Gesture gesture;
+    const Drawing drawing = Drawing::make(d.head, d.index, {}, p, gesture);
+    const tavrendol::router::ClosedRouter r = routing::scratch_closed_router(drawing, {});
+    unbuilt += r.channels().oversized();
+    nodes += static_cast<double>(r.channels().lattice().nodes.size());
+  }
+  state.counters["wires"] = static_cast<double>(wires);
+  state.counters["states"] = states;
+  state.counters["fallbacks"] = fallbacks;
+  state.counters["no_lattice"] = unbuilt;
+  state.counters["nodes"] = nodes / static_cast<double>(diagrams.size());
+}
+BENCHMARK(BM_PresentScattered)
+    ->ArgsProduct({{10, 25, 44, 60, 80, 115, 150, 200}, {20, 80}})
     ->Unit(benchmark::kMillisecond);
 
 // The router core's job over the editor's placement of the same grid.

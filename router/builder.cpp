@@ -90,6 +90,7 @@ ClosedRouter ChannelLatticeBuilder::build_closed() && {
     seeds = std::move(exact);
   }
   ChannelLattice ng(std::move(blocks), region, Requests{std::move(seeds), std::move(endpoints)});
+  ng.crossings_free_ = free.crossings;
   const Requests& requests = ng.requests();
   for (const ChannelSeed& s : requests.seeds) {
     if (s.vertical) {
@@ -104,7 +105,7 @@ ClosedRouter ChannelLatticeBuilder::build_closed() && {
   }
   if (!keep_seeds) ng.requests_.seeds = std::vector<ChannelSeed>();
   ng.update();
-  return ClosedRouter(std::move(ng));
+  return ClosedRouter(std::move(ng), free.states);
 }
 
 }  // namespace tavrendol::router

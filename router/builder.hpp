@@ -30,6 +30,9 @@ struct ChannelLatticeBuilder {
   // A routing job that only searches clears it: the seeds then go once
   // they are laid as channels, before the graph is built beside them.
   bool keep_seeds = true;
+  // The free parts of the built lattice's and its jobs' allowances: all of
+  // them unless the caller routes one of several jobs that share them.
+  FreeParts free;
 
   explicit ChannelLatticeBuilder(Region region) : region(region) {}
 

@@ -144,14 +144,16 @@ inline constexpr std::array<Heading, 4> EDGE_ORDER{Heading::West, Heading::East,
 // Channels that cross freely make a lattice grow as the square of what it
 // is built from: along a diagonal of blocks, none in another's way, every
 // channel crosses every other, and a few hundred such blocks would cost
-// gigabytes and minutes. So a lattice may hold LATTICE_CROSSINGS_FREE
-// crossings, and LATTICE_CROSSINGS_PER_INPUT more for each of its inputs
+// gigabytes and minutes. So a lattice may hold a free part of crossings,
+// and LATTICE_CROSSINGS_PER_INPUT more for each of its inputs
 // (ChannelLattice::inputs); one with more is not built, and every leg on it
-// falls back. Every scope of a document builds lattices of its own, so the
-// free part is kept small: a document of many small scopes would pay it for
-// each. The grid of 100 × 100 adders holds fewer crossings than it has
-// inputs.
-inline constexpr std::size_t LATTICE_CROSSINGS_FREE = std::size_t{1} << 14;
+// falls back. LATTICE_CROSSINGS_FREE is the whole free part: a lattice
+// alone has it, and the scopes of a document share it, each in proportion
+// to its part of the document (FreeParts, free_share), so that a scope of
+// a few hundred scattered blocks still gets a lattice while a document of
+// many small scopes pays the free part once in all. The grid of 100 × 100
+// adders holds fewer crossings than it has inputs.
+inline constexpr std::size_t LATTICE_CROSSINGS_FREE = std::size_t{1} << 18;
 inline constexpr std::size_t LATTICE_CROSSINGS_PER_INPUT = 16;
 
 class ClosedRouter;
@@ -199,6 +201,9 @@ class ChannelLattice {
   // Whether the last rebuild found more crossings than the input allows,
   // and left the lattice empty.
   bool oversized() const noexcept { return oversized_; }
+  // The free part of the crossings the lattice may hold (see
+  // LATTICE_CROSSINGS_FREE): all of it unless its builder was given a share.
+  std::size_t crossings_free() const noexcept { return crossings_free_; }
 
  private:
   friend class ClosedRouter;
@@ -236,6 +241,7 @@ class ChannelLattice {
   ChannelTable vertical_;
   Lattice lattice_;
   std::size_t seeds_offered_ = 0;
+  std::size_t crossings_free_ = LATTICE_CROSSINGS_FREE;
   bool dirty_ = true;
   bool oversized_ = false;
 };

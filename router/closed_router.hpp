@@ -227,28 +227,59 @@ struct LegSearch {
 // A straight stretch of a wire, from its first point towards its second.
 using WireRun = std::pair<Point, Point>;
 
-// The most states the searches of one routing job take: JOB_STATES_FREE,
-// and JOB_STATES_PER_INPUT more for each input of its lattice (see
+// The most states the searches of one routing job take: a free part, and
+// JOB_STATES_PER_INPUT more for each input of its lattice (see
 // ChannelLattice::inputs). On a lattice where every leg must go round the
 // whole of it, a few hundred legs would otherwise take minutes. Once they
 // are taken, the job lays every leg left that needs a search as its
-// fallback. Every scope of a document is routed as a job of its own, so
-// the free part is paid once per scope however small the scope: it is kept
-// small, lest a document of many small scopes, each of whose wires must go
-// round all of its blocks, cost that much per scope. The grid of 100 × 100
+// fallback. JOB_STATES_FREE is the whole free part: a job alone has it,
+// and the scopes of a document share it, each in proportion to its part of
+// the document (free_share), so that a scope of a few hundred scattered
+// blocks searches as much as it did alone while a document of many small
+// scopes, each of whose wires must go round all of its blocks, pays the
+// free part once in all rather than once per scope. The grid of 100 × 100
 // adders takes under a tenth of what it may.
-inline constexpr std::uint64_t JOB_STATES_FREE = std::uint64_t{1} << 14;
+inline constexpr std::uint64_t JOB_STATES_FREE = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t JOB_STATES_PER_INPUT = 256;
 
-// The allowance of a job on a lattice of `inputs` inputs.
-constexpr std::uint64_t job_states(std::size_t inputs) noexcept {
-  return JOB_STATES_FREE + JOB_STATES_PER_INPUT * inputs;
+// The free parts of a job's allowances: the states its searches may take
+// and the crossings its lattice may hold beyond those its inputs earn.
+struct FreeParts {
+  std::uint64_t states = JOB_STATES_FREE;
+  std::size_t crossings = LATTICE_CROSSINGS_FREE;
+
+  friend constexpr bool operator==(const FreeParts&, const FreeParts&) = default;
+};
+
+// The free parts of a job that is `part` of a `whole` whose jobs share one
+// pool: that fraction of each, rounded down; all of each when the part is
+// the whole (or the whole is nothing). A share depends on the part and the
+// whole alone, never on which jobs ran before.
+constexpr FreeParts free_share(std::uint64_t part, std::uint64_t whole) noexcept {
+  if (whole == 0 || part >= whole) return {};
+  // Both halved alike until the products fit in 64 bits; the share moves
+  // by less than a part in a million.
+  while (whole > (std::uint64_t{1} << 40)) {
+    part >>= 1;
+    whole >>= 1;
+  }
+  return {JOB_STATES_FREE * part / whole, static_cast<std::size_t>(LATTICE_CROSSINGS_FREE * part / whole)};
+}
+
+// The allowance of a job on a lattice of `inputs` inputs with a free part
+// of `free` states.
+constexpr std::uint64_t job_states(std::size_t inputs, std::uint64_t free = JOB_STATES_FREE) noexcept {
+  return free + JOB_STATES_PER_INPUT * inputs;
 }
 
 class ClosedRouter {
  public:
-  // A router built for a job: its searches may take the job's allowance.
-  explicit ClosedRouter(ChannelLattice channels) : channels_(std::move(channels)) { start_job(); }
+  // A router built for a job: its searches may take the job's allowance,
+  // with a free part of `states_free` states.
+  explicit ClosedRouter(ChannelLattice channels, std::uint64_t states_free = JOB_STATES_FREE)
+      : channels_(std::move(channels)), states_free_(states_free) {
+    start_job();
+  }
 
   // The cheapest leg from `from` to `to`. The heading is the direction in
   // which the wire arrives at `from` (none where it starts there); it only
@@ -314,7 +345,7 @@ class ClosedRouter {
   // Starts a new job: from now on its searches may take the allowance of a
   // job again. A router kept from job to job (the lattice that new wires
   // are drawn on, kept from wire to wire) starts each one so.
-  void start_job() noexcept { allow_states(job_states(channels_.inputs())); }
+  void start_job() noexcept { allow_states(job_states(channels_.inputs(), states_free_)); }
   // From now on the searches may take `states` more states, instead of a
   // job's allowance; for tests, which reach it with a small lattice.
   void allow_states(std::uint64_t states) noexcept { allowance_ = search_.taken_total + states; }
@@ -357,6 +388,8 @@ class ClosedRouter {
   bool serves(std::uint32_t node) const noexcept;
 
   ChannelLattice channels_;
+  // The free part of every job's allowance (see JOB_STATES_FREE).
+  std::uint64_t states_free_ = JOB_STATES_FREE;
   detail::LegSearch search_;
   // The count of states taken at which the job's searches stop.
   std::uint64_t allowance_ = 0;

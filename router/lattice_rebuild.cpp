@@ -394,11 +394,12 @@ void normalize(ChannelTable& horizontal, ChannelTable& vertical) {
 }
 
 // Where the pieces cross; none, with a warning, where a lattice of `inputs`
-// inputs would hold more crossings than it may.
+// inputs and a free part of `free` crossings would hold more crossings than
+// it may.
 std::optional<Crossings> find_crossings(const ChannelTable& horizontal, const ChannelTable& vertical,
-                                        std::size_t inputs) {
+                                        std::size_t inputs, std::size_t free) {
   base::Span span(INFO, TARGET, "intersections");
-  const std::size_t most = LATTICE_CROSSINGS_FREE + LATTICE_CROSSINGS_PER_INPUT * inputs;
+  const std::size_t most = free + LATTICE_CROSSINGS_PER_INPUT * inputs;
   std::optional<Crossings> found = intersections(horizontal, vertical, most);
   if (!found) {
     base::event(base::Level::Warn, TARGET, "lattice of {} inputs has over {} crossings: not built", inputs, most);
@@ -631,7 +632,7 @@ void ChannelLattice::update() {
   if (!dirty_) return;
   base::Span rebuild(INFO, TARGET, "router_rebuild");
   normalize(horizontal_, vertical_);
-  std::optional<Crossings> crossings = find_crossings(horizontal_, vertical_, inputs());
+  std::optional<Crossings> crossings = find_crossings(horizontal_, vertical_, inputs(), crossings_free_);
   oversized_ = !crossings;
   if (!crossings) {
     horizontal_ = ChannelTable();

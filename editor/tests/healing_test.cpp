@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/log.hpp"
 #include "doc/fixtures/scale.hpp"
+#include "doc/fixtures/scattered.hpp"
+#include "editor/drawing/services.hpp"
 #include "editor/tests/routing_fixture.hpp"
 #include "editor/tests/routing_scene.hpp"
 
@@ -234,8 +238,9 @@ RoutingScene staircases(std::uint32_t containers, std::uint32_t steps) {
 // scope whose searches flood runs out of its own allowance alone, and
 // scopes alike are laid alike, whichever was presented first.
 TEST(Healing, EachScopePresentedSearchesWithinOneJobOnItsWholeLattice) {
-  constexpr std::uint32_t CONTAINERS = 2;
-  constexpr std::uint32_t STEPS = 20;
+  // Enough scopes that each one's share of the free part is small.
+  constexpr std::uint32_t CONTAINERS = 4;
+  constexpr std::uint32_t STEPS = 30;
   const RoutingScene scene = staircases(CONTAINERS, STEPS);
   // The allowance of a job on one container's whole lattice, every wire
   // seeding it; each pass's last search counts the state it stopped at.
@@ -243,7 +248,7 @@ TEST(Healing, EachScopePresentedSearchesWithinOneJobOnItsWholeLattice) {
   {
     RoutingSession alone(scene, {doc::BlockId{1}});
     Drawing d = alone.drawing();
-    allowance = router::job_states(scratch_closed_router(d, {}).channels().inputs()) + 2;
+    allowance = router::job_states(scratch_closed_router(d, {}).channels().inputs(), scope_free_parts(d).states) + 2;
   }
   RoutingSession s(scene);
   base::CaptureSink sink;
@@ -289,6 +294,93 @@ TEST(Healing, TheGridHealsEveryWireWellWithinItsAllowance) {
   EXPECT_GT(scopes[0].wires, 100u);
   EXPECT_EQ(scopes[0].fell_back, 0u);
   EXPECT_LT(scopes[0].states, allowance / 4);
+}
+
+// Presents the whole document as opening it does, capturing the events.
+void present_all(RoutingSession& s, base::CaptureSink& sink) {
+  base::ScopedSink scoped(sink);
+  s.presentation.refresh_routes(s.index.view(s.head));
+}
+
+std::uint64_t fell_back(const base::CaptureSink& sink) {
+  std::uint64_t out = 0;
+  for (const Healed& h : healed(sink)) out += h.fell_back;
+  return out;
+}
+
+// Every course the presentation holds, by its route's name.
+std::map<std::string, model::RouteGeometry> courses_by_name(const RoutingSession& s) {
+  std::map<std::string, model::RouteGeometry> out;
+  s.head.routes().for_each([&](RouteId id, const auto& route) {
+    if (const auto* g = s.presentation.route_geometry.find(id)) out.emplace(route->name, *g);
+  });
+  return out;
+}
+
+// Diagrams as users draw them: blocks scattered loosely over a large sheet,
+// each wired to near neighbours, many of the wires round a block or two,
+// every channel running far and crossing many others. Alone in its
+// document, a scope of eighty has the whole free part of the allowances,
+// and every wire finds its way: none falls back to an L.
+TEST(Healing, AScatteredScopeAloneRoutesEveryWireWithoutFallingBack) {
+  for (const std::uint64_t seed : {1u, 2u, 3u}) {
+    const doc::fixtures::ScatteredScope scope{80, seed, 80, {}};
+    RoutingSession s(doc::fixtures::build_scattered({&scope, 1}));
+    base::CaptureSink sink;
+    present_all(s, sink);
+    Drawing d = s.drawing();
+    EXPECT_EQ(scope_free_parts(d), router::FreeParts{}) << seed;
+    ASSERT_EQ(healed(sink).size(), 1u) << seed;
+    EXPECT_GT(healed(sink)[0].wires, 0u) << seed;
+    EXPECT_EQ(fell_back(sink), 0u) << seed;
+  }
+}
+
+// The scopes of a document share the free parts in proportion to what each
+// holds, whatever order they are listed, numbered and presented in: the
+// same two scopes listed either way lay every wire alike, each has the same
+// share either way, and the shares add up to no more than the whole. A
+// scope re-routed on its own later, as a commit's healing does, lays every
+// wire as presenting the whole document did.
+TEST(Healing, ScopesShareTheFreePartsAlikeInAnyOrder) {
+  const doc::fixtures::ScatteredScope large{80, 11, 80, geom::GridPoint{0, 0}};
+  const doc::fixtures::ScatteredScope small{30, 12, 80, geom::GridPoint{2000, 0}};
+  const doc::fixtures::ScatteredScope first_large[] = {large, small};
+  const doc::fixtures::ScatteredScope first_small[] = {small, large};
+  RoutingSession a(doc::fixtures::build_scattered(first_large));
+  RoutingSession b(doc::fixtures::build_scattered(first_small));
+  base::CaptureSink sink_a, sink_b;
+  present_all(a, sink_a);
+  present_all(b, sink_b);
+  const auto courses = courses_by_name(a);
+  ASSERT_EQ(courses.size(), a.head.routes().size());
+  EXPECT_EQ(courses_by_name(b), courses);
+  EXPECT_EQ(fell_back(sink_a), 0u);
+
+  // The large scope is container 1 in the first document, the container
+  // after the small scope's blocks in the second.
+  const doc::BlockId large_in_b{small.blocks + 2};
+  auto share = [](RoutingSession& s, doc::BlockId container) {
+    s.path = {container};
+    return scope_free_parts(s.drawing());
+  };
+  const router::FreeParts large_share = share(a, doc::BlockId{1});
+  EXPECT_EQ(share(b, large_in_b), large_share);
+  EXPECT_EQ(share(a, doc::BlockId{large.blocks + 2}), share(b, doc::BlockId{1}));
+  const router::FreeParts small_share = share(a, doc::BlockId{large.blocks + 2});
+  EXPECT_GT(large_share.states, small_share.states);
+  EXPECT_LE(large_share.states + small_share.states, router::JOB_STATES_FREE);
+  EXPECT_LE(large_share.crossings + small_share.crossings, router::LATTICE_CROSSINGS_FREE);
+
+  for (RoutingSession* s : {&a, &b}) {
+    RoutingSession alone(s->head);
+    for (const auto& [id, entry] : s->index.blocks) {
+      if (id.is_none() || entry.routes.empty()) continue;
+      const std::array<doc::BlockId, 1> scope{id};
+      drawing::reconstruct_scope(alone.index.view(alone.head), alone.presentation, scope, model::route_reach::All{});
+    }
+    EXPECT_EQ(courses_by_name(alone), courses);
+  }
 }
 
 }  // namespace

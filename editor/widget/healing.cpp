@@ -181,12 +181,23 @@ std::vector<Point> seeds_within(const DrawingView& drawing, const ClosedContext&
   return seeds;
 }
 
+router::FreeParts scope_free_parts(const DrawingView& drawing) {
+  const drawing::View view = drawing.view();
+  const doc::BlockIndex* entry = view.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
+  // Every block lies in one scope and every route in one: the parts of the
+  // scopes add up to the document's whole at most.
+  const std::uint64_t part = entry == nullptr ? 0 : entry->blocks.size() + entry->routes.size();
+  const std::uint64_t whole = view.document.blocks().size() + view.document.routes().size();
+  return router::free_share(part, whole);
+}
+
 namespace {
 
 router::ChannelLatticeBuilder builder_within(const DrawingView& drawing, const HealScope& scope,
                                              const Overrides& overrides, std::span<const Point> extra) {
   const router::Region bounds = lattice_bounds(scope);
   router::ChannelLatticeBuilder builder(bounds);
+  builder.free = scope_free_parts(drawing);
   std::vector<std::pair<model::ShapeId, model::ShapeRef>> shapes;
   if (std::holds_alternative<heal_scope::WholeScope>(scope)) {
     shapes = routing_shapes(drawing);
@@ -242,8 +253,9 @@ router::ClosedRouter build_router_within(const DrawingView& drawing, const HealS
 
 namespace {
 
-// The lattice of a healing pass whose searches may take `allowance(inputs)`
-// states, or none (and nothing built) where that is none.
+// The lattice of a healing pass whose searches may take `allowance(inputs,
+// free)` states, the free part the scope's share, or none (and nothing
+// built) where that is none.
 template <class Allowance>
 std::optional<router::ClosedRouter> weighed_lattice(const DrawingView& drawing, const HealScope& scope,
                                                     const ClosedContext& context,
@@ -254,7 +266,7 @@ std::optional<router::ClosedRouter> weighed_lattice(const DrawingView& drawing, 
     base::Span span(base::Level::Info, ROUTING_TARGET, "closed_build", "seeds={} region={}", seeds.size(),
                     debug_string(scope));
     router::ChannelLatticeBuilder builder = builder_within(drawing, scope, context.overrides, seeds);
-    const std::uint64_t states = allowance(builder.inputs());
+    const std::uint64_t states = allowance(builder.inputs(), builder.free.states);
     if (states == 0) return std::nullopt;
     // Healing only searches: what the lattice is built from goes as soon
     // as it is built, before the searches grow their buffers.
@@ -291,14 +303,14 @@ std::optional<router::ClosedRouter> weighed_lattice(const DrawingView& drawing, 
 router::ClosedRouter healing_lattice(const DrawingView& drawing, const HealScope& scope, const ClosedContext& context,
                                      const doc::IdSet<RouteId>& healing) {
   return *weighed_lattice(drawing, scope, context, healing,
-                          [](std::size_t inputs) { return router::job_states(inputs); });
+                          [](std::size_t inputs, std::uint64_t free) { return router::job_states(inputs, free); });
 }
 
 std::optional<router::ClosedRouter> pass_lattice(const DrawingView& drawing, const HealScope& scope,
                                                  const ClosedContext& context, const doc::IdSet<RouteId>& healing,
                                                  const HealSearched& searched) {
-  return weighed_lattice(drawing, scope, context, healing, [&](std::size_t inputs) {
-    const std::uint64_t job = router::job_states(inputs);
+  return weighed_lattice(drawing, scope, context, healing, [&](std::size_t inputs, std::uint64_t free) {
+    const std::uint64_t job = router::job_states(inputs, free);
     return job > searched.states ? job - searched.states : 0;
   });
 }

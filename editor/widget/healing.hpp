@@ -12,14 +12,15 @@
 // L-shaped course there. What falls back on the whole scope keeps its L.
 //
 // The two passes search as one routing job on the whole scope's lattice
-// (router::job_states of its inputs): the regional pass within a job on its
-// own lattice, the whole-scope pass within what that job on the whole
-// scope's lattice leaves. A pass left nothing is not made, and its wires
-// keep the courses the regional pass laid. So healing one scope costs at
-// most what one job on that scope may, whatever the other scopes hold or
-// the order they are healed in: a document of many small scopes, each of
-// whose wires must go round all of its blocks, costs in proportion to its
-// size, and a scope's courses never depend on the scopes healed before it.
+// (router::job_states of its inputs, with the scope's share of the free
+// part, scope_free_parts): the regional pass within a job on its own
+// lattice, the whole-scope pass within what that job on the whole scope's
+// lattice leaves. A pass left nothing is not made, and its wires keep the
+// courses the regional pass laid. So healing one scope costs at most what
+// one job on that scope may, whatever the other scopes hold or the order
+// they are healed in: a document of many small scopes, each of whose wires
+// must go round all of its blocks, costs in proportion to its size, and a
+// scope's courses never depend on the scopes healed before it.
 //
 // Also here: the whole-scope lattice on which the route tool lays a new
 // wire among the existing ones, and the regional lattice's diagnostics.
@@ -80,6 +81,16 @@ std::vector<router::Point> region_points(const drawing::DrawingView& drawing, co
 // context's routes; only those inside the scope's bounds. Duplicates stay.
 std::vector<router::Point> seeds_within(const drawing::DrawingView& drawing, const ClosedContext& context,
                                         const HealScope& scope);
+
+// The share of the free parts of the routing allowances (router::FreeParts)
+// that the drawing's scope routes within: in proportion to its blocks and
+// routes among all of the document's. Every lattice built for the scope,
+// and every job on it, has that share, whether the whole document is
+// presented or one wire of the scope re-routed in a frame, so a scope routes
+// alike whatever else is routed before it or after, and a pass over every
+// scope of a document shares the free parts once. A document of one scope
+// gives it all of them.
+router::FreeParts scope_free_parts(const drawing::DrawingView& drawing);
 
 // A lattice over the routing shapes (the overrides' rectangles first), with
 // a cost-0 channel two steps out of every pin and the extra endpoints.
