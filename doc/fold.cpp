@@ -365,11 +365,15 @@ std::expected<Document, FoldError> Document::try_apply(const Commit& commit) con
   if (Failure f = folder.apply_all(commit.ops)) return std::unexpected(std::move(*f));
   // The wire ends by pin, counted once a commit deletes pins and carried
   // along by the wires each later commit names; a commit that names no wire
-  // keeps the count as it was.
+  // keeps the count as it was. A document without wires has its count
+  // without walking anything: a history folded from the empty document
+  // carries it from its first commit, so that its first pin delete does not
+  // walk every wire of the diagram in the frame of the edit.
   std::shared_ptr<const PinEnds> ends = pin_ends_;
+  if (!ends && content_->routes.empty()) ends = std::make_shared<const PinEnds>();
   const std::vector<std::uint32_t>& wires = lineage->touched[RouteKind::index];
-  if ((pin_ends_ && !wires.empty()) || (!pin_ends_ && folder.deletes_pins())) {
-    PinEnds carried = pin_ends_ ? *pin_ends_ : count_pin_ends(*content_);
+  if ((ends && !wires.empty()) || (!ends && folder.deletes_pins())) {
+    PinEnds carried = ends ? *ends : count_pin_ends(*content_);
     carry_pin_ends(carried, *content_, *content, wires);
     ends = std::make_shared<const PinEnds>(std::move(carried));
   }

@@ -347,7 +347,16 @@ TEST(Fold, PinDeletesCheckedByCountedEndsAnswerAsAWalkOfTheWires) {
       c.routes.emplace(RouteId{next_route++}, shared(wire(0, 1 + below(PINS), 1 + below(PINS))));
     }
     std::uint32_t next_pin = PINS + 1;
+    // Every other run opens as a stored history does: the records created
+    // by one commit onto the empty document, which counts from there on.
     Document head(c);
+    if (run % 2 == 1) {
+      auto created = Document{}.try_apply(*Document(c).creating_commit("made"));
+      ASSERT_TRUE(created.has_value());
+      head = std::move(*created);
+      ASSERT_NE(head.pin_ends(), nullptr) << "folded from the empty document";
+      ASSERT_EQ(*head.pin_ends(), count_pin_ends(head.content()));
+    }
     std::vector<Document> history{head};
     for (int step = 0; step < 40; ++step) {
       std::vector<OpCodes> ops;
