@@ -299,6 +299,11 @@ void Presentation::adopt_routes(const DocIndex::View& view, RouteGeometries cour
   marked.reset();
   route_geometry = std::move(courses);
   route_geometry.unmark(RouteGeometries::Follower::Replaced);
+  // Trimmed here for the view, whose routes the next values fold from: the
+  // courses were laid for another value with the same records, whose route
+  // map shares nothing with these, so that the first edit would ask every
+  // course whether its route is still there.
+  route_geometry.retain_routes_of(view.document);
   presenting(view.document, true);
 }
 

@@ -348,6 +348,26 @@ TEST(PresentationRefresh, SpansOfFirstRepeatedAndNewStampRefreshes) {
   EXPECT_EQ(p.routes_stamp, same_content.document.stamp());
 }
 
+// Courses laid for another value with the same records are taken over
+// trimmed for the view they are adopted for, and stay its whole
+// presentation.
+TEST(PresentationRefresh, AdoptedCoursesKeepOnlyTheViewsRoutes) {
+  const Doc d = with_routes({{1, route(4, 1, 2, Role::Accent0)}});
+  RouteGeometries laid;
+  laid.set(RouteId{1}, RouteGeometry{});
+  laid.set(RouteId{7}, RouteGeometry{});
+  Presentation p;
+  p.adopt_routes(d.view(), laid);
+  EXPECT_TRUE(p.route_geometry.contains(RouteId{1}));
+  EXPECT_FALSE(p.route_geometry.contains(RouteId{7}));
+  // Still the whole presentation: a value with the same records takes the
+  // adopted course over rather than laying it anew.
+  const Doc same{Document::restored(d.document, d.document.rev(), d.document.allocator())};
+  p.refresh_routes(same.view());
+  ASSERT_NE(p.route_geometry.find(RouteId{1}), nullptr);
+  EXPECT_EQ(*p.route_geometry.find(RouteId{1}), RouteGeometry{});
+}
+
 TEST(PresentationRefresh, VanishedRoutesLoseTheirCourse) {
   const Doc before = with_routes({{1, route(4, 1, 2, Role::Accent0)}, {2, route(4, 2, 3, Role::Accent0)}});
   const Doc after = with_routes({{2, route(4, 2, 3, Role::Accent0)}});
