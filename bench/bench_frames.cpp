@@ -22,7 +22,7 @@
 // session of random user actions through the kernel (drags, new wires,
 // deletes, undos, redos): 2 000 actions in a full run, 200 otherwise; a smoke
 // run uses n = 10 and 50 actions. The irregular grid is made once per process
-// and reopened for every case with the courses that session left. That
+// and reopened for every case as a saved file is opened. That
 // session is reported as a case of its own (frames/irregular_session): its
 // frames' median, 95th percentile (all, the first tenth, the last tenth) and
 // worst, and the distinct coordinates of the block edges before and after.
@@ -194,19 +194,18 @@ std::map<doc::BlockId, BlockPins> pins_by_block(const doc::Document& d) {
 }
 
 // A session over a fresh in-memory container whose first revision creates
-// the document, with the courses another session laid for it: a saved
-// diagram opened again, as the driver opens its grid.
-kernel::Session reopened(const doc::Commit& commit, const editor::present::RouteGeometries& courses) {
+// the document: a saved diagram opened again, whose first frame presents it
+// (every wire's course laid and the scope's routing scene built) as a file
+// opened by the host is.
+kernel::Session reopened(const doc::Commit& commit) {
   std::vector<doc::Commit> seeds;
   seeds.push_back(commit);
   auto store = store::handle::Store::seeded(store::storage::Any(store::memory::Memory::make("irregular.tvd")),
                                             store::handle::Clock::system(), std::move(seeds),
                                             store::record::Identity::from_environment());
   if (!store) base::fatal("the irregular grid's container: " + store::handle::debug_string(store.error()));
-  kernel::Session session = kernel::Session::opening(store::facade::Doc::attached(std::move(*store)),
-                                                     store::record::Identity::from_environment());
-  session.presentation.adopt_routes(session.view(), courses);
-  return session;
+  return kernel::Session::opening(store::facade::Doc::attached(std::move(*store)),
+                                  store::record::Identity::from_environment());
 }
 
 // ------------------------------------------------------- the irregular grid
@@ -232,7 +231,6 @@ constexpr float IRREGULAR_ZOOM = 0.25f;
 
 struct IrregularGrid {
   doc::Commit commit;
-  editor::present::RouteGeometries courses;
   // Every frame of the session that made it.
   std::vector<double> wall_ms;
   std::vector<double> cpu_ms;
@@ -443,7 +441,6 @@ std::unique_ptr<IrregularGrid> make_irregular(GridKey key) {
   std::optional<doc::Commit> commit = head.creating_commit("Edited at random");
   if (!commit) base::fatal("the irregular grid to create");
   grid->commit = std::move(*commit);
-  grid->courses = host.session.presentation.route_geometry;
   return grid;
 }
 
@@ -457,7 +454,7 @@ const IrregularGrid& irregular(GridKey key) {
 kernel::Session open_session(GridKey key) {
   if (key.actions == 0) return settled(key.n).session();
   const IrregularGrid& grid = irregular(key);
-  return reopened(grid.commit, grid.courses);
+  return reopened(grid.commit);
 }
 
 // ------------------------------------------------------------------- aiming
