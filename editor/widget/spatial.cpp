@@ -204,6 +204,10 @@ std::optional<model::Entry> SpatialIndex::find(std::uint64_t target) const {
   return entry_of(target, *box);
 }
 
+void SpatialIndex::key_targets() const {
+  if (tree_) tree_->key();
+}
+
 bool SpatialIndex::replace(std::span<const std::uint64_t> gone, std::span<const model::Entry> fresh) {
   if (!tree_) tree_ = std::make_shared<Tree>();
   tree_->key();
@@ -300,6 +304,7 @@ const SpatialIndex& CachedIndex::get(doc::DocIndex& doc_index, const doc::Docume
     index.reset();
     base::Span span(base::Level::Info, SPATIAL_TARGET, "spatial_index");
     index = SpatialIndex::from_drawing(drawing);
+    index->key_targets();
   }
   basis_ = view.document;
   courses_mark_ = presentation.route_geometry.mark(present::RouteGeometries::Follower::Index);

@@ -60,6 +60,10 @@ struct SpatialIndex {
 
   // The entry held for a target (model::target), as the tree holds it.
   std::optional<model::Entry> find(std::uint64_t target) const;
+  // Files every entry by its target now rather than at the first find or
+  // replace: an index kept to be followed pays the sort in the frame that
+  // built it, not in the frame of the first edit.
+  void key_targets() const;
 
   // Drops the entries of the targets `gone`, then adds `fresh` (entries with
   // a NaN coordinate are left out); a target may be in both. The tree is
