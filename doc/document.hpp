@@ -150,10 +150,10 @@ class Document {
   // payload added. In the cost of what the lineage names, not of the
   // document. False without a lineage.
   bool changed_nothing() const;
-  // The wire ends at each pin, once a fold that deleted pins counted them;
-  // later folds and restores over this value carry the count along by the
-  // wires they change, so that deleting a pin does not walk every wire.
-  // Null until then.
+  // The wire ends at each pin, counted by a fold onto a document without
+  // wires or by the first fold that deleted pins; later folds and restores
+  // over this value carry the count along by the wires they change, so that
+  // deleting a pin does not walk every wire. Null until then.
   const PinEnds* pin_ends() const noexcept { return pin_ends_.get(); }
 
   const std::string& name() const noexcept { return content_->title_block.name; }
