@@ -54,15 +54,15 @@ using Hops = std::vector<std::vector<Crossing>>;
 
 // A pin's anchor on the lattice: beside its block's side for an adder pin,
 // the middle of its rectangle for a port of the scope.
-tavrendol::router::Point anchor_of(const Document& doc, const DocIndex& index, tavrendol::doc::PinId id) {
-  const tavrendol::doc::Pin* pin = doc.pin(id);
-  if (pin->owner == doc.top()) {
+tavrendol::router::Point anchor_of(const Document& document, const DocIndex& index, tavrendol::doc::PinId id) {
+  const tavrendol::doc::Pin* pin = document.pin(id);
+  if (pin->owner == document.top()) {
     const tavrendol::geom::GridRect& r = pin->rect;
     return {r.top_left.x + static_cast<std::int32_t>(r.size.w / 2), r.top_left.y + static_cast<std::int32_t>(r.size.h / 2)};
   }
-  tavrendol::editor::model::BlockShape shape{doc.block(pin->owner), {}, false};
+  tavrendol::editor::model::BlockShape shape{document.block(pin->owner), {}, false};
   for (tavrendol::doc::PinId pid : index.scope(pin->owner)->pins) {
-    if (const tavrendol::doc::Pin* p = doc.pin(pid)) shape.pins.push_back({pid, p});
+    if (const tavrendol::doc::Pin* p = document.pin(pid)) shape.pins.push_back({pid, p});
   }
   const std::optional<tavrendol::geom::Pos2> a = shape.anchor_point_with_rect(shape.rect(), id);
   return {tavrendol::router::to_lattice(a->x), tavrendol::router::to_lattice(a->y)};
@@ -74,24 +74,24 @@ struct Grid {
   std::vector<RouteCourse> settled;
 
   Grid() {
-    const Document doc = tavrendol::doc::fixtures::build_scale(50);
-    DocIndex index = DocIndex::of(doc);
+    const Document document = tavrendol::doc::fixtures::build_scale(50);
+    DocIndex index = DocIndex::of(document);
     std::vector<tavrendol::editor::widget::Endpoints> ends;
     tavrendol::router::ChannelLatticeBuilder builder(tavrendol::router::WHOLE_SCOPE_REGION);
-    for (tavrendol::doc::BlockId id : index.scope(doc.top())->blocks) {
-      const tavrendol::geom::GridRect& r = doc.block(id)->rect;
+    for (tavrendol::doc::BlockId id : index.scope(document.top())->blocks) {
+      const tavrendol::geom::GridRect& r = document.block(id)->rect;
       builder.add_block(static_cast<float>(r.top_left.x) * 15.0f, static_cast<float>(r.top_left.y) * 15.0f,
                         static_cast<float>(r.top_left.x + static_cast<std::int32_t>(r.size.w)) * 15.0f,
                         static_cast<float>(r.top_left.y + static_cast<std::int32_t>(r.size.h)) * 15.0f);
     }
-    for (const auto& [id, route] : doc.routes()) {
-      ends.push_back({anchor_of(doc, index, route->from), anchor_of(doc, index, route->to)});
+    for (const auto& [id, route] : document.routes()) {
+      ends.push_back({anchor_of(document, index, route->from), anchor_of(document, index, route->to)});
       builder.endpoints.push_back(ends.back().from);
       builder.endpoints.push_back(ends.back().to);
     }
     tavrendol::router::ClosedRouter lattice = std::move(builder).build_closed();
     std::size_t k = 0;
-    for (const auto& [id, route] : doc.routes()) {
+    for (const auto& [id, route] : document.routes()) {
       auto geometry = std::make_shared<RouteGeometry>();
       tavrendol::editor::widget::reconstruct_corners_direct({}, *geometry, ends[k]);
       direct.emplace_back(id, std::move(geometry));
@@ -100,18 +100,18 @@ struct Grid {
                                   tavrendol::editor::widget::geometry_from_points(request.route(lattice).points)));
       ++k;
     }
-    present(doc, index);
+    present(document, index);
   }
 
   // The presentation's courses of the scope, in the scope's route order.
-  void present(const Document& doc, DocIndex& index) {
+  void present(const Document& document, DocIndex& index) {
     tavrendol::editor::present::Presentation presentation;
     tavrendol::editor::present::Gesture gesture;
     tavrendol::editor::widget::CachedIndex cache;
-    const std::vector<tavrendol::doc::BlockId> scope{doc.top()};
-    cache.get(index, doc, scope, presentation);
+    const std::vector<tavrendol::doc::BlockId> scope{document.top()};
+    cache.get(index, document, scope, presentation);
     const auto drawing =
-        tavrendol::editor::drawing::Drawing::make_indexed(doc, index, scope, *cache.index, presentation, gesture);
+        tavrendol::editor::drawing::Drawing::make_indexed(document, index, scope, *cache.index, presentation, gesture);
     for (tavrendol::doc::RouteId route : drawing.scope_route_ids()) {
       if (const auto course = drawing.course(route, {})) settled.emplace_back(route, course->geometry);
     }

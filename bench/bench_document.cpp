@@ -17,8 +17,8 @@ namespace {
 using namespace tavrendol::doc;
 
 const tavrendol::doc::Document& grid() {
-  static const tavrendol::doc::Document doc = tavrendol::doc::fixtures::build_scale(50);
-  return doc;
+  static const tavrendol::doc::Document document = tavrendol::doc::fixtures::build_scale(50);
+  return document;
 }
 
 const std::string& grid_text() {
@@ -31,11 +31,11 @@ void count_bytes(benchmark::State& state) {
 }
 
 void BM_WriteDocument(benchmark::State& state) {
-  const tavrendol::doc::Document& doc = grid();
+  const tavrendol::doc::Document& document = grid();
   std::string out;
   for (auto _ : state) {
     out.clear();
-    auto written = tavrendol::doc::json::write_document(out, doc);
+    auto written = tavrendol::doc::json::write_document(out, document);
     benchmark::DoNotOptimize(written);
     benchmark::DoNotOptimize(out.data());
   }
@@ -46,9 +46,9 @@ BENCHMARK(BM_WriteDocument)->Unit(benchmark::kMillisecond);
 void BM_ReadDocument(benchmark::State& state) {
   const std::string& text = grid_text();
   for (auto _ : state) {
-    auto doc = tavrendol::doc::json::read_document(text);
-    if (!doc) state.SkipWithError(doc.error().text().c_str());
-    benchmark::DoNotOptimize(doc);
+    auto document = tavrendol::doc::json::read_document(text);
+    if (!document) state.SkipWithError(document.error().text().c_str());
+    benchmark::DoNotOptimize(document);
   }
   count_bytes(state);
 }

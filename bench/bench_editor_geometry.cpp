@@ -32,12 +32,12 @@ using tavrendol::geom::GridPoint;
 using tavrendol::geom::Pos2;
 
 struct Grid {
-  Document doc = tavrendol::doc::fixtures::build_scale(50);
-  DocIndex index = DocIndex::of(doc);
+  Document document = tavrendol::doc::fixtures::build_scale(50);
+  DocIndex index = DocIndex::of(document);
   std::vector<BlockId> adders;
 
   Grid() {
-    for (BlockId id : index.scope(doc.top())->blocks) adders.push_back(id);
+    for (BlockId id : index.scope(document.top())->blocks) adders.push_back(id);
   }
 };
 
@@ -55,10 +55,10 @@ void BM_PinAnchorsFromRecords(benchmark::State& state) {
     float sum = 0.0f;
     anchors = 0;
     for (BlockId id : g.adders) {
-      const tavrendol::doc::Block* block = g.doc.block(id);
+      const tavrendol::doc::Block* block = g.document.block(id);
       const tavrendol::geom::Rect r = tavrendol::editor::model::to_canvas(block->rect);
       for (tavrendol::doc::PinId pid : g.index.scope(id)->pins) {
-        const tavrendol::doc::Pin* pin = g.doc.pin(pid);
+        const tavrendol::doc::Pin* pin = g.document.pin(pid);
         if (pin == nullptr) continue;
         const float x = pin->slot.side == PinSide::East ? r.max.x + 15.0f : r.min.x - 15.0f;
         const float y = tavrendol::editor::model::pin_line(r.min.y, pin->slot.offset);
@@ -83,13 +83,13 @@ void BM_PinAnchorsThroughBlockShape(benchmark::State& state) {
     anchors = 0;
     for (BlockId id : g.adders) {
       const tavrendol::doc::BlockIndex* scope = g.index.scope(id);
-      BlockShape shape{g.doc.block(id), {}, false};
+      BlockShape shape{g.document.block(id), {}, false};
       shape.pins.reserve(scope->pins.size());
       for (tavrendol::doc::PinId pid : scope->pins) {
-        if (const tavrendol::doc::Pin* pin = g.doc.pin(pid)) shape.pins.push_back({pid, pin});
+        if (const tavrendol::doc::Pin* pin = g.document.pin(pid)) shape.pins.push_back({pid, pin});
       }
       for (BlockId child : scope->blocks) {
-        if (g.doc.block(child) != nullptr) {
+        if (g.document.block(child) != nullptr) {
           shape.has_children = true;
           break;
         }
@@ -108,9 +108,9 @@ void BM_PinAnchorsThroughBlockShape(benchmark::State& state) {
 BENCHMARK(BM_PinAnchorsThroughBlockShape)->Unit(benchmark::kMicrosecond);
 
 // A pin's anchor in grid units: one outside its owner's edge, on its row.
-GridPoint anchor_of(const Document& doc, tavrendol::doc::PinId id) {
-  const tavrendol::doc::Pin* pin = doc.pin(id);
-  const tavrendol::doc::Block* owner = doc.block(pin->owner);
+GridPoint anchor_of(const Document& document, tavrendol::doc::PinId id) {
+  const tavrendol::doc::Pin* pin = document.pin(id);
+  const tavrendol::doc::Block* owner = document.block(pin->owner);
   const tavrendol::geom::GridRect& r = owner->rect;
   const std::int32_t x = pin->slot.side == PinSide::East ? r.top_left.x + static_cast<std::int32_t>(r.size.w) + 1
                                                          : r.top_left.x - 1;
@@ -154,9 +154,9 @@ struct Courses {
 
   Courses() {
     const Grid& g = grid();
-    for (const auto& [id, route] : g.doc.routes()) {
-      const GridPoint a = anchor_of(g.doc, route->from);
-      const GridPoint b = anchor_of(g.doc, route->to);
+    for (const auto& [id, route] : g.document.routes()) {
+      const GridPoint a = anchor_of(g.document, route->from);
+      const GridPoint b = anchor_of(g.document, route->to);
       const GridPoint corner{b.x, a.y};
       RouteGeometry geometry;
       geometry.start = a;

@@ -44,9 +44,9 @@ void BM_FoldCreatingCommit(benchmark::State& state) {
   const tavrendol::doc::Commit& c = the_commit();
   const tavrendol::doc::Document empty;
   for (auto _ : state) {
-    auto doc = empty.try_apply(c);
-    if (!doc) state.SkipWithError(doc.error().message().c_str());
-    benchmark::DoNotOptimize(doc);
+    auto document = empty.try_apply(c);
+    if (!document) state.SkipWithError(document.error().message().c_str());
+    benchmark::DoNotOptimize(document);
   }
   state.counters["ops"] = static_cast<double>(c.ops.size());
 }
@@ -75,8 +75,8 @@ void BM_DirectBuild(benchmark::State& state) {
         content.title_block.top = std::get<tavrendol::doc::document_update::SetTop>(*d).top;
       }
     }
-    tavrendol::doc::Document doc(std::move(content));
-    benchmark::DoNotOptimize(doc);
+    tavrendol::doc::Document document(std::move(content));
+    benchmark::DoNotOptimize(document);
   }
 }
 BENCHMARK(BM_DirectBuild)->Unit(benchmark::kMicrosecond);
@@ -106,9 +106,9 @@ void BM_FoldGestureOntoGrid(benchmark::State& state) {
   const tavrendol::doc::Document& grid = grid_of(static_cast<std::size_t>(state.range(0)));
   const tavrendol::doc::Commit& gesture = move_commit();
   for (auto _ : state) {
-    auto doc = grid.try_apply(gesture);
-    if (!doc) state.SkipWithError(doc.error().message().c_str());
-    benchmark::DoNotOptimize(doc);
+    auto document = grid.try_apply(gesture);
+    if (!document) state.SkipWithError(document.error().message().c_str());
+    benchmark::DoNotOptimize(document);
   }
 }
 BENCHMARK(BM_FoldGestureOntoGrid)->Arg(50)->Arg(10)->Unit(benchmark::kMicrosecond);

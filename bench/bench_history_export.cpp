@@ -77,9 +77,9 @@ void BM_DocStepAlone(benchmark::State& state) {
   const tavrendol::kernel::chrome::ScopePath standing = s.standing();
   bool redo = false;
   for (auto _ : state) {
-    const auto& trail = s.doc.trail();
+    const auto& trail = s.history.trail();
     const tavrendol::doc::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
-    auto landed = s.doc.step(named, redo, s.write_context(standing));
+    auto landed = s.history.step(named, redo, s.write_context(standing));
     benchmark::DoNotOptimize(landed);
     redo = !redo;
   }
@@ -106,9 +106,9 @@ void BM_StepOverDocStep(benchmark::State& state) {
     walk_ms += bench_support::thread_cpu_ms() - t;
 
     t = bench_support::thread_cpu_ms();
-    const auto& trail = twin.doc.trail();
+    const auto& trail = twin.history.trail();
     const tavrendol::doc::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
-    auto landed = twin.doc.step(named, redo, twin.write_context(standing));
+    auto landed = twin.history.step(named, redo, twin.write_context(standing));
     benchmark::DoNotOptimize(landed);
     step_ms += bench_support::thread_cpu_ms() - t;
     redo = !redo;
@@ -145,9 +145,9 @@ void BM_DocStepThenFrame(benchmark::State& state) {
   bool redo = false;
   std::uint64_t now = 2000;
   for (auto _ : state) {
-    const auto& trail = s.doc.trail();
+    const auto& trail = s.history.trail();
     const tavrendol::doc::Rev named = redo ? trail.redo.back().rev : trail.undo.back().rev;
-    auto landed = s.doc.step(named, redo, s.write_context(standing));
+    auto landed = s.history.step(named, redo, s.write_context(standing));
     benchmark::DoNotOptimize(landed);
     tavrendol::kernel::View view = tavrendol::kernel::kernel(s, tavrendol::kernel::batch(now += 16), shaper());
     benchmark::DoNotOptimize(view);

@@ -22,8 +22,8 @@ namespace {
 using namespace tavrendol::doc;
 
 const tavrendol::doc::Document& grid() {
-  static const tavrendol::doc::Document doc = tavrendol::doc::fixtures::build_scale(50);
-  return doc;
+  static const tavrendol::doc::Document document = tavrendol::doc::fixtures::build_scale(50);
+  return document;
 }
 
 const std::string& grid_text() {
@@ -32,11 +32,11 @@ const std::string& grid_text() {
 }
 
 void BM_WriteGridText(benchmark::State& state) {
-  const tavrendol::doc::Document& doc = grid();
+  const tavrendol::doc::Document& document = grid();
   std::string out;
   for (auto _ : state) {
     out.clear();
-    if (!tavrendol::doc::json::write_document(out, doc)) state.SkipWithError("write failed");
+    if (!tavrendol::doc::json::write_document(out, document)) state.SkipWithError("write failed");
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * grid_text().size()));
@@ -46,9 +46,9 @@ BENCHMARK(BM_WriteGridText)->Unit(benchmark::kMillisecond);
 void BM_ReadGridText(benchmark::State& state) {
   const std::string& text = grid_text();
   for (auto _ : state) {
-    auto doc = tavrendol::doc::json::read_document(text);
-    if (!doc) state.SkipWithError(doc.error().text().c_str());
-    benchmark::DoNotOptimize(doc);
+    auto document = tavrendol::doc::json::read_document(text);
+    if (!document) state.SkipWithError(document.error().text().c_str());
+    benchmark::DoNotOptimize(document);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

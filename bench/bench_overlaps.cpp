@@ -43,13 +43,13 @@ using tavrendol::geom::GridRect;
 // The placements of the scope's blocks, then its ports, as the scene
 // painter collects them.
 std::vector<GridRect> placements(bool crowded) {
-  const tavrendol::doc::Document doc = tavrendol::doc::fixtures::build_scale(50);
-  const tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(doc);
-  const tavrendol::doc::BlockIndex* scope = index.scope(doc.top());
+  const tavrendol::doc::Document document = tavrendol::doc::fixtures::build_scale(50);
+  const tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(document);
+  const tavrendol::doc::BlockIndex* scope = index.scope(document.top());
   std::vector<GridRect> out;
   std::size_t k = 0;
   for (tavrendol::doc::BlockId id : scope->blocks) {
-    if (auto p = tavrendol::editor::edit::standing(doc, ShapeId{ShapeKind::Block, id.value})) {
+    if (auto p = tavrendol::editor::edit::standing(document, ShapeId{ShapeKind::Block, id.value})) {
       // Adders stand 16 apart and are 8 wide: 10 to the right overlaps the
       // next one by 2.
       if (crowded && k++ % 7 == 0) p->rect.top_left.x += 10;
@@ -57,7 +57,7 @@ std::vector<GridRect> placements(bool crowded) {
     }
   }
   for (tavrendol::doc::PinId id : scope->pins) {
-    if (auto p = tavrendol::editor::edit::standing(doc, ShapeId{ShapeKind::Port, id.value})) out.push_back(p->rect);
+    if (auto p = tavrendol::editor::edit::standing(document, ShapeId{ShapeKind::Port, id.value})) out.push_back(p->rect);
   }
   return out;
 }

@@ -62,12 +62,12 @@ float height_of(const RenderTree& tree) { return 108.0f + 67.0f + scale_of(tree)
 std::vector<std::uint8_t> page_of(const std::string& svg) {
   auto tree = parse_svg(svg);
   if (!tree) std::abort();
-  PdfDocument doc;
-  PdfPage page = *doc.start_page(width_of(*tree), height_of(*tree));
+  PdfDocument xml;
+  PdfPage page = *xml.start_page(width_of(*tree), height_of(*tree));
   draw_page(page.surface, *tree, scale_of(*tree));
-  doc.finish_page(std::move(page));
-  doc.set_metadata(Metadata{"scale_50x50", "tavrendol-export", "scale_50x50", {}, std::nullopt});
-  auto bytes = doc.serialise();
+  xml.finish_page(std::move(page));
+  xml.set_metadata(Metadata{"scale_50x50", "tavrendol-export", "scale_50x50", {}, std::nullopt});
+  auto bytes = xml.serialise();
   if (!bytes) std::abort();
   return std::move(*bytes);
 }
@@ -120,12 +120,12 @@ BENCHMARK(BM_StageDraw)->Unit(benchmark::kMillisecond);
 
 void BM_StageSerialise(benchmark::State& state) {
   const RenderTree tree = *parse_svg(grid_svg());
-  PdfDocument doc;
-  PdfPage page = *doc.start_page(1000, 1000);
+  PdfDocument xml;
+  PdfPage page = *xml.start_page(1000, 1000);
   if (!draw_render_tree(page.surface, tree, tree.width, tree.height)) std::abort();
-  doc.finish_page(std::move(page));
+  xml.finish_page(std::move(page));
   for (auto _ : state) {
-    auto bytes = doc.serialise();
+    auto bytes = xml.serialise();
     benchmark::DoNotOptimize(bytes->data());
   }
 }
@@ -136,9 +136,9 @@ void BM_FloorParseAndDeflate(benchmark::State& state) {
   const std::string content = content_of(svg);
   std::string packed(compressBound(static_cast<uLong>(content.size())), '\0');
   for (auto _ : state) {
-    pugi::xml_document doc;
+    pugi::xml_document xml;
     const pugi::xml_parse_result parsed =
-        doc.load_buffer(svg.data(), svg.size(), pugi::parse_default, pugi::encoding_utf8);
+        xml.load_buffer(svg.data(), svg.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) std::abort();
     uLongf length = static_cast<uLongf>(packed.size());
     compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(content.data()),

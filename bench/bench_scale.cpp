@@ -13,8 +13,8 @@ using namespace tavrendol::doc;
 void BM_BuildScale(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    tavrendol::doc::Document doc = tavrendol::doc::fixtures::build_scale(n);
-    benchmark::DoNotOptimize(doc);
+    tavrendol::doc::Document document = tavrendol::doc::fixtures::build_scale(n);
+    benchmark::DoNotOptimize(document);
   }
 }
 BENCHMARK(BM_BuildScale)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -32,8 +32,8 @@ void BM_FoldScaleCommit(benchmark::State& state) {
   const tavrendol::doc::Commit c = tavrendol::doc::fixtures::scale_commit(50);
   const tavrendol::doc::Document empty;
   for (auto _ : state) {
-    auto doc = empty.try_apply(c);
-    benchmark::DoNotOptimize(doc);
+    auto document = empty.try_apply(c);
+    benchmark::DoNotOptimize(document);
   }
 }
 BENCHMARK(BM_FoldScaleCommit)->Unit(benchmark::kMillisecond);

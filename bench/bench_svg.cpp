@@ -56,7 +56,7 @@ class PugiRenderer final : public tavrendol::paint::Renderer {
  public:
   PugiRenderer(const tavrendol::paint::Palette& palette, tavrendol::paint::TextLayout& layout)
       : palette_(palette), layout_(layout), outlines_(layout.typeface()) {
-    root_ = doc_.append_child("svg");
+    root_ = document_.append_child("svg");
     root_.append_attribute("xmlns") = "http://www.w3.org/2000/svg";
   }
 
@@ -161,7 +161,7 @@ class PugiRenderer final : public tavrendol::paint::Renderer {
       std::string out;
       void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
     } writer;
-    doc_.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
+    document_.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
     return std::move(writer.out);
   }
 
@@ -260,7 +260,7 @@ class PugiRenderer final : public tavrendol::paint::Renderer {
   tavrendol::paint::Palette palette_;
   tavrendol::paint::TextLayout& layout_;
   tavrendol::text::Outlines outlines_;
-  pugi::xml_document doc_;
+  pugi::xml_document document_;
   pugi::xml_node root_;
   tavrendol::paint::Bounds bounds_;
   std::string scratch_;

@@ -252,7 +252,7 @@ class Building {
 
 }  // namespace
 
-DocIndex DocIndex::of(const Document& doc) {
+DocIndex DocIndex::of(const Document& document) {
   Building<BlockId, BlockIndex> blocks;
   Building<BlockId, BlockIndex> orphans;
   Building<RouteId, IdSet<RouteLabelId>> route_labels;
@@ -264,20 +264,20 @@ DocIndex DocIndex::of(const Document& doc) {
   };
 
   // Keys arrive in ascending order, the outermost level's 0 first.
-  blocks.reserve(doc.blocks().size() + 1);
+  blocks.reserve(document.blocks().size() + 1);
   blocks[BlockId{}];
-  doc.blocks().for_each([&](BlockId bid, const auto&) { blocks[bid]; });
-  route_labels.reserve(doc.routes().size());
-  doc.routes().for_each([&](RouteId rid, const auto&) { route_labels[rid]; });
+  document.blocks().for_each([&](BlockId bid, const auto&) { blocks[bid]; });
+  route_labels.reserve(document.routes().size());
+  document.routes().for_each([&](RouteId rid, const auto&) { route_labels[rid]; });
 
-  doc.blocks().for_each([&](BlockId bid, const auto& block) { holder(block->parent).blocks.insert(bid); });
-  doc.pins().for_each([&](PinId pid, const auto& pin) { holder(pin->owner).pins.insert(pid); });
+  document.blocks().for_each([&](BlockId bid, const auto& block) { holder(block->parent).blocks.insert(bid); });
+  document.pins().for_each([&](PinId pid, const auto& pin) { holder(pin->owner).pins.insert(pid); });
 
   // Wire ends come in route order, not pin order: gather them, then group by
   // pin. The stable sort keeps each pin's routes ascending.
   std::vector<std::pair<PinId, RouteId>> ends;
-  ends.reserve(2 * doc.routes().size());
-  doc.routes().for_each([&](RouteId rid, const auto& route) {
+  ends.reserve(2 * document.routes().size());
+  document.routes().for_each([&](RouteId rid, const auto& route) {
     holder(route->owner).routes.insert(rid);
     ends.emplace_back(route->from, rid);
     if (route->to != route->from) ends.emplace_back(route->to, rid);
@@ -285,16 +285,16 @@ DocIndex DocIndex::of(const Document& doc) {
   std::ranges::stable_sort(ends, {}, &std::pair<PinId, RouteId>::first);
   for (const auto& [pin, rid] : ends) pin_routes[pin].insert(rid);
 
-  doc.route_labels().for_each([&](RouteLabelId xid, const auto& label) {
+  document.route_labels().for_each([&](RouteLabelId xid, const auto& label) {
     if (auto* labels = route_labels.find(label->owner)) {
       labels->insert(xid);
     } else {
       orphan_labels[label->owner].insert(xid);
     }
   });
-  doc.texts().for_each([&](TextId tid, const auto& text) { holder(text->owner).texts.insert(tid); });
-  doc.areas().for_each([&](AreaId aid, const auto& area) { holder(area->owner).areas.insert(aid); });
-  doc.images().for_each([&](ImageId iid, const auto& image) { holder(image->owner).images.insert(iid); });
+  document.texts().for_each([&](TextId tid, const auto& text) { holder(text->owner).texts.insert(tid); });
+  document.areas().for_each([&](AreaId aid, const auto& area) { holder(area->owner).areas.insert(aid); });
+  document.images().for_each([&](ImageId iid, const auto& image) { holder(image->owner).images.insert(iid); });
 
   DocIndex index;
   index.blocks.assign_sorted(blocks.take());
@@ -302,16 +302,16 @@ DocIndex DocIndex::of(const Document& doc) {
   index.route_labels.assign_sorted(route_labels.take());
   index.orphan_labels.assign_sorted(orphan_labels.take());
   index.pin_routes.assign_sorted(pin_routes.take());
-  index.stamp = doc.stamp();
+  index.stamp = document.stamp();
   return index;
 }
 
-void DocIndex::advance(const Lineage& lineage, const Document& doc) {
+void DocIndex::advance(const Lineage& lineage, const Document& document) {
   Changes changes;
   {
     std::vector<std::uint32_t> ids;
     kind::for_each_kind([&]<class K>() {
-      changed<K>(lineage, *lineage.before, doc.content(), ids, std::get<K::index>(changes));
+      changed<K>(lineage, *lineage.before, document.content(), ids, std::get<K::index>(changes));
     });
   }
 
@@ -339,27 +339,27 @@ void DocIndex::advance(const Lineage& lineage, const Document& doc) {
       if (c.now != nullptr) listing.add(c.id, *c.now);
   });
   listing.apply(*this);
-  stamp = doc.stamp();
+  stamp = document.stamp();
 }
 
-DocIndex DocIndex::following(const DocIndex& before, const Document& doc) {
-  const Lineage* lineage = doc.lineage();
-  if (lineage == nullptr || before.stamp != lineage->from) return of(doc);
+DocIndex DocIndex::following(const DocIndex& before, const Document& document) {
+  const Lineage* lineage = document.lineage();
+  if (lineage == nullptr || before.stamp != lineage->from) return of(document);
   DocIndex index = before;
-  index.advance(*lineage, doc);
+  index.advance(*lineage, document);
   return index;
 }
 
-DocIndex::View DocIndex::view(const Document& doc) {
-  if (stamp != doc.stamp()) {
-    const Lineage* lineage = doc.lineage();
+DocIndex::View DocIndex::view(const Document& document) {
+  if (stamp != document.stamp()) {
+    const Lineage* lineage = document.lineage();
     if (lineage != nullptr && stamp == lineage->from) {
-      advance(*lineage, doc);
+      advance(*lineage, document);
     } else {
-      *this = of(doc);
+      *this = of(document);
     }
   }
-  return View{doc, *this};
+  return View{document, *this};
 }
 
 const BlockIndex* DocIndex::scope(BlockId block) const { return std::as_const(blocks).find(block); }

@@ -47,11 +47,11 @@ struct DocIndex {
 
   // Builds the index of a document in one pass. Dangling references are left
   // out of the scopes.
-  static DocIndex of(const Document& doc);
+  static DocIndex of(const Document& document);
 
   // The index of `doc`: derived from `before` when `doc` was folded from the
   // document `before` indexes, else built anew. Equal to `of(doc)` either way.
-  static DocIndex following(const DocIndex& before, const Document& doc);
+  static DocIndex following(const DocIndex& before, const Document& document);
 
   struct View {
     const Document& document;
@@ -59,7 +59,7 @@ struct DocIndex {
   };
   // Rebuilds when the index was made from another document value (or from
   // none), then answers both for reading.
-  View view(const Document& doc);
+  View view(const Document& document);
 
   // The entry of a block, or of the outermost level for 0; null when the
   // index has none.
@@ -72,7 +72,7 @@ struct DocIndex {
 
  private:
   // Turns this index of the lineage's source into the index of `doc`.
-  void advance(const Lineage& lineage, const Document& doc);
+  void advance(const Lineage& lineage, const Document& document);
 };
 
 }  // namespace tavrendol::doc

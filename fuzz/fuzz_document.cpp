@@ -52,8 +52,8 @@ void placed(const tavrendol::doc::json::Error& e, std::string_view input) {
   if (e.line == 0 || e.message.empty()) broken("error without place or text", input, e.text());
 }
 
-bool holds_unwritable_svg(const tavrendol::doc::Document& doc) {
-  for (const auto& [digest, asset] : doc.assets()) {
+bool holds_unwritable_svg(const tavrendol::doc::Document& document) {
+  for (const auto& [digest, asset] : document.assets()) {
     if (tavrendol::fuzzing::unwritable_svg(asset)) return true;
   }
   return false;

@@ -312,12 +312,12 @@ struct Folded {
 // before, an undo or redo (a commit without any) restores an earlier
 // revision, taken as read back, and the head is the session's.
 void read_back(tavrendol::kernel::Session& session, Folded& folded) {
-  const tavrendol::store::handle::Store* store = session.doc.store();
+  const tavrendol::store::handle::Store* store = session.history.store();
   if (store == nullptr) return;
   const std::vector<tavrendol::doc::Commit>& commits = store->repo().commits();
   const std::uint64_t head = session.head().rev().value;
   for (std::uint64_t rev = folded.rev + 1; rev <= head; ++rev) {
-    auto stored = session.doc.document_at(tavrendol::doc::Rev{rev});
+    auto stored = session.history.document_at(tavrendol::doc::Rev{rev});
     if (!stored) broken("rev " + std::to_string(rev) + " was written and does not read back");
     const tavrendol::doc::Commit& commit = commits[rev - 1];
     if (!commit.ops.empty()) {

@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!(tree->width > 0.0f) || !(tree->height > 0.0f)) broken("a tree without a positive size");
-  PdfDocument doc(Settings{1});
-  auto page = doc.start_page(200.0f, 100.0f);
+  PdfDocument pdf(Settings{1});
+  auto page = pdf.start_page(200.0f, 100.0f);
   if (!page) broken("a plain page size was refused");
   if (!draw_render_tree(page->surface, *tree, tree->width, tree->height)) broken("a parsed tree was not drawn");
-  doc.finish_page(std::move(*page));
-  if (!doc.serialise()) broken("the document did not serialise");
+  pdf.finish_page(std::move(*page));
+  if (!pdf.serialise()) broken("the document did not serialise");
   return 0;
 }

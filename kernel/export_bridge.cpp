@@ -53,9 +53,9 @@ std::optional<Document> selection_document(Session& s, std::span<const ShapeId> 
 
 std::vector<std::uint8_t> export_pdf(Session& s, paint::TextLayout& text) {
   const doc::Rev rev{s.rev_on_view()};
-  const std::span<const std::string> tags = s.doc.tags().of(rev.value);
+  const std::span<const std::string> tags = s.history.tags().of(rev.value);
   const store::stamp::Stamp stamp = store::stamp::Stamp::from(
-      s.doc.stamp_at(rev), s.sheet.name, s.author.name, std::vector<std::string>(tags.begin(), tags.end()));
+      s.history.stamp_at(rev), s.sheet.name, s.author.name, std::vector<std::string>(tags.begin(), tags.end()));
   // A copy with an index of its own: nothing the export does reaches the
   // session's caches.
   const Document document = s.on_view();

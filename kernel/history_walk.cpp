@@ -90,30 +90,30 @@ void step_history(Session& s, bool redo) {
 std::optional<WorkedRegion> walk_document(Session& s, Rev target) {
   std::optional<WorkedRegion> first;
   bool stepped = false;
-  while (s.doc.trail().top != target) {
-    const Document before = s.doc.head();
-    const Rev top_before = s.doc.trail().top;
+  while (s.history.trail().top != target) {
+    const Document before = s.history.head();
+    const Rev top_before = s.history.trail().top;
     const bool backward = target < top_before;
-    const auto& stack = backward ? s.doc.trail().undo : s.doc.trail().redo;
+    const auto& stack = backward ? s.history.trail().undo : s.history.trail().redo;
     if (stack.empty()) {
       base::debug(SESSION_TARGET, "the trail no longer holds the step the stack asked for");
       break;
     }
     const Rev named = stack.back().rev;
     const chrome::ScopePath standing = s.standing();
-    auto landed = s.doc.step(named, !backward, s.write_context(standing));
+    auto landed = s.history.step(named, !backward, s.write_context(standing));
     if (!landed) {
       base::debug(SESSION_TARGET, "the trail would not take the step: {}", landed.error().message());
       break;
     }
-    if (s.doc.trail().top == top_before) {
+    if (s.history.trail().top == top_before) {
       base::error(SESSION_TARGET, "a history step left the document where it was");
       break;
     }
     if (stepped) continue;
     stepped = true;
-    if (std::optional<store::worked::Worked> worked = s.doc.worked_at(*landed)) {
-      first = tools::worked(before, s.doc.head(), presenting(s.presentation, before), *worked).lit;
+    if (std::optional<store::worked::Worked> worked = s.history.worked_at(*landed)) {
+      first = tools::worked(before, s.history.head(), presenting(s.presentation, before), *worked).lit;
     }
   }
   return first;
@@ -123,7 +123,7 @@ std::optional<WorkedRegion> walk_document(Session& s, Rev target) {
 
 std::optional<Document> document_at(Session& s, Rev rev) {
   base::Span span(base::Level::Info, SESSION_TARGET, "read_rev", "rev={}", rev.value);
-  auto read = s.doc.document_at(rev);
+  auto read = s.history.document_at(rev);
   if (!read) {
     base::error(SESSION_TARGET, "{}", read.error().message());
     return std::nullopt;
@@ -133,7 +133,7 @@ std::optional<Document> document_at(Session& s, Rev rev) {
 
 void view_rev(Session& s, Rev rev) {
   if (rev.value == s.rev_on_view()) return;
-  const std::optional<store::worked::Worked> worked = s.doc.worked_at(rev);
+  const std::optional<store::worked::Worked> worked = s.history.worked_at(rev);
   std::optional<Document> document = document_at(s, rev);
   if (rev.value < 1 || !document) return;
   // A revision is shown only with the one it was made from, whether or not
@@ -147,7 +147,7 @@ void view_rev(Session& s, Rev rev) {
   settle_on_viewed(s);
   if (!region) return;
 
-  const std::optional<store::record::Camera> recorded = s.doc.camera_at(rev);
+  const std::optional<store::record::Camera> recorded = s.history.camera_at(rev);
   if (!recorded) {
     show_what_changed(s, *region);
     return;
@@ -178,10 +178,10 @@ void tag_rev(Session& s, Rev rev, std::string text, bool remove) {
   text = repaired(std::move(text));
   const chrome::ScopePath standing = s.standing();
   std::expected<void, store::Refusal> tagged;
-  if (store::handle::Store* store = s.doc.store()) {
+  if (store::handle::Store* store = s.history.store()) {
     tagged = store->tag(rev, text, remove, s.write_context(standing));
-  } else if (rev.value >= 1 && rev <= s.doc.head().rev()) {
-    s.doc.shelf_tags()->apply(rev.value, text, remove);
+  } else if (rev.value >= 1 && rev <= s.history.head().rev()) {
+    s.history.shelf_tags()->apply(rev.value, text, remove);
   } else {
     tagged = std::unexpected(store::Refusal{store::refusal::NoSuchRev{rev}});
   }

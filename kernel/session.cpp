@@ -32,37 +32,37 @@ void take_notices(editor::present::Gesture& gesture, chrome::Notices& notices) {
 
 }  // namespace
 
-Session::Session(store::facade::Doc doc_, store::record::Identity author_)
-    : doc(std::move(doc_)), author(std::move(author_)) {
+Session::Session(store::facade::Doc history_, store::record::Identity author_)
+    : history(std::move(history_)), author(std::move(author_)) {
   camera.current = Vantage{{0.0f, 0.0f}, 1.0f};
   camera.target = camera.current;
   camera.canvas = geom::Rect{{0.0f, 0.0f}, {0.0f, 0.0f}};
   camera.inset = NO_INSET;
   camera.move_noted = true;
   animations = std::make_shared<paint::Cell<paint::Easing>>();
-  seen_head = doc.head().rev();
-  naming = naming::Seen{doc.container_name()};
-  nonce = doc.nonce().value_or(store::facade::DocumentNonce::mint());
+  seen_head = history.head().rev();
+  naming = naming::Seen{history.container_name()};
+  nonce = history.nonce().value_or(store::facade::DocumentNonce::mint());
 }
 
-Session Session::opening(store::facade::Doc doc, store::record::Identity author) {
-  Session s(std::move(doc), std::move(author));
+Session Session::opening(store::facade::Doc history, store::record::Identity author) {
+  Session s(std::move(history), std::move(author));
   s.theme = paint::Theme::from_embedded();
-  s.path = editor::model::BlockPath::opening(s.doc.head());
+  s.path = editor::model::BlockPath::opening(s.history.head());
   State opened;
   opened.path = s.path.ids;
-  opened.name = s.doc.container_name();
-  opened.rev = s.doc.trail().top;
+  opened.name = s.history.container_name();
+  opened.rev = s.history.trail().top;
   opened.camera = s.camera.current;
   opened.cause = Cause::CameraMove;
-  s.undo = tools::history::UndoStack::reconstructed(s.doc.trail(), opened);
-  s.naming = naming::Seen{s.doc.container_name()};
+  s.undo = tools::history::UndoStack::reconstructed(s.history.trail(), opened);
+  s.naming = naming::Seen{s.history.container_name()};
   return s;
 }
 
 // ------------------------------------------------------------------ which document
 
-bool Session::read_only() const noexcept { return chrome::read_only(doc, viewed.has_value()); }
+bool Session::read_only() const noexcept { return chrome::read_only(history, viewed.has_value()); }
 
 editor::drawing::Drawing Session::drawing() {
   const Document& document = on_view();
@@ -96,7 +96,7 @@ State Session::state() const {
       selection.route_mark = edit->mark();
     s.selection = std::move(selection);
   }
-  s.rev = doc.trail().top;
+  s.rev = history.trail().top;
   s.camera = camera.current;
   s.cause = cause;
   return s;
@@ -145,7 +145,7 @@ void Session::submit(doc::Commit commit) {
     return;
   }
   const chrome::ScopePath scope = standing();
-  auto written = doc.submit(std::move(commit), write_context(scope));
+  auto written = history.submit(std::move(commit), write_context(scope));
   if (written) return;
   // The store is left as it was, or read-only when it could not write; the
   // next frame shows either.
@@ -199,8 +199,8 @@ void Session::text(event::Text answer) {
 // ------------------------------------------------------------------ undo recording and naming
 
 void Session::record_history(const State& before, Duration now) {
-  const bool new_revisions = doc.head().rev() > seen_head;
-  seen_head = std::max(seen_head, doc.head().rev());
+  const bool new_revisions = history.head().rev() > seen_head;
+  seen_head = std::max(seen_head, history.head().rev());
   if (landed) {
     // The state a history step landed on is an undo point at once.
     landed = false;
@@ -221,7 +221,7 @@ void Session::record_history(const State& before, Duration now) {
 }
 
 void Session::account_for_rename() {
-  std::optional<std::string> current = doc.container_name();
+  std::optional<std::string> current = history.container_name();
   const Naming old = std::exchange(naming, naming::Seen{current});
   if (const auto* owed = std::get_if<naming::Owed>(&old)) {
     // The shell did not carry the rename out: where the session stands is
@@ -240,13 +240,13 @@ void Session::account_for_rename() {
 
 std::optional<tools::Effect> Session::owed_rename() const {
   const auto* owed = std::get_if<naming::Owed>(&naming);
-  if (owed == nullptr || doc.container_name() == owed->name) return std::nullopt;
+  if (owed == nullptr || history.container_name() == owed->name) return std::nullopt;
   return tools::Effect{tools::effect::RenameDocument{owed->name}};
 }
 
 // ------------------------------------------------------------------ title, palette, repaint, assets
 
-std::string Session::window_title() const { return chrome::window_title(doc); }
+std::string Session::window_title() const { return chrome::window_title(history); }
 
 paint::Palette Session::palette() const { return theme.palette.toned(viewed.has_value()); }
 
@@ -273,7 +273,7 @@ bool Session::scope_unlocked() { return !drawing_view().current_locked(); }
 
 Consequences Session::consequences() {
   const State current = state();
-  const doc::Trail& trail = doc.trail();
+  const doc::Trail& trail = history.trail();
   auto consequence = [&](bool redo) -> std::optional<chrome::Consequence> {
     std::optional<State> target = undo.peek(redo, current);
     if (!target) return std::nullopt;
@@ -281,7 +281,7 @@ Consequences Session::consequences() {
       const auto& stack = redo ? trail.redo : trail.undo;
       std::string label;
       if (!stack.empty())
-        if (std::optional<std::string_view> recorded = doc.label_at(stack.back().rev)) label = *recorded;
+        if (std::optional<std::string_view> recorded = history.label_at(stack.back().rev)) label = *recorded;
       return chrome::Consequence{std::move(label), 0};
     }
     if (target->name != current.name) {
@@ -305,13 +305,13 @@ tools::CommandSet Session::available_commands(bool unlocked) {
       .undo = chrome::situation_of(steps.undo),
       .redo = chrome::situation_of(steps.redo),
       .pins_unlocked = unlocked,
-      .read_only = chrome::container_read_only(doc),
+      .read_only = chrome::container_read_only(history),
   });
 }
 
 // ------------------------------------------------------------------ view models
 
-store::history::Rows Session::history_rows() { return history_shown.of(doc.history_source(), doc.tags()); }
+store::history::Rows Session::history_rows() { return history_shown.of(history.history_source(), history.tags()); }
 
 chrome::NavTree Session::nav_tree() {
   nav_cache = chrome::NavTree::following(nav_cache, view(), path, chrome::selected_blocks(tool.selection()));
@@ -352,7 +352,7 @@ chrome::TopBar Session::top_bar(const store::history::Rows& rows) {
       if (it != rows.end()) viewed_row = std::span(&*it, 1);
     }
   }
-  return chrome::top_bar(doc, chrome::TopBarInput{
+  return chrome::top_bar(history, chrome::TopBarInput{
                                   .viewed = viewed ? std::optional(viewed->rev.value) : std::nullopt,
                                   .rows = viewed_row,
                                   .now = store::history::now(),
@@ -365,7 +365,7 @@ chrome::TopBar Session::top_bar(const store::history::Rows& rows) {
 
 chrome::Reading Session::reading() {
   const std::optional<editor::model::Deletable> selection = tool.selection();
-  return chrome::reading(doc, chrome::ReadingInput{
+  return chrome::reading(history, chrome::ReadingInput{
                                   .author = author.name,
                                   .rev = rev_on_view(),
                                   .view = view(),
@@ -385,10 +385,10 @@ std::optional<chrome::Overlay> Session::overlay(const std::optional<geom::Rect>&
   return chrome::Overlay::of(drawing_view(), theme, *rect, selection_count(), commands);
 }
 
-std::vector<chrome::Notice> Session::notice_list() const { return chrome::notices(notices, doc); }
+std::vector<chrome::Notice> Session::notice_list() const { return chrome::notices(notices, history); }
 
 std::optional<std::string> Session::landed_note(std::uint64_t head_before) const {
-  return chrome::landed(doc, head_before);
+  return chrome::landed(history, head_before);
 }
 
 }  // namespace tavrendol::kernel

@@ -104,7 +104,9 @@ inline constexpr float CAPPED_EASING_FACTOR = 0.79810345f;  // 1 − e^(−1.6)
 
 struct Session {
   // --- state -------------------------------------------------------------------
-  store::facade::Doc doc;
+  // The diagram's stored history (the store's facade): its head, trail and
+  // every revision, wherever they are kept.
+  store::facade::Doc history;
   store::record::Identity author;
   doc::DocIndex index;
   editor::present::Presentation presentation;
@@ -166,18 +168,18 @@ struct Session {
   // --- opening -----------------------------------------------------------------
   // Every field but the two given at its default; `opening` makes a session
   // ready for its first frame.
-  Session(store::facade::Doc doc, store::record::Identity author);
+  Session(store::facade::Doc history, store::record::Identity author);
 
   // The head document's opening path, the undo history rebuilt from the
   // document's trail, the container's name as seen; everything else at its
   // default.
-  static Session opening(store::facade::Doc doc, store::record::Identity author);
+  static Session opening(store::facade::Doc history, store::record::Identity author);
 
   // --- which document ----------------------------------------------------------
-  const doc::Document& head() const noexcept { return doc.head(); }
+  const doc::Document& head() const noexcept { return history.head(); }
   // The old revision being viewed, else the head.
-  const doc::Document& on_view() const noexcept { return viewed ? viewed->document : doc.head(); }
-  std::uint64_t rev_on_view() const noexcept { return (viewed ? viewed->rev : doc.head().rev()).value; }
+  const doc::Document& on_view() const noexcept { return viewed ? viewed->document : history.head(); }
+  std::uint64_t rev_on_view() const noexcept { return (viewed ? viewed->rev : history.head().rev()).value; }
   std::optional<doc::Rev> viewed_rev() const noexcept {
     return viewed ? std::optional(viewed->rev) : std::nullopt;
   }

@@ -186,10 +186,10 @@ bool read_title(Reader& r, const std::vector<TitleMember>& members, TitleBlock& 
 
 }  // namespace
 
-std::expected<void, WriteError> write_document(std::string& out, const Document& doc) {
-  const Content& c = doc.content();
+std::expected<void, WriteError> write_document(std::string& out, const Document& document) {
+  const Content& c = document.content();
   const std::size_t start = out.size();
-  write_opening(out, doc);
+  write_opening(out, document);
   Writer w(out);
   kind::for_each_kind([&]<class K>() { write_map(w, kind::Table<K>::key, c.records<K>()); });
   if (auto written = write_assets(w, c.assets); !written) {
@@ -200,8 +200,8 @@ std::expected<void, WriteError> write_document(std::string& out, const Document&
   return {};
 }
 
-void write_opening(std::string& out, const Document& doc) {
-  const Content& c = doc.content();
+void write_opening(std::string& out, const Document& document) {
+  const Content& c = document.content();
   Writer w(out);
   w.begin_object();
   w.plain_key("version");
@@ -255,9 +255,9 @@ TAVRENDOL_DOCUMENT_SLICES(AreaKind)
 TAVRENDOL_DOCUMENT_SLICES(ImageKind)
 #undef TAVRENDOL_DOCUMENT_SLICES
 
-std::expected<std::string, WriteError> document_text(const Document& doc) {
+std::expected<std::string, WriteError> document_text(const Document& document) {
   std::string out;
-  if (auto written = write_document(out, doc); !written) return std::unexpected(written.error());
+  if (auto written = write_document(out, document); !written) return std::unexpected(written.error());
   return out;
 }
 
@@ -281,9 +281,9 @@ std::expected<Document, Error> read_document(std::string_view text) {
   Reader r(text);
   Fields fields;
   if (!read_fields<Keep::Records>(r, fields)) return std::unexpected(r.error());
-  Document doc(std::move(fields.content));
+  Document document(std::move(fields.content));
   if (!r.end()) return std::unexpected(r.error());
-  return doc;
+  return document;
 }
 
 std::expected<void, Error> check_document(std::string_view text) {

@@ -34,7 +34,7 @@ namespace tavrendol::doc::json {
 // Appends the document text to `out`. Fails only for an SVG asset whose bytes
 // are not UTF-8; `out` is then left as it was. A document without assets
 // (Document::without_assets) always writes.
-[[nodiscard]] std::expected<void, WriteError> write_document(std::string& out, const Document& doc);
+[[nodiscard]] std::expected<void, WriteError> write_document(std::string& out, const Document& document);
 
 // The text of a document without assets in the slices write_document makes
 // it of, for a writer that keeps the slices of a text that did not change:
@@ -44,7 +44,7 @@ namespace tavrendol::doc::json {
 // write_entries appends the entries of the map whose identifiers lie in
 // [from, to), each but the first preceded by a comma, and the first too when
 // `after_others`; it answers how many it wrote.
-void write_opening(std::string& out, const Document& doc);
+void write_opening(std::string& out, const Document& document);
 template <class K>
 void write_map_opening(std::string& out);
 template <class K>
@@ -54,7 +54,7 @@ inline constexpr std::string_view MAP_CLOSING = "}";
 inline constexpr std::string_view DOCUMENT_CLOSING = "}";
 
 // The document text alone.
-[[nodiscard]] std::expected<std::string, WriteError> document_text(const Document& doc);
+[[nodiscard]] std::expected<std::string, WriteError> document_text(const Document& document);
 
 // Reads a whole document text into a document at revision 0 with a fresh
 // stamp and an allocator above every identifier read. Only white space may

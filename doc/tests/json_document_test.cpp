@@ -15,8 +15,8 @@ namespace json_document_cases {
 
 using namespace doc::testing;
 
-std::string text_of(const Document& doc) {
-  auto text = document_text(doc);
+std::string text_of(const Document& document) {
+  auto text = document_text(document);
   EXPECT_TRUE(text) << text.error().message();
   return text ? *text : std::string();
 }
@@ -58,12 +58,12 @@ AssetHash digest(std::uint8_t first) {
 
 TEST(DocumentText, EmptyDocumentIsTheVersionAlone) {
   EXPECT_EQ(text_of(Document()), R"({"version":3})");
-  auto doc = read_document(R"({"version":3})");
-  ASSERT_TRUE(doc) << doc.error().text();
-  EXPECT_EQ(doc->content(), Content{});
-  EXPECT_EQ(doc->rev(), Rev(0));
-  EXPECT_TRUE(doc->name().empty());
-  EXPECT_TRUE(doc->top().is_none());
+  auto document = read_document(R"({"version":3})");
+  ASSERT_TRUE(document) << document.error().text();
+  EXPECT_EQ(document->content(), Content{});
+  EXPECT_EQ(document->rev(), Rev(0));
+  EXPECT_TRUE(document->name().empty());
+  EXPECT_TRUE(document->top().is_none());
 }
 
 TEST(DocumentText, WritesKeysInOrderAndLeavesOutWhatIsEmpty) {
@@ -102,11 +102,11 @@ TEST(DocumentText, MapsAreWrittenInNumericAndDigestOrder) {
 }
 
 TEST(DocumentText, ReadingRaisesTheAllocatorAboveEveryIdentifier) {
-  auto doc = read_document(R"({"version":3,"blocks":{"b7":{},"b3":{}},"texts":{"t12":{}}})");
-  ASSERT_TRUE(doc) << doc.error().text();
-  EXPECT_EQ(doc->allocator().counter<BlockKind>(), 7u);
-  EXPECT_EQ(doc->allocator().counter<TextKind>(), 12u);
-  EXPECT_EQ(doc->allocator().counter<PinKind>(), 0u);
+  auto document = read_document(R"({"version":3,"blocks":{"b7":{},"b3":{}},"texts":{"t12":{}}})");
+  ASSERT_TRUE(document) << document.error().text();
+  EXPECT_EQ(document->allocator().counter<BlockKind>(), 7u);
+  EXPECT_EQ(document->allocator().counter<TextKind>(), 12u);
+  EXPECT_EQ(document->allocator().counter<PinKind>(), 0u);
 }
 
 TEST(DocumentText, NameWithQuotesControlsAndNonAsciiRoundTrips) {
@@ -339,9 +339,9 @@ TEST(DocumentText, SkippedValuesInsideRecordsAndSnapshotsCountAgainstTheNestingL
 
 TEST(DocumentText, ReadsFromBytes) {
   const std::string text = R"({"version":3,"name":"x"})";
-  auto doc = read_document(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  ASSERT_TRUE(doc);
-  EXPECT_EQ(doc->name(), "x");
+  auto document = read_document(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->name(), "x");
 }
 
 TEST(DocumentText, AssetThatIsNotUtf8FailsTheWriteAndLeavesTheBuffer) {
@@ -397,25 +397,25 @@ TEST(AttachAssets, FetchesWhatTheRecordsNameAndTheMapLacksInDigestOrder) {
   const AssetHash d1 = digest(1), d2 = digest(2), d3 = digest(3);
   Content c = naming({d3, d1, d2});
   c.assets[d2] = Asset::svg(Bytes{'2'});
-  Document doc(c);
+  Document document(c);
   std::vector<AssetHash> asked;
-  auto attached = doc.attach_assets([&](const AssetHash& d) -> std::expected<Asset, Fault> {
+  auto attached = document.attach_assets([&](const AssetHash& d) -> std::expected<Asset, Fault> {
     asked.push_back(d);
     return Asset::png(Bytes{d.bytes[0]});
   });
   ASSERT_TRUE(attached);
   EXPECT_EQ(asked, (std::vector<AssetHash>{d1, d3}));
-  ASSERT_EQ(doc.assets().size(), 3u);
-  EXPECT_EQ(*doc.asset(d1), Asset::png(Bytes{1}));
-  EXPECT_EQ(*doc.asset(d2), Asset::svg(Bytes{'2'}));
+  ASSERT_EQ(document.assets().size(), 3u);
+  EXPECT_EQ(*document.asset(d1), Asset::png(Bytes{1}));
+  EXPECT_EQ(*document.asset(d2), Asset::svg(Bytes{'2'}));
 }
 
 TEST(AttachAssets, NothingToFetchWhenEveryAssetIsHeld) {
   Content c = naming({digest(1)});
   c.assets[digest(1)] = Asset::svg({});
-  Document doc(c);
+  Document document(c);
   int calls = 0;
-  auto attached = doc.attach_assets([&](const AssetHash&) -> std::expected<Asset, Fault> {
+  auto attached = document.attach_assets([&](const AssetHash&) -> std::expected<Asset, Fault> {
     ++calls;
     return Asset::svg({});
   });
@@ -425,9 +425,9 @@ TEST(AttachAssets, NothingToFetchWhenEveryAssetIsHeld) {
 
 TEST(AttachAssets, FirstFaultEndsItAndKeepsWhatWasAttached) {
   const AssetHash d1 = digest(1), d2 = digest(2), d3 = digest(3);
-  Document doc(naming({d1, d2, d3}));
+  Document document(naming({d1, d2, d3}));
   std::vector<AssetHash> asked;
-  auto attached = doc.attach_assets([&](const AssetHash& d) -> std::expected<Asset, Fault> {
+  auto attached = document.attach_assets([&](const AssetHash& d) -> std::expected<Asset, Fault> {
     asked.push_back(d);
     if (d == d2) return std::unexpected(Fault{d});
     return Asset::svg({});
@@ -435,8 +435,8 @@ TEST(AttachAssets, FirstFaultEndsItAndKeepsWhatWasAttached) {
   ASSERT_FALSE(attached);
   EXPECT_EQ(attached.error(), Fault{d2});
   EXPECT_EQ(asked, (std::vector<AssetHash>{d1, d2}));
-  EXPECT_NE(doc.asset(d1), nullptr);
-  EXPECT_EQ(doc.assets().size(), 1u);
+  EXPECT_NE(document.asset(d1), nullptr);
+  EXPECT_EQ(document.assets().size(), 1u);
 }
 
 TEST(AttachAssets, ZeroIconIsNeverFetchedButAZeroImageIs) {
@@ -460,12 +460,12 @@ TEST(AttachAssets, ZeroIconIsNeverFetchedButAZeroImageIs) {
 }
 
 TEST(AttachAssets, CopiesMadeBeforeKeepTheirContentAndEveryCopyItsStamp) {
-  Document doc(naming({digest(1)}));
-  const Document before = doc;
-  ASSERT_TRUE(doc.attach_assets([](const AssetHash&) -> std::expected<Asset, Fault> { return Asset::svg({}); }));
-  EXPECT_EQ(doc.assets().size(), 1u);
+  Document document(naming({digest(1)}));
+  const Document before = document;
+  ASSERT_TRUE(document.attach_assets([](const AssetHash&) -> std::expected<Asset, Fault> { return Asset::svg({}); }));
+  EXPECT_EQ(document.assets().size(), 1u);
   EXPECT_TRUE(before.assets().empty());
-  EXPECT_EQ(doc.stamp(), before.stamp());
+  EXPECT_EQ(document.stamp(), before.stamp());
 }
 
 }  // namespace

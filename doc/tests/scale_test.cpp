@@ -58,20 +58,20 @@ auto values_of(const Map& map) {
 
 TEST(ScaleGrid, CountsOfRecordsAndOperationsForEachSize) {
   for (std::size_t n : {0u, 1u, 2u, 3u, 7u, 50u}) {
-    const Document doc = build_scale(n);
+    const Document document = build_scale(n);
     const std::uint32_t blocks = n * n + 1, pins = 4 * n * n + 2 * n, routes = 3 * n * n + n;
-    EXPECT_EQ(doc.blocks().size(), blocks) << n;
-    EXPECT_EQ(doc.pins().size(), pins) << n;
-    EXPECT_EQ(doc.routes().size(), routes) << n;
+    EXPECT_EQ(document.blocks().size(), blocks) << n;
+    EXPECT_EQ(document.pins().size(), pins) << n;
+    EXPECT_EQ(document.routes().size(), routes) << n;
     EXPECT_EQ(scale_commit(n).ops.size(), 8 * n * n + 3 * n + 2) << n;
     // Every identifier is taken from 1 up without a gap.
-    EXPECT_EQ(doc.allocator().counters, (std::array<std::uint32_t, 7>{blocks, pins, routes, 0, 0, 0, 0})) << n;
-    EXPECT_EQ(doc.rev(), Rev(1)) << n;
-    EXPECT_EQ(doc.name(), "") << n;
-    EXPECT_EQ(doc.top(), BlockId{1}) << n;
-    EXPECT_EQ(doc.version(), 3u) << n;
-    EXPECT_TRUE(doc.route_labels().empty() && doc.texts().empty() && doc.areas().empty() && doc.images().empty() &&
-                doc.assets().empty())
+    EXPECT_EQ(document.allocator().counters, (std::array<std::uint32_t, 7>{blocks, pins, routes, 0, 0, 0, 0})) << n;
+    EXPECT_EQ(document.rev(), Rev(1)) << n;
+    EXPECT_EQ(document.name(), "") << n;
+    EXPECT_EQ(document.top(), BlockId{1}) << n;
+    EXPECT_EQ(document.version(), 3u) << n;
+    EXPECT_TRUE(document.route_labels().empty() && document.texts().empty() && document.areas().empty() && document.images().empty() &&
+                document.assets().empty())
         << n;
   }
   const Document fifty = build_scale(50);
@@ -101,19 +101,19 @@ TEST(ScaleGrid, SizeZeroIsTheContainerAndTheTopAlone) {
   container.rect = GridRect{{-12, -12}, {16, 16}};
   container.title = caption("scale_0x0", LabelSide::Bottom);
   EXPECT_EQ(scale_commit(0), (Commit{"Generated a 0×0 scale grid", {created<BlockOp>(1, container), set_top(1)}}));
-  const Document doc = build_scale(0);
-  EXPECT_EQ(values_of(doc.blocks()), std::vector{container});
-  EXPECT_TRUE(doc.pins().empty());
-  EXPECT_TRUE(doc.routes().empty());
+  const Document document = build_scale(0);
+  EXPECT_EQ(values_of(document.blocks()), std::vector{container});
+  EXPECT_TRUE(document.pins().empty());
+  EXPECT_TRUE(document.routes().empty());
 }
 
 TEST(ScaleGrid, SizeOneWiresItsOnlyAdderToTheContainerAndToItself) {
   Block container;
   container.rect = GridRect{{-12, -12}, {32, 32}};
   container.title = caption("scale_1x1", LabelSide::Bottom);
-  const Document doc = build_scale(1);
-  EXPECT_EQ(values_of(doc.blocks()), (std::vector{container, adder(0, 0, "block_0_0")}));
-  EXPECT_EQ(values_of(doc.pins()), (std::vector{
+  const Document document = build_scale(1);
+  EXPECT_EQ(values_of(document.blocks()), (std::vector{container, adder(0, 0, "block_0_0")}));
+  EXPECT_EQ(values_of(document.pins()), (std::vector{
                                        bit(1, "in_0", {{-9, 0}, {4, 2}}, {PinSide::West, 0}, PinDir::Input),
                                        bit(1, "out_0", {{13, 0}, {4, 2}}, {PinSide::East, 0}, PinDir::Output),
                                        bit(2, "b0", {}, {PinSide::West, 0}, PinDir::Input),
@@ -122,7 +122,7 @@ TEST(ScaleGrid, SizeOneWiresItsOnlyAdderToTheContainerAndToItself) {
                                        bit(2, "c", {}, {PinSide::East, 1}, PinDir::Output),
                                    }));
   // The carry wraps onto the adder's own second input.
-  EXPECT_EQ(values_of(doc.routes()),
+  EXPECT_EQ(values_of(document.routes()),
             (std::vector{wired("in", 1, 3), wired("in", 1, 4), wired("out", 5, 2), wired("carry", 6, 4)}));
 }
 
@@ -141,54 +141,54 @@ TEST(ScaleGrid, SizeTwoRoutesInWiringOrder) {
       wired("out", s(1, 1), out_1),     wired("carry", cy(0, 0), b1(1, 0)), wired("carry", cy(0, 1), b1(1, 1)),
       wired("carry", cy(1, 0), b1(0, 0)), wired("carry", cy(1, 1), b1(0, 1)),
   };
-  const Document doc = build_scale(2);
-  EXPECT_EQ(values_of(doc.routes()), expected);
-  EXPECT_EQ(doc.routes().rbegin()->first, RouteId{14});
-  EXPECT_EQ(doc.block(BlockId{5})->title.name, "block_1_1");
-  EXPECT_EQ(doc.block(BlockId{4})->rect.top_left, (geom::GridPoint{0, 16}));
-  EXPECT_EQ(*doc.pin(PinId{4}), bit(1, "out_1", {{29, 16}, {4, 2}}, {PinSide::East, 1}, PinDir::Output));
+  const Document document = build_scale(2);
+  EXPECT_EQ(values_of(document.routes()), expected);
+  EXPECT_EQ(document.routes().rbegin()->first, RouteId{14});
+  EXPECT_EQ(document.block(BlockId{5})->title.name, "block_1_1");
+  EXPECT_EQ(document.block(BlockId{4})->rect.top_left, (geom::GridPoint{0, 16}));
+  EXPECT_EQ(*document.pin(PinId{4}), bit(1, "out_1", {{29, 16}, {4, 2}}, {PinSide::East, 1}, PinDir::Output));
 }
 
 TEST(ScaleGrid, FiftyByFiftyPositionsNamesAndLastRoute) {
-  const Document doc = build_scale(50);
+  const Document document = build_scale(50);
   EXPECT_EQ(scale_commit(50).label, "Generated a 50×50 scale grid");
   EXPECT_EQ(scale_commit(50).label, "Generated a 50\u00d750 scale grid");
 
-  const Block& container = *doc.block(BlockId{1});
+  const Block& container = *document.block(BlockId{1});
   EXPECT_EQ(container.rect, (GridRect{{-12, -12}, {816, 816}}));
   EXPECT_EQ(container.title, caption("scale_50x50", LabelSide::Bottom));
   EXPECT_EQ(container.type_label, caption("", LabelSide::Top));
   EXPECT_TRUE(container.parent.is_none());
 
-  EXPECT_EQ(*doc.block(BlockId{2501}), adder(784, 784, "block_49_49"));
-  EXPECT_EQ(*doc.block(BlockId{2 + 3 * 50 + 17}), adder(16 * 17, 16 * 3, "block_3_17"));
+  EXPECT_EQ(*document.block(BlockId{2501}), adder(784, 784, "block_49_49"));
+  EXPECT_EQ(*document.block(BlockId{2 + 3 * 50 + 17}), adder(16 * 17, 16 * 3, "block_3_17"));
 
   for (std::uint32_t k = 0; k < 50; ++k) {
-    EXPECT_EQ(*doc.pin(PinId{k + 1}),
+    EXPECT_EQ(*document.pin(PinId{k + 1}),
               bit(1, "in_" + std::to_string(k), {{-9, std::int32_t(16 * k)}, {4, 2}}, {PinSide::West, k}, PinDir::Input));
-    EXPECT_EQ(*doc.pin(PinId{51 + k}), bit(1, "out_" + std::to_string(k), {{797, std::int32_t(16 * k)}, {4, 2}},
+    EXPECT_EQ(*document.pin(PinId{51 + k}), bit(1, "out_" + std::to_string(k), {{797, std::int32_t(16 * k)}, {4, 2}},
                                            {PinSide::East, k}, PinDir::Output));
   }
   // Adder (49, 49) is the last: its pins end the numbering.
-  EXPECT_EQ(*doc.pin(PinId{10100}), bit(2501, "c", {}, {PinSide::East, 1}, PinDir::Output));
+  EXPECT_EQ(*document.pin(PinId{10100}), bit(2501, "c", {}, {PinSide::East, 1}, PinDir::Output));
   // Route 7550 is the carry of adder (49, 49) into b1 of adder (0, 49).
-  EXPECT_EQ(*doc.route(RouteId{7550}), wired("carry", 10100, 100 + 4 * 49 + 2));
-  EXPECT_EQ(*doc.pin(PinId{100 + 4 * 49 + 2}), bit(2 + 49, "b1", {}, {PinSide::West, 1}, PinDir::Input));
+  EXPECT_EQ(*document.route(RouteId{7550}), wired("carry", 10100, 100 + 4 * 49 + 2));
+  EXPECT_EQ(*document.pin(PinId{100 + 4 * 49 + 2}), bit(2 + 49, "b1", {}, {PinSide::West, 1}, PinDir::Input));
 }
 
 // Seen from the pins: every adder input is fed as the wiring table says, and
 // every output feeds where it should.
 TEST(ScaleGrid, EachAdderInputTakesItsWiresAndNoOutputIsLeftOpen) {
   for (std::uint32_t n : {1u, 2u, 5u, 50u}) {
-    const Document doc = build_scale(n);
+    const Document document = build_scale(n);
     std::map<std::uint32_t, std::vector<std::string>> into, out_of;
-    for (const auto& [rid, route] : doc.routes()) {
+    for (const auto& [rid, route] : document.routes()) {
       EXPECT_EQ(route->owner, BlockId{1});
       EXPECT_TRUE(route->waypoints.empty());
       into[route->to.value].push_back(route->name);
       out_of[route->from.value].push_back(route->name);
     }
-    for (const auto& [pid, pin] : doc.pins()) {
+    for (const auto& [pid, pin] : document.pins()) {
       const std::string& name = pin->name;
       std::vector<std::string> in = into[pid.value], out = out_of[pid.value];
       if (pin->owner == BlockId{1}) {

@@ -72,14 +72,14 @@ std::optional<std::string_view> field_or_none(const auto* record, auto field) {
   return std::string_view(field(*record));
 }
 
-std::optional<Rename> rename_of(const Document& doc, const OpCodes& op) {
+std::optional<Rename> rename_of(const Document& document, const OpCodes& op) {
   if (const auto* d = std::get_if<DocumentUpdate>(&op)) {
     if (const auto* set = std::get_if<doc::document_update::SetName>(d))
-      return Rename{"diagram", std::string_view(doc.name()), set->name};
+      return Rename{"diagram", std::string_view(document.name()), set->name};
     return std::nullopt;
   }
   if (const auto* b = std::get_if<BlockOp>(&op)) {
-    const doc::Block* block = doc.block(b->id);
+    const doc::Block* block = document.block(b->id);
     if (const auto* t = update_of<doc::block_update::Title>(*b))
       if (const std::string* name = caption_name(t->value))
         return Rename{"block", field_or_none(block, [](const doc::Block& r) -> auto& { return r.title.name; }), *name};
@@ -90,7 +90,7 @@ std::optional<Rename> rename_of(const Document& doc, const OpCodes& op) {
     return std::nullopt;
   }
   if (const auto* p = std::get_if<PinOp>(&op)) {
-    const doc::Pin* pin = doc.pin(p->id);
+    const doc::Pin* pin = document.pin(p->id);
     if (const auto* u = update_of<doc::pin_update::Name>(*p))
       return Rename{"pin", field_or_none(pin, [](const doc::Pin& r) -> auto& { return r.name; }), u->value};
     if (const auto* u = update_of<doc::pin_update::TypeName>(*p))
@@ -101,14 +101,14 @@ std::optional<Rename> rename_of(const Document& doc, const OpCodes& op) {
   }
   if (const auto* r = std::get_if<RouteOp>(&op)) {
     if (const auto* u = update_of<doc::route_update::Name>(*r))
-      return Rename{"route", field_or_none(doc.route(r->id), [](const doc::Route& x) -> auto& { return x.name; }),
+      return Rename{"route", field_or_none(document.route(r->id), [](const doc::Route& x) -> auto& { return x.name; }),
                     u->value};
     return std::nullopt;
   }
   if (const auto* a = std::get_if<AreaOp>(&op)) {
     if (const auto* t = update_of<doc::area_update::Title>(*a))
       if (const std::string* name = caption_name(t->value))
-        return Rename{"area", field_or_none(doc.area(a->id), [](const doc::Area& x) -> auto& { return x.title.name; }),
+        return Rename{"area", field_or_none(document.area(a->id), [](const doc::Area& x) -> auto& { return x.title.name; }),
                       *name};
     return std::nullopt;
   }
@@ -156,8 +156,8 @@ struct Phrase {
   bool names_anew = false;
 };
 
-Phrase phrase_of(const Document& doc, const OpCodes& op) {
-  if (auto rename = rename_of(doc, op)) {
+Phrase phrase_of(const Document& document, const OpCodes& op) {
+  if (auto rename = rename_of(document, op)) {
     if (auto new_name = nonblank(rename->new_name)) {
       if (auto old_name = nonblank(rename->old_name))
         return {fmt::format("{} to “{}”", called(rename->word, old_name), *new_name)};
@@ -171,21 +171,21 @@ Phrase phrase_of(const Document& doc, const OpCodes& op) {
             if (const auto* c = std::get_if<Create<doc::Block>>(&o.crud)) {
               return {called("block", c->record.title.name)};
             }
-            const doc::Block* b = doc.block(o.id);
+            const doc::Block* b = document.block(o.id);
             return {called("block", b ? std::optional<std::string_view>(b->title.name) : std::nullopt)};
           },
           [&](const PinOp& o) -> Phrase {
             if (const auto* c = std::get_if<Create<doc::Pin>>(&o.crud)) return {called("pin", c->record.name)};
-            const doc::Pin* p = doc.pin(o.id);
+            const doc::Pin* p = document.pin(o.id);
             return {called("pin", p ? std::optional<std::string_view>(p->name) : std::nullopt)};
           },
           [&](const RouteOp& o) -> Phrase {
             // A new route is told by its ends; its name is not shown.
             if (const auto* c = std::get_if<Create<doc::Route>>(&o.crud))
-              return {fmt::format("route {}", between(doc, c->record.from, c->record.to))};
-            const doc::Route* r = doc.route(o.id);
+              return {fmt::format("route {}", between(document, c->record.from, c->record.to))};
+            const doc::Route* r = document.route(o.id);
             if (r == nullptr) return {called("route", std::nullopt)};
-            return {fmt::format("{} {}", called("route", r->name), between(doc, r->from, r->to))};
+            return {fmt::format("{} {}", called("route", r->name), between(document, r->from, r->to))};
           },
           [&](const TextOp& o) -> Phrase {
             if (const auto* c = std::get_if<Create<doc::Text>>(&o.crud)) return {called("text", c->record.text)};
@@ -194,12 +194,12 @@ Phrase phrase_of(const Document& doc, const OpCodes& op) {
               if (cut.empty()) return {"text"};
               return {fmt::format("text to “{}”", cut)};
             }
-            const doc::Text* t = doc.text(o.id);
+            const doc::Text* t = document.text(o.id);
             return {called("text", t ? std::optional<std::string_view>(t->text) : std::nullopt)};
           },
           [&](const AreaOp& o) -> Phrase {
             if (const auto* c = std::get_if<Create<doc::Area>>(&o.crud)) return {called("area", c->record.title.name)};
-            const doc::Area* a = doc.area(o.id);
+            const doc::Area* a = document.area(o.id);
             return {called("area", a ? std::optional<std::string_view>(a->title.name) : std::nullopt)};
           },
           [&](const ImageOp&) -> Phrase { return {"image"}; },
@@ -210,10 +210,10 @@ Phrase phrase_of(const Document& doc, const OpCodes& op) {
 }
 
 // One end of a route: "{block}:{pin}".
-std::string end_of(const Document& doc, doc::PinId pin_id) {
-  const doc::Pin* pin = doc.pin(pin_id);
+std::string end_of(const Document& document, doc::PinId pin_id) {
+  const doc::Pin* pin = document.pin(pin_id);
   if (pin == nullptr) return "untitled block:untitled pin";
-  const doc::Block* owner = doc.block(pin->owner);
+  const doc::Block* owner = document.block(pin->owner);
   return fmt::format("{}:{}", bare("block", owner ? std::optional<std::string_view>(owner->title.name) : std::nullopt),
                      bare("pin", pin->name));
 }

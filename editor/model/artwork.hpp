@@ -15,8 +15,8 @@ struct Artwork {
   // None when the document does not hold the payload: nothing is drawn.
   const doc::Asset* asset = nullptr;
 
-  static Artwork of_image(const doc::Document& doc, const doc::Image& image) noexcept;
-  static Artwork of_icon(const doc::Document& doc, const doc::Block& block) noexcept;
+  static Artwork of_image(const doc::Document& document, const doc::Image& image) noexcept;
+  static Artwork of_icon(const doc::Document& document, const doc::Block& block) noexcept;
 };
 
 }  // namespace tavrendol::editor::model

@@ -142,9 +142,9 @@ TEST(RouteLabels, ListsTheRoutesExistingLabelsAscendingWithTheirPositions) {
   c.routes.emplace(RouteId{2}, std::make_shared<const Route>());
   c.route_labels.emplace(RouteLabelId{3}, std::make_shared<const RouteLabel>(RouteLabel{RouteId{1}, FracVal{30}}));
   c.route_labels.emplace(RouteLabelId{1}, std::make_shared<const RouteLabel>(RouteLabel{RouteId{1}, FracVal{10}}));
-  const doc::Document doc(c);
-  const doc::DocIndex index = doc::DocIndex::of(doc);
-  const drawing::View view{doc, index};
+  const doc::Document document(c);
+  const doc::DocIndex index = doc::DocIndex::of(document);
+  const drawing::View view{document, index};
   EXPECT_EQ(route_labels(view, RouteId{1}),
             (std::vector<LabelPlacement>{{RouteLabelId{1}, FracVal{10}}, {RouteLabelId{3}, FracVal{30}}}));
   EXPECT_TRUE(route_labels(view, RouteId{2}).empty());

@@ -63,8 +63,8 @@ TEST(NextFreeTitle, TakesTheLowestFreeNumberAcrossScopesCaseSensitively) {
     // Each block sits inside the one before it: titles count in every scope.
     std::vector<OpCodes> ops;
     for (std::uint32_t i = 0; i < c.titles.size(); ++i) ops.push_back(created<BlockOp>(i + 1, titled(i, c.titles[i])));
-    Document doc = folded(ops);
-    EXPECT_EQ(create::next_free_title(doc, "Block "), c.next);
+    Document document = folded(ops);
+    EXPECT_EQ(create::next_free_title(document, "Block "), c.next);
   }
 }
 

@@ -67,10 +67,10 @@ struct Row {
 };
 
 void check(const std::vector<Row>& rows) {
-  const Document doc = diagram();
-  const DocIndex index = DocIndex::of(doc);
+  const Document document = diagram();
+  const DocIndex index = DocIndex::of(document);
   for (const Row& row : rows)
-    EXPECT_EQ(row.label.describing({doc, index}, row.ops), row.expected) << row.what;
+    EXPECT_EQ(row.label.describing({document, index}, row.ops), row.expected) << row.what;
 }
 
 TEST(HistoryLabel, CountsAndKinds) {
@@ -191,8 +191,8 @@ TEST(HistoryLabel, BareCalledNonblank) {
   EXPECT_EQ(called("pin", ""), "untitled pin");
   EXPECT_EQ(nonblank(std::optional<std::string_view>("\u00A0x\u2003")), std::optional<std::string_view>("x"));
   EXPECT_EQ(nonblank(std::nullopt), std::nullopt);
-  const Document doc = diagram();
-  EXPECT_EQ(between(doc, PinId{1}, PinId{3}), "from Adder 1:cout to untitled block:untitled pin");
+  const Document document = diagram();
+  EXPECT_EQ(between(document, PinId{1}, PinId{3}), "from Adder 1:cout to untitled block:untitled pin");
 }
 
 }  // namespace

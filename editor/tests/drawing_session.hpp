@@ -15,9 +15,9 @@
 namespace tavrendol::editor::edit_testing {
 
 struct Session : testing::Presented {
-  explicit Session(Document doc, bool read_only = false, std::vector<BlockId> scope = {},
+  explicit Session(Document document, bool read_only = false, std::vector<BlockId> scope = {},
                    std::string_view verb = "Edit")
-      : Presented(std::move(doc), std::move(scope),
+      : Presented(std::move(document), std::move(scope),
                   present::Gesture::open(edit::Label::verb(verb), read_only)) {}
 
   std::vector<std::string> ops() const { return narrated(gesture.builder); }

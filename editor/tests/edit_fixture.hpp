@@ -55,17 +55,17 @@ struct Viewed {
   Document document;
   DocIndex index;
 
-  explicit Viewed(Document doc) : document(std::move(doc)), index(DocIndex::of(document)) {}
+  explicit Viewed(Document shown) : document(std::move(shown)), index(DocIndex::of(document)) {}
   DocIndex::View view() const { return DocIndex::View{document, index}; }
 };
 
 inline Document folded(std::vector<OpCodes> ops) {
-  auto doc = Document().try_apply(doc::Commit{"fixture", std::move(ops)});
-  if (!doc) {
-    ADD_FAILURE() << "the fixture does not fold: " << doc.error().message();
+  auto document = Document().try_apply(doc::Commit{"fixture", std::move(ops)});
+  if (!document) {
+    ADD_FAILURE() << "the fixture does not fold: " << document.error().message();
     return Document();
   }
-  return std::move(*doc);
+  return std::move(*document);
 }
 inline Viewed viewed(std::vector<OpCodes> ops) { return Viewed(folded(std::move(ops))); }
 
@@ -77,11 +77,11 @@ inline std::vector<std::string> narrated(const CommitBuilder& builder) {
 }
 
 // Folds what the builder holds onto the document, as the gesture would.
-inline Document refolded(const Document& doc, const CommitBuilder& builder) {
-  auto next = doc.try_apply(doc::Commit{"edit", builder.ops});
+inline Document refolded(const Document& document, const CommitBuilder& builder) {
+  auto next = document.try_apply(doc::Commit{"edit", builder.ops});
   if (!next) {
     ADD_FAILURE() << "the edit does not fold: " << next.error().message();
-    return doc;
+    return document;
   }
   return std::move(*next);
 }

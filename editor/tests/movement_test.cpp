@@ -39,8 +39,8 @@ using namespace testing::shape_ids;
 
 // The drag's gesture, open under the move's name.
 struct Session : edit_testing::Session {
-  explicit Session(Document doc, std::vector<BlockId> scope = {})
-      : edit_testing::Session(std::move(doc), false, std::move(scope), "Move") {}
+  explicit Session(Document document, std::vector<BlockId> scope = {})
+      : edit_testing::Session(std::move(document), false, std::move(scope), "Move") {}
 };
 
 std::vector<Waypoint> points(std::vector<GridPoint> at) {
@@ -164,7 +164,7 @@ TEST(MoveShape, AuthoredInsideItsSpanAndRefusedOntoASibling) {
 }
 
 TEST(MoveShapes, TheWholeGroupOrNothing) {
-  Document doc = folded({
+  Document document = folded({
       created<BlockOp>(1, block_at(0, 0, 0, 10, 10)),
       created<BlockOp>(2, block_at(0, 20, 0, 10, 10)),
       created<BlockOp>(3, block_at(0, 40, 0, 10, 10)),
@@ -180,7 +180,7 @@ TEST(MoveShapes, TheWholeGroupOrNothing) {
                 {"block b1 update", "block b2 update", "block b3 update"}},
        }) {
     SCOPED_TRACE(c.name);
-    Session s(doc);
+    Session s(document);
     Drawing d = s.drawing();
     d.move_shapes(c.group, 300.0f, 0.0f);
     EXPECT_EQ(s.ops(), c.ops);
@@ -204,8 +204,8 @@ TEST(TrimApproaches, APartialMoveTrimsOnlyRoutesLeavingTheShape) {
 }
 
 TEST(TrimApproaches, ALockedBendAtThePinIsKept) {
-  Document doc = wired();
-  Content c = doc.content();
+  Document document = wired();
+  Content c = document.content();
   Route r2 = **c.routes.get(RouteId{2});
   r2.waypoints.back().locked = true;
   c.routes.insert_or_assign(RouteId{2}, std::make_shared<const Route>(r2));
@@ -268,7 +268,7 @@ TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
     for (std::uint32_t p = 1; p <= PORTS; ++p) {
       ops.push_back(created<PinOp>(p, pin_named(0, "p", {}, GridRect{{at(60), at(60)}, {below(5), below(5)}})));
     }
-    Document doc = folded(std::move(ops));
+    Document document = folded(std::move(ops));
     auto any_shape = [&]() -> ShapeId {
       const std::uint32_t pick = below(BLOCKS + INNER + 2 + PORTS + 1);
       if (pick < BLOCKS + INNER + 2) return block_id(pick + 1);
@@ -276,7 +276,7 @@ TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
       return text_id(1);
     };
     for (int step = 0; step < 25; ++step) {
-      testing::Presented p(doc);
+      testing::Presented p(document);
       const SpatialIndex index = SpatialIndex::from_drawing(p.drawing());
       const Drawing d = p.indexed(index);
       for (int drag = 0; drag < 8; ++drag) {
@@ -294,8 +294,8 @@ TEST(MoveConflicts, TheIndexedDrawingFindsWhatAWalkOfTheScopeFinds) {
       CommitBuilder builder{""};
       const ShapeId moved = any_shape();
       const GridPoint by{at(15), at(15)};
-      edit::translate(doc, moved.kind, moved.id, {by, {}}, builder);
-      doc = refolded(doc, builder);
+      edit::translate(document, moved.kind, moved.id, {by, {}}, builder);
+      document = refolded(document, builder);
     }
   }
   // The layouts are crowded enough that many drags are refused.
@@ -329,14 +329,14 @@ TEST(MoveShape, WithAKeptSceneRefusedExactlyWhenAWalkOfTheScopeFindsAnOverlap) {
     for (std::uint32_t p = 1; p <= PORTS; ++p) {
       ops.push_back(created<PinOp>(p, pin_named(0, "p", {}, GridRect{{at(60), at(60)}, {below(5), below(5)}})));
     }
-    Document doc = folded(std::move(ops));
+    Document document = folded(std::move(ops));
     auto any_shape = [&]() -> ShapeId {
       const std::uint32_t pick = below(BLOCKS + 2 + PORTS);
       return pick < BLOCKS + 2 ? block_id(pick + 1) : port_id(pick - BLOCKS - 2 + 1);
     };
     std::shared_ptr<const RoutingScene> kept;
     {
-      Session s(doc);
+      Session s(document);
       Drawing d = s.drawing();
       (void)routing_scene(d);
       kept = s.presentation.routing_scene;
@@ -346,13 +346,13 @@ TEST(MoveShape, WithAKeptSceneRefusedExactlyWhenAWalkOfTheScopeFindsAnOverlap) {
         // A committed move the kept scene does not know of.
         CommitBuilder builder{""};
         const ShapeId shifted = any_shape();
-        edit::translate(doc, shifted.kind, shifted.id, {GridPoint{at(15), at(15)}, {}}, builder);
-        doc = refolded(doc, builder);
+        edit::translate(document, shifted.kind, shifted.id, {GridPoint{at(15), at(15)}, {}}, builder);
+        document = refolded(document, builder);
       }
       const ShapeId shape = any_shape();
       const float dx = 15.0f * static_cast<float>(at(12));
       const float dy = 15.0f * static_cast<float>(at(12));
-      Session s(doc);
+      Session s(document);
       s.presentation.routing_scene = kept;
       Drawing d = s.drawing();
       const bool free = edit::move_conflicts(d.view(), std::span<const ShapeId>(&shape, 1), false, dx, dy).empty();

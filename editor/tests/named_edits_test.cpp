@@ -269,7 +269,7 @@ TEST(NamedEdits, EachMethodAuthorsItsEditUnderItsName) {
   Area a1;
   a1.rect = {{0, 20}, {5, 5}};
   content.areas.emplace(AreaId{1}, std::make_shared<const Area>(a1));
-  const Document doc(std::move(content));
+  const Document document(std::move(content));
 
   const PinId p1[] = {PinId{1}};
   struct Case {
@@ -302,7 +302,7 @@ TEST(NamedEdits, EachMethodAuthorsItsEditUnderItsName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Session s(doc);
+    Session s(document);
     Drawing d = s.drawing();
     base::CaptureSink sink(base::Level::Info);
     {

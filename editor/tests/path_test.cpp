@@ -51,7 +51,7 @@ BlockPath p(std::vector<std::uint32_t> ids) {
 }
 
 TEST(BlockPath, ParentsShowingAndHolding) {
-  const Document doc(nested());
+  const Document document(nested());
   struct Row {
     std::uint32_t block;
     std::optional<BlockPath> to_parent;
@@ -64,19 +64,19 @@ TEST(BlockPath, ParentsShowingAndHolding) {
       {7, std::nullopt, std::nullopt},  // its parent is missing
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(BlockPath::to_parent_of(doc, BlockId{r.block}), r.to_parent) << r.block;
-    EXPECT_EQ(BlockPath::showing(doc, BlockId{r.block}), r.showing) << r.block;
+    EXPECT_EQ(BlockPath::to_parent_of(document, BlockId{r.block}), r.to_parent) << r.block;
+    EXPECT_EQ(BlockPath::showing(document, BlockId{r.block}), r.showing) << r.block;
   }
-  EXPECT_EQ(BlockPath::showing(doc, std::nullopt), p({}));
+  EXPECT_EQ(BlockPath::showing(document, std::nullopt), p({}));
 
-  EXPECT_EQ(BlockPath::opening(doc), p({1}));
-  EXPECT_EQ(BlockPath::opening(doc).scope(), BlockId{1});
+  EXPECT_EQ(BlockPath::opening(document), p({1}));
+  EXPECT_EQ(BlockPath::opening(document).scope(), BlockId{1});
   EXPECT_EQ(BlockPath::opening(Document()), p({}));
   EXPECT_EQ(BlockPath::opening(Document()).scope(), std::nullopt);
 
-  EXPECT_TRUE(p({}).is_held_by(doc));
-  EXPECT_TRUE(p({1, 3, 6}).is_held_by(doc));
-  EXPECT_FALSE(p({1, 4, 6}).is_held_by(doc));
+  EXPECT_TRUE(p({}).is_held_by(document));
+  EXPECT_TRUE(p({1, 3, 6}).is_held_by(document));
+  EXPECT_FALSE(p({1, 4, 6}).is_held_by(document));
 }
 
 TEST(BlockPath, ParentCycleEndsWithNone) {
@@ -84,15 +84,15 @@ TEST(BlockPath, ParentCycleEndsWithNone) {
   Content c;
   c.blocks.emplace(BlockId{1}, std::make_shared<const Block>(block(2)));
   c.blocks.emplace(BlockId{2}, std::make_shared<const Block>(block(1)));
-  const Document doc(std::move(c));
-  EXPECT_EQ(BlockPath::to_parent_of(doc, BlockId{1}), std::nullopt);
-  EXPECT_EQ(BlockPath::showing(doc, BlockId{2}), std::nullopt);
+  const Document document(std::move(c));
+  EXPECT_EQ(BlockPath::to_parent_of(document, BlockId{1}), std::nullopt);
+  EXPECT_EQ(BlockPath::showing(document, BlockId{2}), std::nullopt);
 }
 
 TEST(ScopeQueries, ChildBlocksAndStructure) {
-  const Document doc(nested());
-  const DocIndex index = DocIndex::of(doc);
-  const DocIndex::View view{doc, index};
+  const Document document(nested());
+  const DocIndex index = DocIndex::of(document);
+  const DocIndex::View view{document, index};
   EXPECT_EQ(model::child_blocks(view, std::nullopt), (std::vector{BlockId{1}, BlockId{2}}));
   EXPECT_EQ(model::child_blocks(view, BlockId{3}), (std::vector{BlockId{5}, BlockId{6}}));
   EXPECT_EQ(model::child_blocks(view, BlockId{6}), std::vector<BlockId>{});
@@ -112,9 +112,9 @@ TEST(ScopeQueries, ChildBlocksAndStructure) {
 }
 
 TEST(ContentPath, NamesSegmentsAndJoin) {
-  const Document doc(nested());
-  const DocIndex index = DocIndex::of(doc);
-  const DocIndex::View view{doc, index};
+  const Document document(nested());
+  const DocIndex index = DocIndex::of(document);
+  const DocIndex::View view{document, index};
   EXPECT_EQ(model::name_of(view, BlockId{1}), "Top");
   EXPECT_EQ(model::name_of(view, BlockId{5}), "b5");   // blank title
   EXPECT_EQ(model::name_of(view, BlockId{12}), "b12");  // missing

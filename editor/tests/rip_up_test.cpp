@@ -51,8 +51,8 @@ std::vector<std::string> authored(const base::CaptureSink& sink) {
 }
 
 const doc::Route& route_in(const RoutingSession& s, std::uint32_t id) {
-  const auto& doc = s.gesture.staged ? s.gesture.staged->document : s.head;
-  return *doc.route(RouteId{id});
+  const auto& document = s.gesture.staged ? s.gesture.staged->document : s.head;
+  return *document.route(RouteId{id});
 }
 
 TEST(Reroute, EveryWaypointGoesLockedOnesTooAndTheCourseIsRebuilt) {

@@ -145,15 +145,15 @@ TEST(RouteEditSession, CommitLocksWhatWasDraggedAndKeepsTheLabelOnTheWire) {
             (widget::Corners{{5, 2}, {16, 2}, {16, 8}, {19, 8}}));
   EXPECT_TRUE(f.d.presentation().previewed.contains(RouteId{1}));
 
-  const auto& doc = f.s.gesture.staged->document;
+  const auto& document = f.s.gesture.staged->document;
   // The locked (8, 2) and the two dragged corners lie on straight runs of
   // the new course, so none of them is a corner: the course's own corners
   // become the waypoints, where no locked one stood.
-  EXPECT_EQ(doc.route(RouteId{1})->waypoints,
+  EXPECT_EQ(document.route(RouteId{1})->waypoints,
             (std::vector<doc::Waypoint>{{{16, 2}, false}, {{16, 8}, false}}));
   // l7 stood at (232.5, 120): the nearest point of the new course is the
   // corner (240, 120), 165 + 90 units along.
-  EXPECT_EQ(doc.route_label(RouteLabelId{7})->pos, FracVal::from_canvas(255.0));
+  EXPECT_EQ(document.route_label(RouteLabelId{7})->pos, FracVal::from_canvas(255.0));
 }
 
 TEST(RouteEditSession, CommitOfAVanishedRouteOrUnanchoredRouteDoesNothing) {

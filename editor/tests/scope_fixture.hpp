@@ -46,9 +46,9 @@ struct Presented {
   present::Gesture gesture;
   std::vector<doc::BlockId> path;
 
-  explicit Presented(doc::Document doc, std::vector<doc::BlockId> scope = {},
+  explicit Presented(doc::Document document, std::vector<doc::BlockId> scope = {},
                      present::Gesture open = {})
-      : head(std::move(doc)), index(doc::DocIndex::of(head)), gesture(std::move(open)),
+      : head(std::move(document)), index(doc::DocIndex::of(head)), gesture(std::move(open)),
         path(std::move(scope)) {}
 
   drawing::Drawing drawing() {

@@ -36,9 +36,9 @@ float clamp01(float v) { return std::isnan(v) ? 0.0f : std::min(std::max(v, 0.0f
 
 // The byte offset of the first element nested deeper than the bound, if
 // any. Walks without recursion, so that the check itself holds for any depth.
-std::optional<std::size_t> too_deep(const pugi::xml_document& doc) {
+std::optional<std::size_t> too_deep(const pugi::xml_document& xml) {
   int depth = 0;
-  pugi::xml_node node = doc.first_child();
+  pugi::xml_node node = xml.first_child();
   while (node) {
     if (node.type() == pugi::node_element) {
       if (++depth > MAX_ELEMENT_NESTING)
@@ -93,24 +93,24 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   std::expected<RenderTree, Error> read(std::string_view text) {
-    pugi::xml_document doc;
-    return read(doc, doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8),
+    pugi::xml_document xml;
+    return read(xml, xml.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8),
                 text.size());
   }
 
   // The text's bytes become the parser's buffer; they must outlive the read.
   std::expected<RenderTree, Error> read_in_place(char* text, std::size_t size) {
-    pugi::xml_document doc;
-    return read(doc, doc.load_buffer_inplace(text, size, pugi::parse_default, pugi::encoding_utf8), size);
+    pugi::xml_document xml;
+    return read(xml, xml.load_buffer_inplace(text, size, pugi::parse_default, pugi::encoding_utf8), size);
   }
 
   // Checks the document element and its size and sets up the root's
   // context; nothing below the root is read yet.
-  std::expected<void, Error> open(const pugi::xml_document& doc, const pugi::xml_parse_result& result) {
+  std::expected<void, Error> open(const pugi::xml_document& xml, const pugi::xml_parse_result& result) {
     if (!result)
       return std::unexpected(Error{error::Xml{result.description(), static_cast<std::size_t>(result.offset)}});
-    if (auto deep = too_deep(doc)) return std::unexpected(Error{error::TooDeep{*deep}});
-    root_ = doc.document_element();
+    if (auto deep = too_deep(xml)) return std::unexpected(Error{error::TooDeep{*deep}});
+    root_ = xml.document_element();
     if (local_name(root_.name()) != "svg") return std::unexpected(Error{error::NotSvg{root_.name()}});
 
     Attrs a;
@@ -182,9 +182,9 @@ class Reader {
   }
 
  private:
-  std::expected<RenderTree, Error> read(const pugi::xml_document& doc, const pugi::xml_parse_result& result,
+  std::expected<RenderTree, Error> read(const pugi::xml_document& xml, const pugi::xml_parse_result& result,
                                         std::size_t text_size) {
-    if (auto opened = open(doc, result); !opened) return std::unexpected(std::move(opened.error()));
+    if (auto opened = open(xml, result); !opened) return std::unexpected(std::move(opened.error()));
     return walk(text_size);
   }
 
@@ -669,7 +669,7 @@ std::expected<RenderTree, Error> parse_svg_in_place(std::string& text, DecodedIm
 
 struct SvgItems::State {
   explicit State(DecodedImages* decoded) : reader(0, decoded) {}
-  pugi::xml_document doc;
+  pugi::xml_document xml;
   Reader reader;
 };
 
@@ -681,8 +681,8 @@ SvgItems& SvgItems::operator=(SvgItems&&) noexcept = default;
 std::expected<SvgItems, Error> SvgItems::open_in_place(std::string& text, DecodedImages* decoded) {
   auto state = std::make_unique<State>(decoded);
   const pugi::xml_parse_result result =
-      state->doc.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-  if (auto opened = state->reader.open(state->doc, result); !opened) return std::unexpected(std::move(opened.error()));
+      state->xml.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (auto opened = state->reader.open(state->xml, result); !opened) return std::unexpected(std::move(opened.error()));
   return SvgItems(std::move(state));
 }
 

@@ -63,14 +63,14 @@ TEST(PdfFormat, TextStringsEscapeDelimitersAndUseUtf16ForNonAscii) {
 }
 
 TEST(PdfDocument, PageSizesMustBeFiniteAndPositive) {
-  PdfDocument doc;
+  PdfDocument pdf;
   const std::pair<float, float> refused[] = {{0.0f, 10.0f}, {10.0f, -1.0f}, {NaN, 10.0f}, {10.0f, INF}};
   for (auto [w, h] : refused) {
-    auto page = doc.start_page(w, h);
+    auto page = pdf.start_page(w, h);
     ASSERT_FALSE(page.has_value()) << w << " " << h;
     EXPECT_TRUE(std::holds_alternative<error::DegeneratePage>(page.error().value));
   }
-  EXPECT_TRUE(doc.start_page(0.5f, 14400.0f).has_value());
+  EXPECT_TRUE(pdf.start_page(0.5f, 14400.0f).has_value());
   EXPECT_EQ((Error{error::DegeneratePage{0.0f, 10.0f}}.message()), "the page size 0 × 10 is not a finite positive size");
 }
 
@@ -86,11 +86,11 @@ TEST(PdfDocument, LinkRectanglesMustBeFiniteAndNonEmpty) {
 }
 
 TEST(PdfDocument, DestinationsBeyondTheLastPageAreRefused) {
-  PdfDocument doc;
-  PdfPage page = *doc.start_page(100, 100);
+  PdfDocument pdf;
+  PdfPage page = *pdf.start_page(100, 100);
   page.links.push_back(*make_link(0, 0, 10, 10, 3, "far"));
-  doc.finish_page(std::move(page));
-  auto bytes = doc.serialise();
+  pdf.finish_page(std::move(page));
+  auto bytes = pdf.serialise();
   ASSERT_FALSE(bytes.has_value());
   EXPECT_EQ(bytes.error(), (Error{error::NoSuchPage{3, 1}}));
 
@@ -158,8 +158,8 @@ TEST(PdfFont, ShownTextAdvancesByTheShapersAmounts) {
 // A fixture document: three pages, a link from the first to the last, an
 // outline, metadata, text in each face, a PNG with alpha and a nested SVG.
 std::vector<std::uint8_t> fixture_pdf() {
-  PdfDocument doc;
-  PdfPage first = *doc.start_page(400, 300);
+  PdfDocument pdf;
+  PdfPage first = *pdf.start_page(400, 300);
   PdfSurface& s = first.surface;
   s.set_fill(Rgb{1, 0, 0});
   s.rect(0, 0, 50, 40);
@@ -169,9 +169,9 @@ std::vector<std::uint8_t> fixture_pdf() {
   const char* words[] = {"Roboto words…", "Forum (serif)", "Iosevka mono", "Excalifont hand"};
   for (int i = 0; i < 4; ++i) s.text(*PdfFont::load(faces[i]), 14, 60, 80 + 30.0f * static_cast<float>(i), words[i]);
   first.links.push_back(*make_link(300, 10, 390, 40, 2, "Go to the last page"));
-  doc.finish_page(std::move(first));
+  pdf.finish_page(std::move(first));
 
-  PdfPage second = *doc.start_page(200, 200);
+  PdfPage second = *pdf.start_page(200, 200);
   std::vector<std::uint8_t> rgba(4 * 4 * 4);
   for (std::size_t i = 0; i < 16; ++i) {
     rgba[4 * i] = 0;
@@ -181,9 +181,9 @@ std::vector<std::uint8_t> fixture_pdf() {
   }
   auto image = *decode_png(testing::png_of(4, 4, rgba));
   second.surface.image(image, 10, 10, 80, 80);
-  doc.finish_page(std::move(second));
+  pdf.finish_page(std::move(second));
 
-  PdfPage third = *doc.start_page(300, 200);
+  PdfPage third = *pdf.start_page(300, 200);
   const std::string inner = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
                             R"(<circle cx="5" cy="5" r="4" fill="#00ff00"/></svg>)";
   const std::string outer = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
@@ -197,12 +197,12 @@ std::vector<std::uint8_t> fixture_pdf() {
   third.surface.push_transform(Transform::translate(100, 50));
   EXPECT_TRUE(draw_render_tree(third.surface, *tree, 100, 100).has_value());
   third.surface.pop_transform();
-  doc.finish_page(std::move(third));
+  pdf.finish_page(std::move(third));
 
-  doc.set_outline(Outline{{"Fixture “diagram”", 0, 0}, {"Image page", 1, 1}, {"SVG page", 2, 1}});
-  doc.set_metadata(Metadata{"Fixture “diagram”", "tavrendol-export", "fixture-id", {"Ada Author"},
+  pdf.set_outline(Outline{{"Fixture “diagram”", 0, 0}, {"Image page", 1, 1}, {"SVG page", 2, 1}});
+  pdf.set_metadata(Metadata{"Fixture “diagram”", "tavrendol-export", "fixture-id", {"Ada Author"},
                             std::string("rev 3 — tests")});
-  auto bytes = doc.serialise();
+  auto bytes = pdf.serialise();
   EXPECT_TRUE(bytes.has_value()) << bytes.error().message();
   return bytes ? *bytes : std::vector<std::uint8_t>{};
 }
@@ -323,22 +323,22 @@ TEST(PdfDocument, LargePagesAreCompressedAsTheyAreDrawn) {
   text.finish();
   ASSERT_GT(text.content().size(), 1000000u);
 
-  PdfDocument doc;
-  PdfPage page = *doc.start_page(300, 300);
+  PdfDocument pdf;
+  PdfPage page = *pdf.start_page(300, 300);
   draw(page.surface);
-  doc.finish_page(std::move(page));
-  TempFile pdf(".pdf");
-  pdf.write(*doc.serialise());
-  EXPECT_EQ(run("qpdf --check " + pdf.path().string()).status, 0);
+  pdf.finish_page(std::move(page));
+  TempFile file(".pdf");
+  file.write(*pdf.serialise());
+  EXPECT_EQ(run("qpdf --check " + file.path().string()).status, 0);
   // The page's content, decompressed by qpdf, is exactly the text.
-  const testing::Run pages = run("qpdf --show-pages " + pdf.path().string());
+  const testing::Run pages = run("qpdf --show-pages " + file.path().string());
   // "page 1: 4 0 R\n  content:\n    5 0 R\n"
   const std::size_t at = pages.output.find("content:");
   ASSERT_NE(at, std::string::npos) << pages.output;
   const std::size_t from = pages.output.find_first_not_of(" \n", at + 8);
   const std::string object = pages.output.substr(from, pages.output.find(' ', from) - from);
   const testing::Run stream =
-      run("qpdf --show-object=" + object + " --filtered-stream-data " + pdf.path().string());
+      run("qpdf --show-object=" + object + " --filtered-stream-data " + file.path().string());
   EXPECT_EQ(stream.output, text.content());
 }
 

@@ -55,10 +55,10 @@ inline Element read_element(const pugi::xml_node& node) {
 
 // The root element of an SVG text, which must parse.
 inline Element parse_svg(const std::string& svg) {
-  pugi::xml_document doc;
-  const pugi::xml_parse_result result = doc.load_buffer(svg.data(), svg.size());
+  pugi::xml_document xml;
+  const pugi::xml_parse_result result = xml.load_buffer(svg.data(), svg.size());
   EXPECT_TRUE(result) << result.description() << " at " << result.offset << " in\n" << svg;
-  return read_element(doc.document_element());
+  return read_element(xml.document_element());
 }
 
 }  // namespace tavrendol::export_::svg::testing

@@ -14,11 +14,11 @@ namespace tavrendol::kernel::chrome {
 
 // One row per revision, from the container's manifest rows or from the
 // in-memory history's commits, each with its tags.
-std::vector<store::history::Row> history_rows(const store::facade::Doc& doc);
+std::vector<store::history::Row> history_rows(const store::facade::Doc& history);
 
 // None when the head is still `head_before`. Otherwise "Move — rev 12" with
 // the label of the trail's newest undo entry, or "Rev 12" when the trail has
 // none or its revision has no label.
-std::optional<std::string> landed(const store::facade::Doc& doc, std::uint64_t head_before);
+std::optional<std::string> landed(const store::facade::Doc& history, std::uint64_t head_before);
 
 }  // namespace tavrendol::kernel::chrome

@@ -11,11 +11,11 @@ void Notices::acknowledge(std::uint64_t index) {
   texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-std::vector<Notice> notices(const Notices& session, const store::facade::Doc& doc) {
+std::vector<Notice> notices(const Notices& session, const store::facade::Doc& history) {
   std::vector<Notice> out;
   out.reserve(session.texts.size() + 1);
   for (const std::string& text : session.texts) out.push_back(Notice{NoticeKind::Session, text});
-  if (const store::container::ReadOnlyReason* why = read_only_reason(doc))
+  if (const store::container::ReadOnlyReason* why = read_only_reason(history))
     out.push_back(Notice{NoticeKind::ReadOnly, fmt::format("Read-only — {}", store::container::message(*why))});
   return out;
 }

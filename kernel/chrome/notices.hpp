@@ -36,6 +36,6 @@ struct Notices {
 
 // The session's notices, then "Read-only — {reason}" while the container
 // refuses writes.
-std::vector<Notice> notices(const Notices& session, const store::facade::Doc& doc);
+std::vector<Notice> notices(const Notices& session, const store::facade::Doc& history);
 
 }  // namespace tavrendol::kernel::chrome

@@ -35,8 +35,8 @@ const std::string* title_in_scope(const DocIndex::View& view, const editor::mode
 }
 
 // The manifest row's date of a container-backed revision; empty otherwise.
-std::string written_of(const store::facade::Doc& doc, std::uint64_t rev) {
-  const store::handle::Store* store = doc.store();
+std::string written_of(const store::facade::Doc& history, std::uint64_t rev) {
+  const store::handle::Store* store = history.store();
   if (store == nullptr || rev == 0) return {};
   auto rows = store->rows();
   if (rev > rows.size()) return {};
@@ -85,10 +85,10 @@ std::optional<std::pair<std::int32_t, std::int32_t>> pointer_cell(std::optional<
   return std::pair{cell.x, cell.y};
 }
 
-Reading reading(const store::facade::Doc& doc, const ReadingInput& input) {
+Reading reading(const store::facade::Doc& history, const ReadingInput& input) {
   Reading r;
   r.author = std::string(input.author);
-  r.written = written_of(doc, input.rev);
+  r.written = written_of(history, input.rev);
   r.rev = input.rev;
   r.selection = selection_text(input.view, input.path, input.selection);
   r.instruction = editor::model::instruction(input.tool_kind);

@@ -47,7 +47,7 @@ struct ReadingInput {
   float zoom = 1.0f;
 };
 
-Reading reading(const store::facade::Doc& doc, const ReadingInput& input);
+Reading reading(const store::facade::Doc& history, const ReadingInput& input);
 
 // The number of things selected: 1 for one shape or a route, the list's
 // length for several shapes or pins, 0 without a selection.

@@ -26,27 +26,27 @@ enum class StorageState : std::uint8_t {
 
 // Why the container refuses writes; null for a writable container and for
 // an in-memory document.
-const store::container::ReadOnlyReason* read_only_reason(const store::facade::Doc& doc) noexcept;
+const store::container::ReadOnlyReason* read_only_reason(const store::facade::Doc& history) noexcept;
 
 // The container refuses writes (false for an in-memory document).
-inline bool container_read_only(const store::facade::Doc& doc) noexcept { return read_only_reason(doc) != nullptr; }
+inline bool container_read_only(const store::facade::Doc& history) noexcept { return read_only_reason(history) != nullptr; }
 
 // The session authors nothing: the container refuses writes, or an old
 // revision is on view.
-inline bool read_only(const store::facade::Doc& doc, bool viewing_old_revision) noexcept {
-  return viewing_old_revision || container_read_only(doc);
+inline bool read_only(const store::facade::Doc& history, bool viewing_old_revision) noexcept {
+  return viewing_old_revision || container_read_only(history);
 }
 
 // Nothing the session does is written: no container, or a read-only one.
-inline bool not_writing(const store::facade::Doc& doc) noexcept {
-  return doc.store() == nullptr || container_read_only(doc);
+inline bool not_writing(const store::facade::Doc& history) noexcept {
+  return history.store() == nullptr || container_read_only(history);
 }
 
-StorageState storage_state(const store::facade::Doc& doc, bool viewing_old_revision) noexcept;
+StorageState storage_state(const store::facade::Doc& history, bool viewing_old_revision) noexcept;
 
 // "TavRendol [nothing persisted]", "a.tvd - TavRendol" or
 // "a.tvd - TavRendol [read-only]". An old revision on view leaves the title
 // as it is: only the container decides.
-std::string window_title(const store::facade::Doc& doc);
+std::string window_title(const store::facade::Doc& history);
 
 }  // namespace tavrendol::kernel::chrome

@@ -2,7 +2,7 @@
 
 namespace tavrendol::kernel::chrome {
 
-TopBar top_bar(const store::facade::Doc& doc, TopBarInput input) {
+TopBar top_bar(const store::facade::Doc& history, TopBarInput input) {
   TopBar bar;
   bar.viewed = input.viewed;
   if (input.viewed) {
@@ -12,13 +12,13 @@ TopBar top_bar(const store::facade::Doc& doc, TopBarInput input) {
       break;
     }
   }
-  bar.head = doc.head().rev().value;
+  bar.head = history.head().rev().value;
   bar.name = std::move(input.name);
   bar.path = std::move(input.path);
   bar.undo = std::move(input.undo);
   bar.redo = std::move(input.redo);
-  bar.not_writing = not_writing(doc);
-  bar.storage = storage_state(doc, input.viewed.has_value());
+  bar.not_writing = not_writing(history);
+  bar.storage = storage_state(history, input.viewed.has_value());
   return bar;
 }
 

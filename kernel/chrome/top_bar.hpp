@@ -56,6 +56,6 @@ struct TopBarInput {
   std::optional<Consequence> redo = {};
 };
 
-TopBar top_bar(const store::facade::Doc& doc, TopBarInput input);
+TopBar top_bar(const store::facade::Doc& history, TopBarInput input);
 
 }  // namespace tavrendol::kernel::chrome

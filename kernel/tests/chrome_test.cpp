@@ -68,7 +68,7 @@ TEST(Storage, TitleStateAndNoticeFollowTheContainer) {
   Doc refused = parted(refusing, {add_block(1)});
 
   struct Case {
-    const Doc* doc;
+    const Doc* history;
     std::string title;
     StorageState state;
     bool not_writing;
@@ -81,14 +81,14 @@ TEST(Storage, TitleStateAndNoticeFollowTheContainer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    EXPECT_EQ(window_title(*c.doc), c.title);
-    EXPECT_EQ(storage_state(*c.doc, false), c.state);
+    EXPECT_EQ(window_title(*c.history), c.title);
+    EXPECT_EQ(storage_state(*c.history, false), c.state);
     // An old revision on view shows in the state byte, never in the title.
-    EXPECT_EQ(storage_state(*c.doc, true), StorageState::Viewing);
-    EXPECT_EQ(not_writing(*c.doc), c.not_writing);
-    EXPECT_TRUE(read_only(*c.doc, true));
-    EXPECT_EQ(read_only(*c.doc, false), c.state == StorageState::ReadOnly);
-    EXPECT_EQ(notices(Notices{}, *c.doc).size(), c.standing_notices);
+    EXPECT_EQ(storage_state(*c.history, true), StorageState::Viewing);
+    EXPECT_EQ(not_writing(*c.history), c.not_writing);
+    EXPECT_TRUE(read_only(*c.history, true));
+    EXPECT_EQ(read_only(*c.history, false), c.state == StorageState::ReadOnly);
+    EXPECT_EQ(notices(Notices{}, *c.history).size(), c.standing_notices);
   }
   EXPECT_EQ(static_cast<int>(StorageState::InMemory), 4);
 

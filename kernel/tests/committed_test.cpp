@@ -63,7 +63,7 @@ event::Pointer sample(SampleKind kind, geom::Pos2 at) {
 void expect_revisions_read_back(Session& s, Rev from) {
   for (std::uint64_t rev = from.value + 1; rev <= s.head().rev().value; ++rev) {
     SCOPED_TRACE(::testing::Message() << "rev " << rev);
-    auto read = s.doc.document_at(Rev{rev});
+    auto read = s.history.document_at(Rev{rev});
     ASSERT_TRUE(read.has_value()) << read.error().message();
     if (rev == s.head().rev().value) EXPECT_EQ(read->content(), s.head().content());
   }
@@ -295,7 +295,7 @@ TEST(Session, EveryRevisionWrittenReadsBackToTheDocumentFolded) {
       run.frame();
       if (run.notices().size() > told) ++refusals;
       if (run.s.head().rev() != before) {
-        auto read = run.s.doc.document_at(run.s.head().rev());
+        auto read = run.s.history.document_at(run.s.head().rev());
         ASSERT_TRUE(read.has_value()) << read.error().message();
         ASSERT_EQ(read->content(), run.s.head().without_assets().content());
       }

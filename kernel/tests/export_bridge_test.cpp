@@ -64,7 +64,7 @@ struct Standing {
   friend bool operator==(const Standing&, const Standing&) = default;
 };
 Standing standing_of(const Session& s) {
-  return Standing{s.head().rev().value, s.doc.trail(), s.undo.undoer().undos.size(), s.doc.store()->rows().size()};
+  return Standing{s.head().rev().value, s.history.trail(), s.undo.undoer().undos.size(), s.history.store()->rows().size()};
 }
 
 TEST(Export, SvgAndPngHandOutTheScopeOnViewUnderTheSheetsName) {
@@ -139,7 +139,7 @@ TEST(Export, APdfCoversEveryStructuredScopeWhateverTheList) {
   Memory m = Memory::make("a.tvd");
   Session s = grid_in(m);
   // b900 inside b2 makes b2 a scope of its own page.
-  ASSERT_TRUE(s.doc
+  ASSERT_TRUE(s.history
                   .submit(commit("Add", {created<BlockOp>(900, titled(2, "inner"))}),
                           store::handle::WriteContext{.author = ann(), .scope = {}, .scope_names = {},
                                                       .camera = {0.0f, 0.0f, 1.0f}})

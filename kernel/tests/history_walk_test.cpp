@@ -58,7 +58,7 @@ void add_in_container(Session& s, std::uint32_t id, store::record::Camera camera
   doc::Block b = titled(1, "new");
   b.rect = geom::GridRect::from_two_pos(2, 2, 6, 6);
   const store::handle::WriteContext context{.author = ann(), .scope = scope, .scope_names = names, .camera = camera};
-  ASSERT_TRUE(s.doc.submit(commit("Add", {created<BlockOp>(id, std::move(b))}), context).has_value());
+  ASSERT_TRUE(s.history.submit(commit("Add", {created<BlockOp>(id, std::move(b))}), context).has_value());
 }
 
 // ---------------------------------------------------------------- undo and redo
@@ -74,7 +74,7 @@ TEST(StepHistory, UndoWalksTheDocumentBackAndRedoForward) {
 
   step_history(s, false);
   EXPECT_TRUE(s.landed);
-  EXPECT_EQ(s.doc.trail().top, Rev{1});
+  EXPECT_EQ(s.history.trail().top, Rev{1});
   EXPECT_EQ(block_rect(s, 2), at_first);
   // What the step took back is ringed, in the scope it happened in.
   ASSERT_TRUE(s.spotlight.lit.has_value());
@@ -84,7 +84,7 @@ TEST(StepHistory, UndoWalksTheDocumentBackAndRedoForward) {
   s.landed = false;
   step_history(s, true);
   EXPECT_TRUE(s.landed);
-  EXPECT_EQ(s.doc.trail().top, Rev{2});
+  EXPECT_EQ(s.history.trail().top, Rev{2});
   EXPECT_NE(block_rect(s, 2), at_first);
 }
 
@@ -104,11 +104,11 @@ TEST(StepHistory, ASecondStepBeforeTheFrameRingsWhereTheWiresRanBeforeIt) {
   // which makes a camera step of its own): each step presents where it
   // lands, so the step back to revision 1 rings where b2's wires ran in
   // revision 2, not far right.
-  for (int i = 0; i < 4 && s.doc.trail().top != Rev{1}; ++i) {
+  for (int i = 0; i < 4 && s.history.trail().top != Rev{1}; ++i) {
     step_history(s, false);
     s.record_history(s.state(), 6s);
   }
-  ASSERT_EQ(s.doc.trail().top, Rev{1});
+  ASSERT_EQ(s.history.trail().top, Rev{1});
   ASSERT_TRUE(s.spotlight.lit.has_value());
   const geom::GridRect& ring = s.spotlight.lit->region;
   EXPECT_LT(ring.top_left.x + ring.size.w, far.top_left.x);
@@ -130,7 +130,7 @@ TEST(StepHistory, AnOldRevisionOnViewTakesViewStepsAndRefusesEdits) {
 
   view_rev(s, Rev{2});
   ASSERT_TRUE(s.read_only());
-  const Rev top = s.doc.trail().top;
+  const Rev top = s.history.trail().top;
   const std::uint64_t head = s.head().rev().value;
   bool any_taken = false;
   for (int i = 0; i < 5; ++i) {
@@ -140,7 +140,7 @@ TEST(StepHistory, AnOldRevisionOnViewTakesViewStepsAndRefusesEdits) {
   }
   EXPECT_TRUE(any_taken);
   EXPECT_EQ(s.camera.current.pan.x, 0.0f);
-  EXPECT_EQ(s.doc.trail().top, top);
+  EXPECT_EQ(s.history.trail().top, top);
   EXPECT_EQ(s.head().rev().value, head);
   // What is left to undo is the edit, held back.
   ASSERT_TRUE(s.consequences().undo.has_value());
@@ -149,7 +149,7 @@ TEST(StepHistory, AnOldRevisionOnViewTakesViewStepsAndRefusesEdits) {
   // Back at the head, the same undo walks the document.
   view_head(s);
   step_history(s, false);
-  EXPECT_EQ(s.doc.trail().top, Rev{2});
+  EXPECT_EQ(s.history.trail().top, Rev{2});
 }
 
 TEST(StepHistory, ALandedPathThatNoLongerMatchesOpensItWithTheCurrentSelectionFirst) {
@@ -221,10 +221,10 @@ TEST(WalkDocument, StepsBackOneAtATimeAndReturnsTheFirstStepsRegion) {
     return std::pair{std::move(m), std::move(s)};
   };
   auto [m, s] = eight();
-  ASSERT_EQ(s.doc.trail().top, Rev{8});
+  ASSERT_EQ(s.history.trail().top, Rev{8});
   Captured log;
   const std::optional<WorkedRegion> region = walk_document(s, Rev{5});
-  EXPECT_EQ(s.doc.trail().top, Rev{5});
+  EXPECT_EQ(s.history.trail().top, Rev{5});
   EXPECT_EQ(s.head().rev(), Rev{11});  // three undo revisions
   EXPECT_TRUE(log.events().empty());
 
@@ -243,7 +243,7 @@ TEST(WalkDocument, StepsBackOneAtATimeAndReturnsTheFirstStepsRegion) {
 
   // Forward again, three redos.
   walk_document(s, Rev{8});
-  EXPECT_EQ(s.doc.trail().top, Rev{8});
+  EXPECT_EQ(s.history.trail().top, Rev{8});
   EXPECT_EQ(s.head().rev(), Rev{14});
 }
 
@@ -253,7 +253,7 @@ TEST(WalkDocument, AStepTheTrailNoLongerHoldsIsSkippedWithADebugEvent) {
   Captured log;
   // Nothing stands on the redo stack.
   EXPECT_EQ(walk_document(s, Rev{5}), std::nullopt);
-  EXPECT_EQ(s.doc.trail().top, Rev{1});
+  EXPECT_EQ(s.history.trail().top, Rev{1});
   EXPECT_EQ(log.events(), (std::vector<std::pair<Level, std::string>>{
                               {Level::Debug, "the trail no longer holds the step the stack asked for"}}));
 }
@@ -338,8 +338,8 @@ TEST(ViewRev, ARevisionIsShownOnlyWhenTheOneBeforeItCanBeRead) {
     Session s = on_canvas(Session::opening(
         parted(m, {small_grid().commit(), commit("Add", {created<BlockOp>(901, titled(0, "kept"))})}), ann()));
     ASSERT_EQ(s.head().rev(), Rev{3});
-    ASSERT_TRUE(s.doc.worked_at(Rev{2}).has_value());
-    ASSERT_FALSE(s.doc.worked_at(Rev{3}).has_value());
+    ASSERT_TRUE(s.history.worked_at(Rev{2}).has_value());
+    ASSERT_FALSE(s.history.worked_at(Rev{3}).has_value());
     view_rev(s, Rev{1});
     ASSERT_TRUE(s.viewed.has_value());
 
@@ -421,14 +421,14 @@ TEST(TagRev, AnInMemoryHistoryTagsItsOwnRevisionsOnly) {
   tag_rev(s, Rev{99}, "final", false);
   EXPECT_EQ(log.events(), (std::vector<std::pair<Level, std::string>>{
                               {Level::Warn, "rev 99 was not tagged: this history holds no rev 99"}}));
-  EXPECT_TRUE(s.doc.tags().all().empty());
+  EXPECT_TRUE(s.history.tags().all().empty());
 
   // Ill-formed bytes are repaired before the tag is kept.
   tag_rev(s, Rev{3}, "rel\xff", false);
-  ASSERT_EQ(s.doc.tags().of(3).size(), 1u);
-  EXPECT_EQ(s.doc.tags().of(3)[0], "rel\uFFFD");
+  ASSERT_EQ(s.history.tags().of(3).size(), 1u);
+  EXPECT_EQ(s.history.tags().of(3)[0], "rel\uFFFD");
   tag_rev(s, Rev{3}, "rel\xff", true);
-  EXPECT_TRUE(s.doc.tags().of(3).empty());
+  EXPECT_TRUE(s.history.tags().of(3).empty());
 }
 
 TEST(TagRev, AContainerTagsThroughItsStore) {
@@ -436,8 +436,8 @@ TEST(TagRev, AContainerTagsThroughItsStore) {
   Session s = grid_in(m);
   Captured log;
   tag_rev(s, Rev{1}, "first", false);
-  ASSERT_EQ(s.doc.tags().of(1).size(), 1u);
-  EXPECT_EQ(s.doc.tags().of(1)[0], "first");
+  ASSERT_EQ(s.history.tags().of(1).size(), 1u);
+  EXPECT_EQ(s.history.tags().of(1)[0], "first");
   tag_rev(s, Rev{0}, "none", false);
   const auto events = log.events();
   ASSERT_EQ(events.size(), 1u);
@@ -582,12 +582,12 @@ TEST(HistoryInTheFrame, ANudgeAndTheUndoCommandRestoreTheBlock) {
   run.frame(std::move(nudge));
   EXPECT_EQ(block_rect(run.session, 2).top_left.y, at_first.top_left.y + 2);
   EXPECT_NE(courses(run.session), courses_at_first);
-  EXPECT_EQ(run.session.doc.trail().top, Rev{2});
+  EXPECT_EQ(run.session.history.trail().top, Rev{2});
 
   std::vector<Event> undo;
   undo.emplace_back(event::Command{run.key_of("Undo")});
   const View view = run.frame(std::move(undo));
-  EXPECT_EQ(run.session.doc.trail().top, Rev{1});
+  EXPECT_EQ(run.session.history.trail().top, Rev{1});
   EXPECT_EQ(block_rect(run.session, 2), at_first);
   // The wires run where they ran before the nudge.
   EXPECT_EQ(courses(run.session), courses_at_first);
@@ -612,7 +612,7 @@ TEST(StepHistory, AStepPresentsTheDocumentItLandsOn) {
   // No frame runs: the undo itself leaves the presentation describing the
   // document it restored, so a route's course is where it was at first.
   step_history(s, false);
-  ASSERT_EQ(s.doc.trail().top, Rev{1});
+  ASSERT_EQ(s.history.trail().top, Rev{1});
   EXPECT_EQ(courses(s), at_first);
 }
 

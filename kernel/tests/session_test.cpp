@@ -27,7 +27,7 @@ Commit add_block(std::uint32_t id, std::string label = "Add") {
   return commit(std::move(label), {created<BlockOp>(id, titled(0, "x"))});
 }
 
-Session open(Doc doc) { return Session::opening(std::move(doc), ann()); }
+Session open(Doc history) { return Session::opening(std::move(history), ann()); }
 
 // Captures the session's events while alive.
 struct Captured {
@@ -175,7 +175,7 @@ TEST(Submit, AGestureEndsAsOneRevisionWithTheSessionsScope) {
   }
   s.end_gesture();
   EXPECT_EQ(s.head().rev().value, 2u);
-  const auto rows = s.doc.store()->rows();
+  const auto rows = s.history.store()->rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].author.name, "ann");
   EXPECT_EQ(rows[1].camera, (store::record::Camera{400.0f, 300.0f, 1.0f}));
@@ -259,7 +259,7 @@ TEST(RecordHistory, NamesTheCauseOfTheChange) {
 
   // An edit makes both states points at once.
   const tools::history::State edited_from = s.state();
-  ASSERT_TRUE(s.doc.submit(add_block(2), plain_context()).has_value());
+  ASSERT_TRUE(s.history.submit(add_block(2), plain_context()).has_value());
   s.record_history(edited_from, 2s);
   EXPECT_EQ(s.cause, Cause::Edit);
   EXPECT_EQ(s.seen_head.value, 2u);
@@ -348,7 +348,7 @@ TEST(Rename, ANameThatComesOrGoesRecordsNothing) {
 TEST(Consequences, LabelEditsByTheTrailAndViewsByTheirCause) {
   Session s = open(shelved({add_block(1)}));
   const tools::history::State before = s.state();
-  ASSERT_TRUE(s.doc.submit(add_block(2, "Move"), plain_context()).has_value());
+  ASSERT_TRUE(s.history.submit(add_block(2, "Move"), plain_context()).has_value());
   s.record_history(before, 1s);
   Consequences next = s.consequences();
   EXPECT_EQ(next.undo, (chrome::Consequence{"Move", 0}));

@@ -114,26 +114,26 @@ TEST(SeedGrid, SeedingWritesTheLayoutOneRevisionFileAndOneRow) {
   EXPECT_TRUE(store.trail().undo.empty());
   EXPECT_EQ(store.head(), row.digest());
 
-  const Doc doc = Doc::attached(std::move(store));
-  EXPECT_EQ(doc.container_name(), "scale.tvd");
+  const Doc history = Doc::attached(std::move(store));
+  EXPECT_EQ(history.container_name(), "scale.tvd");
 }
 
 TEST(SeedGrid, EditUndoAndRedoMakeRevisionsTwoToFourAndEveryRevisionReadsBack) {
   Memory m = Memory::make("scale.tvd");
-  Doc doc = Doc::attached(seed_grid(m));
-  ASSERT_EQ(doc.submit(lock_adder(), plain_context()), Rev(2));
-  const Document locked = doc.head();
-  ASSERT_EQ(doc.step(Rev(2), false, plain_context()), Rev(3));
-  ASSERT_EQ(doc.step(Rev(3), true, plain_context()), Rev(4));
+  Doc history = Doc::attached(seed_grid(m));
+  ASSERT_EQ(history.submit(lock_adder(), plain_context()), Rev(2));
+  const Document locked = history.head();
+  ASSERT_EQ(history.step(Rev(2), false, plain_context()), Rev(3));
+  ASSERT_EQ(history.step(Rev(3), true, plain_context()), Rev(4));
 
-  EXPECT_EQ(doc.label_at(Rev(1)), "Generated");
-  EXPECT_EQ(doc.label_at(Rev(2)), "Lock adder");
-  EXPECT_EQ(doc.label_at(Rev(3)), "Undo Lock adder");
-  EXPECT_EQ(doc.label_at(Rev(4)), "Redo Undo Lock adder");
+  EXPECT_EQ(history.label_at(Rev(1)), "Generated");
+  EXPECT_EQ(history.label_at(Rev(2)), "Lock adder");
+  EXPECT_EQ(history.label_at(Rev(3)), "Undo Lock adder");
+  EXPECT_EQ(history.label_at(Rev(4)), "Redo Undo Lock adder");
 
   const std::vector<std::string> lines = manifest_lines(m);
   ASSERT_EQ(lines.size(), 4u);
-  const auto rows = doc.store()->rows();
+  const auto rows = history.store()->rows();
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(lines[i], rows[i].canonical_bytes());
     EXPECT_EQ(rows[i].parent, i == 0 ? record::Digest::genesis() : record::Digest::of(lines[i - 1]));
@@ -146,7 +146,7 @@ TEST(SeedGrid, EditUndoAndRedoMakeRevisionsTwoToFourAndEveryRevisionReadsBack) {
   // Reading back: the seeded grid, the edit, and the steps that restore them.
   const Document* expected[] = {&grid(), &locked, &grid(), &locked};
   for (std::uint64_t rev = 1; rev <= 4; ++rev) {
-    auto read = doc.document_at(Rev(rev));
+    auto read = history.document_at(Rev(rev));
     ASSERT_TRUE(read.has_value()) << read.error().message();
     EXPECT_EQ(read->rev(), Rev(rev));
     EXPECT_TRUE(read->content() == expected[rev - 1]->content()) << rev;
@@ -164,16 +164,16 @@ TEST(SeedGrid, ARefusedEntryTurnsTheStoreReadOnlyAndLosesNothingWritten) {
   const Case cases[] = {{"revs/000002.json.gz", false}, {"manifest.jsonl", true}};
   for (const Case& c : cases) {
     Memory m = Memory::make("scale.tvd");
-    Doc doc = Doc::attached(seed_grid(m));
+    Doc history = Doc::attached(seed_grid(m));
     const auto seeded = m.files();
     m.refuse(Entry(c.refused));
 
-    auto written = doc.submit(lock_adder(), plain_context());
+    auto written = history.submit(lock_adder(), plain_context());
     ASSERT_FALSE(written.has_value()) << c.refused;
     const std::string why = c.refused + " is an entry this map refuses to write";
     EXPECT_EQ(written.error(), Refusal{refusal::Append{IoError(ErrorKind::Other, why)}});
     EXPECT_EQ(written.error().message(), "the row could not be appended: " + why);
-    EXPECT_EQ(doc.store()->container().access(),
+    EXPECT_EQ(history.store()->container().access(),
               container::Access(container::access::ReadOnly{
                   container::reason::AppendFailed{IoError(ErrorKind::PermissionDenied, why)}}));
 
@@ -187,16 +187,16 @@ TEST(SeedGrid, ARefusedEntryTurnsTheStoreReadOnlyAndLosesNothingWritten) {
     EXPECT_EQ(now, kept) << c.refused;
 
     // The session moved on to rev 2, which has no row.
-    EXPECT_EQ(doc.head().rev(), Rev(2));
-    EXPECT_EQ(doc.trail().top, Rev(2));
-    EXPECT_EQ(doc.store()->rows().size(), 1u);
+    EXPECT_EQ(history.head().rev(), Rev(2));
+    EXPECT_EQ(history.trail().top, Rev(2));
+    EXPECT_EQ(history.store()->rows().size(), 1u);
 
     m.refuse(std::nullopt);
     const auto frozen = view_of(m);
-    EXPECT_EQ(doc.submit(lock_adder(), plain_context()).error().message(), "this diagram is open read-only");
-    EXPECT_EQ(doc.step(Rev(2), false, plain_context()).error().message(), "this diagram is open read-only");
+    EXPECT_EQ(history.submit(lock_adder(), plain_context()).error().message(), "this diagram is open read-only");
+    EXPECT_EQ(history.step(Rev(2), false, plain_context()).error().message(), "this diagram is open read-only");
     EXPECT_EQ(view_of(m), frozen);
-    auto first = doc.document_at(Rev(1));
+    auto first = history.document_at(Rev(1));
     ASSERT_TRUE(first.has_value());
     EXPECT_TRUE(first->content() == grid().content());
   }
@@ -209,30 +209,30 @@ TEST(SeedGrid, ADelayedStorageTurnsTheStoreReadOnlyAndLosesNothingWritten) {
   base::CaptureSink sink(base::Level::Warn);
   base::ScopedSink installed(sink);
   {
-    Doc doc = Doc::attached(seed_grid(m));
+    Doc history = Doc::attached(seed_grid(m));
     const auto seeded = view_of(m);
     m.set_delay(true);
 
-    auto written = doc.submit(lock_adder(), plain_context());
+    auto written = history.submit(lock_adder(), plain_context());
     ASSERT_FALSE(written.has_value());
     const std::string why(storage::NOT_READY);
     EXPECT_EQ(written.error(), Refusal{refusal::Append{IoError(ErrorKind::Other, why)}});
     EXPECT_EQ(written.error().message(),
               "the row could not be appended: this storage is read as if it were ready, and it was not");
-    EXPECT_EQ(doc.store()->container().access(),
+    EXPECT_EQ(history.store()->container().access(),
               container::Access(container::access::ReadOnly{
                   container::reason::AppendFailed{IoError(ErrorKind::WouldBlock, why)}}));
     EXPECT_EQ(sink.events(), (std::vector<base::CaptureSink::Line>{
                                  {base::Level::Warn, "tavrendol_store::lock",
                                   "the lock on scale.tvd was not released: " + why, false, ""}}));
     EXPECT_EQ(view_of(m), seeded);  // the lock file included
-    EXPECT_EQ(doc.head().rev(), Rev(2));
+    EXPECT_EQ(history.head().rev(), Rev(2));
 
-    EXPECT_EQ(doc.submit(lock_adder(), plain_context()).error().message(), "this diagram is open read-only");
-    EXPECT_EQ(doc.document_at(Rev(1)).error().message(),
+    EXPECT_EQ(history.submit(lock_adder(), plain_context()).error().message(), "this diagram is open read-only");
+    EXPECT_EQ(history.document_at(Rev(1)).error().message(),
               "the document at rev 1 could not be read back: rev 1's copy could not be read: " + why);
     m.set_delay(false);
-    auto first = doc.document_at(Rev(1));
+    auto first = history.document_at(Rev(1));
     ASSERT_TRUE(first.has_value());
     EXPECT_TRUE(first->content() == grid().content());
   }

@@ -27,8 +27,8 @@ namespace target = create::target;
 // The sample diagram and a block b20 (three rows) whose pins' ids run
 // against their slots: p20 West 2, p21 West 0, p22 East 1, p23 East 0.
 Document cycling_document() {
-  Document doc = sample_document();
-  auto next = doc.try_apply(doc::Commit{
+  Document document = sample_document();
+  auto next = document.try_apply(doc::Commit{
       "more pins",
       {
           created<BlockOp>(20, block_at(0, 40, 0, 8, 10)),
@@ -38,7 +38,7 @@ Document cycling_document() {
           created<PinOp>(23, pin_named(20, "e0", PinSlot{PinSide::East, 0})),
       }});
   if (!next) ADD_FAILURE() << next.error().message();
-  return next ? std::move(*next) : doc;
+  return next ? std::move(*next) : document;
 }
 
 // Same state; states without an equality compare by kind alone.

@@ -77,7 +77,7 @@ Document desk_document() {
 struct Desk : Bench {
   Desk() : Bench(desk_document(), false) {}
   explicit Desk(Document document) : Bench(std::move(document), false) {}
-  const Document& doc() const { return session.predicted(); }
+  const Document& document() const { return session.predicted(); }
 };
 
 paint::Interaction pointer(PointerKind kind, float x, float y, float dx = 0.0f, float dy = 0.0f) {
@@ -103,8 +103,8 @@ std::uint32_t packed(const Desk& desk, paint::Role role) {
   return paint::default_palette().resolve(fill.base, fill.opacity);
 }
 
-GridPoint block_corner(const Document& doc, std::uint32_t id) { return doc.block(BlockId{id})->rect.top_left; }
-PinSlot slot_of(const Document& doc, std::uint32_t id) { return doc.pin(PinId{id})->slot; }
+GridPoint block_corner(const Document& document, std::uint32_t id) { return document.block(BlockId{id})->rect.top_left; }
+PinSlot slot_of(const Document& document, std::uint32_t id) { return document.pin(PinId{id})->slot; }
 
 // --- moving shapes -------------------------------------------------------------------------------
 
@@ -133,15 +133,15 @@ TEST(MoveBlock, ReleaseMovesTheShapeAndSelectsIt) {
     const auto* selected = switched_to<select::ResizeBlock>(t);
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->selected(), std::optional<ShapeId>(c.shape));
-    const Document& doc = desk.doc();
+    const Document& document = desk.document();
     geom::Pos2 at;
     if (c.shape.kind == ShapeKind::Block) {
-      at = editor::model::to_canvas(block_corner(doc, c.shape.id));
+      at = editor::model::to_canvas(block_corner(document, c.shape.id));
     } else if (c.shape.kind == ShapeKind::Image) {
-      const auto& r = doc.image(ImageId{1})->rect.top_left;
+      const auto& r = document.image(ImageId{1})->rect.top_left;
       at = {r.x.to_canvas(), r.y.to_canvas()};
     } else {
-      const auto& r = doc.block(BlockId{2})->icon.rect.top_left;
+      const auto& r = document.block(BlockId{2})->icon.rect.top_left;
       at = {r.x.to_canvas(), r.y.to_canvas()};
     }
     EXPECT_EQ(at.x, c.x);
@@ -285,7 +285,7 @@ TEST(MovePin, TheDragStaysOnTheBlockAndTheSideFollowsThePointer) {
     EXPECT_EQ(state.drag.y, c.kept_dy);
     EXPECT_EQ(state.side, c.side);
     const auto t = desk.frame(tool, pointer(PointerKind::DragEnd, c.pointer_x, 0.0f));
-    EXPECT_EQ(slot_of(desk.doc(), 1), c.landed);
+    EXPECT_EQ(slot_of(desk.document(), 1), c.landed);
     // A pin of a child block goes back to the pin selection.
     const auto* selected = switched_to<select::SelectPin>(t);
     ASSERT_NE(selected, nullptr);
@@ -384,8 +384,8 @@ TEST(MoveMultiPin, ReleaseRelocatesOnlyWhatFitsAndSelectsThePins) {
     }
     EXPECT_TRUE(framed);
     const auto t = desk.frame(tool, pointer(PointerKind::DragEnd, c.pointer_x, 10.0f));
-    EXPECT_EQ(slot_of(desk.doc(), 1), c.p1);
-    EXPECT_EQ(slot_of(desk.doc(), 2), c.p2);
+    EXPECT_EQ(slot_of(desk.document(), 1), c.p1);
+    EXPECT_EQ(slot_of(desk.document(), 2), c.p2);
     if (c.refused) {
       EXPECT_TRUE(desk.session.ops().empty());
     }
@@ -420,7 +420,7 @@ TEST(MoveTitle, WholeGridStepsClampedAboutTheCentreAndTheSideByThirds) {
     Desk desk;
     Tool tool = MoveTitle::dragging({ShapeKind::Block, 1});
     const auto t = drag_and_release(desk, tool, 0.0f, 0.0f, c.dx, c.dy);
-    const Label& title = desk.doc().block(BlockId{1})->title;
+    const Label& title = desk.document().block(BlockId{1})->title;
     EXPECT_EQ(title.offset.to_canvas(), c.offset);
     EXPECT_EQ(title.side, c.side);
     const auto* selected = switched_to<select::ResizeBlock>(t);
@@ -459,7 +459,7 @@ TEST(MoveBlockType, ClampedFromTheLeftEdgeThenTheSelectTool) {
     Desk desk;
     Tool tool = MoveBlockType::dragging(BlockId{c.block});
     const auto t = drag_and_release(desk, tool, 0.0f, 0.0f, c.dx, c.dy);
-    const Label& type = desk.doc().block(BlockId{1})->type_label;
+    const Label& type = desk.document().block(BlockId{1})->type_label;
     EXPECT_EQ(type.offset.to_canvas(), c.offset);
     EXPECT_EQ(type.side, c.side);
     EXPECT_NE(switched_to<select::SelectTool>(t), nullptr);
@@ -501,7 +501,7 @@ TEST(MoveLabel, TheLabelKeepsToItsRouteAndIsPlacedOnRelease) {
   EXPECT_NE(slid, FracVal::from_canvas(20));
 
   const auto t = desk.frame(tool, pointer(PointerKind::DragEnd, 0, 0));
-  EXPECT_EQ(desk.doc().route_label(RouteLabelId{1})->pos, slid);
+  EXPECT_EQ(desk.document().route_label(RouteLabelId{1})->pos, slid);
   EXPECT_NE(switched_to<select::SelectTool>(t), nullptr);
 }
 

@@ -118,7 +118,7 @@ TEST(NewPin, MarkersNearAPointAnswerAsAllOfTheScope) {
   // pins, one locked: at every point of a fine grid the markers near it,
   // found through the spatial index, give the same active, accepted and
   // nearest-block answers as every marker of the scope, and keep its order.
-  const Document doc = folded({
+  const Document document = folded({
       created<BlockOp>(1, block_at(0, 0, 0, 8, 7)),
       created<BlockOp>(2, block_at(0, 10, 0, 4, 3)),
       created<BlockOp>(3, block_at(0, 0, 9, 6, 12)),
@@ -131,7 +131,7 @@ TEST(NewPin, MarkersNearAPointAnswerAsAllOfTheScope) {
       created<PinOp>(2, pin_named(3, "b", PinSlot{PinSide::East, 2})),
       created<PinOp>(3, pin_named(2, "c", PinSlot{PinSide::East, 4})),
   });
-  Bench bench(doc, false);
+  Bench bench(document, false);
   std::vector<SlotMarker> all;
   {
     auto drawing = bench.session.drawing();

@@ -63,7 +63,7 @@ struct Rig {
       std::make_shared<paint::Cell<paint::Easing>>();
   std::unique_ptr<paint::Recording> recording;
 
-  explicit Rig(Document doc, bool read_only = false) : session(std::move(doc), read_only) {}
+  explicit Rig(Document document, bool read_only = false) : session(std::move(document), read_only) {}
 
   // Runs `frame(drawing, frame)` over a fresh recording and drawing; the
   // pointer is known unless the kind is None.

@@ -196,13 +196,13 @@ TEST(RouteTool, EndingOnASlotMakesPinAndWireInOneEdit) {
   const auto names = authored([&] { rig.frame(tool, {PointerKind::DragEnd, {373.0f, 178.0f}}); });
   EXPECT_EQ(names, std::vector<std::string>{"label=add_route"});
   EXPECT_EQ(rig.session.ops(), (std::vector<std::string>{"pin p5 create", "route r2 create"}));
-  const Document& doc = rig.session.predicted();
-  const Pin* pin = doc.pin(PinId{5});
+  const Document& document = rig.session.predicted();
+  const Pin* pin = document.pin(PinId{5});
   ASSERT_NE(pin, nullptr);
   EXPECT_EQ(pin->owner, BlockId{2});
   EXPECT_EQ(pin->slot, (doc::PinSlot{PinSide::East, 0}));
-  ASSERT_NE(doc.route(RouteId{2}), nullptr);
-  EXPECT_EQ(doc.route(RouteId{2})->to, PinId{5});
+  ASSERT_NE(document.route(RouteId{2}), nullptr);
+  EXPECT_EQ(document.route(RouteId{2})->to, PinId{5});
 }
 
 // A row past the document's extent is not authored at all: the wire and its
@@ -250,7 +250,7 @@ TEST(RouteTool, TheSlotIndexIsTheOffsetInRowsRoundedAndClamped) {
 }
 
 TEST(RouteTool, ACommitThatAddsNothingKeepsTargeting) {
-  const Document doc = routing_document();
+  const Document document = routing_document();
   route::SlotMarker at_start = B2_EAST;
   at_start.position = P1;
   route::SlotMarker locked = B2_EAST;
@@ -272,7 +272,7 @@ TEST(RouteTool, ACommitThatAddsNothingKeepsTargeting) {
   };
   const std::vector<Waypoint> waypoints{{{8, 1}, true}};
   for (const Case& c : cases) {
-    Rig rig(doc);
+    Rig rig(document);
     RouteTool tool;
     const RoutePhase next =
         rig.run({}, [&](const Frame& f) { return tool.commit(f.drawing, c.start, c.target, waypoints); });
@@ -280,7 +280,7 @@ TEST(RouteTool, ACommitThatAddsNothingKeepsTargeting) {
     EXPECT_TRUE(rig.session.ops().empty()) << c.name;
   }
   // Clicking such a target leaves the tool targeting it, without a repaint.
-  Rig rig(doc);
+  Rig rig(document);
   RouteTool tool = in_phase(targeting(target::Slot{locked}, waypoints), true);
   EXPECT_FALSE(rig.frame(tool, {PointerKind::Click, EMPTY}));
   EXPECT_EQ(tool.phase, targeting(target::Slot{locked}, waypoints));

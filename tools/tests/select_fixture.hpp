@@ -61,7 +61,7 @@ inline Document selection_document() {
 
 // The bench over the selection diagram unless given another document.
 struct Desk : testing::Bench {
-  explicit Desk(Document doc = selection_document(), bool read_only = false) : Bench(std::move(doc), read_only) {}
+  explicit Desk(Document document = selection_document(), bool read_only = false) : Bench(std::move(document), read_only) {}
 };
 
 inline paint::Interaction at(paint::PointerKind kind, geom::Pos2 p) { return testing::at(kind, p.x, p.y); }

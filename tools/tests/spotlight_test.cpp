@@ -150,11 +150,11 @@ TEST(SpotlightRouteRegion, CourseThenPinsThenWaypoints) {
   c.routes.emplace(RouteId{2}, shared(r));
   r.waypoints = {{{4, 9}, false}, {{-2, 5}, true}};
   c.routes.emplace(RouteId{3}, shared(r));
-  const Document doc(c);
+  const Document document(c);
   const Presentation none;
-  EXPECT_EQ(route_region(doc, doc, none, RouteId{2}), std::nullopt);
-  EXPECT_EQ(route_region(doc, doc, none, RouteId{3}), GridRect::from_two_pos(-2, 5, 4, 9));
-  EXPECT_EQ(route_region(doc, doc, none, RouteId{4}), std::nullopt);
+  EXPECT_EQ(route_region(document, document, none, RouteId{2}), std::nullopt);
+  EXPECT_EQ(route_region(document, document, none, RouteId{3}), GridRect::from_two_pos(-2, 5, 4, 9));
+  EXPECT_EQ(route_region(document, document, none, RouteId{4}), std::nullopt);
 }
 
 TEST(SpotlightStrength, FullForASecondThenFading) {

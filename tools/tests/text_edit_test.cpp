@@ -51,8 +51,8 @@ namespace outcome = paint::text_outcome;
 // The sample diagram with an area a1 titled "zone", a label l1 on route r1
 // (named "bus", 30 along its course), and b1 titled "adder".
 Document labelled_document() {
-  Document doc = sample_document();
-  auto next = doc.try_apply(doc::Commit{
+  Document document = sample_document();
+  auto next = document.try_apply(doc::Commit{
       "labels",
       {
           created<AreaOp>(1, with<Area>([](Area& a) {
@@ -64,7 +64,7 @@ Document labelled_document() {
           updated<BlockOp>(1, BlockUpdate{block_update::Title{label_update::Name{"adder"}}}),
       }});
   if (!next) ADD_FAILURE() << next.error().message();
-  return next ? std::move(*next) : doc;
+  return next ? std::move(*next) : document;
 }
 
 // One drawing over that diagram, run frame after frame.
@@ -84,7 +84,7 @@ struct Canvas : Bench {
     in.text = paint::TextOutcome{std::move(answer)};
     return frame(tool, in);
   }
-  const Document& doc() const { return session.predicted(); }
+  const Document& document() const { return session.predicted(); }
   // Half the font size per character, as the fake layout measures.
   static float width(std::string_view text, const paint::Font& font) {
     return static_cast<float>(text.size()) * font.size / 2.0f;
@@ -373,11 +373,11 @@ TEST(Answers, CommittedTextsReachTheDocument) {
   // Longer than the field's limit: the shell enforces it, not the tool.
   RenameBlockType kind{"", BlockId{1}};
   canvas.answer(kind, outcome::Commit{std::string(40, 'k')});
-  EXPECT_EQ(canvas.doc().pin(PinId{1})->name, "carry");
-  EXPECT_EQ(canvas.doc().pin(PinId{1})->type_name, "bit");
-  EXPECT_EQ(canvas.doc().pin(PinId{2})->tag, "c");
-  EXPECT_EQ(canvas.doc().block(BlockId{1})->title.name, "sum");
-  EXPECT_EQ(canvas.doc().block(BlockId{1})->type_label.name, std::string(40, 'k'));
+  EXPECT_EQ(canvas.document().pin(PinId{1})->name, "carry");
+  EXPECT_EQ(canvas.document().pin(PinId{1})->type_name, "bit");
+  EXPECT_EQ(canvas.document().pin(PinId{2})->tag, "c");
+  EXPECT_EQ(canvas.document().block(BlockId{1})->title.name, "sum");
+  EXPECT_EQ(canvas.document().block(BlockId{1})->type_label.name, std::string(40, 'k'));
 }
 
 TEST(Answers, BlankTextBoxesAreDeleted) {
@@ -410,8 +410,8 @@ TEST(Answers, CancellingABlankRouteNameRemovesTheLabel) {
   const auto& edit = std::get<route::EditRoute>(next->tool()->value);
   EXPECT_EQ(edit.mark(), std::optional<geom::Pos2>(geom::Pos2{(tool.field.min.x + tool.field.max.x) / 2,
                                                              (tool.field.min.y + tool.field.max.y) / 2}));
-  EXPECT_EQ(canvas.doc().route_label(RouteLabelId{1}), nullptr);
-  EXPECT_EQ(canvas.doc().route(RouteId{1})->name, "");
+  EXPECT_EQ(canvas.document().route_label(RouteLabelId{1}), nullptr);
+  EXPECT_EQ(canvas.document().route(RouteId{1})->name, "");
 }
 
 TEST(Answers, AToolWhoseThingIsGoneLeavesForTheSelectTool) {

@@ -65,9 +65,9 @@ struct Bench {
 
   explicit Bench(bool read_only = false, std::vector<BlockId> scope = {})
       : Bench(sample_document(), read_only, std::move(scope)) {}
-  Bench(Document doc, bool read_only, std::vector<BlockId> scope = {},
+  Bench(Document document, bool read_only, std::vector<BlockId> scope = {},
         std::optional<geom::Pos2> pointer = std::nullopt)
-      : session(std::move(doc), read_only, std::move(scope)),
+      : session(std::move(document), read_only, std::move(scope)),
         recording(paint::testing::one_to_one_recording(layout, pointer)) {}
 
   // One frame of the tool as the kernel runs it: the preview, then the widget.
