@@ -137,7 +137,7 @@ void BM_PasteAdders(benchmark::State& state) {
     const std::size_t before = bench_support::allocations;
     tavrendol::doc::CommitBuilder builder("");
     tavrendol::doc::Allocator allocator = f.document.allocator();
-    std::vector<paint::ShapeId> roots = cb::paste(view, paste_request(f), allocator, builder);
+    std::vector<editor::model::ShapeId> roots = cb::paste(view, paste_request(f), allocator, builder);
     ops = builder.ops.size();
     benchmark::DoNotOptimize(roots.data());
     allocated = bench_support::allocations - before;

@@ -244,7 +244,7 @@ void BM_PasteOneAdder(benchmark::State& state) {
   for (auto _ : state) {
     tavrendol::doc::CommitBuilder builder("");
     tavrendol::doc::Allocator allocator = g.head.allocator();
-    std::vector<paint::ShapeId> roots = cb::paste(view, cb::PasteRequest{g.scope[0], {2, 2}, clipboard, 7}, allocator, builder);
+    std::vector<editor::model::ShapeId> roots = cb::paste(view, cb::PasteRequest{g.scope[0], {2, 2}, clipboard, 7}, allocator, builder);
     ops = builder.ops.size();
     auto pasted = g.head.try_apply(tavrendol::doc::Commit{"Paste", std::move(builder.ops)});
     if (!pasted) return state.SkipWithError("the paste does not fold");

@@ -26,9 +26,9 @@ State state_at(int i) {
   State s;
   s.path = {tavrendol::doc::BlockId{3}, tavrendol::doc::BlockId{17}, tavrendol::doc::BlockId{static_cast<std::uint32_t>(40 + i % 7)}};
   s.name = "plan of the adder.tvd";
-  std::vector<tavrendol::paint::ShapeId> shapes;
+  std::vector<tavrendol::editor::model::ShapeId> shapes;
   for (std::uint32_t k = 0; k < 3; ++k) {
-    shapes.push_back(tavrendol::paint::ShapeId{tavrendol::paint::ShapeKind::Block, 100 + k});
+    shapes.push_back(tavrendol::editor::model::ShapeId{tavrendol::editor::model::ShapeKind::Block, 100 + k});
   }
   s.selection = tavrendol::tools::history::Selection{tavrendol::editor::model::Deletable{tavrendol::editor::model::deletable::Shapes{shapes}}, {}};
   s.rev = tavrendol::doc::Rev{static_cast<std::uint64_t>(i)};

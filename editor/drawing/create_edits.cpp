@@ -17,6 +17,7 @@
 #include "editor/drawing/drawing.hpp"
 #include "editor/edit/assets.hpp"
 #include "editor/edit/create.hpp"
+#include "editor/model/measure.hpp"
 #include "editor/model/units.hpp"
 
 namespace tavrendol::editor::drawing {
@@ -43,7 +44,7 @@ geom::GridRect grid_rect(geom::Pos2 corner0, geom::Pos2 corner1) noexcept {
 
 // A pin's row from a vertical offset in canvas units: the nearest row, none
 // above the first.
-std::uint32_t slot_offset(float offset) noexcept { return base::sat_u32(std::round(offset / 45.0f)); }
+std::uint32_t slot_offset(float offset) noexcept { return base::sat_u32(std::round(offset / model::PIN_ROW_PITCH)); }
 
 }  // namespace
 

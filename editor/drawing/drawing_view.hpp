@@ -54,6 +54,7 @@
 
 namespace tavrendol::editor::drawing {
 
+// A fixed text that hosts filter logs on, kept though the code moved.
 inline constexpr std::string_view TARGET = "tavrendol_editor::widget::drawing";
 
 // A shape that a tool preview shows at another rectangle than its stored

@@ -19,11 +19,11 @@
 #include "doc/id_set.hpp"
 #include "doc/index.hpp"
 #include "doc/ops.hpp"
+#include "editor/model/deletable.hpp"
 #include "editor/model/route_reach.hpp"
 #include "editor/model/spatial_entry.hpp"
 #include "geom/grid_rect.hpp"
 #include "geom/rect.hpp"
-#include "paint/shape_id.hpp"
 
 namespace tavrendol::editor::present {
 // The cached display state of a document (editor/present/).
@@ -125,7 +125,7 @@ void keep_scope_features(const drawing::DrawingView& drawing);
 // whose box in the routing scene kept in the presentation meets it, and
 // those changed since the scene's document. None when no scene of the scope
 // is kept.
-std::optional<std::vector<paint::ShapeId>> standing_near(const drawing::DrawingView& drawing,
+std::optional<std::vector<model::ShapeId>> standing_near(const drawing::DrawingView& drawing,
                                                           const geom::GridRect& rect);
 
 // Owned by the scene (editor/widget/).

@@ -12,6 +12,7 @@
 
 namespace tavrendol::editor::edit {
 
+// A fixed text that hosts filter logs on, kept though the code moved.
 inline constexpr std::string_view ARTWORK_TARGET = "tavrendol_editor::edit::lower";
 
 // The largest payload placed, in bytes: the largest asset a fold takes

@@ -11,7 +11,7 @@
 namespace tavrendol::editor::edit {
 
 using model::ShapeKind;
-using paint::ShapeId;
+using model::ShapeId;
 
 namespace {
 

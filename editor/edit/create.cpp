@@ -8,6 +8,7 @@
 #include "base/sat.hpp"
 #include "base/overloaded.hpp"
 #include "base/utf8.hpp"
+#include "editor/model/measure.hpp"
 #include "editor/model/units.hpp"
 #include "geom/grid.hpp"
 
@@ -30,10 +31,11 @@ using doc::PinSide;
 // Pin rows lie 45 canvas units apart with 30 above the first and below the
 // last: a height of 3k + 4 grid units holds exactly k + 1 rows.
 std::uint32_t snapped_height(std::uint32_t grid_height) noexcept {
+  constexpr float ENDS = 2.0f * model::FIRST_PIN_ROW;
   float h = model::to_canvas(grid_height);
-  float k = std::round((h - 60.0f) / 45.0f);
+  float k = std::round((h - ENDS) / model::PIN_ROW_PITCH);
   k = std::fmax(k, 0.0f);
-  return model::to_grid_length(45.0f * k + 60.0f);
+  return model::to_grid_length(model::PIN_ROW_PITCH * k + ENDS);
 }
 
 std::optional<std::uint32_t> parse_u32(std::string_view digits) {

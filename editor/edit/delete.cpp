@@ -44,8 +44,8 @@ void push_each(const std::vector<Id>& ids, doc::CommitBuilder& builder) {
 
 }  // namespace
 
-std::optional<Item> item_of(paint::ShapeId shape) noexcept {
-  using paint::ShapeKind;
+std::optional<Item> item_of(model::ShapeId shape) noexcept {
+  using model::ShapeKind;
   switch (shape.kind) {
     case ShapeKind::Block: return Item{ItemKind::Block, shape.id};
     case ShapeKind::Port: return Item{ItemKind::Pin, shape.id};

@@ -21,7 +21,6 @@
 #include "doc/id.hpp"
 #include "doc/index.hpp"
 #include "editor/model/deletable.hpp"
-#include "paint/shape_id.hpp"
 
 namespace tavrendol::editor::edit {
 
@@ -49,7 +48,7 @@ struct Item {
 
 // The item of a shape; none for a block icon, which the delete edit clears
 // from its block instead.
-std::optional<Item> item_of(paint::ShapeId shape) noexcept;
+std::optional<Item> item_of(model::ShapeId shape) noexcept;
 
 // The items of a selection in its order: a route selection gives the route,
 // a pin selection its pins, shapes their items without block icons.

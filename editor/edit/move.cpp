@@ -15,7 +15,7 @@ namespace tavrendol::editor::edit {
 
 using doc::CommitBuilder;
 using model::ShapeKind;
-using paint::ShapeId;
+using model::ShapeId;
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 namespace tavrendol::editor::edit {
 
-using paint::ShapeId;
+using model::ShapeId;
 
 namespace {
 
@@ -33,7 +33,7 @@ using doc::BlockId;
 using doc::PinId;
 using doc::Create;
 using doc::OpCodes;
-using paint::ShapeKind;
+using model::ShapeKind;
 
 // Grid positions wrap rather than saturate: a shift far out of the document
 // gives a value outside its extent either way (a wrapped sum lies beyond

@@ -31,7 +31,7 @@
 #include "doc/index.hpp"
 #include "editor/edit/clipboard.hpp"
 #include "editor/edit/create.hpp"
-#include "paint/shape_id.hpp"
+#include "editor/model/deletable.hpp"
 
 namespace tavrendol::editor::edit {
 
@@ -73,13 +73,13 @@ struct Boundary {
 // Pastes the request's snapshot, minting from `allocator` unless the cut
 // comes back under its own identifiers. The pasted roots: blocks, ports,
 // texts, areas, images, each group in snapshot order.
-std::vector<paint::ShapeId> paste(const View& view, const PasteRequest& request, doc::Allocator& allocator,
+std::vector<model::ShapeId> paste(const View& view, const PasteRequest& request, doc::Allocator& allocator,
                            doc::CommitBuilder& builder);
 
 // Pushes the creates of a snapshot's records: with an allocator each landed
 // record takes a fresh identifier in processing order, without one it keeps
 // its own.
-std::vector<paint::ShapeId> insert(const doc::Document& document, std::optional<doc::BlockId> target,
+std::vector<model::ShapeId> insert(const doc::Document& document, std::optional<doc::BlockId> target,
                             GridOffset offset, const Snapshot& snapshot, doc::Allocator* allocator,
                             Boundary& boundary, doc::CommitBuilder& builder);
 

@@ -31,7 +31,7 @@ using edit::Closure;
 using edit::Item;
 using edit::ItemKind;
 using geom::Pos2;
-using paint::ShapeKind;
+using model::ShapeKind;
 
 constexpr std::uint64_t KEY = 42;
 

@@ -175,8 +175,8 @@ TEST(DeletableItems, DropsMissingPinsAndPinsOfLockedBlocks) {
 }
 
 TEST(ItemOf, NamesAPortByItsPinAndLeavesIconsOut) {
-  using paint::ShapeId;
-  using paint::ShapeKind;
+  using model::ShapeId;
+  using model::ShapeKind;
   struct Case {
     ShapeKind kind;
     std::optional<Item> item;

@@ -23,8 +23,8 @@ using doc::Allocator;
 using edit::Closure;
 using edit::Item;
 using edit::ItemKind;
-using paint::ShapeId;
-using paint::ShapeKind;
+using model::ShapeId;
+using model::ShapeKind;
 
 constexpr std::uint64_t KEY = 42;
 

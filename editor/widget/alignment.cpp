@@ -11,6 +11,7 @@
 
 #include "base/log.hpp"
 #include "editor/model/block_shape.hpp"
+#include "editor/model/measure.hpp"
 #include "editor/model/port_shape.hpp"
 #include "editor/model/units.hpp"
 #include "editor/drawing/services.hpp"
@@ -29,9 +30,6 @@ namespace {
 
 // A pin's stub is 15 long: its middle lies 7.5 outside the shape's side.
 constexpr float STUB_MIDDLE = model::PIN_STUB_LENGTH / 2.0f;
-// The first pin row lies 30 below a block's top; rows are 45 apart.
-constexpr float FIRST_ROW = 30.0f;
-constexpr float ROW_STEP = 45.0f;
 
 float f(std::int64_t v) noexcept { return static_cast<float>(v); }
 
@@ -52,7 +50,8 @@ void push_side_edges(float x0, float y0, float x1, float y1, std::vector<Alignme
 // The row of a pin on a block: a point at the middle of its stub.
 AlignmentGuide block_pin_row(const doc::Block& block, const Pin& pin, float dx, float dy) {
   const geom::GridRect& r = block.rect;
-  const float row = model::to_canvas(r.top_left.y) + FIRST_ROW + ROW_STEP * f(pin.slot.offset);
+  const float row =
+      model::to_canvas(r.top_left.y) + model::FIRST_PIN_ROW + model::PIN_ROW_PITCH * f(pin.slot.offset);
   // The far side scales the summed grid units; x·15 + w·15 can round
   // differently far from the origin.
   const float x = pin.slot.side == doc::PinSide::West
@@ -508,7 +507,7 @@ std::vector<GuideSegment> pin_drag_guides(const DrawingView& drawing, std::span<
     const float half = (stub->max.x - stub->min.x) / 2.0f;
     const float x = request.side == doc::PinSide::West ? r.min.x - half : r.max.x + half;
     const std::int64_t slots = static_cast<std::int64_t>(request.slot) - static_cast<std::int64_t>(pin->slot.offset);
-    const float y = (stub->min.y + stub->max.y) / 2.0f + ROW_STEP * f(slots);
+    const float y = (stub->min.y + stub->max.y) / 2.0f + model::PIN_ROW_PITCH * f(slots);
     moving.push_back(point(y, x, PIN_ROW, HORIZONTAL));
   }
   if (moving.empty()) return {};

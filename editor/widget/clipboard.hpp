@@ -27,7 +27,7 @@ namespace tavrendol::editor::widget {
 
 // The selection's closure as a V2 copy; none when it holds no block, pin,
 // route, text box, area or image (block icons alone copy nothing).
-std::optional<edit::Clipboard> copy_selection(const drawing::DrawingView& drawing, std::span<const paint::ShapeId> shapes);
+std::optional<edit::Clipboard> copy_selection(const drawing::DrawingView& drawing, std::span<const model::ShapeId> shapes);
 
 // The pins as a PinsV2 copy, pins of locked blocks included; none when the
 // view holds none of them.
@@ -35,7 +35,7 @@ std::optional<edit::Clipboard> copy_pins(const drawing::DrawingView& drawing, st
 
 // Cuts the selection's closure under the edit "cut_selection": the V2
 // clipboard of what went, none when nothing did or the edit was withheld.
-std::optional<edit::Clipboard> cut_selection(drawing::Drawing& drawing, std::span<const paint::ShapeId> shapes,
+std::optional<edit::Clipboard> cut_selection(drawing::Drawing& drawing, std::span<const model::ShapeId> shapes,
                                              std::uint64_t key);
 
 // Cuts the pins under the edit "cut_pins", leaving pins of locked blocks:
@@ -49,7 +49,7 @@ std::optional<edit::Clipboard> cut_pins(drawing::Drawing& drawing, std::span<con
 // roots. New identifiers come from a raised copy of the gesture's counters.
 // The pasted root shapes; empty when withheld, refused (the diagram has no
 // identifiers left for all of them) or nothing landed.
-std::vector<paint::ShapeId> paste_snapshot(drawing::Drawing& drawing, const edit::Clipboard& clipboard,
+std::vector<model::ShapeId> paste_snapshot(drawing::Drawing& drawing, const edit::Clipboard& clipboard,
                                            std::uint64_t key, std::optional<geom::Pos2> point);
 
 // Pastes the snapshot's pins onto the target block under the edit

@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "base/overloaded.hpp"
 #include "editor/edit/route_riders.hpp"
+#include "editor/model/measure.hpp"
 #include "editor/model/units.hpp"
 #include "editor/widget/healing.hpp"
 #include "editor/widget/routing_scene.hpp"
@@ -258,7 +259,7 @@ geom::Pos2 slot_anchor(const geom::Rect& rect, doc::PinSide side, std::uint32_t 
   const std::uint32_t row = slot > first ? slot - first : 0;
   const float x = side == doc::PinSide::East ? rect.max.x + model::PIN_STUB_LENGTH
                                                      : rect.min.x - model::PIN_STUB_LENGTH;
-  return {x, rect.min.y + 30.0f + 45.0f * static_cast<float>(row)};
+  return {x, model::pin_line(rect.min.y, row)};
 }
 
 geom::Pos2 port_anchor(const geom::Rect& rect, const doc::Pin& pin) noexcept {

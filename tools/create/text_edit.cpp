@@ -195,7 +195,8 @@ std::optional<EditText> edit_field(const RenamePin& tool, const DrawingView& dra
     rect = field_around(middle(*r), CENTRED, w, field::PIN_FIELD_HEIGHT);
   } else {
     const geom::Rect g = shape.gui_rect();
-    const float row = g.min.y + 30.0f + static_cast<float>(pin->slot.offset) * 45.0f;
+    const float row =
+        g.min.y + editor::model::FIRST_PIN_ROW + static_cast<float>(pin->slot.offset) * editor::model::PIN_ROW_PITCH;
     const float y0 = row - field::PIN_FIELD_HEIGHT / 2.0f;
     const bool east = pin->slot.side == doc::PinSide::East;
     const float x0 = east ? g.max.x - 7.5f - w : g.min.x + 7.5f;

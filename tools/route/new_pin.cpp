@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/sat.hpp"
+#include "editor/model/measure.hpp"
 #include "editor/model/units.hpp"
 #include "paint/canvas.hpp"
 #include "paint/theme.hpp"
@@ -26,10 +27,8 @@ using paint::Role;
 
 namespace {
 
-// Between the top edge and the first pin row; the stub's reach.
-constexpr float FIRST_ROW = 30.0f;
+// The stub's reach.
 constexpr float STUB = 15.0f;
-constexpr float ROW_PITCH = 45.0f;
 
 const Fill NO_FILL{std::nullopt, 0.0f};
 
@@ -61,7 +60,7 @@ std::vector<SlotMarker> markers_on(const DrawingView& drawing, BlockId block) {
   for (const editor::model::PinLocation& at : shape->new_pin_locations()) {
     if (!(at.offset >= 0.0f && at.offset <= height)) continue;
     const float x = at.side == PinSide::East ? rect.min.x + (rect.max.x - rect.min.x) + STUB : rect.min.x - STUB;
-    out.push_back(SlotMarker{{x, rect.min.y + FIRST_ROW + at.offset}, block, at.offset, at.side});
+    out.push_back(SlotMarker{{x, rect.min.y + editor::model::FIRST_PIN_ROW + at.offset}, block, at.offset, at.side});
   }
   return out;
 }
@@ -87,7 +86,7 @@ std::vector<SlotMarker> markers_near(const DrawingView& drawing, geom::Pos2 poin
   // edge; the block's box holds its rectangle. Candidates come ascending, as
   // the scope's blocks do. A point that is no finite number is near nothing.
   if (!std::isfinite(point.x) || !std::isfinite(point.y)) return {};
-  const float reach = SEARCH_RADIUS + FIRST_ROW;
+  const float reach = SEARCH_RADIUS + editor::model::FIRST_PIN_ROW;
   const geom::Rect near{{point.x - reach, point.y - reach}, {point.x + reach, point.y + reach}};
   std::vector<BlockId> blocks;
   for (const auto& [id, shape] : drawing.shape_candidates(near)) {
@@ -128,7 +127,7 @@ std::vector<SlotMarker> nearest_block_markers(std::span<const SlotMarker> marker
 std::uint64_t anim_key(std::string_view name, const SlotMarker& marker) {
   // The side is the one byte it is; the row counts in whole slots.
   return paint::hash_of(name, marker.block.value, static_cast<std::uint8_t>(marker.side),
-                                base::sat_i32(std::round(marker.offset / ROW_PITCH)));
+                                base::sat_i32(std::round(marker.offset / editor::model::PIN_ROW_PITCH)));
 }
 
 void draw_marker(const editor::model::Style& style, geom::Pos2 position, float t) {

@@ -7,6 +7,7 @@
 
 #include "base/overloaded.hpp"
 #include "base/sat.hpp"
+#include "editor/model/measure.hpp"
 #include "editor/model/units.hpp"
 #include "editor/render/path.hpp"
 #include "editor/widget/auto_route.hpp"
@@ -120,7 +121,7 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
     if (!drawing.unlocked_scope(m.block)) return unchanged();
     const PinId id = drawing.mint<doc::PinKind>();
     // Slot rows are 45 apart; a negative or NaN offset is the first row.
-    const std::uint32_t slot = base::sat_u32(std::roundf(m.offset / 45.0f));
+    const std::uint32_t slot = base::sat_u32(std::roundf(m.offset / editor::model::PIN_ROW_PITCH));
     end = editor::edit::NewFarPin{m.block, slot, m.side, id};
     b = m.position;
   }
