@@ -16,9 +16,9 @@ namespace {
 using doc::PinSide;
 
 // Two pins share a row when their rows are closer than half a row pitch.
-constexpr float ROW_TOLERANCE = 22.5f;
+constexpr float ROW_TOLERANCE = PIN_ROW_PITCH / 2.0f;
 // A resized block's height is 60 + 45·n: n + 1 full rows.
-constexpr float MIN_ROWS_HEIGHT = 60.0f;
+constexpr float MIN_ROWS_HEIGHT = 2.0f * FIRST_PIN_ROW;
 
 float row_offset(std::uint32_t slot) noexcept { return PIN_ROW_PITCH * static_cast<float>(slot); }
 

@@ -50,8 +50,7 @@ void push_side_edges(float x0, float y0, float x1, float y1, std::vector<Alignme
 // The row of a pin on a block: a point at the middle of its stub.
 AlignmentGuide block_pin_row(const doc::Block& block, const Pin& pin, float dx, float dy) {
   const geom::GridRect& r = block.rect;
-  const float row =
-      model::to_canvas(r.top_left.y) + model::FIRST_PIN_ROW + model::PIN_ROW_PITCH * f(pin.slot.offset);
+  const float row = model::pin_line(model::to_canvas(r.top_left.y), pin.slot.offset);
   // The far side scales the summed grid units; x·15 + w·15 can round
   // differently far from the origin.
   const float x = pin.slot.side == doc::PinSide::West

@@ -9,6 +9,7 @@
 #include "editor/model/measure.hpp"
 #include "editor/model/port_shape.hpp"
 #include "editor/model/units.hpp"
+#include "editor/render/pin.hpp"
 #include "editor/widget/display.hpp"
 #include "editor/widget/hit_queries.hpp"
 #include "editor/widget/hit_resolution.hpp"
@@ -61,6 +62,10 @@ geom::Pos2 middle(const geom::Rect& r) noexcept {
 
 float width_of(const Style& style, std::string_view text, const paint::Font& font) {
   return style.renderer.text_size(text, font).x;
+}
+
+float field_width(float text_width, float padding, float least) noexcept {
+  return std::max(text_width + padding, least);
 }
 
 Transition select_tool() { return Transition{Tool{select::SelectTool{}}}; }
@@ -127,7 +132,7 @@ geom::Rect field_around(geom::Pos2 at, Anchor anchor, float w, float height) {
 
 // The field over a caption placed as the layout places the label.
 geom::Rect caption_field(const Placement& placed, float text_width) {
-  const float w = std::max(text_width + 10.0f, 60.0f);
+  const float w = field_width(text_width, field::CAPTION_FIELD_PADDING, field::CAPTION_FIELD_LEAST_WIDTH);
   float x = placed.pos.x;
   float y = placed.pos.y;
   if (placed.anchor.horizontal == HAlign::Centre) x -= w / 2.0f;
@@ -176,7 +181,8 @@ std::optional<EditText> edit_field(const RenamePin& tool, const DrawingView& dra
     const std::string_view shown_tag = text.empty() ? TAG_HINT : std::string_view(text);
     const std::optional<geom::Rect> r = shape.tag_text_rect_for(tool.pin, shown_tag, style);
     if (!r) return std::nullopt;
-    const float w = 2.0f * std::max(width_of(style, text, style.theme.tag) + 10.0f, 20.0f);
+    const float w =
+        2.0f * field_width(width_of(style, text, style.theme.tag), field::PIN_FIELD_PADDING, field::PIN_FIELD_LEAST_WIDTH);
     // A port shows its tag on the side it faces, a block pin on its slot's.
     const bool east = port != nullptr ? editor::model::faces_right(*pin)
                                       : pin->slot.side == doc::PinSide::East;
@@ -186,7 +192,8 @@ std::optional<EditText> edit_field(const RenamePin& tool, const DrawingView& dra
                       Role::EditorFill, geom::Rect{{x0, y0}, {x0 + w, y0 + field::PIN_FIELD_HEIGHT}},
                       Anchor{east ? HAlign::Start : HAlign::End, VAlign::Middle});
   }
-  const float w = 2.0f * std::max(width_of(style, text, style.theme.pin) + 10.0f, 20.0f);
+  const float w =
+      2.0f * field_width(width_of(style, text, style.theme.pin), field::PIN_FIELD_PADDING, field::PIN_FIELD_LEAST_WIDTH);
   geom::Rect rect;
   Anchor anchor = CENTRED;
   if (port != nullptr) {
@@ -195,11 +202,10 @@ std::optional<EditText> edit_field(const RenamePin& tool, const DrawingView& dra
     rect = field_around(middle(*r), CENTRED, w, field::PIN_FIELD_HEIGHT);
   } else {
     const geom::Rect g = shape.gui_rect();
-    const float row =
-        g.min.y + editor::model::FIRST_PIN_ROW + static_cast<float>(pin->slot.offset) * editor::model::PIN_ROW_PITCH;
-    const float y0 = row - field::PIN_FIELD_HEIGHT / 2.0f;
+    const float y0 = editor::model::pin_line(g.min.y, pin->slot.offset) - field::PIN_FIELD_HEIGHT / 2.0f;
     const bool east = pin->slot.side == doc::PinSide::East;
-    const float x0 = east ? g.max.x - 7.5f - w : g.min.x + 7.5f;
+    // The field starts where the pin's name label does.
+    const float x0 = east ? g.max.x - editor::render::LABEL_INSET - w : g.min.x + editor::render::LABEL_INSET;
     rect = geom::Rect{{x0, y0}, {x0 + w, y0 + field::PIN_FIELD_HEIGHT}};
     anchor = Anchor{east ? HAlign::End : HAlign::Start, VAlign::Middle};
   }
@@ -212,7 +218,8 @@ std::optional<EditText> edit_field(const RetypePin& tool, const DrawingView& dra
   if (!shown) return std::nullopt;
   const std::optional<geom::Rect> r = shown->first.pin_type_rect(tool.pin, style);
   if (!r) return std::nullopt;
-  const float w = std::max(width_of(style, tool.text, style.theme.pin_subtitle) + 30.0f, 60.0f);
+  const float w = field_width(width_of(style, tool.text, style.theme.pin_subtitle), field::TYPE_FIELD_PADDING,
+                              field::TYPE_FIELD_LEAST_WIDTH);
   return field_text(tool.field_key(), tool.text, TYPE_HINT, field::NAME_LIMIT, style.theme.pin_subtitle, style,
                     Role::PinText, Role::ShapeFill, field_around(middle(*r), CENTRED, w, field::TYPE_FIELD_HEIGHT),
                     CENTRED);
@@ -330,7 +337,8 @@ std::optional<RenameRoute> RenameRoute::new_with_route_and_label(const DrawingVi
   if (placed == wire->labels.end()) return std::nullopt;
   const geom::Pos2 p = geometry->map_linear_distance_to_position(placed->pos).point;
   const std::string& name = wire->route->name;
-  const float w = std::max(width_of(style, name, style.theme.route) + 10.0f, 60.0f);
+  const float w =
+      field_width(width_of(style, name, style.theme.route), field::CAPTION_FIELD_PADDING, field::CAPTION_FIELD_LEAST_WIDTH);
   const geom::Rect field{{p.x - w / 2.0f, p.y - field::ROUTE_FIELD_TOP},
                          {p.x + w / 2.0f, p.y - field::ROUTE_FIELD_BOTTOM}};
   return RenameRoute{name, field, route, label};

@@ -150,6 +150,15 @@ inline constexpr std::size_t TEXT_BOX_LIMIT = 2000;
 inline constexpr float PIN_FIELD_HEIGHT = 20.25f;
 inline constexpr float TYPE_FIELD_HEIGHT = 18.9f;
 inline constexpr float CAPTION_FIELD_HEIGHT = 22.5f;
+// A field is as wide as its text and a padding, and never narrower than a
+// least width; a pin's name and tag fields are twice that wide. A route
+// label's field is as wide as a caption's.
+inline constexpr float PIN_FIELD_PADDING = 10.0f;
+inline constexpr float PIN_FIELD_LEAST_WIDTH = 20.0f;
+inline constexpr float TYPE_FIELD_PADDING = 30.0f;
+inline constexpr float TYPE_FIELD_LEAST_WIDTH = 60.0f;
+inline constexpr float CAPTION_FIELD_PADDING = 10.0f;
+inline constexpr float CAPTION_FIELD_LEAST_WIDTH = 60.0f;
 // A route's field stands over its label: from 20.625 to 2.625 above the
 // label's point on the course.
 inline constexpr float ROUTE_FIELD_TOP = 20.625f;

@@ -10,6 +10,7 @@
 
 #include "base/sat.hpp"
 #include "doc/geometry.hpp"
+#include "editor/model/measure.hpp"
 #include "editor/widget/alignment.hpp"
 #include "editor/widget/display.hpp"
 #include "editor/widget/hit_resolution.hpp"
@@ -34,10 +35,8 @@ namespace {
 
 namespace render_mode = editor::model::render_mode;
 using doc::PinSlot;
+using editor::model::PIN_ROW_PITCH;
 using editor::model::RenderMode;
-
-// Canvas units between two pin rows.
-constexpr float SLOT_PITCH = 45.0f;
 
 // The side of a shape the pointer is on: East from the middle rightwards.
 PinSide side_under(const geom::Rect& rect, float x) noexcept {
@@ -102,7 +101,7 @@ void preview(MovePin& tool, const Frame& frame) {
     const geom::Rect rect = found->first.gui_rect();
     // The pin stays between the first row and the last row the side holds;
     // a drag that is not a number settles on the first row.
-    const float last_row = SLOT_PITCH * static_cast<float>(geom::max_pin_slot(rect.max.y - rect.min.y));
+    const float last_row = PIN_ROW_PITCH * static_cast<float>(geom::max_pin_slot(rect.max.y - rect.min.y));
     tool.drag.y = std::fmin(std::fmax(tool.drag.y, -tool.start), last_row - tool.start);
     tool.side = side_under(rect, in.x);
   }
@@ -173,7 +172,7 @@ std::vector<PinDragRequest> MoveMultiPin::moves(const MoveMultiPin& tool, const 
 
   // One step for the whole group, so that the pins keep their spacing; when
   // no step keeps every pin on its block, none is taken.
-  std::int64_t step = base::sat_i32(std::round(tool.drag.y / SLOT_PITCH));
+  std::int64_t step = base::sat_i32(std::round(tool.drag.y / PIN_ROW_PITCH));
   step = lower > upper ? 0 : std::clamp(step, lower, upper);
 
   const bool one_side = std::all_of(noted.begin(), noted.end(),

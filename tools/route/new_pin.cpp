@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/sat.hpp"
+#include "editor/model/block_shape.hpp"
 #include "editor/model/measure.hpp"
 #include "editor/model/units.hpp"
 #include "paint/canvas.hpp"
@@ -27,8 +28,8 @@ using paint::Role;
 
 namespace {
 
-// The stub's reach.
-constexpr float STUB = 15.0f;
+// A marker stands at the end of the stub a pin there would have.
+constexpr float STUB = editor::model::PIN_STUB_LENGTH;
 
 const Fill NO_FILL{std::nullopt, 0.0f};
 

@@ -7,6 +7,7 @@
 
 #include "base/sat.hpp"
 #include "editor/model/block_shape.hpp"
+#include "editor/model/measure.hpp"
 #include "editor/model/render_mode.hpp"
 #include "editor/model/units.hpp"
 #include "editor/render/selection.hpp"
@@ -49,8 +50,9 @@ using editor::model::snap_resize_aspect;
 using editor::model::GRID;
 
 constexpr float BLOCK_MIN_WIDTH = 60.0f;
-constexpr float ROW = 45.0f;
-constexpr float FIRST_ROW_HEIGHT = 60.0f;
+using editor::model::PIN_ROW_PITCH;
+// A block of one row: the first row's space above it and as much below.
+constexpr float FIRST_ROW_HEIGHT = 2.0f * editor::model::FIRST_PIN_ROW;
 constexpr float PORT_MIN_HEIGHT = 45.0f;
 constexpr float TEXT_BOX_MIN_WIDTH = 60.0f;
 
@@ -98,7 +100,7 @@ std::optional<std::uint8_t> resize_mode_at(const editor::model::ShapeRef& shape,
 Size min_resize_size(const DrawingView& drawing, ShapeKind kind, std::uint32_t id, const editor::model::ShapeRef& shape) {
   switch (kind) {
     case ShapeKind::Block: {
-      Size size{BLOCK_MIN_WIDTH, ROW};
+      Size size{BLOCK_MIN_WIDTH, PIN_ROW_PITCH};
       if (const auto* block = std::get_if<editor::model::BlockShape>(&shape.value); block && !block->pins.empty()) {
         std::uint32_t lo = block->pins.front().pin->slot.offset;
         std::uint32_t hi = lo;
@@ -106,13 +108,13 @@ Size min_resize_size(const DrawingView& drawing, ShapeKind kind, std::uint32_t i
           lo = std::min(lo, entry.pin->slot.offset);
           hi = std::max(hi, entry.pin->slot.offset);
         }
-        size.height = std::fmax(size.height, ROW * (static_cast<float>(hi - lo) + 1.0f));
+        size.height = std::fmax(size.height, PIN_ROW_PITCH * (static_cast<float>(hi - lo) + 1.0f));
       }
       if (const std::optional<ShapeRef> icon = drawing.shape(ShapeId{ShapeKind::Icon, id})) {
         const geom::Rect r = icon->gui_rect();
         size.width = std::fmax(size.width, std::ceil(width_of(r) / GRID) * GRID);
-        const float rows = std::fmax(0.0f, std::ceil((height_of(r) - FIRST_ROW_HEIGHT) / ROW));
-        size.height = std::fmax(size.height, FIRST_ROW_HEIGHT + ROW * rows);
+        const float rows = std::fmax(0.0f, std::ceil((height_of(r) - FIRST_ROW_HEIGHT) / PIN_ROW_PITCH));
+        size.height = std::fmax(size.height, FIRST_ROW_HEIGHT + PIN_ROW_PITCH * rows);
       }
       return size;
     }
