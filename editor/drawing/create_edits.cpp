@@ -156,7 +156,7 @@ std::optional<doc::RouteLabelId> Drawing::add_route_label(doc::RouteId route, ge
 }
 
 void Drawing::refuse(std::string_view what, const doc::OutOfExtent& why) {
-  gesture_->notices.push_back(fmt::format("{}: {}", what, why.message()));
+  held_gesture_->notices.push_back(fmt::format("{}: {}", what, why.message()));
 }
 
 }  // namespace tavrendol::editor::drawing

@@ -36,23 +36,23 @@ void give_back(const void* what) {
 Drawing::Drawing(const doc::Document& document, const doc::DocIndex& index, std::span<const doc::BlockId> scope_path,
                  const widget::SpatialIndex* spatial, present::Presentation& presentation, present::Gesture& gesture)
     : DrawingView(document, index, scope_path, spatial, presentation, &gesture),
-      presentation_(&presentation),
-      gesture_(&gesture) {
+      held_presentation_(&presentation),
+      held_gesture_(&gesture) {
 #ifndef NDEBUG
-  take(presentation_);
-  take(gesture_);
+  take(held_presentation_);
+  take(held_gesture_);
 #endif
 }
 
 Drawing::Drawing(Drawing&& other) noexcept
     : DrawingView(std::move(other)),
-      presentation_(std::exchange(other.presentation_, nullptr)),
-      gesture_(std::exchange(other.gesture_, nullptr)) {}
+      held_presentation_(std::exchange(other.held_presentation_, nullptr)),
+      held_gesture_(std::exchange(other.held_gesture_, nullptr)) {}
 
 Drawing::~Drawing() {
 #ifndef NDEBUG
-  if (presentation_ != nullptr) give_back(presentation_);
-  if (gesture_ != nullptr) give_back(gesture_);
+  if (held_presentation_ != nullptr) give_back(held_presentation_);
+  if (held_gesture_ != nullptr) give_back(held_gesture_);
 #endif
 }
 

@@ -59,9 +59,9 @@ class Drawing : public DrawingView {
 
   // --- the held state --------------------------------------------------------
   using DrawingView::presentation;
-  present::Presentation& presentation() noexcept { return *presentation_; }
-  present::Gesture& gesture() noexcept { return *gesture_; }
-  const present::Gesture& gesture() const noexcept { return *gesture_; }
+  present::Presentation& presentation() noexcept { return *held_presentation_; }
+  present::Gesture& gesture() noexcept { return *held_gesture_; }
+  const present::Gesture& gesture() const noexcept { return *held_gesture_; }
 
   // --- previews --------------------------------------------------------------
   // Replaces the previews; a block's icon follows its block's preview.
@@ -88,14 +88,14 @@ class Drawing : public DrawingView {
   // raising them to the prediction's (or the head's) allocator.
   template <class K>
   doc::Id<K> mint() {
-    return gesture_->mint<K>(head());
+    return held_gesture_->mint<K>(head());
   }
   // Authors `step(view, builder)` (or `step(document, builder)`) through the
   // gesture under the edit's name, against this drawing's head. Whether the
   // gesture kept the step's operations.
   template <class Step>
   bool author(present::EditName edit, Step&& step) {
-    return gesture_->author(head(), head_index(), present::edit_name(edit), std::forward<Step>(step));
+    return held_gesture_->author(head(), head_index(), present::edit_name(edit), std::forward<Step>(step));
   }
   // The same for an edit that places records where the user points, judged
   // before anything is kept: when a record it makes, or a value it sets,
@@ -195,8 +195,8 @@ class Drawing : public DrawingView {
           const widget::SpatialIndex* spatial, present::Presentation& presentation, present::Gesture& gesture);
 
   // The same objects the view reads, held for writing.
-  present::Presentation* presentation_;
-  present::Gesture* gesture_;
+  present::Presentation* held_presentation_;
+  present::Gesture* held_gesture_;
 };
 
 // The guard of the edits of a pin's words and direction: the document holds

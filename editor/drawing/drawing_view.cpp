@@ -43,8 +43,8 @@ DrawingView::DrawingView(const doc::Document& document, const doc::DocIndex& ind
     : doc_(&document),
       index_(&index),
       scope_path_(scope_path),
-      presentation_(&presentation),
-      gesture_(gesture),
+      borrowed_presentation_(&presentation),
+      open_gesture_(gesture),
       spatial_(spatial) {}
 
 DrawingView DrawingView::make(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
@@ -83,7 +83,7 @@ bool DrawingView::current_locked() const {
 }
 
 present::ShapeAccents DrawingView::shape_accents() const noexcept {
-  return present::ShapeAccents{current_scope(), presentation_};
+  return present::ShapeAccents{current_scope(), borrowed_presentation_};
 }
 
 const doc::BlockIndex* DrawingView::scope_entry(const View& v) const {
@@ -173,7 +173,7 @@ std::optional<model::ShapeRef> DrawingView::shape_in(const View& v, const doc::B
     case model::ShapeKind::Text: {
       const doc::Text* t = v.document.text(doc::TextId{id.id});
       if (t == nullptr || !owned_here(t->owner)) return std::nullopt;
-      return model::ShapeRef{model::TextShape{t, presentation_->text_extents.valid_for(doc::TextId{id.id}, *t)}};
+      return model::ShapeRef{model::TextShape{t, borrowed_presentation_->text_extents.valid_for(doc::TextId{id.id}, *t)}};
     }
     case model::ShapeKind::Area: {
       const doc::Area* a = v.document.area(doc::AreaId{id.id});
@@ -294,7 +294,7 @@ std::optional<std::unordered_set<std::uint64_t>> DrawingView::visible_ids(const 
     if (meet(render::shape_bounds_at(*found, preview.rect), rect)) out.insert(model::target(preview.shape));
   }
   for (doc::RouteId id : preview_routes_) {
-    const model::RouteGeometry* geometry = presentation_->route_geometry.find(id);
+    const model::RouteGeometry* geometry = borrowed_presentation_->route_geometry.find(id);
     if (geometry == nullptr) continue;
     const auto wire = find_wire(id);
     if (wire && meet(render::route_bounds(*wire, *geometry), rect)) out.insert(model::target(id));

@@ -131,11 +131,13 @@ class DrawingView {
   // --- the borrowed state ----------------------------------------------------
   // The document view: the gesture's current prediction, else the head;
   // chosen afresh.
-  View view() const { return gesture_ != nullptr ? gesture_->view(*doc_, *index_) : View{*doc_, *index_}; }
+  View view() const {
+    return open_gesture_ != nullptr ? open_gesture_->view(*doc_, *index_) : View{*doc_, *index_};
+  }
   const doc::Document& head() const noexcept { return *doc_; }
   const doc::DocIndex& head_index() const noexcept { return *index_; }
   std::span<const doc::BlockId> scope_path() const noexcept { return scope_path_; }
-  const present::Presentation& presentation() const noexcept { return *presentation_; }
+  const present::Presentation& presentation() const noexcept { return *borrowed_presentation_; }
   const widget::SpatialIndex* spatial() const noexcept { return spatial_; }
   // The spatial index where it describes what the view shows: it describes
   // the head, so none once the gesture's prediction differs from it (and
@@ -199,7 +201,7 @@ class DrawingView {
   template <class F>
   void texts_layer(F&& f) const {
     each_listed(&doc::BlockIndex::texts, [&](const View&, doc::TextId id, const doc::Text& t) {
-      const model::ShapeRef ref{model::TextShape{&t, presentation_->text_extents.valid_for(id, t)}};
+      const model::ShapeRef ref{model::TextShape{&t, borrowed_presentation_->text_extents.valid_for(id, t)}};
       f(model::ShapeId{model::ShapeKind::Text, id.value}, ref);
     });
   }
@@ -273,7 +275,7 @@ class DrawingView {
   // --- locks and permissions -------------------------------------------------
   // Whether the gesture withholds every edit (a read-only session); false
   // without a gesture.
-  bool read_only() const noexcept { return gesture_ != nullptr && gesture_->read_only; }
+  bool read_only() const noexcept { return open_gesture_ != nullptr && open_gesture_->read_only; }
   bool pin_owner_locked(doc::PinId pin) const;
   bool shape_owner_locked(model::ShapeId shape) const;
   // Whether an edit of the shape would be withheld.
@@ -394,8 +396,10 @@ class DrawingView {
   const doc::Document* doc_;
   const doc::DocIndex* index_;
   std::span<const doc::BlockId> scope_path_;
-  const present::Presentation* presentation_;
-  const present::Gesture* gesture_;
+  // The session's display state, only read here; the gesture whose
+  // prediction the reads see, none for a view of the head alone.
+  const present::Presentation* borrowed_presentation_;
+  const present::Gesture* open_gesture_;
   const widget::SpatialIndex* spatial_;
   RoutesMemo* routes_memo_ = nullptr;
 };

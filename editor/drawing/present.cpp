@@ -192,7 +192,7 @@ void refresh_text_extents(const DrawingView& view, present::Presentation& presen
 }
 
 void Drawing::refresh_text_extents(const model::Style& style) {
-  drawing::refresh_text_extents(*this, *presentation_, style);
+  drawing::refresh_text_extents(*this, *held_presentation_, style);
 }
 
 void Drawing::reconstruct_routes_reaching(const model::RouteReach& reach) {

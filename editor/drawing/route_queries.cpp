@@ -188,11 +188,11 @@ std::vector<std::pair<doc::RouteId, model::Wire>> DrawingView::route_candidates(
 }
 
 std::shared_ptr<const model::RouteGeometry> DrawingView::route_geometry(doc::RouteId route) const {
-  return presentation_->route_geometry.shared(route);
+  return borrowed_presentation_->route_geometry.shared(route);
 }
 
 std::optional<Course> DrawingView::course(doc::RouteId route, std::vector<model::Crossing> crossings) const {
-  auto geometry = presentation_->route_geometry.shared(route);
+  auto geometry = borrowed_presentation_->route_geometry.shared(route);
   if (!geometry) return std::nullopt;
   return Course{std::move(geometry), std::move(crossings)};
 }
@@ -201,7 +201,7 @@ std::vector<render::RouteCourse> DrawingView::courses_of(std::span<const doc::Ro
   std::vector<render::RouteCourse> courses;
   courses.reserve(routes.size());
   for (doc::RouteId id : routes) {
-    if (auto geometry = presentation_->route_geometry.shared(id)) courses.emplace_back(id, std::move(geometry));
+    if (auto geometry = borrowed_presentation_->route_geometry.shared(id)) courses.emplace_back(id, std::move(geometry));
   }
   return courses;
 }
@@ -215,7 +215,7 @@ Hops DrawingView::hops(std::span<const doc::RouteId> routes) const {
 
 std::vector<model::Crossing> DrawingView::hops_of(doc::RouteId route) const {
   const auto wire = find_wire(route);
-  const model::RouteGeometry* geometry = presentation_->route_geometry.find(route);
+  const model::RouteGeometry* geometry = borrowed_presentation_->route_geometry.find(route);
   if (!wire || geometry == nullptr) return {};
   const geom::Rect bounds = render::route_bounds(*wire, *geometry);
   std::vector<doc::RouteId> near;
@@ -301,7 +301,7 @@ std::vector<geom::Rect> DrawingView::conflicts_through(std::span<const doc::Rout
   };
 
   for (doc::RouteId route : routes) {
-    const model::RouteGeometry* geometry = presentation_->route_geometry.find(route);
+    const model::RouteGeometry* geometry = borrowed_presentation_->route_geometry.find(route);
     if (geometry == nullptr) continue;
     for (const auto& [_, edge] : geometry->edges) {
       if (edge.from.y == edge.to.y) {
@@ -334,7 +334,7 @@ bool DrawingView::route_reaches(doc::RouteId route, const model::RouteReach& rea
           [&](const model::route_reach::Only& only) { return only.routes.contains(route); },
           [&](const model::route_reach::Near& near) {
             if (near.routes.contains(route)) return true;
-            const model::RouteGeometry* g = presentation_->route_geometry.find(route);
+            const model::RouteGeometry* g = borrowed_presentation_->route_geometry.find(route);
             if (g == nullptr) return true;
             auto inside = [&](geom::GridPoint p) {
               const geom::Pos2 c = model::to_canvas(p);
