@@ -1,0 +1,75 @@
+#include "editor/drawing/routes_memo.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "editor/render/path.hpp"
+
+namespace tavrendol::editor::drawing {
+
+std::span<const model::Crossing> Hops::of(doc::RouteId route) const {
+  if (!map) return {};
+  auto it = map->find(route);
+  if (it == map->end()) return {};
+  return it->second;
+}
+
+Hops found_among(std::span<const render::RouteCourse> courses) {
+  std::vector<std::vector<model::Crossing>> found = render::route_hops(courses);
+  auto map = std::make_shared<std::unordered_map<doc::RouteId, std::vector<model::Crossing>>>();
+  for (std::size_t i = 0; i < courses.size() && i < found.size(); ++i) {
+    if (found[i].empty()) continue;
+    map->insert_or_assign(courses[i].first, std::move(found[i]));
+  }
+  return Hops{std::move(map)};
+}
+
+namespace {
+
+bool same_courses(std::span<const render::RouteCourse> a, std::span<const render::RouteCourse> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const render::RouteCourse& x, const render::RouteCourse& y) {
+    if (x.first != y.first) return false;
+    if (x.second == y.second) return true;
+    return x.second != nullptr && y.second != nullptr && *x.second == *y.second;
+  });
+}
+
+}  // namespace
+
+Hops RoutesMemo::hops(std::vector<render::RouteCourse> courses) {
+  if (!courses_ || !same_courses(*courses_, courses)) hops_ = found_among(courses);
+  // The courses asked for now are held, so that those replaced since can go.
+  courses_ = std::move(courses);
+  return hops_;
+}
+
+const std::vector<geom::Pos2>& RoutesMemo::polyline(doc::RouteId route,
+                                                    const std::shared_ptr<const model::RouteGeometry>& course,
+                                                    std::span<const model::Crossing> crossings) {
+  auto [it, added] = drawn_.try_emplace(route);
+  Drawn& drawn = it->second;
+  drawn.asked = true;
+  const bool kept = !added && course != nullptr && drawn.course != nullptr &&
+                    (drawn.course == course || *drawn.course == *course) &&
+                    std::ranges::equal(drawn.crossings, crossings);
+  if (!kept) {
+    drawn.points.clear();
+    if (course != nullptr) drawn.points = render::polyline_with_hops(*course, crossings);
+    drawn.crossings.assign(crossings.begin(), crossings.end());
+  }
+  drawn.course = course;
+  return drawn.points;
+}
+
+void RoutesMemo::sweep() {
+  for (auto it = drawn_.begin(); it != drawn_.end();) {
+    if (!it->second.asked) {
+      it = drawn_.erase(it);
+    } else {
+      it->second.asked = false;
+      ++it;
+    }
+  }
+}
+
+}  // namespace tavrendol::editor::drawing

@@ -1,0 +1,62 @@
+#pragma once
+// What the routes pass of one frame keeps for the next: the crossings among
+// the courses it drew and each route's drawn polyline. Frame after frame a
+// scene that stands still draws the same courses with the same crossings,
+// which the memo then answers by comparing the courses instead of sweeping
+// over every edge of them and laying every hop again. The session keeps one
+// and lends it to each frame's drawing view (DrawingView::keep_routes_in).
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "doc/id.hpp"
+#include "editor/model/route_geometry.hpp"
+#include "editor/render/crossings.hpp"
+#include "geom/pos2.hpp"
+
+namespace tavrendol::editor::drawing {
+
+// The crossings of each route that crosses anything; a route that crosses
+// nothing has no entry. Its iteration order is never observed. The map is
+// shared with the memo that found it, if any; none is an empty map.
+struct Hops {
+  std::shared_ptr<const std::unordered_map<doc::RouteId, std::vector<model::Crossing>>> map;
+
+  // The route's crossings; empty without an entry.
+  std::span<const model::Crossing> of(doc::RouteId route) const;
+};
+
+// The crossings among the courses, as render::route_hops finds them.
+Hops found_among(std::span<const render::RouteCourse> courses);
+
+// What the routes pass of the last frame found, for the next one.
+class RoutesMemo {
+ public:
+  // The crossings among the courses as render::route_hops finds them; found
+  // anew unless the courses are the last ones asked for: the same routes in
+  // the same order, each course the same value.
+  Hops hops(std::vector<render::RouteCourse> courses);
+  // The route's drawn polyline, as render::polyline_with_hops makes it from
+  // the course and crossings; made anew unless the route's last one was made
+  // from the same course value and crossings. Valid until the next call.
+  const std::vector<geom::Pos2>& polyline(doc::RouteId route, const std::shared_ptr<const model::RouteGeometry>& course,
+                                          std::span<const model::Crossing> crossings);
+  // Forgets the polylines of the routes not asked for since the last sweep.
+  void sweep();
+
+ private:
+  std::optional<std::vector<render::RouteCourse>> courses_;
+  Hops hops_;
+  struct Drawn {
+    std::shared_ptr<const model::RouteGeometry> course;
+    std::vector<model::Crossing> crossings;
+    std::vector<geom::Pos2> points;
+    bool asked = true;
+  };
+  std::unordered_map<doc::RouteId, Drawn> drawn_;
+};
+
+}  // namespace tavrendol::editor::drawing
