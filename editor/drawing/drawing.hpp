@@ -5,12 +5,11 @@
 // dispatch, the session's presentation and open gesture, both exclusively,
 // and owns the previews of the tool at work.
 //
-// Sections: construction; previews; presenting (present.cpp); the router's
-// rebuild of a scope's routes; the named edits: the frame every one of them
-// is authored through; creating records (create_edits.cpp); words, accents
-// and captions (word_edits.cpp); pins (pin_edits.cpp); blocks, shapes and
-// deleting (shape_edits.cpp); moving and trimming wire approaches
-// (movement.cpp).
+// Sections: construction; previews; presenting (present.cpp); the named
+// edits: the frame every one of them is authored through; creating records
+// (create_edits.cpp); words, accents and captions (word_edits.cpp); pins
+// (pin_edits.cpp); blocks, shapes and deleting (shape_edits.cpp); moving and
+// trimming wire approaches (movement.cpp).
 //
 // Contract: as the view's; an edit authored through the gesture invalidates
 // everything read before it.
@@ -72,11 +71,6 @@ class Drawing : public DrawingView {
   // --- presenting ------------------------------------------------------------
   // Measures the text boxes of the scope whose cached size is stale.
   void refresh_text_extents(const model::Style& style);
-
-  // --- the router's rebuild of this scope's routes (closed routing) ----------
-  // Rebuilds the courses of the scope's routes that `reach` takes: straight
-  // where that is clear, healed on a lattice otherwise.
-  void reconstruct_routes_reaching(const model::RouteReach& reach);
 
   // --- the frame of every named edit -----------------------------------------
   // A named edit builds its arguments, mints the identifiers of new records

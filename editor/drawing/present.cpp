@@ -1,8 +1,9 @@
 // Filling the presentation from a document: every scope's route courses
 // (present_document), some routes of one scope (reconstruct_scope), the
 // corners of a generated diagram settled before its first commit
-// (settle_corners), the measured sizes of the scope's text boxes, and the
-// drawing's rebuild of its scope's courses, which the routing widgets do.
+// (settle_corners) and the measured sizes of the scope's text boxes. The
+// courses themselves are laid by the routing widgets, over a drawing view
+// and the presentation it reads.
 
 #include <algorithm>
 #include <array>
@@ -43,35 +44,33 @@ void for_each_routed_scope(const doc::DocIndex& index, F&& f) {
 
 void present_document(View view, present::Presentation& presentation) {
   drop_vanished(view, presentation);
-  // No prediction: these drawings read exactly the view given.
-  present::Gesture reset;
+  // No gesture: these views read exactly the view given.
   std::optional<std::vector<doc::BlockId>> last;
   for_each_routed_scope(view.index, [&](std::span<const doc::BlockId> scope) {
-    Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
-    drawing.reconstruct_routes_reaching(model::route_reach::All{});
+    const DrawingView drawing = DrawingView::make(view.document, view.index, scope, presentation);
+    widget::reconstruct_routes_reaching(drawing, presentation, model::route_reach::All{});
     last.emplace(scope.begin(), scope.end());
   });
   // The scope presented last keeps its routing scene; its alignment
   // features come with it, while presenting walks the scope anyway, so that
   // the first drag there does not.
-  if (last) widget::keep_scope_features(Drawing::make(view.document, view.index, *last, presentation, reset));
+  if (last) widget::keep_scope_features(DrawingView::make(view.document, view.index, *last, presentation));
 }
 
 void reconstruct_scope(View view, present::Presentation& presentation, std::span<const doc::BlockId> scope,
                        const model::RouteReach& reach) {
   drop_vanished(view, presentation);
-  present::Gesture reset;
   presentation.refresh_accents(view);
   presentation.refresh_routes(view);
-  Drawing drawing = Drawing::make(view.document, view.index, scope, presentation, reset);
+  const DrawingView drawing = DrawingView::make(view.document, view.index, scope, presentation);
   if (const auto* near = std::get_if<model::route_reach::Near>(&reach)) {
     // The routes near a changed area come from the filing of courses, and
     // within an area rebuilt before only those whose course may change are
     // visited: the same courses as a walk of the scope lays.
-    widget::reconstruct_near(drawing, *near);
+    widget::reconstruct_near(drawing, presentation, *near);
     return;
   }
-  drawing.reconstruct_routes_reaching(reach);
+  widget::reconstruct_routes_reaching(drawing, presentation, reach);
 }
 
 bool courses_cover(const DrawingView& drawing, std::span<const doc::RouteId> fresh) {
@@ -193,10 +192,6 @@ void refresh_text_extents(const DrawingView& view, present::Presentation& presen
 
 void Drawing::refresh_text_extents(const model::Style& style) {
   drawing::refresh_text_extents(*this, *held_presentation_, style);
-}
-
-void Drawing::reconstruct_routes_reaching(const model::RouteReach& reach) {
-  widget::reconstruct_routes_reaching(*this, reach);
 }
 
 }  // namespace tavrendol::editor::drawing

@@ -98,16 +98,21 @@ namespace tavrendol::editor::widget {
 std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, const present::Presentation& presentation,
                                std::optional<WrittenGesture> written, doc::CommitBuilder& builder);
 
-// Rebuilds the courses of the drawing's scope's routes that `reach` takes:
-// straight where that is clear, healed on a lattice otherwise.
-void reconstruct_routes_reaching(drawing::Drawing& drawing, const model::RouteReach& reach);
+// Rebuilds the courses of the view's scope's routes that `reach` takes:
+// straight where that is clear, healed on a lattice otherwise. The courses
+// go into `presentation`, which must be the one the view reads: a rebuild
+// writes only the presentation, never the document or a gesture.
+void reconstruct_routes_reaching(const drawing::DrawingView& drawing, present::Presentation& presentation,
+                                 const model::RouteReach& reach);
 // The same for the listed routes, ascending, each one of the scope's.
-void reconstruct_scope_routes(drawing::Drawing& drawing, std::vector<doc::RouteId> routes);
+void reconstruct_scope_routes(const drawing::DrawingView& drawing, present::Presentation& presentation,
+                              std::vector<doc::RouteId> routes);
 // The same for the routes near a change: where an earlier rebuild passed an
 // area holding the change, only the routes whose course may change there are
 // visited (the presentation's note cover); the courses come out as a rebuild
 // of every route near the change lays them.
-void reconstruct_near(drawing::Drawing& drawing, const model::route_reach::Near& near);
+void reconstruct_near(const drawing::DrawingView& drawing, present::Presentation& presentation,
+                      const model::route_reach::Near& near);
 
 // The routing scene the presentation keeps, brought to the view's document
 // itself, with no record touched since (rebased when it serves the document

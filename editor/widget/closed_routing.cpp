@@ -135,10 +135,11 @@ void preview(Drawing& drawing, const ClosedContext& context, const std::vector<b
   drawing.preview_routes(std::move(ids));
 }
 
-std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
+std::vector<RouteWaypoints> settle(const DrawingView& drawing, present::Presentation& presentation,
+                                   const ClosedContext& context, const Obstacles& obstacles,
                                    const std::vector<bool>& intact_entries) {
   const auto& document = drawing.view().document;
-  auto& geometries = drawing.presentation().route_geometry;
+  auto& geometries = presentation.route_geometry;
   std::vector<RouteWaypoints> result;
   std::vector<Deferred> deferred;
   {
@@ -182,7 +183,7 @@ std::vector<RouteWaypoints> settle(Drawing& drawing, const ClosedContext& contex
     std::map<RouteId, std::vector<Waypoint>> healed;
     heal(std::move(deferred), region,
          [&](const HealScope& scope, std::span<const Deferred> items, HealSearched& searched) {
-           return heal_settle(drawing, context, obstacles, scope, items, searched, healed);
+           return heal_settle(drawing, presentation, context, obstacles, scope, items, searched, healed);
          });
     for (auto& [id, waypoints] : healed) result.emplace_back(id, std::move(waypoints));
   }
@@ -320,20 +321,30 @@ Obstacles routing_obstacles(std::span<const std::pair<ShapeId, ShapeRef>> shapes
   return Obstacles::of(std::move(blocks));
 }
 
-std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<const RouteId> ripup,
-                                                const Overrides& overrides, const Riders& riders,
-                                                const Foreground* foreground) {
-  // The scope's routes as its index lists them (existing records,
-  // ascending), shared with the index: a frame that re-solves a few wires
-  // does not copy every wire of the scope.
-  doc::IdSet<RouteId> ids;
-  {
-    const auto v = drawing.view();
-    if (const auto* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}))) ids = entry->routes;
-  }
-  base::Span span(base::Level::Info, ROUTING_TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), ripup.size());
+namespace {
 
+// What both modes start from: the scope's wires anchored, the obstacles of
+// the same scene, and which courses stand intact.
+struct ClosedStart {
   ClosedContext context;
+  Obstacles obstacles;
+  std::vector<bool> intact_entries;
+};
+
+// The scope's routes as its index lists them (existing records, ascending),
+// shared with the index: a frame that re-solves a few wires does not copy
+// every wire of the scope.
+doc::IdSet<RouteId> closed_scope_routes(const DrawingView& drawing) {
+  doc::IdSet<RouteId> ids;
+  const auto v = drawing.view();
+  if (const auto* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}))) ids = entry->routes;
+  return ids;
+}
+
+ClosedStart closed_start(const DrawingView& drawing, const doc::IdSet<RouteId>& ids, std::span<const RouteId> ripup,
+                         const Overrides& overrides, const Riders& riders, const Foreground* foreground) {
+  ClosedStart start;
+  ClosedContext& context = start.context;
   context.overrides = overrides;
   {
     base::Span anchors_span(base::Level::Info, ROUTING_TARGET, "closed_anchors");
@@ -363,20 +374,39 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
   }
   if (riders.rides) rider_maps(drawing, riders, ids, context.anchors, context);
 
-  const Obstacles obstacles = scene_obstacles(drawing, overrides);
+  start.obstacles = scene_obstacles(drawing, overrides);
 
-  std::vector<bool> intact_entries(context.anchors.size());
+  start.intact_entries.resize(context.anchors.size());
   for (std::size_t i = 0; i < context.anchors.size(); ++i) {
     const AnchorEntry& a = context.anchors[i];
-    intact_entries[i] = intact(drawing.presentation().route_geometry.find(a.route), a, obstacles, ripup);
+    start.intact_entries[i] =
+        intact(drawing.presentation().route_geometry.find(a.route), a, start.obstacles, ripup);
   }
   context.scope_route_ids = ids;
+  return start;
+}
 
+}  // namespace
+
+std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<const RouteId> ripup,
+                                                const Overrides& overrides, const Riders& riders,
+                                                const Foreground* foreground) {
+  const doc::IdSet<RouteId> ids = closed_scope_routes(drawing);
+  base::Span span(base::Level::Info, ROUTING_TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), ripup.size());
+  ClosedStart start = closed_start(drawing, ids, ripup, overrides, riders, foreground);
   if (riders.rides) {
-    preview(drawing, context, intact_entries);
+    preview(drawing, start.context, start.intact_entries);
     return {};
   }
-  return settle(drawing, context, obstacles, intact_entries);
+  return settle(drawing, drawing.presentation(), start.context, start.obstacles, start.intact_entries);
+}
+
+std::vector<RouteWaypoints> settle_closed(const DrawingView& drawing, present::Presentation& presentation,
+                                          const Foreground* foreground) {
+  const doc::IdSet<RouteId> ids = closed_scope_routes(drawing);
+  base::Span span(base::Level::Info, ROUTING_TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), std::size_t{0});
+  const ClosedStart start = closed_start(drawing, ids, {}, Overrides{}, Riders{}, foreground);
+  return settle(drawing, presentation, start.context, start.obstacles, start.intact_entries);
 }
 
 }  // namespace tavrendol::editor::widget

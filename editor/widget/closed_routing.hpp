@@ -209,5 +209,10 @@ geom::Pos2 port_anchor(const geom::Rect& rect, const doc::Pin& pin) noexcept;
 std::vector<RouteWaypoints> route_update_closed(drawing::Drawing& drawing, std::span<const doc::RouteId> ripup,
                                                 const Overrides& overrides, const Riders& riders,
                                                 const Foreground* foreground);
+// Settle mode alone, which writes only courses: into `presentation`, which
+// must be the one the view reads. The same as route_update_closed with no
+// ripup, overrides or riders.
+std::vector<RouteWaypoints> settle_closed(const drawing::DrawingView& drawing, present::Presentation& presentation,
+                                          const Foreground* foreground);
 
 }  // namespace tavrendol::editor::widget

@@ -51,9 +51,10 @@ doc::IdSet<RouteId> healing_set(std::span<const Item> items, RouteOf&& route_of)
 }
 
 // The shared part of the settle and reconstruct bodies.
-std::vector<Deferred> heal_deferred(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
-                                    const HealScope& scope, std::span<const Deferred> items, bool tolerate_crossings,
-                                    HealSearched& searched, std::map<RouteId, std::vector<Waypoint>>* results) {
+std::vector<Deferred> heal_deferred(const DrawingView& drawing, present::Presentation& presentation,
+                                    const ClosedContext& context, const Obstacles& obstacles, const HealScope& scope,
+                                    std::span<const Deferred> items, bool tolerate_crossings, HealSearched& searched,
+                                    std::map<RouteId, std::vector<Waypoint>>* results) {
   std::optional<router::ClosedRouter> router = pass_lattice(
       drawing, scope, context, healing_set(items, [](const Deferred& d) { return d.route; }), searched);
   if (!router) return std::vector<Deferred>(items.begin(), items.end());
@@ -64,7 +65,7 @@ std::vector<Deferred> heal_deferred(Drawing& drawing, const ClosedContext& conte
     auto rebuilt =
         widget::reconstruct_legs(item.waypoints, geometry, item.ends, obstacles, tolerate_crossings, &*router);
     if (!rebuilt) base::unreachable("a lattice was given");
-    drawing.presentation().route_geometry.set(item.route, std::move(geometry));
+    presentation.route_geometry.set(item.route, std::move(geometry));
     if (results != nullptr) results->insert_or_assign(item.route, std::move(rebuilt->waypoints));
     if (rebuilt->fallback) leftover.push_back(item);
   }
@@ -381,16 +382,18 @@ std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> heali
   return std::pair{region, router.debug_marks()};
 }
 
-std::vector<Deferred> heal_settle(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
-                                  const HealScope& scope, std::span<const Deferred> items, HealSearched& searched,
+std::vector<Deferred> heal_settle(const DrawingView& drawing, present::Presentation& presentation,
+                                  const ClosedContext& context, const Obstacles& obstacles, const HealScope& scope,
+                                  std::span<const Deferred> items, HealSearched& searched,
                                   std::map<RouteId, std::vector<Waypoint>>& results) {
-  return heal_deferred(drawing, context, obstacles, scope, items, false, searched, &results);
+  return heal_deferred(drawing, presentation, context, obstacles, scope, items, false, searched, &results);
 }
 
-std::vector<Deferred> heal_reconstruct(Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
+std::vector<Deferred> heal_reconstruct(const DrawingView& drawing, present::Presentation& presentation,
+                                       const ClosedContext& context, const Obstacles& obstacles,
                                        const HealScope& scope, std::span<const Deferred> items,
                                        HealSearched& searched) {
-  return heal_deferred(drawing, context, obstacles, scope, items, true, searched, nullptr);
+  return heal_deferred(drawing, presentation, context, obstacles, scope, items, true, searched, nullptr);
 }
 
 std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& context, const HealScope& scope,

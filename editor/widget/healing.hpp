@@ -135,17 +135,20 @@ std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> heali
 // The bodies: each builds one lattice for the scope (see pass_lattice),
 // handles its items in order, adds the states it searched to `searched`,
 // and answers those that still fell back. Without a lattice it handles
-// nothing: every item keeps the course it has, and is answered.
+// nothing: every item keeps the course it has, and is answered. Settling and
+// presenting write the courses into `presentation`, the one the view reads.
 //
 // Settling: rebuilds without tolerating crossings; the new waypoints go into
 // `results` (a later entry for a route replaces an earlier one).
-std::vector<Deferred> heal_settle(drawing::Drawing& drawing, const ClosedContext& context, const Obstacles& obstacles,
-                                  const HealScope& scope, std::span<const Deferred> items, HealSearched& searched,
+std::vector<Deferred> heal_settle(const drawing::DrawingView& drawing, present::Presentation& presentation,
+                                  const ClosedContext& context, const Obstacles& obstacles, const HealScope& scope,
+                                  std::span<const Deferred> items, HealSearched& searched,
                                   std::map<doc::RouteId, std::vector<doc::Waypoint>>& results);
 // Presenting: tolerates crossings; only the course stays.
-std::vector<Deferred> heal_reconstruct(drawing::Drawing& drawing, const ClosedContext& context,
-                                       const Obstacles& obstacles, const HealScope& scope,
-                                       std::span<const Deferred> items, HealSearched& searched);
+std::vector<Deferred> heal_reconstruct(const drawing::DrawingView& drawing, present::Presentation& presentation,
+                                       const ClosedContext& context, const Obstacles& obstacles,
+                                       const HealScope& scope, std::span<const Deferred> items,
+                                       HealSearched& searched);
 // Previewing: a translated route is shifted whole, any other re-solved
 // without its dropped waypoints.
 std::vector<PreviewItem> heal_preview(drawing::Drawing& drawing, const ClosedContext& context, const HealScope& scope,

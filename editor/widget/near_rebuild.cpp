@@ -127,7 +127,7 @@ std::vector<RouteId> scope_routes_reaching(const DrawingView& drawing, const Rou
 
 }  // namespace
 
-void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
+void reconstruct_routes_reaching(const DrawingView& drawing, present::Presentation& presentation, const RouteReach& reach) {
   std::vector<RouteId> reaching;
   if (const auto* only = std::get_if<model::route_reach::Only>(&reach)) {
     // Taking a few previews back (or rebuilding the routes near a change)
@@ -142,7 +142,7 @@ void reconstruct_routes_reaching(Drawing& drawing, const RouteReach& reach) {
   } else {
     reaching = scope_routes_reaching(drawing, reach);
   }
-  reconstruct_scope_routes(drawing, std::move(reaching));
+  reconstruct_scope_routes(drawing, presentation, std::move(reaching));
 }
 
 namespace {
@@ -172,29 +172,30 @@ std::vector<RouteId> whole_pass(const LeftOut& left, std::span<const RouteId> li
   return out;
 }
 
-void rebuild_listed(Drawing& drawing, const SceneView& view, const SceneChanges& changes,
-                    std::vector<RouteId> reaching, const LeftOut* left);
+void rebuild_listed(const DrawingView& drawing, present::Presentation& presentation, const SceneView& view,
+                    const SceneChanges& changes, std::vector<RouteId> reaching, const LeftOut* left);
 
 }  // namespace
 
-void reconstruct_scope_routes(Drawing& drawing, std::vector<RouteId> reaching) {
+void reconstruct_scope_routes(const DrawingView& drawing, present::Presentation& presentation,
+                              std::vector<RouteId> reaching) {
   if (reaching.empty()) return;
   // The scene is read before anything is laid: its changes are those of
   // this view whatever is written below.
   const SceneView view = routing_scene(drawing);
   const SceneChanges changes(drawing, view);
-  rebuild_listed(drawing, view, changes, std::move(reaching), nullptr);
+  rebuild_listed(drawing, presentation, view, changes, std::move(reaching), nullptr);
 }
 
 namespace {
 
 // Rebuilds the listed routes (ascending, each one of the scope's); with
 // `left`, routes were left out of the list that healing must read as well.
-void rebuild_listed(Drawing& drawing, const SceneView& view, const SceneChanges& changes,
-                    std::vector<RouteId> reaching, const LeftOut* left) {
+void rebuild_listed(const DrawingView& drawing, present::Presentation& presentation, const SceneView& view,
+                    const SceneChanges& changes, std::vector<RouteId> reaching, const LeftOut* left) {
   if (reaching.empty()) return;
   const auto& document = drawing.view().document;
-  auto& geometries = drawing.presentation().route_geometry;
+  auto& geometries = presentation.route_geometry;
   struct Anchored {
     RouteId id;
     Endpoints ends;
@@ -297,7 +298,7 @@ void rebuild_listed(Drawing& drawing, const SceneView& view, const SceneChanges&
   const geom::Rect region = healing_region(region_points(deferred));
   heal(std::move(deferred), region,
        [&](const HealScope& scope, std::span<const Deferred> items, HealSearched& searched) {
-         return heal_reconstruct(drawing, context, obstacles, scope, items, searched);
+         return heal_reconstruct(drawing, presentation, context, obstacles, scope, items, searched);
        });
 }
 
@@ -362,8 +363,8 @@ void ascending_once(std::vector<RouteId>& ids) {
 
 }  // namespace
 
-void reconstruct_near(Drawing& drawing, const model::route_reach::Near& near) {
-  present::Presentation& presentation = drawing.presentation();
+void reconstruct_near(const DrawingView& drawing, present::Presentation& presentation,
+                      const model::route_reach::Near& near) {
   NoteCover& cover = presentation.note_cover;
   RouteGeometries& geometries = presentation.route_geometry;
   const auto v = drawing.view();
@@ -428,14 +429,14 @@ void reconstruct_near(Drawing& drawing, const model::route_reach::Near& near) {
         every ? drawing::routes_near(drawing, near, changes.routes()) : std::nullopt;
     if (!only) {
       forget();
-      rebuild_listed(drawing, view, changes, scope_routes_reaching(drawing, reach), nullptr);
+      rebuild_listed(drawing, presentation, view, changes, scope_routes_reaching(drawing, reach), nullptr);
       return;
     }
     only->append_to(reaching);
     asked.insert(asked.end(), reaching.begin(), reaching.end());
   }
   cover.mark = geometries.mark(RouteGeometries::Follower::Notes);
-  rebuild_listed(drawing, view, changes, reaching, left ? &*left : nullptr);
+  rebuild_listed(drawing, presentation, view, changes, reaching, left ? &*left : nullptr);
   const auto during = geometries.written_since(cover.mark, RouteGeometries::Follower::Notes);
   if (!during || serial == 0) {
     forget();

@@ -146,9 +146,8 @@ std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, con
   const bool lent =
       presentation.routing_scene == nullptr || presentation.routing_scene->scope.value_or(doc::BlockId{}) == here;
   if (lent) presentation.routing_scene.reset();
-  // Its own empty gesture: every read sees exactly the document given.
-  present::Gesture own;
-  Drawing drawing = Drawing::make(view.document, view.index, scope, scratch, own);
+  // No gesture: every read sees exactly the document given.
+  const DrawingView drawing = DrawingView::make(view.document, view.index, scope, scratch);
 
   std::optional<geom::Rect> answer;
   std::vector<RouteWaypoints> settled;
@@ -161,11 +160,11 @@ std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, con
     // adds nothing: the box an empty extent stands for lies at the origin,
     // and would stretch the area from there to wherever the gesture worked.
     const std::optional<geom::Rect> before = fg.extent_if_any(drawing);
-    settled = route_update_closed(drawing, {}, {}, {}, &fg);
+    settled = settle_closed(drawing, scratch, &fg);
     const std::optional<geom::Rect> after = fg.extent_if_any(drawing);
     answer = before && after ? united(*before, *after) : before.value_or(after.value_or(EMPTY_EXTENT));
   } else {
-    settled = route_update_closed(drawing, {}, {}, {}, nullptr);
+    settled = settle_closed(drawing, scratch, nullptr);
   }
 
   if (lent) presentation.routing_scene = std::move(scratch.routing_scene);
