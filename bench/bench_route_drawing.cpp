@@ -38,6 +38,7 @@
 #include "text/shaper.hpp"
 
 #include "bench/allocation_count.hpp"
+#include "bench/call_capture.hpp"
 
 using bench_support::allocations;
 
@@ -164,52 +165,15 @@ void draw_all(Scene& s, paint::Renderer& r) {
   }
 }
 
-// What render_route asks of a renderer, kept so that it can be replayed.
-struct LineCall {
-  std::vector<Pos2> points;
-  paint::Stroke stroke;
-};
-
-class Capture final : public paint::Renderer {
- public:
-  std::vector<LineCall> lines;
-  std::size_t others = 0;
-
-  void rect(const geom::Rect&, float, paint::Fill, const paint::Stroke&) override { ++others; }
-  void line_segment(Pos2, Pos2, const paint::Stroke&) override { ++others; }
-  void line(std::span<const Pos2> points, const paint::Stroke& stroke) override {
-    lines.push_back({{points.begin(), points.end()}, stroke});
-  }
-  void circle(Pos2, float, paint::Fill, const paint::Stroke&) override { ++others; }
-  void add_convex_polygon(std::span<const Pos2>, paint::Fill, const paint::Stroke&) override {
-    ++others;
-  }
-  geom::Rect text(Pos2, paint::Anchor, std::string_view, const paint::Font&,
-                  paint::Fill) override {
-    ++others;
-    return {};
-  }
-  geom::Rect text_wrapped(Pos2, paint::Anchor, std::string_view, const paint::Font&, float,
-                          paint::Fill) override {
-    ++others;
-    return {};
-  }
-  void rotated_text(Pos2, paint::Anchor, std::string_view, const paint::Font&,
-                    paint::Fill, float) override {
-    ++others;
-  }
-  geom::Vec2 text_size(std::string_view, const paint::Font&) override { return {}; }
-  geom::Vec2 text_size_wrapped(std::string_view, const paint::Font&, float) override { return {}; }
-  void draw_image(const geom::Rect&, const doc::Asset&) override { ++others; }
-};
-
 // The points render_route draws for every wire of the scope, the room a
 // frame's recording takes from the frame before.
 std::size_t drawn_points(Scene& s) {
-  Capture captured;
+  bench_support::CallCapture captured;
   draw_all(s, captured);
   std::size_t n = 0;
-  for (const LineCall& call : captured.lines) n += call.points.size();
+  for (const bench_support::call::Call& call : captured.calls) {
+    if (const auto* line = std::get_if<bench_support::call::Line>(&call)) n += line->points.size();
+  }
   return n;
 }
 
@@ -256,14 +220,18 @@ BENCHMARK(BM_RenderRoutesGrowingPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 // polyline's points are copied into the list the recording takes over.
 void BM_ReplayRouteCalls(benchmark::State& state) {
   Scene& s = scene(state);
-  Capture captured;
+  bench_support::CallCapture captured;
   draw_all(s, captured);
-  if (captured.others != 0) state.SkipWithError("the routes pass drew more than polylines");
+  std::vector<bench_support::call::Line> lines;
+  for (bench_support::call::Call& call : captured.calls) {
+    if (auto* line = std::get_if<bench_support::call::Line>(&call)) lines.push_back(std::move(*line));
+  }
+  if (lines.size() != captured.calls.size()) return state.SkipWithError("the routes pass drew more than polylines");
   const std::size_t points = drawn_points(s);
   for (auto _ : state) {
     paint::Recording r = s.frame();
-    r.reserve(captured.lines.size(), points);
-    for (const LineCall& call : captured.lines) r.line(call.points, call.stroke);
+    r.reserve(lines.size(), points);
+    for (const bench_support::call::Line& call : lines) r.line(call.points, call.stroke);
     benchmark::DoNotOptimize(r.ops().data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.wires.size()));

@@ -27,115 +27,48 @@
 #include "paint/theme.hpp"
 #include "text/shaper.hpp"
 
+#include "bench/call_capture.hpp"
+
 namespace {
 
 using namespace tavrendol;
 using tavrendol::geom::Pos2;
-using tavrendol::geom::Rect;
-using tavrendol::paint::Anchor;
-using tavrendol::paint::Fill;
-using tavrendol::paint::Stroke;
 
 // The accents of a scope whose routes carry none: every lookup misses.
 struct NoAccents {
   std::optional<std::uint8_t> pin(tavrendol::doc::PinId) const { return std::nullopt; }
 };
 
-// What the shapes drew, call by call, to be replayed as it was.
-struct RectCall {
-  Rect rect;
-  float radius;
-  Fill fill;
-  Stroke stroke;
-};
-struct SegmentCall {
-  Pos2 a, b;
-  Stroke stroke;
-};
-struct LineCall {
-  std::vector<Pos2> points;
-  Stroke stroke;
-};
-struct CircleCall {
-  Pos2 centre;
-  float radius;
-  Fill fill;
-  Stroke stroke;
-};
-struct PolygonCall {
-  std::vector<Pos2> points;
-  Fill fill;
-  Stroke stroke;
-};
-struct TextCall {
-  Pos2 pos;
-  Anchor anchor;
-  std::string text;
-  const tavrendol::paint::Font* font;
-  Fill color;
-};
-using Call = std::variant<RectCall, SegmentCall, LineCall, CircleCall, PolygonCall, TextCall>;
+namespace call = bench_support::call;
 
-// Forwards every call to the recording and keeps a copy of it.
-class Capture final : public tavrendol::paint::Renderer {
- public:
-  Capture(tavrendol::paint::Recording& into, const tavrendol::paint::Theme& theme) : into_(into), theme_(theme) {}
-  std::vector<Call> calls;
-
-  void rect(const Rect& r, float radius, Fill fill, const Stroke& stroke) override {
-    calls.push_back(RectCall{r, radius, fill, stroke});
-    into_.rect(r, radius, fill, stroke);
-  }
-  void line_segment(Pos2 a, Pos2 b, const Stroke& stroke) override {
-    calls.push_back(SegmentCall{a, b, stroke});
-    into_.line_segment(a, b, stroke);
-  }
-  void line(std::span<const Pos2> points, const Stroke& stroke) override {
-    calls.push_back(LineCall{{points.begin(), points.end()}, stroke});
-    into_.line(points, stroke);
-  }
-  void circle(Pos2 c, float radius, Fill fill, const Stroke& stroke) override {
-    calls.push_back(CircleCall{c, radius, fill, stroke});
-    into_.circle(c, radius, fill, stroke);
-  }
-  void add_convex_polygon(std::span<const Pos2> points, Fill fill, const Stroke& stroke) override {
-    calls.push_back(PolygonCall{{points.begin(), points.end()}, fill, stroke});
-    into_.add_convex_polygon(points, fill, stroke);
-  }
-  Rect text(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font, Fill color) override {
-    calls.push_back(TextCall{pos, anchor, std::string(text), font_of(font), color});
-    return into_.text(pos, anchor, text, font, color);
-  }
-  Rect text_wrapped(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font, float max_width,
-                    Fill color) override {
-    return into_.text_wrapped(pos, anchor, text, font, max_width, color);
-  }
-  void rotated_text(Pos2 pos, Anchor anchor, std::string_view text, const tavrendol::paint::Font& font, Fill color,
-                    float angle) override {
-    into_.rotated_text(pos, anchor, text, font, color, angle);
-  }
-  tavrendol::geom::Vec2 text_size(std::string_view text, const tavrendol::paint::Font& font) override {
-    return into_.text_size(text, font);
-  }
-  tavrendol::geom::Vec2 text_size_wrapped(std::string_view text, const tavrendol::paint::Font& font, float max_width) override {
-    return into_.text_size_wrapped(text, font, max_width);
-  }
-  void draw_image(const Rect& r, const tavrendol::doc::Asset& asset) override { into_.draw_image(r, asset); }
-
- private:
-  // The theme's own font of the same size, so that a replay hands the
-  // recording the font the shapes did.
-  const tavrendol::paint::Font* font_of(const tavrendol::paint::Font& font) const {
-    for (const tavrendol::paint::Font* f : {&theme_.title, &theme_.block_type, &theme_.pin, &theme_.pin_subtitle,
-                                       &theme_.tag, &theme_.route}) {
-      if (f->size == font.size) return f;
+// The calls the replay makes: the shapes' strokes, fills and plain texts.
+// Their measures are left out, as they are the shapes' own work, and a text
+// keeps the theme's own font of the same size, so that a replay hands the
+// recording the font the shapes did.
+std::vector<call::Call> drawn_calls(std::vector<call::Call> captured, const tavrendol::paint::Theme& theme) {
+  std::vector<call::Call> out;
+  out.reserve(captured.size());
+  for (call::Call& c : captured) {
+    if (std::holds_alternative<call::Measure>(c) || std::holds_alternative<call::Rotated>(c) ||
+        std::holds_alternative<call::Image>(c)) {
+      continue;
     }
-    return &theme_.title;
+    if (auto* text = std::get_if<call::Text>(&c)) {
+      if (text->wrapped) continue;
+      const tavrendol::paint::Font* same = &theme.title;
+      for (const tavrendol::paint::Font* f : {&theme.title, &theme.block_type, &theme.pin, &theme.pin_subtitle,
+                                              &theme.tag, &theme.route}) {
+        if (f->size == text->font.size) {
+          same = f;
+          break;
+        }
+      }
+      text->font = *same;
+    }
+    out.push_back(std::move(c));
   }
-
-  tavrendol::paint::Recording& into_;
-  const tavrendol::paint::Theme& theme_;
-};
+  return out;
+}
 
 struct Frame {
   tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
@@ -145,7 +78,7 @@ struct Frame {
   tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(doc);
   std::vector<tavrendol::editor::model::BlockShape> blocks;
   std::vector<tavrendol::editor::model::PortShape> ports;
-  std::vector<Call> calls;
+  std::vector<call::Call> calls;
   std::size_t ops = 0;
 
   Frame() {
@@ -164,9 +97,9 @@ struct Frame {
     // Warm the shaper's cache as earlier frames would have, and keep the
     // calls of the frame.
     tavrendol::paint::Recording warm = recording();
-    Capture capture(warm, theme);
+    bench_support::CallCapture capture(warm);
     draw(capture);
-    calls = std::move(capture.calls);
+    calls = drawn_calls(std::move(capture.calls), theme);
     ops = warm.ops().size();
   }
 
@@ -184,28 +117,7 @@ struct Frame {
     for (const auto& p : ports) tavrendol::editor::render::render_ng(p, accents, normal, style);
   }
 
-  void replay(tavrendol::paint::Recording& r) const {
-    for (const Call& call : calls) {
-      std::visit(
-          [&](const auto& c) {
-            using T = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<T, RectCall>) {
-              r.rect(c.rect, c.radius, c.fill, c.stroke);
-            } else if constexpr (std::is_same_v<T, SegmentCall>) {
-              r.line_segment(c.a, c.b, c.stroke);
-            } else if constexpr (std::is_same_v<T, LineCall>) {
-              r.line(c.points, c.stroke);
-            } else if constexpr (std::is_same_v<T, CircleCall>) {
-              r.circle(c.centre, c.radius, c.fill, c.stroke);
-            } else if constexpr (std::is_same_v<T, PolygonCall>) {
-              r.add_convex_polygon(c.points, c.fill, c.stroke);
-            } else {
-              r.text(c.pos, c.anchor, c.text, *c.font, c.color);
-            }
-          },
-          call);
-    }
-  }
+  void replay(tavrendol::paint::Recording& r) const { bench_support::replay(calls, r); }
 };
 
 Frame& frame() {
