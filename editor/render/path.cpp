@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "editor/model/units.hpp"
 #include "paint/renderer.hpp"
 
@@ -51,35 +53,8 @@ inline Pos2* write_jump(Pos2 a, Vec2 u, float t, bool horizontal, Pos2* out) noe
 }
 
 // A segment's jump distances, kept on the stack up to a count (a segment
-// rarely crosses more than one or two wires) and beyond it in a list of
-// their own.
-class Distances {
- public:
-  void push(float t) {
-    if (count_ < LOCAL) {
-      local_[count_] = t;
-    } else {
-      if (count_ == LOCAL) spill_.assign(local_, local_ + LOCAL);
-      spill_.push_back(t);
-    }
-    ++count_;
-  }
-
-  std::size_t size() const noexcept { return count_; }
-
-  // In ascending order.
-  std::span<const float> sorted() {
-    float* first = count_ <= LOCAL ? local_ : spill_.data();
-    if (count_ > 1) std::sort(first, first + count_);
-    return {first, count_};
-  }
-
- private:
-  static constexpr std::size_t LOCAL = 16;
-  float local_[LOCAL];
-  std::vector<float> spill_;
-  std::size_t count_ = 0;
-};
+// rarely crosses more than one or two wires) and beyond it on the heap.
+using Distances = boost::container::small_vector<float, 16>;
 
 // Builds a drawn polyline point by point at the end of a list: every point
 // after the first ends a segment, whose jumps go in before it. With no
@@ -193,11 +168,15 @@ class Splicer {
         u = d.u;
       }
       float t = (p.x - a.x) * u.x + (p.y - a.y) * u.y;
-      if (t >= JUMP_BASE && t <= len - JUMP_BASE) at.push(t);
+      if (t >= JUMP_BASE && t <= len - JUMP_BASE) at.push_back(t);
     }
-    if (at.size() == 0) return;
+    if (at.empty()) return;
     make_room(4 * at.size());
-    for (float t : at.sorted()) at_ = write_jump(a, u, t, horizontal, at_);
+    // Sorted as a plain array: through the container's iterators the sort
+    // measured slower on wires with many hops.
+    const std::span<float> sorted{at.data(), at.size()};
+    std::sort(sorted.begin(), sorted.end());
+    for (float t : sorted) at_ = write_jump(a, u, t, horizontal, at_);
   }
 
   // Room for n more points beyond what the caller named, plus that room
