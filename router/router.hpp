@@ -14,6 +14,7 @@
 //   router/closed_router.hpp    ClosedRouter: route_leg, wire costs, the straight-leg shortcut
 //   router/debug_mark.hpp       RouterDebugMark
 //   router/endpoint_reuse.hpp   holds_endpoint: whether a built lattice already serves one more endpoint
+//   router/lattice_lines.hpp    LatticeLines, line_pieces: a lattice's pieces and nodes line by line, unbuilt
 //
 // Inside the leg search (the router's sources include these; no caller needs them):
 //   router/search_tuning.hpp    when a search measures its stronger bounds, and how finely they count
@@ -37,6 +38,7 @@
 #include "router/cost.hpp"
 #include "router/debug_mark.hpp"
 #include "router/endpoint_reuse.hpp"
+#include "router/lattice_lines.hpp"
 #include "router/heading.hpp"
 #include "router/point.hpp"
 #include "router/channel_lattice.hpp"
