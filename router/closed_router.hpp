@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,7 @@
 #include "router/point.hpp"
 #include "router/radix_queue.hpp"
 #include "router/channel_lattice.hpp"
+#include "router/lattice_lines.hpp"
 #include "router/state_map.hpp"
 
 namespace tavrendol::router {
@@ -281,6 +283,16 @@ class ClosedRouter {
     start_job();
   }
 
+  // A router whose lattice is built only when a leg needs a search: until
+  // then a leg with an end that is no node of the pending lattice falls
+  // back, straight tests ask its blocks, and wire costs are kept to be laid
+  // on it once built, in the order they came. Every answer is the one the
+  // built lattice would give. Until it is built, channels() is empty and
+  // search_buffers() counts nothing taken.
+  static ClosedRouter deferred(std::unique_ptr<PendingLattice> pending);
+  // Whether the lattice waits to be built.
+  bool pending() const noexcept { return pending_ != nullptr; }
+
   // The cheapest leg from `from` to `to`. The heading is the direction in
   // which the wire arrives at `from` (none where it starts there); it only
   // prices the first move. Never fails: without a lattice path, or once the
@@ -292,6 +304,8 @@ class ClosedRouter {
   bool is_wire_blocked(Point from, Point to) const noexcept;
   // Whether the straight segment runs alongside a block side within one step.
   bool wire_hugs_block(Point from, Point to) const noexcept;
+  // Whether a point lies inside a block, edges included.
+  bool inside_block(Point p) const;
 
   // Adds `amount` to every lattice edge along the straight segment, walking
   // from the node of `from` towards `to`; ignores segments whose ends are
@@ -305,6 +319,7 @@ class ClosedRouter {
   // keeps its long runs), only the edges whose weight changes are walked.
   void reweigh_runs(std::span<const WireRun> lighter, std::span<const WireRun> heavier, Cost amount);
 
+  // Contract: not pending.
   std::vector<RouterDebugMark> debug_marks() const { return channels_.debug_marks(); }
 
   // Lets go of what only building read: the channel seeds and the channel
@@ -316,6 +331,7 @@ class ClosedRouter {
   // searches grow their own buffers. Rebuilds the graph first when it is
   // dirty.
   void drop_build_inputs() {
+    build_pending();
     rebuild_if_dirty();
     // Replaced by empty ones, not cleared: clearing keeps the room.
     channels_.requests_.seeds = std::vector<ChannelSeed>();
@@ -357,6 +373,12 @@ class ClosedRouter {
 
  private:
   void rebuild_if_dirty();
+  // Builds a pending lattice and lays the wire costs kept for it.
+  void build_pending();
+  // Whether the pending lattice has a node at p.
+  bool pending_node(Point p) const;
+  // The pending lattice's blocks that meet the area.
+  const std::vector<Block>& pending_blocks(const Region& area) const;
   // add_wire_cost with the nodes of `from` and `to` looked up already.
   void add_wire_cost(std::optional<std::uint32_t> start, std::optional<std::uint32_t> end, Point from, Point to,
                      Cost amount);
@@ -393,6 +415,16 @@ class ClosedRouter {
   detail::LegSearch search_;
   // The count of states taken at which the job's searches stop.
   std::uint64_t allowance_ = 0;
+  // The lattice still to build, and the wire costs laid on it meanwhile.
+  struct KeptCost {
+    Point from;
+    Point to;
+    Cost amount;
+  };
+  // Shared by copies, each of which builds its own lattice when it must.
+  std::shared_ptr<PendingLattice> pending_;
+  std::vector<KeptCost> kept_costs_;
+  mutable std::vector<Block> pending_scratch_;
 };
 
 // The L-shaped substitute for a leg: [from, (to.x, from.y), to], its heading

@@ -130,6 +130,7 @@ std::vector<std::uint32_t> pick_landmarks(const Lattice& g, Region region) {
 }  // namespace
 
 void ClosedRouter::prepare_landmarks() {
+  build_pending();
   rebuild_if_dirty();
   prepare_bounds();
   const Lattice& g = channels_.lattice_;

@@ -34,6 +34,8 @@
 
 namespace tavrendol::router {
 
+class ClosedRouter;
+
 enum class LineAxis : std::uint8_t { Row, Column };
 
 // A seed on a known line: its position along the line and its cost.
@@ -101,6 +103,25 @@ class LatticeLines {
   std::size_t inputs_ = 0;
   std::vector<Block> scratch_blocks_;
   std::vector<LineSeed> scratch_seeds_;
+};
+
+// A routing job's lattice before it is built, as a router whose building
+// waits asks about it (ClosedRouter::deferred): most legs of a pass over a
+// whole scope end beside a block where no channel can end, so the pass
+// decides them from two lines each and never builds. Answers must be those
+// of the lattice `build` would give.
+class PendingLattice {
+ public:
+  virtual ~PendingLattice() = default;
+  // The pieces of a row or a column, as line_pieces gives them; valid until
+  // build.
+  virtual std::span<const ChannelSpan> row(std::int32_t y) = 0;
+  virtual std::span<const ChannelSpan> column(std::int32_t x) = 0;
+  // Appends every block of the lattice that meets `area` (edges included),
+  // and perhaps others of it.
+  virtual void blocks_near(const Region& area, std::vector<Block>& out) = 0;
+  // The lattice, built and weighed, its searches allowed what the job may.
+  virtual ClosedRouter build() = 0;
 };
 
 }  // namespace tavrendol::router

@@ -40,6 +40,11 @@ constexpr std::uint64_t UNLIMITED = std::numeric_limits<std::uint64_t>::max();
 }  // namespace
 
 RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> heading) {
+  if (pending_) {
+    // Without both ends as nodes the built lattice could only fall back.
+    if (!pending_node(from) || !pending_node(to)) return fallback_leg(from, to, heading);
+    build_pending();
+  }
   rebuild_if_dirty();
   const Lattice& g = channels_.lattice_;
   std::optional<std::uint32_t> start = g.node_at(from);
@@ -191,6 +196,12 @@ RoutedLeg fallback_leg(Point from, Point to, std::optional<Heading> heading) {
 
 bool ClosedRouter::is_wire_blocked(Point from, Point to) const noexcept {
   const bool horizontal = from.y == to.y;
+  if (pending_) {
+    const Region area = horizontal ? Region{std::min(from.x, to.x), std::max(from.x, to.x), from.y, from.y}
+                                   : Region{from.x, from.x, std::min(from.y, to.y), std::max(from.y, to.y)};
+    const std::vector<Block>& near = pending_blocks(area);
+    return std::any_of(near.begin(), near.end(), [&](const Block& b) { return b.blocks(from, to); });
+  }
   // A block that can stop the segment lies on its line, so the widened
   // lines of the axis index list it.
   const auto candidates = horizontal ? channels_.index_.rows.at(from.y) : channels_.index_.cols.at(from.x);
@@ -201,6 +212,19 @@ bool ClosedRouter::is_wire_blocked(Point from, Point to) const noexcept {
 }
 
 bool ClosedRouter::wire_hugs_block(Point from, Point to) const noexcept {
+  if (pending_) {
+    if (from.x != to.x && from.y != to.y) return false;
+    // A block that hugs the segment has a side within one step of its line.
+    auto widened = [](std::int32_t v, std::int32_t by) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} + by, INT32_MIN, INT32_MAX));
+    };
+    const Region area = from.x == to.x ? Region{widened(from.x, -1), widened(from.x, 1), std::min(from.y, to.y),
+                                                std::max(from.y, to.y)}
+                                       : Region{std::min(from.x, to.x), std::max(from.x, to.x), widened(from.y, -1),
+                                                widened(from.y, 1)};
+    const std::vector<Block>& near = pending_blocks(area);
+    return std::any_of(near.begin(), near.end(), [&](const Block& b) { return b.hugs_wire(from, to, 1); });
+  }
   std::span<const std::uint32_t> candidates;
   if (from.x == to.x) {
     candidates = channels_.index_.cols.at(from.x);
@@ -213,6 +237,41 @@ bool ClosedRouter::wire_hugs_block(Point from, Point to) const noexcept {
     if (channels_.blocks_[i].hugs_wire(from, to, 1)) return true;
   }
   return false;
+}
+
+bool ClosedRouter::inside_block(Point p) const {
+  auto holds = [&](const Block& b) { return b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1; };
+  const std::vector<Block>& blocks = pending_ ? pending_blocks(Region{p.x, p.x, p.y, p.y}) : channels_.blocks();
+  return std::any_of(blocks.begin(), blocks.end(), holds);
+}
+
+ClosedRouter ClosedRouter::deferred(std::unique_ptr<PendingLattice> pending) {
+  ClosedRouter router(ChannelLattice({}, WHOLE_SCOPE_REGION, {}));
+  router.channels_.update();
+  router.pending_ = std::move(pending);
+  return router;
+}
+
+void ClosedRouter::build_pending() {
+  if (!pending_) return;
+  const std::shared_ptr<PendingLattice> pending = std::move(pending_);
+  const std::vector<KeptCost> kept = std::move(kept_costs_);
+  *this = pending->build();
+  // Weights add: laid after the lattice's own, in the order they came, they
+  // weigh what they would have weighed on it from the start.
+  for (const KeptCost& k : kept) add_wire_cost(k.from, k.to, k.amount);
+}
+
+bool ClosedRouter::pending_node(Point p) const {
+  // The pending lattice keeps a line's pieces where they are until built.
+  const std::span<const ChannelSpan> row = pending_->row(p.y);
+  return node_on_lines(p, row, pending_->column(p.x));
+}
+
+const std::vector<Block>& ClosedRouter::pending_blocks(const Region& area) const {
+  pending_scratch_.clear();
+  pending_->blocks_near(area, pending_scratch_);
+  return pending_scratch_;
 }
 
 void ClosedRouter::rebuild_if_dirty() {

@@ -131,6 +131,7 @@ void ClosedRouter::prepare_line(std::uint32_t goal, bool row) {
 }
 
 void ClosedRouter::prepare_line_bound(Point to, bool row) {
+  build_pending();
   rebuild_if_dirty();
   const std::optional<std::uint32_t> goal = channels_.lattice_.node_at(to);
   if (!goal) return;

@@ -21,6 +21,10 @@ using namespace detail;
 
 void ClosedRouter::add_wire_cost(Point from, Point to, Cost amount) {
   if (from == to) return;
+  if (pending_) {
+    kept_costs_.push_back({from, to, amount});
+    return;
+  }
   const Lattice& g = channels_.lattice_;
   add_wire_cost(g.node_at(from), g.node_at(to), from, to, amount);
 }
@@ -83,6 +87,7 @@ std::optional<Covered> covered(const Lattice& g, const WireRun& run) {
 }  // namespace
 
 void ClosedRouter::reweigh_runs(std::span<const WireRun> lighter, std::span<const WireRun> heavier, Cost amount) {
+  build_pending();
   const Lattice& g = channels_.lattice_;
   // Where each run's weight starts and stops, by edge number.
   std::vector<std::pair<std::uint32_t, std::int64_t>> changes;
@@ -133,6 +138,10 @@ void ClosedRouter::reweigh_runs(std::span<const WireRun> lighter, std::span<cons
 
 void ClosedRouter::bump_leg(std::span<const Point> points, Cost amount) {
   if (points.size() < 2) return;
+  if (pending_) {
+    for (std::size_t i = 1; i < points.size(); ++i) add_wire_cost(points[i - 1], points[i], amount);
+    return;
+  }
   // Each point is looked up once, and not at all when the points are those
   // of the leg last searched, whose nodes the search walked.
   const Lattice& g = channels_.lattice_;

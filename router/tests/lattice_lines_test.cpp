@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
@@ -252,6 +253,81 @@ TEST(LatticeLines, PiecesMeetingEndToEndAcrossAFlatBlockMakeANode) {
   EXPECT_EQ(std::vector<ChannelSpan>(column.begin(), column.end()), want);
   EXPECT_TRUE(lines.is_node({2, 0}));
   EXPECT_FALSE(lines.is_node({2, 1}));
+}
+
+// A pending lattice that answers from the lines of the same inputs and
+// builds them when asked.
+class LinesPending : public PendingLattice {
+ public:
+  LinesPending(const Inputs& in, int& builds) : in_(in), lines_(in.blocks, in.seeds, in.endpoints, in.region), builds_(builds) {}
+  std::span<const ChannelSpan> row(std::int32_t y) override { return lines_.row(y); }
+  std::span<const ChannelSpan> column(std::int32_t x) override { return lines_.column(x); }
+  void blocks_near(const Region&, std::vector<Block>& out) override {
+    out.insert(out.end(), in_.blocks.begin(), in_.blocks.end());
+  }
+  ClosedRouter build() override {
+    ++builds_;
+    ChannelLatticeBuilder builder(in_.region);
+    builder.blocks = in_.blocks;
+    builder.seeds = in_.seeds;
+    builder.endpoints = in_.endpoints;
+    return std::move(builder).build_closed();
+  }
+
+ private:
+  Inputs in_;
+  LatticeLines lines_;
+  int& builds_;
+};
+
+// A router that builds its lattice only for a leg that must search answers
+// every leg and every straight test as the router built from the start,
+// wire costs laid before the build included; most jobs of legs whose ends
+// lie off the lattice never build.
+TEST(DeferredRouter, LegsAndStraightTestsAnswerAsTheBuiltRouterAndBuildOnlyToSearch) {
+  std::mt19937 rng(8);
+  auto uniform = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  int builds = 0;
+  int unbuilt_jobs = 0;
+  int searched_legs = 0;
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const Inputs in = random_inputs(rng, round % 5 == 4);
+    ChannelLatticeBuilder builder(in.region);
+    builder.blocks = in.blocks;
+    builder.seeds = in.seeds;
+    builder.endpoints = in.endpoints;
+    ClosedRouter built = std::move(builder).build_closed();
+    ClosedRouter deferred = ClosedRouter::deferred(std::make_unique<LinesPending>(in, builds));
+    const Point centre = in.blocks.empty() ? Point{} : Point{in.blocks.front().x0, in.blocks.front().y0};
+    std::vector<Point> ends(in.endpoints);
+    auto near = [&](std::int32_t v) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} + uniform(-12, 12), I32_MIN, I32_MAX));
+    };
+    for (int i = 0; i < 4; ++i) ends.push_back({near(centre.x), near(centre.y)});
+    for (int leg = 0; leg < 8; ++leg) {
+      const Point from = ends[static_cast<std::size_t>(uniform(0, static_cast<std::int32_t>(ends.size()) - 1))];
+      Point to = ends[static_cast<std::size_t>(uniform(0, static_cast<std::int32_t>(ends.size()) - 1))];
+      if (uniform(0, 2) == 0) to.y = from.y;
+      const std::optional<Heading> heading =
+          uniform(0, 4) == 0 ? std::nullopt : std::optional(static_cast<Heading>(uniform(0, 3)));
+      EXPECT_EQ(deferred.is_wire_blocked(from, to), built.is_wire_blocked(from, to));
+      EXPECT_EQ(deferred.wire_hugs_block(from, to), built.wire_hugs_block(from, to));
+      EXPECT_EQ(deferred.inside_block(from), built.inside_block(from));
+      const RoutedLeg want = route_leg_preferring_straight(built, from, to, heading);
+      const RoutedLeg got = route_leg_preferring_straight(deferred, from, to, heading);
+      EXPECT_EQ(got.points, want.points);
+      EXPECT_EQ(got.fallback, want.fallback);
+      EXPECT_EQ(got.heading, want.heading);
+      searched_legs += !want.fallback && want.points.size() > 2;
+      built.bump_leg(want.points, costs::WIRE);
+      deferred.bump_leg(got.points, costs::WIRE);
+    }
+    unbuilt_jobs += deferred.pending();
+  }
+  EXPECT_GT(searched_legs, 100);
+  EXPECT_GT(unbuilt_jobs, 20);
+  EXPECT_GT(builds, 20);
 }
 
 }  // namespace lattice_lines_cases
