@@ -18,6 +18,8 @@
 #include "doc/fixtures/scattered.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/tests/routing_fixture.hpp"
+#include "editor/model/units.hpp"
+#include "editor/widget/routing_scene.hpp"
 #include "editor/tests/routing_scene.hpp"
 
 namespace tavrendol::editor::widget {
@@ -122,6 +124,12 @@ TEST(Healing, HealedRoutesDoNotPayForTheirOwnOldCourse) {
   EXPECT_EQ(other->raw - own->raw, router::costs::WIRE.raw);
 }
 
+bool emitted(const base::CaptureSink& sink, const std::string& message, const std::string& fields) {
+  const auto events = sink.events();
+  return std::any_of(events.begin(), events.end(),
+                     [&](const base::CaptureSink::Line& l) { return l.message == message && l.fields == fields; });
+}
+
 // p21's anchor lies inside b5, which no lattice reaches.
 RoutingScene buried_anchor() {
   RoutingScene sc;
@@ -153,11 +161,76 @@ TEST(Healing, OnlyWhatFallsBackRegionallyIsHealedOnTheWholeScope) {
     EXPECT_TRUE(entered(sink, "route_deferred", "deferred=1")) << c.name;
     EXPECT_TRUE(entered(sink, "closed_build", "seeds=2 region=Within([[-105.0 -150.0] - [465.0 300.0]])")) << c.name;
     EXPECT_EQ(entered(sink, "heal_whole_scope", "wires=1"), c.whole_scope) << c.name;
-    EXPECT_EQ(entered(sink, "closed_build", "seeds=2 region=WholeScope"), c.whole_scope) << c.name;
+    // The buried anchor is no node of the whole scope's lattice either: the
+    // pass answers without building it.
+    EXPECT_FALSE(entered(sink, "closed_build", "seeds=2 region=WholeScope")) << c.name;
+    EXPECT_EQ(emitted(sink, "pass_unbuilt", "wires=1"), c.whole_scope) << c.name;
     // Healed or not, the route gets its waypoints.
     ASSERT_EQ(settled.size(), 1u) << c.name;
     EXPECT_EQ(settled[0].first, RouteId{1}) << c.name;
     EXPECT_TRUE(s.presentation.route_geometry.contains(RouteId{1})) << c.name;
+  }
+}
+
+// A whole-scope pass lays every wire as the pass on its lattice built from
+// the start would (the same course, the same fallback), and builds the
+// lattice only for a leg that searches.
+TEST(Healing, WholeScopePassesLayTheCoursesOfTheirBuiltLatticeAndBuildOnlyToSearch) {
+  RoutingScene reachable;
+  reachable.block(2, 0, 0, 4, 5).block(3, 20, 6, 4, 5).block(4, 10, 2, 3, 3);
+  reachable.pin(21, 2, PinSide::East, 0).pin(31, 3, PinSide::West, 0).pin(22, 2, PinSide::East, 1);
+  reachable.pin(32, 3, PinSide::West, 2).route(1, 21, 31).route(2, 22, 32);
+  RoutingScene buried = buried_anchor();
+  buried.pin(22, 2, PinSide::East, 2).pin(32, 3, PinSide::West, 2).route(2, 22, 32);
+  struct Case {
+    const char* name;
+    RoutingScene scene;
+    bool builds;
+  };
+  const Case cases[] = {{"legs that search", reachable, true}, {"an end off the lattice", buried, true},
+                        {"every wire off the lattice", buried_anchor(), false}};
+  for (const Case& c : cases) {
+    RoutingSession s(c.scene);
+    Drawing d = s.drawing();
+    ClosedContext context;
+    std::vector<Deferred> items;
+    doc::IdSet<RouteId> healing;
+    for (RouteId id : d.scope_route_ids()) {
+      const auto ends = route_ends(d, id);
+      ASSERT_TRUE(ends) << c.name;
+      context.route_ids.push_back(id);
+      context.anchors.push_back(AnchorEntry{model::to_canvas(to_grid(ends->from)), id, model::to_canvas(to_grid(ends->to))});
+      items.push_back(Deferred{id, *ends, {}});
+      healing.insert(id);
+    }
+    const Obstacles obstacles = scene_obstacles(d, context.overrides);
+    // The reference: the lattice built first, the items laid in order.
+    router::ClosedRouter built = healing_lattice(d, heal_scope::WholeScope{}, context, healing);
+    std::vector<Corners> want;
+    std::vector<bool> want_fallback;
+    for (const Deferred& item : items) {
+      model::RouteGeometry g;
+      const auto rebuilt = reconstruct_legs(item.waypoints, g, item.ends, obstacles, true, &built);
+      want.push_back(geometry_corners(g));
+      want_fallback.push_back(rebuilt->fallback);
+    }
+    base::CaptureSink sink;
+    std::vector<Deferred> left;
+    {
+      base::ScopedSink scoped(sink);
+      HealSearched searched;
+      left = heal_reconstruct(d, d.presentation(), context, obstacles, heal_scope::WholeScope{}, items, searched);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const model::RouteGeometry* got = s.presentation.route_geometry.find(items[i].route);
+      ASSERT_NE(got, nullptr) << c.name;
+      EXPECT_EQ(geometry_corners(*got), want[i]) << c.name << " item " << i;
+      const bool fell_back = std::any_of(left.begin(), left.end(), [&](const Deferred& l) { return l.route == items[i].route; });
+      EXPECT_EQ(fell_back, want_fallback[i]) << c.name << " item " << i;
+    }
+    EXPECT_EQ(emitted(sink, "pass_unbuilt", "wires=" + std::to_string(items.size())), !c.builds) << c.name;
+    EXPECT_EQ(entered(sink, "closed_build", "seeds=" + std::to_string(2 * items.size()) + " region=WholeScope"), c.builds)
+        << c.name;
   }
 }
 

@@ -91,11 +91,7 @@ bool reroute_preview_closed(std::span<const Waypoint> waypoints, RouteGeometry& 
 
 bool reroute_preview_excluding(std::span<const Waypoint> waypoints, RouteGeometry& geometry, Endpoints ends,
                                std::span<const std::size_t> dropped, router::ClosedRouter& router) {
-  const std::vector<router::Block>& blocks = router.channels().blocks();
-  auto buried = [&](Point p) {
-    return std::any_of(blocks.begin(), blocks.end(),
-                       [&](const router::Block& b) { return b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1; });
-  };
+  auto buried = [&](Point p) { return router.inside_block(p); };
   RouteRequest request = request_between(ends);
   std::vector<Point> kept;
   for (std::size_t i = 0; i < waypoints.size(); ++i) {

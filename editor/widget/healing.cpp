@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 
 #include "base/fatal.hpp"
 #include "base/overloaded.hpp"
@@ -50,12 +52,17 @@ doc::IdSet<RouteId> healing_set(std::span<const Item> items, RouteOf&& route_of)
   return set;
 }
 
+std::optional<router::ClosedRouter> pass_router(const DrawingView& drawing, const HealScope& scope,
+                                                const ClosedContext& context, const doc::IdSet<RouteId>& healing,
+                                                const HealSearched& searched);
+void note_unbuilt(const router::ClosedRouter& router, std::size_t items);
+
 // The shared part of the settle and reconstruct bodies.
 std::vector<Deferred> heal_deferred(const DrawingView& drawing, present::Presentation& presentation,
                                     const ClosedContext& context, const Obstacles& obstacles, const HealScope& scope,
                                     std::span<const Deferred> items, bool tolerate_crossings, HealSearched& searched,
                                     std::map<RouteId, std::vector<Waypoint>>* results) {
-  std::optional<router::ClosedRouter> router = pass_lattice(
+  std::optional<router::ClosedRouter> router = pass_router(
       drawing, scope, context, healing_set(items, [](const Deferred& d) { return d.route; }), searched);
   if (!router) return std::vector<Deferred>(items.begin(), items.end());
   const std::uint64_t before = router->search_buffers().taken_total;
@@ -70,6 +77,7 @@ std::vector<Deferred> heal_deferred(const DrawingView& drawing, present::Present
     if (rebuilt->fallback) leftover.push_back(item);
   }
   searched.states += router->search_buffers().taken_total - before;
+  note_unbuilt(*router, items.size());
   return leftover;
 }
 
@@ -194,30 +202,29 @@ router::FreeParts scope_free_parts(const DrawingView& drawing) {
 
 namespace {
 
-router::ChannelLatticeBuilder builder_within(const DrawingView& drawing, const HealScope& scope,
-                                             const Overrides& overrides, std::span<const Point> extra) {
-  const router::Region bounds = lattice_bounds(scope);
-  router::ChannelLatticeBuilder builder(bounds);
-  builder.free = scope_free_parts(drawing);
-  std::vector<std::pair<model::ShapeId, model::ShapeRef>> shapes;
-  if (std::holds_alternative<heal_scope::WholeScope>(scope)) {
-    shapes = routing_shapes(drawing);
-  } else {
-    // The builder drops every block and seed outside the region: only the
-    // shapes that reach into it, and those the overrides move or whose pins
-    // they move, can add anything. They go in routing-shape order.
-    std::vector<model::ShapeId> ids = shapes_meeting(routing_scene(drawing), bounds);
-    for (const auto& [id, _] : overrides.rects) ids.push_back(id);
-    for (const SlotOverride& slot : overrides.slots) {
-      if (const auto id = drawing.pin_shape(slot.pin)) ids.push_back(*id);
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    shapes.reserve(ids.size());
-    for (model::ShapeId id : ids) {
-      if (auto shape = routing_shape(drawing, id)) shapes.emplace_back(id, *std::move(shape));
-    }
+using ShapeList = std::vector<std::pair<model::ShapeId, model::ShapeRef>>;
+
+// The shapes that can add anything to a lattice whose blocks and seeds are
+// cut to `near`: those that reach into it, and those the overrides move or
+// whose pins they move, in routing-shape order.
+ShapeList shapes_near(const DrawingView& drawing, const router::Region& near, const Overrides& overrides) {
+  std::vector<model::ShapeId> ids = shapes_meeting(routing_scene(drawing), near);
+  for (const auto& [id, _] : overrides.rects) ids.push_back(id);
+  for (const SlotOverride& slot : overrides.slots) {
+    if (const auto id = drawing.pin_shape(slot.pin)) ids.push_back(*id);
   }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  ShapeList shapes;
+  shapes.reserve(ids.size());
+  for (model::ShapeId id : ids) {
+    if (auto shape = routing_shape(drawing, id)) shapes.emplace_back(id, *std::move(shape));
+  }
+  return shapes;
+}
+
+// Each shape's block with its moats and a channel seed beside each pin.
+void add_shapes(router::ChannelLatticeBuilder& builder, const ShapeList& shapes, const Overrides& overrides) {
   auto rect_of = [&](model::ShapeId id, const model::ShapeRef& shape) {
     const geom::Rect* given = overrides.rect_of(id);
     return given != nullptr ? *given : shape.gui_rect();
@@ -241,6 +248,19 @@ router::ChannelLatticeBuilder builder_within(const DrawingView& drawing, const H
       builder.seeds.push_back(router::ChannelSeed{p.x, p.y, router::costs::SEED, false});
     });
   }
+}
+
+router::ChannelLatticeBuilder builder_within(const DrawingView& drawing, const HealScope& scope,
+                                             const Overrides& overrides, std::span<const Point> extra) {
+  const router::Region bounds = lattice_bounds(scope);
+  router::ChannelLatticeBuilder builder(bounds);
+  builder.free = scope_free_parts(drawing);
+  // The builder drops every block and seed outside a region: only the
+  // shapes near it are asked.
+  add_shapes(builder,
+             std::holds_alternative<heal_scope::WholeScope>(scope) ? routing_shapes(drawing)
+                                                                    : shapes_near(drawing, bounds, overrides),
+             overrides);
   builder.endpoints.insert(builder.endpoints.end(), extra.begin(), extra.end());
   return builder;
 }
@@ -317,6 +337,102 @@ std::optional<router::ClosedRouter> pass_lattice(const DrawingView& drawing, con
 }
 
 namespace {
+
+// A step count moved by `by`, kept inside 32 bits.
+std::int32_t moved(std::int32_t v, std::int32_t by) noexcept { return shifted_clamped(v, by); }
+
+// The whole scope's lattice of a healing pass before it is built: each line
+// found from the shapes near it (a row's blocks, moat seeds and pin seeds
+// all come from shapes within six steps of it, as the scene's reach boxes
+// tell) and the pass's endpoints on it; the blocks near a segment likewise.
+// Built as pass_lattice builds it.
+class WholeScopePending : public router::PendingLattice {
+ public:
+  WholeScopePending(const DrawingView& drawing, const ClosedContext& context, doc::IdSet<RouteId> healing,
+                    std::vector<Point> endpoints, HealSearched searched)
+      : drawing_(drawing),
+        context_(context),
+        healing_(std::move(healing)),
+        endpoints_(std::move(endpoints)),
+        searched_(searched) {}
+
+  std::span<const router::ChannelSpan> row(std::int32_t y) override {
+    return line(router::LineAxis::Row, y, rows_);
+  }
+  std::span<const router::ChannelSpan> column(std::int32_t x) override {
+    return line(router::LineAxis::Column, x, columns_);
+  }
+  void blocks_near(const router::Region& area, std::vector<router::Block>& out) override {
+    router::ChannelLatticeBuilder part(router::WHOLE_SCOPE_REGION);
+    add_shapes(part, shapes_near(drawing_, area, context_.overrides), context_.overrides);
+    out.insert(out.end(), part.blocks.begin(), part.blocks.end());
+  }
+  router::ClosedRouter build() override {
+    std::optional<router::ClosedRouter> built =
+        pass_lattice(drawing_, heal_scope::WholeScope{}, context_, healing_, searched_);
+    // Made only where the pass's allowance cannot run out: see pass_router.
+    if (!built) base::unreachable("a whole-scope pass with nothing left to search was deferred");
+    return *std::move(built);
+  }
+
+ private:
+  using Lines = std::unordered_map<std::int32_t, std::vector<router::ChannelSpan>>;
+
+  std::span<const router::ChannelSpan> line(router::LineAxis axis, std::int32_t at, Lines& lines) {
+    if (const auto it = lines.find(at); it != lines.end()) return it->second;
+    const bool row = axis == router::LineAxis::Row;
+    const router::Region whole = router::WHOLE_SCOPE_REGION;
+    const router::Region near = row ? router::Region{whole.x0, whole.x1, moved(at, -6), moved(at, 6)}
+                                    : router::Region{moved(at, -6), moved(at, 6), whole.y0, whole.y1};
+    router::ChannelLatticeBuilder part(whole);
+    add_shapes(part, shapes_near(drawing_, near, context_.overrides), context_.overrides);
+    std::vector<router::LineSeed> seeds;
+    for (const router::ChannelSeed& s : part.seeds) {
+      if (s.vertical != row && (row ? s.y : s.x) == at) seeds.push_back({row ? s.x : s.y, s.cost});
+    }
+    for (const Point& p : endpoints_) {
+      if ((row ? p.y : p.x) == at) seeds.push_back({row ? p.x : p.y, router::costs::SEED});
+    }
+    std::vector<router::ChannelSpan> pieces;
+    router::line_pieces(axis, at, part.blocks, seeds, whole, pieces);
+    return lines.emplace(at, std::move(pieces)).first->second;
+  }
+
+  const DrawingView& drawing_;
+  const ClosedContext& context_;
+  doc::IdSet<RouteId> healing_;
+  std::vector<Point> endpoints_;
+  HealSearched searched_;
+  // Node-based: a line found later leaves the others where they are.
+  Lines rows_;
+  Lines columns_;
+};
+
+// The router of a pass: on the whole scope, one that builds its lattice only
+// when a leg must search, since most wires left over by the regional pass
+// end where no channel can (beside a block that a neighbour's channels stop
+// at) and fall back without it. Deferred only where the pass's allowance
+// is sure to be left: the lattice holds at least two inputs per endpoint.
+std::optional<router::ClosedRouter> pass_router(const DrawingView& drawing, const HealScope& scope,
+                                                const ClosedContext& context, const doc::IdSet<RouteId>& healing,
+                                                const HealSearched& searched) {
+  if (std::holds_alternative<heal_scope::WholeScope>(scope)) {
+    std::vector<Point> endpoints = seeds_within(drawing, context, scope);
+    if (searched.states < router::job_states(2 * endpoints.size(), scope_free_parts(drawing).states)) {
+      return router::ClosedRouter::deferred(
+          std::make_unique<WholeScopePending>(drawing, context, healing, std::move(endpoints), searched));
+    }
+  }
+  return pass_lattice(drawing, scope, context, healing, searched);
+}
+
+// The DEBUG event "pass_unbuilt" when a pass answered every leg without
+// building its lattice.
+void note_unbuilt(const router::ClosedRouter& router, std::size_t items) {
+  if (router.pending()) {
+    base::event_with_fields(base::Level::Debug, ROUTING_TARGET, "pass_unbuilt", "wires={}", items);
+  }
+}
 
 router::ClosedRouter build_scratch(const DrawingView& drawing, std::span<const Point> extra,
                                    std::vector<Point>* beyond) {
@@ -398,7 +514,7 @@ std::vector<Deferred> heal_reconstruct(const DrawingView& drawing, present::Pres
 
 std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& context, const HealScope& scope,
                                       std::span<const PreviewItem> items, HealSearched& searched) {
-  std::optional<router::ClosedRouter> lattice = pass_lattice(
+  std::optional<router::ClosedRouter> lattice = pass_router(
       drawing, scope, context, healing_set(items, [](const PreviewItem& p) { return p.first; }), searched);
   if (!lattice) return std::vector<PreviewItem>(items.begin(), items.end());
   router::ClosedRouter& router = *lattice;
@@ -417,6 +533,7 @@ std::vector<PreviewItem> heal_preview(Drawing& drawing, const ClosedContext& con
     if (fell_back) leftover.push_back(item);
   }
   searched.states += router.search_buffers().taken_total - before;
+  note_unbuilt(router, items.size());
   return leftover;
 }
 

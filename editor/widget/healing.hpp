@@ -135,8 +135,12 @@ std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> heali
 // The bodies: each builds one lattice for the scope (see pass_lattice),
 // handles its items in order, adds the states it searched to `searched`,
 // and answers those that still fell back. Without a lattice it handles
-// nothing: every item keeps the course it has, and is answered. Settling and
-// presenting write the courses into `presentation`, the one the view reads.
+// nothing: every item keeps the course it has, and is answered. On the
+// whole scope the lattice is built only once a leg must search: a pass whose
+// legs all end where the lattice has no node answers from the lines through
+// those ends and builds nothing (the DEBUG event "pass_unbuilt", its field
+// the wires given), with the same courses. Settling and presenting write
+// the courses into `presentation`, the one the view reads.
 //
 // Settling: rebuilds without tolerating crossings; the new waypoints go into
 // `results` (a later entry for a route replaces an earlier one).
