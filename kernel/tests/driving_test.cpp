@@ -217,19 +217,32 @@ TEST(SettledGridSession, OpensWithTheSceneAndFeaturesOfItsHeadSoItsFirstDragBuil
   }
 }
 
+// How many spans of the name the sink saw open whose fields hold `part`.
+int opened_with(const base::CaptureSink& sink, std::string_view name, std::string_view part) {
+  const std::string enter = "enter " + std::string(name);
+  return static_cast<int>(std::count_if(sink.lines().begin(), sink.lines().end(), [&](const auto& line) {
+    return line.is_span && line.message == enter && line.fields.find(part) != std::string::npos;
+  }));
+}
+
 // Settling the grid routes its wires on lattices of the regions they
 // need, never on the whole scope's: what the fixture hands over is what a
-// regional pass lays.
+// regional pass lays. No pass over the whole scope runs, not even one that
+// answers without building its lattice, and no whole-scope lattice is built.
 TEST(SettledGridSession, SettlingTheGridPassesNoWireToTheWholeScope) {
   for (const std::size_t n : {std::size_t{4}, std::size_t{10}}) {
     SCOPED_TRACE("grid " + std::to_string(n));
-    base::CaptureSink sink(base::Level::Info);
+    base::CaptureSink sink(base::Level::Debug);
     {
       base::ScopedSink installed(sink);
       const SettledGrid fixture(n);
     }
     EXPECT_GT(opened(sink, "ride"), 0);
+    EXPECT_GT(opened_with(sink, "closed_build", "region=Within("), 0) << "the regional pass built its lattice";
     EXPECT_EQ(opened(sink, "heal_whole_scope"), 0);
+    EXPECT_EQ(opened_with(sink, "closed_build", "region=WholeScope"), 0);
+    const auto events = sink.events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.message == "pass_unbuilt"; }), 0);
   }
 }
 
