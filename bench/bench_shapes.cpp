@@ -74,8 +74,8 @@ struct Frame {
   tavrendol::text::Shaper shaper{tavrendol::paint::FaceIndex::Roboto};
   tavrendol::paint::Theme theme = tavrendol::paint::Theme::from_embedded();
   tavrendol::paint::SharedEasing easing = std::make_shared<tavrendol::paint::Cell<tavrendol::paint::Easing>>();
-  tavrendol::doc::Document doc = tavrendol::doc::fixtures::build_scale(50);
-  tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(doc);
+  tavrendol::doc::Document document = tavrendol::doc::fixtures::build_scale(50);
+  tavrendol::doc::DocIndex index = tavrendol::doc::DocIndex::of(document);
   std::vector<tavrendol::editor::model::BlockShape> blocks;
   std::vector<tavrendol::editor::model::PortShape> ports;
   std::vector<call::Call> calls;
@@ -85,14 +85,14 @@ struct Frame {
     const tavrendol::doc::BlockId scope(1);
     const tavrendol::doc::BlockIndex& inside = *index.scope(scope);
     for (tavrendol::doc::BlockId child : inside.blocks) {
-      tavrendol::editor::model::BlockShape shape{doc.block(child), {}, false};
+      tavrendol::editor::model::BlockShape shape{document.block(child), {}, false};
       if (const tavrendol::doc::BlockIndex* own = index.scope(child)) {
-        for (tavrendol::doc::PinId pin : own->pins) shape.pins.push_back({pin, doc.pin(pin)});
-        for (tavrendol::doc::BlockId grandchild : own->blocks) shape.has_children |= doc.block(grandchild) != nullptr;
+        for (tavrendol::doc::PinId pin : own->pins) shape.pins.push_back({pin, document.pin(pin)});
+        for (tavrendol::doc::BlockId grandchild : own->blocks) shape.has_children |= document.block(grandchild) != nullptr;
       }
       blocks.push_back(std::move(shape));
     }
-    for (tavrendol::doc::PinId pin : inside.pins) ports.push_back({doc.pin(pin), pin});
+    for (tavrendol::doc::PinId pin : inside.pins) ports.push_back({document.pin(pin), pin});
 
     // Warm the shaper's cache as earlier frames would have, and keep the
     // calls of the frame.

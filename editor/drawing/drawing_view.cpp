@@ -40,7 +40,7 @@ bool meet(const geom::Rect& a, const geom::Rect& b) noexcept {
 DrawingView::DrawingView(const doc::Document& document, const doc::DocIndex& index, ScopePath scope_path,
                          const widget::SpatialIndex* spatial, const present::Presentation& presentation,
                          const present::Gesture* gesture)
-    : doc_(&document),
+    : document_(&document),
       index_(&index),
       scope_path_(scope_path),
       borrowed_presentation_(&presentation),

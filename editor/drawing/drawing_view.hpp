@@ -93,9 +93,9 @@ class DrawingView {
   // The document view: the gesture's current prediction, else the head;
   // chosen afresh.
   View view() const {
-    return open_gesture_ != nullptr ? open_gesture_->view(*doc_, *index_) : View{*doc_, *index_};
+    return open_gesture_ != nullptr ? open_gesture_->view(*document_, *index_) : View{*document_, *index_};
   }
-  const doc::Document& head() const noexcept { return *doc_; }
+  const doc::Document& head() const noexcept { return *document_; }
   const doc::DocIndex& head_index() const noexcept { return *index_; }
   std::span<const doc::BlockId> scope_path() const noexcept { return scope_path_; }
   const present::Presentation& presentation() const noexcept { return *borrowed_presentation_; }
@@ -354,7 +354,7 @@ class DrawingView {
   // The courses of those of the routes that have one, in their order.
   std::vector<render::RouteCourse> courses_of(std::span<const doc::RouteId> routes) const;
 
-  const doc::Document* doc_;
+  const doc::Document* document_;
   const doc::DocIndex* index_;
   std::span<const doc::BlockId> scope_path_;
   // The session's display state, only read here; the gesture whose

@@ -269,8 +269,8 @@ TEST(PresentationRetain, TrimmingByTheRoutesThatLeftAgreesWithAWalkOfEveryCourse
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
     Content c = base_content();
     for (std::uint32_t id = 1; id <= 80; ++id) c.routes.emplace(RouteId{id}, shared(route(0, 5, 6, Role::Accent0)));
-    Document doc{std::move(c)};
-    std::vector<Document> history{doc};
+    Document document{std::move(c)};
+    std::vector<Document> history{document};
     RouteGeometries trimmed, walked;
     auto write = [&](std::uint32_t id) {
       RouteGeometry g;
@@ -293,14 +293,14 @@ TEST(PresentationRetain, TrimmingByTheRoutesThatLeftAgreesWithAWalkOfEveryCourse
         case 2: {
           what = "routes deleted";
           std::vector<std::uint32_t> live;
-          doc.routes().for_each([&](RouteId id, const auto&) { live.push_back(id.value); });
+          document.routes().for_each([&](RouteId id, const auto&) { live.push_back(id.value); });
           std::shuffle(live.begin(), live.end(), rng);
           for (std::size_t k = 0; k < live.size() && k < 1 + pick(5); ++k) ops.push_back(doc::testing::deleted<doc::RouteOp>(live[k]));
           break;
         }
         case 3:
           what = "undo";
-          doc = Document::restored(history[pick(history.size())], doc.rev(), doc.allocator());
+          document = Document::restored(history[pick(history.size())], document.rev(), document.allocator());
           break;
         case 4:
           what = "courses written";
@@ -315,13 +315,13 @@ TEST(PresentationRetain, TrimmingByTheRoutesThatLeftAgreesWithAWalkOfEveryCourse
         }
       }
       if (!ops.empty()) {
-        auto next = doc.try_apply(doc::testing::commit_of(std::move(ops)));
+        auto next = document.try_apply(doc::testing::commit_of(std::move(ops)));
         ASSERT_TRUE(next.has_value()) << what;
-        doc = std::move(*next);
-        history.push_back(doc);
+        document = std::move(*next);
+        history.push_back(document);
       }
-      trimmed.retain_routes_of(doc);
-      walked.retain([&](RouteId id) { return doc.route(id) != nullptr; });
+      trimmed.retain_routes_of(document);
+      walked.retain([&](RouteId id) { return document.route(id) != nullptr; });
       ASSERT_EQ(courses_of(trimmed), courses_of(walked)) << "seed " << seed << " step " << step << ": " << what;
     }
   }
@@ -332,9 +332,9 @@ TEST(PresentationRefresh, SpansOfFirstRepeatedAndNewStampRefreshes) {
   base::ScopedSink scoped(sink);
   const Doc d = with_routes({{1, route(4, 1, 2, Role::Accent1)}});
   Presentation p;
-  auto drawing_built = [&](const Doc& doc) {
-    p.refresh_accents(doc.view());
-    p.refresh_routes(doc.view());
+  auto drawing_built = [&](const Doc& document) {
+    p.refresh_accents(document.view());
+    p.refresh_routes(document.view());
   };
   drawing_built(d);
   EXPECT_EQ(spans_entered(sink), (std::vector<std::string>{"pin_accents", "present_document"}));
