@@ -43,7 +43,8 @@
 // every frame whose median is over 16 ms), the plans the events follow, and
 // each frame of the random session that is slower than all before it (its
 // frames then run with the sink in place).
-// TAVRENDOL_FRAMES_LIST set: every case's frames, one line each, to stderr.
+// TAVRENDOL_FRAMES_LIST set: every case's frames, one line each, to stderr
+// (the random session's too).
 // A case whose checks fail makes the program exit with 1.
 
 #include <benchmark/benchmark.h>
@@ -1043,6 +1044,11 @@ void BM_IrregularSession(benchmark::State& state, GridKey key) {
   state.counters["blocks"] = static_cast<double>(g.blocks);
   state.counters["routes"] = static_cast<double>(g.routes);
   if (!g.what.empty()) state.SetLabel("worst: " + g.what[worst]);
+  if (std::getenv("TAVRENDOL_FRAMES_LIST") != nullptr) {
+    std::fprintf(stderr, "\n[frames] frames/irregular_session (one run)\n");
+    for (std::size_t i = 0; i < g.wall_ms.size(); ++i)
+      std::fprintf(stderr, "  #%-5zu %9.2f ms  cpu %9.2f ms  %s\n", i, g.wall_ms[i], g.cpu_ms[i], g.what[i].c_str());
+  }
 }
 
 void register_all() {
