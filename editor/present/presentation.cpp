@@ -174,21 +174,32 @@ void Presentation::refresh_accents(const DocIndex::View& view) {
   accents_stamp = stamp;
 }
 
-const doc::Document* Presentation::twin_of(const doc::Document& document) const {
+bool Presentation::lays_out_as(const doc::Document& known, const doc::Document& document) const {
   const doc::DocStamp asked = document.stamp();
+  const doc::DocStamp stamp = known.stamp();
+  if (stamp == asked) return true;
   if (!layouts_.empty() && layouts_.front().asked != asked) layouts_.clear();
-  for (const doc::Document* known : {presented ? &*presented : nullptr, replaced ? &*replaced : nullptr}) {
-    if (known == nullptr) continue;
-    const doc::DocStamp stamp = known->stamp();
-    if (stamp == asked) return known;
-    auto it = std::ranges::find_if(layouts_, [&](const LayoutAnswer& a) { return a.known == stamp; });
-    if (it == layouts_.end()) {
-      layouts_.push_back(LayoutAnswer{asked, stamp, same_layout(known->content(), document.content())});
-      it = layouts_.end() - 1;
-    }
-    if (it->same) return known;
+  auto it = std::ranges::find_if(layouts_, [&](const LayoutAnswer& a) { return a.known == stamp; });
+  if (it == layouts_.end()) {
+    layouts_.push_back(LayoutAnswer{asked, stamp, same_layout(known.content(), document.content())});
+    it = layouts_.end() - 1;
   }
-  return nullptr;
+  return it->same;
+}
+
+std::optional<std::size_t> Presentation::left_twin(const doc::Document& document) const {
+  // The newest first: it shares the most with the values that follow it,
+  // which makes comparing it cheap, and an undo most often goes there.
+  for (std::size_t k = left.size(); k-- > 0;) {
+    if (lays_out_as(left[k].document, document)) return k;
+  }
+  return std::nullopt;
+}
+
+const doc::Document* Presentation::twin_of(const doc::Document& document) const {
+  if (presented && lays_out_as(*presented, document)) return &*presented;
+  const std::optional<std::size_t> k = left_twin(document);
+  return k ? &left[*k].document : nullptr;
 }
 
 bool Presentation::still_presents() const {
@@ -201,13 +212,34 @@ void Presentation::presenting(const doc::Document& document, bool whole) {
     presented = document;
     presented_writes = route_geometry.writes();
     // Every write from here on notes the course it replaces.
+    std::optional<std::uint64_t> now = route_geometry.written_count(journal_mark, RouteGeometries::Follower::Presented);
+    if (!now) {
+      left.clear();
+      journal_mark = route_geometry.mark(RouteGeometries::Follower::Presented);
+      now = 0;
+    }
     marked = document;
-    marked_mark = route_geometry.mark(RouteGeometries::Follower::Presented);
+    marked_at = *now;
+    forget_left(*now);
   } else {
     presented.reset();
     marked.reset();
-    route_geometry.unmark(RouteGeometries::Follower::Presented);
+    // Without a value to take back to, nothing needs the writes.
+    if (left.empty()) {
+      route_geometry.unmark(RouteGeometries::Follower::Presented);
+      journal_mark = 0;
+    }
   }
+}
+
+void Presentation::forget_left(std::uint64_t now) {
+  const std::uint64_t forgotten =
+      route_geometry.forgotten_count(journal_mark, RouteGeometries::Follower::Presented).value_or(now);
+  std::size_t drop = 0;
+  while (drop < left.size() && (left.size() - drop > LEFT_MOST || left[drop].at < forgotten)) ++drop;
+  left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(drop));
+  const std::uint64_t kept = !left.empty() ? left.front().at : marked ? marked_at : now;
+  route_geometry.forget_before(journal_mark, RouteGeometries::Follower::Presented, kept);
 }
 
 void Presentation::refresh_routes(const DocIndex::View& view) {
@@ -222,11 +254,9 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
   }
   // The courses carry over to a value with the same records when they are
   // still the whole presentation of the value they were laid for.
-  const bool whole = still_presents();
-  const doc::Document* twin = twin_of(view.document);
-  const bool carried = whole && twin != nullptr && twin == &*presented;
-  // Those of a replaced value with the same records are written back.
-  const bool back = !carried && twin != nullptr && twin == (replaced ? &*replaced : nullptr);
+  const bool carried = still_presents() && lays_out_as(*presented, view.document);
+  // Those of a value left with the same records are written back.
+  const std::optional<std::size_t> back = carried ? std::nullopt : left_twin(view.document);
   const std::optional<doc::DocStamp> before = routes_stamp;
   // Stored first: the refreshes that presenting makes on this same
   // presentation find it current and do nothing.
@@ -243,10 +273,10 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
     route_geometry.trimmed_for_too(*before, stamp);
     if (drawn()) refresh_accents(view);
   } else {
-    // The accents first, while the replaced value is still the one they
-    // follow through.
+    // The accents first, while the value left is still one they follow
+    // through.
     if (back && drawn()) refresh_accents(view);
-    if (!back || !take_back(view)) {
+    if (!back || !take_back(view, *back)) {
       leaving();
       drawing::present_document(view, *this);
     }
@@ -256,28 +286,32 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
 
 void Presentation::leaving() {
   if (!marked) return;
-  // The writes since the marked document was whole stay noted for a step
-  // back to it; those of the document replaced before are let go.
-  if (route_geometry.hand_over(marked_mark, RouteGeometries::Follower::Presented,
-                               RouteGeometries::Follower::Replaced)) {
-    replaced = std::move(marked);
-    replaced_mark = marked_mark;
+  doc::Document document = *std::exchange(marked, std::nullopt);
+  const std::optional<std::uint64_t> now =
+      route_geometry.written_count(journal_mark, RouteGeometries::Follower::Presented);
+  if (!now) {
+    // The journal is no longer followed (the courses were cleared or
+    // replaced): nothing left can be taken back to.
+    left.clear();
+    journal_mark = 0;
+    return;
   }
-  marked.reset();
+  // The writes since the marked document was whole stay noted for a step
+  // back to it.
+  std::erase_if(left, [&](const Left& l) { return l.document.stamp() == document.stamp(); });
+  left.push_back(Left{std::move(document), marked_at});
+  forget_left(*now);
 }
 
-bool Presentation::take_back(const DocIndex::View& view) {
+bool Presentation::take_back(const DocIndex::View& view, std::size_t k) {
   const std::optional<std::vector<RouteGeometries::Written>> written =
-      route_geometry.written_since(replaced_mark, RouteGeometries::Follower::Replaced);
+      route_geometry.written_since(journal_mark, RouteGeometries::Follower::Presented, left[k].at);
   if (!written) return false;
-  // The courses left behind become the ones to take back to in turn (a redo
-  // after this undo) when they were marked; the writes below are noted.
-  const std::uint64_t before = replaced_mark;
+  // The value taken back to is marked again once its courses are written;
+  // the courses left behind become one to take back to in turn (a redo
+  // after this undo) when they were marked.
+  left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
   leaving();
-  if (replaced_mark == before) {
-    replaced.reset();
-    route_geometry.unmark(RouteGeometries::Follower::Replaced);
-  }
   for (const RouteGeometries::Written& w : *written) {
     if (w.before) {
       route_geometry.set(w.route, w.before);
@@ -295,10 +329,11 @@ void Presentation::adopt_routes(const DocIndex::View& view, RouteGeometries cour
   routes_stamp = view.document.stamp();
   previewed = {};
   kept_scope.reset();
-  replaced.reset();
+  left.clear();
   marked.reset();
+  journal_mark = 0;
   route_geometry = std::move(courses);
-  route_geometry.unmark(RouteGeometries::Follower::Replaced);
+  route_geometry.unmark(RouteGeometries::Follower::Presented);
   // Trimmed here for the view, whose routes the next values fold from: the
   // courses were laid for another value with the same records, whose route
   // map shares nothing with these, so that the first edit would ask every
@@ -335,7 +370,6 @@ Presentation Presentation::scratch(const DocIndex::View& view) const {
   Presentation copy;
   // Trial routing never takes courses back.
   constexpr RouteGeometries::Follower presentation_followers[] = {RouteGeometries::Follower::Presented,
-                                                                 RouteGeometries::Follower::Replaced,
                                                                  RouteGeometries::Follower::Notes};
   copy.route_geometry = route_geometry.unfollowed(presentation_followers);
   copy.routes_stamp = view.document.stamp();

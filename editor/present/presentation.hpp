@@ -15,21 +15,29 @@
 // The course table is editor/present/route_geometries.hpp, the rebuilds'
 // note cover editor/present/note_cover.hpp.
 //
-// Three document values let a value with the same records as an earlier one
-// (an undo, a redo, a revision read back) take courses over instead of
-// laying them all again:
+// The document values presented before let a value with the same records
+// as one of them (an undo, a redo, several at once, a revision read back)
+// take courses over instead of laying them all again:
 //
 //   field       holds                                  changes
 //   presented   the value last presented, while the    set by every refresh to another value, by
 //               courses are still its whole            adopt_routes, and by a rebuild near a change
 //               presentation (with the count of        over a whole presentation; dropped by such a
 //               course writes then)                    rebuild over courses that were not whole
-//   marked      the same value, with a mark from       set with presented; leaves when courses are
-//               which each course written since is     written for another value (to replaced when
-//               noted with the one it replaced         its writes are still all noted)
-//   replaced    the last marked value that an edit or  set as marked leaves; dropped when taken back
-//               a step to another value left, with     (its courses written again) unless another
-//               its mark                               takes its place, and by adopt_routes
+//   marked      the same value, with the point in the  set with presented; leaves for `left` when
+//               journal of course writes where the     courses are written for another value
+//               courses were its whole presentation
+//   left        the last LEFT_MOST marked values that  the newest goes in as marked leaves, the oldest
+//               edits or steps to other values left,   out past LEFT_MOST or when the journal forgot
+//               each with its point in the journal     the writes since it; one taken back leaves
+//                                                      (its courses written again, it is marked);
+//                                                      emptied by adopt_routes
+//
+// One journal notes every course written since the oldest of them, each
+// with the course it replaced: the courses at a value's point are those now
+// with the ones written since written back, whatever was written between.
+// It keeps some ten thousand writes at most (RouteGeometries), forgetting
+// the oldest: a value further back is laid anew, as one past LEFT_MOST is.
 //
 // Contract for readers: a geometry found here is invalid after the next
 // refresh or rebuild, which may replace it.
@@ -68,6 +76,12 @@ struct ScopeFeatures;
 namespace tavrendol::editor::present {
 
 inline constexpr std::string_view PRESENTATION_TARGET = "tavrendol_editor::presentation";
+
+// The values left that the presentation can take courses back to: an undo
+// or redo of up to this many steps at once, or steps back and forth among
+// that many values, writes back what each changed instead of laying every
+// course of the document.
+inline constexpr std::size_t LEFT_MOST = 8;
 
 // Accent index 0..7 of a role: Accent1..Accent8 give 0..7, Accent0 none.
 std::optional<std::uint8_t> accent_index(doc::Role role) noexcept;
@@ -161,16 +175,23 @@ struct Presentation {
   std::optional<doc::Document> presented;
   std::uint64_t presented_writes = 0;
   // The document whose whole presentation the courses last were, with the
-  // mark from which every course written since is noted with the course it
-  // replaced (previews, rebuilds), until another value is presented.
+  // point in the journal of course writes (the count of writes since
+  // journal_mark) where they were, until another value is presented.
   std::optional<doc::Document> marked;
-  std::uint64_t marked_mark = 0;
-  // The last such document that an edit or a step to another value left,
-  // with its mark. A later value with the same records (the edit undone, or
-  // redone after its undo) takes its courses back by writing the noted ones
-  // again, instead of laying every course.
-  std::optional<doc::Document> replaced;
-  std::uint64_t replaced_mark = 0;
+  std::uint64_t marked_at = 0;
+  // Documents that edits and steps to other values left, the newest last,
+  // each with its point in the journal. A later value with the same records
+  // (an edit undone, several at once, or redone after their undo) takes its
+  // courses back by writing the noted ones again, instead of laying every
+  // course.
+  struct Left {
+    doc::Document document;
+    std::uint64_t at = 0;
+  };
+  std::vector<Left> left;
+  // The mark of the journal, RouteGeometries::Follower::Presented; 0 when
+  // it is not followed.
+  std::uint64_t journal_mark = 0;
   // The scope path in which route previews were last shown.
   std::optional<std::vector<doc::BlockId>> kept_scope;
   TextExtents text_extents;
@@ -229,16 +250,23 @@ struct Presentation {
   // the document presented.
   void presenting(const doc::Document& document, bool whole);
   // Before the courses are written for another value: the marked document
-  // becomes the one to take back to, while its writes are all noted.
+  // joins those left, to be taken back to while its writes are all noted.
   void leaving();
-  // Writes back the courses of the replaced document, which lays out as the
-  // view's: false, with nothing written, when the writes since are no
-  // longer all noted.
-  bool take_back(const doc::DocIndex::View& view);
-  // The presented or the replaced document when it lays out as `document`
-  // (the same records under another value); null when neither does. The
-  // last answer is kept: accents and courses ask about the same value.
+  // Writes back the courses of left[k], which lays out as the view's: false,
+  // with nothing written, when the writes since are no longer all noted.
+  bool take_back(const doc::DocIndex::View& view, std::size_t k);
+  // The presented document, else the newest one left, that lays out as
+  // `document` (the same records under another value); null when none
+  // does. The last answers are kept: accents and courses ask about the same
+  // value.
   const doc::Document* twin_of(const doc::Document& document) const;
+  // The newest value left that lays out as `document`.
+  std::optional<std::size_t> left_twin(const doc::Document& document) const;
+  bool lays_out_as(const doc::Document& known, const doc::Document& document) const;
+  // Lets go of the oldest values left past LEFT_MOST or before what the
+  // journal keeps, and of the journal's writes before the oldest one kept
+  // (`now` writes made).
+  void forget_left(std::uint64_t now);
   struct LayoutAnswer {
     doc::DocStamp asked;
     doc::DocStamp known;

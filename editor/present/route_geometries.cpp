@@ -102,25 +102,31 @@ void RouteGeometries::fold_when_grown(Table& t) {
 }
 
 // Past this many writes, a mark is no longer followed: a cache that far
-// behind is better built again.
+// behind is better built again. The presentation's journal lets go of its
+// oldest quarter instead, so that the values presented last can still be
+// taken back to.
 constexpr std::size_t JOURNAL_WRITES = 32768;
 
 std::uint64_t RouteGeometries::mark(Follower follower) const {
   static std::atomic<std::uint64_t> counter{0};
   Journal& journal = journals_[static_cast<std::size_t>(follower)];
   journal.mark = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+  journal.forgotten = 0;
   journal.written.clear();
   return journal.mark;
 }
 
 std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_since(std::uint64_t mark,
-                                                                                    Follower follower) const {
+                                                                                    Follower follower,
+                                                                                    std::uint64_t after) const {
   const Journal& journal = journals_[static_cast<std::size_t>(follower)];
   if (mark == 0 || journal.mark != mark) return std::nullopt;
+  if (after < journal.forgotten || after - journal.forgotten > journal.written.size()) return std::nullopt;
   // Each route once, with the course it had before its first write and the
   // one its last write left: the writes are ordered by route and then by
   // place in the journal, which copies only the courses handed out.
-  const std::vector<Written>& all = journal.written;
+  const std::span<const Written> all =
+      std::span<const Written>(journal.written).subspan(static_cast<std::size_t>(after - journal.forgotten));
   std::vector<std::uint64_t> order(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) order[i] = std::uint64_t{all[i].route.value} << 32 | i;
   std::sort(order.begin(), order.end());
@@ -137,17 +143,32 @@ std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_si
   return out;
 }
 
+std::optional<std::uint64_t> RouteGeometries::forgotten_count(std::uint64_t mark, Follower follower) const {
+  const Journal& journal = journals_[static_cast<std::size_t>(follower)];
+  if (mark == 0 || journal.mark != mark) return std::nullopt;
+  return journal.forgotten;
+}
+
+std::optional<std::uint64_t> RouteGeometries::written_count(std::uint64_t mark, Follower follower) const {
+  const Journal& journal = journals_[static_cast<std::size_t>(follower)];
+  if (mark == 0 || journal.mark != mark) return std::nullopt;
+  return journal.forgotten + journal.written.size();
+}
+
+void RouteGeometries::forget_before(std::uint64_t mark, Follower follower, std::uint64_t before) const {
+  Journal& journal = journals_[static_cast<std::size_t>(follower)];
+  if (mark == 0 || journal.mark != mark || before <= journal.forgotten) return;
+  const std::size_t drop =
+      static_cast<std::size_t>(std::min<std::uint64_t>(before - journal.forgotten, journal.written.size()));
+  journal.written.erase(journal.written.begin(), journal.written.begin() + static_cast<std::ptrdiff_t>(drop));
+  journal.forgotten += drop;
+}
+
 void RouteGeometries::unmark(Follower follower) const {
   Journal& journal = journals_[static_cast<std::size_t>(follower)];
   journal.mark = 0;
+  journal.forgotten = 0;
   journal.written = {};
-}
-
-bool RouteGeometries::hand_over(std::uint64_t mark, Follower from, Follower to) const {
-  Journal& given = journals_[static_cast<std::size_t>(from)];
-  if (mark == 0 || given.mark != mark) return false;
-  journals_[static_cast<std::size_t>(to)] = std::exchange(given, Journal{});
-  return true;
 }
 
 RouteGeometries RouteGeometries::unfollowed(std::span<const Follower> followers) const {
@@ -172,8 +193,13 @@ void RouteGeometries::note(RouteId id, const RouteGeometry* now) {
   for (std::size_t i = 0; i < FOLLOWERS; ++i) {
     Journal& journal = journals_[i];
     if (journal.mark == 0) continue;
-    if (journal.written.size() == JOURNAL_WRITES) {
+    if (journal.written.size() == JOURNAL_WRITES && static_cast<Follower>(i) == Follower::Presented) {
+      constexpr std::size_t dropped = JOURNAL_WRITES / 4;
+      journal.written.erase(journal.written.begin(), journal.written.begin() + dropped);
+      journal.forgotten += dropped;
+    } else if (journal.written.size() == JOURNAL_WRITES) {
       journal.mark = 0;
+      journal.forgotten = 0;
       journal.written = {};
       continue;
     }

@@ -119,33 +119,44 @@ class RouteGeometries {
 
   // The caches that follow the writes, each with marks of its own: the
   // whole-scope lattice, the scope's spatial index, the presentation's
-  // way back to the whole presentation of the value presented and of the
-  // value an edit replaced, and what the rebuilds near a change know of the
-  // courses they passed (NoteCover).
-  enum class Follower : std::uint8_t { Lattice, Index, Presented, Replaced, Notes };
-  static constexpr std::size_t FOLLOWERS = 5;
+  // way back to the whole presentations of the values it presented, and
+  // what the rebuilds near a change know of the courses they passed
+  // (NoteCover).
+  enum class Follower : std::uint8_t { Lattice, Index, Presented, Notes };
+  static constexpr std::size_t FOLLOWERS = 4;
 
   // Marks the courses as they stand and follows the writes after it. Marks
   // are unique in the process, so a mark names one state of the courses: a
   // copy of the table keeps the mark together with the courses it names,
   // and each side then notes its own writes. Only the latest mark of a
   // follower is followed, and only for some ten thousand writes (a cache
-  // that is far behind is better built again).
+  // that is far behind is better built again); Follower::Presented is
+  // followed on past them, its oldest writes forgotten.
   std::uint64_t mark(Follower follower = Follower::Lattice) const;
   // The routes written since the mark, ascending, each once; none when the
   // mark is not the follower's latest one or more was written than is noted.
   // Follower::Notes is told the routes alone: their courses come null, the
   // ones before and the ones now.
-  std::optional<std::vector<Written>> written_since(std::uint64_t mark,
-                                                    Follower follower = Follower::Lattice) const;
+  //
+  // With `after`, the routes written after the first `after` writes since
+  // the mark, each with its course then: the courses as they stood at that
+  // point are the ones now with these written back. None also when the
+  // writes up to that point are forgotten or `after` is past the writes.
+  std::optional<std::vector<Written>> written_since(std::uint64_t mark, Follower follower = Follower::Lattice,
+                                                    std::uint64_t after = 0) const;
+  // How many writes were made since the mark; none when the mark is not the
+  // follower's latest one or more was written than is noted. The count
+  // names a point in the writes that written_since can go back to.
+  std::optional<std::uint64_t> written_count(std::uint64_t mark, Follower follower) const;
+  // Lets go of the first `before` writes since the mark (their courses
+  // then): written_since no longer goes back before that point.
+  void forget_before(std::uint64_t mark, Follower follower, std::uint64_t before) const;
+  // How many of the first writes since the mark are let go of; none as for
+  // written_count.
+  std::optional<std::uint64_t> forgotten_count(std::uint64_t mark, Follower follower) const;
   // Stops noting writes for the follower: its latest mark is no longer
   // followed.
   void unmark(Follower follower) const;
-  // Gives the writes noted since the mark to another follower, which
-  // follows them on from that mark instead of its own; the first follower
-  // no longer follows any. False, with nothing given, when the mark is not
-  // the first follower's latest one.
-  bool hand_over(std::uint64_t mark, Follower from, Follower to) const;
   // A copy that does not follow writes for the followers.
   RouteGeometries unfollowed(std::span<const Follower> followers) const;
 
@@ -213,9 +224,11 @@ class RouteGeometries {
   void note(doc::RouteId id, const model::RouteGeometry* now);
   std::shared_ptr<Table> table_;
   // Per follower, the latest mark (0: none) and every write since, in
-  // order. Marking changes no course, so a reader of the table may mark it.
+  // order, but for the first `forgotten` ones. Marking changes no course, so
+  // a reader of the table may mark it.
   struct Journal {
     std::uint64_t mark = 0;
+    std::uint64_t forgotten = 0;
     std::vector<Written> written;
   };
   mutable std::array<Journal, FOLLOWERS> journals_;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log.hpp"
 #include "doc/commit.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/tests/records_fixture.hpp"
@@ -207,6 +208,18 @@ struct Steps {
     presentation.routes_previewed(route, path);
   }
 
+  // Back or forth to revision `to` as a session walks its history, each
+  // revision on the way restored over the one before it and only the last
+  // one presented.
+  void walk(std::size_t to) {
+    while (at != to) {
+      at = to < at ? at - 1 : at + 1;
+      Document read = Document::restored_over(history[at], head, head.rev(), head.allocator());
+      index = doc::DocIndex::following(index, read);
+      head = std::move(read);
+    }
+  }
+
   // Back or forth one revision, read anew: sharing nothing with the head,
   // or holding the head's records wherever they are alike.
   void step(bool back, bool shared) {
@@ -271,6 +284,137 @@ TEST(PresentationSteps, EveryStepPresentsWhatAFreshPresentationLaysAndDraws) {
       ASSERT_TRUE(got == want) << "the drawing differs";
       ASSERT_EQ(s.unlike_unnoted, std::vector<std::string>{});
     }
+  }
+}
+
+// The routing spans entered, by name.
+std::vector<std::string> routing_spans(const base::CaptureSink& sink) {
+  std::vector<std::string> out;
+  for (const auto& l : sink.lines())
+    if (l.is_span && l.target == widget::ROUTING_TARGET && l.message.starts_with("enter ")) out.push_back(l.message.substr(6));
+  return out;
+}
+
+// Moves sealed one after another, then undone and redone several at once as
+// a session walks its history: a walk to a value presented among the last
+// LEFT_MOST takes its courses back and lays none, one to a value further
+// back lays them as before; either way the presentation holds what a fresh
+// one lays.
+TEST(PresentationSteps, WalksOverSeveralRevisionsTakeTheCoursesBackWithinTheValuesLeft) {
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(N));
+  ASSERT_TRUE(settled.has_value());
+  struct Case {
+    const char* name;
+    std::size_t moves;
+    // Revisions to walk to, one after another, and whether each lays.
+    std::vector<std::pair<std::size_t, bool>> walks;
+  };
+  const std::size_t most = LEFT_MOST;
+  const std::vector<Case> cases = {
+      {"one back and forth", 3, {{2, false}, {3, false}, {2, false}}},
+      {"each back to the first, one by one", 5, {{4, false}, {3, false}, {2, false}, {1, false}, {0, false}}},
+      {"all back at once, all forth at once", 5, {{0, false}, {5, false}, {0, false}}},
+      {"to and fro at random", 6, {{2, false}, {5, false}, {1, false}, {6, false}, {3, false}, {0, false}}},
+      {"as far back as the values left go", most, {{0, false}, {most, false}}},
+      {"further back than the values left go", most + 3, {{0, true}, {most + 3, false}, {1, true}, {0, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Steps s(*settled);
+    std::mt19937 random(7);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    while (s.history.size() <= c.moves) {
+      s.move(2 + below(N * N), 15.0f * (static_cast<float>(below(4)) + 1.0f) * (below(2) == 0 ? 1.0f : -1.0f), 0.0f);
+      s.show();
+    }
+    for (const auto& [to, lays] : c.walks) {
+      SCOPED_TRACE("to revision " + std::to_string(to));
+      base::CaptureSink sink;
+      {
+        base::ScopedSink scoped(sink);
+        s.walk(to);
+        s.show();
+      }
+      EXPECT_EQ(!routing_spans(sink).empty(), lays) << "routing entered " << routing_spans(sink).size() << " spans";
+      Presentation fresh;
+      const std::vector<call_log::Call> want = drawn(s.head, s.index, s.path, fresh);
+      const std::vector<call_log::Call> got = drawn(s.head, s.index, s.path, s.presentation);
+      ASSERT_EQ(differences(s.head, s.presentation, fresh), std::vector<std::string>{});
+      ASSERT_TRUE(got == want) << "the drawing differs";
+    }
+  }
+}
+
+// Edits of every kind between walks back and forth over several revisions
+// at once: moves and new wires sealed and rebuilt near the change, renames,
+// accents, previews shown, revisions read anew. After every step the kept
+// presentation holds what a fresh presentation lays and draws, and some
+// walks took the courses back without laying any.
+TEST(PresentationSteps, WalksAmongEditsOfEveryKindPresentWhatAFreshPresentationLays) {
+  constexpr std::uint32_t SIDE = 4;
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(SIDE));
+  ASSERT_TRUE(settled.has_value());
+  auto adder_pin = [](std::uint32_t r, std::uint32_t c, std::uint32_t j) {
+    return doc::PinId{2 * SIDE + 4 * (r * SIDE + c) + j + 1};
+  };
+  for (const std::uint32_t seed : {41u, 42u, 43u, 44u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Steps s(*settled);
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    auto any_route = [&] { return RouteId{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))}; };
+    int quiet = 0;
+    for (int i = 0; i < 40; ++i) {
+      const std::uint32_t kind = below(12);
+      SCOPED_TRACE("step " + std::to_string(i) + " kind " + std::to_string(kind));
+      base::CaptureSink sink;
+      bool walked = false;
+      switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+          s.move(2 + below(SIDE * SIDE), 15.0f * (static_cast<float>(below(5)) - 2.0f), 15.0f * (static_cast<float>(below(3)) - 1.0f));
+          break;
+        case 3: {
+          const doc::PinId from = adder_pin(below(SIDE), below(SIDE), 2 + below(2));
+          const doc::PinId to = adder_pin(below(SIDE), below(SIDE), below(2));
+          (void)s.wire(from, to);
+          break;
+        }
+        case 4:
+          s.rename();
+          break;
+        case 5:
+          s.accent(any_route(), static_cast<std::uint8_t>(below(9)));
+          break;
+        case 6:
+          s.preview(any_route(), static_cast<std::int32_t>(below(40)));
+          break;
+        case 7:
+          s.step(below(2) == 0, false);
+          break;
+        default: {
+          // Up to four revisions back or forth at once.
+          const std::size_t reach = 1 + below(4);
+          const std::size_t to = below(3) != 0 ? (s.at >= reach ? s.at - reach : 0)
+                                               : std::min(s.at + reach, s.history.size() - 1);
+          base::ScopedSink scoped(sink);
+          s.walk(to);
+          s.show();
+          walked = true;
+          break;
+        }
+      }
+      s.show();
+      if (walked && routing_spans(sink).empty()) ++quiet;
+      Presentation fresh;
+      const std::vector<call_log::Call> want = drawn(s.head, s.index, s.path, fresh);
+      const std::vector<call_log::Call> got = drawn(s.head, s.index, s.path, s.presentation);
+      ASSERT_EQ(differences(s.head, s.presentation, fresh), std::vector<std::string>{});
+      ASSERT_TRUE(got == want) << "the drawing differs";
+      ASSERT_EQ(s.unlike_unnoted, std::vector<std::string>{});
+    }
+    EXPECT_GT(quiet, 2);
   }
 }
 

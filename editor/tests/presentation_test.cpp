@@ -801,5 +801,131 @@ TEST(RouteGeometriesMarks, ACourseWrittenAsItStandsIsNoWrite) {
   EXPECT_EQ(*copy.find(RouteId{3}), course(3));
 }
 
+// Any point in the writes since a mark gives back the courses as they stood
+// there: those now with the ones written since written back. Random writes,
+// rewrites as they stand, erases and clears of courses, on a table shared
+// with copies; points let go of, and points past the writes, give none.
+TEST(RouteGeometriesMarks, EveryPointSinceTheMarkGivesTheCoursesBackAsTheyStoodThere) {
+  auto course = [](std::int32_t x, std::int32_t y) {
+    RouteGeometry g;
+    g.start = {x, y};
+    g.end = {x + 4, y};
+    g.edges.push(model::RouteEdge{{x, y}, {x + 4, y}});
+    return g;
+  };
+  using Courses = std::map<std::uint32_t, RouteGeometry>;
+  auto courses_of = [](const RouteGeometries& table) {
+    Courses out;
+    table.for_each([&](RouteId id, const RouteGeometry& g) { out.emplace(id.value, g); });
+    return out;
+  };
+  for (const std::uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    RouteGeometries table;
+    for (std::uint32_t id = 1; id <= 40; ++id) table.set(RouteId{id}, course(static_cast<std::int32_t>(id), 0));
+    const std::uint64_t mark = table.mark(RouteGeometries::Follower::Presented);
+    // The courses at each point, by the count of writes then.
+    std::vector<std::pair<std::uint64_t, Courses>> points;
+    std::vector<RouteGeometries> copies;
+    std::uint64_t forgotten = 0;
+    for (int round = 0; round < 30; ++round) {
+      const std::optional<std::uint64_t> now = table.written_count(mark, RouteGeometries::Follower::Presented);
+      ASSERT_TRUE(now);
+      points.emplace_back(*now, courses_of(table));
+      if (below(4) == 0) copies.push_back(table);
+      for (std::uint32_t w = below(12); w > 0; --w) {
+        const RouteId id{1 + below(60)};
+        switch (below(4)) {
+          case 0:
+            table.erase(id);
+            break;
+          case 1:
+            // As it stands: no write.
+            if (const auto shared = table.shared(id)) table.set(id, shared);
+            break;
+          default:
+            table.set(id, course(static_cast<std::int32_t>(below(50)), static_cast<std::int32_t>(below(3))));
+            break;
+        }
+      }
+      if (below(8) == 0) {
+        forgotten = std::max(forgotten, points[below(static_cast<std::uint32_t>(points.size()))].first);
+        table.forget_before(mark, RouteGeometries::Follower::Presented, forgotten);
+      }
+    }
+    const std::uint64_t end = *table.written_count(mark, RouteGeometries::Follower::Presented);
+    EXPECT_FALSE(table.written_since(mark, RouteGeometries::Follower::Presented, end + 1));
+    for (const auto& [at, then] : points) {
+      const auto written = table.written_since(mark, RouteGeometries::Follower::Presented, at);
+      if (at < forgotten) {
+        EXPECT_FALSE(written) << "a point let go of, " << at;
+        continue;
+      }
+      ASSERT_TRUE(written) << at;
+      RouteGeometries back = table;
+      for (const RouteGeometries::Written& w : *written) {
+        if (w.before) {
+          back.set(w.route, w.before);
+        } else {
+          back.erase(w.route);
+        }
+      }
+      ASSERT_EQ(courses_of(back), then) << "back to the point after " << at << " writes";
+    }
+    // Writing courses back is itself noted: the point before it gives the
+    // courses back as they stood then.
+    auto write_back = [&](std::uint64_t at) {
+      const auto written = table.written_since(mark, RouteGeometries::Follower::Presented, at);
+      ASSERT_TRUE(written) << at;
+      for (const RouteGeometries::Written& w : *written) {
+        if (w.before) {
+          table.set(w.route, w.before);
+        } else {
+          table.erase(w.route);
+        }
+      }
+    };
+    const Courses now = courses_of(table);
+    const auto oldest = std::ranges::find_if(points, [&](const auto& p) { return p.first >= forgotten; });
+    ASSERT_NE(oldest, points.end());
+    write_back(oldest->first);
+    ASSERT_EQ(courses_of(table), oldest->second);
+    write_back(end);
+    EXPECT_EQ(courses_of(table), now);
+  }
+}
+
+// The presentation's journal is followed on past the writes other
+// followers lapse at, forgetting its oldest: the points after what it
+// keeps still give the courses back, those before give none.
+TEST(RouteGeometriesMarks, ThePresentationsJournalForgetsItsOldestWritesInsteadOfLapsing) {
+  auto course = [](std::int32_t x) {
+    RouteGeometry g;
+    g.start = {x, 0};
+    g.end = {x + 4, 0};
+    g.edges.push(model::RouteEdge{{x, 0}, {x + 4, 0}});
+    return g;
+  };
+  RouteGeometries table;
+  const std::uint64_t lattice = table.mark(RouteGeometries::Follower::Lattice);
+  const std::uint64_t mark = table.mark(RouteGeometries::Follower::Presented);
+  for (std::uint32_t id = 1; id <= 40000; ++id) table.set(RouteId{id}, course(static_cast<std::int32_t>(id)));
+  const std::uint64_t point = *table.written_count(mark, RouteGeometries::Follower::Presented);
+  EXPECT_EQ(point, 40000u);
+  for (std::uint32_t id = 1; id <= 10; ++id) table.set(RouteId{id}, course(-static_cast<std::int32_t>(id)));
+  EXPECT_FALSE(table.written_since(lattice));
+  EXPECT_FALSE(table.written_since(mark, RouteGeometries::Follower::Presented, 0));
+  EXPECT_GT(*table.forgotten_count(mark, RouteGeometries::Follower::Presented), 0u);
+  const auto written = table.written_since(mark, RouteGeometries::Follower::Presented, point);
+  ASSERT_TRUE(written);
+  ASSERT_EQ(written->size(), 10u);
+  for (const RouteGeometries::Written& w : *written) {
+    ASSERT_NE(w.before, nullptr);
+    EXPECT_EQ(*w.before, course(static_cast<std::int32_t>(w.route.value)));
+  }
+}
+
 }  // namespace
 }  // namespace tavrendol::editor::present
