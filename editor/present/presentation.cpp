@@ -207,6 +207,16 @@ bool Presentation::still_presents() const {
          previewed.empty();
 }
 
+bool Presentation::previews_alone(std::span<const BlockId> scope) const {
+  if (!presented || !marked || routes_stamp != presented->stamp() || previewed.empty()) return false;
+  if (!kept_scope || !std::ranges::equal(*kept_scope, scope)) return false;
+  const std::optional<std::vector<RouteGeometries::Written>> written =
+      route_geometry.written_since(journal_mark, RouteGeometries::Follower::Presented, marked_at);
+  return written && std::ranges::all_of(*written, [&](const RouteGeometries::Written& w) {
+           return previewed.contains(w.route);
+         });
+}
+
 void Presentation::presenting(const doc::Document& document, bool whole) {
   if (whole) {
     presented = document;
@@ -353,8 +363,10 @@ void Presentation::routes_previewed(std::span<const RouteId> ids, std::span<cons
 
 void Presentation::reconstruct_within(const DocIndex::View& view, std::span<const BlockId> scope, geom::Rect rect) {
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "reconstruct_within");
-  // Rebuilding near the change keeps a whole presentation whole.
-  const bool whole = still_presents();
+  // Rebuilding near the change keeps a whole presentation whole, also one
+  // over which only previews were written in this scope: they join the
+  // rebuild.
+  const bool whole = still_presents() || previews_alone(scope);
   leaving();
   routes_stamp = view.document.stamp();
   doc::IdSet<RouteId> taken;

@@ -246,6 +246,9 @@ struct Presentation {
   // Whether the courses are still the whole presentation of the presented
   // document: nothing written and nothing previewed since.
   bool still_presents() const;
+  // Whether every course written since the marked document was presented
+  // is a preview's in this scope, which a rebuild there takes back.
+  bool previews_alone(std::span<const doc::BlockId> scope) const;
   // Notes the courses as the whole presentation of the document, or forgets
   // the document presented.
   void presenting(const doc::Document& document, bool whole);
