@@ -220,6 +220,11 @@ struct LegSearch {
   // diagnostics and benchmarks.
   std::uint64_t taken_total = 0;
   std::uint64_t lines_measured = 0;
+  // Counts the states a search took.
+  void took(std::uint64_t states) noexcept {
+    taken_since_line += states;
+    taken_total += states;
+  }
   // Legs that a plain search answered, without the tables prepared.
   std::uint64_t plain_legs = 0;
 };
@@ -384,11 +389,15 @@ class ClosedRouter {
                      Cost amount);
   // A* over the lattice's own graph, before the tables above are prepared:
   // none when the goal cannot be reached, and `restart` when it gives up
-  // past `budget` states taken. The leg of the state it answers with,
-  // traced back through its states.
+  // past `budget` states taken. Its states are plain_states.
   std::optional<std::uint32_t> plain_search(std::uint32_t start, std::uint32_t goal, std::optional<Heading> heading,
                                             std::uint64_t budget, bool& restart);
-  RoutedLeg plain_leg(std::uint32_t reached, std::uint32_t start, std::optional<Heading> heading);
+  // The leg of the state `reached` that the last search answered with
+  // (searched `backwards` from the leg's end, or not), traced back through
+  // its states to `start`: those of the prepared search once the tables
+  // are prepared, else the plain search's. Its nodes and points are kept
+  // for placing its wire cost.
+  RoutedLeg traced_leg(std::uint32_t reached, std::uint32_t start, std::optional<Heading> heading, bool backwards);
   // Forgets the landmarks and the line table, measured over dearer runs
   // than some are now; searches earn them again.
   void forget_measured_bounds();

@@ -65,7 +65,11 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
     bool restart = false;
     const std::optional<std::uint32_t> reached =
         plain_search(*start, *goal, heading, std::min(tuning::PLAIN_BUDGET, left), restart);
-    if (!restart) return reached ? plain_leg(*reached, *start, heading) : fallback_leg(from, to, heading);
+    if (!restart) {
+      if (!reached) return fallback_leg(from, to, heading);
+      ++search_.plain_legs;
+      return traced_leg(*reached, *start, heading, false);
+    }
     if (tuning::PLAIN_BUDGET >= left) return fallback_leg(from, to, heading);
   }
   prepare_bounds();
@@ -139,20 +143,28 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
     }
   }
   if (!reached) return fallback_leg(from, to, heading);
+  return traced_leg(*reached, *start, heading, backwards);
+}
 
+RoutedLeg ClosedRouter::traced_leg(std::uint32_t reached, std::uint32_t start, std::optional<Heading> heading,
+                                   bool backwards) {
+  const Lattice& g = channels_.lattice_;
+  using Slot = LegSearch::StateSlot;
   const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
   RoutedLeg leg;
   search_.leg_nodes.clear();
   // Back from the goal: each state was reached from the node behind it,
   // at the heading its slot tells.
-  for (std::uint32_t state = *reached;;) {
-    const std::uint32_t node = state == unheaded ? *start : state / MOVED;
+  for (std::uint32_t state = reached;;) {
+    const std::uint32_t node = state == unheaded ? start : state / MOVED;
     search_.leg_nodes.push_back(node);
     leg.points.push_back(g.nodes[node]);
-    const std::uint32_t way = search_.states[state].mark & LegSearch::StateSlot::WAY;
-    if (way == LegSearch::StateSlot::NO_PARENT) break;
-    const std::uint32_t behind = neighbour(search_.nodes, node, opposite(static_cast<Heading>(state % MOVED)));
-    state = way == LegSearch::StateSlot::FROM_START ? unheaded : behind * MOVED + way;
+    const Slot& slot = search_.bounds_ready ? search_.states[state] : *search_.plain_states.find(state);
+    const std::uint32_t way = slot.mark & Slot::WAY;
+    if (way == Slot::NO_PARENT) break;
+    const std::uint32_t behind =
+        g.other_end(g.edge_towards(node, opposite(static_cast<Heading>(state % MOVED))), node);
+    state = way == Slot::FROM_START ? unheaded : behind * MOVED + way;
   }
   if (backwards) {
     // Walked back from `from`, the points run from `from` to `to` already;
@@ -161,7 +173,7 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   } else {
     std::reverse(leg.points.begin(), leg.points.end());
     std::reverse(search_.leg_nodes.begin(), search_.leg_nodes.end());
-    leg.heading = *reached == unheaded ? heading : std::optional(static_cast<Heading>(*reached % MOVED));
+    leg.heading = reached == unheaded ? heading : std::optional(static_cast<Heading>(reached % MOVED));
   }
   search_.leg_points = leg.points;
   return leg;
@@ -316,13 +328,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
   const bool landmarks = line == nullptr && !s.active.empty();
   std::array<LegSearch::Active, tuning::ACTIVE_LANDMARKS> active{};
   if (landmarks) std::copy_n(s.active.begin(), tuning::ACTIVE_LANDMARKS, active.begin());
-  // The goal is entered moving away from the node at the far end of one of
-  // its edges.
-  std::uint32_t enter = 0;
-  for (std::uint32_t h = 0; h < 4; ++h) {
-    if (nodes[goal].ways >> h & 1) enter |= 1u << static_cast<std::uint32_t>(opposite(static_cast<Heading>(h)));
-  }
-  const std::uint16_t* turns = turn_table().slice(enter);
+  const std::uint16_t* turns = turn_table().slice(entering(nodes[goal].ways));
   const LegSearch::NodeSlot goal_slot = nodes[goal];
   const Cost goal_column = columns[goal_slot.column];
   const Cost goal_row = rows[goal_slot.row];
@@ -392,26 +398,18 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     const Cost reached = taken_slot.best();
     const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
     if (node == goal) {
-      s.taken_since_line += taken;
-      s.taken_total += taken;
+      s.took(taken);
       return top.state;
     }
     if (++taken > budget) {
-      s.taken_since_line += taken;
-      s.taken_total += taken;
+      s.took(taken);
       restart = true;
       return std::nullopt;
     }
     // The moves of ChannelLattice::successors. A move straight on pays no
     // turn, nor does any move from the start without a heading; one back
     // the way the state came is priced when taken (above).
-    const bool headed = top.state != unheaded;
-    const std::uint32_t arriving = headed ? top.state % MOVED : NO_WAY;
-    const std::uint32_t reversing =
-        headed ? static_cast<std::uint32_t>(opposite(static_cast<Heading>(arriving))) : NO_WAY;
-    const std::int64_t turn = headed ? costs::TURN.raw : 0;
-    // How the states reached from here were reached.
-    const std::uint32_t way = headed ? arriving : Slot::FROM_START;
+    const Leaving leaving = Leaving::from(top.state, unheaded);
     const LegSearch::NodeSlot& here = nodes[node];
     const std::uint32_t ways = here.ways;
     auto has = [ways](Heading d) { return (ways >> static_cast<std::uint32_t>(d) & 1) != 0; };
@@ -435,13 +433,12 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
       constexpr auto code = static_cast<std::uint32_t>(d);
       const std::uint32_t next = to * MOVED + code;
       LegSearch::StateSlot& slot = states[next];
-      const bool back = code == reversing;
-      const Cost cost = saturating_add(
-          reached, saturating_add(Cost{step}, Cost{back ? costs::REVERSAL.raw : code == arriving ? 0 : turn}));
+      const bool back = code == leaving.reversing;
+      const Cost cost = saturating_add(reached, saturating_add(Cost{step}, Cost{leaving.turning(code)}));
       // Priced in this search already, and no dearer.
       if (slot.priced(gen) && !(cost < slot.best())) return;
       // Doubling back is queued at the least it can cost, unpriced.
-      if (!back) slot.reach(gen, way, cost);
+      if (!back) slot.reach(gen, leaving.way, cost);
       const std::uint32_t from = back ? top.state : LegSearch::Queued::NO_STATE;
       queue.push({saturating_add(cost, bound(to, code + 1)), next, from});
     };
@@ -458,8 +455,7 @@ std::optional<std::uint32_t> ClosedRouter::search(std::uint32_t start, std::uint
     if (has(Heading::North)) move(North{}, node - 1, nodes[node - 1].south_step);
     if (has(Heading::South)) move(South{}, node + 1, here.south_step);
   }
-  s.taken_since_line += taken;
-  s.taken_total += taken;
+  s.took(taken);
   return std::nullopt;
 }
 

@@ -12,8 +12,6 @@
 // Its states live in a small map (state_map.hpp) rather than in a slot for
 // every state of the lattice.
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -27,20 +25,6 @@ namespace tavrendol::router {
 
 using namespace detail;
 
-namespace {
-
-// The directions in which the node has an edge: bit h for Heading h.
-std::uint32_t ways_of(const Lattice& g, std::uint32_t node) noexcept {
-  std::uint32_t ways = 0;
-  for (std::uint32_t h = 0; h < 4; ++h) ways |= std::uint32_t{g.links[node][h] != NO_EDGE} << h;
-  return ways;
-}
-
-// Where `to` lies from `from` along one axis, as sign_index tells ranks.
-std::uint32_t side(std::int32_t from, std::int32_t to) noexcept { return from < to ? 2 : from > to ? 0 : 1; }
-
-}  // namespace
-
 std::optional<std::uint32_t> ClosedRouter::plain_search(std::uint32_t start, std::uint32_t goal,
                                                         std::optional<Heading> heading, std::uint64_t budget,
                                                         bool& restart) {
@@ -52,18 +36,11 @@ std::optional<std::uint32_t> ClosedRouter::plain_search(std::uint32_t start, std
   constexpr std::uint32_t gen = Slot::GENERATION;
   StateMap<Slot>& states = s.plain_states;
   states.start();
-  // The goal is entered moving away from the node at the far end of one of
-  // its edges.
-  std::uint32_t enter = 0;
-  const std::uint32_t goal_ways = ways_of(g, goal);
-  for (std::uint32_t h = 0; h < 4; ++h) {
-    if (goal_ways >> h & 1) enter |= 1u << static_cast<std::uint32_t>(opposite(static_cast<Heading>(h)));
-  }
-  const std::uint16_t* turns = turn_table().slice(enter);
+  const std::uint16_t* turns = turn_table().slice(entering(ways_of(g, goal)));
   const Point goal_at = g.nodes[goal];
   auto bound = [&](std::uint32_t node, std::uint32_t code) {
     const Point at = g.nodes[node];
-    const std::uint32_t sides = side(at.x, goal_at.x) * 3 + side(at.y, goal_at.y);
+    const std::uint32_t sides = sign_index(at.x, goal_at.x) * 3 + sign_index(at.y, goal_at.y);
     const std::int64_t turning = costs::TURN.raw * turns[TurnTable::slot(0, code, ways_of(g, node), sides)];
     // Below 2^34 steps, each 2^24: exact.
     const std::int64_t apart =
@@ -80,10 +57,6 @@ std::optional<std::uint32_t> ClosedRouter::plain_search(std::uint32_t start, std
   // move that doubles back is queued at the least it can cost and priced
   // when that entry is taken.
   std::uint64_t taken = 0;
-  auto count = [&] {
-    s.taken_since_line += taken;
-    s.taken_total += taken;
-  };
   while (!queue.empty()) {
     const LegSearch::Queued top = queue.pop();
     const Slot* known = states.find(top.state);
@@ -105,65 +78,32 @@ std::optional<std::uint32_t> ClosedRouter::plain_search(std::uint32_t start, std
     const Cost reached = taken_slot.best();
     const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
     if (node == goal) {
-      count();
+      s.took(taken);
       return top.state;
     }
     if (++taken > budget) {
-      count();
+      s.took(taken);
       restart = true;
       return std::nullopt;
     }
-    const bool headed = top.state != unheaded;
-    const std::uint32_t arriving = headed ? top.state % MOVED : NO_WAY;
-    const std::uint32_t reversing =
-        headed ? static_cast<std::uint32_t>(opposite(static_cast<Heading>(arriving))) : NO_WAY;
-    const std::int64_t turn = headed ? costs::TURN.raw : 0;
-    const std::uint32_t way = headed ? arriving : Slot::FROM_START;
+    const Leaving leaving = Leaving::from(top.state, unheaded);
     for (const Heading d : EDGE_ORDER) {
       const std::uint32_t edge = g.edge_towards(node, d);
       if (edge == NO_EDGE) continue;
       const std::uint32_t to = g.other_end(edge, node);
       const auto code = static_cast<std::uint32_t>(d);
       const std::uint32_t next = to * MOVED + code;
-      const bool back = code == reversing;
-      const Cost cost = saturating_add(
-          reached,
-          saturating_add(Cost{step_cost(g, edge)}, Cost{back ? costs::REVERSAL.raw : code == arriving ? 0 : turn}));
+      const bool back = code == leaving.reversing;
+      const Cost cost = saturating_add(reached, saturating_add(Cost{step_cost(g, edge)}, Cost{leaving.turning(code)}));
       const Slot* slot = states.find(next);
       if (slot != nullptr && slot->priced(gen) && !(cost < slot->best())) continue;
-      if (!back) states.make(next).reach(gen, way, cost);
+      if (!back) states.make(next).reach(gen, leaving.way, cost);
       const std::uint32_t from = back ? top.state : LegSearch::Queued::NO_STATE;
       queue.push({saturating_add(cost, bound(to, code + 1)), next, from});
     }
   }
-  count();
+  s.took(taken);
   return std::nullopt;
-}
-
-RoutedLeg ClosedRouter::plain_leg(std::uint32_t reached, std::uint32_t start, std::optional<Heading> heading) {
-  const Lattice& g = channels_.lattice_;
-  using Slot = LegSearch::StateSlot;
-  const auto unheaded = static_cast<std::uint32_t>(g.nodes.size() * MOVED);
-  RoutedLeg leg;
-  search_.leg_nodes.clear();
-  // Back from the goal: each state was reached from the node behind it,
-  // at the heading its slot tells.
-  for (std::uint32_t state = reached;;) {
-    const std::uint32_t node = state == unheaded ? start : state / MOVED;
-    search_.leg_nodes.push_back(node);
-    leg.points.push_back(g.nodes[node]);
-    const std::uint32_t way = search_.plain_states.find(state)->mark & Slot::WAY;
-    if (way == Slot::NO_PARENT) break;
-    const std::uint32_t behind =
-        g.other_end(g.edge_towards(node, opposite(static_cast<Heading>(state % MOVED))), node);
-    state = way == Slot::FROM_START ? unheaded : behind * MOVED + way;
-  }
-  std::reverse(leg.points.begin(), leg.points.end());
-  std::reverse(search_.leg_nodes.begin(), search_.leg_nodes.end());
-  leg.heading = reached == unheaded ? heading : std::optional(static_cast<Heading>(reached % MOVED));
-  search_.leg_points = leg.points;
-  ++search_.plain_legs;
-  return leg;
 }
 
 }  // namespace tavrendol::router

@@ -227,11 +227,9 @@ void ClosedRouter::prepare_bounds() {
     LegSearch::NodeSlot& slot = search_.nodes[n];
     const std::array<std::uint32_t, 4>& link = g.links[n];
     auto has = [&](Heading h) { return link[static_cast<std::size_t>(h)] != NO_EDGE; };
-    std::uint32_t ways = 0;
-    for (std::uint32_t h = 0; h < 4; ++h) ways |= std::uint32_t{link[h] != NO_EDGE} << h;
     assert(!has(Heading::North) || g.other_end(g.edge_towards(n, Heading::North), n) == n - 1);
     assert(!has(Heading::South) || g.other_end(g.edge_towards(n, Heading::South), n) == n + 1);
-    slot.ways = ways;
+    slot.ways = ways_of(g, n);
     slot.west = has(Heading::West) ? g.other_end(g.edge_towards(n, Heading::West), n) : NONE;
     slot.east = has(Heading::East) ? g.other_end(g.edge_towards(n, Heading::East), n) : NONE;
     slot.east_step = has(Heading::East) ? step_cost(g, g.edge_towards(n, Heading::East)) : 0;

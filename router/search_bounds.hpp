@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "router/channel_lattice.hpp"
 #include "router/cost.hpp"
+#include "router/heading.hpp"
 #include "router/search_state.hpp"
 
 namespace tavrendol::router {
@@ -22,9 +24,29 @@ inline std::int64_t distance(Cost a, Cost b) noexcept {
   return a.raw >= b.raw ? a.raw - b.raw : b.raw - a.raw;
 }
 
-// Where `to` lies from `from` along one axis: 0 before, 1 on it, 2 beyond.
-inline std::uint32_t sign_index(std::uint32_t from, std::uint32_t to) noexcept {
+// Where `to` lies from `from` along one axis (coordinates, or their ranks
+// among the distinct ones): 0 before, 1 on it, 2 beyond.
+template <class Along>
+std::uint32_t sign_index(Along from, Along to) noexcept {
   return from < to ? 2 : from > to ? 0 : 1;
+}
+
+// The directions in which a node of the lattice has an edge: bit h for
+// Heading h.
+inline std::uint32_t ways_of(const Lattice& g, std::uint32_t node) noexcept {
+  std::uint32_t ways = 0;
+  for (std::uint32_t h = 0; h < 4; ++h) ways |= std::uint32_t{g.links[node][h] != NO_EDGE} << h;
+  return ways;
+}
+
+// The directions in which a goal with edges `ways` can be entered: moving
+// away from the node at the far end of each of its edges.
+inline std::uint32_t entering(std::uint32_t ways) noexcept {
+  std::uint32_t enter = 0;
+  for (std::uint32_t h = 0; h < 4; ++h) {
+    if (ways >> h & 1) enter |= 1u << static_cast<std::uint32_t>(opposite(static_cast<Heading>(h)));
+  }
+  return enter;
 }
 
 // The turns still to take. Whatever the lattice, a way from a node to the

@@ -1,7 +1,8 @@
 #pragma once
-// How the leg search numbers its states, and how it steps between nodes in
-// its own node table (LegSearch::NodeSlot) instead of the lattice's: shared
-// by the search, its bounds and the measuring passes. Internal to the
+// How the leg search numbers its states, how it moves on from one, and how
+// it steps between nodes in its own node table (LegSearch::NodeSlot)
+// instead of the lattice's: shared by the searches, their bounds and the
+// measuring passes. Internal to the
 // router's sources.
 //
 // Search states are numbered node × 4 + heading for a node entered by a
@@ -13,6 +14,7 @@
 #include <span>
 
 #include "router/closed_router.hpp"
+#include "router/cost.hpp"
 #include "router/heading.hpp"
 
 namespace tavrendol::router {
@@ -41,16 +43,32 @@ static_assert(axis_of(static_cast<std::uint32_t>(Heading::North)) == 0 &&
               axis_of(static_cast<std::uint32_t>(Heading::East)) == 1 &&
               axis_of(static_cast<std::uint32_t>(Heading::West)) == 1);
 
-// The node at the far end of n's edge towards h; n has an edge that way.
-inline std::uint32_t neighbour(std::span<const LegSearch::NodeSlot> nodes, std::uint32_t n, Heading h) noexcept {
-  switch (h) {
-    case Heading::North: return n - 1;
-    case Heading::South: return n + 1;
-    case Heading::East: return nodes[n].east;
-    case Heading::West: return nodes[n].west;
+// How a search moves on from a state it takes: the heading it arrived
+// with, or NO_WAY for the start without one; the heading that doubles
+// back, or NO_WAY; what a quarter turn costs from it, nothing from the
+// start without a heading; and the way the states it reaches were reached
+// (a StateSlot way). Shared by the plain and the prepared search, which
+// price their moves alike.
+struct Leaving {
+  std::uint32_t arriving;
+  std::uint32_t reversing;
+  std::int64_t turn;
+  std::uint32_t way;
+
+  // The state `state`, `unheaded` being the start's without a heading.
+  static Leaving from(std::uint32_t state, std::uint32_t unheaded) noexcept {
+    if (state == unheaded) return {NO_WAY, NO_WAY, 0, LegSearch::StateSlot::FROM_START};
+    const std::uint32_t arriving = state % MOVED;
+    return {arriving, static_cast<std::uint32_t>(opposite(static_cast<Heading>(arriving))), costs::TURN.raw,
+            arriving};
   }
-  return NONE;
-}
+  // What the move with heading number `code` pays for its direction:
+  // nothing straight on, a quarter turn, or doubling back (whose crossing
+  // weight is priced when the move is taken).
+  std::int64_t turning(std::uint32_t code) const noexcept {
+    return code == reversing ? costs::REVERSAL.raw : code == arriving ? 0 : turn;
+  }
+};
 
 // What a move from node n towards h costs before any turn; n has an edge
 // that way. The west and north edges are the east and south edges of the
