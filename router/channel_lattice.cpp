@@ -54,19 +54,6 @@ void order_runs(const AxisRuns& runs, std::span<const Block> blocks, Extent exte
   }
 }
 
-// Where a channel through `at` may run between the blocks of its line, given
-// their begins and the prefix reach of its run: false when one covers `at`.
-bool clear_between(std::span<const std::int64_t> begins, std::span<const std::int64_t> reach, std::int64_t at,
-                   std::int64_t& lo, std::int64_t& hi) {
-  const auto before = static_cast<std::size_t>(std::upper_bound(begins.begin(), begins.end(), at) - begins.begin());
-  if (before > 0) {
-    if (reach[before - 1] >= at) return false;
-    lo = std::max(lo, reach[before - 1]);
-  }
-  if (before < begins.size()) hi = std::min(hi, begins[before]);
-  return true;
-}
-
 // The channel through `at` on line `line` of one axis: from lo to hi, cut
 // short by the line's blocks (ordered by `begins`, with their run's prefix
 // `reach`); none where a block covers `at` or nothing is left.
@@ -88,14 +75,23 @@ std::optional<ChannelSpan> channel_on_line(const AxisRuns& runs, std::span<const
     first = static_cast<std::size_t>(on.data() - runs.indices.data());
     count = on.size();
   }
-  if (count != 0 && !clear_between(begins.subspan(first, count), reach.subspan(first, count), at, lo, hi)) {
-    return std::nullopt;
-  }
-  if (lo >= hi) return std::nullopt;
-  return ChannelSpan{cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)};
+  return detail::channel_between(begins.subspan(first, count), reach.subspan(first, count), at, lo, hi, cost);
 }
 
 }  // namespace
+
+std::optional<ChannelSpan> detail::channel_between(std::span<const std::int64_t> begins,
+                                                   std::span<const std::int64_t> reach, std::int64_t at,
+                                                   std::int64_t lo, std::int64_t hi, Cost cost) {
+  const auto before = static_cast<std::size_t>(std::upper_bound(begins.begin(), begins.end(), at) - begins.begin());
+  if (before > 0) {
+    if (reach[before - 1] >= at) return std::nullopt;
+    lo = std::max(lo, reach[before - 1]);
+  }
+  if (before < begins.size()) hi = std::min(hi, begins[before]);
+  if (lo >= hi) return std::nullopt;
+  return ChannelSpan{cost, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)};
+}
 
 std::span<const ChannelSpan> ChannelTable::on(std::int32_t line) const noexcept {
   const auto it = std::lower_bound(lines.begin(), lines.end(), line);
@@ -241,13 +237,10 @@ ChannelLattice::ChannelLattice(std::vector<Block> blocks, Region region, Request
   for (const ChannelSeed& s : requests_.seeds) ++(s.vertical ? vertical : horizontal);
   base::reserve_resident(vertical_.added, vertical);
   base::reserve_resident(horizontal_.added, horizontal);
-  order_runs(index_.cols, blocks_, [](const Block& b) { return std::pair<std::int64_t, std::int64_t>{b.y0, b.y1}; },
-             col_order_.begins, col_order_.reach, col_order_.first_line, col_order_.run_of_line);
-  order_runs(index_.rows, blocks_,
-             [](const Block& b) {
-               return std::pair<std::int64_t, std::int64_t>{std::int64_t{b.x0} - 1, std::int64_t{b.x1} + 1};
-             },
-             row_order_.begins, row_order_.reach, row_order_.first_line, row_order_.run_of_line);
+  order_runs(index_.cols, blocks_, [](const Block& b) { return detail::extent_along(b, false); }, col_order_.begins,
+             col_order_.reach, col_order_.first_line, col_order_.run_of_line);
+  order_runs(index_.rows, blocks_, [](const Block& b) { return detail::extent_along(b, true); }, row_order_.begins,
+             row_order_.reach, row_order_.first_line, row_order_.run_of_line);
 }
 
 std::optional<ChannelSpan> ChannelLattice::vert_channel_through(std::int32_t x, std::int32_t y, Cost cost) const {
@@ -259,8 +252,9 @@ std::optional<ChannelSpan> ChannelLattice::vert_channel_through(std::int32_t x, 
 
 std::optional<ChannelSpan> ChannelLattice::horiz_channel_through(std::int32_t x, std::int32_t y, Cost cost) const {
   if (!region_.contains(x, y)) return std::nullopt;
-  // One step beyond the block's sides, in 64 bits: a side may lie on the
-  // 32-bit bound. The clipped ends always fit, since x lies strictly beyond.
+  // A channel stops one step beyond the sides of the blocks it meets
+  // (extent_along). The clipped ends always fit, since x lies strictly
+  // beyond.
   return channel_on_line(index_.rows, row_order_.begins, row_order_.reach, row_order_.first_line,
                          row_order_.run_of_line, y, x, region_.x0, region_.x1, cost);
 }

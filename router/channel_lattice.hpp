@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "router/axis_index.hpp"
@@ -65,6 +66,28 @@ struct ChannelTable {
   // The pieces of one line as of the last rebuild.
   std::span<const ChannelSpan> on(std::int32_t line) const noexcept;
 };
+
+namespace detail {
+
+// Where a block stops channels along a line: along a row, from one step
+// before its west side to one step beyond its east side, where pin anchors
+// lie; along a column, its top and bottom rows as they are. In 64 bits: a
+// side may lie on the 32-bit bound.
+inline std::pair<std::int64_t, std::int64_t> extent_along(const Block& b, bool row) noexcept {
+  if (row) return {std::int64_t{b.x0} - 1, std::int64_t{b.x1} + 1};
+  return {b.y0, b.y1};
+}
+
+// The channel through `at` along a line, from lo to hi cut short by the
+// blocks on the line: `begins` lists where each of them begins along it,
+// ascending, and `reach` the furthest that any block up to each one ends.
+// None where a block covers `at` or nothing is left. Seeding a channel and
+// reading a line's pieces unbuilt (lattice_lines.hpp) both ask it; internal
+// to the router's sources.
+std::optional<ChannelSpan> channel_between(std::span<const std::int64_t> begins, std::span<const std::int64_t> reach,
+                                           std::int64_t at, std::int64_t lo, std::int64_t hi, Cost cost);
+
+}  // namespace detail
 
 // What a built router keeps of its builder's inputs.
 struct Requests {

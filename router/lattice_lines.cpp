@@ -1,21 +1,10 @@
 #include "router/lattice_lines.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tavrendol::router {
-
-namespace {
-
-// A block's closed extent along a line, in 64 bits: a row sees its sides
-// one step further out, where pin anchors lie, and the side may lie on the
-// 32-bit bound.
-struct Extent {
-  std::int64_t lo;
-  std::int64_t hi;
-};
-
-}  // namespace
 
 void line_pieces(LineAxis axis, std::int32_t line, std::span<const Block> blocks, std::span<const LineSeed> seeds,
                  Region region, std::vector<ChannelSpan>& out) {
@@ -29,37 +18,28 @@ void line_pieces(LineAxis axis, std::int32_t line, std::span<const Block> blocks
 
   // The blocks on the line are the same widened rows and columns the
   // seeding asks (BlockAxisIndex): rows y0 − 1 … y1 + 1, columns x0 − 1 …
-  // x1 + 1.
-  std::vector<Extent> extents;
+  // x1 + 1. Seeding reads them as where each begins along the line,
+  // ascending, and the furthest any up to it ends.
+  std::vector<std::pair<std::int64_t, std::int64_t>> extents;
   extents.reserve(blocks.size());
   for (const Block& b : blocks) {
     const std::int64_t from = row ? std::int64_t{b.y0} - 1 : std::int64_t{b.x0} - 1;
     const std::int64_t to = row ? std::int64_t{b.y1} + 1 : std::int64_t{b.x1} + 1;
     if (line < from || line > to) continue;
-    extents.push_back(row ? Extent{std::int64_t{b.x0} - 1, std::int64_t{b.x1} + 1} : Extent{b.y0, b.y1});
+    extents.push_back(detail::extent_along(b, row));
   }
-  std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.lo < b.lo; });
-  // The prefix reach: the furthest end of the blocks up to each.
+  std::sort(extents.begin(), extents.end());
+  std::vector<std::int64_t> begins(extents.size());
   std::vector<std::int64_t> reach(extents.size());
   for (std::size_t i = 0; i < extents.size(); ++i) {
-    reach[i] = i == 0 ? extents[i].hi : std::max(reach[i - 1], extents[i].hi);
+    begins[i] = extents[i].first;
+    reach[i] = i == 0 ? extents[i].second : std::max(reach[i - 1], extents[i].second);
   }
-
   for (const LineSeed& s : seeds) {
     if (s.at < lo || s.at > hi) continue;
-    const auto before = static_cast<std::size_t>(
-        std::upper_bound(extents.begin(), extents.end(), std::int64_t{s.at},
-                         [](std::int64_t v, const Extent& e) { return v < e.lo; }) -
-        extents.begin());
-    std::int64_t from = lo;
-    std::int64_t to = hi;
-    if (before > 0) {
-      if (reach[before - 1] >= s.at) continue;
-      from = std::max(from, reach[before - 1]);
+    if (const std::optional<ChannelSpan> span = detail::channel_between(begins, reach, s.at, lo, hi, s.cost)) {
+      out.push_back(*span);
     }
-    if (before < extents.size()) to = std::min(to, extents[before].lo);
-    if (from >= to) continue;
-    out.push_back(ChannelSpan{s.cost, static_cast<std::int32_t>(from), static_cast<std::int32_t>(to)});
   }
   // Seeds in one free interval give the same span: one piece, their costs
   // summed. Distinct spans never overlap.
