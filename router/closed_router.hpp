@@ -384,6 +384,12 @@ class ClosedRouter {
   bool pending_node(Point p) const;
   // The pending lattice's blocks that meet the area.
   const std::vector<Block>& pending_blocks(const Region& area) const;
+  // Whether `test` holds for one of the blocks that may lie within `by`
+  // steps (0 or 1) across the straight segment, along its column when
+  // `vertical`, else its row: those of the axis index's widened line, or
+  // the pending lattice's blocks near it.
+  template <class Test>
+  bool any_block_beside(Point from, Point to, bool vertical, std::int32_t by, Test test) const;
   // add_wire_cost with the nodes of `from` and `to` looked up already.
   void add_wire_cost(std::optional<std::uint32_t> start, std::optional<std::uint32_t> end, Point from, Point to,
                      Cost amount);

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/sat.hpp"
 #include "router/closed_router.hpp"
 #include "router/move_cost.hpp"
 #include "router/search_bounds.hpp"
@@ -206,55 +207,40 @@ RoutedLeg fallback_leg(Point from, Point to, std::optional<Heading> heading) {
   return leg;
 }
 
-bool ClosedRouter::is_wire_blocked(Point from, Point to) const noexcept {
-  const bool horizontal = from.y == to.y;
+template <class Test>
+bool ClosedRouter::any_block_beside(Point from, Point to, bool vertical, std::int32_t by, Test test) const {
   if (pending_) {
-    const Region area = horizontal ? Region{std::min(from.x, to.x), std::max(from.x, to.x), from.y, from.y}
-                                   : Region{from.x, from.x, std::min(from.y, to.y), std::max(from.y, to.y)};
+    const std::int64_t lo = std::int64_t{vertical ? from.x : from.y} - by;
+    const std::int64_t hi = std::int64_t{vertical ? from.x : from.y} + by;
+    const Region area = vertical ? Region{base::clamp_i32(lo), base::clamp_i32(hi), std::min(from.y, to.y),
+                                          std::max(from.y, to.y)}
+                                 : Region{std::min(from.x, to.x), std::max(from.x, to.x), base::clamp_i32(lo),
+                                          base::clamp_i32(hi)};
     const std::vector<Block>& near = pending_blocks(area);
-    return std::any_of(near.begin(), near.end(), [&](const Block& b) { return b.blocks(from, to); });
+    return std::any_of(near.begin(), near.end(), test);
   }
-  // A block that can stop the segment lies on its line, so the widened
-  // lines of the axis index list it.
-  const auto candidates = horizontal ? channels_.index_.rows.at(from.y) : channels_.index_.cols.at(from.x);
-  for (std::uint32_t i : candidates) {
-    if (channels_.blocks_[i].blocks(from, to)) return true;
-  }
-  return false;
+  // The widened lines of the axis index list every block within one step
+  // of the line.
+  const auto candidates = vertical ? channels_.index_.cols.at(from.x) : channels_.index_.rows.at(from.y);
+  return std::any_of(candidates.begin(), candidates.end(), [&](std::uint32_t i) { return test(channels_.blocks_[i]); });
+}
+
+bool ClosedRouter::is_wire_blocked(Point from, Point to) const noexcept {
+  // A block that can stop the segment lies on its line; a segment that is
+  // not horizontal is taken as vertical, as Block::blocks takes it.
+  return any_block_beside(from, to, from.y != to.y, 0, [&](const Block& b) { return b.blocks(from, to); });
 }
 
 bool ClosedRouter::wire_hugs_block(Point from, Point to) const noexcept {
-  if (pending_) {
-    if (from.x != to.x && from.y != to.y) return false;
-    // A block that hugs the segment has a side within one step of its line.
-    auto widened = [](std::int32_t v, std::int32_t by) {
-      return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} + by, INT32_MIN, INT32_MAX));
-    };
-    const Region area = from.x == to.x ? Region{widened(from.x, -1), widened(from.x, 1), std::min(from.y, to.y),
-                                                std::max(from.y, to.y)}
-                                       : Region{std::min(from.x, to.x), std::max(from.x, to.x), widened(from.y, -1),
-                                                widened(from.y, 1)};
-    const std::vector<Block>& near = pending_blocks(area);
-    return std::any_of(near.begin(), near.end(), [&](const Block& b) { return b.hugs_wire(from, to, 1); });
-  }
-  std::span<const std::uint32_t> candidates;
-  if (from.x == to.x) {
-    candidates = channels_.index_.cols.at(from.x);
-  } else if (from.y == to.y) {
-    candidates = channels_.index_.rows.at(from.y);
-  } else {
-    return false;
-  }
-  for (std::uint32_t i : candidates) {
-    if (channels_.blocks_[i].hugs_wire(from, to, 1)) return true;
-  }
-  return false;
+  if (from.x != to.x && from.y != to.y) return false;
+  // A block that hugs the segment has a side within one step of its line.
+  return any_block_beside(from, to, from.x == to.x, 1, [&](const Block& b) { return b.hugs_wire(from, to, 1); });
 }
 
 bool ClosedRouter::inside_block(Point p) const {
-  auto holds = [&](const Block& b) { return b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1; };
-  const std::vector<Block>& blocks = pending_ ? pending_blocks(Region{p.x, p.x, p.y, p.y}) : channels_.blocks();
-  return std::any_of(blocks.begin(), blocks.end(), holds);
+  return any_block_beside(p, p, true, 0, [&](const Block& b) {
+    return b.x0 <= p.x && p.x <= b.x1 && b.y0 <= p.y && p.y <= b.y1;
+  });
 }
 
 ClosedRouter ClosedRouter::deferred(std::unique_ptr<PendingLattice> pending) {
