@@ -30,6 +30,15 @@ struct Inputs {
   Region region;
 };
 
+// The lattice a routing job builds of the inputs.
+ClosedRouter build_job(const Inputs& in) {
+  ChannelLatticeBuilder builder(in.region);
+  builder.blocks = in.blocks;
+  builder.seeds = in.seeds;
+  builder.endpoints = in.endpoints;
+  return std::move(builder).build_closed();
+}
+
 // The pieces cut wherever the built lattice has a node strictly inside one.
 std::vector<ChannelSpan> cut_at_nodes(std::span<const ChannelSpan> pieces, LineAxis axis, std::int32_t line,
                                       const Lattice& g) {
@@ -51,15 +60,25 @@ std::vector<ChannelSpan> cut_at_nodes(std::span<const ChannelSpan> pieces, LineA
   return out;
 }
 
+// The lines lo … hi of a built table whose pieces meet from … to.
+std::vector<std::int32_t> built_lit(const ChannelTable& table, std::int32_t lo, std::int32_t hi, std::int32_t from,
+                                    std::int32_t to) {
+  std::vector<std::int32_t> lit;
+  for (std::int32_t line : table.lines) {
+    if (line < lo || line > hi) continue;
+    const auto on = table.on(line);
+    if (std::any_of(on.begin(), on.end(), [&](const ChannelSpan& s) { return s.lo <= to && s.hi >= from; })) {
+      lit.push_back(line);
+    }
+  }
+  return lit;
+}
+
 // Builds the inputs as a routing job would, and checks every line that holds
 // a seed or a node, and every point of a box around the middle of things.
 // Answers the number of nodes checked.
 std::size_t expect_lines_of_built(const Inputs& in, std::span<const Point> probes) {
-  ChannelLatticeBuilder builder(in.region);
-  builder.blocks = in.blocks;
-  builder.seeds = in.seeds;
-  builder.endpoints = in.endpoints;
-  const ClosedRouter built = std::move(builder).build_closed();
+  const ClosedRouter built = build_job(in);
   const ChannelLattice& channels = built.channels();
   EXPECT_FALSE(channels.oversized());
   const Lattice& g = channels.lattice();
@@ -91,24 +110,8 @@ std::size_t expect_lines_of_built(const Inputs& in, std::span<const Point> probe
   }
   // The lit lines of an area are those whose built pieces meet it.
   const Region area{-20, 20, -20, 20};
-  std::vector<std::int32_t> want_rows;
-  for (std::int32_t y : channels.horizontal().lines) {
-    if (y < area.y0 || y > area.y1) continue;
-    const auto on = channels.horizontal().on(y);
-    if (std::any_of(on.begin(), on.end(), [&](const ChannelSpan& s) { return s.lo <= area.x1 && s.hi >= area.x0; })) {
-      want_rows.push_back(y);
-    }
-  }
-  EXPECT_EQ(lines.lit_rows(area), want_rows);
-  std::vector<std::int32_t> want_cols;
-  for (std::int32_t x : channels.vertical().lines) {
-    if (x < area.x0 || x > area.x1) continue;
-    const auto on = channels.vertical().on(x);
-    if (std::any_of(on.begin(), on.end(), [&](const ChannelSpan& s) { return s.lo <= area.y1 && s.hi >= area.y0; })) {
-      want_cols.push_back(x);
-    }
-  }
-  EXPECT_EQ(lines.lit_columns(area), want_cols);
+  EXPECT_EQ(lines.lit_rows(area), built_lit(channels.horizontal(), area.y0, area.y1, area.x0, area.x1));
+  EXPECT_EQ(lines.lit_columns(area), built_lit(channels.vertical(), area.x0, area.x1, area.y0, area.y1));
   return g.nodes.size();
 }
 
@@ -267,11 +270,7 @@ class LinesPending : public PendingLattice {
   }
   ClosedRouter build() override {
     ++builds_;
-    ChannelLatticeBuilder builder(in_.region);
-    builder.blocks = in_.blocks;
-    builder.seeds = in_.seeds;
-    builder.endpoints = in_.endpoints;
-    return std::move(builder).build_closed();
+    return build_job(in_);
   }
 
  private:
@@ -293,11 +292,7 @@ TEST(DeferredRouter, LegsAndStraightTestsAnswerAsTheBuiltRouterAndBuildOnlyToSea
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     const Inputs in = random_inputs(rng, round % 5 == 4);
-    ChannelLatticeBuilder builder(in.region);
-    builder.blocks = in.blocks;
-    builder.seeds = in.seeds;
-    builder.endpoints = in.endpoints;
-    ClosedRouter built = std::move(builder).build_closed();
+    ClosedRouter built = build_job(in);
     ClosedRouter deferred = ClosedRouter::deferred(std::make_unique<LinesPending>(in, builds));
     const Point centre = in.blocks.empty() ? Point{} : Point{in.blocks.front().x0, in.blocks.front().y0};
     std::vector<Point> ends(in.endpoints);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "router/router.hpp"
+#include "router/tests/path_cost.hpp"
 
 namespace tavrendol::router {
 namespace leg_search_cases {
@@ -27,29 +28,7 @@ ClosedRouter endpoints_only(Region region, Points endpoints) {
 
 Cost units(double v) { return Cost::from_units(v); }
 
-// What the search charges for a path: the moves from node to node, each
-// priced from the state the path has reached.
-std::optional<Cost> path_cost(const ClosedRouter& r, const Points& points, std::optional<Heading> heading) {
-  const Lattice& g = r.channels().lattice();
-  auto node = g.node_at(points.front());
-  if (!node) return nullopt;
-  SearchState state{*node, heading};
-  Cost total;
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    auto next = g.node_at(points[i]);
-    if (!next) return nullopt;
-    bool found = false;
-    for (const Move& m : r.channels().successors(state)) {
-      if (m.to.node != *next) continue;
-      total = saturating_add(total, m.cost);
-      state = m.to;
-      found = true;
-      break;
-    }
-    if (!found) return nullopt;
-  }
-  return total;
-}
+using testing::path_cost;
 
 // The least cost by plain Dijkstra over every state, none when unreachable.
 std::optional<Cost> least_cost(const ClosedRouter& r, Point from, Point to, std::optional<Heading> heading) {

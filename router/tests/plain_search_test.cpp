@@ -13,6 +13,7 @@
 
 #include "router/router.hpp"
 #include "router/search_tuning.hpp"
+#include "router/tests/path_cost.hpp"
 
 namespace tavrendol::router {
 namespace plain_search_cases {
@@ -20,29 +21,7 @@ namespace plain_search_cases {
 using std::nullopt;
 using Points = std::vector<Point>;
 
-// What the moves of a path cost, each priced from the state the path has
-// reached; none when the points are not a path of the lattice.
-std::optional<Cost> path_cost(const ClosedRouter& r, const Points& points, std::optional<Heading> heading) {
-  const Lattice& g = r.channels().lattice();
-  auto node = g.node_at(points.front());
-  if (!node) return nullopt;
-  SearchState state{*node, heading};
-  Cost total;
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    auto next = g.node_at(points[i]);
-    if (!next) return nullopt;
-    bool found = false;
-    for (const Move& m : r.channels().successors(state)) {
-      if (m.to.node != *next) continue;
-      total = saturating_add(total, m.cost);
-      state = m.to;
-      found = true;
-      break;
-    }
-    if (!found) return nullopt;
-  }
-  return total;
-}
+using testing::path_cost;
 
 // Random lattices of ±30: blocks with their moats, or bare blocks beside a
 // bare wall that cuts the lattice in two (pockets and halves no leg can
