@@ -31,7 +31,7 @@ template <std::size_t BITS>
 void take_in_order(std::uint64_t seed, std::uint64_t near, std::uint64_t far) {
   std::mt19937_64 rng(seed);
   auto pick = [&](std::uint64_t lo, std::uint64_t hi) { return std::uniform_int_distribution<std::uint64_t>(lo, hi)(rng); };
-  constexpr std::uint64_t TOP = BITS == 64 ? UINT64_MAX : (std::uint64_t{1} << BITS) - 1;
+  constexpr std::uint64_t TOP = UINT64_MAX >> (64 - BITS);
   auto above = [&](std::uint64_t last, std::uint64_t most) { return last + std::min(TOP - last, pick(1, most)); };
   RadixBuckets<Entry> buckets;
   RadixQueue<Entry, KeyOf, BITS> queue(buckets);
