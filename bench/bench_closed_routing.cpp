@@ -87,14 +87,20 @@ class HealedCount final : public tavrendol::base::Sink {
   std::uint64_t states = 0;
 };
 
-// One more presentation of the document, outside the timing, counted.
-void count_healing(benchmark::State& state, const DocIndex::View& view) {
+// One more presentation of the document into `p`, outside the timing,
+// counted.
+HealedCount present_counted(const DocIndex::View& view, tavrendol::editor::present::Presentation& p) {
   HealedCount count;
   {
     tavrendol::base::ScopedSink scoped(count);
-    tavrendol::editor::present::Presentation p;
     p.refresh_routes(view);
   }
+  return count;
+}
+
+void count_healing(benchmark::State& state, const DocIndex::View& view) {
+  tavrendol::editor::present::Presentation p;
+  const HealedCount count = present_counted(view, p);
   state.counters["states"] = static_cast<double>(count.states);
   state.counters["fallbacks"] = static_cast<double>(count.fallbacks);
 }
@@ -209,18 +215,15 @@ void BM_PresentScattered(benchmark::State& state) {
   }
   double states = 0;
   double fallbacks = 0;
-  for (const Diagram& d : diagrams) {
-    count_healing(state, {d.head, d.index});
-    states += state.counters["states"];
-    fallbacks += state.counters["fallbacks"];
-  }
   // The whole-scope lattice the route tool draws a new wire on, and the
   // healing's last pass searches: how many diagrams get none.
   double unbuilt = 0;
   double nodes = 0;
   for (const Diagram& d : diagrams) {
     tavrendol::editor::present::Presentation p;
-    p.refresh_routes({d.head, d.index});
+    const HealedCount count = present_counted({d.head, d.index}, p);
+    states += static_cast<double>(count.states);
+    fallbacks += static_cast<double>(count.fallbacks);
     tavrendol::editor::present::Gesture gesture;
     const Drawing drawing = Drawing::make(d.head, d.index, {}, p, gesture);
     const tavrendol::router::ClosedRouter r = routing::scratch_closed_router(drawing, {});
