@@ -59,21 +59,21 @@ std::optional<std::uint32_t> ClosedRouter::plain_search(std::uint32_t start, std
   std::uint64_t taken = 0;
   while (!queue.empty()) {
     const LegSearch::Queued top = queue.pop();
-    const Slot* known = states.find(top.state);
+    Slot* const known = states.find(top.state);
     if (known != nullptr && known->taken(gen)) continue;  // superseded
     if (top.reversing != LegSearch::Queued::NO_STATE) {
       const std::uint32_t back = top.reversing / MOVED;
       const auto d = static_cast<Heading>(top.state % MOVED);
+      const Cost step{step_cost(g, g.edge_towards(back, d))};
       const Cost cost =
-          saturating_add(states.find(top.reversing)->best(),
-                         saturating_add(Cost{step_cost(g, g.edge_towards(back, d))}, turn_price(g, back, opposite(d), d)));
+          saturating_add(states.find(top.reversing)->best(), saturating_add(step, turn_price(g, back, opposite(d), d)));
       if (known != nullptr && known->priced(gen) && !(cost < known->best())) continue;
       states.make(top.state).reach(gen, top.reversing % MOVED, cost);
       queue.push({saturating_add(cost, bound(top.state / MOVED, heading_code(d))), top.state});
       continue;
     }
     // Queued only once reached, so it has a slot.
-    Slot& taken_slot = *states.find(top.state);
+    Slot& taken_slot = *known;
     taken_slot.mark |= Slot::TAKEN;
     const Cost reached = taken_slot.best();
     const std::uint32_t node = top.state == unheaded ? start : top.state / MOVED;
