@@ -255,6 +255,8 @@ class DrawingView {
                           std::optional<std::string_view> type_name) const;
 
   // --- route queries ---------------------------------------------------------
+  // The index entry of the current scope in the view; null without one.
+  const doc::BlockIndex* scope_entry() const { return scope_entry(view()); }
   // The routes of the current scope, ascending.
   std::vector<doc::RouteId> scope_route_ids() const;
   // The routes of the current scope with an end on a pin that the shape

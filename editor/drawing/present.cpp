@@ -95,7 +95,7 @@ std::optional<doc::IdSet<doc::RouteId>> routes_near(const DrawingView& drawing, 
     return std::nullopt;
   }
   doc::IdSet<doc::RouteId> out;
-  const doc::BlockIndex* entry = view.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
+  const doc::BlockIndex* entry = drawing.scope_entry();
   if (entry == nullptr) return out;
   for (doc::RouteId id : near.routes) {
     if (entry->routes.contains(id)) out.insert(id);

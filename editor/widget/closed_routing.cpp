@@ -336,8 +336,7 @@ struct ClosedStart {
 // every wire of the scope.
 doc::IdSet<RouteId> closed_scope_routes(const DrawingView& drawing) {
   doc::IdSet<RouteId> ids;
-  const auto v = drawing.view();
-  if (const auto* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}))) ids = entry->routes;
+  if (const auto* entry = drawing.scope_entry()) ids = entry->routes;
   return ids;
 }
 

@@ -192,7 +192,7 @@ std::vector<Point> seeds_within(const DrawingView& drawing, const ClosedContext&
 
 router::FreeParts scope_free_parts(const DrawingView& drawing) {
   const drawing::View view = drawing.view();
-  const doc::BlockIndex* entry = view.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
+  const doc::BlockIndex* entry = drawing.scope_entry();
   // Every block lies in one scope and every route in one: the parts of the
   // scopes add up to the document's whole at most.
   const std::uint64_t part = entry == nullptr ? 0 : entry->blocks.size() + entry->routes.size();

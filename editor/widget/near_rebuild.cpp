@@ -133,8 +133,7 @@ void reconstruct_routes_reaching(const DrawingView& drawing, present::Presentati
     // Taking a few previews back (or rebuilding the routes near a change)
     // asks after those routes, not every wire: the scope's set answers
     // membership, and the listed ids come ascending.
-    const auto v = drawing.view();
-    if (const doc::BlockIndex* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}))) {
+    if (const doc::BlockIndex* entry = drawing.scope_entry()) {
       for (RouteId id : only->routes) {
         if (entry->routes.contains(id)) reaching.push_back(id);
       }
@@ -367,7 +366,6 @@ void reconstruct_near(const DrawingView& drawing, present::Presentation& present
                       const model::route_reach::Near& near) {
   NoteCover& cover = presentation.note_cover;
   RouteGeometries& geometries = presentation.route_geometry;
-  const auto v = drawing.view();
   // The scene is read before anything is laid: its changes are those of
   // this view whatever is written below.
   const SceneView view = routing_scene(drawing);
@@ -391,7 +389,7 @@ void reconstruct_near(const DrawingView& drawing, present::Presentation& present
   if (written) {
     for (const RouteGeometries::Written& w : *written) asked.push_back(w.route);
   }
-  const doc::BlockIndex* entry = v.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
+  const doc::BlockIndex* entry = drawing.scope_entry();
   // Every route has a course, but for those the changes made.
   const bool every = drawing::courses_cover(drawing, changes.routes());
   const model::RouteReach reach = near;

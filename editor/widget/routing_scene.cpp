@@ -138,10 +138,6 @@ std::optional<Block> waypoint_box(const doc::Route& route) {
   return box;
 }
 
-const doc::BlockIndex* scope_entry(const DrawingView& drawing) {
-  return drawing.view().index.scope(drawing.current_scope().value_or(doc::BlockId{}));
-}
-
 }  // namespace
 
 std::vector<std::uint32_t> RoutingScene::meeting(const router::Region& region) const {
@@ -208,7 +204,7 @@ RoutingScene RoutingScene::of(const DrawingView& drawing) {
   }
   // The scope's route set itself, ascending: no copy of it.
   const auto& document = drawing.view().document;
-  if (const doc::BlockIndex* entry = scope_entry(drawing)) {
+  if (const doc::BlockIndex* entry = drawing.scope_entry()) {
     for (RouteId id : entry->routes) {
       const auto* route = document.route(id);
       if (route == nullptr) continue;
@@ -310,7 +306,7 @@ void RoutingScene::rebase(std::span<const ShapeId> shapes, std::span<const Route
 
   if (!routes.empty()) {
     const doc::Document& document = drawing.view().document;
-    const doc::BlockIndex* entry = scope_entry(drawing);
+    const doc::BlockIndex* entry = drawing.scope_entry();
     std::vector<std::pair<RouteId, Block>> fresh;
     for (RouteId id : routes) {
       const auto at = std::lower_bound(routed.begin(), routed.end(), id);
@@ -572,7 +568,7 @@ std::optional<std::vector<ShapeId>> standing_near(const DrawingView& drawing, co
 
 std::optional<ShapeRef> routing_shape(const DrawingView& drawing, ShapeId id) {
   const auto view = drawing.view();
-  const auto* entry = view.index.scope(drawing.current_scope().value_or(doc::BlockId{}));
+  const auto* entry = drawing.scope_entry();
   if (entry == nullptr) return std::nullopt;
   if (id.kind == ShapeKind::Block) {
     const doc::BlockId block{id.id};
