@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <variant>
 
 #include "base/log.hpp"
@@ -225,6 +226,17 @@ std::optional<geom::Pos2> anchor_kept_or_on(const DrawingView& drawing, const Sc
   return anchor_on(drawing, pin, overrides, shapes);
 }
 
+// Where the route's wire leaves and reaches its pins, as anchor_kept_or_on
+// finds each; none when either pin has no anchor.
+std::optional<std::pair<geom::Pos2, geom::Pos2>> pin_anchors(const DrawingView& drawing, const SceneView* scene,
+                                                             const doc::Route& route, const Overrides& overrides,
+                                                             AnchorShapes& shapes) {
+  const auto from = anchor_kept_or_on(drawing, scene, route.from, overrides, shapes);
+  if (!from) return std::nullopt;
+  const auto to = anchor_kept_or_on(drawing, scene, route.to, overrides, shapes);
+  if (!to) return std::nullopt;
+  return std::pair{*from, *to};
+}
 
 }  // namespace
 
@@ -232,12 +244,9 @@ std::optional<geom::Pos2> anchor_kept_or_on(const DrawingView& drawing, const Sc
 std::optional<Endpoints> ends_of(const DrawingView& drawing, const SceneView* scene, const doc::Route* route,
                                  AnchorShapes& shapes) {
   if (route == nullptr) return std::nullopt;
-  const Overrides none;
-  const auto from = anchor_kept_or_on(drawing, scene, route->from, none, shapes);
-  if (!from) return std::nullopt;
-  const auto to = anchor_kept_or_on(drawing, scene, route->to, none, shapes);
-  if (!to) return std::nullopt;
-  return Endpoints{lattice(*from), lattice(*to)};
+  const auto at = pin_anchors(drawing, scene, *route, Overrides{}, shapes);
+  if (!at) return std::nullopt;
+  return Endpoints{lattice(at->first), lattice(at->second)};
 }
 
 
@@ -364,11 +373,9 @@ ClosedStart closed_start(const DrawingView& drawing, const doc::IdSet<RouteId>& 
     for (RouteId id : disturbed) {
       const auto* route = document.route(id);
       if (route == nullptr) continue;
-      const auto from = anchor_kept_or_on(drawing, &scene, route->from, overrides, shapes);
-      if (!from) continue;
-      const auto to = anchor_kept_or_on(drawing, &scene, route->to, overrides, shapes);
-      if (!to) continue;
-      context.anchors.push_back(AnchorEntry{*from, id, *to});
+      if (const auto at = pin_anchors(drawing, &scene, *route, overrides, shapes)) {
+        context.anchors.push_back(AnchorEntry{at->first, id, at->second});
+      }
     }
   }
   if (riders.rides) rider_maps(drawing, riders, ids, context.anchors, context);
