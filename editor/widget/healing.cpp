@@ -274,14 +274,13 @@ router::ClosedRouter build_router_within(const DrawingView& drawing, const HealS
 
 namespace {
 
-// The lattice of a healing pass whose searches may take `allowance(inputs,
-// free)` states, the free part the scope's share, or none (and nothing
-// built) where that is none.
+// The lattice of a healing pass, seeded with `seeds` (seeds_within), whose
+// searches may take `allowance(inputs, free)` states, the free part the
+// scope's share, or none (and nothing built) where that is none.
 template <class Allowance>
 std::optional<router::ClosedRouter> weighed_lattice(const DrawingView& drawing, const HealScope& scope,
-                                                    const ClosedContext& context,
-                                                    const doc::IdSet<RouteId>& healing, Allowance&& allowance) {
-  const std::vector<Point> seeds = seeds_within(drawing, context, scope);
+                                                    const ClosedContext& context, const doc::IdSet<RouteId>& healing,
+                                                    std::span<const Point> seeds, Allowance&& allowance) {
   std::optional<router::ClosedRouter> built;
   {
     base::Span span(base::Level::Info, ROUTING_TARGET, "closed_build", "seeds={} region={}", seeds.size(),
@@ -319,21 +318,24 @@ std::optional<router::ClosedRouter> weighed_lattice(const DrawingView& drawing, 
   return built;
 }
 
+// The lattice of a pass after passes that searched `searched`: its
+// searches may take a job's allowance on it less those states. None, and
+// no lattice built, when that leaves nothing.
+std::optional<router::ClosedRouter> pass_lattice(const DrawingView& drawing, const HealScope& scope,
+                                                 const ClosedContext& context, const doc::IdSet<RouteId>& healing,
+                                                 std::span<const Point> seeds, const HealSearched& searched) {
+  return weighed_lattice(drawing, scope, context, healing, seeds, [&](std::size_t inputs, std::uint64_t free) {
+    const std::uint64_t job = router::job_states(inputs, free);
+    return job > searched.states ? job - searched.states : 0;
+  });
+}
+
 }  // namespace
 
 router::ClosedRouter healing_lattice(const DrawingView& drawing, const HealScope& scope, const ClosedContext& context,
                                      const doc::IdSet<RouteId>& healing) {
-  return *weighed_lattice(drawing, scope, context, healing,
+  return *weighed_lattice(drawing, scope, context, healing, seeds_within(drawing, context, scope),
                           [](std::size_t inputs, std::uint64_t free) { return router::job_states(inputs, free); });
-}
-
-std::optional<router::ClosedRouter> pass_lattice(const DrawingView& drawing, const HealScope& scope,
-                                                 const ClosedContext& context, const doc::IdSet<RouteId>& healing,
-                                                 const HealSearched& searched) {
-  return weighed_lattice(drawing, scope, context, healing, [&](std::size_t inputs, std::uint64_t free) {
-    const std::uint64_t job = router::job_states(inputs, free);
-    return job > searched.states ? job - searched.states : 0;
-  });
 }
 
 namespace {
@@ -369,7 +371,7 @@ class WholeScopePending : public router::PendingLattice {
   }
   router::ClosedRouter build() override {
     std::optional<router::ClosedRouter> built =
-        pass_lattice(drawing_, heal_scope::WholeScope{}, context_, healing_, searched_);
+        pass_lattice(drawing_, heal_scope::WholeScope{}, context_, healing_, endpoints_, searched_);
     // Made only where the pass's allowance cannot run out: see pass_router.
     if (!built) base::unreachable("a whole-scope pass with nothing left to search was deferred");
     return *std::move(built);
@@ -416,14 +418,13 @@ class WholeScopePending : public router::PendingLattice {
 std::optional<router::ClosedRouter> pass_router(const DrawingView& drawing, const HealScope& scope,
                                                 const ClosedContext& context, const doc::IdSet<RouteId>& healing,
                                                 const HealSearched& searched) {
-  if (std::holds_alternative<heal_scope::WholeScope>(scope)) {
-    std::vector<Point> endpoints = seeds_within(drawing, context, scope);
-    if (searched.states < router::job_states(2 * endpoints.size(), scope_free_parts(drawing).states)) {
-      return router::ClosedRouter::deferred(
-          std::make_unique<WholeScopePending>(drawing, context, healing, std::move(endpoints), searched));
-    }
+  std::vector<Point> endpoints = seeds_within(drawing, context, scope);
+  if (std::holds_alternative<heal_scope::WholeScope>(scope) &&
+      searched.states < router::job_states(2 * endpoints.size(), scope_free_parts(drawing).states)) {
+    return router::ClosedRouter::deferred(
+        std::make_unique<WholeScopePending>(drawing, context, healing, std::move(endpoints), searched));
   }
-  return pass_lattice(drawing, scope, context, healing, searched);
+  return pass_lattice(drawing, scope, context, healing, endpoints, searched);
 }
 
 // The DEBUG event "pass_unbuilt" when a pass answered every leg without

@@ -109,13 +109,6 @@ struct HealSearched {
   std::uint64_t states = 0;
 };
 
-// The lattice of a pass after passes that searched `searched`: its
-// searches may take a job's allowance on it less those states. None, and
-// no lattice built, when that leaves nothing.
-std::optional<router::ClosedRouter> pass_lattice(const drawing::DrawingView& drawing, const HealScope& scope,
-                                                 const ClosedContext& context,
-                                                 const doc::IdSet<doc::RouteId>& healing, const HealSearched& searched);
-
 // The whole-scope lattice on which a new wire is laid among the existing
 // ones: every route's anchors and waypoints, then the extra endpoints,
 // seeded; every course weighing on it.
@@ -132,15 +125,17 @@ router::ClosedRouter scratch_closed_router(const drawing::DrawingView& drawing, 
 std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> healing_bound(
     const drawing::DrawingView& drawing, const Foreground& foreground);
 
-// The bodies: each builds one lattice for the scope (see pass_lattice),
-// handles its items in order, adds the states it searched to `searched`,
-// and answers those that still fell back. Without a lattice it handles
-// nothing: every item keeps the course it has, and is answered. On the
-// whole scope the lattice is built only once a leg must search: a pass whose
-// legs all end where the lattice has no node answers from the lines through
-// those ends and builds nothing (the DEBUG event "pass_unbuilt", its field
-// the wires given), with the same courses. Settling and presenting write
-// the courses into `presentation`, the one the view reads.
+// The bodies: each builds one lattice for the scope, whose searches may take
+// a job's allowance on it less what the passes before searched (none built
+// when that leaves nothing), handles its items in order, adds the states it
+// searched to `searched`, and answers those that still fell back. Without a
+// lattice it handles nothing: every item keeps the course it has, and is
+// answered. On the whole scope the lattice is built only once a leg must
+// search: a pass whose legs all end where the lattice has no node answers
+// from the lines through those ends and builds nothing (the DEBUG event
+// "pass_unbuilt", its field the wires given), with the same courses. Settling
+// and presenting write the courses into `presentation`, the one the view
+// reads.
 //
 // Settling: rebuilds without tolerating crossings; the new waypoints go into
 // `results` (a later entry for a route replaces an earlier one).
