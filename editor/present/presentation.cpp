@@ -322,13 +322,7 @@ bool Presentation::take_back(const DocIndex::View& view, std::size_t k) {
   // after this undo) when they were marked.
   left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
   leaving();
-  for (const RouteGeometries::Written& w : *written) {
-    if (w.before) {
-      route_geometry.set(w.route, w.before);
-    } else {
-      route_geometry.erase(w.route);
-    }
-  }
+  route_geometry.write_back(*written);
   // The courses are those presenting the twin left, trimmed for its routes,
   // which are the view's.
   route_geometry.trimmed_as(view.document);

@@ -143,6 +143,16 @@ std::optional<std::vector<RouteGeometries::Written>> RouteGeometries::written_si
   return out;
 }
 
+void RouteGeometries::write_back(std::span<const Written> written) {
+  for (const Written& w : written) {
+    if (w.before) {
+      set(w.route, w.before);
+    } else {
+      erase(w.route);
+    }
+  }
+}
+
 std::optional<std::uint64_t> RouteGeometries::forgotten_count(std::uint64_t mark, Follower follower) const {
   const Journal& journal = journals_[static_cast<std::size_t>(follower)];
   if (mark == 0 || journal.mark != mark) return std::nullopt;

@@ -144,6 +144,10 @@ class RouteGeometries {
   // writes up to that point are forgotten or `after` is past the writes.
   std::optional<std::vector<Written>> written_since(std::uint64_t mark, Follower follower = Follower::Lattice,
                                                     std::uint64_t after = 0) const;
+  // Writes back the course each route had at the point `written` was
+  // asked from (written_since with `after`), erasing the courses of routes
+  // that had none: the courses then stand as they stood there.
+  void write_back(std::span<const Written> written);
   // How many writes were made since the mark; none when the mark is not the
   // follower's latest one or more was written than is noted. The count
   // names a point in the writes that written_since can go back to.

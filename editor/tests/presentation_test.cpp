@@ -865,13 +865,7 @@ TEST(RouteGeometriesMarks, EveryPointSinceTheMarkGivesTheCoursesBackAsTheyStoodT
       }
       ASSERT_TRUE(written) << at;
       RouteGeometries back = table;
-      for (const RouteGeometries::Written& w : *written) {
-        if (w.before) {
-          back.set(w.route, w.before);
-        } else {
-          back.erase(w.route);
-        }
-      }
+      back.write_back(*written);
       ASSERT_EQ(courses_of(back), then) << "back to the point after " << at << " writes";
     }
     // Writing courses back is itself noted: the point before it gives the
@@ -879,13 +873,7 @@ TEST(RouteGeometriesMarks, EveryPointSinceTheMarkGivesTheCoursesBackAsTheyStoodT
     auto write_back = [&](std::uint64_t at) {
       const auto written = table.written_since(mark, RouteGeometries::Follower::Presented, at);
       ASSERT_TRUE(written) << at;
-      for (const RouteGeometries::Written& w : *written) {
-        if (w.before) {
-          table.set(w.route, w.before);
-        } else {
-          table.erase(w.route);
-        }
-      }
+      table.write_back(*written);
     };
     const Courses now = courses_of(table);
     const auto oldest = std::ranges::find_if(points, [&](const auto& p) { return p.first >= forgotten; });
