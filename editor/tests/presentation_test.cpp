@@ -707,37 +707,39 @@ TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
   }
 }
 
+// A course of one edge four steps along row y from x.
+RouteGeometry along_row(std::int32_t x, std::int32_t y = 0) {
+  RouteGeometry g;
+  g.start = {x, y};
+  g.end = {x + 4, y};
+  g.edges.push(model::RouteEdge{{x, y}, {x + 4, y}});
+  return g;
+}
+
 // A mark names one state of the courses: what is written after it is listed
 // once per route, ascending, with the course it had at the mark, on the table written
 // and not on a copy; a later mark, a clear or too many routes end it.
 TEST(RouteGeometriesMarks, ListEachRouteWrittenSinceWithItsCourseThen) {
-  auto course = [](std::int32_t x) {
-    RouteGeometry g;
-    g.start = {x, 0};
-    g.end = {x + 4, 0};
-    g.edges.push(model::RouteEdge{{x, 0}, {x + 4, 0}});
-    return g;
-  };
   RouteGeometries table;
-  table.set(RouteId{1}, course(1));
-  table.set(RouteId{2}, course(2));
+  table.set(RouteId{1}, along_row(1));
+  table.set(RouteId{2}, along_row(2));
   EXPECT_FALSE(table.written_since(0));
   const std::uint64_t mark = table.mark();
   ASSERT_TRUE(table.written_since(mark));
   EXPECT_TRUE(table.written_since(mark)->empty());
 
   RouteGeometries copy = table;
-  table.set(RouteId{1}, course(10));
-  table.set(RouteId{1}, course(11));
-  table.set(RouteId{3}, course(3));
+  table.set(RouteId{1}, along_row(10));
+  table.set(RouteId{1}, along_row(11));
+  table.set(RouteId{3}, along_row(3));
   EXPECT_TRUE(table.erase(RouteId{2}));
   const auto written = table.written_since(mark);
   ASSERT_TRUE(written);
   ASSERT_EQ(written->size(), 3u);
   EXPECT_EQ((*written)[0].route, RouteId{1});
-  EXPECT_EQ(*(*written)[0].before, course(1));
+  EXPECT_EQ(*(*written)[0].before, along_row(1));
   EXPECT_EQ((*written)[1].route, RouteId{2});
-  EXPECT_EQ(*(*written)[1].before, course(2));
+  EXPECT_EQ(*(*written)[1].before, along_row(2));
   EXPECT_EQ((*written)[2].route, RouteId{3});
   EXPECT_EQ((*written)[2].before, nullptr);
   // The copy names the same state and has written nothing since.
@@ -752,7 +754,7 @@ TEST(RouteGeometriesMarks, ListEachRouteWrittenSinceWithItsCourseThen) {
   EXPECT_FALSE(copy.written_since(later));
 
   const std::uint64_t last = table.mark();
-  for (std::uint32_t id = 100; id < 40000; ++id) table.set(RouteId{id}, course(static_cast<std::int32_t>(id)));
+  for (std::uint32_t id = 100; id < 40000; ++id) table.set(RouteId{id}, along_row(static_cast<std::int32_t>(id)));
   EXPECT_FALSE(table.written_since(last));
 }
 
@@ -762,43 +764,36 @@ TEST(RouteGeometriesMarks, ListEachRouteWrittenSinceWithItsCourseThen) {
 // one for a route whose course a copy-on-write table erased over its shared
 // base are writes.
 TEST(RouteGeometriesMarks, ACourseWrittenAsItStandsIsNoWrite) {
-  auto course = [](std::int32_t x, std::int32_t y = 0) {
-    RouteGeometry g;
-    g.start = {x, y};
-    g.end = {x + 4, y};
-    g.edges.push(model::RouteEdge{{x, y}, {x + 4, y}});
-    return g;
-  };
   RouteGeometries table;
-  for (std::int32_t id = 1; id <= 4; ++id) table.set(RouteId{static_cast<std::uint32_t>(id)}, course(id));
+  for (std::int32_t id = 1; id <= 4; ++id) table.set(RouteId{static_cast<std::uint32_t>(id)}, along_row(id));
   // Shared with a copy, so that an erase hides the shared course under a
   // table of its own.
   const RouteGeometries copy = table;
   const std::uint64_t mark = table.mark();
   const RouteGeometry* kept = table.find(RouteId{1});
 
-  table.set(RouteId{1}, course(1));
+  table.set(RouteId{1}, along_row(1));
   table.set(RouteId{2}, table.shared(RouteId{2}));
-  table.set(RouteId{3}, course(3, 1));  // same box and edge count, other row
-  table.set(RouteId{3}, course(3, 1));
-  table.set(RouteId{5}, course(5));
+  table.set(RouteId{3}, along_row(3, 1));  // same box and edge count, other row
+  table.set(RouteId{3}, along_row(3, 1));
+  table.set(RouteId{5}, along_row(5));
   ASSERT_TRUE(table.erase(RouteId{4}));
-  table.set(RouteId{4}, course(4));
+  table.set(RouteId{4}, along_row(4));
 
   EXPECT_EQ(table.find(RouteId{1}), kept);
-  EXPECT_EQ(*table.find(RouteId{3}), course(3, 1));
-  EXPECT_EQ(*table.find(RouteId{4}), course(4));
+  EXPECT_EQ(*table.find(RouteId{3}), along_row(3, 1));
+  EXPECT_EQ(*table.find(RouteId{4}), along_row(4));
   EXPECT_EQ(table.size(), 5u);
   const auto written = table.written_since(mark);
   ASSERT_TRUE(written);
   std::vector<std::uint32_t> routes;
   for (const RouteGeometries::Written& w : *written) routes.push_back(w.route.value);
   EXPECT_EQ(routes, (std::vector<std::uint32_t>{3, 4, 5}));
-  EXPECT_EQ(*(*written)[0].before, course(3));
-  EXPECT_EQ(*(*written)[1].before, course(4));
+  EXPECT_EQ(*(*written)[0].before, along_row(3));
+  EXPECT_EQ(*(*written)[1].before, along_row(4));
   EXPECT_EQ((*written)[2].before, nullptr);
-  EXPECT_EQ(*copy.find(RouteId{4}), course(4));
-  EXPECT_EQ(*copy.find(RouteId{3}), course(3));
+  EXPECT_EQ(*copy.find(RouteId{4}), along_row(4));
+  EXPECT_EQ(*copy.find(RouteId{3}), along_row(3));
 }
 
 // Any point in the writes since a mark gives back the courses as they stood
@@ -806,13 +801,6 @@ TEST(RouteGeometriesMarks, ACourseWrittenAsItStandsIsNoWrite) {
 // rewrites as they stand, erases and clears of courses, on a table shared
 // with copies; points let go of, and points past the writes, give none.
 TEST(RouteGeometriesMarks, EveryPointSinceTheMarkGivesTheCoursesBackAsTheyStoodThere) {
-  auto course = [](std::int32_t x, std::int32_t y) {
-    RouteGeometry g;
-    g.start = {x, y};
-    g.end = {x + 4, y};
-    g.edges.push(model::RouteEdge{{x, y}, {x + 4, y}});
-    return g;
-  };
   using Courses = std::map<std::uint32_t, RouteGeometry>;
   auto courses_of = [](const RouteGeometries& table) {
     Courses out;
@@ -824,7 +812,7 @@ TEST(RouteGeometriesMarks, EveryPointSinceTheMarkGivesTheCoursesBackAsTheyStoodT
     std::mt19937 random(seed);
     auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
     RouteGeometries table;
-    for (std::uint32_t id = 1; id <= 40; ++id) table.set(RouteId{id}, course(static_cast<std::int32_t>(id), 0));
+    for (std::uint32_t id = 1; id <= 40; ++id) table.set(RouteId{id}, along_row(static_cast<std::int32_t>(id), 0));
     const std::uint64_t mark = table.mark(RouteGeometries::Follower::Presented);
     // The courses at each point, by the count of writes then.
     std::vector<std::pair<std::uint64_t, Courses>> points;
@@ -846,7 +834,7 @@ TEST(RouteGeometriesMarks, EveryPointSinceTheMarkGivesTheCoursesBackAsTheyStoodT
             if (const auto shared = table.shared(id)) table.set(id, shared);
             break;
           default:
-            table.set(id, course(static_cast<std::int32_t>(below(50)), static_cast<std::int32_t>(below(3))));
+            table.set(id, along_row(static_cast<std::int32_t>(below(50)), static_cast<std::int32_t>(below(3))));
             break;
         }
       }
@@ -889,20 +877,13 @@ TEST(RouteGeometriesMarks, EveryPointSinceTheMarkGivesTheCoursesBackAsTheyStoodT
 // followers lapse at, forgetting its oldest: the points after what it
 // keeps still give the courses back, those before give none.
 TEST(RouteGeometriesMarks, ThePresentationsJournalForgetsItsOldestWritesInsteadOfLapsing) {
-  auto course = [](std::int32_t x) {
-    RouteGeometry g;
-    g.start = {x, 0};
-    g.end = {x + 4, 0};
-    g.edges.push(model::RouteEdge{{x, 0}, {x + 4, 0}});
-    return g;
-  };
   RouteGeometries table;
   const std::uint64_t lattice = table.mark(RouteGeometries::Follower::Lattice);
   const std::uint64_t mark = table.mark(RouteGeometries::Follower::Presented);
-  for (std::uint32_t id = 1; id <= 40000; ++id) table.set(RouteId{id}, course(static_cast<std::int32_t>(id)));
+  for (std::uint32_t id = 1; id <= 40000; ++id) table.set(RouteId{id}, along_row(static_cast<std::int32_t>(id)));
   const std::uint64_t point = *table.written_count(mark, RouteGeometries::Follower::Presented);
   EXPECT_EQ(point, 40000u);
-  for (std::uint32_t id = 1; id <= 10; ++id) table.set(RouteId{id}, course(-static_cast<std::int32_t>(id)));
+  for (std::uint32_t id = 1; id <= 10; ++id) table.set(RouteId{id}, along_row(-static_cast<std::int32_t>(id)));
   EXPECT_FALSE(table.written_since(lattice));
   EXPECT_FALSE(table.written_since(mark, RouteGeometries::Follower::Presented, 0));
   EXPECT_GT(*table.forgotten_count(mark, RouteGeometries::Follower::Presented), 0u);
@@ -911,7 +892,7 @@ TEST(RouteGeometriesMarks, ThePresentationsJournalForgetsItsOldestWritesInsteadO
   ASSERT_EQ(written->size(), 10u);
   for (const RouteGeometries::Written& w : *written) {
     ASSERT_NE(w.before, nullptr);
-    EXPECT_EQ(*w.before, course(static_cast<std::int32_t>(w.route.value)));
+    EXPECT_EQ(*w.before, along_row(static_cast<std::int32_t>(w.route.value)));
   }
 }
 
