@@ -345,6 +345,12 @@ TEST(PresentationSteps, WalksOverSeveralRevisionsTakeTheCoursesBackWithinTheValu
   }
 }
 
+// Pin j of the adder at row r and column c of the grid of the side, as the
+// grid numbers them.
+doc::PinId adder_pin(std::uint32_t side, std::uint32_t r, std::uint32_t c, std::uint32_t j) {
+  return doc::PinId{2 * side + 4 * (r * side + c) + j + 1};
+}
+
 // Edits of every kind between walks back and forth over several revisions
 // at once: moves and new wires sealed and rebuilt near the change, renames,
 // accents, previews shown, revisions read anew. After every step the kept
@@ -354,9 +360,6 @@ TEST(PresentationSteps, WalksAmongEditsOfEveryKindPresentWhatAFreshPresentationL
   constexpr std::uint32_t SIDE = 4;
   auto settled = drawing::settle_corners(doc::fixtures::build_scale(SIDE));
   ASSERT_TRUE(settled.has_value());
-  auto adder_pin = [](std::uint32_t r, std::uint32_t c, std::uint32_t j) {
-    return doc::PinId{2 * SIDE + 4 * (r * SIDE + c) + j + 1};
-  };
   for (const std::uint32_t seed : {41u, 42u, 43u, 44u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Steps s(*settled);
@@ -376,8 +379,8 @@ TEST(PresentationSteps, WalksAmongEditsOfEveryKindPresentWhatAFreshPresentationL
           s.move(2 + below(SIDE * SIDE), 15.0f * (static_cast<float>(below(5)) - 2.0f), 15.0f * (static_cast<float>(below(3)) - 1.0f));
           break;
         case 3: {
-          const doc::PinId from = adder_pin(below(SIDE), below(SIDE), 2 + below(2));
-          const doc::PinId to = adder_pin(below(SIDE), below(SIDE), below(2));
+          const doc::PinId from = adder_pin(SIDE, below(SIDE), below(SIDE), 2 + below(2));
+          const doc::PinId to = adder_pin(SIDE, below(SIDE), below(SIDE), below(2));
           (void)s.wire(from, to);
           break;
         }
@@ -686,10 +689,6 @@ TEST(PresentationSteps, WiresDrawnAreRebuiltNearTheirCoursesAndLaidAsAFreshPrese
   constexpr std::uint32_t SIDE = 5;
   auto settled = drawing::settle_corners(doc::fixtures::build_scale(SIDE));
   ASSERT_TRUE(settled.has_value());
-  // Pin j of the adder at row r and column c, as the grid numbers them.
-  auto adder_pin = [](std::uint32_t r, std::uint32_t c, std::uint32_t j) {
-    return doc::PinId{2 * SIDE + 4 * (r * SIDE + c) + j + 1};
-  };
   for (const std::uint32_t seed : {31u, 32u, 33u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Steps s(*settled);
@@ -701,8 +700,8 @@ TEST(PresentationSteps, WiresDrawnAreRebuiltNearTheirCoursesAndLaidAsAFreshPrese
       SCOPED_TRACE("step " + std::to_string(i) + " kind " + std::to_string(kind));
       if (kind <= 1) {
         // Far from the origin: between adders of the last two rows.
-        const doc::PinId from = adder_pin(SIDE - 1 - below(2), below(SIDE), below(4));
-        const doc::PinId to = adder_pin(SIDE - 1 - below(2), below(SIDE), below(4));
+        const doc::PinId from = adder_pin(SIDE, SIDE - 1 - below(2), below(SIDE), below(4));
+        const doc::PinId to = adder_pin(SIDE, SIDE - 1 - below(2), below(SIDE), below(4));
         if (from == to) continue;
         s.rebuilt_near.reset();
         const RouteId made = s.wire(from, to);
