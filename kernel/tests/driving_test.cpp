@@ -54,21 +54,24 @@ Presentation laid_anew(Session& s) {
   return fresh;
 }
 
+// The two ways a session opens on the fixture: from a kept fixture, whose
+// courses it copies, or from one it uses up.
+struct Opening {
+  const char* name;
+  Session (*open)(SettledGrid& fixture);
+};
+const Opening OPENINGS[] = {
+    {"kept", [](SettledGrid& fixture) { return std::as_const(fixture).session(); }},
+    {"used up", [](SettledGrid& fixture) { return std::move(fixture).session(); }},
+};
+
 // The session starts current for its head, with the courses that
 // presenting the head would lay and the index that indexing it would make,
 // whatever the grid's size, whether the fixture is kept (and copied from) or
 // used up by opening it; both ways open on the same records.
 TEST(SettledGridSession, OpensWithTheCoursesItsHeadWouldBePresentedWith) {
-  struct Way {
-    const char* name;
-    Session (*open)(SettledGrid& fixture);
-  };
-  const Way ways[] = {
-      {"kept", [](SettledGrid& fixture) { return std::as_const(fixture).session(); }},
-      {"used up", [](SettledGrid& fixture) { return std::move(fixture).session(); }},
-  };
   for (const std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{4}}) {
-    for (const Way& way : ways) {
+    for (const Opening& way : OPENINGS) {
       SCOPED_TRACE("grid " + std::to_string(n) + ", fixture " + way.name);
       SettledGrid fixture(n);
       const doc::Commit commit = fixture.commit();
@@ -135,17 +138,9 @@ int opened(const base::CaptureSink& sink, std::string_view name) {
 // shows guides and riding wires without building either, and the release
 // that commits the move follows them to the new head.
 TEST(SettledGridSession, OpensWithTheSceneAndFeaturesOfItsHeadSoItsFirstDragBuildsNeither) {
-  struct Way {
-    const char* name;
-    Session (*open)(SettledGrid& fixture);
-  };
-  const Way ways[] = {
-      {"kept", [](SettledGrid& fixture) { return std::as_const(fixture).session(); }},
-      {"used up", [](SettledGrid& fixture) { return std::move(fixture).session(); }},
-  };
   static text::Shaper shaper(paint::FaceIndex::Roboto);
   for (const std::size_t n : {std::size_t{2}, std::size_t{4}}) {
-    for (const Way& way : ways) {
+    for (const Opening& way : OPENINGS) {
       SCOPED_TRACE("grid " + std::to_string(n) + ", fixture " + way.name);
       SettledGrid fixture(n);
       Session s = way.open(fixture);
