@@ -17,6 +17,7 @@
 #include "doc/tests/records_fixture.hpp"
 #include "editor/present/gesture.hpp"
 #include "editor/present/presentation.hpp"
+#include "editor/tests/head_walk.hpp"
 #include "editor/tests/records.hpp"
 #include "editor/tests/scope_fixture.hpp"
 
@@ -369,10 +370,10 @@ std::optional<float> nearest(std::optional<float> kept, float d) {
 TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomEdits) {
   constexpr std::uint32_t N = 4;
   std::mt19937 rng(7);
-  doc::Document d = doc::fixtures::build_scale(N);
-  doc::DocIndex index = doc::DocIndex::of(d);
+  testing::HeadWalk walk(doc::fixtures::build_scale(N));
+  const doc::Document& d = walk.head;
+  const doc::DocIndex& index = walk.index;
   const std::vector<doc::BlockId> scope{doc::BlockId{1}};
-  std::vector<doc::Document> earlier{d};
   present::Presentation p;
   base::CaptureSink sink(base::Level::Info);
   base::ScopedSink installed(sink);
@@ -380,10 +381,7 @@ TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomE
   for (int step = 0; step < 30; ++step) {
     std::optional<doc::Document> next;
     if (step % 5 == 4) {
-      const doc::Document& back = earlier[rng() % earlier.size()];
-      const doc::Rev rev(d.rev().value + 1);
-      next = rng() % 2 == 0 ? doc::Document::restored(back, rev, back.allocator())
-                            : doc::Document::restored_over(back, d, rev, back.allocator());
+      next = walk.undo(rng, true);
     } else {
       std::vector<doc::OpCodes> ops;
       for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
@@ -410,9 +408,7 @@ TEST(AlignmentScope, DragAndResizeGuidesAndSnapsEqualAWalkOfTheScopeAfterRandomE
       ASSERT_TRUE(folded.has_value());
       next = *std::move(folded);
     }
-    index = doc::DocIndex::following(index, *next);
-    d = *std::move(next);
-    earlier.push_back(d);
+    walk.land(*std::move(next));
     present::Gesture g;
     Drawing drawing = Drawing::make(d, index, scope, p, g);
     {

@@ -28,6 +28,7 @@
 #include "editor/widget/alignment.hpp"
 #include "editor/widget/healing.hpp"
 #include "editor/drawing/services.hpp"
+#include "editor/tests/head_walk.hpp"
 #include "base/log.hpp"
 
 namespace tavrendol::editor::widget {
@@ -512,26 +513,23 @@ TEST(RoutingScene, AFollowedSceneAnswersAsOneBuiltForEachDocument) {
   for (std::uint32_t seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
-    doc::Document d = doc::fixtures::build_scale(N);
-    doc::DocIndex index = doc::DocIndex::of(d);
+    testing::HeadWalk walk(doc::fixtures::build_scale(N));
+    const doc::Document& d = walk.head;
+    const doc::DocIndex& index = walk.index;
     const std::uint32_t routes = d.allocator().counter<doc::RouteKind>();
     const std::vector<BlockId> scope{BlockId{1}};
-    std::vector<doc::Document> earlier{d};
     present::Presentation p;
     for (int step = 0; step < 40; ++step) {
       std::optional<doc::Document> next;
       if (step % 5 == 4) {
-        // A revision read back over the head, as an undo lands.
-        const doc::Document& back = earlier[rng() % earlier.size()];
-        next = doc::Document::restored_over(back, d, doc::Rev(d.rev().value + 1), back.allocator());
+        // A revision read back over the head.
+        next = walk.undo(rng, false);
       } else {
         auto folded = d.try_apply(doc::testing::commit_of(random_scene_edit(d, rng, adders, routes)));
         if (!folded) continue;
         next = *std::move(folded);
       }
-      index = doc::DocIndex::following(index, *next);
-      d = *std::move(next);
-      earlier.push_back(d);
+      walk.land(*std::move(next));
       present::Gesture g;
       expect_scene_answers(Drawing::make(d, index, scope, p, g), rng, step);
       if (HasFatalFailure()) return;
@@ -637,26 +635,21 @@ TEST(RoutingScene, ARebasedSceneAndDerivedFeaturesEqualThoseBuiltAfterRandomFold
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
-    doc::Document d = doc::fixtures::build_scale(N);
-    doc::DocIndex index = doc::DocIndex::of(d);
+    testing::HeadWalk walk(doc::fixtures::build_scale(N));
+    const doc::Document& d = walk.head;
+    const doc::DocIndex& index = walk.index;
     const std::uint32_t routes = d.allocator().counter<doc::RouteKind>();
     const std::vector<BlockId> scope{BlockId{1}};
-    std::vector<doc::Document> earlier{d};
     present::Presentation p;
     for (int step = 0; step < 40; ++step) {
       std::optional<doc::Document> next;
       if (step % 4 == 3) {
-        const doc::Document& back = earlier[rng() % earlier.size()];
-        const doc::Rev rev(d.rev().value + 1);
-        next = rng() % 2 == 0 ? doc::Document::restored(back, rev, back.allocator())
-                              : doc::Document::restored_over(back, d, rev, back.allocator());
+        next = walk.undo(rng, true);
       } else {
         next = random_fold(d, rng, adders, routes, 1 + static_cast<int>(rng() % 40));
         if (!next) continue;
       }
-      index = doc::DocIndex::following(index, *next);
-      d = *std::move(next);
-      earlier.push_back(d);
+      walk.land(*std::move(next));
       present::Gesture g;
       for (int ask = 0; ask < 2; ++ask) {
         // The head, then a prediction on it, which the next head is not
