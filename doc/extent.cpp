@@ -13,8 +13,7 @@ namespace {
 // The extent's ranges alone, walked as reading meets them (value_walk.hpp).
 template <class M>
 std::optional<OutOfExtent> first_out(const M& value) {
-  std::optional<value_walk::Refused> found =
-      value_walk::first_refused<value_walk::Tests::Extent, json::Codec<M>>(value);
+  std::optional<Refused> found = value_walk::first_refused<value_walk::Tests::Extent, json::Codec<M>>(value);
   if (!found) return std::nullopt;
   return std::get<OutOfExtent>(*found);
 }
@@ -33,14 +32,6 @@ std::optional<fold_error::RecordOutOfExtent> op_out(const RecordOp<K, E, U>& op)
 }
 
 }  // namespace
-
-std::optional<OutOfExtent> out_of_extent(const Block& record) { return first_out(record); }
-std::optional<OutOfExtent> out_of_extent(const Pin& record) { return first_out(record); }
-std::optional<OutOfExtent> out_of_extent(const Route& record) { return first_out(record); }
-std::optional<OutOfExtent> out_of_extent(const RouteLabel& record) { return first_out(record); }
-std::optional<OutOfExtent> out_of_extent(const Text& record) { return first_out(record); }
-std::optional<OutOfExtent> out_of_extent(const Area& record) { return first_out(record); }
-std::optional<OutOfExtent> out_of_extent(const Image& record) { return first_out(record); }
 
 std::optional<fold_error::RecordOutOfExtent> first_out_of_extent(std::span<const OpCodes> ops) {
   for (const OpCodes& op : ops) {

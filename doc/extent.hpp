@@ -19,22 +19,11 @@
 #include <optional>
 #include <span>
 
-#include "doc/block_model.hpp"
 #include "doc/fold_error.hpp"
 #include "doc/geometry.hpp"
 #include "doc/ops.hpp"
 
 namespace tavrendol::doc {
-
-// The first value of the record that reading refuses; none when every value
-// reads.
-std::optional<OutOfExtent> out_of_extent(const Block& record);
-std::optional<OutOfExtent> out_of_extent(const Pin& record);
-std::optional<OutOfExtent> out_of_extent(const Route& record);
-std::optional<OutOfExtent> out_of_extent(const RouteLabel& record);
-std::optional<OutOfExtent> out_of_extent(const Text& record);
-std::optional<OutOfExtent> out_of_extent(const Area& record);
-std::optional<OutOfExtent> out_of_extent(const Image& record);
 
 // The first operation, in order, whose record (a creation) or whose carried
 // value (an update: the field it sets, judged alone) reading refuses, with

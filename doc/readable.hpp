@@ -26,7 +26,8 @@
 
 namespace tavrendol::doc {
 
-// Why a value does not read: beyond the extent, or unreadable in itself.
+// Why a value does not read: beyond the extent, or unreadable in itself;
+// what a walk over a record's values finds first (value_walk.hpp).
 using Refused = std::variant<OutOfExtent, Unreadable>;
 
 // The first value of the record that reading refuses; none when the record

@@ -26,6 +26,7 @@
 
 #include "doc/geometry.hpp"
 #include "doc/json/codec.hpp"
+#include "doc/readable.hpp"
 #include "doc/unreadable.hpp"
 
 namespace tavrendol::doc {
@@ -33,9 +34,6 @@ namespace value_walk {
 
 // What a walk tests: only the extent's ranges, or everything reading refuses.
 enum class Tests : bool { Extent, All };
-
-// What a walk finds: the first value reading refuses, and why.
-using Refused = std::variant<OutOfExtent, Unreadable>;
 
 template <class T>
 inline constexpr bool IS_VECTOR = false;
