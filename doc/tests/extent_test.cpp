@@ -17,6 +17,7 @@
 #include "doc/json/document.hpp"
 #include "doc/json/text.hpp"
 #include "doc/readable.hpp"
+#include "reading_fixture.hpp"
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::testing {
@@ -36,13 +37,6 @@ Document wired() {
   c.pins.emplace(PinId{2}, shared(pin_on(1)));
   c.routes.emplace(RouteId{1}, shared(wire(1, 1, 2)));
   return Document(std::move(c));
-}
-
-// The document's text, read back.
-std::expected<Document, json::Error> read_back(const Document& d) {
-  auto text = json::document_text(d);
-  EXPECT_TRUE(text.has_value());
-  return json::read_document(text ? *text : std::string());
 }
 
 std::int32_t i32(std::int64_t v) { return static_cast<std::int32_t>(v); }
@@ -152,15 +146,7 @@ TEST(Extent, FoldingRefusesEachValueOnePastWhatReadingReads) {
     EXPECT_EQ(past.error().message(), to_string(f.record) + " lies outside the document: " + why.message());
 
     // The same record put in place without folding, as only a bug could.
-    Content unchecked = source.content();
-    std::visit([&](const auto& op) {
-      if constexpr (requires { op.crud; }) {
-        using Op = std::remove_cvref_t<decltype(op)>;
-        const auto& create = std::get<Create<typename Op::Record>>(op.crud);
-        unchecked.template records<typename Op::Kind>().insert_or_assign(op.id, shared(create.record));
-      }
-    }, f.make(f.first_refused));
-    auto refused = read_back(Document(std::move(unchecked)));
+    auto refused = read_back(Document(unchecked(source, f.make(f.first_refused))));
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().message, why.message());
   }
@@ -211,16 +197,7 @@ TEST(Extent, FoldingJudgesValuesAsReadingDoesAndRecordsAsTheCommitLeavesThem) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto got = wired().try_apply(commit_of(row.ops));
-    if (row.error) {
-      ASSERT_FALSE(got.has_value());
-      EXPECT_EQ(got.error(), *row.error) << got.error().message();
-      continue;
-    }
-    ASSERT_TRUE(got.has_value()) << got.error().message();
-    auto read = read_back(*got);
-    ASSERT_TRUE(read.has_value()) << read.error().text();
-    EXPECT_EQ(read->content(), got->content());
+    expect_refused_or_read_back(wired(), row.ops, row.error);
   }
 }
 

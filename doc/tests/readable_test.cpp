@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "base/overloaded.hpp"
 #include "doc/document.hpp"
-#include "doc/json/document.hpp"
 #include "doc/readable.hpp"
+#include "reading_fixture.hpp"
 #include "records_fixture.hpp"
 
 namespace tavrendol::doc::testing {
@@ -33,37 +32,6 @@ Document fixture() {
   c.texts.emplace(TextId{1}, shared(with<Text>([](Text& t) { t.width = 4; })));
   c.areas.emplace(AreaId{1}, shared(Area{}));
   return Document(std::move(c));
-}
-
-std::expected<Document, json::Error> read_back(const Document& d) {
-  auto text = json::document_text(d);
-  EXPECT_TRUE(text.has_value());
-  return json::read_document(text ? *text : std::string());
-}
-
-// The operation's outcome put in place without folding, as only a bug could.
-Content unchecked(const Document& d, const OpCodes& op) {
-  Content c = d.content();
-  std::visit(base::Overloaded{
-                 [&](const DocumentUpdate& u) {
-                   if (const auto* name = std::get_if<document_update::SetName>(&u)) c.title_block.name = name->name;
-                 },
-                 [&](const AssetOp& a) { c.assets.insert_or_assign(a.hash, a.asset); },
-                 [&](const auto& record_op) {
-                   using Op = std::remove_cvref_t<decltype(record_op)>;
-                   using R = typename Op::Record;
-                   auto& map = c.template records<typename Op::Kind>();
-                   if (const auto* create = std::get_if<Create<R>>(&record_op.crud)) {
-                     map.insert_or_assign(record_op.id, shared(create->record));
-                   } else if (const auto* update = std::get_if<Update<typename Op::RecordUpdate>>(&record_op.crud)) {
-                     R record = **map.get(record_op.id);
-                     doc::apply(record, update->update);
-                     map.insert_or_assign(record_op.id, shared(std::move(record)));
-                   }
-                 },
-             },
-             op);
-  return c;
 }
 
 Role role(int n) { return static_cast<Role>(n); }
@@ -239,16 +207,7 @@ TEST(Readable, FoldingJudgesWhatTheCommitLeavesInReadingOrder) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    auto got = fixture().try_apply(commit_of(row.ops));
-    if (row.error) {
-      ASSERT_FALSE(got.has_value());
-      EXPECT_EQ(got.error(), *row.error) << got.error().message();
-      continue;
-    }
-    ASSERT_TRUE(got.has_value()) << got.error().message();
-    auto read = read_back(got->without_assets());
-    ASSERT_TRUE(read.has_value()) << read.error().text();
-    EXPECT_EQ(read->content(), got->without_assets().content());
+    expect_refused_or_read_back(fixture(), row.ops, row.error);
   }
 }
 
