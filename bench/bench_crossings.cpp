@@ -291,41 +291,14 @@ std::string every_block_wired(std::uint32_t count) {
   return "{\"version\":3,\"blocks\":{" + blocks + "},\"pins\":{" + pins + "},\"routes\":{" + routes + "}}";
 }
 
-// Opening, the first frames (with the fit) and one more frame.
-void drive(benchmark::State& state, const std::string& text) {
-  double open_ms = 0, start_ms = 0, frame_ms = 0;
-  std::size_t ops = 0;
-  for (auto _ : state) {
-    bench_support::Laps laps;
-    bench_support::OpenedText opened(text);
-    open_ms = laps.lap_ms();
-    opened.start();
-    start_ms = laps.lap_ms();
-    ops = opened.frame().ops.size();
-    frame_ms = laps.lap_ms();
-  }
-  state.counters["open_ms"] = open_ms;
-  state.counters["start_ms"] = start_ms;
-  state.counters["frame_ms"] = frame_ms;
-  state.counters["ops"] = static_cast<double>(ops);
-  state.counters["input_KB"] = static_cast<double>(text.size()) / 1e3;
-}
-
 void BM_FrameWiresBetweenTwoPins(benchmark::State& state) {
-  drive(state, same_two_pins(static_cast<std::uint32_t>(state.range(0))));
+  bench_support::drive_opened(state, same_two_pins(static_cast<std::uint32_t>(state.range(0))), false);
 }
-// The largest sizes run only in a full run.
-void sizes(benchmark::internal::Benchmark* b, std::initializer_list<std::int64_t> smoke, std::int64_t full) {
-  for (std::int64_t n : smoke) b->Arg(n);
-  if (bench_support::full_run()) b->Arg(full);
-  b->Iterations(1)->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_FrameWiresBetweenTwoPins)->Apply([](auto* b) { sizes(b, {100, 1'000}, 10'000); });
+BENCHMARK(BM_FrameWiresBetweenTwoPins)->Apply([](auto* b) { bench_support::opened_sizes(b, {100, 1'000}, 10'000); });
 
 void BM_FrameEveryBlockWired(benchmark::State& state) {
-  drive(state, every_block_wired(static_cast<std::uint32_t>(state.range(0))));
+  bench_support::drive_opened(state, every_block_wired(static_cast<std::uint32_t>(state.range(0))), false);
 }
-BENCHMARK(BM_FrameEveryBlockWired)->Apply([](auto* b) { sizes(b, {10, 30}, 100); });
+BENCHMARK(BM_FrameEveryBlockWired)->Apply([](auto* b) { bench_support::opened_sizes(b, {10, 30}, 100); });
 
 }  // namespace

@@ -47,7 +47,6 @@
 #include <sys/resource.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +57,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/opened_text.hpp"
 #include "bench/smoke.hpp"
 #include "doc/asset.hpp"
 #include "doc/geometry.hpp"
@@ -66,21 +66,11 @@
 #include "doc/json/document.hpp"
 #include "editor/edit/clipboard.hpp"
 #include "editor/edit/delete.hpp"
-#include "kernel/driving.hpp"
-#include "kernel/frame.hpp"
-#include "store/facade/doc.hpp"
-#include "store/handle/clock.hpp"
-#include "store/handle/store.hpp"
-#include "store/memory/memory.hpp"
-#include "store/record/identity.hpp"
-#include "store/storage/any.hpp"
-#include "text/shaper.hpp"
 #include "tools/action.hpp"
 
 namespace {
 
 using namespace tavrendol;
-using tavrendol::kernel::Session;
 namespace cb = editor::edit;
 namespace del = editor::edit;
 
@@ -414,49 +404,6 @@ double peak_mb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-class Stopwatch {
- public:
-  double lap_ms() {
-    const auto now = std::chrono::steady_clock::now();
-    const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
-    last_ = now;
-    return ms;
-  }
-
- private:
-  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
-
-Session open_session(std::string_view text) {
-  auto document = tavrendol::doc::json::read_document(text);
-  if (!document) std::abort();
-  auto commit = document->creating_commit("Opened");
-  std::vector<tavrendol::doc::Commit> seeds;
-  if (commit) seeds.push_back(std::move(*commit));
-  auto store = tavrendol::store::handle::Store::seeded(tavrendol::store::storage::Any(tavrendol::store::memory::Memory::make("hostile.tvd")),
-                                            tavrendol::store::handle::Clock::system(), std::move(seeds),
-                                            tavrendol::store::record::Identity::from_environment());
-  if (!store) std::abort();
-  return Session::opening(tavrendol::store::facade::Doc::attached(std::move(*store)), tavrendol::store::record::Identity::from_environment());
-}
-
-// The size of the one file a frame handed out, 0 when it handed out none.
-std::size_t exported_size(const tavrendol::kernel::View& view) {
-  for (const tavrendol::kernel::Handoff& handoff : view.handoffs) {
-    const auto* file = std::get_if<tavrendol::kernel::handoff::File>(&handoff.value);
-    if (file == nullptr) continue;
-    if (const auto* svg = std::get_if<tavrendol::kernel::exported::Svg>(&file->content)) return svg->text.size();
-    if (const auto* pdf = std::get_if<tavrendol::kernel::exported::Pdf>(&file->content)) return pdf->bytes.size();
-  }
-  return 0;
-}
-
-tavrendol::kernel::View act(Session& session, tavrendol::text::Shaper& shaper, std::uint64_t& now, tavrendol::tools::Action action) {
-  std::vector<tavrendol::kernel::Event> events;
-  events.emplace_back(tavrendol::kernel::event::Action{std::move(action)});
-  return tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now += 16, std::move(events)), shaper);
-}
-
 // One case: open the document, run its first frames (the fit included),
 // paste the clipboard when there is one, export SVG and PDF.
 void run_case(benchmark::State& state, const std::string& document, const std::string& clipboard = {}) {
@@ -465,23 +412,19 @@ void run_case(benchmark::State& state, const std::string& document, const std::s
   const bool resets = reset_peak();
   for (auto _ : state) {
     reset_peak();
-    tavrendol::text::Shaper shaper(tavrendol::paint::FaceIndex::Roboto);
-    Stopwatch clock;
-    Session session = open_session(document);
+    bench_support::Laps clock;
+    bench_support::OpenedText opened(document);
     open_ms = clock.lap_ms();
-    std::uint64_t now = 16;
-    tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now), shaper);
-    act(session, shaper, now, tavrendol::tools::action::FitContent{});
-    ops = tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now += 16), shaper).ops.size();
+    ops = opened.start().ops.size();
     frame_ms = clock.lap_ms();
     if (!clipboard.empty()) {
-      act(session, shaper, now, tavrendol::tools::action::Paste{clipboard});
-      ops = tavrendol::kernel::kernel(session, tavrendol::kernel::batch(now += 16), shaper).ops.size();
+      opened.act(tavrendol::tools::action::Paste{clipboard});
+      ops = opened.frame().ops.size();
       paste_ms = clock.lap_ms();
     }
-    svg_bytes = exported_size(act(session, shaper, now, tavrendol::tools::action::Export{0, std::nullopt}));
+    svg_bytes = opened.exported(0);
     svg_ms = clock.lap_ms();
-    pdf_bytes = exported_size(act(session, shaper, now, tavrendol::tools::action::Export{2, std::nullopt}));
+    pdf_bytes = opened.exported(2);
     pdf_ms = clock.lap_ms();
     peak = peak_mb();
   }

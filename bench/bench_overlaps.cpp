@@ -132,55 +132,15 @@ std::string ports_at_one_point(std::uint32_t count) {
   return s + "}}";
 }
 
-// Opening and the first frames (with the fit), one more frame with its draw
-// operations, and with `exports` the SVG and the PDF.
-void drive(benchmark::State& state, const std::string& text, bool exports) {
-  double open_ms = 0, start_ms = 0, frame_ms = 0, svg_ms = 0, pdf_ms = 0;
-  std::size_t ops = 0, svg = 0, pdf = 0;
-  for (auto _ : state) {
-    bench_support::Laps laps;
-    bench_support::OpenedText opened(text);
-    open_ms = laps.lap_ms();
-    opened.start();
-    start_ms = laps.lap_ms();
-    ops = opened.frame().ops.size();
-    frame_ms = laps.lap_ms();
-    if (exports) {
-      svg = opened.exported(0);
-      svg_ms = laps.lap_ms();
-      pdf = opened.exported(2);
-      pdf_ms = laps.lap_ms();
-    }
-  }
-  state.counters["open_ms"] = open_ms;
-  state.counters["start_ms"] = start_ms;
-  state.counters["frame_ms"] = frame_ms;
-  state.counters["ops"] = static_cast<double>(ops);
-  if (exports) {
-    state.counters["svg_ms"] = svg_ms;
-    state.counters["svg_MB"] = static_cast<double>(svg) / 1e6;
-    state.counters["pdf_ms"] = pdf_ms;
-    state.counters["pdf_MB"] = static_cast<double>(pdf) / 1e6;
-  }
-  state.counters["input_KB"] = static_cast<double>(text.size()) / 1e3;
-}
-
 void BM_FrameBlocksAtOnePoint(benchmark::State& state) {
-  drive(state, blocks_at_one_point(static_cast<std::uint32_t>(state.range(0))), true);
+  bench_support::drive_opened(state, blocks_at_one_point(static_cast<std::uint32_t>(state.range(0))), true);
 }
-// The largest sizes run only in a full run.
-void sizes(benchmark::internal::Benchmark* b, std::initializer_list<std::int64_t> smoke, std::int64_t full) {
-  for (std::int64_t n : smoke) b->Arg(n);
-  if (bench_support::full_run()) b->Arg(full);
-  b->Iterations(1)->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_FrameBlocksAtOnePoint)->Apply([](auto* b) { sizes(b, {10, 100}, 500); });
+BENCHMARK(BM_FrameBlocksAtOnePoint)->Apply([](auto* b) { bench_support::opened_sizes(b, {10, 100}, 500); });
 
 void BM_FramePortsAtOnePoint(benchmark::State& state) {
-  drive(state, ports_at_one_point(static_cast<std::uint32_t>(state.range(0))), false);
+  bench_support::drive_opened(state, ports_at_one_point(static_cast<std::uint32_t>(state.range(0))), false);
 }
-BENCHMARK(BM_FramePortsAtOnePoint)->Apply([](auto* b) { sizes(b, {1'000, 10'000}, 100'000); });
+BENCHMARK(BM_FramePortsAtOnePoint)->Apply([](auto* b) { bench_support::opened_sizes(b, {1'000, 10'000}, 100'000); });
 
 // The clipboard text of `count` ports of no size at one point: pins only,
 // pasted as the opened block's ports.
@@ -215,6 +175,6 @@ void BM_FramePastedPorts(benchmark::State& state) {
   state.counters["ops"] = static_cast<double>(ops);
   state.counters["clipboard_KB"] = static_cast<double>(clipboard.size()) / 1e3;
 }
-BENCHMARK(BM_FramePastedPorts)->Apply([](auto* b) { sizes(b, {1'000, 10'000}, 100'000); });
+BENCHMARK(BM_FramePastedPorts)->Apply([](auto* b) { bench_support::opened_sizes(b, {1'000, 10'000}, 100'000); });
 
 }  // namespace

@@ -3,17 +3,23 @@
 // through the kernel 16 ms a frame: the first frame, the fit to the content,
 // the fitted frame, then further frames and exports. Benchmarks of small
 // documents that must not cost much (many shapes at one point, many wires
-// between the same pins) start from it.
+// between the same pins, the hostile kinds) start from it, and those that
+// time only opening, the first frames and the exports drive it through
+// `drive_opened`.
+
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "bench/smoke.hpp"
 #include "doc/json/document.hpp"
 #include "kernel/driving.hpp"
 #include "kernel/frame.hpp"
@@ -93,6 +99,49 @@ class Laps {
  private:
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
+
+// Opening, the first frames (with the fit), one more frame with its draw
+// operations, and with `exports` the SVG and the PDF, each phase timed into
+// the state's counters.
+inline void drive_opened(benchmark::State& state, const std::string& text, bool exports) {
+  double open_ms = 0, start_ms = 0, frame_ms = 0, svg_ms = 0, pdf_ms = 0;
+  std::size_t ops = 0, svg = 0, pdf = 0;
+  for (auto _ : state) {
+    Laps laps;
+    OpenedText opened(text);
+    open_ms = laps.lap_ms();
+    opened.start();
+    start_ms = laps.lap_ms();
+    ops = opened.frame().ops.size();
+    frame_ms = laps.lap_ms();
+    if (exports) {
+      svg = opened.exported(0);
+      svg_ms = laps.lap_ms();
+      pdf = opened.exported(2);
+      pdf_ms = laps.lap_ms();
+    }
+  }
+  state.counters["open_ms"] = open_ms;
+  state.counters["start_ms"] = start_ms;
+  state.counters["frame_ms"] = frame_ms;
+  state.counters["ops"] = static_cast<double>(ops);
+  if (exports) {
+    state.counters["svg_ms"] = svg_ms;
+    state.counters["svg_MB"] = static_cast<double>(svg) / 1e6;
+    state.counters["pdf_ms"] = pdf_ms;
+    state.counters["pdf_MB"] = static_cast<double>(pdf) / 1e6;
+  }
+  state.counters["input_KB"] = static_cast<double>(text.size()) / 1e3;
+}
+
+// The `smoke` sizes in every run and `full` only in a full run, each run
+// once: a case opens a whole session.
+inline void opened_sizes(benchmark::internal::Benchmark* b, std::initializer_list<std::int64_t> smoke,
+                         std::int64_t full) {
+  for (std::int64_t n : smoke) b->Arg(n);
+  if (full_run()) b->Arg(full);
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
 
 // JSON of a block record: "b<id>":{...} at (x, y), w × h grid units.
 inline std::string block_record(std::uint32_t id, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
