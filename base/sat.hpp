@@ -1,5 +1,6 @@
 #pragma once
-// Saturating conversions to integers. A plain static_cast of a float that
+// Saturating conversions to integers, and saturating sums and products of
+// counts. A plain static_cast of a float that
 // does not fit is undefined behaviour; every float that becomes an integer in
 // this engine goes through here instead: NaN gives 0, anything beyond the
 // integer's range gives the nearest bound, everything else truncates toward
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -40,6 +42,17 @@ constexpr std::int32_t clamp_i32(std::int64_t v) noexcept {
   return static_cast<std::int32_t>(v < std::numeric_limits<std::int32_t>::min()   ? std::numeric_limits<std::int32_t>::min()
                                    : v > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
                                                                                   : v);
+}
+
+// Counts (bytes, glyphs) summed or multiplied, held at SIZE_MAX where they
+// would wrap: totals that are only held against a limit far below it.
+constexpr std::size_t sat_add(std::size_t a, std::size_t b) noexcept {
+  std::size_t sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? SIZE_MAX : sum;
+}
+constexpr std::size_t sat_mul(std::size_t a, std::size_t b) noexcept {
+  std::size_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? SIZE_MAX : product;
 }
 
 }  // namespace tavrendol::base

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/sat.hpp"
 #include "editor/edit/describe.hpp"
 #include "editor/model/content_path.hpp"
 #include "editor/present/presentation.hpp"
@@ -180,10 +181,8 @@ Plan descend(const doc::DocIndex::View& view, editor::model::BlockPath root, std
   std::vector<Open> open;
   const svg::TextWeigher texts(face);
   auto count_drawn = [&](std::optional<BlockId> scope, std::span<const BlockId> children) {
-    const std::size_t bytes = svg::picture_bytes(view.document, view.index, scope, children);
-    if (__builtin_add_overflow(plan.pictures, bytes, &plan.pictures)) plan.pictures = SIZE_MAX;
-    const std::size_t weight = svg::level_weight(view.document, view.index, scope, children, texts);
-    if (__builtin_add_overflow(plan.bytes, weight, &plan.bytes)) plan.bytes = SIZE_MAX;
+    plan.pictures = base::sat_add(plan.pictures, svg::picture_bytes(view.document, view.index, scope, children));
+    plan.bytes = base::sat_add(plan.bytes, svg::level_weight(view.document, view.index, scope, children, texts));
   };
   open.push_back(Open{0, editor::model::child_blocks(view, root.scope())});
   plan.blocks += open.back().children.size();

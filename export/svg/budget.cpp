@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "base/sat.hpp"
 #include "doc/json/document.hpp"
 #include "doc/kind.hpp"
 
@@ -14,11 +15,6 @@ namespace {
 // The records written at a time: a few hundred kilobytes of text at most
 // for records without long texts.
 constexpr std::size_t SLICE = 1024;
-
-std::size_t saturating_add(std::size_t a, std::size_t b) {
-  std::size_t sum = 0;
-  return __builtin_add_overflow(a, b, &sum) ? SIZE_MAX : sum;
-}
 
 }  // namespace
 
@@ -31,14 +27,14 @@ std::size_t input_bytes(const doc::Document& document) {
     if (map.empty()) return;
     out.clear();
     doc::json::write_map_opening<K>(out);
-    bytes = saturating_add(bytes, out.size() + doc::json::MAP_CLOSING.size());
+    bytes = base::sat_add(bytes, out.size() + doc::json::MAP_CLOSING.size());
     // Each slice runs from one record up to the first of the next.
     std::uint32_t from = map.begin()->first.value;
     bool after_others = false;
     auto write_to = [&](std::uint64_t to) {
       out.clear();
       doc::json::write_entries<K>(out, map, from, to, after_others);
-      bytes = saturating_add(bytes, out.size());
+      bytes = base::sat_add(bytes, out.size());
       after_others = true;
     };
     std::size_t counted = 0;
@@ -49,14 +45,13 @@ std::size_t input_bytes(const doc::Document& document) {
     }
     write_to(std::uint64_t{std::numeric_limits<std::uint32_t>::max()} + 1);
   });
-  for (const auto& [digest, asset] : document.assets()) bytes = saturating_add(bytes, asset.payload().size());
+  for (const auto& [digest, asset] : document.assets()) bytes = base::sat_add(bytes, asset.payload().size());
   return bytes;
 }
 
 std::size_t ByteBudget::of(std::size_t input) const noexcept {
-  std::size_t grown = 0;
-  if (__builtin_mul_overflow(input, per_input_byte, &grown)) grown = SIZE_MAX;
-  const std::size_t budget = saturating_add(base, grown);
+  // Qualified in full: `base` is also the member.
+  const std::size_t budget = tavrendol::base::sat_add(base, tavrendol::base::sat_mul(input, per_input_byte));
   return budget < most ? budget : most;
 }
 

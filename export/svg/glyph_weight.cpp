@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/sat.hpp"
 #include "base/utf8.hpp"
 #include "export/svg/element_weight.hpp"
 #include "paint/text.hpp"
@@ -15,11 +16,6 @@ namespace {
 
 std::uint32_t narrowed(std::size_t bytes) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
-}
-
-std::size_t saturated_add(std::size_t a, std::size_t b) {
-  std::size_t sum = 0;
-  return __builtin_add_overflow(a, b, &sum) ? SIZE_MAX : sum;
 }
 
 }  // namespace
@@ -87,7 +83,7 @@ std::size_t GlyphWeights::looked_up(char32_t ch) const {
   if (const std::optional<std::uint16_t> glyph = outlines_.glyph_index(ch)) return of_glyph(*glyph);
   if (auto known = unmapped_.borrow(); known->contains(ch)) return known->at(ch);
   std::size_t bytes = 0;
-  for (const std::uint16_t glyph : shaper_.glyph_ids(base::encode(ch))) bytes = saturated_add(bytes, of_glyph(glyph));
+  for (const std::uint16_t glyph : shaper_.glyph_ids(base::encode(ch))) bytes = base::sat_add(bytes, of_glyph(glyph));
   unmapped_.borrow_mut()->emplace(ch, narrowed(bytes));
   return bytes;
 }
@@ -114,10 +110,10 @@ std::size_t TextWeigher::text(std::string_view text) const {
     const base::Decoded d = base::decode(laid, at);
     at += d.length;
     // Lines are laid out apart: the break itself is no glyph.
-    if (d.ch != U'\n') bytes = saturated_add(bytes, of_char(d.ch));
+    if (d.ch != U'\n') bytes = base::sat_add(bytes, of_char(d.ch));
   }
   if (cut) {
-    base::for_each_char(paint::ELLIPSIS, [&](char32_t ch, std::size_t) { bytes = saturated_add(bytes, of_char(ch)); });
+    base::for_each_char(paint::ELLIPSIS, [&](char32_t ch, std::size_t) { bytes = base::sat_add(bytes, of_char(ch)); });
   }
   return bytes;
 }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/sat.hpp"
 #include "editor/drawing/drawing.hpp"
 #include "editor/model/path.hpp"
 #include "editor/model/style.hpp"
@@ -19,7 +20,7 @@ std::size_t picture_bytes(const doc::Document& document, const doc::DocIndex& in
                           std::optional<doc::BlockId> scope, std::span<const doc::BlockId> children) {
   std::size_t bytes = 0;
   auto add = [&](const doc::Asset* asset) {
-    if (asset != nullptr && __builtin_add_overflow(bytes, asset->payload().size(), &bytes)) bytes = SIZE_MAX;
+    if (asset != nullptr) bytes = base::sat_add(bytes, asset->payload().size());
   };
   if (const doc::BlockIndex* entry = index.scope(scope.value_or(doc::BlockId{0}))) {
     for (const doc::ImageId id : entry->images) {

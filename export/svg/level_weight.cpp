@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sat.hpp"
 #include "base/utf8.hpp"
 #include "editor/edit/conflicts.hpp"
 #include "editor/model/measure.hpp"
@@ -21,13 +22,8 @@ namespace {
 // A running total that stops at SIZE_MAX instead of wrapping.
 class Total {
  public:
-  void add(std::size_t bytes) {
-    if (__builtin_add_overflow(bytes_, bytes, &bytes_)) bytes_ = SIZE_MAX;
-  }
-  void add(std::size_t bytes, std::size_t times) {
-    std::size_t product = 0;
-    add(__builtin_mul_overflow(bytes, times, &product) ? SIZE_MAX : product);
-  }
+  void add(std::size_t bytes) { bytes_ = base::sat_add(bytes_, bytes); }
+  void add(std::size_t bytes, std::size_t times) { add(base::sat_mul(bytes, times)); }
   std::size_t bytes() const noexcept { return bytes_; }
 
  private:
