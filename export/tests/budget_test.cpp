@@ -17,6 +17,7 @@
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
 #include "doc/json/document.hpp"
+#include "doc/tests/records_fixture.hpp"
 #include "editor/model/path.hpp"
 #include "export/pdf/export.hpp"
 #include "export/svg/budget.hpp"
@@ -34,10 +35,7 @@ using doc::DocIndex;
 using doc::Document;
 using paint::FaceIndex;
 
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
+using doc::testing::shared;
 
 TEST(ExportBudget, GrowsWithTheInputFromItsBaseToItsCap) {
   constexpr std::size_t BASE = BUDGET_BASE, PER = BUDGET_PER_INPUT_BYTE, CAP = MAX_LEVEL_BYTES;

@@ -17,6 +17,7 @@
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
+#include "doc/tests/records_fixture.hpp"
 #include "editor/model/path.hpp"
 #include "editor/present/presentation.hpp"
 #include "export/pdf/export.hpp"
@@ -42,10 +43,7 @@ using paint::FaceIndex;
 
 constexpr FaceIndex FACES[] = {FaceIndex::Roboto, FaceIndex::Forum, FaceIndex::Iosevka, FaceIndex::Excalifont};
 
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
+using doc::testing::shared;
 
 std::string repeated(std::string_view unit, std::size_t times) {
   std::string out;

@@ -17,6 +17,7 @@
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
+#include "doc/tests/records_fixture.hpp"
 #include "export/pdf/export.hpp"
 #include "export/tests/pdf_test_support.hpp"
 #include "paint/theme.hpp"
@@ -34,10 +35,7 @@ using editor::model::TitleBlock;
 using testing::run;
 using testing::TempFile;
 
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
+using doc::testing::shared;
 
 // Blocks by (id, parent, title, grid position); 6 × 4 grid cells each.
 struct PlacedBlock {

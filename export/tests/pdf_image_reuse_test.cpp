@@ -17,6 +17,7 @@
 #include "base/log.hpp"
 #include "doc/document.hpp"
 #include "doc/index.hpp"
+#include "doc/tests/records_fixture.hpp"
 #include "export/pdf/bridge.hpp"
 #include "export/pdf/export.hpp"
 #include "export/pdf/svg_parse.hpp"
@@ -34,10 +35,7 @@ using doc::DocIndex;
 using doc::Document;
 using editor::model::TitleBlock;
 
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
+using doc::testing::shared;
 
 // A small half-transparent PNG: its decoded form is an RGB image and a mask.
 std::vector<std::uint8_t> small_png() {

@@ -13,6 +13,7 @@
 
 #include "doc/document.hpp"
 #include "doc/index.hpp"
+#include "doc/tests/records_fixture.hpp"
 #include "editor/model/path.hpp"
 #include "export/pdf/export.hpp"
 #include "export/svg/level.hpp"
@@ -28,10 +29,7 @@ using doc::Content;
 using doc::Document;
 using doc::ImageId;
 
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
+using doc::testing::shared;
 
 doc::Image image_of(const doc::AssetHash& asset, std::uint32_t owner) {
   doc::Image image;

@@ -8,6 +8,7 @@
 #include "doc/document.hpp"
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
+#include "doc/tests/records_fixture.hpp"
 #include "editor/present/presentation.hpp"
 #include "export/svg/level.hpp"
 #include "export/tests/svg_fakes.hpp"
@@ -27,10 +28,7 @@ using doc::BlockId;
 using doc::TextId;
 using geom::Rect;
 
-template <class T>
-std::shared_ptr<const T> shared(T v) {
-  return std::make_shared<const T>(std::move(v));
-}
+using doc::testing::shared;
 
 // Top level: blocks b3 and b1 (given in that order), b3 holding b4, and the
 // text box t2. b4 holds nothing.
