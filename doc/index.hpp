@@ -49,8 +49,9 @@ struct DocIndex {
   // out of the scopes.
   static DocIndex of(const Document& document);
 
-  // The index of `doc`: derived from `before` when `doc` was folded from the
-  // document `before` indexes, else built anew. Equal to `of(doc)` either way.
+  // The index of `document`: derived from `before` when `document` was folded
+  // from the document `before` indexes, else built anew. Equal to
+  // `of(document)` either way.
   static DocIndex following(const DocIndex& before, const Document& document);
 
   struct View {
@@ -71,7 +72,7 @@ struct DocIndex {
   friend bool operator==(const DocIndex&, const DocIndex&) = default;
 
  private:
-  // Turns this index of the lineage's source into the index of `doc`.
+  // Turns this index of the lineage's source into the index of `document`.
   void advance(const Lineage& lineage, const Document& document);
 };
 
