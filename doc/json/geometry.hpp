@@ -7,8 +7,9 @@
 // of raw units, read as an i64 and tested against the screen range.
 //
 // Each converting codec names its raw form (`raw`) and the conversion
-// (`convert`) that reading applies to it, so that the document's extent
-// (doc/extent.hpp) tests a value held in memory exactly as reading tests it.
+// (`convert`) that reading applies to it, so that the walk over a record's
+// values (doc/value_walk.hpp), for the extent and for folding, tests a value
+// held in memory exactly as reading tests it.
 
 #include <string_view>
 #include <tuple>
