@@ -151,32 +151,24 @@ std::vector<Point> region_points(const DrawingView&, const ClosedContext& contex
   return points;
 }
 
-std::vector<Point> seeds_within(const DrawingView& drawing, const ClosedContext& context, const HealScope& scope) {
-  const router::Region bounds = lattice_bounds(scope);
-  std::vector<Point> seeds;
+namespace {
+
+// Appends the anchors of the context that lie inside `bounds`.
+void anchor_seeds(const ClosedContext& context, const router::Region& bounds, std::vector<Point>& seeds) {
   auto keep = [&](Point p) {
     if (bounds.contains(p.x, p.y)) seeds.push_back(p);
   };
-  seeds.reserve(2 * context.anchors.size());
   for (const AnchorEntry& a : context.anchors) {
     keep(lattice(a.from));
     keep(lattice(a.to));
   }
+}
+
+// Appends the kept waypoints, shifted by their route's translation, of the
+// routes `seeding` that lie inside `bounds`.
+void waypoint_seeds(const DrawingView& drawing, const ClosedContext& context, std::span<const RouteId> seeding,
+                    const router::Region& bounds, std::vector<Point>& seeds) {
   const auto& document = drawing.view().document;
-  // Within a region only the routes with a waypoint inside it and those
-  // that move whole can seed it; the scene names the first kind.
-  std::vector<RouteId> seeding;
-  if (std::holds_alternative<heal_scope::Within>(scope)) {
-    const SceneView view = routing_scene(drawing);
-    seeding = view.scene->waypoints_meeting(bounds);
-    seeding.insert(seeding.end(), view.touched_routes.begin(), view.touched_routes.end());
-    for (const auto& [id, _] : context.translations) seeding.push_back(id);
-    std::sort(seeding.begin(), seeding.end());
-    seeding.erase(std::unique(seeding.begin(), seeding.end()), seeding.end());
-    std::erase_if(seeding, [&](RouteId id) { return !context.takes_part(id); });
-  } else {
-    seeding = context.routes();
-  }
   for (RouteId id : seeding) {
     const auto* route = document.route(id);
     if (route == nullptr) continue;
@@ -184,9 +176,41 @@ std::vector<Point> seeds_within(const DrawingView& drawing, const ClosedContext&
     const GridOffset by = translation_of(context, id);
     for (std::size_t i = 0; i < route->waypoints.size(); ++i) {
       if (std::find(dropped.begin(), dropped.end(), i) != dropped.end()) continue;
-      keep({shifted_clamped(route->waypoints[i].pos.x, by.dx), shifted_clamped(route->waypoints[i].pos.y, by.dy)});
+      const Point p{shifted_clamped(route->waypoints[i].pos.x, by.dx),
+                    shifted_clamped(route->waypoints[i].pos.y, by.dy)};
+      if (bounds.contains(p.x, p.y)) seeds.push_back(p);
     }
   }
+}
+
+// The context's routes that can have a kept waypoint inside `bounds`: those
+// the scene files with a waypoint there, those whose records changed since
+// the scene, and those that move whole; ascending.
+std::vector<RouteId> waypoint_routes_meeting(const DrawingView& drawing, const ClosedContext& context,
+                                             const router::Region& bounds) {
+  const SceneView view = routing_scene(drawing);
+  std::vector<RouteId> seeding = view.scene->waypoints_meeting(bounds);
+  seeding.insert(seeding.end(), view.touched_routes.begin(), view.touched_routes.end());
+  for (const auto& [id, _] : context.translations) seeding.push_back(id);
+  std::sort(seeding.begin(), seeding.end());
+  seeding.erase(std::unique(seeding.begin(), seeding.end()), seeding.end());
+  std::erase_if(seeding, [&](RouteId id) { return !context.takes_part(id); });
+  return seeding;
+}
+
+}  // namespace
+
+std::vector<Point> seeds_within(const DrawingView& drawing, const ClosedContext& context, const HealScope& scope) {
+  const router::Region bounds = lattice_bounds(scope);
+  std::vector<Point> seeds;
+  seeds.reserve(2 * context.anchors.size());
+  anchor_seeds(context, bounds, seeds);
+  // Within a region only the routes with a waypoint inside it and those
+  // that move whole can seed it.
+  const std::vector<RouteId> seeding = std::holds_alternative<heal_scope::Within>(scope)
+                                           ? waypoint_routes_meeting(drawing, context, bounds)
+                                           : context.routes();
+  waypoint_seeds(drawing, context, seeding, bounds, seeds);
   return seeds;
 }
 
@@ -350,12 +374,13 @@ std::int32_t moved(std::int32_t v, std::int32_t by) noexcept { return shifted_cl
 // Built as pass_lattice builds it.
 class WholeScopePending : public router::PendingLattice {
  public:
+  // `anchors`: the context's anchors inside the whole scope's bounds.
   WholeScopePending(const DrawingView& drawing, const ClosedContext& context, doc::IdSet<RouteId> healing,
-                    std::vector<Point> endpoints, HealSearched searched)
+                    std::vector<Point> anchors, HealSearched searched)
       : drawing_(drawing),
         context_(context),
         healing_(std::move(healing)),
-        endpoints_(std::move(endpoints)),
+        anchors_(std::move(anchors)),
         searched_(searched) {}
 
   std::span<const router::ChannelSpan> row(std::int32_t y) override {
@@ -371,7 +396,8 @@ class WholeScopePending : public router::PendingLattice {
   }
   router::ClosedRouter build() override {
     std::optional<router::ClosedRouter> built =
-        pass_lattice(drawing_, heal_scope::WholeScope{}, context_, healing_, endpoints_, searched_);
+        pass_lattice(drawing_, heal_scope::WholeScope{}, context_, healing_,
+                     seeds_within(drawing_, context_, heal_scope::WholeScope{}), searched_);
     // Made only where the pass's allowance cannot run out: see pass_router.
     if (!built) base::unreachable("a whole-scope pass with nothing left to search was deferred");
     return *std::move(built);
@@ -392,9 +418,17 @@ class WholeScopePending : public router::PendingLattice {
     for (const router::ChannelSeed& s : part.seeds) {
       if (s.vertical != row && (row ? s.y : s.x) == at) seeds.push_back({row ? s.x : s.y, s.cost});
     }
-    for (const Point& p : endpoints_) {
-      if ((row ? p.y : p.x) == at) seeds.push_back({row ? p.x : p.y, router::costs::SEED});
+    // The endpoints on the line: anchors, and the waypoints of the routes
+    // the scene files on it (reading every route's waypoints would cost a
+    // pass over the scope's wires for the few lines a pass asks).
+    std::vector<Point> endpoints;
+    for (const Point& p : anchors_) {
+      if ((row ? p.y : p.x) == at) endpoints.push_back(p);
     }
+    const router::Region on_line =
+        row ? router::Region{whole.x0, whole.x1, at, at} : router::Region{at, at, whole.y0, whole.y1};
+    waypoint_seeds(drawing_, context_, waypoint_routes_meeting(drawing_, context_, on_line), on_line, endpoints);
+    for (const Point& p : endpoints) seeds.push_back({row ? p.x : p.y, router::costs::SEED});
     std::vector<router::ChannelSpan> pieces;
     router::line_pieces(axis, at, part.blocks, seeds, whole, pieces);
     return lines.emplace(at, std::move(pieces)).first->second;
@@ -403,7 +437,7 @@ class WholeScopePending : public router::PendingLattice {
   const DrawingView& drawing_;
   const ClosedContext& context_;
   doc::IdSet<RouteId> healing_;
-  std::vector<Point> endpoints_;
+  std::vector<Point> anchors_;
   HealSearched searched_;
   // Node-based: a line found later leaves the others where they are.
   Lines rows_;
@@ -418,13 +452,17 @@ class WholeScopePending : public router::PendingLattice {
 std::optional<router::ClosedRouter> pass_router(const DrawingView& drawing, const HealScope& scope,
                                                 const ClosedContext& context, const doc::IdSet<RouteId>& healing,
                                                 const HealSearched& searched) {
-  std::vector<Point> endpoints = seeds_within(drawing, context, scope);
-  if (std::holds_alternative<heal_scope::WholeScope>(scope) &&
-      searched.states < router::job_states(2 * endpoints.size(), scope_free_parts(drawing).states)) {
-    return router::ClosedRouter::deferred(
-        std::make_unique<WholeScopePending>(drawing, context, healing, std::move(endpoints), searched));
+  if (std::holds_alternative<heal_scope::WholeScope>(scope)) {
+    // The anchors alone count fewer inputs than every endpoint: an
+    // allowance sure to be left with them is left with all of them.
+    std::vector<Point> anchors;
+    anchor_seeds(context, lattice_bounds(scope), anchors);
+    if (searched.states < router::job_states(2 * anchors.size(), scope_free_parts(drawing).states)) {
+      return router::ClosedRouter::deferred(
+          std::make_unique<WholeScopePending>(drawing, context, healing, std::move(anchors), searched));
+    }
   }
-  return pass_lattice(drawing, scope, context, healing, endpoints, searched);
+  return pass_lattice(drawing, scope, context, healing, seeds_within(drawing, context, scope), searched);
 }
 
 // The DEBUG event "pass_unbuilt" when a pass answered every leg without
