@@ -238,6 +238,9 @@ class Document {
   // Folds a commit: the next document, or the first thing wrong with the
   // commit. Neither this document nor the commit changes.
   std::expected<Document, FoldError> try_apply(const Commit& commit) const;
+  // The same for operations not yet sealed into a commit, so that a
+  // prediction folds a gesture's operations without copying them.
+  std::expected<Document, FoldError> try_apply(std::span<const OpCodes> ops) const;
 
  private:
   Document(Content content, Rev rev, DocStamp stamp, Allocator allocator);

@@ -70,7 +70,7 @@ class Folder {
       : c_(content), allocator_(allocator), lineage_(lineage) {}
 
   // Applies every operation in order; the first failure ends the fold.
-  Failure apply_all(const std::vector<OpCodes>& ops) {
+  Failure apply_all(std::span<const OpCodes> ops) {
     made_.reserve(ops.size());
     for (const OpCodes& op : ops) {
       Failure f = std::visit(base::Overloaded{
@@ -106,7 +106,7 @@ class Folder {
   // Validates what each operation names, as it stands after the whole first
   // pass. Records that were deleted again, and records no operation names,
   // are not tested.
-  Failure check_all(const std::vector<OpCodes>& ops) {
+  Failure check_all(std::span<const OpCodes> ops) {
     for (std::size_t i = 0; i < ops.size(); ++i) {
       Failure f = std::visit(base::Overloaded{
                                  [&](const DocumentUpdate&) { return check_document(); },
@@ -353,7 +353,9 @@ class Folder {
 
 }  // namespace
 
-std::expected<Document, FoldError> Document::try_apply(const Commit& commit) const {
+std::expected<Document, FoldError> Document::try_apply(const Commit& commit) const { return try_apply(commit.ops); }
+
+std::expected<Document, FoldError> Document::try_apply(std::span<const OpCodes> ops) const {
   // The stamp is taken whether or not the fold succeeds.
   const DocStamp stamp = DocStamp::next();
   // The maps are persistent: this copy shares every node, and the
@@ -362,7 +364,7 @@ std::expected<Document, FoldError> Document::try_apply(const Commit& commit) con
   Allocator allocator = allocator_;
   auto lineage = std::make_shared<Lineage>(Lineage{stamp_, content_, {}});
   Folder folder(*content, allocator, *lineage);
-  if (Failure f = folder.apply_all(commit.ops)) return std::unexpected(std::move(*f));
+  if (Failure f = folder.apply_all(ops)) return std::unexpected(std::move(*f));
   // The wire ends by pin, counted once a commit deletes pins and carried
   // along by the wires each later commit names; a commit that names no wire
   // keeps the count as it was. A document without wires has its count
@@ -378,7 +380,7 @@ std::expected<Document, FoldError> Document::try_apply(const Commit& commit) con
     ends = std::make_shared<const PinEnds>(std::move(carried));
   }
   if (Failure f = folder.check_dangling_wires(ends.get())) return std::unexpected(std::move(*f));
-  if (Failure f = folder.check_all(commit.ops)) return std::unexpected(std::move(*f));
+  if (Failure f = folder.check_all(ops)) return std::unexpected(std::move(*f));
   folder.note_created_only();
   Document next(std::move(content), Rev(rev_.value + 1), stamp, allocator);
   next.lineage_ = std::move(lineage);

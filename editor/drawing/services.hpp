@@ -94,7 +94,9 @@ namespace tavrendol::editor::widget {
 // Settles the wires that ride on what the gesture wrote (or, with nothing
 // written, every anchored route of the scope) on a scratch copy of the
 // presentation, appending their route edits to `builder`. Answers the canvas
-// area whose wires changed, none when nothing written was given.
+// area whose wires changed, none when nothing written was given. The written
+// operations may be the builder's own: they are read before anything is
+// appended.
 std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, const present::Presentation& presentation,
                                std::optional<WrittenGesture> written, doc::CommitBuilder& builder);
 

@@ -373,6 +373,9 @@ std::vector<PinId> paste_pins(const View& view, std::optional<BlockId> target,
   if (!boundary.target_record) return {};
   std::vector<PinId> landed;
   landed.reserve(pins.size());
+  // One create a pin and the target's growth: a clipboard of many pins
+  // would otherwise copy every operation again at each doubling.
+  builder.ops.reserve(builder.ops.size() + pins.size() + 1);
   for (const auto& [id, source] : pins) {
     Pin pin = source;
     pin.owner = *target;

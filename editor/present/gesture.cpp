@@ -66,16 +66,10 @@ bool outside_extent(const doc::FoldError& error) {
 
 bool Gesture::conclude(const Document& head, const DocIndex& head_index, std::string_view edit_name,
                        std::size_t before) {
-  // Built whatever the log level: whether anything was appended decides
-  // between authoring and declining.
   // Edit functions only append; one that dropped operations is read as
   // having appended nothing rather than walking past the end.
   before = std::min(before, builder.ops.size());
-  std::vector<std::string> narrations;
-  narrations.reserve(builder.ops.size() - before);
-  for (std::size_t i = before; i < builder.ops.size(); ++i) narrations.push_back(doc::narrate(builder.ops[i]));
-
-  if (narrations.empty()) {
+  if (builder.ops.size() == before) {
     base::event_with_fields(base::Level::Debug, EDIT_TARGET, "declined", "edit={}", edit_name);
     return false;
   }
@@ -90,10 +84,11 @@ bool Gesture::conclude(const Document& head, const DocIndex& head_index, std::st
     return false;
   }
   if (base::enabled(base::Level::Debug, EDIT_TARGET)) {
+    // Only for the log: a paste of many records narrates each of them.
     std::string ops = "[";
-    for (std::size_t i = 0; i < narrations.size(); ++i) {
-      if (i > 0) ops += ", ";
-      ops += base::debug_string(narrations[i]);
+    for (std::size_t i = before; i < builder.ops.size(); ++i) {
+      if (i > before) ops += ", ";
+      ops += base::debug_string(doc::narrate(builder.ops[i]));
     }
     ops += ']';
     base::event_with_fields(base::Level::Debug, EDIT_TARGET, "authored", "edit={} ops={}", edit_name, ops);
@@ -117,8 +112,7 @@ std::optional<doc::FoldError> Gesture::restage(const Document& head, const DocIn
   base::Span span(base::Level::Info, GESTURE_TARGET, "restage", "ops={}", static_cast<std::uint64_t>(builder.ops.size()));
   // Always from the head and every operation: the prediction is never
   // patched, so it cannot drift from what the store will fold.
-  const doc::Commit commit{std::string(), builder.ops};
-  auto predicted = head.try_apply(commit);
+  auto predicted = head.try_apply(builder.ops);
   if (!predicted) {
     if (!outside_extent(predicted.error())) {
       base::error(GESTURE_TARGET, "the gesture's own prediction was refused: {}", predicted.error().message());
@@ -165,7 +159,10 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
   std::string label_text = gesture.label.describing(index.view(head), gesture.builder.ops);
 
   const DocIndex::View head_view = index.view(head);
-  const std::vector<doc::OpCodes> written = gesture.builder.ops;
+  // The gesture's own operations, not a copy: the rider reads them before it
+  // appends its own (a paste of many records holds as many operations).
+  const std::size_t count = gesture.builder.ops.size();
+  const std::span<const doc::OpCodes> written(gesture.builder.ops);
   // Where the touched blocks stood before the gesture, once per operation;
   // blocks the gesture created were nowhere.
   std::vector<geom::Rect> before;
@@ -179,7 +176,6 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
   constexpr std::string_view RIDER = edit_name(EditName::SolveRider);
   if (!gesture.withheld(RIDER)) {
     base::Span author(base::Level::Info, GESTURE_TARGET, "author", "label={}", RIDER);
-    const std::size_t count = gesture.builder.ops.size();
     rider_region = widget::ride(gesture.view(head, head_view.index), scope, presentation,
                                          widget::WrittenGesture{written, before}, gesture.builder);
     gesture.conclude(head, head_view.index, RIDER, count);

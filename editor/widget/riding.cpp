@@ -169,6 +169,8 @@ std::optional<geom::Rect> ride(drawing::View view, drawing::ScopePath scope, con
 
   if (lent) presentation.routing_scene = std::move(scratch.routing_scene);
 
+  // Only now, with the written operations read, may the builder grow: they
+  // may lie in it.
   for (auto& [route, waypoints] : settled) {
     edit::commit_route_edit(view, edit::RouteEdit{route, std::move(waypoints), {}}, builder);
   }
