@@ -67,6 +67,14 @@ RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
   const editor::drawing::DrawingView drawing =
       editor::drawing::DrawingView::make(document, index, scope_path, presentation);
   SvgRenderer renderer(theme.palette, layout);
+  {
+    // Weighed again here, cheaply, so that a large drawing is written into
+    // one text of about its size rather than pieces copied together.
+    std::optional<doc::BlockId> scope;
+    if (!scope_path.empty()) scope = scope_path.back();
+    const std::vector<doc::BlockId> children = editor::model::child_blocks({document, index}, scope);
+    renderer.expect(level_weight(document, index, scope, children, TextWeigher(layout.typeface())));
+  }
   const editor::model::Style style{theme, renderer, 1.0f};
   editor::drawing::refresh_text_extents(drawing, presentation, style);
   editor::widget::render(drawing, style);

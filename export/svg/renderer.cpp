@@ -6,6 +6,7 @@
 
 #include "base/base64.hpp"
 #include "base/sat.hpp"
+#include "export/svg/budget.hpp"
 #include "export/svg/number.hpp"
 
 namespace tavrendol::export_::svg {
@@ -91,10 +92,23 @@ void SvgRenderer::append_element() {
   end_child();
 }
 
+void SvgRenderer::expect(std::size_t bytes) {
+  // The root's start and end tags besides the children: a few numbers and
+  // the namespace.
+  constexpr std::size_t ROOT_ROOM = 1024;
+  // A bound beyond what any export may write is no plan for the text; the
+  // pieces take it as it comes.
+  if (bytes <= PIECE || bytes > MAX_LEVEL_BYTES) return;
+  piece_ = bytes + ROOT_ROOM;
+  // Untouched pages of a generous bound cost no memory, only address space.
+  text_.reserve(piece_);
+}
+
 void SvgRenderer::end_child() {
-  if (text_.size() < PIECE - PIECE / 8) return;
+  if (text_.size() < piece_ - piece_ / 8) return;
   pieces_.push_back(std::move(text_));
   text_ = std::string();
+  piece_ = PIECE;
   text_.reserve(PIECE);
 }
 
@@ -202,6 +216,14 @@ Finished SvgRenderer::finish() && {
   std::string head, tail;
   writer_.write_open(head);
   ElementWriter::close(tail, "svg");
+  if (pieces_.empty() && text_.capacity() - text_.size() >= head.size() + tail.size()) {
+    // All of it in one piece with room to spare: the children move up in
+    // place under the root's start tag instead of into fresh memory.
+    text_.insert(0, head);
+    text_ += tail;
+    out.svg = std::move(text_);
+    return out;
+  }
   std::size_t size = head.size() + text_.size() + tail.size();
   for (const std::string& piece : pieces_) size += piece.size();
   // Filled from the end, each piece let go once it is copied: the pieces

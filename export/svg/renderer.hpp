@@ -77,6 +77,11 @@ class SvgRenderer final : public paint::Renderer {
   // Embeds the asset's bytes unchecked as a data URL over the given box.
   void draw_image(const geom::Rect& rect, const doc::Asset& asset) override;
 
+  // Room for a drawing of about this many bytes of SVG text (a bound weighed
+  // on the records, as level_weight gives it), so that the text is written
+  // in one piece and finishing need not copy it into another. A drawing that
+  // outgrows it is set aside in pieces as without the hint.
+  void expect(std::size_t bytes);
   // The drawn box so far, absent before the first drawing call.
   std::optional<geom::Rect> extent() const noexcept { return bounds_.rect(); }
 
@@ -113,6 +118,8 @@ class SvgRenderer final : public paint::Renderer {
   // memory once, for the finished text, instead of at every doubling of one
   // growing string.
   static constexpr std::size_t PIECE = std::size_t{1} << 16;
+  // The size of the piece being written: PIECE, or what expect() asked for.
+  std::size_t piece_ = PIECE;
   std::vector<std::string> pieces_;
   std::string text_;
   ElementWriter writer_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/base64.hpp"
+#include "export/svg/budget.hpp"
 #include "export/svg/element.hpp"
 #include "export/svg/renderer.hpp"
 #include "text/shaper.hpp"
@@ -202,6 +203,34 @@ TEST(SvgRenderer, ALargeDrawingKeepsEveryChildInOrder) {
       EXPECT_EQ(child.children.size(), 2u);
     } else {
       EXPECT_EQ(child.attributes.at("cx"), std::to_string(i));
+    }
+  }
+}
+
+TEST(SvgRenderer, TheExpectedSizeChangesNoByteOfTheText) {
+  // The drawing of some 300 KB written with no hint, a hint it outgrows
+  // (the pieces take the rest), one of about its size, one far beyond it
+  // and one past what any export may write; and the same for a renderer
+  // that draws nothing.
+  auto draw = [](SvgRenderer& renderer, int count) {
+    for (int i = 0; i < count; ++i) {
+      const float x = static_cast<float>(i);
+      renderer.circle({x, 0.5f * x}, 1.0f, Fill{Base::B00, 1.0f}, Stroke{2.0f, 0.5f, Base::B01});
+      renderer.line_segment({x, 0.0f}, {x + 1.0f, 3.25f}, Stroke{1.0f, 1.0f, Base::B00});
+    }
+  };
+  for (const int count : {0, 1, 1500}) {
+    Fixture plain;
+    draw(plain.renderer, count);
+    const Finished expected = std::move(plain.renderer).finish();
+    for (const std::size_t hint : {std::size_t{0}, std::size_t{100} << 10, expected.svg.size(),
+                                   std::size_t{8} << 20, MAX_LEVEL_BYTES + 1}) {
+      Fixture f;
+      f.renderer.expect(hint);
+      draw(f.renderer, count);
+      const Finished out = std::move(f.renderer).finish();
+      EXPECT_EQ(out.svg, expected.svg) << count << " drawn, " << hint << " expected";
+      EXPECT_EQ(out.extent, expected.extent) << count << " drawn, " << hint << " expected";
     }
   }
 }
