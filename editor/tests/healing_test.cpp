@@ -381,6 +381,73 @@ std::uint64_t fell_back(const base::CaptureSink& sink) {
   return out;
 }
 
+// `wires` wires between the same two pins, inside container b1: from the
+// east pin p1 of b2 to the west pin p2 of b3, which stands lower, so that
+// every wire turns and must be searched. `filler` empty blocks beside the
+// container make its share of the free part of the allowances small.
+RoutingScene bundle(std::uint32_t wires, std::uint32_t filler) {
+  RoutingScene sc;
+  sc.block(1, 0, 0, 60, 30).block(2, 4, 4, 8, 4, 1).block(3, 30, 14, 8, 4, 1);
+  sc.pin(1, 2, PinSide::East, 0).pin(2, 3, PinSide::West, 0);
+  for (std::uint32_t i = 0; i < wires; ++i) sc.route(1 + i, 1, 2, {}, 1);
+  for (std::uint32_t i = 0; i < filler; ++i) sc.block(100 + i, 100 + 10 * static_cast<std::int32_t>(i), 0, 4, 4);
+  return sc;
+}
+
+// Wires that share both ends earn their job no more searching than one of
+// them would: each would otherwise add its ends to the allowance while its
+// search goes round the courses of all before it, so that the searching
+// grew with the square of the wires. Once the job has searched what it may,
+// the wires left get the L-shaped fallback, the same however often and
+// wherever the document is presented.
+TEST(Healing, WiresBetweenTheSamePinsShareTheAllowanceOfOne) {
+  constexpr std::uint32_t WIRES = 60;
+  const RoutingScene scene = bundle(WIRES, 4000);
+  std::uint64_t allowance = 0;
+  {
+    RoutingSession many(scene, {doc::BlockId{1}});
+    RoutingSession one(bundle(1, 4000), {doc::BlockId{1}});
+    // Each pass's last search counts the state it stopped at.
+    allowance = router::job_states(scratch_closed_router(one.drawing(), {}).channels().inputs(),
+                                   scope_free_parts(many.drawing()).states) + 2;
+  }
+  std::vector<model::RouteGeometry> first;
+  for (int presented = 0; presented < 2; ++presented) {
+    SCOPED_TRACE(presented);
+    RoutingSession s(scene, {doc::BlockId{1}});
+    base::CaptureSink sink;
+    present_all(s, sink);
+    const std::vector<Healed> scopes = healed(sink);
+    ASSERT_EQ(scopes.size(), 1u);
+    EXPECT_EQ(scopes[0].wires, WIRES);
+    EXPECT_GT(scopes[0].fell_back, 0u) << "the bundle searches past its allowance";
+    EXPECT_LT(scopes[0].fell_back, WIRES) << "the first wires are searched";
+    EXPECT_LE(scopes[0].states, allowance);
+
+    Drawing d = s.drawing();
+    const auto ends = route_ends(d, RouteId{WIRES});
+    ASSERT_TRUE(ends.has_value());
+    std::vector<model::RouteGeometry> courses;
+    for (std::uint32_t i = 1; i <= WIRES; ++i) {
+      const model::RouteGeometry* g = s.presentation.route_geometry.find(RouteId{i});
+      ASSERT_NE(g, nullptr) << i;
+      courses.push_back(*g);
+    }
+    // The last wire fell back: along the row of its start, then down the
+    // column of its end.
+    const geom::GridPoint corner{ends->to.x, ends->from.y};
+    std::vector<std::pair<geom::GridPoint, geom::GridPoint>> runs;
+    for (const auto& [_, edge] : courses.back().edges) runs.emplace_back(edge.from, edge.to);
+    EXPECT_EQ(runs, (std::vector<std::pair<geom::GridPoint, geom::GridPoint>>{
+                        {{ends->from.x, ends->from.y}, corner}, {corner, {ends->to.x, ends->to.y}}}));
+    if (presented == 0) {
+      first = std::move(courses);
+    } else {
+      EXPECT_EQ(courses, first);
+    }
+  }
+}
+
 // Every course the presentation holds, by its route's name.
 std::map<std::string, model::RouteGeometry> courses_by_name(const RoutingSession& s) {
   std::map<std::string, model::RouteGeometry> out;

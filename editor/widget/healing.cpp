@@ -298,9 +298,31 @@ router::ClosedRouter build_router_within(const DrawingView& drawing, const HealS
 
 namespace {
 
-// The lattice of a healing pass, seeded with `seeds` (seeds_within), whose
-// searches may take `allowance(inputs, free)` states, the free part the
-// scope's share, or none (and nothing built) where that is none.
+// Each point once, where it first comes. A point seeded twice lays the
+// same channels as once, so the lattice is the same either way; but every
+// endpoint earns the job's searches an allowance, and many wires between
+// the same two pins must not earn what as many distinct ends would (their
+// searches, each round the courses of all before it, would then grow with
+// the square of the wires).
+std::vector<Point> distinct_points(std::vector<Point> points) {
+  std::vector<Point> sorted = points;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  if (sorted.size() == points.size()) return points;
+  std::vector<bool> taken(sorted.size(), false);
+  std::erase_if(points, [&](const Point& p) {
+    const auto at = static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), p) - sorted.begin());
+    if (taken[at]) return true;
+    taken[at] = true;
+    return false;
+  });
+  return points;
+}
+
+// The lattice of a healing pass, seeded with `seeds` (seeds_within), each
+// point once (distinct_points), whose searches may take
+// `allowance(inputs, free)` states, the free part the scope's share, or
+// none (and nothing built) where that is none.
 template <class Allowance>
 std::optional<router::ClosedRouter> weighed_lattice(const DrawingView& drawing, const HealScope& scope,
                                                     const ClosedContext& context, const doc::IdSet<RouteId>& healing,
@@ -309,7 +331,8 @@ std::optional<router::ClosedRouter> weighed_lattice(const DrawingView& drawing, 
   {
     base::Span span(base::Level::Info, ROUTING_TARGET, "closed_build", "seeds={} region={}", seeds.size(),
                     debug_string(scope));
-    router::ChannelLatticeBuilder builder = builder_within(drawing, scope, context.overrides, seeds);
+    router::ChannelLatticeBuilder builder =
+        builder_within(drawing, scope, context.overrides, distinct_points({seeds.begin(), seeds.end()}));
     const std::uint64_t states = allowance(builder.inputs(), builder.free.states);
     if (states == 0) return std::nullopt;
     // Healing only searches: what the lattice is built from goes as soon
@@ -453,10 +476,12 @@ std::optional<router::ClosedRouter> pass_router(const DrawingView& drawing, cons
                                                 const ClosedContext& context, const doc::IdSet<RouteId>& healing,
                                                 const HealSearched& searched) {
   if (std::holds_alternative<heal_scope::WholeScope>(scope)) {
-    // The anchors alone count fewer inputs than every endpoint: an
-    // allowance sure to be left with them is left with all of them.
+    // The anchors alone, each once, count no more inputs than every
+    // endpoint once: an allowance sure to be left with them is left with
+    // all of them.
     std::vector<Point> anchors;
     anchor_seeds(context, lattice_bounds(scope), anchors);
+    anchors = distinct_points(std::move(anchors));
     if (searched.states < router::job_states(2 * anchors.size(), scope_free_parts(drawing).states)) {
       return router::ClosedRouter::deferred(
           std::make_unique<WholeScopePending>(drawing, context, healing, std::move(anchors), searched));
