@@ -57,7 +57,8 @@ std::vector<std::uint8_t> export_pdf(Session& s, paint::TextLayout& text) {
   const store::stamp::Stamp stamp = store::stamp::Stamp::from(
       s.history.stamp_at(rev), s.sheet.name, s.author.name, std::vector<std::string>(tags.begin(), tags.end()));
   // A copy with an index of its own: nothing the export does reaches the
-  // session's caches.
+  // session's caches. The courses the session shows for the value are
+  // shared with it, not laid again: they are what the SVG export draws.
   const Document document = s.on_view();
   DocIndex index;
   const export_::pdf::PdfRequest request{
@@ -67,6 +68,8 @@ std::vector<std::uint8_t> export_pdf(Session& s, paint::TextLayout& text) {
       .theme = s.theme,
       .layout = text,
       .scheme = s.sheet.scheme,
+      .courses = s.presentation.courses_for(document),
+      .drawn = &s.drawn_routes,
   };
   return pdf_bytes(export_::pdf::export_pdf(request));
 }
@@ -92,7 +95,7 @@ std::string export_svg(Session& s, paint::TextLayout& text, const std::optional<
   }
   s.index.view(s.on_view());
   if (refuses_svg(s.on_view(), s.index, s.path.ids, text)) return {};
-  return export_::svg::render_svg(s.theme, text, s.on_view(), s.index, s.path.ids, s.presentation);
+  return export_::svg::render_svg(s.theme, text, s.on_view(), s.index, s.path.ids, s.presentation, &s.drawn_routes);
 }
 
 }  // namespace

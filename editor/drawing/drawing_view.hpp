@@ -88,6 +88,11 @@ class DrawingView {
   // memo from now on; it must outlive the view.
   void keep_routes_in(RoutesMemo& memo) noexcept { routes_memo_ = &memo; }
   RoutesMemo* routes_memo() const noexcept { return routes_memo_; }
+  // Crossings and polylines that the memo holds for the same courses are
+  // taken from it from now on, and nothing is kept in it: for a view that
+  // draws what a session's frames drew (an export). It must outlive the view.
+  void read_routes_from(const RoutesMemo& memo) noexcept { known_routes_ = &memo; }
+  const RoutesMemo* known_routes() const noexcept { return known_routes_; }
 
   // --- the borrowed state ----------------------------------------------------
   // The document view: the gesture's current prediction, else the head;
@@ -365,6 +370,7 @@ class DrawingView {
   const present::Gesture* open_gesture_;
   const widget::SpatialIndex* spatial_;
   RoutesMemo* routes_memo_ = nullptr;
+  const RoutesMemo* known_routes_ = nullptr;
 };
 
 }  // namespace tavrendol::editor::drawing

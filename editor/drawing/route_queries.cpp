@@ -145,6 +145,9 @@ Hops DrawingView::hops(std::span<const doc::RouteId> routes) const {
   base::Span span(base::Level::Info, TARGET, "hops", "routes={}", routes.size());
   std::vector<render::RouteCourse> courses = courses_of(routes);
   if (routes_memo_ != nullptr) return routes_memo_->hops(std::move(courses));
+  if (known_routes_ != nullptr) {
+    if (std::optional<Hops> known = known_routes_->known_hops(courses)) return *std::move(known);
+  }
   return found_among(courses);
 }
 

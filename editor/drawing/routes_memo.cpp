@@ -61,6 +61,22 @@ const std::vector<geom::Pos2>& RoutesMemo::polyline(doc::RouteId route,
   return drawn.points;
 }
 
+std::optional<Hops> RoutesMemo::known_hops(std::span<const render::RouteCourse> courses) const {
+  if (!courses_ || !same_courses(*courses_, courses)) return std::nullopt;
+  return hops_;
+}
+
+const std::vector<geom::Pos2>* RoutesMemo::known_polyline(doc::RouteId route, const model::RouteGeometry& course,
+                                                          std::span<const model::Crossing> crossings) const {
+  const auto it = drawn_.find(route);
+  if (it == drawn_.end() || it->second.course == nullptr) return nullptr;
+  const Drawn& drawn = it->second;
+  if (!(drawn.course.get() == &course || *drawn.course == course) || !std::ranges::equal(drawn.crossings, crossings)) {
+    return nullptr;
+  }
+  return &drawn.points;
+}
+
 void RoutesMemo::sweep() {
   for (auto it = drawn_.begin(); it != drawn_.end();) {
     if (!it->second.asked) {

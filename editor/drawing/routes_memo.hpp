@@ -47,6 +47,14 @@ class RoutesMemo {
   // Forgets the polylines of the routes not asked for since the last sweep.
   void sweep();
 
+  // For a reader that draws apart from the frames (an export): what the
+  // memo holds for the same courses, or for the same course and crossings,
+  // without holding anything of its own. None where it holds something
+  // else, which the reader then finds itself.
+  std::optional<Hops> known_hops(std::span<const render::RouteCourse> courses) const;
+  const std::vector<geom::Pos2>* known_polyline(doc::RouteId route, const model::RouteGeometry& course,
+                                                std::span<const model::Crossing> crossings) const;
+
  private:
   std::optional<std::vector<render::RouteCourse>> courses_;
   Hops hops_;

@@ -384,6 +384,15 @@ Presentation Presentation::scratch(const DocIndex::View& view) const {
   return copy;
 }
 
+std::optional<RouteGeometries> Presentation::courses_for(const doc::Document& document) const {
+  if (routes_stamp != document.stamp() || !previewed.empty()) return std::nullopt;
+  // The reader keeps none of the caches that follow the courses here.
+  constexpr RouteGeometries::Follower every_follower[] = {
+      RouteGeometries::Follower::Lattice, RouteGeometries::Follower::Index, RouteGeometries::Follower::Presented,
+      RouteGeometries::Follower::Notes};
+  return route_geometry.unfollowed(every_follower);
+}
+
 // --- shape accents ------------------------------------------------------------
 
 std::optional<std::uint8_t> ShapeAccents::pin(PinId pin) const {

@@ -242,6 +242,13 @@ struct Presentation {
   // ever.
   Presentation scratch(const doc::DocIndex::View& view) const;
 
+  // The courses as they present the document, when they were presented for
+  // this very value and no preview lies over them: a copy that follows no
+  // writes and shares the table until written, for a reader that presents
+  // the same value apart (the PDF export) and would otherwise lay every
+  // course again. None otherwise.
+  std::optional<RouteGeometries> courses_for(const doc::Document& document) const;
+
  private:
   // Whether the courses are still the whole presentation of the presented
   // document: nothing written and nothing previewed since.

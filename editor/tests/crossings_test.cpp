@@ -328,14 +328,30 @@ TEST(RoutesMemo, AnswersWhatAFreshSearchFindsAfterEachStep) {
       listed.insert(listed.begin() + pick(static_cast<std::int32_t>(listed.size()) + 1), random_course(id));
     }
     const Hops expected = route_hops(listed);
-    const drawing::Hops found = memo.hops(listed);
+    // A reader apart (an export) is answered the same, or not at all, and
+    // is answered once the frames asked for the same courses.
+    auto same_as_expected = [&](const drawing::Hops& found) {
+      for (std::size_t k = 0; k < listed.size(); ++k) {
+        const auto got = found.of(listed[k].first);
+        EXPECT_EQ(std::vector<Crossing>(got.begin(), got.end()), expected[k]) << "route " << listed[k].first.value;
+      }
+    };
+    if (const auto known = memo.known_hops(listed)) same_as_expected(*known);
+    same_as_expected(memo.hops(listed));
+    const auto known = memo.known_hops(listed);
+    ASSERT_TRUE(known.has_value());
+    same_as_expected(*known);
     for (std::size_t k = 0; k < listed.size(); ++k) {
-      const auto got = found.of(listed[k].first);
-      EXPECT_EQ(std::vector<Crossing>(got.begin(), got.end()), expected[k]) << "route " << listed[k].first.value;
       crossed += expected[k].size();
-      EXPECT_EQ(memo.polyline(listed[k].first, listed[k].second, expected[k]),
-                polyline_with_hops(*listed[k].second, expected[k]))
+      const std::vector<geom::Pos2> drawn = polyline_with_hops(*listed[k].second, expected[k]);
+      EXPECT_EQ(memo.polyline(listed[k].first, listed[k].second, expected[k]), drawn)
           << "route " << listed[k].first.value;
+      const auto* read = memo.known_polyline(listed[k].first, *listed[k].second, expected[k]);
+      ASSERT_NE(read, nullptr) << "route " << listed[k].first.value;
+      EXPECT_EQ(*read, drawn);
+      std::vector<Crossing> other = expected[k];
+      other.push_back(Crossing{listed[k].second->start, false});
+      EXPECT_EQ(memo.known_polyline(listed[k].first, *listed[k].second, other), nullptr);
     }
     memo.sweep();
   }

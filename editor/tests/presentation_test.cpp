@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -366,6 +367,41 @@ TEST(PresentationRefresh, AdoptedCoursesKeepOnlyTheViewsRoutes) {
   p.refresh_routes(same.view());
   ASSERT_NE(p.route_geometry.find(RouteId{1}), nullptr);
   EXPECT_EQ(*p.route_geometry.find(RouteId{1}), RouteGeometry{});
+}
+
+// The courses are handed to a reader that presents the same value apart
+// only while they present that very value with nothing previewed over them;
+// the copy shares them, and writing to it leaves the presentation's alone.
+TEST(PresentationRefresh, CoursesAreHandedOutOnlyForTheValueTheyPresent) {
+  const Doc d = with_routes({{1, route(4, 1, 2, Role::Accent0)}});
+  const Doc same_content{Document::restored(d.document, d.document.rev(), d.document.allocator())};
+  RouteGeometry laid;
+  laid.start = geom::GridPoint{3, 4};
+  struct Case {
+    const char* name;
+    bool previewed;
+    const Doc* asked;
+    bool handed;
+  };
+  const Case cases[] = {
+      {"presented for the value asked", false, &d, true},
+      {"another value, even with the same records", false, &same_content, false},
+      {"a preview lies over the courses", true, &d, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Presentation p;
+    p.refresh_routes(d.view());
+    p.route_geometry.set(RouteId{1}, laid);
+    if (c.previewed) p.routes_previewed(RouteId{1}, std::vector<BlockId>{BlockId{1}});
+    std::optional<RouteGeometries> handed = p.courses_for(c.asked->document);
+    ASSERT_EQ(handed.has_value(), c.handed);
+    if (!handed) continue;
+    ASSERT_NE(handed->find(RouteId{1}), nullptr);
+    EXPECT_EQ(*handed->find(RouteId{1}), laid);
+    handed->set(RouteId{1}, RouteGeometry{});
+    EXPECT_EQ(*p.route_geometry.find(RouteId{1}), laid);
+  }
 }
 
 TEST(PresentationRefresh, VanishedRoutesLoseTheirCourse) {

@@ -247,7 +247,10 @@ void DrawingPasses::draw(const model::Style& style) && {
                                        ? emphasised_route->labels
                                        : render::LabelFilter{render::label_filter::All{}};
         const std::vector<geom::Pos2>* drawn =
-            memo != nullptr ? &memo->polyline(route, course->geometry, course->crossings) : nullptr;
+            memo != nullptr ? &memo->polyline(route, course->geometry, course->crossings)
+            : d.known_routes() != nullptr
+                ? d.known_routes()->known_polyline(route, *course->geometry, course->crossings)
+                : nullptr;
         render::render_route(style, wire, *course->geometry, course->crossings, mode, labels, drawn);
       }
       if (memo != nullptr) memo->sweep();

@@ -79,6 +79,7 @@ struct Pages {
         sizes(TitleBlockSizes::of(theme)),
         measuring{r.layout, paint::Font::canvas(sizes.text)} {
     if (auto loaded = PdfFont::load(r.layout.typeface())) font = std::move(*loaded);
+    if (r.courses) presentation.adopt_routes(r.view, *r.courses);
   }
 
   // `path` is the page's path and `segments` the names of its blocks;
@@ -88,7 +89,8 @@ struct Pages {
                                        const std::vector<std::string>& segments,
                                        std::span<const std::uint32_t> ancestors, std::span<const Scoped> pages) {
     svg::RenderedLevel level =
-        svg::render_level(theme, request.layout, request.view.document, request.view.index, path, presentation);
+        svg::render_level(theme, request.layout, request.view.document, request.view.index, path, presentation,
+                          request.drawn);
     // Read in place and drawn as it is read: a large page's SVG is neither
     // copied nor held as a whole render tree.
     auto items = SvgItems::open_in_place(level.svg, &decoded);

@@ -25,6 +25,7 @@
 #include "doc/index.hpp"
 #include "editor/model/path.hpp"
 #include "editor/model/title_block.hpp"
+#include "editor/present/route_geometries.hpp"
 #include "export/pdf/document.hpp"
 #include "export/svg/budget.hpp"
 #include "export/svg/level.hpp"
@@ -73,6 +74,13 @@ struct PdfRequest {
   // that names no scheme draws in the first.
   std::uint8_t scheme = 0;
   Limits limits{};
+  // The courses already laid for the document (a session's, which shows
+  // it): the pages take them instead of laying every route again. None:
+  // the export lays its own.
+  std::optional<editor::present::RouteGeometries> courses = std::nullopt;
+  // The crossings and polylines a session's frames found, read where a
+  // page draws the same courses (see svg::render_level).
+  const editor::drawing::RoutesMemo* drawn = nullptr;
 };
 
 // One planned page: a scope, and where it sits in the plan.

@@ -62,10 +62,11 @@ std::optional<std::string> oversized(const doc::Document& document, const doc::D
 RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
                            const doc::Document& document, const doc::DocIndex& index,
                            std::span<const doc::BlockId> scope_path,
-                           editor::present::Presentation& presentation) {
+                           editor::present::Presentation& presentation, const editor::drawing::RoutesMemo* drawn) {
   // Only read, never authored through: a view of the head.
-  const editor::drawing::DrawingView drawing =
+  editor::drawing::DrawingView drawing =
       editor::drawing::DrawingView::make(document, index, scope_path, presentation);
+  if (drawn != nullptr) drawing.read_routes_from(*drawn);
   SvgRenderer renderer(theme.palette, layout);
   {
     // Weighed again here, cheaply, so that a large drawing is written into
@@ -91,8 +92,9 @@ RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
 
 std::string render_svg(const paint::Theme& theme, paint::TextLayout& layout,
                        const doc::Document& document, const doc::DocIndex& index,
-                       std::span<const doc::BlockId> scope_path, editor::present::Presentation& presentation) {
-  return render_level(theme, layout, document, index, scope_path, presentation).svg;
+                       std::span<const doc::BlockId> scope_path, editor::present::Presentation& presentation,
+                       const editor::drawing::RoutesMemo* drawn) {
+  return render_level(theme, layout, document, index, scope_path, presentation, drawn).svg;
 }
 
 }  // namespace tavrendol::export_::svg

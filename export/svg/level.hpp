@@ -21,6 +21,7 @@
 #include "doc/document.hpp"
 #include "doc/id.hpp"
 #include "doc/index.hpp"
+#include "editor/drawing/routes_memo.hpp"
 #include "editor/present/presentation.hpp"
 #include "export/svg/budget.hpp"
 #include "geom/rect.hpp"
@@ -88,15 +89,19 @@ std::optional<std::string> oversized(const doc::Document& document, const doc::D
 // Paints the scope at the end of `scope_path` (empty for the top level). The
 // presentation is brought up to the document, and the text boxes whose
 // measured size is stale are measured into it, as a canvas frame would;
-// nothing else lasts. Same inputs, same text.
+// nothing else lasts. Same inputs, same text. The crossings and polylines
+// that `drawn` (a session's frames' memo) holds for the same courses are
+// taken from it rather than found again; it is only read.
 RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
                            const doc::Document& document, const doc::DocIndex& index,
                            std::span<const doc::BlockId> scope_path,
-                           editor::present::Presentation& presentation);
+                           editor::present::Presentation& presentation,
+                           const editor::drawing::RoutesMemo* drawn = nullptr);
 
 // The SVG text alone.
 std::string render_svg(const paint::Theme& theme, paint::TextLayout& layout,
                        const doc::Document& document, const doc::DocIndex& index,
-                       std::span<const doc::BlockId> scope_path, editor::present::Presentation& presentation);
+                       std::span<const doc::BlockId> scope_path, editor::present::Presentation& presentation,
+                       const editor::drawing::RoutesMemo* drawn = nullptr);
 
 }  // namespace tavrendol::export_::svg

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -173,6 +174,56 @@ struct Captured {
     return out;
   }
 };
+
+// The PDF draws the courses the session shows for the value on view instead
+// of laying every route again; they are the ones a fresh presentation lays,
+// so the bytes are the same either way.
+TEST(Export, APdfTakesTheCoursesTheSessionPresentsInsteadOfLayingThemAgain) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  s.presentation.refresh_routes(s.index.view(s.on_view()));
+  auto lays = [](const CaptureSink& sink) {
+    return std::ranges::any_of(sink.lines(), [](const CaptureSink::Line& l) {
+      return l.is_span && l.message == "enter present_document";
+    });
+  };
+  {
+    CaptureSink sink;
+    base::ScopedSink scoped(sink);
+    const handoff::File file = exported(s, 2);
+    const auto* pdf = std::get_if<exported::Pdf>(&file.content);
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_FALSE(pdf->bytes.empty());
+    EXPECT_FALSE(lays(sink)) << "the session's courses are taken";
+  }
+
+  // The same request with the session's courses and without them.
+  const doc::Document document = s.on_view();
+  doc::DocIndex index;
+  auto pdf_with = [&](std::optional<editor::present::RouteGeometries> courses, bool& laid) {
+    CaptureSink sink;
+    std::vector<std::uint8_t> bytes;
+    {
+      base::ScopedSink scoped(sink);
+      const export_::pdf::PdfRequest request{.title_block = s.sheet.title_block,
+                                             .provenance = std::nullopt,
+                                             .view = index.view(document),
+                                             .theme = s.theme,
+                                             .layout = roboto(),
+                                             .courses = std::move(courses)};
+      bytes = pdf_bytes(export_::pdf::export_pdf(request));
+    }
+    laid = lays(sink);
+    return bytes;
+  };
+  bool laid = false;
+  const std::vector<std::uint8_t> own = pdf_with(std::nullopt, laid);
+  EXPECT_TRUE(laid);
+  const std::vector<std::uint8_t> shared = pdf_with(s.presentation.courses_for(document), laid);
+  EXPECT_FALSE(laid);
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(shared, own);
+}
 
 TEST(Export, AFailedPdfIsLoggedAndHandsOutNoBytes) {
   Captured log;
