@@ -164,6 +164,9 @@ std::optional<geom::Rect> content_bounds(Session& session, paint::Recording& rec
       session.spatial.get(session.index, document, session.path.ids, session.presentation);
   Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
                                           session.presentation, session.gesture);
+  // Measured as the frame that follows will draw: the crossings and
+  // polylines found here are the ones it asks for once the content fits.
+  drawing.keep_routes_in(session.drawn_routes);
   paint::Extent extent(recording);
   editor::widget::DrawingPasses(drawing).draw(Style{session.theme, extent, 1.0f});
   return extent.bounds().rect();
