@@ -53,15 +53,14 @@ RoutedLeg ClosedRouter::route_leg(Point from, Point to, std::optional<Heading> h
   // A job that has searched its allowance lays the rest of its legs as
   // fallbacks.
   if (!start || !goal || search_.taken_total >= allowance_) return fallback_leg(from, to, heading);
-  if (!search_.bounds_ready && search_.taken_since_line <= g.nodes.size()) {
+  if (!search_.bounds_ready && search_.taken_since_line * tuning::PLAIN_SHARE <= g.nodes.size()) {
     // Preparing the tables costs a pass over every node, which the first
     // legs drawn on a large lattice, a few dozen states each, need not pay:
     // they are searched on the lattice itself, and only one that grows
     // large has the tables prepared and is searched again with them. Once
-    // such searches have taken more states than the lattice has nodes, the
-    // tables have been earned, and the landmarks with them, as after as
-    // many prepared searches. A plain search given all the job has left
-    // that gives up was stopped by the allowance.
+    // such searches have taken a share of the lattice's nodes in states
+    // (tuning::PLAIN_SHARE), the tables have been earned. A plain search
+    // given all the job has left that gives up was stopped by the allowance.
     const std::uint64_t left = allowance_ - search_.taken_total;
     bool restart = false;
     const std::optional<std::uint32_t> reached =

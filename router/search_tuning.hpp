@@ -37,6 +37,16 @@ namespace tuning {
 // prepared tables' stronger bounds.
 inline constexpr std::uint64_t PLAIN_BUDGET = 4096;
 
+// Plain searches on a graph stop once the states they took reach this
+// fraction of its nodes: the tables are then prepared for the legs that
+// follow. A plain state costs more than a prepared one (its bounds are
+// weaker and it is found in a map rather than an array), so a job of many
+// legs on a small lattice, the grid's of 10 × 10 adders, pays less for
+// preparing early than for searching half its legs plainly; on a large
+// lattice the first legs of a tool still search plainly for tens of
+// thousands of states.
+inline constexpr std::uint64_t PLAIN_SHARE = 4;
+
 // States a search takes from its queue before the router measures its
 // landmarks and starts again. Below it, a search's axis and turn bounds are
 // cheaper than a pass over every node.

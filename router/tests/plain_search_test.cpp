@@ -161,10 +161,10 @@ TEST(PlainSearch, ALegThatGrowsLargeIsSearchedAgainOnPreparedTables) {
 }
 
 // Small legs one after another, on one router: each is plain until they
-// have taken together more states than the lattice has nodes, and the next
-// one prepares the tables, as a prepared router measures its landmarks
-// after as many states.
-TEST(PlainSearch, SmallLegsThatTakeMoreStatesThanTheLatticeHasNodesEarnThePreparedTables) {
+// have taken together a share of the lattice's nodes in states, and the next
+// one prepares the tables; the landmarks follow once the searches since have
+// taken more states than the lattice has nodes, as on a prepared router.
+TEST(PlainSearch, SmallLegsThatTakeAShareOfTheLatticesNodesEarnThePreparedTables) {
   ChannelLatticeBuilder b(Region{-20, 20, -20, 20});
   for (int x = -16; x <= 16; x += 4) {
     for (int y = -16; y <= 16; y += 4) b.endpoints.push_back({x, y});
@@ -173,7 +173,7 @@ TEST(PlainSearch, SmallLegsThatTakeMoreStatesThanTheLatticeHasNodesEarnThePrepar
   ClosedRouter r = std::move(b).build_closed();
   const std::size_t nodes = r.channels().lattice().nodes.size();
   std::uint64_t legs = 0;
-  while (r.search_buffers().taken_total <= nodes) {
+  while (r.search_buffers().taken_total * tuning::PLAIN_SHARE <= nodes) {
     ASSERT_FALSE(r.route_leg({-16, -16}, {16, 16}, Heading::East).fallback);
     ++legs;
     ASSERT_EQ(r.search_buffers().plain_legs, legs);
@@ -182,6 +182,11 @@ TEST(PlainSearch, SmallLegsThatTakeMoreStatesThanTheLatticeHasNodesEarnThePrepar
   ASSERT_FALSE(r.route_leg({-16, -16}, {16, 16}, Heading::East).fallback);
   EXPECT_EQ(r.search_buffers().plain_legs, legs);
   EXPECT_TRUE(r.search_buffers().bounds_ready);
+  while (r.search_buffers().taken_total <= nodes) {
+    ASSERT_FALSE(r.search_buffers().landmarks_ready);
+    ASSERT_FALSE(r.route_leg({-16, -16}, {16, 16}, Heading::East).fallback);
+  }
+  ASSERT_FALSE(r.route_leg({-16, -16}, {16, 16}, Heading::East).fallback);
   EXPECT_TRUE(r.search_buffers().landmarks_ready);
 }
 
