@@ -13,7 +13,7 @@ namespace tavrendol::doc::testing {
 namespace scale_cases {
 
 using fixtures::build_scale;
-using fixtures::PinSpec;
+using fixtures::BitPin;
 using fixtures::scale_commit;
 
 Label caption(std::string name, LabelSide side) {
@@ -233,9 +233,9 @@ TEST(ScaleGridDeathTest, ASideTooLargeToNumberEndsTheProcess) {
   EXPECT_DEATH(scale_commit(32768), "a 32768×32768 scale grid is too large to number");
 }
 
-TEST(ScalePinSpec, OpCreatesTheBitPinWithTheRestAtDefaults) {
+TEST(ScaleBitPin, OpCreatesTheBitPinWithTheRestAtDefaults) {
   const std::string name = "in_7";
-  const PinSpec wanted{PinId{8}, BlockId{1}, name, GridRect{{-9, 112}, {4, 2}}, PinSlot{PinSide::East, 7},
+  const BitPin wanted{PinId{8}, BlockId{1}, name, GridRect{{-9, 112}, {4, 2}}, PinSlot{PinSide::East, 7},
                      PinDir::InOut};
   const OpCodes op = wanted.op();
   EXPECT_EQ(op, created<PinOp>(8, bit(1, "in_7", {{-9, 112}, {4, 2}}, {PinSide::East, 7}, PinDir::InOut)));

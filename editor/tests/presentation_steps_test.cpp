@@ -237,23 +237,31 @@ struct Steps {
   }
 };
 
+// The random choices of a walk, drawn from one seeded sequence.
+struct Draws {
+  explicit Draws(std::uint32_t seed) : random(seed) {}
+  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); }
+  // One of the head's routes, which the grid numbers from 1 on.
+  RouteId any_route(const Steps& s) { return RouteId{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))}; }
+  std::mt19937 random;
+};
+
 TEST(PresentationSteps, EveryStepPresentsWhatAFreshPresentationLaysAndDraws) {
   auto settled = drawing::settle_corners(doc::fixtures::build_scale(N));
   ASSERT_TRUE(settled.has_value());
   for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Steps s(*settled);
-    std::mt19937 random(seed);
-    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    Draws draw(seed);
     for (int i = 0; i < 30; ++i) {
-      const std::uint32_t kind = below(9);
+      const std::uint32_t kind = draw.below(9);
       SCOPED_TRACE("step " + std::to_string(i) + " kind " + std::to_string(kind));
       switch (kind) {
         case 0:
         case 1: {
           // The adders are b2 … b(N² + 1).
-          const std::uint32_t block = 2 + below(N * N);
-          const float dx = 15.0f * (static_cast<float>(below(5)) - 2.0f);
+          const std::uint32_t block = 2 + draw.below(N * N);
+          const float dx = 15.0f * (static_cast<float>(draw.below(5)) - 2.0f);
           s.move(block, dx, 0.0f);
           break;
         }
@@ -261,19 +269,17 @@ TEST(PresentationSteps, EveryStepPresentsWhatAFreshPresentationLaysAndDraws) {
           s.rename();
           break;
         case 3:
-          s.preview(RouteId{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))},
-                    static_cast<std::int32_t>(below(40)));
+          s.preview(draw.any_route(s), static_cast<std::int32_t>(draw.below(40)));
           break;
         case 4:
         case 5:
-          s.step(true, below(2) == 0);
+          s.step(true, draw.below(2) == 0);
           break;
         case 6:
-          s.accent(RouteId{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))},
-                   static_cast<std::uint8_t>(below(9)));
+          s.accent(draw.any_route(s), static_cast<std::uint8_t>(draw.below(9)));
           break;
         default:
-          s.step(false, below(2) == 0);
+          s.step(false, draw.below(2) == 0);
           break;
       }
       s.show();
@@ -321,10 +327,10 @@ TEST(PresentationSteps, WalksOverSeveralRevisionsTakeTheCoursesBackWithinTheValu
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Steps s(*settled);
-    std::mt19937 random(7);
-    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    Draws draw(7);
     while (s.history.size() <= c.moves) {
-      s.move(2 + below(N * N), 15.0f * (static_cast<float>(below(4)) + 1.0f) * (below(2) == 0 ? 1.0f : -1.0f), 0.0f);
+      s.move(2 + draw.below(N * N),
+             15.0f * (static_cast<float>(draw.below(4)) + 1.0f) * (draw.below(2) == 0 ? 1.0f : -1.0f), 0.0f);
       s.show();
     }
     for (const auto& [to, lays] : c.walks) {
@@ -363,12 +369,10 @@ TEST(PresentationSteps, WalksAmongEditsOfEveryKindPresentWhatAFreshPresentationL
   for (const std::uint32_t seed : {41u, 42u, 43u, 44u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Steps s(*settled);
-    std::mt19937 random(seed);
-    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
-    auto any_route = [&] { return RouteId{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))}; };
+    Draws draw(seed);
     int quiet = 0;
     for (int i = 0; i < 40; ++i) {
-      const std::uint32_t kind = below(12);
+      const std::uint32_t kind = draw.below(12);
       SCOPED_TRACE("step " + std::to_string(i) + " kind " + std::to_string(kind));
       base::CaptureSink sink;
       bool walked = false;
@@ -376,11 +380,12 @@ TEST(PresentationSteps, WalksAmongEditsOfEveryKindPresentWhatAFreshPresentationL
         case 0:
         case 1:
         case 2:
-          s.move(2 + below(SIDE * SIDE), 15.0f * (static_cast<float>(below(5)) - 2.0f), 15.0f * (static_cast<float>(below(3)) - 1.0f));
+          s.move(2 + draw.below(SIDE * SIDE), 15.0f * (static_cast<float>(draw.below(5)) - 2.0f),
+                 15.0f * (static_cast<float>(draw.below(3)) - 1.0f));
           break;
         case 3: {
-          const doc::PinId from = adder_pin(SIDE, below(SIDE), below(SIDE), 2 + below(2));
-          const doc::PinId to = adder_pin(SIDE, below(SIDE), below(SIDE), below(2));
+          const doc::PinId from = adder_pin(SIDE, draw.below(SIDE), draw.below(SIDE), 2 + draw.below(2));
+          const doc::PinId to = adder_pin(SIDE, draw.below(SIDE), draw.below(SIDE), draw.below(2));
           (void)s.wire(from, to);
           break;
         }
@@ -388,19 +393,19 @@ TEST(PresentationSteps, WalksAmongEditsOfEveryKindPresentWhatAFreshPresentationL
           s.rename();
           break;
         case 5:
-          s.accent(any_route(), static_cast<std::uint8_t>(below(9)));
+          s.accent(draw.any_route(s), static_cast<std::uint8_t>(draw.below(9)));
           break;
         case 6:
-          s.preview(any_route(), static_cast<std::int32_t>(below(40)));
+          s.preview(draw.any_route(s), static_cast<std::int32_t>(draw.below(40)));
           break;
         case 7:
-          s.step(below(2) == 0, false);
+          s.step(draw.below(2) == 0, false);
           break;
         default: {
           // Up to four revisions back or forth at once.
-          const std::size_t reach = 1 + below(4);
-          const std::size_t to = below(3) != 0 ? (s.at >= reach ? s.at - reach : 0)
-                                               : std::min(s.at + reach, s.history.size() - 1);
+          const std::size_t reach = 1 + draw.below(4);
+          const std::size_t to =
+              draw.below(3) != 0 ? (s.at >= reach ? s.at - reach : 0) : std::min(s.at + reach, s.history.size() - 1);
           base::ScopedSink scoped(sink);
           s.walk(to);
           s.show();
@@ -434,12 +439,11 @@ TEST(PresentationSteps, WaypointsWrittenBehindThePresentationAreLaidAnew) {
     for (const std::uint32_t seed : {5u, 6u}) {
       SCOPED_TRACE("bend " + std::to_string(static_cast<int>(bend)) + " seed " + std::to_string(seed));
       Steps s(*settled);
-      std::mt19937 random(seed);
-      auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+      Draws draw(seed);
       for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE("step " + std::to_string(i));
         if (i % 3 == 0) {
-          const RouteId route{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))};
+          const RouteId route = draw.any_route(s);
           const doc::Route* record = s.head.route(route);
           ASSERT_NE(record, nullptr);
           std::vector<doc::Waypoint> waypoints = record->waypoints;
@@ -452,12 +456,13 @@ TEST(PresentationSteps, WaypointsWrittenBehindThePresentationAreLaidAnew) {
               break;
             case Bend::Added:
               // One more, a step off the start's row and column.
-              waypoints.insert(waypoints.begin(), doc::Waypoint{{1 + 2 * static_cast<std::int32_t>(below(20)), 3}, false});
+              waypoints.insert(waypoints.begin(),
+                               doc::Waypoint{{1 + 2 * static_cast<std::int32_t>(draw.below(20)), 3}, false});
               break;
           }
           s.bend(route, std::move(waypoints));
         } else {
-          s.move(2 + below(N * N), 15.0f * (static_cast<float>(below(5)) - 2.0f), 0.0f);
+          s.move(2 + draw.below(N * N), 15.0f * (static_cast<float>(draw.below(5)) - 2.0f), 0.0f);
         }
         s.show();
         ASSERT_EQ(s.unlike_unnoted, std::vector<std::string>{});
@@ -484,11 +489,10 @@ TEST(PresentationSteps, RebuildsBesideFarMovesLayWhatTrustingNoNoteLays) {
   for (const std::uint32_t seed : {21u, 22u, 23u, 24u, 25u, 26u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Steps s(*settled);
-    std::mt19937 random(seed);
-    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
-    auto step = [&] { return 15.0f * (static_cast<float>(below(13)) - 6.0f); };
+    Draws draw(seed);
+    auto step = [&] { return 15.0f * (static_cast<float>(draw.below(13)) - 6.0f); };
     for (int i = 0; i < 30; ++i) {
-      s.move(2 + below(SIDE * SIDE), step(), step());
+      s.move(2 + draw.below(SIDE * SIDE), step(), step());
     }
     EXPECT_EQ(s.unlike_unnoted, std::vector<std::string>{});
     EXPECT_GT(s.noted, 0);
@@ -508,28 +512,26 @@ TEST(PresentationSteps, RebuildsWithinAnAreaPassedBeforeLayWhatTrustingNoNoteLay
   for (const std::uint32_t seed : {31u, 32u, 33u, 34u, 35u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Steps s(*settled);
-    std::mt19937 random(seed);
-    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
-    auto any_route = [&] { return RouteId{1 + below(static_cast<std::uint32_t>(s.head.routes().size()))}; };
-    const std::uint32_t rocking = 2 + below(SIDE * SIDE);
+    Draws draw(seed);
+    const std::uint32_t rocking = 2 + draw.below(SIDE * SIDE);
     bool right = false;
     for (int i = 0; i < 40; ++i) {
-      const std::uint32_t kind = below(8);
+      const std::uint32_t kind = draw.below(8);
       SCOPED_TRACE("step " + std::to_string(i) + " kind " + std::to_string(kind));
       switch (kind) {
         case 0:
           // A neighbour a step aside.
-          s.move(2 + below(SIDE * SIDE), below(2) == 0 ? 15.0f : -15.0f, 0.0f);
+          s.move(2 + draw.below(SIDE * SIDE), draw.below(2) == 0 ? 15.0f : -15.0f, 0.0f);
           break;
         case 1:
-          s.preview(any_route(), static_cast<std::int32_t>(below(60)));
+          s.preview(draw.any_route(s), static_cast<std::int32_t>(draw.below(60)));
           break;
         case 2: {
-          const RouteId route = any_route();
+          const RouteId route = draw.any_route(s);
           const doc::Route* record = s.head.route(route);
           ASSERT_NE(record, nullptr);
           std::vector<doc::Waypoint> waypoints = record->waypoints;
-          for (doc::Waypoint& w : waypoints) w.pos.y += below(2) == 0 ? 1 : -1;
+          for (doc::Waypoint& w : waypoints) w.pos.y += draw.below(2) == 0 ? 1 : -1;
           s.bend(route, std::move(waypoints));
           break;
         }
@@ -637,19 +639,18 @@ TEST(PresentationSteps, SealedMovesLayEveryRouteNearTheChangeAsLayingItAnewWould
   for (const std::uint32_t seed : {11u, 12u, 13u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Steps s(*settled);
-    std::mt19937 random(seed);
-    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
-    auto step = [&] { return 15.0f * (static_cast<float>(below(7)) - 3.0f); };
+    Draws draw(seed);
+    auto step = [&] { return 15.0f * (static_cast<float>(draw.below(7)) - 3.0f); };
     int relaid = 0;
     for (int i = 0; i < 25; ++i) {
       SCOPED_TRACE("move " + std::to_string(i));
       const RouteGeometries before = s.presentation.route_geometry;
       s.rebuilt_near.reset();
-      const model::ShapeId first{model::ShapeKind::Block, 2 + below(SIDE * SIDE)};
+      const model::ShapeId first{model::ShapeKind::Block, 2 + draw.below(SIDE * SIDE)};
       const float dx = step();
-      const float dy = below(2) == 0 ? 0.0f : step();
-      if (below(3) == 0) {
-        const model::ShapeId second{model::ShapeKind::Block, 2 + below(SIDE * SIDE)};
+      const float dy = draw.below(2) == 0 ? 0.0f : step();
+      if (draw.below(3) == 0) {
+        const model::ShapeId second{model::ShapeKind::Block, 2 + draw.below(SIDE * SIDE)};
         s.move_group({first, second}, dx, dy);
       } else {
         s.move(first.id, dx, dy);
@@ -692,16 +693,15 @@ TEST(PresentationSteps, WiresDrawnAreRebuiltNearTheirCoursesAndLaidAsAFreshPrese
   for (const std::uint32_t seed : {31u, 32u, 33u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Steps s(*settled);
-    std::mt19937 random(seed);
-    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    Draws draw(seed);
     int wires = 0;
     for (int i = 0; i < 16; ++i) {
-      const std::uint32_t kind = below(5);
+      const std::uint32_t kind = draw.below(5);
       SCOPED_TRACE("step " + std::to_string(i) + " kind " + std::to_string(kind));
       if (kind <= 1) {
         // Far from the origin: between adders of the last two rows.
-        const doc::PinId from = adder_pin(SIDE, SIDE - 1 - below(2), below(SIDE), below(4));
-        const doc::PinId to = adder_pin(SIDE, SIDE - 1 - below(2), below(SIDE), below(4));
+        const doc::PinId from = adder_pin(SIDE, SIDE - 1 - draw.below(2), draw.below(SIDE), draw.below(4));
+        const doc::PinId to = adder_pin(SIDE, SIDE - 1 - draw.below(2), draw.below(SIDE), draw.below(4));
         if (from == to) continue;
         s.rebuilt_near.reset();
         const RouteId made = s.wire(from, to);
@@ -721,10 +721,10 @@ TEST(PresentationSteps, WiresDrawnAreRebuiltNearTheirCoursesAndLaidAsAFreshPrese
         EXPECT_EQ(near.max.y, y1 + 90.0f);
         ++wires;
       } else if (kind == 2) {
-        const float dx = 15.0f * (static_cast<float>(below(5)) - 2.0f);
-        s.move(2 + below(SIDE * SIDE), dx, 0.0f);
+        const float dx = 15.0f * (static_cast<float>(draw.below(5)) - 2.0f);
+        s.move(2 + draw.below(SIDE * SIDE), dx, 0.0f);
       } else {
-        s.step(kind == 3, below(2) == 0);
+        s.step(kind == 3, draw.below(2) == 0);
       }
       s.show();
       Presentation fresh;
