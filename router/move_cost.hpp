@@ -29,14 +29,19 @@ inline std::int64_t times_length(std::int64_t length, std::int64_t v) noexcept {
   return base::sat_i64(static_cast<double>(length) * static_cast<double>(v));
 }
 
+// What a move `length` steps along a run of weight `weight` costs before
+// any turn.
+inline std::int64_t step_price(std::int64_t length, Cost weight) noexcept {
+  return saturating_add(Cost{times_length(length, costs::STEP.raw)}, Cost{times_length(length, priced_weight(weight))})
+      .raw;
+}
+
 // What a move along an edge costs before any turn.
 inline std::int64_t step_cost(const Lattice& g, std::uint32_t e) noexcept {
   const Point p = g.nodes[g.edges[e].a];
   const Point q = g.nodes[g.edges[e].b];
   const std::int64_t length = std::llabs(std::int64_t{q.x} - p.x) + std::llabs(std::int64_t{q.y} - p.y);
-  return saturating_add(Cost{times_length(length, costs::STEP.raw)},
-                        Cost{times_length(length, priced_weight(g.edges[e].weight))})
-      .raw;
+  return step_price(length, g.edges[e].weight);
 }
 
 // The larger weight of the node's two edges along one axis when it has both,
@@ -48,16 +53,26 @@ inline std::int64_t crossing_weight(const Lattice& g, std::uint32_t node, Headin
   return std::max(priced_weight(g.edges[ea].weight), priced_weight(g.edges[eb].weight));
 }
 
-// What a move towards `d` adds for changing direction at `node`, arriving
-// there along `heading`.
-inline Cost turn_price(const Lattice& g, std::uint32_t node, std::optional<Heading> heading, Heading d) noexcept {
+// What a move towards `d` adds for changing direction, arriving along
+// `heading` at a node whose crossing runs weigh `crossing` (the
+// crossing_weight across the arriving axis), asked only for doubling back.
+template <class Crossing>
+inline Cost turn_price_at(std::optional<Heading> heading, Heading d, Crossing&& crossing) noexcept {
   if (!heading || d == *heading) return Cost{};
   if (d != opposite(*heading)) return costs::TURN;
   // Doubling back across a node where runs cross: the reversal also pays
   // the dearer of the crossing runs' weights.
   const bool vertical = *heading == Heading::North || *heading == Heading::South;
-  return saturating_add(costs::REVERSAL, Cost{vertical ? crossing_weight(g, node, Heading::East, Heading::West)
-                                                       : crossing_weight(g, node, Heading::North, Heading::South)});
+  return saturating_add(costs::REVERSAL, Cost{crossing(vertical)});
+}
+
+// What a move towards `d` adds for changing direction at `node`, arriving
+// there along `heading`.
+inline Cost turn_price(const Lattice& g, std::uint32_t node, std::optional<Heading> heading, Heading d) noexcept {
+  return turn_price_at(heading, d, [&](bool vertical) {
+    return vertical ? crossing_weight(g, node, Heading::East, Heading::West)
+                    : crossing_weight(g, node, Heading::North, Heading::South);
+  });
 }
 
 }  // namespace detail

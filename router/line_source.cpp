@@ -1,0 +1,90 @@
+// Lines of a lattice: the tests a window search asks of a line's pieces,
+// the node test from two lines, and endpoints laid over a source.
+
+#include "router/line_source.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace tavrendol::router {
+
+namespace {
+
+// The first piece that ends at or beyond `at`: the only one that can cover
+// it, with the one after it when they touch there.
+std::span<const ChannelSpan>::iterator first_reaching(std::span<const ChannelSpan> pieces, std::int32_t at) {
+  return std::lower_bound(pieces.begin(), pieces.end(), at, [](const ChannelSpan& p, std::int32_t v) { return p.hi < v; });
+}
+
+}  // namespace
+
+bool covers(std::span<const ChannelSpan> pieces, std::int32_t at) noexcept {
+  const auto it = first_reaching(pieces, at);
+  return it != pieces.end() && it->lo <= at;
+}
+
+bool ends_at(std::span<const ChannelSpan> pieces, std::int32_t at) noexcept {
+  const auto it = first_reaching(pieces, at);
+  return it != pieces.end() && (it->lo == at || it->hi == at);
+}
+
+bool is_node(LineSource& lines, Point p) {
+  const std::span<const ChannelSpan> row = lines.pieces(Axis::Row, p.y);
+  if (ends_at(row, p.x)) return true;
+  const bool on_row = covers(row, p.x);
+  const std::span<const ChannelSpan> column = lines.pieces(Axis::Column, p.x);
+  if (ends_at(column, p.y)) return true;
+  return on_row && covers(column, p.y);
+}
+
+SeededLines::SeededLines(LineSource& base, std::span<const Point> endpoints) : base_(base) {
+  endpoints_ = endpoints.size();
+  for (const Point& p : endpoints) {
+    for (const Axis axis : {Axis::Row, Axis::Column}) {
+      const std::int32_t line = axis == Axis::Row ? p.y : p.x;
+      const std::int32_t at = axis == Axis::Row ? p.x : p.y;
+      if (covers(base_.pieces(axis, line), at)) continue;
+      const std::optional<ChannelSpan> channel = base_.channel_through(axis, line, at);
+      if (!channel) continue;
+      std::vector<ChannelSpan>& lit = lit_[static_cast<std::size_t>(axis)][line];
+      const bool known = std::any_of(lit.begin(), lit.end(), [&](const ChannelSpan& c) {
+        return c.lo == channel->lo && c.hi == channel->hi;
+      });
+      if (!known) lit.push_back(*channel);
+    }
+  }
+}
+
+std::span<const ChannelSpan> SeededLines::pieces(Axis axis, std::int32_t line) {
+  const auto& lit = lit_[static_cast<std::size_t>(axis)];
+  const auto it = lit.find(line);
+  const std::span<const ChannelSpan> base = base_.pieces(axis, line);
+  if (it == lit.end()) return base;
+  merged_.assign(base.begin(), base.end());
+  merged_.insert(merged_.end(), it->second.begin(), it->second.end());
+  std::sort(merged_.begin(), merged_.end(), [](const ChannelSpan& a, const ChannelSpan& b) { return a.lo < b.lo; });
+  return merged_;
+}
+
+std::optional<std::int32_t> SeededLines::next_lit(Axis axis, std::int64_t from, bool ascending) {
+  constexpr std::int64_t LEAST = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t MOST = std::numeric_limits<std::int32_t>::max();
+  if (ascending ? from > MOST : from < LEAST) return std::nullopt;
+  const std::optional<std::int32_t> best = base_.next_lit(axis, from, ascending);
+  const auto& lit = lit_[static_cast<std::size_t>(axis)];
+  const auto at = static_cast<std::int32_t>(std::clamp(from, LEAST, MOST));
+  std::optional<std::int32_t> mine;
+  if (ascending) {
+    const auto it = lit.lower_bound(at);
+    if (it != lit.end()) mine = it->first;
+  } else {
+    auto it = lit.upper_bound(at);
+    if (it != lit.begin()) mine = std::prev(it)->first;
+  }
+  if (!mine) return best;
+  if (!best) return mine;
+  return ascending ? std::min(*best, *mine) : std::max(*best, *mine);
+}
+
+}  // namespace tavrendol::router

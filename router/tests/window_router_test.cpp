@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "router/line_source.hpp"
+#include "router/router.hpp"
+#include "router/window_router.hpp"
+
+namespace tavrendol::router {
+namespace window_router_cases {
+
+using std::nullopt;
+using Points = std::vector<Point>;
+
+// The lines of a built lattice, read back from its graph before any wire
+// cost: a line's edges in order, joined into one piece across a node only
+// where both sides weigh the same and a run across meets it there (so that
+// the node stays one as a crossing). A piece end where a run across meets
+// it is a crossing too, so the graph the lines make is the lattice's,
+// whichever way such pieces were cut.
+class DerivedLines final : public LineSource {
+ public:
+  explicit DerivedLines(const ClosedRouter& router) : router_(router) {
+    const Lattice& g = router.channels().lattice();
+    for (std::size_t e = 0; e < g.edges.size(); ++e) {
+      const Point a = g.nodes[g.edges[e].a];
+      const Point b = g.nodes[g.edges[e].b];
+      const bool row = a.y == b.y;
+      auto& pieces = lines_[row ? 0 : 1][row ? a.y : a.x];
+      const std::int32_t lo = row ? a.x : a.y;
+      const std::int32_t hi = row ? b.x : b.y;
+      const std::uint32_t joint = g.edges[e].a;
+      const bool across = row ? g.edge_towards(joint, Heading::North) != NO_EDGE ||
+                                    g.edge_towards(joint, Heading::South) != NO_EDGE
+                              : g.edge_towards(joint, Heading::East) != NO_EDGE ||
+                                    g.edge_towards(joint, Heading::West) != NO_EDGE;
+      if (!pieces.empty() && pieces.back().hi == lo && pieces.back().cost == g.edges[e].weight && across) {
+        pieces.back().hi = hi;
+      } else {
+        pieces.push_back({g.edges[e].weight, lo, hi});
+      }
+    }
+  }
+
+  std::span<const ChannelSpan> pieces(Axis axis, std::int32_t line) override {
+    const auto& lines = lines_[axis == Axis::Row ? 0 : 1];
+    const auto it = lines.find(line);
+    if (it == lines.end()) return {};
+    return it->second;
+  }
+  std::optional<ChannelSpan> channel_through(Axis axis, std::int32_t line, std::int32_t at) override {
+    const ChannelLattice& c = router_.channels();
+    return axis == Axis::Row ? c.horiz_channel_through(at, line, costs::SEED)
+                             : c.vert_channel_through(line, at, costs::SEED);
+  }
+  std::optional<std::int32_t> next_lit(Axis axis, std::int64_t from, bool ascending) override {
+    const auto& lines = lines_[axis == Axis::Row ? 0 : 1];
+    if (from > std::numeric_limits<std::int32_t>::max()) return ascending || lines.empty() ? nullopt : std::optional(lines.rbegin()->first);
+    if (from < std::numeric_limits<std::int32_t>::min()) return !ascending || lines.empty() ? nullopt : std::optional(lines.begin()->first);
+    const auto at = static_cast<std::int32_t>(from);
+    if (ascending) {
+      const auto it = lines.lower_bound(at);
+      return it == lines.end() ? nullopt : std::optional(it->first);
+    }
+    const auto it = lines.upper_bound(at);
+    return it == lines.begin() ? nullopt : std::optional(std::prev(it)->first);
+  }
+  bool blocked(Point from, Point to) override { return router_.is_wire_blocked(from, to); }
+  bool hugs(Point from, Point to) override { return router_.wire_hugs_block(from, to); }
+  std::size_t inputs() override { return router_.channels().inputs(); }
+  bool oversized() override { return oversized_ || router_.channels().oversized(); }
+
+  bool oversized_ = false;
+
+ private:
+  const ClosedRouter& router_;
+  std::map<std::int32_t, std::vector<ChannelSpan>> lines_[2];
+};
+
+// Courses that stay put: every straight run meeting the box (no more, so
+// that a window that does not ask for what lies beside it is caught), and
+// every other run always.
+class Courses final : public WireSource {
+ public:
+  std::vector<WireRun> runs;
+  void runs_meeting(const Region& box, std::vector<WireRun>& out) override {
+    for (const WireRun& r : runs) {
+      const bool straight = r.first.x == r.second.x || r.first.y == r.second.y;
+      const bool meets = std::min(r.first.x, r.second.x) <= box.x1 && std::max(r.first.x, r.second.x) >= box.x0 &&
+                         std::min(r.first.y, r.second.y) <= box.y1 && std::max(r.first.y, r.second.y) >= box.y0;
+      if (!straight || meets) out.push_back(r);
+    }
+  }
+  Cost amount() const noexcept override { return costs::WIRE; }
+};
+
+// What a path costs on the lattice, move by move from the state reached;
+// none when two points in a row are not joined by an edge.
+std::optional<Cost> path_cost(const ClosedRouter& r, const Points& points, std::optional<Heading> heading) {
+  const Lattice& g = r.channels().lattice();
+  auto node = g.node_at(points.front());
+  if (!node) return nullopt;
+  SearchState state{*node, heading};
+  Cost total;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const auto next = g.node_at(points[i]);
+    if (!next) return nullopt;
+    bool found = false;
+    for (const Move& m : r.channels().successors(state)) {
+      if (m.to.node != *next) continue;
+      total = saturating_add(total, m.cost);
+      state = m.to;
+      found = true;
+      break;
+    }
+    if (!found) return nullopt;
+  }
+  return total;
+}
+
+template <class Pick>
+void add_blocks(ChannelLatticeBuilder& b, Pick& pick, int count, int spread) {
+  for (int i = 0; i < count; ++i) {
+    const int x = pick(-spread, spread);
+    const int y = pick(-spread, spread);
+    // Zero-height and zero-width blocks as well: a column across a block of
+    // height 0 holds two pieces that touch.
+    const int w = pick(0, 9) == 0 ? 0 : pick(1, 8);
+    const int h = pick(0, 9) == 0 ? 0 : pick(1, 8);
+    b.add_block(15.0f * x, 15.0f * y, 15.0f * (x + w), 15.0f * (y + h));
+  }
+}
+
+// Random points: pin anchors one step beside a block at one of its rows
+// (which are nodes only where a piece ends there), points on a block, and
+// open points.
+template <class Pick>
+Points random_points(const std::vector<Block>& blocks, Pick& pick, int count, int spread) {
+  Points out;
+  for (int i = 0; i < count; ++i) {
+    if (!blocks.empty() && pick(0, 2) == 0) {
+      const Block& b = blocks[static_cast<std::size_t>(pick(0, static_cast<int>(blocks.size()) - 1))];
+      const std::int32_t y = pick(b.y0, b.y1);
+      out.push_back({pick(0, 1) == 0 ? b.x0 - 1 : b.x1 + 1, y});
+    } else {
+      out.push_back({pick(-spread - 8, spread + 8), pick(-spread - 8, spread + 8)});
+    }
+  }
+  return out;
+}
+
+struct Fixture {
+  ClosedRouter fresh;        // the whole lattice, built with every endpoint
+  ClosedRouter base;         // built without the extra endpoints
+  Points extra;
+  Points nodes;              // some of fresh's nodes
+};
+
+// One trial: legs between random nodes and other points, the window router
+// against the fresh one, both bumped with the fresh leg's path before the
+// next so that each leg starts from the same weights.
+struct Tally {
+  int searched = 0;
+  int fell_back = 0;
+  std::uint64_t grown = 0;
+  int smaller = 0;  // searches answered from a window smaller than the lattice
+};
+
+template <class Pick>
+void compare_legs(ClosedRouter& fresh, LineSource& lines, Courses& courses, const Points& ends, Pick& pick, int legs,
+                  const std::string& trial, Tally& tally) {
+  WindowRouter window(lines, &courses);
+  window.allow_states(std::numeric_limits<std::uint64_t>::max() / 2);
+  fresh.allow_states(std::numeric_limits<std::uint64_t>::max() / 2);
+  const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
+  for (int leg = 0; leg < legs; ++leg) {
+    const Point from = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+    const Point to = ends[static_cast<std::size_t>(pick(0, static_cast<int>(ends.size()) - 1))];
+    const std::optional<Heading> h = headings[pick(0, 4)];
+    const std::uint64_t grown = window.stats().grown;
+    const RoutedLeg want = fresh.route_leg(from, to, h);
+    const RoutedLeg got = window.route_leg(from, to, h);
+    const std::string where = trial + " leg " + std::to_string(leg) + " from " + std::to_string(from.x) + "," +
+                              std::to_string(from.y) + " to " + std::to_string(to.x) + "," + std::to_string(to.y);
+    ASSERT_EQ(got.fallback, want.fallback) << where;
+    if (want.fallback) {
+      EXPECT_EQ(got, want) << where;
+      ++tally.fell_back;
+    } else {
+      ++tally.searched;
+      EXPECT_EQ(got.points.front(), from) << where;
+      EXPECT_EQ(got.points.back(), to) << where;
+      const std::optional<Cost> cost = path_cost(fresh, got.points, h);
+      ASSERT_TRUE(cost.has_value()) << where << ": not a path of the lattice";
+      EXPECT_EQ(*cost, path_cost(fresh, want.points, h)) << where;
+      if (got.points.size() > 1) EXPECT_EQ(got.heading, heading_of_move(got.points[got.points.size() - 2], to)) << where;
+      tally.grown += window.stats().grown - grown;
+      if (window.stats().last_nodes < fresh.channels().lattice().nodes.size()) ++tally.smaller;
+    }
+    fresh.bump_leg(want.points, costs::WIRE);
+    window.bump_leg(want.points, costs::WIRE);
+  }
+}
+
+TEST(WindowRouter, WindowLegsCostWhatTheWholeLatticeCostsOnRandomLattices) {
+  std::mt19937 rng(92);
+  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  // Small regions that clip the channels, and a whole scope's, whose outer
+  // channels run out to ±2^27.
+  const Region regions[] = {WHOLE_SCOPE_REGION, {-40, 40, -40, 40}, {-25, 60, -60, 10}};
+  Tally tally;
+  for (int trial = 0; trial < 60; ++trial) {
+    const int spread = pick(20, 60);
+    ChannelLatticeBuilder b(regions[trial % 3]);
+    add_blocks(b, pick, pick(2, 14), spread);
+    const Points ends = random_points(b.blocks, pick, pick(4, 16), spread);
+    b.endpoints = ends;
+    ClosedRouter fresh = ChannelLatticeBuilder(b).build_closed();
+    const Lattice& g = fresh.channels().lattice();
+    if (g.nodes.empty()) continue;
+    DerivedLines lines(fresh);
+    // Courses: straight runs between nodes on one line, some across gaps
+    // in it, some from points that are no node, and a few bent ones.
+    Courses courses;
+    for (int i = pick(0, 12); i > 0; --i) {
+      const Point a = g.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(g.nodes.size()) - 1))];
+      const Point c = g.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(g.nodes.size()) - 1))];
+      const int kind = pick(0, 5);
+      const Point to = kind == 0 ? c : kind % 2 == 1 ? Point{c.x, a.y} : Point{a.x, c.y};
+      courses.runs.push_back({a, to});
+    }
+    for (const WireRun& r : courses.runs) fresh.add_wire_cost(r.first, r.second, costs::WIRE);
+    // Legs between nodes, and between the ends (pins beside blocks among them).
+    Points targets = ends;
+    for (int i = 0; i < 12; ++i) targets.push_back(g.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(g.nodes.size()) - 1))]);
+    compare_legs(fresh, lines, courses, targets, pick, 24, "trial " + std::to_string(trial), tally);
+    if (HasFatalFailure()) return;
+  }
+  // The windows were put to the test: most legs searched, some windows grew
+  // when an exit came first, and most answers came from less than the whole.
+  EXPECT_GT(tally.searched, 600);
+  EXPECT_GT(tally.fell_back, 20);
+  EXPECT_GT(tally.grown, 50u);
+  EXPECT_GT(tally.smaller, tally.searched / 2);
+}
+
+TEST(WindowRouter, EndpointsLaidOverTheLinesRouteAsALatticeBuiltWithThem) {
+  std::mt19937 rng(9140);
+  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  Tally tally;
+  for (int trial = 0; trial < 60; ++trial) {
+    const int spread = pick(15, 40);
+    ChannelLatticeBuilder b(trial % 2 == 0 ? WHOLE_SCOPE_REGION : Region{-30, 30, -30, 30});
+    add_blocks(b, pick, pick(2, 10), spread);
+    const Points ends = random_points(b.blocks, pick, pick(2, 10), spread);
+    b.endpoints = ends;
+    // The tool's own points: clicked waypoints in the open, on a block, on
+    // channels already lit, one twice.
+    Points extra = random_points(b.blocks, pick, pick(1, 5), spread);
+    extra.push_back(extra.front());
+    ClosedRouter base = ChannelLatticeBuilder(b).build_closed();
+    b.endpoints.insert(b.endpoints.end(), extra.begin(), extra.end());
+    ClosedRouter fresh = ChannelLatticeBuilder(b).build_closed();
+    DerivedLines derived(base);
+    SeededLines lines(derived, extra);
+    EXPECT_EQ(lines.inputs(), fresh.channels().inputs()) << "trial " << trial;
+    // The node test of the seeded lines is the fresh lattice's.
+    for (int i = 0; i < 300; ++i) {
+      const Point p{pick(-spread - 10, spread + 10), pick(-spread - 10, spread + 10)};
+      ASSERT_EQ(is_node(lines, p), fresh.channels().lattice().node_at(p).has_value())
+          << "trial " << trial << " at " << p.x << "," << p.y;
+    }
+    for (const Point& p : extra) {
+      ASSERT_EQ(is_node(lines, p), fresh.channels().lattice().node_at(p).has_value()) << "trial " << trial;
+    }
+    Courses none;
+    Points targets = ends;
+    targets.insert(targets.end(), extra.begin(), extra.end());
+    compare_legs(fresh, lines, none, targets, pick, 16, "trial " + std::to_string(trial), tally);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(tally.searched, 200);
+}
+
+// The cases that answer without a search, as the whole lattice answers them.
+TEST(WindowRouter, AnswersWithoutASearchAsTheWholeLattice) {
+  ChannelLatticeBuilder b(WHOLE_SCOPE_REGION);
+  b.add_block(0.0f, 0.0f, 60.0f, 60.0f);
+  b.endpoints = {{-8, 2}, {12, 2}, {2, -9}};
+  ClosedRouter fresh = std::move(b).build_closed();
+  DerivedLines lines(fresh);
+  struct Case {
+    const char* name;
+    Point from;
+    Point to;
+    std::optional<Heading> heading;
+    bool oversized = false;
+    std::uint64_t allowance = 1u << 20;
+  };
+  const Case cases[] = {
+      {"the same node: one point and the given heading", {-8, 2}, {-8, 2}, Heading::West},
+      {"from a pin anchor that no piece ends at", {-1, 2}, {12, 2}, nullopt},
+      {"to a point on the block", {-8, 2}, {2, 2}, Heading::East},
+      {"an oversized lattice falls back whatever its lines", {-8, 2}, {12, 2}, nullopt, true},
+      {"a job that has searched its allowance falls back", {-8, 2}, {12, 2}, nullopt, false, 0},
+  };
+  for (const Case& c : cases) {
+    lines.oversized_ = c.oversized;
+    WindowRouter window(lines);
+    window.allow_states(c.allowance);
+    const RoutedLeg got = window.route_leg(c.from, c.to, c.heading);
+    const bool forced = c.oversized || c.allowance == 0;
+    const RoutedLeg want = forced ? fallback_leg(c.from, c.to, c.heading) : fresh.route_leg(c.from, c.to, c.heading);
+    EXPECT_EQ(got, want) << c.name;
+  }
+}
+
+// A leg round a long block whose way round lies far outside the first
+// window: the window grows until the goal comes before every exit, and the
+// answer is the whole lattice's.
+TEST(WindowRouter, AWindowGrowsUntilNoExitIsCheaperThanTheGoal) {
+  ChannelLatticeBuilder b(WHOLE_SCOPE_REGION);
+  b.add_block(0.0f, -15.0f * 200, 15.0f * 4, 15.0f * 200);
+  b.endpoints = {{-10, 0}, {14, 0}};
+  ClosedRouter fresh = std::move(b).build_closed();
+  DerivedLines lines(fresh);
+  WindowRouter window(lines);
+  const RoutedLeg got = window.route_leg({-10, 0}, {14, 0}, nullopt);
+  const RoutedLeg want = fresh.route_leg({-10, 0}, {14, 0}, nullopt);
+  ASSERT_FALSE(got.fallback);
+  EXPECT_EQ(path_cost(fresh, got.points, nullopt), path_cost(fresh, want.points, nullopt));
+  EXPECT_GE(window.stats().grown, 1u);
+}
+
+}  // namespace window_router_cases
+}  // namespace tavrendol::router
