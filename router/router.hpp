@@ -15,6 +15,9 @@
 //   router/debug_mark.hpp       RouterDebugMark
 //   router/endpoint_reuse.hpp   holds_endpoint: whether a built lattice already serves one more endpoint
 //   router/lattice_lines.hpp    LatticeLines, line_pieces: a lattice's pieces and nodes line by line, unbuilt
+//   router/line_source.hpp      LineSource: a lattice as lines, the node test, SeededLines (endpoints laid over)
+//   router/built_lines.hpp      BuiltLines: the lines of a built lattice, read back from its graph
+//   router/window_router.hpp    WindowRouter: legs searched on windows of a lattice given as lines
 //
 // Inside the leg search (the router's sources include these; no caller needs them):
 //   router/search_tuning.hpp    when a search measures its stronger bounds, and how finely they count
@@ -34,11 +37,14 @@
 #include "router/axis_index.hpp"
 #include "router/block.hpp"
 #include "router/builder.hpp"
+#include "router/built_lines.hpp"
 #include "router/closed_router.hpp"
 #include "router/cost.hpp"
 #include "router/debug_mark.hpp"
 #include "router/endpoint_reuse.hpp"
 #include "router/lattice_lines.hpp"
 #include "router/heading.hpp"
+#include "router/line_source.hpp"
 #include "router/point.hpp"
 #include "router/channel_lattice.hpp"
+#include "router/window_router.hpp"

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "router/built_lines.hpp"
 #include "router/line_source.hpp"
 #include "router/router.hpp"
 #include "router/window_router.hpp"
@@ -20,69 +19,24 @@ namespace window_router_cases {
 using std::nullopt;
 using Points = std::vector<Point>;
 
-// The lines of a built lattice, read back from its graph before any wire
-// cost: a line's edges in order, joined into one piece across a node only
-// where both sides weigh the same and a run across meets it there (so that
-// the node stays one as a crossing). A piece end where a run across meets
-// it is a crossing too, so the graph the lines make is the lattice's,
-// whichever way such pieces were cut.
-class DerivedLines final : public LineSource {
+// A source that answers as another, but for the oversized rule.
+class Oversized final : public LineSource {
  public:
-  explicit DerivedLines(const ClosedRouter& router) : router_(router) {
-    const Lattice& g = router.channels().lattice();
-    for (std::size_t e = 0; e < g.edges.size(); ++e) {
-      const Point a = g.nodes[g.edges[e].a];
-      const Point b = g.nodes[g.edges[e].b];
-      const bool row = a.y == b.y;
-      auto& pieces = lines_[row ? 0 : 1][row ? a.y : a.x];
-      const std::int32_t lo = row ? a.x : a.y;
-      const std::int32_t hi = row ? b.x : b.y;
-      const std::uint32_t joint = g.edges[e].a;
-      const bool across = row ? g.edge_towards(joint, Heading::North) != NO_EDGE ||
-                                    g.edge_towards(joint, Heading::South) != NO_EDGE
-                              : g.edge_towards(joint, Heading::East) != NO_EDGE ||
-                                    g.edge_towards(joint, Heading::West) != NO_EDGE;
-      if (!pieces.empty() && pieces.back().hi == lo && pieces.back().cost == g.edges[e].weight && across) {
-        pieces.back().hi = hi;
-      } else {
-        pieces.push_back({g.edges[e].weight, lo, hi});
-      }
-    }
-  }
-
-  std::span<const ChannelSpan> pieces(Axis axis, std::int32_t line) override {
-    const auto& lines = lines_[axis == Axis::Row ? 0 : 1];
-    const auto it = lines.find(line);
-    if (it == lines.end()) return {};
-    return it->second;
-  }
+  explicit Oversized(LineSource& base) : base_(base) {}
+  std::span<const ChannelSpan> pieces(Axis axis, std::int32_t line) override { return base_.pieces(axis, line); }
   std::optional<ChannelSpan> channel_through(Axis axis, std::int32_t line, std::int32_t at) override {
-    const ChannelLattice& c = router_.channels();
-    return axis == Axis::Row ? c.horiz_channel_through(at, line, costs::SEED)
-                             : c.vert_channel_through(line, at, costs::SEED);
+    return base_.channel_through(axis, line, at);
   }
   std::optional<std::int32_t> next_lit(Axis axis, std::int64_t from, bool ascending) override {
-    const auto& lines = lines_[axis == Axis::Row ? 0 : 1];
-    if (from > std::numeric_limits<std::int32_t>::max()) return ascending || lines.empty() ? nullopt : std::optional(lines.rbegin()->first);
-    if (from < std::numeric_limits<std::int32_t>::min()) return !ascending || lines.empty() ? nullopt : std::optional(lines.begin()->first);
-    const auto at = static_cast<std::int32_t>(from);
-    if (ascending) {
-      const auto it = lines.lower_bound(at);
-      return it == lines.end() ? nullopt : std::optional(it->first);
-    }
-    const auto it = lines.upper_bound(at);
-    return it == lines.begin() ? nullopt : std::optional(std::prev(it)->first);
+    return base_.next_lit(axis, from, ascending);
   }
-  bool blocked(Point from, Point to) override { return router_.is_wire_blocked(from, to); }
-  bool hugs(Point from, Point to) override { return router_.wire_hugs_block(from, to); }
-  std::size_t inputs() override { return router_.channels().inputs(); }
-  bool oversized() override { return oversized_ || router_.channels().oversized(); }
-
-  bool oversized_ = false;
+  bool blocked(Point from, Point to) override { return base_.blocked(from, to); }
+  bool hugs(Point from, Point to) override { return base_.hugs(from, to); }
+  std::size_t inputs() override { return base_.inputs(); }
+  bool oversized() override { return true; }
 
  private:
-  const ClosedRouter& router_;
-  std::map<std::int32_t, std::vector<ChannelSpan>> lines_[2];
+  LineSource& base_;
 };
 
 // Courses that stay put: every straight run meeting the box (no more, so
@@ -226,7 +180,7 @@ TEST(WindowRouter, WindowLegsCostWhatTheWholeLatticeCostsOnRandomLattices) {
     ClosedRouter fresh = ChannelLatticeBuilder(b).build_closed();
     const Lattice& g = fresh.channels().lattice();
     if (g.nodes.empty()) continue;
-    DerivedLines lines(fresh);
+    BuiltLines lines(fresh);
     // Courses: straight runs between nodes on one line, some across gaps
     // in it, some from points that are no node, and a few bent ones.
     Courses courses;
@@ -269,7 +223,7 @@ TEST(WindowRouter, EndpointsLaidOverTheLinesRouteAsALatticeBuiltWithThem) {
     ClosedRouter base = ChannelLatticeBuilder(b).build_closed();
     b.endpoints.insert(b.endpoints.end(), extra.begin(), extra.end());
     ClosedRouter fresh = ChannelLatticeBuilder(b).build_closed();
-    DerivedLines derived(base);
+    BuiltLines derived(base);
     SeededLines lines(derived, extra);
     EXPECT_EQ(lines.inputs(), fresh.channels().inputs()) << "trial " << trial;
     // The node test of the seeded lines is the fresh lattice's.
@@ -296,7 +250,7 @@ TEST(WindowRouter, AnswersWithoutASearchAsTheWholeLattice) {
   b.add_block(0.0f, 0.0f, 60.0f, 60.0f);
   b.endpoints = {{-8, 2}, {12, 2}, {2, -9}};
   ClosedRouter fresh = std::move(b).build_closed();
-  DerivedLines lines(fresh);
+  BuiltLines lines(fresh);
   struct Case {
     const char* name;
     Point from;
@@ -312,9 +266,9 @@ TEST(WindowRouter, AnswersWithoutASearchAsTheWholeLattice) {
       {"an oversized lattice falls back whatever its lines", {-8, 2}, {12, 2}, nullopt, true},
       {"a job that has searched its allowance falls back", {-8, 2}, {12, 2}, nullopt, false, 0},
   };
+  Oversized oversized(lines);
   for (const Case& c : cases) {
-    lines.oversized_ = c.oversized;
-    WindowRouter window(lines);
+    WindowRouter window(c.oversized ? static_cast<LineSource&>(oversized) : lines);
     window.allow_states(c.allowance);
     const RoutedLeg got = window.route_leg(c.from, c.to, c.heading);
     const bool forced = c.oversized || c.allowance == 0;
@@ -331,7 +285,7 @@ TEST(WindowRouter, AWindowGrowsUntilNoExitIsCheaperThanTheGoal) {
   b.add_block(0.0f, -15.0f * 200, 15.0f * 4, 15.0f * 200);
   b.endpoints = {{-10, 0}, {14, 0}};
   ClosedRouter fresh = std::move(b).build_closed();
-  DerivedLines lines(fresh);
+  BuiltLines lines(fresh);
   WindowRouter window(lines);
   const RoutedLeg got = window.route_leg({-10, 0}, {14, 0}, nullopt);
   const RoutedLeg want = fresh.route_leg({-10, 0}, {14, 0}, nullopt);
