@@ -345,6 +345,70 @@ void BM_RouteMeasureLine(benchmark::State& state) {
 BENCHMARK(BM_RouteMeasureLine)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
+// The first searched leg of a job, as the route tool meets it: on the whole
+// lattice, whose search bounds are prepared over every node first, against
+// a window of the same lattice given as lines (read once, outside the
+// timing, as a scope's kept line table would be). A short leg round an
+// adder, and the longest wire, which wraps from the last row of adders to
+// the first and grows its window towards the whole lattice. Arguments: n,
+// and 1 for the longest wire.
+
+// The first wire that is neither straight nor falls back, or the longest.
+std::pair<Point, Point> first_leg(const Scene& s, const ClosedRouter& r, bool longest) {
+  auto length = [](const std::pair<Point, Point>& w) {
+    return std::llabs(std::int64_t{w.second.x} - w.first.x) + std::llabs(std::int64_t{w.second.y} - w.first.y);
+  };
+  if (longest) {
+    return *std::max_element(s.wires.begin(), s.wires.end(),
+                             [&](const auto& a, const auto& b) { return length(a) < length(b); });
+  }
+  const auto& g = r.channels().lattice();
+  for (const auto& [from, to] : s.wires) {
+    const bool straight = (from.x == to.x) != (from.y == to.y);
+    if (straight && !r.is_wire_blocked(from, to) && !r.wire_hugs_block(from, to)) continue;
+    if (g.node_at(from) && g.node_at(to)) return {from, to};
+  }
+  return s.wires.front();
+}
+
+void BM_FirstLegWhole(benchmark::State& state) {
+  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+  const ClosedRouter built = build(s, true);
+  const auto [from, to] = first_leg(s, built, state.range(1) != 0);
+  std::size_t points = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ClosedRouter r = built;
+    state.ResumeTiming();
+    points = r.route_leg(from, to, std::nullopt).points.size();
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["nodes"] = static_cast<double>(built.channels().lattice().nodes.size());
+  state.counters["points"] = static_cast<double>(points);
+}
+
+void BM_FirstLegWindow(benchmark::State& state) {
+  const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
+  const ClosedRouter built = build(s, true);
+  const auto [from, to] = first_leg(s, built, state.range(1) != 0);
+  tavrendol::router::BuiltLines lines(built);
+  tavrendol::router::WindowStats stats;
+  std::size_t points = 0;
+  for (auto _ : state) {
+    tavrendol::router::WindowRouter r(lines);
+    points = r.route_leg(from, to, std::nullopt).points.size();
+    stats = r.stats();
+  }
+  state.counters["window_nodes"] = static_cast<double>(stats.most_nodes);
+  state.counters["grown"] = static_cast<double>(stats.grown);
+  state.counters["states"] = static_cast<double>(stats.taken);
+  state.counters["points"] = static_cast<double>(points);
+}
+
+BENCHMARK(BM_FirstLegWhole)->ArgsProduct({{10, 25, 50}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLegWindow)->ArgsProduct({{10, 25, 50}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
 // The baseline: Dijkstra over states (point, heading) of the dense grid of
 // every lattice point of the container, unit steps, the lattice's weights on
 // the steps its channels cover and 0 elsewhere, steps through blocks left
@@ -585,6 +649,13 @@ void BM_GraphvizOrtho(benchmark::State& state) {
       ->Iterations(1);
   benchmark::RegisterBenchmark("BM_RouteJob", BM_RouteJob)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("BM_RouteBuild", BM_RouteBuild)->Arg(100)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_FirstLegWhole", BM_FirstLegWhole)
+      ->ArgsProduct({{100}, {0, 1}})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5);
+  benchmark::RegisterBenchmark("BM_FirstLegWindow", BM_FirstLegWindow)
+      ->ArgsProduct({{100}, {0, 1}})
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_RouteMeasureLine", BM_RouteMeasureLine)->Arg(100)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_RouteJobShortWires", BM_RouteJobShortWires)
       ->Arg(100)

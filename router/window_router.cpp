@@ -67,7 +67,26 @@ std::span<const ChannelSpan> line_of(const std::vector<ChannelSpan>& store, cons
 
 }  // namespace
 
-WindowRouter::WindowRouter(LineSource& lines, WireSource* wires) : lines_(lines), wires_(wires) { start_job(); }
+WindowRouter::WindowRouter(LineSource& lines, WireSource* wires, WholeLattice* whole, std::size_t most_nodes)
+    : lines_(lines), wires_(wires), whole_(whole), most_nodes_(most_nodes) {
+  start_job();
+}
+
+void WindowRouter::allow_states(std::uint64_t states) noexcept {
+  allowance_ = stats_.taken + states;
+  if (built_) built_->allow_states(states);
+}
+
+ClosedRouter& WindowRouter::hand_over() {
+  if (!built_) {
+    stats_.handed_over = true;
+    built_.emplace(whole_->build());
+    for (const auto& [run, amount] : asked_) built_->add_wire_cost(run.first, run.second, amount);
+    asked_ = {};
+    built_->allow_states(allowance_ > stats_.taken ? allowance_ - stats_.taken : 0);
+  }
+  return *built_;
+}
 
 std::optional<WindowRouter::Weighed> WindowRouter::weighed(Point from, Point to, Cost amount) {
   if (from == to || !is_node(lines_, from) || !is_node(lines_, to)) return std::nullopt;
@@ -102,7 +121,11 @@ std::optional<WindowRouter::Weighed> WindowRouter::weighed(Point from, Point to,
 }
 
 void WindowRouter::add_wire_cost(Point from, Point to, Cost amount) {
-  if (const std::optional<Weighed> w = weighed(from, to, amount)) placed_.push_back(*w);
+  if (built_) return built_->add_wire_cost(from, to, amount);
+  if (const std::optional<Weighed> w = weighed(from, to, amount)) {
+    placed_.push_back(*w);
+    if (whole_ != nullptr) asked_.push_back({{from, to}, amount});
+  }
 }
 
 void WindowRouter::bump_leg(std::span<const Point> points, Cost amount) {
@@ -381,12 +404,14 @@ RoutedLeg WindowRouter::route_leg(Point from, Point to, std::optional<Heading> h
     return fallback_leg(from, to, heading);
   }
   ++stats_.searches;
+  if (built_) return built_->route_leg(from, to, heading);
   std::int64_t margin = FIRST_MARGIN;
   Box box{std::min(from.x, to.x) - margin, std::max(from.x, to.x) + margin, std::min(from.y, to.y) - margin,
           std::max(from.y, to.y) + margin};
   for (;;) {
     box = {std::max(box.x0, LEAST), std::min(box.x1, MOST), std::max(box.y0, LEAST), std::min(box.y1, MOST)};
     build_window(box);
+    if (whole_ != nullptr && nodes_.size() > most_nodes_) return hand_over().route_leg(from, to, heading);
     const std::optional<std::uint32_t> start = node_index(from);
     const std::optional<std::uint32_t> goal = node_index(to);
     if (!start || !goal) return fallback_leg(from, to, heading);  // cannot be: both are nodes inside the box

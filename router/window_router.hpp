@@ -56,6 +56,15 @@ class WireSource {
   virtual Cost amount() const noexcept = 0;
 };
 
+// What builds the whole lattice of a job, for the legs whose windows grow
+// too large: its lines and every course of the job's WireSource laid on it
+// as wire cost, as a fresh ChannelLatticeBuilder and add_wire_cost give it.
+class WholeLattice {
+ public:
+  virtual ~WholeLattice() = default;
+  virtual ClosedRouter build() = 0;
+};
+
 // What the searches of a window router have done, for tests and benchmarks.
 struct WindowStats {
   std::uint64_t searches = 0;        // legs searched (not straight, not fallen back before searching)
@@ -64,13 +73,24 @@ struct WindowStats {
   std::uint64_t taken = 0;           // states taken, every search
   std::size_t last_nodes = 0;        // nodes of the last window built
   std::size_t most_nodes = 0;        // nodes of the largest window built
+  bool handed_over = false;          // the whole lattice was built
 };
+
+// A window of more nodes than this hands its leg to the whole lattice: a
+// leg that crosses most of a large lattice searches it faster with the
+// bounds a built router measures than a window, which knows no more than
+// the distance and the turns, and rebuilds itself as it grows.
+inline constexpr std::size_t WINDOW_NODES_MOST = std::size_t{1} << 14;
 
 class WindowRouter {
  public:
   // A router for one job over the lines, with the courses of `wires` (may
-  // be null) laid as wire cost. The sources must outlive it.
-  explicit WindowRouter(LineSource& lines, WireSource* wires = nullptr);
+  // be null) laid as wire cost; a window that grows past `most_nodes` hands
+  // its leg, and every later one, to the lattice `whole` builds, with the
+  // wire costs placed so far laid on it (without `whole`, windows grow as
+  // far as they must). The sources must outlive it.
+  explicit WindowRouter(LineSource& lines, WireSource* wires = nullptr, WholeLattice* whole = nullptr,
+                        std::size_t most_nodes = WINDOW_NODES_MOST);
 
   // As ClosedRouter::route_leg on a fresh lattice of the same lines with
   // the same wire costs: the same fallback, and otherwise a path of that
@@ -86,7 +106,7 @@ class WindowRouter {
 
   // As ClosedRouter's: the job's allowance of states taken.
   void start_job() { allow_states(job_states(lines_.inputs())); }
-  void allow_states(std::uint64_t states) noexcept { allowance_ = stats_.taken + states; }
+  void allow_states(std::uint64_t states) noexcept;
 
   const WindowStats& stats() const noexcept { return stats_; }
 
@@ -133,8 +153,17 @@ class WindowRouter {
                                       std::optional<Point>& exit, bool& spent);
   std::optional<std::uint32_t> node_index(Point p) const;
 
+  // Builds the whole lattice, lays the wires placed so far on it and hands
+  // it what is left of the allowance.
+  ClosedRouter& hand_over();
+
   LineSource& lines_;
   WireSource* wires_;
+  WholeLattice* whole_;
+  std::size_t most_nodes_;
+  std::optional<ClosedRouter> built_;
+  // The wire costs placed, as asked, for the whole lattice once built.
+  std::vector<std::pair<WireRun, Cost>> asked_;
   std::uint64_t allowance_ = 0;
   WindowStats stats_;
   // The wire costs the job has placed, in order.

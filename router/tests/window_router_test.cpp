@@ -56,6 +56,23 @@ class Courses final : public WireSource {
   Cost amount() const noexcept override { return costs::WIRE; }
 };
 
+// The whole lattice built again from the builder, its courses laid on it.
+class Rebuilt final : public WholeLattice {
+ public:
+  Rebuilt(ChannelLatticeBuilder builder, const Courses& courses) : builder_(std::move(builder)), courses_(courses) {}
+  ClosedRouter build() override {
+    ++built;
+    ClosedRouter r = ChannelLatticeBuilder(builder_).build_closed();
+    for (const WireRun& run : courses_.runs) r.add_wire_cost(run.first, run.second, courses_.amount());
+    return r;
+  }
+  int built = 0;
+
+ private:
+  ChannelLatticeBuilder builder_;
+  const Courses& courses_;
+};
+
 // What a path costs on the lattice, move by move from the state reached;
 // none when two points in a row are not joined by an edge.
 std::optional<Cost> path_cost(const ClosedRouter& r, const Points& points, std::optional<Heading> heading) {
@@ -126,12 +143,13 @@ struct Tally {
   int fell_back = 0;
   std::uint64_t grown = 0;
   int smaller = 0;  // searches answered from a window smaller than the lattice
+  int handed_over = 0;
 };
 
 template <class Pick>
 void compare_legs(ClosedRouter& fresh, LineSource& lines, Courses& courses, const Points& ends, Pick& pick, int legs,
-                  const std::string& trial, Tally& tally) {
-  WindowRouter window(lines, &courses);
+                  const std::string& trial, Tally& tally, WholeLattice* whole = nullptr, std::size_t most = 0) {
+  WindowRouter window(lines, &courses, whole, most);
   window.allow_states(std::numeric_limits<std::uint64_t>::max() / 2);
   fresh.allow_states(std::numeric_limits<std::uint64_t>::max() / 2);
   const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::South, Heading::East, Heading::West};
@@ -159,6 +177,7 @@ void compare_legs(ClosedRouter& fresh, LineSource& lines, Courses& courses, cons
       tally.grown += window.stats().grown - grown;
       if (window.stats().last_nodes < fresh.channels().lattice().nodes.size()) ++tally.smaller;
     }
+    if (leg + 1 == legs && window.stats().handed_over) ++tally.handed_over;
     fresh.bump_leg(want.points, costs::WIRE);
     window.bump_leg(want.points, costs::WIRE);
   }
@@ -195,7 +214,13 @@ TEST(WindowRouter, WindowLegsCostWhatTheWholeLatticeCostsOnRandomLattices) {
     // Legs between nodes, and between the ends (pins beside blocks among them).
     Points targets = ends;
     for (int i = 0; i < 12; ++i) targets.push_back(g.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(g.nodes.size()) - 1))]);
-    compare_legs(fresh, lines, courses, targets, pick, 24, "trial " + std::to_string(trial), tally);
+    // Every other trial hands the legs whose windows pass a few dozen to a
+    // few hundred nodes to the whole lattice, with the wires placed before
+    // laid on it.
+    Rebuilt whole(b, courses);
+    const bool small = trial % 2 == 1;
+    compare_legs(fresh, lines, courses, targets, pick, 24, "trial " + std::to_string(trial), tally,
+                 small ? &whole : nullptr, small ? static_cast<std::size_t>(pick(40, 600)) : 0);
     if (HasFatalFailure()) return;
   }
   // The windows were put to the test: most legs searched, some windows grew
@@ -204,6 +229,7 @@ TEST(WindowRouter, WindowLegsCostWhatTheWholeLatticeCostsOnRandomLattices) {
   EXPECT_GT(tally.fell_back, 20);
   EXPECT_GT(tally.grown, 50u);
   EXPECT_GT(tally.smaller, tally.searched / 2);
+  EXPECT_GT(tally.handed_over, 10);
 }
 
 TEST(WindowRouter, EndpointsLaidOverTheLinesRouteAsALatticeBuiltWithThem) {
