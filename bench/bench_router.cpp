@@ -350,8 +350,9 @@ BENCHMARK(BM_RouteMeasureLine)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMill
 // a window of the same lattice given as lines (read once, outside the
 // timing, as a scope's kept line table would be). A short leg round an
 // adder, and the longest wire, which wraps from the last row of adders to
-// the first and grows its window towards the whole lattice. Arguments: n,
-// and 1 for the longest wire.
+// the first and grows its window towards the whole lattice, until it hands
+// the leg over to the whole lattice, built then. Arguments: n, and 1 for the
+// longest wire.
 
 // The first wire that is neither straight nor falls back, or the longest.
 std::pair<Point, Point> first_leg(const Scene& s, const ClosedRouter& r, bool longest) {
@@ -387,26 +388,42 @@ void BM_FirstLegWhole(benchmark::State& state) {
   state.counters["points"] = static_cast<double>(points);
 }
 
+// The whole lattice, built when a window hands its leg over: in the
+// timing, as the route tool would pay it.
+class Whole final : public tavrendol::router::WholeLattice {
+ public:
+  explicit Whole(const Scene& s) : s_(s) {}
+  ClosedRouter build() override { return ::build(s_, true); }
+
+ private:
+  const Scene& s_;
+};
+
+// A third argument of 1 lets windows grow as far as they must instead.
 void BM_FirstLegWindow(benchmark::State& state) {
   const Scene& s = scene(static_cast<std::size_t>(state.range(0)));
   const ClosedRouter built = build(s, true);
   const auto [from, to] = first_leg(s, built, state.range(1) != 0);
   tavrendol::router::BuiltLines lines(built);
+  Whole whole(s);
+  const bool unbounded = state.range(2) != 0;
   tavrendol::router::WindowStats stats;
   std::size_t points = 0;
   for (auto _ : state) {
-    tavrendol::router::WindowRouter r(lines);
+    tavrendol::router::WindowRouter r(lines, nullptr, unbounded ? nullptr : &whole);
     points = r.route_leg(from, to, std::nullopt).points.size();
     stats = r.stats();
   }
   state.counters["window_nodes"] = static_cast<double>(stats.most_nodes);
   state.counters["grown"] = static_cast<double>(stats.grown);
   state.counters["states"] = static_cast<double>(stats.taken);
+  state.counters["handed_over"] = stats.handed_over ? 1.0 : 0.0;
   state.counters["points"] = static_cast<double>(points);
 }
 
 BENCHMARK(BM_FirstLegWhole)->ArgsProduct({{10, 25, 50}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstLegWindow)->ArgsProduct({{10, 25, 50}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLegWindow)->ArgsProduct({{10, 25, 50}, {0, 1}, {0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLegWindow)->ArgsProduct({{10, 25, 50}, {1}, {1}})->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------
 // The baseline: Dijkstra over states (point, heading) of the dense grid of
@@ -654,8 +671,12 @@ void BM_GraphvizOrtho(benchmark::State& state) {
       ->Unit(benchmark::kMillisecond)
       ->Iterations(5);
   benchmark::RegisterBenchmark("BM_FirstLegWindow", BM_FirstLegWindow)
-      ->ArgsProduct({{100}, {0, 1}})
+      ->ArgsProduct({{100}, {0, 1}, {0}})
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_FirstLegWindow", BM_FirstLegWindow)
+      ->ArgsProduct({{100}, {1}, {1}})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   benchmark::RegisterBenchmark("BM_RouteMeasureLine", BM_RouteMeasureLine)->Arg(100)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_RouteJobShortWires", BM_RouteJobShortWires)
       ->Arg(100)
