@@ -368,12 +368,14 @@ std::optional<std::uint32_t> WindowRouter::search(std::uint32_t start, std::uint
       spent = true;
       return std::nullopt;
     }
-    const std::optional<Heading> arriving = code == 4 ? std::nullopt : std::optional(static_cast<Heading>(code));
+    // From the start without a heading no move turns.
+    const bool headed = code != 4;
+    const auto arriving = static_cast<Heading>(headed ? code : 0);
     for (const Heading d : EDGE_ORDER) {
       const std::uint32_t e = links_[node][static_cast<std::size_t>(d)];
       if (e == NO_EDGE) continue;
       const WindowEdge& edge = edges_[e];
-      const Cost turn = turn_price_at(arriving, d, [&](bool vertical) {
+      const Cost turn = !headed ? Cost{} : turn_price_at(std::optional(arriving), d, [&](bool vertical) {
         return vertical ? crossing(node, Heading::East, Heading::West) : crossing(node, Heading::North, Heading::South);
       });
       const Cost cost = saturating_add(top.cost, saturating_add(Cost{step_price(std::int64_t{edge.hi} - edge.lo, edge.weight)}, turn));
