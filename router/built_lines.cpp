@@ -30,20 +30,20 @@ BuiltLines::BuiltLines(const ClosedRouter& router) : router_(router) {
   }
 }
 
-std::span<const ChannelSpan> BuiltLines::pieces(Axis axis, std::int32_t line) {
-  const auto& lines = lines_[axis == Axis::Row ? 0 : 1];
+std::span<const ChannelSpan> BuiltLines::pieces(LineAxis axis, std::int32_t line) {
+  const auto& lines = lines_[axis == LineAxis::Row ? 0 : 1];
   const auto it = lines.find(line);
   if (it == lines.end()) return {};
   return it->second;
 }
 
-std::optional<ChannelSpan> BuiltLines::channel_through(Axis axis, std::int32_t line, std::int32_t at) {
+std::optional<ChannelSpan> BuiltLines::channel_through(LineAxis axis, std::int32_t line, std::int32_t at) {
   const ChannelLattice& c = router_.channels();
-  return axis == Axis::Row ? c.horiz_channel_through(at, line, costs::SEED) : c.vert_channel_through(line, at, costs::SEED);
+  return axis == LineAxis::Row ? c.horiz_channel_through(at, line, costs::SEED) : c.vert_channel_through(line, at, costs::SEED);
 }
 
-std::optional<std::int32_t> BuiltLines::next_lit(Axis axis, std::int64_t from, bool ascending) {
-  const auto& lines = lines_[axis == Axis::Row ? 0 : 1];
+std::optional<std::int32_t> BuiltLines::next_lit(LineAxis axis, std::int64_t from, bool ascending) {
+  const auto& lines = lines_[axis == LineAxis::Row ? 0 : 1];
   if (lines.empty()) return std::nullopt;
   if (from > std::numeric_limits<std::int32_t>::max()) {
     return ascending ? std::nullopt : std::optional(lines.rbegin()->first);

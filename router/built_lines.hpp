@@ -28,9 +28,9 @@ class BuiltLines final : public LineSource {
   // tests and the channel a further endpoint would light.
   explicit BuiltLines(const ClosedRouter& router);
 
-  std::span<const ChannelSpan> pieces(Axis axis, std::int32_t line) override;
-  std::optional<ChannelSpan> channel_through(Axis axis, std::int32_t line, std::int32_t at) override;
-  std::optional<std::int32_t> next_lit(Axis axis, std::int64_t from, bool ascending) override;
+  std::span<const ChannelSpan> pieces(LineAxis axis, std::int32_t line) override;
+  std::optional<ChannelSpan> channel_through(LineAxis axis, std::int32_t line, std::int32_t at) override;
+  std::optional<std::int32_t> next_lit(LineAxis axis, std::int64_t from, bool ascending) override;
   bool blocked(Point from, Point to) override { return router_.is_wire_blocked(from, to); }
   bool hugs(Point from, Point to) override { return router_.wire_hugs_block(from, to); }
   std::size_t inputs() override { return router_.channels().inputs(); }

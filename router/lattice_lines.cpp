@@ -1,6 +1,8 @@
 #include "router/lattice_lines.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -150,6 +152,73 @@ std::vector<std::int32_t> LatticeLines::lit_rows(const Region& area) {
 
 std::vector<std::int32_t> LatticeLines::lit_columns(const Region& area) {
   return lit(LineAxis::Column, area.x0, area.x1, area.y0, area.y1);
+}
+
+std::optional<std::int32_t> LatticeLines::next_lit(LineAxis axis, std::int64_t from, bool ascending) {
+  const std::vector<Seeded>& seeds = (axis == LineAxis::Row ? rows_ : columns_).seeds;
+  auto before = [](const Seeded& s, std::int64_t v) { return s.line < v; };
+  if (ascending) {
+    // Only a line holding a seed can hold a piece; a seed on a block lights
+    // nothing, so the walk goes on past such lines.
+    for (auto it = std::lower_bound(seeds.begin(), seeds.end(), from, before); it != seeds.end();) {
+      const std::int32_t line = it->line;
+      if (!pieces(axis, line).empty()) return line;
+      while (it != seeds.end() && it->line == line) ++it;
+    }
+    return std::nullopt;
+  }
+  auto it = std::upper_bound(seeds.begin(), seeds.end(), from,
+                             [](std::int64_t v, const Seeded& s) { return v < s.line; });
+  while (it != seeds.begin()) {
+    const std::int32_t line = std::prev(it)->line;
+    if (!pieces(axis, line).empty()) return line;
+    while (it != seeds.begin() && std::prev(it)->line == line) --it;
+  }
+  return std::nullopt;
+}
+
+std::optional<ChannelSpan> LatticeLines::channel_through(LineAxis axis, std::int32_t line, std::int32_t at) {
+  scratch_blocks_.clear();
+  for (std::uint32_t i : blocks_on(axis, line)) scratch_blocks_.push_back(blocks_[i]);
+  const LineSeed seed{at, Cost{}};
+  std::vector<ChannelSpan> out;
+  line_pieces(axis, line, scratch_blocks_, std::span<const LineSeed>(&seed, 1), region_, out);
+  if (out.empty()) return std::nullopt;
+  return out.front();
+}
+
+bool LatticeLines::crossings_over(std::size_t most) {
+  // Every lit row, then for each column piece the rows in its span whose
+  // pieces cover the column: a point is counted once, as pieces of one
+  // line never overlap (they may only touch, and then share the point).
+  std::vector<std::int32_t> rows;
+  for (std::optional<std::int32_t> y = next_lit(LineAxis::Row, std::numeric_limits<std::int32_t>::min(), true); y;
+       y = *y == std::numeric_limits<std::int32_t>::max() ? std::nullopt : next_lit(LineAxis::Row, std::int64_t{*y} + 1, true)) {
+    rows.push_back(*y);
+  }
+  std::size_t count = 0;
+  for (auto it = columns_.seeds.begin(); it != columns_.seeds.end();) {
+    const std::int32_t x = it->line;
+    while (it != columns_.seeds.end() && it->line == x) ++it;
+    // Stays put while rows are read: each line's pieces are kept apart.
+    const std::span<const ChannelSpan> column = pieces(LineAxis::Column, x);
+    std::int32_t last_y = 0;
+    bool any = false;
+    for (const ChannelSpan& c : column) {
+      for (auto r = std::lower_bound(rows.begin(), rows.end(), c.lo); r != rows.end() && *r <= c.hi; ++r) {
+        // Two touching pieces share their common end: count it once.
+        if (any && *r == last_y) continue;
+        const std::span<const ChannelSpan> row = pieces(LineAxis::Row, *r);
+        const auto p = std::lower_bound(row.begin(), row.end(), x,
+                                        [](const ChannelSpan& s, std::int32_t v) { return s.hi < v; });
+        if (p == row.end() || p->lo > x) continue;
+        last_y = *r;
+        any = true;
+        if (++count > most) return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace tavrendol::router

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -67,7 +68,9 @@ class LatticeLines {
   LatticeLines(std::vector<Block> blocks, std::span<const ChannelSeed> seeds, std::span<const Point> endpoints,
                Region region);
 
-  // The pieces of a row or a column.
+  // The pieces of a row or a column; kept apart, so each stays valid while
+  // others are read.
+  std::span<const ChannelSpan> pieces(LineAxis axis, std::int32_t line);
   std::span<const ChannelSpan> row(std::int32_t y);
   std::span<const ChannelSpan> column(std::int32_t x);
   // Whether the built lattice would have a node at p (unless oversized).
@@ -77,6 +80,22 @@ class LatticeLines {
   // columns likewise. Only a line holding a seed can hold a piece.
   std::vector<std::int32_t> lit_rows(const Region& area);
   std::vector<std::int32_t> lit_columns(const Region& area);
+
+  // The first line of the axis at or beyond `from` (upwards when
+  // `ascending`, else downwards) that holds a piece; none past the last.
+  std::optional<std::int32_t> next_lit(LineAxis axis, std::int64_t from, bool ascending);
+  // The piece a cost-0 seed at `at` would light on the line: its free
+  // interval, clipped to the region; none where a block covers `at` or the
+  // line lies outside the region.
+  std::optional<ChannelSpan> channel_through(LineAxis axis, std::int32_t line, std::int32_t at);
+  // The blocks on a line, widened as a channel there stops at them.
+  std::span<const std::uint32_t> blocks_on(LineAxis axis, std::int32_t line) const noexcept {
+    return axis == LineAxis::Row ? index_.rows.at(line) : index_.cols.at(line);
+  }
+  // Whether the built lattice would hold more than `most` crossings (where
+  // a row's piece meets a column's, touching included), counted only as
+  // far as `most`: the test ChannelLattice makes before building a graph.
+  bool crossings_over(std::size_t most);
 
   // What the built lattice would count as its inputs (ChannelLattice::inputs).
   std::size_t inputs() const noexcept { return inputs_; }
@@ -92,7 +111,6 @@ class LatticeLines {
     std::vector<Seeded> seeds;  // by line, then position
     std::unordered_map<std::int32_t, std::vector<ChannelSpan>> pieces;
   };
-  std::span<const ChannelSpan> pieces(LineAxis axis, std::int32_t line);
   std::vector<std::int32_t> lit(LineAxis axis, std::int32_t lo, std::int32_t hi, std::int32_t from, std::int32_t to);
 
   std::vector<Block> blocks_;

@@ -30,10 +30,10 @@ bool ends_at(std::span<const ChannelSpan> pieces, std::int32_t at) noexcept {
 }
 
 bool is_node(LineSource& lines, Point p) {
-  const std::span<const ChannelSpan> row = lines.pieces(Axis::Row, p.y);
+  const std::span<const ChannelSpan> row = lines.pieces(LineAxis::Row, p.y);
   if (ends_at(row, p.x)) return true;
   const bool on_row = covers(row, p.x);
-  const std::span<const ChannelSpan> column = lines.pieces(Axis::Column, p.x);
+  const std::span<const ChannelSpan> column = lines.pieces(LineAxis::Column, p.x);
   if (ends_at(column, p.y)) return true;
   return on_row && covers(column, p.y);
 }
@@ -41,9 +41,9 @@ bool is_node(LineSource& lines, Point p) {
 SeededLines::SeededLines(LineSource& base, std::span<const Point> endpoints) : base_(base) {
   endpoints_ = endpoints.size();
   for (const Point& p : endpoints) {
-    for (const Axis axis : {Axis::Row, Axis::Column}) {
-      const std::int32_t line = axis == Axis::Row ? p.y : p.x;
-      const std::int32_t at = axis == Axis::Row ? p.x : p.y;
+    for (const LineAxis axis : {LineAxis::Row, LineAxis::Column}) {
+      const std::int32_t line = axis == LineAxis::Row ? p.y : p.x;
+      const std::int32_t at = axis == LineAxis::Row ? p.x : p.y;
       if (covers(base_.pieces(axis, line), at)) continue;
       const std::optional<ChannelSpan> channel = base_.channel_through(axis, line, at);
       if (!channel) continue;
@@ -56,7 +56,7 @@ SeededLines::SeededLines(LineSource& base, std::span<const Point> endpoints) : b
   }
 }
 
-std::span<const ChannelSpan> SeededLines::pieces(Axis axis, std::int32_t line) {
+std::span<const ChannelSpan> SeededLines::pieces(LineAxis axis, std::int32_t line) {
   const auto& lit = lit_[static_cast<std::size_t>(axis)];
   const auto it = lit.find(line);
   const std::span<const ChannelSpan> base = base_.pieces(axis, line);
@@ -67,7 +67,7 @@ std::span<const ChannelSpan> SeededLines::pieces(Axis axis, std::int32_t line) {
   return merged_;
 }
 
-std::optional<std::int32_t> SeededLines::next_lit(Axis axis, std::int64_t from, bool ascending) {
+std::optional<std::int32_t> SeededLines::next_lit(LineAxis axis, std::int64_t from, bool ascending) {
   constexpr std::int64_t LEAST = std::numeric_limits<std::int32_t>::min();
   constexpr std::int64_t MOST = std::numeric_limits<std::int32_t>::max();
   if (ascending ? from > MOST : from < LEAST) return std::nullopt;

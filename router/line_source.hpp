@@ -23,12 +23,10 @@
 #include <vector>
 
 #include "router/channel_lattice.hpp"
+#include "router/lattice_lines.hpp"
 #include "router/point.hpp"
 
 namespace tavrendol::router {
-
-// Rows are horizontal lines, found by y; columns vertical ones, by x.
-enum class Axis : std::uint8_t { Row, Column };
 
 class LineSource {
  public:
@@ -37,14 +35,14 @@ class LineSource {
   // The pieces of one line, ascending; neighbours may touch end to end
   // (they are two pieces then, their common end a node), never overlap.
   // Valid until the next call on the source.
-  virtual std::span<const ChannelSpan> pieces(Axis axis, std::int32_t line) = 0;
+  virtual std::span<const ChannelSpan> pieces(LineAxis axis, std::int32_t line) = 0;
   // The channel a cost-0 seed at `at` on the line would add: the free
   // interval around it, clipped to the region; none where a block's span
   // on the line covers `at`, outside the region, or where nothing is left.
-  virtual std::optional<ChannelSpan> channel_through(Axis axis, std::int32_t line, std::int32_t at) = 0;
+  virtual std::optional<ChannelSpan> channel_through(LineAxis axis, std::int32_t line, std::int32_t at) = 0;
   // The first line of the axis at or beyond `from` (upwards when
   // `ascending`, else downwards) that has a piece; none past the last.
-  virtual std::optional<std::int32_t> next_lit(Axis axis, std::int64_t from, bool ascending) = 0;
+  virtual std::optional<std::int32_t> next_lit(LineAxis axis, std::int64_t from, bool ascending) = 0;
 
   // The straight-leg tests over the lattice's blocks (ClosedRouter's
   // is_wire_blocked and wire_hugs_block).
@@ -75,11 +73,11 @@ class SeededLines final : public LineSource {
  public:
   SeededLines(LineSource& base, std::span<const Point> endpoints);
 
-  std::span<const ChannelSpan> pieces(Axis axis, std::int32_t line) override;
-  std::optional<ChannelSpan> channel_through(Axis axis, std::int32_t line, std::int32_t at) override {
+  std::span<const ChannelSpan> pieces(LineAxis axis, std::int32_t line) override;
+  std::optional<ChannelSpan> channel_through(LineAxis axis, std::int32_t line, std::int32_t at) override {
     return base_.channel_through(axis, line, at);
   }
-  std::optional<std::int32_t> next_lit(Axis axis, std::int64_t from, bool ascending) override;
+  std::optional<std::int32_t> next_lit(LineAxis axis, std::int64_t from, bool ascending) override;
   bool blocked(Point from, Point to) override { return base_.blocked(from, to); }
   bool hugs(Point from, Point to) override { return base_.hugs(from, to); }
   // Two seeds offered for each endpoint, as a builder counts them.

@@ -15,6 +15,7 @@
 //   router/debug_mark.hpp       RouterDebugMark
 //   router/endpoint_reuse.hpp   holds_endpoint: whether a built lattice already serves one more endpoint
 //   router/lattice_lines.hpp    LatticeLines, line_pieces: a lattice's pieces and nodes line by line, unbuilt
+//   router/job_lines.hpp        JobLines: a job's lattice as lines read unbuilt, for window searches
 //   router/line_source.hpp      LineSource: a lattice as lines, the node test, SeededLines (endpoints laid over)
 //   router/built_lines.hpp      BuiltLines: the lines of a built lattice, read back from its graph
 //   router/window_router.hpp    WindowRouter: legs searched on windows of a lattice given as lines
@@ -44,6 +45,7 @@
 #include "router/endpoint_reuse.hpp"
 #include "router/lattice_lines.hpp"
 #include "router/heading.hpp"
+#include "router/job_lines.hpp"
 #include "router/line_source.hpp"
 #include "router/point.hpp"
 #include "router/channel_lattice.hpp"

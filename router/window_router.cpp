@@ -92,7 +92,7 @@ std::optional<WindowRouter::Weighed> WindowRouter::weighed(Point from, Point to,
   if (from == to || !is_node(lines_, from) || !is_node(lines_, to)) return std::nullopt;
   const Heading towards = heading_of_move(from, to);
   const bool row = towards == Heading::East || towards == Heading::West;
-  const Axis axis = row ? Axis::Row : Axis::Column;
+  const LineAxis axis = row ? LineAxis::Row : LineAxis::Column;
   const std::int32_t line = row ? from.y : from.x;
   const std::int32_t at = row ? from.x : from.y;
   // The walk stops at `to` when it lies on the line ahead; else where the
@@ -142,7 +142,7 @@ void WindowRouter::build_window(const Box& box) {
   ++stats_.windows;
   // The lit lines crossing the box, and their pieces, copied: a source's
   // answer lasts only until it is asked again.
-  auto gather = [&](Axis axis, std::int64_t lo, std::int64_t hi, std::vector<std::int32_t>& lines,
+  auto gather = [&](LineAxis axis, std::int64_t lo, std::int64_t hi, std::vector<std::int32_t>& lines,
                     std::vector<ChannelSpan>& store, std::vector<std::uint32_t>& starts) {
     lines.clear();
     store.clear();
@@ -155,8 +155,8 @@ void WindowRouter::build_window(const Box& box) {
       starts.push_back(static_cast<std::uint32_t>(store.size()));
     }
   };
-  gather(Axis::Row, box.y0, box.y1, rows_, row_pieces_, row_starts_);
-  gather(Axis::Column, box.x0, box.x1, cols_, col_pieces_, col_starts_);
+  gather(LineAxis::Row, box.y0, box.y1, rows_, row_pieces_, row_starts_);
+  gather(LineAxis::Column, box.x0, box.x1, cols_, col_pieces_, col_starts_);
 
   // The nodes: the pieces' ends in the box, and where a row's piece meets a
   // column's.
@@ -201,7 +201,7 @@ void WindowRouter::build_window(const Box& box) {
     while (j < order.size() && nodes_[order[j]].y == y) ++j;
     const auto k = std::lower_bound(rows_.begin(), rows_.end(), y);
     if (k != rows_.end() && *k == y) {
-      link_line(Axis::Row, y, line_of(row_pieces_, row_starts_, static_cast<std::size_t>(k - rows_.begin())),
+      link_line(LineAxis::Row, y, line_of(row_pieces_, row_starts_, static_cast<std::size_t>(k - rows_.begin())),
                 std::span<const std::uint32_t>(order).subspan(i, j - i), box);
     }
     i = j;
@@ -214,7 +214,7 @@ void WindowRouter::build_window(const Box& box) {
     const auto k = std::lower_bound(cols_.begin(), cols_.end(), x);
     if (k != cols_.end() && *k == x) {
       for (std::uint32_t n = i; n < j; ++n) order[n - i] = n;
-      link_line(Axis::Column, x, line_of(col_pieces_, col_starts_, static_cast<std::size_t>(k - cols_.begin())),
+      link_line(LineAxis::Column, x, line_of(col_pieces_, col_starts_, static_cast<std::size_t>(k - cols_.begin())),
                 std::span<const std::uint32_t>(order).subspan(0, j - i), box);
     }
     i = j;
@@ -222,12 +222,12 @@ void WindowRouter::build_window(const Box& box) {
   weigh_window(box);
 }
 
-void WindowRouter::link_line(Axis axis, std::int32_t line, std::span<const ChannelSpan> pieces,
+void WindowRouter::link_line(LineAxis axis, std::int32_t line, std::span<const ChannelSpan> pieces,
                              std::span<const std::uint32_t> on_line, const Box& box) {
-  const bool row = axis == Axis::Row;
+  const bool row = axis == LineAxis::Row;
   const Heading up = row ? Heading::East : Heading::South;
   const Heading down = row ? Heading::West : Heading::North;
-  const Axis across = row ? Axis::Column : Axis::Row;
+  const LineAxis across = row ? LineAxis::Column : LineAxis::Row;
   const std::int64_t box_lo = row ? box.x0 : box.y0;
   const std::int64_t box_hi = row ? box.x1 : box.y1;
   auto pos = [&](std::uint32_t n) { return row ? nodes_[n].x : nodes_[n].y; };

@@ -113,7 +113,7 @@ class WindowRouter {
  private:
   // A stretch of one line that a wire weighs, lo ≤ hi along the line.
   struct Weighed {
-    Axis axis;
+    LineAxis axis;
     std::int32_t line;
     std::int32_t lo;
     std::int32_t hi;
@@ -143,7 +143,7 @@ class WindowRouter {
   void build_window(const Box& box);
   // Links the nodes of one line and its exits; `on_line` are the line's
   // nodes in order along it.
-  void link_line(Axis axis, std::int32_t line, std::span<const ChannelSpan> pieces,
+  void link_line(LineAxis axis, std::int32_t line, std::span<const ChannelSpan> pieces,
                  std::span<const std::uint32_t> on_line, const Box& box);
   void weigh_window(const Box& box);
   // A* on the window from `start` to `goal`: the goal state, or an exit
@@ -180,7 +180,7 @@ class WindowRouter {
   std::vector<std::array<std::uint32_t, 4>> links_;
   std::vector<WindowEdge> edges_;
   // The edges of each line, in order along it: (axis, line) → [first, last).
-  std::map<std::pair<Axis, std::int32_t>, std::pair<std::uint32_t, std::uint32_t>> line_edges_;
+  std::map<std::pair<LineAxis, std::int32_t>, std::pair<std::uint32_t, std::uint32_t>> line_edges_;
 
   // The search's tables.
   std::vector<Cost> best_;

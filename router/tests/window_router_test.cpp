@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "router/built_lines.hpp"
+#include "router/job_lines.hpp"
 #include "router/line_source.hpp"
 #include "router/router.hpp"
 #include "router/window_router.hpp"
@@ -23,11 +24,11 @@ using Points = std::vector<Point>;
 class Oversized final : public LineSource {
  public:
   explicit Oversized(LineSource& base) : base_(base) {}
-  std::span<const ChannelSpan> pieces(Axis axis, std::int32_t line) override { return base_.pieces(axis, line); }
-  std::optional<ChannelSpan> channel_through(Axis axis, std::int32_t line, std::int32_t at) override {
+  std::span<const ChannelSpan> pieces(LineAxis axis, std::int32_t line) override { return base_.pieces(axis, line); }
+  std::optional<ChannelSpan> channel_through(LineAxis axis, std::int32_t line, std::int32_t at) override {
     return base_.channel_through(axis, line, at);
   }
-  std::optional<std::int32_t> next_lit(Axis axis, std::int64_t from, bool ascending) override {
+  std::optional<std::int32_t> next_lit(LineAxis axis, std::int64_t from, bool ascending) override {
     return base_.next_lit(axis, from, ascending);
   }
   bool blocked(Point from, Point to) override { return base_.blocked(from, to); }
@@ -318,6 +319,87 @@ TEST(WindowRouter, AWindowGrowsUntilNoExitIsCheaperThanTheGoal) {
   ASSERT_FALSE(got.fallback);
   EXPECT_EQ(path_cost(fresh, got.points, nullopt), path_cost(fresh, want.points, nullopt));
   EXPECT_GE(window.stats().grown, 1u);
+}
+
+// The lines read unbuilt from a job's inputs, with the tool's endpoints laid
+// over them and courses weighing on them, route as the lattice built from
+// the same inputs: the source the route tool searches, with nothing built.
+TEST(WindowRouter, UnbuiltLinesOfAJobRouteAsItsBuiltLattice) {
+  std::mt19937 rng(8102);
+  auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
+  const Region regions[] = {WHOLE_SCOPE_REGION, {-35, 45, -45, 30}};
+  Tally tally;
+  int nodes_checked = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    const int spread = pick(20, 50);
+    ChannelLatticeBuilder b(regions[trial % 2]);
+    add_blocks(b, pick, pick(2, 14), spread);
+    const Points ends = random_points(b.blocks, pick, pick(4, 14), spread);
+    b.endpoints = ends;
+    // The tool's start, waypoints and end, laid over the job's lines.
+    const Points extra = random_points(b.blocks, pick, pick(1, 4), spread);
+    JobLines job(b);
+    SeededLines lines(job, extra);
+    b.endpoints.insert(b.endpoints.end(), extra.begin(), extra.end());
+    ClosedRouter fresh = ChannelLatticeBuilder(b).build_closed();
+    const Lattice& g = fresh.channels().lattice();
+    ASSERT_EQ(lines.inputs(), fresh.channels().inputs()) << "trial " << trial;
+    ASSERT_FALSE(lines.oversized()) << "trial " << trial;
+    if (g.nodes.empty()) continue;
+    for (int i = 0; i < 200; ++i) {
+      const Point p{pick(-spread - 10, spread + 10), pick(-spread - 10, spread + 10)};
+      ASSERT_EQ(is_node(lines, p), g.node_at(p).has_value()) << "trial " << trial << " at " << p.x << "," << p.y;
+      ++nodes_checked;
+    }
+    for (int i = 0; i < 40; ++i) {
+      const Point a = g.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(g.nodes.size()) - 1))];
+      const Point c{pick(-spread - 10, spread + 10), pick(-spread - 10, spread + 10)};
+      for (const Point to : {Point{c.x, a.y}, Point{a.x, c.y}}) {
+        ASSERT_EQ(lines.blocked(a, to), fresh.is_wire_blocked(a, to)) << "trial " << trial;
+        ASSERT_EQ(lines.hugs(a, to), fresh.wire_hugs_block(a, to)) << "trial " << trial;
+      }
+    }
+    Courses courses;
+    for (int i = pick(0, 12); i > 0; --i) {
+      const Point a = g.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(g.nodes.size()) - 1))];
+      const Point c = g.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(g.nodes.size()) - 1))];
+      courses.runs.push_back({a, pick(0, 1) == 0 ? Point{c.x, a.y} : Point{a.x, c.y}});
+    }
+    for (const WireRun& r : courses.runs) fresh.add_wire_cost(r.first, r.second, costs::WIRE);
+    Points targets = ends;
+    targets.insert(targets.end(), extra.begin(), extra.end());
+    for (int i = 0; i < 8; ++i) targets.push_back(g.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(g.nodes.size()) - 1))]);
+    compare_legs(fresh, lines, courses, targets, pick, 20, "trial " + std::to_string(trial), tally);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(tally.searched, 500);
+  EXPECT_GT(tally.fell_back, 20);
+  EXPECT_GT(tally.smaller, tally.searched / 2);
+  EXPECT_GT(nodes_checked, 5000);
+}
+
+// The unbuilt lines count a lattice's crossings as its build does: a
+// diagonal of blocks whose channels all cross is oversized exactly when
+// the built one is, on both sides of the allowance.
+TEST(WindowRouter, UnbuiltLinesAreOversizedExactlyWhenTheBuiltLatticeIs) {
+  int over = 0;
+  int cases = 0;
+  for (const int blocks : {8, 20, 24, 32, 48}) {
+    for (const std::size_t free : {std::size_t{0}, std::size_t{64}, std::size_t{2000}, std::size_t{6000}, LATTICE_CROSSINGS_FREE}) {
+      ChannelLatticeBuilder b(WHOLE_SCOPE_REGION);
+      for (int i = 0; i < blocks; ++i) b.add_block(15.0f * 6 * i, 15.0f * 6 * i, 15.0f * (6 * i + 2), 15.0f * (6 * i + 2));
+      b.endpoints = {{-3, 1}, {6 * blocks, 6 * blocks - 5}};
+      b.free.crossings = free;
+      JobLines lines(b);
+      const ClosedRouter fresh = ChannelLatticeBuilder(b).build_closed();
+      EXPECT_EQ(lines.oversized(), fresh.channels().oversized()) << blocks << " blocks, free part " << free;
+      over += fresh.channels().oversized() ? 1 : 0;
+      ++cases;
+    }
+  }
+  // Both sides of the allowance were met.
+  EXPECT_GT(over, 3);
+  EXPECT_LT(over, cases - 3);
 }
 
 }  // namespace window_router_cases
