@@ -35,6 +35,8 @@ class BuiltLines final : public LineSource {
   bool hugs(Point from, Point to) override { return router_.wire_hugs_block(from, to); }
   std::size_t inputs() override { return router_.channels().inputs(); }
   bool oversized() override { return router_.channels().oversized(); }
+  std::size_t free_crossings() override { return router_.channels().crossings_free(); }
+  std::size_t lit_bound(LineAxis axis) override { return lines_[static_cast<std::size_t>(axis)].size(); }
 
  private:
   const ClosedRouter& router_;

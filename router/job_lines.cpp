@@ -37,7 +37,7 @@ bool JobLines::hugs(Point from, Point to) {
 }
 
 bool JobLines::oversized() {
-  if (!oversized_) oversized_ = lines_.crossings_over(free_crossings_ + LATTICE_CROSSINGS_PER_INPUT * lines_.inputs());
+  if (!oversized_) oversized_ = oversized_by_count(*this);
   return *oversized_;
 }
 

@@ -43,9 +43,12 @@ class JobLines final : public LineSource {
   bool blocked(Point from, Point to) override;
   bool hugs(Point from, Point to) override;
   std::size_t inputs() override { return lines_.inputs(); }
-  // Counted once, when first asked: every lit line is read then, which is
-  // far less than building the graph, and stops at the allowance.
+  // Settled once, when first asked: by the product of the seeded lines
+  // where that is within the allowance, else by counting the crossings
+  // over every lit line (far less than building the graph).
   bool oversized() override;
+  std::size_t free_crossings() override { return free_crossings_; }
+  std::size_t lit_bound(LineAxis axis) override { return lines_.seeded_lines(axis); }
 
  private:
   LatticeLines lines_;

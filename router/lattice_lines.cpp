@@ -94,6 +94,9 @@ LatticeLines::LatticeLines(std::vector<Block> blocks, std::span<const ChannelSee
     std::sort(axis->seeds.begin(), axis->seeds.end(), [](const Seeded& a, const Seeded& b) {
       return a.line != b.line ? a.line < b.line : a.seed.at < b.seed.at;
     });
+    for (std::size_t i = 0; i < axis->seeds.size(); ++i) {
+      if (i == 0 || axis->seeds[i].line != axis->seeds[i - 1].line) ++axis->distinct;
+    }
   }
 }
 
@@ -185,40 +188,6 @@ std::optional<ChannelSpan> LatticeLines::channel_through(LineAxis axis, std::int
   line_pieces(axis, line, scratch_blocks_, std::span<const LineSeed>(&seed, 1), region_, out);
   if (out.empty()) return std::nullopt;
   return out.front();
-}
-
-bool LatticeLines::crossings_over(std::size_t most) {
-  // Every lit row, then for each column piece the rows in its span whose
-  // pieces cover the column: a point is counted once, as pieces of one
-  // line never overlap (they may only touch, and then share the point).
-  std::vector<std::int32_t> rows;
-  for (std::optional<std::int32_t> y = next_lit(LineAxis::Row, std::numeric_limits<std::int32_t>::min(), true); y;
-       y = *y == std::numeric_limits<std::int32_t>::max() ? std::nullopt : next_lit(LineAxis::Row, std::int64_t{*y} + 1, true)) {
-    rows.push_back(*y);
-  }
-  std::size_t count = 0;
-  for (auto it = columns_.seeds.begin(); it != columns_.seeds.end();) {
-    const std::int32_t x = it->line;
-    while (it != columns_.seeds.end() && it->line == x) ++it;
-    // Stays put while rows are read: each line's pieces are kept apart.
-    const std::span<const ChannelSpan> column = pieces(LineAxis::Column, x);
-    std::int32_t last_y = 0;
-    bool any = false;
-    for (const ChannelSpan& c : column) {
-      for (auto r = std::lower_bound(rows.begin(), rows.end(), c.lo); r != rows.end() && *r <= c.hi; ++r) {
-        // Two touching pieces share their common end: count it once.
-        if (any && *r == last_y) continue;
-        const std::span<const ChannelSpan> row = pieces(LineAxis::Row, *r);
-        const auto p = std::lower_bound(row.begin(), row.end(), x,
-                                        [](const ChannelSpan& s, std::int32_t v) { return s.hi < v; });
-        if (p == row.end() || p->lo > x) continue;
-        last_y = *r;
-        any = true;
-        if (++count > most) return true;
-      }
-    }
-  }
-  return false;
 }
 
 }  // namespace tavrendol::router

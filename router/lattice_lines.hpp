@@ -92,10 +92,10 @@ class LatticeLines {
   std::span<const std::uint32_t> blocks_on(LineAxis axis, std::int32_t line) const noexcept {
     return axis == LineAxis::Row ? index_.rows.at(line) : index_.cols.at(line);
   }
-  // Whether the built lattice would hold more than `most` crossings (where
-  // a row's piece meets a column's, touching included), counted only as
-  // far as `most`: the test ChannelLattice makes before building a graph.
-  bool crossings_over(std::size_t most);
+  // How many lines of the axis hold a seed: no fewer than hold a piece.
+  std::size_t seeded_lines(LineAxis axis) const noexcept {
+    return axis == LineAxis::Row ? rows_.distinct : columns_.distinct;
+  }
 
   // What the built lattice would count as its inputs (ChannelLattice::inputs).
   std::size_t inputs() const noexcept { return inputs_; }
@@ -109,6 +109,7 @@ class LatticeLines {
   };
   struct Axis {
     std::vector<Seeded> seeds;  // by line, then position
+    std::size_t distinct = 0;   // lines among them
     std::unordered_map<std::int32_t, std::vector<ChannelSpan>> pieces;
   };
   std::vector<std::int32_t> lit(LineAxis axis, std::int32_t lo, std::int32_t hi, std::int32_t from, std::int32_t to);

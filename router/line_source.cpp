@@ -7,6 +7,8 @@
 #include <iterator>
 #include <limits>
 
+#include "base/sat.hpp"
+
 namespace tavrendol::router {
 
 namespace {
@@ -36,6 +38,55 @@ bool is_node(LineSource& lines, Point p) {
   const std::span<const ChannelSpan> column = lines.pieces(LineAxis::Column, p.x);
   if (ends_at(column, p.y)) return true;
   return on_row && covers(column, p.y);
+}
+
+std::size_t crossing_allowance(LineSource& lines) {
+  return base::sat_add(lines.free_crossings(), base::sat_mul(LATTICE_CROSSINGS_PER_INPUT, lines.inputs()));
+}
+
+bool crossings_over(LineSource& lines, std::size_t most) {
+  constexpr std::int64_t LEAST = std::numeric_limits<std::int32_t>::min();
+  // Every lit row's pieces, copied: a source's answer lasts until it is
+  // asked again.
+  std::vector<std::int32_t> rows;
+  std::vector<std::vector<ChannelSpan>> row_pieces;
+  for (std::optional<std::int32_t> y = lines.next_lit(LineAxis::Row, LEAST, true); y;
+       y = lines.next_lit(LineAxis::Row, std::int64_t{*y} + 1, true)) {
+    const std::span<const ChannelSpan> pieces = lines.pieces(LineAxis::Row, *y);
+    rows.push_back(*y);
+    row_pieces.emplace_back(pieces.begin(), pieces.end());
+  }
+  std::size_t count = 0;
+  std::vector<ChannelSpan> column;
+  for (std::optional<std::int32_t> x = lines.next_lit(LineAxis::Column, LEAST, true); x;
+       x = lines.next_lit(LineAxis::Column, std::int64_t{*x} + 1, true)) {
+    const std::span<const ChannelSpan> pieces = lines.pieces(LineAxis::Column, *x);
+    column.assign(pieces.begin(), pieces.end());
+    std::optional<std::int32_t> last;
+    for (const ChannelSpan& c : column) {
+      for (auto r = std::lower_bound(rows.begin(), rows.end(), c.lo); r != rows.end() && *r <= c.hi; ++r) {
+        // Two pieces of a column that touch share their common end: one
+        // crossing there.
+        if (last == *r) continue;
+        if (!covers(row_pieces[static_cast<std::size_t>(r - rows.begin())], *x)) continue;
+        last = *r;
+        if (++count > most) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool oversized_by_count(LineSource& lines) {
+  const std::size_t most = crossing_allowance(lines);
+  // Each lit row meets each lit column at most once.
+  if (base::sat_mul(lines.lit_bound(LineAxis::Row), lines.lit_bound(LineAxis::Column)) <= most) return false;
+  return crossings_over(lines, most);
+}
+
+bool SeededLines::oversized() {
+  if (!oversized_) oversized_ = oversized_by_count(*this);
+  return *oversized_;
 }
 
 SeededLines::SeededLines(LineSource& base, std::span<const Point> endpoints) : base_(base) {

@@ -54,7 +54,24 @@ class LineSource {
   // Whether the built lattice would hold more crossings than its inputs
   // allow, and so be left empty: every leg on it falls back.
   virtual bool oversized() = 0;
+  // The lattice's free part of crossings (ChannelLattice::crossings_free),
+  // and no fewer than the lines of an axis that hold a piece: when their
+  // product is within the allowance, no count is needed.
+  virtual std::size_t free_crossings() = 0;
+  virtual std::size_t lit_bound(LineAxis axis) = 0;
 };
+
+// The crossings the source's lattice may hold: its free part and
+// LATTICE_CROSSINGS_PER_INPUT for each input.
+std::size_t crossing_allowance(LineSource& lines);
+// Whether the source's lattice holds more than `most` crossings (where a
+// row's piece meets a column's, touching included), as a build counts them
+// before it lays out a graph. Every lit line is read; the count stops past
+// `most`.
+bool crossings_over(LineSource& lines, std::size_t most);
+// The oversized rule from the lines: the lit lines' product first, counted
+// only where that is over the allowance.
+bool oversized_by_count(LineSource& lines);
 
 // Whether the piece list holds a piece covering `at`, its ends included.
 bool covers(std::span<const ChannelSpan> pieces, std::int32_t at) noexcept;
@@ -82,10 +99,14 @@ class SeededLines final : public LineSource {
   bool hugs(Point from, Point to) override { return base_.hugs(from, to); }
   // Two seeds offered for each endpoint, as a builder counts them.
   std::size_t inputs() override { return base_.inputs() + 2 * endpoints_; }
-  // The extra crossings of the few lines lit anew are not counted: a
-  // source that is not over its allowance without them stays within it for
-  // the handful of endpoints a tool adds.
-  bool oversized() override { return base_.oversized(); }
+  // The lines lit anew add crossings and the endpoints add allowance, so
+  // the rule is counted again over the seeded lines where the lit lines'
+  // product does not settle it (and kept: the lines do not change).
+  bool oversized() override;
+  std::size_t free_crossings() override { return base_.free_crossings(); }
+  std::size_t lit_bound(LineAxis axis) override {
+    return base_.lit_bound(axis) + lit_[static_cast<std::size_t>(axis)].size();
+  }
 
  private:
   LineSource& base_;
@@ -93,6 +114,7 @@ class SeededLines final : public LineSource {
   // The channels the endpoints light anew, by line of each axis.
   std::map<std::int32_t, std::vector<ChannelSpan>> lit_[2];
   std::vector<ChannelSpan> merged_;
+  std::optional<bool> oversized_;
 };
 
 }  // namespace tavrendol::router

@@ -35,6 +35,8 @@ class Oversized final : public LineSource {
   bool hugs(Point from, Point to) override { return base_.hugs(from, to); }
   std::size_t inputs() override { return base_.inputs(); }
   bool oversized() override { return true; }
+  std::size_t free_crossings() override { return base_.free_crossings(); }
+  std::size_t lit_bound(LineAxis axis) override { return base_.lit_bound(axis); }
 
  private:
   LineSource& base_;
@@ -385,14 +387,34 @@ TEST(WindowRouter, UnbuiltLinesAreOversizedExactlyWhenTheBuiltLatticeIs) {
   int over = 0;
   int cases = 0;
   for (const int blocks : {8, 20, 24, 32, 48}) {
-    for (const std::size_t free : {std::size_t{0}, std::size_t{64}, std::size_t{2000}, std::size_t{6000}, LATTICE_CROSSINGS_FREE}) {
-      ChannelLatticeBuilder b(WHOLE_SCOPE_REGION);
-      for (int i = 0; i < blocks; ++i) b.add_block(15.0f * 6 * i, 15.0f * 6 * i, 15.0f * (6 * i + 2), 15.0f * (6 * i + 2));
-      b.endpoints = {{-3, 1}, {6 * blocks, 6 * blocks - 5}};
+    ChannelLatticeBuilder b(WHOLE_SCOPE_REGION);
+    for (int i = 0; i < blocks; ++i) b.add_block(15.0f * 6 * i, 15.0f * 6 * i, 15.0f * (6 * i + 2), 15.0f * (6 * i + 2));
+    b.endpoints = {{-3, 1}};
+    // Endpoints laid over the lines light lines of their own, across every
+    // channel of the diagonal, and add to the allowance.
+    const Points extra{{6 * blocks, 6 * blocks - 5}, {3 * blocks + 1, -4}};
+    ChannelLatticeBuilder all(b);
+    all.endpoints.insert(all.endpoints.end(), extra.begin(), extra.end());
+    // The free parts on both sides of where the lattice with the extra
+    // endpoints just fits, and some far from it.
+    JobLines counted(all);
+    std::size_t crossings = 0;
+    while (crossings_over(counted, crossings)) crossings = crossings * 2 + 1;
+    for (std::size_t step = crossings / 2 + 1; step > 0; step /= 2) {
+      while (crossings >= step && !crossings_over(counted, crossings - step)) crossings -= step;
+    }
+    const std::size_t allowed = LATTICE_CROSSINGS_PER_INPUT * counted.inputs();
+    std::vector<std::size_t> frees{0, 64, 2000, LATTICE_CROSSINGS_FREE};
+    if (crossings > allowed) frees.insert(frees.end(), {crossings - allowed - 1, crossings - allowed});
+    for (const std::size_t free : frees) {
       b.free.crossings = free;
-      JobLines lines(b);
-      const ClosedRouter fresh = ChannelLatticeBuilder(b).build_closed();
+      all.free.crossings = free;
+      JobLines job(b);
+      SeededLines seeded(job, extra);
+      JobLines lines(all);
+      const ClosedRouter fresh = ChannelLatticeBuilder(all).build_closed();
       EXPECT_EQ(lines.oversized(), fresh.channels().oversized()) << blocks << " blocks, free part " << free;
+      EXPECT_EQ(seeded.oversized(), fresh.channels().oversized()) << blocks << " blocks, free part " << free << ", seeded";
       over += fresh.channels().oversized() ? 1 : 0;
       ++cases;
     }
