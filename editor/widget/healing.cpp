@@ -526,6 +526,12 @@ router::ClosedRouter build_scratch(const DrawingView& drawing, std::span<const P
 
 }  // namespace
 
+router::JobLines scratch_lines(const DrawingView& drawing) {
+  const Overrides none;
+  return router::JobLines(
+      builder_within(drawing, heal_scope::WholeScope{}, none, route_seeds(drawing, drawing.scope_route_ids())));
+}
+
 router::ClosedRouter scratch_closed_router(const DrawingView& drawing, std::span<const Point> extra) {
   return build_scratch(drawing, extra, nullptr);
 }

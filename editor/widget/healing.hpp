@@ -119,6 +119,11 @@ router::ClosedRouter scratch_closed_router(const drawing::DrawingView& drawing, 
 router::ClosedRouter scratch_closed_router(const drawing::DrawingView& drawing, std::span<const router::Point> extra,
                                            std::vector<router::Point>& beyond);
 
+// The lines of the lattice scratch_closed_router builds without any extra
+// endpoint, read unbuilt: a window search over them, with the extra
+// endpoints laid over them (router::SeededLines), routes as that lattice.
+router::JobLines scratch_lines(const drawing::DrawingView& drawing);
+
 // The region and lattice marks of the regional lattice that healing the
 // foreground's disturbed routes would build; none when none of them is
 // anchored.

@@ -23,9 +23,10 @@ void append(std::vector<LegPoint>& out, const RoutedLeg& leg, const LegTag& tag)
 }
 
 // Routes one leg of a course and files its points under its tag; the heading
-// carries into the next leg.
+// carries into the next leg. On a built lattice or on windows of one alike.
+template <class Router>
 struct LegWalker {
-  ClosedRouter& router;
+  Router& router;
   std::vector<LegPoint>& points;
   bool bump;
   std::optional<Heading> heading;
@@ -45,43 +46,36 @@ struct LegWalker {
   }
 };
 
-}  // namespace
-
-RoutedCourse RouteRequest::route(ClosedRouter& router) const { return route_placing(router, nullptr); }
-
-RoutedCourse RouteRequest::route_on_kept(ClosedRouter& router) const {
-  std::vector<std::vector<router::Point>> placed;
-  RoutedCourse course = route_placing(router, &placed);
-  // The same segments walk the same edges, so the weights come back exactly.
-  for (const std::vector<router::Point>& leg : placed) router.bump_leg(leg, router::Cost{-router::costs::WIRE.raw});
-  return course;
-}
-
-RoutedCourse RouteRequest::route_placing(ClosedRouter& router, std::vector<std::vector<router::Point>>* placed) const {
+// The legs of a whole course, each placed as a wire before the next unless
+// asked not to.
+template <class Router>
+RoutedCourse route_course(const RouteRequest& request, Router& router,
+                          std::vector<std::vector<router::Point>>* placed) {
   RoutedCourse course;
-  LegWalker walk{router, course.points, !no_bump, std::nullopt, false, placed};
-  if (waypoints.empty()) {
-    walk.leg(start, end, leg_tag::Direct{});
+  LegWalker<Router> walk{router, course.points, !request.no_bump, std::nullopt, false, placed};
+  if (request.waypoints.empty()) {
+    walk.leg(request.start, request.end, leg_tag::Direct{});
   } else {
-    router::Point at = position_of(positions, waypoints.front());
-    walk.leg(start, at, leg_tag::FromStart{waypoints.front()});
-    for (std::size_t i = 1; i < waypoints.size(); ++i) {
-      const router::Point next = position_of(positions, waypoints[i]);
-      walk.leg(at, next, leg_tag::Between{waypoints[i - 1], waypoints[i]});
+    router::Point at = position_of(request.positions, request.waypoints.front());
+    walk.leg(request.start, at, leg_tag::FromStart{request.waypoints.front()});
+    for (std::size_t i = 1; i < request.waypoints.size(); ++i) {
+      const router::Point next = position_of(request.positions, request.waypoints[i]);
+      walk.leg(at, next, leg_tag::Between{request.waypoints[i - 1], request.waypoints[i]});
       at = next;
     }
-    walk.leg(at, end, leg_tag::ToEnd{waypoints.back()});
+    walk.leg(at, request.end, leg_tag::ToEnd{request.waypoints.back()});
   }
   course.fallback = walk.fallback;
   return course;
 }
 
-FixedLegs route_fixed_legs(ClosedRouter& router, const std::map<WaypointKey, router::Point>& positions, router::Point start,
-                           std::span<const WaypointKey> waypoints) {
+template <class Router>
+FixedLegs fixed_legs(Router& router, const std::map<WaypointKey, router::Point>& positions, router::Point start,
+                     std::span<const WaypointKey> waypoints) {
   FixedLegs fixed;
   fixed.end = start;
   if (waypoints.empty()) return fixed;
-  LegWalker walk{router, fixed.points, false, std::nullopt};
+  LegWalker<Router> walk{router, fixed.points, false, std::nullopt};
   router::Point at = position_of(positions, waypoints.front());
   walk.leg(start, at, leg_tag::FromStart{waypoints.front()});
   for (std::size_t i = 1; i < waypoints.size(); ++i) {
@@ -95,13 +89,50 @@ FixedLegs route_fixed_legs(ClosedRouter& router, const std::map<WaypointKey, rou
   return fixed;
 }
 
-std::vector<LegPoint> route_to_head(ClosedRouter& router, const FixedLegs& fixed, router::Point head) {
+template <class Router>
+std::vector<LegPoint> to_head(Router& router, const FixedLegs& fixed, router::Point head) {
   std::vector<LegPoint> points = fixed.points;
   const RoutedLeg leg = router::route_leg_preferring_straight(router, fixed.end, head, fixed.heading);
   points.reserve(points.size() + leg.points.size());
   const LegTag tag = fixed.last ? LegTag{leg_tag::ToEnd{*fixed.last}} : LegTag{leg_tag::Direct{}};
   append(points, leg, tag);
   return points;
+}
+
+}  // namespace
+
+RoutedCourse RouteRequest::route(ClosedRouter& router) const { return route_placing(router, nullptr); }
+
+RoutedCourse RouteRequest::route(router::WindowRouter& router) const { return route_course(*this, router, nullptr); }
+
+RoutedCourse RouteRequest::route_on_kept(ClosedRouter& router) const {
+  std::vector<std::vector<router::Point>> placed;
+  RoutedCourse course = route_placing(router, &placed);
+  // The same segments walk the same edges, so the weights come back exactly.
+  for (const std::vector<router::Point>& leg : placed) router.bump_leg(leg, router::Cost{-router::costs::WIRE.raw});
+  return course;
+}
+
+RoutedCourse RouteRequest::route_placing(ClosedRouter& router, std::vector<std::vector<router::Point>>* placed) const {
+  return route_course(*this, router, placed);
+}
+
+FixedLegs route_fixed_legs(ClosedRouter& router, const std::map<WaypointKey, router::Point>& positions, router::Point start,
+                           std::span<const WaypointKey> waypoints) {
+  return fixed_legs(router, positions, start, waypoints);
+}
+
+FixedLegs route_fixed_legs(router::WindowRouter& router, const std::map<WaypointKey, router::Point>& positions,
+                           router::Point start, std::span<const WaypointKey> waypoints) {
+  return fixed_legs(router, positions, start, waypoints);
+}
+
+std::vector<LegPoint> route_to_head(ClosedRouter& router, const FixedLegs& fixed, router::Point head) {
+  return to_head(router, fixed, head);
+}
+
+std::vector<LegPoint> route_to_head(router::WindowRouter& router, const FixedLegs& fixed, router::Point head) {
+  return to_head(router, fixed, head);
 }
 
 }  // namespace tavrendol::editor::widget

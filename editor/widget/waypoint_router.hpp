@@ -80,6 +80,8 @@ struct RouteRequest {
   bool no_bump = false;
 
   RoutedCourse route(router::ClosedRouter& router) const;
+  // As `route`, searched on windows of the lattice.
+  RoutedCourse route(router::WindowRouter& router) const;
   // As `route`, on a router that others keep: the legs placed as wires
   // between legs are taken back afterwards, so that its weights end as they
   // were.
@@ -105,10 +107,13 @@ struct FixedLegs {
 // the router. A key missing from `positions` is fatal.
 FixedLegs route_fixed_legs(router::ClosedRouter& router, const std::map<WaypointKey, router::Point>& positions,
                            router::Point start, std::span<const WaypointKey> waypoints);
+FixedLegs route_fixed_legs(router::WindowRouter& router, const std::map<WaypointKey, router::Point>& positions,
+                           router::Point start, std::span<const WaypointKey> waypoints);
 
 // The fixed points followed by one leg from their end to `head`, tagged
 // ToEnd of the last waypoint (Direct without one). Places nothing on the
 // router and reports no fallback.
 std::vector<LegPoint> route_to_head(router::ClosedRouter& router, const FixedLegs& fixed, router::Point head);
+std::vector<LegPoint> route_to_head(router::WindowRouter& router, const FixedLegs& fixed, router::Point head);
 
 }  // namespace tavrendol::editor::widget

@@ -128,12 +128,15 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
 
   const router::Point from = lattice_point(*a);
   const router::Point to = lattice_point(b);
-  // The presentation's lattice where it serves (the preview's, usually),
-  // its weights left as they were, so that the next wire takes it too.
-  const editor::widget::KeptLattice lattice = editor::widget::scratch_lattice(drawing, seeds({from, to}, waypoints));
+  // The preview's lines where they serve, with the end laid over them too;
+  // the legs placed as wires on this lattice alone.
+  const PreviewCache* prior = cache ? cache.get() : idle.get();
+  std::shared_ptr<router::JobLines> lines;
+  if (prior != nullptr && prior->lattice->serves(drawing)) lines = prior->lattice->scope_lines();
+  editor::widget::ToolLattice lattice(drawing, seeds({from, to}, waypoints), std::move(lines));
   Keyed k = keyed(waypoints);
   const editor::widget::RouteRequest request{std::move(k.keys), std::move(k.positions), from, to, false};
-  const editor::widget::RoutedCourse course = request.route_on_kept(*lattice.router);
+  const editor::widget::RoutedCourse course = request.route(lattice.router(drawing));
   editor::model::RouteGeometry geometry =
       editor::widget::geometry_from_points(course.points);
   std::vector<Waypoint> stored = editor::widget::promote_corners_to_waypoints(waypoints, geometry);
@@ -174,35 +177,25 @@ void RouteTool::update_preview(const DrawingView& drawing) {
   const std::optional<geom::Pos2> a = editor::widget::anchor(drawing, start);
   if (!a) return drop();
 
-  if (!cache || cache->start != start || cache->waypoint_count != waypoints.size()) {
+  if (!cache || cache->start != start || cache->waypoint_count != waypoints.size() ||
+      !cache->lattice->serves(drawing)) {
     const router::Point from = lattice_point(*a);
-    std::vector<router::Point> points = seeds({from}, waypoints);
-    PreviewCache next{{}, nullptr, waypoints.size(), start, {}};
     const PreviewCache* prior = cache ? cache.get() : idle.get();
-    if (prior != nullptr && editor::widget::lattice_serves(drawing, *prior->router, prior->basis, points)) {
-      next.router = prior->router;
-      next.basis = prior->basis;
-    } else {
-      // Let go first: the presentation's lattice is brought past a new
-      // wire in place when no tool routes on it any more.
-      idle.reset();
-      cache.reset();
-      editor::widget::KeptLattice lattice = editor::widget::scratch_lattice(drawing, points);
-      next.router = std::move(lattice.router);
-      next.basis = std::move(lattice.basis);
-    }
+    std::shared_ptr<router::JobLines> lines;
+    if (prior != nullptr && prior->lattice->serves(drawing)) lines = prior->lattice->scope_lines();
+    PreviewCache next{{}, std::make_shared<editor::widget::ToolLattice>(drawing, seeds({from}, waypoints), std::move(lines)),
+                      waypoints.size(), start};
     idle.reset();
-    // Each frame's preview, its fixed legs with it, is a job of its own on
-    // the kept router.
-    next.router->start_job();
+    // Each frame's preview, its fixed legs with it, is a job of its own.
+    router::WindowRouter& router = next.lattice->router(drawing);
     const Keyed k = keyed(waypoints);
-    next.fixed = editor::widget::route_fixed_legs(*next.router, k.positions, from, k.keys);
+    next.fixed = editor::widget::route_fixed_legs(router, k.positions, from, k.keys);
+    preview = editor::widget::route_to_head(router, next.fixed, lattice_point(*head));
     // A fresh cache: copies of the tool may still hold the old one.
     cache = std::make_shared<PreviewCache>(std::move(next));
-  } else {
-    cache->router->start_job();
+    return;
   }
-  preview = editor::widget::route_to_head(*cache->router, cache->fixed, lattice_point(*head));
+  preview = editor::widget::route_to_head(cache->lattice->router(drawing), cache->fixed, lattice_point(*head));
 }
 
 namespace {

@@ -4,11 +4,11 @@
 // pin slot of a block, where the new pin is made together with the wire in
 // one edit ("add_route"). While the wire is drawn a live preview goes round
 // the scope's blocks: the legs through the waypoints placed so far are routed
-// once, on a whole-scope lattice kept in a cache for as long as the start pin
-// and the number of waypoints hold, and each frame only the leg to the
-// pointer is routed anew. The lattice outlives the wire and the tool it was
-// built for: the presentation keeps it, and the next wire takes it over when
-// its start lies on it already, also after the wire before was committed.
+// once, on the whole-scope lattice kept in a cache for as long as the start
+// pin and the number of waypoints hold, and each frame only the leg to the
+// pointer is routed anew. The lattice is never built for that: its lines are
+// read once per document value and scope and each leg is searched on a
+// window of it, at the whole lattice's least cost.
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +19,7 @@
 #include "doc/geometry.hpp"
 #include "doc/id.hpp"
 #include "editor/edit/create.hpp"
-#include "editor/widget/kept_lattice.hpp"
+#include "editor/widget/tool_lattice.hpp"
 #include "editor/widget/waypoint_router.hpp"
 #include "geom/pos2.hpp"
 #include "router/router.hpp"
@@ -79,19 +79,16 @@ using RoutePhase = std::variant<route_phase::Ready, route_phase::Hovering, route
 using RouteEnd = editor::edit::FarEnd;
 
 // What the preview keeps between frames while the start pin and the number
-// of waypoints hold.
+// of waypoints hold, on the same document value and scope.
 struct PreviewCache {
   // The legs from the start through every placed waypoint.
   editor::widget::FixedLegs fixed;
-  // The whole-scope lattice among the existing wires, usually the one the
-  // presentation keeps from wire to wire (editor/widget/kept_lattice.hpp).
-  // A rebuild for one more waypoint shares it with the cache it replaces
-  // while it serves: the lattice built afresh would be this one.
-  std::shared_ptr<router::ClosedRouter> router;
+  // The scope's lattice with the start and the waypoints laid over its
+  // lines, searched in windows (editor/widget/tool_lattice.hpp). A
+  // rebuild for one more waypoint reads the same lines.
+  std::shared_ptr<editor::widget::ToolLattice> lattice;
   std::uint64_t waypoint_count = 0;
   doc::PinId start;
-  // What the router was built for.
-  editor::widget::LatticeBasis basis;
 };
 
 struct RouteTool {
@@ -101,9 +98,9 @@ struct RouteTool {
   // Shared by copies of the tool; a rebuild replaces it, never changes it.
   std::shared_ptr<PreviewCache> cache;
   // The cache of the last wire drawn, kept while none is: a wire started
-  // again on the same document, scope and courses (after Escape, or from
-  // another pin) takes its router when it serves, as a placed waypoint
-  // does. Never held together with `cache`.
+  // again on the same document and scope (after Escape, or from another
+  // pin) reads the scope's lines it read, as a placed waypoint does. Never
+  // held together with `cache`.
   std::shared_ptr<PreviewCache> idle;
   // Set when route start made the tool from a selection tool: an added or
   // abandoned wire hands control back to the select tool.

@@ -19,6 +19,7 @@
 #include "base/log.hpp"
 #include "editor/widget/healing.hpp"
 #include "editor/widget/hit_queries.hpp"
+#include "editor/widget/kept_lattice.hpp"
 #include "editor/widget/waypoint_router.hpp"
 #include "editor/present/gesture.hpp"
 #include "tools/route/new_pin.hpp"
@@ -400,57 +401,77 @@ std::int64_t course_cost(const router::ClosedRouter& r, const std::vector<editor
   return total;
 }
 
-// Whether the tool's router is the lattice built afresh for its start and
-// waypoints, weights and debug marks and all, and its preview costs what a
-// preview routed on that fresh lattice (without any kept router) costs.
-void expect_fresh(const Frame& f, const RouteTool& tool, int step) {
+// The tool's start and waypoints, as lattice points, keyed as the tool keys
+// them.
+struct ToolEnds {
+  router::Point from;
+  std::vector<router::Point> points;  // the start, then the waypoints
+  std::map<editor::widget::WaypointKey, router::Point> positions;
+  std::vector<editor::widget::WaypointKey> keys;
+};
+
+ToolEnds tool_ends(const Frame& f, const RouteTool& tool) {
   const auto* routing_phase = std::get_if<phase::Routing>(&tool.phase);
   const auto* targeting_phase = std::get_if<phase::Targeting>(&tool.phase);
   const std::vector<Waypoint>& waypoints = routing_phase ? routing_phase->waypoints : targeting_phase->waypoints;
   const PinId start = routing_phase ? routing_phase->start : targeting_phase->start;
   const geom::Pos2 a = *editor::widget::anchor(f.drawing, start);
-  std::vector<router::Point> points{{static_cast<std::int32_t>(std::lround(a.x / 15.0f)),
-                                     static_cast<std::int32_t>(std::lround(a.y / 15.0f))}};
-  for (const Waypoint& w : waypoints) points.push_back({w.pos.x, w.pos.y});
-  const router::ClosedRouter fresh = editor::widget::scratch_closed_router(f.drawing, points);
-  const router::Lattice& got = tool.cache->router->channels().lattice();
-  const router::Lattice& want = fresh.channels().lattice();
-  ASSERT_EQ(got.nodes, want.nodes) << "step " << step;
-  ASSERT_EQ(got.links, want.links) << "step " << step;
-  ASSERT_EQ(got.edges.size(), want.edges.size()) << "step " << step;
-  for (std::size_t e = 0; e < got.edges.size(); ++e) {
-    ASSERT_EQ(got.edges[e].weight, want.edges[e].weight) << "step " << step << " edge " << e;
+  ToolEnds out;
+  out.from = {static_cast<std::int32_t>(std::lround(a.x / 15.0f)), static_cast<std::int32_t>(std::lround(a.y / 15.0f))};
+  out.points.push_back(out.from);
+  for (std::size_t i = 0; i < waypoints.size(); ++i) {
+    out.points.push_back({waypoints[i].pos.x, waypoints[i].pos.y});
+    out.positions.emplace(i, out.points.back());
+    out.keys.push_back(i);
   }
-  ASSERT_EQ(tool.cache->router->debug_marks(), fresh.debug_marks()) << "step " << step;
+  return out;
+}
 
-  RouteTool afresh = tool;
-  afresh.cache.reset();
-  afresh.idle.reset();
-  afresh.update_preview(f.drawing);
-  EXPECT_EQ(course_cost(fresh, tool.preview), course_cost(fresh, afresh.preview)) << "step " << step;
+// The tool's preview, searched on windows of lines read unbuilt, costs what
+// a preview routed on the lattice built afresh for its start and waypoints
+// (every course weighing on it) costs, priced on that lattice.
+void expect_fresh(const Frame& f, const RouteTool& tool, int step) {
+  ASSERT_TRUE(tool.cache) << "step " << step;
+  const ToolEnds ends = tool_ends(f, tool);
+  router::ClosedRouter fresh = editor::widget::scratch_closed_router(f.drawing, ends.points);
+  ASSERT_FALSE(tool.preview.empty()) << "step " << step;
+  const editor::widget::FixedLegs fixed = editor::widget::route_fixed_legs(fresh, ends.positions, ends.from, ends.keys);
+  EXPECT_EQ(course_cost(fresh, tool.cache->fixed.points), course_cost(fresh, fixed.points)) << "step " << step;
+  const std::vector<editor::widget::LegPoint> alone = editor::widget::route_to_head(fresh, fixed, tool.preview.back().at);
+  EXPECT_EQ(course_cost(fresh, tool.preview), course_cost(fresh, alone)) << "step " << step;
+}
+
+// A node of the lattice built afresh for the drawing's wires, near the
+// origin, or `otherwise`.
+geom::Pos2 fresh_node(Rig& rig, const std::function<std::int32_t(std::int32_t, std::int32_t)>& pick, geom::Pos2 otherwise) {
+  std::vector<router::Point> nodes;
+  rig.run({}, [&](const Frame& f) { nodes = editor::widget::scratch_closed_router(f.drawing, {}).channels().lattice().nodes; });
+  if (nodes.empty()) return otherwise;
+  const router::Point n = nodes[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(nodes.size()) - 1))];
+  if (std::abs(n.x) >= 60 || std::abs(n.y) >= 60) return otherwise;
+  return {static_cast<float>(n.x * 15), static_cast<float>(n.y * 15)};
 }
 
 // A run of hovers and clicks, a wire now and then added and a new one
-// begun: after each frame the tool's router must be the lattice built
-// afresh for its start and waypoints, weights and all, and the preview must
-// cost what a preview routed on that fresh lattice costs.
-TEST(RouteTool, AKeptRouterIsTheLatticeBuiltAfreshForTheWaypoints) {
+// begun: after each frame the preview must cost what a preview routed on
+// the lattice built afresh for the tool's start and waypoints costs. A
+// placed waypoint reads the scope's lines it read before; a wire added
+// changes the document, and they are read anew.
+TEST(RouteTool, APreviewCostsWhatOneOnTheLatticeBuiltAfreshCosts) {
   std::mt19937 rng(9140);
   auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
   Rig rig(routing_document({{{10, 12}, true}}));
   RouteTool tool = in_phase(routing());
+  base::CaptureSink sink;
+  base::ScopedSink installed(sink);
   int kept = 0;
-  int rebuilt = 0;
+  int read = 0;
   for (int step = 0; step < 160; ++step) {
     const std::shared_ptr<route::PreviewCache> before = tool.cache;
     const bool click = pick(0, 2) == 0;
     geom::Pos2 at{static_cast<float>(pick(-8, 30) * 15), static_cast<float>(pick(-6, 30) * 15)};
-    // Half the clicks land on the kept lattice's nodes, where most are held.
-    if (click && before && pick(0, 1) == 0) {
-      const std::vector<router::Point>& nodes = before->router->channels().lattice().nodes;
-      const router::Point n = nodes[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(nodes.size()) - 1))];
-      if (std::abs(n.x) < 60 && std::abs(n.y) < 60) at = {static_cast<float>(n.x * 15), static_cast<float>(n.y * 15)};
-    }
+    // Half the clicks land on the lattice's nodes.
+    if (click && pick(0, 1) == 0) at = fresh_node(rig, pick, at);
     const RoutePhase taken = tool.phase;
     rig.frame(tool, {click ? PointerKind::Click : PointerKind::Hover, at});
     if (std::holds_alternative<phase::Ready>(tool.phase)) {
@@ -465,21 +486,26 @@ TEST(RouteTool, AKeptRouterIsTheLatticeBuiltAfreshForTheWaypoints) {
       rig.frame(tool, {PointerKind::Hover, at});
     }
     ASSERT_TRUE(tool.cache) << "step " << step;
-    if (before && tool.cache != before) ++(tool.cache->router == before->router ? kept : rebuilt);
+    if (before && tool.cache != before) {
+      ++(tool.cache->lattice->scope_lines() == before->lattice->scope_lines() ? kept : read);
+    }
 
     rig.run({}, [&](const Frame& f) { expect_fresh(f, tool, step); });
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(kept, 5);
-  EXPECT_GT(rebuilt, 5);
+  EXPECT_GT(read, 1);
+  // Nothing of the scope was built for the tool: every leg was searched on
+  // windows.
+  for (const auto& line : sink.lines()) EXPECT_NE(line.message, "enter tool_whole_lattice");
 }
 
 // Whole gestures on one tool: wires started from every pin, abandoned with
 // Escape, ended on a target, and blocks moved between them. A start on an
-// unchanged document takes the router of the wire drawn before when its
-// start lies on that lattice; whatever was kept, the router must be the
-// one built afresh and the preview as cheap as one routed without it.
-TEST(RouteTool, AStartReusesTheLastWiresRouterOnlyWhereAFreshBuildIsTheSame) {
+// unchanged document reads the scope's lines the wire drawn before read;
+// whatever was kept, the preview must be as cheap as one routed on the
+// lattice built afresh.
+TEST(RouteTool, AStartReusesTheLastWiresLinesOnlyOnTheSameDocument) {
   std::mt19937 rng(9142);
   auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
   const geom::Pos2 anchors[] = {P1, P3, P2, {285.0f, 390.0f}};
@@ -509,16 +535,12 @@ TEST(RouteTool, AStartReusesTheLastWiresRouterOnlyWhereAFreshBuildIsTheSame) {
     } else {
       const bool click = !ready && pick(0, 3) == 0;
       geom::Pos2 at{static_cast<float>(pick(-8, 30) * 15), static_cast<float>(pick(-6, 30) * 15)};
-      if (click && pick(0, 1) == 0) {
-        const std::vector<router::Point>& nodes = tool.cache->router->channels().lattice().nodes;
-        const router::Point n = nodes[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(nodes.size()) - 1))];
-        if (std::abs(n.x) < 60 && std::abs(n.y) < 60) at = {static_cast<float>(n.x * 15), static_cast<float>(n.y * 15)};
-      }
+      if (click && pick(0, 1) == 0) at = fresh_node(rig, pick, at);
       rig.frame(tool, {click ? PointerKind::Click : PointerKind::Hover, at});
     }
     ASSERT_FALSE(tool.cache && tool.idle) << "step " << step;
     if (ready && tool.cache) {
-      ++(idle && tool.cache->router == idle->router ? reused : built);
+      ++(idle && tool.cache->lattice->scope_lines() == idle->lattice->scope_lines() ? reused : built);
     }
     if (!tool.cache) continue;
     rig.run({}, [&](const Frame& f) { expect_fresh(f, tool, step); });
@@ -575,30 +597,43 @@ void expect_fresh_without_keeping(const Frame& f, const RouteTool& tool, int ste
     }
   }
   if (!tool.cache) return;
-  const auto* routing_phase = std::get_if<phase::Routing>(&tool.phase);
-  const auto* targeting_phase = std::get_if<phase::Targeting>(&tool.phase);
-  ASSERT_TRUE(routing_phase || targeting_phase) << "step " << step;
-  const std::vector<Waypoint>& waypoints = routing_phase ? routing_phase->waypoints : targeting_phase->waypoints;
-  const PinId start = routing_phase ? routing_phase->start : targeting_phase->start;
-  const geom::Pos2 a = *editor::widget::anchor(f.drawing, start);
-  const router::Point from{static_cast<std::int32_t>(std::lround(a.x / 15.0f)),
-                           static_cast<std::int32_t>(std::lround(a.y / 15.0f))};
-  std::vector<router::Point> points{from};
-  std::map<editor::widget::WaypointKey, router::Point> positions;
-  std::vector<editor::widget::WaypointKey> keys;
-  for (std::size_t i = 0; i < waypoints.size(); ++i) {
-    points.push_back({waypoints[i].pos.x, waypoints[i].pos.y});
-    positions.emplace(i, points.back());
-    keys.push_back(i);
-  }
-  router::ClosedRouter fresh = editor::widget::scratch_closed_router(f.drawing, points);
-  expect_same_lattice(*tool.cache->router, fresh, step);
-  if (::testing::Test::HasFatalFailure()) return;
-  ASSERT_FALSE(tool.preview.empty()) << "step " << step;
-  const editor::widget::FixedLegs fixed = editor::widget::route_fixed_legs(fresh, positions, from, keys);
-  const std::vector<editor::widget::LegPoint> alone =
-      editor::widget::route_to_head(fresh, fixed, tool.preview.back().at);
-  EXPECT_EQ(course_cost(fresh, tool.preview), course_cost(fresh, alone)) << "step " << step;
+  expect_fresh(f, tool, step);
+}
+
+// What the route tool once did at each preview and commit: the
+// presentation's kept lattice taken for the tool's endpoints, brought past
+// the wires committed since, or built anew. The tool now searches windows
+// of the scope's lines instead; the kept lattice is still brought along
+// here so that its following stays checked.
+void keep_lattice(Rig& rig, const RouteTool& tool) {
+  if (!tool.cache) return;
+  rig.run({}, [&](const Frame& f) { editor::widget::scratch_lattice(f.drawing, tool_ends(f, tool).points); });
+}
+
+// And at a commit on the target under `at` (the stored one of a click
+// while targeting): the start, the end, then the waypoints.
+void keep_lattice_for_commit(Rig& rig, const RouteTool& tool, const Pointer& p) {
+  if (!tool.cache) return;
+  rig.run({}, [&](const Frame& f) {
+    const ToolEnds ends = tool_ends(f, tool);
+    const auto* targeting_phase = std::get_if<phase::Targeting>(&tool.phase);
+    const PinId start = targeting_phase ? targeting_phase->start : std::get<phase::Routing>(tool.phase).start;
+    std::optional<FinishTarget> target;
+    if (p.kind == PointerKind::DragEnd) target = RouteTool::finish_at(f.drawing, start, p.at);
+    if (p.kind == PointerKind::Click && targeting_phase) target = targeting_phase->target;
+    if (!target) return;
+    std::optional<geom::Pos2> end;
+    if (const auto* pin = std::get_if<target::Pin>(&*target)) {
+      end = editor::widget::anchor(f.drawing, pin->pin);
+    } else {
+      end = std::get<target::Slot>(*target).marker.position;
+    }
+    if (!end) return;
+    std::vector<router::Point> points{ends.from, {static_cast<std::int32_t>(std::lround(end->x / 15.0f)),
+                                                  static_cast<std::int32_t>(std::lround(end->y / 15.0f))}};
+    points.insert(points.end(), ends.points.begin() + 1, ends.points.end());
+    editor::widget::scratch_lattice(f.drawing, points);
+  });
 }
 
 // The presentation's kept lattice brought up to the drawing as the next
@@ -687,11 +722,7 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
   const auto random_point = [&] {
     geom::Pos2 at{static_cast<float>(pick(-8, 40) * 15), static_cast<float>(pick(-16, 30) * 15)};
     // Half of them on the lattice's nodes, where most are held.
-    if (tool && tool->cache && pick(0, 1) == 0) {
-      const std::vector<router::Point>& nodes = tool->cache->router->channels().lattice().nodes;
-      const router::Point n = nodes[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(nodes.size()) - 1))];
-      if (std::abs(n.x) < 60 && std::abs(n.y) < 60) at = {static_cast<float>(n.x * 15), static_cast<float>(n.y * 15)};
-    }
+    if (tool && tool->cache && pick(0, 1) == 0) at = fresh_node(rig, pick, at);
     return at;
   };
   for (int step = 0; step < 200; ++step) {
@@ -718,6 +749,7 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
         const auto& [pin, at] = all[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(all.size()) - 1))];
         tool = RouteTool::starting_at(pin, at);
         rig.frame(*tool, {PointerKind::Hover, random_point()});
+        keep_lattice(rig, *tool);
       }
     } else {
       Pointer p{PointerKind::Hover, random_point()};
@@ -740,7 +772,10 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
         }
       }
       // Back to the select tool once the wire is added or abandoned.
-      if (rig.frame(*tool, p)) {
+      keep_lattice_for_commit(rig, *tool, p);
+      const bool ended = rig.frame(*tool, p).has_value();
+      keep_lattice(rig, *tool);
+      if (ended) {
         tool.reset();
         const std::size_t pins = rig.session.head.pins().size();
         const bool committing = !rig.session.gesture.builder.ops.empty();
@@ -754,6 +789,7 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
           const PinId next_pin = all[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(all.size()) - 1))].first;
           RouteTool next = RouteTool::starting_at(next_pin, {});
           rig.frame(next, {PointerKind::Hover, random_point()});
+          keep_lattice(rig, next);
           rig.frame(next, {PointerKind::Hover, random_point(), {}, true});
           if (pick(0, 1) == 0) {
             undo();
@@ -766,6 +802,7 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
           // the kept lattice back past it.
           RouteTool after = RouteTool::starting_at(next_pin, {});
           rig.frame(after, {PointerKind::Hover, random_point()});
+          keep_lattice(rig, after);
           rig.frame(after, {PointerKind::Hover, random_point(), {}, true});
         }
       }
@@ -819,6 +856,8 @@ TEST(RouteTool, AnUndoBringsTheKeptLatticeBackHoweverItsContentComes) {
     const std::size_t routes = rig.session.head.routes().size();
     RouteTool drawn = RouteTool::starting_at(PinId{5}, from);
     rig.frame(drawn, {PointerKind::Hover, {from.x + 45.0f, from.y + 30.0f}});
+    keep_lattice(rig, drawn);
+    keep_lattice_for_commit(rig, drawn, {PointerKind::DragEnd, to});
     ASSERT_TRUE(rig.frame(drawn, {PointerKind::DragEnd, to}));
     end_gesture(rig, history);
     ASSERT_EQ(history.size(), 1u);
@@ -840,6 +879,7 @@ TEST(RouteTool, AnUndoBringsTheKeptLatticeBackHoweverItsContentComes) {
       base::ScopedSink installed(sink);
       RouteTool next = RouteTool::starting_at(PinId{5}, from);
       rig.frame(next, {PointerKind::Hover, {from.x + 30.0f, from.y - 45.0f}});
+      keep_lattice(rig, next);
     }
     const auto& lines = sink.lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
@@ -972,26 +1012,29 @@ TEST(RouteTool, TheKeptLatticeFollowsRewrittenCoursesExactly) {
 // One document value can be presented with different courses over time (a
 // preview taken back, a whole refresh after a cancelled drag): a lattice
 // weighed by the courses as they were is not taken as it is for other ones,
-// neither from the tool that drew the last wire nor from the presentation.
+// neither from the tool that drew the last wire nor from the presentation;
+// the tool weighs each window by the courses as they are.
 TEST(RouteTool, AKeptLatticeIsWeighedByTheCoursesAsTheyAreNow) {
   Rig rig(routing_document());
   RouteTool tool = RouteTool::starting_at(PinId{3}, P3);
   rig.frame(tool, {PointerKind::Hover, EMPTY});
   ASSERT_TRUE(tool.cache);
-  const std::shared_ptr<router::ClosedRouter> first = tool.cache->router;
+  const std::shared_ptr<router::JobLines> first = tool.cache->lattice->scope_lines();
   ASSERT_TRUE(rig.frame(tool, {PointerKind::Hover, EMPTY, {}, true}));
 
-  RouteTool again = RouteTool::starting_at(PinId{3}, P3);
+  // The same tool started again on the same pin reads the lines it read.
+  RouteTool again = tool;
+  again.phase = phase::Routing{{}, P3, PinId{3}};
   rig.frame(again, {PointerKind::Hover, EMPTY});
   ASSERT_TRUE(again.cache);
-  EXPECT_EQ(again.cache->router, first);
+  EXPECT_EQ(again.cache->lattice->scope_lines(), first);
   ASSERT_TRUE(rig.frame(again, {PointerKind::Hover, EMPTY, {}, true}));
 
-  // r1 laid without edges, on the same document value.
+  // r1 laid without edges, on the same document value: the lines stay (no
+  // course lights any), the courses weigh as they are now.
   rig.run({}, [&](const Frame& f) { f.drawing.presentation().route_geometry.set(RouteId{1}, editor::model::RouteGeometry{}); });
   rig.frame(tool, {PointerKind::Click, P3});
   ASSERT_TRUE(tool.cache);
-  EXPECT_NE(tool.cache->router, first);
   RouteTool third = RouteTool::starting_at(PinId{3}, P3);
   rig.frame(third, {PointerKind::Hover, EMPTY});
   rig.run({}, [&](const Frame& f) {

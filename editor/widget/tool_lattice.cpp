@@ -1,0 +1,88 @@
+#include "editor/widget/tool_lattice.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/log.hpp"
+#include "editor/widget/closed_routing.hpp"
+#include "editor/widget/healing.hpp"
+#include "editor/widget/reconstruct.hpp"
+
+namespace tavrendol::editor::widget {
+
+using drawing::DrawingView;
+using router::Point;
+
+namespace {
+
+std::shared_ptr<router::JobLines> lines_for(const DrawingView& drawing, std::shared_ptr<router::JobLines> given) {
+  if (given != nullptr) return given;
+  base::Span span(base::Level::Info, ROUTING_TARGET, "tool_lines");
+  return std::make_shared<router::JobLines>(scratch_lines(drawing));
+}
+
+}  // namespace
+
+ToolLattice::ToolLattice(const DrawingView& drawing, std::vector<Point> endpoints,
+                         std::shared_ptr<router::JobLines> lines, std::size_t most_nodes)
+    : stamp_(drawing.view().document.stamp()),
+      scope_(drawing.current_scope()),
+      states_free_(scope_free_parts(drawing).states),
+      endpoints_(std::move(endpoints)),
+      lines_(lines_for(drawing, std::move(lines))),
+      seeded_(*lines_, endpoints_),
+      router_(seeded_, &wires_, &whole_, most_nodes) {
+  wires_.routes = drawing.scope_route_ids();
+  std::sort(wires_.routes.begin(), wires_.routes.end());
+  // add_wire_cost walks a bent edge along its first end's line as far as
+  // the lit run goes, which can reach any window: such edges are listed
+  // always. A course is made of straight edges, so this is mostly empty.
+  const auto& geometries = drawing.presentation().route_geometry;
+  for (const doc::RouteId id : wires_.routes) {
+    const model::RouteGeometry* g = geometries.find(id);
+    if (g == nullptr) continue;
+    for (const auto& [_, edge] : g->edges) {
+      if (edge.from.x != edge.to.x && edge.from.y != edge.to.y) {
+        wires_.bent.emplace_back(to_point(edge.from), to_point(edge.to));
+      }
+    }
+  }
+  whole_.endpoints = endpoints_;
+}
+
+bool ToolLattice::serves(const DrawingView& drawing) const noexcept {
+  return stamp_ == drawing.view().document.stamp() && scope_ == drawing.current_scope();
+}
+
+router::WindowRouter& ToolLattice::router(const DrawingView& drawing) {
+  wires_.drawing = &drawing;
+  whole_.drawing = &drawing;
+  // As the fresh build's: the scope's share of the free part of a job's
+  // allowance.
+  router_.allow_states(router::job_states(seeded_.inputs(), states_free_));
+  return router_;
+}
+
+void ToolLattice::Courses::runs_meeting(const router::Region& box, std::vector<router::WireRun>& out) {
+  const auto& geometries = drawing->presentation().route_geometry;
+  near_.clear();
+  geometries.courses_near(box, near_);
+  for (const doc::RouteId id : near_) {
+    if (!std::binary_search(routes.begin(), routes.end(), id)) continue;
+    const model::RouteGeometry* g = geometries.find(id);
+    if (g == nullptr) continue;
+    for (const auto& [_, edge] : g->edges) {
+      // The bent ones come below, once.
+      if (edge.from.x != edge.to.x && edge.from.y != edge.to.y) continue;
+      out.emplace_back(to_point(edge.from), to_point(edge.to));
+    }
+  }
+  out.insert(out.end(), bent.begin(), bent.end());
+}
+
+router::ClosedRouter ToolLattice::Whole::build() {
+  base::Span span(base::Level::Info, ROUTING_TARGET, "tool_whole_lattice", "endpoints={}", endpoints.size());
+  return scratch_closed_router(*drawing, endpoints);
+}
+
+}  // namespace tavrendol::editor::widget
