@@ -5,22 +5,22 @@
 // side: the whole tool frame (scene on an 800 × 600 canvas, finish test,
 // preview, markers and anchors) with the preview cache warm (built once before
 // timing), the same frame when the cache is rebuilt (the wire's start: the
-// whole-scope lattice among every wire and the legs through the waypoints), and
-// the frame of the click that places the second waypoint (the cache built for
-// the first one), off the lattice built so far and on it; then the preview
-// alone, warm (with the states its searches take per frame) and rebuilt. Last,
-// the frame of the click that starts the wire on the "s" pin with the tool
-// fresh (nothing kept: as after an edit, the whole-scope lattice is built) and
-// with the tool that has just drawn a wire from the adder's other input and let
-// it go with Escape on the same document (its lattice may be taken over when
-// the start lies on it). Last, the start of the next wire after one was drawn
+// scope's lines read, the tool's endpoints laid over them and the legs through
+// the waypoints searched on windows), and the frame of the click that places
+// the second waypoint (the cache built for the first one), off the lattice's
+// nodes and on one; then the preview alone, warm (with the states its searches
+// take per frame) and rebuilt. Last, the frame of the click that starts the
+// wire on the "s" pin with the tool fresh (nothing kept: as after an edit, the
+// lines are read anew) and with the tool that has just drawn a wire from the
+// adder's other input and let it go with Escape on the same document (it
+// takes the lines it read). Last, the start of the next wire after one was drawn
 // from the select tool and committed as the session commits a gesture (route
-// start on the pin, a waypoint on its lattice, the release on another pin, the
-// gesture sealed with its riders and the courses near it rebuilt): the lattice
-// of the wire before, brought past it where that is exact, else built anew; and
-// the same start after the wire was drawn, committed and undone. And the commit
-// itself: a drawn wire's gesture sealed, its riders settled, the head folded
-// and indexed, and the courses near the new wire rebuilt.
+// start on the pin, a waypoint on a node, the release on another pin, the
+// gesture sealed with its riders and the courses near it rebuilt), with the
+// nodes of the largest window searched; and the same start after the wire was
+// drawn, committed and undone. And the commit itself: a drawn wire's gesture
+// sealed, its riders settled, the head folded and indexed, and the courses
+// near the new wire rebuilt.
 
 #include <benchmark/benchmark.h>
 
@@ -203,9 +203,9 @@ void previews(benchmark::State& state, bool warm) {
   for (auto _ : state) {
     if (!warm) tool.cache.reset();
     std::get<phase::Routing>(tool.phase).cursor = g.head_at(k++);
-    const std::uint64_t before = warm ? tool.cache->router->search_buffers().taken_total : 0;
+    const std::uint64_t before = warm ? tool.cache->lattice->stats().taken : 0;
     tool.update_preview(drawing);
-    states += tool.cache->router->search_buffers().taken_total - before;
+    states += tool.cache->lattice->stats().taken - before;
     benchmark::DoNotOptimize(tool.preview.data());
   }
   state.counters["preview points"] = static_cast<double>(tool.preview.size());
@@ -233,32 +233,23 @@ void end_gesture(Grid& g) {
   g.cache.get(g.index, g.head, g.scope, g.presentation);
 }
 
-// The lattice node nearest `at` (the first of equals in lattice order).
-// Nodes are numbered column by column, top down, so the columns within a
-// few steps of `at` are one stretch of them: a user's click reads none of
-// the others, and neither does this, so that the time after it does not
-// start with the caches filled by a walk over the whole lattice.
-tavrendol::router::Point nearest_node(const std::vector<tavrendol::router::Point>& nodes,
-                                      tavrendol::router::Point at) {
+// A lattice node within a few steps of `at`, the nearest by steps (ties in
+// the order the ring is walked), found by the node test on the tool's
+// lines: a user's click reads none of the rest of the lattice, and neither
+// does this. `at` itself when none is that near.
+tavrendol::router::Point nearest_node(tavrendol::router::LineSource& lines, tavrendol::router::Point at) {
   constexpr std::int32_t NEAR = 8;
-  auto search = [&](auto first, auto last) {
-    tavrendol::router::Point best = at;
-    std::int64_t nearest = -1;
-    for (auto it = first; it != last; ++it) {
-      const std::int64_t d = std::abs(std::int64_t{it->x} - at.x) + std::abs(std::int64_t{it->y} - at.y);
-      if (nearest < 0 || d < nearest) {
-        nearest = d;
-        best = *it;
+  for (std::int32_t d = 0; d <= NEAR; ++d) {
+    for (std::int32_t dx = -d; dx <= d; ++dx) {
+      const std::int32_t dy = d - std::abs(dx);
+      for (const std::int32_t sy : {dy, -dy}) {
+        const tavrendol::router::Point p{at.x + dx, at.y + sy};
+        if (tavrendol::router::is_node(lines, p)) return p;
+        if (dy == 0) break;
       }
     }
-    return std::pair{best, nearest};
-  };
-  const auto first = std::lower_bound(nodes.begin(), nodes.end(), tavrendol::router::Point{at.x - NEAR, INT32_MIN});
-  const auto last = std::upper_bound(first, nodes.end(), tavrendol::router::Point{at.x + NEAR, INT32_MAX});
-  const auto [best, nearest] = search(first, last);
-  // A node within NEAR steps lies within NEAR columns; else look at all.
-  if (nearest >= 0 && nearest <= NEAR) return best;
-  return search(nodes.begin(), nodes.end()).first;
+  }
+  return at;
 }
 
 // The frames of one wire drawn as from the select tool, with a tool the
@@ -269,7 +260,7 @@ void draw_wire_frames(Grid& g, RouteTool& tool, std::int64_t k) {
   frame_at(g, tool, g.head_at(k), tavrendol::paint::PointerKind::Drag);
   if (tool.cache) {
     // The lattice node nearest a point a few steps right of and below the start.
-    const tavrendol::router::Point best = nearest_node(tool.cache->router->channels().lattice().nodes,
+    const tavrendol::router::Point best = nearest_node(tool.cache->lattice->lines(),
                                                        {tavrendol::router::to_lattice(g.anchor.x) + 6,
                                                         tavrendol::router::to_lattice(g.anchor.y) + 4});
     frame_at(g, tool, {15.0f * static_cast<float>(best.x), 15.0f * static_cast<float>(best.y)},
@@ -298,20 +289,15 @@ void BM_StartAfterCommit(benchmark::State& state) {
     draw_wire(g, first, k++);
   }
   std::size_t nodes = 0;
-  std::size_t edges = 0;
   for (auto _ : state) {
     RouteTool tool = RouteTool::starting_at(g.start, g.anchor);
     frame_at(g, tool, g.head_at(k), tavrendol::paint::PointerKind::Drag);
     state.PauseTiming();
-    if (tool.cache) {
-      nodes = tool.cache->router->channels().lattice().nodes.size();
-      edges = tool.cache->router->channels().lattice().edges.size();
-    }
+    if (tool.cache) nodes = tool.cache->lattice->stats().most_nodes;
     draw_wire(g, tool, k++);
     state.ResumeTiming();
   }
-  state.counters["lattice nodes"] = static_cast<double>(nodes);
-  state.counters["lattice edges"] = static_cast<double>(edges);
+  state.counters["window nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(BM_StartAfterCommit)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -338,10 +324,10 @@ void BM_StartAfterUndo(benchmark::State& state) {
     RouteTool tool = RouteTool::starting_at(g.start, g.anchor);
     frame_at(g, tool, g.head_at(k), tavrendol::paint::PointerKind::Drag);
     state.PauseTiming();
-    if (tool.cache) nodes = tool.cache->router->channels().lattice().nodes.size();
+    if (tool.cache) nodes = tool.cache->lattice->stats().most_nodes;
     state.ResumeTiming();
   }
-  state.counters["lattice nodes"] = static_cast<double>(nodes);
+  state.counters["window nodes"] = static_cast<double>(nodes);
 }
 BENCHMARK(BM_StartAfterUndo)->Apply(bench_support::scale_sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -49,6 +49,9 @@ class ToolLattice {
   router::WindowRouter& router(const drawing::DrawingView& drawing);
 
   const std::shared_ptr<router::JobLines>& scope_lines() const noexcept { return lines_; }
+  // The lines searched: the scope's, with the tool's endpoints laid over.
+  router::LineSource& lines() noexcept { return seeded_; }
+  const router::WindowStats& stats() const noexcept { return router_.stats(); }
   const std::vector<router::Point>& endpoints() const noexcept { return endpoints_; }
 
  private:
