@@ -224,13 +224,6 @@ router::FreeParts scope_free_parts(const DrawingView& drawing) {
   return router::free_share(part, whole);
 }
 
-namespace {
-
-using ShapeList = std::vector<std::pair<model::ShapeId, model::ShapeRef>>;
-
-// The shapes that can add anything to a lattice whose blocks and seeds are
-// cut to `near`: those that reach into it, and those the overrides move or
-// whose pins they move, in routing-shape order.
 ShapeList shapes_near(const DrawingView& drawing, const router::Region& near, const Overrides& overrides) {
   std::vector<model::ShapeId> ids = shapes_meeting(routing_scene(drawing), near);
   for (const auto& [id, _] : overrides.rects) ids.push_back(id);
@@ -247,7 +240,6 @@ ShapeList shapes_near(const DrawingView& drawing, const router::Region& near, co
   return shapes;
 }
 
-// Each shape's block with its moats and a channel seed beside each pin.
 void add_shapes(router::ChannelLatticeBuilder& builder, const ShapeList& shapes, const Overrides& overrides) {
   auto rect_of = [&](model::ShapeId id, const model::ShapeRef& shape) {
     const geom::Rect* given = overrides.rect_of(id);
@@ -273,6 +265,8 @@ void add_shapes(router::ChannelLatticeBuilder& builder, const ShapeList& shapes,
     });
   }
 }
+
+namespace {
 
 router::ChannelLatticeBuilder builder_within(const DrawingView& drawing, const HealScope& scope,
                                              const Overrides& overrides, std::span<const Point> extra) {

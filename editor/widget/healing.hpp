@@ -119,6 +119,15 @@ router::ClosedRouter scratch_closed_router(const drawing::DrawingView& drawing, 
 router::ClosedRouter scratch_closed_router(const drawing::DrawingView& drawing, std::span<const router::Point> extra,
                                            std::vector<router::Point>& beyond);
 
+using ShapeList = std::vector<std::pair<model::ShapeId, model::ShapeRef>>;
+
+// The shapes that can add anything to a lattice whose blocks and seeds are
+// cut to `near`: those that reach into it, and those the overrides move or
+// whose pins they move, in routing-shape order.
+ShapeList shapes_near(const drawing::DrawingView& drawing, const router::Region& near, const Overrides& overrides);
+// Each shape's block with its moats and a channel seed beside each pin.
+void add_shapes(router::ChannelLatticeBuilder& builder, const ShapeList& shapes, const Overrides& overrides);
+
 // The lines of the lattice scratch_closed_router builds without any extra
 // endpoint, read unbuilt: a window search over them, with the extra
 // endpoints laid over them (router::SeededLines), routes as that lattice.

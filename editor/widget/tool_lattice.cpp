@@ -15,16 +15,19 @@ using router::Point;
 
 namespace {
 
-std::shared_ptr<router::JobLines> lines_for(const DrawingView& drawing, std::shared_ptr<router::JobLines> given) {
-  if (given != nullptr) return given;
+std::shared_ptr<ScopeLines> lines_for(const DrawingView& drawing, std::shared_ptr<ScopeLines> given) {
+  if (given != nullptr) {
+    given->read_from(drawing);
+    return given;
+  }
   base::Span span(base::Level::Info, ROUTING_TARGET, "tool_lines");
-  return std::make_shared<router::JobLines>(scratch_lines(drawing));
+  return std::make_shared<ScopeLines>(drawing);
 }
 
 }  // namespace
 
 ToolLattice::ToolLattice(const DrawingView& drawing, std::vector<Point> endpoints,
-                         std::shared_ptr<router::JobLines> lines, std::size_t most_nodes)
+                         std::shared_ptr<ScopeLines> lines, std::size_t most_nodes)
     : stamp_(drawing.view().document.stamp()),
       scope_(drawing.current_scope()),
       states_free_(scope_free_parts(drawing).states),
@@ -55,6 +58,7 @@ bool ToolLattice::serves(const DrawingView& drawing) const noexcept {
 }
 
 router::WindowRouter& ToolLattice::router(const DrawingView& drawing) {
+  lines_->read_from(drawing);
   wires_.drawing = &drawing;
   whole_.drawing = &drawing;
   // As the fresh build's: the scope's share of the free part of a job's

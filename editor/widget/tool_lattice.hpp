@@ -5,8 +5,9 @@
 // tool's own endpoints seeded, every course weighing on it) lays out a
 // graph of the whole scope, some hundreds of thousands of nodes on a large
 // diagram, for legs that mostly round a block or two. Here the scope's
-// lines are read unbuilt once per document value and scope, the tool's
-// endpoints are laid over them, and each leg is searched on a window of
+// lines are read unbuilt, one at a time as the searches ask for them, and
+// kept for the document value and scope (editor/widget/scope_lines.hpp);
+// the tool's endpoints are laid over them, and each leg is searched on a window of
 // that lattice around it, with the courses near the window weighing on it
 // as the fresh build lays them (router/window_router.hpp): the same least
 // costs, the same fallbacks and the same oversized rule. A leg whose window
@@ -27,6 +28,7 @@
 #include "doc/id.hpp"
 #include "doc/rev.hpp"
 #include "editor/drawing/drawing_view.hpp"
+#include "editor/widget/scope_lines.hpp"
 #include "router/router.hpp"
 
 namespace tavrendol::editor::widget {
@@ -37,7 +39,7 @@ class ToolLattice {
   // when it commits) over the scope's lines; `lines` may be those of an
   // earlier ToolLattice that serves the drawing, else they are read anew.
   ToolLattice(const drawing::DrawingView& drawing, std::vector<router::Point> endpoints,
-              std::shared_ptr<router::JobLines> lines = nullptr,
+              std::shared_ptr<ScopeLines> lines = nullptr,
               std::size_t most_nodes = router::WINDOW_NODES_MOST);
   ToolLattice(const ToolLattice&) = delete;
   ToolLattice& operator=(const ToolLattice&) = delete;
@@ -48,7 +50,7 @@ class ToolLattice {
   // The router, reading this frame's drawing, its job started anew.
   router::WindowRouter& router(const drawing::DrawingView& drawing);
 
-  const std::shared_ptr<router::JobLines>& scope_lines() const noexcept { return lines_; }
+  const std::shared_ptr<ScopeLines>& scope_lines() const noexcept { return lines_; }
   // The lines searched: the scope's, with the tool's endpoints laid over.
   router::LineSource& lines() noexcept { return seeded_; }
   const router::WindowStats& stats() const noexcept { return router_.stats(); }
@@ -82,7 +84,7 @@ class ToolLattice {
   std::optional<doc::BlockId> scope_;
   std::uint64_t states_free_ = 0;
   std::vector<router::Point> endpoints_;
-  std::shared_ptr<router::JobLines> lines_;
+  std::shared_ptr<ScopeLines> lines_;
   router::SeededLines seeded_;
   Courses wires_;
   Whole whole_;

@@ -131,7 +131,7 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
   // The preview's lines where they serve, with the end laid over them too;
   // the legs placed as wires on this lattice alone.
   const PreviewCache* prior = cache ? cache.get() : idle.get();
-  std::shared_ptr<router::JobLines> lines;
+  std::shared_ptr<editor::widget::ScopeLines> lines;
   if (prior != nullptr && prior->lattice->serves(drawing)) lines = prior->lattice->scope_lines();
   editor::widget::ToolLattice lattice(drawing, seeds({from, to}, waypoints), std::move(lines));
   Keyed k = keyed(waypoints);
@@ -181,7 +181,7 @@ void RouteTool::update_preview(const DrawingView& drawing) {
       !cache->lattice->serves(drawing)) {
     const router::Point from = lattice_point(*a);
     const PreviewCache* prior = cache ? cache.get() : idle.get();
-    std::shared_ptr<router::JobLines> lines;
+    std::shared_ptr<editor::widget::ScopeLines> lines;
     if (prior != nullptr && prior->lattice->serves(drawing)) lines = prior->lattice->scope_lines();
     PreviewCache next{{}, std::make_shared<editor::widget::ToolLattice>(drawing, seeds({from}, waypoints), std::move(lines)),
                       waypoints.size(), start};

@@ -1019,7 +1019,7 @@ TEST(RouteTool, AKeptLatticeIsWeighedByTheCoursesAsTheyAreNow) {
   RouteTool tool = RouteTool::starting_at(PinId{3}, P3);
   rig.frame(tool, {PointerKind::Hover, EMPTY});
   ASSERT_TRUE(tool.cache);
-  const std::shared_ptr<router::JobLines> first = tool.cache->lattice->scope_lines();
+  const std::shared_ptr<editor::widget::ScopeLines> first = tool.cache->lattice->scope_lines();
   ASSERT_TRUE(rig.frame(tool, {PointerKind::Hover, EMPTY, {}, true}));
 
   // The same tool started again on the same pin reads the lines it read.

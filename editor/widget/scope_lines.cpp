@@ -1,0 +1,288 @@
+// A scope's lattice lines read one at a time from the routing scene: the
+// shapes near a line, the wire ends and waypoints on it, and the strips of
+// lines a search for the next lit one reads.
+
+#include "editor/widget/scope_lines.hpp"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <type_traits>
+#include <limits>
+#include <utility>
+
+#include "base/sat.hpp"
+#include "editor/widget/healing.hpp"
+#include "editor/widget/routing_scene.hpp"
+
+namespace tavrendol::editor::widget {
+
+using router::ChannelSpan;
+using router::LineAxis;
+using router::Point;
+using router::Region;
+
+namespace {
+
+// A moat seed lies within six steps of its shape's reach box, as the lines
+// near a shape are read.
+constexpr std::int32_t NEAR = 6;
+
+std::int32_t shifted(std::int32_t v, std::int64_t by) noexcept {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} + by,
+                                                            std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+void widen(Region& box, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) noexcept {
+  box.x0 = std::min(box.x0, x0);
+  box.x1 = std::max(box.x1, x1);
+  box.y0 = std::min(box.y0, y0);
+  box.y1 = std::max(box.y1, y1);
+}
+
+// The lines lo … hi of an axis, as a region whose other axis is the whole
+// scope's.
+Region strip(LineAxis axis, std::int32_t lo, std::int32_t hi) noexcept {
+  const Region whole = router::WHOLE_SCOPE_REGION;
+  return axis == LineAxis::Row ? Region{whole.x0, whole.x1, lo, hi} : Region{lo, hi, whole.y0, whole.y1};
+}
+
+bool on_line(LineAxis axis, const router::Block& b, std::int32_t line) noexcept {
+  // The rows and columns the axis index lists a block on: widened by one.
+  const std::int64_t from = axis == LineAxis::Row ? std::int64_t{b.y0} - 1 : std::int64_t{b.x0} - 1;
+  const std::int64_t to = axis == LineAxis::Row ? std::int64_t{b.y1} + 1 : std::int64_t{b.x1} + 1;
+  return from <= line && line <= to;
+}
+
+}  // namespace
+
+ScopeLines::ScopeLines(const drawing::DrawingView& drawing)
+    : drawing_(&drawing),
+      free_crossings_(scope_free_parts(drawing).crossings),
+      seeded_box_{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
+                  std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()} {
+  const SceneView view = routing_scene(drawing);
+  const auto& document = drawing.view().document;
+  AnchorShapes shapes(drawing);
+  routes_ = drawing.scope_route_ids();
+  std::sort(routes_.begin(), routes_.end());
+  for (const doc::RouteId id : routes_) {
+    const doc::Route* route = document.route(id);
+    if (route == nullptr) continue;
+    if (const auto ends = ends_of(drawing, &view, route, shapes)) {
+      anchors_by_row_.push_back(ends->from);
+      anchors_by_row_.push_back(ends->to);
+    } else {
+      // A wire with one end unanchored still seeds the other: read as the
+      // seeding reads it, anchors first, then the waypoints.
+      const std::array<doc::RouteId, 1> one{id};
+      const std::vector<Point> seeds = route_seeds(drawing, one);
+      anchors_by_row_.insert(anchors_by_row_.end(), seeds.begin(),
+                             seeds.end() - static_cast<std::ptrdiff_t>(route->waypoints.size()));
+    }
+    for (const doc::Waypoint& w : route->waypoints) {
+      const Point p = to_point(w.pos);
+      widen(seeded_box_, p.x, p.x, p.y, p.y);
+    }
+    waypoints_ += route->waypoints.size();
+  }
+  for (const Point& p : anchors_by_row_) widen(seeded_box_, p.x, p.x, p.y, p.y);
+  anchors_by_column_ = anchors_by_row_;
+  std::sort(anchors_by_row_.begin(), anchors_by_row_.end(),
+            [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::sort(anchors_by_column_.begin(), anchors_by_column_.end());
+  // The shapes' seeds lie within a few steps of their reach boxes; a shape
+  // changed since the scene may reach elsewhere now.
+  for (const router::Block& r : view.scene->reach) widen(seeded_box_, r.x0, r.x1, r.y0, r.y1);
+  for (const model::ShapeId id : view.touched) {
+    if (const auto shape = routing_shape(drawing, id)) {
+      const router::Block r = reach_box(*shape);
+      widen(seeded_box_, r.x0, r.x1, r.y0, r.y1);
+    }
+  }
+  if (seeded_box_.x0 <= seeded_box_.x1) {
+    seeded_box_ = {shifted(seeded_box_.x0, -NEAR), shifted(seeded_box_.x1, NEAR), shifted(seeded_box_.y0, -NEAR),
+                   shifted(seeded_box_.y1, NEAR)};
+  }
+}
+
+Region ScopeLines::near_strip(LineAxis axis, std::int32_t lo, std::int32_t hi) const noexcept {
+  // Along the lines no shape reaches past the box of the seeds.
+  const Region& box = seeded_box_;
+  return axis == LineAxis::Row ? Region{box.x0, box.x1, shifted(lo, -NEAR), shifted(hi, NEAR)}
+                               : Region{shifted(lo, -NEAR), shifted(hi, NEAR), box.y0, box.y1};
+}
+
+void ScopeLines::waypoints_in(const Region& area, std::vector<Point>& out) {
+  const SceneView view = routing_scene(*drawing_);
+  std::vector<doc::RouteId> ids = view.scene->waypoints_meeting(area);
+  // A route changed since the scene is read from the document, if it is
+  // still one of the scope's.
+  for (const doc::RouteId id : view.touched_routes) {
+    if (std::binary_search(routes_.begin(), routes_.end(), id)) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  const auto& document = drawing_->view().document;
+  for (const doc::RouteId id : ids) {
+    const doc::Route* route = document.route(id);
+    if (route == nullptr) continue;
+    for (const doc::Waypoint& w : route->waypoints) {
+      const Point p = to_point(w.pos);
+      if (area.contains(p.x, p.y)) out.push_back(p);
+    }
+  }
+}
+
+void ScopeLines::parts_near(const Region& near, std::vector<const Part*>& out) {
+  out.clear();
+  const Overrides none;
+  for (const model::ShapeId id : shapes_meeting(routing_scene(*drawing_), near)) {
+    auto it = parts_.find(id);
+    if (it == parts_.end()) {
+      // A shape's blocks and seeds are worked out once: the lines near it
+      // each read them.
+      Part part;
+      if (auto shape = routing_shape(*drawing_, id)) {
+        router::ChannelLatticeBuilder one(router::WHOLE_SCOPE_REGION);
+        add_shapes(one, ShapeList{{id, *std::move(shape)}}, none);
+        part.blocks = std::move(one.blocks);
+        part.seeds = std::move(one.seeds);
+      }
+      it = parts_.emplace(id, std::move(part)).first;
+    }
+    out.push_back(&it->second);
+  }
+}
+
+const ScopeLines::Line& ScopeLines::read(LineAxis axis, std::int32_t at) {
+  Lines& lines = axis == LineAxis::Row ? rows_ : columns_;
+  if (const auto it = lines.find(at); it != lines.end()) return it->second;
+  const bool row = axis == LineAxis::Row;
+  const Region whole = router::WHOLE_SCOPE_REGION;
+  Line line;
+  std::vector<router::LineSeed> seeds;
+  parts_near(near_strip(axis, at, at), scratch_parts_);
+  for (const Part* part : scratch_parts_) {
+    std::copy_if(part->blocks.begin(), part->blocks.end(), std::back_inserter(line.blocks),
+                 [&](const router::Block& b) { return on_line(axis, b, at); });
+    for (const router::ChannelSeed& s : part->seeds) {
+      if (s.vertical != row && (row ? s.y : s.x) == at) seeds.push_back({row ? s.x : s.y, s.cost});
+    }
+  }
+  const std::vector<Point>& anchors = row ? anchors_by_row_ : anchors_by_column_;
+  const auto [first, last] = std::equal_range(anchors.begin(), anchors.end(), at, [row](const auto& a, const auto& b) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Point>) {
+      return (row ? a.y : a.x) < b;
+    } else {
+      return a < (row ? b.y : b.x);
+    }
+  });
+  for (auto it = first; it != last; ++it) seeds.push_back({row ? it->x : it->y, router::costs::SEED});
+  std::vector<Point> waypoints;
+  waypoints_in(strip(axis, at, at), waypoints);
+  for (const Point& p : waypoints) seeds.push_back({row ? p.x : p.y, router::costs::SEED});
+  router::line_pieces(axis, at, line.blocks, seeds, whole, line.pieces);
+  return lines.emplace(at, std::move(line)).first->second;
+}
+
+std::optional<ChannelSpan> ScopeLines::channel_through(LineAxis axis, std::int32_t line, std::int32_t at) {
+  const router::LineSeed seed{at, router::Cost{}};
+  std::vector<ChannelSpan> out;
+  router::line_pieces(axis, line, read(axis, line).blocks, std::span<const router::LineSeed>(&seed, 1),
+                      router::WHOLE_SCOPE_REGION, out);
+  if (out.empty()) return std::nullopt;
+  return out.front();
+}
+
+void ScopeLines::seeded_lines(LineAxis axis, std::int32_t lo, std::int32_t hi, std::vector<std::int32_t>& out) {
+  out.clear();
+  const bool row = axis == LineAxis::Row;
+  parts_near(near_strip(axis, lo, hi), scratch_parts_);
+  for (const Part* part : scratch_parts_) {
+    for (const router::ChannelSeed& s : part->seeds) {
+      const std::int32_t line = row ? s.y : s.x;
+      if (s.vertical != row && lo <= line && line <= hi) out.push_back(line);
+    }
+  }
+  const std::vector<Point>& anchors = row ? anchors_by_row_ : anchors_by_column_;
+  auto line_of = [row](Point p) { return row ? p.y : p.x; };
+  for (auto it = std::lower_bound(anchors.begin(), anchors.end(), lo,
+                                  [&](Point p, std::int32_t v) { return line_of(p) < v; });
+       it != anchors.end() && line_of(*it) <= hi; ++it) {
+    out.push_back(line_of(*it));
+  }
+  std::vector<Point> waypoints;
+  waypoints_in(strip(axis, lo, hi), waypoints);
+  for (const Point& p : waypoints) out.push_back(line_of(p));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+std::optional<std::int32_t> ScopeLines::next_lit(LineAxis axis, std::int64_t from, bool ascending) {
+  if (seeded_box_.x0 > seeded_box_.x1) return std::nullopt;
+  const bool row = axis == LineAxis::Row;
+  const std::int64_t first = row ? seeded_box_.y0 : seeded_box_.x0;
+  const std::int64_t last = row ? seeded_box_.y1 : seeded_box_.x1;
+  // Strips of lines, widening as they come up empty: a search asks for the
+  // line next to one it has, and the few lines of a dense area answer it.
+  std::int64_t width = 16;
+  std::vector<std::int32_t> lines;
+  std::int64_t at = ascending ? std::max(from, first) : std::min(from, last);
+  while (ascending ? at <= last : at >= first) {
+    const std::int64_t lo = ascending ? at : std::max(first, at - width + 1);
+    const std::int64_t hi = ascending ? std::min(last, at + width - 1) : at;
+    seeded_lines(axis, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi), lines);
+    if (!ascending) std::reverse(lines.begin(), lines.end());
+    for (const std::int32_t line : lines) {
+      if (!read(axis, line).pieces.empty()) return line;
+    }
+    at = ascending ? hi + 1 : lo - 1;
+    width *= 2;
+  }
+  return std::nullopt;
+}
+
+bool ScopeLines::blocked(Point from, Point to) {
+  // A segment that is not horizontal is taken as vertical, as Block::blocks
+  // takes it.
+  const bool vertical = from.y != to.y;
+  const Line& line = read(vertical ? LineAxis::Column : LineAxis::Row, vertical ? from.x : from.y);
+  return std::any_of(line.blocks.begin(), line.blocks.end(),
+                     [&](const router::Block& b) { return b.blocks(from, to); });
+}
+
+bool ScopeLines::hugs(Point from, Point to) {
+  if (from.x != to.x && from.y != to.y) return false;
+  const bool vertical = from.x == to.x;
+  const Line& line = read(vertical ? LineAxis::Column : LineAxis::Row, vertical ? from.x : from.y);
+  return std::any_of(line.blocks.begin(), line.blocks.end(),
+                     [&](const router::Block& b) { return b.hugs_wire(from, to, 1); });
+}
+
+std::size_t ScopeLines::inputs() {
+  if (!inputs_) {
+    // As a build counts them: the blocks with their moats, the shapes'
+    // seeds, and two for each wire end and waypoint.
+    const Overrides none;
+    router::ChannelLatticeBuilder part(router::WHOLE_SCOPE_REGION);
+    add_shapes(part, routing_shapes(*drawing_), none);
+    inputs_ = part.blocks.size() + part.seeds.size() + 2 * (anchors_by_row_.size() + waypoints_);
+  }
+  return *inputs_;
+}
+
+std::size_t ScopeLines::lit_bound(LineAxis axis) {
+  if (seeded_box_.x0 > seeded_box_.x1) return 0;
+  const std::int64_t lines = axis == LineAxis::Row ? std::int64_t{seeded_box_.y1} - seeded_box_.y0 + 1
+                                                   : std::int64_t{seeded_box_.x1} - seeded_box_.x0 + 1;
+  return static_cast<std::size_t>(lines);
+}
+
+bool ScopeLines::oversized() {
+  if (!oversized_) oversized_ = router::oversized_by_count(*this);
+  return *oversized_;
+}
+
+}  // namespace tavrendol::editor::widget

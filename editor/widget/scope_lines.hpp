@@ -1,0 +1,104 @@
+#pragma once
+// The lines of a scope's lattice (the one scratch_closed_router builds with
+// no extra endpoint) read one line at a time from the routing scene, for the
+// route tool's window searches. Reading them all up front sorts every seed
+// of the scope, some hundreds of thousands on a large diagram, for legs that
+// read a few dozen lines; here a line is found from the shapes within six
+// steps of it (their blocks, moat seeds and pin seeds, as the scene's reach
+// boxes tell) and the wire ends and waypoints on it, when first asked, and
+// kept. The next lit line is found by reading strips of lines, widening as
+// they come up empty, up to the box that holds every seed of the scope.
+//
+// The answers are those of router::JobLines over the same inputs. The
+// oversized rule is settled by the box's rows times its columns where that
+// is within the allowance (no more lines than that can be lit); only where
+// it is not are all the lines read, as JobLines reads them.
+//
+// The lines serve the document value and scope they were made for; each
+// frame hands in its drawing of them (read_from) before it asks.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "doc/id.hpp"
+#include "editor/drawing/drawing_view.hpp"
+#include "editor/widget/closed_routing.hpp"
+#include "router/router.hpp"
+
+namespace tavrendol::editor::widget {
+
+class ScopeLines final : public router::LineSource {
+ public:
+  explicit ScopeLines(const drawing::DrawingView& drawing);
+
+  // The drawing later answers read: one of the same document value and
+  // scope. It must outlive the answers asked of it.
+  void read_from(const drawing::DrawingView& drawing) noexcept { drawing_ = &drawing; }
+
+  std::span<const router::ChannelSpan> pieces(router::LineAxis axis, std::int32_t line) override {
+    return read(axis, line).pieces;
+  }
+  std::optional<router::ChannelSpan> channel_through(router::LineAxis axis, std::int32_t line,
+                                                     std::int32_t at) override;
+  std::optional<std::int32_t> next_lit(router::LineAxis axis, std::int64_t from, bool ascending) override;
+  bool blocked(router::Point from, router::Point to) override;
+  bool hugs(router::Point from, router::Point to) override;
+  std::size_t inputs() override;
+  bool oversized() override;
+  std::size_t free_crossings() override { return free_crossings_; }
+  // The lines of the axis across the box of every seed.
+  std::size_t lit_bound(router::LineAxis axis) override;
+
+  // How many lines have been read, for tests and benchmarks.
+  std::size_t lines_read() const noexcept { return rows_.size() + columns_.size(); }
+
+ private:
+  struct Line {
+    // The blocks a channel along the line stops at, and its pieces.
+    std::vector<router::Block> blocks;
+    std::vector<router::ChannelSpan> pieces;
+  };
+  using Lines = std::unordered_map<std::int32_t, Line>;
+  // A shape's blocks with their moats and its seeds, as a build adds them.
+  struct Part {
+    std::vector<router::Block> blocks;
+    std::vector<router::ChannelSeed> seeds;
+  };
+
+  // The parts of the shapes that reach `near`.
+  void parts_near(const router::Region& near, std::vector<const Part*>& out);
+  // The lines lo … hi of the axis and six steps either side, within the box
+  // of the seeds.
+  router::Region near_strip(router::LineAxis axis, std::int32_t lo, std::int32_t hi) const noexcept;
+
+  const Line& read(router::LineAxis axis, std::int32_t line);
+  // The lines of the axis from `lo` to `hi` that hold a seed, ascending.
+  void seeded_lines(router::LineAxis axis, std::int32_t lo, std::int32_t hi, std::vector<std::int32_t>& out);
+  // The waypoints of the scope's routes inside `area`.
+  void waypoints_in(const router::Region& area, std::vector<router::Point>& out);
+
+  const drawing::DrawingView* drawing_;
+  std::size_t free_crossings_;
+  // The scope's routes, ascending.
+  std::vector<doc::RouteId> routes_;
+  // Every route's anchors, by row (y, x) and by column (x, y).
+  std::vector<router::Point> anchors_by_row_;
+  std::vector<router::Point> anchors_by_column_;
+  std::size_t waypoints_ = 0;
+  // Holds every seed of the scope; empty (x0 > x1) when there is none.
+  router::Region seeded_box_;
+  Lines rows_;
+  Lines columns_;
+  std::map<model::ShapeId, Part> parts_;
+  std::vector<const Part*> scratch_parts_;
+  std::optional<std::size_t> inputs_;
+  std::optional<bool> oversized_;
+};
+
+}  // namespace tavrendol::editor::widget
