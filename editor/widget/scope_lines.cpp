@@ -156,34 +156,57 @@ void ScopeLines::parts_near(const Region& near, std::vector<const Part*>& out) {
   }
 }
 
+const ScopeLines::Band& ScopeLines::band(LineAxis axis, std::int32_t line) {
+  Bands& bands = axis == LineAxis::Row ? row_bands_ : column_bands_;
+  const std::int64_t key = (std::int64_t{line} - (line < 0 ? BAND - 1 : 0)) / BAND;
+  if (const auto it = bands.find(key); it != bands.end()) return it->second;
+  const bool row = axis == LineAxis::Row;
+  const auto lo = static_cast<std::int32_t>(key * BAND);
+  const auto hi = static_cast<std::int32_t>(key * BAND + (BAND - 1));
+  Band band;
+  parts_near(near_strip(axis, lo, hi), scratch_parts_);
+  for (const Part* part : scratch_parts_) {
+    for (const router::Block& b : part->blocks) {
+      const std::int64_t from = row ? std::int64_t{b.y0} - 1 : std::int64_t{b.x0} - 1;
+      const std::int64_t to = row ? std::int64_t{b.y1} + 1 : std::int64_t{b.x1} + 1;
+      if (from <= hi && to >= lo) band.blocks.push_back(b);
+    }
+    for (const router::ChannelSeed& s : part->seeds) {
+      const std::int32_t at = row ? s.y : s.x;
+      if (s.vertical != row && lo <= at && at <= hi) band.seeds.push_back({at, {row ? s.x : s.y, s.cost}});
+    }
+  }
+  auto line_of = [row](Point p) { return row ? p.y : p.x; };
+  const std::vector<Point>& anchors = row ? anchors_by_row_ : anchors_by_column_;
+  for (auto it = std::lower_bound(anchors.begin(), anchors.end(), lo,
+                                  [&](Point p, std::int32_t v) { return line_of(p) < v; });
+       it != anchors.end() && line_of(*it) <= hi; ++it) {
+    band.seeds.push_back({line_of(*it), {row ? it->x : it->y, router::costs::SEED}});
+  }
+  std::vector<Point> waypoints;
+  waypoints_in(strip(axis, lo, hi), waypoints);
+  for (const Point& p : waypoints) band.seeds.push_back({line_of(p), {row ? p.x : p.y, router::costs::SEED}});
+  // By line; within a line the order does not matter, as the costs of a
+  // piece's seeds add up alike in any order.
+  std::stable_sort(band.seeds.begin(), band.seeds.end(),
+                   [](const BandSeed& a, const BandSeed& b) { return a.line < b.line; });
+  return bands.emplace(key, std::move(band)).first->second;
+}
+
 const ScopeLines::Line& ScopeLines::read(LineAxis axis, std::int32_t at) {
   Lines& lines = axis == LineAxis::Row ? rows_ : columns_;
   if (const auto it = lines.find(at); it != lines.end()) return it->second;
-  const bool row = axis == LineAxis::Row;
-  const Region whole = router::WHOLE_SCOPE_REGION;
+  const Band& near = band(axis, at);
   Line line;
-  std::vector<router::LineSeed> seeds;
-  parts_near(near_strip(axis, at, at), scratch_parts_);
-  for (const Part* part : scratch_parts_) {
-    std::copy_if(part->blocks.begin(), part->blocks.end(), std::back_inserter(line.blocks),
-                 [&](const router::Block& b) { return on_line(axis, b, at); });
-    for (const router::ChannelSeed& s : part->seeds) {
-      if (s.vertical != row && (row ? s.y : s.x) == at) seeds.push_back({row ? s.x : s.y, s.cost});
-    }
+  std::copy_if(near.blocks.begin(), near.blocks.end(), std::back_inserter(line.blocks),
+               [&](const router::Block& b) { return on_line(axis, b, at); });
+  const auto [first, last] = std::equal_range(near.seeds.begin(), near.seeds.end(), BandSeed{at, {}},
+                                              [](const BandSeed& a, const BandSeed& b) { return a.line < b.line; });
+  scratch_seeds_.clear();
+  for (auto it = first; it != last; ++it) scratch_seeds_.push_back(it->seed);
+  if (!scratch_seeds_.empty()) {
+    router::line_pieces(axis, at, line.blocks, scratch_seeds_, router::WHOLE_SCOPE_REGION, line.pieces);
   }
-  const std::vector<Point>& anchors = row ? anchors_by_row_ : anchors_by_column_;
-  const auto [first, last] = std::equal_range(anchors.begin(), anchors.end(), at, [row](const auto& a, const auto& b) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Point>) {
-      return (row ? a.y : a.x) < b;
-    } else {
-      return a < (row ? b.y : b.x);
-    }
-  });
-  for (auto it = first; it != last; ++it) seeds.push_back({row ? it->x : it->y, router::costs::SEED});
-  std::vector<Point> waypoints;
-  waypoints_in(strip(axis, at, at), waypoints);
-  for (const Point& p : waypoints) seeds.push_back({row ? p.x : p.y, router::costs::SEED});
-  router::line_pieces(axis, at, line.blocks, seeds, whole, line.pieces);
   return lines.emplace(at, std::move(line)).first->second;
 }
 
@@ -198,24 +221,18 @@ std::optional<ChannelSpan> ScopeLines::channel_through(LineAxis axis, std::int32
 
 void ScopeLines::seeded_lines(LineAxis axis, std::int32_t lo, std::int32_t hi, std::vector<std::int32_t>& out) {
   out.clear();
-  const bool row = axis == LineAxis::Row;
-  parts_near(near_strip(axis, lo, hi), scratch_parts_);
-  for (const Part* part : scratch_parts_) {
-    for (const router::ChannelSeed& s : part->seeds) {
-      const std::int32_t line = row ? s.y : s.x;
-      if (s.vertical != row && lo <= line && line <= hi) out.push_back(line);
+  for (std::int64_t at = lo; at <= hi; at += BAND) {
+    const Band& near = band(axis, static_cast<std::int32_t>(at));
+    for (const BandSeed& s : near.seeds) {
+      if (lo <= s.line && s.line <= hi && (out.empty() || out.back() != s.line)) out.push_back(s.line);
     }
   }
-  const std::vector<Point>& anchors = row ? anchors_by_row_ : anchors_by_column_;
-  auto line_of = [row](Point p) { return row ? p.y : p.x; };
-  for (auto it = std::lower_bound(anchors.begin(), anchors.end(), lo,
-                                  [&](Point p, std::int32_t v) { return line_of(p) < v; });
-       it != anchors.end() && line_of(*it) <= hi; ++it) {
-    out.push_back(line_of(*it));
+  // The band holding `hi` when the walk stepped past it.
+  if ((std::int64_t{hi} - lo) % BAND != 0) {
+    for (const BandSeed& s : band(axis, hi).seeds) {
+      if (lo <= s.line && s.line <= hi && (out.empty() || out.back() < s.line)) out.push_back(s.line);
+    }
   }
-  std::vector<Point> waypoints;
-  waypoints_in(strip(axis, lo, hi), waypoints);
-  for (const Point& p : waypoints) out.push_back(line_of(p));
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }

@@ -65,6 +65,21 @@ class ScopeLines final : public router::LineSource {
     std::vector<router::ChannelSpan> pieces;
   };
   using Lines = std::unordered_map<std::int32_t, Line>;
+  // BAND neighbouring lines of an axis are read from the scene together:
+  // the shapes and waypoints along one line are mostly those along the
+  // next, and asking the scene costs more than sorting them out.
+  static constexpr std::int32_t BAND = 16;
+  struct BandSeed {
+    std::int32_t line;
+    router::LineSeed seed;
+  };
+  struct Band {
+    // The blocks on any of the band's lines, and the seeds by line.
+    std::vector<router::Block> blocks;
+    std::vector<BandSeed> seeds;
+  };
+  using Bands = std::unordered_map<std::int64_t, Band>;
+  const Band& band(router::LineAxis axis, std::int32_t line);
   // A shape's blocks with their moats and its seeds, as a build adds them.
   struct Part {
     std::vector<router::Block> blocks;
@@ -97,6 +112,9 @@ class ScopeLines final : public router::LineSource {
   Lines columns_;
   std::map<model::ShapeId, Part> parts_;
   std::vector<const Part*> scratch_parts_;
+  std::vector<router::LineSeed> scratch_seeds_;
+  Bands row_bands_;
+  Bands column_bands_;
   std::optional<std::size_t> inputs_;
   std::optional<bool> oversized_;
 };
