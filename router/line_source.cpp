@@ -78,9 +78,13 @@ bool crossings_over(LineSource& lines, std::size_t most) {
 }
 
 bool oversized_by_count(LineSource& lines) {
-  const std::size_t most = crossing_allowance(lines);
   // Each lit row meets each lit column at most once.
-  if (base::sat_mul(lines.lit_bound(LineAxis::Row), lines.lit_bound(LineAxis::Column)) <= most) return false;
+  const std::size_t meetings = base::sat_mul(lines.lit_bound(LineAxis::Row), lines.lit_bound(LineAxis::Column));
+  const std::size_t least =
+      base::sat_add(lines.free_crossings(), base::sat_mul(LATTICE_CROSSINGS_PER_INPUT, lines.inputs_at_least()));
+  if (meetings <= least) return false;
+  const std::size_t most = crossing_allowance(lines);
+  if (meetings <= most) return false;
   return crossings_over(lines, most);
 }
 

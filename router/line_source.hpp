@@ -51,6 +51,11 @@ class LineSource {
   // What the lattice counts as its inputs (ChannelLattice::inputs), which
   // sets the searching a job may do.
   virtual std::size_t inputs() = 0;
+  // No more than inputs(), where that is cheaper to know: a job whose
+  // searching stays within the allowance of this many inputs, and a
+  // lattice whose lit lines' product is within their crossings, never need
+  // the count itself.
+  virtual std::size_t inputs_at_least() { return inputs(); }
   // Whether the built lattice would hold more crossings than its inputs
   // allow, and so be left empty: every leg on it falls back.
   virtual bool oversized() = 0;
@@ -99,6 +104,7 @@ class SeededLines final : public LineSource {
   bool hugs(Point from, Point to) override { return base_.hugs(from, to); }
   // Two seeds offered for each endpoint, as a builder counts them.
   std::size_t inputs() override { return base_.inputs() + 2 * endpoints_; }
+  std::size_t inputs_at_least() override { return base_.inputs_at_least() + 2 * endpoints_; }
   // The lines lit anew add crossings and the endpoints add allowance, so
   // the rule is counted again over the seeded lines where the lit lines'
   // product does not settle it (and kept: the lines do not change).

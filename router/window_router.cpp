@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <queue>
+#include <utility>
 
 #include "router/move_cost.hpp"
 
@@ -72,14 +73,35 @@ WindowRouter::WindowRouter(LineSource& lines, WireSource* wires, WholeLattice* w
   start_job();
 }
 
+void WindowRouter::start_job(std::uint64_t free) {
+  if (built_) {
+    // A built lattice takes its allowance whole.
+    allow_states(job_states(lines_.inputs(), free));
+    return;
+  }
+  allow_states(job_states(lines_.inputs_at_least(), free));
+  unsettled_ = Unsettled{stats_.taken, free};
+}
+
 void WindowRouter::allow_states(std::uint64_t states) noexcept {
+  unsettled_.reset();
   allowance_ = stats_.taken + states;
   if (built_) built_->allow_states(states);
+}
+
+bool WindowRouter::settle_allowance() {
+  if (!unsettled_) return false;
+  const Unsettled job = *std::exchange(unsettled_, std::nullopt);
+  const std::uint64_t whole = job.from + job_states(lines_.inputs(), job.free);
+  if (whole <= allowance_) return false;
+  allowance_ = whole;
+  return true;
 }
 
 ClosedRouter& WindowRouter::hand_over() {
   if (!built_) {
     stats_.handed_over = true;
+    settle_allowance();
     built_.emplace(whole_->build());
     for (const auto& [run, amount] : asked_) built_->add_wire_cost(run.first, run.second, amount);
     asked_ = {};
@@ -333,7 +355,7 @@ std::optional<std::uint32_t> WindowRouter::search(std::uint32_t start, std::uint
   best_[first] = Cost{};
   queue.push({rest_bound(nodes_[start], target, heading), seq++, Cost{}, first});
 
-  const std::uint64_t budget = allowance_ > stats_.taken ? allowance_ - stats_.taken : 0;
+  std::uint64_t budget = allowance_ > stats_.taken ? allowance_ - stats_.taken : 0;
   std::uint64_t taken = 0;
   auto weight_towards = [&](std::uint32_t n, Heading h) -> std::optional<std::int64_t> {
     const std::uint32_t e = links_[n][static_cast<std::size_t>(h)];
@@ -364,9 +386,13 @@ std::optional<std::uint32_t> WindowRouter::search(std::uint32_t start, std::uint
       return top.id;
     }
     if (++taken > budget) {
-      stats_.taken += taken;
-      spent = true;
-      return std::nullopt;
+      // A bound's allowance is spent: the job's own may leave room.
+      if (settle_allowance()) budget = allowance_ > stats_.taken ? allowance_ - stats_.taken : 0;
+      if (taken > budget) {
+        stats_.taken += taken;
+        spent = true;
+        return std::nullopt;
+      }
     }
     // From the start without a heading no move turns.
     const bool headed = code != 4;
@@ -402,6 +428,7 @@ std::optional<std::uint32_t> WindowRouter::search(std::uint32_t start, std::uint
 }
 
 RoutedLeg WindowRouter::route_leg(Point from, Point to, std::optional<Heading> heading) {
+  if (stats_.taken >= allowance_) settle_allowance();
   if (lines_.oversized() || !is_node(lines_, from) || !is_node(lines_, to) || stats_.taken >= allowance_) {
     return fallback_leg(from, to, heading);
   }

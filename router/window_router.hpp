@@ -104,8 +104,10 @@ class WindowRouter {
   void add_wire_cost(Point from, Point to, Cost amount);
   void bump_leg(std::span<const Point> points, Cost amount);
 
-  // As ClosedRouter's: the job's allowance of states taken.
-  void start_job() { allow_states(job_states(lines_.inputs())); }
+  // As ClosedRouter's: the job's allowance of states taken, with a free
+  // part of `free` states. It is first that of the lines' inputs_at_least,
+  // and the inputs are counted only once that is spent.
+  void start_job(std::uint64_t free = JOB_STATES_FREE);
   void allow_states(std::uint64_t states) noexcept;
 
   const WindowStats& stats() const noexcept { return stats_; }
@@ -156,6 +158,9 @@ class WindowRouter {
   // Builds the whole lattice, lays the wires placed so far on it and hands
   // it what is left of the allowance.
   ClosedRouter& hand_over();
+  // Where the job's allowance is still that of a bound below its inputs,
+  // raises it to the inputs' own; whether it rose.
+  bool settle_allowance();
 
   LineSource& lines_;
   WireSource* wires_;
@@ -165,6 +170,12 @@ class WindowRouter {
   // The wire costs placed, as asked, for the whole lattice once built.
   std::vector<std::pair<WireRun, Cost>> asked_;
   std::uint64_t allowance_ = 0;
+  // The job's start and free part, while its allowance is a bound's.
+  struct Unsettled {
+    std::uint64_t from;
+    std::uint64_t free;
+  };
+  std::optional<Unsettled> unsettled_;
   WindowStats stats_;
   // The wire costs the job has placed, in order.
   std::vector<Weighed> placed_;

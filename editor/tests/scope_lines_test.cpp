@@ -71,6 +71,7 @@ void expect_same_lines(const Drawing& d, std::mt19937& rng, const std::string& w
   const router::ClosedRouter fresh = scratch_closed_router(d, {});
   EXPECT_EQ(lazy.inputs(), eager.inputs()) << what;
   EXPECT_EQ(lazy.inputs(), fresh.channels().inputs()) << what;
+  EXPECT_LE(lazy.inputs_at_least(), lazy.inputs()) << what;
   EXPECT_EQ(lazy.oversized(), eager.oversized()) << what;
   EXPECT_EQ(lazy.free_crossings(), eager.free_crossings()) << what;
   for (const LineAxis axis : {LineAxis::Row, LineAxis::Column}) {

@@ -55,7 +55,33 @@ bool on_line(LineAxis axis, const router::Block& b, std::int32_t line) noexcept 
   return from <= line && line <= to;
 }
 
+// The line of the axis a point lies on.
+std::int32_t line_of(LineAxis axis, Point p) noexcept { return axis == LineAxis::Row ? p.y : p.x; }
+
 }  // namespace
+
+// Orders the points by the band of their line on the axis: counted into
+// their bands where those span few beside the points (a scope's anchors
+// mostly do), else sorted. A scope of a hundred thousand wire ends sorted
+// twice took longer than the first leg of the route tool.
+void ScopeLines::order_by_band(std::vector<Point>& points, LineAxis axis) {
+  if (points.empty()) return;
+  auto key = [axis](Point p) { return band_of(line_of(axis, p)); };
+  const auto [least, most] =
+      std::minmax_element(points.begin(), points.end(), [&](Point a, Point b) { return key(a) < key(b); });
+  const std::int64_t first = key(*least);
+  const auto bands = static_cast<std::uint64_t>(key(*most) - first) + 1;
+  if (bands > 4 * points.size() + 1024) {
+    std::stable_sort(points.begin(), points.end(), [&](Point a, Point b) { return key(a) < key(b); });
+    return;
+  }
+  std::vector<std::uint32_t> starts(bands + 1, 0);
+  for (const Point& p : points) ++starts[static_cast<std::size_t>(key(p) - first) + 1];
+  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  std::vector<Point> ordered(points.size());
+  for (const Point& p : points) ordered[starts[static_cast<std::size_t>(key(p) - first)]++] = p;
+  points = std::move(ordered);
+}
 
 ScopeLines::ScopeLines(const drawing::DrawingView& drawing)
     : drawing_(&drawing),
@@ -89,9 +115,8 @@ ScopeLines::ScopeLines(const drawing::DrawingView& drawing)
   }
   for (const Point& p : anchors_by_row_) widen(seeded_box_, p.x, p.x, p.y, p.y);
   anchors_by_column_ = anchors_by_row_;
-  std::sort(anchors_by_row_.begin(), anchors_by_row_.end(),
-            [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-  std::sort(anchors_by_column_.begin(), anchors_by_column_.end());
+  order_by_band(anchors_by_row_, LineAxis::Row);
+  order_by_band(anchors_by_column_, LineAxis::Column);
   // The shapes' seeds lie within a few steps of their reach boxes; a shape
   // changed since the scene may reach elsewhere now.
   for (const router::Block& r : view.scene->reach) widen(seeded_box_, r.x0, r.x1, r.y0, r.y1);
@@ -158,7 +183,7 @@ void ScopeLines::parts_near(const Region& near, std::vector<const Part*>& out) {
 
 const ScopeLines::Band& ScopeLines::band(LineAxis axis, std::int32_t line) {
   Bands& bands = axis == LineAxis::Row ? row_bands_ : column_bands_;
-  const std::int64_t key = (std::int64_t{line} - (line < 0 ? BAND - 1 : 0)) / BAND;
+  const std::int64_t key = band_of(line);
   if (const auto it = bands.find(key); it != bands.end()) return it->second;
   const bool row = axis == LineAxis::Row;
   const auto lo = static_cast<std::int32_t>(key * BAND);
@@ -176,16 +201,16 @@ const ScopeLines::Band& ScopeLines::band(LineAxis axis, std::int32_t line) {
       if (s.vertical != row && lo <= at && at <= hi) band.seeds.push_back({at, {row ? s.x : s.y, s.cost}});
     }
   }
-  auto line_of = [row](Point p) { return row ? p.y : p.x; };
   const std::vector<Point>& anchors = row ? anchors_by_row_ : anchors_by_column_;
-  for (auto it = std::lower_bound(anchors.begin(), anchors.end(), lo,
-                                  [&](Point p, std::int32_t v) { return line_of(p) < v; });
-       it != anchors.end() && line_of(*it) <= hi; ++it) {
-    band.seeds.push_back({line_of(*it), {row ? it->x : it->y, router::costs::SEED}});
+  auto band_key = [axis](Point p) { return band_of(line_of(axis, p)); };
+  const auto first = std::partition_point(anchors.begin(), anchors.end(), [&](Point p) { return band_key(p) < key; });
+  const auto last = std::partition_point(first, anchors.end(), [&](Point p) { return band_key(p) == key; });
+  for (auto it = first; it != last; ++it) {
+    band.seeds.push_back({line_of(axis, *it), {row ? it->x : it->y, router::costs::SEED}});
   }
   std::vector<Point> waypoints;
   waypoints_in(strip(axis, lo, hi), waypoints);
-  for (const Point& p : waypoints) band.seeds.push_back({line_of(p), {row ? p.x : p.y, router::costs::SEED}});
+  for (const Point& p : waypoints) band.seeds.push_back({line_of(axis, p), {row ? p.x : p.y, router::costs::SEED}});
   // By line; within a line the order does not matter, as the costs of a
   // piece's seeds add up alike in any order.
   std::stable_sort(band.seeds.begin(), band.seeds.end(),

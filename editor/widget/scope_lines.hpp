@@ -50,6 +50,8 @@ class ScopeLines final : public router::LineSource {
   bool blocked(router::Point from, router::Point to) override;
   bool hugs(router::Point from, router::Point to) override;
   std::size_t inputs() override;
+  // The wire ends' and waypoints' part of the inputs, known from the start.
+  std::size_t inputs_at_least() override { return 2 * (anchors_by_row_.size() + waypoints_); }
   bool oversized() override;
   std::size_t free_crossings() override { return free_crossings_; }
   // The lines of the axis across the box of every seed.
@@ -69,6 +71,9 @@ class ScopeLines final : public router::LineSource {
   // the shapes and waypoints along one line are mostly those along the
   // next, and asking the scene costs more than sorting them out.
   static constexpr std::int32_t BAND = 16;
+  static constexpr std::int64_t band_of(std::int32_t line) noexcept {
+    return (std::int64_t{line} - (line < 0 ? BAND - 1 : 0)) / BAND;
+  }
   struct BandSeed {
     std::int32_t line;
     router::LineSeed seed;
@@ -93,6 +98,7 @@ class ScopeLines final : public router::LineSource {
   router::Region near_strip(router::LineAxis axis, std::int32_t lo, std::int32_t hi) const noexcept;
 
   const Line& read(router::LineAxis axis, std::int32_t line);
+  static void order_by_band(std::vector<router::Point>& points, router::LineAxis axis);
   // The lines of the axis from `lo` to `hi` that hold a seed, ascending.
   void seeded_lines(router::LineAxis axis, std::int32_t lo, std::int32_t hi, std::vector<std::int32_t>& out);
   // The waypoints of the scope's routes inside `area`.
@@ -102,7 +108,8 @@ class ScopeLines final : public router::LineSource {
   std::size_t free_crossings_;
   // The scope's routes, ascending.
   std::vector<doc::RouteId> routes_;
-  // Every route's anchors, by row (y, x) and by column (x, y).
+  // Every route's anchors, in the order of their rows' bands and of their
+  // columns' bands.
   std::vector<router::Point> anchors_by_row_;
   std::vector<router::Point> anchors_by_column_;
   std::size_t waypoints_ = 0;

@@ -63,7 +63,7 @@ router::WindowRouter& ToolLattice::router(const DrawingView& drawing) {
   whole_.drawing = &drawing;
   // As the fresh build's: the scope's share of the free part of a job's
   // allowance.
-  router_.allow_states(router::job_states(seeded_.inputs(), states_free_));
+  router_.start_job(states_free_);
   return router_;
 }
 

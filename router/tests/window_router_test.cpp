@@ -42,6 +42,34 @@ class Oversized final : public LineSource {
   LineSource& base_;
 };
 
+// A source that answers as another, but knows none of its inputs before
+// they are counted, and settles the oversized rule as the unbuilt lines do.
+class Understated final : public LineSource {
+ public:
+  explicit Understated(LineSource& base) : base_(base) {}
+  std::span<const ChannelSpan> pieces(LineAxis axis, std::int32_t line) override { return base_.pieces(axis, line); }
+  std::optional<ChannelSpan> channel_through(LineAxis axis, std::int32_t line, std::int32_t at) override {
+    return base_.channel_through(axis, line, at);
+  }
+  std::optional<std::int32_t> next_lit(LineAxis axis, std::int64_t from, bool ascending) override {
+    return base_.next_lit(axis, from, ascending);
+  }
+  bool blocked(Point from, Point to) override { return base_.blocked(from, to); }
+  bool hugs(Point from, Point to) override { return base_.hugs(from, to); }
+  std::size_t inputs() override {
+    ++counted;
+    return base_.inputs();
+  }
+  std::size_t inputs_at_least() override { return 0; }
+  bool oversized() override { return oversized_by_count(*this); }
+  std::size_t free_crossings() override { return base_.free_crossings(); }
+  std::size_t lit_bound(LineAxis axis) override { return base_.lit_bound(axis); }
+  int counted = 0;
+
+ private:
+  LineSource& base_;
+};
+
 // Courses that stay put: every straight run meeting the box (no more, so
 // that a window that does not ask for what lies beside it is caught), and
 // every other run always.
@@ -415,6 +443,9 @@ TEST(WindowRouter, UnbuiltLinesAreOversizedExactlyWhenTheBuiltLatticeIs) {
       const ClosedRouter fresh = ChannelLatticeBuilder(all).build_closed();
       EXPECT_EQ(lines.oversized(), fresh.channels().oversized()) << blocks << " blocks, free part " << free;
       EXPECT_EQ(seeded.oversized(), fresh.channels().oversized()) << blocks << " blocks, free part " << free << ", seeded";
+      Understated understated(lines);
+      EXPECT_EQ(understated.oversized(), fresh.channels().oversized())
+          << blocks << " blocks, free part " << free << ", inputs unknown";
       over += fresh.channels().oversized() ? 1 : 0;
       ++cases;
     }
@@ -422,6 +453,52 @@ TEST(WindowRouter, UnbuiltLinesAreOversizedExactlyWhenTheBuiltLatticeIs) {
   // Both sides of the allowance were met.
   EXPECT_GT(over, 3);
   EXPECT_LT(over, cases - 3);
+}
+
+// A job whose allowance is first that of a bound below its inputs searches
+// as one given its inputs: the bound's allowance spent, the inputs are
+// counted and the search goes on, and a job that spends the inputs' own
+// falls back where that job falls back.
+TEST(WindowRouter, AnAllowanceFromABoundSearchesAsTheInputsAllow) {
+  std::mt19937 rng(4095);
+  auto pick = [&](std::int32_t lo, std::int32_t hi) {
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng);
+  };
+  int spent = 0;
+  int searched = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    const int spread = pick(15, 40);
+    ChannelLatticeBuilder b(WHOLE_SCOPE_REGION);
+    add_blocks(b, pick, pick(1, 4), spread);
+    b.endpoints = random_points(b.blocks, pick, pick(2, 4), spread);
+    const ClosedRouter fresh = ChannelLatticeBuilder(b).build_closed();
+    const Lattice& g = fresh.channels().lattice();
+    if (g.nodes.empty()) continue;
+    JobLines job(b);
+    Understated unknown(job);
+    // No free part: the bound allows no state at all, the inputs a few
+    // hundred each.
+    WindowRouter exact(job);
+    WindowRouter bounded(unknown);
+    exact.start_job(0);
+    bounded.start_job(0);
+    const std::optional<Heading> headings[] = {nullopt, Heading::North, Heading::East};
+    for (int leg = 0; leg < 60; ++leg) {
+      const Point from = g.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(g.nodes.size()) - 1))];
+      const Point to = g.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(g.nodes.size()) - 1))];
+      const std::optional<Heading> h = headings[pick(0, 2)];
+      const RoutedLeg want = exact.route_leg(from, to, h);
+      ASSERT_EQ(bounded.route_leg(from, to, h), want) << "trial " << trial << " leg " << leg;
+      ASSERT_EQ(bounded.stats().taken, exact.stats().taken) << "trial " << trial << " leg " << leg;
+      exact.bump_leg(want.points, costs::WIRE);
+      bounded.bump_leg(want.points, costs::WIRE);
+    }
+    searched += exact.stats().taken > 0 ? 1 : 0;
+    spent += exact.stats().taken >= job_states(job.inputs(), 0) ? 1 : 0;
+    EXPECT_LE(unknown.counted, 1) << "trial " << trial;
+  }
+  EXPECT_GE(searched, 10);
+  EXPECT_GE(spent, 5);
 }
 
 }  // namespace window_router_cases
