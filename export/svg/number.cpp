@@ -57,6 +57,27 @@ void append_positional(std::string& out, float value) {
   out.append(buf, static_cast<std::size_t>(w - buf));
 }
 
+// Below this magnitude a multiple of a quarter is written by its exact
+// digits.
+constexpr float QUARTERS_EXACT = 1048576.0f;
+
+// A number of quarters that is not whole, as a sign, the whole part and
+// ".25", ".5" or ".75".
+void append_quarters(std::string& out, std::int32_t quarters) {
+  char buf[16];
+  char* w = buf;
+  if (quarters < 0) *w++ = '-';
+  const std::uint32_t magnitude =
+      quarters < 0 ? 0u - static_cast<std::uint32_t>(quarters) : static_cast<std::uint32_t>(quarters);
+  w = std::to_chars(w, buf + sizeof buf, magnitude / 4).ptr;
+  static constexpr const char* FRACTIONS[] = {"", ".25", ".5", ".75"};
+  const char* fraction = FRACTIONS[magnitude % 4];
+  const std::size_t length = std::strlen(fraction);
+  std::memcpy(w, fraction, length);
+  w += length;
+  out.append(buf, static_cast<std::size_t>(w - buf));
+}
+
 }  // namespace
 
 void append_number(std::string& out, float value) {
@@ -78,6 +99,18 @@ void append_number(std::string& out, float value) {
       char* const end = std::to_chars(plain, plain + sizeof plain, whole).ptr;
       out.append(plain, static_cast<std::size_t>(end - plain));
       return;
+    }
+    // Wires' chamfers and hops put most other coordinates on quarters. Below
+    // 2^20 half the gap between neighbouring floats is under 0.05, so no
+    // shorter digits read back to a quarter than its exact ones, which are
+    // written without the shortest-digit search.
+    if (std::fabs(value) < QUARTERS_EXACT) {
+      const float quarters = value * 4.0f;
+      const auto q = static_cast<std::int32_t>(quarters);
+      if (static_cast<float>(q) == quarters && q % 4 != 0) {
+        append_quarters(out, q);
+        return;
+      }
     }
     char* const end = std::to_chars(plain, plain + sizeof plain, value).ptr;
     if (std::memchr(plain, 'e', static_cast<std::size_t>(end - plain)) == nullptr) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -77,6 +78,30 @@ TEST(SvgNumber, EveryFiniteFloatReadsBackExactlyWithoutExponent) {
       ASSERT_EQ(written - trailing, digits) << text;
     }
   }
+}
+
+TEST(SvgNumber, QuartersAreWrittenAsTheShortestPlainForm) {
+  // Every quarter that is not whole, on either side of the magnitude below
+  // which quarters are written by their exact digits, against the shortest
+  // plain form.
+  auto reference = [](float value) {
+    char text[64];
+    char* const end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, static_cast<std::size_t>(end - text));
+  };
+  constexpr std::int32_t LIMIT = std::int32_t{1} << 23;  // 2^21, in quarters
+  // Each one near zero and near 2^20, a stride prime to four elsewhere.
+  auto dense = [](std::int32_t q) { return std::abs(q) < 4100 || std::abs(std::abs(q) - LIMIT / 2) < 4100; };
+  for (std::int32_t q = -LIMIT; q <= LIMIT; q += dense(q) ? 1 : 97) {
+    if (q % 4 == 0) continue;
+    const float value = static_cast<float>(q) / 4.0f;
+    ASSERT_EQ(number(value), reference(value)) << q;
+  }
+  EXPECT_EQ(number(-0.25f), "-0.25");
+  EXPECT_EQ(number(1048575.75f), "1048575.75");
+  // Past 2^20 a float's neighbours lie far enough apart for fewer digits.
+  EXPECT_EQ(number(1048576.25f), "1048576.2");
+  EXPECT_EQ(number(524287.25f), "524287.25");
 }
 
 }  // namespace
