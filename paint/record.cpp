@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "base/resident.hpp"
+
 namespace tavrendol::paint {
 namespace {
 
@@ -60,8 +62,11 @@ std::optional<geom::Rect> Recording::viewport() const noexcept {
 }
 
 void Recording::reserve(std::size_t ops, std::size_t points) {
-  ops_.borrow_mut()->reserve(ops);
-  points_.reserve(points);
+  // Every page of a large display list is written in the frame: asked for
+  // in one go, they spare the frame a fault per page, which costs more than
+  // drawing into it.
+  base::reserve_resident(*ops_.borrow_mut(), ops);
+  base::reserve_resident(points_, points);
 }
 
 const std::vector<DrawOp>& Recording::ops() const noexcept { return ops_.get(); }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <concepts>
 #include <limits>
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "paint/canvas.hpp"
@@ -103,6 +106,71 @@ TEST(Recording, PointsGoIntoTheFramesOneListWithoutAnAllocationPerCall) {
   const Frame frame = std::move(r).finish();
   EXPECT_EQ(frame.points.data(), storage);
   EXPECT_EQ(frame.points.size(), 5u);
+}
+
+// A frame of many shapes, as a scope of thousands of ports draws: enough
+// operations and points that the lists grow many times over and their
+// pages are asked for in several steps.
+void draw_many(Recording& r, int shapes) {
+  std::vector<Pos2> outline(25);
+  for (int i = 0; i < shapes; ++i) {
+    const float x = static_cast<float>(i % 97);
+    const float y = static_cast<float>(i / 97);
+    for (std::size_t k = 0; k < outline.size(); ++k) outline[k] = {x + static_cast<float>(k), y - static_cast<float>(k)};
+    r.add_convex_polygon(outline, Fill{Base::B0D, 1.0f}, Stroke{1.0f, 1.0f, Base::B00});
+    r.line_segment({x, y}, {x + 3.0f, y}, Stroke{1.0f, 0.5f, Base::B0D});
+    if (i % 7 == 0) r.line(std::span<const Pos2>(outline).first(static_cast<std::size_t>(i % 5)), Stroke{});
+    if (i % 11 == 0) r.rect(Rect{{x, y}, {x + 1.0f, y + 2.0f}}, 0.5f, Fill{}, Stroke{});
+  }
+}
+
+// Operations of the kinds `draw_many` records, compared kind and value.
+bool same_ops(const std::vector<DrawOp>& a, const std::vector<DrawOp>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].index() != b[i].index()) return false;
+    const bool same = std::visit(
+        [&](const auto& op) {
+          using Op = std::decay_t<decltype(op)>;
+          if constexpr (std::equality_comparable<Op>) return op == std::get<Op>(b[i]);
+          return false;
+        },
+        a[i]);
+    if (!same) return false;
+  }
+  return true;
+}
+
+TEST(Recording, AFrameIsTheSameWhateverRoomItWasGivenBeforehand) {
+  struct Case {
+    const char* name;
+    std::size_t ops;
+    std::size_t points;
+  };
+  constexpr int SHAPES = 6'000;
+  Fixture f;
+  Recording plain = f.make();
+  draw_many(plain, SHAPES);
+  const Frame expected = std::move(plain).finish();
+  ASSERT_GT(expected.points.size(), std::size_t{100'000});
+
+  const Case cases[] = {
+      {"none", 0, 0},
+      {"a little", 10, 100},
+      {"half", expected.ops.size() / 2, expected.points.size() / 2},
+      {"exactly", expected.ops.size(), expected.points.size()},
+      {"twice over", 2 * expected.ops.size(), 2 * expected.points.size()},
+      {"ops alone", expected.ops.size(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recording r = f.make();
+    r.reserve(c.ops, c.points);
+    draw_many(r, SHAPES);
+    const Frame frame = std::move(r).finish();
+    EXPECT_TRUE(same_ops(frame.ops, expected.ops));
+    EXPECT_EQ(frame.points, expected.points);
+  }
 }
 
 TEST(Recording, TextIsLaidOutAtScreenScaleAndAnchored) {
