@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "base/overloaded.hpp"
+#include "editor/widget/routing_scene.hpp"
 #include "kernel/chrome/history.hpp"
 #include "kernel/chrome/storage.hpp"
 #include "kernel/shell_text.hpp"
@@ -117,13 +118,26 @@ void Session::end_gesture() {
   // Settling the wires may have been refused too.
   take_notices(gesture, notices);
   if (!sealed) return;
+  const doc::DocStamp was = on_view().stamp();
   submit(std::move(sealed->commit));
+  keep_ridden_scene(sealed->ridden, was);
   if (!sealed->rider_region) return;
   {
     base::Span rebuilding(Level::Info, SESSION_TARGET, "doc_index");
     index.view(on_view());
   }
   presentation.reconstruct_within(index.view(on_view()), path.ids, *sealed->rider_region);
+}
+
+void Session::keep_ridden_scene(std::optional<doc::DocStamp> ridden, doc::DocStamp was) {
+  auto& scene = presentation.routing_scene;
+  if (!ridden || scene == nullptr || scene->stamp != *ridden) return;
+  // The head folded from `was` with the sealed commit holds the records of
+  // the prediction the scene was made for: a paste of many records would
+  // otherwise index all of them a second time, record by record alike.
+  const doc::Lineage* lineage = on_view().lineage();
+  if (lineage == nullptr || lineage->from != was) return;
+  scene = editor::widget::retargeted(std::move(scene), on_view());
 }
 
 store::handle::WriteContext Session::write_context(const chrome::ScopePath& scope) const {

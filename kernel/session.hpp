@@ -216,6 +216,10 @@ struct Session {
   // Records the commit as the next revision. A read-only session drops it;
   // refusals are logged.
   void submit(doc::Commit commit);
+  // Brings the presentation's routing scene, made for the prediction whose
+  // stamp is `ridden`, to the head when the head was just folded from the
+  // value stamped `was` with a commit of that prediction's operations alone.
+  void keep_ridden_scene(std::optional<doc::DocStamp> ridden, doc::DocStamp was);
 
   // --- clock, camera and text answers --------------------------------------------
   // Advances the clock and eases the camera toward its target.

@@ -173,12 +173,20 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
   }
 
   std::optional<geom::Rect> rider_region;
+  std::optional<doc::DocStamp> ridden;
   constexpr std::string_view RIDER = edit_name(EditName::SolveRider);
   if (!gesture.withheld(RIDER)) {
     base::Span author(base::Level::Info, GESTURE_TARGET, "author", "label={}", RIDER);
-    rider_region = widget::ride(gesture.view(head, head_view.index), scope, presentation,
-                                         widget::WrittenGesture{written, before}, gesture.builder);
+    const DocIndex::View predicted = gesture.view(head, head_view.index);
+    const doc::DocStamp read = predicted.document.stamp();
+    rider_region = widget::ride(predicted, scope, presentation, widget::WrittenGesture{written, before},
+                                gesture.builder);
     gesture.conclude(head, head_view.index, RIDER, count);
+    // What the rider read is the commit's value when it was the prediction
+    // of every operation and the rider added none of its own.
+    const bool whole = gesture.staged != nullptr && gesture.staged->ops == count &&
+                       gesture.staged->document.stamp() == read;
+    if (whole && gesture.builder.ops.size() == count) ridden = read;
   }
 
   if (gesture.changes_nothing(head)) {
@@ -190,7 +198,7 @@ std::optional<Sealed> seal(const Document& head, DocIndex& index, std::span<cons
 
   auto commit = gesture.seal(std::move(label_text));
   if (!commit) return std::nullopt;
-  return Sealed{std::move(*commit), rider_region};
+  return Sealed{std::move(*commit), rider_region, ridden};
 }
 
 }  // namespace tavrendol::editor::present

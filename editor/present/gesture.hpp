@@ -140,6 +140,11 @@ struct Gesture {
 struct Sealed {
   doc::Commit commit;
   std::optional<geom::Rect> rider_region;
+  // The stamp of the prediction the rider read, when the commit holds
+  // exactly the operations folded into it (the rider settled no wire): the
+  // head folded with the commit then has the same records, and what the
+  // presentation keeps for the prediction (its routing scene) serves it.
+  std::optional<doc::DocStamp> ridden;
 };
 
 // Ends a gesture: words the history label against the head, lets the router

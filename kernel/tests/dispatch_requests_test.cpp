@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/log.hpp"
+#include "doc/index.hpp"
+#include "doc/json/document.hpp"
+#include "editor/edit/delete.hpp"
+#include "editor/widget/routing_scene.hpp"
+
 #include "editor/edit/clipboard.hpp"
 #include "kernel/dispatch.hpp"
+#include "kernel/driving.hpp"
+#include "kernel/frame.hpp"
 #include "kernel/tests/grid_session.hpp"
 #include "tools/select/resize_block.hpp"
 
@@ -84,6 +95,89 @@ TEST(DispatchClipboard, ACutShapeComesBackUnderItsOwnIdentifier) {
   act(s, action::Paste{text});
   EXPECT_NE(s.head().block(BlockId{2}), nullptr);
   EXPECT_EQ(s.head().rev(), Rev{3});
+}
+
+// The clipboard text of `count` ports of zero size, all at one point.
+std::string ports_clipboard(std::uint32_t count) {
+  std::string text = "{\"version\":3,\"pins\":{";
+  for (std::uint32_t i = 1; i <= count; ++i) {
+    if (i > 1) text += ',';
+    text += "\"p" + std::to_string(i) + "\":{\"rect\":{\"top_left\":{\"x\":10,\"y\":10}}}";
+  }
+  text += "}}";
+  const auto document = doc::json::read_document(text);
+  EXPECT_TRUE(document.has_value());
+  const doc::DocIndex index = doc::DocIndex::of(*document);
+  std::vector<editor::edit::Item> items;
+  for (std::uint32_t i = 1; i <= count; ++i) items.push_back({editor::edit::ItemKind::Pin, i});
+  const editor::edit::Closure closure = editor::edit::Closure::of(doc::DocIndex::View{*document, index}, items);
+  return *editor::edit::Clipboard{editor::edit::Clipboard::Case::PinsV2, editor::edit::snapshot_of(*document, closure),
+                                  editor::edit::origin::Copy{}}
+              .to_json();
+}
+
+int scenes_built(const base::CaptureSink& sink) {
+  return static_cast<int>(std::count_if(sink.lines().begin(), sink.lines().end(), [](const auto& line) {
+    return line.is_span && line.message == "enter routing_scene";
+  }));
+}
+
+// After an edit the session's routing scene, where it stands for the head,
+// is the scene built afresh for the head. A paste of many ports, which the
+// rider read as one prediction and settled no wire of, leaves the scene it
+// built for that prediction standing for the head, instead of building it
+// again; edits whose rider settles wires keep their own ways.
+TEST(DispatchClipboard, TheSceneKeptAfterAnEditIsTheOneBuiltForTheHead) {
+  struct Case {
+    const char* name;
+    std::function<void(Session&)> edit;
+    bool kept;  // the scene ends at the head's stamp having been built once
+  };
+  const Case cases[] = {
+      {"many ports pasted", [](Session& s) { act(s, action::Paste{ports_clipboard(300)}); }, true},
+      {"a few ports pasted", [](Session& s) { act(s, action::Paste{ports_clipboard(3)}); }, false},
+      {"a wired block moved", [](Session& s) { move_block(s, 2, 3.0f); }, false},
+      {"a wired block cut", [](Session& s) { act(s, action::CutShapes{{ShapeId{ShapeKind::Block, 3}}}); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memory m = Memory::make("a.tvd");
+    Session s = grid_in(m);
+    // A first frame presents the head and builds its scene.
+    (void)kernel(s, batch(16), roboto());
+    ASSERT_NE(s.presentation.routing_scene, nullptr);
+    const Rev before = s.head().rev();
+    base::CaptureSink sink(base::Level::Info);
+    {
+      base::ScopedSink installed(sink);
+      c.edit(s);
+    }
+    ASSERT_GT(s.head().rev(), before);
+    const auto& scene = s.presentation.routing_scene;
+    if (c.kept) {
+      ASSERT_NE(scene, nullptr);
+      EXPECT_EQ(scene->stamp, s.head().stamp());
+      EXPECT_EQ(scenes_built(sink), 1);
+    }
+    if (scene == nullptr || scene->stamp != s.head().stamp()) continue;
+    const editor::drawing::Drawing drawing = s.drawing();
+    const editor::widget::RoutingScene fresh = editor::widget::RoutingScene::of(drawing);
+    EXPECT_EQ(scene->basis->stamp(), s.head().stamp());
+    EXPECT_EQ(scene->scope, fresh.scope);
+    EXPECT_EQ(scene->ids, fresh.ids);
+    EXPECT_EQ(scene->reach, fresh.reach);
+    EXPECT_EQ(scene->anchors, fresh.anchors);
+    EXPECT_EQ(scene->routed, fresh.routed);
+    EXPECT_EQ(scene->waypoint_boxes, fresh.waypoint_boxes);
+    for (std::int32_t x = -5; x < 60; x += 3) {
+      for (std::int32_t y = -5; y < 40; y += 3) {
+        const router::Point a{x, y};
+        ASSERT_EQ(scene->obstacles->inside(a), fresh.obstacles->inside(a));
+        ASSERT_EQ(scene->obstacles->blocked(a, router::Point{x + 7, y}), fresh.obstacles->blocked(a, router::Point{x + 7, y}));
+        ASSERT_EQ(scene->obstacles->blocked(a, router::Point{x, y + 7}), fresh.obstacles->blocked(a, router::Point{x, y + 7}));
+      }
+    }
+  }
 }
 
 TEST(DispatchNavigation, PathsChangeAndTheNextFrameFits) {
