@@ -1,3 +1,5 @@
+#include "router/window_router.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,7 @@
 #include "router/job_lines.hpp"
 #include "router/line_source.hpp"
 #include "router/router.hpp"
-#include "router/window_router.hpp"
+#include "router/tests/path_cost.hpp"
 
 namespace tavrendol::router {
 namespace window_router_cases {
@@ -20,10 +22,10 @@ namespace window_router_cases {
 using std::nullopt;
 using Points = std::vector<Point>;
 
-// A source that answers as another, but for the oversized rule.
-class Oversized final : public LineSource {
+// A source that answers as another; the cases below change one answer.
+class Forwarding : public LineSource {
  public:
-  explicit Oversized(LineSource& base) : base_(base) {}
+  explicit Forwarding(LineSource& base) : base_(base) {}
   std::span<const ChannelSpan> pieces(LineAxis axis, std::int32_t line) override { return base_.pieces(axis, line); }
   std::optional<ChannelSpan> channel_through(LineAxis axis, std::int32_t line, std::int32_t at) override {
     return base_.channel_through(axis, line, at);
@@ -34,7 +36,7 @@ class Oversized final : public LineSource {
   bool blocked(Point from, Point to) override { return base_.blocked(from, to); }
   bool hugs(Point from, Point to) override { return base_.hugs(from, to); }
   std::size_t inputs() override { return base_.inputs(); }
-  bool oversized() override { return true; }
+  bool oversized() override { return base_.oversized(); }
   std::size_t free_crossings() override { return base_.free_crossings(); }
   std::size_t lit_bound(LineAxis axis) override { return base_.lit_bound(axis); }
 
@@ -42,32 +44,25 @@ class Oversized final : public LineSource {
   LineSource& base_;
 };
 
-// A source that answers as another, but knows none of its inputs before
-// they are counted, and settles the oversized rule as the unbuilt lines do.
-class Understated final : public LineSource {
+// Oversized whatever its lines.
+class Oversized final : public Forwarding {
  public:
-  explicit Understated(LineSource& base) : base_(base) {}
-  std::span<const ChannelSpan> pieces(LineAxis axis, std::int32_t line) override { return base_.pieces(axis, line); }
-  std::optional<ChannelSpan> channel_through(LineAxis axis, std::int32_t line, std::int32_t at) override {
-    return base_.channel_through(axis, line, at);
-  }
-  std::optional<std::int32_t> next_lit(LineAxis axis, std::int64_t from, bool ascending) override {
-    return base_.next_lit(axis, from, ascending);
-  }
-  bool blocked(Point from, Point to) override { return base_.blocked(from, to); }
-  bool hugs(Point from, Point to) override { return base_.hugs(from, to); }
+  using Forwarding::Forwarding;
+  bool oversized() override { return true; }
+};
+
+// Knows none of its inputs before they are counted, and settles the
+// oversized rule as the unbuilt lines do.
+class Understated final : public Forwarding {
+ public:
+  using Forwarding::Forwarding;
   std::size_t inputs() override {
     ++counted;
-    return base_.inputs();
+    return Forwarding::inputs();
   }
   std::size_t inputs_at_least() override { return 0; }
   bool oversized() override { return oversized_by_count(*this); }
-  std::size_t free_crossings() override { return base_.free_crossings(); }
-  std::size_t lit_bound(LineAxis axis) override { return base_.lit_bound(axis); }
   int counted = 0;
-
- private:
-  LineSource& base_;
 };
 
 // Courses that stay put: every straight run meeting the box (no more, so
@@ -104,29 +99,7 @@ class Rebuilt final : public WholeLattice {
   const Courses& courses_;
 };
 
-// What a path costs on the lattice, move by move from the state reached;
-// none when two points in a row are not joined by an edge.
-std::optional<Cost> path_cost(const ClosedRouter& r, const Points& points, std::optional<Heading> heading) {
-  const Lattice& g = r.channels().lattice();
-  auto node = g.node_at(points.front());
-  if (!node) return nullopt;
-  SearchState state{*node, heading};
-  Cost total;
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const auto next = g.node_at(points[i]);
-    if (!next) return nullopt;
-    bool found = false;
-    for (const Move& m : r.channels().successors(state)) {
-      if (m.to.node != *next) continue;
-      total = saturating_add(total, m.cost);
-      state = m.to;
-      found = true;
-      break;
-    }
-    if (!found) return nullopt;
-  }
-  return total;
-}
+using testing::path_cost;
 
 template <class Pick>
 void add_blocks(ChannelLatticeBuilder& b, Pick& pick, int count, int spread) {
