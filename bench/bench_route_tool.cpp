@@ -303,8 +303,8 @@ BENCHMARK(BM_StartAfterCommit)->Apply(bench_support::scale_sizes)->Unit(benchmar
 
 // The start of the next wire after one was drawn, committed and undone
 // (the document before the commit restored, as a history step restores
-// it): the lattice kept from the wire before, brought back where that is
-// exact, else built anew. The grid is the same at every iteration.
+// it): the tool's windows searched on the lines of the document restored.
+// The grid is the same at every iteration.
 void BM_StartAfterUndo(benchmark::State& state) {
   Grid& g = grid(state);
   std::int64_t k = 0;

@@ -13,7 +13,6 @@
 //   router/heading.hpp          Heading, SearchState, Move, RoutedLeg
 //   router/closed_router.hpp    ClosedRouter: route_leg, wire costs, the straight-leg shortcut
 //   router/debug_mark.hpp       RouterDebugMark
-//   router/endpoint_reuse.hpp   holds_endpoint: whether a built lattice already serves one more endpoint
 //   router/lattice_lines.hpp    LatticeLines, line_pieces: a lattice's pieces and nodes line by line, unbuilt
 //   router/job_lines.hpp        JobLines: a job's lattice as lines read unbuilt, for window searches
 //   router/line_source.hpp      LineSource: a lattice as lines, the node test, SeededLines (endpoints laid over)
@@ -42,7 +41,6 @@
 #include "router/closed_router.hpp"
 #include "router/cost.hpp"
 #include "router/debug_mark.hpp"
-#include "router/endpoint_reuse.hpp"
 #include "router/lattice_lines.hpp"
 #include "router/heading.hpp"
 #include "router/job_lines.hpp"

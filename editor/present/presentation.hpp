@@ -68,7 +68,6 @@
 
 // The widget tier's caches that the presentation keeps (editor/widget/).
 namespace tavrendol::editor::widget {
-struct KeptLattice;
 struct RoutingScene;
 struct ScopeFeatures;
 }  // namespace tavrendol::editor::widget
@@ -205,10 +204,6 @@ struct Presentation {
   // The alignment features of the scope last dragged in, likewise
   // (editor/widget/alignment.hpp).
   mutable std::shared_ptr<const widget::ScopeFeatures> alignment_features;
-  // The whole-scope lattice of the last new wire (editor/widget/
-  // kept_lattice.hpp), for the next one; it names the document value, scope
-  // and course mark it was built for. Never handed to a scratch copy.
-  mutable std::shared_ptr<widget::KeptLattice> kept_lattice;
   // What the rebuilds near a change know of the courses they passed
   // (editor/widget/near_rebuild.cpp). Never handed to a scratch copy.
   NoteCover note_cover;

@@ -492,19 +492,18 @@ void note_unbuilt(const router::ClosedRouter& router, std::size_t items) {
   }
 }
 
-router::ClosedRouter build_scratch(const DrawingView& drawing, std::span<const Point> extra,
-                                   std::vector<Point>* beyond) {
+}  // namespace
+
+router::JobLines scratch_lines(const DrawingView& drawing) {
+  const Overrides none;
+  return router::JobLines(
+      builder_within(drawing, heal_scope::WholeScope{}, none, route_seeds(drawing, drawing.scope_route_ids())));
+}
+
+router::ClosedRouter scratch_closed_router(const DrawingView& drawing, std::span<const Point> extra) {
   const std::vector<RouteId> ids = drawing.scope_route_ids();
   const Overrides none;
   std::vector<Point> seeds = route_seeds(drawing, ids);
-  if (beyond != nullptr) {
-    std::vector<Point> own = seeds;
-    std::sort(own.begin(), own.end());
-    beyond->clear();
-    for (const Point& p : extra) {
-      if (!std::binary_search(own.begin(), own.end(), p)) beyond->push_back(p);
-    }
-  }
   seeds.insert(seeds.end(), extra.begin(), extra.end());
   router::ClosedRouter router = build_router_within(drawing, heal_scope::WholeScope{}, none, seeds);
   const auto& geometries = drawing.presentation().route_geometry;
@@ -516,23 +515,6 @@ router::ClosedRouter build_scratch(const DrawingView& drawing, std::span<const P
     }
   }
   return router;
-}
-
-}  // namespace
-
-router::JobLines scratch_lines(const DrawingView& drawing) {
-  const Overrides none;
-  return router::JobLines(
-      builder_within(drawing, heal_scope::WholeScope{}, none, route_seeds(drawing, drawing.scope_route_ids())));
-}
-
-router::ClosedRouter scratch_closed_router(const DrawingView& drawing, std::span<const Point> extra) {
-  return build_scratch(drawing, extra, nullptr);
-}
-
-router::ClosedRouter scratch_closed_router(const DrawingView& drawing, std::span<const Point> extra,
-                                           std::vector<Point>& beyond) {
-  return build_scratch(drawing, extra, &beyond);
 }
 
 std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> healing_bound(

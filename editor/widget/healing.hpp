@@ -113,11 +113,6 @@ struct HealSearched {
 // ones: every route's anchors and waypoints, then the extra endpoints,
 // seeded; every course weighing on it.
 router::ClosedRouter scratch_closed_router(const drawing::DrawingView& drawing, std::span<const router::Point> extra);
-// As above; `beyond` gets the extra endpoints that are not seeds of the
-// existing wires already, in order: the lattice is the one built for the
-// existing wires and those alone, as seeding a point twice adds nothing.
-router::ClosedRouter scratch_closed_router(const drawing::DrawingView& drawing, std::span<const router::Point> extra,
-                                           std::vector<router::Point>& beyond);
 
 using ShapeList = std::vector<std::pair<model::ShapeId, model::ShapeRef>>;
 

@@ -17,7 +17,6 @@
 //   editor/widget/auto_route.hpp       between the router and the drawn route
 //   editor/widget/closed_routing.hpp   which wires to re-solve after an edit, and re-solving them
 //   editor/widget/healing.hpp          re-solving wires that cannot be laid straight
-//   editor/widget/kept_lattice.hpp     the lattice new wires are drawn on, kept from wire to wire
 //   editor/widget/riding.hpp           wires that ride on what a gesture moves
 //   editor/widget/rip_up.hpp           throwing courses away so the router lays them anew
 //   editor/widget/route_edit.hpp       the route edit session of the edit route tool
@@ -31,7 +30,6 @@
 #include "editor/widget/healing.hpp"
 #include "editor/widget/hit_queries.hpp"
 #include "editor/widget/hit_resolution.hpp"
-#include "editor/widget/kept_lattice.hpp"
 #include "editor/widget/reconstruct.hpp"
 #include "editor/widget/riding.hpp"
 #include "editor/widget/rip_up.hpp"

@@ -19,7 +19,6 @@
 #include "base/log.hpp"
 #include "editor/widget/healing.hpp"
 #include "editor/widget/hit_queries.hpp"
-#include "editor/widget/kept_lattice.hpp"
 #include "editor/widget/waypoint_router.hpp"
 #include "editor/present/gesture.hpp"
 #include "tools/route/new_pin.hpp"
@@ -566,112 +565,16 @@ void end_gesture(Rig& rig, std::vector<Document>& history) {
   if (sealed->rider_region) s.presentation.reconstruct_within({s.head, s.index}, s.path, *sealed->rider_region);
 }
 
-// The router built afresh for the endpoints, compared with `got` node for
-// node, link for link and weight for weight.
-void expect_same_lattice(const router::ClosedRouter& got, const router::ClosedRouter& fresh, int step) {
-  const router::Lattice& g = got.channels().lattice();
-  const router::Lattice& want = fresh.channels().lattice();
-  ASSERT_EQ(g.nodes, want.nodes) << "step " << step;
-  ASSERT_EQ(g.links, want.links) << "step " << step;
-  ASSERT_EQ(g.edges.size(), want.edges.size()) << "step " << step;
-  for (std::size_t e = 0; e < g.edges.size(); ++e) {
-    ASSERT_EQ(g.edges[e].a, want.edges[e].a) << "step " << step << " edge " << e;
-    ASSERT_EQ(g.edges[e].b, want.edges[e].b) << "step " << step << " edge " << e;
-    ASSERT_EQ(g.edges[e].weight, want.edges[e].weight) << "step " << step << " edge " << e;
-  }
-}
-
-// The tool's router against the lattice built afresh for its start and
-// waypoints, and its preview's cost against a preview routed on that fresh
-// lattice alone (nothing kept, nothing marked); the presentation's kept
-// lattice, while it names the document and courses on view, against a fresh
-// build for the endpoints it was seeded with.
-void expect_fresh_without_keeping(const Frame& f, const RouteTool& tool, int step) {
-  const editor::present::Presentation& presentation = f.drawing.presentation();
-  if (const auto& kept = presentation.kept_lattice;
-      kept && kept->basis.stamp == f.drawing.view().document.stamp() && kept->basis.scope == f.drawing.current_scope()) {
-    const auto written = presentation.route_geometry.written_since(kept->basis.courses);
-    if (written && written->empty()) {
-      expect_same_lattice(*kept->router, editor::widget::scratch_closed_router(f.drawing, kept->basis.built_for), step);
-      if (::testing::Test::HasFatalFailure()) return;
-    }
-  }
-  if (!tool.cache) return;
-  expect_fresh(f, tool, step);
-}
-
-// What the route tool once did at each preview and commit: the
-// presentation's kept lattice taken for the tool's endpoints, brought past
-// the wires committed since, or built anew. The tool now searches windows
-// of the scope's lines instead; the kept lattice is still brought along
-// here so that its following stays checked.
-void keep_lattice(Rig& rig, const RouteTool& tool) {
-  if (!tool.cache) return;
-  rig.run({}, [&](const Frame& f) { editor::widget::scratch_lattice(f.drawing, tool_ends(f, tool).points); });
-}
-
-// And at a commit on the target under `at` (the stored one of a click
-// while targeting): the start, the end, then the waypoints.
-void keep_lattice_for_commit(Rig& rig, const RouteTool& tool, const Pointer& p) {
-  if (!tool.cache) return;
-  rig.run({}, [&](const Frame& f) {
-    const ToolEnds ends = tool_ends(f, tool);
-    const auto* targeting_phase = std::get_if<phase::Targeting>(&tool.phase);
-    const PinId start = targeting_phase ? targeting_phase->start : std::get<phase::Routing>(tool.phase).start;
-    std::optional<FinishTarget> target;
-    if (p.kind == PointerKind::DragEnd) target = RouteTool::finish_at(f.drawing, start, p.at);
-    if (p.kind == PointerKind::Click && targeting_phase) target = targeting_phase->target;
-    if (!target) return;
-    std::optional<geom::Pos2> end;
-    if (const auto* pin = std::get_if<target::Pin>(&*target)) {
-      end = editor::widget::anchor(f.drawing, pin->pin);
-    } else {
-      end = std::get<target::Slot>(*target).marker.position;
-    }
-    if (!end) return;
-    std::vector<router::Point> points{ends.from, {static_cast<std::int32_t>(std::lround(end->x / 15.0f)),
-                                                  static_cast<std::int32_t>(std::lround(end->y / 15.0f))}};
-    points.insert(points.end(), ends.points.begin() + 1, ends.points.end());
-    editor::widget::scratch_lattice(f.drawing, points);
-  });
-}
-
-// The presentation's kept lattice brought up to the drawing as the next
-// wire's start brings it, on copies (the session and its lattice stay as
-// they are, marks and all), against the lattice built afresh for the
-// endpoints it then serves. Counts the starts that brought it along.
-void expect_kept_follows_exactly(const Rig& rig, int step, int& followed) {
-  const std::shared_ptr<editor::widget::KeptLattice>& kept = rig.session.presentation.kept_lattice;
-  if (!kept) return;
-  const Session& s = rig.session;
-  // The courses with their marks, and nothing else of the presentation.
-  editor::present::Presentation copy = s.presentation.scratch({s.head, s.index});
-  copy.kept_lattice = std::make_shared<editor::widget::KeptLattice>(
-      editor::widget::KeptLattice{std::make_shared<router::ClosedRouter>(*kept->router), kept->basis});
-  editor::present::Gesture none;
-  const std::vector<router::Point> points = kept->basis.built_for;
-  base::CaptureSink own;
-  base::ScopedSink installed(own);
-  auto drawing = editor::drawing::Drawing::make(s.head, s.index, s.path, copy, none);
-  const editor::widget::KeptLattice got = editor::widget::scratch_lattice(drawing, points);
-  expect_same_lattice(*got.router, editor::widget::scratch_closed_router(drawing, got.basis.built_for), step);
-  for (const auto& line : own.lines()) {
-    if (line.is_span && line.message == "enter kept_lattice_follows") ++followed;
-  }
-}
-
 // The flow of drawing wire after wire from the select tool: each wire a new
 // tool from route start on a pin, waypoints clicked, then abandoned with
 // Escape, or ended on another pin or on a free slot (a new pin) and
-// committed as the session commits a gesture; between wires an undo, a wire
-// deleted or a block moved now and then. The presentation's lattice is
-// taken over by the next wire, brought past the committed one, or back past
-// its undo or deletion; after every frame it must be
-// the lattice built afresh, weights and all, and the preview must cost
-// what one routed on the fresh lattice costs. After every step, too, the
-// kept lattice brought up to the drawing as it stands (on a copy) must be
-// the lattice built afresh.
-TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
+// committed as the session commits a gesture; between wires an undo (the
+// value held in memory, or content restored over the head), a wire deleted
+// or a block moved now and then; and after some commits the next wire
+// started and let go, the wire just drawn undone or deleted, and another
+// started on the same pin. After every frame the preview must cost what one
+// routed on the lattice built afresh for the drawing as it stands costs.
+TEST(RouteTool, ThePreviewsOfWireAfterWireCostWhatAFreshLatticeGives) {
   std::mt19937 rng(2);
   auto pick = [&](std::int32_t lo, std::int32_t hi) { return std::uniform_int_distribution<std::int32_t>(lo, hi)(rng); };
   Rig rig(routing_document({{{10, 12}, true}},
@@ -687,13 +590,11 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
                             created<BlockOp>(8, block_at(0, 35, -2, 3, 8)),
                             created<PinOp>(9, pin_named(7, "i", PinSlot{PinSide::East, 0}))}));
   std::vector<Document> history;
-  base::CaptureSink sink;
-  base::ScopedSink installed(sink);
   std::optional<RouteTool> tool;
   int commits = 0;
   int pins_made = 0;
-  int followed_on_copies = 0;
   int undos = 0;
+  int started_after_taking_back = 0;
   // Undo: the document before the last commit, under a new stamp: the value
   // held in memory, or (every other time) new content restored over the
   // head, as a history decoded from its container gives it.
@@ -749,7 +650,6 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
         const auto& [pin, at] = all[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(all.size()) - 1))];
         tool = RouteTool::starting_at(pin, at);
         rig.frame(*tool, {PointerKind::Hover, random_point()});
-        keep_lattice(rig, *tool);
       }
     } else {
       Pointer p{PointerKind::Hover, random_point()};
@@ -772,9 +672,7 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
         }
       }
       // Back to the select tool once the wire is added or abandoned.
-      keep_lattice_for_commit(rig, *tool, p);
       const bool ended = rig.frame(*tool, p).has_value();
-      keep_lattice(rig, *tool);
       if (ended) {
         tool.reset();
         const std::size_t pins = rig.session.head.pins().size();
@@ -789,7 +687,8 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
           const PinId next_pin = all[static_cast<std::size_t>(pick(0, static_cast<std::int32_t>(all.size()) - 1))].first;
           RouteTool next = RouteTool::starting_at(next_pin, {});
           rig.frame(next, {PointerKind::Hover, random_point()});
-          keep_lattice(rig, next);
+          if (next.cache) rig.run({}, [&](const Frame& f) { expect_fresh(f, next, step); });
+          if (HasFatalFailure()) return;
           rig.frame(next, {PointerKind::Hover, random_point(), {}, true});
           if (pick(0, 1) == 0) {
             undo();
@@ -798,223 +697,34 @@ TEST(RouteTool, TheKeptLatticeFollowsCommittedWiresExactly) {
             rig.run({}, [&](const Frame& f) { f.drawing.delete_(editor::model::Deletable{editor::model::deletable::Route{last}}); });
             end_gesture(rig, history);
           }
-          // And the wire after that started on the same pin, which brings
-          // the kept lattice back past it.
+          // And the wire after that started on the same pin, on the
+          // document without it.
           RouteTool after = RouteTool::starting_at(next_pin, {});
           rig.frame(after, {PointerKind::Hover, random_point()});
-          keep_lattice(rig, after);
+          if (after.cache) {
+            ++started_after_taking_back;
+            rig.run({}, [&](const Frame& f) { expect_fresh(f, after, step); });
+          }
+          if (HasFatalFailure()) return;
           rig.frame(after, {PointerKind::Hover, random_point(), {}, true});
         }
       }
     }
     if (HasFatalFailure()) return;
-    rig.run({}, [&](const Frame& f) { expect_fresh_without_keeping(f, tool ? *tool : RouteTool{}, step); });
-    if (HasFatalFailure()) return;
-    expect_kept_follows_exactly(rig, step, followed_on_copies);
+    if (tool && tool->cache) rig.run({}, [&](const Frame& f) { expect_fresh(f, *tool, step); });
     if (HasFatalFailure()) return;
   }
-  EXPECT_GT(followed_on_copies, 20);
   EXPECT_GT(undos, 5);
-  int followed = 0;
-  int removals = 0;
-  int restores = 0;
-  for (const auto& line : sink.lines()) {
-    if (line.is_span && line.message == "enter kept_lattice_follows") {
-      ++followed;
-      if (line.fields.find("edit=removed") != std::string::npos) ++removals;
-      if (line.fields.find("edit=restored") != std::string::npos) ++restores;
-    }
-  }
   EXPECT_GT(commits, 10);
   EXPECT_GT(pins_made, 2);
-  EXPECT_GT(followed, 5);
-  EXPECT_GT(removals, 2);
-  EXPECT_GT(restores, 2);
-}
-
-// A wire drawn from the select tool and committed, then undone, then the
-// next wire started on the same pin: the lattice kept for the first wire is
-// the one for the document restored, whether the undo brings back the value
-// held in memory or content decoded anew and restored over the head (as a
-// history read back from its container does). Either way it is taken, not
-// built anew, and equals a fresh build.
-TEST(RouteTool, AnUndoBringsTheKeptLatticeBackHoweverItsContentComes) {
-  for (const bool read_back : {false, true}) {
-    SCOPED_TRACE(read_back ? "read back" : "held in memory");
-    Rig rig(routing_document({{{10, 12}, true}},
-                             {created<BlockOp>(5, block_at(0, 0, 16, 4, 6)),
-                              created<BlockOp>(6, block_at(0, 10, -12, 4, 4)),
-                              created<PinOp>(5, pin_named(5, "e", PinSlot{PinSide::East, 0})),
-                              created<PinOp>(7, pin_named(6, "g", PinSlot{PinSide::West, 0}))}));
-    std::vector<Document> history;
-    geom::Pos2 from;
-    geom::Pos2 to;
-    rig.run({}, [&](const Frame& f) {
-      from = *editor::widget::anchor(f.drawing, PinId{5});
-      to = *editor::widget::anchor(f.drawing, PinId{7});
-    });
-    const std::size_t routes = rig.session.head.routes().size();
-    RouteTool drawn = RouteTool::starting_at(PinId{5}, from);
-    rig.frame(drawn, {PointerKind::Hover, {from.x + 45.0f, from.y + 30.0f}});
-    keep_lattice(rig, drawn);
-    keep_lattice_for_commit(rig, drawn, {PointerKind::DragEnd, to});
-    ASSERT_TRUE(rig.frame(drawn, {PointerKind::DragEnd, to}));
-    end_gesture(rig, history);
-    ASSERT_EQ(history.size(), 1u);
-    ASSERT_EQ(rig.session.head.routes().size(), routes + 1);
-
-    Session& s = rig.session;
-    const doc::Rev rev(s.head.rev().value + 1);
-    if (read_back) {
-      s.head = Document::restored_over(history.back(), s.head, rev, s.head.allocator());
-      s.index = doc::DocIndex::following(s.index, s.head);
-    } else {
-      s.head = Document::restored(history.back(), rev, s.head.allocator());
-      s.index = doc::DocIndex::of(s.head);
-    }
-    ASSERT_EQ(s.head.routes().size(), routes);
-
-    base::CaptureSink sink;
-    {
-      base::ScopedSink installed(sink);
-      RouteTool next = RouteTool::starting_at(PinId{5}, from);
-      rig.frame(next, {PointerKind::Hover, {from.x + 30.0f, from.y - 45.0f}});
-      keep_lattice(rig, next);
-    }
-    const auto& lines = sink.lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
-      return line.is_span && line.message == "enter kept_lattice_follows" &&
-             line.fields.find("edit=restored") != std::string::npos;
-    }));
-    int followed = 0;
-    expect_kept_follows_exactly(rig, 0, followed);
-  }
-}
-
-// Courses rewritten under a kept lattice, as a rebuild near an edit writes
-// them, but at random: runs along one line that overlap the ones they
-// replace, run the other way, cross a block where the lattice breaks, end
-// off the lattice or leave it on a slant; some courses dropped. After every
-// batch of writes the kept lattice, brought past them, must be the lattice
-// built afresh, weight for weight.
-TEST(RouteTool, TheKeptLatticeFollowsRewrittenCoursesExactly) {
-  std::mt19937 rng(5);
-  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
-  auto route_between = [](std::uint32_t from, std::uint32_t to) {
-    return with<doc::Route>([=](doc::Route& r) {
-      r.from = PinId{from};
-      r.to = PinId{to};
-    });
-  };
-  Rig rig(routing_document({}, {created<BlockOp>(5, block_at(0, 10, 14, 4, 6)),
-                                created<BlockOp>(6, block_at(0, 10, -12, 4, 4)),
-                                created<PinOp>(5, pin_named(5, "e", PinSlot{PinSide::East, 0})),
-                                created<PinOp>(6, pin_named(6, "g", PinSlot{PinSide::West, 0})),
-                                created<RouteOp>(2, route_between(3, 4)),
-                                created<RouteOp>(3, route_between(5, 2)),
-                                created<RouteOp>(4, route_between(6, 1))}));
-  base::CaptureSink sink;
-  base::ScopedSink installed(sink);
-  const std::vector<router::Point> seeds{{0, 0}};
-  std::vector<router::Point> nodes;
-  rig.run({}, [&](const Frame& f) {
-    nodes = editor::widget::scratch_lattice(f.drawing, seeds).router->channels().lattice().nodes;
-  });
-  ASSERT_FALSE(nodes.empty());
-  // A node on the line of `p` (its row or its column), else any node.
-  auto along = [&](router::Point p) {
-    std::vector<router::Point> line;
-    const bool row = pick(2) == 0;
-    for (const router::Point& n : nodes) {
-      if (n != p && (row ? n.y == p.y : n.x == p.x)) line.push_back(n);
-    }
-    return line.empty() ? nodes[pick(nodes.size())] : line[pick(line.size())];
-  };
-  auto course_through = [](const std::vector<router::Point>& points) {
-    editor::model::RouteGeometry g;
-    g.start = {points.front().x, points.front().y};
-    g.end = {points.back().x, points.back().y};
-    for (std::size_t i = 1; i < points.size(); ++i)
-      g.edges.push({{points[i - 1].x, points[i - 1].y}, {points[i].x, points[i].y}});
-    return g;
-  };
-  std::vector<std::vector<router::Point>> laid(5);
-  // The courses as the kept lattice last took them in (none: no course of
-  // the test's own).
-  std::vector<std::vector<router::Point>> taken(5);
-  for (int step = 0; step < 150; ++step) {
-    editor::present::RouteGeometries& courses = rig.session.presentation.route_geometry;
-    for (std::size_t writes = 1 + pick(3); writes > 0; --writes) {
-      const std::uint32_t id = static_cast<std::uint32_t>(1 + pick(4));
-      std::vector<router::Point>& points = laid[id];
-      const std::size_t how = pick(12);
-      if (how >= 10 && !taken[id].empty()) {
-        // Written back as the lattice took it, as an undo lays the courses
-        // a commit rebuilt, after a write that moved it.
-        if (points == taken[id]) {
-          std::vector<router::Point> moved = points;
-          moved.back().y += 1;
-          courses.set(RouteId{id}, course_through(moved));
-        }
-        points = taken[id];
-        courses.set(RouteId{id}, course_through(points));
-        continue;
-      }
-      if (how == 0) {
-        courses.erase(RouteId{id});
-        points.clear();
-        continue;
-      }
-      if (points.size() < 2 || how == 1) {
-        // A new course from a node, line after line.
-        points = {nodes[pick(nodes.size())]};
-        for (std::size_t legs = 1 + pick(6); legs > 0; --legs) points.push_back(along(points.back()));
-      } else if (how == 2) {
-        // An end off the lattice, or a slanted last edge.
-        router::Point end = points.back();
-        end.x += 1 + static_cast<std::int32_t>(pick(3));
-        if (pick(2) == 0) end.y += 1;
-        points.back() = end;
-      } else if (how == 3) {
-        // Rewritten in two places apart, the course between them kept: its
-        // first corner and its end moved along their lines, and a stretch
-        // run over once more out and back between them, so that the runs
-        // kept lie at other places counted from the start than from the
-        // end, and some repeat.
-        const std::size_t k = pick(points.size() - 1);
-        const router::Point p = points[k];
-        const router::Point q = points[k + 1];
-        points.insert(points.begin() + static_cast<std::ptrdiff_t>(k + 1), {q, p});
-        points[1] = along(points[0]);
-        points.back() = along(points[points.size() - 2]);
-      } else {
-        // One corner moved along the line it shares with the corner
-        // before: the runs it leaves overlap the ones it makes.
-        const std::size_t k = 1 + pick(points.size() - 1);
-        points[k] = along(points[k - 1]);
-      }
-      courses.set(RouteId{id}, course_through(points));
-    }
-    rig.run({}, [&](const Frame& f) {
-      const editor::widget::KeptLattice kept = editor::widget::scratch_lattice(f.drawing, seeds);
-      expect_same_lattice(*kept.router, editor::widget::scratch_closed_router(f.drawing, kept.basis.built_for), step);
-    });
-    if (HasFatalFailure()) return;
-    taken = laid;
-  }
-  int followed = 0;
-  for (const auto& line : sink.lines()) {
-    if (line.is_span && line.message == "enter kept_lattice_follows") ++followed;
-  }
-  EXPECT_GT(followed, 100);
+  EXPECT_GT(started_after_taking_back, 4);
 }
 
 // One document value can be presented with different courses over time (a
-// preview taken back, a whole refresh after a cancelled drag): a lattice
-// weighed by the courses as they were is not taken as it is for other ones,
-// neither from the tool that drew the last wire nor from the presentation;
-// the tool weighs each window by the courses as they are.
-TEST(RouteTool, AKeptLatticeIsWeighedByTheCoursesAsTheyAreNow) {
+// preview taken back, a whole refresh after a cancelled drag): the tool
+// that drew the last wire, started again, reads the same lines, but weighs
+// each window by the courses as they are now, as a new tool does.
+TEST(RouteTool, TheToolWeighsItsWindowsByTheCoursesAsTheyAreNow) {
   Rig rig(routing_document());
   RouteTool tool = RouteTool::starting_at(PinId{3}, P3);
   rig.frame(tool, {PointerKind::Hover, EMPTY});
@@ -1038,8 +748,8 @@ TEST(RouteTool, AKeptLatticeIsWeighedByTheCoursesAsTheyAreNow) {
   RouteTool third = RouteTool::starting_at(PinId{3}, P3);
   rig.frame(third, {PointerKind::Hover, EMPTY});
   rig.run({}, [&](const Frame& f) {
-    expect_fresh_without_keeping(f, tool, 0);
-    expect_fresh_without_keeping(f, third, 1);
+    expect_fresh(f, tool, 0);
+    expect_fresh(f, third, 1);
   });
 }
 
