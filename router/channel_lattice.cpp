@@ -1,14 +1,13 @@
 // A channel lattice's channels and graph outside the rebuild: seeding a
-// channel between the blocks of its line, the graph's lookups (a node by
-// its point, a run's unbroken edges), the moves out of a search state with
-// their costs, and the debug marks. The rebuild that makes the graph from
-// the channels is in lattice_rebuild.cpp.
+// channel between the blocks of its line, the graph's lookup of a node by
+// its point, the moves out of a search state with their costs, and the
+// debug marks. The rebuild that makes the graph from the channels is in
+// lattice_rebuild.cpp.
 
 #include "router/channel_lattice.hpp"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -190,40 +189,6 @@ std::optional<std::uint32_t> Lattice::node_at(Point p) const noexcept {
   const auto it = std::lower_bound(first, last, p.y, [](Point n, std::int32_t y) { return n.y < y; });
   if (it == last || it->y != p.y) return std::nullopt;
   return static_cast<std::uint32_t>(it - nodes.begin());
-}
-
-void Lattice::mark_breaks() {
-  base::assign_resident(breaks, (edges.size() + 63) / 64, std::uint64_t{0});
-  for (std::size_t e = 0; e < edges.size(); ++e) {
-    if (e + 1 == edges.size() || edges[e].b != edges[e + 1].a) breaks[e >> 6] |= std::uint64_t{1} << (e & 63);
-  }
-}
-
-std::uint32_t Lattice::unbroken_until(std::uint32_t from, std::uint32_t to) const noexcept {
-  if (from == to) return to;
-  if (from < to) {
-    // The first break among the edges [from, to).
-    std::size_t w = from >> 6;
-    std::uint64_t word = breaks[w] & (~std::uint64_t{0} << (from & 63));
-    const std::size_t last = (to - 1) >> 6;
-    while (word == 0) {
-      if (++w > last) return to;
-      word = breaks[w];
-    }
-    const auto at = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(word)));
-    return std::min(at, to);
-  }
-  // Going down from `from`, edge e is left for e - 1 unless a break follows
-  // e - 1: the last break among the edges [to, from).
-  std::size_t w = (from - 1) >> 6;
-  std::uint64_t word = breaks[w] & (~std::uint64_t{0} >> (63 - ((from - 1) & 63)));
-  const std::size_t first = to >> 6;
-  while (word == 0) {
-    if (w == first) return to;
-    word = breaks[--w];
-  }
-  const auto at = static_cast<std::uint32_t>(w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(word)));
-  return at < to ? to : at + 1;
 }
 
 ChannelLattice::ChannelLattice(std::vector<Block> blocks, Region region, Requests requests)

@@ -144,20 +144,6 @@ struct Lattice {
   std::uint32_t other_end(std::uint32_t edge, std::uint32_t node) const noexcept {
     return edges[edge].a == node ? edges[edge].b : edges[edge].a;
   }
-  // One bit per edge, set where its line breaks after it: the edge numbered
-  // next does not start where this one ends (a gap along the line, or the
-  // line's end). A walk along a long line reads a few of these words
-  // instead of every edge on it.
-  std::vector<std::uint64_t> breaks;
-
-  // Sets `breaks` from the edges; the rebuild does it once they are all in.
-  void mark_breaks();
-  // The pieces of one line are numbered one after another along it: a walk
-  // along the line from edge `from` towards edge `to` (either way) passes
-  // the edges numbered between them, and stops at `to` or at the last edge
-  // before a break in the line, which this answers from `breaks`. Contract:
-  // the breaks are marked.
-  std::uint32_t unbroken_until(std::uint32_t from, std::uint32_t to) const noexcept;
 };
 
 // The order in which a node's edges are visited, by edge number: the row's

@@ -318,11 +318,6 @@ class ClosedRouter {
   void add_wire_cost(Point from, Point to, Cost amount);
   // add_wire_cost for each consecutive pair of points.
   void bump_leg(std::span<const Point> points, Cost amount);
-  // Takes `amount` off along every run of `lighter` and lays it on along
-  // every run of `heavier`, as add_wire_cost of each would, but summed by
-  // edge first: where runs overlap on a line (a course moved aside mostly
-  // keeps its long runs), only the edges whose weight changes are walked.
-  void reweigh_runs(std::span<const WireRun> lighter, std::span<const WireRun> heavier, Cost amount);
 
   // Contract: not pending.
   std::vector<RouterDebugMark> debug_marks() const { return channels_.debug_marks(); }
@@ -364,8 +359,7 @@ class ClosedRouter {
   void prepare_line_bound(Point to, bool row);
 
   // Starts a new job: from now on its searches may take the allowance of a
-  // job again. A router kept from job to job (the lattice that new wires
-  // are drawn on, kept from wire to wire) starts each one so.
+  // job again. A router kept from job to job starts each one so.
   void start_job() noexcept { allow_states(job_states(channels_.inputs(), states_free_)); }
   // From now on the searches may take `states` more states, instead of a
   // job's allowance; for tests, which reach it with a small lattice.

@@ -621,7 +621,6 @@ Lattice build_graph(NodeOrder&& order, const std::vector<std::uint32_t>& row_nod
     for (std::size_t i = 0; i < vertical.pieces.size(); ++i) {
       link(order.column_nodes[2 * i], order.column_nodes[2 * i + 1], vertical.pieces[i].cost, Heading::South);
     }
-    graph.mark_breaks();
   }
   return graph;
 }

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <utility>
-#include <vector>
 
 #include "router/closed_router.hpp"
 #include "router/move_cost.hpp"
@@ -51,89 +49,6 @@ void ClosedRouter::add_wire_cost(std::optional<std::uint32_t> start, std::option
   }
   // The landmarks and the line table were measured over the dearer runs.
   if (amount.raw < 0) forget_measured_bounds();
-}
-
-namespace {
-
-// The edges add_wire_cost walks for a run, as a range of edge numbers, up
-// to the far end or a break (Lattice::unbroken_until). None when they cannot
-// be told that way (ends not on one line, or the far end without an edge
-// back); `empty` when the run weighs on nothing.
-struct Covered {
-  std::uint32_t first = 0;
-  std::uint32_t last = 0;
-  bool empty = false;
-};
-
-std::optional<Covered> covered(const Lattice& g, const WireRun& run) {
-  const auto& [from, to] = run;
-  if (from == to) return Covered{0, 0, true};
-  const std::optional<std::uint32_t> start = g.node_at(from);
-  const std::optional<std::uint32_t> end = g.node_at(to);
-  if (!start || !end) return Covered{0, 0, true};
-  if (from.x != to.x && from.y != to.y) return std::nullopt;
-  const Heading towards = heading_of_move(from, to);
-  const std::uint32_t leaving = g.edge_towards(*start, towards);
-  if (leaving == NO_EDGE) return Covered{0, 0, true};
-  const std::uint32_t entering = g.edge_towards(*end, opposite(towards));
-  if (entering == NO_EDGE) return std::nullopt;
-  // East and south lead to higher numbers, west and north to lower ones.
-  const bool ascending = towards == Heading::East || towards == Heading::South;
-  if (ascending ? entering < leaving : entering > leaving) return std::nullopt;
-  const std::uint32_t stop = g.unbroken_until(leaving, entering);
-  return ascending ? Covered{leaving, stop} : Covered{stop, leaving};
-}
-
-}  // namespace
-
-void ClosedRouter::reweigh_runs(std::span<const WireRun> lighter, std::span<const WireRun> heavier, Cost amount) {
-  build_pending();
-  const Lattice& g = channels_.lattice_;
-  // Where each run's weight starts and stops, by edge number.
-  std::vector<std::pair<std::uint32_t, std::int64_t>> changes;
-  changes.reserve(2 * (lighter.size() + heavier.size()));
-  auto add = [&](std::span<const WireRun> runs, std::int64_t sign) {
-    for (const WireRun& r : runs) {
-      const std::optional<Covered> c = covered(g, r);
-      if (!c) {
-        add_wire_cost(r.first, r.second, Cost{sign * amount.raw});
-      } else if (!c->empty) {
-        changes.emplace_back(c->first, sign);
-        changes.emplace_back(c->last + 1, -sign);
-      }
-    }
-  };
-  add(lighter, -1);
-  add(heavier, 1);
-  std::sort(changes.begin(), changes.end());
-  // Every run over the edges between two changes covers all of them: they
-  // lead on along one line without a break, numbered one after another, so
-  // they are walked by number, as add_wire_cost walks them node by node
-  // from the first one's west or north end, without looking up the nodes
-  // of either end again.
-  Lattice& lattice = channels_.lattice_;
-  bool lightened = false;
-  std::int64_t weight = 0;
-  for (std::size_t i = 0; i < changes.size();) {
-    const std::uint32_t at = changes[i].first;
-    for (; i < changes.size() && changes[i].first == at; ++i) weight += changes[i].second;
-    if (weight == 0 || i == changes.size()) continue;
-    const std::uint32_t last = changes[i].first - 1;
-    const Cost step{weight * amount.raw};
-    const bool horizontal = lattice.nodes[lattice.edges[at].a].y == lattice.nodes[lattice.edges[at].b].y;
-    for (std::uint32_t edge = at; edge <= last; ++edge) {
-      lattice.edges[edge].weight = saturating_add(lattice.edges[edge].weight, step);
-      if (!search_.bounds_ready) continue;
-      // An edge's price is kept at its west or north end.
-      LegSearch::NodeSlot& slot = search_.nodes[lattice.edges[edge].a];
-      (horizontal ? slot.east_step : slot.south_step) = step_cost(lattice, edge);
-      // A lighter run could undercut the axis sums over its gaps.
-      if (step.raw < 0) lower_axis_bounds(edge);
-    }
-    lightened = lightened || step.raw < 0;
-  }
-  // The landmarks and the line table were measured over the dearer runs.
-  if (lightened) forget_measured_bounds();
 }
 
 void ClosedRouter::bump_leg(std::span<const Point> points, Cost amount) {

@@ -117,21 +117,6 @@ void expect_same(const ChannelTable& got, const ChannelTable& want, const char* 
   EXPECT_TRUE(got.added.empty());
 }
 
-// Where a walk along the edges from `from` towards `to` stops: at `to`, or
-// at the last edge before one that does not start where the one before ends.
-std::uint32_t walked_until(const Lattice& g, std::uint32_t from, std::uint32_t to) {
-  if (from <= to) {
-    for (std::uint32_t e = from; e < to; ++e) {
-      if (g.edges[e].b != g.edges[e + 1].a) return e;
-    }
-    return to;
-  }
-  for (std::uint32_t e = from; e > to; --e) {
-    if (g.edges[e - 1].b != g.edges[e].a) return e;
-  }
-  return to;
-}
-
 // Rebuilds and checks tables, graph and lookups against the reference.
 void check_rebuild(ChannelLattice& ng, int round) {
   const std::vector<Span> rows = spans_of(ng.horizontal());
@@ -152,14 +137,6 @@ void check_rebuild(ChannelLattice& ng, int round) {
     EXPECT_EQ(got.edges[e].weight, want.edges[e].weight) << "edge " << e;
   }
   for (std::uint32_t n = 0; n < want.nodes.size(); ++n) EXPECT_EQ(got.node_at(want.nodes[n]), n);
-  // Walks along the lines, both ways, between every pair of edges.
-  const auto edges = static_cast<std::uint32_t>(got.edges.size());
-  for (std::uint32_t from = 0; from < edges; ++from) {
-    for (std::uint32_t to = 0; to < edges; ++to) {
-      ASSERT_EQ(got.unbroken_until(from, to), walked_until(got, from, to))
-          << "from " << from << " to " << to << " round " << round;
-    }
-  }
   // Points beside nodes: in a node's column, and in columns with no node.
   for (const Point p : want.nodes) {
     if (p.x == std::numeric_limits<std::int32_t>::min() || p.x == std::numeric_limits<std::int32_t>::max() ||

@@ -670,8 +670,8 @@ TEST(LegSearch, EveryWireOfARandomJobCostsWhatDijkstraFinds) {
   EXPECT_GT(searched, 100);
 }
 
-// Wire costs taken back, as a kept lattice does when a course it weighed
-// was laid elsewhere: every run of one axis is loaded before the bounds are
+// Wire costs taken back, as moving a wire takes its course off the
+// lattice: every run of one axis is loaded before the bounds are
 // prepared, so that they count the load, and taken back after a search has
 // prepared them (and, in some rounds, landmarks and a line table measured
 // over the load). Every leg after that costs what plain Dijkstra finds on
@@ -712,111 +712,6 @@ TEST(LegSearch, LegsAfterWireCostsAreTakenBackCostWhatDijkstraFinds) {
       }
     }
   }
-  EXPECT_GT(searched, 100);
-}
-
-// Courses rewritten under a router whose bounds are prepared, as a kept
-// lattice takes them in: the runs of the old courses made lighter and those
-// of the new ones heavier at once, summed edge by edge (runs overlapping,
-// running either way, stopping at a break, ending off the lattice or on a
-// slant), against a twin that adds and takes off each run alone. The
-// weights and the step prices the search reads are the twin's; the axis
-// sums never exceed those prepared afresh over the new weights; bounds
-// measured over dearer runs are forgotten; and every leg after that costs
-// what plain Dijkstra finds.
-TEST(LegSearch, ReweighedRunsLeaveTheRouterAsEachRunAddedAloneDoes) {
-  std::mt19937 rng(61);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  int lightened = 0;
-  int searched = 0;
-  for (int round = 0; round < 40; ++round) {
-    Points ends;
-    const ChannelLatticeBuilder same = random_lattice_with_ends(pick, ends);
-    ClosedRouter r = build(ChannelLatticeBuilder(same));
-    r.route_leg(ends[0], ends[0], nullopt);  // the graph, before any bound
-    const Lattice before = r.channels().lattice();
-    if (before.nodes.size() < 2) continue;
-    // A run from a node along its row or column to another node of it, now
-    // and then off the lattice or on a slant.
-    auto random_run = [&] {
-      const Point from = before.nodes[static_cast<std::size_t>(pick(0, static_cast<int>(before.nodes.size()) - 1))];
-      Points line;
-      const bool row = pick(0, 1) == 0;
-      for (const Point& n : before.nodes) {
-        if (n != from && (row ? n.y == from.y : n.x == from.x)) line.push_back(n);
-      }
-      Point to = line.empty() ? from : line[static_cast<std::size_t>(pick(0, static_cast<int>(line.size()) - 1))];
-      const int odd = pick(0, 19);
-      if (odd == 0) to.x += 1 + pick(0, 2);
-      if (odd == 1) to.y += 1;
-      return WireRun{from, to};
-    };
-    // Courses laid before the bounds are prepared, so that they count them.
-    std::vector<WireRun> laid;
-    for (int i = pick(4, 30); i > 0; --i) laid.push_back(random_run());
-    for (const WireRun& run : laid) r.add_wire_cost(run.first, run.second, costs::WIRE);
-    r.route_leg(ends[1 % ends.size()], ends[2 % ends.size()], nullopt);
-    r.prepare_bounds();
-    if (round % 4 >= 2) r.prepare_landmarks();
-    if (round % 4 == 3) r.prepare_line_bound(ends[0], round % 8 == 3);
-    ASSERT_TRUE(r.search_buffers().bounds_ready) << "round " << round;
-
-    std::vector<WireRun> lighter;
-    std::vector<WireRun> heavier;
-    for (const WireRun& run : laid) {
-      if (pick(0, 2) == 0) lighter.push_back(run);
-    }
-    for (int i = pick(0, 12); i > 0; --i) heavier.push_back(random_run());
-    // Some of the lighter runs laid again: their weight cancels.
-    for (const WireRun& run : lighter) {
-      if (pick(0, 3) == 0) heavier.push_back(run);
-    }
-    const Lattice loaded = r.channels().lattice();
-    ClosedRouter twin = r;
-    r.reweigh_runs(lighter, heavier, costs::WIRE);
-    for (const WireRun& run : lighter) twin.add_wire_cost(run.first, run.second, Cost{-costs::WIRE.raw});
-    for (const WireRun& run : heavier) twin.add_wire_cost(run.first, run.second, costs::WIRE);
-
-    const Lattice& got = r.channels().lattice();
-    const Lattice& want = twin.channels().lattice();
-    ASSERT_EQ(got.edges.size(), want.edges.size());
-    bool lighter_edge = false;
-    for (std::size_t e = 0; e < got.edges.size(); ++e) {
-      ASSERT_EQ(got.edges[e].weight, want.edges[e].weight) << "round " << round << " edge " << e;
-      lighter_edge = lighter_edge || got.edges[e].weight < loaded.edges[e].weight;
-    }
-    const detail::LegSearch& s = r.search_buffers();
-    const detail::LegSearch& t = twin.search_buffers();
-    for (std::size_t n = 0; n < got.nodes.size(); ++n) {
-      ASSERT_EQ(s.nodes[n].east_step, t.nodes[n].east_step) << "round " << round << " node " << n;
-      ASSERT_EQ(s.nodes[n].south_step, t.nodes[n].south_step) << "round " << round << " node " << n;
-    }
-    if (lighter_edge) {
-      ++lightened;
-      EXPECT_FALSE(s.landmarks_ready) << "round " << round;
-      EXPECT_FALSE(s.line_ready) << "round " << round;
-    }
-    // The same weights laid before any bound is prepared.
-    ClosedRouter fresh = build(ChannelLatticeBuilder(same));
-    fresh.route_leg(ends[0], ends[0], nullopt);
-    for (const WireRun& run : laid) fresh.add_wire_cost(run.first, run.second, costs::WIRE);
-    for (const WireRun& run : lighter) fresh.add_wire_cost(run.first, run.second, Cost{-costs::WIRE.raw});
-    for (const WireRun& run : heavier) fresh.add_wire_cost(run.first, run.second, costs::WIRE);
-    fresh.route_leg(ends[1 % ends.size()], ends[2 % ends.size()], nullopt);
-    fresh.prepare_bounds();
-    const detail::LegSearch& f = fresh.search_buffers();
-    ASSERT_EQ(s.across_columns.size(), f.across_columns.size());
-    ASSERT_EQ(s.across_rows.size(), f.across_rows.size());
-    for (std::size_t k = 0; k < f.across_columns.size(); ++k)
-      EXPECT_LE(s.across_columns[k], f.across_columns[k]) << "round " << round << " column " << k;
-    for (std::size_t k = 0; k < f.across_rows.size(); ++k)
-      EXPECT_LE(s.across_rows[k], f.across_rows[k]) << "round " << round << " row " << k;
-
-    for (int leg = 0; leg < 6; ++leg) {
-      if (random_leg_costs_least(r, ends, pick, round, leg)) ++searched;
-    }
-  }
-  EXPECT_GT(lightened, 10);
   EXPECT_GT(searched, 100);
 }
 
