@@ -388,8 +388,7 @@ std::optional<RouteGeometries> Presentation::courses_for(const doc::Document& do
   if (routes_stamp != document.stamp() || !previewed.empty()) return std::nullopt;
   // The reader keeps none of the caches that follow the courses here.
   constexpr RouteGeometries::Follower every_follower[] = {
-      RouteGeometries::Follower::Lattice, RouteGeometries::Follower::Index, RouteGeometries::Follower::Presented,
-      RouteGeometries::Follower::Notes};
+      RouteGeometries::Follower::Index, RouteGeometries::Follower::Presented, RouteGeometries::Follower::Notes};
   return route_geometry.unfollowed(every_follower);
 }
 

@@ -10,8 +10,8 @@
 // kept with every write, so that routing asks which courses come near an
 // area without walking every wire of the scope.
 //
-// A cache derived from the courses (a lattice weighed by every wire) can
-// mark them and later ask what was written since, instead of trusting the
+// A cache derived from the courses (the scope's spatial index) can mark
+// them and later ask what was written since, instead of trusting the
 // document's stamp: one document value may be presented with different
 // courses over time (previews taken back, a whole refresh after a cancelled
 // drag lays courses that the incremental rebuilds did not).
@@ -118,12 +118,11 @@ class RouteGeometries {
   void trimmed_for_too(doc::DocStamp from, doc::DocStamp to);
 
   // The caches that follow the writes, each with marks of its own: the
-  // whole-scope lattice, the scope's spatial index, the presentation's
-  // way back to the whole presentations of the values it presented, and
-  // what the rebuilds near a change know of the courses they passed
-  // (NoteCover).
-  enum class Follower : std::uint8_t { Lattice, Index, Presented, Notes };
-  static constexpr std::size_t FOLLOWERS = 4;
+  // scope's spatial index, the presentation's way back to the whole
+  // presentations of the values it presented, and what the rebuilds near a
+  // change know of the courses they passed (NoteCover).
+  enum class Follower : std::uint8_t { Index, Presented, Notes };
+  static constexpr std::size_t FOLLOWERS = 3;
 
   // Marks the courses as they stand and follows the writes after it. Marks
   // are unique in the process, so a mark names one state of the courses: a
@@ -132,7 +131,7 @@ class RouteGeometries {
   // follower is followed, and only for some ten thousand writes (a cache
   // that is far behind is better built again); Follower::Presented is
   // followed on past them, its oldest writes forgotten.
-  std::uint64_t mark(Follower follower = Follower::Lattice) const;
+  std::uint64_t mark(Follower follower) const;
   // The routes written since the mark, ascending, each once; none when the
   // mark is not the follower's latest one or more was written than is noted.
   // Follower::Notes is told the routes alone: their courses come null, the
@@ -142,7 +141,7 @@ class RouteGeometries {
   // the mark, each with its course then: the courses as they stood at that
   // point are the ones now with these written back. None also when the
   // writes up to that point are forgotten or `after` is past the writes.
-  std::optional<std::vector<Written>> written_since(std::uint64_t mark, Follower follower = Follower::Lattice,
+  std::optional<std::vector<Written>> written_since(std::uint64_t mark, Follower follower,
                                                     std::uint64_t after = 0) const;
   // Writes back the course each route had at the point `written` was
   // asked from (written_since with `after`), erasing the courses of routes

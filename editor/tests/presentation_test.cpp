@@ -620,6 +620,10 @@ TEST(PresentationScratch, CarriesCoursesNotPreviewsAndWritesStayApart) {
   EXPECT_EQ(*s.route_geometry.find(RouteId{2}), course(7));
 }
 
+// The follower the tables below are marked for where the test is about the
+// marks themselves: one that lapses after its writes and keeps the courses.
+constexpr RouteGeometries::Follower FOLLOWER = RouteGeometries::Follower::Index;
+
 // Copies that write over a shared table, copies of those copies, and writes
 // on the source while copies live, in a long random run: after every step
 // each table holds exactly the courses written to it, counts them, lists
@@ -679,7 +683,7 @@ TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
     EXPECT_TRUE(std::is_sorted(near.begin(), near.end()));
     for (RouteId id : near) EXPECT_TRUE(c.expected.contains(id.value)) << id.value;
     if (c.mark != 0) {
-      const auto written = c.table.written_since(c.mark);
+      const auto written = c.table.written_since(c.mark, FOLLOWER);
       ASSERT_TRUE(written);
       std::vector<std::uint32_t> routes;
       for (const RouteGeometries::Written& w : *written) {
@@ -719,7 +723,7 @@ TEST(RouteGeometriesCopies, EachCopyReadsExactlyWhatWasWrittenToIt) {
       if (copies.size() > 2) copies.erase(copies.begin() + 2 + below(static_cast<std::uint32_t>(copies.size() - 2)));
     } else if (what == 2) {
       Copy& c = copies[below(static_cast<std::uint32_t>(copies.size()))];
-      c.mark = c.table.mark();
+      c.mark = c.table.mark(FOLLOWER);
       c.at_mark = c.expected;
       c.changed.clear();
     } else {
@@ -759,17 +763,17 @@ TEST(RouteGeometriesMarks, ListEachRouteWrittenSinceWithItsCourseThen) {
   RouteGeometries table;
   table.set(RouteId{1}, along_row(1));
   table.set(RouteId{2}, along_row(2));
-  EXPECT_FALSE(table.written_since(0));
-  const std::uint64_t mark = table.mark();
-  ASSERT_TRUE(table.written_since(mark));
-  EXPECT_TRUE(table.written_since(mark)->empty());
+  EXPECT_FALSE(table.written_since(0, FOLLOWER));
+  const std::uint64_t mark = table.mark(FOLLOWER);
+  ASSERT_TRUE(table.written_since(mark, FOLLOWER));
+  EXPECT_TRUE(table.written_since(mark, FOLLOWER)->empty());
 
   RouteGeometries copy = table;
   table.set(RouteId{1}, along_row(10));
   table.set(RouteId{1}, along_row(11));
   table.set(RouteId{3}, along_row(3));
   EXPECT_TRUE(table.erase(RouteId{2}));
-  const auto written = table.written_since(mark);
+  const auto written = table.written_since(mark, FOLLOWER);
   ASSERT_TRUE(written);
   ASSERT_EQ(written->size(), 3u);
   EXPECT_EQ((*written)[0].route, RouteId{1});
@@ -779,19 +783,19 @@ TEST(RouteGeometriesMarks, ListEachRouteWrittenSinceWithItsCourseThen) {
   EXPECT_EQ((*written)[2].route, RouteId{3});
   EXPECT_EQ((*written)[2].before, nullptr);
   // The copy names the same state and has written nothing since.
-  ASSERT_TRUE(copy.written_since(mark));
-  EXPECT_TRUE(copy.written_since(mark)->empty());
+  ASSERT_TRUE(copy.written_since(mark, FOLLOWER));
+  EXPECT_TRUE(copy.written_since(mark, FOLLOWER)->empty());
 
-  const std::uint64_t later = copy.mark();
+  const std::uint64_t later = copy.mark(FOLLOWER);
   EXPECT_NE(later, mark);
-  EXPECT_FALSE(copy.written_since(mark));
-  EXPECT_TRUE(table.written_since(mark));
+  EXPECT_FALSE(copy.written_since(mark, FOLLOWER));
+  EXPECT_TRUE(table.written_since(mark, FOLLOWER));
   copy.clear();
-  EXPECT_FALSE(copy.written_since(later));
+  EXPECT_FALSE(copy.written_since(later, FOLLOWER));
 
-  const std::uint64_t last = table.mark();
+  const std::uint64_t last = table.mark(FOLLOWER);
   for (std::uint32_t id = 100; id < 40000; ++id) table.set(RouteId{id}, along_row(static_cast<std::int32_t>(id)));
-  EXPECT_FALSE(table.written_since(last));
+  EXPECT_FALSE(table.written_since(last, FOLLOWER));
 }
 
 // Rebuilding the courses of an area writes most of them back as they were;
@@ -805,7 +809,7 @@ TEST(RouteGeometriesMarks, ACourseWrittenAsItStandsIsNoWrite) {
   // Shared with a copy, so that an erase hides the shared course under a
   // table of its own.
   const RouteGeometries copy = table;
-  const std::uint64_t mark = table.mark();
+  const std::uint64_t mark = table.mark(FOLLOWER);
   const RouteGeometry* kept = table.find(RouteId{1});
 
   table.set(RouteId{1}, along_row(1));
@@ -820,7 +824,7 @@ TEST(RouteGeometriesMarks, ACourseWrittenAsItStandsIsNoWrite) {
   EXPECT_EQ(*table.find(RouteId{3}), along_row(3, 1));
   EXPECT_EQ(*table.find(RouteId{4}), along_row(4));
   EXPECT_EQ(table.size(), 5u);
-  const auto written = table.written_since(mark);
+  const auto written = table.written_since(mark, FOLLOWER);
   ASSERT_TRUE(written);
   std::vector<std::uint32_t> routes;
   for (const RouteGeometries::Written& w : *written) routes.push_back(w.route.value);
@@ -914,13 +918,13 @@ TEST(RouteGeometriesMarks, EveryPointSinceTheMarkGivesTheCoursesBackAsTheyStoodT
 // keeps still give the courses back, those before give none.
 TEST(RouteGeometriesMarks, ThePresentationsJournalForgetsItsOldestWritesInsteadOfLapsing) {
   RouteGeometries table;
-  const std::uint64_t lattice = table.mark(RouteGeometries::Follower::Lattice);
+  const std::uint64_t index = table.mark(RouteGeometries::Follower::Index);
   const std::uint64_t mark = table.mark(RouteGeometries::Follower::Presented);
   for (std::uint32_t id = 1; id <= 40000; ++id) table.set(RouteId{id}, along_row(static_cast<std::int32_t>(id)));
   const std::uint64_t point = *table.written_count(mark, RouteGeometries::Follower::Presented);
   EXPECT_EQ(point, 40000u);
   for (std::uint32_t id = 1; id <= 10; ++id) table.set(RouteId{id}, along_row(-static_cast<std::int32_t>(id)));
-  EXPECT_FALSE(table.written_since(lattice));
+  EXPECT_FALSE(table.written_since(index, RouteGeometries::Follower::Index));
   EXPECT_FALSE(table.written_since(mark, RouteGeometries::Follower::Presented, 0));
   EXPECT_GT(*table.forgotten_count(mark, RouteGeometries::Follower::Presented), 0u);
   const auto written = table.written_since(mark, RouteGeometries::Follower::Presented, point);
