@@ -1,6 +1,7 @@
 #include "editor/render/crossings.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/fatal.hpp"
 
@@ -139,19 +140,34 @@ class ActiveRows {
     changed(row);
   }
 
+  // The distinct rows, ascending.
+  const std::vector<std::int32_t>& rows() const noexcept { return rows_; }
+
   // What one row holds at a query.
   struct Row {
-    std::int32_t y;
     std::uint32_t routes;  // distinct active routes
     std::uint64_t sum;     // the sum of their positions
     bool has_querier;      // whether the querying route is among them
   };
 
-  // Calls visit(Row) for every row strictly between lo and hi, ascending,
-  // where a route other than `route` is active. The active rows are walked
-  // word by word; only when more than a few of them hold the querying route
-  // alone (a route crossing itself many times) does the rest of the range go
-  // through the tree, brought up to date first.
+  // What the row (an index among the distinct rows) holds now, for a query
+  // of `route`.
+  Row row_of(std::size_t row, std::size_t route) const {
+    const std::uint32_t routes = row_routes_[row];
+    bool has = false;
+    if (routes > 1) {
+      const auto end = group_route_.begin() + row_groups_[row + 1];
+      const auto it = std::lower_bound(group_route_.begin() + row_groups_[row], end, route);
+      has = it != end && *it == route && group_count_[static_cast<std::size_t>(it - group_route_.begin())] != 0;
+    }
+    return Row{routes, row_sum_[row], has};
+  }
+
+  // Calls visit(row) with the index of every row strictly between lo and
+  // hi, ascending, where a route other than `route` is active. The active
+  // rows are walked word by word; only when more than a few of them hold
+  // the querying route alone (a route crossing itself many times) does the
+  // rest of the range go through the tree, brought up to date first.
   template <class Visit>
   void meeting(std::int32_t lo, std::int32_t hi, std::size_t route, Visit&& visit) {
     const auto first = static_cast<std::size_t>(std::upper_bound(rows_.begin(), rows_.end(), lo) - rows_.begin());
@@ -167,7 +183,7 @@ class ActiveRows {
       row += static_cast<std::size_t>(__builtin_ctzll(word));
       if (row >= last) break;
       if (row_routes_[row] > 1 || row_sum_[row] != route) {
-        visit(row_of(row, route));
+        visit(static_cast<std::uint32_t>(row));
       } else if (++own > OWN_ROWS_WALKED) {
         update_tree();
         descend(1, 0, leaves_, row + 1, last, route, visit);
@@ -225,17 +241,6 @@ class ActiveRows {
     stale_rows_.clear();
   }
 
-  Row row_of(std::size_t row, std::size_t route) const {
-    const std::uint32_t routes = row_routes_[row];
-    bool has = false;
-    if (routes > 1) {
-      const auto end = group_route_.begin() + row_groups_[row + 1];
-      const auto it = std::lower_bound(group_route_.begin() + row_groups_[row], end, route);
-      has = it != end && *it == route && group_count_[static_cast<std::size_t>(it - group_route_.begin())] != 0;
-    }
-    return Row{rows_[row], routes, row_sum_[row], has};
-  }
-
   template <class Visit>
   void descend(std::size_t k, std::size_t from, std::size_t to, std::size_t first, std::size_t last, std::size_t route,
                Visit& visit) const {
@@ -244,7 +249,7 @@ class ActiveRows {
     if (n.lo > n.hi || to <= first || last <= from) return;
     if (n.lo == route && n.hi == route) return;
     if (to - from == 1) {
-      visit(row_of(from, route));
+      visit(static_cast<std::uint32_t>(from));
       return;
     }
     const std::size_t mid = from + (to - from) / 2;
@@ -294,13 +299,10 @@ void join_overlaps(std::vector<WireSegment>& segments, std::size_t first) {
 
 // The rule of who hops at a point, given how many routes pass it
 // horizontally and the first of them, and the vertical routes (ascending,
-// without repeats).
-void hand_out(geom::GridPoint at, std::size_t horizontal_count, std::size_t first_horizontal,
-              std::span<const std::size_t> vertical, std::vector<std::vector<Crossing>>& hops) {
-  // A position past the caller's route count names no list: skipped.
-  auto give = [&](std::size_t route, bool on_vertical) {
-    if (route < hops.size()) hops[route].push_back(Crossing{at, on_vertical});
-  };
+// without repeats): give(route, on_vertical) for each route that hops.
+template <class Give>
+void hand_out(std::size_t horizontal_count, std::size_t first_horizontal, std::span<const std::size_t> vertical,
+              Give&& give) {
   if (horizontal_count == 1 && vertical.size() == 1 && vertical.front() <= first_horizontal) {
     give(first_horizontal, false);
     return;
@@ -308,11 +310,106 @@ void hand_out(geom::GridPoint at, std::size_t horizontal_count, std::size_t firs
   for (std::size_t route : vertical) give(route, true);
 }
 
+// One record per vertical segment and crossing point it passes in one
+// column, as many as the hops drawn, not as the pairs of wires that meet:
+// the row's index among the distinct rows in the high half, the segment's
+// index in its own list in the low half. What the row holds is read when
+// the column is handed out, before the sweep moves on.
+using Met = std::uint64_t;
+
+constexpr Met met(std::uint32_t row, std::uint32_t segment) noexcept { return std::uint64_t{row} << 32 | segment; }
+constexpr std::uint32_t met_row(Met m) noexcept { return static_cast<std::uint32_t>(m >> 32); }
+constexpr std::uint32_t met_segment(Met m) noexcept { return static_cast<std::uint32_t>(m); }
+
+// Puts one column's records in order by row and at one row by route. The
+// sweep hands them over segment by segment in the order the column's
+// vertical segments were listed, each segment's rows ascending. Where the
+// segments come with their routes ascending (as route_hops lists them), a
+// stable radix sort on the row, byte by byte over the bytes that differ,
+// keeps the routes in order at each row; a short column, or one whose
+// routes come unordered, goes through a comparison sort.
+class ColumnSort {
+ public:
+  void sort(std::vector<Met>& column, bool routes_ascending, std::span<const WireSegment> vertical) {
+    if (!routes_ascending || column.size() < RADIX_LEAST) {
+      auto before = [&](Met a, Met b) {
+        if (met_row(a) != met_row(b)) return met_row(a) < met_row(b);
+        return vertical[met_segment(a)].route < vertical[met_segment(b)].route;
+      };
+      if (!std::is_sorted(column.begin(), column.end(), before)) std::sort(column.begin(), column.end(), before);
+      return;
+    }
+    std::uint32_t all_or = 0;
+    std::uint32_t all_and = ~std::uint32_t{0};
+    bool sorted = true;
+    for (std::size_t i = 0; i < column.size(); ++i) {
+      all_or |= met_row(column[i]);
+      all_and &= met_row(column[i]);
+      if (i > 0 && met_row(column[i]) < met_row(column[i - 1])) sorted = false;
+    }
+    // One segment's records, or segments that follow one another down the
+    // column, are in order as they come.
+    if (sorted) return;
+    const std::uint32_t varying = all_or ^ all_and;
+    scratch_.resize(column.size());
+    for (unsigned shift = 32; shift < 64; shift += 8) {
+      if ((varying >> (shift - 32) & 0xFF) == 0) continue;
+      std::uint32_t offsets[256] = {};
+      for (const Met m : column) ++offsets[m >> shift & 0xFF];
+      std::uint32_t total = 0;
+      for (std::uint32_t& o : offsets) total += std::exchange(o, total);
+      for (const Met m : column) scratch_[offsets[m >> shift & 0xFF]++] = m;
+      column.swap(scratch_);
+    }
+  }
+
+ private:
+  // Below this many records a comparison sort costs less than the counts.
+  static constexpr std::size_t RADIX_LEAST = 64;
+  std::vector<Met> scratch_;
+};
+
+// Calls give(route, crossing) for every hop at the points of one column's
+// sorted records, point by point in their order, with the rows as the
+// sweep holds them at the column.
+template <class Give>
+void each_hop(std::int32_t x, std::span<const Met> column, std::span<const WireSegment> vertical,
+              const ActiveRows& active, std::vector<std::size_t>& vertical_routes, Give&& give) {
+  const std::vector<std::int32_t>& rows = active.rows();
+  for (std::size_t i = 0; i < column.size();) {
+    const std::uint32_t row = met_row(column[i]);
+    vertical_routes.clear();
+    std::size_t j = i;
+    for (; j < column.size() && met_row(column[j]) == row; ++j) {
+      const std::size_t route = vertical[met_segment(column[j])].route;
+      if (vertical_routes.empty() || vertical_routes.back() != route) vertical_routes.push_back(route);
+    }
+    // A horizontal wire takes part when some vertical wire of another route
+    // passes: with two vertical routes or more, each one does; with one, each
+    // horizontal route but that one. The sum names the route when there is
+    // one.
+    const ActiveRows::Row held = active.row_of(row, vertical_routes.front());
+    std::uint32_t horizontal_routes = held.routes;
+    std::uint64_t sum = held.sum;
+    if (vertical_routes.size() == 1 && held.has_querier) {
+      --horizontal_routes;
+      sum -= vertical_routes.front();
+    }
+    const geom::GridPoint at{x, rows[row]};
+    hand_out(horizontal_routes, static_cast<std::size_t>(sum), vertical_routes,
+             [&](std::size_t route, bool on_vertical) { give(route, Crossing{at, on_vertical}); });
+    i = j;
+  }
+}
+
 }  // namespace
 
 void assign_hops(std::int32_t x, std::int32_t y, const CrossingSite& site, std::vector<std::vector<Crossing>>& hops) {
-  hand_out(geom::GridPoint{x, y}, site.horizontal.size(), site.horizontal.empty() ? 0 : site.horizontal.front(),
-           site.vertical, hops);
+  // A position past the caller's route count names no list: skipped.
+  hand_out(site.horizontal.size(), site.horizontal.empty() ? 0 : site.horizontal.front(), site.vertical,
+           [&](std::size_t route, bool on_vertical) {
+             if (route < hops.size()) hops[route].push_back(Crossing{geom::GridPoint{x, y}, on_vertical});
+           });
 }
 
 std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment> horizontal,
@@ -334,64 +431,56 @@ std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment
   }
   sort_events(events);
 
-  // One record per vertical wire and crossing point it passes, with what
-  // the row held there: as many as the hops drawn, not as the pairs of
-  // wires that meet.
-  struct Met {
-    std::int32_t x;
-    std::int32_t y;
-    std::size_t vertical;  // the vertical wire's route
-    std::uint32_t routes;  // distinct routes passing the point horizontally
-    std::uint64_t sum;     // the sum of their positions
-    bool has_vertical;     // whether the vertical wire's route is among them
-  };
-  std::vector<Met> met;
   ActiveRows active(horizontal);
-  for (const std::uint64_t e : events) {
+  // The hops in the order found, by column and then by row, with their
+  // routes; counted per route so that each list is made at its final size.
+  // A position past the caller's route count names no list.
+  struct Found {
+    std::size_t route;
+    Crossing crossing;
+  };
+  std::vector<Found> found;
+  std::vector<std::uint32_t> count(route_count, 0);
+
+  // The queries of one column run back to back with nothing added or
+  // removed between them, so every record of a point sees the same row: a
+  // column's records are gathered, then handed out as one after its last
+  // query.
+  std::vector<Met> column;
+  ColumnSort column_sort;
+  std::vector<std::size_t> vertical_routes;
+  bool routes_ascending = true;
+  for (std::size_t k = 0; k < events.size(); ++k) {
+    const std::uint64_t e = events[k];
     const auto index = static_cast<std::uint32_t>(e & INDEX_MASK);
     switch (static_cast<EventKind>(e >> INDEX_BITS & 3)) {
       case START: active.add(index); break;
       case END: active.remove(index); break;
       case QUERY: {
         const WireSegment& v = vertical[index];
-        active.meeting(v.lo, v.hi, v.route, [&](const ActiveRows::Row& row) {
-          met.push_back(Met{v.line, row.y, v.route, row.routes, row.sum, row.has_querier});
-        });
+        if (!column.empty() && v.route < vertical[met_segment(column.back())].route) routes_ascending = false;
+        active.meeting(v.lo, v.hi, v.route, [&](std::uint32_t row) { column.push_back(met(row, index)); });
+        // The column ends where the next event is no query at its place.
+        const bool last = k + 1 == events.size() || (events[k + 1] >> INDEX_BITS & 3) != QUERY ||
+                          events[k + 1] >> 32 != e >> 32;
+        if (!last) break;
+        if (!column.empty()) {
+          column_sort.sort(column, routes_ascending, vertical);
+          each_hop(v.line, column, vertical, active, vertical_routes, [&](std::size_t route, const Crossing& c) {
+            if (route >= route_count) return;
+            ++count[route];
+            found.push_back(Found{route, c});
+          });
+          column.clear();
+        }
+        routes_ascending = true;
         break;
       }
     }
   }
 
-  // The queries of one column run back to back with nothing added or
-  // removed between them, so every record of a point saw the same row.
-  std::sort(met.begin(), met.end(), [](const Met& a, const Met& b) {
-    if (a.x != b.x) return a.x < b.x;
-    if (a.y != b.y) return a.y < b.y;
-    return a.vertical < b.vertical;
-  });
-  std::vector<std::size_t> vertical_routes;
-  for (std::size_t i = 0; i < met.size();) {
-    vertical_routes.clear();
-    std::size_t j = i;
-    for (; j < met.size() && met[j].x == met[i].x && met[j].y == met[i].y; ++j) {
-      if (vertical_routes.empty() || vertical_routes.back() != met[j].vertical) {
-        vertical_routes.push_back(met[j].vertical);
-      }
-    }
-    // A horizontal wire takes part when some vertical wire of another route
-    // passes: with two vertical routes or more, each one does; with one, each
-    // horizontal route but that one. The sum names the route when there is
-    // one.
-    std::uint32_t horizontal_routes = met[i].routes;
-    std::uint64_t sum = met[i].sum;
-    if (vertical_routes.size() == 1 && met[i].has_vertical) {
-      --horizontal_routes;
-      sum -= vertical_routes.front();
-    }
-    hand_out(geom::GridPoint{met[i].x, met[i].y}, horizontal_routes, static_cast<std::size_t>(sum), vertical_routes,
-             hops);
-    i = j;
-  }
+  for (std::size_t r = 0; r < route_count; ++r) hops[r].reserve(count[r]);
+  for (const Found& f : found) hops[f.route].push_back(f.crossing);
   return hops;
 }
 

@@ -172,7 +172,10 @@ Hops plain_crossings(const std::vector<WireSegment>& horizontal, const std::vect
 // Boards where wires bundle: a few lines shared by many routes, so that
 // several wires pass one point each way, a route may run twice along one
 // line, segments end on other wires' lines (T-junctions) and some have no
-// length or run backwards. The sweep finds what the plain search finds.
+// length or run backwards. The sweep finds what the plain search finds,
+// with the segments in any order and listed route by route as route_hops
+// lists them (where the points' records are put in order by counting, many
+// of them tied on one point and some on one route there too).
 TEST(ComputeCrossings, MatchesAPlainSearchWhereWiresBundle) {
   const struct {
     const char* name;
@@ -190,6 +193,7 @@ TEST(ComputeCrossings, MatchesAPlainSearchWhereWiresBundle) {
       {"a single route never crosses itself", 5, 1, 4, 8, 40, false},
       {"many routes on one row and one column", 6, 60, 1, 4, 150, true},
       {"two routes, each crossing itself on many rows", 7, 2, 30, 60, 300, true},
+      {"many routes bundled on many lines", 8, 50, 12, 30, 400, true},
   };
   for (const auto& c : cases) {
     std::mt19937 rng(c.seed);
@@ -213,7 +217,11 @@ TEST(ComputeCrossings, MatchesAPlainSearchWhereWiresBundle) {
     std::size_t total = 0;
     for (const auto& list : expected) total += list.size();
     EXPECT_EQ(total > 0, c.crossing) << c.name;
-    EXPECT_EQ(compute_crossings(horizontal, vertical, c.routes), expected) << c.name;
+    EXPECT_EQ(compute_crossings(horizontal, vertical, c.routes), expected) << c.name << ", in any order";
+    auto by_route = [](const WireSegment& a, const WireSegment& b) { return a.route < b.route; };
+    std::ranges::stable_sort(horizontal, by_route);
+    std::ranges::stable_sort(vertical, by_route);
+    EXPECT_EQ(compute_crossings(horizontal, vertical, c.routes), expected) << c.name << ", route by route";
   }
 }
 
