@@ -272,6 +272,8 @@ class DrawingView {
   // out; none for a route of another scope. scope_wires: every one, ascending.
   std::optional<model::Wire> find_wire(doc::RouteId route) const;
   std::vector<std::pair<doc::RouteId, model::Wire>> scope_wires() const;
+  // The routes scope_wires lists, without making their wires.
+  std::vector<doc::RouteId> scope_wire_ids() const;
   // The wires of those of the routes that find_wire finds, in the given
   // order, with the scope looked up once for the list.
   std::vector<std::pair<doc::RouteId, model::Wire>> wires_of(std::span<const std::uint32_t> routes) const;
@@ -281,6 +283,11 @@ class DrawingView {
   std::shared_ptr<const model::RouteGeometry> route_geometry(doc::RouteId route) const;
   std::optional<Course> course(doc::RouteId route, std::vector<model::Crossing> crossings) const;
   Hops hops(std::span<const doc::RouteId> routes) const;
+  // What hops() answers from the memo read from (read_routes_from) for
+  // these routes; none where it holds other courses or there is no memo.
+  // Never searches: a caller that only estimates can ask without paying
+  // for a sweep that the routes pass makes anyway.
+  std::optional<Hops> known_hops(std::span<const doc::RouteId> routes) const;
   // The route's crossings with the routes near it.
   std::vector<model::Crossing> hops_of(doc::RouteId route) const;
   // Where the routes' edges run through the shapes (a preview's rectangle

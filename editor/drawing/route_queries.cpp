@@ -101,6 +101,17 @@ std::vector<std::pair<doc::RouteId, model::Wire>> DrawingView::scope_wires() con
   return out;
 }
 
+std::vector<doc::RouteId> DrawingView::scope_wire_ids() const {
+  std::vector<doc::RouteId> ids = scope_route_ids();
+  const View v = view();
+  const auto& routes = v.document.routes();
+  std::erase_if(ids, [&](doc::RouteId id) {
+    const auto it = routes.find(id);
+    return it == routes.end() || !owned_here(it->second->owner);
+  });
+  return ids;
+}
+
 std::vector<std::pair<doc::RouteId, model::Wire>> DrawingView::route_candidates(const geom::Rect& rect) const {
   std::vector<std::pair<doc::RouteId, model::Wire>> out;
   if (spatial_ == nullptr) {
@@ -149,6 +160,11 @@ Hops DrawingView::hops(std::span<const doc::RouteId> routes) const {
     if (std::optional<Hops> known = known_routes_->known_hops(courses)) return *std::move(known);
   }
   return found_among(courses);
+}
+
+std::optional<Hops> DrawingView::known_hops(std::span<const doc::RouteId> routes) const {
+  if (known_routes_ == nullptr) return std::nullopt;
+  return known_routes_->known_hops(courses_of(routes));
 }
 
 std::vector<model::Crossing> DrawingView::hops_of(doc::RouteId route) const {

@@ -52,6 +52,9 @@ constexpr std::size_t polyline(std::size_t points) {
          attribute("stroke-linecap", 5) + attribute("stroke-linejoin", 5) + STROKE;
 }
 
+// What a hop over a crossing adds to its route's polyline: four points.
+inline constexpr std::size_t HOP = 4 * (2 * NUMBER + 2);
+
 // A picture of `bytes` bytes, whole in its data URL: "data:", the longer
 // media type ("image/svg+xml"), ";base64," and the encoded bytes.
 constexpr std::size_t image(std::size_t bytes) {

@@ -11,6 +11,7 @@
 #include "editor/model/path.hpp"
 #include "editor/model/style.hpp"
 #include "editor/widget/display.hpp"
+#include "export/svg/element_weight.hpp"
 #include "export/svg/level_weight.hpp"
 #include "export/svg/renderer.hpp"
 
@@ -74,7 +75,20 @@ RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
     std::optional<doc::BlockId> scope;
     if (!scope_path.empty()) scope = scope_path.back();
     const std::vector<doc::BlockId> children = editor::model::child_blocks({document, index}, scope);
-    renderer.expect(level_weight(document, index, scope, children, TextWeigher(layout.typeface())));
+    std::size_t bytes = level_weight(document, index, scope, children, TextWeigher(layout.typeface()));
+    // The weight leaves out the hops, which follow from the courses; where
+    // wires bundle they outweigh the rest. The crossings the session's
+    // frames found for the routes this drawing draws (every one of the
+    // scope, as the routes pass lists them) are counted, and only those:
+    // finding them here would sweep the courses twice.
+    if (drawn != nullptr) {
+      if (const auto hops = drawing.known_hops(drawing.scope_wire_ids()); hops && hops->map) {
+        std::size_t crossings = 0;
+        for (const auto& [route, list] : *hops->map) crossings = base::sat_add(crossings, list.size());
+        bytes = base::sat_add(bytes, base::sat_mul(crossings, weight::HOP));
+      }
+    }
+    renderer.expect(bytes);
   }
   const editor::model::Style style{theme, renderer, 1.0f};
   editor::drawing::refresh_text_extents(drawing, presentation, style);

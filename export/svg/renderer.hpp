@@ -78,7 +78,8 @@ class SvgRenderer final : public paint::Renderer {
   void draw_image(const geom::Rect& rect, const doc::Asset& asset) override;
 
   // Room for a drawing of about this many bytes of SVG text (a bound weighed
-  // on the records, as level_weight gives it), so that the text is written
+  // on the records, as level_weight gives it, and the hops of the crossings
+  // known before drawing), so that the text is written
   // in one piece and finishing need not copy it into another. A drawing that
   // outgrows it is set aside in pieces as without the hint.
   void expect(std::size_t bytes);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "doc/fixtures/scale.hpp"
 #include "doc/index.hpp"
 #include "doc/tests/records_fixture.hpp"
+#include "editor/drawing/drawing_view.hpp"
+#include "editor/drawing/routes_memo.hpp"
 #include "editor/present/presentation.hpp"
 #include "export/svg/level.hpp"
 #include "export/tests/svg_fakes.hpp"
@@ -151,6 +154,41 @@ TEST(SvgLevel, TheGridParsesAndAViewerRendersIt) {
   EXPECT_GT(root.children.size(), 2500u);
   if (!testing::have_rsvg()) GTEST_SKIP() << "rsvg-convert is not installed";
   EXPECT_TRUE(testing::is_png(testing::rasterise(out.svg, 400)));
+}
+
+// The crossings a session's frames found are read from their memo, and
+// counted into the room the text is written in: the text is the one drawn
+// without the memo, byte for byte, whether the memo holds the scope's
+// courses or others.
+TEST(SvgLevel, TheCrossingsTheFramesFoundChangeNoByteOfTheText) {
+  Document head = doc::fixtures::build_scale(6);
+  const DocIndex index = DocIndex::of(head);
+  editor::present::Presentation presentation;
+  text::Shaper shaper(paint::FaceIndex::Roboto);
+  const paint::Theme theme = paint::Theme::from_embedded();
+  const std::vector<BlockId> scope{BlockId{1}};
+  const std::string plain = render_level(theme, shaper, head, index, scope, presentation).svg;
+
+  editor::drawing::RoutesMemo frames;
+  std::size_t crossings = 0;
+  {
+    editor::drawing::DrawingView drawing = editor::drawing::DrawingView::make(head, index, scope, presentation);
+    drawing.keep_routes_in(frames);
+    const editor::drawing::Hops hops = drawing.hops(drawing.scope_wire_ids());
+    ASSERT_NE(hops.map, nullptr);
+    for (const auto& [route, list] : *hops.map) crossings += list.size();
+  }
+  ASSERT_GT(crossings, 0u);
+  EXPECT_EQ(render_level(theme, shaper, head, index, scope, presentation, &frames).svg, plain);
+
+  editor::drawing::RoutesMemo other;
+  {
+    editor::drawing::DrawingView drawing = editor::drawing::DrawingView::make(head, index, scope, presentation);
+    drawing.keep_routes_in(other);
+    const std::vector<doc::RouteId> some = drawing.scope_wire_ids();
+    (void)drawing.hops(std::span(some).first(some.size() / 2));
+  }
+  EXPECT_EQ(render_level(theme, shaper, head, index, scope, presentation, &other).svg, plain);
 }
 
 }  // namespace
