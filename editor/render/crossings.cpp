@@ -415,8 +415,10 @@ void assign_hops(std::int32_t x, std::int32_t y, const CrossingSite& site, std::
 std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment> horizontal,
                                                      std::span<const WireSegment> vertical, std::size_t route_count) {
   std::vector<std::vector<Crossing>> hops(route_count);
-  // More segments than the packed index holds would not fit in memory.
+  // More segments than the packed index holds, or more routes than a hop
+  // names, would not fit in memory.
   if (horizontal.size() > INDEX_MASK || vertical.size() > INDEX_MASK) base::fatal("too many segments to sweep");
+  if (route_count > UINT32_MAX) base::fatal("too many routes to sweep");
 
   // A segment without length passes strictly through nothing.
   std::vector<std::uint64_t> events;
@@ -436,7 +438,7 @@ std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment
   // routes; counted per route so that each list is made at its final size.
   // A position past the caller's route count names no list.
   struct Found {
-    std::size_t route;
+    std::uint32_t route;
     Crossing crossing;
   };
   std::vector<Found> found;
@@ -469,7 +471,7 @@ std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment
           each_hop(v.line, column, vertical, active, vertical_routes, [&](std::size_t route, const Crossing& c) {
             if (route >= route_count) return;
             ++count[route];
-            found.push_back(Found{route, c});
+            found.push_back(Found{static_cast<std::uint32_t>(route), c});
           });
           column.clear();
         }
