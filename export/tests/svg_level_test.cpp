@@ -61,8 +61,9 @@ struct Level {
   paint::Theme theme = paint::Theme::from_embedded();
 
   explicit Level(Content c = sample()) : head(std::move(c)) {}
-  RenderedLevel render(std::vector<BlockId> path) {
-    return render_level(theme, shaper, head, index, path, presentation);
+  explicit Level(Document d) : head(std::move(d)) {}
+  RenderedLevel render(std::vector<BlockId> path, const editor::drawing::RoutesMemo* frames = nullptr) {
+    return render_level(theme, shaper, head, index, path, presentation, frames);
   }
 };
 
@@ -142,13 +143,8 @@ TEST(SvgLevel, TheSameScopeGivesTheSameText) {
 }
 
 TEST(SvgLevel, TheGridParsesAndAViewerRendersIt) {
-  Document head = doc::fixtures::build_scale(50);
-  const DocIndex index = DocIndex::of(head);
-  editor::present::Presentation presentation;
-  text::Shaper shaper(paint::FaceIndex::Roboto);
-  const paint::Theme theme = paint::Theme::from_embedded();
-  const std::vector<BlockId> scope{BlockId{1}};
-  const RenderedLevel out = render_level(theme, shaper, head, index, scope, presentation);
+  Level level(doc::fixtures::build_scale(50));
+  const RenderedLevel out = level.render({BlockId{1}});
   EXPECT_EQ(out.blocks.size(), 2500u);
   const testing::Element root = testing::parse_svg(out.svg);
   EXPECT_GT(root.children.size(), 2500u);
@@ -161,34 +157,33 @@ TEST(SvgLevel, TheGridParsesAndAViewerRendersIt) {
 // without the memo, byte for byte, whether the memo holds the scope's
 // courses or others.
 TEST(SvgLevel, TheCrossingsTheFramesFoundChangeNoByteOfTheText) {
-  Document head = doc::fixtures::build_scale(6);
-  const DocIndex index = DocIndex::of(head);
-  editor::present::Presentation presentation;
-  text::Shaper shaper(paint::FaceIndex::Roboto);
-  const paint::Theme theme = paint::Theme::from_embedded();
+  Level level(doc::fixtures::build_scale(6));
   const std::vector<BlockId> scope{BlockId{1}};
-  const std::string plain = render_level(theme, shaper, head, index, scope, presentation).svg;
+  const std::string plain = level.render(scope).svg;
+  auto drawing_of = [&] {
+    return editor::drawing::DrawingView::make(level.head, level.index, scope, level.presentation);
+  };
 
   editor::drawing::RoutesMemo frames;
   std::size_t crossings = 0;
   {
-    editor::drawing::DrawingView drawing = editor::drawing::DrawingView::make(head, index, scope, presentation);
+    editor::drawing::DrawingView drawing = drawing_of();
     drawing.keep_routes_in(frames);
     const editor::drawing::Hops hops = drawing.hops(drawing.scope_wire_ids());
     ASSERT_NE(hops.map, nullptr);
     for (const auto& [route, list] : *hops.map) crossings += list.size();
   }
   ASSERT_GT(crossings, 0u);
-  EXPECT_EQ(render_level(theme, shaper, head, index, scope, presentation, &frames).svg, plain);
+  EXPECT_EQ(level.render(scope, &frames).svg, plain);
 
   editor::drawing::RoutesMemo other;
   {
-    editor::drawing::DrawingView drawing = editor::drawing::DrawingView::make(head, index, scope, presentation);
+    editor::drawing::DrawingView drawing = drawing_of();
     drawing.keep_routes_in(other);
     const std::vector<doc::RouteId> some = drawing.scope_wire_ids();
     (void)drawing.hops(std::span(some).first(some.size() / 2));
   }
-  EXPECT_EQ(render_level(theme, shaper, head, index, scope, presentation, &other).svg, plain);
+  EXPECT_EQ(level.render(scope, &other).svg, plain);
 }
 
 }  // namespace
