@@ -273,6 +273,7 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
   routes_stamp = stamp;
   previewed = {};
   kept_scope.reset();
+  forget_drag_preview();
   base::Span span(base::Level::Info, PRESENTATION_TARGET, "present_document");
   // Presenting draws every scope that owns routes, and each drawing brings
   // the accents up to the document first.
@@ -333,6 +334,7 @@ void Presentation::adopt_routes(const DocIndex::View& view, RouteGeometries cour
   routes_stamp = view.document.stamp();
   previewed = {};
   kept_scope.reset();
+  forget_drag_preview();
   left.clear();
   marked.reset();
   journal_mark = 0;
@@ -361,6 +363,7 @@ void Presentation::reconstruct_within(const DocIndex::View& view, std::span<cons
   // over which only previews were written in this scope: they join the
   // rebuild.
   const bool whole = still_presents() || previews_alone(scope);
+  forget_drag_preview();
   leaving();
   routes_stamp = view.document.stamp();
   doc::IdSet<RouteId> taken;
@@ -372,11 +375,17 @@ void Presentation::reconstruct_within(const DocIndex::View& view, std::span<cons
   presenting(view.document, whole);
 }
 
+void Presentation::forget_drag_preview() {
+  if (!drag_preview) return;
+  drag_preview.reset();
+  route_geometry.unmark(RouteGeometries::Follower::DragPreview);
+}
+
 Presentation Presentation::scratch(const DocIndex::View& view) const {
   Presentation copy;
   // Trial routing never takes courses back.
-  constexpr RouteGeometries::Follower presentation_followers[] = {RouteGeometries::Follower::Presented,
-                                                                 RouteGeometries::Follower::Notes};
+  constexpr RouteGeometries::Follower presentation_followers[] = {
+      RouteGeometries::Follower::Presented, RouteGeometries::Follower::Notes, RouteGeometries::Follower::DragPreview};
   copy.route_geometry = route_geometry.unfollowed(presentation_followers);
   copy.routes_stamp = view.document.stamp();
   copy.routing_scene = routing_scene;
@@ -388,7 +397,8 @@ std::optional<RouteGeometries> Presentation::courses_for(const doc::Document& do
   if (routes_stamp != document.stamp() || !previewed.empty()) return std::nullopt;
   // The reader keeps none of the caches that follow the courses here.
   constexpr RouteGeometries::Follower every_follower[] = {
-      RouteGeometries::Follower::Index, RouteGeometries::Follower::Presented, RouteGeometries::Follower::Notes};
+      RouteGeometries::Follower::Index, RouteGeometries::Follower::Presented, RouteGeometries::Follower::Notes,
+      RouteGeometries::Follower::DragPreview};
   return route_geometry.unfollowed(every_follower);
 }
 

@@ -70,6 +70,7 @@
 namespace tavrendol::editor::widget {
 struct RoutingScene;
 struct ScopeFeatures;
+struct LaidDragPreview;
 }  // namespace tavrendol::editor::widget
 
 namespace tavrendol::editor::present {
@@ -204,6 +205,12 @@ struct Presentation {
   // The alignment features of the scope last dragged in, likewise
   // (editor/widget/alignment.hpp).
   mutable std::shared_ptr<const widget::ScopeFeatures> alignment_features;
+  // The courses the last drag preview laid, with what they were laid from
+  // and over (editor/widget/riding.cpp): a frame that asks for the same
+  // preview over the same courses, as one where the pointer held still or
+  // the release, writes them again instead of re-solving its wires. Gone
+  // with the value it was laid on.
+  std::shared_ptr<const widget::LaidDragPreview> drag_preview;
   // What the rebuilds near a change know of the courses they passed
   // (editor/widget/near_rebuild.cpp). Never handed to a scratch copy.
   NoteCover note_cover;
@@ -236,6 +243,9 @@ struct Presentation {
   // copied), current for the document; nothing else, and no pin accents
   // ever.
   Presentation scratch(const doc::DocIndex::View& view) const;
+
+  // Lets go of the last drag preview and stops following the writes for it.
+  void forget_drag_preview();
 
   // The courses as they present the document, when they were presented for
   // this very value and no preview lies over them: a copy that follows no

@@ -120,9 +120,11 @@ class RouteGeometries {
   // The caches that follow the writes, each with marks of its own: the
   // scope's spatial index, the presentation's way back to the whole
   // presentations of the values it presented, and what the rebuilds near a
-  // change know of the courses they passed (NoteCover).
-  enum class Follower : std::uint8_t { Index, Presented, Notes };
-  static constexpr std::size_t FOLLOWERS = 3;
+  // change know of the courses they passed (NoteCover), and the last drag
+  // preview, laid again only over the courses it was laid on
+  // (editor/widget/riding.cpp).
+  enum class Follower : std::uint8_t { Index, Presented, Notes, DragPreview };
+  static constexpr std::size_t FOLLOWERS = 4;
 
   // Marks the courses as they stand and follows the writes after it. Marks
   // are unique in the process, so a mark names one state of the courses: a

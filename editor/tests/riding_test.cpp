@@ -148,6 +148,65 @@ TEST(DragPreview, ResizesAndSeveralPinsTrimNothingOnePinTrims) {
   }
 }
 
+// A drawing of the same value takes the last preview back; a preview then
+// asked with the same moves over the courses as they stood before it lays
+// the very courses it laid, and one asked otherwise re-solves, to the
+// courses a session that never previewed finds.
+TEST(DragPreview, AskedAgainOverTheSameCoursesLaysTheLastCoursesAgain) {
+  struct Case {
+    const char* name;
+    geom::Pos2 offset;                   // of the second preview; the first is (7, 62)
+    void (*between)(present::Presentation&);  // after the take-back
+    bool again;
+  };
+  const Case cases[] = {
+      {"the same moves", {7, 62}, [](present::Presentation&) {}, true},
+      {"another offset", {7, 92}, [](present::Presentation&) {}, false},
+      {"an offset snapping to the same grid step", {8, 61}, [](present::Presentation&) {}, false},
+      {"a course of another route written",
+       {7, 62},
+       [](present::Presentation& p) { p.route_geometry.set(RouteId{9}, *p.route_geometry.find(RouteId{2})); },
+       false},
+      {"a previewed course left otherwise",
+       {7, 62},
+       [](present::Presentation& p) { p.route_geometry.set(RouteId{1}, *p.route_geometry.find(RouteId{2})); },
+       false},
+      {"the last preview let go of", {7, 62}, [](present::Presentation& p) { p.forget_drag_preview(); }, false},
+  };
+  const RouteId previewed[] = {RouteId{1}, RouteId{2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoutingSession s(scene());
+    std::vector<present::RouteGeometries::Shared> first;
+    {
+      Drawing d = s.drawing();
+      const DragMove moves[] = {{block_id(3), {7, 62}}};
+      preview_drag(d, moves);
+      for (RouteId id : previewed) first.push_back(d.presentation().route_geometry.shared(id));
+    }
+    Drawing d = s.drawing();
+    ASSERT_FALSE(d.presentation().previewed.contains(RouteId{1}));
+    c.between(d.presentation());
+    const DragMove moves[] = {{block_id(3), c.offset}};
+    preview_drag(d, moves);
+
+    RoutingSession once(scene());
+    Drawing expected = once.drawing();
+    c.between(expected.presentation());
+    preview_drag(expected, moves);
+    EXPECT_EQ(ids(d.preview_route_ids()), ids(expected.preview_route_ids()));
+    for (std::size_t i = 0; i < std::size(previewed); ++i) {
+      const auto now = d.presentation().route_geometry.shared(previewed[i]);
+      const auto fresh = expected.presentation().route_geometry.shared(previewed[i]);
+      ASSERT_NE(now, nullptr);
+      ASSERT_NE(fresh, nullptr);
+      EXPECT_EQ(*now, *fresh);
+      EXPECT_EQ(now == first[i], c.again) << previewed[i].value;
+    }
+    EXPECT_EQ(d.presentation().previewed.contains(RouteId{1}), expected.presentation().previewed.contains(RouteId{1}));
+  }
+}
+
 TEST(DragPreview, NothingToRerouteEmptiesThePreviewRoutes) {
   RoutingSession s(scene());
   Drawing d = s.drawing();

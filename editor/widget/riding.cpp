@@ -4,6 +4,8 @@
 #include "editor/widget/riding.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_set>
@@ -53,6 +55,84 @@ void reroute_previewed(Drawing& drawing, const Overrides& overrides, Riders ride
 
 }  // namespace
 
+// What a drag preview's courses were laid from: the value and scope, the
+// text sizes the shapes are measured with, and the moves. With the courses
+// the preview found and each one it replaced, and the mark after which
+// writes to the courses are followed.
+struct LaidDragPreview {
+  doc::DocStamp stamp;
+  std::vector<doc::BlockId> scope;
+  std::uint64_t text_version = 0;
+  std::vector<DragMove> moves;
+  // The routes the preview shows, as the drawing is told them.
+  std::vector<doc::RouteId> shown;
+  // Each route the preview wrote, ascending, with the course it replaced
+  // and the one it laid (null where the route has none).
+  struct Laid {
+    doc::RouteId route;
+    present::RouteGeometries::Shared before;
+    present::RouteGeometries::Shared after;
+  };
+  std::vector<Laid> laid;
+  std::uint64_t mark = 0;
+};
+
+namespace {
+
+using Follower = present::RouteGeometries::Follower;
+
+bool same_moves(std::span<const DragMove> a, std::span<const DragMove> b) noexcept {
+  return std::ranges::equal(a, b, [](const DragMove& x, const DragMove& y) {
+    return x.shape == y.shape && x.offset.x == y.offset.x && x.offset.y == y.offset.y;
+  });
+}
+
+bool same_course(const model::RouteGeometry* a, const model::RouteGeometry* b) noexcept {
+  return a == b || (a != nullptr && b != nullptr && *a == *b);
+}
+
+// Whether the last preview answers this one: asked from the same value,
+// scope, text sizes and moves, over courses that stand as they stood before
+// it was laid. Only its own routes may have been written since (the frame's
+// start takes a preview back), and each must again hold the course the
+// preview replaced; then every course stands as it did, and re-solving
+// would lay the very same courses.
+bool answers(const LaidDragPreview& last, const Drawing& drawing, std::span<const DragMove> moves) {
+  const present::Presentation& presentation = drawing.presentation();
+  if (last.stamp != drawing.view().document.stamp() || !std::ranges::equal(last.scope, drawing.scope_path()) ||
+      last.text_version != presentation.text_extents.version() || !same_moves(last.moves, moves)) {
+    return false;
+  }
+  const present::RouteGeometries& courses = presentation.route_geometry;
+  const auto written = courses.written_since(last.mark, Follower::DragPreview);
+  if (!written) return false;
+  // Both lists ascend by route.
+  auto laid = last.laid.begin();
+  for (const present::RouteGeometries::Written& w : *written) {
+    while (laid != last.laid.end() && laid->route < w.route) ++laid;
+    if (laid == last.laid.end() || laid->route != w.route) return false;
+  }
+  return std::ranges::all_of(last.laid, [&](const LaidDragPreview::Laid& l) {
+    return same_course(courses.find(l.route), l.before.get());
+  });
+}
+
+// Writes the last preview's courses again, as re-solving would.
+void lay_again(Drawing& drawing, const LaidDragPreview& last) {
+  present::Presentation& presentation = drawing.presentation();
+  for (const LaidDragPreview::Laid& l : last.laid) {
+    if (l.after) {
+      presentation.route_geometry.set(l.route, l.after);
+    } else {
+      presentation.route_geometry.erase(l.route);
+    }
+  }
+  presentation.routes_previewed(last.shown, drawing.scope_path());
+  drawing.preview_routes(last.shown);
+}
+
+}  // namespace
+
 void preview_drag(Drawing& drawing, std::span<const DragMove> moves) {
   std::vector<PreviewShape> previews;
   previews.reserve(moves.size());
@@ -64,8 +144,20 @@ void preview_drag(Drawing& drawing, std::span<const DragMove> moves) {
         {m.shape, {{r.min.x + m.offset.x, r.min.y + m.offset.y}, {r.max.x + m.offset.x, r.max.y + m.offset.y}}});
   }
   drawing.preview_shapes(previews);
+  present::Presentation& presentation = drawing.presentation();
   if (std::none_of(moves.begin(), moves.end(), [](const DragMove& m) { return moves_wires(m.shape); })) {
+    presentation.forget_drag_preview();
     drawing.preview_routes({});
+    return;
+  }
+  present::RouteGeometries& courses = presentation.route_geometry;
+  if (presentation.drag_preview && answers(*presentation.drag_preview, drawing, moves)) {
+    base::Span span(base::Level::Info, ROUTING_TARGET, "drag_preview_again", "routes={}",
+                    presentation.drag_preview->laid.size());
+    auto again = std::make_shared<LaidDragPreview>(*presentation.drag_preview);
+    lay_again(drawing, *again);
+    again->mark = courses.mark(Follower::DragPreview);
+    presentation.drag_preview = std::move(again);
     return;
   }
 
@@ -81,10 +173,29 @@ void preview_drag(Drawing& drawing, std::span<const DragMove> moves) {
   Overrides overrides;
   overrides.rects.reserve(previews.size());
   for (const PreviewShape& p : previews) overrides.rects.emplace_back(p.shape, p.rect);
+  const std::uint64_t before = courses.mark(Follower::DragPreview);
   reroute_previewed(drawing, overrides,
                     Riders{[riding](PinId pin) { return riding.contains(pin); }, GridOffset{moved.dx, moved.dy},
                            std::vector<PinId>(riding.begin(), riding.end())},
                     fg);
+  const auto written = courses.written_since(before, Follower::DragPreview);
+  if (!written) {
+    presentation.forget_drag_preview();
+    return;
+  }
+  auto laid = std::make_shared<LaidDragPreview>();
+  laid->stamp = drawing.view().document.stamp();
+  laid->scope.assign(drawing.scope_path().begin(), drawing.scope_path().end());
+  laid->text_version = presentation.text_extents.version();
+  laid->moves.assign(moves.begin(), moves.end());
+  const std::span<const doc::RouteId> shown = drawing.preview_route_ids();
+  laid->shown.assign(shown.begin(), shown.end());
+  laid->laid.reserve(written->size());
+  for (const present::RouteGeometries::Written& w : *written) {
+    laid->laid.push_back(LaidDragPreview::Laid{w.route, w.before, courses.shared(w.route)});
+  }
+  laid->mark = courses.mark(Follower::DragPreview);
+  presentation.drag_preview = std::move(laid);
 }
 
 void preview_resize(Drawing& drawing, std::span<const ResizeEntry> entries) {

@@ -6,6 +6,9 @@
 //
 // The previews write only the presentation: the re-solved courses are marked
 // previewed, so that the next refresh of the same document takes them back.
+// A drag preview asked again with the same moves, once the courses stand as
+// they stood before it (a frame where the pointer held still, the release),
+// writes the courses it laid again instead of re-solving its wires.
 // `ride` works on a scratch copy of the presentation and leaves nothing but
 // route edits in the builder it is given.
 //

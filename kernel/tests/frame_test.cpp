@@ -13,6 +13,7 @@
 #include "kernel/dispatch.hpp"
 #include "kernel/driving.hpp"
 #include "kernel/frame.hpp"
+#include "kernel/tests/same_ops.hpp"
 #include "paint/palette.hpp"
 #include "text/shaper.hpp"
 #include "tools/action.hpp"
@@ -27,6 +28,7 @@ using kernel::SettledGrid;
 using editor::model::ShapeId;
 using editor::model::ShapeKind;
 using kernel::Session;
+using testing::same_ops;
 
 // A small grid: the container b1 and four adders b2 … b5, settled.
 const SettledGrid& grid() {
@@ -77,60 +79,6 @@ paint::Frame plain_scene(Session& s) {
   editor::widget::render(drawing, editor::model::Style{s.theme, recording, 1.0f});
   return std::move(recording).finish();
 }
-
-// Operations compared field by field; a text's font by family and size.
-bool same_font(const paint::Font& a, const paint::Font& b) {
-  return a.size == b.size && (a.family == b.family || (a.family && b.family && *a.family == *b.family));
-}
-// A polyline's or polygon's points by value, each from its own list.
-using Points = std::span<const geom::Pos2>;
-bool same_points(paint::Points a, Points in_a, paint::Points b, Points in_b) {
-  const Points x = a.in(in_a);
-  const Points y = b.in(in_b);
-  return std::equal(x.begin(), x.end(), y.begin(), y.end());
-}
-bool same_op(const paint::DrawOp& a, Points in_a, const paint::DrawOp& b, Points in_b) {
-  if (a.index() != b.index()) return false;
-  if (const auto* t = std::get_if<paint::Polyline>(&a)) {
-    const auto& u = std::get<paint::Polyline>(b);
-    return same_points(t->points, in_a, u.points, in_b) && t->width == u.width && t->color == u.color;
-  }
-  if (const auto* t = std::get_if<paint::Polygon>(&a)) {
-    const auto& u = std::get<paint::Polygon>(b);
-    return same_points(t->points, in_a, u.points, in_b) && t->stroke_width == u.stroke_width &&
-           t->stroke_color == u.stroke_color && t->fill_color == u.fill_color;
-  }
-  if (const auto* t = std::get_if<paint::Text>(&a)) {
-    const auto& u = std::get<paint::Text>(b);
-    return same_font(t->font, u.font) && t->text == u.text && t->rect == u.rect && t->color == u.color &&
-           t->anchor == u.anchor;
-  }
-  if (const auto* t = std::get_if<paint::RotatedText>(&a)) {
-    const auto& u = std::get<paint::RotatedText>(b);
-    return same_font(t->font, u.font) && t->text == u.text && t->pos == u.pos && t->color == u.color &&
-           t->angle == u.angle && t->anchor == u.anchor;
-  }
-  if (const auto* t = std::get_if<paint::WrappedText>(&a)) {
-    const auto& u = std::get<paint::WrappedText>(b);
-    return same_font(t->font, u.font) && t->text == u.text && t->rect == u.rect && t->color == u.color &&
-           t->max_width == u.max_width && t->anchor == u.anchor;
-  }
-  return std::visit(
-      [&](const auto& x) -> bool {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (requires { x == x; }) {
-          return x == std::get<T>(b);
-        } else {
-          return false;
-        }
-      },
-      a);
-}
-bool same_ops(const View& view, const std::vector<paint::DrawOp>& ops, Points points) {
-  return std::equal(view.ops.begin(), view.ops.end(), ops.begin(), ops.end(),
-                    [&](const paint::DrawOp& a, const paint::DrawOp& b) { return same_op(a, view.points, b, points); });
-}
-bool same_ops(const View& view, const paint::Frame& frame) { return same_ops(view, frame.ops, frame.points); }
 
 // ---------------------------------------------------------------- the frame
 
