@@ -31,15 +31,10 @@ struct LegWalker {
   bool bump;
   std::optional<Heading> heading;
   bool fallback = false;
-  // Where the legs placed as wires are listed, when someone will take them back.
-  std::vector<std::vector<router::Point>>* placed = nullptr;
 
   void leg(router::Point from, router::Point to, const LegTag& tag) {
     const RoutedLeg routed = router::route_leg_preferring_straight(router, from, to, heading);
-    if (bump) {
-      router.bump_leg(routed.points, router::costs::WIRE);
-      if (placed != nullptr) placed->push_back(routed.points);
-    }
+    if (bump) router.bump_leg(routed.points, router::costs::WIRE);
     append(points, routed, tag);
     heading = routed.heading;
     fallback = fallback || routed.fallback;
@@ -49,10 +44,9 @@ struct LegWalker {
 // The legs of a whole course, each placed as a wire before the next unless
 // asked not to.
 template <class Router>
-RoutedCourse route_course(const RouteRequest& request, Router& router,
-                          std::vector<std::vector<router::Point>>* placed) {
+RoutedCourse route_course(const RouteRequest& request, Router& router) {
   RoutedCourse course;
-  LegWalker<Router> walk{router, course.points, !request.no_bump, std::nullopt, false, placed};
+  LegWalker<Router> walk{router, course.points, !request.no_bump, std::nullopt};
   if (request.waypoints.empty()) {
     walk.leg(request.start, request.end, leg_tag::Direct{});
   } else {
@@ -101,21 +95,9 @@ std::vector<LegPoint> to_head(Router& router, const FixedLegs& fixed, router::Po
 
 }  // namespace
 
-RoutedCourse RouteRequest::route(ClosedRouter& router) const { return route_placing(router, nullptr); }
+RoutedCourse RouteRequest::route(ClosedRouter& router) const { return route_course(*this, router); }
 
-RoutedCourse RouteRequest::route(router::WindowRouter& router) const { return route_course(*this, router, nullptr); }
-
-RoutedCourse RouteRequest::route_on_kept(ClosedRouter& router) const {
-  std::vector<std::vector<router::Point>> placed;
-  RoutedCourse course = route_placing(router, &placed);
-  // The same segments walk the same edges, so the weights come back exactly.
-  for (const std::vector<router::Point>& leg : placed) router.bump_leg(leg, router::Cost{-router::costs::WIRE.raw});
-  return course;
-}
-
-RoutedCourse RouteRequest::route_placing(ClosedRouter& router, std::vector<std::vector<router::Point>>* placed) const {
-  return route_course(*this, router, placed);
-}
+RoutedCourse RouteRequest::route(router::WindowRouter& router) const { return route_course(*this, router); }
 
 FixedLegs route_fixed_legs(ClosedRouter& router, const std::map<WaypointKey, router::Point>& positions, router::Point start,
                            std::span<const WaypointKey> waypoints) {

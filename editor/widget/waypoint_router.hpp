@@ -82,13 +82,6 @@ struct RouteRequest {
   RoutedCourse route(router::ClosedRouter& router) const;
   // As `route`, searched on windows of the lattice.
   RoutedCourse route(router::WindowRouter& router) const;
-  // As `route`, on a router that others keep: the legs placed as wires
-  // between legs are taken back afterwards, so that its weights end as they
-  // were.
-  RoutedCourse route_on_kept(router::ClosedRouter& router) const;
-
- private:
-  RoutedCourse route_placing(router::ClosedRouter& router, std::vector<std::vector<router::Point>>* placed) const;
 };
 
 // The fixed part of a course being drawn: everything up to its last placed

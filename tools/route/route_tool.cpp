@@ -102,6 +102,12 @@ std::optional<FinishTarget> RouteTool::finish_at(const DrawingView& drawing, Pin
   return std::nullopt;
 }
 
+std::shared_ptr<editor::widget::ScopeLines> RouteTool::lines_to_reuse(const DrawingView& drawing) const {
+  const PreviewCache* prior = cache ? cache.get() : idle.get();
+  if (prior == nullptr || !prior->lattice->serves(drawing)) return nullptr;
+  return prior->lattice->scope_lines();
+}
+
 RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& target,
                              std::vector<Waypoint> waypoints) {
   const auto unchanged = [&] { return RoutePhase{route_phase::Targeting{std::move(waypoints), target, start}}; };
@@ -130,10 +136,7 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
   const router::Point to = lattice_point(b);
   // The preview's lines where they serve, with the end laid over them too;
   // the legs placed as wires on this lattice alone.
-  const PreviewCache* prior = cache ? cache.get() : idle.get();
-  std::shared_ptr<editor::widget::ScopeLines> lines;
-  if (prior != nullptr && prior->lattice->serves(drawing)) lines = prior->lattice->scope_lines();
-  editor::widget::ToolLattice lattice(drawing, seeds({from, to}, waypoints), std::move(lines));
+  editor::widget::ToolLattice lattice(drawing, seeds({from, to}, waypoints), lines_to_reuse(drawing));
   Keyed k = keyed(waypoints);
   const editor::widget::RouteRequest request{std::move(k.keys), std::move(k.positions), from, to, false};
   const editor::widget::RoutedCourse course = request.route(lattice.router(drawing));
@@ -180,11 +183,11 @@ void RouteTool::update_preview(const DrawingView& drawing) {
   if (!cache || cache->start != start || cache->waypoint_count != waypoints.size() ||
       !cache->lattice->serves(drawing)) {
     const router::Point from = lattice_point(*a);
-    const PreviewCache* prior = cache ? cache.get() : idle.get();
-    std::shared_ptr<editor::widget::ScopeLines> lines;
-    if (prior != nullptr && prior->lattice->serves(drawing)) lines = prior->lattice->scope_lines();
-    PreviewCache next{{}, std::make_shared<editor::widget::ToolLattice>(drawing, seeds({from}, waypoints), std::move(lines)),
-                      waypoints.size(), start};
+    PreviewCache next{
+        {},
+        std::make_shared<editor::widget::ToolLattice>(drawing, seeds({from}, waypoints), lines_to_reuse(drawing)),
+        waypoints.size(),
+        start};
     idle.reset();
     // Each frame's preview, its fixed legs with it, is a job of its own.
     router::WindowRouter& router = next.lattice->router(drawing);
