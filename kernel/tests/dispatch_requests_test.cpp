@@ -10,14 +10,14 @@
 #include "base/log.hpp"
 #include "doc/index.hpp"
 #include "doc/json/document.hpp"
+#include "editor/edit/clipboard.hpp"
 #include "editor/edit/delete.hpp"
 #include "editor/widget/routing_scene.hpp"
-
-#include "editor/edit/clipboard.hpp"
 #include "kernel/dispatch.hpp"
 #include "kernel/driving.hpp"
 #include "kernel/frame.hpp"
 #include "kernel/tests/grid_session.hpp"
+#include "kernel/tests/scene_check.hpp"
 #include "tools/select/resize_block.hpp"
 
 namespace tavrendol::kernel {
@@ -160,23 +160,8 @@ TEST(DispatchClipboard, TheSceneKeptAfterAnEditIsTheOneBuiltForTheHead) {
       EXPECT_EQ(scenes_built(sink), 1);
     }
     if (scene == nullptr || scene->stamp != s.head().stamp()) continue;
-    const editor::drawing::Drawing drawing = s.drawing();
-    const editor::widget::RoutingScene fresh = editor::widget::RoutingScene::of(drawing);
     EXPECT_EQ(scene->basis->stamp(), s.head().stamp());
-    EXPECT_EQ(scene->scope, fresh.scope);
-    EXPECT_EQ(scene->ids, fresh.ids);
-    EXPECT_EQ(scene->reach, fresh.reach);
-    EXPECT_EQ(scene->anchors, fresh.anchors);
-    EXPECT_EQ(scene->routed, fresh.routed);
-    EXPECT_EQ(scene->waypoint_boxes, fresh.waypoint_boxes);
-    for (std::int32_t x = -5; x < 60; x += 3) {
-      for (std::int32_t y = -5; y < 40; y += 3) {
-        const router::Point a{x, y};
-        ASSERT_EQ(scene->obstacles->inside(a), fresh.obstacles->inside(a));
-        ASSERT_EQ(scene->obstacles->blocked(a, router::Point{x + 7, y}), fresh.obstacles->blocked(a, router::Point{x + 7, y}));
-        ASSERT_EQ(scene->obstacles->blocked(a, router::Point{x, y + 7}), fresh.obstacles->blocked(a, router::Point{x, y + 7}));
-      }
-    }
+    expect_scene_as_built(*scene, s.drawing());
   }
 }
 

@@ -1,3 +1,5 @@
+#include "kernel/driving.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "doc/fixtures/scale.hpp"
-#include "kernel/dispatch.hpp"
-#include "kernel/driving.hpp"
-#include "kernel/session.hpp"
-#include "kernel/tests/doc_fixture.hpp"
 #include "base/log.hpp"
+#include "doc/fixtures/scale.hpp"
 #include "editor/widget/alignment.hpp"
 #include "editor/widget/routing_scene.hpp"
+#include "kernel/dispatch.hpp"
 #include "kernel/frame.hpp"
+#include "kernel/session.hpp"
+#include "kernel/tests/doc_fixture.hpp"
+#include "kernel/tests/scene_check.hpp"
 #include "text/shaper.hpp"
 
 namespace tavrendol::kernel {
@@ -27,6 +29,7 @@ namespace driving_cases {
 using editor::model::RouteGeometry;
 using editor::present::Presentation;
 using testing::ann;
+using testing::expect_scene_as_built;
 using testing::shelved;
 
 // The routes of the document whose course differs between the two
@@ -152,13 +155,7 @@ TEST(SettledGridSession, OpensWithTheSceneAndFeaturesOfItsHeadSoItsFirstDragBuil
         EXPECT_EQ(scene->stamp, s.head().stamp());
         EXPECT_EQ(features->stamp, s.head().stamp());
         editor::drawing::Drawing drawing = s.drawing();
-        const editor::widget::RoutingScene built = editor::widget::RoutingScene::of(drawing);
-        EXPECT_EQ(scene->scope, built.scope);
-        EXPECT_EQ(scene->ids, built.ids);
-        EXPECT_EQ(scene->reach, built.reach);
-        EXPECT_EQ(scene->anchors, built.anchors);
-        EXPECT_EQ(scene->routed, built.routed);
-        EXPECT_EQ(scene->waypoint_boxes, built.waypoint_boxes);
+        expect_scene_as_built(*scene, drawing);
         const editor::widget::ScopeFeatures of = editor::widget::ScopeFeatures::of(drawing);
         EXPECT_EQ(features->scope, of.scope);
         EXPECT_EQ(features->features, of.features);

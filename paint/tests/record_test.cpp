@@ -1,7 +1,8 @@
+#include "paint/record.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <concepts>
 #include <limits>
 #include <memory>
 #include <span>
@@ -11,8 +12,8 @@
 #include <vector>
 
 #include "paint/canvas.hpp"
-#include "paint/record.hpp"
 #include "paint/tests/fake_layout.hpp"
+#include "paint/tests/same_ops.hpp"
 #include "paint/theme.hpp"
 
 namespace tavrendol::paint {
@@ -124,23 +125,6 @@ void draw_many(Recording& r, int shapes) {
   }
 }
 
-// Operations of the kinds `draw_many` records, compared kind and value.
-bool same_ops(const std::vector<DrawOp>& a, const std::vector<DrawOp>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].index() != b[i].index()) return false;
-    const bool same = std::visit(
-        [&](const auto& op) {
-          using Op = std::decay_t<decltype(op)>;
-          if constexpr (std::equality_comparable<Op>) return op == std::get<Op>(b[i]);
-          return false;
-        },
-        a[i]);
-    if (!same) return false;
-  }
-  return true;
-}
-
 TEST(Recording, AFrameIsTheSameWhateverRoomItWasGivenBeforehand) {
   struct Case {
     const char* name;
@@ -168,7 +152,7 @@ TEST(Recording, AFrameIsTheSameWhateverRoomItWasGivenBeforehand) {
     r.reserve(c.ops, c.points);
     draw_many(r, SHAPES);
     const Frame frame = std::move(r).finish();
-    EXPECT_TRUE(same_ops(frame.ops, expected.ops));
+    EXPECT_TRUE(testing::same_ops(frame, expected));
     EXPECT_EQ(frame.points, expected.points);
   }
 }
