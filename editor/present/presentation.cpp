@@ -257,6 +257,20 @@ void Presentation::refresh_routes(const DocIndex::View& view) {
   if (routes_stamp == stamp) {
     if (previewed.empty()) return;
     base::Span span(base::Level::Info, PRESENTATION_TARGET, "take_previews_back", "routes={}", previewed.size());
+    // Over a whole presentation that only previews wrote since, the courses
+    // they replaced are noted: written back, the presentation stands as it
+    // was laid, at the cost of the routes previewed, where laying them
+    // again would heal those that need it once more (on a large scope, a
+    // lattice built for every frame of a drag).
+    if (kept_scope && previews_alone(*kept_scope)) {
+      if (const auto written =
+              route_geometry.written_since(journal_mark, RouteGeometries::Follower::Presented, marked_at)) {
+        route_geometry.write_back(*written);
+        previewed = {};
+        kept_scope.reset();
+        return;
+      }
+    }
     doc::IdSet<RouteId> taken = std::exchange(previewed, {});
     std::optional<std::vector<BlockId>> scope = std::exchange(kept_scope, std::nullopt);
     if (scope) drawing::reconstruct_scope(view, *this, *scope, model::route_reach::Only{std::move(taken)});

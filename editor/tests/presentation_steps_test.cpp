@@ -301,6 +301,52 @@ std::vector<std::string> routing_spans(const base::CaptureSink& sink) {
   return out;
 }
 
+// Previews taken back over a whole presentation write back the courses they
+// replaced and lay nothing; a course written beside them that no preview
+// wrote is not theirs to take back, so the previews' routes are laid again
+// and that course stays.
+TEST(PresentationSteps, PreviewsTakenBackWriteBackTheCoursesTheyReplaced) {
+  auto settled = drawing::settle_corners(doc::fixtures::build_scale(N));
+  ASSERT_TRUE(settled.has_value());
+  const RouteId a{1}, b{2}, c{3};
+  struct Case {
+    const char* name;
+    bool stray;  // a course written to route c outside any preview
+  };
+  for (const Case& k : {Case{"previews alone", false}, Case{"a course written beside them", true}}) {
+    SCOPED_TRACE(k.name);
+    Steps s(*settled);
+    const RouteGeometry laid_a = *s.presentation.route_geometry.find(a);
+    const RouteGeometry laid_b = *s.presentation.route_geometry.find(b);
+    RouteGeometry stray;
+    stray.start = {7, 7};
+    stray.end = {7, 9};
+    stray.edges.push(model::RouteEdge{{7, 7}, {7, 9}});
+    if (k.stray) s.presentation.route_geometry.set(c, stray);
+    // Two frames of previews, the second over the first.
+    s.preview(a, 11);
+    s.preview(b, 12);
+    s.preview(a, 13);
+
+    base::CaptureSink sink;
+    base::ScopedSink scoped(sink);
+    s.show();
+    EXPECT_TRUE(s.presentation.previewed.empty());
+    EXPECT_EQ(s.presentation.kept_scope, std::nullopt);
+    EXPECT_EQ(*s.presentation.route_geometry.find(a), laid_a);
+    EXPECT_EQ(*s.presentation.route_geometry.find(b), laid_b);
+    if (k.stray) {
+      EXPECT_NE(routing_spans(sink), std::vector<std::string>{});
+      EXPECT_EQ(*s.presentation.route_geometry.find(c), stray);
+    } else {
+      EXPECT_EQ(routing_spans(sink), std::vector<std::string>{});
+      Presentation fresh;
+      (void)drawing::DrawingView::make(s.head, s.index, s.path, fresh);
+      EXPECT_EQ(differences(s.head, s.presentation, fresh), std::vector<std::string>{});
+    }
+  }
+}
+
 // Moves sealed one after another, then undone and redone several at once as
 // a session walks its history: a walk to a value presented among the last
 // LEFT_MOST takes its courses back and lays none, one to a value further
