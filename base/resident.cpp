@@ -1,5 +1,6 @@
 #include "base/resident.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/large_pages.hpp"
@@ -27,6 +28,27 @@ void make_resident(void* data, std::size_t bytes) noexcept {
   (void)data;
   (void)bytes;
 #endif
+}
+
+void ResidentAhead::advance(const void* data, std::size_t filled, std::size_t room) noexcept {
+  if (data != data_) {
+    // What a new buffer holds was written into it already.
+    data_ = data;
+    ahead_ = filled;
+  }
+  if (ahead_ >= room || room - ahead_ < STRETCH) {
+    // The last of the room, or a buffer too small to be worth a stretch:
+    // its pages fault in as written.
+    ahead_ = room;
+    return;
+  }
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t from = begin + ahead_;
+  // Through the large page after the one the writes have reached.
+  const std::uintptr_t to = std::min<std::uintptr_t>(page_floor(begin + filled, LARGE_PAGE) + 2 * LARGE_PAGE,
+                                                     begin + room);
+  if (to > from) make_resident(reinterpret_cast<void*>(from), to - from);
+  ahead_ = std::max<std::size_t>(ahead_, to - begin);
 }
 
 }  // namespace tavrendol::base

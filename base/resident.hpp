@@ -55,6 +55,49 @@ void grow_resident(std::vector<T, A>& v, std::size_t extra) {
   reserve_resident(v, std::max(2 * v.capacity(), v.size() + extra));
 }
 
+// The pages of a buffer filled from its start, made resident a stretch at a
+// time ahead of the writes: for a buffer whose final size is not known when
+// it is made (a generous bound reserved, or room doubled as it fills). Each
+// stretch ends on a large page boundary, so that all but the first can come
+// as large pages. At most a stretch past what is written becomes resident
+// that the writes alone would not have touched; a buffer with less room
+// than a stretch is left to fault its pages.
+class ResidentAhead {
+ public:
+  // The bytes of a stretch: one large page.
+  static constexpr std::size_t STRETCH = std::size_t{2} << 20;
+
+  // Called as the buffer fills, with its start, the bytes written or about
+  // to be, and its room in bytes. A buffer at another address (moved or
+  // regrown) starts again from what it holds.
+  void fill(const void* data, std::size_t filled, std::size_t room) noexcept {
+    if (data == data_ && filled <= ahead_) return;
+    advance(data, filled, room);
+  }
+
+ private:
+  void advance(const void* data, std::size_t filled, std::size_t room) noexcept;
+
+  const void* data_ = nullptr;
+  std::size_t ahead_ = 0;  // bytes from data_ that are resident or left to fault
+};
+
+// Room in `v` for `extra` more elements, for a vector filled by appending
+// whose pages `ahead` makes resident as it fills: where it must grow it
+// doubles, as appending would, and only the pages the moved elements take
+// come resident at once, the rest a stretch at a time as they are written.
+template <class T, class A>
+void append_ahead(std::vector<T, A>& v, std::size_t extra, ResidentAhead& ahead) {
+  if (v.size() + extra > v.capacity()) {
+    std::vector<T, A> grown(v.get_allocator());
+    grown.reserve(std::max(2 * v.capacity(), v.size() + extra));
+    make_resident(grown.data(), v.size() * sizeof(T));
+    grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+    v.swap(grown);
+  }
+  ahead.fill(v.data(), (v.size() + extra) * sizeof(T), v.capacity() * sizeof(T));
+}
+
 // `v` holding `n` copies of `value`, its old contents dropped first, so that
 // a vector that must grow never holds the old and the new array at once, and
 // the new one's pages come resident in one go.

@@ -73,6 +73,7 @@ const std::vector<DrawOp>& Recording::ops() const noexcept { return ops_.get(); 
 
 Points Recording::keep(std::span<const geom::Pos2> points) {
   const std::size_t first = points_.size();
+  base::append_ahead(points_, points.size(), points_ahead_);
   points_.resize(first + points.size());
   geom::Pos2* out = points_.data() + first;
   for (geom::Pos2 p : points) *out++ = to_screen(p);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/resident.hpp"
 #include "doc/asset.hpp"
 #include "doc/hash.hpp"
 #include "geom/pos2.hpp"
@@ -124,7 +125,9 @@ class Recording final : public Renderer, public Canvas, public Animator {
   // Appends one operation, built in place in the list.
   template <class Op>
   void record(Op op) {
-    ops_.borrow_mut()->emplace_back(std::in_place_type<Op>, std::move(op));
+    std::vector<DrawOp>& ops = *ops_.borrow_mut();
+    base::append_ahead(ops, 1, ops_ahead_);
+    ops.emplace_back(std::in_place_type<Op>, std::move(op));
   }
   // Appends the points, mapped to the screen, to the frame's point list.
   Points keep(std::span<const geom::Pos2> points);
@@ -157,6 +160,10 @@ class Recording final : public Renderer, public Canvas, public Animator {
   std::optional<geom::Pos2> pointer_;
   Cell<std::vector<DrawOp>> ops_;
   std::vector<geom::Pos2> points_;
+  // A first frame does not know how large its lists grow: their pages come
+  // resident a stretch ahead of the drawing instead of one fault at a time.
+  base::ResidentAhead ops_ahead_;
+  base::ResidentAhead points_ahead_;
   Cell<Images> images_;
   std::optional<EditText> edit_;
   std::optional<Duration> repaint_;

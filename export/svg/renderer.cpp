@@ -105,7 +105,10 @@ void SvgRenderer::expect(std::size_t bytes) {
 }
 
 void SvgRenderer::end_child() {
-  if (text_.size() < piece_ - piece_ / 8) return;
+  if (text_.size() < piece_ - piece_ / 8) {
+    resident_.fill(text_.data(), text_.size(), text_.capacity());
+    return;
+  }
   pieces_.push_back(std::move(text_));
   text_ = std::string();
   piece_ = PIECE;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/resident.hpp"
 #include "export/svg/element.hpp"
 #include "geom/pos2.hpp"
 #include "geom/rect.hpp"
@@ -123,6 +124,10 @@ class SvgRenderer final : public paint::Renderer {
   std::size_t piece_ = PIECE;
   std::vector<std::string> pieces_;
   std::string text_;
+  // The text of a large drawing fills one reserved piece of a generous
+  // bound: its pages come resident a stretch ahead of the writing, not one
+  // fault at a time, and the bound's untouched tail stays unmapped.
+  base::ResidentAhead resident_;
   ElementWriter writer_;
   // Scratch of the text calls.
   std::string scratch_;
