@@ -99,7 +99,89 @@ TEST(Resident, GrowingForAppendsDoublesOnlyWhereRoomLacks) {
   }
 }
 
+// Appending through append_ahead gives the same elements as appending
+// alone, whatever the steps and wherever the vector must grow.
+TEST(Resident, AppendingAheadKeepsWhatPlainAppendingKeeps) {
+  struct Case {
+    std::size_t reserved;
+    std::size_t step;  // elements per append; 0: a pseudo-random step
+    std::size_t total;
+  };
+  const Case cases[] = {
+      {0, 1, SMALL},           {0, 1, 2 * LARGE},    {SMALL, 7, LARGE}, {LARGE, 1, LARGE},
+      {0, 0, 4 * LARGE},       {3 * LARGE, 0, LARGE}, {0, LARGE, 3 * LARGE},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> ahead_v;
+    std::vector<std::uint32_t> plain;
+    ahead_v.reserve(c.reserved);
+    ResidentAhead ahead;
+    std::uint32_t seed = 12345;
+    std::uint32_t next = 0;
+    while (plain.size() < c.total) {
+      seed = seed * 1103515245u + 12345u;
+      const std::size_t step = c.step != 0 ? c.step : 1 + (seed >> 16) % 5000;
+      append_ahead(ahead_v, step, ahead);
+      ASSERT_GE(ahead_v.capacity(), ahead_v.size() + step);
+      for (std::size_t i = 0; i < step; ++i, ++next) {
+        ahead_v.push_back(next * 2654435761u);
+        plain.push_back(next * 2654435761u);
+      }
+    }
+    ASSERT_EQ(ahead_v, plain) << "reserved " << c.reserved << " step " << c.step;
+  }
+}
+
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+// A buffer filled from its start has its pages made resident through the
+// large page after the one the writes reached, never further, and a buffer
+// with less room than a stretch is left alone.
+TEST(Resident, ResidentAheadStaysAStretchAheadOfTheWrites) {
+  const std::size_t page = small_page();
+  constexpr std::size_t SPAN = 8 * LARGE_PAGE;
+  auto* mapped = static_cast<unsigned char*>(
+      mmap(nullptr, SPAN + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* aligned = reinterpret_cast<unsigned char*>(page_ceil(reinterpret_cast<std::uintptr_t>(mapped), LARGE_PAGE));
+  std::vector<unsigned char> resident(SPAN / page);
+  auto resident_pages = [&] {
+    EXPECT_EQ(mincore(aligned, SPAN, resident.data()), 0);
+    std::size_t last = 0;  // one past the last resident page
+    for (std::size_t p = 0; p < resident.size(); ++p)
+      if ((resident[p] & 1) != 0) last = p + 1;
+    return last;
+  };
+
+  ResidentAhead small;
+  small.fill(aligned, 0, ResidentAhead::STRETCH - 1);
+  EXPECT_EQ(resident_pages(), 0u) << "a buffer smaller than a stretch";
+
+  ResidentAhead ahead;
+  // Fills at the start, within a large page, across a boundary, several
+  // large pages on and at the end of the room, which stops short of the
+  // mapping's last large page.
+  const std::size_t room = SPAN - LARGE_PAGE - 3 * page;
+  const std::size_t fills[] = {0, 100, LARGE_PAGE + 5, 3 * LARGE_PAGE - 1, 5 * LARGE_PAGE, room};
+  std::size_t written = 0;
+  // A kernel that cannot populate leaves every page to fault in later:
+  // nothing is resident after the first fill, before any write.
+  bool populates = true;
+  for (const std::size_t filled : fills) {
+    ahead.fill(aligned, filled, room);
+    if (filled == 0) populates = resident_pages() != 0;
+    // What is written is then written, so the pages below it count too.
+    for (; written < filled; written += page) aligned[written] = 1;
+    // At least the whole large page the writes reached, at most the one
+    // after it too.
+    const std::size_t least = std::min(page_floor(filled, LARGE_PAGE) + LARGE_PAGE, room);
+    const std::size_t most = std::min(page_floor(filled, LARGE_PAGE) + 2 * LARGE_PAGE, room);
+    const std::size_t last = resident_pages();
+    EXPECT_LE(last, page_ceil(most, page) / page) << "filled " << filled;
+    if (populates) EXPECT_GE(last, least / page) << "filled " << filled;
+  }
+  munmap(mapped, SPAN + LARGE_PAGE);
+}
+
 // A range that spans whole large pages and ends partway into small ones
 // makes resident just the small pages it reaches: those inside as large
 // pages may be, but none beyond either end.

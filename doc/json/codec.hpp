@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/resident.hpp"
 #include "doc/json/reader.hpp"
 #include "doc/persistent_map.hpp"
 #include "doc/json/writer.hpp"
@@ -190,6 +191,9 @@ struct Sequence {
   template <class T>
   static bool read(Reader& r, std::vector<T>& out) {
     out.clear();
+    // A long list (a clipboard of many records) takes its pages a stretch
+    // at a time rather than one fault per page.
+    base::ResidentAhead ahead;
     return r.read_seq("a sequence", [&](SeqAccess& seq) {
       for (;;) {
         switch (seq.next()) {
@@ -197,6 +201,7 @@ struct Sequence {
           case Step::Fail: return false;
           case Step::Item: break;
         }
+        base::append_ahead(out, 1, ahead);
         T& v = out.emplace_back();
         if (!C::read(r, v)) return false;
       }

@@ -5,6 +5,7 @@
 
 #include "base/flat_table.hpp"
 #include "base/log.hpp"
+#include "base/resident.hpp"
 #include "doc/ops.hpp"
 #include "geom/grid.hpp"
 #include "editor/model/units.hpp"
@@ -145,8 +146,11 @@ class Insertion {
 
   std::vector<ShapeId> run() && {
     const Snapshot& s = snapshot_;
-    builder_.ops.reserve(builder_.ops.size() + s.assets.size() + s.blocks.size() + s.pins.size() + 1 +
-                         s.routes.size() + s.labels.size() + s.texts.size() + s.areas.size() + s.images.size());
+    // Every operation is written once, in order: their pages are asked for
+    // in one go rather than faulted in one by one.
+    base::reserve_resident(builder_.ops, builder_.ops.size() + s.assets.size() + s.blocks.size() + s.pins.size() +
+                                             1 + s.routes.size() + s.labels.size() + s.texts.size() + s.areas.size() +
+                                             s.images.size());
     assets();
     blocks();
     pins();
@@ -375,7 +379,7 @@ std::vector<PinId> paste_pins(const View& view, std::optional<BlockId> target,
   landed.reserve(pins.size());
   // One create a pin and the target's growth: a clipboard of many pins
   // would otherwise copy every operation again at each doubling.
-  builder.ops.reserve(builder.ops.size() + pins.size() + 1);
+  base::reserve_resident(builder.ops, builder.ops.size() + pins.size() + 1);
   for (const auto& [id, source] : pins) {
     Pin pin = source;
     pin.owner = *target;
