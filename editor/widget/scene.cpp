@@ -282,7 +282,12 @@ void DrawingPasses::draw(const model::Style& style) && {
       rects.push_back(ref.gui_rect());
     });
 
-    hatch_conflicts(style, placed, d.wire_conflicts_at(routes, listed, rects), viewport);
+    // Without a wire nothing can run through a shape: the line index of
+    // every shape (a scope of many ports holds very many) is not built only
+    // to be asked nothing.
+    const std::vector<geom::Rect> wire_conflicts =
+        routes.empty() ? std::vector<geom::Rect>{} : d.wire_conflicts_at(routes, listed, rects);
+    hatch_conflicts(style, placed, wire_conflicts, viewport);
   }
   if (overlay_) std::exchange(overlay_, nullptr)(style);
 

@@ -1,5 +1,7 @@
 #include "export/svg/element.hpp"
 
+#include <cstring>
+
 #include "export/svg/number.hpp"
 
 namespace tavrendol::export_::svg {
@@ -49,7 +51,7 @@ void ElementWriter::text(std::string_view name, std::string_view value) {
 
 void ElementWriter::number(std::string_view name, float value) {
   start(name);
-  append_number(values_, value);
+  numbers_.append(values_, value);
   attributes_.back().end = values_.size();
 }
 
@@ -59,9 +61,9 @@ void ElementWriter::points(std::string_view name, std::span<const geom::Pos2> po
   for (geom::Pos2 p : points) {
     if (!first) values_ += ' ';
     first = false;
-    append_number(values_, p.x);
+    numbers_.append(values_, p.x);
     values_ += ' ';
-    append_number(values_, p.y);
+    numbers_.append(values_, p.y);
   }
   attributes_.back().end = values_.size();
 }
@@ -72,7 +74,13 @@ std::string& ElementWriter::raw(std::string_view name) {
   return values_;
 }
 
-void ElementWriter::write_attributes(std::string& out) {
+void ElementWriter::write_attributes(std::string& out) { write_start(out, false, {}); }
+
+void ElementWriter::write_empty(std::string& out) { write_start(out, true, "/>"); }
+
+void ElementWriter::write_open(std::string& out) { write_start(out, true, ">"); }
+
+void ElementWriter::write_start(std::string& out, bool tag, std::string_view end) {
   finish_raw();
   // A handful of attributes per element: insertion sort, stable, so a name
   // given twice keeps its order.
@@ -82,27 +90,33 @@ void ElementWriter::write_attributes(std::string& out) {
     for (; j > 0 && a.name < attributes_[j - 1].name; --j) attributes_[j] = attributes_[j - 1];
     attributes_[j] = a;
   }
-  for (const Attribute& a : attributes_) {
-    out += ' ';
-    out += a.name;
-    out += "=\"";
-    out.append(values_, a.begin, a.end - a.begin);
-    out += '"';
-  }
-}
-
-void ElementWriter::write_empty(std::string& out) {
-  out += '<';
-  out += element_;
-  write_attributes(out);
-  out += "/>";
-}
-
-void ElementWriter::write_open(std::string& out) {
-  out += '<';
-  out += element_;
-  write_attributes(out);
-  out += '>';
+  // The whole start tag in one piece: an export writes millions of them,
+  // and appending each name, quote and value on its own cost more than
+  // copying their bytes.
+  std::size_t bytes = tag ? 1 + element_.size() + end.size() : end.size();
+  for (const Attribute& a : attributes_) bytes += a.name.size() + (a.end - a.begin) + 4;
+  const std::size_t at = out.size();
+  out.resize_and_overwrite(at + bytes, [&](char* p, std::size_t) {
+    char* w = p + at;
+    auto put = [&w](std::string_view s) {
+      std::memcpy(w, s.data(), s.size());
+      w += s.size();
+    };
+    if (tag) {
+      *w++ = '<';
+      put(element_);
+    }
+    for (const Attribute& a : attributes_) {
+      *w++ = ' ';
+      put(a.name);
+      *w++ = '=';
+      *w++ = '"';
+      put(std::string_view(values_).substr(a.begin, a.end - a.begin));
+      *w++ = '"';
+    }
+    put(end);
+    return at + bytes;
+  });
 }
 
 void ElementWriter::close(std::string& out, std::string_view name) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/svg/number.hpp"
 #include "geom/pos2.hpp"
 
 namespace tavrendol::export_::svg {
@@ -52,11 +53,15 @@ class ElementWriter {
   };
   void start(std::string_view name);
   void finish_raw();
+  // "<name" where `tag` asks for it, the sorted attributes and `end`,
+  // appended to out.
+  void write_start(std::string& out, bool tag, std::string_view end);
 
   std::string_view element_;
   std::vector<Attribute> attributes_;
   std::string values_;
   bool raw_open_ = false;
+  NumberMemo numbers_;
 };
 
 // Appends the text with & < > and " replaced by their entities.

@@ -1,5 +1,7 @@
 #include "export/svg/number.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,11 +15,10 @@ namespace {
 // digits for every magnitude, where the plain form would print the exact
 // binary value of large floats (1e20f as 100000002004087734272). Its digits
 // are moved into place here instead.
-void append_positional(std::string& out, float value) {
+char* write_positional(char* buf, float value) {
   char sci[32];
   char* const end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
   const char* p = sci;
-  char buf[MAX_NUMBER_LEN];
   char* w = buf;
   if (*p == '-') *w++ = *p++;
   char digits[12];
@@ -54,7 +55,7 @@ void append_positional(std::string& out, float value) {
     std::memcpy(w, digits + point, static_cast<std::size_t>(n - point));
     w += n - point;
   }
-  out.append(buf, static_cast<std::size_t>(w - buf));
+  return w;
 }
 
 // Below this magnitude a multiple of a quarter is written by its exact
@@ -78,47 +79,70 @@ void append_quarters(std::string& out, std::int32_t quarters) {
   out.append(buf, static_cast<std::size_t>(w - buf));
 }
 
+// The whole numbers and quarters, which need no shortest-digit search;
+// false, writing nothing, for every other number.
+bool append_short(std::string& out, float value) {
+  // Whole numbers, most canvas coordinates, need no shortest-digit search.
+  if (!(std::fabs(value) < 16777216.0f)) return false;
+  const auto whole = static_cast<std::int32_t>(value);
+  if (static_cast<float>(whole) == value && !(whole == 0 && std::signbit(value))) {
+    char plain[16];
+    char* const end = std::to_chars(plain, plain + sizeof plain, whole).ptr;
+    out.append(plain, static_cast<std::size_t>(end - plain));
+    return true;
+  }
+  // Wires' chamfers and hops put most other coordinates on quarters. Below
+  // 2^20 half the gap between neighbouring floats is under 0.05, so no
+  // shorter digits read back to a quarter than its exact ones, which are
+  // written without the shortest-digit search.
+  if (std::fabs(value) < QUARTERS_EXACT) {
+    const float quarters = value * 4.0f;
+    const auto q = static_cast<std::int32_t>(quarters);
+    if (static_cast<float>(q) == quarters && q % 4 != 0) {
+      append_quarters(out, q);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every other number, into buf (MAX_NUMBER_LEN bytes); answers the end.
+char* write_general(char* buf, float value) {
+  if (std::isnan(value)) return std::copy_n("NaN", 3, buf);
+  if (std::isinf(value)) return value < 0.0f ? std::copy_n("-inf", 4, buf) : std::copy_n("inf", 3, buf);
+  // Below 2^24 the plain shortest form is positional unless an exponent is
+  // shorter (small fractions such as 1e-05); that form is taken as it is.
+  if (std::fabs(value) < 16777216.0f) {
+    char* const end = std::to_chars(buf, buf + MAX_NUMBER_LEN, value).ptr;
+    if (std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)) == nullptr) return end;
+  }
+  return write_positional(buf, value);
+}
+
 }  // namespace
 
 void append_number(std::string& out, float value) {
-  if (std::isnan(value)) {
-    out += "NaN";
+  if (append_short(out, value)) return;
+  char buf[MAX_NUMBER_LEN];
+  out.append(buf, write_general(buf, value));
+}
+
+void NumberMemo::append(std::string& out, float value) {
+  if (append_short(out, value)) return;
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  Entry& entry = entries_[(bits * 0x9E3779B1u) >> (32 - SLOT_BITS)];
+  if (entry.length != 0 && entry.bits == bits) {
+    out.append(entry.text, entry.length);
     return;
   }
-  if (std::isinf(value)) {
-    out += value < 0.0f ? "-inf" : "inf";
-    return;
+  char buf[MAX_NUMBER_LEN];
+  const auto length = static_cast<std::size_t>(write_general(buf, value) - buf);
+  out.append(buf, length);
+  if (length <= sizeof entry.text) {
+    entry.bits = bits;
+    entry.length = static_cast<std::uint8_t>(length);
+    std::memcpy(entry.text, buf, length);
   }
-  // Below 2^24 the plain shortest form is positional unless an exponent is
-  // shorter (small fractions such as 1e-05); that form is taken as it is.
-  char plain[32];
-  if (std::fabs(value) < 16777216.0f) {
-    // Whole numbers, most canvas coordinates, need no shortest-digit search.
-    const auto whole = static_cast<std::int32_t>(value);
-    if (static_cast<float>(whole) == value && !(whole == 0 && std::signbit(value))) {
-      char* const end = std::to_chars(plain, plain + sizeof plain, whole).ptr;
-      out.append(plain, static_cast<std::size_t>(end - plain));
-      return;
-    }
-    // Wires' chamfers and hops put most other coordinates on quarters. Below
-    // 2^20 half the gap between neighbouring floats is under 0.05, so no
-    // shorter digits read back to a quarter than its exact ones, which are
-    // written without the shortest-digit search.
-    if (std::fabs(value) < QUARTERS_EXACT) {
-      const float quarters = value * 4.0f;
-      const auto q = static_cast<std::int32_t>(quarters);
-      if (static_cast<float>(q) == quarters && q % 4 != 0) {
-        append_quarters(out, q);
-        return;
-      }
-    }
-    char* const end = std::to_chars(plain, plain + sizeof plain, value).ptr;
-    if (std::memchr(plain, 'e', static_cast<std::size_t>(end - plain)) == nullptr) {
-      out.append(plain, static_cast<std::size_t>(end - plain));
-      return;
-    }
-  }
-  append_positional(out, value);
 }
 
 std::string number(float value) {

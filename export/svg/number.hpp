@@ -5,6 +5,8 @@
 // "-inf", negative zero "-0". Written straight into the caller's text, so an
 // export formats millions of coordinates without a string per number.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tavrendol::export_::svg {
@@ -14,6 +16,25 @@ namespace tavrendol::export_::svg {
 inline constexpr std::size_t MAX_NUMBER_LEN = 1 + 2 + 45 + 9;
 
 void append_number(std::string& out, float value);
+
+// append_number for a writer that meets the same numbers again and again
+// (the outlines of many ports drawn alike, the same offsets along many
+// wires): the last text written for each of a few hundred numbers is kept,
+// and a number met again is copied from it instead of formatted anew. What
+// it writes is exactly what append_number writes.
+class NumberMemo {
+ public:
+  void append(std::string& out, float value);
+
+ private:
+  static constexpr unsigned SLOT_BITS = 8;
+  struct Entry {
+    std::uint32_t bits = 0;
+    std::uint8_t length = 0;  // 0: empty
+    char text[15];
+  };
+  Entry entries_[std::size_t{1} << SLOT_BITS];
+};
 // The number alone, for tests and messages.
 std::string number(float value);
 

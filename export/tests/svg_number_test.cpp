@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "export/svg/number.hpp"
 
@@ -102,6 +103,49 @@ TEST(SvgNumber, QuartersAreWrittenAsTheShortestPlainForm) {
   // Past 2^20 a float's neighbours lie far enough apart for fewer digits.
   EXPECT_EQ(number(1048576.25f), "1048576.2");
   EXPECT_EQ(number(524287.25f), "524287.25");
+}
+
+// The memo writes what append_number writes: for the edge values, for
+// numbers met again after others took their slot, and for a long random
+// run drawn from a small pool (most met again) and from all floats.
+TEST(SvgNumber, TheMemoWritesWhatTheFormatterWrites) {
+  const float edges[] = {
+      0.0f, -0.0f, 1.0f, -7.5f, 0.1f, 1e-7f, -0.00125f, 1e20f, 16777216.0f, 16777217.0f, 1048576.25f,
+      std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), std::numeric_limits<float>::min(),
+      std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::quiet_NaN(), INF, -INF,
+      // Fifteen characters, the longest a slot keeps, and sixteen.
+      -0.000012345678f, 0.0000123456789f,
+  };
+  NumberMemo memo;
+  std::string memoed, formatted;
+  for (int round = 0; round < 3; ++round) {
+    for (const float value : edges) {
+      memoed.clear();
+      formatted.clear();
+      memo.append(memoed, value);
+      append_number(formatted, value);
+      ASSERT_EQ(memoed, formatted) << formatted << " round " << round;
+    }
+  }
+
+  std::vector<float> pool;
+  std::uint64_t seed = 0x9E3779B97F4A7C15u;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return static_cast<std::uint32_t>(seed >> 11);
+  };
+  for (int i = 0; i < 600; ++i) pool.push_back(static_cast<float>(next() % 100000) / 37.0f);
+  for (int i = 0; i < 2'000'000; ++i) {
+    const std::uint32_t r = next();
+    const float value = r % 4 == 0 ? std::bit_cast<float>(next()) : pool[r % pool.size()];
+    memoed.clear();
+    formatted.clear();
+    memo.append(memoed, value);
+    append_number(formatted, value);
+    ASSERT_EQ(memoed, formatted) << formatted << " at " << i;
+  }
 }
 
 }  // namespace
