@@ -6,6 +6,7 @@
 // reach the file (PDF has no syntax for them) and no number is written with an
 // exponent, which PDF does not allow either.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -23,6 +24,25 @@ inline constexpr std::size_t MAX_NUMBER_LENGTH = 64;
 char* write_number(char* out, float value);
 void append_number(std::string& out, float value);
 std::string number_text(float value);
+
+// write_number for a writer that meets the same numbers again and again
+// (the same outline drawn at many places along one line, the colours and
+// widths of every path): the last text written for each of a few hundred
+// numbers is kept, and a number met again is copied from it instead of
+// formatted anew. What it writes is exactly what write_number writes.
+class NumberMemo {
+ public:
+  char* write(char* out, float value);
+
+ private:
+  static constexpr unsigned SLOT_BITS = 8;
+  struct Entry {
+    std::uint32_t bits = 0;
+    std::uint8_t length = 0;  // 0: empty
+    char text[15];
+  };
+  Entry entries_[std::size_t{1} << SLOT_BITS];
+};
 void append_int(std::string& out, std::int64_t value);
 
 // A name object: "/" and the bytes, with every byte outside the regular

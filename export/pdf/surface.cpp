@@ -21,6 +21,10 @@ struct PdfSurface::Deflater {
   // small page's stream takes what it needs, not a piece sized for a large
   // one.
   std::string scratch;
+  // The operands of the pages drawn through this state: coordinates,
+  // colours and widths that repeat. Kept here rather than in the surface,
+  // which a finished page holds until the file is written.
+  NumberMemo numbers;
   explicit Deflater(int level) : level(level) {
     if (deflateInit(&z, level) != Z_OK) error = Z_STREAM_ERROR;
   }
@@ -96,7 +100,7 @@ void PdfSurface::numbers(std::initializer_list<float> vs) {
   char buf[6 * (MAX_NUMBER_LENGTH + 1)];
   char* p = buf;
   for (float v : vs) {
-    p = pdf::write_number(p, v);
+    p = deflater_ ? deflater_->numbers.write(p, v) : pdf::write_number(p, v);
     *p++ = ' ';
   }
   content_.append(buf, p);

@@ -1,6 +1,6 @@
 #include "export/svg/element.hpp"
 
-#include <cstring>
+#include <algorithm>
 
 #include "export/svg/number.hpp"
 
@@ -98,10 +98,7 @@ void ElementWriter::write_start(std::string& out, bool tag, std::string_view end
   const std::size_t at = out.size();
   out.resize_and_overwrite(at + bytes, [&](char* p, std::size_t) {
     char* w = p + at;
-    auto put = [&w](std::string_view s) {
-      std::memcpy(w, s.data(), s.size());
-      w += s.size();
-    };
+    auto put = [&w](std::string_view s) { w = std::copy(s.begin(), s.end(), w); };
     if (tag) {
       *w++ = '<';
       put(element_);

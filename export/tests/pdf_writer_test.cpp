@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/base64.hpp"
 #include "export/pdf/bridge.hpp"
@@ -36,6 +39,43 @@ TEST(PdfFormat, NumbersArePlainDecimalsAndNeverNonFinite) {
       {-0.0f, "0"},          {NaN, "0"},             {INF, "0"},     {-INF, "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(pdf::number_text(c.value), c.text) << c.value;
+}
+
+// The memo writes what write_number writes: for the edge values, for
+// numbers met again after others took their slot, and for a long random
+// run drawn from a small pool (most met again) and from all floats.
+TEST(PdfFormat, TheNumberMemoWritesWhatTheFormatterWrites) {
+  const float edges[] = {
+      0.0f, -0.0f, NaN, INF, -INF, 15.0f, -7.5f, 2.0f / 3.0f, 0.00999f, 0.01f, -4e-5f, 99.99995f, 1e9f,
+      1234567.9f, std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
+      // Past the fifteen characters a slot keeps.
+      -123456789.25f, 3e20f,
+  };
+  NumberMemo memo;
+  char memoed[MAX_NUMBER_LENGTH];
+  char formatted[MAX_NUMBER_LENGTH];
+  auto same = [&](float value) {
+    const std::string a(memoed, memo.write(memoed, value));
+    const std::string b(formatted, write_number(formatted, value));
+    return a == b ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << a << " ≠ " << b;
+  };
+  for (int round = 0; round < 3; ++round)
+    for (const float value : edges) ASSERT_TRUE(same(value)) << value << " round " << round;
+
+  std::vector<float> pool;
+  std::uint64_t seed = 0x9E3779B97F4A7C15u;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return static_cast<std::uint32_t>(seed >> 11);
+  };
+  for (int i = 0; i < 600; ++i) pool.push_back(static_cast<float>(next() % 100000) / 37.0f);
+  for (int i = 0; i < 2'000'000; ++i) {
+    const std::uint32_t r = next();
+    const float value = r % 4 == 0 ? std::bit_cast<float>(next()) : pool[r % pool.size()];
+    ASSERT_TRUE(same(value)) << "at " << i;
+  }
 }
 
 TEST(PdfFormat, TextStringsEscapeDelimitersAndUseUtf16ForNonAscii) {
