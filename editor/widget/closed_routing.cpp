@@ -398,6 +398,14 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
                                                 const Overrides& overrides, const Riders& riders,
                                                 const Foreground* foreground) {
   const doc::IdSet<RouteId> ids = closed_scope_routes(drawing);
+  // Without a wire to settle the scope's routing scene, a pass over every
+  // shape and pin of the scope (a paste of very many ports builds one only
+  // to ask it nothing), is left unbuilt: settling nothing writes nothing.
+  const bool none = foreground != nullptr
+                        ? std::none_of(foreground->disturbed.begin(), foreground->disturbed.end(),
+                                       [&](RouteId id) { return ids.contains(id); })
+                        : ids.empty();
+  if (none) return {};
   base::Span span(base::Level::Info, ROUTING_TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), ripup.size());
   ClosedStart start = closed_start(drawing, ids, ripup, overrides, riders, foreground);
   if (riders.rides) {
@@ -410,6 +418,14 @@ std::vector<RouteWaypoints> route_update_closed(Drawing& drawing, std::span<cons
 std::vector<RouteWaypoints> settle_closed(const DrawingView& drawing, present::Presentation& presentation,
                                           const Foreground* foreground) {
   const doc::IdSet<RouteId> ids = closed_scope_routes(drawing);
+  // Without a wire to settle the scope's routing scene, a pass over every
+  // shape and pin of the scope (a paste of very many ports builds one only
+  // to ask it nothing), is left unbuilt: settling nothing writes nothing.
+  const bool none = foreground != nullptr
+                        ? std::none_of(foreground->disturbed.begin(), foreground->disturbed.end(),
+                                       [&](RouteId id) { return ids.contains(id); })
+                        : ids.empty();
+  if (none) return {};
   base::Span span(base::Level::Info, ROUTING_TARGET, "route_update_closed", "routes={} ripup={}", ids.size(), std::size_t{0});
   const ClosedStart start = closed_start(drawing, ids, {}, Overrides{}, Riders{}, foreground);
   return settle(drawing, presentation, start.context, start.obstacles, start.intact_entries);
