@@ -34,6 +34,10 @@ using paint::Role;
 
 namespace {
 
+// The room a frame's recording takes up front, given what the last frame
+// drew: an eighth more and a little.
+std::size_t with_headroom(std::size_t drawn) noexcept { return drawn + drawn / 8 + 256; }
+
 // The side of the square that marks where a route was picked.
 constexpr float ROUTE_MARK_SIDE = 15.0f;
 // How far the diagnostics outline stands off a raised shape.
@@ -216,7 +220,10 @@ View kernel(Session& session, std::vector<Event> events, paint::TextLayout& text
   }
 
   paint::Recording recording = frame_recording(session, text);
-  recording.reserve(session.drawn_ops, session.drawn_points);
+  // With some room past what the last frame drew: a frame that draws a few
+  // more (a target under the pointer, a preview, a new wire) would otherwise
+  // move the whole list to a bigger array halfway through.
+  recording.reserve(with_headroom(session.drawn_ops), with_headroom(session.drawn_points));
   Framed framed;
   {
     base::Span span(Level::Info, TARGET, "canvas_frame");
