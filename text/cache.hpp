@@ -1,7 +1,11 @@
 #pragma once
 // Layouts memoised per (text, font size, maximum width): every frame lays the
-// same labels out again.
+// same labels out again. In front of the map sit the last answers in a few
+// slots picked by a cheap hash: a frame of a large diagram asks for the same
+// handful of labels thousands of times, and hashing the whole text and
+// hopping to the map's node cost more than drawing it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -62,8 +66,18 @@ class LayoutCache {
     }
   };
   static KeyView key(std::string_view text, const paint::Font& font, float max_width) noexcept;
+  // The slot of the recent answers a key may sit in.
+  static std::size_t recent_slot(const KeyView& k) noexcept;
+  // An answer the map gave, pointing into its node, which stays where it is
+  // until the map is emptied; every put forgets them all.
+  struct Recent {
+    const Key* key = nullptr;
+    const paint::SharedLayout* layout = nullptr;
+  };
+  static constexpr std::size_t RECENT_SLOTS = 64;
 
   std::unordered_map<Key, paint::SharedLayout, Hash, Equal> map_;
+  mutable std::array<Recent, RECENT_SLOTS> recent_{};
 };
 
 }  // namespace tavrendol::text

@@ -70,5 +70,34 @@ TEST(LayoutCache, ReplacingAKeyAtCapacityStillEmptiesTheCache) {
   EXPECT_EQ(width_of(cache.get("t7", font, 100.0f)), -1.0f);
 }
 
+TEST(LayoutCache, RecentAnswersMatchTheirWholeKey) {
+  // Texts alike in length, head and tail, asked in turns, and keys that
+  // differ in size or width alone: each gets its own layout, also after
+  // another key was answered from the same place.
+  struct Case {
+    const char* text;
+    float size;
+    float width;
+    float stored;
+  };
+  const Case cases[] = {
+      {"head-aaa0000bbb-tail", 12.0f, 100.0f, 1.0f}, {"head-aaa1111bbb-tail", 12.0f, 100.0f, 2.0f},
+      {"head-aaa2222bbb-tail", 12.0f, 100.0f, 3.0f}, {"head-aaa0000bbb-tail", 13.0f, 100.0f, 4.0f},
+      {"head-aaa0000bbb-tail", 12.0f, 90.0f, 5.0f},  {"a", 12.0f, 100.0f, 6.0f},
+      {"b", 12.0f, 100.0f, 7.0f},                  {"", 12.0f, 100.0f, 8.0f},
+  };
+  LayoutCache cache;
+  for (const Case& k : cases) cache.put(k.text, Font::canvas(k.size), k.width, layout_of_width(k.stored));
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& k : cases) {
+      EXPECT_EQ(width_of(cache.get(k.text, Font::canvas(k.size), k.width)), k.stored) << k.text << " " << k.size;
+    }
+  }
+  EXPECT_EQ(cache.get("head-aaa3333bbb-tail", Font::canvas(12.0f), 100.0f), nullptr);
+  // A layout put in place of one just answered is the next answer.
+  cache.put("a", Font::canvas(12.0f), 100.0f, layout_of_width(9.0f));
+  EXPECT_EQ(width_of(cache.get("a", Font::canvas(12.0f), 100.0f)), 9.0f);
+}
+
 }  // namespace
 }  // namespace tavrendol::text
