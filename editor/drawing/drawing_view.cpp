@@ -284,22 +284,30 @@ std::vector<std::pair<model::ShapeId, model::ShapeRef>> DrawingView::hit_candida
 }
 
 std::optional<std::unordered_set<std::uint64_t>> DrawingView::visible_ids(const geom::Rect& rect) const {
-  if (spatial_ == nullptr) return std::nullopt;
-  std::unordered_set<std::uint64_t> out;
-  for (const model::Entry& e : widget::in_rect(*spatial_, rect)) out.insert(model::target(e));
+  std::vector<std::uint64_t> targets;
+  if (!visible_into(rect, targets)) return std::nullopt;
+  return std::unordered_set<std::uint64_t>(targets.begin(), targets.end());
+}
+
+bool DrawingView::visible_into(const geom::Rect& rect, std::vector<std::uint64_t>& out) const {
+  if (spatial_ == nullptr) return false;
+  std::vector<model::Entry> entries;
+  widget::in_rect_into(*spatial_, rect, entries);
+  out.reserve(out.size() + entries.size() + previews_.size() + preview_routes_.size());
+  for (const model::Entry& e : entries) out.push_back(model::target(e));
   const View v = view();
   for (const PreviewShape& preview : previews_) {
     const auto found = shape_in(v, preview.shape);
     if (!found) continue;
-    if (meet(render::shape_bounds_at(*found, preview.rect), rect)) out.insert(model::target(preview.shape));
+    if (meet(render::shape_bounds_at(*found, preview.rect), rect)) out.push_back(model::target(preview.shape));
   }
   for (doc::RouteId id : preview_routes_) {
     const model::RouteGeometry* geometry = borrowed_presentation_->route_geometry.find(id);
     if (geometry == nullptr) continue;
     const auto wire = find_wire(id);
-    if (wire && meet(render::route_bounds(*wire, *geometry), rect)) out.insert(model::target(id));
+    if (wire && meet(render::route_bounds(*wire, *geometry), rect)) out.push_back(model::target(id));
   }
-  return out;
+  return true;
 }
 
 // --- locks and permissions ------------------------------------------------------------

@@ -237,6 +237,10 @@ class DrawingView {
   // The packed targets (spatial::target) in the rectangle, previews at their
   // preview places included; none without a spatial index.
   std::optional<std::unordered_set<std::uint64_t>> visible_ids(const geom::Rect& rect) const;
+  // The same targets appended to `out`, in no order and a target that shows
+  // both stored and previewed twice; false, with nothing appended, without
+  // a spatial index. For a caller that sorts them anyway.
+  bool visible_into(const geom::Rect& rect, std::vector<std::uint64_t>& out) const;
 
   // --- locks and permissions -------------------------------------------------
   // Whether the gesture withholds every edit (a read-only session); false

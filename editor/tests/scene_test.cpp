@@ -455,6 +455,20 @@ TEST(ScenePasses, ViewportCullsShapesBeforeTheirHooksThroughTheIndex) {
     EXPECT_EQ(asked.routes, k.routes) << k.what;
     EXPECT_EQ(hatching(r).size(), k.hatch_segments) << k.what;
   }
+  // A block previewed on view while it is also stored on view is drawn once
+  // per pass, at the one place it is drawn at.
+  {
+    Asked asked;
+    CallLog r;
+    r.view = cases[0].view;
+    {
+      drawing::Drawing d = s.indexed();
+      const drawing::PreviewShape preview{block_id(3), {{70.0f, 70.0f}, {160.0f, 160.0f}}};
+      d.preview_shapes(std::span(&preview, 1));
+      asked.passes(d).draw(model::Style{s.theme, r, 1.0f});
+    }
+    EXPECT_EQ(asked.shapes, cases[0].shapes);
+  }
   // Without an index the same viewport culls nothing.
   Asked asked;
   CallLog r;
@@ -532,6 +546,9 @@ TEST(ScenePasses, ReplacementsRunOnceInPlaceOfTheirPasses) {
     if (l.is_span && l.target == SCENE_TARGET) spans.push_back(l.message);
   EXPECT_EQ(spans, (std::vector<std::string>{
                        "enter scene",
+                       "enter visible", "exit visible",
+                       "enter route_list", "exit route_list",
+                       "enter block_layer", "exit block_layer",
                        "enter pass_images", "exit pass_images",
                        "enter pass_areas", "exit pass_areas",
                        "enter pass_block_bodies", "exit pass_block_bodies",

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,16 +35,24 @@ namespace {
 // to the scope.
 class Culling {
  public:
-  explicit Culling(std::optional<std::unordered_set<std::uint64_t>> visible) : visible_(std::move(visible)) {
-    if (!visible_) return;
-    for (std::uint64_t t : *visible_) {
+  // Everything visible without a viewport or an index.
+  Culling(const DrawingView& d, const std::optional<geom::Rect>& viewport) {
+    std::vector<std::uint64_t> visible;
+    culled_ = viewport && d.visible_into(*viewport, visible);
+    if (!culled_) return;
+    for (std::uint64_t t : visible) {
       const std::uint32_t kind = model::target_kind(t);
       if (kind <= model::ROUTE_KIND) ids_[kind].push_back(model::target_id(t));
     }
-    for (auto& ids : ids_) std::sort(ids.begin(), ids.end());
+    // A shape on view both where it is stored and where it is previewed
+    // comes twice.
+    for (auto& ids : ids_) {
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
   }
 
-  bool everything() const noexcept { return !visible_; }
+  bool everything() const noexcept { return !culled_; }
   // The visible routes' identifiers, ascending; empty without a visible set.
   std::span<const std::uint32_t> routes() const noexcept { return ids_[model::ROUTE_KIND]; }
 
@@ -53,7 +60,7 @@ class Culling {
   // in layer order; `walk(f)` walks the whole layer.
   template <class Walk, class F>
   void each(const DrawingView& d, ShapeKind kind, Walk&& walk, F&& f) const {
-    if (!visible_) {
+    if (!culled_) {
       walk(f);
       return;
     }
@@ -61,7 +68,7 @@ class Culling {
   }
 
  private:
-  std::optional<std::unordered_set<std::uint64_t>> visible_;
+  bool culled_ = false;
   // By kind: the six shape kinds, then routes.
   std::vector<std::uint32_t> ids_[model::ROUTE_KIND + 1];
 };
@@ -167,19 +174,27 @@ void DrawingPasses::draw(const model::Style& style) && {
   const std::optional<geom::Rect> viewport = style.renderer.viewport();
 
   // The visible set, once per paint; none without a viewport or an index.
-  const Culling cull(viewport ? d.visible_ids(*viewport) : std::nullopt);
+  const Culling cull = [&] {
+    const auto span = pass_span("visible");
+    return Culling(d, viewport);
+  }();
 
   // The route list, once; the routes pass and the wire conflicts both use
   // it. With a visible set it is the scope's routes that are visible, in
   // their order, found from the visible set rather than by walking every
   // route of the scope. Each comes with its wire, its record looked up
   // once.
-  const std::vector<std::pair<RouteId, model::Wire>> wires =
-      cull.everything() ? d.scope_wires() : d.wires_of(cull.routes());
+  const std::vector<std::pair<RouteId, model::Wire>> wires = [&] {
+    const auto span = pass_span("route_list");
+    return cull.everything() ? d.scope_wires() : d.wires_of(cull.routes());
+  }();
   std::vector<RouteId> routes;
   routes.reserve(wires.size());
   for (const auto& [route, _] : wires) routes.push_back(route);
-  const BlockLayer blocks(d, cull);
+  const BlockLayer blocks = [&] {
+    const auto span = pass_span("block_layer");
+    return BlockLayer(d, cull);
+  }();
 
   const present::ShapeAccents accents = d.shape_accents();
   // Visibility is settled before: one hook call, one render.
