@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "base/log.hpp"
 #include "base/overloaded.hpp"
 #include "base/sat.hpp"
 #include "editor/model/measure.hpp"
@@ -33,6 +34,9 @@ namespace {
 using paint::Fill;
 using paint::Stroke;
 using paint::Role;
+
+// The spans of the tool's preview and of its marks.
+constexpr std::string_view ROUTE_TOOL_TARGET = "tavrendol_tools::route_tool";
 
 // Canvas units.
 constexpr float WAYPOINT_RADIUS = 4.5f;
@@ -149,6 +153,7 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
 }
 
 void RouteTool::update_preview(const DrawingView& drawing) {
+  base::Span span(base::Level::Info, ROUTE_TOOL_TARGET, "route_preview");
   const auto drop = [&] {
     if (cache) idle = std::move(cache);
     cache.reset();
@@ -357,6 +362,7 @@ std::optional<Transition> widget(RouteTool& tool, const Frame& frame) {
   tool.update_preview(frame.drawing);
 
   if (is_drawing(tool.phase)) {
+    base::Span span(base::Level::Info, ROUTE_TOOL_TARGET, "route_marks");
     draw_routing(tool, frame);
   } else if (const std::optional<geom::Pos2> pointer = frame.recording.pointer_world()) {
     if (const auto target = route::nearest_anchor_target(frame.drawing, std::nullopt, *pointer))
