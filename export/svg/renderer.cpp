@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/base64.hpp"
+#include "base/resident.hpp"
 #include "base/sat.hpp"
 #include "export/svg/budget.hpp"
 #include "export/svg/number.hpp"
@@ -233,15 +234,28 @@ Finished SvgRenderer::finish() && {
   // written last lie on top of the heap, so what they held goes back to the
   // system while the text fills, and a large export does not hold its text
   // twice at its peak.
+  // The text is made resident a stretch at a time just ahead of the pieces
+  // copied in: faulted in page by page, a text of some hundred megabytes
+  // costs more than copying it, and made resident all at once it would be
+  // held beside all of its pieces.
   out.svg.resize_and_overwrite(size, [&](char* p, std::size_t) {
+    std::size_t resident = size;  // [resident, size) is resident
+    auto copy_in = [&](const std::string& from, std::size_t at) {
+      if (at < resident) {
+        const std::size_t low = std::min(at, resident - std::min(resident, base::ResidentAhead::STRETCH));
+        base::make_resident(p + low, resident - low);
+        resident = low;
+      }
+      from.copy(p + at, from.size());
+    };
     std::size_t at = size - tail.size();
-    tail.copy(p + at, tail.size());
+    copy_in(tail, at);
     at -= text_.size();
-    text_.copy(p + at, text_.size());
+    copy_in(text_, at);
     std::string().swap(text_);
     for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece) {
       at -= piece->size();
-      piece->copy(p + at, piece->size());
+      copy_in(*piece, at);
       std::string().swap(*piece);
     }
     head.copy(p, head.size());

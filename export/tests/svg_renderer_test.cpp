@@ -208,8 +208,9 @@ TEST(SvgRenderer, ALargeDrawingKeepsEveryChildInOrder) {
 }
 
 TEST(SvgRenderer, TheExpectedSizeChangesNoByteOfTheText) {
-  // The drawing of some 300 KB written with no hint, a hint it outgrows
-  // (the pieces take the rest), one of about its size, one far beyond it
+  // The drawings of some 300 KB and 5 MB (joined from pieces over several
+  // stretches made resident) written with no hint, a hint they outgrow
+  // (the pieces take the rest), one of about their size, one far beyond it
   // and one past what any export may write; and the same for a renderer
   // that draws nothing.
   auto draw = [](SvgRenderer& renderer, int count) {
@@ -219,7 +220,7 @@ TEST(SvgRenderer, TheExpectedSizeChangesNoByteOfTheText) {
       renderer.line_segment({x, 0.0f}, {x + 1.0f, 3.25f}, Stroke{1.0f, 1.0f, Base::B00});
     }
   };
-  for (const int count : {0, 1, 1500}) {
+  for (const int count : {0, 1, 1500, 25000}) {
     Fixture plain;
     draw(plain.renderer, count);
     const Finished expected = std::move(plain.renderer).finish();
