@@ -46,6 +46,7 @@ std::size_t crossing_allowance(LineSource& lines) {
 
 bool crossings_over(LineSource& lines, std::size_t most) {
   constexpr std::int64_t LEAST = std::numeric_limits<std::int32_t>::min();
+  lines.reading_every_line();
   // Every lit row's pieces, copied: a source's answer lasts until it is
   // asked again.
   std::vector<std::int32_t> rows;

@@ -64,6 +64,9 @@ class LineSource {
   // product is within the allowance, no count is needed.
   virtual std::size_t free_crossings() = 0;
   virtual std::size_t lit_bound(LineAxis axis) = 0;
+  // Told before every lit line is read (crossings_over): a source that
+  // works its lines out on demand may then read them all in one go.
+  virtual void reading_every_line() {}
 };
 
 // The crossings the source's lattice may hold: its free part and
@@ -113,6 +116,7 @@ class SeededLines final : public LineSource {
   std::size_t lit_bound(LineAxis axis) override {
     return base_.lit_bound(axis) + lit_[static_cast<std::size_t>(axis)].size();
   }
+  void reading_every_line() override { base_.reading_every_line(); }
 
  private:
   LineSource& base_;

@@ -62,12 +62,26 @@ RoutingScene random_scene(std::mt19937& rng) {
   return sc;
 }
 
+// When the lines are told that every one of them will be read: never, at
+// once, or after a few lines were read one band at a time.
+enum class EveryLine { Never, AtOnce, AfterSome };
+
 // Every line across the scope and a margin beyond it, every next lit line
 // either way from each, the channel a seed would light at random points,
 // the straight tests of random segments, the inputs and the oversized rule.
-void expect_same_lines(const Drawing& d, std::mt19937& rng, const std::string& what) {
+void expect_same_lines(const Drawing& d, std::mt19937& rng, const std::string& what,
+                       EveryLine every = EveryLine::Never) {
   ScopeLines lazy(d);
   router::JobLines eager = scratch_lines(d);
+  if (every == EveryLine::AfterSome) {
+    for (const LineAxis axis : {LineAxis::Row, LineAxis::Column}) {
+      if (const auto first = eager.next_lit(axis, std::numeric_limits<std::int32_t>::min(), true)) {
+        (void)lazy.pieces(axis, *first);
+        (void)lazy.next_lit(axis, std::int64_t{*first} + 40, true);
+      }
+    }
+  }
+  if (every != EveryLine::Never) lazy.reading_every_line();
   const router::ClosedRouter fresh = scratch_closed_router(d, {});
   EXPECT_EQ(lazy.inputs(), eager.inputs()) << what;
   EXPECT_EQ(lazy.inputs(), fresh.channels().inputs()) << what;
@@ -126,7 +140,11 @@ TEST(ScopeLines, ReadOneAtATimeTheyAnswerAsTheLinesReadAtOnceAndAFreshBuild) {
   for (int trial = 0; trial < 12; ++trial) {
     const RoutingScene sc = random_scene(rng);
     RoutingSession s(sc);
-    expect_same_lines(s.drawing(), rng, "random scene " + std::to_string(trial));
+    const std::string what = "random scene " + std::to_string(trial);
+    expect_same_lines(s.drawing(), rng, what);
+    // Read all at once, the lines are those read one band at a time.
+    expect_same_lines(s.drawing(), rng, what + ", every line at once", EveryLine::AtOnce);
+    expect_same_lines(s.drawing(), rng, what + ", every line after some", EveryLine::AfterSome);
   }
   // Scattered blocks inside a container: the scope's own pins are ports,
   // and the wires carry the courses their healing laid.
@@ -134,6 +152,7 @@ TEST(ScopeLines, ReadOneAtATimeTheyAnswerAsTheLinesReadAtOnceAndAFreshBuild) {
   RoutingSession s(doc::fixtures::build_scattered({&scope, 1}), {doc::BlockId{1}});
   s.presentation.refresh_routes(s.index.view(s.head));
   expect_same_lines(s.drawing(), rng, "scattered container");
+  expect_same_lines(s.drawing(), rng, "scattered container, every line at once", EveryLine::AtOnce);
 }
 
 // A frame of another drawing of the same document value reads the lines on:

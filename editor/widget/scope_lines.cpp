@@ -160,47 +160,44 @@ void ScopeLines::waypoints_in(const Region& area, std::vector<Point>& out) {
   }
 }
 
+const ScopeLines::Part& ScopeLines::part_of(model::ShapeId id) {
+  auto it = parts_.find(id);
+  if (it == parts_.end()) {
+    // A shape's blocks and seeds are worked out once: the lines near it
+    // each read them.
+    Part part;
+    if (auto shape = routing_shape(*drawing_, id)) {
+      const Overrides none;
+      router::ChannelLatticeBuilder one(router::WHOLE_SCOPE_REGION);
+      add_shapes(one, ShapeList{{id, *std::move(shape)}}, none);
+      part.blocks = std::move(one.blocks);
+      part.seeds = std::move(one.seeds);
+    }
+    it = parts_.emplace(id, std::move(part)).first;
+  }
+  return it->second;
+}
+
 void ScopeLines::parts_near(const Region& near, std::vector<const Part*>& out) {
   out.clear();
-  const Overrides none;
-  for (const model::ShapeId id : shapes_meeting(routing_scene(*drawing_), near)) {
-    auto it = parts_.find(id);
-    if (it == parts_.end()) {
-      // A shape's blocks and seeds are worked out once: the lines near it
-      // each read them.
-      Part part;
-      if (auto shape = routing_shape(*drawing_, id)) {
-        router::ChannelLatticeBuilder one(router::WHOLE_SCOPE_REGION);
-        add_shapes(one, ShapeList{{id, *std::move(shape)}}, none);
-        part.blocks = std::move(one.blocks);
-        part.seeds = std::move(one.seeds);
-      }
-      it = parts_.emplace(id, std::move(part)).first;
-    }
-    out.push_back(&it->second);
+  for (const model::ShapeId id : shapes_meeting(routing_scene(*drawing_), near)) out.push_back(&part_of(id));
+}
+
+void ScopeLines::add_part(const Part& part, LineAxis axis, std::int32_t lo, std::int32_t hi, Band& band) {
+  const bool row = axis == LineAxis::Row;
+  for (const router::Block& b : part.blocks) {
+    const std::int64_t from = row ? std::int64_t{b.y0} - 1 : std::int64_t{b.x0} - 1;
+    const std::int64_t to = row ? std::int64_t{b.y1} + 1 : std::int64_t{b.x1} + 1;
+    if (from <= hi && to >= lo) band.blocks.push_back(b);
+  }
+  for (const router::ChannelSeed& s : part.seeds) {
+    const std::int32_t at = row ? s.y : s.x;
+    if (s.vertical != row && lo <= at && at <= hi) band.seeds.push_back({at, {row ? s.x : s.y, s.cost}});
   }
 }
 
-const ScopeLines::Band& ScopeLines::band(LineAxis axis, std::int32_t line) {
-  Bands& bands = axis == LineAxis::Row ? row_bands_ : column_bands_;
-  const std::int64_t key = band_of(line);
-  if (const auto it = bands.find(key); it != bands.end()) return it->second;
+void ScopeLines::add_anchors(LineAxis axis, std::int64_t key, Band& band) const {
   const bool row = axis == LineAxis::Row;
-  const auto lo = static_cast<std::int32_t>(key * BAND);
-  const auto hi = static_cast<std::int32_t>(key * BAND + (BAND - 1));
-  Band band;
-  parts_near(near_strip(axis, lo, hi), scratch_parts_);
-  for (const Part* part : scratch_parts_) {
-    for (const router::Block& b : part->blocks) {
-      const std::int64_t from = row ? std::int64_t{b.y0} - 1 : std::int64_t{b.x0} - 1;
-      const std::int64_t to = row ? std::int64_t{b.y1} + 1 : std::int64_t{b.x1} + 1;
-      if (from <= hi && to >= lo) band.blocks.push_back(b);
-    }
-    for (const router::ChannelSeed& s : part->seeds) {
-      const std::int32_t at = row ? s.y : s.x;
-      if (s.vertical != row && lo <= at && at <= hi) band.seeds.push_back({at, {row ? s.x : s.y, s.cost}});
-    }
-  }
   const std::vector<Point>& anchors = row ? anchors_by_row_ : anchors_by_column_;
   auto band_key = [axis](Point p) { return band_of(line_of(axis, p)); };
   const auto first = std::partition_point(anchors.begin(), anchors.end(), [&](Point p) { return band_key(p) < key; });
@@ -208,14 +205,99 @@ const ScopeLines::Band& ScopeLines::band(LineAxis axis, std::int32_t line) {
   for (auto it = first; it != last; ++it) {
     band.seeds.push_back({line_of(axis, *it), {row ? it->x : it->y, router::costs::SEED}});
   }
+}
+
+// By line; within a line the order does not matter, as the costs of a
+// piece's seeds add up alike in any order.
+void ScopeLines::order_seeds(Band& band) {
+  std::stable_sort(band.seeds.begin(), band.seeds.end(),
+                   [](const BandSeed& a, const BandSeed& b) { return a.line < b.line; });
+}
+
+const ScopeLines::Band& ScopeLines::band(LineAxis axis, std::int32_t line) {
+  Bands& bands = axis == LineAxis::Row ? row_bands_ : column_bands_;
+  const std::int64_t key = band_of(line);
+  if (const auto it = bands.find(key); it != bands.end()) return it->second;
+  // Every band that holds anything was read at once.
+  static const Band EMPTY;
+  if (every_band_read_) return EMPTY;
+  const bool row = axis == LineAxis::Row;
+  const auto lo = static_cast<std::int32_t>(key * BAND);
+  const auto hi = static_cast<std::int32_t>(key * BAND + (BAND - 1));
+  Band band;
+  parts_near(near_strip(axis, lo, hi), scratch_parts_);
+  for (const Part* part : scratch_parts_) add_part(*part, axis, lo, hi, band);
+  add_anchors(axis, key, band);
   std::vector<Point> waypoints;
   waypoints_in(strip(axis, lo, hi), waypoints);
   for (const Point& p : waypoints) band.seeds.push_back({line_of(axis, p), {row ? p.x : p.y, router::costs::SEED}});
-  // By line; within a line the order does not matter, as the costs of a
-  // piece's seeds add up alike in any order.
-  std::stable_sort(band.seeds.begin(), band.seeds.end(),
-                   [](const BandSeed& a, const BandSeed& b) { return a.line < b.line; });
+  order_seeds(band);
   return bands.emplace(key, std::move(band)).first->second;
+}
+
+void ScopeLines::reading_every_line() {
+  if (every_band_read_ || seeded_box_.x0 > seeded_box_.x1) return;
+  const Region whole = router::WHOLE_SCOPE_REGION;
+  std::vector<const Part*> parts;
+  for (const model::ShapeId id : shapes_meeting(routing_scene(*drawing_), whole)) parts.push_back(&part_of(id));
+  std::vector<Point> waypoints;
+  const auto& document = drawing_->view().document;
+  for (const doc::RouteId id : routes_) {
+    const doc::Route* route = document.route(id);
+    if (route == nullptr) continue;
+    for (const doc::Waypoint& w : route->waypoints) waypoints.push_back(to_point(w.pos));
+  }
+  for (const LineAxis axis : {LineAxis::Row, LineAxis::Column}) {
+    const bool row = axis == LineAxis::Row;
+    Bands& bands = row ? row_bands_ : column_bands_;
+    // The bands not read yet, each filled from what lies on its lines.
+    Bands fresh;
+    auto band_at = [&](std::int64_t key) -> Band* {
+      if (bands.contains(key)) return nullptr;
+      return &fresh[key];
+    };
+    for (const Part* part : parts) {
+      // A part's blocks and seeds lie on the lines of its block widened by
+      // its moats and seeds: the bands from its least line to its most.
+      std::int64_t least = std::numeric_limits<std::int64_t>::max();
+      std::int64_t most = std::numeric_limits<std::int64_t>::min();
+      for (const router::Block& b : part->blocks) {
+        least = std::min(least, row ? std::int64_t{b.y0} - 1 : std::int64_t{b.x0} - 1);
+        most = std::max(most, row ? std::int64_t{b.y1} + 1 : std::int64_t{b.x1} + 1);
+      }
+      for (const router::ChannelSeed& seed : part->seeds) {
+        least = std::min<std::int64_t>(least, row ? seed.y : seed.x);
+        most = std::max<std::int64_t>(most, row ? seed.y : seed.x);
+      }
+      if (least > most) continue;
+      for (std::int64_t key = band_of(
+               static_cast<std::int32_t>(std::max<std::int64_t>(least, std::numeric_limits<std::int32_t>::min())));
+           key <=
+           band_of(static_cast<std::int32_t>(std::min<std::int64_t>(most, std::numeric_limits<std::int32_t>::max())));
+           ++key) {
+        if (Band* band = band_at(key)) {
+          add_part(*part, axis, static_cast<std::int32_t>(key * BAND),
+                   static_cast<std::int32_t>(key * BAND + (BAND - 1)), *band);
+        }
+      }
+    }
+    const std::vector<Point>& anchors = row ? anchors_by_row_ : anchors_by_column_;
+    for (auto it = anchors.begin(); it != anchors.end();) {
+      const std::int64_t key = band_of(line_of(axis, *it));
+      if (Band* band = band_at(key)) add_anchors(axis, key, *band);
+      it = std::partition_point(it, anchors.end(), [&](Point p) { return band_of(line_of(axis, p)) == key; });
+    }
+    for (const Point& p : waypoints) {
+      if (Band* band = band_at(band_of(line_of(axis, p)))) {
+        band->seeds.push_back({line_of(axis, p), {row ? p.x : p.y, router::costs::SEED}});
+      }
+    }
+    for (auto& [key, band] : fresh) {
+      order_seeds(band);
+      bands.emplace(key, std::move(band));
+    }
+  }
+  every_band_read_ = true;
 }
 
 const ScopeLines::Line& ScopeLines::read(LineAxis axis, std::int32_t at) {

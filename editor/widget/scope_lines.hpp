@@ -56,6 +56,10 @@ class ScopeLines final : public router::LineSource {
   std::size_t free_crossings() override { return free_crossings_; }
   // The lines of the axis across the box of every seed.
   std::size_t lit_bound(router::LineAxis axis) override;
+  // Every band of both axes, read in one pass over the scope's shapes and
+  // wires: band by band, each would ask the scene for the shapes and wires
+  // along the whole width of the scope.
+  void reading_every_line() override;
 
   // How many lines have been read, for tests and benchmarks.
   std::size_t lines_read() const noexcept { return rows_.size() + columns_.size(); }
@@ -93,6 +97,14 @@ class ScopeLines final : public router::LineSource {
 
   // The parts of the shapes that reach `near`.
   void parts_near(const router::Region& near, std::vector<const Part*>& out);
+  // The seeds of a band on the axis from a part, and its blocks on the
+  // band's lines lo … hi.
+  static void add_part(const Part& part, router::LineAxis axis, std::int32_t lo, std::int32_t hi, Band& band);
+  // The anchors on the band's lines.
+  void add_anchors(router::LineAxis axis, std::int64_t key, Band& band) const;
+  // The part of a shape, worked out on first asking.
+  const Part& part_of(model::ShapeId id);
+  static void order_seeds(Band& band);
   // The lines lo … hi of the axis and six steps either side, within the box
   // of the seeds.
   router::Region near_strip(router::LineAxis axis, std::int32_t lo, std::int32_t hi) const noexcept;
@@ -124,6 +136,7 @@ class ScopeLines final : public router::LineSource {
   Bands column_bands_;
   std::optional<std::size_t> inputs_;
   std::optional<bool> oversized_;
+  bool every_band_read_ = false;
 };
 
 }  // namespace tavrendol::editor::widget
