@@ -137,6 +137,7 @@ Framed canvas_frame(Session& session, const paint::Interaction& interaction,
     Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
                                             session.presentation, session.gesture);
     drawing.keep_routes_in(session.drawn_routes);
+    drawing.keep_lists_in(session.drawn_lists);
     const Style style{session.theme, recording, 1.0f};
     // The ring of a walked change lies under what the tool draws.
     session.spotlight.ring(session.path.scope(), tools::FrameStyle{session.theme, recording, 1.0f});
@@ -171,6 +172,7 @@ std::optional<geom::Rect> content_bounds(Session& session, paint::Recording& rec
   // Measured as the frame that follows will draw: the crossings and
   // polylines found here are the ones it asks for once the content fits.
   drawing.keep_routes_in(session.drawn_routes);
+  drawing.keep_lists_in(session.drawn_lists);
   paint::Extent extent(recording);
   editor::widget::DrawingPasses(drawing).draw(Style{session.theme, extent, 1.0f});
   return extent.bounds().rect();

@@ -113,6 +113,8 @@ struct Session {
   editor::widget::CachedIndex spatial;
   // What the last frame's drawing found of its routes, for the next one's.
   editor::drawing::RoutesMemo drawn_routes;
+  // The visible blocks, pins and wires the last frame's drawing listed.
+  editor::drawing::SceneLists drawn_lists;
   editor::present::Gesture gesture;
   paint::Theme theme;
   editor::model::BlockPath path;

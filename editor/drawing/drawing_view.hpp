@@ -40,6 +40,7 @@
 #include "doc/id.hpp"
 #include "doc/index.hpp"
 #include "editor/drawing/routes_memo.hpp"
+#include "editor/drawing/scene_lists.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/model/route_geometry.hpp"
 #include "editor/model/route_reach.hpp"
@@ -93,6 +94,10 @@ class DrawingView {
   // draws what a session's frames drew (an export). It must outlive the view.
   void read_routes_from(const RoutesMemo& memo) noexcept { known_routes_ = &memo; }
   const RoutesMemo* known_routes() const noexcept { return known_routes_; }
+  // The scene's lists of visible blocks, pins and wires are kept in the
+  // memo from frame to frame from now on; it must outlive the view.
+  void keep_lists_in(SceneLists& lists) noexcept { scene_lists_ = &lists; }
+  SceneLists* scene_lists() const noexcept { return scene_lists_; }
 
   // --- the borrowed state ----------------------------------------------------
   // The document view: the gesture's current prediction, else the head;
@@ -300,6 +305,8 @@ class DrawingView {
                                          std::span<const model::ShapeId> shapes) const;
   // The same for shapes whose rectangles the caller read from their records
   // (rects[i] is shapes[i]'s); a preview's rectangle still comes first.
+  // With a routes memo the last answer stands while the courses and the
+  // rectangles do.
   std::vector<geom::Rect> wire_conflicts_at(std::span<const doc::RouteId> routes,
                                             std::span<const model::ShapeId> shapes,
                                             std::span<const geom::Rect> rects) const;
@@ -365,10 +372,10 @@ class DrawingView {
   std::optional<model::Wire> wire_in(const View& v, doc::RouteId route) const;
   // The rectangle a shape is previewed at, if it is.
   const geom::Rect* preview_rect(model::ShapeId id) const;
-  // Where the routes' edges run through the rectangles, in the order
-  // routes, edges, rectangles.
-  std::vector<geom::Rect> conflicts_through(std::span<const doc::RouteId> routes,
-                                            std::span<const geom::Rect> rects) const;
+  // Where the courses' edges run through the rectangles, in the order
+  // courses, edges, rectangles.
+  static std::vector<geom::Rect> conflicts_through(std::span<const render::RouteCourse> courses,
+                                                   std::span<const geom::Rect> rects);
   // The courses of those of the routes that have one, in their order.
   std::vector<render::RouteCourse> courses_of(std::span<const doc::RouteId> routes) const;
 
@@ -382,6 +389,7 @@ class DrawingView {
   const widget::SpatialIndex* spatial_;
   RoutesMemo* routes_memo_ = nullptr;
   const RoutesMemo* known_routes_ = nullptr;
+  SceneLists* scene_lists_ = nullptr;
 };
 
 }  // namespace tavrendol::editor::drawing

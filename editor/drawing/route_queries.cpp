@@ -205,22 +205,30 @@ std::vector<geom::Rect> DrawingView::wire_conflicts(std::span<const doc::RouteId
       rects.push_back(found->gui_rect());
     }
   }
-  return conflicts_through(routes, rects);
+  return conflicts_through(courses_of(routes), rects);
 }
 
 std::vector<geom::Rect> DrawingView::wire_conflicts_at(std::span<const doc::RouteId> routes,
                                                        std::span<const model::ShapeId> shapes,
                                                        std::span<const geom::Rect> rects) const {
-  if (previews_.empty()) return conflicts_through(routes, rects);
-  std::vector<geom::Rect> placed(rects.begin(), rects.end());
-  for (std::size_t i = 0; i < shapes.size() && i < placed.size(); ++i) {
-    if (const geom::Rect* preview = preview_rect(shapes[i])) placed[i] = *preview;
+  std::vector<geom::Rect> previewed;
+  if (!previews_.empty()) {
+    previewed.assign(rects.begin(), rects.end());
+    for (std::size_t i = 0; i < shapes.size() && i < previewed.size(); ++i) {
+      if (const geom::Rect* preview = preview_rect(shapes[i])) previewed[i] = *preview;
+    }
+    rects = previewed;
   }
-  return conflicts_through(routes, placed);
+  std::vector<render::RouteCourse> courses = courses_of(routes);
+  if (routes_memo_ == nullptr) return conflicts_through(courses, rects);
+  if (const std::vector<geom::Rect>* known = routes_memo_->known_conflicts(courses, rects)) return *known;
+  std::vector<geom::Rect> found = conflicts_through(courses, rects);
+  routes_memo_->keep_conflicts(std::move(courses), rects, found);
+  return found;
 }
 
-std::vector<geom::Rect> DrawingView::conflicts_through(std::span<const doc::RouteId> routes,
-                                                       std::span<const geom::Rect> rects) const {
+std::vector<geom::Rect> DrawingView::conflicts_through(std::span<const render::RouteCourse> courses,
+                                                       std::span<const geom::Rect> rects) {
   std::vector<geom::Rect> out;
   // The obstacles in grid units, numbered in the order given.
   std::vector<router::Block> obstacles;
@@ -254,10 +262,8 @@ std::vector<geom::Rect> DrawingView::conflicts_through(std::span<const doc::Rout
     out.push_back(geom::Rect{{lo.x - HALF_STEP, lo.y - HALF_STEP}, {hi.x + HALF_STEP, hi.y + HALF_STEP}});
   };
 
-  for (doc::RouteId route : routes) {
-    const model::RouteGeometry* geometry = borrowed_presentation_->route_geometry.find(route);
-    if (geometry == nullptr) continue;
-    for (const auto& [_, edge] : geometry->edges) {
+  for (const render::RouteCourse& course : courses) {
+    for (const auto& [_, edge] : course.second->edges) {
       if (edge.from.y == edge.to.y) {
         const std::int32_t y = edge.from.y;
         const std::int32_t lo = std::min(edge.from.x, edge.to.x), hi = std::max(edge.from.x, edge.to.x);

@@ -77,6 +77,19 @@ const std::vector<geom::Pos2>* RoutesMemo::known_polyline(doc::RouteId route, co
   return &drawn.points;
 }
 
+const std::vector<geom::Rect>* RoutesMemo::known_conflicts(std::span<const render::RouteCourse> courses,
+                                                           std::span<const geom::Rect> rects) const {
+  if (!conflicts_ || !std::ranges::equal(conflicts_->rects, rects) || !same_courses(conflicts_->courses, courses)) {
+    return nullptr;
+  }
+  return &conflicts_->found;
+}
+
+void RoutesMemo::keep_conflicts(std::vector<render::RouteCourse> courses, std::span<const geom::Rect> rects,
+                                std::vector<geom::Rect> found) {
+  conflicts_ = Conflicts{std::move(courses), {rects.begin(), rects.end()}, std::move(found)};
+}
+
 void RoutesMemo::sweep() {
   for (auto it = drawn_.begin(); it != drawn_.end();) {
     if (!it->second.asked) {

@@ -3,7 +3,8 @@
 // the courses it drew and each route's drawn polyline. Frame after frame a
 // scene that stands still draws the same courses with the same crossings,
 // which the memo then answers by comparing the courses instead of sweeping
-// over every edge of them and laying every hop again. The session keeps one
+// over every edge of them and laying every hop again. The same holds for
+// where the courses run through the shapes on view. The session keeps one
 // and lends it to each frame's drawing view (DrawingView::keep_routes_in).
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "editor/model/route_geometry.hpp"
 #include "editor/render/crossings.hpp"
 #include "geom/pos2.hpp"
+#include "geom/rect.hpp"
 
 namespace tavrendol::editor::drawing {
 
@@ -47,6 +49,16 @@ class RoutesMemo {
   // Forgets the polylines of the routes not asked for since the last sweep.
   void sweep();
 
+  // Where the courses run through the rectangles (the scene's conflict
+  // hatching), as last kept for the same courses (as hops compares them)
+  // and the same rectangles in the same order; null for any other.
+  const std::vector<geom::Rect>* known_conflicts(std::span<const render::RouteCourse> courses,
+                                                 std::span<const geom::Rect> rects) const;
+  // Keeps what was found for the courses and rectangles, in place of the
+  // last.
+  void keep_conflicts(std::vector<render::RouteCourse> courses, std::span<const geom::Rect> rects,
+                      std::vector<geom::Rect> found);
+
   // For a reader that draws apart from the frames (an export): what the
   // memo holds for the same courses, or for the same course and crossings,
   // without holding anything of its own. None where it holds something
@@ -65,6 +77,13 @@ class RoutesMemo {
     bool asked = true;
   };
   std::unordered_map<doc::RouteId, Drawn> drawn_;
+  // What keep_conflicts was last given.
+  struct Conflicts {
+    std::vector<render::RouteCourse> courses;
+    std::vector<geom::Rect> rects;
+    std::vector<geom::Rect> found;
+  };
+  std::optional<Conflicts> conflicts_;
 };
 
 }  // namespace tavrendol::editor::drawing

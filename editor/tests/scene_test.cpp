@@ -547,8 +547,7 @@ TEST(ScenePasses, ReplacementsRunOnceInPlaceOfTheirPasses) {
   EXPECT_EQ(spans, (std::vector<std::string>{
                        "enter scene",
                        "enter visible", "exit visible",
-                       "enter route_list", "exit route_list",
-                       "enter block_layer", "exit block_layer",
+                       "enter lists", "exit lists",
                        "enter pass_images", "exit pass_images",
                        "enter pass_areas", "exit pass_areas",
                        "enter pass_block_bodies", "exit pass_block_bodies",

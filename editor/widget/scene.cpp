@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "base/log.hpp"
+#include "editor/drawing/scene_lists.hpp"
 #include "editor/edit/conflicts.hpp"
 #include "editor/model/artwork.hpp"
 #include "editor/model/spatial_entry.hpp"
@@ -55,6 +58,10 @@ class Culling {
   bool everything() const noexcept { return !culled_; }
   // The visible routes' identifiers, ascending; empty without a visible set.
   std::span<const std::uint32_t> routes() const noexcept { return ids_[model::ROUTE_KIND]; }
+  // The visible blocks' identifiers, ascending; empty without a visible set.
+  std::span<const std::uint32_t> blocks() const noexcept {
+    return ids_[static_cast<std::uint32_t>(ShapeKind::Block)];
+  }
 
   // Calls f(ShapeId, const ShapeRef&) for each visible shape of the kind,
   // in layer order; `walk(f)` walks the whole layer.
@@ -73,53 +80,54 @@ class Culling {
   std::vector<std::uint32_t> ids_[model::ROUTE_KIND + 1];
 };
 
-// The visible blocks of the layer with their shapes, gathered once: the
-// bodies pass, the pins pass, the icons and the conflict list all walk them,
-// and a block's pins cost a lookup each. The pins of every block sit in one
-// list, so gathering allocates nothing per block.
+// The visible blocks of the layer with their shapes, from the lists the
+// frame gathered (or kept from the last frame): the bodies pass, the pins
+// pass, the icons and the conflict list all walk them.
 class BlockLayer {
  public:
-  BlockLayer(const DrawingView& d, const Culling& cull) {
-    cull.each(d, ShapeKind::Block, [&](auto& f) { d.blocks_layer(f); }, [this](ShapeId id, const ShapeRef& ref) {
-      const auto& b = std::get<model::BlockShape>(ref.value);
-      const auto first = static_cast<std::uint32_t>(pins_.size());
-      pins_.insert(pins_.end(), b.pins.begin(), b.pins.end());
-      items_.push_back(Item{id, b.block, first, static_cast<std::uint32_t>(pins_.size()), b.has_children});
-    });
-  }
+  explicit BlockLayer(const drawing::SceneListing& lists) : lists_(&lists) {}
 
-  // Calls f(ShapeId, const ShapeRef&) for each block in layer order; the
-  // shape is rebuilt in one scratch value and lives for the call only.
+  // Calls f(ShapeId, const ShapeRef&, const ListedBlock&) for each block in
+  // layer order, the last naming where its pins sit in the lists; the shape
+  // is rebuilt in one scratch value and lives for the call only.
   template <class F>
   void each(F&& f) const {
     ShapeRef scratch{model::BlockShape{}};
-    for (const Item& item : items_) {
+    for (const drawing::ListedBlock& item : lists_->blocks) {
       auto& b = std::get<model::BlockShape>(scratch.value);
       b.block = item.block;
       b.has_children = item.has_children;
-      b.pins.assign(pins_.begin() + item.first, pins_.begin() + item.last);
-      f(item.id, std::as_const(scratch));
+      b.pins.assign(lists_->pins.begin() + item.first, lists_->pins.begin() + item.last);
+      f(item.id, std::as_const(scratch), item);
     }
   }
 
   // f(BlockId, const Block&) for each block in layer order.
   template <class F>
   void each_record(F&& f) const {
-    for (const Item& item : items_) f(BlockId{item.id.id}, *item.block);
+    for (const drawing::ListedBlock& item : lists_->blocks) f(BlockId{item.id.id}, *item.block);
   }
 
-  std::size_t size() const noexcept { return items_.size(); }
+  std::size_t size() const noexcept { return lists_->blocks.size(); }
 
  private:
-  struct Item {
-    ShapeId id;
-    const doc::Block* block;
-    std::uint32_t first;
-    std::uint32_t last;
-    bool has_children;
-  };
-  std::vector<Item> items_;
-  std::vector<model::BlockPin> pins_;
+  const drawing::SceneListing* lists_;
+};
+
+// A block's pins' accents as the lists found them, so that the pins pass
+// asks the presentation nothing; a pin the lists do not hold for the block
+// (none, as the pins drawn are the block's own) is asked about after all.
+struct ListedAccents {
+  std::span<const model::BlockPin> pins;
+  std::span<const std::optional<std::uint8_t>> accents;
+  const present::ShapeAccents* scope;
+
+  std::optional<std::uint8_t> pin(doc::PinId pin) const {
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+      if (pins[i].id == pin) return accents[i];
+    }
+    return scope->pin(pin);
+  }
 };
 
 // The spans of the passes. Their names must outlive them: literals only.
@@ -179,22 +187,22 @@ void DrawingPasses::draw(const model::Style& style) && {
     return Culling(d, viewport);
   }();
 
-  // The route list, once; the routes pass and the wire conflicts both use
-  // it. With a visible set it is the scope's routes that are visible, in
-  // their order, found from the visible set rather than by walking every
-  // route of the scope. Each comes with its wire, its record looked up
-  // once.
-  const std::vector<std::pair<RouteId, model::Wire>> wires = [&] {
-    const auto span = pass_span("route_list");
-    return cull.everything() ? d.scope_wires() : d.wires_of(cull.routes());
+  // The route list and the visible blocks with their pins, once; the routes
+  // pass and the wire conflicts both use the route list, every block pass
+  // the blocks. With a visible set the routes are the scope's routes that
+  // are visible, in their order, found from the visible set rather than by
+  // walking every route of the scope. A session's frames keep them from one
+  // frame to the next while they show the same.
+  const drawing::SceneListed listed{cull.everything(), cull.blocks(), cull.routes()};
+  const std::shared_ptr<const drawing::SceneListing> held = [&] {
+    const auto span = pass_span("lists");
+    if (drawing::SceneLists* kept = d.scene_lists()) return kept->listing(d, listed);
+    return std::make_shared<const drawing::SceneListing>(drawing::gather_listing(d, listed));
   }();
-  std::vector<RouteId> routes;
-  routes.reserve(wires.size());
-  for (const auto& [route, _] : wires) routes.push_back(route);
-  const BlockLayer blocks = [&] {
-    const auto span = pass_span("block_layer");
-    return BlockLayer(d, cull);
-  }();
+  const drawing::SceneListing& lists = *held;
+  const std::vector<std::pair<RouteId, model::Wire>>& wires = lists.wires;
+  const std::vector<RouteId>& routes = lists.routes;
+  const BlockLayer blocks(lists);
 
   const present::ShapeAccents accents = d.shape_accents();
   // Visibility is settled before: one hook call, one render.
@@ -213,7 +221,7 @@ void DrawingPasses::draw(const model::Style& style) && {
     if (blocks_) {
       std::exchange(blocks_, nullptr)(style);
     } else {
-      blocks.each(render);
+      blocks.each([&](ShapeId id, const ShapeRef& ref, const drawing::ListedBlock&) { render(id, ref); });
     }
   }
   {
@@ -234,9 +242,12 @@ void DrawingPasses::draw(const model::Style& style) && {
     if (pins_) {
       std::exchange(pins_, nullptr)(style);
     } else {
-      blocks.each([&](ShapeId id, const ShapeRef& ref) {
+      blocks.each([&](ShapeId id, const ShapeRef& ref, const drawing::ListedBlock& item) {
         const model::RenderMode mode = shape_mode_(id);
-        render::render_pins_ng(ref, accents, mode, style);
+        const std::size_t count = item.last - item.first;
+        const ListedAccents listed_accents{std::span(lists.pins).subspan(item.first, count),
+                                           std::span(lists.accents).subspan(item.first, count), &accents};
+        render::render_pins_ng(ref, listed_accents, mode, style);
       });
     }
   }

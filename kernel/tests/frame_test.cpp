@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,12 +71,17 @@ struct Frames {
   }
 };
 
-// The plain scene of the session's document, drawn as the frame draws it.
-paint::Frame plain_scene(Session& s) {
+// The plain scene of the session's document, drawn as the frame draws it;
+// `kept`: with what the session's frames keep of their scenes, as they draw.
+paint::Frame plain_scene(Session& s, bool kept = false) {
   paint::Recording recording = frame_recording(s, shaper());
   const auto& spatial = s.spatial.get(s.index, s.on_view(), s.path.ids, s.presentation);
   auto drawing =
       editor::drawing::Drawing::make_indexed(s.on_view(), s.index, s.path.ids, spatial, s.presentation, s.gesture);
+  if (kept) {
+    drawing.keep_routes_in(s.drawn_routes);
+    drawing.keep_lists_in(s.drawn_lists);
+  }
   editor::widget::render(drawing, editor::model::Style{s.theme, recording, 1.0f});
   return std::move(recording).finish();
 }
@@ -261,6 +267,71 @@ TEST(KernelFrame, RouterDiagnosticsOutlineTheRaisedShapes) {
     if (const auto* r = std::get_if<paint::Rect>(&op))
       outlined |= r->rect == geom::Rect{{-9.0f, -9.0f}, {129.0f, 129.0f}} && r->stroke_width == 1.5f;
   EXPECT_TRUE(outlined);
+}
+
+// A session's frames keep the scene's lists (the visible blocks with their
+// pins and accents, the visible wires) and its standing conflicts from one
+// frame to the next. Whatever changed since, the scene drawn with what they
+// keep is the scene drawn afresh, both before the next frame and after it,
+// and each step does change the scene.
+TEST(KernelFrame, KeptSceneListsDrawWhatAFreshSceneDrawsAfterEachStep) {
+  using editor::model::RouteEdge;
+  using editor::model::RouteGeometry;
+  // The session opens inside the container b1.
+  // A course straight through the middle of the first adder of the scope,
+  // written in place of the first wire's, as a rebuild writes a course
+  // without a new document value.
+  auto through_a_block = [](Frames& run) {
+    Session& s = run.session;
+    const doc::BlockIndex* scope = s.index.scope(s.path.ids.back());
+    ASSERT_NE(scope, nullptr);
+    ASSERT_FALSE(scope->routes.empty());
+    ASSERT_FALSE(scope->blocks.empty());
+    const geom::GridRect r = s.on_view().block(*scope->blocks.begin())->rect;
+    const geom::GridPoint from{r.top_left.x - 2, r.top_left.y + static_cast<std::int32_t>(r.size.h / 2)};
+    const geom::GridPoint to{r.top_left.x + static_cast<std::int32_t>(r.size.w) + 2, from.y};
+    RouteGeometry course;
+    course.edges.push(RouteEdge{from, to});
+    course.start = from;
+    course.end = to;
+    s.presentation.route_geometry.set(*scope->routes.begin(), std::move(course));
+  };
+  struct Step {
+    const char* what;
+    std::function<void(Frames&)> step;
+  };
+  const Step steps[] = {
+      {"a course written through a block", through_a_block},
+      {"a block moved",
+       [](Frames& run) {
+         commit_gesture(run.session, "Move", [](editor::drawing::Drawing& d) {
+           d.move_shape(ShapeId{ShapeKind::Block, 3}, 30.0f, 0.0f);
+         });
+       }},
+      {"undone", [](Frames& run) { run.act(tools::action::Undo{}); }},
+      {"zoomed in on part of the scope",
+       [](Frames& run) {
+         for (int k = 0; k < 4; ++k) run.act(tools::action::Zoom{0});
+       }},
+      {"zoomed out", [](Frames& run) {
+         for (int k = 0; k < 4; ++k) run.act(tools::action::Zoom{1});
+       }},
+      {"the outer scope", [](Frames& run) { run.act(tools::action::GoUp{}); }},
+      {"back into the container", [](Frames& run) { run.act(tools::action::SetPath{{doc::BlockId{1}}}); }},
+  };
+  Frames run;
+  run.frame();
+  run.frame();
+  paint::Frame before = plain_scene(run.session);
+  for (const Step& k : steps) {
+    k.step(run);
+    const paint::Frame fresh = plain_scene(run.session);
+    EXPECT_FALSE(paint::testing::same_ops(fresh, before)) << k.what << " changes nothing drawn";
+    EXPECT_TRUE(paint::testing::same_ops(plain_scene(run.session, true), fresh)) << k.what;
+    run.frame();
+    before = plain_scene(run.session);
+    EXPECT_TRUE(paint::testing::same_ops(plain_scene(run.session, true), before)) << k.what << ", a frame later";
+  }
 }
 
 // ---------------------------------------------------------------- dispatch
