@@ -88,23 +88,6 @@ char* write_number(char* out, float value) {
   return end;
 }
 
-char* NumberMemo::write(char* out, float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  Entry& entry = entries_[(bits * 0x9E3779B1u) >> (32 - SLOT_BITS)];
-  if (entry.length != 0 && entry.bits == bits) {
-    std::memcpy(out, entry.text, entry.length);
-    return out + entry.length;
-  }
-  char* const end = write_number(out, value);
-  const auto length = static_cast<std::size_t>(end - out);
-  if (length <= sizeof entry.text) {
-    entry.bits = bits;
-    entry.length = static_cast<std::uint8_t>(length);
-    std::memcpy(entry.text, out, length);
-  }
-  return end;
-}
-
 void append_number(std::string& out, float value) {
   char buf[MAX_NUMBER_LENGTH];
   out.append(buf, write_number(buf, value));

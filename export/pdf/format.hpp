@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/float_memo.hpp"
+
 namespace tavrendol::export_::pdf {
 
 // A plain positional decimal: from 0.01 up to a billion rounded to four
@@ -32,17 +34,12 @@ std::string number_text(float value);
 // formatted anew. What it writes is exactly what write_number writes.
 class NumberMemo {
  public:
-  char* write(char* out, float value);
+  char* write(char* out, float value) { return memo_.write(out, value, write_number); }
 
  private:
-  static constexpr unsigned SLOT_BITS = 8;
-  struct Entry {
-    std::uint32_t bits = 0;
-    std::uint8_t length = 0;  // 0: empty
-    char text[15];
-  };
-  Entry entries_[std::size_t{1} << SLOT_BITS];
+  base::FloatTextMemo memo_;
 };
+
 void append_int(std::string& out, std::int64_t value);
 
 // A name object: "/" and the bytes, with every byte outside the regular

@@ -129,20 +129,8 @@ void append_number(std::string& out, float value) {
 
 void NumberMemo::append(std::string& out, float value) {
   if (append_short(out, value)) return;
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  Entry& entry = entries_[(bits * 0x9E3779B1u) >> (32 - SLOT_BITS)];
-  if (entry.length != 0 && entry.bits == bits) {
-    out.append(entry.text, entry.length);
-    return;
-  }
   char buf[MAX_NUMBER_LEN];
-  const auto length = static_cast<std::size_t>(write_general(buf, value) - buf);
-  out.append(buf, length);
-  if (length <= sizeof entry.text) {
-    entry.bits = bits;
-    entry.length = static_cast<std::uint8_t>(length);
-    std::memcpy(entry.text, buf, length);
-  }
+  out.append(buf, memo_.write(buf, value, write_general));
 }
 
 std::string number(float value) {

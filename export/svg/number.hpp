@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/float_memo.hpp"
+
 namespace tavrendol::export_::svg {
 
 // The longest text append_number writes: a sign, 39 integral digits of the
@@ -27,14 +29,9 @@ class NumberMemo {
   void append(std::string& out, float value);
 
  private:
-  static constexpr unsigned SLOT_BITS = 8;
-  struct Entry {
-    std::uint32_t bits = 0;
-    std::uint8_t length = 0;  // 0: empty
-    char text[15];
-  };
-  Entry entries_[std::size_t{1} << SLOT_BITS];
+  base::FloatTextMemo memo_;
 };
+
 // The number alone, for tests and messages.
 std::string number(float value);
 
