@@ -102,6 +102,10 @@ std::string export_svg(Session& s, paint::TextLayout& text, const std::optional<
 
 ExportedFile export_content(Session& s, paint::TextLayout& text, std::uint8_t format,
                             const std::optional<std::vector<ShapeId>>& shapes) {
+  // An export writes a text about the size of the diagram and reads none of
+  // the lists the last frame kept for the next one: they go first, and the
+  // next frame gathers them again.
+  s.drawn_lists = editor::drawing::SceneLists{};
   switch (static_cast<ExportFormat>(format)) {
     case ExportFormat::Pdf:
       // The PDF covers the whole document on view; a selection is not used.
