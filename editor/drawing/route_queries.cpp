@@ -230,6 +230,10 @@ std::vector<geom::Rect> DrawingView::wire_conflicts_at(std::span<const doc::Rout
 std::vector<geom::Rect> DrawingView::conflicts_through(std::span<const render::RouteCourse> courses,
                                                        std::span<const geom::Rect> rects) {
   std::vector<geom::Rect> out;
+  // Without a wire nothing runs through a shape: the line index of every
+  // shape (a scope of many ports holds very many) is not built to be asked
+  // nothing.
+  if (courses.empty()) return out;
   // The obstacles in grid units, numbered in the order given.
   std::vector<router::Block> obstacles;
   obstacles.reserve(rects.size());

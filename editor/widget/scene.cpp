@@ -115,18 +115,23 @@ class BlockLayer {
 };
 
 // A block's pins' accents as the lists found them, so that the pins pass
-// asks the presentation nothing; a pin the lists do not hold for the block
+// asks the presentation nothing. The pass asks for the pins in the order the
+// lists hold them, so each answer is the one after the last; a pin asked out
+// of that order is searched for, and one the lists do not hold for the block
 // (none, as the pins drawn are the block's own) is asked about after all.
 struct ListedAccents {
   std::span<const model::BlockPin> pins;
   std::span<const std::optional<std::uint8_t>> accents;
   const present::ShapeAccents* scope;
+  mutable std::size_t next = 0;
 
   std::optional<std::uint8_t> pin(doc::PinId pin) const {
-    for (std::size_t i = 0; i < pins.size(); ++i) {
-      if (pins[i].id == pin) return accents[i];
+    if (next >= pins.size() || pins[next].id != pin) {
+      const auto it = std::find_if(pins.begin(), pins.end(), [&](const model::BlockPin& p) { return p.id == pin; });
+      if (it == pins.end()) return scope->pin(pin);
+      next = static_cast<std::size_t>(it - pins.begin());
     }
-    return scope->pin(pin);
+    return accents[next++];
   }
 };
 
@@ -308,12 +313,7 @@ void DrawingPasses::draw(const model::Style& style) && {
       rects.push_back(ref.gui_rect());
     });
 
-    // Without a wire nothing can run through a shape: the line index of
-    // every shape (a scope of many ports holds very many) is not built only
-    // to be asked nothing.
-    const std::vector<geom::Rect> wire_conflicts =
-        routes.empty() ? std::vector<geom::Rect>{} : d.wire_conflicts_at(routes, listed, rects);
-    hatch_conflicts(style, placed, wire_conflicts, viewport);
+    hatch_conflicts(style, placed, d.wire_conflicts_at(routes, listed, rects), viewport);
   }
   if (overlay_) std::exchange(overlay_, nullptr)(style);
 
