@@ -6,6 +6,7 @@
 #include "base/flat_table.hpp"
 #include "base/log.hpp"
 #include "base/resident.hpp"
+#include "doc/extent.hpp"
 #include "doc/ops.hpp"
 #include "geom/grid.hpp"
 #include "editor/model/units.hpp"
@@ -76,9 +77,10 @@ void push_create(CommitBuilder& builder, doc::Id<typename Op::Kind> id, typename
   builder.push(OpCodes{Op{id, Create<typename Op::Record>{std::move(record)}}});
 }
 
-// The next free slot of the target, now taken and the last one handed out.
-// Slots only get taken, and each was the lowest free one, so the search
-// goes on from the last slot instead of from the first.
+// The next free slot of the target, now the last one handed out. Each slot
+// handed out was the lowest one free, so every slot up to the last is taken
+// and the search goes on past it, among the target's own slots only: a paste
+// of many pins keeps no set of the slots it hands out.
 PinSlot take_slot(Boundary& boundary) {
   if (!boundary.taken_read) {
     boundary.taken_read = true;
@@ -88,9 +90,18 @@ PinSlot take_slot(Boundary& boundary) {
       }
     }
   }
-  const PinSlot slot =
-      edit::first_free_slot(boundary.taken, boundary.last_slot.value_or(PinSlot{})).value_or(PinSlot{});
-  boundary.taken.emplace(slot.offset, slot.side);
+  // Slots in search order, West before East at each offset.
+  constexpr std::uint64_t SLOTS = std::uint64_t{2} << 32;
+  std::uint64_t from = 0;
+  if (boundary.last_slot) {
+    from = 2 * std::uint64_t{boundary.last_slot->offset} + (boundary.last_slot->side == doc::PinSide::East ? 1 : 0) + 1;
+  }
+  std::optional<PinSlot> free;
+  if (from < SLOTS) {
+    const PinSlot start{from % 2 == 0 ? doc::PinSide::West : doc::PinSide::East, static_cast<std::uint32_t>(from / 2)};
+    free = edit::first_free_slot(boundary.taken, start);
+  }
+  const PinSlot slot = free.value_or(PinSlot{});
   boundary.last_slot = slot;
   return slot;
 }
@@ -390,6 +401,27 @@ std::vector<PinId> paste_pins(const View& view, std::optional<BlockId> target,
   }
   grow_target(boundary, builder);
   return landed;
+}
+
+std::optional<OpCodes> pins_growth_out_of_extent(const View& view, std::optional<BlockId> target,
+                                                 std::span<const std::pair<PinId, Pin>> pins) {
+  Boundary boundary = Boundary::of(view.document, view.index, target);
+  if (!boundary.target_record) return std::nullopt;
+  for (std::size_t i = 0; i < pins.size(); ++i) take_slot(boundary);
+  CommitBuilder growth("");
+  grow_target(boundary, growth);
+  if (growth.ops.empty() || !doc::first_out_of_extent(growth.ops)) return std::nullopt;
+  // Each pin as `paste_pins` would push it (its identifier is not looked at
+  // for the extent), one at a time.
+  Boundary again = Boundary::of(view.document, view.index, target);
+  for (const auto& [id, source] : pins) {
+    Pin pin = source;
+    pin.owner = *target;
+    pin.slot = take_slot(again);
+    const OpCodes create{doc::PinOp{id, Create<Pin>{std::move(pin)}}};
+    if (doc::first_out_of_extent(std::span<const OpCodes>(&create, 1))) return std::nullopt;
+  }
+  return std::move(growth.ops.front());
 }
 
 }  // namespace tavrendol::editor::edit

@@ -56,9 +56,10 @@ struct Boundary {
   std::optional<doc::BlockId> target;
   // The target's record when the document holds it and it is not locked.
   std::optional<doc::Block> target_record;
-  // The slots held by the target's pins, and those this paste has handed
-  // out; read from `document` and `scope` when the first slot is taken, as
-  // most pastes take none and a target may hold many pins.
+  // The slots held by the target's own pins (those this paste hands out are
+  // all the slots up to `last_slot`); read from `document` and `scope` when
+  // the first slot is taken, as most pastes take none and a target may hold
+  // many pins.
   TakenSlots taken;
   bool taken_read = false;
   const doc::Document* document = nullptr;
@@ -89,5 +90,12 @@ std::vector<model::ShapeId> insert(const doc::Document& document, std::optional<
 std::vector<doc::PinId> paste_pins(const View& view, std::optional<doc::BlockId> target,
                                        std::span<const std::pair<doc::PinId, doc::Pin>> pins,
                                        doc::Allocator& allocator, doc::CommitBuilder& builder);
+
+// The growth of the target that `paste_pins` would push last, when that
+// growth lies outside the document's extent and none of the pins it would
+// push before does; none otherwise. Such a paste is refused for its growth
+// alone, which this finds without building an operation a pin.
+std::optional<doc::OpCodes> pins_growth_out_of_extent(const View& view, std::optional<doc::BlockId> target,
+                                                      std::span<const std::pair<doc::PinId, doc::Pin>> pins);
 
 }  // namespace tavrendol::editor::edit

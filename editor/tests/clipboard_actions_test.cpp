@@ -241,6 +241,44 @@ TEST(ClipboardActions, APasteWithoutIdentifiersForAllItsRecordsIsRefusedWhole) {
                                       "The diagram has no pin identifiers left: the edit was not made"}));
 }
 
+// Pins pasted onto a block: it grows to fit them, and a growth past the
+// document's extent (699 051 pins need a height over 2^20 grid units)
+// refuses the whole paste, naming the growth unless a pin itself lies
+// outside, which is then named instead.
+TEST(ClipboardActions, PinsWhoseTargetWouldGrowOutOfTheDocumentAreRefusedWhole) {
+  const Pin inside = pin_named(1, "p", PinSlot{PinSide::West, 0});
+  Pin outside = inside;
+  outside.rect.top_left.y = static_cast<std::int32_t>(doc::DOCUMENT_EXTENT) + 1;
+  struct Case {
+    std::size_t pins;    // copies of `inside`
+    bool last_outside;   // the last one is `outside` instead
+    std::size_t landed;  // pins pasted; none means refused
+    std::string notice;  // the refusal's notice, when refused
+  };
+  const std::string refused = "Nothing was pasted: coordinate ";
+  const std::string extent = " is outside the document extent (\u00b11048576)";
+  const std::vector<Case> cases = {
+      {5, false, 5, ""},
+      {699'051, false, 0, "Nothing was pasted: extent 1048580 exceeds the document extent (1048576)"},
+      {5, true, 0, refused + "1048577" + extent},
+      {699'051, true, 0, refused + "1048577" + extent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pins);
+    SCOPED_TRACE(c.last_outside);
+    Session s(folded({created<BlockOp>(1, block_at(0, 0, 0, 6, 8))}));
+    Drawing d = s.drawing();
+    cb::Snapshot snapshot;
+    snapshot.pins.assign(c.pins, {PinId{1}, inside});
+    if (c.last_outside) snapshot.pins.back().second = outside;
+    const std::vector<PinId> landed = paste_pins(d, snapshot, BlockId{1});
+    EXPECT_EQ(landed.size(), c.landed);
+    EXPECT_EQ(s.predicted().pins().size(), c.landed);
+    EXPECT_EQ(s.ops().empty(), c.landed == 0);
+    EXPECT_EQ(s.gesture.notices, c.landed == 0 ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
+  }
+}
+
 // The zero identifier names no record, so a cut holding one is never pasted
 // back under its own identifiers.
 TEST(ClipboardActions, ACutKeyedZeroTakesFreshIdentifiers) {

@@ -120,6 +120,13 @@ std::vector<PinId> paste_pins(Drawing& drawing, const Snapshot& snapshot, std::o
   std::vector<PinId> pins;
   const bool kept = drawing.author_within_extent(
       EditName::PastePins, PASTE_REFUSED, [&](const drawing::View& view, CommitBuilder& builder) {
+        // A paste whose target would grow out of the document is refused
+        // for that growth: it alone is pushed to be refused, rather than an
+        // operation a pin first.
+        if (std::optional<doc::OpCodes> growth = edit::pins_growth_out_of_extent(view, target, snapshot.pins)) {
+          builder.push(std::move(*growth));
+          return;
+        }
         pins = edit::paste_pins(view, target, snapshot.pins, allocator, builder);
       });
   if (!kept) pins.clear();
