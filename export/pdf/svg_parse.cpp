@@ -9,11 +9,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/base64.hpp"
 #include "base/log.hpp"
+#include "export/pdf/plain_xml.hpp"
 #include "export/pdf/svg_syntax.hpp"
 
 namespace tavrendol::export_::pdf {
@@ -26,8 +29,7 @@ using namespace std::string_view_literals;
 constexpr std::string_view TARGET = "tavrendol_export::pdf";
 constexpr float KAPPA = 0.5522848f;
 
-std::string_view local_name(const char* name) {
-  std::string_view n(name);
+std::string_view local_name(std::string_view n) {
   const std::size_t colon = n.find(':');
   return colon == std::string_view::npos ? n : n.substr(colon + 1);
 }
@@ -63,6 +65,64 @@ void skipped_image(std::string_view why) {
   base::event_with_fields(base::Level::Warn, TARGET, "export: image skipped", "why={}", why);
 }
 
+// An element of a document read by the general XML parser.
+class DomNode {
+ public:
+  explicit DomNode(pugi::xml_node node) : node_(node) {}
+  std::string_view name() const { return node_.name(); }
+  template <class F>
+  void each_attribute(F&& f) const {
+    for (const pugi::xml_attribute& attr : node_.attributes()) f(std::string_view(attr.name()), std::string_view(attr.value()));
+  }
+  template <class F>
+  void each_child(F&& f) {
+    for (const pugi::xml_node& child : node_.children()) {
+      if (child.type() != pugi::node_element) continue;
+      DomNode element(child);
+      f(element);
+    }
+  }
+
+ private:
+  pugi::xml_node node_;
+};
+
+// An element of a plain text read in place by the cursor, whose start tag
+// has just been read: its children are read while it is visited, or passed
+// over after it.
+class PlainNode {
+ public:
+  PlainNode(plain_xml::Cursor& cursor, const plain_xml::Tag& tag) : cursor_(&cursor), tag_(tag) {}
+  std::string_view name() const { return tag_.name; }
+  template <class F>
+  void each_attribute(F&& f) const {
+    std::string_view name, value;
+    for (std::string_view rest = tag_.attributes; plain_xml::next_attribute(rest, name, value);) f(name, value);
+  }
+  template <class F>
+  void each_child(F&& f) {
+    if (read_) return;
+    read_ = true;
+    if (tag_.empty) return;
+    plain_xml::Tag tag;
+    while (cursor_->next_child(tag)) {
+      PlainNode child(*cursor_, tag);
+      f(child);
+      child.pass();
+    }
+  }
+  // Reads past what of the element has not been read.
+  void pass() {
+    if (!read_) cursor_->skip(tag_);
+    read_ = true;
+  }
+
+ private:
+  plain_xml::Cursor* cursor_;
+  plain_xml::Tag tag_;
+  bool read_ = false;
+};
+
 // Inherited paint properties while walking down the document.
 struct Paint {
   PaintStyle style;
@@ -92,29 +152,49 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
+  // The general parser alone, for this text and the images in it.
+  void general_only() { general_only_ = true; }
+
+  // The text's bytes stay as they are.
   std::expected<RenderTree, Error> read(std::string_view text) {
-    pugi::xml_document xml;
-    return read(xml, xml.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8),
-                text.size());
+    if (auto opened = open(text, nullptr); !opened) return std::unexpected(std::move(opened.error()));
+    return walk(text.size());
   }
 
-  // The text's bytes become the parser's buffer; they must outlive the read.
+  // The text's bytes may become the parser's buffer; they must outlive the
+  // read and are left unspecified.
   std::expected<RenderTree, Error> read_in_place(char* text, std::size_t size) {
-    pugi::xml_document xml;
-    return read(xml, xml.load_buffer_inplace(text, size, pugi::parse_default, pugi::encoding_utf8), size);
+    if (auto opened = open(std::string_view(text, size), text); !opened)
+      return std::unexpected(std::move(opened.error()));
+    return walk(size);
   }
 
-  // Checks the document element and its size and sets up the root's
-  // context; nothing below the root is read yet.
-  std::expected<void, Error> open(const pugi::xml_document& xml, const pugi::xml_parse_result& result) {
+  // Parses the text, checks the document element and its size and sets up
+  // the root's context; nothing below the root is read yet. A plain text is
+  // read where it lies, a tag at a time as it is walked; any other goes
+  // through the general parser, in `in_place` when given. The text must
+  // outlive the walk.
+  std::expected<void, Error> open(std::string_view text, char* in_place) {
+    if (!general_only_ && plain_xml::plain(text, MAX_ELEMENT_NESTING)) {
+      cursor_.emplace(text);
+      return open(root_.emplace<PlainNode>(*cursor_, cursor_->root()));
+    }
+    const pugi::xml_parse_result result =
+        in_place != nullptr
+            ? xml_.load_buffer_inplace(in_place, text.size(), pugi::parse_default, pugi::encoding_utf8)
+            : xml_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result)
       return std::unexpected(Error{error::Xml{result.description(), static_cast<std::size_t>(result.offset)}});
-    if (auto deep = too_deep(xml)) return std::unexpected(Error{error::TooDeep{*deep}});
-    root_ = xml.document_element();
-    if (local_name(root_.name()) != "svg") return std::unexpected(Error{error::NotSvg{root_.name()}});
+    if (auto deep = too_deep(xml_)) return std::unexpected(Error{error::TooDeep{*deep}});
+    return open(root_.emplace<DomNode>(xml_.document_element()));
+  }
+
+  template <class Node>
+  std::expected<void, Error> open(const Node& root) {
+    if (local_name(root.name()) != "svg") return std::unexpected(Error{error::NotSvg{std::string(root.name())}});
 
     Attrs a;
-    collect(root_, a, root_ctx_);
+    collect(root, a, root_ctx_);
     std::optional<std::vector<float>> vb = a.view_box.empty() ? std::nullopt : syn::number_list(a.view_box);
     if (vb && (vb->size() != 4 || !((*vb)[2] > 0.0f) || !((*vb)[3] > 0.0f) || !std::isfinite((*vb)[2]) ||
                !std::isfinite((*vb)[3])))
@@ -169,7 +249,7 @@ class Reader {
     // text. Reserved memory is only touched as it fills.
     tree_.points.reserve(text_size / 8);
     tree_.verbs.reserve(text_size / 8);
-    if (!root_hidden_) children(root_, root_ctx_);
+    walk_root();
     return std::move(tree_);
   }
 
@@ -177,15 +257,18 @@ class Reader {
   // then holds that item's geometry only, so it stays small.
   void walk(const Each& each) {
     each_ = &each;
-    if (!root_hidden_) children(root_, root_ctx_);
+    walk_root();
     each_ = nullptr;
   }
 
  private:
-  std::expected<RenderTree, Error> read(const pugi::xml_document& xml, const pugi::xml_parse_result& result,
-                                        std::size_t text_size) {
-    if (auto opened = open(xml, result); !opened) return std::unexpected(std::move(opened.error()));
-    return walk(text_size);
+  void walk_root() {
+    if (root_hidden_) return;
+    std::visit(
+        [&](auto& root) {
+          if constexpr (!std::is_same_v<std::decay_t<decltype(root)>, std::monostate>) children(root, root_ctx_);
+        },
+        root_);
   }
 
   void add(Item item) {
@@ -206,13 +289,13 @@ class Reader {
   // Reads the element's attributes into `a` and applies its paint
   // properties to `ctx`: presentation attributes first, then the style
   // attribute's declarations, which win.
-  void collect(const pugi::xml_node& node, Attrs& a, Context& ctx) {
+  template <class Node>
+  void collect(const Node& node, Attrs& a, Context& ctx) {
     hidden_ = false;
     pending_fill_current_ = pending_stroke_current_ = false;
     float opacity = 1.0f;
-    for (const pugi::xml_attribute& attr : node.attributes()) {
-      const std::string_view name = local_name(attr.name());
-      const std::string_view value = attr.value();
+    node.each_attribute([&](std::string_view full_name, std::string_view value) {
+      const std::string_view name = local_name(full_name);
       switch (name.empty() ? '\0' : name.front()) {
         case 'x':
           if (name == "x") a.x = value;
@@ -263,7 +346,7 @@ class Reader {
         default:
           property(ctx, opacity, name, value);
       }
-    }
+    });
     for (std::string_view s = a.style; !s.empty();) {
       const std::size_t semi = s.find(';');
       std::string_view decl = s.substr(0, semi);
@@ -359,9 +442,9 @@ class Reader {
     }
   }
 
-  void children(const pugi::xml_node& node, const Context& ctx) {
-    for (const pugi::xml_node& child : node.children())
-      if (child.type() == pugi::node_element) element(child, ctx);
+  template <class Node>
+  void children(Node& node, const Context& ctx) {
+    node.each_child([&](Node& child) { element(child, ctx); });
   }
 
   float len(std::string_view s, float percent_of, float fallback = 0.0f) {
@@ -370,7 +453,8 @@ class Reader {
     return v ? *v : fallback;
   }
 
-  void element(const pugi::xml_node& node, const Context& parent) {
+  template <class Node>
+  void element(Node& node, const Context& parent) {
     const std::string_view name = local_name(node.name());
     enum class Kind { Group, Svg, Path, Rect, Circle, Ellipse, Line, Polyline, Polygon, Image };
     Kind kind;
@@ -574,7 +658,9 @@ class Reader {
   // bytes, sharing what has been read.
   std::expected<std::shared_ptr<const RenderTree>, std::string> nested_tree(std::vector<std::uint8_t>& bytes) {
     ++decoded_->svgs_parsed;
-    auto nested = Reader(depth_ + 1, decoded_).read_in_place(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    Reader reader(depth_ + 1, decoded_);
+    if (general_only_) reader.general_only();
+    auto nested = reader.read_in_place(reinterpret_cast<char*>(bytes.data()), bytes.size());
     if (!nested) return std::unexpected(nested.error().message());
     return std::make_shared<const RenderTree>(std::move(*nested));
   }
@@ -628,7 +714,10 @@ class Reader {
   DecodedImages own_decoded_;
   DecodedImages* decoded_;
   RenderTree tree_;
-  pugi::xml_node root_;
+  bool general_only_ = false;
+  pugi::xml_document xml_;
+  std::optional<plain_xml::Cursor> cursor_;
+  std::variant<std::monostate, DomNode, PlainNode> root_;
   Context root_ctx_;
   bool root_hidden_ = false;
   const Each* each_ = nullptr;
@@ -667,9 +756,14 @@ std::expected<RenderTree, Error> parse_svg_in_place(std::string& text, DecodedIm
   return Reader(0, decoded).read_in_place(text.data(), text.size());
 }
 
+std::expected<RenderTree, Error> parse_svg_general(std::string_view text, DecodedImages* decoded) {
+  Reader reader(0, decoded);
+  reader.general_only();
+  return reader.read(text);
+}
+
 struct SvgItems::State {
   explicit State(DecodedImages* decoded) : reader(0, decoded) {}
-  pugi::xml_document xml;
   Reader reader;
 };
 
@@ -680,9 +774,7 @@ SvgItems& SvgItems::operator=(SvgItems&&) noexcept = default;
 
 std::expected<SvgItems, Error> SvgItems::open_in_place(std::string& text, DecodedImages* decoded) {
   auto state = std::make_unique<State>(decoded);
-  const pugi::xml_parse_result result =
-      state->xml.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-  if (auto opened = state->reader.open(state->xml, result); !opened) return std::unexpected(std::move(opened.error()));
+  if (auto opened = state->reader.open(text, text.data()); !opened) return std::unexpected(std::move(opened.error()));
   return SvgItems(std::move(state));
 }
 

@@ -53,6 +53,11 @@ struct DecodedImages {
 // size. Images that cannot be read are skipped with a warning.
 std::expected<RenderTree, Error> parse_svg(std::string_view text, DecodedImages* decoded = nullptr);
 
+// The same, with every text (the images' included) read by the general XML
+// parser: for checking that reading the plain form of XML directly changes
+// nothing.
+std::expected<RenderTree, Error> parse_svg_general(std::string_view text, DecodedImages* decoded = nullptr);
+
 // The same, with the text's own bytes as the parser's buffer: a large page's
 // SVG is read without a copy of it. The text is left unspecified.
 std::expected<RenderTree, Error> parse_svg_in_place(std::string& text, DecodedImages* decoded = nullptr);
