@@ -49,10 +49,13 @@ class Checker {
     }
     while (depth_ > 0) {
       // Text up to the next tag; a zero byte ends a general parser's reading.
-      while (at_ < s_.size() && s_[at_] != '<') {
-        if (s_[at_] == '\0') return false;
-        ++at_;
+      const char* p = s_.data() + at_;
+      const char* const end = s_.data() + s_.size();
+      while (p != end && *p != '<') {
+        if (*p == '\0') return false;
+        ++p;
       }
+      at_ = static_cast<std::size_t>(p - s_.data());
       if (at_ + 1 >= s_.size()) return false;
       if (s_[at_ + 1] == '/') {
         at_ += 2;
@@ -112,12 +115,17 @@ class Checker {
       space();
       if (at_ >= s_.size() || (s_[at_] != '"' && s_[at_] != '\'')) return false;
       const char quote = s_[at_++];
-      while (at_ < s_.size() && s_[at_] != quote) {
-        if (!is(s_[at_], VALUE)) return false;
-        ++at_;
+      // Values are most of a page's bytes. The loop runs on locals: a byte
+      // read through a char pointer may alias the members, which would
+      // then be loaded and stored again for every byte.
+      const char* p = s_.data() + at_;
+      const char* const end = s_.data() + s_.size();
+      while (p != end && *p != quote) {
+        if (!is(*p, VALUE)) return false;
+        ++p;
       }
-      if (at_ >= s_.size()) return false;
-      ++at_;
+      if (p == end) return false;
+      at_ = static_cast<std::size_t>(p - s_.data()) + 1;
     }
   }
 
