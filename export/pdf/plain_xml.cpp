@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-namespace tavrendol::export_::pdf::plain_xml {
+namespace tavrendol::export_::pdf {
+namespace plain_xml {
 
 namespace {
 
@@ -215,4 +216,5 @@ void Cursor::skip(const Tag& tag) {
   }
 }
 
-}  // namespace tavrendol::export_::pdf::plain_xml
+}  // namespace plain_xml
+}  // namespace tavrendol::export_::pdf

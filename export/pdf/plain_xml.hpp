@@ -19,7 +19,8 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tavrendol::export_::pdf::plain_xml {
+namespace tavrendol::export_::pdf {
+namespace plain_xml {
 
 // Whether the text is plain XML whose elements nest at most `max_depth`
 // deep, the document element counting as one.
@@ -58,4 +59,5 @@ class Cursor {
   std::size_t at_ = 0;
 };
 
-}  // namespace tavrendol::export_::pdf::plain_xml
+}  // namespace plain_xml
+}  // namespace tavrendol::export_::pdf
