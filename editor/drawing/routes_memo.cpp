@@ -36,11 +36,26 @@ bool same_courses(std::span<const render::RouteCourse> a, std::span<const render
 
 }  // namespace
 
+const RoutesMemo::Found* RoutesMemo::found_for(std::span<const render::RouteCourse> courses) const {
+  for (const Found& found : found_) {
+    if (same_courses(found.courses, courses)) return &found;
+  }
+  return nullptr;
+}
+
 Hops RoutesMemo::hops(std::vector<render::RouteCourse> courses) {
-  if (!courses_ || !same_courses(*courses_, courses)) hops_ = found_among(courses);
+  Found asked;
+  if (const Found* known = found_for(courses)) {
+    asked.hops = known->hops;
+    std::erase_if(found_, [&](const Found& f) { return &f == known; });
+  } else {
+    asked.hops = found_among(courses);
+    if (found_.size() == KEPT) found_.pop_back();
+  }
   // The courses asked for now are held, so that those replaced since can go.
-  courses_ = std::move(courses);
-  return hops_;
+  asked.courses = std::move(courses);
+  found_.insert(found_.begin(), std::move(asked));
+  return found_.front().hops;
 }
 
 const std::vector<geom::Pos2>& RoutesMemo::polyline(doc::RouteId route,
@@ -62,8 +77,8 @@ const std::vector<geom::Pos2>& RoutesMemo::polyline(doc::RouteId route,
 }
 
 std::optional<Hops> RoutesMemo::known_hops(std::span<const render::RouteCourse> courses) const {
-  if (!courses_ || !same_courses(*courses_, courses)) return std::nullopt;
-  return hops_;
+  if (const Found* known = found_for(courses)) return known->hops;
+  return std::nullopt;
 }
 
 const std::vector<geom::Pos2>* RoutesMemo::known_polyline(doc::RouteId route, const model::RouteGeometry& course,

@@ -6,6 +6,13 @@
 // over every edge of them and laying every hop again. The same holds for
 // where the courses run through the shapes on view. The session keeps one
 // and lends it to each frame's drawing view (DrawingView::keep_routes_in).
+//
+// The crossings of the last two lists of courses asked for are kept, not
+// only the last: fitting the view to the content measures every course of
+// the scope, the frame after it draws those on view (fewer, where the view
+// cannot take in the whole scope), and an export draws every course again.
+// Who hops follows the order the routes are listed in, so a list answers
+// only for the same routes in the same order.
 
 #include <memory>
 #include <optional>
@@ -38,8 +45,8 @@ Hops found_among(std::span<const render::RouteCourse> courses);
 class RoutesMemo {
  public:
   // The crossings among the courses as render::route_hops finds them; found
-  // anew unless the courses are the last ones asked for: the same routes in
-  // the same order, each course the same value.
+  // anew unless the courses are one of the last two lists asked for: the
+  // same routes in the same order, each course the same value.
   Hops hops(std::vector<render::RouteCourse> courses);
   // The route's drawn polyline, as render::polyline_with_hops makes it from
   // the course and crossings; made anew unless the route's last one was made
@@ -68,8 +75,15 @@ class RoutesMemo {
                                                 std::span<const model::Crossing> crossings) const;
 
  private:
-  std::optional<std::vector<render::RouteCourse>> courses_;
-  Hops hops_;
+  // The lists of courses asked for and what was found among them, the one
+  // asked for last first.
+  struct Found {
+    std::vector<render::RouteCourse> courses;
+    Hops hops;
+  };
+  static constexpr std::size_t KEPT = 2;
+  std::vector<Found> found_;
+  const Found* found_for(std::span<const render::RouteCourse> courses) const;
   struct Drawn {
     std::shared_ptr<const model::RouteGeometry> course;
     std::vector<model::Crossing> crossings;
