@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/fatal.hpp"
+#include "base/resident.hpp"
 
 namespace tavrendol::editor::render {
 
@@ -421,8 +422,10 @@ std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment
   if (route_count > UINT32_MAX) base::fatal("too many routes to sweep");
 
   // A segment without length passes strictly through nothing.
+  // The events and the hops found run to millions where wires bundle: their
+  // pages come resident in a few calls rather than a fault each.
   std::vector<std::uint64_t> events;
-  events.reserve(2 * horizontal.size() + vertical.size());
+  base::reserve_resident(events, 2 * horizontal.size() + vertical.size());
   for (std::uint32_t i = 0; i < horizontal.size(); ++i) {
     if (!(horizontal[i].lo < horizontal[i].hi)) continue;
     events.push_back(event(horizontal[i].lo, START, i));
@@ -442,6 +445,7 @@ std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment
     Crossing crossing;
   };
   std::vector<Found> found;
+  base::ResidentAhead found_ahead;
   std::vector<std::uint32_t> count(route_count, 0);
 
   // The queries of one column run back to back with nothing added or
@@ -471,6 +475,7 @@ std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment
           each_hop(v.line, column, vertical, active, vertical_routes, [&](std::size_t route, const Crossing& c) {
             if (route >= route_count) return;
             ++count[route];
+            base::append_ahead(found, 1, found_ahead);
             found.push_back(Found{static_cast<std::uint32_t>(route), c});
           });
           column.clear();

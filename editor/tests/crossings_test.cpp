@@ -366,5 +366,55 @@ TEST(RoutesMemo, AnswersWhatAFreshSearchFindsAfterEachStep) {
   ASSERT_GT(crossed, 400u);
 }
 
+// Fitting the view measures every course, the next frame draws those on
+// view and an export every course again: the crossings of the two lists
+// asked for last are both answered, each as a fresh search finds them for
+// that list in that order, and a list not among them is not answered.
+TEST(RoutesMemo, KeepsTheLastTwoListsEachForItsOwnOrder) {
+  // Route 1 runs across, 2 down through it, 3 down elsewhere through it.
+  const RouteCourse across = course(1, {{0, 5}, {20, 5}});
+  const RouteCourse down = course(2, {{4, 0}, {4, 10}});
+  const RouteCourse other = course(3, {{12, 0}, {12, 10}});
+  const std::vector<RouteCourse> all{across, down, other};
+  const std::vector<RouteCourse> on_view{across, down};
+  // The same routes in another order, where the other wire of each crossing
+  // hops: a memo that ignored the order would answer it wrongly.
+  const std::vector<RouteCourse> reordered{down, other, across};
+  const std::vector<RouteCourse> last_two{down, other};
+  const Hops by_reordered = route_hops(reordered);
+  ASSERT_NE(route_hops(all), (Hops{by_reordered[2], by_reordered[0], by_reordered[1]}));
+
+  auto answers = [](const drawing::Hops& found, const std::vector<RouteCourse>& listed) {
+    const Hops expected = route_hops(listed);
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+      const auto got = found.of(listed[k].first);
+      EXPECT_EQ(std::vector<Crossing>(got.begin(), got.end()), expected[k]) << "route " << listed[k].first.value;
+    }
+  };
+  drawing::RoutesMemo memo;
+  answers(memo.hops(all), all);
+  answers(memo.hops(on_view), on_view);
+  for (const auto& listed : {all, on_view}) {
+    const auto known = memo.known_hops(listed);
+    ASSERT_TRUE(known.has_value());
+    answers(*known, listed);
+  }
+  EXPECT_FALSE(memo.known_hops(reordered).has_value());
+  // Asking for the older list makes it the latest; a third list then
+  // replaces the one asked for longest ago.
+  answers(memo.hops(all), all);
+  answers(memo.hops(reordered), reordered);
+  EXPECT_FALSE(memo.known_hops(on_view).has_value());
+  ASSERT_TRUE(memo.known_hops(all).has_value());
+  answers(*memo.known_hops(all), all);
+  answers(*memo.known_hops(reordered), reordered);
+  // Equal courses in new values are the same list.
+  std::vector<RouteCourse> copied = reordered;
+  for (RouteCourse& c : copied) c.second = std::make_shared<RouteGeometry>(*c.second);
+  ASSERT_TRUE(memo.known_hops(copied).has_value());
+  answers(memo.hops(last_two), last_two);
+  EXPECT_FALSE(memo.known_hops(all).has_value());
+}
+
 }  // namespace
 }  // namespace tavrendol::editor::render
