@@ -73,14 +73,24 @@ WindowRouter::WindowRouter(LineSource& lines, WireSource* wires, WholeLattice* w
   start_job();
 }
 
-void WindowRouter::start_job(std::uint64_t free) {
+namespace {
+
+std::uint64_t less_spent(std::uint64_t job, std::uint64_t spent) noexcept { return job > spent ? job - spent : 0; }
+
+}  // namespace
+
+void WindowRouter::start_job(std::uint64_t free, std::uint64_t spent) {
   if (built_) {
     // A built lattice takes its allowance whole.
-    allow_states(job_states(lines_.inputs(), free));
+    allow_states(less_spent(job_states(lines_.inputs(), free), spent));
     return;
   }
-  allow_states(job_states(lines_.inputs_at_least(), free));
-  unsettled_ = Unsettled{stats_.taken, free};
+  allow_states(less_spent(job_states(lines_.inputs_at_least(), free), spent));
+  unsettled_ = Unsettled{stats_.taken, free, spent};
+}
+
+std::uint64_t WindowRouter::states_taken() const noexcept {
+  return stats_.taken + (built_ ? built_->search_buffers().taken_total - built_from_ : 0);
 }
 
 void WindowRouter::allow_states(std::uint64_t states) noexcept {
@@ -92,7 +102,7 @@ void WindowRouter::allow_states(std::uint64_t states) noexcept {
 bool WindowRouter::settle_allowance() {
   if (!unsettled_) return false;
   const Unsettled job = *std::exchange(unsettled_, std::nullopt);
-  const std::uint64_t whole = job.from + job_states(lines_.inputs(), job.free);
+  const std::uint64_t whole = job.from + less_spent(job_states(lines_.inputs(), job.free), job.spent);
   if (whole <= allowance_) return false;
   allowance_ = whole;
   return true;
@@ -103,6 +113,7 @@ ClosedRouter& WindowRouter::hand_over() {
     stats_.handed_over = true;
     settle_allowance();
     built_.emplace(whole_->build());
+    built_from_ = built_->search_buffers().taken_total;
     for (const auto& [run, amount] : asked_) built_->add_wire_cost(run.first, run.second, amount);
     asked_ = {};
     built_->allow_states(allowance_ > stats_.taken ? allowance_ - stats_.taken : 0);

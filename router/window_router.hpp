@@ -105,12 +105,17 @@ class WindowRouter {
   void bump_leg(std::span<const Point> points, Cost amount);
 
   // As ClosedRouter's: the job's allowance of states taken, with a free
-  // part of `free` states. It is first that of the lines' inputs_at_least,
-  // and the inputs are counted only once that is spent.
-  void start_job(std::uint64_t free = JOB_STATES_FREE);
+  // part of `free` states, less `spent` states the job took before on
+  // another lattice (none left when that is all of it). It is first that
+  // of the lines' inputs_at_least, and the inputs are counted only once
+  // that is spent.
+  void start_job(std::uint64_t free = JOB_STATES_FREE, std::uint64_t spent = 0);
   void allow_states(std::uint64_t states) noexcept;
 
   const WindowStats& stats() const noexcept { return stats_; }
+  // The states taken by every search, on windows and on the whole lattice
+  // once handed over.
+  std::uint64_t states_taken() const noexcept;
 
  private:
   // A stretch of one line that a wire weighs, lo ≤ hi along the line.
@@ -167,6 +172,8 @@ class WindowRouter {
   WholeLattice* whole_;
   std::size_t most_nodes_;
   std::optional<ClosedRouter> built_;
+  // What the whole lattice had taken when it was handed over.
+  std::uint64_t built_from_ = 0;
   // The wire costs placed, as asked, for the whole lattice once built.
   std::vector<std::pair<WireRun, Cost>> asked_;
   std::uint64_t allowance_ = 0;
@@ -174,6 +181,7 @@ class WindowRouter {
   struct Unsettled {
     std::uint64_t from;
     std::uint64_t free;
+    std::uint64_t spent;
   };
   std::optional<Unsettled> unsettled_;
   WindowStats stats_;

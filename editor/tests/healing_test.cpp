@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "editor/model/units.hpp"
 #include "editor/widget/routing_scene.hpp"
 #include "editor/tests/routing_scene.hpp"
+#include "router/tests/path_cost.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -173,7 +177,9 @@ TEST(Healing, OnlyWhatFallsBackRegionallyIsHealedOnTheWholeScope) {
 }
 
 // A whole-scope pass lays every wire as the pass on its lattice built from
-// the start would (the same course, the same fallback), and builds the
+// the start would (the same course, the same fallback). Where its lattice
+// is the scope's lines it searches windows of them and builds nothing;
+// where an override moves a pin (here to where it is) it builds the
 // lattice only for a leg that searches.
 TEST(Healing, WholeScopePassesLayTheCoursesOfTheirBuiltLatticeAndBuildOnlyToSearch) {
   RoutingScene reachable;
@@ -185,14 +191,20 @@ TEST(Healing, WholeScopePassesLayTheCoursesOfTheirBuiltLatticeAndBuildOnlyToSear
   struct Case {
     const char* name;
     RoutingScene scene;
+    bool overridden;
     bool builds;
   };
-  const Case cases[] = {{"legs that search", reachable, true}, {"an end off the lattice", buried, true},
-                        {"every wire off the lattice", buried_anchor(), false}};
+  const Case cases[] = {{"legs that search", reachable, false, false},
+                        {"an end off the lattice", buried, false, false},
+                        {"every wire off the lattice", buried_anchor(), false, false},
+                        {"legs that search, overridden", reachable, true, true},
+                        {"an end off the lattice, overridden", buried, true, true},
+                        {"every wire off the lattice, overridden", buried_anchor(), true, false}};
   for (const Case& c : cases) {
     RoutingSession s(c.scene);
     Drawing d = s.drawing();
     ClosedContext context;
+    if (c.overridden) context.overrides.slots.push_back(SlotOverride{doc::PinId{21}, 0, PinSide::East});
     std::vector<Deferred> items;
     doc::IdSet<RouteId> healing;
     for (RouteId id : d.scope_route_ids()) {
@@ -520,6 +532,204 @@ TEST(Healing, ScopesShareTheFreePartsAlikeInAnyOrder) {
       drawing::reconstruct_scope(alone.index.view(alone.head), alone.presentation, scope, model::route_reach::All{});
     }
     EXPECT_EQ(courses_by_name(alone), courses);
+  }
+}
+
+
+// Blocks spread wide, some overlapping, and one pin sealed in a pocket of
+// four blocks; wires between random pins (the pocket's among them), some
+// with waypoints, some far apart.
+RoutingScene pocketed_scene(std::mt19937& rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  RoutingScene sc;
+  std::vector<std::uint32_t> pins;
+  const int blocks = pick(4, 9);
+  for (int b = 0; b < blocks; ++b) {
+    const auto id = static_cast<std::uint32_t>(100 + b);
+    sc.block(id, pick(-10, 120), pick(-10, 60), static_cast<std::uint32_t>(pick(2, 8)),
+             static_cast<std::uint32_t>(pick(2, 8)));
+    for (int p = 0; p < pick(1, 3); ++p) {
+      const auto pin = static_cast<std::uint32_t>(1000 + 10 * b + p);
+      sc.pin(pin, id, p % 2 == 0 ? PinSide::East : PinSide::West, static_cast<std::uint32_t>(p / 2));
+      pins.push_back(pin);
+    }
+  }
+  const int x = pick(0, 100);
+  const int y = pick(0, 50);
+  sc.block(90, x, y, 4, 4).pin(900, 90, PinSide::East, 0);
+  sc.block(91, x - 3, y - 3, 12, 2).block(92, x - 3, y + 5, 12, 2).block(93, x - 3, y - 1, 2, 6);
+  sc.block(94, x + 5, y - 1, 2, 6);
+  pins.push_back(900);
+  const int routes = pick(4, 12);
+  auto any_pin = [&] { return pins[static_cast<std::size_t>(pick(0, static_cast<int>(pins.size()) - 1))]; };
+  for (int r = 0; r < routes; ++r) {
+    std::vector<doc::Waypoint> waypoints;
+    for (int w = 0; w < pick(0, 2); ++w) waypoints.push_back({{pick(-15, 130), pick(-15, 70)}, false});
+    sc.route(static_cast<std::uint32_t>(r + 1), r == 0 ? 900 : any_pin(), any_pin(), waypoints);
+  }
+  return sc;
+}
+
+// What a whole-scope pass laid: each item's corners and fallback, and the
+// states it searched.
+struct Laid {
+  std::vector<Corners> corners;
+  std::vector<bool> fell_back;
+  std::uint64_t states = 0;
+};
+
+// What the lattice charges for a course from corner to corner, every node
+// it passes a step; none where it leaves the lattice's edges.
+std::optional<router::Cost> course_cost(const router::ClosedRouter& r, const Corners& corners) {
+  std::vector<Point> nodes;
+  const router::Lattice& g = r.channels().lattice();
+  for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+    const Point a = corners[i];
+    const Point b = corners[i + 1];
+    const std::int32_t dx = (b.x > a.x) - (b.x < a.x);
+    const std::int32_t dy = (b.y > a.y) - (b.y < a.y);
+    for (Point p = a; p != b; p = {p.x + dx, p.y + dy}) {
+      if (g.node_at(p)) nodes.push_back(p);
+    }
+  }
+  if (!corners.empty()) nodes.push_back(corners.back());
+  if (nodes.empty() || nodes.front() != corners.front()) return std::nullopt;
+  return router::testing::path_cost(r, nodes, std::nullopt);
+}
+
+// Holds what a pass laid to the pass on its lattice built whole, as the
+// passes built it before they searched in windows (`left` states left to
+// search, or the job's all), item by item: the same fallback, and the same
+// course or, where equal costs went the other way, one the built lattice
+// charges the same for as it then stood. Every later wire may then go
+// its own way: the comparison of courses stops there.
+void expect_laid_as_built(const Drawing& d, const ClosedContext& context, const Obstacles& obstacles,
+                          std::span<const Deferred> items, std::optional<std::uint64_t> left, const Laid& got,
+                          const std::string& name) {
+  doc::IdSet<RouteId> healing;
+  for (const Deferred& item : items) healing.insert(item.route);
+  router::ClosedRouter built = healing_lattice(d, heal_scope::WholeScope{}, context, healing);
+  if (left) built.allow_states(*left);
+  bool same_so_far = true;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Deferred& item = items[i];
+    model::RouteGeometry g = course_copy(d, item.route);
+    const auto rebuilt = reconstruct_legs(item.waypoints, g, item.ends, obstacles, true, &built);
+    EXPECT_EQ(got.fell_back[i], rebuilt->fallback) << name << " item " << i;
+    const Corners want = geometry_corners(g);
+    if (!same_so_far || got.corners[i] == want) continue;
+    same_so_far = false;
+    EXPECT_FALSE(rebuilt->fallback) << name << " item " << i;
+    // Priced before the item's own course weighs on the lattice.
+    std::optional<router::Cost> ours;
+    std::optional<router::Cost> theirs;
+    {
+      router::ClosedRouter again = healing_lattice(d, heal_scope::WholeScope{}, context, healing);
+      for (std::size_t k = 0; k < i; ++k) {
+        for (std::size_t c = 0; c + 1 < got.corners[k].size(); ++c) {
+          again.add_wire_cost(got.corners[k][c], got.corners[k][c + 1], router::costs::WIRE);
+        }
+      }
+      ours = course_cost(again, want);
+      theirs = course_cost(again, got.corners[i]);
+    }
+    ASSERT_TRUE(ours && theirs) << name << " item " << i;
+    EXPECT_EQ(*theirs, *ours) << name << " item " << i;
+  }
+  // A search on windows of the lattice takes other states than one on the
+  // lattice built (its bound knows less, and a window may be searched
+  // again larger); where the allowance runs out at once, the same.
+  if (left) {
+    EXPECT_EQ(got.states, built.search_buffers().taken_total) << name;
+  } else {
+    EXPECT_EQ(got.states > 0, built.search_buffers().taken_total > 0) << name;
+  }
+}
+
+// The job's allowance on the whole scope's lattice of the context.
+std::uint64_t whole_job(const Drawing& d, const ClosedContext& context) {
+  std::vector<Point> seeds = seeds_within(d, context, heal_scope::WholeScope{});
+  std::sort(seeds.begin(), seeds.end());
+  seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
+  const router::ClosedRouter r = build_router_within(d, heal_scope::WholeScope{}, context.overrides, seeds);
+  return router::job_states(r.channels().inputs(), scope_free_parts(d).states);
+}
+
+// A whole-scope pass over the scope's lines, searched in windows, lays what
+// the pass on its built lattice lays: the same courses and fallbacks, and
+// the same states searched, with the whole job left or only a few states
+// (which every search then runs out of). Some courses that stay put bend,
+// and weigh away from their ends.
+// Every route of the drawing's scope in the context; a third of them
+// (every item's route, and none) healed, a third staying put on a bent
+// course from their start past their end, the rest on their courses as
+// presented.
+std::vector<Deferred> heal_a_third(Drawing& d, ClosedContext& context) {
+  std::vector<Deferred> items;
+  for (RouteId id : d.scope_route_ids()) {
+    context.route_ids.push_back(id);
+    const auto ends = route_ends(d, id);
+    if (!ends) continue;
+    context.anchors.push_back(AnchorEntry{model::to_canvas(to_grid(ends->from)), id, model::to_canvas(to_grid(ends->to))});
+    if (id.value % 3 == 0) {
+      d.presentation().route_geometry.set(
+          id, course({to_grid(ends->from), {ends->to.x + 3, ends->to.y + 2}, to_grid(ends->to)}));
+    } else if (id.value % 3 == 1) {
+      items.push_back(Deferred{id, *ends, d.view().document.route(id)->waypoints});
+    }
+  }
+  std::sort(context.route_ids.begin(), context.route_ids.end());
+  return items;
+}
+
+// A whole-scope pass over the scope's lines, searched in windows, lays what
+// the pass on its built lattice lays: the same courses and fallbacks, and
+// the same states searched, with the whole job left or only a few states
+// (which every search then runs out of). The courses that stay put weigh
+// on it, the bent ones away from their ends too; those healed do not.
+TEST(Healing, WholeScopePassesInWindowsLayWhatTheirBuiltLatticeLays) {
+  std::mt19937 rng(20261216);
+  for (int round = 0; round < 40; ++round) {
+    const RoutingScene scene = pocketed_scene(rng);
+    for (const std::optional<std::uint64_t> left : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{3}}) {
+      const std::string name = "round " + std::to_string(round) + (left ? ", few states left" : "");
+      std::uint64_t spent = 0;
+      if (left) {
+        RoutingSession s(scene);
+        Drawing d = s.drawing();
+        ClosedContext context;
+        heal_a_third(d, context);
+        spent = whole_job(d, context) - *left;
+      }
+      RoutingSession s(scene);
+      Drawing d = s.drawing();
+      ClosedContext context;
+      const std::vector<Deferred> items = heal_a_third(d, context);
+      const Obstacles obstacles = scene_obstacles(d, context.overrides);
+      base::CaptureSink sink;
+      HealSearched searched{spent};
+      std::vector<Deferred> left_over;
+      {
+        base::ScopedSink scoped(sink);
+        left_over =
+            heal_reconstruct(d, d.presentation(), context, obstacles, heal_scope::WholeScope{}, items, searched);
+      }
+      // Searched in windows: the whole lattice was never built.
+      EXPECT_TRUE(emitted(sink, "pass_unbuilt", "wires=" + std::to_string(items.size()))) << name;
+      Laid got;
+      for (const Deferred& item : items) {
+        got.corners.push_back(geometry_corners(*d.presentation().route_geometry.find(item.route)));
+        got.fell_back.push_back(std::any_of(left_over.begin(), left_over.end(),
+                                            [&](const Deferred& l) { return l.route == item.route; }));
+      }
+      got.states = searched.states - spent;
+      // The reference reads the courses as they were before the pass.
+      RoutingSession before(scene);
+      Drawing b = before.drawing();
+      ClosedContext again;
+      heal_a_third(b, again);
+      expect_laid_as_built(b, again, obstacles, items, left, got, name);
+    }
   }
 }
 

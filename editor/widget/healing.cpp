@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "editor/model/units.hpp"
 #include "editor/widget/auto_route.hpp"
 #include "editor/widget/routing_scene.hpp"
+#include "editor/widget/scope_lines.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -61,25 +63,7 @@ void note_unbuilt(const router::ClosedRouter& router, std::size_t items);
 std::vector<Deferred> heal_deferred(const DrawingView& drawing, present::Presentation& presentation,
                                     const ClosedContext& context, const Obstacles& obstacles, const HealScope& scope,
                                     std::span<const Deferred> items, bool tolerate_crossings, HealSearched& searched,
-                                    std::map<RouteId, std::vector<Waypoint>>* results) {
-  std::optional<router::ClosedRouter> router = pass_router(
-      drawing, scope, context, healing_set(items, [](const Deferred& d) { return d.route; }), searched);
-  if (!router) return std::vector<Deferred>(items.begin(), items.end());
-  const std::uint64_t before = router->search_buffers().taken_total;
-  std::vector<Deferred> leftover;
-  for (const Deferred& item : items) {
-    RouteGeometry geometry = course_copy(drawing, item.route);
-    auto rebuilt =
-        widget::reconstruct_legs(item.waypoints, geometry, item.ends, obstacles, tolerate_crossings, &*router);
-    if (!rebuilt) base::unreachable("a lattice was given");
-    presentation.route_geometry.set(item.route, std::move(geometry));
-    if (results != nullptr) results->insert_or_assign(item.route, std::move(rebuilt->waypoints));
-    if (rebuilt->fallback) leftover.push_back(item);
-  }
-  searched.states += router->search_buffers().taken_total - before;
-  note_unbuilt(*router, items.size());
-  return leftover;
-}
+                                    std::map<RouteId, std::vector<Waypoint>>* results);
 
 }  // namespace
 
@@ -490,6 +474,220 @@ void note_unbuilt(const router::ClosedRouter& router, std::size_t items) {
   if (router.pending()) {
     base::event_with_fields(base::Level::Debug, ROUTING_TARGET, "pass_unbuilt", "wires={}", items);
   }
+}
+
+// The whole scope's lattice of a healing pass read as the scope's lines
+// (ScopeLines), where those are its lines: no override moves a shape or a
+// pin, and every point that seeds the scope's lines seeds the pass too. The
+// pass's further seeds are laid over them; the pass counts each seed once
+// where the scope's lines count every wire end and waypoint, so its inputs
+// are theirs less two for each repeat.
+class PassLines final : public router::LineSource {
+ public:
+  PassLines(LineSource& lines, std::size_t repeats) : lines_(lines), repeats_(repeats) {}
+
+  std::span<const router::ChannelSpan> pieces(router::LineAxis axis, std::int32_t line) override {
+    return lines_.pieces(axis, line);
+  }
+  std::optional<router::ChannelSpan> channel_through(router::LineAxis axis, std::int32_t line,
+                                                     std::int32_t at) override {
+    return lines_.channel_through(axis, line, at);
+  }
+  std::optional<std::int32_t> next_lit(router::LineAxis axis, std::int64_t from, bool ascending) override {
+    return lines_.next_lit(axis, from, ascending);
+  }
+  bool blocked(Point from, Point to) override { return lines_.blocked(from, to); }
+  bool hugs(Point from, Point to) override { return lines_.hugs(from, to); }
+  std::size_t inputs() override { return lines_.inputs() - 2 * repeats_; }
+  std::size_t inputs_at_least() override { return lines_.inputs_at_least() - 2 * repeats_; }
+  // Fewer inputs allow fewer crossings: counted again where any repeat.
+  bool oversized() override {
+    if (repeats_ == 0) return lines_.oversized();
+    if (!oversized_) oversized_ = router::oversized_by_count(*this);
+    return *oversized_;
+  }
+  std::size_t free_crossings() override { return lines_.free_crossings(); }
+  std::size_t lit_bound(router::LineAxis axis) override { return lines_.lit_bound(axis); }
+
+ private:
+  LineSource& lines_;
+  std::size_t repeats_;
+  std::optional<bool> oversized_;
+};
+
+// The courses weighing on a pass: the context's routes not being healed,
+// as weighed_lattice lays them.
+class PassCourses final : public router::WireSource {
+ public:
+  PassCourses(const DrawingView& drawing, const ClosedContext& context, const doc::IdSet<RouteId>& healing)
+      : drawing_(drawing), context_(context), healing_(healing) {
+    // add_wire_cost walks a bent edge along its first end's line as far
+    // as the lit run goes, which can reach any window: such edges are
+    // listed always.
+    const auto& geometries = drawing.presentation().route_geometry;
+    for (RouteId id : context.routes()) {
+      if (healing.contains(id)) continue;
+      const RouteGeometry* g = geometries.find(id);
+      if (g == nullptr) continue;
+      for (const auto& [_, edge] : g->edges) {
+        if (edge.from.x != edge.to.x && edge.from.y != edge.to.y) {
+          bent_.emplace_back(widget::to_point(edge.from), widget::to_point(edge.to));
+        }
+      }
+    }
+  }
+
+  void runs_meeting(const router::Region& box, std::vector<router::WireRun>& out) override {
+    const auto& geometries = drawing_.presentation().route_geometry;
+    near_.clear();
+    geometries.courses_near(box, near_);
+    for (RouteId id : near_) {
+      if (!context_.takes_part(id) || healing_.contains(id)) continue;
+      const RouteGeometry* g = geometries.find(id);
+      if (g == nullptr) continue;
+      for (const auto& [_, edge] : g->edges) {
+        // The bent ones come below, once.
+        if (edge.from.x != edge.to.x && edge.from.y != edge.to.y) continue;
+        out.emplace_back(widget::to_point(edge.from), widget::to_point(edge.to));
+      }
+    }
+    out.insert(out.end(), bent_.begin(), bent_.end());
+  }
+  router::Cost amount() const noexcept override { return router::costs::WIRE; }
+
+ private:
+  const DrawingView& drawing_;
+  const ClosedContext& context_;
+  const doc::IdSet<RouteId>& healing_;
+  std::vector<router::WireRun> bent_;
+  std::vector<RouteId> near_;
+};
+
+// The pass's lattice built as pass_lattice builds it, for a leg whose
+// window grows too large.
+class PassWhole final : public router::WholeLattice {
+ public:
+  PassWhole(const DrawingView& drawing, const ClosedContext& context, const doc::IdSet<RouteId>& healing,
+            HealSearched searched)
+      : drawing_(drawing), context_(context), healing_(healing), searched_(searched) {}
+
+  router::ClosedRouter build() override {
+    std::optional<router::ClosedRouter> built =
+        pass_lattice(drawing_, heal_scope::WholeScope{}, context_, healing_,
+                     seeds_within(drawing_, context_, heal_scope::WholeScope{}), searched_);
+    // Made only where the pass has something left to search: see window_pass.
+    if (!built) base::unreachable("a whole-scope pass with nothing left to search was searched in windows");
+    return *std::move(built);
+  }
+
+ private:
+  const DrawingView& drawing_;
+  const ClosedContext& context_;
+  const doc::IdSet<RouteId>& healing_;
+  HealSearched searched_;
+};
+
+// A whole-scope pass searched in windows of its lattice.
+struct WindowPass {
+  WindowPass(const DrawingView& drawing, const ClosedContext& context, const doc::IdSet<RouteId>& healing,
+             HealSearched searched, std::span<const Point> extra, std::size_t repeats)
+      : scope(drawing),
+        seeded(scope, extra),
+        lines(seeded, repeats),
+        courses(drawing, context, healing),
+        whole(drawing, context, healing, searched),
+        router(lines, &courses, &whole) {}
+
+  ScopeLines scope;
+  router::SeededLines seeded;
+  PassLines lines;
+  PassCourses courses;
+  PassWhole whole;
+  router::WindowRouter router;
+};
+
+// The whole-scope pass in windows, its job started with what the passes
+// before searched taken off: none where its lattice is not the scope's
+// lines with further seeds; null where those passes left it nothing to
+// search, and so it is not made.
+std::optional<std::unique_ptr<WindowPass>> window_pass(const DrawingView& drawing, const ClosedContext& context,
+                                                       const doc::IdSet<RouteId>& healing,
+                                                       const HealSearched& searched) {
+  if (!context.overrides.rects.empty() || !context.overrides.slots.empty()) return std::nullopt;
+  const router::Region whole = router::WHOLE_SCOPE_REGION;
+  std::vector<Point> pass = seeds_within(drawing, context, heal_scope::WholeScope{});
+  std::sort(pass.begin(), pass.end());
+  pass.erase(std::unique(pass.begin(), pass.end()), pass.end());
+  std::vector<Point> lines = route_seeds(drawing, drawing.scope_route_ids());
+  // The scope's lines count a seed beyond the bounds, which a pass drops.
+  if (!std::all_of(lines.begin(), lines.end(), [&](const Point& p) { return whole.contains(p.x, p.y); })) {
+    return std::nullopt;
+  }
+  std::sort(lines.begin(), lines.end());
+  const std::size_t offered = lines.size();
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  if (!std::includes(pass.begin(), pass.end(), lines.begin(), lines.end())) return std::nullopt;
+  std::vector<Point> extra;
+  std::set_difference(pass.begin(), pass.end(), lines.begin(), lines.end(), std::back_inserter(extra));
+  const router::FreeParts free = scope_free_parts(drawing);
+  auto made = std::make_unique<WindowPass>(drawing, context, healing, searched, extra, offered - lines.size());
+  // The inputs are counted (every shape of the scope read) only where the
+  // seeds' part of them may not leave anything.
+  if (searched.states >= router::job_states(made->lines.inputs_at_least(), free.states) &&
+      searched.states >= router::job_states(made->lines.inputs(), free.states)) {
+    return nullptr;
+  }
+  made->router.start_job(free.states, searched.states);
+  return made;
+}
+
+// Rebuilds each item on the router, writing its course into the
+// presentation and its waypoints into `results` when given; answers those
+// that fell back.
+template <class Router>
+std::vector<Deferred> rebuild_items(const DrawingView& drawing, present::Presentation& presentation,
+                                    const Obstacles& obstacles, std::span<const Deferred> items,
+                                    bool tolerate_crossings, Router& router,
+                                    std::map<RouteId, std::vector<Waypoint>>* results) {
+  std::vector<Deferred> leftover;
+  for (const Deferred& item : items) {
+    RouteGeometry geometry = course_copy(drawing, item.route);
+    auto rebuilt =
+        widget::reconstruct_legs(item.waypoints, geometry, item.ends, obstacles, tolerate_crossings, &router);
+    if (!rebuilt) base::unreachable("a lattice was given");
+    presentation.route_geometry.set(item.route, std::move(geometry));
+    if (results != nullptr) results->insert_or_assign(item.route, std::move(rebuilt->waypoints));
+    if (rebuilt->fallback) leftover.push_back(item);
+  }
+  return leftover;
+}
+
+std::vector<Deferred> heal_deferred(const DrawingView& drawing, present::Presentation& presentation,
+                                    const ClosedContext& context, const Obstacles& obstacles, const HealScope& scope,
+                                    std::span<const Deferred> items, bool tolerate_crossings, HealSearched& searched,
+                                    std::map<RouteId, std::vector<Waypoint>>* results) {
+  const doc::IdSet<RouteId> healing = healing_set(items, [](const Deferred& d) { return d.route; });
+  if (std::holds_alternative<heal_scope::WholeScope>(scope)) {
+    if (std::optional<std::unique_ptr<WindowPass>> pass = window_pass(drawing, context, healing, searched)) {
+      if (*pass == nullptr) return std::vector<Deferred>(items.begin(), items.end());
+      router::WindowRouter& router = (*pass)->router;
+      std::vector<Deferred> leftover =
+          rebuild_items(drawing, presentation, obstacles, items, tolerate_crossings, router, results);
+      searched.states += router.states_taken();
+      if (!router.stats().handed_over) {
+        base::event_with_fields(base::Level::Debug, ROUTING_TARGET, "pass_unbuilt", "wires={}", items.size());
+      }
+      return leftover;
+    }
+  }
+  std::optional<router::ClosedRouter> router = pass_router(drawing, scope, context, healing, searched);
+  if (!router) return std::vector<Deferred>(items.begin(), items.end());
+  const std::uint64_t before = router->search_buffers().taken_total;
+  std::vector<Deferred> leftover =
+      rebuild_items(drawing, presentation, obstacles, items, tolerate_crossings, *router, results);
+  searched.states += router->search_buffers().taken_total - before;
+  note_unbuilt(*router, items.size());
+  return leftover;
 }
 
 }  // namespace

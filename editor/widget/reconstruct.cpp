@@ -270,9 +270,13 @@ model::EdgeMap edges_of(std::span<const Point> corners) {
   return edges;
 }
 
-std::optional<Rebuilt> reconstruct_legs(std::span<const Waypoint> waypoints, RouteGeometry& geometry, Endpoints ends,
-                                        const Obstacles& obstacles, bool tolerate_crossings,
-                                        router::ClosedRouter* router) {
+namespace {
+
+// The rebuild on a built lattice or on windows of one alike: both answer a
+// leg and take a wire's cost the same way.
+template <class Router>
+std::optional<Rebuilt> legs_on(std::span<const Waypoint> waypoints, RouteGeometry& geometry, Endpoints ends,
+                               const Obstacles& obstacles, bool tolerate_crossings, Router* router) {
   // A waypoint buried in a block can only be reached through it; with a
   // lattice to route around, it is given up instead.
   const bool drop_buried = !tolerate_crossings && router != nullptr;
@@ -321,6 +325,20 @@ std::optional<Rebuilt> reconstruct_legs(std::span<const Waypoint> waypoints, Rou
     }
   }
   return rebuilt;
+}
+
+}  // namespace
+
+std::optional<Rebuilt> reconstruct_legs(std::span<const Waypoint> waypoints, RouteGeometry& geometry, Endpoints ends,
+                                        const Obstacles& obstacles, bool tolerate_crossings,
+                                        router::ClosedRouter* router) {
+  return legs_on(waypoints, geometry, ends, obstacles, tolerate_crossings, router);
+}
+
+std::optional<Rebuilt> reconstruct_legs(std::span<const Waypoint> waypoints, RouteGeometry& geometry, Endpoints ends,
+                                        const Obstacles& obstacles, bool tolerate_crossings,
+                                        router::WindowRouter* router) {
+  return legs_on(waypoints, geometry, ends, obstacles, tolerate_crossings, router);
 }
 
 bool rebuilds_as(std::span<const Waypoint> waypoints, const RouteGeometry& course, Endpoints ends,

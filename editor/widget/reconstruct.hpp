@@ -13,6 +13,7 @@
 // search-free rebuild for dragging. Lattice steps and grid units are the
 // same unit; corner lists are lattice points.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -106,6 +107,17 @@ struct Rebuilt {
 std::optional<Rebuilt> reconstruct_legs(std::span<const doc::Waypoint> waypoints, model::RouteGeometry& geometry,
                                         Endpoints ends, const Obstacles& obstacles, bool tolerate_crossings,
                                         router::ClosedRouter* router);
+// As above, each routed pair searched on windows of the lattice.
+std::optional<Rebuilt> reconstruct_legs(std::span<const doc::Waypoint> waypoints, model::RouteGeometry& geometry,
+                                        Endpoints ends, const Obstacles& obstacles, bool tolerate_crossings,
+                                        router::WindowRouter* router);
+// Without a router: a pair that is not straight fails the rebuild.
+inline std::optional<Rebuilt> reconstruct_legs(std::span<const doc::Waypoint> waypoints,
+                                               model::RouteGeometry& geometry, Endpoints ends,
+                                               const Obstacles& obstacles, bool tolerate_crossings, std::nullptr_t) {
+  return reconstruct_legs(waypoints, geometry, ends, obstacles, tolerate_crossings,
+                          static_cast<router::ClosedRouter*>(nullptr));
+}
 
 // Whether rebuilding the course through the waypoints without a router,
 // crossings tolerated, would succeed and lay exactly `course` (same start
