@@ -660,13 +660,14 @@ std::uint64_t whole_job(const Drawing& d, const ClosedContext& context) {
 // the same states searched, with the whole job left or only a few states
 // (which every search then runs out of). Some courses that stay put bend,
 // and weigh away from their ends.
-// Every route of the drawing's scope in the context; a third of them
-// (every item's route, and none) healed, a third staying put on a bent
+// The routes of the drawing's scope in the context, every one or all but
+// every fourth; a third of them healed, a third staying put on a bent
 // course from their start past their end, the rest on their courses as
 // presented.
-std::vector<Deferred> heal_a_third(Drawing& d, ClosedContext& context) {
+std::vector<Deferred> heal_a_third(Drawing& d, ClosedContext& context, bool every_route) {
   std::vector<Deferred> items;
   for (RouteId id : d.scope_route_ids()) {
+    if (!every_route && id.value % 4 == 3) continue;
     context.route_ids.push_back(id);
     const auto ends = route_ends(d, id);
     if (!ends) continue;
@@ -685,26 +686,29 @@ std::vector<Deferred> heal_a_third(Drawing& d, ClosedContext& context) {
 // A whole-scope pass over the scope's lines, searched in windows, lays what
 // the pass on its built lattice lays: the same courses and fallbacks, and
 // the same states searched, with the whole job left or only a few states
-// (which every search then runs out of). The courses that stay put weigh
+// (which every search then runs out of), and with every route of the
+// scope or some of them in the context. The courses that stay put weigh
 // on it, the bent ones away from their ends too; those healed do not.
 TEST(Healing, WholeScopePassesInWindowsLayWhatTheirBuiltLatticeLays) {
   std::mt19937 rng(20261216);
   for (int round = 0; round < 40; ++round) {
     const RoutingScene scene = pocketed_scene(rng);
+    const bool every_route = round % 2 == 0;
     for (const std::optional<std::uint64_t> left : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{3}}) {
-      const std::string name = "round " + std::to_string(round) + (left ? ", few states left" : "");
+      const std::string name = "round " + std::to_string(round) + (left ? ", few states left" : "") +
+                               (every_route ? "" : ", some routes");
       std::uint64_t spent = 0;
       if (left) {
         RoutingSession s(scene);
         Drawing d = s.drawing();
         ClosedContext context;
-        heal_a_third(d, context);
+        heal_a_third(d, context, every_route);
         spent = whole_job(d, context) - *left;
       }
       RoutingSession s(scene);
       Drawing d = s.drawing();
       ClosedContext context;
-      const std::vector<Deferred> items = heal_a_third(d, context);
+      const std::vector<Deferred> items = heal_a_third(d, context, every_route);
       const Obstacles obstacles = scene_obstacles(d, context.overrides);
       base::CaptureSink sink;
       HealSearched searched{spent};
@@ -727,7 +731,7 @@ TEST(Healing, WholeScopePassesInWindowsLayWhatTheirBuiltLatticeLays) {
       RoutingSession before(scene);
       Drawing b = before.drawing();
       ClosedContext again;
-      heal_a_third(b, again);
+      heal_a_third(b, again, every_route);
       expect_laid_as_built(b, again, obstacles, items, left, got, name);
     }
   }

@@ -476,12 +476,12 @@ void note_unbuilt(const router::ClosedRouter& router, std::size_t items) {
   }
 }
 
-// The whole scope's lattice of a healing pass read as the scope's lines
-// (ScopeLines), where those are its lines: no override moves a shape or a
-// pin, and every point that seeds the scope's lines seeds the pass too. The
-// pass's further seeds are laid over them; the pass counts each seed once
-// where the scope's lines count every wire end and waypoint, so its inputs
-// are theirs less two for each repeat.
+// The whole scope's lattice of a healing pass read as the lines of the
+// context's routes (ScopeLines), where those are its lines: no override
+// moves a shape or a pin, and every point that seeds those lines seeds the
+// pass too. The pass's further seeds are laid over them; the pass counts
+// each seed once where the lines count every wire end and waypoint, so its
+// inputs are theirs less two for each repeat.
 class PassLines final : public router::LineSource {
  public:
   PassLines(LineSource& lines, std::size_t repeats) : lines_(lines), repeats_(repeats) {}
@@ -590,15 +590,16 @@ class PassWhole final : public router::WholeLattice {
 // A whole-scope pass searched in windows of its lattice.
 struct WindowPass {
   WindowPass(const DrawingView& drawing, const ClosedContext& context, const doc::IdSet<RouteId>& healing,
-             HealSearched searched, std::span<const Point> extra, std::size_t repeats)
-      : scope(drawing),
-        seeded(scope, extra),
+             HealSearched searched, std::unique_ptr<ScopeLines> lines_of_routes, std::span<const Point> extra,
+             std::size_t repeats)
+      : scope(std::move(lines_of_routes)),
+        seeded(*scope, extra),
         lines(seeded, repeats),
         courses(drawing, context, healing),
         whole(drawing, context, healing, searched),
         router(lines, &courses, &whole) {}
 
-  ScopeLines scope;
+  std::unique_ptr<ScopeLines> scope;
   router::SeededLines seeded;
   PassLines lines;
   PassCourses courses;
@@ -607,19 +608,21 @@ struct WindowPass {
 };
 
 // The whole-scope pass in windows, its job started with what the passes
-// before searched taken off: none where its lattice is not the scope's
-// lines with further seeds; null where those passes left it nothing to
-// search, and so it is not made.
+// before searched taken off: none where its lattice is not the lines of
+// the context's routes with further seeds; null where those passes left it
+// nothing to search, and so it is not made.
 std::optional<std::unique_ptr<WindowPass>> window_pass(const DrawingView& drawing, const ClosedContext& context,
                                                        const doc::IdSet<RouteId>& healing,
                                                        const HealSearched& searched) {
   if (!context.overrides.rects.empty() || !context.overrides.slots.empty()) return std::nullopt;
+  base::Span span(base::Level::Info, ROUTING_TARGET, "heal_lines");
   const router::Region whole = router::WHOLE_SCOPE_REGION;
   std::vector<Point> pass = seeds_within(drawing, context, heal_scope::WholeScope{});
   std::sort(pass.begin(), pass.end());
   pass.erase(std::unique(pass.begin(), pass.end()), pass.end());
-  std::vector<Point> lines = route_seeds(drawing, drawing.scope_route_ids());
-  // The scope's lines count a seed beyond the bounds, which a pass drops.
+  auto scope = std::make_unique<ScopeLines>(drawing, context.routes());
+  std::vector<Point> lines = scope->seeds_of_routes();
+  // The lines count a seed beyond the bounds, which a pass drops.
   if (!std::all_of(lines.begin(), lines.end(), [&](const Point& p) { return whole.contains(p.x, p.y); })) {
     return std::nullopt;
   }
@@ -630,7 +633,8 @@ std::optional<std::unique_ptr<WindowPass>> window_pass(const DrawingView& drawin
   std::vector<Point> extra;
   std::set_difference(pass.begin(), pass.end(), lines.begin(), lines.end(), std::back_inserter(extra));
   const router::FreeParts free = scope_free_parts(drawing);
-  auto made = std::make_unique<WindowPass>(drawing, context, healing, searched, extra, offered - lines.size());
+  auto made = std::make_unique<WindowPass>(drawing, context, healing, searched, std::move(scope), extra,
+                                           offered - lines.size());
   // The inputs are counted (every shape of the scope read) only where the
   // seeds' part of them may not leave anything.
   if (searched.states >= router::job_states(made->lines.inputs_at_least(), free.states) &&

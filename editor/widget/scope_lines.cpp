@@ -83,16 +83,19 @@ void ScopeLines::order_by_band(std::vector<Point>& points, LineAxis axis) {
   points = std::move(ordered);
 }
 
-ScopeLines::ScopeLines(const drawing::DrawingView& drawing)
+ScopeLines::ScopeLines(const drawing::DrawingView& drawing) : ScopeLines(drawing, drawing.scope_route_ids()) {}
+
+ScopeLines::ScopeLines(const drawing::DrawingView& drawing, std::vector<doc::RouteId> routes)
     : drawing_(&drawing),
       free_crossings_(scope_free_parts(drawing).crossings),
+      routes_(std::move(routes)),
       seeded_box_{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
                   std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()} {
   const SceneView view = routing_scene(drawing);
   const auto& document = drawing.view().document;
   AnchorShapes shapes(drawing);
-  routes_ = drawing.scope_route_ids();
   std::sort(routes_.begin(), routes_.end());
+  routes_.erase(std::unique(routes_.begin(), routes_.end()), routes_.end());
   for (const doc::RouteId id : routes_) {
     const doc::Route* route = document.route(id);
     if (route == nullptr) continue;
@@ -143,10 +146,10 @@ void ScopeLines::waypoints_in(const Region& area, std::vector<Point>& out) {
   const SceneView view = routing_scene(*drawing_);
   std::vector<doc::RouteId> ids = view.scene->waypoints_meeting(area);
   // A route changed since the scene is read from the document, if it is
-  // still one of the scope's.
-  for (const doc::RouteId id : view.touched_routes) {
-    if (std::binary_search(routes_.begin(), routes_.end(), id)) ids.push_back(id);
-  }
+  // still one of the scope's; only the routes the lines are seeded by
+  // count.
+  ids.insert(ids.end(), view.touched_routes.begin(), view.touched_routes.end());
+  std::erase_if(ids, [&](doc::RouteId id) { return !std::binary_search(routes_.begin(), routes_.end(), id); });
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   const auto& document = drawing_->view().document;
@@ -383,6 +386,18 @@ bool ScopeLines::hugs(Point from, Point to) {
   const Line& line = read(vertical ? LineAxis::Column : LineAxis::Row, vertical ? from.x : from.y);
   return std::any_of(line.blocks.begin(), line.blocks.end(),
                      [&](const router::Block& b) { return b.hugs_wire(from, to, 1); });
+}
+
+std::vector<Point> ScopeLines::seeds_of_routes() const {
+  std::vector<Point> seeds(anchors_by_row_.begin(), anchors_by_row_.end());
+  seeds.reserve(anchors_by_row_.size() + waypoints_);
+  const auto& document = drawing_->view().document;
+  for (const doc::RouteId id : routes_) {
+    if (const doc::Route* route = document.route(id)) {
+      for (const doc::Waypoint& w : route->waypoints) seeds.push_back(to_point(w.pos));
+    }
+  }
+  return seeds;
 }
 
 std::size_t ScopeLines::inputs() {

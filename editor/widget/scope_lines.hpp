@@ -36,6 +36,14 @@ namespace tavrendol::editor::widget {
 class ScopeLines final : public router::LineSource {
  public:
   explicit ScopeLines(const drawing::DrawingView& drawing);
+  // The lines of the lattice seeded by the ends and waypoints of these of
+  // the scope's routes alone (in any order), as a build given only those
+  // reads them.
+  ScopeLines(const drawing::DrawingView& drawing, std::vector<doc::RouteId> routes);
+
+  // Every seed the routes give the lattice, each as often as given: their
+  // anchors, then their waypoints; in no particular order.
+  std::vector<router::Point> seeds_of_routes() const;
 
   // The drawing later answers read: one of the same document value and
   // scope. It must outlive the answers asked of it.
