@@ -520,25 +520,27 @@ class PassLines final : public router::LineSource {
 class PassCourses final : public router::WireSource {
  public:
   PassCourses(const DrawingView& drawing, const ClosedContext& context, const doc::IdSet<RouteId>& healing)
-      : drawing_(drawing), context_(context), healing_(healing) {
-    // add_wire_cost walks a bent edge along its first end's line as far
-    // as the lit run goes, which can reach any window: such edges are
-    // listed always.
-    const auto& geometries = drawing.presentation().route_geometry;
-    for (RouteId id : context.routes()) {
-      if (healing.contains(id)) continue;
-      const RouteGeometry* g = geometries.find(id);
-      if (g == nullptr) continue;
-      for (const auto& [_, edge] : g->edges) {
-        if (edge.from.x != edge.to.x && edge.from.y != edge.to.y) {
-          bent_.emplace_back(widget::to_point(edge.from), widget::to_point(edge.to));
-        }
-      }
-    }
-  }
+      : drawing_(drawing), context_(context), healing_(healing) {}
 
   void runs_meeting(const router::Region& box, std::vector<router::WireRun>& out) override {
     const auto& geometries = drawing_.presentation().route_geometry;
+    if (!bent_) {
+      // add_wire_cost walks a bent edge along its first end's line as far
+      // as the lit run goes, which can reach any window: such edges are
+      // listed always. Found when a window first asks, as a pass whose
+      // legs all end off the lattice asks for none.
+      bent_.emplace();
+      for (RouteId id : context_.routes()) {
+        if (healing_.contains(id)) continue;
+        const RouteGeometry* g = geometries.find(id);
+        if (g == nullptr) continue;
+        for (const auto& [_, edge] : g->edges) {
+          if (edge.from.x != edge.to.x && edge.from.y != edge.to.y) {
+            bent_->emplace_back(widget::to_point(edge.from), widget::to_point(edge.to));
+          }
+        }
+      }
+    }
     near_.clear();
     geometries.courses_near(box, near_);
     for (RouteId id : near_) {
@@ -551,7 +553,7 @@ class PassCourses final : public router::WireSource {
         out.emplace_back(widget::to_point(edge.from), widget::to_point(edge.to));
       }
     }
-    out.insert(out.end(), bent_.begin(), bent_.end());
+    out.insert(out.end(), bent_->begin(), bent_->end());
   }
   router::Cost amount() const noexcept override { return router::costs::WIRE; }
 
@@ -559,7 +561,7 @@ class PassCourses final : public router::WireSource {
   const DrawingView& drawing_;
   const ClosedContext& context_;
   const doc::IdSet<RouteId>& healing_;
-  std::vector<router::WireRun> bent_;
+  std::optional<std::vector<router::WireRun>> bent_;
   std::vector<RouteId> near_;
 };
 
