@@ -139,12 +139,16 @@ std::optional<std::pair<geom::Rect, std::vector<router::RouterDebugMark>>> heali
 // when that leaves nothing), handles its items in order, adds the states it
 // searched to `searched`, and answers those that still fell back. Without a
 // lattice it handles nothing: every item keeps the course it has, and is
-// answered. On the whole scope the lattice is built only once a leg must
-// search: a pass whose legs all end where the lattice has no node answers
-// from the lines through those ends and builds nothing (the DEBUG event
-// "pass_unbuilt", its field the wires given), with the same courses. Settling
-// and presenting write the courses into `presentation`, the one the view
-// reads.
+// answered. On the whole scope the lattice is built only where it must be:
+// where no override moves a shape or a pin and the context's routes seed
+// no fewer points than their own lines hold, settling and presenting search
+// each leg on windows of those lines (router::WindowRouter), building the
+// lattice only for a window grown too large; otherwise it is built once a
+// leg must search, a pass whose legs all end where the lattice has no node
+// answering from the lines through those ends. Either way the courses and
+// fallbacks are the built lattice's, and a pass that built nothing says so
+// (the DEBUG event "pass_unbuilt", its field the wires given). Settling and
+// presenting write the courses into `presentation`, the one the view reads.
 //
 // Settling: rebuilds without tolerating crossings; the new waypoints go into
 // `results` (a later entry for a route replaces an earlier one).
