@@ -438,6 +438,29 @@ std::optional<std::uint32_t> WindowRouter::search(std::uint32_t start, std::uint
   return std::nullopt;
 }
 
+bool WindowRouter::sealed_from(std::uint32_t goal, std::uint32_t start) {
+  // Every lattice edge can be walked either way, so the goal's side of the
+  // window is what a flood from it over the window's edges meets.
+  seen_.assign(nodes_.size(), 0);
+  flood_.assign(1, goal);
+  seen_[goal] = 1;
+  while (!flood_.empty()) {
+    const std::uint32_t node = flood_.back();
+    flood_.pop_back();
+    if (node == start) return false;
+    for (const std::uint32_t e : links_[node]) {
+      if (e == NO_EDGE) continue;
+      const WindowEdge& edge = edges_[e];
+      if (edge.b == NO_NODE) return false;
+      const std::uint32_t to = edge.a == node ? edge.b : edge.a;
+      if (seen_[to] != 0) continue;
+      seen_[to] = 1;
+      flood_.push_back(to);
+    }
+  }
+  return true;
+}
+
 RoutedLeg WindowRouter::route_leg(Point from, Point to, std::optional<Heading> heading) {
   if (stats_.taken >= allowance_) settle_allowance();
   if (lines_.oversized() || !is_node(lines_, from) || !is_node(lines_, to) || stats_.taken >= allowance_) {
@@ -459,6 +482,9 @@ RoutedLeg WindowRouter::route_leg(Point from, Point to, std::optional<Heading> h
     bool spent = false;
     const std::optional<std::uint32_t> reached = search(*start, *goal, heading, exit, spent);
     if (exit) {
+      // A goal in a pocket that no edge leaves is answered here: growing
+      // the window would only search the rest of the scope for it.
+      if (sealed_from(*goal, *start)) return fallback_leg(from, to, heading);
       // Larger on every side, and past the exit's far node.
       ++stats_.grown;
       margin *= 2;

@@ -14,8 +14,10 @@
 // turns any way to the goal must take). So when the goal is taken from the
 // queue before any exit, no path beyond the box is cheaper; when an exit is
 // taken first, the box was too small, and the search starts again on a
-// larger one. Which of several equally cheap paths is found is not part of
-// the contract, as for ClosedRouter.
+// larger one, unless the goal's side of the box has no exit and not the
+// start: then no path of the whole lattice reaches the goal either. Which
+// of several equally cheap paths is found is not part of the contract, as
+// for ClosedRouter.
 //
 // Wire costs are kept as the stretches of line they weigh, worked out as
 // ClosedRouter::add_wire_cost walks the whole lattice (both ends must be
@@ -159,6 +161,10 @@ class WindowRouter {
   std::optional<std::uint32_t> search(std::uint32_t start, std::uint32_t goal, std::optional<Heading> heading,
                                       std::optional<Point>& exit, bool& spent);
   std::optional<std::uint32_t> node_index(Point p) const;
+  // Whether every node the window's edges join to `goal` lies inside the
+  // window, none of them `start`: then no path of the whole lattice reaches
+  // the goal, however large the window grew.
+  bool sealed_from(std::uint32_t goal, std::uint32_t start);
 
   // Builds the whole lattice, lays the wires placed so far on it and hands
   // it what is left of the allowance.
@@ -207,6 +213,9 @@ class WindowRouter {
   std::vector<std::uint8_t> closed_;
   std::vector<Cost> exit_best_;
   std::vector<WireRun> runs_;
+  // The flood of sealed_from.
+  std::vector<std::uint8_t> seen_;
+  std::vector<std::uint32_t> flood_;
 };
 
 // A straight two-point leg when the points are distinct, share a row or a

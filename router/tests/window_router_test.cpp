@@ -324,6 +324,47 @@ TEST(WindowRouter, AWindowGrowsUntilNoExitIsCheaperThanTheGoal) {
   EXPECT_GE(window.stats().grown, 1u);
 }
 
+// A goal walled in on every side: the first window proves no way reaches it
+// (its side of the window has no exit) and falls back as the whole lattice
+// does, without growing or handing over; with one wall left open, the leg
+// searches on and costs what the whole lattice's leg costs.
+TEST(WindowRouter, AGoalWalledInFallsBackInTheFirstWindow) {
+  for (const bool open : {false, true}) {
+    ChannelLatticeBuilder b(WHOLE_SCOPE_REGION);
+    auto block = [&](int x0, int y0, int x1, int y1) { b.add_block(15.0f * x0, 15.0f * y0, 15.0f * x1, 15.0f * y1); };
+    block(0, 0, 30, 3);    // top
+    block(0, 27, 30, 30);  // bottom
+    block(0, 0, 3, 30);    // left
+    if (open) {
+      block(27, 0, 30, 12);  // right, with a gap
+      block(27, 18, 30, 30);
+    } else {
+      block(27, 0, 30, 30);  // right
+    }
+    b.add_block(15.0f * -400, 15.0f * 200, 15.0f * 400, 15.0f * 203);  // far off: lines well past the first window
+    const Point from{-40, 15};
+    const Point to{15, 15};
+    b.endpoints = {from, to};
+    Courses none;
+    Rebuilt whole(b, none);
+    ClosedRouter fresh = ChannelLatticeBuilder(b).build_closed();
+    BuiltLines lines(fresh);
+    WindowRouter window(lines, &none, &whole, 1u << 20);
+    const RoutedLeg got = window.route_leg(from, to, Heading::East);
+    const RoutedLeg want = fresh.route_leg(from, to, Heading::East);
+    ASSERT_EQ(got.fallback, want.fallback) << (open ? "open" : "walled in");
+    if (open) {
+      EXPECT_EQ(path_cost(fresh, got.points, Heading::East), path_cost(fresh, want.points, Heading::East));
+      continue;
+    }
+    EXPECT_TRUE(got.fallback);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(window.stats().grown, 0u);
+    EXPECT_FALSE(window.stats().handed_over);
+    EXPECT_EQ(whole.built, 0);
+  }
+}
+
 // The lines read unbuilt from a job's inputs, with the tool's endpoints laid
 // over them and courses weighing on them, route as the lattice built from
 // the same inputs: the source the route tool searches, with nothing built.
