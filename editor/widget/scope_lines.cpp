@@ -331,20 +331,16 @@ std::optional<ChannelSpan> ScopeLines::channel_through(LineAxis axis, std::int32
 
 void ScopeLines::seeded_lines(LineAxis axis, std::int32_t lo, std::int32_t hi, std::vector<std::int32_t>& out) {
   out.clear();
-  for (std::int64_t at = lo; at <= hi; at += BAND) {
-    const Band& near = band(axis, static_cast<std::int32_t>(at));
-    for (const BandSeed& s : near.seeds) {
-      if (lo <= s.line && s.line <= hi && (out.empty() || out.back() != s.line)) out.push_back(s.line);
+  // A band's seeds are in line order, and the bands ascend: the lines come
+  // out sorted, each band searched for the stretch in [lo, hi].
+  for (std::int64_t key = band_of(lo), last = band_of(hi); key <= last; ++key) {
+    const Band& near = band(axis, static_cast<std::int32_t>(key * BAND));
+    const auto by_line = [](const BandSeed& s, std::int32_t v) { return s.line < v; };
+    for (auto it = std::lower_bound(near.seeds.begin(), near.seeds.end(), lo, by_line);
+         it != near.seeds.end() && it->line <= hi; ++it) {
+      if (out.empty() || out.back() != it->line) out.push_back(it->line);
     }
   }
-  // The band holding `hi` when the walk stepped past it.
-  if ((std::int64_t{hi} - lo) % BAND != 0) {
-    for (const BandSeed& s : band(axis, hi).seeds) {
-      if (lo <= s.line && s.line <= hi && (out.empty() || out.back() < s.line)) out.push_back(s.line);
-    }
-  }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 std::optional<std::int32_t> ScopeLines::next_lit(LineAxis axis, std::int64_t from, bool ascending) {
