@@ -57,15 +57,12 @@ void ElementWriter::number(std::string_view name, float value) {
 
 void ElementWriter::points(std::string_view name, std::span<const geom::Pos2> points) {
   start(name);
-  bool first = true;
-  for (geom::Pos2 p : points) {
-    if (!first) values_ += ' ';
-    first = false;
-    numbers_.append(values_, p.x);
-    values_ += ' ';
-    numbers_.append(values_, p.y);
-  }
+  numbers_.append_points(values_, points);
   attributes_.back().end = values_.size();
+}
+
+void ElementWriter::append_points(std::string& out, std::span<const geom::Pos2> points) {
+  numbers_.append_points(out, points);
 }
 
 std::string& ElementWriter::raw(std::string_view name) {

@@ -35,6 +35,11 @@ class ElementWriter {
   // only for numbers and other text that needs none.
   std::string& raw(std::string_view name);
 
+  // The value that points() writes, appended straight to out, for a caller
+  // that writes an element's start around it: the points of a long wire are
+  // most of its element, and are then written once instead of copied in.
+  void append_points(std::string& out, std::span<const geom::Pos2> points);
+
   // "<name attrs/>" appended to out.
   void write_empty(std::string& out);
   // "<name attrs>" appended to out; the caller appends the children, each

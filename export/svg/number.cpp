@@ -63,34 +63,27 @@ char* write_positional(char* buf, float value) {
 constexpr float QUARTERS_EXACT = 1048576.0f;
 
 // A number of quarters that is not whole, as a sign, the whole part and
-// ".25", ".5" or ".75".
-void append_quarters(std::string& out, std::int32_t quarters) {
-  char buf[16];
-  char* w = buf;
+// ".25", ".5" or ".75"; answers the end.
+char* write_quarters(char* w, std::int32_t quarters) {
   if (quarters < 0) *w++ = '-';
   const std::uint32_t magnitude =
       quarters < 0 ? 0u - static_cast<std::uint32_t>(quarters) : static_cast<std::uint32_t>(quarters);
-  w = std::to_chars(w, buf + sizeof buf, magnitude / 4).ptr;
-  static constexpr const char* FRACTIONS[] = {"", ".25", ".5", ".75"};
-  const char* fraction = FRACTIONS[magnitude % 4];
-  const std::size_t length = std::strlen(fraction);
-  std::memcpy(w, fraction, length);
-  w += length;
-  out.append(buf, static_cast<std::size_t>(w - buf));
+  w = std::to_chars(w, w + 16, magnitude / 4).ptr;
+  switch (magnitude % 4) {
+    case 1: std::memcpy(w, ".25", 3); return w + 3;
+    case 2: std::memcpy(w, ".5", 2); return w + 2;
+    default: std::memcpy(w, ".75", 3); return w + 3;
+  }
 }
 
-// The whole numbers and quarters, which need no shortest-digit search;
-// false, writing nothing, for every other number.
-bool append_short(std::string& out, float value) {
+// The whole numbers and quarters, which need no shortest-digit search,
+// written at `out`; null, writing nothing, for every other number.
+char* write_short(char* out, float value) {
   // Whole numbers, most canvas coordinates, need no shortest-digit search.
-  if (!(std::fabs(value) < 16777216.0f)) return false;
+  if (!(std::fabs(value) < 16777216.0f)) return nullptr;
   const auto whole = static_cast<std::int32_t>(value);
-  if (static_cast<float>(whole) == value && !(whole == 0 && std::signbit(value))) {
-    char plain[16];
-    char* const end = std::to_chars(plain, plain + sizeof plain, whole).ptr;
-    out.append(plain, static_cast<std::size_t>(end - plain));
-    return true;
-  }
+  if (static_cast<float>(whole) == value && !(whole == 0 && std::signbit(value)))
+    return std::to_chars(out, out + 16, whole).ptr;
   // Wires' chamfers and hops put most other coordinates on quarters. Below
   // 2^20 half the gap between neighbouring floats is under 0.05, so no
   // shorter digits read back to a quarter than its exact ones, which are
@@ -98,12 +91,9 @@ bool append_short(std::string& out, float value) {
   if (std::fabs(value) < QUARTERS_EXACT) {
     const float quarters = value * 4.0f;
     const auto q = static_cast<std::int32_t>(quarters);
-    if (static_cast<float>(q) == quarters && q % 4 != 0) {
-      append_quarters(out, q);
-      return true;
-    }
+    if (static_cast<float>(q) == quarters && q % 4 != 0) return write_quarters(out, q);
   }
-  return false;
+  return nullptr;
 }
 
 // Every other number, into buf (MAX_NUMBER_LEN bytes); answers the end.
@@ -122,15 +112,40 @@ char* write_general(char* buf, float value) {
 }  // namespace
 
 void append_number(std::string& out, float value) {
-  if (append_short(out, value)) return;
   char buf[MAX_NUMBER_LEN];
-  out.append(buf, write_general(buf, value));
+  char* end = write_short(buf, value);
+  if (end == nullptr) end = write_general(buf, value);
+  out.append(buf, end);
+}
+
+char* NumberMemo::write(char* out, float value) {
+  if (char* const end = write_short(out, value)) return end;
+  return memo_.write(out, value, write_general);
 }
 
 void NumberMemo::append(std::string& out, float value) {
-  if (append_short(out, value)) return;
   char buf[MAX_NUMBER_LEN];
-  out.append(buf, memo_.write(buf, value, write_general));
+  out.append(buf, write(buf, value));
+}
+
+void NumberMemo::append_points(std::string& out, std::span<const geom::Pos2> points) {
+  if (points.empty()) return;
+  // Written straight into the text, within room for the longest numbers:
+  // appended one by one, the numbers of a long wire cost more in copying
+  // and growing than in formatting. Room not written is never touched.
+  const std::size_t at = out.size();
+  const std::size_t most = points.size() * 2 * (MAX_NUMBER_LEN + 1);
+  out.resize_and_overwrite(at + most, [&](char* p, std::size_t) {
+    char* w = p + at;
+    for (const geom::Pos2 point : points) {
+      w = write(w, point.x);
+      *w++ = ' ';
+      w = write(w, point.y);
+      *w++ = ' ';
+    }
+    // No blank after the last number.
+    return static_cast<std::size_t>(w - 1 - p);
+  });
 }
 
 std::string number(float value) {

@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/float_memo.hpp"
+#include "geom/pos2.hpp"
 
 namespace tavrendol::export_::svg {
 
@@ -26,7 +28,12 @@ void append_number(std::string& out, float value);
 // it writes is exactly what append_number writes.
 class NumberMemo {
  public:
+  // Writes the number at `out`, which has room for MAX_NUMBER_LEN bytes,
+  // and answers the end of what it wrote.
+  char* write(char* out, float value);
   void append(std::string& out, float value);
+  // "x0 y0 x1 y1 …" of the points, in order, appended to out.
+  void append_points(std::string& out, std::span<const geom::Pos2> points);
 
  private:
   base::FloatTextMemo memo_;

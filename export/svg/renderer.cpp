@@ -153,23 +153,38 @@ void SvgRenderer::line_segment(geom::Pos2 a, geom::Pos2 b, const Stroke& stroke)
   bounds_.point(b.x, b.y);
 }
 
+// The points value is written straight into the text, between the
+// attributes whose names sort before "points" and those after it: a wire's
+// points are most of its element.
 void SvgRenderer::line(std::span<const geom::Pos2> points, const Stroke& stroke) {
+  text_ += "\n<polyline fill=\"none\" points=\"";
+  writer_.append_points(text_, points);
+  text_ += '"';
   writer_.begin("polyline");
-  writer_.points("points", points);
-  writer_.text("fill", "none");
   writer_.text("stroke-linecap", "round");
   writer_.text("stroke-linejoin", "round");
   stroke_attributes(stroke);
-  append_element();
+  writer_.write_attributes(text_);
+  text_ += "/>";
+  end_child();
   bounds_.path(points);
 }
 
 void SvgRenderer::add_convex_polygon(std::span<const geom::Pos2> points, Fill fill, const Stroke& stroke) {
+  // "fill" and "fill-opacity" sort before "points", the stroke's
+  // attributes after it.
   writer_.begin("polygon");
-  writer_.points("points", points);
   fill_attributes(fill);
+  text_ += "\n<polygon";
+  writer_.write_attributes(text_);
+  text_ += " points=\"";
+  writer_.append_points(text_, points);
+  text_ += '"';
+  writer_.begin("polygon");
   stroke_attributes(stroke);
-  append_element();
+  writer_.write_attributes(text_);
+  text_ += "/>";
+  end_child();
   bounds_.path(points);
 }
 

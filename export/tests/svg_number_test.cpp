@@ -148,5 +148,30 @@ TEST(SvgNumber, TheMemoWritesWhatTheFormatterWrites) {
   }
 }
 
+
+// A points value is the numbers append_number writes, separated by single
+// blanks, whatever mix of short, general and memoised numbers it holds.
+TEST(SvgNumber, PointsAreTheFormattedNumbersBetweenBlanks) {
+  const std::vector<std::vector<geom::Pos2>> cases = {
+      {},
+      {{0.0f, -0.0f}},
+      {{1.25f, -7.5f}, {0.1f, 1e20f}, {std::numeric_limits<float>::quiet_NaN(), -INF}},
+      {{std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::lowest()}, {1.25f, -7.5f}},
+  };
+  NumberMemo memo;
+  for (const auto& points : cases) {
+    std::string expected = "<";
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (i > 0) expected += ' ';
+      append_number(expected, points[i].x);
+      expected += ' ';
+      append_number(expected, points[i].y);
+    }
+    std::string written = "<";
+    memo.append_points(written, points);
+    EXPECT_EQ(written, expected);
+  }
+}
+
 }  // namespace
 }  // namespace tavrendol::export_::svg

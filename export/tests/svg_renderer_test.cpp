@@ -85,6 +85,16 @@ TEST(SvgRenderer, EachCallWritesItsElementWithSortedAttributes) {
        R"(stroke-linejoin="round" stroke-width="1.5"/>)"},
       {"polygon", [&](SvgRenderer& r) { r.add_convex_polygon(std::vector<Pos2>{{0.0f, 0.0f}, {2.0f, 0.0f}, {1.0f, 1.0f}}, opaque, {}); },
        R"(<polygon fill="#1f2a3b" points="0 0 2 0 1 1"/>)"},
+      {"translucent polygon: fill attributes before the points, stroke after",
+       [&](SvgRenderer& r) {
+         r.add_convex_polygon(std::vector<Pos2>{{0.0f, 0.5f}, {-2.0f, 1e-7f}}, Fill{Base::B00, 0.5f},
+                              Stroke{2.0f, 0.5f, Base::B00});
+       },
+       R"(<polygon fill="#202a3c" fill-opacity="0.5019608" points="0 0.5 -2 0.0000001" stroke="#202a3c" )"
+       R"(stroke-opacity="0.5019608" stroke-width="2"/>)"},
+      {"translucent polyline", [&](SvgRenderer& r) { r.line(std::vector<Pos2>{{1.25f, 2.0f}}, Stroke{3.0f, 0.5f, Base::B00}); },
+       R"(<polyline fill="none" points="1.25 2" stroke="#202a3c" stroke-linecap="round" stroke-linejoin="round" )"
+       R"(stroke-opacity="0.5019608" stroke-width="3"/>)"},
       {"empty polyline", [&](SvgRenderer& r) { r.line({}, Stroke{}); },
        R"(<polyline fill="none" points="" stroke-linecap="round" stroke-linejoin="round"/>)"},
       {"png image", [&](SvgRenderer& r) { r.draw_image(Rect{{0.0f, 0.0f}, {20.0f, 10.0f}}, png); },
