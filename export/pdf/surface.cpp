@@ -94,16 +94,22 @@ std::size_t PdfSurface::compressed_size() const noexcept {
 
 int PdfSurface::deflate_error() const noexcept { return deflater_ ? deflater_->error : deflate_error_; }
 
-void PdfSurface::numbers(std::initializer_list<float> vs) {
+void PdfSurface::numbers(std::initializer_list<float> vs, std::string_view op) {
   if (deflater_ && content_.size() >= FLUSH_AT) flush(false);
-  // One append for the whole operand list.
-  char buf[6 * (MAX_NUMBER_LENGTH + 1)];
-  char* p = buf;
-  for (float v : vs) {
-    p = deflater_ ? deflater_->numbers.write(p, v) : pdf::write_number(p, v);
-    *p++ = ' ';
-  }
-  content_.append(buf, p);
+  // Written straight into the stream, operator and all, within room for the
+  // longest numbers: the stream is reserved past its flushing size, so this
+  // neither copies nor grows it on the hot path. Room not written is never
+  // touched.
+  const std::size_t at = content_.size();
+  content_.resize_and_overwrite(at + vs.size() * (MAX_NUMBER_LENGTH + 1) + op.size(), [&](char* p, std::size_t) {
+    char* w = p + at;
+    for (float v : vs) {
+      w = deflater_ ? deflater_->numbers.write(w, v) : pdf::write_number(w, v);
+      *w++ = ' ';
+    }
+    w = std::copy(op.begin(), op.end(), w);
+    return static_cast<std::size_t>(w - p);
+  });
 }
 
 void PdfSurface::reserve(std::size_t bytes) {
@@ -113,15 +119,13 @@ void PdfSurface::reserve(std::size_t bytes) {
 void PdfSurface::set_fill(Rgb c) {
   if (c == state_.fill) return;
   state_.fill = c;
-  numbers({c.r, c.g, c.b});
-  content_ += "rg\n";
+  numbers({c.r, c.g, c.b}, "rg\n");
 }
 
 void PdfSurface::set_stroke(Rgb c) {
   if (c == state_.stroke) return;
   state_.stroke = c;
-  numbers({c.r, c.g, c.b});
-  content_ += "RG\n";
+  numbers({c.r, c.g, c.b}, "RG\n");
 }
 
 void PdfSurface::opacity(bool stroking, float alpha) {
@@ -145,8 +149,7 @@ void PdfSurface::set_stroke_opacity(float o) { opacity(true, o); }
 void PdfSurface::set_line_width(float w) {
   if (w == state_.width) return;
   state_.width = w;
-  numbers({w});
-  content_ += "w\n";
+  numbers({w}, "w\n");
 }
 
 void PdfSurface::set_miter_limit(float m) {
@@ -154,8 +157,7 @@ void PdfSurface::set_miter_limit(float m) {
   m = std::isnan(m) ? 1.0f : std::max(m, 1.0f);
   if (m == state_.miter) return;
   state_.miter = m;
-  numbers({m});
-  content_ += "M\n";
+  numbers({m}, "M\n");
 }
 
 void PdfSurface::set_line_cap(LineCap cap) {
@@ -173,25 +175,21 @@ void PdfSurface::set_line_join(LineJoin join) {
 }
 
 void PdfSurface::move_to(float x, float y) {
-  numbers({x, y});
-  content_ += "m\n";
+  numbers({x, y}, "m\n");
 }
 
 void PdfSurface::line_to(float x, float y) {
-  numbers({x, y});
-  content_ += "l\n";
+  numbers({x, y}, "l\n");
 }
 
 void PdfSurface::cubic_to(float x1, float y1, float x2, float y2, float x, float y) {
-  numbers({x1, y1, x2, y2, x, y});
-  content_ += "c\n";
+  numbers({x1, y1, x2, y2, x, y}, "c\n");
 }
 
 void PdfSurface::close_path() { content_ += "h\n"; }
 
 void PdfSurface::rect(float x, float y, float w, float h) {
-  numbers({x, y, w, h});
-  content_ += "re\n";
+  numbers({x, y, w, h}, "re\n");
 }
 
 void PdfSurface::fill(FillRule rule) { content_ += rule == FillRule::EvenOdd ? "f*\n" : "f\n"; }
@@ -202,8 +200,7 @@ void PdfSurface::clip(FillRule rule) { content_ += rule == FillRule::EvenOdd ? "
 void PdfSurface::push_transform(const Transform& t) {
   saved_.push_back(state_);
   content_ += "q ";
-  numbers({t.a, t.b, t.c, t.d, t.e, t.f});
-  content_ += "cm\n";
+  numbers({t.a, t.b, t.c, t.d, t.e, t.f}, "cm\n");
 }
 
 void PdfSurface::pop_transform() {
@@ -228,8 +225,7 @@ void PdfSurface::text(const PdfFontRef& font, float size, float x, float y, std:
   // The text matrix flips back what the page flipped, so glyphs stand
   // upright with their baseline at y.
   content_ += " Tf 1 0 0 -1 ";
-  numbers({x, y});
-  content_ += "Tm ";
+  numbers({x, y}, "Tm ");
   content_ += shown;
   content_ += "ET\n";
 }
@@ -242,8 +238,7 @@ void PdfSurface::image(const std::shared_ptr<const RasterImage>& image, float x,
   // The image fills the unit square with its first row at the top; the page
   // is flipped, so the square is flipped back over the rectangle.
   content_ += "q ";
-  numbers({w, 0.0f, 0.0f, -h, x, y + h});
-  content_ += "cm /I";
+  numbers({w, 0.0f, 0.0f, -h, x, y + h}, "cm /I");
   pdf::append_int(content_, static_cast<std::int64_t>(index));
   content_ += " Do Q\n";
 }

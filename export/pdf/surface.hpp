@@ -138,8 +138,8 @@ class PdfSurface {
   static constexpr std::size_t PIECE = 1024 * 1024;
   void flush(bool finish);
   void number(float v);
-  // At most six numbers, each followed by a blank.
-  void numbers(std::initializer_list<float> vs);
+  // At most six numbers, each followed by a blank, then `op`.
+  void numbers(std::initializer_list<float> vs, std::string_view op = {});
   void opacity(bool stroking, float alpha);
 
   float width_, height_;

@@ -565,21 +565,9 @@ class Reader {
         verb(Verb::Move, {{len(a.x1, vw), len(a.y1, vh)}});
         verb(Verb::Line, {{len(a.x2, vw), len(a.y2, vh)}});
         break;
-      case Kind::Polyline: case Kind::Polygon: {
-        std::string_view s = a.points;
-        bool first = true;
-        for (;;) {
-          auto px = syn::number(s);
-          if (!px) break;
-          auto py = syn::number(s);
-          if (!py) break;  // an odd count drops the last number
-          verb(first ? Verb::Move : Verb::Line, {{*px, *py}});
-          first = false;
-        }
-        if (first) return;
-        if (kind == Kind::Polygon) verb(Verb::Close, {});
+      case Kind::Polyline: case Kind::Polygon:
+        if (!syn::point_list(a.points, kind == Kind::Polygon, tree_.verbs, tree_.points)) return;
         break;
-      }
       case Kind::Image:
         image(a, ctx);
         return;

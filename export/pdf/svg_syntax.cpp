@@ -227,6 +227,23 @@ std::optional<float> number(std::string_view& s) {
   return value;
 }
 
+bool point_list(std::string_view s, bool close, std::vector<Verb>& verbs, std::vector<Point>& points) {
+  // The numbers are read here, inline, rather than one call each: a page's
+  // wires are mostly points.
+  Verb verb = Verb::Move;
+  for (;;) {
+    float x, y;
+    if (!next_number(s, x)) break;
+    if (!next_number(s, y)) break;  // an odd count drops the last number
+    verbs.push_back(verb);
+    points.push_back(Point{x, y});
+    verb = Verb::Line;
+  }
+  if (verb == Verb::Move) return false;
+  if (close) verbs.push_back(Verb::Close);
+  return true;
+}
+
 std::optional<std::vector<float>> number_list(std::string_view s) {
   std::vector<float> out;
   skip_space(s);

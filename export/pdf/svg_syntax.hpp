@@ -20,6 +20,12 @@ namespace tavrendol::export_::pdf {
 // Advances the cursor past it on success.
 std::optional<float> number(std::string_view& s);
 
+// The points of a polyline or polygon ("x0,y0 x1 y1 …"): a move to the first
+// and a line to each other, up to the first number that does not read (an
+// odd count drops the last number), then a close when asked. False, adding
+// nothing, when not one point reads.
+bool point_list(std::string_view s, bool close, std::vector<Verb>& verbs, std::vector<Point>& points);
+
 // A whole attribute as a list of numbers ("1 2,3 -4e1"); nothing when any
 // part is not a number.
 std::optional<std::vector<float>> number_list(std::string_view s);

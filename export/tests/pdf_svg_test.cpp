@@ -376,6 +376,36 @@ TEST(SvgSyntax, PathDataEdgeCases) {
   EXPECT_NEAR(points[3].y, -10.0f, 1e-3f);
 }
 
+TEST(SvgSyntax, PointListsReadPairsUpToTheFirstError) {
+  struct Case {
+    const char* points;
+    bool close;
+    std::vector<Verb> verbs;
+    std::vector<Point> points_read;
+  };
+  using V = Verb;
+  const Case cases[] = {
+      {"", false, {}, {}},
+      {"1", true, {}, {}},
+      {"0 0 10 0 10 10", true, {V::Move, V::Line, V::Line, V::Close}, {{0, 0}, {10, 0}, {10, 10}}},
+      {" 1,2 , 3.5-4 5", false, {V::Move, V::Line}, {{1, 2}, {3.5f, -4}}},
+      {"1 2 3 x 5 6", false, {V::Move}, {{1, 2}}},
+      {"1e1 -0.5e-1,,3 4", false, {V::Move}, {{10, -0.05f}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Verb> verbs = {V::Close};
+    std::vector<Point> points = {{-1, -1}};
+    EXPECT_EQ(pdf::point_list(c.points, c.close, verbs, points), !c.verbs.empty()) << c.points;
+    // What was there stays, and the list's verbs and points follow.
+    std::vector<Verb> want_verbs = {V::Close};
+    want_verbs.insert(want_verbs.end(), c.verbs.begin(), c.verbs.end());
+    std::vector<Point> want_points = {{-1, -1}};
+    want_points.insert(want_points.end(), c.points_read.begin(), c.points_read.end());
+    EXPECT_EQ(verbs, want_verbs) << c.points;
+    EXPECT_EQ(points, want_points) << c.points;
+  }
+}
+
 TEST(SvgParse, ShapesAndTheirDegenerateForms) {
   struct Case {
     const char* body;
