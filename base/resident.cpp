@@ -36,13 +36,15 @@ void ResidentAhead::advance(const void* data, std::size_t filled, std::size_t ro
     data_ = data;
     ahead_ = filled;
   }
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
   if (ahead_ >= room || room - ahead_ < STRETCH) {
     // The last of the room, or a buffer too small to be worth a stretch:
-    // its pages fault in as written.
+    // what is about to be written comes resident at once (where it is
+    // enough to be worth a call), the rest faults in as written.
+    if (ahead_ < filled) make_resident(reinterpret_cast<void*>(begin + ahead_), std::min(filled, room) - ahead_);
     ahead_ = room;
     return;
   }
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t from = begin + ahead_;
   // Through the large page after the one the writes have reached.
   const std::uintptr_t to = std::min<std::uintptr_t>(page_floor(begin + filled, LARGE_PAGE) + 2 * LARGE_PAGE,

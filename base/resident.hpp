@@ -60,8 +60,8 @@ void grow_resident(std::vector<T, A>& v, std::size_t extra) {
 // it is made (a generous bound reserved, or room doubled as it fills). Each
 // stretch ends on a large page boundary, so that all but the first can come
 // as large pages. At most a stretch past what is written becomes resident
-// that the writes alone would not have touched; a buffer with less room
-// than a stretch is left to fault its pages.
+// that the writes alone would not have touched; in a buffer with less room
+// than a stretch left only what is about to be written comes resident.
 class ResidentAhead {
  public:
   // The bytes of a stretch: one large page.
@@ -95,6 +95,10 @@ void append_ahead(std::vector<T, A>& v, std::size_t extra, ResidentAhead& ahead)
     grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
     v.swap(grown);
   }
+  // An array new to `ahead` (first seen, or regrown) is told first what it
+  // holds, not what is about to be appended: those elements come resident
+  // with the rest rather than faulting page by page.
+  ahead.fill(v.data(), v.size() * sizeof(T), v.capacity() * sizeof(T));
   ahead.fill(v.data(), (v.size() + extra) * sizeof(T), v.capacity() * sizeof(T));
 }
 

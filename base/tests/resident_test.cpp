@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -180,6 +181,50 @@ TEST(Resident, ResidentAheadStaysAStretchAheadOfTheWrites) {
     if (populates) EXPECT_GE(last, least / page) << "filled " << filled;
   }
   munmap(mapped, SPAN + LARGE_PAGE);
+}
+
+// Appending many elements at once, into an array that must grow to take
+// them or that the helper has not seen before, makes their pages resident
+// before they are written, up to the last of them.
+TEST(Resident, AppendingManyAheadMakesTheirPagesResident) {
+  const std::size_t page = small_page();
+  struct Case {
+    const char* name;
+    std::size_t held;      // elements already in the array
+    std::size_t reserved;  // room reserved before, 0: none
+    std::size_t extra;     // elements about to be appended
+  };
+  const std::size_t many = 3 * LARGE_PAGE / sizeof(std::uint32_t) + 1000;
+  const Case cases[] = {
+      {"growing from one element", 1, 0, many},
+      {"growing from many", 2 * RESIDENT_FROM / sizeof(std::uint32_t), 0, many},
+      {"reserved, first seen", 0, 2 * many, many},
+      {"room a little short of a stretch", 0, many, many},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> v(c.held, 9u);
+    if (c.reserved != 0) v.reserve(c.reserved);
+    ResidentAhead ahead;
+    append_ahead(v, c.extra, ahead);
+    // The whole pages between what the array holds and its last element
+    // about to be appended.
+    const auto begin = page_ceil(reinterpret_cast<std::uintptr_t>(v.data() + v.size()), page);
+    const auto end = page_floor(reinterpret_cast<std::uintptr_t>(v.data() + v.size() + c.extra), page);
+    ASSERT_LT(begin, end) << c.name;
+    std::vector<unsigned char> resident((end - begin) / page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()), 0) << c.name;
+    // A kernel that cannot populate leaves every page to fault in later.
+    if ((resident.back() & 1) == 0 && (resident.front() & 1) == 0) {
+      std::vector<unsigned char> probe(1);
+      make_resident(reinterpret_cast<void*>(begin), RESIDENT_FROM);
+      ASSERT_EQ(mincore(reinterpret_cast<void*>(begin), page, probe.data()), 0);
+      if ((probe[0] & 1) == 0) GTEST_SKIP() << "the system does not populate pages";
+    }
+    for (std::size_t p = 0; p < resident.size(); ++p)
+      ASSERT_NE(resident[p] & 1, 0) << c.name << ": small page " << p << " of " << resident.size();
+    const std::vector<std::uint32_t> kept(c.held, 9u);
+    ASSERT_TRUE(std::equal(kept.begin(), kept.end(), v.begin(), v.end())) << c.name;
+  }
 }
 
 // A range that spans whole large pages and ends partway into small ones

@@ -465,17 +465,24 @@ std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment
       case QUERY: {
         const WireSegment& v = vertical[index];
         if (!column.empty() && v.route < vertical[met_segment(column.back())].route) routes_ascending = false;
-        active.meeting(v.lo, v.hi, v.route, [&](std::uint32_t row) { column.push_back(met(row, index)); });
+        active.meeting(v.lo, v.hi, v.route, [&](std::uint32_t row) {
+          // Where wires bundle one column holds a record per wire and row
+          // met: room doubles with its pages resident at once.
+          if (column.size() == column.capacity()) base::grow_resident(column, 1);
+          column.push_back(met(row, index));
+        });
         // The column ends where the next event is no query at its place.
         const bool last = k + 1 == events.size() || (events[k + 1] >> INDEX_BITS & 3) != QUERY ||
                           events[k + 1] >> 32 != e >> 32;
         if (!last) break;
         if (!column.empty()) {
           column_sort.sort(column, routes_ascending, vertical);
+          // A point hands out no more hops than it has records (one, or
+          // one per vertical route), so the column's records bound its hops.
+          base::append_ahead(found, column.size(), found_ahead);
           each_hop(v.line, column, vertical, active, vertical_routes, [&](std::size_t route, const Crossing& c) {
             if (route >= route_count) return;
             ++count[route];
-            base::append_ahead(found, 1, found_ahead);
             found.push_back(Found{static_cast<std::uint32_t>(route), c});
           });
           column.clear();
@@ -496,8 +503,9 @@ std::vector<std::vector<Crossing>> route_hops(std::span<const RouteCourse> route
   std::vector<WireSegment> vertical;
   std::size_t edges = 0;
   for (const RouteCourse& r : routes) edges += r.second ? r.second->edges.size() : 0;
-  horizontal.reserve(edges);
-  vertical.reserve(edges);
+  // Where wires bundle these run to megabytes, written once end to end.
+  base::reserve_resident(horizontal, edges);
+  base::reserve_resident(vertical, edges);
   for (std::size_t k = 0; k < routes.size(); ++k) {
     if (!routes[k].second) continue;
     const std::size_t first_horizontal = horizontal.size();
