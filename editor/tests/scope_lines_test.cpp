@@ -80,6 +80,9 @@ void expect_same_lines(const Drawing& d, std::mt19937& rng, const std::string& w
         (void)lazy.next_lit(axis, std::int64_t{*first} + 40, true);
       }
     }
+    // Counted from the parts of the shapes, some of them worked out for
+    // the lines read and the rest now, as a build counts them.
+    EXPECT_EQ(lazy.inputs(), eager.inputs()) << what << ", counted after some lines";
   }
   if (every != EveryLine::Never) lazy.reading_every_line();
   const router::ClosedRouter fresh = scratch_closed_router(d, {});

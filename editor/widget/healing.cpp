@@ -224,7 +224,8 @@ ShapeList shapes_near(const DrawingView& drawing, const router::Region& near, co
   return shapes;
 }
 
-void add_shapes(router::ChannelLatticeBuilder& builder, const ShapeList& shapes, const Overrides& overrides) {
+void add_shapes(router::ChannelLatticeBuilder& builder,
+                std::span<const std::pair<model::ShapeId, model::ShapeRef>> shapes, const Overrides& overrides) {
   auto rect_of = [&](model::ShapeId id, const model::ShapeRef& shape) {
     const geom::Rect* given = overrides.rect_of(id);
     return given != nullptr ? *given : shape.gui_rect();

@@ -121,7 +121,8 @@ using ShapeList = std::vector<std::pair<model::ShapeId, model::ShapeRef>>;
 // whose pins they move, in routing-shape order.
 ShapeList shapes_near(const drawing::DrawingView& drawing, const router::Region& near, const Overrides& overrides);
 // Each shape's block with its moats and a channel seed beside each pin.
-void add_shapes(router::ChannelLatticeBuilder& builder, const ShapeList& shapes, const Overrides& overrides);
+void add_shapes(router::ChannelLatticeBuilder& builder,
+                std::span<const std::pair<model::ShapeId, model::ShapeRef>> shapes, const Overrides& overrides);
 
 // The lines of the lattice scratch_closed_router builds without any extra
 // endpoint, read unbuilt: a window search over them, with the extra

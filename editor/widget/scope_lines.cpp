@@ -163,22 +163,38 @@ void ScopeLines::waypoints_in(const Region& area, std::vector<Point>& out) {
   }
 }
 
+namespace {
+
+// A shape's part: its block with the moats and the seeds beside its pins.
+template <class Part>
+Part part_from(const std::pair<model::ShapeId, model::ShapeRef>& shape) {
+  const Overrides none;
+  router::ChannelLatticeBuilder one(router::WHOLE_SCOPE_REGION);
+  add_shapes(one, std::span(&shape, 1), none);
+  return Part{std::move(one.blocks), std::move(one.seeds)};
+}
+
+}  // namespace
+
 const ScopeLines::Part& ScopeLines::part_of(model::ShapeId id) {
   auto it = parts_.find(id);
   if (it == parts_.end()) {
     // A shape's blocks and seeds are worked out once: the lines near it
     // each read them.
     Part part;
-    if (auto shape = routing_shape(*drawing_, id)) {
-      const Overrides none;
-      router::ChannelLatticeBuilder one(router::WHOLE_SCOPE_REGION);
-      add_shapes(one, ShapeList{{id, *std::move(shape)}}, none);
-      part.blocks = std::move(one.blocks);
-      part.seeds = std::move(one.seeds);
-    }
+    if (auto shape = routing_shape(*drawing_, id)) part = part_from<Part>({id, *std::move(shape)});
     it = parts_.emplace(id, std::move(part)).first;
   }
   return it->second;
+}
+
+void ScopeLines::every_part() {
+  if (every_part_known_) return;
+  // The scope's shapes listed at once cost less than each looked up.
+  for (const auto& shape : routing_shapes(*drawing_)) {
+    if (!parts_.contains(shape.first)) parts_.emplace(shape.first, part_from<Part>(shape));
+  }
+  every_part_known_ = true;
 }
 
 void ScopeLines::parts_near(const Region& near, std::vector<const Part*>& out) {
@@ -210,11 +226,24 @@ void ScopeLines::add_anchors(LineAxis axis, std::int64_t key, Band& band) const 
   }
 }
 
-// By line; within a line the order does not matter, as the costs of a
-// piece's seeds add up alike in any order.
-void ScopeLines::order_seeds(Band& band) {
-  std::stable_sort(band.seeds.begin(), band.seeds.end(),
-                   [](const BandSeed& a, const BandSeed& b) { return a.line < b.line; });
+// By line, counted into the band's lines; within a line the order does not
+// matter, as the costs of a piece's seeds add up alike in any order.
+void ScopeLines::order_seeds(std::int64_t key, Band& band) {
+  const std::int64_t first = key * BAND;
+  auto offset = [first](const BandSeed& s) { return static_cast<std::size_t>(std::int64_t{s.line} - first); };
+  std::array<std::uint32_t, BAND + 1> starts{};
+  for (const BandSeed& s : band.seeds) ++starts[offset(s) + 1];
+  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  band.starts = starts;
+  std::vector<BandSeed> ordered(band.seeds.size());
+  for (const BandSeed& s : band.seeds) ordered[starts[offset(s)]++] = s;
+  band.seeds = std::move(ordered);
+}
+
+std::uint64_t ScopeLines::bands_across() const noexcept {
+  if (seeded_box_.x0 > seeded_box_.x1) return 0;
+  return static_cast<std::uint64_t>(band_of(seeded_box_.y1) - band_of(seeded_box_.y0) + 1) +
+         static_cast<std::uint64_t>(band_of(seeded_box_.x1) - band_of(seeded_box_.x0) + 1);
 }
 
 const ScopeLines::Band& ScopeLines::band(LineAxis axis, std::int32_t line) {
@@ -224,6 +253,16 @@ const ScopeLines::Band& ScopeLines::band(LineAxis axis, std::int32_t line) {
   // Every band that holds anything was read at once.
   static const Band EMPTY;
   if (every_band_read_) return EMPTY;
+  // A band read alone asks the scene for the shapes and wires along the
+  // scope's whole width, as reading every band does once: past a quarter
+  // of the bands, a job that reads many (a pass whose wire ends lie all
+  // over the scope) reads the rest in one go.
+  if (4 * (bands_read_alone_ + 1) > bands_across()) {
+    reading_every_line();
+    if (const auto it = bands.find(key); it != bands.end()) return it->second;
+    if (every_band_read_) return EMPTY;
+  }
+  ++bands_read_alone_;
   const bool row = axis == LineAxis::Row;
   const auto lo = static_cast<std::int32_t>(key * BAND);
   const auto hi = static_cast<std::int32_t>(key * BAND + (BAND - 1));
@@ -234,15 +273,16 @@ const ScopeLines::Band& ScopeLines::band(LineAxis axis, std::int32_t line) {
   std::vector<Point> waypoints;
   waypoints_in(strip(axis, lo, hi), waypoints);
   for (const Point& p : waypoints) band.seeds.push_back({line_of(axis, p), {row ? p.x : p.y, router::costs::SEED}});
-  order_seeds(band);
+  order_seeds(key, band);
   return bands.emplace(key, std::move(band)).first->second;
 }
 
 void ScopeLines::reading_every_line() {
   if (every_band_read_ || seeded_box_.x0 > seeded_box_.x1) return;
-  const Region whole = router::WHOLE_SCOPE_REGION;
+  every_part();
   std::vector<const Part*> parts;
-  for (const model::ShapeId id : shapes_meeting(routing_scene(*drawing_), whole)) parts.push_back(&part_of(id));
+  parts.reserve(parts_.size());
+  for (const auto& [_, part] : parts_) parts.push_back(&part);
   std::vector<Point> waypoints;
   const auto& document = drawing_->view().document;
   for (const doc::RouteId id : routes_) {
@@ -296,7 +336,7 @@ void ScopeLines::reading_every_line() {
       }
     }
     for (auto& [key, band] : fresh) {
-      order_seeds(band);
+      order_seeds(key, band);
       bands.emplace(key, std::move(band));
     }
   }
@@ -310,10 +350,9 @@ const ScopeLines::Line& ScopeLines::read(LineAxis axis, std::int32_t at) {
   Line line;
   std::copy_if(near.blocks.begin(), near.blocks.end(), std::back_inserter(line.blocks),
                [&](const router::Block& b) { return on_line(axis, b, at); });
-  const auto [first, last] = std::equal_range(near.seeds.begin(), near.seeds.end(), BandSeed{at, {}},
-                                              [](const BandSeed& a, const BandSeed& b) { return a.line < b.line; });
+  const auto k = static_cast<std::size_t>(std::int64_t{at} - band_of(at) * BAND);
   scratch_seeds_.clear();
-  for (auto it = first; it != last; ++it) scratch_seeds_.push_back(it->seed);
+  for (std::uint32_t i = near.starts[k]; i < near.starts[k + 1]; ++i) scratch_seeds_.push_back(near.seeds[i].seed);
   if (!scratch_seeds_.empty()) {
     router::line_pieces(axis, at, line.blocks, scratch_seeds_, router::WHOLE_SCOPE_REGION, line.pieces);
   }
@@ -331,14 +370,14 @@ std::optional<ChannelSpan> ScopeLines::channel_through(LineAxis axis, std::int32
 
 void ScopeLines::seeded_lines(LineAxis axis, std::int32_t lo, std::int32_t hi, std::vector<std::int32_t>& out) {
   out.clear();
-  // A band's seeds are in line order, and the bands ascend: the lines come
-  // out sorted, each band searched for the stretch in [lo, hi].
+  // A band knows where each of its lines' seeds begin, and the bands
+  // ascend: the lines come out sorted.
   for (std::int64_t key = band_of(lo), last = band_of(hi); key <= last; ++key) {
     const Band& near = band(axis, static_cast<std::int32_t>(key * BAND));
-    const auto by_line = [](const BandSeed& s, std::int32_t v) { return s.line < v; };
-    for (auto it = std::lower_bound(near.seeds.begin(), near.seeds.end(), lo, by_line);
-         it != near.seeds.end() && it->line <= hi; ++it) {
-      if (out.empty() || out.back() != it->line) out.push_back(it->line);
+    for (std::int64_t line = std::max<std::int64_t>(lo, key * BAND); line <= std::min<std::int64_t>(hi, key * BAND + (BAND - 1));
+         ++line) {
+      const auto k = static_cast<std::size_t>(line - key * BAND);
+      if (near.starts[k] < near.starts[k + 1]) out.push_back(static_cast<std::int32_t>(line));
     }
   }
 }
@@ -399,11 +438,13 @@ std::vector<Point> ScopeLines::seeds_of_routes() const {
 std::size_t ScopeLines::inputs() {
   if (!inputs_) {
     // As a build counts them: the blocks with their moats, the shapes'
-    // seeds, and two for each wire end and waypoint.
-    const Overrides none;
-    router::ChannelLatticeBuilder part(router::WHOLE_SCOPE_REGION);
-    add_shapes(part, routing_shapes(*drawing_), none);
-    inputs_ = part.blocks.size() + part.seeds.size() + 2 * (anchors_by_row_.size() + waypoints_);
+    // seeds, and two for each wire end and waypoint. Each shape adds its
+    // own to a build, so its part counts them alike; the parts are kept
+    // for the lines read later.
+    every_part();
+    std::size_t count = 2 * (anchors_by_row_.size() + waypoints_);
+    for (const auto& [_, part] : parts_) count += part.blocks.size() + part.seeds.size();
+    inputs_ = count;
   }
   return *inputs_;
 }

@@ -17,6 +17,7 @@
 // The lines serve the document value and scope they were made for; each
 // frame hands in its drawing of them (read_from) before it asks.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -91,12 +92,16 @@ class ScopeLines final : public router::LineSource {
     router::LineSeed seed;
   };
   struct Band {
-    // The blocks on any of the band's lines, and the seeds by line.
+    // The blocks on any of the band's lines, and the seeds by line: once
+    // ordered, those of the band's k-th line are [starts[k], starts[k + 1]).
     std::vector<router::Block> blocks;
     std::vector<BandSeed> seeds;
+    std::array<std::uint32_t, BAND + 1> starts{};
   };
   using Bands = std::unordered_map<std::int64_t, Band>;
   const Band& band(router::LineAxis axis, std::int32_t line);
+  // The bands of both axes across the box of the seeds.
+  std::uint64_t bands_across() const noexcept;
   // A shape's blocks with their moats and its seeds, as a build adds them.
   struct Part {
     std::vector<router::Block> blocks;
@@ -105,6 +110,8 @@ class ScopeLines final : public router::LineSource {
 
   // The parts of the shapes that reach `near`.
   void parts_near(const router::Region& near, std::vector<const Part*>& out);
+  // Works out the part of every routing shape not worked out yet.
+  void every_part();
   // The seeds of a band on the axis from a part, and its blocks on the
   // band's lines lo … hi.
   static void add_part(const Part& part, router::LineAxis axis, std::int32_t lo, std::int32_t hi, Band& band);
@@ -112,7 +119,8 @@ class ScopeLines final : public router::LineSource {
   void add_anchors(router::LineAxis axis, std::int64_t key, Band& band) const;
   // The part of a shape, worked out on first asking.
   const Part& part_of(model::ShapeId id);
-  static void order_seeds(Band& band);
+  // Orders the band's seeds by line and finds where each line's begin.
+  static void order_seeds(std::int64_t key, Band& band);
   // The lines lo … hi of the axis and six steps either side, within the box
   // of the seeds.
   router::Region near_strip(router::LineAxis axis, std::int32_t lo, std::int32_t hi) const noexcept;
@@ -144,7 +152,11 @@ class ScopeLines final : public router::LineSource {
   Bands column_bands_;
   std::optional<std::size_t> inputs_;
   std::optional<bool> oversized_;
+  bool every_part_known_ = false;
   bool every_band_read_ = false;
+  // The bands read one at a time, each asking the scene along the scope's
+  // whole width.
+  std::uint64_t bands_read_alone_ = 0;
 };
 
 }  // namespace tavrendol::editor::widget
