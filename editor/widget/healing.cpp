@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "base/fatal.hpp"
@@ -356,6 +357,19 @@ std::optional<router::ClosedRouter> pass_lattice(const DrawingView& drawing, con
   });
 }
 
+// The whole scope's lattice of a pass whose building was put off until a
+// leg needed it, as pass_lattice builds it. Put off only where the passes
+// before left it something to search: `why` says who made sure.
+router::ClosedRouter whole_pass_lattice(const DrawingView& drawing, const ClosedContext& context,
+                                        const doc::IdSet<RouteId>& healing, const HealSearched& searched,
+                                        std::string_view why) {
+  std::optional<router::ClosedRouter> built = pass_lattice(
+      drawing, heal_scope::WholeScope{}, context, healing, seeds_within(drawing, context, heal_scope::WholeScope{}),
+      searched);
+  if (!built) base::unreachable(why);
+  return *std::move(built);
+}
+
 }  // namespace
 
 router::ClosedRouter healing_lattice(const DrawingView& drawing, const HealScope& scope, const ClosedContext& context,
@@ -397,12 +411,9 @@ class WholeScopePending : public router::PendingLattice {
     out.insert(out.end(), part.blocks.begin(), part.blocks.end());
   }
   router::ClosedRouter build() override {
-    std::optional<router::ClosedRouter> built =
-        pass_lattice(drawing_, heal_scope::WholeScope{}, context_, healing_,
-                     seeds_within(drawing_, context_, heal_scope::WholeScope{}), searched_);
     // Made only where the pass's allowance cannot run out: see pass_router.
-    if (!built) base::unreachable("a whole-scope pass with nothing left to search was deferred");
-    return *std::move(built);
+    return whole_pass_lattice(drawing_, context_, healing_, searched_,
+                              "a whole-scope pass with nothing left to search was deferred");
   }
 
  private:
@@ -575,12 +586,9 @@ class PassWhole final : public router::WholeLattice {
       : drawing_(drawing), context_(context), healing_(healing), searched_(searched) {}
 
   router::ClosedRouter build() override {
-    std::optional<router::ClosedRouter> built =
-        pass_lattice(drawing_, heal_scope::WholeScope{}, context_, healing_,
-                     seeds_within(drawing_, context_, heal_scope::WholeScope{}), searched_);
     // Made only where the pass has something left to search: see window_pass.
-    if (!built) base::unreachable("a whole-scope pass with nothing left to search was searched in windows");
-    return *std::move(built);
+    return whole_pass_lattice(drawing_, context_, healing_, searched_,
+                              "a whole-scope pass with nothing left to search was searched in windows");
   }
 
  private:
