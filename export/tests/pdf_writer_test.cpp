@@ -16,6 +16,7 @@
 #include "export/pdf/font.hpp"
 #include "export/pdf/format.hpp"
 #include "export/pdf/svg_parse.hpp"
+#include "export/tests/memo_run.hpp"
 #include "export/tests/pdf_test_support.hpp"
 #include "paint/font.hpp"
 
@@ -62,20 +63,8 @@ TEST(PdfFormat, TheNumberMemoWritesWhatTheFormatterWrites) {
   for (int round = 0; round < 3; ++round)
     for (const float value : edges) ASSERT_TRUE(same(value)) << value << " round " << round;
 
-  std::vector<float> pool;
-  std::uint64_t seed = 0x9E3779B97F4A7C15u;
-  auto next = [&seed] {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return static_cast<std::uint32_t>(seed >> 11);
-  };
-  for (int i = 0; i < 600; ++i) pool.push_back(static_cast<float>(next() % 100000) / 37.0f);
-  for (int i = 0; i < 2'000'000; ++i) {
-    const std::uint32_t r = next();
-    const float value = r % 4 == 0 ? std::bit_cast<float>(next()) : pool[r % pool.size()];
-    ASSERT_TRUE(same(value)) << "at " << i;
-  }
+  const std::vector<float> run = export_::testing::memo_run();
+  for (std::size_t i = 0; i < run.size(); ++i) ASSERT_TRUE(same(run[i])) << "at " << i;
 }
 
 TEST(PdfFormat, TextStringsEscapeDelimitersAndUseUtf16ForNonAscii) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/svg/number.hpp"
+#include "export/tests/memo_run.hpp"
 
 namespace tavrendol::export_::svg {
 namespace svg_number_cases {
@@ -128,22 +129,12 @@ TEST(SvgNumber, TheMemoWritesWhatTheFormatterWrites) {
     }
   }
 
-  std::vector<float> pool;
-  std::uint64_t seed = 0x9E3779B97F4A7C15u;
-  auto next = [&seed] {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return static_cast<std::uint32_t>(seed >> 11);
-  };
-  for (int i = 0; i < 600; ++i) pool.push_back(static_cast<float>(next() % 100000) / 37.0f);
-  for (int i = 0; i < 2'000'000; ++i) {
-    const std::uint32_t r = next();
-    const float value = r % 4 == 0 ? std::bit_cast<float>(next()) : pool[r % pool.size()];
+  const std::vector<float> run = export_::testing::memo_run();
+  for (std::size_t i = 0; i < run.size(); ++i) {
     memoed.clear();
     formatted.clear();
-    memo.append(memoed, value);
-    append_number(formatted, value);
+    memo.append(memoed, run[i]);
+    append_number(formatted, run[i]);
     ASSERT_EQ(memoed, formatted) << formatted << " at " << i;
   }
 }
