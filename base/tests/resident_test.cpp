@@ -134,16 +134,33 @@ TEST(Resident, AppendingAheadKeepsWhatPlainAppendingKeeps) {
 }
 
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+// A fresh private mapping large enough to hold `span` bytes from a large
+// page boundary on, none of it resident yet; unmapped when it goes.
+struct FreshSpan {
+  explicit FreshSpan(std::size_t span)
+      : bytes(span + LARGE_PAGE),
+        mapped(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {}
+  ~FreshSpan() {
+    if (mapped != MAP_FAILED) munmap(mapped, bytes);
+  }
+  FreshSpan(const FreshSpan&) = delete;
+  FreshSpan& operator=(const FreshSpan&) = delete;
+  unsigned char* aligned() const {
+    return reinterpret_cast<unsigned char*>(page_ceil(reinterpret_cast<std::uintptr_t>(mapped), LARGE_PAGE));
+  }
+  std::size_t bytes;
+  void* mapped;
+};
+
 // A buffer filled from its start has its pages made resident through the
 // large page after the one the writes reached, never further, and a buffer
 // with less room than a stretch is left alone.
 TEST(Resident, ResidentAheadStaysAStretchAheadOfTheWrites) {
   const std::size_t page = small_page();
   constexpr std::size_t SPAN = 8 * LARGE_PAGE;
-  auto* mapped = static_cast<unsigned char*>(
-      mmap(nullptr, SPAN + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  ASSERT_NE(mapped, MAP_FAILED);
-  auto* aligned = reinterpret_cast<unsigned char*>(page_ceil(reinterpret_cast<std::uintptr_t>(mapped), LARGE_PAGE));
+  const FreshSpan fresh(SPAN);
+  ASSERT_NE(fresh.mapped, MAP_FAILED);
+  unsigned char* aligned = fresh.aligned();
   std::vector<unsigned char> resident(SPAN / page);
   auto resident_pages = [&] {
     EXPECT_EQ(mincore(aligned, SPAN, resident.data()), 0);
@@ -180,7 +197,6 @@ TEST(Resident, ResidentAheadStaysAStretchAheadOfTheWrites) {
     EXPECT_LE(last, page_ceil(most, page) / page) << "filled " << filled;
     if (populates) EXPECT_GE(last, least / page) << "filled " << filled;
   }
-  munmap(mapped, SPAN + LARGE_PAGE);
 }
 
 // Appending many elements at once, into an array that must grow to take
@@ -234,11 +250,9 @@ TEST(Resident, MakesResidentOnlyThePagesOfTheRange) {
   // mincore tells one page of the system's size per entry, whatever that size is.
   const std::size_t page = small_page();
   constexpr std::size_t SPAN = 4 * LARGE_PAGE;
-  // A fresh mapping large enough to hold an aligned span of large pages.
-  auto* mapped = static_cast<unsigned char*>(
-      mmap(nullptr, SPAN + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  ASSERT_NE(mapped, MAP_FAILED);
-  auto* aligned = reinterpret_cast<unsigned char*>(page_ceil(reinterpret_cast<std::uintptr_t>(mapped), LARGE_PAGE));
+  const FreshSpan fresh(SPAN);
+  ASSERT_NE(fresh.mapped, MAP_FAILED);
+  unsigned char* aligned = fresh.aligned();
   const std::size_t from = LARGE_PAGE / 2 + 100;
   const std::size_t to = 3 * LARGE_PAGE + LARGE_PAGE / 2 - 100;
   make_resident(aligned + from, to - from);
@@ -252,7 +266,6 @@ TEST(Resident, MakesResidentOnlyThePagesOfTheRange) {
     const bool inside = page >= first && page <= last;
     EXPECT_EQ((resident[page] & 1) != 0, inside && populated) << "small page " << page;
   }
-  munmap(mapped, SPAN + LARGE_PAGE);
 }
 #endif
 
