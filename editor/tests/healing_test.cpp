@@ -542,18 +542,7 @@ TEST(Healing, ScopesShareTheFreePartsAlikeInAnyOrder) {
 RoutingScene pocketed_scene(std::mt19937& rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   RoutingScene sc;
-  std::vector<std::uint32_t> pins;
-  const int blocks = pick(4, 9);
-  for (int b = 0; b < blocks; ++b) {
-    const auto id = static_cast<std::uint32_t>(100 + b);
-    sc.block(id, pick(-10, 120), pick(-10, 60), static_cast<std::uint32_t>(pick(2, 8)),
-             static_cast<std::uint32_t>(pick(2, 8)));
-    for (int p = 0; p < pick(1, 3); ++p) {
-      const auto pin = static_cast<std::uint32_t>(1000 + 10 * b + p);
-      sc.pin(pin, id, p % 2 == 0 ? PinSide::East : PinSide::West, static_cast<std::uint32_t>(p / 2));
-      pins.push_back(pin);
-    }
-  }
+  std::vector<std::uint32_t> pins = sc.random_blocks(pick, pick(4, 9), -10, 120, -10, 60);
   const int x = pick(0, 100);
   const int y = pick(0, 50);
   sc.block(90, x, y, 4, 4).pin(900, 90, PinSide::East, 0);

@@ -60,6 +60,25 @@ struct RoutingScene {
     content.routes.insert_or_assign(RouteId{id}, shared(r));
     return *this;
   }
+  // `count` blocks (identifiers from 100) with their top left corners at
+  // random in [x0, x1] × [y0, y1], 2 to 8 units a side, some overlapping,
+  // each with one to three pins on alternate sides; answers the pins'
+  // identifiers in the order placed. `pick(lo, hi)` draws from [lo, hi].
+  template <class Pick>
+  std::vector<std::uint32_t> random_blocks(Pick& pick, int count, int x0, int x1, int y0, int y1) {
+    std::vector<std::uint32_t> pins;
+    for (int b = 0; b < count; ++b) {
+      const auto id = static_cast<std::uint32_t>(100 + b);
+      block(id, pick(x0, x1), pick(y0, y1), static_cast<std::uint32_t>(pick(2, 8)),
+            static_cast<std::uint32_t>(pick(2, 8)));
+      for (int p = 0; p < pick(1, 3); ++p) {
+        const auto pin_id = static_cast<std::uint32_t>(1000 + 10 * b + p);
+        pin(pin_id, id, p % 2 == 0 ? PinSide::East : PinSide::West, static_cast<std::uint32_t>(p / 2));
+        pins.push_back(pin_id);
+      }
+    }
+    return pins;
+  }
 };
 
 // What a drawing borrows, over a scene or a document, with an idle gesture.

@@ -35,18 +35,7 @@ using testing::RoutingSession;
 RoutingScene random_scene(std::mt19937& rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   RoutingScene sc;
-  const int blocks = pick(3, 8);
-  std::vector<std::uint32_t> pins;
-  for (int b = 0; b < blocks; ++b) {
-    const auto id = static_cast<std::uint32_t>(100 + b);
-    sc.block(id, pick(-10, 50), pick(-10, 50), static_cast<std::uint32_t>(pick(2, 8)),
-             static_cast<std::uint32_t>(pick(2, 8)));
-    for (int p = 0; p < pick(1, 3); ++p) {
-      const auto pin = static_cast<std::uint32_t>(1000 + 10 * b + p);
-      sc.pin(pin, id, p % 2 == 0 ? PinSide::East : PinSide::West, static_cast<std::uint32_t>(p / 2));
-      pins.push_back(pin);
-    }
-  }
+  const std::vector<std::uint32_t> pins = sc.random_blocks(pick, pick(3, 8), -10, 50, -10, 50);
   const int routes = pick(2, 10);
   for (int r = 0; r < routes; ++r) {
     std::vector<Waypoint> waypoints;
