@@ -170,7 +170,9 @@ std::optional<geom::Rect> content_bounds(Session& session, paint::Recording& rec
   Drawing drawing = Drawing::make_indexed(document, session.index, session.path.ids, spatial,
                                           session.presentation, session.gesture);
   // Measured as the frame that follows will draw: the crossings and
-  // polylines found here are the ones it asks for once the content fits.
+  // polylines found here are the ones it asks for once the content fits,
+  // where the view then shows the whole scope; where it cannot, an export,
+  // which draws every course, asks for them instead.
   drawing.keep_routes_in(session.drawn_routes);
   drawing.keep_lists_in(session.drawn_lists);
   paint::Extent extent(recording);
