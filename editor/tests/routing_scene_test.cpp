@@ -27,6 +27,7 @@
 #include "editor/model/units.hpp"
 #include "editor/widget/alignment.hpp"
 #include "editor/widget/healing.hpp"
+#include "editor/widget/scope_lines.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/tests/head_walk.hpp"
 #include "base/log.hpp"
@@ -443,6 +444,38 @@ std::vector<doc::OpCodes> random_scene_edit(const doc::Document& d, std::mt19937
   }
 }
 
+// The wire ends a view reads (the scene's, followed over the touched
+// records) are those listed by a scene built for the view's document, and a
+// lattice over the whole scope, which reads them, is seeded as one over
+// every route given by name, which reads each wire's ends itself.
+void expect_wire_ends(const Drawing& drawing, const RoutingScene& fresh, int step) {
+  SCOPED_TRACE(::testing::Message() << "step " << step);
+  const ScopeWireEnds got = scope_wire_ends(drawing);
+  ASSERT_EQ(*got.by_row, *fresh.ends_by_row);
+  ASSERT_EQ(*got.by_column, *fresh.ends_by_column);
+  ASSERT_EQ(got.waypoints, fresh.waypoint_count);
+  router::Region box{1, 0, 1, 0};
+  for (const router::Block& b : fresh.waypoint_boxes) {
+    box = box.x0 > box.x1 ? router::Region{b.x0, b.x1, b.y0, b.y1}
+                          : router::Region{std::min(box.x0, b.x0), std::max(box.x1, b.x1), std::min(box.y0, b.y0),
+                                           std::max(box.y1, b.y1)};
+  }
+  ASSERT_EQ(got.waypoint_box.x0 <= got.waypoint_box.x1, box.x0 <= box.x1);
+  if (box.x0 <= box.x1) ASSERT_EQ(got.waypoint_box, box);
+  ScopeLines whole(drawing);
+  ScopeLines named(drawing, drawing.scope_route_ids());
+  std::vector<Point> a = whole.seeds_of_routes();
+  std::vector<Point> b = named.seeds_of_routes();
+  const auto order = [](Point p, Point q) { return p.y != q.y ? p.y < q.y : p.x < q.x; };
+  std::sort(a.begin(), a.end(), order);
+  std::sort(b.begin(), b.end(), order);
+  ASSERT_EQ(a, b);
+  ASSERT_EQ(whole.inputs_at_least(), named.inputs_at_least());
+  for (const router::LineAxis axis : {router::LineAxis::Row, router::LineAxis::Column}) {
+    ASSERT_EQ(whole.lit_bound(axis), named.lit_bound(axis));
+  }
+}
+
 // The scene of a view, its touched records included, answers as a scene
 // built for the view's document: the same obstacles, every shape whose reach
 // box meets a region among the shapes it offers there, and every route with
@@ -454,6 +487,8 @@ void expect_scene_answers(const Drawing& drawing, std::mt19937& rng, int step) {
   expect_kept_anchors(drawing, view, Overrides{}, view.touched.empty(), step);
   expect_kept_anchors(drawing, SceneView{std::make_shared<const RoutingScene>(fresh), {}, {}, {}}, Overrides{}, true,
                       step);
+  if (::testing::Test::HasFatalFailure()) return;
+  expect_wire_ends(drawing, fresh, step);
   if (::testing::Test::HasFatalFailure()) return;
   for (int s = 0; s < 60; ++s) {
     const Point a{static_cast<std::int32_t>(rng() % 100) - 10, static_cast<std::int32_t>(rng() % 100) - 10};
@@ -575,6 +610,12 @@ void expect_same_scene(const RoutingScene& got, const RoutingScene& want, std::m
   ASSERT_EQ(got.anchors, want.anchors);
   ASSERT_EQ(got.routed, want.routed);
   ASSERT_EQ(got.waypoint_boxes, want.waypoint_boxes);
+  ASSERT_EQ(got.wire_ends, want.wire_ends);
+  ASSERT_EQ(got.ends_on, want.ends_on);
+  ASSERT_EQ(got.ends_unkept, want.ends_unkept);
+  ASSERT_EQ(*got.ends_by_row, *want.ends_by_row);
+  ASSERT_EQ(*got.ends_by_column, *want.ends_by_column);
+  ASSERT_EQ(got.waypoint_count, want.waypoint_count);
   std::vector<router::Region> regions;
   for (int k = 0; k < 12; ++k) regions.push_back(random_region(rng, 60));
   for (const auto* boxes : {&want.reach, &want.waypoint_boxes}) {

@@ -12,6 +12,7 @@
 #include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
 #include "editor/present/presentation.hpp"
+#include "editor/widget/scene_wire_ends.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -215,6 +216,7 @@ RoutingScene RoutingScene::of(const DrawingView& drawing) {
       scene.waypoint_boxes.push_back(*box);
     }
   }
+  list_wire_ends(scene, drawing);
   return scene;
 }
 
@@ -342,6 +344,9 @@ void RoutingScene::rebase(std::span<const ShapeId> shapes, std::span<const Route
     routed = std::move(now_routed);
     waypoint_boxes = std::move(now_boxes);
   }
+
+  // After the anchor table: the ends read again read it.
+  follow_wire_ends(*this, shapes, routes, drawing);
 
   serial = next_serial();
   stamp = drawing.view().document.stamp();

@@ -12,6 +12,8 @@
 // other block and seed anyway. The scene never holds a gesture's overrides;
 // the callers lay them over it.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -91,6 +93,34 @@ struct RoutingScene {
   // perhaps a few more).
   std::vector<doc::RouteId> waypoints_meeting(const router::Region& region) const;
 
+  // Where the scope's wires end on the lattice, kept for a lattice over the
+  // whole scope, whose first line would otherwise look up both pins of every
+  // wire: each route's anchors (those it has, none to two) with its
+  // waypoint count, ascending by route.
+  struct WireEnds {
+    doc::RouteId route;
+    std::array<router::Point, 2> at{};
+    std::uint8_t count = 0;
+    // Both anchors were read off the anchor table, and stand as long as the
+    // shapes they name do; else read off the shapes, which any change may
+    // move.
+    bool kept = false;
+    std::uint32_t waypoints = 0;
+    friend bool operator==(const WireEnds&, const WireEnds&) = default;
+  };
+  std::vector<WireEnds> wire_ends;
+  // What a kept end stands on, ascending: the shape the anchor table names
+  // for its pin and, on a block, the pin's own port identifier (a pin
+  // record changed touches that), each with the route.
+  std::vector<std::pair<model::ShapeId, doc::RouteId>> ends_on;
+  // The routes, ascending, whose ends are not kept.
+  std::vector<doc::RouteId> ends_unkept;
+  // Every anchor of `wire_ends`, as often as given, ascending by row then
+  // column, and by column then row: shared with the lines that read them.
+  std::shared_ptr<const std::vector<router::Point>> ends_by_row;
+  std::shared_ptr<const std::vector<router::Point>> ends_by_column;
+  std::size_t waypoint_count = 0;
+
   // Indexes the drawing's routing shapes and the scope's waypoints.
   static RoutingScene of(const drawing::DrawingView& drawing);
 
@@ -154,6 +184,21 @@ struct SceneView {
 // non-const object), as long as rebasing costs less than building. Else a
 // scene built anew and cached in its place.
 SceneView routing_scene(const drawing::DrawingView& drawing);
+
+// The wire ends of the drawing's scope, as the scene's `wire_ends` lists
+// them for a scene built for the drawing's document: the kept scene's own
+// when nothing was touched since, else those with the touched routes and the
+// ends on touched shapes read again.
+struct ScopeWireEnds {
+  // Ascending by row then column, and by column then row.
+  std::shared_ptr<const std::vector<router::Point>> by_row;
+  std::shared_ptr<const std::vector<router::Point>> by_column;
+  std::size_t waypoints = 0;
+  // The box of every waypoint of the scope's routes; empty (x0 > x1) when
+  // there is none.
+  router::Region waypoint_box;
+};
+ScopeWireEnds scope_wire_ends(const drawing::DrawingView& drawing);
 
 // The scene as the scene of another value with the same records as its own
 // (a document folded anew from the commit that created that one), under a

@@ -83,43 +83,65 @@ void ScopeLines::order_by_band(std::vector<Point>& points, LineAxis axis) {
   points = std::move(ordered);
 }
 
-ScopeLines::ScopeLines(const drawing::DrawingView& drawing) : ScopeLines(drawing, drawing.scope_route_ids()) {}
+ScopeLines::ScopeLines(const drawing::DrawingView& drawing)
+    : ScopeLines(drawing, drawing.scope_route_ids(), true) {}
 
 ScopeLines::ScopeLines(const drawing::DrawingView& drawing, std::vector<doc::RouteId> routes)
+    : ScopeLines(drawing, std::move(routes), false) {}
+
+ScopeLines::ScopeLines(const drawing::DrawingView& drawing, std::vector<doc::RouteId> routes, bool whole)
     : drawing_(&drawing),
       free_crossings_(scope_free_parts(drawing).crossings),
       routes_(std::move(routes)),
       seeded_box_{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
                   std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()} {
   const SceneView view = routing_scene(drawing);
-  const auto& document = drawing.view().document;
-  AnchorShapes shapes(drawing);
-  std::sort(routes_.begin(), routes_.end());
+  if (!std::is_sorted(routes_.begin(), routes_.end())) std::sort(routes_.begin(), routes_.end());
   routes_.erase(std::unique(routes_.begin(), routes_.end()), routes_.end());
-  for (const doc::RouteId id : routes_) {
-    const doc::Route* route = document.route(id);
-    if (route == nullptr) continue;
-    if (const auto ends = ends_of(drawing, &view, route, shapes)) {
-      anchors_by_row_.push_back(ends->from);
-      anchors_by_row_.push_back(ends->to);
-    } else {
-      // A wire with one end unanchored still seeds the other: read as the
-      // seeding reads it, anchors first, then the waypoints.
-      const std::array<doc::RouteId, 1> one{id};
-      const std::vector<Point> seeds = route_seeds(drawing, one);
-      anchors_by_row_.insert(anchors_by_row_.end(), seeds.begin(),
-                             seeds.end() - static_cast<std::ptrdiff_t>(route->waypoints.size()));
+  if (whole) {
+    // Every wire of the scope: the scene keeps their ends ordered, and the
+    // lines share them.
+    ScopeWireEnds ends = scope_wire_ends(drawing);
+    anchors_by_row_ = std::move(ends.by_row);
+    anchors_by_column_ = std::move(ends.by_column);
+    waypoints_ = ends.waypoints;
+    const Region& w = ends.waypoint_box;
+    if (w.x0 <= w.x1) widen(seeded_box_, w.x0, w.x1, w.y0, w.y1);
+    if (!anchors_by_row_->empty()) {
+      widen(seeded_box_, anchors_by_column_->front().x, anchors_by_column_->back().x, anchors_by_row_->front().y,
+            anchors_by_row_->back().y);
     }
-    for (const doc::Waypoint& w : route->waypoints) {
-      const Point p = to_point(w.pos);
-      widen(seeded_box_, p.x, p.x, p.y, p.y);
+  } else {
+    const auto& document = drawing.view().document;
+    AnchorShapes shapes(drawing);
+    std::vector<Point> anchors;
+    for (const doc::RouteId id : routes_) {
+      const doc::Route* route = document.route(id);
+      if (route == nullptr) continue;
+      if (const auto ends = ends_of(drawing, &view, route, shapes)) {
+        anchors.push_back(ends->from);
+        anchors.push_back(ends->to);
+      } else {
+        // A wire with one end unanchored still seeds the other: read as the
+        // seeding reads it, anchors first, then the waypoints.
+        const std::array<doc::RouteId, 1> one{id};
+        const std::vector<Point> seeds = route_seeds(drawing, one);
+        anchors.insert(anchors.end(), seeds.begin(),
+                       seeds.end() - static_cast<std::ptrdiff_t>(route->waypoints.size()));
+      }
+      for (const doc::Waypoint& w : route->waypoints) {
+        const Point p = to_point(w.pos);
+        widen(seeded_box_, p.x, p.x, p.y, p.y);
+      }
+      waypoints_ += route->waypoints.size();
     }
-    waypoints_ += route->waypoints.size();
+    for (const Point& p : anchors) widen(seeded_box_, p.x, p.x, p.y, p.y);
+    std::vector<Point> by_column = anchors;
+    order_by_band(anchors, LineAxis::Row);
+    order_by_band(by_column, LineAxis::Column);
+    anchors_by_row_ = std::make_shared<const std::vector<Point>>(std::move(anchors));
+    anchors_by_column_ = std::make_shared<const std::vector<Point>>(std::move(by_column));
   }
-  for (const Point& p : anchors_by_row_) widen(seeded_box_, p.x, p.x, p.y, p.y);
-  anchors_by_column_ = anchors_by_row_;
-  order_by_band(anchors_by_row_, LineAxis::Row);
-  order_by_band(anchors_by_column_, LineAxis::Column);
   // The shapes' seeds lie within a few steps of their reach boxes; a shape
   // changed since the scene may reach elsewhere now.
   for (const router::Block& r : view.scene->reach) widen(seeded_box_, r.x0, r.x1, r.y0, r.y1);
@@ -217,7 +239,7 @@ void ScopeLines::add_part(const Part& part, LineAxis axis, std::int32_t lo, std:
 
 void ScopeLines::add_anchors(LineAxis axis, std::int64_t key, Band& band) const {
   const bool row = axis == LineAxis::Row;
-  const std::vector<Point>& anchors = row ? anchors_by_row_ : anchors_by_column_;
+  const std::vector<Point>& anchors = row ? *anchors_by_row_ : *anchors_by_column_;
   auto band_key = [axis](Point p) { return band_of(line_of(axis, p)); };
   const auto first = std::partition_point(anchors.begin(), anchors.end(), [&](Point p) { return band_key(p) < key; });
   const auto last = std::partition_point(first, anchors.end(), [&](Point p) { return band_key(p) == key; });
@@ -324,7 +346,7 @@ void ScopeLines::reading_every_line() {
         }
       }
     }
-    const std::vector<Point>& anchors = row ? anchors_by_row_ : anchors_by_column_;
+    const std::vector<Point>& anchors = row ? *anchors_by_row_ : *anchors_by_column_;
     for (auto it = anchors.begin(); it != anchors.end();) {
       const std::int64_t key = band_of(line_of(axis, *it));
       if (Band* band = band_at(key)) add_anchors(axis, key, *band);
@@ -424,8 +446,8 @@ bool ScopeLines::hugs(Point from, Point to) {
 }
 
 std::vector<Point> ScopeLines::seeds_of_routes() const {
-  std::vector<Point> seeds(anchors_by_row_.begin(), anchors_by_row_.end());
-  seeds.reserve(anchors_by_row_.size() + waypoints_);
+  std::vector<Point> seeds(anchors_by_row_->begin(), anchors_by_row_->end());
+  seeds.reserve(anchors_by_row_->size() + waypoints_);
   const auto& document = drawing_->view().document;
   for (const doc::RouteId id : routes_) {
     if (const doc::Route* route = document.route(id)) {
@@ -442,7 +464,7 @@ std::size_t ScopeLines::inputs() {
     // own to a build, so its part counts them alike; the parts are kept
     // for the lines read later.
     every_part();
-    std::size_t count = 2 * (anchors_by_row_.size() + waypoints_);
+    std::size_t count = 2 * (anchors_by_row_->size() + waypoints_);
     for (const auto& [_, part] : parts_) count += part.blocks.size() + part.seeds.size();
     inputs_ = count;
   }

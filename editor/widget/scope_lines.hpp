@@ -60,7 +60,7 @@ class ScopeLines final : public router::LineSource {
   bool hugs(router::Point from, router::Point to) override;
   std::size_t inputs() override;
   // The wire ends' and waypoints' part of the inputs, known from the start.
-  std::size_t inputs_at_least() override { return 2 * (anchors_by_row_.size() + waypoints_); }
+  std::size_t inputs_at_least() override { return 2 * (anchors_by_row_->size() + waypoints_); }
   bool oversized() override;
   std::size_t free_crossings() override { return free_crossings_; }
   // The lines of the axis across the box of every seed.
@@ -74,6 +74,10 @@ class ScopeLines final : public router::LineSource {
   std::size_t lines_read() const noexcept { return rows_.size() + columns_.size(); }
 
  private:
+  // The lines of the routes given, or of every route of the scope (`whole`),
+  // whose ends the scene keeps.
+  ScopeLines(const drawing::DrawingView& drawing, std::vector<doc::RouteId> routes, bool whole);
+
   struct Line {
     // The blocks a channel along the line stops at, and its pieces.
     std::vector<router::Block> blocks;
@@ -137,9 +141,9 @@ class ScopeLines final : public router::LineSource {
   // The scope's routes, ascending.
   std::vector<doc::RouteId> routes_;
   // Every route's anchors, in the order of their rows' bands and of their
-  // columns' bands.
-  std::vector<router::Point> anchors_by_row_;
-  std::vector<router::Point> anchors_by_column_;
+  // columns' bands: for the whole scope, the scene's own lists.
+  std::shared_ptr<const std::vector<router::Point>> anchors_by_row_;
+  std::shared_ptr<const std::vector<router::Point>> anchors_by_column_;
   std::size_t waypoints_ = 0;
   // Holds every seed of the scope; empty (x0 > x1) when there is none.
   router::Region seeded_box_;
