@@ -256,9 +256,29 @@ void DrawingPasses::draw(const model::Style& style) && {
       });
     }
   }
+  // The visible blocks, then the visible ports, in layer order, with the
+  // places their records stand at and their rectangles, for the conflicts
+  // pass: taken from the records the passes hold, the ports as the ports
+  // pass finds them, rather than looked up again.
+  std::vector<ShapeId> standing;
+  std::vector<geom::GridRect> placed;
+  std::vector<geom::Rect> rects;
+  standing.reserve(blocks.size());
+  placed.reserve(blocks.size());
+  rects.reserve(blocks.size());
+  blocks.each_record([&](BlockId id, const doc::Block& block) {
+    standing.push_back(ShapeId{ShapeKind::Block, id.value});
+    placed.push_back(block.rect);
+    rects.push_back(model::to_canvas(block.rect));
+  });
   {
     const auto span = pass_span("pass_ports");
-    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); }, render);
+    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); }, [&](ShapeId id, const ShapeRef& ref) {
+      render(id, ref);
+      standing.push_back(id);
+      placed.push_back(std::get<model::PortShape>(ref.value).pin->rect);
+      rects.push_back(ref.gui_rect());
+    });
   }
   {
     const auto span = pass_span("pass_routes");
@@ -293,27 +313,7 @@ void DrawingPasses::draw(const model::Style& style) && {
   }
   {
     const auto span = pass_span("pass_standing_conflicts");
-    // The visible blocks, then the visible ports, in layer order, with the
-    // places their records stand at and their rectangles, taken from the
-    // records the passes hold rather than looked up again.
-    std::vector<ShapeId> listed;
-    std::vector<geom::GridRect> placed;
-    std::vector<geom::Rect> rects;
-    listed.reserve(blocks.size());
-    placed.reserve(blocks.size());
-    rects.reserve(blocks.size());
-    blocks.each_record([&](BlockId id, const doc::Block& block) {
-      listed.push_back(ShapeId{ShapeKind::Block, id.value});
-      placed.push_back(block.rect);
-      rects.push_back(model::to_canvas(block.rect));
-    });
-    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); }, [&](ShapeId id, const ShapeRef& ref) {
-      listed.push_back(id);
-      placed.push_back(std::get<model::PortShape>(ref.value).pin->rect);
-      rects.push_back(ref.gui_rect());
-    });
-
-    hatch_conflicts(style, placed, d.wire_conflicts_at(routes, listed, rects), viewport);
+    hatch_conflicts(style, placed, d.wire_conflicts_at(routes, standing, rects), viewport);
   }
   if (overlay_) std::exchange(overlay_, nullptr)(style);
 
