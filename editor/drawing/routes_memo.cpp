@@ -8,20 +8,29 @@
 namespace tavrendol::editor::drawing {
 
 std::span<const model::Crossing> Hops::of(doc::RouteId route) const {
-  if (!map) return {};
-  auto it = map->find(route);
-  if (it == map->end()) return {};
-  return it->second;
+  if (!found) return {};
+  const auto it = std::lower_bound(found->routes.begin(), found->routes.end(), route,
+                                   [](const auto& entry, doc::RouteId id) { return entry.first < id; });
+  if (it == found->routes.end() || it->first != route) return {};
+  return found->lists.of(it->second);
 }
 
 Hops found_among(std::span<const render::RouteCourse> courses) {
-  std::vector<std::vector<model::Crossing>> found = render::route_hops(courses);
-  auto map = std::make_shared<std::unordered_map<doc::RouteId, std::vector<model::Crossing>>>();
-  for (std::size_t i = 0; i < courses.size() && i < found.size(); ++i) {
-    if (found[i].empty()) continue;
-    map->insert_or_assign(courses[i].first, std::move(found[i]));
+  auto found = std::make_shared<FoundHops>();
+  found->lists = render::route_hop_lists(courses);
+  for (std::size_t i = 0; i < courses.size() && i < found->lists.routes(); ++i) {
+    if (found->lists.of(i).empty()) continue;
+    found->routes.emplace_back(courses[i].first, static_cast<std::uint32_t>(i));
   }
-  return Hops{std::move(map)};
+  // Stable, so that of a route listed twice the last listing stays last and
+  // is the one kept.
+  const auto by_id = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(found->routes.begin(), found->routes.end(), by_id))
+    std::stable_sort(found->routes.begin(), found->routes.end(), by_id);
+  const auto last = std::unique(found->routes.rbegin(), found->routes.rend(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; });
+  found->routes.erase(found->routes.begin(), last.base());
+  return Hops{std::move(found)};
 }
 
 namespace {

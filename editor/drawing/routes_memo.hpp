@@ -14,10 +14,12 @@
 // Who hops follows the order the routes are listed in, so a list answers
 // only for the same routes in the same order.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "doc/id.hpp"
@@ -28,13 +30,21 @@
 
 namespace tavrendol::editor::drawing {
 
-// The crossings of each route that crosses anything; a route that crosses
-// nothing has no entry. Its iteration order is never observed. The map is
-// shared with the memo that found it, if any; none is an empty map.
-struct Hops {
-  std::shared_ptr<const std::unordered_map<doc::RouteId, std::vector<model::Crossing>>> map;
+// The crossings among a list of courses, laid end to end route by route,
+// and the routes that cross anything ascending by identifier, each with its
+// position in the list. A route listed twice answers by its last listing
+// that crosses anything.
+struct FoundHops {
+  render::HopLists lists;
+  std::vector<std::pair<doc::RouteId, std::uint32_t>> routes;
+};
 
-  // The route's crossings; empty without an entry.
+// The crossings of each route that crosses anything. Shared with the memo
+// that found them, if any; none holds no crossings.
+struct Hops {
+  std::shared_ptr<const FoundHops> found;
+
+  // The route's crossings; empty for a route that crosses nothing.
   std::span<const model::Crossing> of(doc::RouteId route) const;
 };
 

@@ -403,6 +403,17 @@ void each_hop(std::int32_t x, std::span<const Met> column, std::span<const WireS
   }
 }
 
+// One vector per route, as the callers that keep a route's list apart take
+// them.
+std::vector<std::vector<Crossing>> split(const HopLists& lists) {
+  std::vector<std::vector<Crossing>> hops(lists.routes());
+  for (std::size_t r = 0; r < hops.size(); ++r) {
+    const std::span<const Crossing> of = lists.of(r);
+    hops[r].assign(of.begin(), of.end());
+  }
+  return hops;
+}
+
 }  // namespace
 
 void assign_hops(std::int32_t x, std::int32_t y, const CrossingSite& site, std::vector<std::vector<Crossing>>& hops) {
@@ -413,9 +424,8 @@ void assign_hops(std::int32_t x, std::int32_t y, const CrossingSite& site, std::
            });
 }
 
-std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment> horizontal,
-                                                     std::span<const WireSegment> vertical, std::size_t route_count) {
-  std::vector<std::vector<Crossing>> hops(route_count);
+HopLists crossing_lists(std::span<const WireSegment> horizontal, std::span<const WireSegment> vertical,
+                        std::size_t route_count) {
   // More segments than the packed index holds, or more routes than a hop
   // names, would not fit in memory.
   if (horizontal.size() > INDEX_MASK || vertical.size() > INDEX_MASK) base::fatal("too many segments to sweep");
@@ -493,12 +503,28 @@ std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment
     }
   }
 
-  for (std::size_t r = 0; r < route_count; ++r) hops[r].reserve(count[r]);
-  for (const Found& f : found) hops[f.route].push_back(f.crossing);
-  return hops;
+  // Found by column, so each route's crossings come in ascending (x, y)
+  // order; placed route by route keeping that order.
+  if (found.size() > UINT32_MAX) base::fatal("too many crossings to list");
+  HopLists lists;
+  lists.first.resize(route_count + 1, 0);
+  for (std::size_t r = 0; r < route_count; ++r) lists.first[r + 1] = lists.first[r] + count[r];
+  base::reserve_resident(lists.all, found.size());
+  lists.all.resize(found.size());
+  {
+    std::vector<std::uint32_t>& at = count;
+    for (std::size_t r = 0; r < route_count; ++r) at[r] = lists.first[r];
+    for (const Found& f : found) lists.all[at[f.route]++] = f.crossing;
+  }
+  return lists;
 }
 
-std::vector<std::vector<Crossing>> route_hops(std::span<const RouteCourse> routes) {
+std::vector<std::vector<Crossing>> compute_crossings(std::span<const WireSegment> horizontal,
+                                                     std::span<const WireSegment> vertical, std::size_t route_count) {
+  return split(crossing_lists(horizontal, vertical, route_count));
+}
+
+HopLists route_hop_lists(std::span<const RouteCourse> routes) {
   std::vector<WireSegment> horizontal;
   std::vector<WireSegment> vertical;
   std::size_t edges = 0;
@@ -522,7 +548,11 @@ std::vector<std::vector<Crossing>> route_hops(std::span<const RouteCourse> route
     join_overlaps(horizontal, first_horizontal);
     join_overlaps(vertical, first_vertical);
   }
-  return compute_crossings(horizontal, vertical, routes.size());
+  return crossing_lists(horizontal, vertical, routes.size());
+}
+
+std::vector<std::vector<Crossing>> route_hops(std::span<const RouteCourse> routes) {
+  return split(route_hop_lists(routes));
 }
 
 }  // namespace tavrendol::editor::render

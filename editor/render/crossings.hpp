@@ -36,6 +36,24 @@ using RouteCourse = std::pair<doc::RouteId, std::shared_ptr<const model::RouteGe
 // route that crosses nothing.
 std::vector<std::vector<model::Crossing>> route_hops(std::span<const RouteCourse> routes);
 
+// The same lists laid end to end in one vector, route after route: where
+// every one of 10^5 wires crosses others, a vector per route costs more in
+// allocating and faulting in its pages than the sweep costs in finding them.
+struct HopLists {
+  std::vector<model::Crossing> all;
+  // Route k's crossings are all[first[k]] up to all[first[k + 1]]; one entry
+  // more than there are routes.
+  std::vector<std::uint32_t> first;
+
+  std::size_t routes() const noexcept { return first.empty() ? 0 : first.size() - 1; }
+  std::span<const model::Crossing> of(std::size_t route) const noexcept {
+    return std::span(all).subspan(first[route], first[route + 1] - first[route]);
+  }
+};
+
+// route_hops as one HopLists.
+HopLists route_hop_lists(std::span<const RouteCourse> routes);
+
 // One axis-parallel edge of a course: `line` is the row of a horizontal
 // segment or the column of a vertical one, lo < hi along it. `route` is the
 // course's position in the caller's list.
@@ -61,6 +79,10 @@ struct CrossingSite {
 std::vector<std::vector<model::Crossing>> compute_crossings(std::span<const WireSegment> horizontal,
                                                                           std::span<const WireSegment> vertical,
                                                                           std::size_t route_count);
+
+// compute_crossings as one HopLists.
+HopLists crossing_lists(std::span<const WireSegment> horizontal, std::span<const WireSegment> vertical,
+                        std::size_t route_count);
 
 // Who hops at a site: the single horizontal wire (flag clear) when exactly one
 // wire passes each way and the horizontal one is listed later; otherwise

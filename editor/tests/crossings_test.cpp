@@ -286,6 +286,41 @@ TEST(RouteHops, MatchesAPlainSearchForBundledCourses) {
   }
 }
 
+// A route listed twice (a caller's list is not checked for repeats) answers
+// by its last listing that crosses anything, whichever order the routes come
+// in.
+TEST(FoundAmong, ARouteListedTwiceAnswersByItsLastListingThatCrosses) {
+  const RouteCourse across = course(5, {{0, 5}, {20, 5}});
+  const RouteCourse down = course(2, {{4, 0}, {4, 10}});
+  const RouteCourse down_again = course(2, {{8, 0}, {8, 10}});
+  const RouteCourse alone = course(2, {{30, 0}, {30, 10}});
+  const RouteCourse late = course(1, {{16, 0}, {16, 10}});
+  struct Case {
+    const char* name;
+    std::vector<RouteCourse> listed;
+    std::vector<Crossing> of_two;
+  };
+  const Case cases[] = {
+      {"the later listing crosses elsewhere", {across, down, down_again}, {V({8, 5})}},
+      {"the later listing crosses nothing", {across, down, alone}, {V({4, 5})}},
+      {"listed before the route it crosses", {down, across, late, down_again}, {V({8, 5})}},
+      {"both listings cross nothing", {alone, alone}, {}},
+  };
+  for (const Case& c : cases) {
+    const drawing::Hops found = drawing::found_among(c.listed);
+    const auto got = found.of(doc::RouteId{2});
+    EXPECT_EQ(std::vector<Crossing>(got.begin(), got.end()), c.of_two) << c.name;
+    // Every other route answers as the search lists it.
+    const Hops expected = route_hops(c.listed);
+    for (std::size_t k = 0; k < c.listed.size(); ++k) {
+      if (c.listed[k].first == doc::RouteId{2}) continue;
+      const auto of = found.of(c.listed[k].first);
+      EXPECT_EQ(std::vector<Crossing>(of.begin(), of.end()), expected[k]) << c.name << " route " << k;
+    }
+    EXPECT_TRUE(found.of(doc::RouteId{99}).empty()) << c.name;
+  }
+}
+
 // The memo a frame's drawing finds crossings and drawn polylines through,
 // asked step after step as frames ask it: now the courses of the last step
 // again, now with one course replaced by an equal copy or by another course,

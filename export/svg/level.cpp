@@ -82,9 +82,10 @@ RenderedLevel render_level(const paint::Theme& theme, paint::TextLayout& layout,
     // scope, as the routes pass lists them) are counted, and only those:
     // finding them here would sweep the courses twice.
     if (drawn != nullptr) {
-      if (const auto hops = drawing.known_hops(drawing.scope_wire_ids()); hops && hops->map) {
+      if (const auto hops = drawing.known_hops(drawing.scope_wire_ids()); hops && hops->found) {
         std::size_t crossings = 0;
-        for (const auto& [route, list] : *hops->map) crossings = base::sat_add(crossings, list.size());
+        for (const auto& [route, at] : hops->found->routes)
+          crossings = base::sat_add(crossings, hops->found->lists.of(at).size());
         bytes = base::sat_add(bytes, base::sat_mul(crossings, weight::HOP));
       }
     }

@@ -169,9 +169,9 @@ TEST(SvgLevel, TheCrossingsTheFramesFoundChangeNoByteOfTheText) {
   {
     editor::drawing::DrawingView drawing = drawing_of();
     drawing.keep_routes_in(frames);
-    const editor::drawing::Hops hops = drawing.hops(drawing.scope_wire_ids());
-    ASSERT_NE(hops.map, nullptr);
-    for (const auto& [route, list] : *hops.map) crossings += list.size();
+    const std::vector<doc::RouteId> all = drawing.scope_wire_ids();
+    const editor::drawing::Hops hops = drawing.hops(all);
+    for (const doc::RouteId route : all) crossings += hops.of(route).size();
   }
   ASSERT_GT(crossings, 0u);
   EXPECT_EQ(level.render(scope, &frames).svg, plain);
