@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -72,7 +73,12 @@ class Folder {
   // Applies every operation in order; the first failure ends the fold.
   Failure apply_all(std::span<const OpCodes> ops) {
     made_.reserve(ops.size());
-    for (const OpCodes& op : ops) {
+    for (std::size_t i = 0; i < ops.size();) {
+      if (const std::size_t run = created_run(ops, i); run > 0) {
+        i += run;
+        continue;
+      }
+      const OpCodes& op = ops[i++];
       Failure f = std::visit(base::Overloaded{
                                  [&](const DocumentUpdate& u) { return apply_document(u); },
                                  [&](const AssetOp& a) { return apply_asset(a); },
@@ -140,6 +146,51 @@ class Folder {
     // An existing payload under the digest stays in place.
     c_.assets.try_emplace(op.hash, op.asset);
     return std::nullopt;
+  }
+
+  // The operations from `at` on that create records of one kind into a map
+  // still empty, their identifiers ascending, applied in one go: the map is
+  // built bottom up from them instead of searched and split once a record.
+  // None of them can fail, so the outcome is the one applying each in turn
+  // gives. Answers how many were applied; 0 leaves the operation at `at` to
+  // the ordinary path.
+  std::size_t created_run(std::span<const OpCodes> ops, std::size_t at) {
+    return std::visit(base::Overloaded{
+                          [](const DocumentUpdate&) -> std::size_t { return 0; },
+                          [](const AssetOp&) -> std::size_t { return 0; },
+                          [&](const auto& r) { return created_run(ops, at, r); },
+                      },
+                      ops[at]);
+  }
+
+  template <class K, class E, class U>
+  std::size_t created_run(std::span<const OpCodes> ops, std::size_t at, const RecordOp<K, E, U>& first) {
+    using Op = RecordOp<K, E, U>;
+    auto& map = c_.records<K>();
+    auto creates = [](const Op& op) { return std::holds_alternative<Create<E>>(op.crud); };
+    if (!map.empty() || first.id.is_none() || !creates(first)) return 0;
+    std::size_t end = at + 1;
+    for (Id<K> last = first.id; end < ops.size(); ++end) {
+      const Op* op = std::get_if<Op>(&ops[end]);
+      if (op == nullptr || !(last < op->id) || !creates(*op)) break;
+      last = op->id;
+    }
+    // A lone creation costs no more the ordinary way.
+    if (end - at < 2) return 0;
+    std::vector<std::pair<Id<K>, std::shared_ptr<const E>>> entries;
+    entries.reserve(end - at);
+    std::vector<std::uint32_t>& touched = lineage_.touched[K::index];
+    touched.reserve(touched.size() + (end - at));
+    for (std::size_t i = at; i < end; ++i) {
+      const Op& op = std::get<Op>(ops[i]);
+      allocator_.cover(op.id);
+      touched.push_back(op.id.value);
+      auto record = std::make_shared<const E>(std::get<Create<E>>(op.crud).record);
+      made_.emplace_back(record.get());
+      entries.emplace_back(op.id, std::move(record));
+    }
+    map.assign_sorted(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    return end - at;
   }
 
   template <class K, class E, class U>

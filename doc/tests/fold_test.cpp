@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -416,6 +418,105 @@ TEST(Fold, PinDeletesCheckedByCountedEndsAnswerAsAWalkOfTheWires) {
   }
   // Most steps ran with the ends counted.
   EXPECT_GT(counted_steps, 100);
+}
+
+// Creations of one kind into a map still empty come in runs as a document
+// is created whole. Random commits onto the empty document (runs ascending
+// with gaps, broken now and then by a repeat, a step back, a zero, an
+// update or a deletion, with references that may dangle or loop) answer as
+// the same commit folded where every map already holds a record, created
+// first and deleted last, so that each operation is applied on its own.
+TEST(Fold, CreationRunsIntoEmptyMapsAnswerAsOperationsOneAtATime) {
+  std::mt19937 random(108);
+  const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  constexpr std::uint32_t FAR = 1'000'000;
+  const std::vector<OpCodes> opening = {
+      created<BlockOp>(FAR, Block{}),
+      created<PinOp>(FAR, Pin{}),
+      created<RouteOp>(FAR, wire(0, FAR, FAR)),
+      created<RouteLabelOp>(FAR, RouteLabel{RouteId{FAR}, {}}),
+      created<TextOp>(FAR, Text{}),
+  };
+  const std::vector<OpCodes> closing = {
+      deleted<RouteLabelOp>(FAR), deleted<RouteOp>(FAR), deleted<PinOp>(FAR),
+      deleted<BlockOp>(FAR),      deleted<TextOp>(FAR),
+  };
+  int folded = 0;
+  for (int run = 0; run < 300; ++run) {
+    std::vector<OpCodes> ops;
+    std::array<std::uint32_t, KIND_COUNT> top{};
+    const auto make = [&]<class Op>(std::uint32_t id, typename Op::Record record) {
+      top[Op::Kind::index] = std::max(top[Op::Kind::index], id);
+      ops.push_back(created<Op>(id, std::move(record)));
+    };
+    // One commit in three may go wrong anywhere.
+    const bool faulty = below(3) == 0;
+    const auto fault = [&] { return faulty && below(20) == 0; };
+    // A record made earlier (or none, where none may be named), now and
+    // then one never made.
+    const auto some = [&](std::uint32_t made, bool none_named) {
+      if (fault()) return made + 1 + below(3);
+      return none_named ? below(made + 1) : (made == 0 ? 0 : 1 + below(made));
+    };
+    std::uint32_t texts_dropped = 0;
+    for (std::uint32_t segment = 0, segments = 1 + below(5); segment < segments; ++segment) {
+      const std::uint32_t kind = below(5);
+      std::uint32_t id = below(4);
+      for (std::uint32_t k = 0, n = below(40); k < n; ++k) {
+        id += 1 + below(3);
+        if (fault()) {
+          switch (below(3)) {
+            case 0: id -= 1 + below(3); break;        // a repeat
+            case 1: id = id > 6 ? id - 6 : id; break;  // a step back
+            default: id = 0; break;
+          }
+        }
+        const std::uint32_t blocks = top[BlockKind::index];
+        switch (kind) {
+          case 0: make.operator()<BlockOp>(id, block_in(some(blocks, true))); break;
+          case 1: make.operator()<PinOp>(id, pin_on(some(blocks, true))); break;
+          case 2: {
+            const std::uint32_t pins = top[PinKind::index];
+            make.operator()<RouteOp>(id, wire(0, some(pins, false), some(pins, false)));
+            break;
+          }
+          case 3:
+            make.operator()<RouteLabelOp>(id, RouteLabel{RouteId{some(top[RouteKind::index], false)}, {}});
+            break;
+          default:
+            make.operator()<TextOp>(id, with<Text>([&](Text& t) { t.owner = BlockId{some(blocks, true)}; }));
+            break;
+        }
+        if (below(30) == 0 && top[PinKind::index] > 0)
+          ops.push_back(updated<PinOp>(top[PinKind::index], pin_update::Name{"n"}));
+        if (below(30) == 0 && top[TextKind::index] > texts_dropped) {
+          texts_dropped = top[TextKind::index];
+          ops.push_back(deleted<TextOp>(texts_dropped));
+        }
+      }
+      if (below(4) == 0) ops.push_back(set_name("d" + std::to_string(segment)));
+    }
+    std::vector<OpCodes> one_at_a_time = opening;
+    one_at_a_time.insert(one_at_a_time.end(), ops.begin(), ops.end());
+    one_at_a_time.insert(one_at_a_time.end(), closing.begin(), closing.end());
+
+    SCOPED_TRACE("run " + std::to_string(run));
+    const auto got = Document{}.try_apply(commit_of(ops));
+    const auto want = Document{}.try_apply(commit_of(one_at_a_time));
+    ASSERT_EQ(got.has_value(), want.has_value());
+    if (!got) {
+      ASSERT_EQ(got.error(), want.error());
+      continue;
+    }
+    ++folded;
+    ASSERT_TRUE(got->content() == want->content());
+    kind::for_each_kind([&]<class K>() { EXPECT_EQ(got->allocator().counter<K>(), top[K::index]) << K::word; });
+    ASSERT_NE(got->pin_ends(), nullptr);
+    EXPECT_EQ(*got->pin_ends(), count_pin_ends(got->content()));
+  }
+  // Enough of them were folded, and enough refused, to tell.
+  EXPECT_GT(folded, 30);
+  EXPECT_LT(folded, 270);
 }
 
 TEST(Fold, DeletingABlockLeavesWhatItHeldInPlace) {
