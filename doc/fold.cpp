@@ -16,6 +16,7 @@
 #include "base/overloaded.hpp"
 #include "doc/document.hpp"
 #include "doc/readable.hpp"
+#include "doc/record_blocks.hpp"
 
 namespace tavrendol::doc {
 
@@ -150,7 +151,8 @@ class Folder {
 
   // The operations from `at` on that create records of one kind into a map
   // still empty, their identifiers ascending, applied in one go: the map is
-  // built bottom up from them instead of searched and split once a record.
+  // built bottom up from them instead of searched and split once a record,
+  // and the records share their allocations.
   // None of them can fail, so the outcome is the one applying each in turn
   // gives. Answers how many were applied; 0 leaves the operation at `at` to
   // the ordinary path.
@@ -179,13 +181,14 @@ class Folder {
     if (end - at < 2) return 0;
     std::vector<std::pair<Id<K>, std::shared_ptr<const E>>> entries;
     entries.reserve(end - at);
+    RecordBlocks<E> blocks;
     std::vector<std::uint32_t>& touched = lineage_.touched[K::index];
     touched.reserve(touched.size() + (end - at));
     for (std::size_t i = at; i < end; ++i) {
       const Op& op = std::get<Op>(ops[i]);
       allocator_.cover(op.id);
       touched.push_back(op.id.value);
-      auto record = std::make_shared<const E>(std::get<Create<E>>(op.crud).record);
+      std::shared_ptr<const E> record = blocks.make(std::get<Create<E>>(op.crud).record);
       made_.emplace_back(record.get());
       entries.emplace_back(op.id, std::move(record));
     }

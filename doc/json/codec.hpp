@@ -45,11 +45,13 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/resident.hpp"
 #include "doc/json/reader.hpp"
 #include "doc/persistent_map.hpp"
+#include "doc/record_blocks.hpp"
 #include "doc/json/writer.hpp"
 
 namespace tavrendol::doc::json {
@@ -230,10 +232,27 @@ struct Shared {
     out = std::move(made);
     return true;
   }
+  // As above, the record placed in `blocks`: for maps of many records.
+  template <class T>
+  static bool read(Reader& r, std::shared_ptr<const T>& out, RecordBlocks<T>& blocks) {
+    if (!C::read(r, blocks.emplace())) return false;
+    out = blocks.last();
+    return true;
+  }
 };
 
 template <class T>
 struct Codec<std::shared_ptr<const T>> : Shared<Codec<T>> {};
+
+// The record a shared pointer holds; void for other values.
+template <class V>
+struct SharedRecord {
+  using type = void;
+};
+template <class T>
+struct SharedRecord<std::shared_ptr<const T>> {
+  using type = T;
+};
 
 // An object whose keys are written and read by key codec KC and whose values
 // by codec VC, in the map's order. A key read again replaces the earlier
@@ -265,13 +284,22 @@ struct MapOf {
     out.clear();
     std::vector<std::pair<K, V>> entries;
     bool ascending = true;
+    // Shared records of a map are made in blocks (a repeated key's record
+    // that is dropped keeps its place there).
+    using E = typename SharedRecord<V>::type;
+    constexpr bool in_blocks = !std::is_void_v<E> && requires(V& v, RecordBlocks<E>& b) { VC::read(r, v, b); };
+    [[maybe_unused]] std::conditional_t<in_blocks, RecordBlocks<E>, std::monostate> blocks;
     const bool ok = r.read_map(expecting, [&](MapAccess& map) {
       return map.each_key([&](std::string_view text) {
         K key{};
         if (!KC::read_key(r, text, key)) return false;
         if (!map.colon()) return false;
         V value{};
-        if (!VC::read(r, value)) return false;
+        if constexpr (in_blocks) {
+          if (!VC::read(r, value, blocks)) return false;
+        } else {
+          if (!VC::read(r, value)) return false;
+        }
         if (!entries.empty() && !(entries.back().first < key)) ascending = false;
         entries.emplace_back(std::move(key), std::move(value));
         return true;
