@@ -24,6 +24,15 @@ std::shared_ptr<ScopeLines> lines_for(const DrawingView& drawing, std::shared_pt
   return std::make_shared<ScopeLines>(drawing);
 }
 
+// Whether a straight run (ends sharing a row or a column) meets the box,
+// its ends included. Such a run weighs only the edges between its ends, and
+// every edge of a window has an end inside the window's box: a run clear of
+// the box weighs none of them.
+bool straight_run_meets(const router::Region& box, Point from, Point to) noexcept {
+  return std::max(from.x, to.x) >= box.x0 && std::min(from.x, to.x) <= box.x1 && std::max(from.y, to.y) >= box.y0 &&
+         std::min(from.y, to.y) <= box.y1;
+}
+
 }  // namespace
 
 ToolLattice::ToolLattice(const DrawingView& drawing, std::vector<Point> endpoints,
@@ -78,7 +87,12 @@ void ToolLattice::Courses::runs_meeting(const router::Region& box, std::vector<r
     for (const auto& [_, edge] : g->edges) {
       // The bent ones come below, once.
       if (edge.from.x != edge.to.x && edge.from.y != edge.to.y) continue;
-      out.emplace_back(to_point(edge.from), to_point(edge.to));
+      const Point from = to_point(edge.from);
+      const Point to = to_point(edge.to);
+      // A course near the box may run far from it, and weighing an edge
+      // reads the lines through both its ends: only the edges that can
+      // weigh the window are handed on.
+      if (straight_run_meets(box, from, to)) out.emplace_back(from, to);
     }
   }
   out.insert(out.end(), bent.begin(), bent.end());
