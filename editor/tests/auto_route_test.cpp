@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "doc/document.hpp"
@@ -113,6 +114,95 @@ TEST(ReroutePreviewExcluding, LeavesOutDroppedBuriedAndRepeatedWaypoints) {
   // Without the exclusions the same course falls back.
   router::ClosedRouter again = testing::lattice({{0, 0}, {5, 6}}, {{8, 8, 10, 10}});
   EXPECT_TRUE(widget::reroute_preview_closed(waypoints, g, {{0, 0}, {5, 6}}, {0, 0}, again));
+}
+
+// What the search charges for a course, read move by move from the
+// lattice's successors along each edge; none when a run is no lattice path.
+std::optional<router::Cost> course_cost(const router::ClosedRouter& r, const RouteGeometry& g) {
+  const router::Lattice& lattice = r.channels().lattice();
+  std::optional<std::uint32_t> node = lattice.node_at(widget::to_point(g.start));
+  if (!node) return std::nullopt;
+  router::SearchState state{*node, std::nullopt};
+  router::Cost total;
+  for (const auto& [id, e] : g.edges) {
+    const Point to = widget::to_point(e.to);
+    while (lattice.nodes[state.node] != to) {
+      const Point at = lattice.nodes[state.node];
+      auto ahead = [&](Point p) {
+        // Strictly between `at` and the edge's end, on the edge's line.
+        if (p.x == at.x && p.x == to.x) return (p.y - at.y) * (to.y - at.y) > 0 && std::abs(p.y - at.y) <= std::abs(to.y - at.y);
+        if (p.y == at.y && p.y == to.y) return (p.x - at.x) * (to.x - at.x) > 0 && std::abs(p.x - at.x) <= std::abs(to.x - at.x);
+        return false;
+      };
+      bool moved = false;
+      for (const router::Move& m : r.channels().successors(state)) {
+        if (!ahead(lattice.nodes[m.to.node])) continue;
+        total = router::saturating_add(total, m.cost);
+        state = m.to;
+        moved = true;
+        break;
+      }
+      if (!moved) return std::nullopt;
+    }
+  }
+  return total;
+}
+
+// A preview of a wire with a leg far longer than a plain search reaches
+// (the carry wire a dragged block now sits on) has the router measure its
+// landmarks before searching, and lays a course of the same cost as routing
+// the request as it comes, with the router's own triggers. Random tall
+// lattices: blocks across the leg's column or beside it, runs made dearer
+// by other wires, legs straight or bent.
+TEST(ReroutePreviewExcluding, AFarLegBlockedOnItsWayCostsWhatRoutingItAsItComesDoes) {
+  std::mt19937 rng(8123);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int measured = 0;
+  for (int round = 0; round < 24; ++round) {
+    const Point from{pick(-3, 3), 1300};
+    const Point to{pick(-3, 3), pick(0, 4)};
+    std::vector<testing::GridBlock> blocks;
+    for (int i = pick(1, 5); i > 0; --i) {
+      const int x = pick(-6, 4);
+      const int y = pick(60, 1200);
+      blocks.push_back({x, y, x + pick(1, 8), y + pick(1, 8)});
+    }
+    std::vector<Point> dearer;
+    for (int i = pick(0, 3); i > 0; --i) dearer.push_back({pick(-8, 8), pick(100, 1200)});
+    auto make = [&] {
+      router::ChannelLatticeBuilder b({-20, 20, -10, 1310});
+      for (const testing::GridBlock& g : blocks) {
+        b.add_block(static_cast<float>(g.x0) * 15.0f, static_cast<float>(g.y0) * 15.0f,
+                    static_cast<float>(g.x1) * 15.0f, static_cast<float>(g.y1) * 15.0f);
+      }
+      b.endpoints = {from, to};
+      for (const Point p : dearer) b.endpoints.push_back(p);
+      router::ClosedRouter r = std::move(b).build_closed();
+      for (const Point p : dearer) r.add_wire_cost({p.x, -10}, {p.x, 1310}, router::costs::WIRE);
+      return r;
+    };
+    router::ClosedRouter previewed = make();
+    router::ClosedRouter as_it_comes = make();
+    const router::ClosedRouter priced = make();
+
+    RouteGeometry got;
+    const bool fell_back = widget::reroute_preview_excluding({}, got, {from, to}, {}, previewed);
+    widget::RouteRequest request;
+    request.start = from;
+    request.end = to;
+    const widget::RoutedCourse course = request.route(as_it_comes);
+    RouteGeometry want = widget::geometry_from_points(course.points);
+    want.start = widget::to_grid(from);
+    want.end = widget::to_grid(to);
+
+    ASSERT_EQ(fell_back, course.fallback) << "round " << round;
+    if (fell_back) continue;
+    EXPECT_EQ(course_cost(priced, got), course_cost(priced, want)) << "round " << round;
+    ASSERT_TRUE(course_cost(priced, got).has_value()) << "round " << round;
+    if (previewed.search_buffers().landmarks_ready && !as_it_comes.search_buffers().landmarks_ready) ++measured;
+  }
+  // Some rounds measured where the router would not have.
+  EXPECT_GT(measured, 0);
 }
 
 TEST(HitWaypoint, TakesTheFirstWithinTheRadiusNotTheNearest) {
