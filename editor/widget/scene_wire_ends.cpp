@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editor/widget/closed_routing.hpp"
+#include "editor/widget/counted_order.hpp"
 
 namespace tavrendol::editor::widget {
 
@@ -33,26 +34,6 @@ Point lattice_of(geom::Pos2 p) noexcept { return {router::to_lattice(p.x), route
 
 bool row_order(Point a, Point b) noexcept { return a.y != b.y ? a.y < b.y : a.x < b.x; }
 bool column_order(Point a, Point b) noexcept { return a.x != b.x ? a.x < b.x : a.y < b.y; }
-
-// Counted into place by the key, keeping the order of equal keys, where
-// the keys span few values beside the points; false, the points untouched,
-// where they span more.
-template <class Key>
-bool counted_by(std::vector<Point>& points, Key key) {
-  if (points.empty()) return true;
-  const auto [least, most] =
-      std::minmax_element(points.begin(), points.end(), [&](Point a, Point b) { return key(a) < key(b); });
-  const std::int64_t first = key(*least);
-  const auto span = static_cast<std::uint64_t>(std::int64_t{key(*most)} - first) + 1;
-  if (span > 4 * points.size() + 1024) return false;
-  std::vector<std::uint32_t> starts(span + 1, 0);
-  for (const Point& p : points) ++starts[static_cast<std::size_t>(key(p) - first) + 1];
-  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
-  std::vector<Point> ordered(points.size());
-  for (const Point& p : points) ordered[starts[static_cast<std::size_t>(key(p) - first)]++] = p;
-  points = std::move(ordered);
-  return true;
-}
 
 // Ascending by row then column (or the other way): counted twice where the
 // lines span few values, as a scope's wire ends mostly do, else sorted. A

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/sat.hpp"
+#include "editor/widget/counted_order.hpp"
 #include "editor/widget/healing.hpp"
 #include "editor/widget/routing_scene.hpp"
 
@@ -65,22 +66,10 @@ std::int32_t line_of(LineAxis axis, Point p) noexcept { return axis == LineAxis:
 // mostly do), else sorted. A scope of a hundred thousand wire ends sorted
 // twice took longer than the first leg of the route tool.
 void ScopeLines::order_by_band(std::vector<Point>& points, LineAxis axis) {
-  if (points.empty()) return;
   auto key = [axis](Point p) { return band_of(line_of(axis, p)); };
-  const auto [least, most] =
-      std::minmax_element(points.begin(), points.end(), [&](Point a, Point b) { return key(a) < key(b); });
-  const std::int64_t first = key(*least);
-  const auto bands = static_cast<std::uint64_t>(key(*most) - first) + 1;
-  if (bands > 4 * points.size() + 1024) {
+  if (!counted_by(points, key)) {
     std::stable_sort(points.begin(), points.end(), [&](Point a, Point b) { return key(a) < key(b); });
-    return;
   }
-  std::vector<std::uint32_t> starts(bands + 1, 0);
-  for (const Point& p : points) ++starts[static_cast<std::size_t>(key(p) - first) + 1];
-  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
-  std::vector<Point> ordered(points.size());
-  for (const Point& p : points) ordered[starts[static_cast<std::size_t>(key(p) - first)]++] = p;
-  points = std::move(ordered);
 }
 
 ScopeLines::ScopeLines(const drawing::DrawingView& drawing)
