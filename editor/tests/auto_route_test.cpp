@@ -13,6 +13,7 @@
 #include "editor/model/wire.hpp"
 #include "editor/tests/routing_fixture.hpp"
 #include "editor/widget/auto_route.hpp"
+#include "router/tests/path_cost.hpp"
 
 namespace tavrendol::editor::model {
 namespace auto_route_cases {
@@ -116,36 +117,12 @@ TEST(ReroutePreviewExcluding, LeavesOutDroppedBuriedAndRepeatedWaypoints) {
   EXPECT_TRUE(widget::reroute_preview_closed(waypoints, g, {{0, 0}, {5, 6}}, {0, 0}, again));
 }
 
-// What the search charges for a course, read move by move from the
-// lattice's successors along each edge; none when a run is no lattice path.
+// What the search charges for a course, priced corner to corner from the
+// lattice's own successors; none when a run is no lattice path.
 std::optional<router::Cost> course_cost(const router::ClosedRouter& r, const RouteGeometry& g) {
-  const router::Lattice& lattice = r.channels().lattice();
-  std::optional<std::uint32_t> node = lattice.node_at(widget::to_point(g.start));
-  if (!node) return std::nullopt;
-  router::SearchState state{*node, std::nullopt};
-  router::Cost total;
-  for (const auto& [id, e] : g.edges) {
-    const Point to = widget::to_point(e.to);
-    while (lattice.nodes[state.node] != to) {
-      const Point at = lattice.nodes[state.node];
-      auto ahead = [&](Point p) {
-        // Strictly between `at` and the edge's end, on the edge's line.
-        if (p.x == at.x && p.x == to.x) return (p.y - at.y) * (to.y - at.y) > 0 && std::abs(p.y - at.y) <= std::abs(to.y - at.y);
-        if (p.y == at.y && p.y == to.y) return (p.x - at.x) * (to.x - at.x) > 0 && std::abs(p.x - at.x) <= std::abs(to.x - at.x);
-        return false;
-      };
-      bool moved = false;
-      for (const router::Move& m : r.channels().successors(state)) {
-        if (!ahead(lattice.nodes[m.to.node])) continue;
-        total = router::saturating_add(total, m.cost);
-        state = m.to;
-        moved = true;
-        break;
-      }
-      if (!moved) return std::nullopt;
-    }
-  }
-  return total;
+  std::vector<Point> corners{widget::to_point(g.start)};
+  for (const auto& [id, e] : g.edges) corners.push_back(widget::to_point(e.to));
+  return router::testing::corners_cost(r, corners);
 }
 
 // A preview of a wire with a leg far longer than a plain search reaches

@@ -567,25 +567,6 @@ struct Laid {
   std::uint64_t states = 0;
 };
 
-// What the lattice charges for a course from corner to corner, every node
-// it passes a step; none where it leaves the lattice's edges.
-std::optional<router::Cost> course_cost(const router::ClosedRouter& r, const Corners& corners) {
-  std::vector<Point> nodes;
-  const router::Lattice& g = r.channels().lattice();
-  for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
-    const Point a = corners[i];
-    const Point b = corners[i + 1];
-    const std::int32_t dx = (b.x > a.x) - (b.x < a.x);
-    const std::int32_t dy = (b.y > a.y) - (b.y < a.y);
-    for (Point p = a; p != b; p = {p.x + dx, p.y + dy}) {
-      if (g.node_at(p)) nodes.push_back(p);
-    }
-  }
-  if (!corners.empty()) nodes.push_back(corners.back());
-  if (nodes.empty() || nodes.front() != corners.front()) return std::nullopt;
-  return router::testing::path_cost(r, nodes, std::nullopt);
-}
-
 // Holds what a pass laid to the pass on its lattice built whole, as the
 // passes built it before they searched in windows (`left` states left to
 // search, or the job's all), item by item: the same fallback, and the same
@@ -619,8 +600,8 @@ void expect_laid_as_built(const Drawing& d, const ClosedContext& context, const 
           again.add_wire_cost(got.corners[k][c], got.corners[k][c + 1], router::costs::WIRE);
         }
       }
-      ours = course_cost(again, want);
-      theirs = course_cost(again, got.corners[i]);
+      ours = router::testing::corners_cost(again, want);
+      theirs = router::testing::corners_cost(again, got.corners[i]);
     }
     ASSERT_TRUE(ours && theirs) << name << " item " << i;
     EXPECT_EQ(*theirs, *ours) << name << " item " << i;
