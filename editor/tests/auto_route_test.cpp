@@ -126,16 +126,20 @@ std::optional<router::Cost> course_cost(const router::ClosedRouter& r, const Rou
 }
 
 // A preview of a wire with a leg far longer than a plain search reaches
-// (the carry wire a dragged block now sits on) has the router measure its
-// landmarks before searching, and lays a course of the same cost as routing
-// the request as it comes, with the router's own triggers. Random tall
-// lattices: blocks across the leg's column or beside it, runs made dearer
-// by other wires, legs straight or bent.
+// (the carry wire a dragged block now sits on) has the router measure a
+// line table for that leg's end before searching, and lays a course of the
+// same cost as routing the request as it comes, with the router's own
+// triggers, in fewer states. Random tall lattices: blocks across the leg's
+// column or beside it, runs made dearer by other wires, legs straight or
+// bent, some wires with a waypoint halfway so that the far leg is the first
+// of two.
 TEST(ReroutePreviewExcluding, AFarLegBlockedOnItsWayCostsWhatRoutingItAsItComesDoes) {
   std::mt19937 rng(8123);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   int measured = 0;
-  for (int round = 0; round < 24; ++round) {
+  std::uint64_t previewed_states = 0;
+  std::uint64_t as_it_comes_states = 0;
+  for (int round = 0; round < 32; ++round) {
     const Point from{pick(-3, 3), 1300};
     const Point to{pick(-3, 3), pick(0, 4)};
     std::vector<testing::GridBlock> blocks;
@@ -146,6 +150,8 @@ TEST(ReroutePreviewExcluding, AFarLegBlockedOnItsWayCostsWhatRoutingItAsItComesD
     }
     std::vector<Point> dearer;
     for (int i = pick(0, 3); i > 0; --i) dearer.push_back({pick(-8, 8), pick(100, 1200)});
+    std::vector<Point> via;
+    if (round % 3 == 2) via.push_back({pick(-3, 3), pick(560, 640)});
     auto make = [&] {
       router::ChannelLatticeBuilder b({-20, 20, -10, 1310});
       for (const testing::GridBlock& g : blocks) {
@@ -153,6 +159,7 @@ TEST(ReroutePreviewExcluding, AFarLegBlockedOnItsWayCostsWhatRoutingItAsItComesD
                     static_cast<float>(g.x1) * 15.0f, static_cast<float>(g.y1) * 15.0f);
       }
       b.endpoints = {from, to};
+      for (const Point p : via) b.endpoints.push_back(p);
       for (const Point p : dearer) b.endpoints.push_back(p);
       router::ClosedRouter r = std::move(b).build_closed();
       for (const Point p : dearer) r.add_wire_cost({p.x, -10}, {p.x, 1310}, router::costs::WIRE);
@@ -161,12 +168,20 @@ TEST(ReroutePreviewExcluding, AFarLegBlockedOnItsWayCostsWhatRoutingItAsItComesD
     router::ClosedRouter previewed = make();
     router::ClosedRouter as_it_comes = make();
     const router::ClosedRouter priced = make();
+    // A waypoint buried in a block is left out of the preview; so it is here.
+    std::erase_if(via, [&](Point p) { return priced.inside_block(p); });
 
+    std::vector<Waypoint> waypoints;
+    for (const Point p : via) waypoints.push_back({widget::to_grid(p), false});
     RouteGeometry got;
-    const bool fell_back = widget::reroute_preview_excluding({}, got, {from, to}, {}, previewed);
+    const bool fell_back = widget::reroute_preview_excluding(waypoints, got, {from, to}, {}, previewed);
     widget::RouteRequest request;
     request.start = from;
     request.end = to;
+    for (std::size_t i = 0; i < via.size(); ++i) {
+      request.waypoints.push_back(i);
+      request.positions.emplace(i, via[i]);
+    }
     const widget::RoutedCourse course = request.route(as_it_comes);
     RouteGeometry want = widget::geometry_from_points(course.points);
     want.start = widget::to_grid(from);
@@ -176,10 +191,18 @@ TEST(ReroutePreviewExcluding, AFarLegBlockedOnItsWayCostsWhatRoutingItAsItComesD
     if (fell_back) continue;
     EXPECT_EQ(course_cost(priced, got), course_cost(priced, want)) << "round " << round;
     ASSERT_TRUE(course_cost(priced, got).has_value()) << "round " << round;
-    if (previewed.search_buffers().landmarks_ready && !as_it_comes.search_buffers().landmarks_ready) ++measured;
+    const router::detail::LegSearch& mine = previewed.search_buffers();
+    const router::detail::LegSearch& theirs = as_it_comes.search_buffers();
+    if (mine.lines_measured > theirs.lines_measured) {
+      ++measured;
+      previewed_states += mine.taken_total;
+      as_it_comes_states += theirs.taken_total;
+    }
   }
-  // Some rounds measured where the router would not have.
+  // Some rounds measured where the router would not have, and the tables
+  // spared their searches states.
   EXPECT_GT(measured, 0);
+  EXPECT_LT(previewed_states, as_it_comes_states);
 }
 
 TEST(HitWaypoint, TakesTheFirstWithinTheRadiusNotTheNearest) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "editor/model/units.hpp"
 
@@ -26,45 +28,53 @@ std::int32_t shifted(std::int32_t v, std::int32_t by) noexcept {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} + by, INT32_MIN, INT32_MAX));
 }
 
-// A preview leg this many bare steps long that must go round something is
-// searched on the landmarks from the start. Left to itself the router first
-// tries such a leg plainly, then on its axis bounds, and measures the
-// landmarks only once both have grown large and given up: a straight run
-// through the channel a dragged block now sits in expands every state along
-// its length whose bound is below the detour's cost, thousands of states
-// that are thrown away with each restart.
+// A preview leg this many bare steps long that must go round something has
+// a line table measured for its end before it is searched. Left to itself
+// the router first tries such a leg plainly, then on its axis bounds, then
+// on its landmarks, and measures a table only once all of them have grown
+// large and given up: a straight run through the channel a dragged block
+// now sits in expands every state along its length whose bound is below
+// the detour's cost, thousands of states that are thrown away with each
+// restart. The table is one pass over the lattice where the landmarks take
+// one per landmark, and it counts the turns the detour must take, which no
+// landmark does, so the search keeps close to the course it lays.
 constexpr std::int64_t FAR_LEG_STEPS = 512;
 // ... on a lattice no larger than this many nodes per step of the leg, so
-// that measuring (a pass over every node per landmark) costs about what the
-// searches it spares do. A lattice over a whole scope is left to the
-// router's own triggers.
+// that measuring (a pass over every node) costs about what the searches it
+// spares do. A lattice over a whole scope is left to the router's own
+// triggers.
 constexpr std::int64_t FAR_LEG_NODES_PER_STEP = 16;
 
 std::int64_t bare_steps(Point a, Point b) noexcept {
   return std::llabs(std::int64_t{b.x} - a.x) + std::llabs(std::int64_t{b.y} - a.y);
 }
 
-// Measures the landmarks before the request is routed when one of its legs
-// is far and not a clear straight run. Measuring changes no leg's cost, only
-// how many states the search takes to prove it.
+// Measures a line table for the end of the request's first leg that is far
+// and not a clear straight run, on the line across the leg's longer axis
+// (as the router picks it for a leg that grows large). Measuring changes no
+// leg's cost, only how many states the search takes to prove it. A router
+// with its landmarks measured already is left as it is.
 void measure_for_far_legs(const RouteRequest& request, router::ClosedRouter& router) {
   if (router.pending() || router.search_buffers().landmarks_ready) return;
   const auto nodes = static_cast<std::int64_t>(router.channels().lattice().nodes.size());
-  Point from = request.start;
-  auto far_and_bent = [&](Point to) {
+  auto far_and_bent = [&](Point from, Point to) {
     const std::int64_t steps = bare_steps(from, to);
     if (steps < FAR_LEG_STEPS || nodes > steps * FAR_LEG_NODES_PER_STEP) return false;
     const bool straight = (from.x == to.x) != (from.y == to.y);
     return !straight || router.is_wire_blocked(from, to) || router.wire_hugs_block(from, to);
   };
-  bool far = false;
-  for (const widget::WaypointKey key : request.waypoints) {
-    const Point to = request.positions.at(key);
-    far = far || far_and_bent(to);
+  Point from = request.start;
+  std::optional<std::pair<Point, Point>> far;
+  auto leg_to = [&](Point to) {
+    if (!far && far_and_bent(from, to)) far = std::pair{from, to};
     from = to;
-  }
-  far = far || far_and_bent(request.end);
-  if (far) router.prepare_landmarks();
+  };
+  for (const widget::WaypointKey key : request.waypoints) leg_to(request.positions.at(key));
+  leg_to(request.end);
+  if (!far) return;
+  const auto [a, b] = *far;
+  const bool row = std::llabs(std::int64_t{b.y} - a.y) >= std::llabs(std::int64_t{b.x} - a.x);
+  router.prepare_line_bound(b, row);
 }
 
 // Routes the request, writes the course into the geometry and places every
