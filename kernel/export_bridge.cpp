@@ -51,27 +51,36 @@ std::optional<Document> selection_document(Session& s, std::span<const ShapeId> 
   return repo->head();
 }
 
+// An export writes a text about the size of the diagram and reads none of
+// the lists the last frame kept for the next one: once it is sure to draw,
+// they go first, and the next frame gathers them again. A refused export
+// leaves them, so that refusing costs the next frame nothing.
+void drop_frame_lists(Session& s) { s.drawn_lists = editor::drawing::SceneLists{}; }
+
 std::vector<std::uint8_t> export_pdf(Session& s, paint::TextLayout& text) {
   const doc::Rev rev{s.rev_on_view()};
   const std::span<const std::string> tags = s.history.tags().of(rev.value);
   const store::stamp::Stamp stamp = store::stamp::Stamp::from(
       s.history.stamp_at(rev), s.sheet.name, s.author.name, std::vector<std::string>(tags.begin(), tags.end()));
-  // A copy with an index of its own: nothing the export does reaches the
-  // session's caches. The courses the session shows for the value are
-  // shared with it, not laid again: they are what the SVG export draws.
+  // The session's index of the value on view, only read: building one of
+  // its own would cost the export a walk over every record. The courses the
+  // session shows for the value are shared with it, not laid again: they
+  // are what the SVG export draws.
   const Document document = s.on_view();
-  DocIndex index;
   const export_::pdf::PdfRequest request{
       .title_block = s.sheet.title_block,
       .provenance = stamp.provenance,
-      .view = index.view(document),
+      .view = s.index.view(document),
       .theme = s.theme,
       .layout = text,
       .scheme = s.sheet.scheme,
       .courses = s.presentation.courses_for(document),
       .drawn = &s.drawn_routes,
   };
-  return pdf_bytes(export_::pdf::export_pdf(request));
+  auto plan = export_::pdf::checked_plan(request);
+  if (!plan) return pdf_bytes(std::unexpected(std::move(plan.error())));
+  drop_frame_lists(s);
+  return pdf_bytes(export_::pdf::export_pdf(request, *plan));
 }
 
 // No text, after logging why, when the scope is too large to export.
@@ -90,11 +99,13 @@ std::string export_svg(Session& s, paint::TextLayout& text, const std::optional<
     DocIndex index;
     index.view(*selection);
     if (refuses_svg(*selection, index, {}, text)) return {};
+    drop_frame_lists(s);
     editor::present::Presentation presentation;
     return export_::svg::render_svg(s.theme, text, *selection, index, {}, presentation);
   }
   s.index.view(s.on_view());
   if (refuses_svg(s.on_view(), s.index, s.path.ids, text)) return {};
+  drop_frame_lists(s);
   return export_::svg::render_svg(s.theme, text, s.on_view(), s.index, s.path.ids, s.presentation, &s.drawn_routes);
 }
 
@@ -102,10 +113,6 @@ std::string export_svg(Session& s, paint::TextLayout& text, const std::optional<
 
 ExportedFile export_content(Session& s, paint::TextLayout& text, std::uint8_t format,
                             const std::optional<std::vector<ShapeId>>& shapes) {
-  // An export writes a text about the size of the diagram and reads none of
-  // the lists the last frame kept for the next one: they go first, and the
-  // next frame gathers them again.
-  s.drawn_lists = editor::drawing::SceneLists{};
   switch (static_cast<ExportFormat>(format)) {
     case ExportFormat::Pdf:
       // The PDF covers the whole document on view; a selection is not used.

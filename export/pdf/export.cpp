@@ -249,9 +249,9 @@ PageLayout PageLayout::of(const geom::Rect& extent, float band) {
   return page;
 }
 
-std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfRequest& request) {
-  const Plan plan = plan::descend(request.view, editor::model::BlockPath::opening(request.view.document),
-                                  request.title_block.name, request.layout.typeface());
+std::expected<Plan, ExportError> checked_plan(const PdfRequest& request) {
+  Plan plan = plan::descend(request.view, editor::model::BlockPath::opening(request.view.document),
+                            request.title_block.name, request.layout.typeface());
   if (plan.pages.size() > request.limits.pages) {
     return std::unexpected(failure(fmt::format("the diagram needs {} pages, more than the {} a PDF export may have",
                                                plan.pages.size(), request.limits.pages)));
@@ -275,6 +275,10 @@ std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfReques
                       plan.bytes, budget, input)));
     }
   }
+  return plan;
+}
+
+std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfRequest& request, const Plan& plan) {
   Pages pages(request);
 
   // Page order is depth-first: the chain of pages that leads to a page, its
@@ -305,6 +309,12 @@ std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfReques
   auto bytes = pages.document.serialise();
   if (!bytes) return std::unexpected(failure(bytes.error().message()));
   return std::move(*bytes);
+}
+
+std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfRequest& request) {
+  auto plan = checked_plan(request);
+  if (!plan) return std::unexpected(std::move(plan.error()));
+  return export_pdf(request, *plan);
 }
 
 }  // namespace tavrendol::export_::pdf

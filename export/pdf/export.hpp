@@ -178,7 +178,16 @@ struct ExportError {
   friend bool operator==(const ExportError&, const ExportError&) = default;
 };
 
-// The PDF bytes of the whole document of the request.
+// The plan of the request's whole document, or why it is refused: its
+// pages, blocks, pictures and bytes held against the request's limits, all
+// counted on the records before any page is drawn.
+std::expected<Plan, ExportError> checked_plan(const PdfRequest& request);
+
+// The PDF bytes of a plan that checked_plan answered for the same request.
+std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfRequest& request, const Plan& plan);
+
+// The PDF bytes of the whole document of the request: checked_plan, then
+// the pages drawn.
 std::expected<std::vector<std::uint8_t>, ExportError> export_pdf(const PdfRequest& request);
 
 }  // namespace tavrendol::export_::pdf

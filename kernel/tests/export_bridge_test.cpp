@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "kernel/export_bridge.hpp"
 #include "kernel/history_walk.hpp"
 #include "kernel/tests/grid_session.hpp"
+#include "store/stamp/stamp.hpp"
 
 namespace tavrendol::kernel {
 namespace export_bridge_cases {
@@ -223,6 +225,59 @@ TEST(Export, APdfTakesTheCoursesTheSessionPresentsInsteadOfLayingThemAgain) {
   EXPECT_FALSE(laid);
   ASSERT_FALSE(own.empty());
   EXPECT_EQ(shared, own);
+}
+
+// The PDF reads the session's index of the value on view rather than one of
+// its own: after any steps of moves, deletions, undos and views of older
+// revisions, it is the PDF of an index built afresh for the same value, with
+// the courses laid afresh too.
+TEST(Export, APdfReadThroughTheSessionsIndexIsThePdfOfAFreshIndex) {
+  Memory m = Memory::make("a.tvd");
+  Session s = grid_in(m);
+  std::mt19937 random(20261216);
+  for (int step = 0; step < 16; ++step) {
+    std::vector<std::uint32_t> blocks;
+    for (const auto& [id, block] : s.on_view().blocks()) blocks.push_back(id.value);
+    ASSERT_FALSE(blocks.empty());
+    std::vector<std::uint32_t> routes;
+    for (const auto& [id, route] : s.on_view().routes()) routes.push_back(id.value);
+    const std::uint32_t pick = random() % 6;
+    if (pick == 3 && !routes.empty()) {
+      const editor::model::Deletable route{editor::model::deletable::Route{doc::RouteId{routes[random() % routes.size()]}}};
+      dispatch(s, tools::Transition{tools::Action{tools::action::Delete{route}}}, roboto());
+    } else if (pick == 0) {
+      dispatch(s, tools::Transition{tools::Action{tools::action::Undo{}}}, roboto());
+    } else if (pick == 1) {
+      const std::uint64_t head = s.head().rev().value;
+      // Far enough back to be before some of the deletions.
+      const doc::Rev older{random() % (head / 2 + 1)};
+      dispatch(s, tools::Transition{tools::Action{tools::action::ViewRev{older}}}, roboto());
+    } else if (pick == 2) {
+      dispatch(s, tools::Transition{tools::Action{tools::action::ViewHead{}}}, roboto());
+    } else {
+      const float cells = random() % 2 == 0 ? 1.0f : -2.0f;
+      move_block(s, blocks[random() % blocks.size()], cells);
+    }
+    const handoff::File file = exported(s, 2);
+    const auto* pdf = std::get_if<exported::Pdf>(&file.content);
+    ASSERT_NE(pdf, nullptr);
+
+    const doc::Rev rev{s.rev_on_view()};
+    const std::span<const std::string> tags = s.history.tags().of(rev.value);
+    const store::stamp::Stamp stamp = store::stamp::Stamp::from(
+        s.history.stamp_at(rev), s.sheet.name, s.author.name, std::vector<std::string>(tags.begin(), tags.end()));
+    const doc::Document document = s.on_view();
+    doc::DocIndex fresh;
+    const export_::pdf::PdfRequest request{.title_block = s.sheet.title_block,
+                                           .provenance = stamp.provenance,
+                                           .view = fresh.view(document),
+                                           .theme = s.theme,
+                                           .layout = roboto(),
+                                           .scheme = s.sheet.scheme};
+    const std::vector<std::uint8_t> expected = pdf_bytes(export_::pdf::export_pdf(request));
+    ASSERT_FALSE(expected.empty()) << "step " << step;
+    EXPECT_EQ(pdf->bytes, expected) << "step " << step;
+  }
 }
 
 TEST(Export, AFailedPdfIsLoggedAndHandsOutNoBytes) {
