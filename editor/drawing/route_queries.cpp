@@ -12,6 +12,7 @@
 
 #include "base/log.hpp"
 #include "base/overloaded.hpp"
+#include "base/resident.hpp"
 #include "editor/drawing/drawing_view.hpp"
 #include "editor/drawing/services.hpp"
 #include "editor/model/units.hpp"
@@ -260,7 +261,12 @@ std::vector<geom::Rect> DrawingView::conflicts_through(std::span<const render::R
   // A conflict's box reaches half a grid step beyond the stretch of wire on
   // every side.
   constexpr float HALF_STEP = model::GRID / 2.0f;
+  // Where every wire runs through the blocks it passes (all wired to all)
+  // the conflicts run to hundreds of thousands: their pages come resident
+  // a stretch at a time rather than a fault each.
+  base::ResidentAhead ahead;
   auto conflict = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    base::append_ahead(out, 1, ahead);
     const geom::Pos2 lo = model::to_canvas(geom::GridPoint{std::min(x0, x1), std::min(y0, y1)});
     const geom::Pos2 hi = model::to_canvas(geom::GridPoint{std::max(x0, x1), std::max(y0, y1)});
     out.push_back(geom::Rect{{lo.x - HALF_STEP, lo.y - HALF_STEP}, {hi.x + HALF_STEP, hi.y + HALF_STEP}});

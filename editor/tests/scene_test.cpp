@@ -240,6 +240,70 @@ struct Asked {
   }
 };
 
+// Past the scope's bound the conflicts are hatched as one region. The
+// region is what they cover, not how they come: in any order, and with a
+// wire conflict given many times over, it is hatched alike, and two equal
+// blocks are in conflict over the whole of their rectangle just as a wire
+// through it is. Given fifty times over, the wires would make the region
+// seem costly enough to spread its diagonals if each copy counted.
+TEST(SceneHatch, ARegionIsHatchedAlikeWhateverTheOrderAndRepeatsOfItsConflicts) {
+  // Short wire conflicts on rows 15 units apart through a 120 × 60 region
+  // of blocks, many more than one by one would take.
+  std::vector<geom::GridRect> placed;
+  for (std::int32_t i = 0; i < 40; ++i) placed.push_back(grid_rect(3 * i, (i % 6) * 10, 6, 5));
+  std::vector<Rect> wires;
+  for (std::int32_t row = 0; row < 60; ++row) {
+    for (std::int32_t col = 0; col < 60; col += 3) {
+      const float x = 30.0f * static_cast<float>(col), y = 15.0f * static_cast<float>(row);
+      wires.push_back(Rect{{x - 7.5f, y - 7.5f}, {x + 52.5f, y + 7.5f}});
+    }
+  }
+  const Rect pair_rect{{-150.0f, -150.0f}, {-60.0f, -90.0f}};
+  const geom::GridRect pair = grid_rect(-10, -10, 6, 4);
+
+  const paint::Theme theme = hatch_theme();
+  auto hatched = [&](std::span<const geom::GridRect> blocks, std::span<const Rect> conflicts,
+                     const std::optional<Rect>& clip) {
+    CallLog r;
+    hatch_conflicts(model::Style{theme, r, 1.0f}, blocks, conflicts, clip);
+    return hatching(r);
+  };
+
+  std::vector<geom::GridRect> with_pair = placed;
+  with_pair.push_back(pair);
+  with_pair.push_back(pair);
+  std::vector<Rect> with_wire = wires;
+  with_wire.push_back(pair_rect);
+
+  std::vector<geom::GridRect> shuffled_blocks = with_pair;
+  std::vector<Rect> shuffled_wires = wires;
+  std::reverse(shuffled_blocks.begin(), shuffled_blocks.end());
+  for (std::size_t i = 0; i + 7 < shuffled_wires.size(); i += 7) std::swap(shuffled_wires[i], shuffled_wires[i + 7]);
+  std::rotate(shuffled_wires.begin(), shuffled_wires.begin() + 333, shuffled_wires.end());
+  std::vector<Rect> repeated;
+  for (int copy = 0; copy < 50; ++copy) repeated.insert(repeated.end(), wires.begin(), wires.end());
+
+  struct Case {
+    const char* what;
+    std::span<const geom::GridRect> blocks;
+    std::span<const Rect> conflicts;
+  };
+  const Case cases[] = {
+      {"in another order", shuffled_blocks, shuffled_wires},
+      {"each wire conflict fifty times", with_pair, repeated},
+      {"a wire through the pair's rectangle instead", placed, with_wire},
+  };
+  for (const std::optional<Rect>& clip : {std::optional<Rect>{}, std::optional<Rect>{Rect{{100.0f, 0.0f}, {1500.0f, 800.0f}}}}) {
+    const auto expected = hatched(with_pair, wires, clip);
+    ASSERT_GT(expected.size(), 100u);
+    ASSERT_LE(expected.size(), HATCH_SCOPE_MOST);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(::testing::Message() << k.what << (clip ? ", clipped" : ""));
+      EXPECT_EQ(hatched(k.blocks, k.conflicts, clip), expected);
+    }
+  }
+}
+
 TEST(ScenePasses, EveryShapeOnceInPassOrderWithoutAViewport) {
   Session s;
   // With and without an index: a renderer without a viewport takes all.

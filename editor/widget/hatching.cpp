@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/resident.hpp"
 #include "editor/edit/conflicts.hpp"
 #include "editor/model/units.hpp"
 #include "editor/render/ink.hpp"
@@ -88,6 +89,50 @@ struct Stretch {
   std::int64_t x0, x1;
 };
 
+bool corner_order(const Weighed& a, const Weighed& b) {
+  return std::tie(a.x0, a.y0, a.x1, a.y1) < std::tie(b.x0, b.y0, b.x1, b.y1);
+}
+
+// Equal rectangles, as piled blocks and wires through one block on one line
+// are, count once with their weights added: two of them already make the
+// whole of it a conflict. Each is kept where it first came; the region
+// drawn does not depend on their order. Found through a table of their
+// positions keyed by a hash of the corners: hundreds of thousands of them
+// cost one pass instead of a sort.
+void merge_equal(std::vector<Weighed>& rects) {
+  if (rects.size() < 2) return;
+  std::size_t slots = 1;
+  while (slots < 2 * rects.size()) slots *= 2;
+  constexpr std::uint32_t EMPTY = ~std::uint32_t{0};
+  std::vector<std::uint32_t> table(slots, EMPTY);
+  auto hash = [](const Weighed& r) {
+    std::uint64_t h = 0x9E3779B97F4A7C15u;
+    for (const std::int64_t v : {r.x0, r.y0, r.x1, r.y1}) {
+      h ^= static_cast<std::uint64_t>(v);
+      h *= 0xBF58476D1CE4E5B9u;
+      h ^= h >> 31;
+    }
+    return h;
+  };
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const Weighed r = rects[i];
+    for (std::size_t slot = hash(r) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+      if (table[slot] == EMPTY) {
+        table[slot] = static_cast<std::uint32_t>(kept);
+        rects[kept++] = r;
+        break;
+      }
+      Weighed& held = rects[table[slot]];
+      if (std::tie(held.x0, held.y0, held.x1, held.y1) == std::tie(r.x0, r.y0, r.x1, r.y1)) {
+        held.weight = std::min(2, held.weight + r.weight);
+        break;
+      }
+    }
+  }
+  rects.resize(kept);
+}
+
 // How many crossings of rectangles and diagonals the region may cost: a
 // few milliseconds of sorting at most.
 constexpr double CROSSINGS_MOST = 65536.0;
@@ -104,7 +149,10 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b :
 void hatch_region(const model::Style& style, std::span<const geom::GridRect> solid, std::span<const geom::Rect> wires,
                   const std::optional<geom::Rect>& clip) {
   std::vector<Weighed> rects;
-  rects.reserve(solid.size() + wires.size());
+  // Where every wire runs through the blocks it passes there are hundreds
+  // of thousands of these, and of the edges below: their pages come
+  // resident at once rather than a fault each.
+  base::reserve_resident(rects, solid.size() + wires.size());
   for (const geom::GridRect& r : solid) {
     const std::int64_t x = r.top_left.x, y = r.top_left.y;
     rects.push_back({2 * x, 2 * y, 2 * (x + r.size.w), 2 * (y + r.size.h), 1});
@@ -123,33 +171,25 @@ void hatch_region(const model::Style& style, std::span<const geom::GridRect> sol
     }
   }
   std::erase_if(rects, [](const Weighed& r) { return !(r.x0 < r.x1 && r.y0 < r.y1); });
-  // Equal rectangles, as piled blocks are, count once with their weights
-  // added: two of them already make the whole of it a conflict.
-  std::sort(rects.begin(), rects.end(), [](const Weighed& a, const Weighed& b) {
-    return std::tie(a.x0, a.y0, a.x1, a.y1) < std::tie(b.x0, b.y0, b.x1, b.y1);
-  });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < rects.size(); ++i) {
-    const Weighed& r = rects[i];
-    if (kept > 0) {
-      Weighed& last = rects[kept - 1];
-      if (std::tie(last.x0, last.y0, last.x1, last.y1) == std::tie(r.x0, r.y0, r.x1, r.y1)) {
-        last.weight = std::min(2, last.weight + r.weight);
-        continue;
-      }
-    }
-    rects[kept++] = r;
-  }
-  rects.resize(kept);
+  merge_equal(rects);
   if (rects.empty()) return;
 
   std::int64_t min_c = rects.front().x0 - rects.front().y1, max_c = rects.front().x1 - rects.front().y0;
-  double spans = 0.0;
+  // Summed exactly, and as doubles in the order of the rectangles sorted:
+  // the order the merging leaves them in gives the same doubles while every
+  // partial sum is a whole number a double holds exactly, which the exact
+  // sum bounds; past that (a region of absurd extent) they are sorted.
+  constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << 53;
+  std::uint64_t exact = 0;
   for (const Weighed& r : rects) {
     min_c = std::min(min_c, r.x0 - r.y1);
     max_c = std::max(max_c, r.x1 - r.y0);
-    spans += static_cast<double>(r.x1 - r.x0) + static_cast<double>(r.y1 - r.y0);
+    // Each term is far below the limit: the sum saturates there.
+    exact = std::min(EXACT_LIMIT, exact + static_cast<std::uint64_t>(r.x1 - r.x0) + static_cast<std::uint64_t>(r.y1 - r.y0));
   }
+  if (exact >= EXACT_LIMIT) std::sort(rects.begin(), rects.end(), corner_order);
+  double spans = 0.0;
+  for (const Weighed& r : rects) spans += static_cast<double>(r.x1 - r.x0) + static_cast<double>(r.y1 - r.y0);
   std::int64_t step = 1;
   while (static_cast<double>(max_c - min_c) / static_cast<double>(step) > static_cast<double>(HATCH_SCOPE_MOST) ||
          spans / static_cast<double>(step) > CROSSINGS_MOST) {
@@ -157,16 +197,37 @@ void hatch_region(const model::Style& style, std::span<const geom::GridRect> sol
   }
 
   // Each rectangle on each diagonal through its inside: from x = max(x0,
-  // y0 + c) to min(x1, y1 + c).
-  std::vector<LineEdge> edges;
-  for (const Weighed& r : rects) {
-    for (std::int64_t c = floor_div(r.x0 - r.y1, step) * step + step; c < r.x1 - r.y0; c += step) {
-      edges.push_back({c, std::max(r.x0, r.y0 + c), r.weight});
-      edges.push_back({c, std::min(r.x1, r.y1 + c), -r.weight});
+  // y0 + c) to min(x1, y1 + c). The diagonals are those of c = first_c + i ×
+  // step for i below `lines` (at most HATCH_SCOPE_MOST + 1 of them), so the
+  // edges are put in order of c by counting them per diagonal, and only
+  // each diagonal's few are sorted by x.
+  const std::int64_t first_c = floor_div(min_c, step) * step + step;
+  const std::size_t lines = max_c > first_c ? static_cast<std::size_t>((max_c - first_c - 1) / step) + 1 : 0;
+  auto each_edge = [&](auto&& f) {
+    for (const Weighed& r : rects) {
+      for (std::int64_t c = floor_div(r.x0 - r.y1, step) * step + step; c < r.x1 - r.y0; c += step) {
+        const auto line = static_cast<std::size_t>((c - first_c) / step);
+        f(line, LineEdge{c, std::max(r.x0, r.y0 + c), r.weight});
+        f(line, LineEdge{c, std::min(r.x1, r.y1 + c), -r.weight});
+      }
     }
+  };
+  std::vector<std::uint32_t> line_first(lines + 1, 0);
+  each_edge([&](std::size_t line, const LineEdge&) { ++line_first[line + 1]; });
+  for (std::size_t i = 0; i < lines; ++i) line_first[i + 1] += line_first[i];
+  std::vector<LineEdge> edges;
+  base::reserve_resident(edges, line_first[lines]);
+  edges.resize(line_first[lines]);
+  {
+    std::vector<std::uint32_t> at(line_first.begin(), line_first.end() - 1);
+    each_edge([&](std::size_t line, const LineEdge& e) { edges[at[line]++] = e; });
   }
-  std::sort(edges.begin(), edges.end(),
-            [](const LineEdge& a, const LineEdge& b) { return a.c != b.c ? a.c < b.c : a.x < b.x; });
+  // Edges at one x are summed before the depth is looked at, so their order
+  // among themselves does not count.
+  for (std::size_t i = 0; i < lines; ++i) {
+    std::sort(edges.begin() + line_first[i], edges.begin() + line_first[i + 1],
+              [](const LineEdge& a, const LineEdge& b) { return a.x < b.x; });
+  }
   std::vector<Stretch> stretches;
   for (std::size_t i = 0; i < edges.size();) {
     const std::int64_t c = edges[i].c;
