@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <optional>
@@ -444,6 +445,33 @@ std::vector<doc::OpCodes> random_scene_edit(const doc::Document& d, std::mt19937
   }
 }
 
+// The shapes' parts the scene keeps from one document to the next lay the
+// lines of a fresh build: read a few bands at a time, then counted, by lines
+// over the routes named; all at once by lines over every route.
+void expect_lines_of_kept_parts(const Drawing& drawing) {
+  ScopeLines whole(drawing);
+  ScopeLines named(drawing, drawing.scope_route_ids());
+  router::JobLines eager = scratch_lines(drawing);
+  whole.reading_every_line();
+  for (const router::LineAxis axis : {router::LineAxis::Row, router::LineAxis::Column}) {
+    const auto first = eager.next_lit(axis, std::numeric_limits<std::int32_t>::min(), true);
+    if (!first) continue;
+    const std::int32_t last = *eager.next_lit(axis, std::numeric_limits<std::int32_t>::max(), false);
+    for (std::int32_t line = *first - 8; line <= last + 8; ++line) {
+      const std::span<const router::ChannelSpan> want = eager.pieces(axis, line);
+      const std::vector<router::ChannelSpan> copied(want.begin(), want.end());
+      const std::span<const router::ChannelSpan> all = whole.pieces(axis, line);
+      ASSERT_EQ(std::vector<router::ChannelSpan>(all.begin(), all.end()), copied) << "line " << line;
+      if (line % 23 == 0) {
+        const std::span<const router::ChannelSpan> alone = named.pieces(axis, line);
+        ASSERT_EQ(std::vector<router::ChannelSpan>(alone.begin(), alone.end()), copied) << "line " << line;
+      }
+    }
+  }
+  ASSERT_EQ(named.inputs(), eager.inputs());
+  ASSERT_EQ(whole.inputs(), eager.inputs());
+}
+
 // The wire ends a view reads (the scene's, followed over the touched
 // records) are those listed by a scene built for the view's document, and a
 // lattice over the whole scope, which reads them, is seeded as one over
@@ -474,6 +502,7 @@ void expect_wire_ends(const Drawing& drawing, const RoutingScene& fresh, int ste
   for (const router::LineAxis axis : {router::LineAxis::Row, router::LineAxis::Column}) {
     ASSERT_EQ(whole.lit_bound(axis), named.lit_bound(axis));
   }
+  expect_lines_of_kept_parts(drawing);
 }
 
 // The scene of a view, its touched records included, answers as a scene
@@ -714,6 +743,8 @@ TEST(RoutingScene, ARebasedSceneAndDerivedFeaturesEqualThoseBuiltAfterRandomFold
         const std::shared_ptr<const RoutingScene> kept = kept_scene_for(drawing.view(), p);
         ASSERT_EQ(kept, p.routing_scene);
         expect_same_scene(*kept, fresh, rng, step);
+        if (HasFatalFailure()) return;
+        expect_lines_of_kept_parts(drawing);
         if (HasFatalFailure()) return;
         // A job's layer of changes over the kept scene, which lays blocks
         // over blocks laid over its first index.

@@ -631,7 +631,12 @@ std::optional<std::unique_ptr<WindowPass>> window_pass(const DrawingView& drawin
   std::vector<Point> pass = seeds_within(drawing, context, heal_scope::WholeScope{});
   std::sort(pass.begin(), pass.end());
   pass.erase(std::unique(pass.begin(), pass.end()), pass.end());
-  auto scope = std::make_unique<ScopeLines>(drawing, context.routes());
+  // Over every wire of the scope the lines take the wire ends the scene
+  // keeps, instead of looking up both pins of each wire again.
+  const doc::BlockIndex* entry = drawing.scope_entry();
+  const bool every_route = context.scope_route_ids && entry != nullptr && *context.scope_route_ids == entry->routes;
+  auto scope = every_route ? std::make_unique<ScopeLines>(drawing)
+                            : std::make_unique<ScopeLines>(drawing, context.routes());
   std::vector<Point> lines = scope->seeds_of_routes();
   // The lines count a seed beyond the bounds, which a pass drops.
   if (!std::all_of(lines.begin(), lines.end(), [&](const Point& p) { return whole.contains(p.x, p.y); })) {

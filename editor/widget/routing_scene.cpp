@@ -348,11 +348,25 @@ void RoutingScene::rebase(std::span<const ShapeId> shapes, std::span<const Route
   // After the anchor table: the ends read again read it.
   follow_wire_ends(*this, shapes, routes, drawing);
 
+  // The parts of the touched shapes may differ now. A table another holds
+  // (lines still reading it, or a scene this one was copied from) stays as
+  // it is for them: this scene starts its own.
+  if (parts_.use_count() == 1) {
+    for (const ShapeId id : shapes) parts_->by_shape.erase(id);
+  } else {
+    parts_.reset();
+  }
+
   serial = next_serial();
   stamp = drawing.view().document.stamp();
   basis = drawing.view().document;
   // Last: the lists may be the ones it holds.
   last_fold.reset();
+}
+
+std::shared_ptr<ShapeParts> RoutingScene::shape_parts() const {
+  if (parts_ == nullptr) parts_ = std::make_shared<ShapeParts>();
+  return parts_;
 }
 
 void RoutingScene::lay_obstacles() {

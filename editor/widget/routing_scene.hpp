@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,6 +40,21 @@ struct FoldTouched {
   doc::DocStamp stamp;
   std::vector<model::ShapeId> shapes;
   std::vector<doc::RouteId> routes;
+};
+
+// A shape's part of a lattice over the whole scope: its block with the moats
+// and the channel seeds beside its pins, as a build given the shape alone
+// lays them.
+struct ShapePart {
+  std::vector<router::Block> blocks;
+  std::vector<router::ChannelSeed> seeds;
+};
+
+// The parts worked out so far for shapes as a scene's document has them. A
+// lattice over the whole scope reads every shape's part, and working them
+// all out again took longer than the rest of a commit's whole-scope pass.
+struct ShapeParts {
+  std::map<model::ShapeId, ShapePart> by_shape;
 };
 
 struct RoutingScene {
@@ -142,6 +158,13 @@ struct RoutingScene {
   // frame asks for the scene several times, and a view only reads them.
   mutable std::shared_ptr<const FoldTouched> last_fold;
 
+  // The parts of the scene's shapes worked out by the lines read over the
+  // whole scope, made on first asking. Only a shape whose record the
+  // scene's document holds may be put in; a rebase takes out the touched
+  // shapes (or, when others hold the table, starts a new one), so an entry
+  // always stands for the shape as the scene has it.
+  std::shared_ptr<ShapeParts> shape_parts() const;
+
  private:
   // The obstacles as layers: the first index, built for the shapes of some
   // earlier document, and the rectangles laid over it since, with the
@@ -157,6 +180,8 @@ struct RoutingScene {
   model::CellFiling<doc::RouteId> waypoint_cells_;
 
   void lay_obstacles();
+
+  mutable std::shared_ptr<ShapeParts> parts_;
 };
 
 // What a routing job reads of the scope: a scene, and the shapes and routes

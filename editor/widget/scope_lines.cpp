@@ -29,6 +29,10 @@ namespace {
 // near a shape are read.
 constexpr std::int32_t NEAR = 6;
 
+// Past this many shapes whose parts are not known, the scope's shapes are
+// listed at once instead of looked up one by one.
+constexpr std::size_t MANY_MISSING = 64;
+
 std::int32_t shifted(std::int32_t v, std::int64_t by) noexcept {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} + by,
                                                             std::numeric_limits<std::int32_t>::min(),
@@ -85,6 +89,8 @@ ScopeLines::ScopeLines(const drawing::DrawingView& drawing, std::vector<doc::Rou
       seeded_box_{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
                   std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()} {
   const SceneView view = routing_scene(drawing);
+  parts_view_ = view;
+  kept_parts_ = view.scene->shape_parts();
   if (!std::is_sorted(routes_.begin(), routes_.end())) std::sort(routes_.begin(), routes_.end());
   routes_.erase(std::unique(routes_.begin(), routes_.end()), routes_.end());
   if (whole) {
@@ -188,22 +194,60 @@ Part part_from(const std::pair<model::ShapeId, model::ShapeRef>& shape) {
 }  // namespace
 
 const ScopeLines::Part& ScopeLines::part_of(model::ShapeId id) {
-  auto it = parts_.find(id);
-  if (it == parts_.end()) {
-    // A shape's blocks and seeds are worked out once: the lines near it
-    // each read them.
-    Part part;
-    if (auto shape = routing_shape(*drawing_, id)) part = part_from<Part>({id, *std::move(shape)});
-    it = parts_.emplace(id, std::move(part)).first;
+  if (const auto it = parts_.find(id); it != parts_.end()) return *it->second;
+  const Part& part = work_out(id, nullptr);
+  parts_.emplace(id, &part);
+  return part;
+}
+
+const ScopeLines::Part& ScopeLines::work_out(model::ShapeId id, const model::ShapeRef* shape) {
+  const std::span<const model::ShapeId> touched = parts_view_.touched;
+  const bool kept = !std::binary_search(touched.begin(), touched.end(), id);
+  if (kept) {
+    if (const auto it = kept_parts_->by_shape.find(id); it != kept_parts_->by_shape.end()) return it->second;
   }
-  return it->second;
+  // A shape's blocks and seeds are worked out once: the lines near it
+  // each read them.
+  Part part;
+  if (shape != nullptr) {
+    part = part_from<Part>({id, *shape});
+  } else if (auto found = routing_shape(*drawing_, id)) {
+    part = part_from<Part>({id, *std::move(found)});
+  }
+  std::map<model::ShapeId, Part>& into = kept ? kept_parts_->by_shape : own_parts_;
+  return into.insert_or_assign(id, std::move(part)).first->second;
 }
 
 void ScopeLines::every_part() {
   if (every_part_known_) return;
-  // The scope's shapes listed at once cost less than each looked up.
-  for (const auto& shape : routing_shapes(*drawing_)) {
-    if (!parts_.contains(shape.first)) parts_.emplace(shape.first, part_from<Part>(shape));
+  // The shapes the scene holds as it has them, then those touched since
+  // that the scope still holds.
+  std::vector<model::ShapeId> missing;
+  const std::span<const model::ShapeId> touched = parts_view_.touched;
+  for (const model::ShapeId id : parts_view_.scene->ids) {
+    if (parts_.contains(id)) continue;
+    if (std::binary_search(touched.begin(), touched.end(), id)) continue;
+    if (const auto it = kept_parts_->by_shape.find(id); it != kept_parts_->by_shape.end()) {
+      parts_.emplace(id, &it->second);
+    } else {
+      missing.push_back(id);
+    }
+  }
+  for (const model::ShapeId id : touched) {
+    if (!parts_.contains(id)) missing.push_back(id);
+  }
+  // Many shapes listed at once cost less than each looked up.
+  if (missing.size() > MANY_MISSING) {
+    std::sort(missing.begin(), missing.end());
+    for (const auto& shape : routing_shapes(*drawing_)) {
+      if (std::binary_search(missing.begin(), missing.end(), shape.first)) {
+        parts_.emplace(shape.first, &work_out(shape.first, &shape.second));
+      }
+    }
+  } else {
+    for (const model::ShapeId id : missing) {
+      if (auto shape = routing_shape(*drawing_, id)) parts_.emplace(id, &work_out(id, &*shape));
+    }
   }
   every_part_known_ = true;
 }
@@ -293,7 +337,7 @@ void ScopeLines::reading_every_line() {
   every_part();
   std::vector<const Part*> parts;
   parts.reserve(parts_.size());
-  for (const auto& [_, part] : parts_) parts.push_back(&part);
+  for (const auto& [_, part] : parts_) parts.push_back(part);
   std::vector<Point> waypoints;
   const auto& document = drawing_->view().document;
   for (const doc::RouteId id : routes_) {
@@ -454,7 +498,7 @@ std::size_t ScopeLines::inputs() {
     // for the lines read later.
     every_part();
     std::size_t count = 2 * (anchors_by_row_->size() + waypoints_);
-    for (const auto& [_, part] : parts_) count += part.blocks.size() + part.seeds.size();
+    for (const auto& [_, part] : parts_) count += part->blocks.size() + part->seeds.size();
     inputs_ = count;
   }
   return *inputs_;

@@ -30,6 +30,7 @@
 #include "doc/id.hpp"
 #include "editor/drawing/drawing_view.hpp"
 #include "editor/widget/closed_routing.hpp"
+#include "editor/widget/routing_scene.hpp"
 #include "router/router.hpp"
 
 namespace tavrendol::editor::widget {
@@ -106,11 +107,7 @@ class ScopeLines final : public router::LineSource {
   const Band& band(router::LineAxis axis, std::int32_t line);
   // The bands of both axes across the box of the seeds.
   std::uint64_t bands_across() const noexcept;
-  // A shape's blocks with their moats and its seeds, as a build adds them.
-  struct Part {
-    std::vector<router::Block> blocks;
-    std::vector<router::ChannelSeed> seeds;
-  };
+  using Part = ShapePart;
 
   // The parts of the shapes that reach `near`.
   void parts_near(const router::Region& near, std::vector<const Part*>& out);
@@ -123,6 +120,10 @@ class ScopeLines final : public router::LineSource {
   void add_anchors(router::LineAxis axis, std::int64_t key, Band& band) const;
   // The part of a shape, worked out on first asking.
   const Part& part_of(model::ShapeId id);
+  // The part of a shape not asked for yet: the scene's kept one where the
+  // scene's document has the shape as this one does, else worked out from
+  // the shape given or looked up (and kept, where it may be).
+  const Part& work_out(model::ShapeId id, const model::ShapeRef* shape);
   // Orders the band's seeds by line and finds where each line's begin.
   static void order_seeds(std::int64_t key, Band& band);
   // The lines lo … hi of the axis and six steps either side, within the box
@@ -149,7 +150,14 @@ class ScopeLines final : public router::LineSource {
   router::Region seeded_box_;
   Lines rows_;
   Lines columns_;
-  std::map<model::ShapeId, Part> parts_;
+  // The parts asked for, by shape: the scene's kept ones, or those of the
+  // shapes touched since the scene (`own_parts_`).
+  std::map<model::ShapeId, const Part*> parts_;
+  std::map<model::ShapeId, Part> own_parts_;
+  // The scene the lines were made over, with the shapes touched since, and
+  // its table of kept parts, held so that a rebase meanwhile leaves it be.
+  SceneView parts_view_;
+  std::shared_ptr<ShapeParts> kept_parts_;
   std::vector<const Part*> scratch_parts_;
   std::vector<router::LineSeed> scratch_seeds_;
   Bands row_bands_;
