@@ -73,12 +73,9 @@ struct OpenedText {
   static tavrendol::kernel::Session open(std::string_view text) {
     auto document = tavrendol::doc::json::read_document(text);
     if (!document) std::abort();
-    auto commit = document->creating_commit("Opened");
-    std::vector<tavrendol::doc::Commit> seeds;
-    if (commit) seeds.push_back(std::move(*commit));
-    auto store = tavrendol::store::handle::Store::seeded(
+    auto store = tavrendol::store::handle::Store::opened(
         tavrendol::store::storage::Any(tavrendol::store::memory::Memory::make("opened.tvd")),
-        tavrendol::store::handle::Clock::system(), std::move(seeds),
+        tavrendol::store::handle::Clock::system(), *document, "Opened",
         tavrendol::store::record::Identity::from_environment());
     if (!store) std::abort();
     return tavrendol::kernel::Session::opening(tavrendol::store::facade::Doc::attached(std::move(*store)),

@@ -241,8 +241,14 @@ class Document {
   // The same for operations not yet sealed into a commit, so that a
   // prediction folds a gesture's operations without copying them.
   std::expected<Document, FoldError> try_apply(std::span<const OpCodes> ops) const;
+  // The same fold, where a record the commit creates equal to the one
+  // `alike` holds under its identifier is shared with `alike` instead of
+  // copied: opening a document folds its creating commit (creating_commit)
+  // without a second copy of every record. The outcome is the plain fold's.
+  std::expected<Document, FoldError> try_apply(const Commit& commit, const Document& alike) const;
 
  private:
+  std::expected<Document, FoldError> try_apply(std::span<const OpCodes> ops, const Content* alike) const;
   Document(Content content, Rev rev, DocStamp stamp, Allocator allocator);
   Document(std::shared_ptr<const Content> content, Rev rev, DocStamp stamp, Allocator allocator);
 

@@ -68,8 +68,10 @@ class Marks {
 
 class Folder {
  public:
-  Folder(Content& content, Allocator& allocator, Lineage& lineage)
-      : c_(content), allocator_(allocator), lineage_(lineage) {}
+  // `alike`, when given, holds records that creations may share instead of
+  // copying: the document a creating commit was taken from.
+  Folder(Content& content, Allocator& allocator, Lineage& lineage, const Content* alike = nullptr)
+      : c_(content), allocator_(allocator), lineage_(lineage), alike_(alike) {}
 
   // Applies every operation in order; the first failure ends the fold.
   Failure apply_all(std::span<const OpCodes> ops) {
@@ -179,21 +181,56 @@ class Folder {
     }
     // A lone creation costs no more the ordinary way.
     if (end - at < 2) return 0;
-    std::vector<std::pair<Id<K>, std::shared_ptr<const E>>> entries;
-    entries.reserve(end - at);
-    RecordBlocks<E> blocks;
     std::vector<std::uint32_t>& touched = lineage_.touched[K::index];
     touched.reserve(touched.size() + (end - at));
     for (std::size_t i = at; i < end; ++i) {
       const Op& op = std::get<Op>(ops[i]);
       allocator_.cover(op.id);
       touched.push_back(op.id.value);
-      std::shared_ptr<const E> record = blocks.make(std::get<Create<E>>(op.crud).record);
+    }
+    const kind::Map<K>* same = alike_ != nullptr ? &alike_->records<K>() : nullptr;
+    // A run that creates exactly the records `alike` holds takes its map
+    // whole, nodes and all.
+    if (same != nullptr && same->size() == end - at && holds_run<Op>(*same, ops.subspan(at, end - at))) {
+      map = *same;
+      for (const auto& [id, record] : map) made_.emplace_back(record.get());
+      return end - at;
+    }
+    std::vector<std::pair<Id<K>, std::shared_ptr<const E>>> entries;
+    entries.reserve(end - at);
+    RecordBlocks<E> blocks;
+    // The run ascends, so the records it may share are met in one walk.
+    auto cursor = same != nullptr ? same->lower_bound(first.id) : typename kind::Map<K>::const_iterator{};
+    for (std::size_t i = at; i < end; ++i) {
+      const Op& op = std::get<Op>(ops[i]);
+      const E& created = std::get<Create<E>>(op.crud).record;
+      std::shared_ptr<const E> record;
+      if (same != nullptr) {
+        while (cursor != same->end() && cursor->first < op.id) ++cursor;
+        if (cursor != same->end() && cursor->first == op.id && *cursor->second == created) record = cursor->second;
+      }
+      if (!record) record = blocks.make(created);
       made_.emplace_back(record.get());
       entries.emplace_back(op.id, std::move(record));
     }
     map.assign_sorted(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     return end - at;
+  }
+
+  // Whether the creations of `run`, one per entry of `map` and in its order,
+  // create exactly its records.
+  template <class Op, class Map>
+  static bool holds_run(const Map& map, std::span<const OpCodes> run) {
+    using E = typename Op::Record;
+    auto it = map.begin();
+    for (const OpCodes& code : run) {
+      const Op& op = std::get<Op>(code);
+      if (it == map.end() || !(it->first == op.id) || !(*it->second == std::get<Create<E>>(op.crud).record)) {
+        return false;
+      }
+      ++it;
+    }
+    return it == map.end();
   }
 
   template <class K, class E, class U>
@@ -208,7 +245,8 @@ class Folder {
     auto& map = c_.records<K>();
     return std::visit(base::Overloaded{
                           [&](const Create<E>& create) -> Failure {
-                            auto record = std::make_shared<const E>(create.record);
+                            std::shared_ptr<const E> record = alike(op.id, create.record);
+                            if (!record) record = std::make_shared<const E>(create.record);
                             const E* made = record.get();
                             if (!map.try_emplace(op.id, std::move(record))) return kind::invalid(op.id);
                             made_.emplace_back(made);
@@ -388,9 +426,19 @@ class Folder {
 
   static constexpr std::uint32_t LEADS_OUT = 0;
 
+  // The record `alike_` holds under `id` when it equals `created`; null
+  // otherwise.
+  template <class K, class E>
+  std::shared_ptr<const E> alike(Id<K> id, const E& created) const {
+    if (alike_ == nullptr) return nullptr;
+    const std::shared_ptr<const E>* held = alike_->records<K>().get(id);
+    return held != nullptr && **held == created ? *held : nullptr;
+  }
+
   Content& c_;
   Allocator& allocator_;
   Lineage& lineage_;
+  const Content* alike_;
   // Per operation, in the first pass.
   std::vector<Made> made_;
   // Per kind: whether an operation updated or deleted a record of it.
@@ -410,6 +458,14 @@ class Folder {
 std::expected<Document, FoldError> Document::try_apply(const Commit& commit) const { return try_apply(commit.ops); }
 
 std::expected<Document, FoldError> Document::try_apply(std::span<const OpCodes> ops) const {
+  return try_apply(ops, nullptr);
+}
+
+std::expected<Document, FoldError> Document::try_apply(const Commit& commit, const Document& alike) const {
+  return try_apply(commit.ops, alike.content_.get());
+}
+
+std::expected<Document, FoldError> Document::try_apply(std::span<const OpCodes> ops, const Content* alike) const {
   // The stamp is taken whether or not the fold succeeds.
   const DocStamp stamp = DocStamp::next();
   // The maps are persistent: this copy shares every node, and the
@@ -417,7 +473,7 @@ std::expected<Document, FoldError> Document::try_apply(std::span<const OpCodes> 
   auto content = std::make_shared<Content>(*content_);
   Allocator allocator = allocator_;
   auto lineage = std::make_shared<Lineage>(Lineage{stamp_, content_, {}});
-  Folder folder(*content, allocator, *lineage);
+  Folder folder(*content, allocator, *lineage, alike);
   if (Failure f = folder.apply_all(ops)) return std::unexpected(std::move(*f));
   // The wire ends by pin, counted once a commit deletes pins and carried
   // along by the wires each later commit names; a commit that names no wire

@@ -21,6 +21,14 @@ std::expected<const Document*, FoldError> Repo::fold_one(Commit commit) {
   return &head_;
 }
 
+std::expected<const Document*, FoldError> Repo::fold_one(Commit commit, const Document& alike) {
+  auto next = head_.try_apply(commit, alike);
+  if (!next) return std::unexpected(std::move(next.error()));
+  head_ = *std::move(next);
+  commits_.push_back(std::move(commit));
+  return &head_;
+}
+
 std::expected<Rev, FoldError> Repo::submit(Commit commit, Trail& trail) {
   auto folded = fold_one(std::move(commit));
   if (!folded) return std::unexpected(std::move(folded.error()));

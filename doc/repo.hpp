@@ -43,6 +43,10 @@ class Repo {
   // Folds the commit onto the head. On success the result becomes the head
   // and the commit joins the list; a refused commit changes nothing.
   std::expected<const Document*, FoldError> fold_one(Commit commit);
+  // The same, the fold sharing with `alike` the records the commit creates
+  // equal to its own (Document::try_apply): for a document's creating
+  // commit, the head holds that document's records.
+  std::expected<const Document*, FoldError> fold_one(Commit commit, const Document& alike);
 
   // Folds the commit and records the new revision on the trail as an edit; a
   // refused commit leaves both alone.

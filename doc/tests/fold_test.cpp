@@ -519,6 +519,110 @@ TEST(Fold, CreationRunsIntoEmptyMapsAnswerAsOperationsOneAtATime) {
   EXPECT_LT(folded, 270);
 }
 
+// A document's creating commit folded while sharing with a document like
+// it: the source itself (its maps taken whole), one with some records
+// changed, dropped or added, an unrelated one, or the empty one. The outcome
+// is the plain fold's in every case, refusals included; each record the
+// other holds equal under its identifier is shared, and a later update
+// leaves the other as it was.
+TEST(Fold, SharingWithADocumentAnswersAsThePlainFold) {
+  std::mt19937 random(110);
+  const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  // Up to `most` records of each kind, numbered with gaps, each naming
+  // records made before it; in one document in three, now and then a record
+  // of none, which the fold refuses.
+  const auto make = [&](std::uint32_t most) {
+    Content c;
+    std::vector<std::uint32_t> blocks{0}, pins, routes;
+    const bool faulty = below(3) == 0;
+    const auto some = [&](const std::vector<std::uint32_t>& made) {
+      const bool fault = faulty && below(20) == 0;
+      return fault || made.empty() ? 1000 + below(5) : made[below(static_cast<std::uint32_t>(made.size()))];
+    };
+    std::uint32_t id = 0;
+    for (std::uint32_t k = 0, n = below(most); k < n; ++k) {
+      c.blocks.emplace(BlockId{id += 1 + below(3)}, shared(block_in(some(blocks))));
+      blocks.push_back(id);
+    }
+    id = 0;
+    for (std::uint32_t k = 0, n = below(most); k < n; ++k) {
+      Pin pin = pin_on(some(blocks));
+      pin.name = "p" + std::to_string(below(4));
+      c.pins.emplace(PinId{id += 1 + below(3)}, shared(std::move(pin)));
+      pins.push_back(id);
+    }
+    id = 0;
+    for (std::uint32_t k = 0, n = pins.empty() ? 0 : below(most); k < n; ++k) {
+      c.routes.emplace(RouteId{id += 1 + below(2)}, shared(wire(0, some(pins), some(pins))));
+      routes.push_back(id);
+    }
+    id = 0;
+    for (std::uint32_t k = 0, n = routes.empty() ? 0 : below(most); k < n; ++k) {
+      c.route_labels.emplace(RouteLabelId{id += 1 + below(2)}, shared(RouteLabel{RouteId{some(routes)}, {}}));
+    }
+    for (std::uint32_t k = 1, n = below(4); k <= n; ++k) {
+      c.texts.emplace(TextId{k}, shared(with<Text>([&](Text& t) { t.owner = BlockId{some(blocks)}; })));
+    }
+    if (below(2) == 0) c.title_block = {"d", BlockId{some(blocks)}};
+    return c;
+  };
+  // The same records, some changed, dropped or added.
+  const auto varied = [&](const Content& source) {
+    Content c = source;
+    c.pins.for_each([&](PinId id, const std::shared_ptr<const Pin>& pin) {
+      if (below(4) != 0) return;
+      Pin changed = *pin;
+      changed.name += "'";
+      c.pins.insert_or_assign(id, shared(std::move(changed)));
+    });
+    if (!source.blocks.empty() && below(2) == 0) c.blocks.erase(source.blocks.begin()->first);
+    if (below(2) == 0) c.route_labels.emplace(RouteLabelId{500 + below(5)}, shared(RouteLabel{RouteId{1}, {}}));
+    return c;
+  };
+  int folded = 0, refused = 0;
+  for (int run = 0; run < 200; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const Document source(make(60));
+    const std::optional<Commit> commit = source.creating_commit("opened");
+    if (!commit) continue;
+    const std::array<Document, 4> others{source, Document(varied(source.content())), Document(make(30)), Document{}};
+    const auto want = Document{}.try_apply(*commit);
+    for (const Document& alike : others) {
+      const auto got = Document{}.try_apply(*commit, alike);
+      ASSERT_EQ(got.has_value(), want.has_value());
+      if (!got) {
+        ASSERT_EQ(got.error(), want.error());
+        ++refused;
+        continue;
+      }
+      ++folded;
+      ASSERT_TRUE(got->content() == want->content());
+      EXPECT_EQ(got->rev(), want->rev());
+      kind::for_each_kind([&]<class K>() {
+        EXPECT_EQ(got->allocator().counter<K>(), want->allocator().counter<K>()) << K::word;
+        got->records<K>().for_each([&](Id<K> id, const auto& record) {
+          const auto* held = alike.records<K>().get(id);
+          if (held != nullptr && **held == *record) EXPECT_EQ(held->get(), record.get()) << K::word << id.value;
+          if (held != nullptr && !(**held == *record)) EXPECT_NE(held->get(), record.get()) << K::word << id.value;
+        });
+      });
+      ASSERT_EQ(got->pin_ends() != nullptr, want->pin_ends() != nullptr);
+      if (got->pin_ends() != nullptr) EXPECT_EQ(*got->pin_ends(), *want->pin_ends());
+      // What the fold shares stays the other's: an update copies it first.
+      if (const auto first = got->pins().begin(); first != got->pins().end()) {
+        const PinId pin = first->first;
+        const auto renamed = got->try_apply(commit_of({updated<PinOp>(pin.value, pin_update::Name{"renamed"})}));
+        ASSERT_TRUE(renamed.has_value());
+        EXPECT_EQ(renamed->pin(pin)->name, "renamed");
+        if (const auto* held = alike.pins().get(pin)) EXPECT_NE((*held)->name, "renamed");
+      }
+    }
+  }
+  // Enough of each to tell.
+  EXPECT_GT(folded, 300);
+  EXPECT_GT(refused, 100);
+}
+
 TEST(Fold, DeletingABlockLeavesWhatItHeldInPlace) {
   Document d = small_diagram();
   auto next = fold(d, {set_top(0), deleted<BlockOp>(1)});

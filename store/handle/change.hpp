@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "doc/commit.hpp"
+#include "doc/document.hpp"
 #include "doc/rev.hpp"
 
 namespace tavrendol::store::handle {
@@ -17,6 +18,10 @@ struct Edit {
 // One of the commits a new container starts with; it cannot be undone.
 struct Seed {
   doc::Commit commit;
+  // The document the commit was taken from (Document::creating_commit),
+  // whose records the new revision then shares instead of copying; or none.
+  // It need only outlive the write.
+  const doc::Document* alike = nullptr;
   friend bool operator==(const Seed&, const Seed&) = default;
 };
 // Takes back the rev named.

@@ -1,5 +1,6 @@
 #include "store/handle/store.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "base/log.hpp"
@@ -50,6 +51,18 @@ std::expected<Store, SeedFailure> Store::seeded(storage::Any storage, Clock cloc
   return std::move(*store);
 }
 
+std::expected<Store, SeedFailure> Store::opened(storage::Any storage, Clock clock, const doc::Document& document,
+                                                std::string label, const record::Identity& identity) {
+  auto store = creating(std::move(storage), std::move(clock));
+  if (!store) return unexpected(SeedFailure(seed_failure::Create{std::move(store.error())}));
+  std::optional<Commit> commit = document.creating_commit(std::move(label));
+  if (!commit) return std::move(*store);
+  const WriteContext context{.author = identity, .scope = {}, .scope_names = {}, .camera = {0.0f, 0.0f, 1.0f}};
+  auto written = store->write(change::Seed{std::move(*commit), &document}, context);
+  if (!written) return unexpected(SeedFailure(seed_failure::Append{0, std::move(written.error())}));
+  return std::move(*store);
+}
+
 std::expected<Rev, Refusal> Store::write(Change change, const WriteContext& context) {
   if (!container::is_held(container_.access())) return unexpected(refused(refusal::ReadOnly{}));
 
@@ -69,7 +82,8 @@ std::expected<Rev, Refusal> Store::write(Change change, const WriteContext& cont
           [&](change::Seed& seed) -> std::expected<Produced, Refusal> {
             std::string label = seed.commit.label;
             std::vector<doc::EntityRef> touched = named(seed.commit, NAMED_LIMIT);
-            auto folded = repo_.fold_one(std::move(seed.commit));
+            auto folded = seed.alike != nullptr ? repo_.fold_one(std::move(seed.commit), *seed.alike)
+                                                : repo_.fold_one(std::move(seed.commit));
             if (!folded) return unexpected(refused(refusal::Fold{std::move(folded.error())}));
             // A seed stands without an undo entry: the history starts here.
             trail_.top = (*folded)->rev();

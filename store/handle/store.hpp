@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "doc/commit.hpp"
+#include "doc/document.hpp"
 #include "doc/entity_ref.hpp"
 #include "doc/repo.hpp"
 #include "doc/rev.hpp"
@@ -54,6 +55,11 @@ class Store {
   static std::expected<Store, SeedFailure> seeded(storage::Any storage, Clock clock,
                                                   std::vector<doc::Commit> seeds,
                                                   const record::Identity& identity);
+  // Creates the container and records the document's creating commit,
+  // labelled `label`, as its one seed (none for an empty document), so that
+  // rev 1 is the document opened. The head shares the document's records.
+  static std::expected<Store, SeedFailure> opened(storage::Any storage, Clock clock, const doc::Document& document,
+                                                  std::string label, const record::Identity& identity);
 
   // Records one change as the next revision: its file, then its row. The
   // new rev, or why not.

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/log.hpp"
@@ -247,6 +248,51 @@ TEST(SeedGrid, SeedingOverADelayedStorageFailsBeforeWritingAnything) {
   ASSERT_FALSE(store.has_value());
   EXPECT_EQ(store.error(), SeedFailure(seed_failure::Create{container::CreateError(storage::not_ready())}));
   EXPECT_EQ(view_of(m), fresh);
+}
+
+// Opening a document writes what seeding its creating commit writes: the
+// same revision file, row and history, or the same refusal; the head holds
+// the opened document's own records.
+TEST(SeedGrid, OpeningADocumentWritesWhatSeedingItsCreatingCommitWrites) {
+  doc::Content named;
+  named.title_block.name = "only a name";
+  doc::Content dangling = grid().content();
+  dangling.routes.insert_or_assign(doc::RouteId{1}, doc::testing::shared(doc::testing::wire(0, 1, 999'999)));
+  struct Case {
+    std::string what;
+    Document document;
+  };
+  const Case cases[] = {{"grid", grid()}, {"empty", Document{}}, {"name", Document(named)},
+                        {"dangling wire", Document(dangling)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Memory seeded_files = Memory::make("scale.tvd");
+    Memory opened_files = Memory::make("scale.tvd");
+    std::vector<Commit> seeds;
+    if (auto commit = c.document.creating_commit("Opened")) seeds.push_back(std::move(*commit));
+    auto seeded = Store::seeded(Any(seeded_files), Clock::system(), seeds, ann());
+    auto opened = Store::opened(Any(opened_files), Clock::system(), c.document, "Opened", ann());
+    ASSERT_EQ(opened.has_value(), seeded.has_value());
+    if (!opened) {
+      EXPECT_EQ(opened.error(), seeded.error());
+      continue;
+    }
+    EXPECT_EQ(file(opened_files, "revs/000001.json.gz"), file(seeded_files, "revs/000001.json.gz"));
+    ASSERT_EQ(opened->rows().size(), seeded->rows().size());
+    for (std::size_t i = 0; i < opened->rows().size(); ++i) {
+      const Row& o = opened->rows()[i];
+      const Row& s = seeded->rows()[i];
+      EXPECT_EQ(std::tie(o.kind, o.label, o.touched, o.truncated, o.rev, o.hash, o.parent),
+                std::tie(s.kind, s.label, s.touched, s.truncated, s.rev, s.hash, s.parent));
+    }
+    EXPECT_EQ(opened->repo().commits(), seeded->repo().commits());
+    EXPECT_EQ(opened->repo().head().rev(), seeded->repo().head().rev());
+    EXPECT_TRUE(opened->repo().head().content() == seeded->repo().head().content());
+    EXPECT_EQ(opened->trail().top, seeded->trail().top);
+    c.document.blocks().for_each([&](BlockId id, const std::shared_ptr<const doc::Block>& block) {
+      EXPECT_EQ(opened->repo().head().block(id), block.get()) << id.value;
+    });
+  }
 }
 
 }  // namespace
