@@ -82,23 +82,39 @@ TEST(ToolLattice, LegsCostWhatTheyCostOnTheLatticeBuiltAfreshUnderLongCourses) {
       }
     }
     router::ClosedRouter fresh = scratch_closed_router(d, ends);
-    ToolLattice lattice(d, ends);
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-      for (std::size_t j = 0; j < ends.size(); ++j) {
-        if (i == j) continue;
-        const std::string where = "scene " + std::to_string(trial) + " leg " + std::to_string(i) + "→" + std::to_string(j);
-        const router::RoutedLeg want = router::route_leg_preferring_straight(fresh, ends[i], ends[j], std::nullopt);
-        const router::RoutedLeg got =
-            router::route_leg_preferring_straight(lattice.router(d), ends[i], ends[j], std::nullopt);
-        ASSERT_EQ(got.fallback, want.fallback) << where;
-        if (want.fallback) continue;
-        if (want.points.size() > 2) ++searched;
-        // A clear straight leg is taken without a search, on both alike,
-        // and is no path of moves between neighbouring nodes.
-        if (got.points == want.points) continue;
-        const std::optional<router::Cost> cost = path_cost(fresh, got.points, std::nullopt);
-        ASSERT_TRUE(cost.has_value()) << where << ": not a path of the fresh lattice";
-        EXPECT_EQ(*cost, path_cost(fresh, want.points, std::nullopt)) << where;
+    // Made afresh, and over an earlier lattice of the same drawing with
+    // other endpoints, some of its lines read and wires placed on it: what
+    // the later one takes over must answer as the fresh build does.
+    std::vector<Point> others;
+    for (int k = 0; k < 3; ++k) others.push_back(any_of(nodes));
+    ToolLattice earlier(d, others);
+    for (std::size_t k = 1; k < others.size(); ++k) {
+      router::WindowRouter& r = earlier.router(d);
+      r.bump_leg(router::route_leg_preferring_straight(r, others[k - 1], others[k], std::nullopt).points,
+                 router::costs::WIRE);
+    }
+    ToolLattice afresh(d, ends);
+    ToolLattice over_earlier(d, ends, &earlier);
+    for (ToolLattice* made : {&afresh, &over_earlier}) {
+      ToolLattice& lattice = *made;
+      for (std::size_t i = 0; i < ends.size(); ++i) {
+        for (std::size_t j = 0; j < ends.size(); ++j) {
+          if (i == j) continue;
+          const std::string where = "scene " + std::to_string(trial) + (made == &afresh ? " afresh" : " over earlier") +
+                                    " leg " + std::to_string(i) + "→" + std::to_string(j);
+          const router::RoutedLeg want = router::route_leg_preferring_straight(fresh, ends[i], ends[j], std::nullopt);
+          const router::RoutedLeg got =
+              router::route_leg_preferring_straight(lattice.router(d), ends[i], ends[j], std::nullopt);
+          ASSERT_EQ(got.fallback, want.fallback) << where;
+          if (want.fallback) continue;
+          if (want.points.size() > 2) ++searched;
+          // A clear straight leg is taken without a search, on both alike,
+          // and is no path of moves between neighbouring nodes.
+          if (got.points == want.points) continue;
+          const std::optional<router::Cost> cost = path_cost(fresh, got.points, std::nullopt);
+          ASSERT_TRUE(cost.has_value()) << where << ": not a path of the fresh lattice";
+          EXPECT_EQ(*cost, path_cost(fresh, want.points, std::nullopt)) << where;
+        }
       }
     }
   }

@@ -35,31 +35,38 @@ bool straight_run_meets(const router::Region& box, Point from, Point to) noexcep
 
 }  // namespace
 
-ToolLattice::ToolLattice(const DrawingView& drawing, std::vector<Point> endpoints,
-                         std::shared_ptr<ScopeLines> lines, std::size_t most_nodes)
+ToolLattice::ToolLattice(const DrawingView& drawing, std::vector<Point> endpoints, const ToolLattice* earlier,
+                         std::size_t most_nodes)
     : stamp_(drawing.view().document.stamp()),
       scope_(drawing.current_scope()),
       states_free_(scope_free_parts(drawing).states),
       endpoints_(std::move(endpoints)),
-      lines_(lines_for(drawing, std::move(lines))),
+      lines_(lines_for(drawing, earlier != nullptr ? earlier->lines_ : nullptr)),
       seeded_(*lines_, endpoints_),
       router_(seeded_, &wires_, &whole_, most_nodes) {
-  wires_.routes = drawing.scope_route_ids();
-  std::sort(wires_.routes.begin(), wires_.routes.end());
+  wires_.list = earlier != nullptr ? earlier->wires_.list : list_courses(drawing);
+  whole_.endpoints = endpoints_;
+}
+
+std::shared_ptr<const ToolLattice::CourseList> ToolLattice::list_courses(const DrawingView& drawing) {
+  base::Span span(base::Level::Info, ROUTING_TARGET, "tool_courses");
+  auto list = std::make_shared<CourseList>();
+  list->routes = drawing.scope_route_ids();
+  std::sort(list->routes.begin(), list->routes.end());
   // add_wire_cost walks a bent edge along its first end's line as far as
   // the lit run goes, which can reach any window: such edges are listed
   // always. A course is made of straight edges, so this is mostly empty.
   const auto& geometries = drawing.presentation().route_geometry;
-  for (const doc::RouteId id : wires_.routes) {
+  for (const doc::RouteId id : list->routes) {
     const model::RouteGeometry* g = geometries.find(id);
     if (g == nullptr) continue;
     for (const auto& [_, edge] : g->edges) {
       if (edge.from.x != edge.to.x && edge.from.y != edge.to.y) {
-        wires_.bent.emplace_back(to_point(edge.from), to_point(edge.to));
+        list->bent.emplace_back(to_point(edge.from), to_point(edge.to));
       }
     }
   }
-  whole_.endpoints = endpoints_;
+  return list;
 }
 
 bool ToolLattice::serves(const DrawingView& drawing) const noexcept {
@@ -81,7 +88,7 @@ void ToolLattice::Courses::runs_meeting(const router::Region& box, std::vector<r
   near_.clear();
   geometries.courses_near(box, near_);
   for (const doc::RouteId id : near_) {
-    if (!std::binary_search(routes.begin(), routes.end(), id)) continue;
+    if (!std::binary_search(list->routes.begin(), list->routes.end(), id)) continue;
     const model::RouteGeometry* g = geometries.find(id);
     if (g == nullptr) continue;
     for (const auto& [_, edge] : g->edges) {
@@ -95,7 +102,7 @@ void ToolLattice::Courses::runs_meeting(const router::Region& box, std::vector<r
       if (straight_run_meets(box, from, to)) out.emplace_back(from, to);
     }
   }
-  out.insert(out.end(), bent.begin(), bent.end());
+  out.insert(out.end(), list->bent.begin(), list->bent.end());
 }
 
 router::ClosedRouter ToolLattice::Whole::build() {

@@ -36,11 +36,13 @@ namespace tavrendol::editor::widget {
 class ToolLattice {
  public:
   // For the tool's endpoints (its start, then its waypoints; its end too
-  // when it commits) over the scope's lines; `lines` may be those of an
-  // earlier ToolLattice that serves the drawing, else they are read anew.
+  // when it commits) over the scope's lines; `earlier`, when given, must
+  // serve the drawing: its lines, as far as they were read, and its list
+  // of the scope's courses are taken over instead of being read anew (a
+  // wire's every placed waypoint makes a lattice, and listing the courses
+  // walks every course of the scope).
   ToolLattice(const drawing::DrawingView& drawing, std::vector<router::Point> endpoints,
-              std::shared_ptr<ScopeLines> lines = nullptr,
-              std::size_t most_nodes = router::WINDOW_NODES_MOST);
+              const ToolLattice* earlier = nullptr, std::size_t most_nodes = router::WINDOW_NODES_MOST);
   ToolLattice(const ToolLattice&) = delete;
   ToolLattice& operator=(const ToolLattice&) = delete;
 
@@ -57,15 +59,21 @@ class ToolLattice {
   const std::vector<router::Point>& endpoints() const noexcept { return endpoints_; }
 
  private:
+  // The scope's routes, sorted, and the course edges that are not
+  // straight, which may weigh far from their box. Fixed by the drawing, so
+  // shared by every lattice that serves it.
+  struct CourseList {
+    std::vector<doc::RouteId> routes;
+    std::vector<router::WireRun> bent;
+  };
+  static std::shared_ptr<const CourseList> list_courses(const drawing::DrawingView& drawing);
+
   // The scope's courses near a window, each edge weighing as the fresh
   // build lays it.
   class Courses final : public router::WireSource {
    public:
     const drawing::DrawingView* drawing = nullptr;
-    // The scope's routes, sorted, and the course edges that are not
-    // straight, which may weigh far from their box.
-    std::vector<doc::RouteId> routes;
-    std::vector<router::WireRun> bent;
+    std::shared_ptr<const CourseList> list;
     void runs_meeting(const router::Region& box, std::vector<router::WireRun>& out) override;
     router::Cost amount() const noexcept override { return router::costs::WIRE; }
 

@@ -106,10 +106,10 @@ std::optional<FinishTarget> RouteTool::finish_at(const DrawingView& drawing, Pin
   return std::nullopt;
 }
 
-std::shared_ptr<editor::widget::ScopeLines> RouteTool::lines_to_reuse(const DrawingView& drawing) const {
+const editor::widget::ToolLattice* RouteTool::lattice_to_reuse(const DrawingView& drawing) const {
   const PreviewCache* prior = cache ? cache.get() : idle.get();
   if (prior == nullptr || !prior->lattice->serves(drawing)) return nullptr;
-  return prior->lattice->scope_lines();
+  return prior->lattice.get();
 }
 
 RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& target,
@@ -138,9 +138,9 @@ RoutePhase RouteTool::commit(Drawing& drawing, PinId start, const FinishTarget& 
 
   const router::Point from = lattice_point(*a);
   const router::Point to = lattice_point(b);
-  // The preview's lines where they serve, with the end laid over them too;
-  // the legs placed as wires on this lattice alone.
-  editor::widget::ToolLattice lattice(drawing, seeds({from, to}, waypoints), lines_to_reuse(drawing));
+  // The preview's lines and courses where they serve, with the end laid
+  // over the lines too; the legs placed as wires on this lattice alone.
+  editor::widget::ToolLattice lattice(drawing, seeds({from, to}, waypoints), lattice_to_reuse(drawing));
   Keyed k = keyed(waypoints);
   const editor::widget::RouteRequest request{std::move(k.keys), std::move(k.positions), from, to, false};
   const editor::widget::RoutedCourse course = request.route(lattice.router(drawing));
@@ -190,7 +190,7 @@ void RouteTool::update_preview(const DrawingView& drawing) {
     const router::Point from = lattice_point(*a);
     PreviewCache next{
         {},
-        std::make_shared<editor::widget::ToolLattice>(drawing, seeds({from}, waypoints), lines_to_reuse(drawing)),
+        std::make_shared<editor::widget::ToolLattice>(drawing, seeds({from}, waypoints), lattice_to_reuse(drawing)),
         waypoints.size(),
         start};
     idle.reset();

@@ -122,9 +122,10 @@ struct RouteTool {
 
   // Routes the preview to the head of the current phase.
   void update_preview(const editor::drawing::DrawingView& drawing);
-  // The scope's lines the current or idle cache read, where they serve the
-  // drawing (the same document value and scope); none otherwise.
-  std::shared_ptr<editor::widget::ScopeLines> lines_to_reuse(const editor::drawing::DrawingView& drawing) const;
+  // The lattice of the current or idle cache, where it serves the drawing
+  // (the same document value and scope): its lines as read and its list of
+  // courses are taken over. None otherwise.
+  const editor::widget::ToolLattice* lattice_to_reuse(const editor::drawing::DrawingView& drawing) const;
 };
 
 std::optional<Transition> widget(RouteTool& tool, const Frame& frame);
