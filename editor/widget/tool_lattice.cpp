@@ -52,7 +52,9 @@ std::shared_ptr<const ToolLattice::CourseList> ToolLattice::list_courses(const D
   base::Span span(base::Level::Info, ROUTING_TARGET, "tool_courses");
   auto list = std::make_shared<CourseList>();
   list->routes = drawing.scope_route_ids();
-  std::sort(list->routes.begin(), list->routes.end());
+  // They come ascending; the check is a pass, the sort a tenth of the walk
+  // below on a large scope.
+  if (!std::is_sorted(list->routes.begin(), list->routes.end())) std::sort(list->routes.begin(), list->routes.end());
   // add_wire_cost walks a bent edge along its first end's line as far as
   // the lit run goes, which can reach any window: such edges are listed
   // always. A course is made of straight edges, so this is mostly empty.
