@@ -1,6 +1,8 @@
 #include "paint/record.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -17,6 +19,26 @@ constexpr float FIELD_PAD_X = 5.5f;
 constexpr float FIELD_PAD_Y = 3.5f;
 // An edit field is never narrower than this, world units.
 constexpr float FIELD_MIN_WIDTH = 60.0f;
+
+// Room in `v` for `extra` more elements, for elements that are about to be
+// appended: where it must grow it takes an eighth more and a little besides,
+// as a count of what is drawn at the least falls a few short of what is (a
+// selected shape draws more), and at least doubles, as appending would; the
+// elements it holds move into the new buffer. The pages of the room asked
+// for come resident in one go, since the appends write all of them (one
+// fault at a time they cost more than the writes); the rest of the room
+// only where it is written.
+template <class T>
+void make_room(std::vector<T>& v, std::size_t extra) {
+  if (extra > v.capacity() - v.size()) {
+    std::vector<T> grown;
+    grown.reserve(std::max(v.size() + extra + extra / 8 + 256, 2 * v.capacity()));
+    base::make_resident(grown.data(), v.size() * sizeof(T));
+    grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+    v.swap(grown);
+  }
+  base::make_resident(v.data() + v.size(), extra * sizeof(T));
+}
 
 float anchor_x(const geom::Rect& r, paint::HAlign a) noexcept {
   switch (a) {
@@ -67,6 +89,11 @@ void Recording::reserve(std::size_t ops, std::size_t points) {
   // drawing into it.
   base::reserve_resident(*ops_.borrow_mut(), ops);
   base::reserve_resident(points_, points);
+}
+
+void Recording::room_for(const Room& room) {
+  make_room(*ops_.borrow_mut(), room.ops);
+  make_room(points_, room.points);
 }
 
 const std::vector<DrawOp>& Recording::ops() const noexcept { return ops_.get(); }

@@ -80,6 +80,9 @@ class Recording final : public Renderer, public Canvas, public Animator {
   geom::Vec2 text_size(std::string_view text, const Font& font) override;
   geom::Vec2 text_size_wrapped(std::string_view text, const Font& font, float max_width) override;
   void draw_image(const geom::Rect& rect, const doc::Asset& asset) override;
+  // Room for that much more past what is recorded, its pages resident: the
+  // count is one the drawing reaches.
+  void room_for(const Room& room) override;
   Animator* animator() noexcept override { return this; }
   // The canvas's corners (0, 0) and (width, height) in world units:
   // (corner − pan) ÷ zoom. None when built without a canvas rectangle.

@@ -11,6 +11,7 @@
 // drawing code builds its polylines in the renderer's reused path buffer, so
 // that drawing allocates nothing per call once the buffers have grown.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -71,6 +72,19 @@ constexpr geom::Rect anchored_box(geom::Pos2 p, Anchor anchor, float w, float h)
   return geom::Rect{{x, y}, {x + w, y + h}};
 }
 
+// How much a stretch of drawing is about to add to a display list: its
+// operations and the points its polylines and polygons name.
+struct Room {
+  std::size_t ops = 0;
+  std::size_t points = 0;
+
+  Room& operator+=(const Room& other) noexcept {
+    ops += other.ops;
+    points += other.points;
+    return *this;
+  }
+};
+
 class Renderer {
  public:
   virtual ~Renderer() = default;
@@ -106,6 +120,12 @@ class Renderer {
   // The world rectangle on view: what the scene culls its shapes and wires
   // to. None from a renderer that takes everything (measuring, export).
   virtual std::optional<geom::Rect> viewport() const noexcept { return std::nullopt; }
+
+  // What the drawing that follows records at the least, counted before it
+  // is drawn: a renderer that keeps a list takes the room in one step
+  // instead of doubling into it. Nothing is drawn and nothing drawn depends
+  // on it; a count past what is drawn costs memory only.
+  virtual void room_for(const Room& room) { (void)room; }
 
   // Whether nothing drawn is kept but its extent (the bounds measurer):
   // drawing code may then draw only what bounds a large pattern.

@@ -22,6 +22,13 @@ float clamp_width(const model::LabelView& label, const paint::Font& font, const 
 
 }  // namespace
 
+paint::Room body_room(const doc::Block& block, bool has_children) noexcept {
+  paint::Room room{.ops = has_children ? 2u : 1u};
+  if (!block.title.hidden) ++room.ops;
+  if (!block.type_label.hidden && !block.type_label.name.empty()) ++room.ops;
+  return room;
+}
+
 void draw_block_frame(const geom::Rect& rect, const model::LabelView& title, bool unlocked, bool has_children,
                       Role stroke, const model::Style& style) {
   paint::Stroke line = render::stroke(style, stroke, FRAME_WIDTH);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "doc/block_model.hpp"
 #include "editor/model/layout.hpp"
 #include "editor/model/style.hpp"
 #include "editor/render/pin_labels.hpp"
@@ -19,6 +20,11 @@ inline constexpr float CORNER_RADIUS = 1.875f;
 inline constexpr float FRAME_WIDTH = 1.0f;
 // The inner frame of a block with children stands this far inside.
 inline constexpr float INNER_FRAME_INSET = 3.75f;
+
+// What a block's body records when drawn plain, counted without drawing it:
+// the frame, the inner frame when `has_children`, the title unless hidden
+// and the type label unless hidden or empty.
+paint::Room body_room(const doc::Block& block, bool has_children) noexcept;
 
 // The body filled by the lock state and stroked in `stroke`, the inner frame
 // when `has_children`, then the title.

@@ -61,6 +61,15 @@ void draw_pin_stub(PinDir dir, Role role, const model::Style& style, geom::Pos2 
   }
 }
 
+paint::Room pin_room(const doc::Pin& pin) noexcept {
+  paint::Room room{.ops = 1};  // the stub
+  if (pin.dir != PinDir::InOut) room += paint::Room{.ops = 1, .points = 3};
+  if (!model::first_line(pin.name).empty()) ++room.ops;
+  if (!model::first_line(pin.type_name).empty()) ++room.ops;
+  if (!pin.tag_hidden && !pin.tag.empty()) ++room.ops;
+  return room;
+}
+
 void draw_pin(const geom::Rect& shape, const doc::Pin& pin, float dy, std::optional<PinSide> side,
               std::optional<std::uint8_t> accent, const model::Style& style) {
   Sides s = sides_of(shape, side.value_or(pin.slot.side));

@@ -40,6 +40,12 @@ inline constexpr std::string_view ADD_TAG = "+tag";
 void draw_pin(const geom::Rect& shape, const doc::Pin& pin, float dy,
               std::optional<doc::PinSide> side, std::optional<std::uint8_t> accent, const model::Style& style);
 
+// What draw_pin records for the pin, counted without drawing it: the stub,
+// the arrowhead of a directed pin (three points), a label for each of the
+// name's and the type's first lines that is not empty, and the tag unless it
+// is hidden or empty.
+paint::Room pin_room(const doc::Pin& pin) noexcept;
+
 // A stub segment and the arrowhead of its direction: an Input's points into
 // the shape at `from`, an Output's points away with its base at `from`.
 void draw_pin_stub(doc::PinDir dir, paint::Role role, const model::Style& style, geom::Pos2 from,

@@ -80,6 +80,13 @@ geom::Pos2 label_point(const geom::Rect& rect, bool faces_right) noexcept {
   return {faces_right ? c.x - LABEL_SHIFT : c.x + LABEL_SHIFT, c.y - LABEL_SHIFT};
 }
 
+paint::Room port_room(const doc::Pin& pin) noexcept {
+  // Mirroring keeps a directed stub directed: its arrowhead counts alike.
+  paint::Room room{.ops = 1, .points = OUTLINE_POINTS};
+  room += render::pin_room(pin);
+  return room;
+}
+
 void draw_port(const geom::Rect& rect, bool faces_right, std::string_view name, std::string_view type_name,
                float width, std::string_view tag, bool tag_hidden, doc::PinDir dir, Role fill, Role stroke,
                const model::Style& style, Role stem) {

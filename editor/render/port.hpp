@@ -7,6 +7,7 @@
 #include <array>
 #include <string_view>
 
+#include "doc/block_model.hpp"
 #include "doc/values.hpp"
 #include "editor/model/style.hpp"
 #include "geom/pos2.hpp"
@@ -43,6 +44,10 @@ geom::Pos2 label_point(const geom::Rect& rect, bool faces_right) noexcept;
 void draw_port(const geom::Rect& rect, bool faces_right, std::string_view name, std::string_view type_name,
                float width, std::string_view tag, bool tag_hidden, doc::PinDir dir, paint::Role fill,
                paint::Role stroke, const model::Style& style, paint::Role stem);
+
+// What draw_port records for the pin's port, counted without drawing it:
+// the outline's polygon, then as a pin's stub, labels and tag (pin_room).
+paint::Room port_room(const doc::Pin& pin) noexcept;
 
 // The direction a port's stub shows for its pin's direction: the port looks
 // at the pin from inside its block, so Input and Output trade places.

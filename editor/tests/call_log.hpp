@@ -120,6 +120,8 @@ class CallLog final : public paint::Renderer {
   std::optional<Rect> view;
   // Answer as the bounds measurer does.
   bool measuring = false;
+  // Each room announced, with the number of calls made before it.
+  std::vector<std::pair<std::size_t, paint::Room>> expected;
   // Hand this out as the animator, as the live canvas would.
   paint::Animator* animator_ = nullptr;
   paint::testing::FakeLayout layout;
@@ -163,6 +165,7 @@ class CallLog final : public paint::Renderer {
   void draw_image(const Rect& rect, const doc::Asset& asset) override {
     calls.push_back(ImageCall{rect, asset});
   }
+  void room_for(const paint::Room& room) override { expected.push_back({calls.size(), room}); }
   paint::Animator* animator() noexcept override { return animator_; }
   std::optional<Rect> viewport() const noexcept override { return view; }
   bool measures_only() const noexcept override { return measuring; }

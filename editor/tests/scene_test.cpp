@@ -651,5 +651,124 @@ TEST(ScenePasses, ModesFromTheHookReachTheShapes) {
   EXPECT_EQ(notes(hidden_r), 0) << "a hidden text box draws nothing";
 }
 
+// What the scene announces before its passes is what the counted passes
+// (bodies, pins, ports, routes) then record: every operation when drawn
+// plain, and no more than is drawn in other modes. A count that runs over
+// makes memory resident for nothing; one that falls short lets the list
+// double into fresh memory halfway through a frame.
+TEST(ScenePasses, TheRoomAnnouncedIsWhatTheCountedPassesDraw) {
+  auto with = [](auto&& change) {
+    Content c;
+    c.blocks.emplace(BlockId{1}, shared(testing::block_at(grid_rect(0, 0, 6, 6))));
+    c.blocks.emplace(BlockId{2}, shared(testing::block_at(grid_rect(20, 0, 6, 6))));
+    c.pins.emplace(PinId{1}, shared(testing::pin_of(1, PinSide::East, 0, "out")));
+    c.pins.emplace(PinId{2}, shared(testing::pin_of(2, PinSide::West, 0, "in")));
+    c.routes.emplace(RouteId{1}, shared(testing::route_between(1, 2, "bus")));
+    change(c);
+    return c;
+  };
+  auto pin = [](Content& c, PinId id, auto&& set) {
+    Pin p = **c.pins.get(id);
+    set(p);
+    c.pins.insert_or_assign(id, shared(p));
+  };
+  auto block = [](Content& c, BlockId id, auto&& set) {
+    Block b = **c.blocks.get(id);
+    set(b);
+    c.blocks.insert_or_assign(id, shared(b));
+  };
+  struct Case {
+    const char* what;
+    Content content;
+    std::optional<ShapeId> selected;
+  };
+  const Case cases[] = {
+      {"named pins and a route", with([](Content&) {}), std::nullopt},
+      {"a pin without a direction, with a type, a tag and a hidden tag",
+       with([&](Content& c) {
+         pin(c, PinId{1}, [](Pin& p) {
+           p.dir = doc::PinDir::InOut;
+           p.type_name = "u8\nsecond line";
+           p.tag = "t";
+         });
+         pin(c, PinId{2}, [](Pin& p) {
+           p.tag = "hidden";
+           p.tag_hidden = true;
+           p.name = "\nonly a second line";
+         });
+       }),
+       std::nullopt},
+      {"titles hidden or typed, a block with a child",
+       with([&](Content& c) {
+         block(c, BlockId{1}, [](Block& b) {
+           b.title.name = "adder";
+           b.type_label.name = "add";
+         });
+         block(c, BlockId{2}, [](Block& b) {
+           b.title.hidden = true;
+           b.type_label.name = "hidden type";
+           b.type_label.hidden = true;
+         });
+         Block child = testing::block_at(grid_rect(1, 1, 2, 2));
+         child.parent = BlockId{1};
+         c.blocks.emplace(BlockId{3}, shared(child));
+       }),
+       std::nullopt},
+      {"ports of every direction, labelled and tagged",
+       with([](Content& c) {
+         for (std::uint32_t i = 0; i < 3; ++i) {
+           Pin port = testing::pin_on(PinSide::West, i, i == 0 ? "" : "port", i == 2 ? "t" : "");
+           port.rect = grid_rect(0, 40 + 4 * static_cast<std::int32_t>(i), 4, 2);
+           port.dir = static_cast<doc::PinDir>(i);
+           port.tag = i == 1 ? "tag" : "";
+           c.pins.emplace(PinId{10 + i}, shared(port));
+         }
+       }),
+       std::nullopt},
+      {"route labels, and an unnamed route",
+       with([](Content& c) {
+         c.route_labels.emplace(RouteLabelId{5}, shared(RouteLabel{RouteId{1}, px(30.0)}));
+         c.route_labels.emplace(RouteLabelId{6}, shared(RouteLabel{RouteId{1}, px(60.0)}));
+         c.pins.emplace(PinId{3}, shared(testing::pin_of(2, PinSide::West, 1)));
+         c.routes.emplace(RouteId{2}, shared(testing::route_between(1, 3)));
+         c.route_labels.emplace(RouteLabelId{7}, shared(RouteLabel{RouteId{2}, px(10.0)}));
+       }),
+       std::nullopt},
+      {"a selected block draws more than it counts", with([](Content&) {}), block_id(1)},
+  };
+  const paint::Theme theme;
+  for (const Case& k : cases) {
+    testing::Presented p{Document(k.content)};
+    CallLog r;
+    {
+      const drawing::Drawing d = p.drawing();
+      DrawingPasses(d)
+          .shape_mode([&](ShapeId id) -> model::RenderMode {
+            if (id == k.selected) return model::render_mode::Selected{false};
+            return model::render_mode::Normal{};
+          })
+          .draw(model::Style{theme, r, 1.0f});
+    }
+    ASSERT_EQ(r.expected.size(), 1u) << k.what;
+    const auto [before, room] = r.expected[0];
+    const std::size_t drawn = r.calls.size() - before;
+    std::size_t points = 0;
+    for (std::size_t i = before; i < r.calls.size(); ++i) {
+      if (const auto* line = std::get_if<call_log::LineCall>(&r.calls[i])) points += line->points.size();
+      if (const auto* polygon = std::get_if<call_log::PolygonCall>(&r.calls[i])) points += polygon->points.size();
+    }
+    // Nothing but the counted passes draws here: no texts, areas, images
+    // or icons, and nothing overlaps.
+    EXPECT_TRUE(hatching(r).empty()) << k.what;
+    if (k.selected) {
+      EXPECT_LT(room.ops, drawn) << k.what;
+    } else {
+      EXPECT_EQ(room.ops, drawn) << k.what;
+    }
+    EXPECT_LE(room.points, points) << k.what;
+    EXPECT_GT(room.points, 0u) << k.what;
+  }
+}
+
 }  // namespace
 }  // namespace tavrendol::editor::widget

@@ -17,6 +17,9 @@
 #include "editor/model/spatial_entry.hpp"
 #include "editor/model/units.hpp"
 #include "editor/render/ink.hpp"
+#include "editor/render/block.hpp"
+#include "editor/render/pin.hpp"
+#include "editor/render/port.hpp"
 #include "editor/render/shape_render.hpp"
 
 namespace tavrendol::editor::widget {
@@ -135,6 +138,36 @@ struct ListedAccents {
   }
 };
 
+// What the block bodies (when drawn by their pass), the pins (likewise) and
+// the ports record when drawn plain, as all but a selected or dragged few
+// are, counted from their records: a frame that shows far more than the last
+// one takes its display list's room in one step instead of doubling into
+// fresh memory several times, and a frame like the last finds the room
+// there already.
+paint::Room scene_room(const drawing::SceneListing& lists,
+                       std::span<const std::pair<ShapeId, model::PortShape>> ports, bool bodies, bool pins) {
+  paint::Room room;
+  if (bodies) {
+    for (const drawing::ListedBlock& item : lists.blocks) room += render::body_room(*item.block, item.has_children);
+  }
+  if (pins) {
+    for (const model::BlockPin& pin : lists.pins) room += render::pin_room(*pin.pin);
+  }
+  for (const auto& [id, port] : ports) room += render::port_room(*port.pin);
+  return room;
+}
+
+// What the routes pass records at the least: a polyline of two points for
+// each route, and each label but the emphasised route's, which may leave
+// some out.
+paint::Room routes_room(const drawing::SceneListing& lists, std::optional<RouteId> emphasised) {
+  paint::Room room{.ops = lists.wires.size(), .points = 2 * lists.wires.size()};
+  for (const auto& [route, wire] : lists.wires) {
+    if (route != emphasised) room.ops += wire.labels.size();
+  }
+  return room;
+}
+
 // The spans of the passes. Their names must outlive them: literals only.
 base::Span pass_span(std::string_view name) { return base::Span(base::Level::Info, SCENE_TARGET, name); }
 
@@ -213,6 +246,18 @@ void DrawingPasses::draw(const model::Style& style) && {
   // Visibility is settled before: one hook call, one render.
   auto render = [&](ShapeId id, const ShapeRef& ref) { render::render_ng(ref, accents, shape_mode_(id), style); };
 
+  // The visible ports, found once: the ports pass draws them, and with the
+  // blocks and pins they tell the renderer up front what the passes record.
+  std::vector<std::pair<ShapeId, model::PortShape>> ports;
+  cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); }, [&](ShapeId id, const ShapeRef& ref) {
+    ports.emplace_back(id, std::get<model::PortShape>(ref.value));
+  });
+  {
+    paint::Room room = scene_room(lists, ports, !blocks_, !pins_);
+    if (!routes_) room += routes_room(lists, emphasised_route ? std::optional(emphasised_route->route) : std::nullopt);
+    style.renderer.room_for(room);
+  }
+
   {
     const auto span = pass_span("pass_images");
     cull.each(d, ShapeKind::Image, [&](auto& f) { d.images_layer(f); }, render);
@@ -273,12 +318,13 @@ void DrawingPasses::draw(const model::Style& style) && {
   });
   {
     const auto span = pass_span("pass_ports");
-    cull.each(d, ShapeKind::Port, [&](auto& f) { d.ports_layer(f); }, [&](ShapeId id, const ShapeRef& ref) {
+    for (const auto& [id, port] : ports) {
+      const ShapeRef ref{port};
       render(id, ref);
       standing.push_back(id);
-      placed.push_back(std::get<model::PortShape>(ref.value).pin->rect);
+      placed.push_back(port.pin->rect);
       rects.push_back(ref.gui_rect());
-    });
+    }
   }
   {
     const auto span = pass_span("pass_routes");

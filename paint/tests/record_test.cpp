@@ -112,9 +112,9 @@ TEST(Recording, PointsGoIntoTheFramesOneListWithoutAnAllocationPerCall) {
 // A frame of many shapes, as a scope of thousands of ports draws: enough
 // operations and points that the lists grow many times over and their
 // pages are asked for in several steps.
-void draw_many(Recording& r, int shapes) {
+void draw_many(Recording& r, int shapes, int first = 0) {
   std::vector<Pos2> outline(25);
-  for (int i = 0; i < shapes; ++i) {
+  for (int i = first; i < shapes; ++i) {
     const float x = static_cast<float>(i % 97);
     const float y = static_cast<float>(i / 97);
     for (std::size_t k = 0; k < outline.size(); ++k) outline[k] = {x + static_cast<float>(k), y - static_cast<float>(k)};
@@ -151,6 +151,23 @@ TEST(Recording, AFrameIsTheSameWhateverRoomItWasGivenBeforehand) {
     Recording r = f.make();
     r.reserve(c.ops, c.points);
     draw_many(r, SHAPES);
+    const Frame frame = std::move(r).finish();
+    EXPECT_TRUE(testing::same_ops(frame, expected));
+    EXPECT_EQ(frame.points, expected.points);
+  }
+  // The same room announced halfway, past what is recorded by then: the
+  // lists hold that much more room at once, and what follows is recorded
+  // as without it.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("announced halfway: ") + c.name);
+    Recording r = f.make();
+    draw_many(r, SHAPES / 2);
+    const std::size_t ops = r.ops().size();
+    const std::size_t points = r.points().size();
+    r.room_for(paint::Room{c.ops, c.points});
+    EXPECT_GE(r.ops().capacity(), ops + c.ops);
+    EXPECT_GE(r.points().capacity(), points + c.points);
+    draw_many(r, SHAPES, SHAPES / 2);
     const Frame frame = std::move(r).finish();
     EXPECT_TRUE(testing::same_ops(frame, expected));
     EXPECT_EQ(frame.points, expected.points);
