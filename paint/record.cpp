@@ -1,6 +1,7 @@
 #include "paint/record.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -20,24 +21,34 @@ constexpr float FIELD_PAD_Y = 3.5f;
 // An edit field is never narrower than this, world units.
 constexpr float FIELD_MIN_WIDTH = 60.0f;
 
-// Room in `v` for `extra` more elements, for elements that are about to be
-// appended: where it must grow it takes an eighth more and a little besides,
-// as a count of what is drawn at the least falls a few short of what is (a
-// selected shape draws more), and at least doubles, as appending would; the
-// elements it holds move into the new buffer. The pages of the room asked
-// for come resident in one go, since the appends write all of them (one
-// fault at a time they cost more than the writes); the rest of the room
-// only where it is written.
+// `v` with room for `n` elements, the pages of the first `n` resident (the
+// frame writes all of them: one fault at a time they cost more than the
+// writes) and the elements it holds moved along. Room is taken in powers of
+// two: a frame's list is the last frame's give or take a few operations,
+// and the C library hands a freed block of the same size back from its heap,
+// where one a little larger than any before it is mapped afresh, every page
+// faulting again, frame after frame.
+template <class T>
+void take_room(std::vector<T>& v, std::size_t n) {
+  if (n <= v.capacity()) {
+    if (n > v.size()) base::make_resident(v.data() + v.size(), (n - v.size()) * sizeof(T));
+    return;
+  }
+  std::vector<T> grown;
+  grown.reserve(std::bit_ceil(n));
+  base::make_resident(grown.data(), n * sizeof(T));
+  grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  v.swap(grown);
+}
+
+// Room in `v` for `extra` more elements, about to be appended. Room it has
+// is left be: the frame reserved it, resident. Where it must grow it takes
+// an eighth more and a little besides, as a count of what is drawn at the
+// least falls a few short of what is (a selected shape draws more).
 template <class T>
 void make_room(std::vector<T>& v, std::size_t extra) {
-  if (extra > v.capacity() - v.size()) {
-    std::vector<T> grown;
-    grown.reserve(std::max(v.size() + extra + extra / 8 + 256, 2 * v.capacity()));
-    base::make_resident(grown.data(), v.size() * sizeof(T));
-    grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
-    v.swap(grown);
-  }
-  base::make_resident(v.data() + v.size(), extra * sizeof(T));
+  if (extra <= v.capacity() - v.size()) return;
+  take_room(v, v.size() + extra + extra / 8 + 256);
 }
 
 float anchor_x(const geom::Rect& r, paint::HAlign a) noexcept {
@@ -87,8 +98,8 @@ void Recording::reserve(std::size_t ops, std::size_t points) {
   // Every page of a large display list is written in the frame: asked for
   // in one go, they spare the frame a fault per page, which costs more than
   // drawing into it.
-  base::reserve_resident(*ops_.borrow_mut(), ops);
-  base::reserve_resident(points_, points);
+  take_room(*ops_.borrow_mut(), ops);
+  take_room(points_, points);
 }
 
 void Recording::room_for(const Room& room) {
