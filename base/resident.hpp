@@ -28,9 +28,11 @@ inline constexpr std::size_t RESIDENT_FROM = std::size_t{64} << 10;
 void make_resident(void* data, std::size_t bytes) noexcept;
 
 // Room in `v` for `n` elements, with the pages of the elements beyond its
-// current size resident: for an array that is then filled up to `n`.
+// current size resident: for an array that is then filled up to `n`. Where
+// it must grow it takes `capacity` (at least `n`), of which only the first
+// `n` come resident.
 template <class T, class A>
-void reserve_resident(std::vector<T, A>& v, std::size_t n) {
+void reserve_resident(std::vector<T, A>& v, std::size_t n, std::size_t capacity = 0) {
   if (n <= v.capacity()) {
     if (n > v.size()) make_resident(v.data() + v.size(), (n - v.size()) * sizeof(T));
     return;
@@ -38,7 +40,7 @@ void reserve_resident(std::vector<T, A>& v, std::size_t n) {
   // The new array's pages come resident before the elements move in, so
   // that moving them does not fault page by page.
   std::vector<T, A> grown(v.get_allocator());
-  grown.reserve(n);
+  grown.reserve(std::max(n, capacity));
   make_resident(grown.data(), n * sizeof(T));
   grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
   v.swap(grown);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -22,23 +21,14 @@ constexpr float FIELD_PAD_Y = 3.5f;
 constexpr float FIELD_MIN_WIDTH = 60.0f;
 
 // `v` with room for `n` elements, the pages of the first `n` resident (the
-// frame writes all of them: one fault at a time they cost more than the
-// writes) and the elements it holds moved along. Room is taken in powers of
-// two: a frame's list is the last frame's give or take a few operations,
-// and the C library hands a freed block of the same size back from its heap,
-// where one a little larger than any before it is mapped afresh, every page
-// faulting again, frame after frame.
+// frame writes all of them). Room is taken in powers of two: a frame's list
+// is the last frame's give or take a few operations, and the C library
+// hands a freed block of the same size back from its heap, where one a
+// little larger than any before it is mapped afresh, every page faulting
+// again, frame after frame.
 template <class T>
 void take_room(std::vector<T>& v, std::size_t n) {
-  if (n <= v.capacity()) {
-    if (n > v.size()) base::make_resident(v.data() + v.size(), (n - v.size()) * sizeof(T));
-    return;
-  }
-  std::vector<T> grown;
-  grown.reserve(std::bit_ceil(n));
-  base::make_resident(grown.data(), n * sizeof(T));
-  grown.insert(grown.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
-  v.swap(grown);
+  base::reserve_resident(v, n, std::bit_ceil(n));
 }
 
 // Room in `v` for `extra` more elements, about to be appended. Room it has
